@@ -1,0 +1,340 @@
+#include "core/http_client.h"
+
+#include "core/clock.h"
+#include "core/json.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <qcoro/qcorosignal.h>
+
+namespace http {
+
+QCoro::Task<void> Interceptor::onRequest(RequestOptions&) { co_return; }
+QCoro::Task<void> Interceptor::onResponse(HttpResponse&) { co_return; }
+QCoro::Task<Interceptor::ErrorOutcome> Interceptor::onError(HttpError&) { co_return ErrorOutcome::next(); }
+
+namespace detail {
+
+ErrorKind kindOf(QNetworkReply::NetworkError e) {
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return ErrorKind::connectionError;
+    case QNetworkReply::TimeoutError: return ErrorKind::connectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError: return ErrorKind::badCertificate;
+    case QNetworkReply::OperationCanceledError: return ErrorKind::cancelled;
+    default: return ErrorKind::unknown;
+    }
+}
+
+QJsonValue decodeBody(const QByteArray& bytes, const Headers& headers, ResponseType type) {
+    if (type == ResponseType::bytes || bytes.isEmpty()) return QJsonValue(QJsonValue::Null);
+    const QString text = QString::fromUtf8(bytes);
+    if (type == ResponseType::plain) return text;
+    const QByteArray ct = headers.value("content-type").value_or(QByteArray()).toLower();
+    if (ct.contains("json")) {
+        if (auto v = json::parse(bytes)) return *v;
+    }
+    return text;
+}
+
+// One request on the wire: owns the reply and the three time-out timers.
+class HttpCall : public QObject {
+    Q_OBJECT
+public:
+    HttpCall(HttpClient& client, RequestOptions options) : m_client(client), m_options(std::move(options)) {}
+
+    void start();
+
+    std::optional<HttpResponse> response;
+    std::optional<HttpError> error;
+
+Q_SIGNALS:
+    void done();
+
+private:
+    void enter(Phase phase);
+    void onConnected();
+    void onAllSent();
+    void onData();
+    void timeOut(ErrorKind kind, const QString& message);
+    void onFinished();
+    void fail(ErrorKind kind, const QString& message, std::optional<HttpResponse> resp = std::nullopt);
+    void finish();
+    QString rid() const { return m_options.extra.value(QStringLiteral("rid")).toString(); }
+
+    HttpClient& m_client;
+    RequestOptions m_options;
+    QPointer<QNetworkReply> m_reply;
+    core::ClockTimer* m_connectTimer = nullptr;
+    core::ClockTimer* m_sendTimer = nullptr;
+    core::ClockTimer* m_receiveTimer = nullptr;
+    Phase m_phase = Phase::connecting;
+    std::optional<ErrorKind> m_abortKind;
+    QString m_abortMessage;
+    bool m_finished = false;
+};
+
+void HttpCall::start() {
+    if (m_options.cancelToken && m_options.cancelToken->isCancelled()) {
+        fail(ErrorKind::cancelled, QStringLiteral("Request cancelled"));
+        return;
+    }
+    const QUrl url = m_options.uri(m_client.options().baseUrl);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+        fail(ErrorKind::unknown, QStringLiteral("Invalid URL"));
+        return;
+    }
+
+    QNetworkRequest req(url);
+    req.setTransferTimeout(0);  // time-outs are ours
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    const bool multipart = m_options.body.kind == Body::Kind::multipart;
+    for (const auto& [name, value] : m_options.headers.all()) {
+        if (multipart && name.compare("content-type", Qt::CaseInsensitive) == 0) continue;
+        req.setRawHeader(name, value);
+    }
+    if (m_options.body.kind == Body::Kind::raw && !m_options.body.rawContentType.isEmpty())
+        req.setRawHeader("Content-Type", m_options.body.rawContentType);
+
+    auto& nam = m_client.network();
+    const QByteArray verb = m_options.method.toUpper().toLatin1();
+    QNetworkReply* reply = nullptr;
+    switch (m_options.body.kind) {
+    case Body::Kind::none:
+        reply = verb == "GET" ? nam.get(req) : nam.sendCustomRequest(req, verb);
+        break;
+    case Body::Kind::json:
+        reply = nam.sendCustomRequest(req, verb, json::compact(m_options.body.json));
+        break;
+    case Body::Kind::raw:
+        reply = nam.sendCustomRequest(req, verb, m_options.body.raw);
+        break;
+    case Body::Kind::multipart: {
+        auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto& [name, value] : m_options.body.form->fields) {
+            QHttpPart p;
+            p.setHeader(QNetworkRequest::ContentDispositionHeader,
+                        QStringLiteral("form-data; name=\"%1\"").arg(name));
+            p.setBody(value.toUtf8());
+            parts->append(p);
+        }
+        for (const auto& f : m_options.body.form->files) {
+            QHttpPart p;
+            p.setHeader(QNetworkRequest::ContentDispositionHeader,
+                        QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(f.field, f.filename));
+            p.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromLatin1(f.contentType));
+            p.setBody(f.bytes);
+            parts->append(p);
+        }
+        reply = nam.sendCustomRequest(req, verb, parts);
+        parts->setParent(reply);
+        break;
+    }
+    }
+    m_reply = reply;
+    reply->setParent(this);
+
+    auto& clock = m_client.clock();
+    auto makeTimer = [&](int ms, ErrorKind kind, const char* what) -> core::ClockTimer* {
+        if (ms <= 0) return nullptr;
+        auto* t = clock.createTimer(this);
+        t->setSingleShot(true);
+        t->setInterval(ms);
+        const QString msg = QStringLiteral("%1 (%2 ms)").arg(QLatin1String(what)).arg(ms);
+        connect(t, &core::ClockTimer::timeout, this, [this, kind, msg] { timeOut(kind, msg); });
+        return t;
+    };
+    m_connectTimer = makeTimer(m_options.connectTimeoutMs, ErrorKind::connectionTimeout, "Connection timed out");
+    m_sendTimer = makeTimer(m_options.sendTimeoutMs, ErrorKind::sendTimeout, "Send timed out");
+    m_receiveTimer = makeTimer(m_options.receiveTimeoutMs, ErrorKind::receiveTimeout, "Receive timed out");
+
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        if (sent > 0) onConnected();
+        if (m_phase == Phase::sending && m_sendTimer) m_sendTimer->start();  // progress resets the wait
+        if (m_options.onSendProgress && total > 0) m_options.onSendProgress(sent, total);
+    });
+    connect(reply, &QNetworkReply::requestSent, this, [this] { onAllSent(); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { onData(); });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64) { onData(); });
+    connect(reply, &QNetworkReply::finished, this, [this] { onFinished(); });
+    if (m_options.cancelToken) {
+        connect(m_options.cancelToken.get(), &CancelToken::cancelled, this,
+                [this] { timeOut(ErrorKind::cancelled, QStringLiteral("Request cancelled")); });
+    }
+    enter(Phase::connecting);
+    if (m_connectTimer) m_connectTimer->start();
+}
+
+void HttpCall::enter(Phase phase) {
+    m_phase = phase;
+    Q_EMIT m_client.requestPhase(rid(), phase);
+}
+
+void HttpCall::onConnected() {
+    if (m_phase != Phase::connecting) return;
+    if (m_connectTimer) m_connectTimer->stop();
+    enter(Phase::sending);
+    if (m_sendTimer) m_sendTimer->start();
+}
+
+void HttpCall::onAllSent() {
+    if (m_phase == Phase::receiving || m_phase == Phase::finished) return;
+    if (m_connectTimer) m_connectTimer->stop();
+    if (m_sendTimer) m_sendTimer->stop();
+    enter(Phase::receiving);
+    if (m_receiveTimer) m_receiveTimer->start();
+}
+
+void HttpCall::onData() {
+    if (m_phase == Phase::finished) return;
+    if (m_phase != Phase::receiving) onAllSent();
+    else if (m_receiveTimer) m_receiveTimer->start();  // data arrived: the wait starts again
+}
+
+void HttpCall::timeOut(ErrorKind kind, const QString& message) {
+    if (m_finished || m_abortKind) return;
+    m_abortKind = kind;
+    m_abortMessage = message;
+    if (m_reply) m_reply->abort();  // emits finished
+    if (!m_finished) onFinished();
+}
+
+void HttpCall::onFinished() {
+    if (m_finished) return;
+    if (m_abortKind) {
+        fail(*m_abortKind, m_abortMessage);
+        return;
+    }
+    QNetworkReply* reply = m_reply;
+    if (!reply) {
+        fail(ErrorKind::unknown, QStringLiteral("No reply"));
+        return;
+    }
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (statusAttr.isValid() && statusAttr.toInt() > 0) {
+        HttpResponse r;
+        r.statusCode = statusAttr.toInt();
+        for (const auto& [name, value] : reply->rawHeaderPairs()) r.headers.append(name.toLower(), value);
+        r.bytes = reply->readAll();
+        r.data = decodeBody(r.bytes, r.headers, m_options.responseType);
+        r.request = m_options;
+        if (isSuccessStatus(r.statusCode)) {
+            response = std::move(r);
+            finish();
+        } else {
+            const int code = r.statusCode;
+            fail(ErrorKind::badResponse, QStringLiteral("The request returned an invalid status code of %1.").arg(code),
+                 std::move(r));
+        }
+        return;
+    }
+    fail(kindOf(reply->error()), reply->errorString());
+}
+
+void HttpCall::fail(ErrorKind kind, const QString& message, std::optional<HttpResponse> resp) {
+    if (m_finished) return;
+    error.emplace(kind, m_options, std::move(resp), message);
+    finish();
+}
+
+void HttpCall::finish() {
+    if (m_finished) return;
+    m_finished = true;
+    for (auto* t : {m_connectTimer, m_sendTimer, m_receiveTimer})
+        if (t) t->stop();
+    enter(Phase::finished);
+    Q_EMIT done();
+}
+
+}  // namespace detail
+
+using detail::HttpCall;
+
+HttpClient::HttpClient(BaseOptions options, core::Clock* clock, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_clock(clock), m_network(new QNetworkAccessManager(this)) {
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpClient::~HttpClient() = default;
+
+core::Clock& HttpClient::clock() const { return m_clock ? *m_clock : core::Clock::instance(); }
+
+void HttpClient::addInterceptor(std::shared_ptr<Interceptor> interceptor) {
+    m_interceptors.push_back(std::move(interceptor));
+}
+
+void HttpClient::insertInterceptor(qsizetype index, std::shared_ptr<Interceptor> interceptor) {
+    index = std::clamp<qsizetype>(index, 0, qsizetype(m_interceptors.size()));
+    m_interceptors.insert(m_interceptors.begin() + index, std::move(interceptor));
+}
+
+RequestOptions HttpClient::makeRequest(const QString& method, const QString& path) const {
+    RequestOptions o;
+    o.method = method;
+    o.path = path;
+    o.headers = m_options.headers;
+    o.connectTimeoutMs = m_options.connectTimeoutMs;
+    o.sendTimeoutMs = m_options.sendTimeoutMs;
+    o.receiveTimeoutMs = m_options.receiveTimeoutMs;
+    return o;
+}
+
+QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
+    // Interceptors are copied so that one added during a request does not disturb it.
+    const auto chain = m_interceptors;
+    for (const auto& i : chain) co_await i->onRequest(options);
+
+    std::optional<HttpResponse> response;
+    std::optional<HttpError> error;
+    try {
+        response = co_await transport(options);
+    } catch (const HttpError& e) {
+        error = e;
+    }
+    if (response) {
+        for (const auto& i : chain) co_await i->onResponse(*response);
+        co_return std::move(*response);
+    }
+    for (const auto& i : chain) {
+        auto outcome = co_await i->onError(*error);
+        switch (outcome.action) {
+        case Interceptor::ErrorOutcome::Action::resolve: co_return std::move(*outcome.response);
+        case Interceptor::ErrorOutcome::Action::reject: throw std::move(*outcome.error);
+        case Interceptor::ErrorOutcome::Action::next:
+            if (outcome.error) error = std::move(outcome.error);
+            break;
+        }
+    }
+    throw std::move(*error);
+}
+
+QCoro::Task<HttpResponse> HttpClient::transport(RequestOptions options) {
+    auto* call = new HttpCall(*this, std::move(options));
+    call->setParent(this);
+    QPointer<HttpCall> guard(call);
+    QMetaObject::invokeMethod(call, [call] { call->start(); }, Qt::QueuedConnection);
+    co_await qCoro(call, &HttpCall::done);
+    std::optional<HttpResponse> response = std::move(call->response);
+    std::optional<HttpError> error = std::move(call->error);
+    call->deleteLater();
+    if (error) throw std::move(*error);
+    co_return std::move(*response);
+}
+
+}  // namespace http
+
+#include "http_client.moc"

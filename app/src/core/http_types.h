@@ -1,0 +1,161 @@
+#pragma once
+// Value types of the HTTP client: request options, responses and the one
+// error type every failed request raises.
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace http {
+
+enum class ErrorKind {
+    connectionTimeout,
+    sendTimeout,
+    receiveTimeout,
+    badCertificate,
+    badResponse,
+    cancelled,
+    connectionError,
+    unknown,
+};
+QString errorKindName(ErrorKind kind);
+
+using QueryParameters = QList<QPair<QString, QString>>;
+
+// One header list with case-insensitive lookup; order kept.
+class Headers {
+public:
+    void set(const QByteArray& name, const QByteArray& value);
+    void remove(const QByteArray& name);
+    std::optional<QByteArray> value(const QByteArray& name) const;
+    bool contains(const QByteArray& name) const { return value(name).has_value(); }
+    const QList<QPair<QByteArray, QByteArray>>& all() const { return m_items; }
+    void append(const QByteArray& name, const QByteArray& value) { m_items.append({name, value}); }
+
+private:
+    QList<QPair<QByteArray, QByteArray>> m_items;
+};
+
+// A file part of a multipart form.
+struct FilePart {
+    QString field;
+    QString filename;
+    QByteArray bytes;
+    QByteArray contentType = "application/octet-stream";
+};
+
+struct MultipartForm {
+    QList<QPair<QString, QString>> fields;
+    QList<FilePart> files;
+    qint64 totalBytes() const;
+};
+
+// A request body: nothing, JSON, raw bytes with their content type, or a multipart form.
+struct Body {
+    enum class Kind { none, json, raw, multipart };
+    Kind kind = Kind::none;
+    QJsonValue json;
+    QByteArray raw;
+    QByteArray rawContentType;
+    std::shared_ptr<MultipartForm> form;
+
+    Body() = default;
+    Body(const QJsonObject& o) : kind(Kind::json), json(o) {}  // NOLINT(implicit)
+    Body(const QJsonArray& a) : kind(Kind::json), json(a) {}   // NOLINT(implicit)
+    static Body fromJson(const QJsonValue& v);
+    static Body fromRaw(QByteArray bytes, QByteArray contentType);
+    static Body formUrlEncoded(const QList<QPair<QString, QString>>& fields);
+    static Body multipart(MultipartForm form);
+    bool isNone() const { return kind == Kind::none; }
+    QJsonObject jsonObject() const { return json.toObject(); }
+};
+
+enum class ResponseType { json, bytes, plain };
+
+// Cooperative cancellation of one or more requests.
+class CancelToken : public QObject {
+    Q_OBJECT
+public:
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+};
+
+struct RequestOptions {
+    QString method = QStringLiteral("GET");
+    QString path;  // relative to the base URL, or absolute "http(s)://…"
+    QueryParameters queryParameters;
+    Headers headers;
+    Body body;
+    int connectTimeoutMs = 0;  // 0: none
+    int sendTimeoutMs = 0;
+    int receiveTimeoutMs = 0;
+    ResponseType responseType = ResponseType::json;
+    QVariantMap extra;  // kept with the request, never sent ("rid", "retried")
+    std::shared_ptr<CancelToken> cancelToken;
+    std::function<void(qint64 sent, qint64 total)> onSendProgress;
+
+    // The full URL against baseUrl, with the query parameters appended (percent-encoded).
+    QUrl uri(const QString& baseUrl) const;
+};
+
+struct HttpResponse {
+    int statusCode = 0;
+    Headers headers;
+    // The decoded body: object/array for JSON replies, a string for text, null when empty.
+    QJsonValue data;
+    // The raw bytes as received (always set).
+    QByteArray bytes;
+    RequestOptions request;
+
+    QJsonObject map() const { return data.toObject(); }
+    QJsonArray list() const { return data.toArray(); }
+    bool isBytes() const { return request.responseType == ResponseType::bytes; }
+};
+
+// The error of the HTTP client: every failed request raises one of these.
+class HttpError : public std::exception {
+public:
+    HttpError(ErrorKind kind, RequestOptions request, std::optional<HttpResponse> response, QString message);
+
+    ErrorKind kind() const { return m_kind; }
+    const RequestOptions& request() const { return m_request; }
+    RequestOptions& request() { return m_request; }
+    const std::optional<HttpResponse>& response() const { return m_response; }
+    std::optional<int> statusCode() const {
+        return m_response ? std::optional<int>(m_response->statusCode) : std::nullopt;
+    }
+    QString message() const { return m_message; }
+    QString toString() const;
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    ErrorKind m_kind;
+    RequestOptions m_request;
+    std::optional<HttpResponse> m_response;
+    QString m_message;
+    QByteArray m_what;
+};
+
+// The 200..299 rule.
+inline bool isSuccessStatus(int status) { return status >= 200 && status <= 299; }
+
+// Percent-encodes one path segment so that "/", "?", "#" and dot segments
+// stay inside it.
+QString encodePathSegment(const QString& value);
+// Percent-encodes a query component (key or value).
+QString encodeQueryComponent(const QString& value);
+
+}  // namespace http

@@ -1,0 +1,65 @@
+#include "core/log.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace core {
+
+namespace {
+struct Sinks {
+    QMap<int, LogSink> sinks;
+    int next = 1;
+    bool toStderr = true;
+};
+Sinks& sinks() {
+    static Sinks s;
+    return s;
+}
+}  // namespace
+
+QString redactSecrets(const QString& text) {
+    static const QRegularExpression bearer(QString::fromUtf8(R"((Bearer)\s+[^\s"',;]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression query(
+        QString::fromUtf8(R"(([?&;](?:token|access_token|refresh_token|jwt|jwt_token|one_time|one_time_token|)"
+                       R"(password|supabase_token|id_token|raw_nonce|api_key|secret)=)[^&\s#"']*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression jsonField(
+        QString::fromUtf8(R"re(("(?:token|access_token|refresh_token|jwt_token|password|new_password|old_password|)re"
+                          R"re(current_password|supabase_token|id_token|raw_nonce|secret)"\s*:\s*)"(?:[^"\\]|\\.)*")re"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression formField(
+        QString::fromUtf8(R"((^|&)(password=)[^&\s]*)"), QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(bearer, QStringLiteral("\\1 ***"));
+    out.replace(query, QStringLiteral("\\1***"));
+    out.replace(jsonField, QStringLiteral("\\1\"***\""));
+    out.replace(formField, QStringLiteral("\\1\\2***"));
+    return out;
+}
+
+void logLine(const QString& line) {
+    const QString safe = redactSecrets(line);
+    auto& s = sinks();
+    if (s.toStderr) {
+        const QByteArray bytes = safe.toUtf8();
+        std::fprintf(stderr, "%s\n", bytes.constData());
+        std::fflush(stderr);
+    }
+    const auto copy = s.sinks;  // a sink may remove itself
+    for (const auto& sink : copy) sink(safe);
+}
+
+int addLogSink(LogSink sink) {
+    auto& s = sinks();
+    const int h = s.next++;
+    s.sinks.insert(h, std::move(sink));
+    return h;
+}
+
+void removeLogSink(int handle) { sinks().sinks.remove(handle); }
+
+void setLogToStderr(bool enabled) { sinks().toStderr = enabled; }
+
+}  // namespace core

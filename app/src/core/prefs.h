@@ -1,0 +1,39 @@
+#pragma once
+// The preferences store: snake_case keys over QSettings (an INI file in the
+// user's configuration folder). Never holds a secret.
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace core {
+
+class Prefs {
+public:
+    // The program's preferences file.
+    Prefs();
+    // A preferences file at path (tests).
+    explicit Prefs(const QString& path);
+    ~Prefs();
+
+    std::optional<QString> getString(const QString& key) const;
+    std::optional<bool> getBool(const QString& key) const;
+    std::optional<double> getDouble(const QString& key) const;
+    std::optional<qint64> getInt(const QString& key) const;
+    void setString(const QString& key, const QString& value);
+    void setBool(const QString& key, bool value);
+    void setDouble(const QString& key, double value);
+    void setInt(const QString& key, qint64 value);
+    bool contains(const QString& key) const;
+    void remove(const QString& key);
+    QStringList keys() const;
+    void sync();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+}  // namespace core

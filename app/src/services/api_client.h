@@ -1,0 +1,66 @@
+#pragma once
+// The one REST client of the program: every request carries the session
+// token, the active gym and a fresh request id, gets its time-outs by path,
+// a failed GET is retried once, and a rejected session signs the user out.
+
+#include "core/http_client.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class StorageService;
+
+class ApiClient : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kConnectTimeoutMs = 8000;
+    static constexpr int kSendTimeoutMs = 10000;
+    static constexpr int kReceiveTimeoutMs = 12000;
+    static constexpr int kUploadTimeoutMs = 60000;
+    static constexpr int kRetryDelayMs = 500;
+
+    explicit ApiClient(StorageService& storage, core::Clock* clock = nullptr, QObject* parent = nullptr);
+    ~ApiClient() override;
+
+    http::HttpClient& httpClient() { return *m_http; }
+    StorageService& storage() { return m_storage; }
+
+    // The session's handler for a rejected session.
+    std::function<void()> onUnauthorized;
+
+    // The gym the user acts in, sent as "X-Gym-Id".
+    const std::optional<QString>& activeGymId() const { return m_activeGymId; }
+    void setActiveGymId(std::optional<QString> gymId);
+
+    // A notice for the sign-in screen, set when the account was used on another device.
+    std::optional<QString> kickReason;
+
+    QCoro::Task<http::HttpResponse> get(const QString& path, http::QueryParameters queryParameters = {});
+    QCoro::Task<http::HttpResponse> post(const QString& path, http::Body data = {},
+                                         http::QueryParameters queryParameters = {});
+    QCoro::Task<http::HttpResponse> put(const QString& path, http::Body data = {});
+    QCoro::Task<http::HttpResponse> patch(const QString& path, const QJsonObject& data);
+    QCoro::Task<http::HttpResponse> del(const QString& path, http::Body data = {});
+    QCoro::Task<http::HttpResponse> upload(const QString& path, http::MultipartForm form,
+                                           std::optional<int> receiveTimeoutMs = std::nullopt);
+
+    // A fresh request id: 12 lower-case hex digits of a random UUID v4.
+    static QString _newRequestId();
+
+    // The text shown when the account was signed in elsewhere.
+    static QString sessionTakenOverText();
+
+Q_SIGNALS:
+    // The active gym changed (the response cache follows it).
+    void activeGymIdChanged(const std::optional<QString>& gymId);
+
+private:
+    class SessionInterceptor;
+    QCoro::Task<http::HttpResponse> send(http::RequestOptions options);
+
+    StorageService& m_storage;
+    http::HttpClient* m_http;
+    std::optional<QString> m_activeGymId;
+};

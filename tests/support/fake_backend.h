@@ -1,0 +1,150 @@
+#pragma once
+// The fake backend: a real HTTP/1.1 and websocket server on 127.0.0.1 used by
+// every test that talks to the backend, and (with --demo) by scripts/run.
+//
+// - Records every request: method, path, query, headers, body.
+// - Answers per method and path with a scripted status, body, delay,
+//   connection drop, silence (reads the request, never answers) or a stalled
+//   read (stops reading the body, so the sender's writes block).
+// - A JSON body carrying "idempotency_key" takes effect once: a repeat of the
+//   same key on the same method and path gets the first answer again and is
+//   recorded with duplicate = true.
+// - Everything not scripted goes to the in-memory gym (accounts of each role,
+//   sign-in, the endpoints later areas add), else 404 {"detail": "Not Found"}.
+// - Websocket upgrades on "/ws/..." are accepted; tests can see and send frames.
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace fake {
+
+struct RecordedRequest {
+    QString method;
+    QString path;       // decoded path, without the query
+    QByteArray target;  // the request target exactly as it arrived ("/api/x%2Fy?a=1")
+    QList<QPair<QString, QString>> query;  // decoded, in order
+    QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case
+    QByteArray body;
+    qint64 receivedAtMs = 0;  // real time
+    bool duplicate = false;   // repeated idempotency key
+
+    std::optional<QByteArray> header(const QByteArray& name) const;  // case-insensitive
+    std::optional<QString> queryValue(const QString& key) const;
+    QJsonValue json() const;  // body parsed as JSON (null when not JSON)
+    QJsonObject jsonObject() const { return json().toObject(); }
+    // Form fields of an application/x-www-form-urlencoded body.
+    QList<QPair<QString, QString>> formFields() const;
+};
+
+struct Reply {
+    enum class Mode { respond, drop, silence, stallBody };
+    Mode mode = Mode::respond;
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;  // real milliseconds before answering (or dropping)
+
+    static Reply json(const QJsonValue& value, int status = 200);
+    static Reply text(const QByteArray& body, int status = 200, const QByteArray& contentType = "text/plain");
+    static Reply empty(int status = 204);
+    static Reply detail(int status, const QString& detail);  // {"detail": detail}
+    static Reply dropped();  // close the connection without answering
+    static Reply silent();   // read the request and never answer
+    static Reply stalled();  // stop reading after the headers
+    Reply& withDelay(int ms) {
+        delayMs = ms;
+        return *this;
+    }
+    Reply& withHeader(const QByteArray& name, const QByteArray& value) {
+        headers.append({name, value});
+        return *this;
+    }
+};
+
+class FakeGym;
+
+class FakeBackend : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeBackend(QObject* parent = nullptr);
+    ~FakeBackend() override;
+
+    // Listens on 127.0.0.1 (port 0: a free port). False when it cannot.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    QString baseUrl() const;  // "http://127.0.0.1:<port>"
+
+    // The next `times` requests to method + path (path without query; "*" as
+    // method matches any) get reply; times < 0: every one. Later scripts for the
+    // same route queue behind earlier ones.
+    void script(const QString& method, const QString& path, const Reply& reply, int times = -1);
+    void clearScripts();
+
+    // A handler consulted before the in-memory gym; nullopt passes on.
+    using Handler = std::function<std::optional<Reply>(const RecordedRequest&)>;
+    void setHandler(Handler handler);
+
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requests(const QString& method, const QString& path) const;
+    int count(const QString& method, const QString& path) const;
+    void clearRequests();
+    // Runs the event loop until `n` requests to method + path arrived (real time bound).
+    bool waitForRequests(const QString& method, const QString& path, int n = 1, int timeoutMs = 5000);
+
+    // The in-memory gym (demo accounts and data).
+    FakeGym& gym();
+    // Fills the gym with the demo data of every role.
+    void loadDemoData();
+
+    // Websocket side.
+    int webSocketCount() const;
+    QList<RecordedRequest> webSocketHandshakes() const;
+    QStringList webSocketMessages() const;  // text frames received, in order
+    void sendToAllWebSockets(const QString& text);
+    void closeAllWebSockets();
+
+    // Closes every open connection (server keeps listening).
+    void dropAllConnections();
+
+Q_SIGNALS:
+    void requestReceived(const fake::RecordedRequest& request);
+    void webSocketMessageReceived(const QString& text);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// A port whose connections never complete: it listens with a backlog of
+// zero and keeps that backlog full, so a client's connect hangs until the
+// client gives up (used for connect time-outs).
+class BlackholeListener {
+public:
+    BlackholeListener();
+    ~BlackholeListener();
+    bool isReady() const;
+    quint16 port() const;
+    QString baseUrl() const;
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    QList<int> m_fillers;
+};
+
+}  // namespace fake

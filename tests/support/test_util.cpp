@@ -1,0 +1,54 @@
+#include "support/test_util.h"
+
+#include "core/log.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
+#include <QUuid>
+
+namespace testsupport {
+
+namespace {
+QString& rootPath() {
+    static QString root;
+    return root;
+}
+}  // namespace
+
+QString testRoot() { return rootPath().isEmpty() ? QDir::tempPath() : rootPath(); }
+void setTestRoot(const QString& path) { rootPath() = path; }
+
+QString freshDir(const QString& name) {
+    const QString path = testRoot() + QStringLiteral("/") + name + QLatin1Char('-') +
+                         QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QDir().mkpath(path);
+    return path;
+}
+
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired()) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+LogCapture::LogCapture() {
+    m_handle = core::addLogSink([this](const QString& line) { m_lines.append(line); });
+}
+
+LogCapture::~LogCapture() { core::removeLogSink(m_handle); }
+
+QStringList LogCapture::linesContaining(const QString& needle) const {
+    QStringList out;
+    for (const auto& l : m_lines)
+        if (l.contains(needle)) out.append(l);
+    return out;
+}
+
+}  // namespace testsupport

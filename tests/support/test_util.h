@@ -1,0 +1,69 @@
+#pragma once
+// Helpers shared by the tests: waiting on real I/O, running a task to its
+// end, capturing log lines.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace testsupport {
+
+// The temporary root folder of this test process (HOME and XDG folders live inside it).
+QString testRoot();
+void setTestRoot(const QString& path);
+// A fresh folder inside the test root.
+QString freshDir(const QString& name);
+
+// Runs the event loop until pred() holds or timeoutMs of real time passed.
+// For waiting on sockets and processes; timers of the program run on the virtual clock.
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// Runs a task to its end on a nested event loop and returns its result (rethrows its error).
+template <typename T>
+T run(QCoro::Task<T>&& task) {
+    return QCoro::waitFor(std::move(task));
+}
+inline void run(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
+
+// A task started now whose outcome is read later (while the test moves time).
+template <typename T>
+struct Pending {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+// Starts task; fills out when it ends. The task keeps running on the event loop.
+template <typename T>
+void start(QCoro::Task<T>&& task, Pending<T>& out) {
+    [](QCoro::Task<T> t, Pending<T>* p) -> QCoro::Task<void> {
+        try {
+            p->value.emplace(co_await std::move(t));
+        } catch (...) {
+            p->error = std::current_exception();
+        }
+        p->done = true;
+    }(std::move(task), &out);
+}
+
+// Captures log lines while alive.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    QStringList lines() const { return m_lines; }
+    QStringList linesContaining(const QString& needle) const;
+    QString joined() const { return m_lines.join(QLatin1Char('\n')); }
+    void clear() { m_lines.clear(); }
+
+private:
+    int m_handle;
+    QStringList m_lines;
+};
+
+}  // namespace testsupport
