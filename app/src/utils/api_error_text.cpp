@@ -1,0 +1,85 @@
+#include "utils/api_error_text.h"
+
+#include "core/http_types.h"
+#include "core/json.h"
+#include "l10n/app_lang.h"
+
+#include <QStringList>
+
+namespace {
+
+// The path before its first "?", empty pieces dropped, at most the last two
+// pieces, joined with "/": "/api/client/data?x=1" → "client/data".
+QString _endpointTail(const QString& path) {
+    const QString beforeQuery = path.section(QLatin1Char('?'), 0, 0);
+    QStringList pieces = beforeQuery.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (pieces.size() > 2) pieces = pieces.mid(pieces.size() - 2);
+    return pieces.join(QLatin1Char('/'));
+}
+
+QString apiErrorUnknownText() { return AppLang::t(QStringLiteral("Errore sconosciuto")); }
+
+}  // namespace
+
+QString apiErrorText(const std::exception& error) {
+    const auto* http = dynamic_cast<const http::HttpError*>(&error);
+    if (!http) return QString::fromUtf8(error.what());
+
+    const auto& response = http->response();
+    if (response) {
+        const QJsonValue& body = response->data;
+        if (body.isObject()) {
+            const QJsonValue detail = body.toObject().value(QLatin1String("detail"));
+            if (!detail.isNull() && !detail.isUndefined()) return json::textOf(detail);
+        }
+        if (body.isString() && !body.toString().isEmpty()) return body.toString();
+        return AppLang::t(QStringLiteral("Errore server (")) + QString::number(response->statusCode) +
+               QLatin1Char(')');
+    }
+    const QString message = http->message();
+    return message.isEmpty() ? http->toString() : message;
+}
+
+QString apiErrorText(std::exception_ptr error) {
+    if (!error) return apiErrorUnknownText();
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return apiErrorText(e);
+    } catch (...) {
+        return apiErrorUnknownText();
+    }
+}
+
+QString shortErrorCode(const std::exception& error) {
+    const auto* http = dynamic_cast<const http::HttpError*>(&error);
+    if (!http) return QStringLiteral("ERR");
+
+    switch (http->kind()) {
+    case http::ErrorKind::connectionTimeout:
+    case http::ErrorKind::sendTimeout:
+    case http::ErrorKind::receiveTimeout: return QStringLiteral("TIMEOUT");
+    case http::ErrorKind::badCertificate: return QStringLiteral("CERT");
+    case http::ErrorKind::cancelled: return QStringLiteral("CANCEL");
+    case http::ErrorKind::connectionError: return QStringLiteral("OFFLINE");
+    case http::ErrorKind::badResponse:
+    case http::ErrorKind::unknown: break;
+    }
+
+    const QString tail = _endpointTail(http->request().path);
+    const std::optional<int> status = http->statusCode();
+    const QString head = status ? QString::number(*status) : QStringLiteral("ERR");
+    if (tail.isEmpty()) return head;
+    return head + QStringLiteral(" · ") + tail;
+}
+
+QString shortErrorCode(std::exception_ptr error) {
+    if (!error) return QStringLiteral("ERR");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return shortErrorCode(e);
+    } catch (...) {
+        return QStringLiteral("ERR");
+    }
+}

@@ -1,0 +1,420 @@
+#include "services/api_client.h"
+
+#include "config/api_config.h"
+#include "core/clock.h"
+#include "core/prefs.h"
+#include "services/storage_service.h"
+#include "support/fake_backend.h"
+#include "support/memory_secure_store.h"
+#include "support/test_util.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using http::ErrorKind;
+using http::HttpError;
+using http::HttpResponse;
+using testsupport::Pending;
+using testsupport::run;
+
+namespace {
+
+// Tracks where each request is on the wire, so virtual time moves only once
+// the request really waits for its time-out.
+struct PhaseTracker {
+    explicit PhaseTracker(http::HttpClient& client) {
+        QObject::connect(&client, &http::HttpClient::requestPhase, &ctx,
+                         [this](const QString& rid, http::Phase p) { phases.append({rid, p}); });
+    }
+    int count(http::Phase p) const {
+        return int(std::count_if(phases.begin(), phases.end(), [p](const auto& e) { return e.second == p; }));
+    }
+    QObject ctx;
+    QList<QPair<QString, http::Phase>> phases;
+};
+
+class ApiClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(backend.listen());
+        ApiConfig::setBaseUrl(backend.baseUrl());
+        core::Clock::setInstance(&clock);
+        prefs = std::make_unique<core::Prefs>(testsupport::freshDir(QStringLiteral("prefs")) + QStringLiteral("/p.ini"));
+        storage = std::make_unique<StorageService>(secure, *prefs);
+        makeClient();
+    }
+    void TearDown() override {
+        api.reset();
+        core::Clock::setInstance(nullptr);
+        ApiConfig::setBaseUrl({});
+    }
+    void makeClient() {
+        api = std::make_unique<ApiClient>(*storage, &clock);
+        tracker = std::make_unique<PhaseTracker>(api->httpClient());
+        api->onUnauthorized = [this] { ++unauthorizedCalls; };
+    }
+    void signIn(const QString& token) { run(storage->saveToken(token)); }
+
+    static HttpError errorOf(const std::exception_ptr& e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const HttpError& err) {
+            return err;
+        }
+        throw std::runtime_error("not an HttpError");
+    }
+
+    fake::FakeBackend backend;
+    core::VirtualClock clock;
+    testsupport::MemorySecureStore secure;
+    std::unique_ptr<core::Prefs> prefs;
+    std::unique_ptr<StorageService> storage;
+    std::unique_ptr<ApiClient> api;
+    std::unique_ptr<PhaseTracker> tracker;
+    int unauthorizedCalls = 0;
+};
+
+const QRegularExpression kRid(QStringLiteral("^[0-9a-f]{12}$"));
+
+}  // namespace
+
+TEST_F(ApiClientTest, SessionHeadersFollowTheStoreAndTheActiveGym) {
+    struct Case {
+        std::optional<QString> token;
+        std::optional<QString> gym;
+        std::optional<QByteArray> wantAuth;
+        std::optional<QByteArray> wantGym;
+    } cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {QStringLiteral("tok_a"), QString(), QByteArray("Bearer tok_a"), std::nullopt},
+        {QStringLiteral("tok_b"), QStringLiteral("g7"), QByteArray("Bearer tok_b"), QByteArray("g7")},
+        {std::nullopt, QStringLiteral("g8"), std::nullopt, QByteArray("g8")},
+    };
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::json(QJsonObject{{"ok", true}}));
+    for (const auto& c : cases) {
+        if (c.token) signIn(*c.token);
+        else run(storage->clearAll());
+        api->setActiveGymId(c.gym);
+        backend.clearRequests();
+        const HttpResponse r = run(api->get(QStringLiteral("/api/client/data")));
+        EXPECT_EQ(r.statusCode, 200);
+        EXPECT_TRUE(r.map().value(QLatin1String("ok")).toBool());
+        ASSERT_EQ(backend.requests().size(), 1);
+        const auto& req = backend.requests().first();
+        EXPECT_EQ(req.header("authorization"), c.wantAuth);
+        EXPECT_EQ(req.header("x-gym-id"), c.wantGym);
+        EXPECT_EQ(req.header("content-type"), QByteArray("application/json"));
+        EXPECT_EQ(req.header("accept"), QByteArray("application/json"));
+        ASSERT_TRUE(req.header("x-request-id"));
+        EXPECT_TRUE(kRid.match(QString::fromLatin1(*req.header("x-request-id"))).hasMatch());
+    }
+}
+
+TEST_F(ApiClientTest, EveryRequestGetsAFreshRequestId) {
+    backend.script(QStringLiteral("*"), QStringLiteral("/api/x"), fake::Reply::json(QJsonObject{}));
+    QSet<QByteArray> seen;
+    for (int i = 0; i < 5; ++i) {
+        const auto r = run(api->post(QStringLiteral("/api/x"), QJsonObject{{"i", i}}));
+        EXPECT_EQ(r.request.extra.value(QStringLiteral("rid")).toString().toLatin1(),
+                  *backend.requests().last().header("x-request-id"));
+    }
+    for (const auto& req : backend.requests()) seen.insert(*req.header("x-request-id"));
+    EXPECT_EQ(seen.size(), 5);
+}
+
+TEST_F(ApiClientTest, ReceiveTimeoutDependsOnMethodAndPath) {
+    struct Case {
+        const char* method;
+        const char* path;
+        int expectedMs;
+    } cases[] = {
+        {"GET", "/api/client/data", 25000},
+        {"GET", "/api/me/export-data", 60000},
+        {"POST", "/api/me/export-data", 60000},
+        {"POST", "/api/coach/chat", 100000},
+        {"GET", "/api/coach/chats", 25000},
+        {"DELETE", "/api/coach/chats/c42", 100000},
+        {"PUT", "/api/coach/chats/c42", 100000},
+        {"POST", "/api/coach/generate-banner-image", 90000},
+        {"POST", "/api/client/workout-complete", 12000},
+        {"PATCH", "/api/client/profile", 12000},
+    };
+    backend.setHandler([](const fake::RecordedRequest&) { return fake::Reply::json(QJsonObject{}); });
+    for (const auto& c : cases) {
+        const QString method = QString::fromLatin1(c.method);
+        const QString path = QString::fromLatin1(c.path);
+        HttpResponse r;
+        if (method == QLatin1String("GET")) r = run(api->get(path));
+        else if (method == QLatin1String("POST")) r = run(api->post(path, QJsonObject{}));
+        else if (method == QLatin1String("PUT")) r = run(api->put(path, QJsonObject{}));
+        else if (method == QLatin1String("PATCH")) r = run(api->patch(path, QJsonObject{}));
+        else r = run(api->del(path));
+        EXPECT_EQ(r.request.receiveTimeoutMs, c.expectedMs) << c.method << " " << c.path;
+        EXPECT_EQ(r.request.connectTimeoutMs, 8000);
+    }
+    // Uploads: 60 s unless the caller says otherwise; their own value is kept.
+    http::MultipartForm form;
+    form.files.append({QStringLiteral("file"), QStringLiteral("a.txt"), QByteArray("hello"), "text/plain"});
+    auto up = run(api->upload(QStringLiteral("/api/uploads/file"), form));
+    EXPECT_EQ(up.request.receiveTimeoutMs, 60000);
+    EXPECT_EQ(up.request.sendTimeoutMs, 60000);
+    up = run(api->upload(QStringLiteral("/api/uploads/file"), form, 150000));
+    EXPECT_EQ(up.request.receiveTimeoutMs, 150000);
+    const auto uploaded = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/uploads/file"));
+    ASSERT_FALSE(uploaded.isEmpty());
+    EXPECT_TRUE(uploaded.first().header("content-type")->startsWith("multipart/form-data; boundary="));
+    EXPECT_TRUE(uploaded.first().body.contains("hello"));
+}
+
+TEST_F(ApiClientTest, SilentGetTimesOutAfter25sAndIsRetriedOnceWithANewId) {
+    testsupport::LogCapture logs;
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::silent());
+    Pending<HttpResponse> p;
+    testsupport::start(api->get(QStringLiteral("/api/client/data")), p);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/client/data"), 1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tracker->count(http::Phase::receiving) == 1; }));
+
+    clock.advance(24'999);
+    EXPECT_FALSE(p.done);
+    EXPECT_TRUE(logs.linesContaining(QStringLiteral("[API] ERROR")).isEmpty());
+    clock.advance(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return logs.linesContaining(QStringLiteral("[API] ERROR")).size() == 1; }));
+    // The retry waits 500 ms.
+    clock.advance(499);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/data")), 1);
+    clock.advance(1);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/client/data"), 2));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tracker->count(http::Phase::receiving) == 2; }));
+    clock.advance(25'000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
+    ASSERT_TRUE(p.error);
+    const HttpError e = errorOf(p.error);
+    EXPECT_EQ(e.kind(), ErrorKind::receiveTimeout);
+
+    const auto lines = logs.linesContaining(QStringLiteral("[API] ERROR"));
+    ASSERT_EQ(lines.size(), 2);
+    const auto reqs = backend.requests(QStringLiteral("GET"), QStringLiteral("/api/client/data"));
+    ASSERT_EQ(reqs.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString rid = QString::fromLatin1(*reqs[i].header("x-request-id"));
+        EXPECT_EQ(lines[i], QStringLiteral("[API] ERROR rid=%1 GET /api/client/data status=null type=receiveTimeout").arg(rid));
+    }
+    EXPECT_NE(reqs[0].header("x-request-id"), reqs[1].header("x-request-id"));
+    EXPECT_TRUE(e.request().extra.value(QStringLiteral("retried")).toBool());
+}
+
+TEST_F(ApiClientTest, RetriedGetThatSucceedsGivesTheCallerTheSecondReply) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/feed"), fake::Reply::dropped(), 1);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/feed"), fake::Reply::json(QJsonObject{{"n", 2}}));
+    testsupport::LogCapture logs;
+    Pending<HttpResponse> p;
+    testsupport::start(api->get(QStringLiteral("/api/feed")), p);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return logs.linesContaining(QStringLiteral("type=connectionError")).size() == 1; }));
+    EXPECT_FALSE(p.done);
+    clock.advance(500);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
+    ASSERT_FALSE(p.error);
+    EXPECT_EQ(p.value->map().value(QLatin1String("n")).toInt(), 2);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/feed")), 2);
+}
+
+TEST_F(ApiClientTest, ConnectTimeoutIsItsOwnKindAndRetriedOnceForGet) {
+    fake::BlackholeListener hole;
+    ASSERT_TRUE(hole.isReady());
+    ApiConfig::setBaseUrl(hole.baseUrl());
+    makeClient();
+    testsupport::LogCapture logs;
+    Pending<HttpResponse> p;
+    testsupport::start(api->get(QStringLiteral("/api/client/data")), p);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tracker->count(http::Phase::connecting) == 1; }));
+    clock.advance(7'999);
+    EXPECT_FALSE(p.done);
+    clock.advance(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return logs.linesContaining(QStringLiteral("type=connectionTimeout")).size() == 1; }));
+    clock.advance(500);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tracker->count(http::Phase::connecting) == 2; }));
+    clock.advance(8'000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
+    EXPECT_EQ(errorOf(p.error).kind(), ErrorKind::connectionTimeout);
+    EXPECT_EQ(logs.linesContaining(QStringLiteral("[API] ERROR")).size(), 2);
+}
+
+TEST_F(ApiClientTest, SendTimeoutIsItsOwnKindAndNeverRetried) {
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/uploads/big"), fake::Reply::stalled());
+    testsupport::LogCapture logs;
+    // Far more than the socket buffers hold, so the writes block.
+    const QByteArray big(96 * 1024 * 1024, 'x');
+    Pending<HttpResponse> p;
+    testsupport::start(api->post(QStringLiteral("/api/uploads/big"), http::Body::fromRaw(big, "application/octet-stream")), p);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tracker->count(http::Phase::sending) == 1; }, 10000));
+    clock.advance(10'000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
+    EXPECT_EQ(errorOf(p.error).kind(), ErrorKind::sendTimeout);
+    EXPECT_EQ(logs.linesContaining(QStringLiteral("type=sendTimeout")).size(), 1);
+    clock.advance(5'000);
+    EXPECT_EQ(tracker->count(http::Phase::connecting), 1);
+}
+
+TEST_F(ApiClientTest, ErrorStatusesAndFailedPostsAreNotRetried) {
+    struct Case {
+        const char* method;
+        fake::Reply reply;
+        ErrorKind kind;
+        const char* logTail;
+    } cases[] = {
+        {"GET", fake::Reply::detail(503, QStringLiteral("maintenance")), ErrorKind::badResponse, "status=503 type=badResponse"},
+        {"GET", fake::Reply::detail(500, QStringLiteral("boom")), ErrorKind::badResponse, "status=500 type=badResponse"},
+        {"POST", fake::Reply::dropped(), ErrorKind::connectionError, "status=null type=connectionError"},
+        {"POST", fake::Reply::detail(409, QStringLiteral("conflict")), ErrorKind::badResponse, "status=409 type=badResponse"},
+    };
+    for (auto& c : cases) {
+        backend.clearScripts();
+        backend.clearRequests();
+        backend.script(QStringLiteral("*"), QStringLiteral("/api/thing"), c.reply);
+        testsupport::LogCapture logs;
+        Pending<HttpResponse> p;
+        if (QByteArray(c.method) == "GET") testsupport::start(api->get(QStringLiteral("/api/thing")), p);
+        else testsupport::start(api->post(QStringLiteral("/api/thing"), QJsonObject{{"a", 1}}), p);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
+        clock.advance(5'000);  // a retry would be due by now
+        testsupport::waitUntil([&] { return backend.requests().size() > 1; }, 200);
+        EXPECT_EQ(backend.requests().size(), 1) << c.method << " " << c.logTail;
+        const HttpError e = errorOf(p.error);
+        EXPECT_EQ(e.kind(), c.kind);
+        const auto lines = logs.linesContaining(QStringLiteral("[API] ERROR"));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].endsWith(QString::fromLatin1(c.logTail))) << lines[0].toStdString();
+        if (c.kind == ErrorKind::badResponse) {
+            ASSERT_TRUE(e.response());
+            EXPECT_TRUE(e.response()->map().contains(QLatin1String("detail")));
+        }
+    }
+}
+
+TEST_F(ApiClientTest, UnauthorizedWithTheCurrentTokenSignsOutAndStillFails) {
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+        bool asBytes;
+        bool expectKick;
+    } cases[] = {
+        {"map", fake::Reply::detail(401, QStringLiteral("session_taken_over")), false, true},
+        {"json text", fake::Reply::text(R"({"detail": "session_taken_over"})", 401, "text/plain"), false, true},
+        {"bytes", fake::Reply::detail(401, QStringLiteral("session_taken_over")), true, true},
+        {"not json", fake::Reply::text("<html>denied</html>", 401, "text/html"), false, false},
+        {"other detail", fake::Reply::detail(401, QStringLiteral("Not authenticated")), false, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearScripts();
+        backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), c.reply);
+        signIn(QStringLiteral("tok_current"));
+        storage->setBiometricEnabled(true);
+        storage->saveLastUsername(QStringLiteral("mario"));
+        api->kickReason.reset();
+        unauthorizedCalls = 0;
+
+        bool failed401 = false;
+        try {
+            if (c.asBytes) {
+                auto o = api->httpClient().makeRequest(QStringLiteral("GET"), QStringLiteral("/api/client/data"));
+                o.responseType = http::ResponseType::bytes;
+                run(api->httpClient().fetch(o));
+            } else {
+                run(api->get(QStringLiteral("/api/client/data")));
+            }
+        } catch (const HttpError& e) {
+            failed401 = e.statusCode() == 401;
+        }
+        EXPECT_TRUE(failed401);
+        EXPECT_EQ(unauthorizedCalls, 1);
+        EXPECT_FALSE(run(storage->getToken()).has_value());
+        EXPECT_FALSE(storage->isBiometricEnabled());
+        EXPECT_EQ(storage->getLastUsername(), QStringLiteral("mario"));
+        EXPECT_EQ(api->kickReason.has_value(), c.expectKick);
+        if (c.expectKick)
+            EXPECT_EQ(*api->kickReason,
+                      QStringLiteral("Sei stato disconnesso perché il tuo account è stato usato su un altro dispositivo."));
+    }
+}
+
+TEST_F(ApiClientTest, UnauthorizedOnSignInPathsOrForAnOlderTokenChangesNothing) {
+    signIn(QStringLiteral("tok_now"));
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/auth/login"), fake::Reply::detail(401, QStringLiteral("session_taken_over")));
+    EXPECT_THROW(run(api->post(QStringLiteral("/api/auth/login"), http::Body::formUrlEncoded({{"username", "a"}, {"password", "b"}}))),
+                 HttpError);
+    EXPECT_EQ(run(storage->getToken()), QStringLiteral("tok_now"));
+    EXPECT_EQ(unauthorizedCalls, 0);
+    EXPECT_FALSE(api->kickReason.has_value());
+
+    // A late 401 to a request sent under the previous session.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
+                   fake::Reply::detail(401, QStringLiteral("session_taken_over")).withDelay(300));
+    signIn(QStringLiteral("tok_old"));
+    Pending<HttpResponse> p;
+    testsupport::start(api->get(QStringLiteral("/api/client/data")), p);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/client/data"), 1));
+    signIn(QStringLiteral("tok_new"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
+    EXPECT_EQ(errorOf(p.error).statusCode(), 401);
+    EXPECT_EQ(run(storage->getToken()), QStringLiteral("tok_new"));
+    EXPECT_EQ(unauthorizedCalls, 0);
+    EXPECT_FALSE(api->kickReason.has_value());
+}
+
+TEST_F(ApiClientTest, NoLogLineCarriesTheTokenOrPassword) {
+    testsupport::LogCapture logs;
+    core::setLogToStderr(false);
+    signIn(QStringLiteral("tok_supersecret_123"));
+    backend.setHandler([](const fake::RecordedRequest&) { return fake::Reply::detail(401, QStringLiteral("x")); });
+    EXPECT_THROW(run(api->post(QStringLiteral("/api/auth/login"),
+                               http::Body::formUrlEncoded({{"username", "mario"}, {"password", "pa$$word!"}}))),
+                 HttpError);
+    EXPECT_THROW(run(api->get(QStringLiteral("/api/x"), {{"token", "tok_supersecret_123"}})), HttpError);
+    EXPECT_FALSE(logs.lines().isEmpty());
+    EXPECT_FALSE(logs.joined().contains(QStringLiteral("tok_supersecret_123")));
+    EXPECT_FALSE(logs.joined().contains(QStringLiteral("pa$$word!")));
+}
+
+TEST_F(ApiClientTest, OutsideValuesStayOneSegmentOnTheWire) {
+    backend.setHandler([](const fake::RecordedRequest&) { return fake::Reply::json(QJsonObject{}); });
+    const QStringList values{QStringLiteral("a/b"), QStringLiteral("x?y=1"), QStringLiteral("f#1"),
+                             QStringLiteral(".."), QStringLiteral("../../api/owner/gyms"), QStringLiteral("è ü")};
+    for (const auto& v : values) {
+        backend.clearRequests();
+        run(api->get(QStringLiteral("/api/client/member/") + http::encodePathSegment(v)));
+        ASSERT_EQ(backend.requests().size(), 1);
+        const auto& req = backend.requests().first();
+        const QByteArray target = req.target;
+        EXPECT_TRUE(target.startsWith("/api/client/member/")) << target.constData();
+        const QByteArray segment = target.mid(int(qstrlen("/api/client/member/")));
+        EXPECT_FALSE(segment.contains('/')) << target.constData();
+        EXPECT_FALSE(segment.contains('?')) << target.constData();
+        EXPECT_FALSE(segment.contains('#')) << target.constData();
+        EXPECT_NE(segment, QByteArray("..")) << target.constData();
+        EXPECT_TRUE(req.query.isEmpty());
+    }
+}
+
+TEST_F(ApiClientTest, QueryParametersArePercentEncoded) {
+    backend.setHandler([](const fake::RecordedRequest&) { return fake::Reply::json(QJsonArray{}); });
+    run(api->get(QStringLiteral("/api/client/search"), {{"q", "pane & burro=1"}, {"limit", "20"}}));
+    const auto& req = backend.requests().first();
+    EXPECT_EQ(req.queryValue(QStringLiteral("q")), QStringLiteral("pane & burro=1"));
+    EXPECT_EQ(req.queryValue(QStringLiteral("limit")), QStringLiteral("20"));
+    EXPECT_EQ(req.query.size(), 2);
+}
+
+TEST_F(ApiClientTest, RepliesOfTheWrongShapeReachTheCallerWithoutCrashing) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/a"), fake::Reply::text("not json at all", 200, "application/json"));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/b"), fake::Reply::empty(204));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/c"), fake::Reply::json(QJsonArray{1, 2}));
+    const auto a = run(api->get(QStringLiteral("/api/a")));
+    EXPECT_EQ(a.data.toString(), QStringLiteral("not json at all"));
+    EXPECT_TRUE(a.map().isEmpty());
+    const auto b = run(api->get(QStringLiteral("/api/b")));
+    EXPECT_TRUE(b.data.isNull());
+    const auto c = run(api->get(QStringLiteral("/api/c")));
+    EXPECT_EQ(c.list().size(), 2);
+    EXPECT_TRUE(c.map().isEmpty());
+}

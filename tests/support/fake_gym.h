@@ -1,0 +1,148 @@
+#pragma once
+// The in-memory gym behind the fake backend: accounts of every role, their
+// sessions, and a route table of the endpoints it answers. Nothing here is
+// persistent; each FakeBackend owns one gym.
+//
+// Adding an endpoint:
+//
+//     gym.route("GET", "/api/gyms/:gymId/classes", [&](const fake::GymCall& call) {
+//         return fake::Reply::json(classesOf(call.param("gymId")));
+//     });
+//
+// Routes are signed-in by default: the gym answers 401 before the handler
+// runs unless the request carries a valid bearer token (call.account is then
+// set). Pass GymAccess::open for routes that need no session.
+
+#include "support/fake_backend.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace fake {
+
+struct GymInfo {
+    QString id;
+    QString name;
+    std::optional<QString> logo;  // URL; null in JSON when unset
+
+    QJsonObject toJson() const;
+};
+
+struct GymAccount {
+    QString userId;
+    QString username;
+    QString password;
+    QString role;  // "client", "trainer", "nutritionist", "staff", "owner"
+    QString email;
+    QString firstName;
+    QString lastName;
+    QStringList gymIds;  // ids of GymInfo entries
+    bool mustChangePassword = false;
+    bool emailVerified = true;
+    std::optional<QString> accountId;
+    int unreadNotifications = 0;
+
+    QString fullName() const { return (firstName + QLatin1Char(' ') + lastName).trimmed(); }
+};
+
+// A sign-in handed out by the gym.
+struct GymSession {
+    QString accessToken;    // "tok_" + 32 hex digits
+    QString supabaseToken;  // "rt_" + 32 hex digits
+};
+
+// One username, role and password of the demo data (the README lists them).
+struct DemoLogin {
+    QString username;
+    QString role;
+    QString password;
+};
+
+enum class GymAccess { open, signedIn };
+
+// What a route handler gets: the request, the ":param" values of its pattern,
+// and the signed-in account (signed-in routes always have one; open routes
+// have one when the request carries a valid token).
+struct GymCall {
+    const RecordedRequest& request;
+    QHash<QString, QString> params;
+    const GymAccount* account = nullptr;
+    QString token;
+
+    QString param(const QString& name) const { return params.value(name); }
+};
+
+class FakeGym {
+public:
+    using RouteHandler = std::function<Reply(const GymCall&)>;
+
+    FakeGym();
+
+    // The answer for request, or nullopt when no route matches (the backend then answers 404).
+    std::optional<Reply> handle(const RecordedRequest& request);
+
+    // Registers an endpoint. pattern is a decoded path whose segments may be
+    // ":name" placeholders ("/api/bookings/:id"); method is upper case or "*".
+    // A later route for the same method and pattern replaces the earlier one.
+    void route(const QString& method, const QString& pattern, RouteHandler handler,
+               GymAccess access = GymAccess::signedIn);
+
+    // Gyms and accounts.
+    // Pointers and references stay valid for the life of the gym.
+    GymInfo& addGym(const GymInfo& gym);  // replaces one with the same id
+    GymInfo* gymById(const QString& id);
+    QList<GymInfo> gyms() const;
+    GymAccount& addAccount(const GymAccount& account);  // replaces one with the same username
+    GymAccount* account(const QString& username);
+    GymAccount* accountById(const QString& userId);
+    QList<GymAccount> accounts() const;
+    // The "gyms" array of an account: [{"id", "name", "logo"}].
+    QJsonArray gymsJson(const GymAccount& account) const;
+
+    // Sessions.
+    // Signs username in as the login endpoint does; nullopt for an unknown user.
+    std::optional<GymSession> signIn(const QString& username);
+    // The access token of a fresh sign-in (empty for an unknown user).
+    QString issueToken(const QString& username);
+    // The token stops working ("Not authenticated").
+    void revokeToken(const QString& token);
+    // A new sign-in of username elsewhere: returns its token; every earlier
+    // token of the account answers 401 "session_taken_over" from now on.
+    QString takeOverSession(const QString& username);
+    // The account a still valid token belongs to (nullptr otherwise).
+    const GymAccount* accountForToken(const QString& token) const;
+
+    // Demo data: two gyms and one account of each role (password "demo1234").
+    void loadDemoData();
+    static QList<DemoLogin> demoLogins();
+
+private:
+    struct Route {
+        QString method;
+        QStringList segments;  // pattern split on '/'
+        RouteHandler handler;
+        GymAccess access;
+    };
+    struct TokenState {
+        QString userId;
+        bool revoked = false;
+        bool takenOver = false;
+    };
+
+    void addBuiltInRoutes();
+    Reply unauthorized(const QString& token) const;
+
+    QList<Route> m_routes;
+    std::vector<std::unique_ptr<GymInfo>> m_gyms;
+    std::vector<std::unique_ptr<GymAccount>> m_accounts;
+    QHash<QString, TokenState> m_tokens;
+};
+
+}  // namespace fake
