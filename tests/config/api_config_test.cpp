@@ -150,11 +150,14 @@ TEST_F(ApiConfigTest, ValuesStayOnePathSegment) {
             EXPECT_TRUE(path.endsWith(QString::fromUtf8(b.suffix))) << path.toStdString();
             ASSERT_LT(index, parts.size());
             const QString inserted = parts.at(index);
-            EXPECT_NE(inserted, QLatin1String("."));
-            EXPECT_NE(inserted, QLatin1String(".."));
-            if (v.decodesBack) EXPECT_EQ(QUrl::fromPercentEncoding(inserted.toLatin1()), value);
+            EXPECT_NE(inserted.toStdString(), ".");
+            EXPECT_NE(inserted.toStdString(), "..");
+            if (v.decodesBack) {
+                EXPECT_EQ(QUrl::fromPercentEncoding(inserted.toLatin1()).toStdString(), v.value);
+            }
             // Normalising the path (as a server or proxy may) does not remove a segment.
-            EXPECT_EQ(url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded), path);
+            EXPECT_EQ(url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded).toStdString(),
+                      path.toStdString());
         }
     }
 }
@@ -178,14 +181,13 @@ TEST_F(ApiConfigTest, QueryBuildersKeepTheValueInsideTheirParameter) {
     const char* values[] = {"a/b", "x&status=won", "frag#1", "..", "è ü", "a+b=c"};
     for (const auto& b : builders) {
         for (const char* raw : values) {
-            const QString value = QString::fromUtf8(raw);
-            const QUrl url(ApiConfig::baseUrl() + b.build(value), QUrl::TolerantMode);
+            const QUrl url(ApiConfig::baseUrl() + b.build(QString::fromUtf8(raw)), QUrl::TolerantMode);
             SCOPED_TRACE(std::string(b.name) + " / " + raw);
             EXPECT_EQ(url.path(QUrl::FullyEncoded).toStdString(), b.path);
             EXPECT_FALSE(url.hasFragment());
             const QUrlQuery query(url);
             EXPECT_EQ(query.queryItems().size(), 1);
-            EXPECT_EQ(query.queryItemValue(QString::fromUtf8(b.key), QUrl::FullyDecoded), value);
+            EXPECT_EQ(query.queryItemValue(QString::fromUtf8(b.key), QUrl::FullyDecoded).toStdString(), raw);
         }
     }
 }

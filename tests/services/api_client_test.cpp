@@ -1,6 +1,7 @@
 #include "services/api_client.h"
 
 #include "config/api_config.h"
+#include "core/log.h"
 #include "core/clock.h"
 #include "core/prefs.h"
 #include "services/storage_service.h"
@@ -332,9 +333,10 @@ TEST_F(ApiClientTest, UnauthorizedWithTheCurrentTokenSignsOutAndStillFails) {
         EXPECT_FALSE(storage->isBiometricEnabled());
         EXPECT_EQ(storage->getLastUsername(), QStringLiteral("mario"));
         EXPECT_EQ(api->kickReason.has_value(), c.expectKick);
-        if (c.expectKick)
+        if (c.expectKick) {
             EXPECT_EQ(*api->kickReason,
                       QStringLiteral("Sei stato disconnesso perché il tuo account è stato usato su un altro dispositivo."));
+        }
     }
 }
 

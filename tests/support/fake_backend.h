@@ -12,6 +12,10 @@
 // - Everything not scripted goes to the in-memory gym (accounts of each role,
 //   sign-in, the endpoints later areas add), else 404 {"detail": "Not Found"}.
 // - Websocket upgrades on "/ws/..." are accepted; tests can see and send frames.
+// - When the backend drops a connection with a request unanswered (a dropped
+//   reply, dropAllConnections), Qt's HTTP stack re-sends that request by itself
+//   with the same X-Request-ID. Such a copy is dropped as well and not
+//   recorded, so the caller sees exactly the one attempt it made fail.
 
 #include <QByteArray>
 #include <QHash>
@@ -124,6 +128,9 @@ public:
 Q_SIGNALS:
     void requestReceived(const fake::RecordedRequest& request);
     void webSocketMessageReceived(const QString& text);
+    // The answer chosen for a request, once decided (before any delay). Websocket
+    // handshakes report status 101 when they are handed to the websocket side.
+    void requestAnswered(const fake::RecordedRequest& request, const fake::Reply& reply);
 
 private:
     struct Impl;
@@ -145,6 +152,7 @@ private:
     int m_fd = -1;
     quint16 m_port = 0;
     QList<int> m_fillers;
+    bool m_ready = false;  // a probe connect hung: the backlog is full
 };
 
 }  // namespace fake

@@ -49,7 +49,7 @@ struct GymAccount {
     std::optional<QString> accountId;
     int unreadNotifications = 0;
 
-    QString fullName() const { return (firstName + QLatin1Char(' ') + lastName).trimmed(); }
+    QString fullName() const { return QString(firstName + QLatin1Char(' ') + lastName).trimmed(); }
 };
 
 // A sign-in handed out by the gym.

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <exception>
 #include <optional>
+#include <type_traits>
 
 #include <qcoro/qcorotask.h>
 
@@ -21,12 +23,34 @@ QString freshDir(const QString& name);
 // For waiting on sockets and processes; timers of the program run on the virtual clock.
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
-// Runs a task to its end on a nested event loop and returns its result (rethrows its error).
+// Runs a task to its end on a nested event loop and returns its result; its
+// error is rethrown here. (QCoro's waitFor alone keeps looping when the task
+// throws, so the error is caught inside and rethrown after the loop.)
 template <typename T>
 T run(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<T>) {
+        QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr& e) -> QCoro::Task<void> {
+            try {
+                co_await std::move(t);
+            } catch (...) {
+                e = std::current_exception();
+            }
+        }(std::move(task), error));
+        if (error) std::rethrow_exception(error);
+    } else {
+        std::optional<T> value;
+        QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr& e, std::optional<T>& v) -> QCoro::Task<void> {
+            try {
+                v.emplace(co_await std::move(t));
+            } catch (...) {
+                e = std::current_exception();
+            }
+        }(std::move(task), error, value));
+        if (error) std::rethrow_exception(error);
+        return std::move(*value);
+    }
 }
-inline void run(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
 
 // A task started now whose outcome is read later (while the test moves time).
 template <typename T>
@@ -67,3 +91,9 @@ private:
 };
 
 }  // namespace testsupport
+
+// Readable QString / QByteArray values in test failure messages.
+#include <QByteArray>
+#include <ostream>
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }

@@ -3,7 +3,8 @@
 #include "core/clock.h"
 #include "core/json.h"
 
-#include <QHttpMultiPart>
+#include <QUuid>
+#include <cstring>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -31,6 +32,9 @@ ErrorKind kindOf(QNetworkReply::NetworkError e) {
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
         return ErrorKind::connectionError;
+    // Our bodies cannot be re-read: Qt reports this when the connection closed
+    // before the reply and it would have sent the request again by itself.
+    case QNetworkReply::ContentReSendError: return ErrorKind::connectionError;
     case QNetworkReply::TimeoutError: return ErrorKind::connectionTimeout;
     case QNetworkReply::SslHandshakeFailedError: return ErrorKind::badCertificate;
     case QNetworkReply::OperationCanceledError: return ErrorKind::cancelled;
@@ -47,6 +51,52 @@ QJsonValue decodeBody(const QByteArray& bytes, const Headers& headers, ResponseT
         if (auto v = json::parse(bytes)) return *v;
     }
     return text;
+}
+
+// A request body that can be read once. Qt's network stack silently sends a
+// request again when a connection closes before the reply; a body that
+// cannot be rewound turns that into an error instead, so no request (a POST
+// least of all) ever goes out twice behind the caller's back.
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QByteArray data, QObject* parent) : QIODevice(parent), m_data(std::move(data)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return m_pos == 0; }
+    qint64 size() const override { return m_data.size(); }
+    qint64 bytesAvailable() const override { return (m_data.size() - m_pos) + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_pos >= m_data.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, m_data.size() - m_pos);
+        if (n <= 0) return m_pos >= m_data.size() ? -1 : 0;
+        std::memcpy(out, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
+QByteArray multipartBytes(const MultipartForm& form, const QByteArray& boundary) {
+    QByteArray out;
+    auto quoted = [](const QString& v) { return QString(v).replace(QLatin1Char('"'), QStringLiteral("%22")).toUtf8(); };
+    for (const auto& [name, value] : form.fields) {
+        out += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + quoted(name) + "\"\r\n\r\n";
+        out += value.toUtf8() + "\r\n";
+    }
+    for (const auto& f : form.files) {
+        out += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + quoted(f.field) + "\"; filename=\"" +
+               quoted(f.filename) + "\"\r\nContent-Type: " + f.contentType + "\r\n\r\n";
+        out += f.bytes + "\r\n";
+    }
+    out += "--" + boundary + "--\r\n";
+    return out;
 }
 
 // One request on the wire: owns the reply and the three time-out timers.
@@ -84,6 +134,7 @@ private:
     std::optional<ErrorKind> m_abortKind;
     QString m_abortMessage;
     bool m_finished = false;
+    qint64 m_bodySize = 0;
 };
 
 void HttpCall::start() {
@@ -102,48 +153,31 @@ void HttpCall::start() {
     req.setTransferTimeout(0);  // time-outs are ours
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    const bool multipart = m_options.body.kind == Body::Kind::multipart;
-    for (const auto& [name, value] : m_options.headers.all()) {
-        if (multipart && name.compare("content-type", Qt::CaseInsensitive) == 0) continue;
-        req.setRawHeader(name, value);
-    }
+    for (const auto& [name, value] : m_options.headers.all()) req.setRawHeader(name, value);
     if (m_options.body.kind == Body::Kind::raw && !m_options.body.rawContentType.isEmpty())
         req.setRawHeader("Content-Type", m_options.body.rawContentType);
 
-    auto& nam = m_client.network();
-    const QByteArray verb = m_options.method.toUpper().toLatin1();
-    QNetworkReply* reply = nullptr;
+    QByteArray payload;
     switch (m_options.body.kind) {
-    case Body::Kind::none:
-        reply = verb == "GET" ? nam.get(req) : nam.sendCustomRequest(req, verb);
-        break;
-    case Body::Kind::json:
-        reply = nam.sendCustomRequest(req, verb, json::compact(m_options.body.json));
-        break;
-    case Body::Kind::raw:
-        reply = nam.sendCustomRequest(req, verb, m_options.body.raw);
-        break;
+    case Body::Kind::none: break;
+    case Body::Kind::json: payload = json::compact(m_options.body.json); break;
+    case Body::Kind::raw: payload = m_options.body.raw; break;
     case Body::Kind::multipart: {
-        auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto& [name, value] : m_options.body.form->fields) {
-            QHttpPart p;
-            p.setHeader(QNetworkRequest::ContentDispositionHeader,
-                        QStringLiteral("form-data; name=\"%1\"").arg(name));
-            p.setBody(value.toUtf8());
-            parts->append(p);
-        }
-        for (const auto& f : m_options.body.form->files) {
-            QHttpPart p;
-            p.setHeader(QNetworkRequest::ContentDispositionHeader,
-                        QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(f.field, f.filename));
-            p.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromLatin1(f.contentType));
-            p.setBody(f.bytes);
-            parts->append(p);
-        }
-        reply = nam.sendCustomRequest(req, verb, parts);
-        parts->setParent(reply);
+        const QByteArray boundary = "movara-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+        payload = multipartBytes(*m_options.body.form, boundary);
+        req.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
         break;
     }
+    }
+    const QByteArray verb = m_options.method.toUpper().toLatin1();
+    m_bodySize = payload.size();
+    QNetworkReply* reply = nullptr;
+    if (payload.isEmpty()) {
+        reply = m_client.network().sendCustomRequest(req, verb);
+    } else {
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        req.setHeader(QNetworkRequest::ContentLengthHeader, m_bodySize);
+        reply = m_client.network().sendCustomRequest(req, verb, new OneShotBody(std::move(payload), this));
     }
     m_reply = reply;
     reply->setParent(this);
@@ -162,12 +196,16 @@ void HttpCall::start() {
     m_sendTimer = makeTimer(m_options.sendTimeoutMs, ErrorKind::sendTimeout, "Send timed out");
     m_receiveTimer = makeTimer(m_options.receiveTimeoutMs, ErrorKind::receiveTimeout, "Receive timed out");
 
-    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
-        if (sent > 0) onConnected();
-        if (m_phase == Phase::sending && m_sendTimer) m_sendTimer->start();  // progress resets the wait
-        if (m_options.onSendProgress && total > 0) m_options.onSendProgress(sent, total);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+        if (sent <= 0 || m_bodySize == 0) return;
+        onConnected();
+        if (m_phase == Phase::sending && m_sendTimer) m_sendTimer->start();  // progress restarts the wait
+        if (m_options.onSendProgress) m_options.onSendProgress(std::min(sent, m_bodySize), m_bodySize);
+        if (sent >= m_bodySize) onAllSent();
     });
-    connect(reply, &QNetworkReply::requestSent, this, [this] { onAllSent(); });
+    // Without a body, Qt tells when the request is out; with one, the bytes
+    // written are counted against the body's size.
+    if (m_bodySize == 0) connect(reply, &QNetworkReply::requestSent, this, [this] { onAllSent(); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] { onData(); });
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64) { onData(); });
     connect(reply, &QNetworkReply::finished, this, [this] { onFinished(); });

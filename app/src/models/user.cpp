@@ -3,12 +3,11 @@
 #include "core/json.h"
 
 #include <QJsonArray>
-#include <QSet>
 
 namespace {
 
 // The keys of fromJson and fromLoginResponse differ only in the id and the session token.
-User parseUser(const QJsonObject& o, QLatin1StringView idKey, QLatin1StringView tokenKey) {
+User parseUserRecord(const QJsonObject& o, QLatin1StringView idKey, QLatin1StringView tokenKey) {
     User u;
     const QJsonArray gyms = json::optArray(o, QLatin1StringView("gyms"));
     u.gyms.reserve(gyms.size());
@@ -47,11 +46,11 @@ QJsonObject GymInfo::toJson() const {
 }
 
 User User::fromJson(const QJsonObject& json) {
-    return parseUser(json, QLatin1StringView("id"), QLatin1StringView("token"));
+    return parseUserRecord(json, QLatin1StringView("id"), QLatin1StringView("token"));
 }
 
 User User::fromLoginResponse(const QJsonObject& json) {
-    return parseUser(json, QLatin1StringView("user_id"), QLatin1StringView("access_token"));
+    return parseUserRecord(json, QLatin1StringView("user_id"), QLatin1StringView("access_token"));
 }
 
 QJsonObject User::toJson() const {

@@ -109,7 +109,7 @@ private:
         const QByteArray auth = o.headers.value("Authorization").value_or(QByteArray());
         if (auth.startsWith("Bearer ")) sent = QString::fromUtf8(auth.mid(7));
         QPointer<ApiClient> alive(&m_client);
-        const auto stored = co_await m_client.m_storage.getToken();
+        const std::optional<QString> stored = co_await m_client.m_storage.getToken();
         if (!alive || !sent || !stored || *sent != *stored) co_return;
         if (detailOf(*e.response()) == QLatin1String("session_taken_over"))
             m_client.kickReason = ApiClient::sessionTakenOverText();

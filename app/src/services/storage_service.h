@@ -55,9 +55,16 @@ public:
     static constexpr const char* kBiometricAskedKey = "biometric_asked";
 
 private:
+    QCoro::Task<void> removeToken();
+    void setCachedToken(const std::optional<QString>& token);
+    void forgetCachedToken();
+
     platform::SecureStore& m_secure;
     core::Prefs& m_prefs;
     // The token is read for every request: kept in memory after the first read.
     bool m_tokenLoaded = false;
     std::optional<QString> m_token;
+    // Counts cache updates, so that a read that started before a save or a
+    // clear cannot put the older value back.
+    quint64 m_tokenGeneration = 0;
 };

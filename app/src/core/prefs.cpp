@@ -1,0 +1,130 @@
+#include "core/prefs.h"
+
+#include <QSettings>
+#include <cmath>
+
+namespace core {
+
+namespace {
+
+bool isIntegralVariant(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloatingVariant(const QVariant& v) {
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+}  // namespace
+
+Prefs::Prefs()
+    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Movara"),
+                                             QStringLiteral("Movara"))) {}
+
+Prefs::Prefs(const QString& path) : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat)) {}
+
+Prefs::~Prefs() = default;
+
+// Values read back from the INI file are text; values set in this run keep
+// their type until then. The getters accept both forms.
+
+std::optional<QString> Prefs::getString(const QString& key) const {
+    const QVariant v = m_settings->value(key);
+    if (v.typeId() == QMetaType::QString) return v.toString();
+    if (v.typeId() == QMetaType::Bool || isIntegralVariant(v) || isFloatingVariant(v)) return v.toString();
+    return std::nullopt;
+}
+
+std::optional<bool> Prefs::getBool(const QString& key) const {
+    const QVariant v = m_settings->value(key);
+    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    if (isIntegralVariant(v)) {
+        const qint64 n = v.toLongLong();
+        if (n == 0 || n == 1) return n == 1;
+        return std::nullopt;
+    }
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        if (s == QLatin1StringView("true") || s == QLatin1StringView("1")) return true;
+        if (s == QLatin1StringView("false") || s == QLatin1StringView("0")) return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> Prefs::getDouble(const QString& key) const {
+    const QVariant v = m_settings->value(key);
+    if (isFloatingVariant(v) || isIntegralVariant(v)) {
+        const double d = v.toDouble();
+        if (std::isfinite(d)) return d;
+        return std::nullopt;
+    }
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d)) return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> Prefs::getInt(const QString& key) const {
+    const QVariant v = m_settings->value(key);
+    if (isIntegralVariant(v)) return v.toLongLong();
+    double d = std::nan("");
+    if (isFloatingVariant(v)) {
+        d = v.toDouble();
+    } else if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const QString s = v.toString().trimmed();
+        const qint64 n = s.toLongLong(&ok);
+        if (ok) return n;
+        d = s.toDouble(&ok);
+        if (!ok) return std::nullopt;
+    }
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18) return qint64(d);
+    return std::nullopt;
+}
+
+void Prefs::setString(const QString& key, const QString& value) {
+    m_settings->setValue(key, value);
+    m_settings->sync();
+}
+
+void Prefs::setBool(const QString& key, bool value) {
+    m_settings->setValue(key, value);
+    m_settings->sync();
+}
+
+void Prefs::setDouble(const QString& key, double value) {
+    m_settings->setValue(key, value);
+    m_settings->sync();
+}
+
+void Prefs::setInt(const QString& key, qint64 value) {
+    m_settings->setValue(key, value);
+    m_settings->sync();
+}
+
+bool Prefs::contains(const QString& key) const { return m_settings->contains(key); }
+
+void Prefs::remove(const QString& key) {
+    m_settings->remove(key);
+    m_settings->sync();
+}
+
+QStringList Prefs::keys() const { return m_settings->allKeys(); }
+
+void Prefs::sync() { m_settings->sync(); }
+
+}  // namespace core

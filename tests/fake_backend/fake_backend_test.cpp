@@ -1,0 +1,557 @@
+// The fake backend on the wire: a raw QTcpSocket where the bytes matter,
+// QNetworkAccessManager and QWebSocket where a real client is the point.
+
+#include "support/fake_backend.h"
+#include "support/fake_gym.h"
+#include "support/test_util.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+
+// Readable values in failure messages.
+
+using fake::FakeBackend;
+using fake::Reply;
+using testsupport::waitUntil;
+
+namespace {
+
+using Pairs = QList<QPair<QString, QString>>;
+
+struct RawResponse {
+    int status = 0;
+    QByteArray reason;
+    QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const {
+        for (const auto& h : headers)
+            if (h.first == name) return h.second;
+        return {};
+    }
+};
+
+// A client that writes raw bytes and reads Content-Length framed responses.
+class RawClient {
+public:
+    explicit RawClient(quint16 port) { socket.connectToHost(QHostAddress::LocalHost, port); }
+
+    std::optional<RawResponse> next(int timeoutMs = 5000) {
+        std::optional<RawResponse> out;
+        waitUntil(
+            [&] {
+                buffer += socket.readAll();
+                out = take();
+                return out.has_value();
+            },
+            timeoutMs);
+        return out;
+    }
+
+    QTcpSocket socket;
+    QByteArray buffer;
+
+private:
+    std::optional<RawResponse> take() {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) return std::nullopt;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        RawResponse r;
+        const QByteArray statusLine = lines.first().trimmed();  // "HTTP/1.1 200 OK"
+        r.status = statusLine.mid(9, 3).toInt();
+        r.reason = statusLine.mid(13);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            r.headers.append({lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed()});
+        }
+        const qsizetype length = r.header("content-length").toLongLong();
+        if (buffer.size() < end + 4 + length) return std::nullopt;
+        r.body = buffer.mid(end + 4, length);
+        buffer.remove(0, end + 4 + length);
+        return r;
+    }
+};
+
+QByteArray jsonBytes(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+QJsonObject jsonOf(const QByteArray& bytes) { return QJsonDocument::fromJson(bytes).object(); }
+
+class FakeBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(backend.listen()); }
+
+    QNetworkReply* send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
+                        const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
+        QNetworkRequest request(QUrl(backend.baseUrl() + pathAndQuery));
+        for (const auto& h : headers) request.setRawHeader(h.first, h.second);
+        QNetworkReply* reply = nam.sendCustomRequest(request, method, body);
+        reply->setParent(&nam);
+        return reply;
+    }
+    // Sends and waits for the end; the reply stays owned by the manager.
+    QNetworkReply* fetch(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
+                         const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
+        QNetworkReply* reply = send(method, pathAndQuery, body, headers);
+        EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); })) << pathAndQuery.toStdString();
+        return reply;
+    }
+    static int statusOf(QNetworkReply* reply) {
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+    QNetworkReply* login(const QByteArray& username, const QByteArray& password) {
+        return fetch("POST", "/api/auth/login", "username=" + username + "&password=" + password,
+                     {{"Content-Type", "application/x-www-form-urlencoded"}});
+    }
+
+    FakeBackend backend;
+    QNetworkAccessManager nam;
+};
+
+// --- recording and framing ---------------------------------------------------
+
+TEST_F(FakeBackendTest, RecordsRequestsOfEveryFraming) {
+    const QByteArray target = "/api/x%2Fy/caf%C3%A9?a=1&b=x%20y&c=p+q&a=2&flag";
+    const Pairs query{{"a", "1"}, {"b", "x y"}, {"c", "p+q"}, {"a", "2"}, {"flag", ""}};
+    struct Case {
+        const char* name;
+        QByteArray headers;
+        QList<QByteArray> pieces;  // written one at a time, each after the previous was recorded or not
+        QByteArray body;
+    };
+    const QList<Case> cases{
+        {"content-length", "Content-Length: 11\r\n", {"hello", " world"}, "hello world"},
+        {"chunked",
+         "Transfer-Encoding: chunked\r\n",
+         {"5;ext=1\r\nhello\r\n", "6\r\n world\r\n0\r\nX-Trailer: t\r\n\r\n"},
+         "hello world"},
+        {"no body", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearRequests();
+        RawClient client(backend.port());
+        client.socket.write("PATCH " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Custom-Thing: Some Value\r\n" +
+                            c.headers + "\r\n");
+        for (const QByteArray& piece : c.pieces) {
+            // The request is not complete before its last piece.
+            EXPECT_FALSE(waitUntil([&] { return !backend.requests().isEmpty(); }, 50));
+            client.socket.write(piece);
+        }
+        const auto response = client.next();
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status, 404);
+        EXPECT_EQ(response->reason, "Not Found");
+        EXPECT_EQ(response->header("content-type"), "application/json");
+        EXPECT_EQ(jsonOf(response->body), QJsonObject({{"detail", "Not Found"}}));
+
+        ASSERT_EQ(backend.requests().size(), 1);
+        const fake::RecordedRequest r = backend.requests().first();
+        EXPECT_EQ(r.method, "PATCH");
+        EXPECT_EQ(r.target, target);
+        EXPECT_EQ(r.path, QString::fromUtf8("/api/x/y/café"));
+        EXPECT_EQ(r.query, query);
+        EXPECT_EQ(r.queryValue("b"), "x y");
+        EXPECT_EQ(r.header("X-CUSTOM-THING"), "Some Value");
+        EXPECT_FALSE(r.header("x-missing"));
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_FALSE(r.duplicate);
+        EXPECT_EQ(backend.count("PATCH", QString::fromUtf8("/api/x/y/café")), 1);
+    }
+}
+
+TEST_F(FakeBackendTest, KeepAlivePipeliningAndClose) {
+    backend.script("GET", "/api/slow", Reply::text("first").withDelay(150));
+    RawClient client(backend.port());
+    // Three requests in one write: the delayed one must still be answered first.
+    client.socket.write("GET /api/slow HTTP/1.1\r\nHost: h\r\n\r\n"
+                        "GET /health HTTP/1.1\r\nHost: h\r\nX-Request-ID: rid-2\r\n\r\n"
+                        "GET /health HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+    const auto first = client.next();
+    const auto second = client.next();
+    const auto third = client.next();
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(first->body, "first");
+    EXPECT_EQ(first->header("content-type"), "text/plain");
+    EXPECT_EQ(first->header("connection"), "");
+    EXPECT_EQ(jsonOf(second->body), QJsonObject({{"status", "ok"}}));
+    EXPECT_EQ(second->header("x-request-id"), "rid-2");
+    EXPECT_EQ(third->header("connection"), "close");
+    EXPECT_TRUE(waitUntil([&] { return client.socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(backend.requests().size(), 3);
+}
+
+// --- scripted answers --------------------------------------------------------
+
+TEST_F(FakeBackendTest, ScriptsQueueByTimesThenFallBack) {
+    backend.script("GET", "/health", Reply::text("once", 201).withHeader("X-Extra", "1"), 2);
+    backend.script("GET", "/health", Reply::detail(503, "busy"), 1);
+    backend.script("*", "/api/any", Reply::json(QJsonArray{1, 2}, 202));
+
+    struct Step {
+        QByteArray method;
+        QString path;
+        int status;
+        QByteArray body;
+    };
+    const QList<Step> steps{
+        {"GET", "/health", 201, "once"},
+        {"GET", "/health?x=1", 201, "once"},  // the query does not take part in matching
+        {"GET", "/health", 503, R"({"detail":"busy"})"},
+        {"GET", "/health", 200, R"({"status":"ok"})"},  // scripts used up: the gym answers
+        {"POST", "/api/any", 202, "[1,2]"},
+        {"DELETE", "/api/any", 202, "[1,2]"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(QByteArray(s.method + ' ' + s.path.toUtf8()).toStdString());
+        QNetworkReply* reply = fetch(s.method, s.path);
+        EXPECT_EQ(statusOf(reply), s.status);
+        EXPECT_EQ(reply->readAll(), s.body);
+    }
+    EXPECT_EQ(backend.count("GET", "/health"), 4);
+    EXPECT_EQ(backend.count("*", "/api/any"), 2);
+
+    backend.clearScripts();
+    EXPECT_EQ(statusOf(fetch("POST", "/api/any")), 404);
+}
+
+TEST_F(FakeBackendTest, HandlerRunsBeforeTheGym) {
+    backend.setHandler([](const fake::RecordedRequest& r) -> std::optional<Reply> {
+        if (r.path == QLatin1String("/api/echo")) return Reply::json(QJsonObject{{"got", r.jsonObject()}});
+        return std::nullopt;
+    });
+    QNetworkReply* echo = fetch("POST", "/api/echo", R"({"a":1})", {{"Content-Type", "application/json"}});
+    EXPECT_EQ(jsonOf(echo->readAll()), QJsonObject({{"got", QJsonObject{{"a", 1}}}}));
+    EXPECT_EQ(statusOf(fetch("GET", "/health")), 200);
+}
+
+TEST_F(FakeBackendTest, DelayHoldsTheAnswer) {
+    backend.script("GET", "/api/slow", Reply::json(QJsonObject{{"ok", true}}).withDelay(300));
+    QElapsedTimer clock;
+    clock.start();
+    QNetworkReply* reply = fetch("GET", "/api/slow");
+    EXPECT_GE(clock.elapsed(), 299);
+    EXPECT_EQ(statusOf(reply), 200);
+    EXPECT_EQ(jsonOf(reply->readAll()), QJsonObject({{"ok", true}}));
+}
+
+TEST_F(FakeBackendTest, DropClosesWithoutAnswer) {
+    backend.script("*", "/api/drop", Reply::dropped().withDelay(50), 2);
+    struct Case {
+        QByteArray method;
+        QByteArray rid;
+    };
+    for (const Case& c : {Case{"POST", "rid-1"}, Case{"GET", "rid-2"}}) {
+        SCOPED_TRACE(c.method.toStdString());
+        backend.clearRequests();
+        QNetworkReply* reply = fetch(c.method, "/api/drop", "x", {{"X-Request-ID", c.rid}});
+        EXPECT_EQ(reply->error(), QNetworkReply::RemoteHostClosedError);
+        EXPECT_FALSE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+        // Qt re-sends it on its own with the same id; that copy is no new attempt.
+        EXPECT_EQ(backend.count(c.method, "/api/drop"), 1);
+    }
+    // Scripts used up: a new attempt (new id) reaches the gym.
+    EXPECT_EQ(statusOf(fetch("GET", "/api/drop", {}, {{"X-Request-ID", "rid-3"}})), 404);
+}
+
+TEST_F(FakeBackendTest, SilenceNeverAnswers) {
+    backend.script("GET", "/api/silent", Reply::silent());
+    QNetworkReply* silent = send("GET", "/api/silent");
+    ASSERT_TRUE(backend.waitForRequests("GET", "/api/silent"));
+    // Another connection is answered meanwhile; the silent one still waits.
+    QNetworkReply* other = fetch("GET", "/health");
+    EXPECT_EQ(statusOf(other), 200);
+    EXPECT_FALSE(silent->isFinished());
+    silent->abort();
+    EXPECT_EQ(silent->error(), QNetworkReply::OperationCanceledError);
+}
+
+TEST_F(FakeBackendTest, StalledStopsReadingTheBody) {
+    backend.script("PUT", "/api/upload", Reply::stalled());
+    RawClient client(backend.port());
+    const qint64 size = 64 * 1024 * 1024;
+    client.socket.write("PUT /api/upload HTTP/1.1\r\nHost: h\r\nContent-Length: " + QByteArray::number(size) +
+                        "\r\n\r\n");
+    client.socket.write(QByteArray(16 * 1024 * 1024, 'x'));
+    ASSERT_TRUE(backend.waitForRequests("PUT", "/api/upload"));
+    // The sender's buffer never drains: nobody reads the other end.
+    EXPECT_FALSE(waitUntil([&] { return client.socket.bytesToWrite() == 0; }, 500));
+    EXPECT_EQ(client.socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(client.buffer + client.socket.readAll(), QByteArray());
+}
+
+TEST_F(FakeBackendTest, IdempotencyKeyTakesEffectOnce) {
+    int runs = 0;
+    backend.setHandler([&runs](const fake::RecordedRequest&) -> std::optional<Reply> {
+        ++runs;
+        return Reply::json(QJsonObject{{"run", runs}}, 201);
+    });
+    struct Step {
+        QString path;
+        QString key;
+        int expectedRun;
+        bool duplicate;
+    };
+    const QList<Step> steps{
+        {"/api/bookings", "k1", 1, false},
+        {"/api/bookings", "k1", 1, true},   // repeat: the first answer again
+        {"/api/bookings", "k2", 2, false},  // another key
+        {"/api/other", "k1", 3, false},     // same key elsewhere
+        {"/api/bookings", "", 4, false},    // an empty key is no key
+        {"/api/bookings", "", 5, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(QString(s.path + ' ' + s.key).toStdString());
+        QNetworkReply* reply = fetch("POST", s.path, jsonBytes({{"idempotency_key", s.key}, {"seats", 1}}),
+                                     {{"Content-Type", "application/json"}});
+        EXPECT_EQ(statusOf(reply), 201);
+        EXPECT_EQ(jsonOf(reply->readAll()).value("run").toInt(), s.expectedRun);
+        EXPECT_EQ(backend.requests().last().duplicate, s.duplicate);
+    }
+    EXPECT_EQ(runs, 5);
+}
+
+// --- websocket ---------------------------------------------------------------
+
+TEST_F(FakeBackendTest, WebSocketHandshakePingAndPush) {
+    QWebSocket client;
+    QStringList received;
+    QStringList seenByServer;
+    QObject::connect(&client, &QWebSocket::textMessageReceived, &client,
+                     [&](const QString& text) { received.append(text); });
+    QObject::connect(&backend, &FakeBackend::webSocketMessageReceived, &client,
+                     [&](const QString& text) { seenByServer.append(text); });
+    client.open(QUrl(backend.baseUrl().replace("http://", "ws://") + "/ws/gym/g1?token=abc"));
+    ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+    ASSERT_TRUE(waitUntil([&] { return backend.webSocketCount() == 1; }));
+
+    ASSERT_EQ(backend.webSocketHandshakes().size(), 1);
+    const fake::RecordedRequest hs = backend.webSocketHandshakes().first();
+    EXPECT_EQ(hs.method, "GET");
+    EXPECT_EQ(hs.path, "/ws/gym/g1");
+    EXPECT_EQ(hs.queryValue("token"), "abc");
+    EXPECT_EQ(hs.header("upgrade").value_or("").toLower(), "websocket");
+    EXPECT_TRUE(backend.requests().isEmpty());
+
+    client.sendTextMessage(R"({"type":"ping"})");
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(jsonOf(received.first().toUtf8()), QJsonObject({{"type", "pong"}}));
+
+    client.sendTextMessage("hello");
+    ASSERT_TRUE(waitUntil([&] { return seenByServer.size() == 2; }));
+    EXPECT_EQ(seenByServer, QStringList({R"({"type":"ping"})", "hello"}));
+    EXPECT_EQ(backend.webSocketMessages(), seenByServer);
+
+    backend.sendToAllWebSockets(R"({"type":"booking.updated"})");
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received.last(), R"({"type":"booking.updated"})");
+
+    backend.closeAllWebSockets();
+    EXPECT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(waitUntil([&] { return backend.webSocketCount() == 0; }));
+}
+
+TEST_F(FakeBackendTest, DropAllConnectionsClosesEverySocket) {
+    RawClient idle(backend.port());
+    idle.socket.write("GET /health HTTP/1.1\r\nHost: h\r\n\r\n");
+    ASSERT_TRUE(idle.next());  // answered, kept alive
+    QWebSocket ws;
+    ws.open(QUrl("ws://127.0.0.1:" + QString::number(backend.port()) + "/ws/notifications"));
+    ASSERT_TRUE(waitUntil([&] { return backend.webSocketCount() == 1; }));
+
+    backend.dropAllConnections();
+    EXPECT_TRUE(waitUntil([&] {
+        return idle.socket.state() == QAbstractSocket::UnconnectedState &&
+               ws.state() == QAbstractSocket::UnconnectedState;
+    }));
+    EXPECT_EQ(backend.webSocketCount(), 0);
+    EXPECT_EQ(statusOf(fetch("GET", "/health")), 200);  // still listening
+}
+
+// --- the gym -----------------------------------------------------------------
+
+TEST_F(FakeBackendTest, LoginOutcomes) {
+    backend.loadDemoData();
+    fake::GymAccount odd;
+    odd.userId = "u-odd";
+    odd.username = "anna.verdi";
+    odd.password = "p@ss w+rd&=%";
+    odd.role = "client";
+    odd.email = "anna.verdi@example.com";
+    backend.gym().addAccount(odd);
+
+    struct Case {
+        QByteArray form;
+        int status;
+    };
+    const QList<Case> cases{
+        {"username=demo.client&password=demo1234", 200},
+        {"username=demo.client&password=demo12345", 401},
+        {"username=nobody&password=demo1234", 401},
+        {"username=demo.client", 422},
+        {"username=anna.verdi&password=p%40ss%20w%2Brd%26%3D%25", 200},
+        {"username=anna.verdi&password=p%40ss+w%2Brd%26%3D%25", 200},  // '+' is a space in a form
+        {"username=anna.verdi&password=p%40ss+w+rd%26%3D%25", 401},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form.toStdString());
+        QNetworkReply* reply =
+            fetch("POST", "/api/auth/login", c.form, {{"Content-Type", "application/x-www-form-urlencoded"}});
+        EXPECT_EQ(statusOf(reply), c.status);
+        const QJsonObject body = jsonOf(reply->readAll());
+        if (c.status == 200) {
+            EXPECT_EQ(body.value("access_token").toString().size(), 36);  // "tok_" + 32 hex digits
+        } else if (c.status == 401) {
+            EXPECT_EQ(body, QJsonObject({{"detail", "Credenziali non valide"}}));
+        }
+    }
+}
+
+TEST_F(FakeBackendTest, LoginAnswerAndSessions) {
+    backend.loadDemoData();
+    QNetworkReply* reply = login("demo.owner", "demo1234");
+    ASSERT_EQ(statusOf(reply), 200);
+    const QJsonObject owner = jsonOf(reply->readAll());
+    const fake::GymAccount* account = backend.gym().account("demo.owner");
+    ASSERT_TRUE(account);
+    EXPECT_EQ(owner.value("token_type"), "bearer");
+    EXPECT_EQ(owner.value("user_id"), account->userId);
+    EXPECT_EQ(owner.value("account_id"), account->userId);
+    EXPECT_EQ(owner.value("role"), "owner");
+    EXPECT_TRUE(owner.value("profile_picture").isNull());
+    EXPECT_EQ(owner.value("must_change_password"), false);
+    EXPECT_EQ(owner.value("email_verified"), true);
+    EXPECT_TRUE(owner.value("supabase_token").toString().startsWith("rt_"));
+    EXPECT_EQ(owner.value("gyms"),
+              QJsonArray({QJsonObject{{"id", "g1"}, {"name", "Movara Fitness Milano"}, {"logo", QJsonValue::Null}},
+                          QJsonObject{{"id", "g2"}, {"name", "Movara Fitness Torino"}, {"logo", QJsonValue::Null}}}));
+    const QByteArray token = owner.value("access_token").toString().toUtf8();
+    ASSERT_TRUE(token.startsWith("tok_"));
+
+    QNetworkReply* client = login("demo.client", "demo1234");
+    const QJsonObject clientBody = jsonOf(client->readAll());
+    EXPECT_FALSE(clientBody.contains("account_id"));
+    EXPECT_EQ(clientBody.value("email"), "giulia.rossi@example.com");
+
+    QNetworkReply* me = fetch("GET", "/api/auth/me", {}, {{"Authorization", "Bearer " + token}});
+    EXPECT_EQ(statusOf(me), 200);
+    EXPECT_EQ(jsonOf(me->readAll()), QJsonObject({{"id", account->userId},
+                                                  {"username", "demo.owner"},
+                                                  {"email", account->email},
+                                                  {"email_verified", true},
+                                                  {"role", "owner"}}));
+
+    const QByteArray revoked = backend.gym().issueToken("demo.trainer").toUtf8();
+    backend.gym().revokeToken(QString::fromUtf8(revoked));
+    const QByteArray old = backend.gym().issueToken("demo.staff").toUtf8();
+    const QByteArray fresh = backend.gym().takeOverSession("demo.staff").toUtf8();
+    struct Case {
+        QString path;
+        QByteArray token;
+        int status;
+        QJsonObject body;
+    };
+    const QJsonObject notAuth{{"detail", "Not authenticated"}};
+    const QJsonObject takenOver{{"detail", "session_taken_over"}};
+    const QList<Case> cases{
+        {"/api/auth/me", "", 401, notAuth},
+        {"/api/auth/me", "tok_unknown", 401, notAuth},
+        {"/api/auth/me", revoked, 401, notAuth},
+        {"/api/notifications/unread-count", token, 200, {{"count", account->unreadNotifications}}},
+        {"/api/notifications/unread-count", "", 401, notAuth},
+        {"/api/notifications/unread-count", old, 401, takenOver},
+        {"/api/some/future/route", old, 401, takenOver},
+        {"/api/some/future/route", revoked, 401, notAuth},
+        {"/api/some/future/route", "", 404, {{"detail", "Not Found"}}},
+        {"/api/auth/me", fresh, 200, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(c.path + ' ' + QString::fromUtf8(c.token)).toStdString());
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!c.token.isEmpty()) headers.append({"Authorization", "Bearer " + c.token});
+        QNetworkReply* r = fetch("GET", c.path, {}, headers);
+        EXPECT_EQ(statusOf(r), c.status);
+        const QJsonObject body = jsonOf(r->readAll());
+        if (!c.body.isEmpty()) {
+            EXPECT_EQ(body, c.body);
+        } else {
+            EXPECT_EQ(body.value("username"), "demo.staff");
+        }
+    }
+}
+
+TEST(FakeGymTest, DemoLoginsMatchTheAccounts) {
+    fake::FakeGym gym;
+    gym.loadDemoData();
+    const QList<fake::DemoLogin> logins = fake::FakeGym::demoLogins();
+    QStringList roles;
+    for (const fake::DemoLogin& l : logins) {
+        const fake::GymAccount* a = gym.account(l.username);
+        ASSERT_TRUE(a) << l.username.toStdString();
+        EXPECT_EQ(a->role, l.role);
+        EXPECT_EQ(a->password, l.password);
+        EXPECT_FALSE(gym.gymsJson(*a).isEmpty());
+        roles << l.role;
+    }
+    EXPECT_EQ(roles, QStringList({"client", "trainer", "nutritionist", "staff", "owner"}));
+}
+
+// --- blackhole ---------------------------------------------------------------
+
+TEST(BlackholeListenerTest, ConnectNeverCompletes) {
+    fake::BlackholeListener hole;
+    ASSERT_TRUE(hole.isReady());
+    EXPECT_TRUE(hole.baseUrl().startsWith("http://127.0.0.1:"));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, hole.port());
+    EXPECT_FALSE(waitUntil([&] { return socket.state() != QAbstractSocket::ConnectingState; }, 300));
+    EXPECT_EQ(socket.state(), QAbstractSocket::ConnectingState);
+    socket.abort();
+}
+
+// --- the program -------------------------------------------------------------
+
+TEST(FakeBackendProgramTest, ServesDemoLogsAndStopsOnSigterm) {
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + "/movara-fake-backend", {"--demo"});
+    QByteArray out;
+    ASSERT_TRUE(waitUntil([&] {
+        out += process.readAllStandardOutput();
+        return out.contains('\n');
+    }));
+    const QByteArray line = out.trimmed();
+    ASSERT_TRUE(line.startsWith("movara-fake-backend listening on http://127.0.0.1:")) << line.toStdString();
+    const QString base = QString::fromUtf8(line.mid(line.lastIndexOf(' ') + 1));
+
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(base + "/api/auth/login"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply* reply = nam.post(request, QByteArray("username=demo.nutri&password=demo1234"));
+    reply->setParent(&nam);
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+
+    QByteArray err;
+    EXPECT_TRUE(waitUntil([&] {
+        err += process.readAllStandardError();
+        return err.contains("POST /api/auth/login 200\n");
+    })) << err.toStdString();
+    EXPECT_FALSE(err.contains("demo1234"));
+
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(out.count('\n'), 1);
+}
+
+}  // namespace

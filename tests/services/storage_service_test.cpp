@@ -1,0 +1,224 @@
+#include "services/storage_service.h"
+
+#include "core/prefs.h"
+#include "support/memory_secure_store.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using testsupport::run;
+
+namespace {
+
+const QString kJwt = QStringLiteral("jwt-SECRET-4f1c");
+const QString kRealtime = QStringLiteral("rt-SECRET-9a2e");
+
+User sampleUser() {
+    User u;
+    u.id = QStringLiteral("17");
+    u.username = QStringLiteral("anna");
+    u.email = QStringLiteral("anna@example.com");
+    u.role = QStringLiteral("owner");
+    u.token = kJwt;
+    u.supabaseToken = kRealtime;
+    u.gyms = {GymInfo{QStringLiteral("g1"), QStringLiteral("Centro"), std::nullopt}};
+    u.emailVerified = true;
+    u.accountId = QStringLiteral("3");
+    return u;
+}
+
+class StorageServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_prefsPath = testsupport::freshDir(QStringLiteral("storage")) + QStringLiteral("/prefs.ini");
+        reopen();
+    }
+
+    // A new Prefs on the same file and a new service on the same stores (a restart).
+    void reopen() {
+        m_storage.reset();
+        m_prefs = std::make_unique<core::Prefs>(m_prefsPath);
+        m_storage = std::make_unique<StorageService>(m_secure, *m_prefs);
+    }
+
+    QByteArray prefsFileBytes() const {
+        QFile f(m_prefsPath);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << m_prefsPath.toStdString();
+        return f.readAll();
+    }
+
+    void saveSession(const User& user) {
+        run(m_storage->saveToken(user.token));
+        run(m_storage->saveUser(user));
+    }
+
+    void expectFileHasNoToken() const {
+        const QByteArray bytes = prefsFileBytes();
+        EXPECT_FALSE(bytes.contains(kJwt.toUtf8())) << bytes.constData();
+        EXPECT_FALSE(bytes.contains(kRealtime.toUtf8())) << bytes.constData();
+    }
+
+    QString m_prefsPath;
+    testsupport::MemorySecureStore m_secure;
+    std::unique_ptr<core::Prefs> m_prefs;
+    std::unique_ptr<StorageService> m_storage;
+};
+
+}  // namespace
+
+TEST_F(StorageServiceTest, SavedSessionSurvivesARestart) {
+    const User user = sampleUser();
+    saveSession(user);
+    m_storage->setBiometricEnabled(true);
+    m_storage->markBiometricAsked();
+
+    reopen();
+    EXPECT_EQ(run(m_storage->getToken()), kJwt);
+    EXPECT_EQ(run(m_storage->getUser()), user);
+    EXPECT_EQ(m_storage->getLastUsername(), QStringLiteral("anna"));
+    EXPECT_TRUE(m_storage->isBiometricEnabled());
+    EXPECT_TRUE(m_storage->wasBiometricAsked());
+}
+
+TEST_F(StorageServiceTest, PrefsFileNeverHoldsATokenAndSecureStoreHoldsBoth) {
+    saveSession(sampleUser());
+    const QByteArray bytes = prefsFileBytes();
+    EXPECT_TRUE(bytes.contains("user_data")) << bytes.constData();
+    expectFileHasNoToken();
+    EXPECT_EQ(m_secure.value(QStringLiteral("jwt_token")), kJwt);
+    EXPECT_EQ(m_secure.value(QStringLiteral("supabase_token")), kRealtime);
+    EXPECT_FALSE(m_secure.value(QStringLiteral("user_data")).has_value());
+}
+
+TEST_F(StorageServiceTest, RealtimeTokenAbsentStaysAbsent) {
+    saveSession(sampleUser());
+    User without = sampleUser();
+    without.supabaseToken.reset();
+    run(m_storage->saveUser(without));
+    EXPECT_FALSE(m_secure.value(QStringLiteral("supabase_token")).has_value());
+    EXPECT_EQ(run(m_storage->getUser()), without);
+}
+
+TEST_F(StorageServiceTest, SaveUserUpdatesLastUsernameOnlyWhenNotEmpty) {
+    struct Case {
+        std::optional<QString> before;
+        QString username;
+        std::optional<QString> after;
+    };
+    const Case cases[] = {
+        {QStringLiteral("anna"), QString(), QStringLiteral("anna")},
+        {QStringLiteral("anna"), QStringLiteral("bruno"), QStringLiteral("bruno")},
+        {std::nullopt, QString(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.username.toStdString());
+        m_prefs->remove(QStringLiteral("last_username"));
+        if (c.before) m_storage->saveLastUsername(*c.before);
+        User user = sampleUser();
+        user.username = c.username;
+        saveSession(user);
+        EXPECT_EQ(m_storage->getLastUsername(), c.after);
+        EXPECT_EQ(run(m_storage->getUser()), user);  // the record is stored either way
+    }
+}
+
+TEST_F(StorageServiceTest, ClearAllKeepsOnlyLastUsernameAndOtherPrefs) {
+    saveSession(sampleUser());
+    m_storage->setBiometricEnabled(true);
+    m_storage->markBiometricAsked();
+    m_prefs->setString(QStringLiteral("theme"), QStringLiteral("dark"));
+
+    run(m_storage->clearAll());
+    EXPECT_EQ(run(m_storage->getToken()), std::nullopt);
+    EXPECT_EQ(run(m_storage->getUser()), std::nullopt);
+    EXPECT_FALSE(m_storage->isBiometricEnabled());
+    EXPECT_FALSE(m_storage->wasBiometricAsked());
+    EXPECT_EQ(m_storage->getLastUsername(), QStringLiteral("anna"));
+    EXPECT_TRUE(m_secure.entries().isEmpty());
+
+    reopen();  // the stores themselves, not only the cache
+    EXPECT_EQ(run(m_storage->getToken()), std::nullopt);
+    EXPECT_EQ(m_prefs->keys(), (QStringList{QStringLiteral("last_username"), QStringLiteral("theme")}));
+}
+
+TEST_F(StorageServiceTest, ClearSessionKeepsBiometricFlags) {
+    struct Case {
+        bool enabled;
+        bool asked;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        m_storage->resetBiometricPrefs();
+        saveSession(sampleUser());
+        m_storage->setBiometricEnabled(c.enabled);
+        if (c.asked) m_storage->markBiometricAsked();
+
+        run(m_storage->clearSession());
+        EXPECT_EQ(run(m_storage->getToken()), std::nullopt);
+        EXPECT_EQ(run(m_storage->getUser()), std::nullopt);
+        EXPECT_EQ(m_storage->isBiometricEnabled(), c.enabled);
+        EXPECT_EQ(m_storage->wasBiometricAsked(), c.asked);
+        EXPECT_EQ(m_storage->getLastUsername(), QStringLiteral("anna"));
+        EXPECT_TRUE(m_secure.entries().isEmpty());
+    }
+}
+
+TEST_F(StorageServiceTest, ResetBiometricPrefs) {
+    m_storage->setBiometricEnabled(true);
+    m_storage->markBiometricAsked();
+    m_storage->resetBiometricPrefs();
+    reopen();
+    EXPECT_FALSE(m_storage->isBiometricEnabled());
+    EXPECT_FALSE(m_storage->wasBiometricAsked());
+}
+
+TEST_F(StorageServiceTest, UnreadableUserRecordGivesNoneAndStays) {
+    run(m_storage->saveToken(kJwt));
+    const QString records[] = {
+        QStringLiteral("not json {"),
+        QStringLiteral("[1, 2]"),
+        QStringLiteral("\"text\""),
+        QStringLiteral("42"),
+        QStringLiteral(R"({"id": "1", "role": "client"})"),                     // no username
+        QStringLiteral(R"({"id": "1", "username": 5, "role": "client"})"),      // wrong type
+    };
+    for (const QString& record : records) {
+        SCOPED_TRACE(record.toStdString());
+        m_prefs->setString(QStringLiteral("user_data"), record);
+        EXPECT_EQ(run(m_storage->getUser()), std::nullopt);
+        EXPECT_EQ(m_prefs->getString(QStringLiteral("user_data")), record);
+    }
+}
+
+TEST_F(StorageServiceTest, RecordWithoutStoredTokenIsNoSession) {
+    run(m_storage->saveUser(sampleUser()));
+    EXPECT_EQ(run(m_storage->getUser()), std::nullopt);
+}
+
+TEST_F(StorageServiceTest, TokenIsReadOnceAndTheCacheFollowsWrites) {
+    m_secure.set(QStringLiteral("jwt_token"), QStringLiteral("old"));
+    EXPECT_EQ(run(m_storage->getToken()), QStringLiteral("old"));
+    EXPECT_EQ(run(m_storage->getToken()), QStringLiteral("old"));
+    EXPECT_EQ(m_secure.reads(), 1);
+
+    run(m_storage->saveToken(QStringLiteral("new")));
+    EXPECT_EQ(run(m_storage->getToken()), QStringLiteral("new"));
+    run(m_storage->clearSession());
+    EXPECT_EQ(run(m_storage->getToken()), std::nullopt);
+    EXPECT_EQ(m_secure.reads(), 1);
+}
+
+TEST_F(StorageServiceTest, FailingSecureStorePropagatesAndWritesNothingInClear) {
+    m_secure.setFailing(true);
+    EXPECT_THROW(run(m_storage->saveToken(kJwt)), platform::SecureStoreError);
+    EXPECT_THROW(run(m_storage->getToken()), platform::SecureStoreError);
+    EXPECT_THROW(run(m_storage->saveUser(sampleUser())), platform::SecureStoreError);
+    EXPECT_THROW(run(m_storage->clearAll()), platform::SecureStoreError);
+    EXPECT_FALSE(m_prefs->contains(QStringLiteral("jwt_token")));
+    EXPECT_FALSE(m_prefs->contains(QStringLiteral("supabase_token")));
+    expectFileHasNoToken();
+
+    // A failed write leaves no stale copy in memory: the store is asked again.
+    m_secure.setFailing(false);
+    m_secure.set(QStringLiteral("jwt_token"), QStringLiteral("stored"));
+    EXPECT_EQ(run(m_storage->getToken()), QStringLiteral("stored"));
+}

@@ -1,0 +1,661 @@
+#include "support/fake_backend.h"
+
+#include "support/fake_gym.h"
+#include "support/fake_wire.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <sys/socket.h>
+
+namespace fake {
+
+// --- RecordedRequest ---------------------------------------------------------
+
+std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const {
+    const QByteArray lower = name.toLower();
+    for (const auto& h : headers)
+        if (h.first == lower) return h.second;
+    return std::nullopt;
+}
+
+std::optional<QString> RecordedRequest::queryValue(const QString& key) const {
+    for (const auto& q : query)
+        if (q.first == key) return q.second;
+    return std::nullopt;
+}
+
+QJsonValue RecordedRequest::json() const {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError) return QJsonValue(QJsonValue::Null);
+    if (doc.isObject()) return doc.object();
+    if (doc.isArray()) return doc.array();
+    return QJsonValue(QJsonValue::Null);
+}
+
+QList<QPair<QString, QString>> RecordedRequest::formFields() const { return wire::parseQuery(body, true); }
+
+// --- Reply -------------------------------------------------------------------
+
+Reply Reply::json(const QJsonValue& value, int status) {
+    Reply r;
+    r.status = status;
+    if (value.isObject()) {
+        r.body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    } else if (value.isArray()) {
+        r.body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    } else {
+        // A bare value: serialise it inside an array and strip the brackets.
+        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        r.body = wrapped.mid(1, wrapped.size() - 2);
+    }
+    return r;
+}
+
+Reply Reply::text(const QByteArray& body, int status, const QByteArray& contentType) {
+    Reply r;
+    r.status = status;
+    r.body = body;
+    r.contentType = contentType;
+    return r;
+}
+
+Reply Reply::empty(int status) {
+    Reply r;
+    r.status = status;
+    r.contentType.clear();
+    return r;
+}
+
+Reply Reply::detail(int status, const QString& detail) { return json(QJsonObject{{"detail", detail}}, status); }
+
+Reply Reply::dropped() {
+    Reply r;
+    r.mode = Mode::drop;
+    return r;
+}
+
+Reply Reply::silent() {
+    Reply r;
+    r.mode = Mode::silence;
+    return r;
+}
+
+Reply Reply::stalled() {
+    Reply r;
+    r.mode = Mode::stallBody;
+    return r;
+}
+
+// --- the server --------------------------------------------------------------
+
+// Named (not anonymous) because FakeBackend::Impl holds these types.
+namespace server_detail {
+
+constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+
+// The request line and headers of a request, once they are all in.
+struct RequestHead {
+    QString method;
+    QByteArray target;
+    QByteArray version;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    bool chunked = false;
+    qint64 contentLength = 0;
+    bool keepAlive = true;
+
+    std::optional<QByteArray> header(const QByteArray& lowerName) const {
+        for (const auto& h : headers)
+            if (h.first == lowerName) return h.second;
+        return std::nullopt;
+    }
+    bool headerHasToken(const QByteArray& lowerName, const QByteArray& token) const {
+        for (const auto& h : headers) {
+            if (h.first != lowerName) continue;
+            for (const QByteArray& part : h.second.split(','))
+                if (part.trimmed().toLower() == token) return true;
+        }
+        return false;
+    }
+};
+
+// Parses "METHOD target HTTP/1.x\r\nName: value\r\n..." (without the blank line).
+std::optional<RequestHead> parseHead(const QByteArray& block) {
+    QList<QByteArray> lines = block.split('\n');
+    for (QByteArray& l : lines)
+        if (l.endsWith('\r')) l.chop(1);
+    if (lines.isEmpty()) return std::nullopt;
+    const QList<QByteArray> parts = lines.first().split(' ');
+    if (parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() || !parts[2].startsWith("HTTP/1."))
+        return std::nullopt;
+    RequestHead head;
+    head.method = QString::fromLatin1(parts[0]);
+    head.target = parts[1];
+    head.version = parts[2];
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        if (line.isEmpty()) continue;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) return std::nullopt;
+        head.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+    }
+    if (const auto te = head.header("transfer-encoding")) {
+        const QList<QByteArray> codings = te->split(',');
+        if (codings.last().trimmed().toLower() != "chunked") return std::nullopt;
+        head.chunked = true;
+    } else if (const auto cl = head.header("content-length")) {
+        bool ok = false;
+        head.contentLength = cl->trimmed().toLongLong(&ok);
+        if (!ok || head.contentLength < 0) return std::nullopt;
+    }
+    head.keepAlive = head.version == "HTTP/1.1" ? !head.headerHasToken("connection", "close")
+                                                : head.headerHasToken("connection", "keep-alive");
+    return head;
+}
+
+RecordedRequest recordOf(const RequestHead& head, const QByteArray& body) {
+    RecordedRequest r;
+    r.method = head.method;
+    r.target = head.target;
+    r.path = wire::percentDecode(wire::rawPath(head.target));
+    r.query = wire::parseQuery(wire::rawQuery(head.target), false);
+    r.headers = head.headers;
+    r.body = body;
+    r.receivedAtMs = QDateTime::currentMSecsSinceEpoch();
+    return r;
+}
+
+QString idempotencyKeyOf(const RecordedRequest& request) {
+    if (request.body.isEmpty() || !request.body.trimmed().startsWith('{')) return {};
+    const QJsonValue key = request.jsonObject().value(QLatin1String("idempotency_key"));
+    if (!key.isString() || key.toString().isEmpty()) return {};
+    return request.method + QLatin1Char(' ') + request.path + QLatin1Char('\n') + key.toString();
+}
+
+bool methodMatches(const QString& wanted, const QString& actual) {
+    return wanted == QLatin1String("*") || wanted == actual;
+}
+
+bool isWebSocketUpgrade(const RequestHead& head) {
+    return head.headerHasToken("upgrade", "websocket") &&
+           wire::percentDecode(wire::rawPath(head.target)).startsWith(QLatin1String("/ws/"));
+}
+
+}  // namespace server_detail
+
+using namespace server_detail;
+
+struct FakeBackend::Impl {
+    struct Script {
+        QString method;
+        QString path;
+        Reply reply;
+        int remaining;  // < 0: forever
+    };
+
+    // One HTTP connection. Requests are answered strictly in order: while one
+    // waits for its delayed answer the ones behind it stay in the buffer.
+    struct Connection {
+        QPointer<QTcpSocket> socket;
+        QByteArray buffer;
+        std::optional<RequestHead> head;  // headers of the request being read
+        qint64 chunkPos = 0;              // chunked body: where the next chunk line starts
+        QByteArray chunkBody;
+        bool inTrailers = false;
+        QByteArray unansweredRid;  // X-Request-ID of the request waiting for its answer
+        bool busy = false;    // a delayed answer is pending
+        bool halted = false;  // silenced, dropped, closing or stalled: nothing more is answered
+        bool stalled = false;
+    };
+
+    enum class BodyState { incomplete, complete, invalid };
+
+    explicit Impl(FakeBackend* owner) : q(owner) {}
+
+    FakeBackend* q;
+    QTcpServer* server = nullptr;
+    QWebSocketServer* wsServer = nullptr;
+    FakeGym gym;
+    QList<Script> scripts;
+    Handler handler;
+    QList<RecordedRequest> recorded;
+    QHash<QString, Reply> firstReplies;  // by method, path and idempotency key
+    QSet<QByteArray> droppedRids;        // X-Request-IDs of requests whose connection was dropped
+    QHash<QTcpSocket*, std::shared_ptr<Connection>> connections;
+    QList<QPointer<QTcpSocket>> upgrading;  // handed to the websocket server, handshake not done yet
+    QList<QWebSocket*> webSockets;
+    QList<RecordedRequest> handshakes;
+    QStringList wsMessages;
+
+    void acceptConnections();
+    void onReadyRead(const std::shared_ptr<Connection>& c);
+    bool maybeUpgrade(const std::shared_ptr<Connection>& c);
+    void processBuffer(const std::shared_ptr<Connection>& c);
+    BodyState takeBody(Connection& c, QByteArray& body);
+    void dispatch(const std::shared_ptr<Connection>& c, RecordedRequest request, bool keepAlive);
+    Reply decide(const RecordedRequest& request);
+    std::optional<Reply> takeScript(const QString& method, const QString& path, bool onlyStall);
+    void write(Connection& c, const RecordedRequest& request, const Reply& reply, bool keepAlive);
+    void badRequest(Connection& c, int status);
+    void stall(Connection& c);
+    void record(const RecordedRequest& request);
+    void acceptWebSockets();
+};
+
+void FakeBackend::Impl::acceptConnections() {
+    while (server->hasPendingConnections()) {
+        QTcpSocket* socket = server->nextPendingConnection();
+        auto c = std::make_shared<Connection>();
+        c->socket = socket;
+        connections.insert(socket, c);
+        QObject::connect(socket, &QTcpSocket::readyRead, q, [this, c] { onReadyRead(c); });
+        QObject::connect(socket, &QTcpSocket::disconnected, q, [this, c, socket] {
+            connections.remove(socket);
+            c->halted = true;
+            socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0) onReadyRead(c);
+    }
+}
+
+void FakeBackend::Impl::onReadyRead(const std::shared_ptr<Connection>& c) {
+    QTcpSocket* socket = c->socket;
+    if (!socket || c->stalled) return;
+    // At a request boundary, look at the headers without taking them: a
+    // websocket upgrade must reach the websocket server untouched.
+    if (!c->head && c->buffer.isEmpty() && !c->halted && !c->busy) {
+        if (maybeUpgrade(c)) return;
+        const QByteArray peeked = socket->peek(qMin<qint64>(socket->bytesAvailable(), kMaxHeaderBytes + 4));
+        if (!peeked.contains("\r\n\r\n") && peeked.size() <= kMaxHeaderBytes) return;  // headers not all in yet
+    }
+    c->buffer += socket->readAll();
+    if (c->halted) {
+        c->buffer.clear();  // silenced: read and forget
+        return;
+    }
+    processBuffer(c);
+}
+
+bool FakeBackend::Impl::maybeUpgrade(const std::shared_ptr<Connection>& c) {
+    QTcpSocket* socket = c->socket;
+    const QByteArray peeked = socket->peek(qMin<qint64>(socket->bytesAvailable(), kMaxHeaderBytes + 4));
+    qsizetype start = 0;
+    while (peeked.mid(start, 2) == "\r\n") start += 2;
+    const qsizetype end = peeked.indexOf("\r\n\r\n", start);
+    if (end < 0) return false;
+    const auto head = parseHead(peeked.mid(start, end - start));
+    if (!head || !isWebSocketUpgrade(*head)) return false;
+
+    QObject::disconnect(socket, nullptr, q, nullptr);
+    connections.remove(socket);
+    c->halted = true;
+    const RecordedRequest handshake = recordOf(*head, {});
+    handshakes.append(handshake);
+    upgrading.append(socket);
+    wsServer->handleConnection(socket);
+    Q_EMIT q->requestAnswered(handshake, Reply::empty(101));
+    return true;
+}
+
+void FakeBackend::Impl::processBuffer(const std::shared_ptr<Connection>& c) {
+    while (c->socket && !c->busy && !c->halted) {
+        if (!c->head) {
+            qsizetype start = 0;
+            while (c->buffer.mid(start, 2) == "\r\n") start += 2;
+            if (start > 0) c->buffer.remove(0, start);
+            const qsizetype end = c->buffer.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (c->buffer.size() > kMaxHeaderBytes) badRequest(*c, 431);
+                return;
+            }
+            if (end > kMaxHeaderBytes) return badRequest(*c, 431);
+            auto head = parseHead(c->buffer.left(end));
+            if (!head) return badRequest(*c, 400);
+            c->buffer.remove(0, end + 4);
+            if (const auto rid = head->header("x-request-id"); rid && droppedRids.contains(*rid)) {
+                // The client's HTTP stack sending a dropped request again on its own
+                // (Qt does so once or twice): drop it too, so that the caller sees
+                // the one failed attempt it made. Not recorded.
+                c->halted = true;
+                QTimer::singleShot(0, c->socket.data(), [c] {
+                    if (c->socket) c->socket->abort();
+                });
+                return;
+            }
+            c->head = std::move(head);
+            c->chunkPos = 0;
+            c->chunkBody.clear();
+            c->inTrailers = false;
+
+            const QString path = wire::percentDecode(wire::rawPath(c->head->target));
+            if (takeScript(c->head->method, path, true)) {
+                // Stalled: take what came with the headers, then stop reading.
+                const qint64 have = c->head->chunked ? 0 : qMin<qint64>(c->buffer.size(), c->head->contentLength);
+                const RecordedRequest request = recordOf(*c->head, c->buffer.left(have));
+                record(request);
+                Q_EMIT q->requestAnswered(request, Reply::stalled());
+                c->unansweredRid = request.header("x-request-id").value_or(QByteArray());
+                stall(*c);
+                return;
+            }
+            if (c->head->version == "HTTP/1.1" && c->head->headerHasToken("expect", "100-continue"))
+                c->socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        }
+        QByteArray body;
+        const BodyState state = takeBody(*c, body);
+        if (state == BodyState::incomplete) return;
+        if (state == BodyState::invalid) return badRequest(*c, 400);
+        const RequestHead head = *c->head;
+        c->head.reset();
+        dispatch(c, recordOf(head, body), head.keepAlive);
+    }
+}
+
+FakeBackend::Impl::BodyState FakeBackend::Impl::takeBody(Connection& c, QByteArray& body) {
+    const RequestHead& head = *c.head;
+    if (!head.chunked) {
+        if (c.buffer.size() < head.contentLength) return BodyState::incomplete;
+        body = c.buffer.left(head.contentLength);
+        c.buffer.remove(0, head.contentLength);
+        return BodyState::complete;
+    }
+    for (;;) {
+        const qsizetype eol = c.buffer.indexOf("\r\n", c.chunkPos);
+        if (eol < 0) return BodyState::incomplete;
+        if (c.inTrailers) {
+            const bool last = eol == c.chunkPos;
+            c.chunkPos = eol + 2;
+            if (!last) continue;  // a trailer field: ignored
+            body = c.chunkBody;
+            c.buffer.remove(0, c.chunkPos);
+            c.chunkPos = 0;
+            c.chunkBody.clear();
+            c.inTrailers = false;
+            return BodyState::complete;
+        }
+        QByteArray sizeText = c.buffer.mid(c.chunkPos, eol - c.chunkPos);
+        const qsizetype ext = sizeText.indexOf(';');
+        if (ext >= 0) sizeText.truncate(ext);
+        bool ok = false;
+        const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
+        if (!ok || size < 0) return BodyState::invalid;
+        if (size == 0) {
+            c.inTrailers = true;
+            c.chunkPos = eol + 2;
+            continue;
+        }
+        const qint64 dataStart = eol + 2;
+        if (c.buffer.size() < dataStart + size + 2) return BodyState::incomplete;
+        if (c.buffer.mid(dataStart + size, 2) != "\r\n") return BodyState::invalid;
+        c.chunkBody += c.buffer.mid(dataStart, size);
+        c.chunkPos = dataStart + size + 2;
+    }
+}
+
+void FakeBackend::Impl::record(const RecordedRequest& request) {
+    recorded.append(request);
+    Q_EMIT q->requestReceived(request);
+}
+
+void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedRequest request, bool keepAlive) {
+    const QString key = idempotencyKeyOf(request);
+    const auto first = key.isEmpty() ? firstReplies.constEnd() : firstReplies.constFind(key);
+    request.duplicate = first != firstReplies.constEnd();
+    const std::optional<Reply> stored = request.duplicate ? std::optional<Reply>(*first) : std::nullopt;
+    record(request);
+
+    Reply reply = stored ? *stored : decide(request);
+    if (!key.isEmpty() && !stored && reply.mode == Reply::Mode::respond) {
+        Reply kept = reply;
+        kept.delayMs = 0;  // a repeat is answered from memory, at once
+        firstReplies.insert(key, kept);
+    }
+    Q_EMIT q->requestAnswered(request, reply);
+    if (!c->socket) return;  // gone while the request was being handled
+    c->unansweredRid = request.header("x-request-id").value_or(QByteArray());
+
+    switch (reply.mode) {
+    case Reply::Mode::respond:
+        if (reply.delayMs > 0) {
+            c->busy = true;
+            QTimer::singleShot(reply.delayMs, Qt::PreciseTimer, c->socket.data(), [this, c, request, reply, keepAlive] {
+                c->busy = false;
+                write(*c, request, reply, keepAlive);
+                processBuffer(c);
+            });
+        } else {
+            write(*c, request, reply, keepAlive);
+        }
+        break;
+    case Reply::Mode::drop:
+        c->halted = true;
+        if (!c->unansweredRid.isEmpty()) droppedRids.insert(c->unansweredRid);
+        QTimer::singleShot(qMax(0, reply.delayMs), Qt::PreciseTimer, c->socket.data(), [c] {
+            if (c->socket) c->socket->abort();
+        });
+        break;
+    case Reply::Mode::silence:
+        c->halted = true;
+        break;
+    case Reply::Mode::stallBody:
+        stall(*c);
+        break;
+    }
+}
+
+std::optional<Reply> FakeBackend::Impl::takeScript(const QString& method, const QString& path, bool onlyStall) {
+    for (qsizetype i = 0; i < scripts.size(); ++i) {
+        Script& s = scripts[i];
+        if (!methodMatches(s.method, method) || s.path != path) continue;
+        if (onlyStall && s.reply.mode != Reply::Mode::stallBody) return std::nullopt;
+        Reply reply = s.reply;
+        if (s.remaining > 0 && --s.remaining == 0) scripts.removeAt(i);
+        return reply;
+    }
+    return std::nullopt;
+}
+
+Reply FakeBackend::Impl::decide(const RecordedRequest& request) {
+    if (auto scripted = takeScript(request.method, request.path, false)) return *scripted;
+    if (handler) {
+        if (auto r = handler(request)) return *r;
+    }
+    if (auto r = gym.handle(request)) return *r;
+    return Reply::detail(404, QStringLiteral("Not Found"));
+}
+
+void FakeBackend::Impl::write(Connection& c, const RecordedRequest& request, const Reply& reply, bool keepAlive) {
+    if (!c.socket || c.socket->state() != QAbstractSocket::ConnectedState) return;
+    auto hasExtra = [&reply](const QByteArray& name) {
+        for (const auto& h : reply.headers)
+            if (h.first.toLower() == name) return true;
+        return false;
+    };
+    const bool bodyless = reply.status < 200 || reply.status == 204 || reply.status == 304;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + wire::reasonPhrase(reply.status) + "\r\n";
+    if (!bodyless) {
+        if (!reply.contentType.isEmpty() && !hasExtra("content-type"))
+            out += "Content-Type: " + reply.contentType + "\r\n";
+        if (!hasExtra("content-length")) out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    }
+    for (const auto& h : reply.headers) out += h.first + ": " + h.second + "\r\n";
+    if (const auto rid = request.header("x-request-id"); rid && !hasExtra("x-request-id"))
+        out += "x-request-id: " + *rid + "\r\n";
+    if (!keepAlive) out += "Connection: close\r\n";
+    out += "\r\n";
+    if (!bodyless && request.method != QLatin1String("HEAD")) out += reply.body;
+    c.socket->write(out);
+    c.unansweredRid.clear();
+    if (!keepAlive) {
+        c.halted = true;
+        c.socket->disconnectFromHost();
+    }
+}
+
+void FakeBackend::Impl::badRequest(Connection& c, int status) {
+    c.halted = true;
+    if (!c.socket) return;
+    const QByteArray body = QJsonDocument(QJsonObject{{"detail", QString::fromLatin1(wire::reasonPhrase(status))}})
+                                .toJson(QJsonDocument::Compact);
+    c.socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + wire::reasonPhrase(status) +
+                    "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + body);
+    c.socket->disconnectFromHost();
+}
+
+void FakeBackend::Impl::stall(Connection& c) {
+    c.halted = true;
+    c.stalled = true;
+    c.buffer.clear();
+    if (!c.socket) return;
+    // Stop taking bytes: Qt stops reading once its buffer holds one byte, and
+    // a small kernel buffer makes the sender's writes block soon after.
+    c.socket->setReadBufferSize(1);
+    const qintptr fd = c.socket->socketDescriptor();
+    if (fd >= 0) {
+        int size = 4096;
+        ::setsockopt(int(fd), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    }
+}
+
+void FakeBackend::Impl::acceptWebSockets() {
+    while (wsServer->hasPendingConnections()) {
+        QWebSocket* ws = wsServer->nextPendingConnection();
+        if (!ws) break;
+        ws->setParent(q);
+        webSockets.append(ws);
+        upgrading.removeIf([](const QPointer<QTcpSocket>& s) { return s.isNull(); });
+        QObject::connect(ws, &QWebSocket::textMessageReceived, q, [this, ws](const QString& text) {
+            wsMessages.append(text);
+            Q_EMIT q->webSocketMessageReceived(text);
+            const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+            if (doc.isObject() && doc.object().value(QLatin1String("type")).toString() == QLatin1String("ping"))
+                ws->sendTextMessage(QStringLiteral("{\"type\":\"pong\"}"));
+        });
+        QObject::connect(ws, &QWebSocket::disconnected, q, [this, ws] {
+            webSockets.removeAll(ws);
+            ws->deleteLater();
+        });
+    }
+}
+
+// --- FakeBackend -------------------------------------------------------------
+
+FakeBackend::FakeBackend(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this)) {
+    d->server = new QTcpServer();
+    d->wsServer = new QWebSocketServer(QStringLiteral("movara-fake-backend"), QWebSocketServer::NonSecureMode);
+    connect(d->server, &QTcpServer::newConnection, this, [this] { d->acceptConnections(); });
+    connect(d->wsServer, &QWebSocketServer::newConnection, this, [this] { d->acceptWebSockets(); });
+}
+
+FakeBackend::~FakeBackend() {
+    for (QWebSocket* ws : std::as_const(d->webSockets)) {
+        disconnect(ws, nullptr, this, nullptr);
+        ws->abort();
+        delete ws;
+    }
+    d->webSockets.clear();
+    for (auto it = d->connections.cbegin(); it != d->connections.cend(); ++it) {
+        disconnect(it.key(), nullptr, this, nullptr);
+        it.key()->abort();
+    }
+    d->connections.clear();
+    for (const auto& s : std::as_const(d->upgrading))
+        if (s) s->abort();
+    delete d->wsServer;
+    delete d->server;  // deletes the sockets it accepted
+}
+
+bool FakeBackend::listen(quint16 port) { return d->server->listen(QHostAddress::LocalHost, port); }
+
+quint16 FakeBackend::port() const { return d->server->serverPort(); }
+
+QString FakeBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:") + QString::number(port()); }
+
+void FakeBackend::script(const QString& method, const QString& path, const Reply& reply, int times) {
+    if (times == 0) return;
+    d->scripts.append({method, path, reply, times});
+}
+
+void FakeBackend::clearScripts() { d->scripts.clear(); }
+
+void FakeBackend::setHandler(Handler handler) { d->handler = std::move(handler); }
+
+QList<RecordedRequest> FakeBackend::requests() const { return d->recorded; }
+
+QList<RecordedRequest> FakeBackend::requests(const QString& method, const QString& path) const {
+    QList<RecordedRequest> out;
+    for (const auto& r : d->recorded)
+        if (methodMatches(method, r.method) && r.path == path) out.append(r);
+    return out;
+}
+
+int FakeBackend::count(const QString& method, const QString& path) const {
+    int n = 0;
+    for (const auto& r : d->recorded)
+        if (methodMatches(method, r.method) && r.path == path) ++n;
+    return n;
+}
+
+void FakeBackend::clearRequests() { d->recorded.clear(); }
+
+bool FakeBackend::waitForRequests(const QString& method, const QString& path, int n, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (count(method, path) < n) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+FakeGym& FakeBackend::gym() { return d->gym; }
+
+void FakeBackend::loadDemoData() { d->gym.loadDemoData(); }
+
+int FakeBackend::webSocketCount() const {
+    int n = 0;
+    for (QWebSocket* ws : d->webSockets)
+        if (ws->state() == QAbstractSocket::ConnectedState) ++n;
+    return n;
+}
+
+QList<RecordedRequest> FakeBackend::webSocketHandshakes() const { return d->handshakes; }
+
+QStringList FakeBackend::webSocketMessages() const { return d->wsMessages; }
+
+void FakeBackend::sendToAllWebSockets(const QString& text) {
+    for (QWebSocket* ws : std::as_const(d->webSockets)) ws->sendTextMessage(text);
+}
+
+void FakeBackend::closeAllWebSockets() {
+    const QList<QWebSocket*> sockets = d->webSockets;
+    for (QWebSocket* ws : sockets) ws->close();
+}
+
+void FakeBackend::dropAllConnections() {
+    const QList<std::shared_ptr<Impl::Connection>> connections = d->connections.values();
+    for (const auto& c : connections) {
+        if (!c->unansweredRid.isEmpty()) d->droppedRids.insert(c->unansweredRid);
+        if (c->socket) c->socket->abort();
+    }
+    const QList<QWebSocket*> webSockets = d->webSockets;
+    for (QWebSocket* ws : webSockets) ws->abort();
+    const QList<QPointer<QTcpSocket>> upgrading = d->upgrading;
+    for (const auto& s : upgrading)
+        if (s) s->abort();
+    d->upgrading.clear();
+}
+
+}  // namespace fake

@@ -1,0 +1,98 @@
+// movara-fake-backend: the fake backend as a program of its own, for running
+// the client against it by hand (scripts/run starts it with --demo).
+//
+// Logs one line per request to stderr: method, decoded path and status. The
+// query, headers and bodies are never logged (they carry tokens and passwords).
+
+#include "support/fake_backend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+QByteArray outcomeOf(const fake::Reply& reply) {
+    switch (reply.mode) {
+    case fake::Reply::Mode::respond: return QByteArray::number(reply.status);
+    case fake::Reply::Mode::drop: return "dropped";
+    case fake::Reply::Mode::silence: return "silent";
+    case fake::Reply::Mode::stallBody: return "stalled";
+    }
+    return "?";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("movara-fake-backend"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Fake Movara backend on 127.0.0.1"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Load the demo gym and accounts."));
+    const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not log requests."));
+    parser.addOptions({portOption, demoOption, quietOption});
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        std::fprintf(stderr, "movara-fake-backend: invalid port '%s'\n", qPrintable(parser.value(portOption)));
+        return 2;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
+        std::perror("movara-fake-backend: socketpair");
+        return 1;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+
+    fake::FakeBackend backend;
+    if (parser.isSet(demoOption)) backend.loadDemoData();
+    if (!parser.isSet(quietOption)) {
+        QObject::connect(&backend, &fake::FakeBackend::requestAnswered, &app,
+                         [](const fake::RecordedRequest& request, const fake::Reply& reply) {
+                             std::fprintf(stderr, "%s %s %s\n", request.method.toUtf8().constData(),
+                                          request.path.toUtf8().constData(), outcomeOf(reply).constData());
+                             std::fflush(stderr);
+                         });
+    }
+    if (!backend.listen(quint16(port))) {
+        std::fprintf(stderr, "movara-fake-backend: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    std::fprintf(stdout, "movara-fake-backend listening on %s\n", qPrintable(backend.baseUrl()));
+    std::fflush(stdout);
+
+    const int rc = QCoreApplication::exec();
+    ::close(g_signalPipe[0]);
+    ::close(g_signalPipe[1]);
+    return rc;
+}

@@ -1,0 +1,173 @@
+#include "utils/api_error_text.h"
+
+#include "core/http_types.h"
+#include "l10n/app_lang.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace api_error_text_test {
+
+http::HttpError makeError(http::ErrorKind kind, const QString& path, std::optional<int> status,
+                          const QJsonValue& data = QJsonValue(QJsonValue::Null), const QString& message = {}) {
+    http::RequestOptions request;
+    request.method = QStringLiteral("GET");
+    request.path = path;
+    std::optional<http::HttpResponse> response;
+    if (status) {
+        http::HttpResponse r;
+        r.statusCode = *status;
+        r.data = data;
+        r.request = request;
+        response = r;
+    }
+    return http::HttpError(kind, request, response, message);
+}
+
+std::exception_ptr asPtr(const http::HttpError& e) { return std::make_exception_ptr(e); }
+
+class ApiErrorTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_role = AppLang::role();
+        m_language = AppLang::language();
+        AppLang::setRole(QStringLiteral("owner"));
+        AppLang::setLanguage(QStringLiteral("it"));
+    }
+    void TearDown() override {
+        AppLang::setRole(m_role);
+        AppLang::setLanguage(m_language);
+    }
+
+private:
+    QString m_role;
+    QString m_language;
+};
+
+TEST_F(ApiErrorTextTest, HttpErrorTexts) {
+    const auto bad = http::ErrorKind::badResponse;
+    struct Case {
+        const char* name;
+        http::HttpError error;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"detail text",
+         makeError(bad, QStringLiteral("/api/auth/login"), 401,
+                   QJsonObject{{QStringLiteral("detail"), QStringLiteral("Credenziali non valide")}}),
+         QStringLiteral("Credenziali non valide")},
+        {"detail list as compact JSON",
+         makeError(bad, QStringLiteral("/api/x"), 422,
+                   QJsonObject{{QStringLiteral("detail"),
+                                QJsonArray{QJsonObject{{QStringLiteral("msg"), QStringLiteral("campo richiesto")}}}}}),
+         QStringLiteral(R"([{"msg":"campo richiesto"}])")},
+        {"detail map as compact JSON",
+         makeError(bad, QStringLiteral("/api/x"), 400,
+                   QJsonObject{{QStringLiteral("detail"), QJsonObject{{QStringLiteral("field"), QStringLiteral("email")}}}}),
+         QStringLiteral(R"({"field":"email"})")},
+        {"detail number", makeError(bad, QStringLiteral("/api/x"), 409, QJsonObject{{QStringLiteral("detail"), 42}}),
+         QStringLiteral("42")},
+        {"null detail falls to status",
+         makeError(bad, QStringLiteral("/api/x"), 400,
+                   QJsonObject{{QStringLiteral("detail"), QJsonValue(QJsonValue::Null)},
+                               {QStringLiteral("message"), QStringLiteral("no")}}),
+         QStringLiteral("Errore server (400)")},
+        {"map without detail", makeError(bad, QStringLiteral("/api/x"), 403, QJsonObject{{QStringLiteral("error"), 1}}),
+         QStringLiteral("Errore server (403)")},
+        {"text body", makeError(bad, QStringLiteral("/api/x"), 502, QStringLiteral("Bad Gateway")),
+         QStringLiteral("Bad Gateway")},
+        {"empty body and 500", makeError(bad, QStringLiteral("/api/x"), 500), QStringLiteral("Errore server (500)")},
+        {"empty text body and 500", makeError(bad, QStringLiteral("/api/x"), 500, QString()),
+         QStringLiteral("Errore server (500)")},
+        {"list body", makeError(bad, QStringLiteral("/api/x"), 422, QJsonArray{1, 2}),
+         QStringLiteral("Errore server (422)")},
+        {"no reply gives the message",
+         makeError(http::ErrorKind::connectionError, QStringLiteral("/api/x"), std::nullopt, {},
+                   QStringLiteral("Connection refused")),
+         QStringLiteral("Connection refused")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(apiErrorText(c.error), c.expected);
+        EXPECT_EQ(apiErrorText(asPtr(c.error)), c.expected);
+    }
+}
+
+TEST_F(ApiErrorTextTest, NoReplyAndNoMessageGivesTheTextForm) {
+    const auto error = makeError(http::ErrorKind::connectionTimeout, QStringLiteral("/api/client/data"), std::nullopt);
+    EXPECT_EQ(apiErrorText(error), error.toString());
+    EXPECT_TRUE(apiErrorText(error).contains(QStringLiteral("/api/client/data")));
+}
+
+TEST_F(ApiErrorTextTest, OtherErrors) {
+    EXPECT_EQ(apiErrorText(std::runtime_error("disco pieno")), QStringLiteral("disco pieno"));
+    EXPECT_EQ(apiErrorText(std::make_exception_ptr(std::runtime_error("disco pieno"))), QStringLiteral("disco pieno"));
+    EXPECT_EQ(apiErrorText(std::make_exception_ptr(7)), QStringLiteral("Errore sconosciuto"));
+    EXPECT_EQ(apiErrorText(std::exception_ptr()), QStringLiteral("Errore sconosciuto"));
+}
+
+TEST_F(ApiErrorTextTest, CaughtInACatchAll) {
+    QString text;
+    try {
+        throw makeError(http::ErrorKind::badResponse, QStringLiteral("/api/x"), 400,
+                        QJsonObject{{QStringLiteral("detail"), QStringLiteral("Già prenotato")}});
+    } catch (...) {
+        text = apiErrorText(std::current_exception());
+    }
+    EXPECT_EQ(text, QStringLiteral("Già prenotato"));
+}
+
+TEST_F(ApiErrorTextTest, FixedTextsFollowTheLanguage) {
+    AppLang::addEnglish({{QStringLiteral("Errore server ("), QStringLiteral("Server error (")},
+                         {QStringLiteral("Errore sconosciuto"), QStringLiteral("Unknown error")}});
+    AppLang::setRole(QStringLiteral("client"));
+    AppLang::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(apiErrorText(makeError(http::ErrorKind::badResponse, QStringLiteral("/api/x"), 503)),
+              QStringLiteral("Server error (503)"));
+    EXPECT_EQ(apiErrorText(std::make_exception_ptr(7)), QStringLiteral("Unknown error"));
+}
+
+TEST_F(ApiErrorTextTest, ShortCodes) {
+    using K = http::ErrorKind;
+    struct Case {
+        K kind;
+        const char* path;
+        std::optional<int> status;
+        QString expected;
+    };
+    const Case cases[] = {
+        {K::connectionTimeout, "/api/client/data", std::nullopt, QStringLiteral("TIMEOUT")},
+        {K::sendTimeout, "/api/client/data", std::nullopt, QStringLiteral("TIMEOUT")},
+        {K::receiveTimeout, "/api/client/data", 200, QStringLiteral("TIMEOUT")},
+        {K::badCertificate, "/api/client/data", std::nullopt, QStringLiteral("CERT")},
+        {K::cancelled, "/api/client/data", std::nullopt, QStringLiteral("CANCEL")},
+        {K::connectionError, "/api/client/data", std::nullopt, QStringLiteral("OFFLINE")},
+        {K::badResponse, "/api/client/workouts/abc", 404, QStringLiteral("404 · workouts/abc")},
+        {K::badResponse, "/health", 500, QStringLiteral("500 · health")},
+        {K::badResponse, "/api/client/data?since=2026-01-01&x=/a/b", 500, QStringLiteral("500 · client/data")},
+        {K::badResponse, "/", 503, QStringLiteral("503")},
+        {K::badResponse, "//api//me//", 401, QStringLiteral("401 · api/me")},
+        {K::unknown, "/api/client/workouts/abc", std::nullopt, QStringLiteral("ERR · workouts/abc")},
+        {K::unknown, "/health?probe=1", std::nullopt, QStringLiteral("ERR · health")},
+        {K::unknown, "", std::nullopt, QStringLiteral("ERR")},
+        {K::unknown, "?only=query", std::nullopt, QStringLiteral("ERR")},
+        {K::unknown, "/api/x", 418, QStringLiteral("418 · api/x")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + http::errorKindName(c.kind).toStdString());
+        const auto error = makeError(c.kind, QString::fromUtf8(c.path), c.status);
+        EXPECT_EQ(shortErrorCode(error), c.expected);
+        EXPECT_EQ(shortErrorCode(asPtr(error)), c.expected);
+    }
+}
+
+TEST_F(ApiErrorTextTest, ShortCodeOfOtherErrors) {
+    EXPECT_EQ(shortErrorCode(std::runtime_error("x")), QStringLiteral("ERR"));
+    EXPECT_EQ(shortErrorCode(std::make_exception_ptr(std::logic_error("x"))), QStringLiteral("ERR"));
+    EXPECT_EQ(shortErrorCode(std::make_exception_ptr(7)), QStringLiteral("ERR"));
+    EXPECT_EQ(shortErrorCode(std::exception_ptr()), QStringLiteral("ERR"));
+}
+
+}  // namespace api_error_text_test
