@@ -3,6 +3,7 @@
 #include "config/api_config.h"
 #include "core/http_client.h"
 #include "core/log.h"
+#include "l10n/app_lang.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,10 +20,10 @@ QCoro::Task<void> warmUp(http::HttpClient* client, QPointer<QLabel> status) {
     try {
         const auto reply = co_await client->fetch(std::move(options));
         core::logLine(QStringLiteral("[WarmUp] /health answered %1").arg(reply.statusCode));
-        if (status) status->setText(QStringLiteral("Connesso a %1").arg(ApiConfig::baseUrl()));
+        if (status) status->setText(AppLang::tArgs(QStringLiteral("Connesso a {url}"), {{QStringLiteral("url"), ApiConfig::baseUrl()}}));
     } catch (const http::HttpError& e) {
         core::logLine(QStringLiteral("[WarmUp] /health failed: %1").arg(http::errorKindName(e.kind())));
-        if (status) status->setText(QStringLiteral("Server non raggiungibile (%1)").arg(ApiConfig::baseUrl()));
+        if (status) status->setText(AppLang::tArgs(QStringLiteral("Server non raggiungibile ({url})"), {{QStringLiteral("url"), ApiConfig::baseUrl()}}));
     }
 }
 
@@ -45,7 +46,7 @@ int appMain(QApplication& app, QMainWindow& window) {
     f.setPointSize(28);
     f.setBold(true);
     title->setFont(f);
-    auto* status = new QLabel(QStringLiteral("Connessione al server…"), central);
+    auto* status = new QLabel(AppLang::t(QStringLiteral("Connessione al server…")), central);
     status->setObjectName(QStringLiteral("backendStatus"));
     column->addStretch();
     column->addWidget(title, 0, Qt::AlignHCenter);

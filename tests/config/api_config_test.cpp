@@ -193,3 +193,18 @@ TEST_F(ApiConfigTest, QueryBuildersKeepTheValueInsideTheirParameter) {
 }
 
 }  // namespace
+
+TEST(ApiConfigBaseUrl, EnvironmentOverridesTheBuildSetting) {
+    ApiConfig::setBaseUrl(QString());
+    const QByteArray saved = qgetenv("MOVARA_BACKEND_URL");
+    qunsetenv("MOVARA_BACKEND_URL");
+    EXPECT_EQ(ApiConfig::baseUrl(), QStringLiteral(MOVARA_BACKEND_BASE_URL_FOR_TESTS));
+    qputenv("MOVARA_BACKEND_URL", "http://127.0.0.1:9999/");
+    EXPECT_EQ(ApiConfig::baseUrl(), QStringLiteral("http://127.0.0.1:9999"));
+    EXPECT_EQ(ApiConfig::wsUrl(), QStringLiteral("ws://127.0.0.1:9999"));
+    ApiConfig::setBaseUrl(QStringLiteral("https://other.example"));  // an explicit override wins
+    EXPECT_EQ(ApiConfig::baseUrl(), QStringLiteral("https://other.example"));
+    ApiConfig::setBaseUrl(QString());
+    if (saved.isEmpty()) qunsetenv("MOVARA_BACKEND_URL");
+    else qputenv("MOVARA_BACKEND_URL", saved);
+}

@@ -13,9 +13,10 @@
 //   sign-in, the endpoints later areas add), else 404 {"detail": "Not Found"}.
 // - Websocket upgrades on "/ws/..." are accepted; tests can see and send frames.
 // - When the backend drops a connection with a request unanswered (a dropped
-//   reply, dropAllConnections), Qt's HTTP stack re-sends that request by itself
-//   with the same X-Request-ID. Such a copy is dropped as well and not
-//   recorded, so the caller sees exactly the one attempt it made fail.
+//   reply, dropAllConnections), Qt's HTTP stack may send that request again by
+//   itself with the same X-Request-ID (the program's requests with a body
+//   cannot be re-sent; bodyless ones can). Such a copy is dropped as well and
+//   not recorded, so the caller sees exactly the one attempt it made fail.
 
 #include <QByteArray>
 #include <QHash>
