@@ -1,6 +1,7 @@
 #include "support/test_util.h"
 
 #include "core/log.h"
+#include "l10n/app_lang.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -36,6 +37,17 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
         QThread::usleep(200);
     }
     return true;
+}
+
+ScopedLanguage::ScopedLanguage(const QString& role, const QString& language)
+    : m_role(AppLang::role()), m_language(AppLang::language()) {
+    AppLang::setRole(role);
+    AppLang::setLanguage(language);
+}
+
+ScopedLanguage::~ScopedLanguage() {
+    AppLang::setRole(m_role);
+    AppLang::setLanguage(m_language);
 }
 
 LogCapture::LogCapture() {

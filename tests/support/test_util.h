@@ -73,6 +73,19 @@ void start(QCoro::Task<T>&& task, Pending<T>& out) {
     }(std::move(task), &out);
 }
 
+// Sets the translation role and language for a test and restores them after.
+class ScopedLanguage {
+public:
+    ScopedLanguage(const QString& role, const QString& language);
+    ~ScopedLanguage();
+    ScopedLanguage(const ScopedLanguage&) = delete;
+    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+
+private:
+    QString m_role;
+    QString m_language;
+};
+
 // Captures log lines while alive.
 class LogCapture {
 public:

@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include "support/test_util.h"
+
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -30,20 +32,7 @@ std::exception_ptr asPtr(const http::HttpError& e) { return std::make_exception_
 
 class ApiErrorTextTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_role = AppLang::role();
-        m_language = AppLang::language();
-        AppLang::setRole(QStringLiteral("owner"));
-        AppLang::setLanguage(QStringLiteral("it"));
-    }
-    void TearDown() override {
-        AppLang::setRole(m_role);
-        AppLang::setLanguage(m_language);
-    }
-
-private:
-    QString m_role;
-    QString m_language;
+    testsupport::ScopedLanguage m_language{QStringLiteral("owner"), QStringLiteral("it")};
 };
 
 TEST_F(ApiErrorTextTest, HttpErrorTexts) {

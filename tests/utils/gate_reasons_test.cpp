@@ -2,26 +2,15 @@
 
 #include "l10n/app_lang.h"
 
+#include "support/test_util.h"
+
 #include <gtest/gtest.h>
 
 namespace gate_reasons_test {
 
 class GateReasonsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_role = AppLang::role();
-        m_language = AppLang::language();
-        AppLang::setRole(QStringLiteral("owner"));
-        AppLang::setLanguage(QStringLiteral("it"));
-    }
-    void TearDown() override {
-        AppLang::setRole(m_role);
-        AppLang::setLanguage(m_language);
-    }
-
-private:
-    QString m_role;
-    QString m_language;
+    testsupport::ScopedLanguage m_language{QStringLiteral("owner"), QStringLiteral("it")};
 };
 
 struct Texts {

@@ -5,6 +5,8 @@
 
 #include <QJsonObject>
 #include <ctime>
+#include "support/test_util.h"
+
 #include <gtest/gtest.h>
 
 namespace server_time_test {
@@ -19,10 +21,6 @@ protected:
         qputenv("TZ", "Europe/Rome");
         tzset();
         core::Clock::setInstance(&m_clock);
-        m_role = AppLang::role();
-        m_language = AppLang::language();
-        AppLang::setRole(QStringLiteral("client"));
-        AppLang::setLanguage(QStringLiteral("it"));
     }
     void TearDown() override {
         core::Clock::setInstance(nullptr);
@@ -31,8 +29,6 @@ protected:
         else
             qunsetenv("TZ");
         tzset();
-        AppLang::setRole(m_role);
-        AppLang::setLanguage(m_language);
     }
     // A UTC timestamp ageMs before the virtual now.
     QString agoUtc(qint64 ageMs) const {
@@ -44,8 +40,7 @@ protected:
 private:
     bool m_hadTz = false;
     QByteArray m_tz;
-    QString m_role;
-    QString m_language;
+    testsupport::ScopedLanguage m_language{QStringLiteral("client"), QStringLiteral("it")};
 };
 
 constexpr qint64 kSec = 1000;
