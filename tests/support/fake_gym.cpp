@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUuid>
 
 namespace fake {
 
@@ -47,7 +49,10 @@ QJsonValue optionalText(const std::optional<QString>& v) { return v ? QJsonValue
 
 QJsonObject GymInfo::toJson() const { return {{"id", id}, {"name", name}, {"logo", optionalText(logo)}}; }
 
-FakeGym::FakeGym() { addBuiltInRoutes(); }
+FakeGym::FakeGym() {
+    addBuiltInRoutes();
+    addSignInRoutes();
+}
 
 void FakeGym::route(const QString& method, const QString& pattern, RouteHandler handler, GymAccess access) {
     Route r{method.toUpper(), pattern.split(QLatin1Char('/')), std::move(handler), access};
@@ -220,6 +225,7 @@ void FakeGym::addBuiltInRoutes() {
             }
             if (!a || a->password != *password)
                 return Reply::detail(401, QStringLiteral("Credenziali non valide")).withHeader("WWW-Authenticate", "Bearer");
+            if (!a->approved) return Reply::detail(403, QStringLiteral("Account pending approval"));
 
             const GymSession s = *signIn(a->username);
             QJsonObject body{{"access_token", s.accessToken},
@@ -249,6 +255,286 @@ void FakeGym::addBuiltInRoutes() {
 
     route("GET", "/api/notifications/unread-count",
           [](const GymCall& call) { return Reply::json(QJsonObject{{"count", call.account->unreadNotifications}}); });
+}
+
+// --- registration, invites, one-time links, social sign-in, owner gyms ------
+
+namespace gym_signin_detail {
+
+const QStringList kRoles{QStringLiteral("client"), QStringLiteral("trainer"), QStringLiteral("nutritionist"),
+                         QStringLiteral("staff"), QStringLiteral("owner")};
+const QStringList kApprovedLater{QStringLiteral("trainer"), QStringLiteral("nutritionist"), QStringLiteral("staff")};
+
+// Text values of a JSON body; a key whose value is missing or not text counts as missing.
+std::optional<QString> textField(const QJsonObject& body, const char* key) {
+    const QJsonValue v = body.value(QLatin1StringView(key));
+    if (!v.isString()) return std::nullopt;
+    return v.toString();
+}
+
+QStringList missingTextFields(const QJsonObject& body, std::initializer_list<const char*> keys) {
+    QStringList missing;
+    for (const char* key : keys)
+        if (!textField(body, key)) missing << QString::fromLatin1(key);
+    return missing;
+}
+
+struct FakeIdToken {
+    QString subject;
+    QString email;
+};
+
+// "fake-<provider>:<subject>:<email>" (the e-mail may be empty).
+std::optional<FakeIdToken> parseIdToken(const QString& token, const QString& provider) {
+    const QStringList parts = token.split(QLatin1Char(':'));
+    if (parts.size() != 3 || parts.at(0) != QString(QStringLiteral("fake-") + provider) || parts.at(1).isEmpty())
+        return std::nullopt;
+    return FakeIdToken{parts.at(1), parts.at(2)};
+}
+
+Reply codedConflict(const char* code) {
+    return Reply::json(QJsonObject{{"detail", QJsonObject{{"code", QLatin1StringView(code)}}}}, 409);
+}
+
+QString newUserId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+}  // namespace gym_signin_detail
+
+QString FakeGym::createTrainerInvite(const QString& gymId) {
+    const QString code = QStringLiteral("inv_") + randomHex32().left(12);
+    m_trainerInvites.insert(code, gymId);
+    return code;
+}
+
+QString FakeGym::mintOneTimeToken(const QString& username) {
+    const QString token = QStringLiteral("ott_") + randomHex32();
+    m_oneTimeTokens.insert(token, username);
+    return token;
+}
+
+void FakeGym::linkSocialIdentity(const QString& provider, const QString& subject, const QString& username) {
+    if (const GymAccount* a = account(username)) m_socialIdentities.insert(provider + QLatin1Char(':') + subject, a->userId);
+}
+
+QJsonObject FakeGym::signInReply(const GymAccount& a) {
+    const GymSession s = *signIn(a.username);
+    QJsonObject body{{"access_token", s.accessToken},
+                     {"token_type", "bearer"},
+                     {"user_id", a.userId},
+                     {"username", a.username},
+                     {"email", a.email.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(a.email)},
+                     {"role", a.role},
+                     {"profile_picture", QJsonValue::Null},
+                     {"supabase_token", s.supabaseToken},
+                     {"gyms", gymsJson(a)},
+                     {"must_change_password", a.mustChangePassword},
+                     {"email_verified", a.emailVerified}};
+    if (a.accountId) {
+        body.insert("account_id", *a.accountId);
+        if (*a.accountId != a.userId) {
+            if (const GymAccount* brand = accountById(*a.accountId)) body.insert("account_username", brand->username);
+        }
+    }
+    return body;
+}
+
+GymAccount* FakeGym::owningAccount(const GymAccount& identity) {
+    if (identity.accountId && *identity.accountId != identity.userId) return accountById(*identity.accountId);
+    return account(identity.username);
+}
+
+GymAccount& FakeGym::gymIdentity(const GymAccount& owner, const QString& gymId) {
+    const QString username = owner.username + QLatin1Char('.') + gymId;
+    GymAccount identity;
+    if (const GymAccount* existing = account(username)) identity = *existing;
+    identity.userId = gymId;
+    identity.username = username;
+    if (identity.password.isEmpty()) identity.password = randomHex32();  // no one signs in with it
+    identity.role = QStringLiteral("owner");
+    identity.firstName = gymById(gymId) ? gymById(gymId)->name : gymId;
+    identity.gymIds = owner.gymIds;
+    identity.accountId = owner.userId;
+    return addAccount(identity);
+}
+
+GymAccount* FakeGym::accountByEmail(const QString& email) {
+    if (email.isEmpty()) return nullptr;
+    for (auto& a : m_accounts)
+        if (a->email.compare(email, Qt::CaseInsensitive) == 0) return a.get();
+    return nullptr;
+}
+
+GymInfo* FakeGym::gymForCode(const QString& code) {
+    for (auto& g : m_gyms)
+        if (g->id.compare(code, Qt::CaseInsensitive) == 0) return g.get();
+    return nullptr;
+}
+
+Reply FakeGym::socialRegister(const GymCall& call, const QString& provider) {
+    using namespace gym_signin_detail;
+    const QJsonObject body = call.request.jsonObject();
+    QStringList missing = provider == QLatin1String("apple")
+                              ? missingTextFields(body, {"id_token", "raw_nonce", "username", "role"})
+                              : missingTextFields(body, {"id_token", "username", "role"});
+    if (!missing.isEmpty()) return missingFields(missing);
+    const auto token = parseIdToken(*textField(body, "id_token"), provider);
+    if (!token) return Reply::detail(401, QStringLiteral("Invalid identity token"));
+    if (m_socialIdentities.contains(provider + QLatin1Char(':') + token->subject)) return codedConflict("already_registered");
+    const QString username = textField(body, "username")->trimmed();
+    const QString role = *textField(body, "role");
+    if (username.isEmpty()) return missingFields({QStringLiteral("username")});
+    if (!kRoles.contains(role)) return Reply::detail(400, QStringLiteral("Invalid role"));
+    if (account(username)) return codedConflict("username_taken");
+    if (accountByEmail(token->email)) return codedConflict("email_registered_with_password");
+    QStringList gymIds;
+    if (const auto code = textField(body, "gym_code"); code && !code->isEmpty()) {
+        const GymInfo* gym = gymForCode(*code);
+        if (!gym) return Reply::detail(400, QStringLiteral("Invalid gym code"));
+        gymIds << gym->id;
+    }
+    GymAccount a;
+    a.userId = newUserId();
+    a.username = username;
+    a.password = randomHex32();  // social accounts have no password of their own
+    a.role = role;
+    a.email = token->email;
+    a.gymIds = gymIds;
+    a.emailVerified = true;
+    const GymAccount& created = addAccount(a);
+    m_socialIdentities.insert(provider + QLatin1Char(':') + token->subject, created.userId);
+    return Reply::json(signInReply(created));
+}
+
+void FakeGym::addSignInRoutes() {
+    using namespace gym_signin_detail;
+
+    // Registration: clients (and owners) may sign in at once; trainers,
+    // nutritionists and staff wait for approval.
+    route(
+        "POST", "/api/auth/register",
+        [this](const GymCall& call) {
+            const QJsonObject body = call.request.jsonObject();
+            const QStringList missing = missingTextFields(body, {"username", "password", "role", "date_of_birth"});
+            if (!missing.isEmpty()) return missingFields(missing);
+            if (body.value(QLatin1String("terms_agreed")) != QJsonValue(true))
+                return Reply::detail(400, QStringLiteral("Terms must be accepted"));
+            const QString role = *textField(body, "role");
+            if (!kRoles.contains(role)) return Reply::detail(400, QStringLiteral("Invalid role"));
+            const QString username = textField(body, "username")->trimmed();
+            if (account(username)) return Reply::detail(400, QStringLiteral("Username already registered"));
+            const QString email = textField(body, "email").value_or(QString()).trimmed();
+            if (accountByEmail(email)) return Reply::detail(400, QStringLiteral("Email already registered"));
+            QStringList gymIds;
+            if (const auto code = textField(body, "gym_code"); code && !code->isEmpty()) {
+                const GymInfo* gym = gymForCode(*code);
+                if (!gym) return Reply::detail(400, QStringLiteral("Invalid gym code"));
+                gymIds << gym->id;
+            }
+            GymAccount a;
+            a.userId = newUserId();
+            a.username = username;
+            a.password = *textField(body, "password");
+            a.role = role;
+            a.email = email;
+            a.gymIds = gymIds;
+            a.emailVerified = false;
+            a.approved = !kApprovedLater.contains(role);
+            if (role == QLatin1String("owner")) a.accountId = a.userId;
+            const GymAccount& created = addAccount(a);
+            return Reply::json(QJsonObject{{"user_id", created.userId},
+                                           {"username", created.username},
+                                           {"role", created.role},
+                                           {"is_approved", created.approved}});
+        },
+        GymAccess::open);
+
+    route(
+        "POST", "/api/auth/accept-trainer-invite",
+        [this](const GymCall& call) {
+            const QJsonObject body = call.request.jsonObject();
+            const QStringList missing = missingTextFields(body, {"code", "username", "password"});
+            if (!missing.isEmpty()) return missingFields(missing);
+            const QString code = *textField(body, "code");
+            if (!m_trainerInvites.contains(code)) return Reply::detail(400, QStringLiteral("Invalid or expired invite"));
+            const QString username = textField(body, "username")->trimmed();
+            if (account(username)) return Reply::detail(400, QStringLiteral("Username already registered"));
+            const QString email = textField(body, "email").value_or(QString()).trimmed();
+            if (accountByEmail(email)) return Reply::detail(400, QStringLiteral("Email already registered"));
+            GymAccount a;
+            a.userId = newUserId();
+            a.username = username;
+            a.password = *textField(body, "password");
+            a.role = QStringLiteral("trainer");
+            a.email = email;
+            a.gymIds = {m_trainerInvites.take(code)};
+            a.emailVerified = false;
+            return Reply::json(signInReply(addAccount(a)));
+        },
+        GymAccess::open);
+
+    route(
+        "POST", "/api/auth/exchange-one-time-token",
+        [this](const GymCall& call) {
+            const auto token = textField(call.request.jsonObject(), "token");
+            if (!token) return missingFields({QStringLiteral("token")});
+            const QString username = m_oneTimeTokens.take(*token);
+            const GymAccount* a = username.isEmpty() ? nullptr : account(username);
+            if (!a) return Reply::detail(400, QStringLiteral("Link expired or already used"));
+            return Reply::json(signInReply(*a));
+        },
+        GymAccess::open);
+
+    route(
+        "POST", "/api/auth/apple",
+        [this](const GymCall& call) {
+            const QJsonObject body = call.request.jsonObject();
+            const QStringList missing = missingTextFields(body, {"id_token", "raw_nonce"});
+            if (!missing.isEmpty()) return missingFields(missing);
+            const auto token = parseIdToken(*textField(body, "id_token"), QStringLiteral("apple"));
+            if (!token) return Reply::detail(401, QStringLiteral("Invalid identity token"));
+            const QString linkedId = m_socialIdentities.value(QStringLiteral("apple:") + token->subject);
+            if (const GymAccount* a = linkedId.isEmpty() ? nullptr : accountById(linkedId))
+                return Reply::json(signInReply(*a));
+            if (accountByEmail(token->email)) return codedConflict("email_registered_with_password");
+            QJsonObject reply{{"requires_registration", true}};
+            if (!token->email.isEmpty()) {
+                reply.insert("email", token->email);
+                // The e-mail's local part, made unique.
+                QString base = token->email.section(QLatin1Char('@'), 0, 0).toLower();
+                base.remove(QRegularExpression(QStringLiteral("[^a-z0-9._]")));
+                if (!base.isEmpty()) {
+                    QString suggestion = base;
+                    for (int n = 2; account(suggestion); ++n) suggestion = base + QString::number(n);
+                    reply.insert("suggested_username", suggestion);
+                }
+            }
+            return Reply::json(reply);
+        },
+        GymAccess::open);
+
+    route("POST", "/api/auth/apple/register",
+          [this](const GymCall& call) { return socialRegister(call, QStringLiteral("apple")); }, GymAccess::open);
+    route("POST", "/api/auth/google/register",
+          [this](const GymCall& call) { return socialRegister(call, QStringLiteral("google")); }, GymAccess::open);
+
+    // An owner's gyms, also when signed in as one of the gym identities.
+    route("GET", "/api/owner/gyms", [this](const GymCall& call) {
+        const GymAccount* owner = owningAccount(*call.account);
+        if (!owner || owner->role != QLatin1String("owner")) return Reply::detail(403, QStringLiteral("Owners only"));
+        return Reply::json(gymsJson(*owner));
+    });
+
+    // A new sign-in as the identity of one of the owner's gyms (or as the owner again).
+    route("POST", "/api/owner/gyms/:gymId/switch", [this](const GymCall& call) {
+        const GymAccount* owner = owningAccount(*call.account);
+        if (!owner || owner->role != QLatin1String("owner")) return Reply::detail(403, QStringLiteral("Owners only"));
+        const QString gymId = call.param(QStringLiteral("gymId"));
+        if (gymId == owner->userId) return Reply::json(signInReply(*owner));
+        if (!owner->gymIds.contains(gymId) || !gymById(gymId))
+            return Reply::detail(403, QStringLiteral("Not one of your gyms"));
+        const GymAccount ownerCopy = *owner;  // gymIdentity may add an account
+        return Reply::json(signInReply(gymIdentity(ownerCopy, gymId)));
+    });
 }
 
 // --- demo data ---------------------------------------------------------------

@@ -48,6 +48,9 @@ struct GymAccount {
     bool emailVerified = true;
     std::optional<QString> accountId;
     int unreadNotifications = 0;
+    // A registered trainer, nutritionist or staff member waits for approval:
+    // the login answers 403 until then.
+    bool approved = true;
 
     QString fullName() const { return QString(firstName + QLatin1Char(' ') + lastName).trimmed(); }
 };
@@ -119,6 +122,19 @@ public:
     // The account a still valid token belongs to (nullptr otherwise).
     const GymAccount* accountForToken(const QString& token) const;
 
+    // Sign-in helpers of the registration, invite, link and social routes.
+    // A trainer invite code for gymId, good for one accept-trainer-invite.
+    QString createTrainerInvite(const QString& gymId);
+    // A one-time sign-in token for username, good for one exchange-one-time-token.
+    QString mintOneTimeToken(const QString& username);
+    // Links a social identity ("apple" or "google", subject) to an account, so
+    // that its identity token signs that account in. The social routes take
+    // identity tokens of the form "fake-apple:<subject>:<email>" (Google:
+    // "fake-google:…"); the e-mail may be empty.
+    void linkSocialIdentity(const QString& provider, const QString& subject, const QString& username);
+    // The body of a successful sign-in of account with a fresh session (as the login answers).
+    QJsonObject signInReply(const GymAccount& account);
+
     // Demo data: two gyms and one account of each role (password "demo1234").
     void loadDemoData();
     static QList<DemoLogin> demoLogins();
@@ -137,12 +153,24 @@ private:
     };
 
     void addBuiltInRoutes();
+    void addSignInRoutes();
     Reply unauthorized(const QString& token) const;
+    Reply socialRegister(const GymCall& call, const QString& provider);
+    // The owning account behind a signed-in identity (the account itself, or the brand account of a gym identity).
+    GymAccount* owningAccount(const GymAccount& identity);
+    // The identity an owner acts as in one of their gyms (made on first use).
+    GymAccount& gymIdentity(const GymAccount& owner, const QString& gymId);
+    GymAccount* accountByEmail(const QString& email);
+    // A gym code names a gym by its id (letter case ignored).
+    GymInfo* gymForCode(const QString& code);
 
     QList<Route> m_routes;
     std::vector<std::unique_ptr<GymInfo>> m_gyms;
     std::vector<std::unique_ptr<GymAccount>> m_accounts;
     QHash<QString, TokenState> m_tokens;
+    QHash<QString, QString> m_trainerInvites;    // code -> gym id
+    QHash<QString, QString> m_oneTimeTokens;     // token -> username
+    QHash<QString, QString> m_socialIdentities;  // provider + ":" + subject -> user id
 };
 
 }  // namespace fake

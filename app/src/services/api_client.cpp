@@ -5,6 +5,8 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "l10n/app_lang.h"
+#include "services/persistent_cache.h"
+#include "services/response_cache_interceptor.h"
 #include "services/storage_service.h"
 
 #include <QUuid>
@@ -141,6 +143,16 @@ void ApiClient::setActiveGymId(std::optional<QString> gymId) {
     if (m_activeGymId == gymId) return;
     m_activeGymId = std::move(gymId);
     Q_EMIT activeGymIdChanged(m_activeGymId);
+}
+
+void ApiClient::installResponseCache(PersistentCache& cache, LocalDb& localDb) {
+    m_http->insertInterceptor(0, std::make_shared<ResponseCacheInterceptor>(
+                                     cache, localDb, [client = QPointer<http::HttpClient>(m_http)] {
+                                         return client ? client->options().baseUrl : QString();
+                                     }));
+    cache.setCacheGymId(m_activeGymId);
+    connect(this, &ApiClient::activeGymIdChanged, this,
+            [&cache](const std::optional<QString>& gymId) { cache.setCacheGymId(gymId); });
 }
 
 QString ApiClient::_newRequestId() {

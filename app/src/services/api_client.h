@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class LocalDb;
+class PersistentCache;
 class StorageService;
 
 class ApiClient : public QObject {
@@ -33,6 +35,11 @@ public:
     // The gym the user acts in, sent as "X-Gym-Id".
     const std::optional<QString>& activeGymId() const { return m_activeGymId; }
     void setActiveGymId(std::optional<QString> gymId);
+
+    // Puts the response cache interceptor before every other one and keeps the
+    // cache's gym scope equal to activeGymId from now on. Call once; the cache
+    // and the local boxes must outlive the client.
+    void installResponseCache(PersistentCache& cache, LocalDb& localDb);
 
     // A notice for the sign-in screen, set when the account was used on another device.
     std::optional<QString> kickReason;

@@ -1,0 +1,644 @@
+#include "core/box_store.h"
+
+#include "core/json.h"
+#include "core/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <lmdb.h>
+#include <cerrno>
+#include <map>
+#include <vector>
+
+namespace core {
+
+// ---------------------------------------------------------------- errors
+
+BoxStoreError::BoxStoreError(QString box, int code, QString detail)
+    : std::runtime_error(QString(QStringLiteral("box ") + box + QStringLiteral(": ") + detail).toStdString()),
+      m_box(std::move(box)),
+      m_code(code),
+      m_detail(std::move(detail)) {}
+
+QString BoxStoreError::message() const { return QStringLiteral("box ") + m_box + QStringLiteral(": ") + m_detail; }
+
+bool BoxStoreError::isCorruption() const {
+    switch (m_code) {
+    case MDB_INVALID:
+    case MDB_CORRUPTED:
+    case MDB_PAGE_NOTFOUND:
+    case MDB_VERSION_MISMATCH:
+    case MDB_PANIC:
+    case MDB_INCOMPATIBLE:
+    case MDB_BAD_TXN: return true;
+    default: return false;
+    }
+}
+
+namespace boxdetail {
+
+// Logs the failure with the box's tag and raises it.
+[[noreturn]] void raiseBoxError(const QString& box, const QString& tag, int code, const QString& what) {
+    BoxStoreError error(box, code, what);
+    core::logLine(tag + QStringLiteral(" ") + error.message());
+    throw error;
+}
+
+QString mdbText(int rc) { return QString::fromLocal8Bit(mdb_strerror(rc)); }
+
+struct RawEntry {
+    QByteArray key;
+    QByteArray value;
+};
+
+struct Op {
+    enum class Kind { put, remove, removePrefix, clear, append, reserve };
+    Kind kind;
+    QByteArray key;
+    QByteArray value;
+};
+
+struct WriteResult {
+    qsizetype removed = 0;
+    QByteArray sequenceKey;  // append, reserve
+};
+
+const QByteArray kMaxSequenceKey = QByteArray(20, '9');
+
+std::optional<quint64> sequenceOf(const QByteArray& key) {
+    if (key.size() < 20) return std::nullopt;
+    for (int i = 0; i < 20; ++i)
+        if (key.at(i) < '0' || key.at(i) > '9') return std::nullopt;
+    if (key.size() > 20 && key.at(20) >= '0' && key.at(20) <= '9') return std::nullopt;
+    bool ok = false;
+    const quint64 n = key.left(20).toULongLong(&ok);
+    return ok ? std::optional<quint64>(n) : std::nullopt;
+}
+
+QByteArray sequenceBytes(quint64 n) { return QByteArray::number(n).rightJustified(20, '0'); }
+
+class Backend {
+public:
+    Backend(QString name, QString tag) : m_name(std::move(name)), m_tag(std::move(tag)) {}
+    virtual ~Backend() = default;
+
+    virtual bool durable() const = 0;
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+    virtual std::optional<QByteArray> get(const QByteArray& key) = 0;
+    virtual WriteResult write(const std::vector<Op>& ops) = 0;
+    virtual qsizetype count() = 0;
+    virtual std::vector<RawEntry> scan(bool withValues) = 0;
+
+    const QString& name() const { return m_name; }
+    const QString& tag() const { return m_tag; }
+    [[noreturn]] void fail(int code, const QString& what) const { raiseBoxError(m_name, m_tag, code, what); }
+    void requireOpen() const {
+        if (!isOpen()) fail(0, QStringLiteral("the box is closed"));
+    }
+
+protected:
+    QString m_name;
+    QString m_tag;
+};
+
+// ------------------------------------------------------------ in memory
+
+class MemoryBackend final : public Backend {
+public:
+    using Backend::Backend;
+    bool durable() const override { return false; }
+    bool isOpen() const override { return m_open; }
+    void close() override { m_open = false; }
+
+    std::optional<QByteArray> get(const QByteArray& key) override {
+        requireOpen();
+        auto it = m_data.find(key);
+        if (it == m_data.end()) return std::nullopt;
+        return it->second;
+    }
+
+    WriteResult write(const std::vector<Op>& ops) override {
+        requireOpen();
+        for (const Op& op : ops)
+            if ((op.kind == Op::Kind::put || op.kind == Op::Kind::remove) && op.key.isEmpty())
+                fail(MDB_BAD_VALSIZE, QStringLiteral("write failed: ") + mdbText(MDB_BAD_VALSIZE));
+        WriteResult result;
+        for (const Op& op : ops) {
+            switch (op.kind) {
+            case Op::Kind::put: m_data[op.key] = op.value; break;
+            case Op::Kind::remove: result.removed += qsizetype(m_data.erase(op.key)); break;
+            case Op::Kind::removePrefix:
+                for (auto it = m_data.lower_bound(op.key); it != m_data.end() && it->first.startsWith(op.key);) {
+                    it = m_data.erase(it);
+                    ++result.removed;
+                }
+                break;
+            case Op::Kind::clear: m_data.clear(); break;
+            case Op::Kind::append:
+            case Op::Kind::reserve: {
+                quint64 next = m_counter;
+                for (auto it = m_data.rbegin(); it != m_data.rend(); ++it)
+                    if (auto n = sequenceOf(it->first)) {
+                        next = std::max(next, *n + 1);
+                        break;
+                    }
+                next = std::max<quint64>(next, 1);
+                result.sequenceKey = sequenceBytes(next);
+                if (op.kind == Op::Kind::append) m_data[result.sequenceKey] = op.value;
+                m_counter = next + 1;
+                break;
+            }
+            }
+        }
+        return result;
+    }
+
+    qsizetype count() override {
+        requireOpen();
+        return qsizetype(m_data.size());
+    }
+
+    std::vector<RawEntry> scan(bool withValues) override {
+        requireOpen();
+        std::vector<RawEntry> out;
+        out.reserve(m_data.size());
+        for (const auto& [k, v] : m_data) out.push_back({k, withValues ? v : QByteArray()});
+        return out;
+    }
+
+private:
+    std::map<QByteArray, QByteArray> m_data;
+    quint64 m_counter = 1;
+    bool m_open = true;
+};
+
+// ----------------------------------------------------------------- LMDB
+
+MDB_val mdbVal(const QByteArray& b) { return MDB_val{size_t(b.size()), const_cast<char*>(b.constData())}; }
+QByteArray fromVal(const MDB_val& v) { return QByteArray(static_cast<const char*>(v.mv_data), qsizetype(v.mv_size)); }
+
+const QByteArray kSeqMetaKey = QByteArrayLiteral("seq");
+
+class LmdbBackend final : public Backend {
+public:
+    LmdbBackend(QString name, QString tag, QString path) : Backend(std::move(name), std::move(tag)), m_path(std::move(path)) {}
+    ~LmdbBackend() override { close(); }
+
+    const QString& path() const { return m_path; }
+    bool durable() const override { return true; }
+    bool isOpen() const override { return m_env != nullptr; }
+
+    void close() override {
+        if (m_env) mdb_env_close(m_env);
+        m_env = nullptr;
+    }
+
+    void open(qint64 mapSize) {
+        if (!QDir().mkpath(m_path)) fail(0, QStringLiteral("open failed: cannot create ") + m_path);
+        int rc = mdb_env_create(&m_env);
+        if (rc != 0) {
+            m_env = nullptr;
+            fail(rc, QStringLiteral("open failed: ") + mdbText(rc));
+        }
+        rc = mdb_env_set_maxdbs(m_env, 2);
+        if (rc == 0) rc = mdb_env_set_mapsize(m_env, size_t(mapSize));
+        // MDB_NOTLS: read transactions are not tied to the thread (tasks resume anywhere on the UI thread).
+        if (rc == 0) rc = mdb_env_open(m_env, QFile::encodeName(m_path).constData(), MDB_NOTLS, 0644);
+        if (rc != 0) {
+            close();
+            fail(rc, QStringLiteral("open failed: ") + mdbText(rc));
+        }
+        // A file shorter than its own header says (a half-written copy, a
+        // truncated disk image) would fault on the first read of a missing page.
+        MDB_envinfo info{};
+        MDB_stat st{};
+        mdb_env_info(m_env, &info);
+        mdb_env_stat(m_env, &st);
+        const qint64 needed = (qint64(info.me_last_pgno) + 1) * qint64(st.ms_psize);
+        const qint64 actual = QFileInfo(m_path + QStringLiteral("/data.mdb")).size();
+        if (actual < needed) {
+            close();
+            fail(MDB_CORRUPTED,
+                 QStringLiteral("open failed: data file is truncated (%1 of %2 bytes)").arg(actual).arg(needed));
+        }
+        try {
+            writeTxn(QStringLiteral("open"), [this](MDB_txn* txn, WriteResult&) {
+                int r = mdb_dbi_open(txn, "records", MDB_CREATE, &m_records);
+                if (r == 0) r = mdb_dbi_open(txn, "meta", MDB_CREATE, &m_meta);
+                return r;
+            });
+            // Touch both ends of the tree so that a damaged root shows now, not in a later read.
+            readTxn(QStringLiteral("open"), [this](MDB_txn* txn) {
+                MDB_cursor* cur = nullptr;
+                int r = mdb_cursor_open(txn, m_records, &cur);
+                if (r != 0) return r;
+                MDB_val k, v;
+                r = mdb_cursor_get(cur, &k, &v, MDB_FIRST);
+                if (r == 0) r = mdb_cursor_get(cur, &k, &v, MDB_LAST);
+                mdb_cursor_close(cur);
+                return r == MDB_NOTFOUND ? 0 : r;
+            });
+        } catch (const BoxStoreError&) {
+            close();
+            throw;
+        }
+    }
+
+    std::optional<QByteArray> get(const QByteArray& key) override {
+        if (key.isEmpty()) return std::nullopt;
+        std::optional<QByteArray> out;
+        readTxn(QStringLiteral("read"), [&](MDB_txn* txn) {
+            MDB_val k = mdbVal(key), v;
+            const int r = mdb_get(txn, m_records, &k, &v);
+            if (r == 0) out = fromVal(v);
+            return r == MDB_NOTFOUND ? 0 : r;
+        });
+        return out;
+    }
+
+    WriteResult write(const std::vector<Op>& ops) override {
+        return writeTxn(QStringLiteral("write"), [&](MDB_txn* txn, WriteResult& result) {
+            for (const Op& op : ops) {
+                const int r = apply(txn, op, result);
+                if (r != 0) return r;
+            }
+            return 0;
+        });
+    }
+
+    qsizetype count() override {
+        qsizetype n = 0;
+        readTxn(QStringLiteral("count"), [&](MDB_txn* txn) {
+            MDB_stat st{};
+            const int r = mdb_stat(txn, m_records, &st);
+            n = qsizetype(st.ms_entries);
+            return r;
+        });
+        return n;
+    }
+
+    std::vector<RawEntry> scan(bool withValues) override {
+        std::vector<RawEntry> out;
+        readTxn(QStringLiteral("scan"), [&](MDB_txn* txn) {
+            out.clear();
+            MDB_cursor* cur = nullptr;
+            int r = mdb_cursor_open(txn, m_records, &cur);
+            if (r != 0) return r;
+            MDB_val k, v;
+            for (r = mdb_cursor_get(cur, &k, &v, MDB_FIRST); r == 0; r = mdb_cursor_get(cur, &k, &v, MDB_NEXT))
+                out.push_back({fromVal(k), withValues ? fromVal(v) : QByteArray()});
+            mdb_cursor_close(cur);
+            return r == MDB_NOTFOUND ? 0 : r;
+        });
+        return out;
+    }
+
+private:
+    int apply(MDB_txn* txn, const Op& op, WriteResult& result) {
+        switch (op.kind) {
+        case Op::Kind::put: {
+            MDB_val k = mdbVal(op.key), v = mdbVal(op.value);
+            return mdb_put(txn, m_records, &k, &v, 0);
+        }
+        case Op::Kind::remove: {
+            if (op.key.isEmpty()) return 0;
+            MDB_val k = mdbVal(op.key);
+            const int r = mdb_del(txn, m_records, &k, nullptr);
+            if (r == 0) ++result.removed;
+            return r == MDB_NOTFOUND ? 0 : r;
+        }
+        case Op::Kind::clear: return mdb_drop(txn, m_records, 0);
+        case Op::Kind::removePrefix: {
+            MDB_cursor* cur = nullptr;
+            int r = mdb_cursor_open(txn, m_records, &cur);
+            if (r != 0) return r;
+            MDB_val k = mdbVal(op.key), v;
+            r = op.key.isEmpty() ? mdb_cursor_get(cur, &k, &v, MDB_FIRST) : mdb_cursor_get(cur, &k, &v, MDB_SET_RANGE);
+            while (r == 0 && fromVal(k).startsWith(op.key)) {
+                r = mdb_cursor_del(cur, 0);
+                if (r != 0) break;
+                ++result.removed;
+                // After a delete the cursor stands on the following record; MDB_NEXT yields it.
+                r = mdb_cursor_get(cur, &k, &v, MDB_NEXT);
+            }
+            mdb_cursor_close(cur);
+            return r == MDB_NOTFOUND ? 0 : r;
+        }
+        case Op::Kind::append:
+        case Op::Kind::reserve: {
+            quint64 next = 1;
+            MDB_val mk = mdbVal(kSeqMetaKey), mv;
+            int r = mdb_get(txn, m_meta, &mk, &mv);
+            if (r == 0) next = std::max<quint64>(next, fromVal(mv).toULongLong());
+            else if (r != MDB_NOTFOUND) return r;
+            if (auto last = lastSequence(txn, r)) next = std::max(next, *last + 1);
+            if (r != 0) return r;
+            result.sequenceKey = sequenceBytes(next);
+            if (op.kind == Op::Kind::append) {
+                MDB_val k = mdbVal(result.sequenceKey), v = mdbVal(op.value);
+                r = mdb_put(txn, m_records, &k, &v, 0);
+                if (r != 0) return r;
+            }
+            const QByteArray counter = QByteArray::number(next + 1);
+            MDB_val ck = mdbVal(kSeqMetaKey), cv = mdbVal(counter);
+            return mdb_put(txn, m_meta, &ck, &cv, 0);
+        }
+        }
+        return 0;
+    }
+
+    // The greatest sequence key stored (rc: 0 or an LMDB error).
+    std::optional<quint64> lastSequence(MDB_txn* txn, int& rc) {
+        rc = 0;
+        MDB_cursor* cur = nullptr;
+        rc = mdb_cursor_open(txn, m_records, &cur);
+        if (rc != 0) return std::nullopt;
+        MDB_val k = mdbVal(kMaxSequenceKey), v;
+        int r = mdb_cursor_get(cur, &k, &v, MDB_SET_RANGE);
+        std::optional<quint64> found;
+        // Walk back from the first key above the greatest possible sequence key.
+        if (r == 0 && fromVal(k) == kMaxSequenceKey) found = sequenceOf(fromVal(k));
+        else {
+            r = r == 0 ? mdb_cursor_get(cur, &k, &v, MDB_PREV) : mdb_cursor_get(cur, &k, &v, MDB_LAST);
+            for (int steps = 0; r == 0 && steps < 64 && !found; ++steps) {
+                found = sequenceOf(fromVal(k));
+                if (!found) r = mdb_cursor_get(cur, &k, &v, MDB_PREV);
+            }
+        }
+        mdb_cursor_close(cur);
+        if (r != 0 && r != MDB_NOTFOUND) rc = r;
+        return found;
+    }
+
+    template <typename F>
+    void readTxn(const QString& what, F&& body) {
+        requireOpen();
+        for (int attempt = 0;; ++attempt) {
+            MDB_txn* txn = nullptr;
+            int rc = mdb_txn_begin(m_env, nullptr, MDB_RDONLY, &txn);
+            if (rc == 0) {
+                rc = body(txn);
+                mdb_txn_abort(txn);
+            }
+            if (rc == MDB_MAP_RESIZED && attempt == 0) {
+                mdb_env_set_mapsize(m_env, 0);
+                continue;
+            }
+            if (rc != 0) fail(rc, what + QStringLiteral(" failed: ") + mdbText(rc));
+            return;
+        }
+    }
+
+    // One write transaction; a full map is doubled and the whole transaction tried once more.
+    template <typename F>
+    WriteResult writeTxn(const QString& what, F&& body) {
+        requireOpen();
+        for (int attempt = 0;; ++attempt) {
+            WriteResult result;
+            MDB_txn* txn = nullptr;
+            int rc = mdb_txn_begin(m_env, nullptr, 0, &txn);
+            if (rc == 0) {
+                rc = body(txn, result);
+                if (rc == 0) rc = mdb_txn_commit(txn);  // frees txn, also on failure
+                else mdb_txn_abort(txn);
+            }
+            if (attempt == 0 && rc == MDB_MAP_RESIZED) {
+                mdb_env_set_mapsize(m_env, 0);
+                continue;
+            }
+            if (attempt == 0 && rc == MDB_MAP_FULL) {
+                MDB_envinfo info{};
+                mdb_env_info(m_env, &info);
+                const size_t grown = info.me_mapsize * 2;
+                const int g = mdb_env_set_mapsize(m_env, grown);
+                if (g == 0) {
+                    core::logLine(m_tag + QStringLiteral(" box ") + m_name + QStringLiteral(": map full, grown to ") +
+                                  QString::number(qulonglong(grown)) + QStringLiteral(" bytes"));
+                    continue;
+                }
+            }
+            if (rc != 0) fail(rc, what + QStringLiteral(" failed: ") + mdbText(rc));
+            return result;
+        }
+    }
+
+    QString m_path;
+    MDB_env* m_env = nullptr;
+    MDB_dbi m_records = 0;
+    MDB_dbi m_meta = 0;
+};
+
+// Environments open in this process, by folder: LMDB must not open one file
+// twice in a process, so two stores over one folder share the environment.
+std::map<QString, std::weak_ptr<LmdbBackend>>& openEnvironments() {
+    static std::map<QString, std::weak_ptr<LmdbBackend>> envs;
+    return envs;
+}
+
+QString canonicalBoxPath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// Closes every environment of this process whose folder is path or lies inside it.
+void closeEnvironmentsUnder(const QString& path) {
+    const QString root = canonicalBoxPath(path);
+    auto& envs = openEnvironments();
+    for (auto it = envs.begin(); it != envs.end();) {
+        const bool inside = it->first == root || it->first.startsWith(root + QLatin1Char('/'));
+        if (auto env = it->second.lock(); env && inside) env->close();
+        if (inside || it->second.expired()) it = envs.erase(it);
+        else ++it;
+    }
+}
+
+}  // namespace boxdetail
+
+using BoxOp = boxdetail::Op;
+
+// ------------------------------------------------------------------ Box
+
+Box::Box(QString name, QString tag, std::shared_ptr<boxdetail::Backend> backend)
+    : m_name(std::move(name)), m_tag(std::move(tag)), m_backend(std::move(backend)) {}
+
+Box::~Box() = default;
+
+std::shared_ptr<Box> Box::inMemory(const QString& name, const QString& logTag) {
+    const QString tag = logTag.isEmpty() ? QStringLiteral("[LocalDb]") : logTag;
+    return std::shared_ptr<Box>(new Box(name, tag, std::make_shared<boxdetail::MemoryBackend>(name, tag)));
+}
+
+bool Box::isDurable() const { return m_backend->durable(); }
+bool Box::isOpen() const { return m_backend->isOpen(); }
+
+std::optional<QJsonValue> Box::decode(const QString& key, const QByteArray& bytes) const {
+    auto v = json::parse(bytes);
+    if (!v) core::logLine(m_tag + QStringLiteral(" box ") + m_name + QStringLiteral(": value of \"") + key +
+                          QStringLiteral("\" is not JSON, ignored"));
+    return v;
+}
+
+std::optional<QJsonValue> Box::get(const QString& key) const {
+    auto raw = m_backend->get(key.toUtf8());
+    if (!raw) return std::nullopt;
+    return decode(key, *raw);
+}
+
+bool Box::contains(const QString& key) const { return m_backend->get(key.toUtf8()).has_value(); }
+
+void Box::put(const QString& key, const QJsonValue& value) {
+    m_backend->write({BoxOp{BoxOp::Kind::put, key.toUtf8(), json::compact(value)}});
+}
+
+void Box::putAll(const QList<QPair<QString, QJsonValue>>& entries) {
+    if (entries.isEmpty()) return;
+    std::vector<BoxOp> ops;
+    ops.reserve(size_t(entries.size()));
+    for (const auto& [k, v] : entries) ops.push_back(BoxOp{BoxOp::Kind::put, k.toUtf8(), json::compact(v)});
+    m_backend->write(ops);
+}
+
+bool Box::remove(const QString& key) { return m_backend->write({BoxOp{BoxOp::Kind::remove, key.toUtf8(), {}}}).removed > 0; }
+
+qsizetype Box::removeAll(const QStringList& keys) {
+    if (keys.isEmpty()) return 0;
+    std::vector<BoxOp> ops;
+    for (const auto& k : keys) ops.push_back(BoxOp{BoxOp::Kind::remove, k.toUtf8(), {}});
+    return m_backend->write(ops).removed;
+}
+
+qsizetype Box::removeWithPrefix(const QString& prefix) {
+    return m_backend->write({BoxOp{BoxOp::Kind::removePrefix, prefix.toUtf8(), {}}}).removed;
+}
+
+void Box::clear() { m_backend->write({BoxOp{BoxOp::Kind::clear, {}, {}}}); }
+
+qsizetype Box::count() const { return m_backend->count(); }
+
+QStringList Box::keys() const {
+    QStringList out;
+    for (const auto& e : m_backend->scan(false)) out.append(QString::fromUtf8(e.key));
+    return out;
+}
+
+QList<QPair<QString, QJsonValue>> Box::entries() const {
+    QList<QPair<QString, QJsonValue>> out;
+    for (const auto& e : m_backend->scan(true)) {
+        const QString key = QString::fromUtf8(e.key);
+        if (auto v = decode(key, e.value)) out.append({key, *v});
+    }
+    return out;
+}
+
+void Box::forEach(const std::function<void(const QString&, const QJsonValue&)>& fn) const {
+    for (const auto& [k, v] : entries()) fn(k, v);
+}
+
+std::optional<QByteArray> Box::getRaw(const QString& key) const { return m_backend->get(key.toUtf8()); }
+
+void Box::putRaw(const QString& key, const QByteArray& bytes) {
+    m_backend->write({BoxOp{BoxOp::Kind::put, key.toUtf8(), bytes}});
+}
+
+QString Box::nextSequenceKey() {
+    return QString::fromLatin1(m_backend->write({BoxOp{BoxOp::Kind::reserve, {}, {}}}).sequenceKey);
+}
+
+QString Box::append(const QJsonValue& value) {
+    return QString::fromLatin1(m_backend->write({BoxOp{BoxOp::Kind::append, {}, json::compact(value)}}).sequenceKey);
+}
+
+QString Box::sequenceKey(quint64 n) { return QString::fromLatin1(boxdetail::sequenceBytes(n)); }
+
+std::optional<quint64> Box::parseSequenceKey(const QString& key) { return boxdetail::sequenceOf(key.toUtf8()); }
+
+// ------------------------------------------------------------- BoxStore
+
+BoxStore::BoxStore(QString folder) : BoxStore(std::move(folder), Options{}) {}
+
+BoxStore::BoxStore(QString folder, Options options) : m_folder(std::move(folder)), m_options(std::move(options)) {}
+
+BoxStore::~BoxStore() = default;  // handles given out stay usable; an environment closes with its last handle
+
+BoxStore& BoxStore::instance() {
+    static BoxStore store(defaultFolder());
+    return store;
+}
+
+QString BoxStore::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/boxes");
+}
+
+QString BoxStore::boxPath(const QString& name) const { return m_folder + QLatin1Char('/') + name; }
+
+bool BoxStore::existsOnDisk(const QString& name) const {
+    return isValidBoxName(name) && QFileInfo::exists(boxPath(name) + QStringLiteral("/data.mdb"));
+}
+
+bool BoxStore::isValidBoxName(const QString& name) {
+    if (name.isEmpty() || name.size() > 100 || name.startsWith(QLatin1Char('.'))) return false;
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_') && c != QLatin1Char('-') &&
+            c != QLatin1Char('.'))
+            return false;
+    return true;
+}
+
+std::shared_ptr<Box> BoxStore::open(const QString& name, const QString& logTag) {
+    const QString tag = logTag.isEmpty() ? m_options.logTag : logTag;
+    if (!isValidBoxName(name)) boxdetail::raiseBoxError(name, tag, 0, QStringLiteral("invalid box name"));
+    if (auto it = m_boxes.find(name); it != m_boxes.end()) {
+        if (it->second->isOpen()) return it->second;
+        m_boxes.erase(it);
+    }
+    const QString path = boxdetail::canonicalBoxPath(boxPath(name));
+    auto& envs = boxdetail::openEnvironments();
+    std::shared_ptr<boxdetail::LmdbBackend> backend;
+    if (auto it = envs.find(path); it != envs.end()) backend = it->second.lock();
+    if (!backend || !backend->isOpen()) {
+        backend = std::make_shared<boxdetail::LmdbBackend>(name, tag, path);
+        backend->open(m_options.mapSize);
+        envs[path] = backend;
+    }
+    auto box = std::shared_ptr<Box>(new Box(name, tag, backend));
+    m_boxes[name] = box;
+    return box;
+}
+
+bool BoxStore::isOpen(const QString& name) const {
+    auto it = m_boxes.find(name);
+    return it != m_boxes.end() && it->second->isOpen();
+}
+
+void BoxStore::close(const QString& name) {
+    if (auto it = m_boxes.find(name); it != m_boxes.end()) {
+        it->second->m_backend->close();
+        m_boxes.erase(it);
+    }
+    if (isValidBoxName(name)) boxdetail::closeEnvironmentsUnder(boxPath(name));
+}
+
+void BoxStore::deleteBox(const QString& name) {
+    if (!isValidBoxName(name)) boxdetail::raiseBoxError(name, m_options.logTag, 0, QStringLiteral("invalid box name"));
+    close(name);
+    const QString path = boxPath(name);
+    const QFileInfo info(path);
+    // A stray file in the box's place goes too.
+    const bool removed = !info.exists() && !info.isSymLink() ? true
+                         : info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively()
+                                                             : QFile::remove(path);
+    if (!removed)
+        boxdetail::raiseBoxError(name, m_options.logTag, 0, QStringLiteral("delete failed: cannot remove ") + path);
+}
+
+void BoxStore::deleteAll() {
+    for (auto& [name, box] : m_boxes) box->m_backend->close();
+    m_boxes.clear();
+    boxdetail::closeEnvironmentsUnder(m_folder);
+    QDir dir(m_folder);
+    if (dir.exists() && !dir.removeRecursively())
+        boxdetail::raiseBoxError(QStringLiteral("*"), m_options.logTag, 0,
+                                 QStringLiteral("delete failed: cannot remove ") + m_folder);
+}
+
+}  // namespace core

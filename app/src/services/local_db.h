@@ -1,0 +1,102 @@
+#pragma once
+// The local boxes: chat messages, conversation previews, feed posts,
+// notifications and the ids of messages hidden for this user, kept on disk so
+// that the chat, feed and notification screens can show them without the
+// network.
+//
+// Six boxes of the box store, each its own LMDB file: the five data boxes are
+// emptied on every account change and deleted from disk when they cannot be
+// opened at start; "db_hidden_messages" is kept through both.
+//
+// The writers are tasks; they do nothing before init succeeded and raise the
+// store's core::BoxStoreError when a write fails. The readers answer at once
+// with copies, and answer empty before init (or when the box cannot be read).
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class Box;
+class BoxStore;
+}  // namespace core
+
+class LocalDb {
+public:
+    static const QString kMessagesBox;       // "db_messages"
+    static const QString kPostsBox;          // "db_posts"
+    static const QString kNotificationsBox;  // "db_notifications"
+    static const QString kConversationsBox;  // "db_conversations"
+    static const QString kProfilesBox;       // "db_profiles"
+    static const QString kHiddenMessagesBox; // "db_hidden_messages"
+
+    // The process-wide instance over core::BoxStore::instance().
+    static LocalDb& instance();
+    explicit LocalDb(core::BoxStore& store);
+    ~LocalDb();
+    LocalDb(const LocalDb&) = delete;
+    LocalDb& operator=(const LocalDb&) = delete;
+
+    // Opens the six boxes, in order; an error propagates and leaves the
+    // instance uninitialised. Does nothing once initialised.
+    QCoro::Task<void> init();
+    bool isInitialized() const { return m_initialized; }
+
+    // Stores the map as given under its "id" (the caller sets "_conv_id").
+    QCoro::Task<void> addMessage(QJsonObject message);
+    // Stores a copy of each message that has an "id" and is not hidden, with "_conv_id" set.
+    QCoro::Task<void> saveMessages(QString conversationId, QJsonArray messages);
+    // The conversation's stored messages without the hidden ones, oldest "created_at" first.
+    QList<QJsonObject> getMessages(const QString& conversationId) const;
+    QCoro::Task<void> removeMessage(QString messageId);
+    // Records the id as hidden, then deletes the stored message.
+    QCoro::Task<void> hideMessage(QString messageId);
+    QSet<QString> hiddenMessageIds() const;
+    // Sets "_queued" to false on the stored message, when there is one.
+    QCoro::Task<void> markMessageSynced(QString messageId);
+
+    // Every stored conversation, newest "last_message_at" (as text) first.
+    QList<QJsonObject> getConversations() const;
+    // Sets "last_message_preview" and "last_message_at" on the stored conversation, when there is one.
+    QCoro::Task<void> updateConversationPreview(QString conversationId, QString preview, QString time);
+    // Sets "unread_count" to 0 on the stored conversation, when there is one.
+    QCoro::Task<void> markConversationRead(QString conversationId);
+
+    QCoro::Task<void> savePosts(QJsonArray posts);
+    QCoro::Task<void> saveConversations(QJsonArray conversations);
+    QCoro::Task<void> saveNotifications(QJsonArray notifications);
+
+    // Empties the five data boxes; the hidden ids stay.
+    QCoro::Task<void> clearAll();
+
+    // Closes the five data boxes and deletes their files; the instance is
+    // uninitialised afterwards. Raises core::BoxStoreError when a file cannot be removed.
+    void wipeDataBoxes();
+    // The five data boxes, in their opening order.
+    static QStringList dataBoxNames();
+
+private:
+    QCoro::Task<void> saveById(std::shared_ptr<core::Box> box, QJsonArray items);
+    // Reads a stored record, changes it and stores it back; nothing when it is not stored.
+    void updateStored(core::Box& box, const QString& key, const QJsonObject& changes);
+
+    core::BoxStore& m_store;
+    std::shared_ptr<core::Box> m_messages;
+    std::shared_ptr<core::Box> m_posts;
+    std::shared_ptr<core::Box> m_notifications;
+    std::shared_ptr<core::Box> m_conversations;
+    std::shared_ptr<core::Box> m_profiles;
+    std::shared_ptr<core::Box> m_hidden;
+    bool m_initialized = false;
+};
+
+// The start-up step: init; when that fails, log it, delete the five data
+// boxes from disk and init once more ("[MAIN] LocalDb recovered after wiping
+// corrupted boxes"). True when the boxes are open in the end; never throws.
+QCoro::Task<bool> initLocalDbWithRecovery(LocalDb& db);

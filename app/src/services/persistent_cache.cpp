@@ -1,0 +1,200 @@
+#include "services/persistent_cache.h"
+
+#include "core/box_store.h"
+#include "core/clock.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "utils/server_time.h"
+
+#include <QJsonObject>
+#include <QSet>
+
+const QString PersistentCache::kBoxName = QStringLiteral("response_cache");
+
+namespace persistentcache_detail {
+
+const QString kTag = QStringLiteral("[LocalDb]");
+const QString kEntryPrefix = QStringLiteral("rc:");
+const QString kSyncPrefix = QStringLiteral("sync:");
+
+const QSet<QString>& cacheablePaths() {
+    static const QSet<QString> paths{
+        // client
+        QStringLiteral("/api/client/data"), QStringLiteral("/api/client/workouts"),
+        QStringLiteral("/api/client/appointments"), QStringLiteral("/api/client/gym-members"),
+        QStringLiteral("/api/leaderboard/data"), QStringLiteral("/api/friends"), QStringLiteral("/api/physique/photos"),
+        // chat and notifications
+        QStringLiteral("/api/notifications"), QStringLiteral("/api/messages/conversations"),
+        // community
+        QStringLiteral("/api/community/pinned"),
+        // owner
+        QStringLiteral("/api/owner/dashboard-bundle"), QStringLiteral("/api/owner/crm/bundle"),
+        QStringLiteral("/api/owner/facilities-bundle"), QStringLiteral("/api/owner/settings-bundle"),
+        // trainer
+        QStringLiteral("/api/trainer/data"), QStringLiteral("/api/trainer/workouts"),
+        QStringLiteral("/api/trainer/exercises"), QStringLiteral("/api/trainer/courses"),
+        QStringLiteral("/api/trainer/weekly-overview"), QStringLiteral("/api/trainer/appointments/pending"),
+        QStringLiteral("/api/trainer/appointments/unpaid"), QStringLiteral("/api/trainer/splits"),
+        // staff
+        QStringLiteral("/api/staff/checkins/today"), QStringLiteral("/api/staff/appointments/today"),
+        QStringLiteral("/api/staff/members"), QStringLiteral("/api/staff/trainers"),
+        // nutritionist
+        QStringLiteral("/api/nutritionist/data"), QStringLiteral("/api/nutritionist/appointments"),
+    };
+    return paths;
+}
+
+QString scopedKey(const QString& prefix, const CacheScope& scope, const QString& path) {
+    const QString user = scope.userId.value_or(QStringLiteral("_"));
+    const QString gym = scope.gymId.value_or(QStringLiteral("_"));
+    return prefix + user + QLatin1Char(':') + gym + QLatin1Char(':') + path;
+}
+
+}  // namespace persistentcache_detail
+
+namespace pcd = persistentcache_detail;
+
+PersistentCache& PersistentCache::instance() {
+    static PersistentCache cache(core::BoxStore::instance());
+    return cache;
+}
+
+PersistentCache::PersistentCache(core::BoxStore& store, core::Clock* clock) : m_store(store), m_clock(clock) {}
+
+PersistentCache::~PersistentCache() = default;
+
+QString PersistentCache::entryKey(const CacheScope& scope, const QString& path) {
+    return pcd::scopedKey(pcd::kEntryPrefix, scope, path);
+}
+
+QString PersistentCache::syncKey(const CacheScope& scope, const QString& path) {
+    return pcd::scopedKey(pcd::kSyncPrefix, scope, path);
+}
+
+bool PersistentCache::_isCacheable(const QString& path) {
+    return pcd::cacheablePaths().contains(path) || path.startsWith(QLatin1String("community_feed:"));
+}
+
+bool PersistentCache::supportsIncremental(const QString& path) {
+    return path == QLatin1String("/api/notifications") || path == QLatin1String("/api/messages/conversations") ||
+           path == QLatin1String("/api/community/feed");
+}
+
+QString PersistentCache::timestampText(qint64 msSinceEpoch) {
+    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
+qint64 PersistentCache::nowMs() const { return (m_clock ? *m_clock : core::Clock::instance()).nowMs(); }
+
+core::Box& PersistentCache::box() {
+    if (m_box && m_box->isOpen()) return *m_box;
+    m_box.reset();
+    try {
+        m_box = m_store.open(kBoxName, pcd::kTag);
+    } catch (const core::BoxStoreError& e) {
+        if (!e.isCorruption()) throw;
+        core::logLine(pcd::kTag + QStringLiteral(" response cache unreadable, starting it afresh"));
+        m_store.deleteBox(kBoxName);
+        m_box = m_store.open(kBoxName, pcd::kTag);
+    }
+    return *m_box;
+}
+
+void PersistentCache::writeNow(const CacheScope& scope, const QString& path, const QJsonValue& body) {
+    if (!_isCacheable(path)) return;
+    try {
+        const QJsonObject entry{
+            {QStringLiteral("__pc"), 1},
+            {QStringLiteral("ts"), timestampText(nowMs())},
+            {QStringLiteral("data"), body},
+        };
+        box().put(entryKey(scope, path), entry);
+    } catch (const std::exception&) {
+        // Logged by the store; a cache write never fails towards its caller.
+    }
+}
+
+void PersistentCache::markSyncedNow(const CacheScope& scope, const QString& path) {
+    try {
+        box().put(syncKey(scope, path), timestampText(nowMs()));
+    } catch (const std::exception&) {
+    }
+}
+
+std::optional<QJsonValue> PersistentCache::readNow(const QString& path,
+                                                   std::optional<std::chrono::milliseconds> maxAge) {
+    try {
+        const QString key = entryKey(m_scope, path);
+        core::Box& b = box();
+        const auto raw = b.getRaw(key);
+        if (!raw) return std::nullopt;
+        const auto value = json::parse(*raw);
+        if (!value) {
+            core::logLine(pcd::kTag + QStringLiteral(" cached body of ") + path +
+                          QStringLiteral(" is not JSON, dropped"));
+            b.remove(key);
+            return std::nullopt;
+        }
+        const QJsonObject entry = value->toObject();
+        const bool wrapped = value->isObject() && entry.value(QLatin1String("__pc")).isDouble() &&
+                             entry.value(QLatin1String("__pc")).toDouble() == 1;
+        if (!wrapped) {
+            // A bare body: as it is without a maximum age, none (and kept) with one.
+            if (maxAge) return std::nullopt;
+            return value;
+        }
+        const QJsonValue data = entry.value(QLatin1String("data"));
+        const auto present = [&]() -> std::optional<QJsonValue> {
+            if (data.isUndefined() || data.isNull()) return std::nullopt;
+            return data;
+        };
+        if (!maxAge) return present();
+        const QJsonValue ts = entry.value(QLatin1String("ts"));
+        const auto written = ts.isString() ? parseServerTime(ts.toString()) : std::nullopt;
+        if (written && nowMs() - written->toMSecsSinceEpoch() <= maxAge->count()) return present();
+        b.remove(key);
+        return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<void> PersistentCache::write(QString path, QJsonValue body) {
+    writeNow(m_scope, path, body);
+    co_return;
+}
+
+QCoro::Task<void> PersistentCache::write(CacheScope scope, QString path, QJsonValue body) {
+    writeNow(scope, path, body);
+    co_return;
+}
+
+QCoro::Task<std::optional<QJsonValue>> PersistentCache::read(QString path,
+                                                            std::optional<std::chrono::milliseconds> maxAge) {
+    co_return readNow(path, maxAge);
+}
+
+QCoro::Task<void> PersistentCache::remove(QString path) {
+    try {
+        box().remove(entryKey(m_scope, path));
+    } catch (const std::exception&) {
+    }
+    co_return;
+}
+
+QCoro::Task<void> PersistentCache::markSynced(QString path) {
+    markSyncedNow(m_scope, path);
+    co_return;
+}
+
+QCoro::Task<void> PersistentCache::markSynced(CacheScope scope, QString path) {
+    markSyncedNow(scope, path);
+    co_return;
+}
+
+QCoro::Task<void> PersistentCache::clearAll() {
+    core::Box& b = box();
+    b.removeWithPrefix(pcd::kEntryPrefix);
+    b.removeWithPrefix(pcd::kSyncPrefix);
+    co_return;
+}

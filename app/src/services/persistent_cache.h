@@ -1,0 +1,96 @@
+#pragma once
+// The persistent response cache: the bodies of a fixed set of GET replies on
+// disk, one entry per path, separately for each signed-in user and active gym,
+// so that the program opens on its last known data and keeps working from it
+// when the network fails.
+//
+// Entries live in the box "response_cache" of the box store (an LMDB file of
+// its own, not the preferences file: bodies are whole bundles of any size):
+//   "rc:" + (user id or "_") + ":" + (gym id or "_") + ":" + path
+//       -> {"__pc": 1, "ts": UTC ISO-8601 with milliseconds and "Z", "data": body}
+//   "sync:" + (user id or "_") + ":" + (gym id or "_") + ":" + path
+//       -> the time of the last successful fetch, same text form
+//
+// No operation fails towards its caller except clearAll: writes, removals and
+// stamps swallow (and log) their failures; a read that fails, or finds a value
+// that is not JSON, answers none. A damaged cache file is deleted and made
+// anew: it only ever holds copies of what the backend answered.
+
+#include <QJsonValue>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class Box;
+class BoxStore;
+class Clock;
+}  // namespace core
+
+// The user and gym parts of the cache keys.
+struct CacheScope {
+    std::optional<QString> userId;
+    std::optional<QString> gymId;
+    bool operator==(const CacheScope&) const = default;
+};
+
+class PersistentCache {
+public:
+    static const QString kBoxName;  // "response_cache"
+
+    // The process-wide instance over core::BoxStore::instance().
+    static PersistentCache& instance();
+    // clock: the time source of "ts" and of maxAge (nullptr: core::Clock::instance()).
+    explicit PersistentCache(core::BoxStore& store, core::Clock* clock = nullptr);
+    ~PersistentCache();
+    PersistentCache(const PersistentCache&) = delete;
+    PersistentCache& operator=(const PersistentCache&) = delete;
+
+    // The scope: the session sets the user, ApiClient's active gym sets the gym.
+    const std::optional<QString>& cacheUserId() const { return m_scope.userId; }
+    const std::optional<QString>& cacheGymId() const { return m_scope.gymId; }
+    void setCacheUserId(std::optional<QString> userId) { m_scope.userId = std::move(userId); }
+    void setCacheGymId(std::optional<QString> gymId) { m_scope.gymId = std::move(gymId); }
+    CacheScope scope() const { return m_scope; }
+
+    static QString entryKey(const CacheScope& scope, const QString& path);
+    static QString syncKey(const CacheScope& scope, const QString& path);
+    // One of the 28 cacheable paths, or a key starting with "community_feed:".
+    static bool _isCacheable(const QString& path);
+    // "/api/notifications", "/api/messages/conversations", "/api/community/feed".
+    static bool supportsIncremental(const QString& path);
+    // A time as the cache writes it: "2026-01-01T09:30:00.000Z".
+    static QString timestampText(qint64 msSinceEpoch);
+
+    // Stores the body under the current scope when the path is cacheable.
+    QCoro::Task<void> write(QString path, QJsonValue body);
+    // The same under a given scope (a reply is stored under the scope of its request).
+    QCoro::Task<void> write(CacheScope scope, QString path, QJsonValue body);
+    // The stored body of the current scope, or none; with maxAge an older
+    // entry (or one without a readable "ts") is removed and answers none.
+    QCoro::Task<std::optional<QJsonValue>> read(QString path,
+                                                std::optional<std::chrono::milliseconds> maxAge = std::nullopt);
+    QCoro::Task<void> remove(QString path);
+    // Writes the sync stamp of the path with the present time.
+    QCoro::Task<void> markSynced(QString path);
+    QCoro::Task<void> markSynced(CacheScope scope, QString path);
+    // Removes every "rc:" and "sync:" key of every user and gym; raises
+    // core::BoxStoreError when the cache cannot be emptied.
+    QCoro::Task<void> clearAll();
+
+private:
+    void writeNow(const CacheScope& scope, const QString& path, const QJsonValue& body);
+    void markSyncedNow(const CacheScope& scope, const QString& path);
+    std::optional<QJsonValue> readNow(const QString& path, std::optional<std::chrono::milliseconds> maxAge);
+    // The open box; a damaged file is deleted and opened anew. Raises BoxStoreError.
+    core::Box& box();
+    qint64 nowMs() const;
+
+    core::BoxStore& m_store;
+    core::Clock* m_clock;
+    std::shared_ptr<core::Box> m_box;
+    CacheScope m_scope;
+};

@@ -1,0 +1,274 @@
+#include "services/local_db.h"
+
+#include "core/box_store.h"
+#include "support/test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using testsupport::run;
+
+namespace {
+
+QJsonObject localDbMessage(const QJsonValue& id, const QString& conv, const QJsonValue& createdAt = QJsonValue::Undefined) {
+    QJsonObject m{{QStringLiteral("id"), id}, {QStringLiteral("content"), QString(QStringLiteral("m-") + id.toVariant().toString())}};
+    if (!conv.isEmpty()) m.insert(QStringLiteral("_conv_id"), conv);
+    if (!createdAt.isUndefined()) m.insert(QStringLiteral("created_at"), createdAt);
+    return m;
+}
+
+QStringList localDbIds(const QList<QJsonObject>& list) {
+    QStringList out;
+    for (const auto& o : list) out.append(o.value(QLatin1String("id")).toVariant().toString());
+    return out;
+}
+
+class LocalDbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = testsupport::freshDir(QStringLiteral("localdb"));
+        store = std::make_unique<core::BoxStore>(folder);
+        db = std::make_unique<LocalDb>(*store);
+        run(db->init());
+    }
+    // A new run of the program over the same folder; init is left to the caller.
+    void restart() {
+        db.reset();
+        store.reset();
+        store = std::make_unique<core::BoxStore>(folder);
+        db = std::make_unique<LocalDb>(*store);
+    }
+    qsizetype countOf(const QString& box) { return store->open(box)->count(); }
+    QString dataFile(const QString& box) const { return folder + QLatin1Char('/') + box + QStringLiteral("/data.mdb"); }
+
+    QString folder;
+    std::unique_ptr<core::BoxStore> store;
+    std::unique_ptr<LocalDb> db;
+};
+
+}  // namespace
+
+TEST_F(LocalDbTest, BeforeInitWritersDoNothingAndReadersAnswerEmpty) {
+    run(db->addMessage(localDbMessage("m1", "c1")));
+    run(db->hideMessage(QStringLiteral("m1")));
+    run(db->saveConversations(QJsonArray{QJsonObject{{"id", "c1"}}}));
+    restart();  // not initialised
+    run(db->addMessage(localDbMessage("m2", "c1")));
+    run(db->saveMessages(QStringLiteral("c1"), QJsonArray{localDbMessage("m3", {})}));
+    run(db->hideMessage(QStringLiteral("m4")));
+    run(db->savePosts(QJsonArray{QJsonObject{{"id", "p1"}}}));
+    run(db->saveNotifications(QJsonArray{QJsonObject{{"id", "n1"}}}));
+    run(db->saveConversations(QJsonArray{QJsonObject{{"id", "c2"}}}));
+    run(db->markConversationRead(QStringLiteral("c1")));
+    run(db->clearAll());
+    EXPECT_TRUE(db->getMessages(QStringLiteral("c1")).isEmpty());
+    EXPECT_TRUE(db->getConversations().isEmpty());
+    EXPECT_TRUE(db->hiddenMessageIds().isEmpty());
+    EXPECT_FALSE(db->isInitialized());
+
+    testsupport::LogCapture logs;
+    run(db->init());
+    EXPECT_EQ(logs.lines(), QStringList{QStringLiteral("[LocalDb] Initialized (0 msgs, 0 posts, 0 notifs)")});
+    // Only what was written while open: one message (hidden), one conversation, one hidden id.
+    EXPECT_TRUE(db->getMessages(QStringLiteral("c1")).isEmpty());
+    EXPECT_EQ(localDbIds(db->getConversations()), QStringList{"c1"});
+    EXPECT_EQ(db->hiddenMessageIds(), QSet<QString>{"m1"});
+    EXPECT_EQ(countOf(LocalDb::kMessagesBox), 0);  // hideMessage deleted it
+}
+
+TEST_F(LocalDbTest, RecordsWithoutIdAreIgnoredAndIdsBecomeText) {
+    const QJsonArray items{QJsonObject{{"title", "no id"}}, QJsonObject{{"id", QJsonValue::Null}},
+                           QJsonObject{{"id", ""}}, QJsonValue(7), QJsonObject{{"id", 42}}};
+    struct Case {
+        const char* what;
+        QString box;
+        std::function<void()> write;
+    } cases[] = {
+        {"saveMessages", LocalDb::kMessagesBox, [&] { run(db->saveMessages(QStringLiteral("c1"), items)); }},
+        {"addMessage",
+         LocalDb::kMessagesBox,
+         [&] {
+             for (const auto& v : items) run(db->addMessage(v.toObject()));
+         }},
+        {"savePosts", LocalDb::kPostsBox, [&] { run(db->savePosts(items)); }},
+        {"saveConversations", LocalDb::kConversationsBox, [&] { run(db->saveConversations(items)); }},
+        {"saveNotifications", LocalDb::kNotificationsBox, [&] { run(db->saveNotifications(items)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(db->clearAll());
+        c.write();
+        const auto box = store->open(c.box);
+        EXPECT_EQ(box->keys(), QStringList{"42"});
+        EXPECT_EQ(box->get(QStringLiteral("42"))->toObject().value(QLatin1String("id")), QJsonValue(42));
+    }
+}
+
+TEST_F(LocalDbTest, HiddenMessagesStayOut) {
+    run(db->hideMessage(QStringLiteral("h1")));
+    run(db->saveMessages(QStringLiteral("c1"), QJsonArray{localDbMessage("h1", {}), localDbMessage("v1", {})}));
+    EXPECT_EQ(countOf(LocalDb::kMessagesBox), 1);  // saveMessages skips the hidden one
+    run(db->addMessage(localDbMessage("h1", "c1")));          // addMessage does not look
+    EXPECT_EQ(countOf(LocalDb::kMessagesBox), 2);
+    EXPECT_EQ(localDbIds(db->getMessages(QStringLiteral("c1"))), QStringList{"v1"});
+
+    run(db->hideMessage(QStringLiteral("v1")));
+    EXPECT_EQ(countOf(LocalDb::kMessagesBox), 1);
+    run(db->removeMessage(QStringLiteral("h1")));
+    EXPECT_EQ(countOf(LocalDb::kMessagesBox), 0);
+    EXPECT_EQ(db->hiddenMessageIds(), (QSet<QString>{"h1", "v1"}));
+}
+
+TEST_F(LocalDbTest, MessagesOfOneConversationOldestFirst) {
+    run(db->saveMessages(QStringLiteral("c1"),
+                         QJsonArray{localDbMessage("late", {}, "2026-01-02T10:00:00Z"), localDbMessage("early", {}, "2026-01-01T10:00:00.500Z"),
+                                    localDbMessage("none", {}), localDbMessage("bad", {}, "yesterday"), localDbMessage("mid", {}, "2026-01-01 12:00:00")}));
+    run(db->saveMessages(QStringLiteral("c2"), QJsonArray{localDbMessage("other", {}, "2025-01-01T00:00:00Z")}));
+    run(db->addMessage(QJsonObject{{"id", 9}, {"_conv_id", 7}, {"created_at", "2026-01-01T00:00:00Z"}}));
+
+    const auto c1 = db->getMessages(QStringLiteral("c1"));
+    ASSERT_EQ(c1.size(), 5);
+    EXPECT_EQ(QSet<QString>({localDbIds(c1)[0], localDbIds(c1)[1]}), (QSet<QString>{"none", "bad"}));  // no readable time: first
+    EXPECT_EQ(localDbIds(c1).mid(2), (QStringList{"early", "mid", "late"}));
+    for (const auto& m : c1) EXPECT_EQ(m.value(QLatin1String("_conv_id")), QJsonValue("c1"));
+    EXPECT_EQ(localDbIds(db->getMessages(QStringLiteral("7"))), QStringList{"9"});  // a number conversation id as text
+    EXPECT_TRUE(db->getMessages(QStringLiteral("c3")).isEmpty());
+}
+
+TEST_F(LocalDbTest, ConversationsNewestFirstWithoutTimeLast) {
+    run(db->saveConversations(QJsonArray{
+        QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}, {"last_message_at", "2026-01-01T10:00:00Z"}},
+        QJsonObject{{"id", "c"}, {"last_message_at", "2026-03-01T10:00:00Z"}}, QJsonObject{{"id", "d"}}}));
+    const QStringList ids = localDbIds(db->getConversations());
+    ASSERT_EQ(ids.size(), 4);
+    EXPECT_EQ(ids.mid(0, 2), (QStringList{"c", "b"}));
+    EXPECT_EQ(QSet<QString>(ids.begin() + 2, ids.end()), (QSet<QString>{"a", "d"}));
+}
+
+TEST_F(LocalDbTest, UpdatesChangeOnlyStoredRecords) {
+    run(db->saveConversations(QJsonArray{QJsonObject{{"id", "c1"}, {"unread_count", 3}, {"title", "Gym"}}}));
+    run(db->addMessage(QJsonObject{{"id", "q1"}, {"_conv_id", "c1"}, {"_queued", true}}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> update;
+    } absent[] = {
+        {"preview", [&] { run(db->updateConversationPreview(QStringLiteral("nope"), QStringLiteral("hi"), QStringLiteral("t"))); }},
+        {"read", [&] { run(db->markConversationRead(QStringLiteral("nope"))); }},
+        {"synced", [&] { run(db->markMessageSynced(QStringLiteral("nope"))); }},
+    };
+    for (const auto& c : absent) {
+        SCOPED_TRACE(c.what);
+        c.update();
+        EXPECT_EQ(countOf(LocalDb::kConversationsBox), 1);
+        EXPECT_EQ(countOf(LocalDb::kMessagesBox), 1);
+    }
+
+    run(db->updateConversationPreview(QStringLiteral("c1"), QStringLiteral("ciao"), QStringLiteral("2026-01-05T08:00:00Z")));
+    run(db->markConversationRead(QStringLiteral("c1")));
+    run(db->markMessageSynced(QStringLiteral("q1")));
+    EXPECT_EQ(db->getConversations().value(0),
+              (QJsonObject{{"id", "c1"}, {"unread_count", 0}, {"title", "Gym"}, {"last_message_preview", "ciao"},
+                           {"last_message_at", "2026-01-05T08:00:00Z"}}));
+    EXPECT_EQ(db->getMessages(QStringLiteral("c1")).value(0),
+              (QJsonObject{{"id", "q1"}, {"_conv_id", "c1"}, {"_queued", false}}));
+
+    // Results are copies.
+    auto list = db->getConversations();
+    list[0].insert(QStringLiteral("title"), QStringLiteral("changed"));
+    EXPECT_EQ(db->getConversations().value(0).value(QLatin1String("title")), QJsonValue("Gym"));
+}
+
+TEST_F(LocalDbTest, ClearAllKeepsHiddenIdsAndDataSurvivesRestart) {
+    run(db->saveMessages(QStringLiteral("c1"), QJsonArray{localDbMessage("m1", {}), localDbMessage("m2", {})}));
+    run(db->savePosts(QJsonArray{QJsonObject{{"id", "p1"}}}));
+    run(db->saveNotifications(QJsonArray{QJsonObject{{"id", "n1"}}, QJsonObject{{"id", "n2"}}}));
+    run(db->hideMessage(QStringLiteral("m2")));
+
+    restart();
+    testsupport::LogCapture logs;
+    run(db->init());
+    EXPECT_EQ(logs.lines(), QStringList{QStringLiteral("[LocalDb] Initialized (1 msgs, 1 posts, 2 notifs)")});
+    EXPECT_EQ(localDbIds(db->getMessages(QStringLiteral("c1"))), QStringList{"m1"});
+
+    store->open(LocalDb::kProfilesBox)->put(QStringLiteral("u1"), QJsonObject{{"name", "x"}});
+    run(db->clearAll());
+    restart();
+    run(db->init());
+    for (const QString& box : LocalDb::dataBoxNames()) EXPECT_EQ(countOf(box), 0) << box.toStdString();
+    EXPECT_EQ(db->hiddenMessageIds(), QSet<QString>{"m2"});
+    run(db->saveMessages(QStringLiteral("c1"), QJsonArray{localDbMessage("m2", {})}));  // still hidden after the reset
+    EXPECT_EQ(countOf(LocalDb::kMessagesBox), 0);
+}
+
+TEST_F(LocalDbTest, DamagedDataBoxIsWipedAndNothingElseIsLost) {
+    struct Case {
+        const char* what;
+        QString box;
+        std::function<void(QFile&)> damage;
+    } cases[] = {
+        {"garbage messages", LocalDb::kMessagesBox, [](QFile& f) { f.write(QByteArray(32 * 1024, '\x5A')); }},
+        {"half-written profiles", LocalDb::kProfilesBox, [](QFile& f) { f.resize(f.size() / 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        for (int i = 0; i < 60; ++i) {
+            const QString id = QString::number(i);
+            run(db->saveMessages(QStringLiteral("c1"), QJsonArray{localDbMessage(id, {}, "2026-01-01T00:00:00Z")}));
+            store->open(LocalDb::kProfilesBox)->put(id, QJsonObject{{"bio", QString(200, QChar('b'))}});
+        }
+        run(db->savePosts(QJsonArray{QJsonObject{{"id", "p1"}}}));
+        run(db->hideMessage(QStringLiteral("gone")));
+        // Boxes of other owners in the same folder.
+        store->open(QStringLiteral("response_cache"))->put(QStringLiteral("rc:u1:_:/api/client/data"), 1);
+        store->open(QStringLiteral("sync_queue"))->append(QJsonObject{{"path", "/api/messages/send"}});
+
+        restart();
+        {
+            QFile f(dataFile(c.box));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            c.damage(f);
+        }
+        try {
+            run(db->init());
+            ADD_FAILURE() << "init did not fail";
+        } catch (const core::BoxStoreError& e) {
+            EXPECT_EQ(e.box(), c.box);
+        }
+        EXPECT_FALSE(db->isInitialized());
+
+        testsupport::LogCapture logs;
+        EXPECT_TRUE(run(initLocalDbWithRecovery(*db)));
+        EXPECT_TRUE(db->isInitialized());
+        EXPECT_EQ(logs.linesContaining(QStringLiteral("[MAIN] LocalDb init FAILED: box ") + c.box).size(), 1);
+        EXPECT_EQ(logs.linesContaining(QStringLiteral("[MAIN] LocalDb recovered after wiping corrupted boxes")).size(), 1);
+        for (const QString& box : LocalDb::dataBoxNames()) EXPECT_EQ(countOf(box), 0) << box.toStdString();
+        EXPECT_EQ(db->hiddenMessageIds(), QSet<QString>{"gone"});
+        EXPECT_EQ(countOf(QStringLiteral("response_cache")), 1);
+        EXPECT_EQ(countOf(QStringLiteral("sync_queue")), 1);
+
+        run(db->addMessage(localDbMessage("new", "c1")));  // usable again, and it lasts
+        restart();
+        EXPECT_TRUE(run(initLocalDbWithRecovery(*db)));
+        EXPECT_EQ(localDbIds(db->getMessages(QStringLiteral("c1"))), QStringList{"new"});
+    }
+}
+
+TEST_F(LocalDbTest, RecoveryThatFailsIsReportedNotThrown) {
+    restart();
+    // A file where the store's folder should be: no box can be created, and wiping does not help.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    testsupport::LogCapture logs;
+    EXPECT_FALSE(run(initLocalDbWithRecovery(*db)));
+    EXPECT_FALSE(db->isInitialized());
+    EXPECT_EQ(logs.linesContaining(QStringLiteral("[MAIN] LocalDb recovery FAILED: box db_messages")).size(), 1);
+    EXPECT_TRUE(db->getConversations().isEmpty());
+    run(db->addMessage(localDbMessage("m1", "c1")));  // still a no-op, no crash
+}

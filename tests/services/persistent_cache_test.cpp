@@ -1,0 +1,318 @@
+#include "services/persistent_cache.h"
+
+#include "config/api_config.h"
+#include "core/box_store.h"
+#include "core/clock.h"
+#include "core/prefs.h"
+#include "services/api_client.h"
+#include "services/local_db.h"
+#include "services/response_cache_interceptor.h"
+#include "services/storage_service.h"
+#include "support/fake_backend.h"
+#include "support/memory_secure_store.h"
+#include "support/test_util.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using testsupport::Pending;
+using testsupport::run;
+
+namespace {
+
+constexpr qint64 kCacheHourMs = 3600 * 1000;
+
+class PersistentCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(backend.listen());
+        ApiConfig::setBaseUrl(backend.baseUrl());
+        core::Clock::setInstance(&clock);
+        const QString dir = testsupport::freshDir(QStringLiteral("cache"));
+        folder = dir + QStringLiteral("/boxes");
+        prefs = std::make_unique<core::Prefs>(dir + QStringLiteral("/p.ini"));
+        storage = std::make_unique<StorageService>(secure, *prefs);
+        openStore();
+        cache->setCacheUserId(QStringLiteral("u1"));
+        api->setActiveGymId(QStringLiteral("g7"));
+    }
+    void TearDown() override {
+        api.reset();
+        core::Clock::setInstance(nullptr);
+        ApiConfig::setBaseUrl({});
+    }
+    void openStore() {
+        store = std::make_unique<core::BoxStore>(folder);
+        cache = std::make_unique<PersistentCache>(*store, &clock);
+        localDb = std::make_unique<LocalDb>(*store);
+        run(localDb->init());
+        api = std::make_unique<ApiClient>(*storage, &clock);
+        api->installResponseCache(*cache, *localDb);
+    }
+    // A new run over the same files.
+    void restart() {
+        const CacheScope scope = cache->scope();
+        api.reset();
+        localDb.reset();
+        cache.reset();
+        store.reset();
+        openStore();
+        cache->setCacheUserId(scope.userId);
+        api->setActiveGymId(scope.gymId);
+    }
+    std::optional<QJsonValue> stored(const QString& key) { return store->open(PersistentCache::kBoxName)->get(key); }
+    QStringList storedKeys() { return store->open(PersistentCache::kBoxName)->keys(); }
+
+    fake::FakeBackend backend;
+    core::VirtualClock clock;
+    testsupport::MemorySecureStore secure;
+    QString folder;
+    std::unique_ptr<core::Prefs> prefs;
+    std::unique_ptr<StorageService> storage;
+    std::unique_ptr<core::BoxStore> store;
+    std::unique_ptr<PersistentCache> cache;
+    std::unique_ptr<LocalDb> localDb;
+    std::unique_ptr<ApiClient> api;
+};
+
+}  // namespace
+
+TEST(PersistentCacheKeys, KeySchemeAndPathLists) {
+    struct Case {
+        std::optional<QString> user, gym;
+        const char* path;
+        const char* entry;
+        const char* sync;
+    } cases[] = {
+        {QStringLiteral("u1"), QStringLiteral("g7"), "/api/client/data", "rc:u1:g7:/api/client/data",
+         "sync:u1:g7:/api/client/data"},
+        {QStringLiteral("u1"), std::nullopt, "/api/client/data", "rc:u1:_:/api/client/data", "sync:u1:_:/api/client/data"},
+        {std::nullopt, std::nullopt, "community_feed:all:1", "rc:_:_:community_feed:all:1", "sync:_:_:community_feed:all:1"},
+        {std::nullopt, QStringLiteral("g2"), "/api/friends", "rc:_:g2:/api/friends", "sync:_:g2:/api/friends"},
+    };
+    for (const auto& c : cases) {
+        const CacheScope scope{c.user, c.gym};
+        EXPECT_EQ(PersistentCache::entryKey(scope, QString::fromLatin1(c.path)), QString::fromLatin1(c.entry));
+        EXPECT_EQ(PersistentCache::syncKey(scope, QString::fromLatin1(c.path)), QString::fromLatin1(c.sync));
+    }
+    for (const char* p : {"/api/client/data", "/api/owner/crm/bundle", "/api/trainer/appointments/unpaid",
+                          "/api/staff/trainers", "/api/nutritionist/appointments", "/api/community/pinned",
+                          "community_feed:gym:g7"})
+        EXPECT_TRUE(PersistentCache::_isCacheable(QString::fromLatin1(p))) << p;
+    for (const char* p : {"/api/client/diet-log/2026-01-01", "/api/community/feed", "/api/client/data/", "/api/client",
+                          "api/client/data", "/api/client/data?x=1"})
+        EXPECT_FALSE(PersistentCache::_isCacheable(QString::fromLatin1(p))) << p;
+    for (const char* p : {"/api/notifications", "/api/messages/conversations", "/api/community/feed"})
+        EXPECT_TRUE(PersistentCache::supportsIncremental(QString::fromLatin1(p))) << p;
+    EXPECT_FALSE(PersistentCache::supportsIncremental(QStringLiteral("/api/client/data")));
+    EXPECT_EQ(PersistentCache::timestampText(1767225600000 + 9), QStringLiteral("2026-01-01T00:00:00.009Z"));
+}
+
+TEST_F(PersistentCacheTest, SuccessfulGetsOfCacheablePathsAreStored) {
+    struct Case {
+        const char* what;
+        const char* method;
+        const char* path;
+        http::QueryParameters query;
+        int status;
+        bool entry;  // "rc:" stored
+        bool stamp;  // "sync:" stored
+        const char* localBox;  // filled local box, or nullptr
+    } cases[] = {
+        {"client data", "GET", "/api/client/data", {}, 200, true, false, nullptr},
+        {"owner bundle", "GET", "/api/owner/crm/bundle", {}, 200, true, false, nullptr},
+        {"not in the list", "GET", "/api/client/diet-log/2026-01-01", {}, 200, false, false, nullptr},
+        {"pinned of one gym", "GET", "/api/community/pinned", {{"gym_id", "g7"}}, 200, false, false, nullptr},
+        {"pinned", "GET", "/api/community/pinned", {}, 200, true, false, nullptr},
+        {"conversations without groups", "GET", "/api/messages/conversations", {}, 200, false, false, nullptr},
+        {"conversations", "GET", "/api/messages/conversations", {{"include_groups", "1"}}, 200, true, true, "db_conversations"},
+        {"notifications", "GET", "/api/notifications", {}, 200, true, true, "db_notifications"},
+        {"feed", "GET", "/api/community/feed", {{"page", "1"}}, 200, false, true, "db_posts"},
+        {"feed of a gym", "GET", "/api/community/feed/gym", {}, 200, false, false, "db_posts"},
+        {"not a GET", "POST", "/api/client/data", {}, 200, false, false, nullptr},
+        {"created", "GET", "/api/friends", {}, 201, true, false, nullptr},
+        {"failed", "GET", "/api/client/workouts", {}, 404, false, false, nullptr},
+        {"server error", "GET", "/api/notifications", {}, 500, false, false, nullptr},
+    };
+    const QJsonArray list{QJsonObject{{"id", "x1"}}, QJsonObject{{"id", 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(cache->clearAll());
+        run(localDb->clearAll());
+        const QString path = QString::fromLatin1(c.path);
+        const bool isFeed = path.startsWith(QLatin1String("/api/community/feed"));
+        const QJsonValue body = isFeed ? QJsonValue(QJsonObject{{"posts", list}, {"has_more", false}}) : QJsonValue(list);
+        backend.clearScripts();
+        backend.script(QString::fromLatin1(c.method), path, fake::Reply::json(body, c.status));
+        auto o = api->httpClient().makeRequest(QString::fromLatin1(c.method), path);
+        o.queryParameters = c.query;
+        try {
+            const auto r = run(api->httpClient().fetch(o));
+            EXPECT_EQ(r.data, body);  // the reply reaches the caller unchanged
+        } catch (const http::HttpError& e) {
+            EXPECT_GE(c.status, 300) << e.toString().toStdString();
+        }
+        const auto entry = stored(QStringLiteral("rc:u1:g7:") + path);
+        EXPECT_EQ(entry.has_value(), c.entry);
+        if (entry) {
+            EXPECT_EQ(entry->toObject().value(QLatin1String("__pc")), QJsonValue(1));
+            EXPECT_EQ(entry->toObject().value(QLatin1String("ts")), QJsonValue("2026-01-01T00:00:00.000Z"));
+            EXPECT_EQ(run(cache->read(path)), std::optional<QJsonValue>(body));
+        }
+        EXPECT_EQ(stored(QStringLiteral("sync:u1:g7:") + path).has_value(), c.stamp);
+        EXPECT_EQ(storedKeys().size(), int(c.entry) + int(c.stamp));
+        for (const QString& box : {LocalDb::kConversationsBox, LocalDb::kNotificationsBox, LocalDb::kPostsBox}) {
+            const bool filled = c.localBox && box == QLatin1String(c.localBox);
+            EXPECT_EQ(store->open(box)->keys(), filled ? QStringList({"2", "x1"}) : QStringList()) << box.toStdString();
+        }
+    }
+}
+
+TEST_F(PersistentCacheTest, EntriesBelongToOneUserAndGym) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
+                   fake::Reply::json(QJsonObject{{"who", "u1 in g7"}}), 1);
+    run(api->get(QStringLiteral("/api/client/data")));
+    api->setActiveGymId(std::nullopt);
+    EXPECT_EQ(cache->cacheGymId(), std::nullopt);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
+                   fake::Reply::json(QJsonObject{{"who", "u1 without gym"}}), 1);
+    run(api->get(QStringLiteral("/api/client/data")));
+
+    struct Case {
+        std::optional<QString> user, gym;
+        std::optional<QJsonValue> expected;
+    } cases[] = {
+        {QStringLiteral("u1"), QStringLiteral("g7"), QJsonObject{{"who", "u1 in g7"}}},
+        {QStringLiteral("u1"), std::nullopt, QJsonObject{{"who", "u1 without gym"}}},
+        {QStringLiteral("u2"), QStringLiteral("g7"), std::nullopt},
+        {QStringLiteral("u1"), QStringLiteral("g8"), std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            cache->setCacheUserId(c.user);
+            api->setActiveGymId(c.gym);
+            EXPECT_EQ(run(cache->read(QStringLiteral("/api/client/data"))), c.expected)
+                << c.user.value_or("-").toStdString() << " " << c.gym.value_or("-").toStdString();
+        }
+        restart();  // and the same after a restart
+    }
+}
+
+TEST_F(PersistentCacheTest, LateReplyIsStoredUnderTheScopeOfItsRequest) {
+    const QJsonArray conversations{QJsonObject{{"id", "c-of-u1"}}};
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
+                   fake::Reply::json(QJsonObject{{"of", "u1"}}).withDelay(150));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/messages/conversations"),
+                   fake::Reply::json(conversations).withDelay(150));
+    Pending<http::HttpResponse> data, convs;
+    testsupport::start(api->get(QStringLiteral("/api/client/data")), data);
+    testsupport::start(api->get(QStringLiteral("/api/messages/conversations"), {{"include_groups", "1"}}), convs);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/messages/conversations")));
+    ASSERT_FALSE(data.done);
+    // The account changes while both replies are on their way.
+    cache->setCacheUserId(QStringLiteral("u2"));
+    api->setActiveGymId(QStringLiteral("g8"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return data.done && convs.done; }));
+    ASSERT_FALSE(data.error);
+
+    EXPECT_EQ(run(cache->read(QStringLiteral("/api/client/data"))), std::nullopt);
+    EXPECT_TRUE(stored(QStringLiteral("rc:u1:g7:/api/client/data")));
+    EXPECT_TRUE(stored(QStringLiteral("rc:u1:g7:/api/messages/conversations")));
+    EXPECT_TRUE(stored(QStringLiteral("sync:u1:g7:/api/messages/conversations")));
+    for (const QString& k : storedKeys()) EXPECT_FALSE(k.contains(QLatin1String("u2"))) << k.toStdString();
+    EXPECT_TRUE(localDb->getConversations().isEmpty());  // the new account's boxes stay clean
+}
+
+TEST_F(PersistentCacheTest, RetryKeepsTheScopeOfTheFirstAttempt) {
+    testsupport::LogCapture logs;
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::dropped(), 1);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::json(QJsonObject{{"of", "u1"}}));
+    Pending<http::HttpResponse> p;
+    testsupport::start(api->get(QStringLiteral("/api/client/data")), p);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !logs.linesContaining(QStringLiteral("type=connectionError")).isEmpty(); }));
+    cache->setCacheUserId(QStringLiteral("u2"));  // during the 500 ms before the retry
+    clock.advance(500);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
+    ASSERT_FALSE(p.error);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/data")), 2);
+    EXPECT_EQ(storedKeys(), QStringList{"rc:u1:g7:/api/client/data"});
+}
+
+TEST_F(PersistentCacheTest, ReadWithMaximumAge) {
+    constexpr auto day = std::chrono::hours(24);
+    struct Case {
+        qint64 ageMs;
+        bool fresh;
+    } cases[] = {{0, true}, {24 * kCacheHourMs, true}, {24 * kCacheHourMs + 1, false}, {25 * kCacheHourMs, false}};
+    for (const auto& c : cases) {
+        run(cache->write(QStringLiteral("/api/client/data"), QJsonObject{{"v", 1}}));
+        clock.jumpWallClock(c.ageMs);
+        EXPECT_EQ(run(cache->read(QStringLiteral("/api/client/data"), day)).has_value(), c.fresh) << c.ageMs;
+        EXPECT_EQ(run(cache->read(QStringLiteral("/api/client/data"))).has_value(), c.fresh) << "kept only when fresh";
+    }
+
+    // Entries that are not the cache's own map, or whose time is unreadable.
+    const QString key = QStringLiteral("rc:u1:g7:/api/friends");
+    auto box = store->open(PersistentCache::kBoxName);
+    struct Stored {
+        QJsonValue value;
+        std::optional<QJsonValue> withoutAge;
+        bool withAge;
+        bool keptAfterAgedRead;
+    } entries[] = {
+        {QJsonArray{1, 2}, QJsonArray{1, 2}, false, true},                          // a bare body
+        {QJsonObject{{"__pc", 2}, {"data", 1}}, QJsonObject{{"__pc", 2}, {"data", 1}}, false, true},
+        {QJsonObject{{"__pc", 1}, {"data", 5}}, QJsonValue(5), false, false},       // no "ts"
+        {QJsonObject{{"__pc", 1}, {"ts", "soon"}, {"data", 5}}, QJsonValue(5), false, false},
+        {QJsonObject{{"__pc", 1}, {"ts", PersistentCache::timestampText(clock.nowMs())}}, std::nullopt, false, true},
+    };
+    for (const auto& e : entries) {
+        box->put(key, e.value);
+        EXPECT_EQ(run(cache->read(QStringLiteral("/api/friends"))), e.withoutAge);
+        EXPECT_EQ(run(cache->read(QStringLiteral("/api/friends"), day)).has_value(), e.withAge);
+        EXPECT_EQ(box->contains(key), e.keptAfterAgedRead);
+    }
+}
+
+TEST_F(PersistentCacheTest, BodyThatNoLongerParsesIsLoggedAndAbsent) {
+    store->open(PersistentCache::kBoxName)->putRaw(QStringLiteral("rc:u1:g7:/api/client/data"), "{\"__pc\":1,\"da");
+    testsupport::LogCapture logs;
+    EXPECT_EQ(run(cache->read(QStringLiteral("/api/client/data"))), std::nullopt);
+    EXPECT_EQ(logs.linesContaining(QStringLiteral("[LocalDb] cached body of /api/client/data is not JSON")).size(), 1);
+    EXPECT_TRUE(storedKeys().isEmpty());
+}
+
+TEST_F(PersistentCacheTest, ClearAllRemovesEveryScopeAndKeepsOtherData) {
+    storage->saveLastUsername(QStringLiteral("mario"));
+    for (const char* user : {"u1", "u2"}) {
+        cache->setCacheUserId(QString::fromLatin1(user));
+        run(cache->write(QStringLiteral("/api/client/data"), 1));
+        run(cache->markSynced(QStringLiteral("/api/notifications")));
+    }
+    store->open(PersistentCache::kBoxName)->put(QStringLiteral("other"), 1);
+    EXPECT_EQ(storedKeys().size(), 5);
+    run(cache->clearAll());
+    EXPECT_EQ(storedKeys(), QStringList{"other"});
+    EXPECT_EQ(storage->getLastUsername(), QStringLiteral("mario"));
+}
+
+TEST_F(PersistentCacheTest, EntriesSurviveARestartAndADamagedFileStartsAfresh) {
+    run(cache->write(QStringLiteral("/api/trainer/data"), QJsonObject{{"clients", 3}}));
+    restart();
+    EXPECT_EQ(run(cache->read(QStringLiteral("/api/trainer/data"))), std::optional<QJsonValue>(QJsonObject{{"clients", 3}}));
+
+    run(localDb->saveConversations(QJsonArray{QJsonObject{{"id", "c1"}}}));
+    restart();
+    {
+        QFile f(folder + QStringLiteral("/response_cache/data.mdb"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, '\x01'));
+    }
+    testsupport::LogCapture logs;
+    EXPECT_EQ(run(cache->read(QStringLiteral("/api/trainer/data"))), std::nullopt);
+    EXPECT_EQ(logs.linesContaining(QStringLiteral("response cache unreadable, starting it afresh")).size(), 1);
+    run(cache->write(QStringLiteral("/api/trainer/data"), 4));
+    EXPECT_EQ(run(cache->read(QStringLiteral("/api/trainer/data"))), std::optional<QJsonValue>(QJsonValue(4)));
+    EXPECT_EQ(localDb->getConversations().size(), 1);  // other boxes untouched
+}
