@@ -1,0 +1,38 @@
+#pragma once
+// The objects the session is built from, one of each per provider container:
+// the stores, the REST client, the sign-in calls and the platform layers.
+// Tests replace the platform ones with overrides (the in-memory secure
+// store, the fake connectivity, the fake hosted database).
+
+#include "core/provider.h"
+
+#include <memory>
+
+namespace platform {
+class SecureStore;
+class HostedDb;
+class Connectivity;
+}  // namespace platform
+namespace core {
+class Prefs;
+class BoxStore;
+}  // namespace core
+class StorageService;
+class ApiClient;
+class AuthService;
+class LocalDb;
+class PersistentCache;
+
+// Platform layers and stores (the program's real ones unless overridden).
+extern const core::Provider<std::shared_ptr<platform::SecureStore>> secureStoreProvider;
+extern const core::Provider<std::shared_ptr<core::Prefs>> prefsProvider;
+extern const core::Provider<std::shared_ptr<platform::HostedDb>> hostedDbProvider;
+extern const core::Provider<std::shared_ptr<platform::Connectivity>> connectivityProvider;
+extern const core::Provider<core::BoxStore*> boxStoreProvider;
+extern const core::Provider<LocalDb*> localDbProvider;
+extern const core::Provider<PersistentCache*> persistentCacheProvider;
+
+// The session store, the REST client (with the response cache installed) and the sign-in calls.
+extern const core::Provider<std::shared_ptr<StorageService>> storageServiceProvider;
+extern const core::Provider<std::shared_ptr<ApiClient>> apiClientProvider;
+extern const core::Provider<std::shared_ptr<AuthService>> authServiceProvider;
