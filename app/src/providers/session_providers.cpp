@@ -10,6 +10,11 @@
 #include "services/local_db.h"
 #include "services/persistent_cache.h"
 #include "services/storage_service.h"
+#include "services/sync_queue.h"
+#include "core/log.h"
+#include "providers/account_reset.h"
+
+#include <QJsonObject>
 
 namespace {
 
@@ -19,7 +24,45 @@ std::shared_ptr<T> holding(T* object, Deps... deps) {
     return std::shared_ptr<T>(object, [deps...](T* p) { delete p; });
 }
 
+// Starts the request queue on the client without waiting; failures are logged.
+void startSessionSyncQueue(SyncQueue* queue, ApiClient* client, PersistentCache* cache, LocalDb* localDb) {
+    if (queue->isStarted()) return;
+    // The account whose session token the client sends: the session keeps the
+    // cache's user scope equal to the signed-in user.
+    SyncQueue::UserIdProvider currentUserId = [cache] { return cache->cacheUserId(); };
+    SyncQueue::SyncedCallback onSynced = [localDb](const QJsonObject& item) {
+        if (item.value(QLatin1String("path")).toString() != QLatin1String("/api/messages/send")) return;
+        const QJsonValue key = item.value(QLatin1String("idempotencyKey"));
+        if (!key.isString() || key.toString().isEmpty()) return;
+        [](LocalDb* db, QString messageId) -> QCoro::Task<void> {
+            try {
+                co_await db->markMessageSynced(std::move(messageId));
+            } catch (const std::exception& e) {
+                core::logLine(QStringLiteral("[SyncQueue] Marking a sent message failed: ") % QString::fromUtf8(e.what()));
+            }
+        }(localDb, key.toString());
+    };
+    [](QCoro::Task<void> started) -> QCoro::Task<void> {
+        try {
+            co_await std::move(started);
+        } catch (const std::exception& e) {
+            core::logLine(QStringLiteral("[SyncQueue] Start failed: ") % QString::fromUtf8(e.what()));
+        }
+    }(queue->start(client->httpClient(), std::move(currentUserId), std::move(onSynced)));
+}
+
 }  // namespace
+
+const core::Provider<std::shared_ptr<SyncQueue>> syncQueueProvider(
+    [](core::Ref& ref) -> std::shared_ptr<SyncQueue> {
+        core::BoxStore* store = ref.read(boxStoreProvider);
+        if (store == &core::BoxStore::instance()) {
+            return std::shared_ptr<SyncQueue>(&SyncQueue::instance(), [](SyncQueue*) {});
+        }
+        auto connectivity = ref.read(connectivityProvider);
+        return holding(new SyncQueue(*store, *connectivity, &ref.clock()), connectivity);
+    },
+    {.name = "syncQueueProvider"});
 
 const core::Provider<std::shared_ptr<platform::SecureStore>> secureStoreProvider(
     [](core::Ref&) -> std::shared_ptr<platform::SecureStore> { return std::make_shared<platform::KeychainSecureStore>(); },
@@ -56,7 +99,10 @@ const core::Provider<std::shared_ptr<ApiClient>> apiClientProvider(
     [](core::Ref& ref) {
         auto storage = ref.read(storageServiceProvider);
         auto client = holding(new ApiClient(*storage, &ref.clock()), storage);
-        client->installResponseCache(*ref.read(persistentCacheProvider), *ref.read(localDbProvider));
+        PersistentCache* cache = ref.read(persistentCacheProvider);
+        LocalDb* localDb = ref.read(localDbProvider);
+        client->installResponseCache(*cache, *localDb);
+        startSessionSyncQueue(ref.read(syncQueueProvider).get(), client.get(), cache, localDb);
         return client;
     },
     {.name = "apiClientProvider"});

@@ -22,6 +22,7 @@ class ApiClient;
 class AuthService;
 class LocalDb;
 class PersistentCache;
+class SyncQueue;
 
 // Platform layers and stores (the program's real ones unless overridden).
 extern const core::Provider<std::shared_ptr<platform::SecureStore>> secureStoreProvider;
@@ -36,3 +37,5 @@ extern const core::Provider<PersistentCache*> persistentCacheProvider;
 extern const core::Provider<std::shared_ptr<StorageService>> storageServiceProvider;
 extern const core::Provider<std::shared_ptr<ApiClient>> apiClientProvider;
 extern const core::Provider<std::shared_ptr<AuthService>> authServiceProvider;
+// The durable request queue, started by apiClientProvider on the client's HTTP client.
+extern const core::Provider<std::shared_ptr<SyncQueue>> syncQueueProvider;

@@ -1,0 +1,476 @@
+#include "providers/auth_notifier.h"
+
+#include "core/http_types.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "providers/account_reset.h"
+#include "providers/auth_provider.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
+#include "services/auth_service.h"
+#include "services/persistent_cache.h"
+#include "services/storage_service.h"
+#include "services/sync_queue.h"
+#include "utils/api_error_text.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+#include <stdexcept>
+
+const core::NotifierProvider<AuthNotifier> authProvider(core::ProviderOptions{.name = "authProvider"});
+
+const core::Provider<std::optional<User>> currentUserProvider(
+    [](core::Ref& ref) { return ref.watch(authProvider).user; }, {.name = "currentUserProvider"});
+
+namespace {
+
+// The notifier is still there and still attached to its container.
+bool authNotifierAlive(const QPointer<AuthNotifier>& self) { return self && self->attached(); }
+
+// The error for a log line (logLine redacts anything secret).
+QString authErrorForLog(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpError& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// The "detail" of an HTTP error's reply body when the body is a map; none otherwise.
+std::optional<QJsonValue> authReplyDetail(const http::HttpError& e) {
+    if (!e.response() || !e.response()->data.isObject()) return std::nullopt;
+    const QJsonValue detail = e.response()->data.toObject().value(QLatin1String("detail"));
+    if (detail.isUndefined() || detail.isNull()) return std::nullopt;
+    return detail;
+}
+
+// A reset step failed within a sign-in or a sign-out.
+class AuthAccountResetFailed : public std::runtime_error {
+public:
+    explicit AuthAccountResetFailed(const QStringList& steps)
+        : std::runtime_error(QStringLiteral("account reset failed: %1").arg(steps.join(QStringLiteral(", "))).toStdString()) {}
+};
+
+// A reply value that must be a text when present.
+std::optional<QString> authOptText(const QJsonObject& o, QLatin1StringView key) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    if (!v.isString()) throw json::JsonTypeError(QStringLiteral("\"%1\" is not a text").arg(key));
+    return v.toString();
+}
+
+std::optional<bool> authOptFlag(const QJsonObject& o, QLatin1StringView key) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    if (!v.isBool()) throw json::JsonTypeError(QStringLiteral("\"%1\" is not a flag").arg(key));
+    return v.toBool();
+}
+
+// A copy with status loading (error cleared; user and pending sign-up kept).
+AuthState authLoadingCopy(const AuthState& s) {
+    AuthState::Changes c;
+    c.status = AuthStatus::loading;
+    return s.copyWith(c);
+}
+
+// A copy with a new user (same status, error cleared).
+AuthState authUserCopy(const AuthState& s, const User& user) {
+    AuthState::Changes c;
+    c.user = user;
+    return s.copyWith(c);
+}
+
+AuthState authSignedInState(const User& user) {
+    AuthState s;
+    s.status = AuthStatus::authenticated;
+    s.user = user;
+    return s;
+}
+
+}  // namespace
+
+AuthNotifier::~AuthNotifier() {
+    if (m_api && m_api->onUnauthorized) m_api->onUnauthorized = nullptr;
+}
+
+AuthState AuthNotifier::build(core::Ref& ref) {
+    m_container = &ref.container();
+    m_storage = ref.read(storageServiceProvider);
+    m_api = ref.read(apiClientProvider);
+    m_auth = ref.read(authServiceProvider);
+    m_cache = ref.read(persistentCacheProvider);
+    m_queue = ref.read(syncQueueProvider).get();
+    m_reset = ref.read(accountResetProvider);
+
+    m_api->onUnauthorized = [self = QPointer<AuthNotifier>(this)] {
+        if (authNotifierAlive(self)) self->_handleUnauthorized();
+    };
+    // The restore starts once the state exists (on the next event-loop turn).
+    QTimer::singleShot(0, this, [this] {
+        [](QPointer<AuthNotifier> self) -> QCoro::Task<void> {
+            try {
+                if (authNotifierAlive(self)) co_await self->_restoreSession();
+            } catch (...) {
+                core::logLine(QStringLiteral("[AUTH] Session restore failed: ") % authErrorForLog(std::current_exception()));
+            }
+        }(QPointer<AuthNotifier>(this));
+    });
+    return AuthState{};
+}
+
+void AuthNotifier::_setState(AuthState next) {
+    const std::optional<QString> userId = next.user ? std::optional<QString>(next.user->id) : std::nullopt;
+    if (m_cache) m_cache->setCacheUserId(userId);
+    if (m_queue && (!m_queueToldOnce || m_queueAccount != userId)) {
+        m_queueToldOnce = true;
+        m_queueAccount = userId;
+        m_queue->onAccountChanged(userId);
+    }
+    setState(std::move(next));
+}
+
+void AuthNotifier::navigateAfterFrame(const QString& location) {
+    QTimer::singleShot(0, this, [this, location] {
+        if (!navigate) return;
+        try {
+            navigate(location);
+        } catch (...) {
+            core::logLine(QStringLiteral("[AUTH] Navigation to ") % location % QStringLiteral(" failed"));
+        }
+    });
+}
+
+// ---- restore ----
+
+QCoro::Task<void> AuthNotifier::_restoreSession() {
+    QPointer<AuthNotifier> self(this);
+    const std::shared_ptr<StorageService> storage = m_storage;
+    const std::shared_ptr<AuthService> auth = m_auth;
+    _setState(authLoadingCopy(state()));
+    try {
+        if (storage->isBiometricEnabled()) {
+            const std::optional<QString> token = co_await storage->getToken();
+            if (!authNotifierAlive(self)) co_return;
+            if (token) {
+                const std::optional<User> stored = co_await storage->getUser();
+                if (!authNotifierAlive(self)) co_return;
+                if (stored) {
+                    AuthState locked;
+                    locked.status = AuthStatus::locked;
+                    locked.user = *stored;
+                    _setState(std::move(locked));
+                    co_return;
+                }
+            }
+        }
+        const std::optional<User> user = co_await auth->restoreSession();
+        if (!authNotifierAlive(self)) co_return;
+        if (user) {
+            _setState(authSignedInState(*user));
+            // The push set-up (FcmService.init) joins here once push messaging exists.
+        } else {
+            _setState(AuthState::signedOut());
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!authNotifierAlive(self)) co_return;
+        core::logLine(QStringLiteral("[AUTH] Session restore error: ") % authErrorForLog(error));
+        _setState(AuthState::signedOut());
+    }
+}
+
+// ---- the account reset of a sign-in ----
+
+QCoro::Task<void> AuthNotifier::_clearDiskCaches(std::optional<QString> newUserId, QString operation) {
+    const std::shared_ptr<AccountReset> reset = m_reset;
+    if (!reset) co_return;
+    // A named value: GCC 12 mishandles a braced temporary in a co_await expression.
+    AccountChange change;
+    change.kind = AccountChange::Kind::signIn;
+    change.userId = std::move(newUserId);
+    change.operation = std::move(operation);
+    const QStringList failed = co_await reset->run(change);
+    if (!failed.isEmpty()) throw AuthAccountResetFailed(failed);
+}
+
+void AuthNotifier::_resetBiometricIfAccountChanged(const std::optional<QString>& lastUsername, const User& user) {
+    if (lastUsername && *lastUsername != user.username) m_storage->resetBiometricPrefs();
+}
+
+void AuthNotifier::_invalidateAllProviders() {
+    if (m_reset && m_container) m_reset->invalidateProviders(*m_container);
+}
+
+void AuthNotifier::saveUserDetached(User user) {
+    [](std::shared_ptr<AuthService> auth, User u) -> QCoro::Task<void> {
+        try {
+            co_await auth->saveUser(std::move(u));
+        } catch (...) {
+            core::logLine(QStringLiteral("[AUTH] Saving the user failed: ") % authErrorForLog(std::current_exception()));
+        }
+    }(m_auth, std::move(user));
+}
+
+// ---- sign-in ----
+
+QCoro::Task<void> AuthNotifier::login(QString username, QString password) {
+    QPointer<AuthNotifier> self(this);
+    const std::shared_ptr<AuthService> auth = m_auth;
+    _setState(authLoadingCopy(state()));
+    try {
+        const std::optional<QString> lastUsername = m_storage->getLastUsername();
+        const User user = co_await auth->login(std::move(username), std::move(password));
+        if (!authNotifierAlive(self)) co_return;
+        co_await _clearDiskCaches(user.id, QStringLiteral("login"));
+        if (!authNotifierAlive(self)) co_return;
+        _resetBiometricIfAccountChanged(lastUsername, user);
+        _setState(authSignedInState(user));
+        _invalidateAllProviders();
+        // The push set-up and the owner's last gym join here once they exist.
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!authNotifierAlive(self)) co_return;
+        core::logLine(QStringLiteral("[AUTH] Login error: ") % authErrorForLog(error));
+        _setState(AuthState::signedOut(_parseError(error, false)));
+    }
+}
+
+QCoro::Task<bool> AuthNotifier::register_(RegisterArgs args) {
+    QPointer<AuthNotifier> self(this);
+    const std::shared_ptr<AuthService> auth = m_auth;
+    _setState(authLoadingCopy(state()));
+    try {
+        const std::optional<QString> lastUsername = m_storage->getLastUsername();
+        co_await _clearDiskCaches(std::nullopt, QStringLiteral("register"));
+        if (!authNotifierAlive(self)) co_return false;
+        const User user = co_await auth->register_(std::move(args));
+        if (!authNotifierAlive(self)) co_return false;
+        _resetBiometricIfAccountChanged(lastUsername, user);
+        _setState(authSignedInState(user));
+        _invalidateAllProviders();
+        co_return true;
+    } catch (const PendingApprovalException& e) {
+        if (!authNotifierAlive(self)) co_return false;
+        core::logLine(QStringLiteral("[AUTH] Registration pending approval (role ") % e.role() % QStringLiteral(")"));
+        _setState(AuthState::signedOut());
+        co_return false;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!authNotifierAlive(self)) co_return false;
+        core::logLine(QStringLiteral("[AUTH] Register error: ") % authErrorForLog(error));
+        _setState(AuthState::signedOut(_parseError(error, true)));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AuthNotifier::acceptTrainerInvite(QString code, QString email, QString password, QString username) {
+    QPointer<AuthNotifier> self(this);
+    const std::shared_ptr<AuthService> auth = m_auth;
+    _setState(authLoadingCopy(state()));
+    try {
+        const std::optional<QString> lastUsername = m_storage->getLastUsername();
+        co_await _clearDiskCaches(std::nullopt, QStringLiteral("acceptTrainerInvite"));
+        if (!authNotifierAlive(self)) co_return false;
+        const User user =
+            co_await auth->acceptTrainerInvite(std::move(code), std::move(email), std::move(password), std::move(username));
+        if (!authNotifierAlive(self)) co_return false;
+        _resetBiometricIfAccountChanged(lastUsername, user);
+        _setState(authSignedInState(user));
+        _invalidateAllProviders();
+        co_return true;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!authNotifierAlive(self)) co_return false;
+        core::logLine(QStringLiteral("[AUTH] AcceptTrainerInvite error: ") % authErrorForLog(error));
+        _setState(AuthState::signedOut(_parseError(error, true)));
+        co_return false;
+    }
+}
+
+QCoro::Task<void> AuthNotifier::loginWithOneTimeToken(QString token, bool verified) {
+    QPointer<AuthNotifier> self(this);
+    const std::shared_ptr<AuthService> auth = m_auth;
+    _setState(authLoadingCopy(state()));
+    try {
+        const std::optional<QString> lastUsername = m_storage->getLastUsername();
+        co_await _clearDiskCaches(std::nullopt, QStringLiteral("loginWithOneTimeToken"));
+        if (!authNotifierAlive(self)) co_return;
+        const User user = co_await auth->loginWithOneTimeToken(std::move(token));
+        if (!authNotifierAlive(self)) co_return;
+        _resetBiometricIfAccountChanged(lastUsername, user);
+        _setState(authSignedInState(user));
+        _invalidateAllProviders();
+        // The push set-up joins here once push messaging exists.
+        navigateAfterFrame(QStringLiteral("/loading"));
+        if (verified) {
+            QTimer::singleShot(0, this, [this] {
+                if (showToast) showToast(AppLang::t(QStringLiteral("Email verificata!")));
+            });
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!authNotifierAlive(self)) co_return;
+        core::logLine(QStringLiteral("[AUTH] One-time-token login error: ") % authErrorForLog(error));
+        QString text = verified ? AppLang::t(QStringLiteral("Link di verifica scaduto. Accedi manualmente per continuare."))
+                                : AppLang::t(QStringLiteral("Link di accesso scaduto. Accedi con la nuova password."));
+        try {
+            std::rethrow_exception(error);
+        } catch (const http::HttpError& e) {
+            const std::optional<QJsonValue> detail = authReplyDetail(e);
+            if (detail && detail->isString() && !detail->toString().isEmpty()) text = detail->toString();
+        } catch (...) {
+        }
+        _setState(AuthState::signedOut(text));
+    }
+}
+
+// ---- the current user ----
+
+QCoro::Task<void> AuthNotifier::refreshCurrentUser() {
+    QPointer<AuthNotifier> self(this);
+    if (!state().user) co_return;
+    const QString userId = state().user->id;
+    const std::shared_ptr<ApiClient> api = m_api;
+    const std::shared_ptr<StorageService> storage = m_storage;
+    try {
+        const http::HttpResponse reply = co_await api->get(QStringLiteral("/api/auth/me"));
+        if (!authNotifierAlive(self)) co_return;
+        if (!reply.data.isObject()) co_return;
+        // The account may have changed while the request ran.
+        if (!state().user || state().user->id != userId) co_return;
+        const QJsonObject map = reply.data.toObject();
+        const User current = *state().user;
+        User::Changes changes;
+        changes.username = authOptText(map, QLatin1String("username")).value_or(current.username);
+        changes.email = authOptText(map, QLatin1String("email"));
+        changes.emailVerified = authOptFlag(map, QLatin1String("email_verified")).value_or(current.emailVerified);
+        const User next = current.copyWith(changes);
+        _setState(authUserCopy(state(), next));
+        co_await storage->saveUser(next);
+    } catch (...) {
+        core::logLine(QStringLiteral("[AUTH] Refreshing the current user failed: ") %
+                      authErrorForLog(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> AuthNotifier::refreshIfEmailUnverified() {
+    const std::optional<User>& user = state().user;
+    if (!user || user->emailVerified || user->email.value_or(QString()).isEmpty()) co_return;
+    co_await refreshCurrentUser();
+}
+
+QCoro::Task<QString> AuthNotifier::resendVerificationEmail() {
+    QPointer<AuthNotifier> self(this);
+    const std::shared_ptr<ApiClient> api = m_api;
+    const std::shared_ptr<StorageService> storage = m_storage;
+    try {
+        const http::HttpResponse reply = co_await api->post(QStringLiteral("/api/auth/resend-verification"));
+        if (!authNotifierAlive(self)) co_return QStringLiteral("error");
+        QString status = QStringLiteral("sent");
+        if (reply.data.isObject() && reply.data.toObject().contains(QLatin1String("status"))) {
+            status = json::textOf(reply.data.toObject().value(QLatin1String("status")));
+        }
+        if (status == QLatin1String("already_verified")) {
+            const std::optional<User>& user = state().user;
+            if (user && !user->emailVerified) {
+                User::Changes verifiedChange;
+                verifiedChange.emailVerified = true;
+                const User next = user->copyWith(verifiedChange);
+                _setState(authUserCopy(state(), next));
+                co_await storage->saveUser(next);
+            }
+            co_return QStringLiteral("already_verified");
+        }
+        if (status == QLatin1String("error")) co_return QStringLiteral("error");
+        if (status == QLatin1String("not_configured")) co_return QStringLiteral("not_configured");
+        co_return QStringLiteral("sent");
+    } catch (...) {
+        core::logLine(QStringLiteral("[AUTH] Resending the verification e-mail failed: ") %
+                      authErrorForLog(std::current_exception()));
+        co_return QStringLiteral("error");
+    }
+}
+
+void AuthNotifier::updateUser(User user) {
+    _setState(authUserCopy(state(), user));
+    saveUserDetached(std::move(user));
+}
+
+// ---- sign-out ----
+
+QCoro::Task<void> AuthNotifier::logout() {
+    QPointer<AuthNotifier> self(this);
+    const std::shared_ptr<AuthService> auth = m_auth;
+    const std::shared_ptr<AccountReset> reset = m_reset;
+    // Unregistering the push token joins here once push messaging exists.
+    co_await auth->logout();
+    if (reset) {
+        AccountChange change;
+        change.kind = AccountChange::Kind::signOut;
+        change.operation = QStringLiteral("logout");
+        const QStringList failed = co_await reset->run(change);
+        if (!failed.isEmpty()) throw AuthAccountResetFailed(failed);
+    }
+    if (!authNotifierAlive(self)) co_return;
+    _setState(AuthState::signedOut());
+    _invalidateAllProviders();
+}
+
+void AuthNotifier::_handleUnauthorized() {
+    if (state().status == AuthStatus::unauthenticated) return;
+    core::logLine(QStringLiteral("[AUTH] Session rejected by the server: signed out"));
+    _setState(AuthState::signedOut());
+    navigateAfterFrame(QStringLiteral("/login"));
+}
+
+// ---- error texts ----
+
+QString AuthNotifier::_parseError(std::exception_ptr error, bool registrationMode) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpError& e) {
+        switch (e.kind()) {
+        case http::ErrorKind::connectionError:
+        case http::ErrorKind::connectionTimeout:
+            return AppLang::t(QStringLiteral("Impossibile connettersi al server. Verifica la connessione."));
+        case http::ErrorKind::receiveTimeout:
+        case http::ErrorKind::sendTimeout: return AppLang::t(QStringLiteral("Il server non risponde. Riprova."));
+        default: break;
+        }
+        const std::optional<int> status = e.statusCode();
+        const std::optional<QJsonValue> detailValue = authReplyDetail(e);
+        std::optional<QString> detail;
+        if (detailValue) {
+            const QString text = json::textOf(*detailValue);
+            if (!text.isEmpty()) detail = text;
+        }
+        if (status == 400) {
+            const QString lower = detail.value_or(QString()).toLower();
+            if (lower.contains(QLatin1String("already"))) {
+                return AppLang::t(QStringLiteral("Username o email già registrati: hai già un account? Usa Accedi."));
+            }
+            if (lower.contains(QLatin1String("password"))) {
+                return AppLang::t(QStringLiteral("La password non soddisfa i requisiti"));
+            }
+            if (detail) return *detail;
+            return registrationMode ? AppLang::t(QStringLiteral("Dati non validi"))
+                                    : AppLang::t(QStringLiteral("Credenziali non valide"));
+        }
+        if (status == 401) return AppLang::t(QStringLiteral("Username o password non validi"));
+        if (status == 403) return AppLang::t(QStringLiteral("Account in attesa di approvazione"));
+        if (status == 422) return AppLang::t(QStringLiteral("Dati mancanti o non validi"));
+        if (status && *status >= 500) return AppLang::t(QStringLiteral("Errore del server. Riprova più tardi."));
+        if (detail) return *detail;
+        return AppLang::t(QStringLiteral("Errore di connessione"));
+    } catch (...) {
+        return registrationMode ? AppLang::t(QStringLiteral("Errore durante la registrazione"))
+                                : AppLang::t(QStringLiteral("Errore durante il login"));
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The session notifier behind `authProvider`: restoring the session at start,
+// the sign-in operations, refreshing and replacing the user, the handler of
+// a rejected session and sign-out.
+//
+// Every change of state goes through `_setState`, which first sets the
+// response cache's user scope (and tells the request queue the account),
+// so that cache keys always follow the account shown.
+//
+// Apart from `logout`, no operation throws: a failure becomes a state with an
+// error text, or a result value.
+
+#include "core/provider.h"
+#include "providers/auth_state.h"
+
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class AccountReset;
+class ApiClient;
+class AuthService;
+class PersistentCache;
+class StorageService;
+class SyncQueue;
+
+class AuthNotifier : public core::Notifier<AuthState> {
+public:
+    AuthNotifier() = default;
+    ~AuthNotifier() override;
+
+    AuthState build(core::Ref& ref) override;
+
+    QCoro::Task<void> login(QString username, QString password);
+    // True when signed in; false on failure or when the account awaits approval.
+    QCoro::Task<bool> register_(RegisterArgs args);
+    QCoro::Task<bool> acceptTrainerInvite(QString code, QString email, QString password, QString username);
+    QCoro::Task<void> loginWithOneTimeToken(QString token, bool verified);
+    QCoro::Task<void> refreshCurrentUser();
+    QCoro::Task<void> refreshIfEmailUnverified();
+    // "sent", "already_verified", "not_configured" or "error".
+    QCoro::Task<QString> resendVerificationEmail();
+    void updateUser(User user);
+    // Clears the stored session and the caches, then signs out. Errors of the
+    // stored-session clearing reach the caller (the state then stays as it was).
+    QCoro::Task<void> logout();
+
+    // Called by the REST client after it cleared the stored session on a 401.
+    void _handleUnauthorized();
+
+    // The error text of a failed sign-in (login mode) or registration.
+    static QString _parseError(std::exception_ptr error, bool registrationMode);
+
+    // Where the notifier navigates after the next frame ("/login",
+    // "/loading"); none until the router sets it. Errors are ignored.
+    std::function<void(const QString& location)> navigate;
+    // Shows a toast on the root page ("Email verificata!"); none until set.
+    std::function<void(const QString& text)> showToast;
+
+private:
+    QCoro::Task<void> _restoreSession();
+    // Sets the cache user scope, tells the queue the account, then publishes.
+    void _setState(AuthState next);
+    void navigateAfterFrame(const QString& location);
+    // The account reset of a sign-in; errors are logged by the reset itself.
+    QCoro::Task<void> _clearDiskCaches(std::optional<QString> newUserId, QString operation);
+    void _resetBiometricIfAccountChanged(const std::optional<QString>& lastUsername, const User& user);
+    void _invalidateAllProviders();
+    // Storage of the user (not awaited), failures logged.
+    void saveUserDetached(User user);
+
+    std::shared_ptr<AuthService> m_auth;
+    std::shared_ptr<ApiClient> m_api;
+    std::shared_ptr<StorageService> m_storage;
+    std::shared_ptr<AccountReset> m_reset;
+    PersistentCache* m_cache = nullptr;
+    SyncQueue* m_queue = nullptr;
+    core::ProviderContainer* m_container = nullptr;
+    // The account the queue was last told about.
+    std::optional<QString> m_queueAccount;
+    bool m_queueToldOnce = false;
+};

@@ -1,0 +1,376 @@
+#include "providers/auth_notifier.h"
+#include "providers/swr.h"
+
+#include "config/api_config.h"
+#include "core/box_store.h"
+#include "core/clock.h"
+#include "core/json.h"
+#include "core/prefs.h"
+#include "providers/account_reset.h"
+#include "providers/auth_provider.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
+#include "services/local_db.h"
+#include "services/persistent_cache.h"
+#include "services/storage_service.h"
+#include "services/sync_queue.h"
+#include "support/fake_backend.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_gym.h"
+#include "support/fake_hosted_db.h"
+#include "support/memory_secure_store.h"
+#include "support/test_util.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using testsupport::run;
+
+namespace {
+
+const QString kLogin = QStringLiteral("/api/auth/login");
+const QString kRegister = QStringLiteral("/api/auth/register");
+const QString kProbe = QStringLiteral("/api/notifications/unread-count");
+const QString kClientData = QStringLiteral("/api/client/data");
+const QString kPassword = QStringLiteral("demo1234");
+
+// A data provider of the signed-in account: counts its builds.
+int accountDataBuilds = 0;
+const core::Provider<int> accountDataProbeProvider([](core::Ref&) { return ++accountDataBuilds; },
+                                                   {.name = "accountDataProbeProvider"});
+int memoryCacheClears = 0;
+const bool accountResetProbesRegistered = [] {
+    AccountReset::registerDataProvider(accountDataProbeProvider);
+    AccountReset::registerGlobalStep(QStringLiteral("memory_probe"), [] { ++memoryCacheClears; });
+    return true;
+}();
+
+class AuthNotifierTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(backend.listen());
+        backend.loadDemoData();
+        ApiConfig::setBaseUrl(backend.baseUrl());
+        core::Clock::setInstance(&clock);
+        const QString root = testsupport::freshDir(QStringLiteral("auth_notifier"));
+        prefsPath = root + QStringLiteral("/prefs.ini");
+        boxDir = root + QStringLiteral("/boxes");
+        ASSERT_TRUE(run(hostedDb->start()));
+    }
+    void TearDown() override {
+        stop();
+        core::Clock::setInstance(nullptr);
+        ApiConfig::setBaseUrl({});
+    }
+
+    // A new run of the program over the same stores (secure store, preferences file, box folder).
+    void restart() {
+        stop();
+        prefs = std::make_shared<core::Prefs>(prefsPath);
+        boxes = std::make_unique<core::BoxStore>(boxDir);
+        localDb = std::make_unique<LocalDb>(*boxes);
+        run(localDb->init());
+        cache = std::make_unique<PersistentCache>(*boxes, &clock);
+        container = std::make_unique<core::ProviderContainer>(
+            std::initializer_list<core::Override>{
+                core::override(secureStoreProvider, std::shared_ptr<platform::SecureStore>(secure)),
+                core::override(prefsProvider, prefs),
+                core::override(hostedDbProvider, std::shared_ptr<platform::HostedDb>(hostedDb)),
+                core::override(connectivityProvider, std::shared_ptr<platform::Connectivity>(connectivity)),
+                core::override(boxStoreProvider, boxes.get()),
+                core::override(localDbProvider, localDb.get()),
+                core::override(persistentCacheProvider, cache.get()),
+            },
+            &clock);
+        // A spy step on this run's reset registry.
+        resets.clear();
+        container->read(accountResetProvider)->registerStep(QStringLiteral("spy"), AccountReset::SyncStep([this](const AccountChange& c) {
+            resets.push_back(c);
+        }));
+        auto& n = notifier();
+        n.navigate = [this](const QString& location) { navigations.append(location); };
+        navigations.clear();
+    }
+    void stop() {
+        container.reset();
+        cache.reset();
+        localDb.reset();
+        boxes.reset();
+        prefs.reset();
+    }
+
+    AuthNotifier& notifier() { return container->notifier(authProvider); }
+    AuthState state() { return container->read(authProvider); }
+    StorageService& storage() { return *container->read(storageServiceProvider); }
+    // Waits until the session restore at start has ended.
+    AuthState settled() {
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            const AuthStatus s = state().status;
+            return s != AuthStatus::initial && s != AuthStatus::loading;
+        }));
+        return state();
+    }
+    std::optional<QString> storedToken() const { return secure->value(QString::fromLatin1(StorageService::kTokenKey)); }
+    User signIn(const QString& username) {
+        run(notifier().login(username, kPassword));
+        EXPECT_EQ(state().status, AuthStatus::authenticated) << username.toStdString();
+        return state().user.value_or(User{});
+    }
+
+    fake::FakeBackend backend;
+    core::VirtualClock clock;
+    std::shared_ptr<testsupport::MemorySecureStore> secure = std::make_shared<testsupport::MemorySecureStore>();
+    std::shared_ptr<testsupport::FakeHostedDb> hostedDb = std::make_shared<testsupport::FakeHostedDb>();
+    std::shared_ptr<testsupport::FakeConnectivity> connectivity = std::make_shared<testsupport::FakeConnectivity>();
+    QString prefsPath;
+    QString boxDir;
+    std::shared_ptr<core::Prefs> prefs;
+    std::unique_ptr<core::BoxStore> boxes;
+    std::unique_ptr<LocalDb> localDb;
+    std::unique_ptr<PersistentCache> cache;
+    std::unique_ptr<core::ProviderContainer> container;
+    std::vector<AccountChange> resets;
+    QStringList navigations;
+};
+
+}  // namespace
+
+TEST_F(AuthNotifierTest, LoginStoresTheSessionAuthenticatesAndScopesTheCache) {
+    restart();
+    EXPECT_EQ(settled(), AuthState::signedOut());
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), kProbe), 0);
+
+    ASSERT_TRUE(accountResetProbesRegistered);
+    container->read(accountDataProbeProvider);
+    const int buildsBefore = accountDataBuilds;
+    const int clearsBefore = memoryCacheClears;
+    container->read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
+    SwrRef::_coldBootServed().insert(QStringLiteral("/api/client/data"));
+
+    const User user = signIn(QStringLiteral("demo.client"));
+    // Cached reads answer from disk once more for the new account.
+    EXPECT_TRUE(SwrRef::_coldBootServed().isEmpty());
+    ASSERT_FALSE(user.token.isEmpty());
+    // The account reset: memory caches cleared, data providers invalidated, no active gym.
+    EXPECT_EQ(memoryCacheClears, clearsBefore + 1);
+    EXPECT_EQ(container->read(accountDataProbeProvider), buildsBefore + 1);
+    EXPECT_FALSE(container->read(apiClientProvider)->activeGymId());
+    ASSERT_TRUE(user.supabaseToken);
+    EXPECT_EQ(user.username, QStringLiteral("demo.client"));
+    EXPECT_FALSE(state().error);
+
+    // The token in the secure store; the record in the preferences file without any token.
+    EXPECT_EQ(storedToken(), user.token);
+    prefs->sync();
+    QFile file(prefsPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = file.readAll();
+    EXPECT_TRUE(onDisk.contains("demo.client"));
+    EXPECT_FALSE(onDisk.contains(user.token.toUtf8()));
+    EXPECT_FALSE(onDisk.contains(user.supabaseToken->toUtf8()));
+
+    ASSERT_FALSE(hostedDb->realtimeTokens().isEmpty());
+    EXPECT_EQ(hostedDb->realtimeTokens().last(), *user.supabaseToken);
+    EXPECT_EQ(cache->cacheUserId(), user.id);
+    EXPECT_EQ(container->read(currentUserProvider), user);
+
+    // The reset ran once, for the new account.
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0].kind, AccountChange::Kind::signIn);
+    EXPECT_EQ(resets[0].userId, user.id);
+
+    run(notifier().logout());
+    EXPECT_EQ(state(), AuthState::signedOut());
+    EXPECT_FALSE(storedToken());
+    EXPECT_FALSE(cache->cacheUserId());
+    ASSERT_EQ(resets.size(), 2u);
+    EXPECT_EQ(resets[1].kind, AccountChange::Kind::signOut);
+    EXPECT_FALSE(resets[1].userId);
+    EXPECT_EQ(memoryCacheClears, clearsBefore + 2);
+    EXPECT_EQ(container->read(accountDataProbeProvider), buildsBefore + 2);
+}
+
+TEST_F(AuthNotifierTest, RestoreProbeKeepsOrClearsTheStoredSessionAndResetsNothing) {
+    const struct {
+        const char* name;
+        std::optional<fake::Reply> probe;
+        bool dropped;
+        bool kept;
+    } cases[] = {
+        {"accepted", std::nullopt, false, true},
+        {"offline", fake::Reply::dropped(), true, true},
+        {"server error", fake::Reply::detail(500, QStringLiteral("boom")), false, true},
+        {"unauthorized", fake::Reply::detail(401, QStringLiteral("Not authenticated")), false, false},
+        {"forbidden", fake::Reply::detail(403, QStringLiteral("Forbidden")), false, false},
+    };
+    for (const auto& c : cases) {
+        backend.clearScripts();
+        restart();
+        settled();
+        const User user = signIn(QStringLiteral("demo.client"));
+        ASSERT_EQ(cache->cacheUserId(), user.id);
+        run(cache->write(kClientData, QJsonObject{{QStringLiteral("name"), QStringLiteral("Giulia")}}));
+
+        if (c.probe) backend.script(QStringLiteral("GET"), kProbe, *c.probe);
+        testsupport::LogCapture logs;
+        restart();
+        if (c.dropped) {
+            // The REST client retries a GET once, 500 ms after a connection error.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !logs.linesContaining(QStringLiteral("type=connectionError")).isEmpty(); }))
+                << c.name;
+            clock.advance(ApiClient::kRetryDelayMs);
+        }
+        const AuthState restored = settled();
+        EXPECT_GE(backend.count(QStringLiteral("GET"), kProbe), 1) << c.name;
+        if (c.kept) {
+            EXPECT_EQ(restored.status, AuthStatus::authenticated) << c.name;
+            EXPECT_EQ(restored.user, user) << c.name;
+            EXPECT_EQ(storedToken(), user.token) << c.name;
+            EXPECT_EQ(cache->cacheUserId(), user.id) << c.name;
+            EXPECT_TRUE(run(cache->read(kClientData))) << c.name;  // the cache of the same account stays
+        } else {
+            EXPECT_EQ(restored, AuthState::signedOut()) << c.name;
+            EXPECT_FALSE(storedToken()) << c.name;
+            EXPECT_FALSE(cache->cacheUserId()) << c.name;
+        }
+        EXPECT_TRUE(resets.empty()) << c.name;
+    }
+}
+
+TEST_F(AuthNotifierTest, BiometricFlagLocksWithTheStoredUserAndSendsNoRequest) {
+    restart();
+    settled();
+    const User user = signIn(QStringLiteral("demo.trainer"));
+    storage().setBiometricEnabled(true);
+    int requests = 0;
+    QObject context;
+    QObject::connect(&backend, &fake::FakeBackend::requestReceived, &context, [&requests] { ++requests; });
+
+    restart();
+    const AuthState restored = settled();
+    EXPECT_EQ(restored.status, AuthStatus::locked);
+    EXPECT_EQ(restored.user, user);
+    EXPECT_FALSE(restored.error);
+    EXPECT_EQ(storedToken(), user.token);
+    testsupport::waitUntil([] { return false; }, 200);  // nothing else may follow
+    EXPECT_EQ(requests, 0);
+    EXPECT_TRUE(resets.empty());
+}
+
+TEST_F(AuthNotifierTest, SignInErrorTextsPerStatus) {
+    const struct {
+        const char* name;
+        QString path;
+        fake::Reply reply;
+        QString text;
+    } cases[] = {
+        {"401 any detail", kLogin, fake::Reply::detail(401, QStringLiteral("User already exists")), QStringLiteral("Username o password non validi")},
+        {"400 already", kLogin, fake::Reply::detail(400, QStringLiteral("User ALREADY registered")),
+         QStringLiteral("Username o email già registrati: hai già un account? Usa Accedi.")},
+        {"400 password", kLogin, fake::Reply::detail(400, QStringLiteral("Password too short")),
+         QStringLiteral("La password non soddisfa i requisiti")},
+        {"400 other detail", kLogin, fake::Reply::detail(400, QStringLiteral("Campo strano")), QStringLiteral("Campo strano")},
+        {"400 no body, login", kLogin, fake::Reply::empty(400), QStringLiteral("Credenziali non valide")},
+        {"400 no body, registration", kRegister, fake::Reply::empty(400), QStringLiteral("Dati non validi")},
+        {"403", kLogin, fake::Reply::detail(403, QStringLiteral("x")), QStringLiteral("Account in attesa di approvazione")},
+        {"422", kLogin, fake::Reply::detail(422, QStringLiteral("x")), QStringLiteral("Dati mancanti o non validi")},
+        {"503", kLogin, fake::Reply::empty(503), QStringLiteral("Errore del server. Riprova più tardi.")},
+        {"418 no body", kLogin, fake::Reply::empty(418), QStringLiteral("Errore di connessione")},
+        {"418 detail", kLogin, fake::Reply::detail(418, QStringLiteral("teiera")), QStringLiteral("teiera")},
+        {"connection closed", kLogin, fake::Reply::dropped(), QStringLiteral("Impossibile connettersi al server. Verifica la connessione.")},
+        {"reply not a map, login", kLogin, fake::Reply::json(QJsonArray{1, 2}), QStringLiteral("Errore durante il login")},
+        {"409 registration", kRegister, fake::Reply::detail(409, QStringLiteral("Conflitto")), QStringLiteral("Conflitto")},
+    };
+    restart();
+    settled();
+    for (const auto& c : cases) {
+        backend.clearScripts();
+        backend.script(QStringLiteral("POST"), c.path, c.reply);
+        if (c.path == kRegister) {
+            RegisterArgs args;
+            args.dateOfBirth = QStringLiteral("1990-01-01");
+            args.password = kPassword;
+            args.role = QStringLiteral("client");
+            args.username = QStringLiteral("nuovo.utente");
+            EXPECT_FALSE(run(notifier().register_(args))) << c.name;
+        } else {
+            resets.clear();
+            run(notifier().login(QStringLiteral("demo.client"), kPassword));
+            EXPECT_TRUE(resets.empty()) << c.name;  // a failed sign-in leaves the caches alone
+        }
+        EXPECT_EQ(state(), AuthState::signedOut(c.text)) << c.name;
+    }
+}
+
+TEST_F(AuthNotifierTest, RegistrationAwaitingApprovalEndsSignedOutWithoutError) {
+    restart();
+    settled();
+    backend.script(QStringLiteral("POST"), kRegister, fake::Reply::json(QJsonObject{{QStringLiteral("is_approved"), false}}));
+    RegisterArgs args;
+    args.dateOfBirth = QStringLiteral("1988-05-04");
+    args.password = kPassword;
+    args.role = QStringLiteral("trainer");
+    args.username = QStringLiteral("nuovo.trainer");
+    EXPECT_FALSE(run(notifier().register_(args)));
+    EXPECT_EQ(state(), AuthState::signedOut());
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kLogin), 0);
+    EXPECT_FALSE(storedToken());
+    // The caches were cleared before the call; the account was not known then.
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0].kind, AccountChange::Kind::signIn);
+    EXPECT_FALSE(resets[0].userId);
+}
+
+TEST_F(AuthNotifierTest, UnauthorizedReplySignsOutOnceWithoutReset) {
+    restart();
+    settled();
+    signIn(QStringLiteral("demo.client"));
+    resets.clear();
+    backend.script(QStringLiteral("GET"), kClientData, fake::Reply::detail(401, QStringLiteral("Not authenticated")));
+    // Two requests with the current token rejected together.
+    auto api = container->read(apiClientProvider);
+    testsupport::Pending<http::HttpResponse> first, second;
+    testsupport::start(api->get(kClientData), first);
+    testsupport::start(api->get(kClientData), second);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first.done && second.done; }));
+    EXPECT_TRUE(first.error && second.error);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), kClientData), 2);
+    EXPECT_EQ(state(), AuthState::signedOut());
+    EXPECT_FALSE(storedToken());
+    EXPECT_FALSE(cache->cacheUserId());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !navigations.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(navigations, QStringList{QStringLiteral("/login")});
+    EXPECT_TRUE(resets.empty());
+}
+
+TEST_F(AuthNotifierTest, QueuedItemsSurviveTheSameAccountSigningInAgainButNotAnotherAccount) {
+    restart();
+    settled();
+    const User client = signIn(QStringLiteral("demo.client"));
+    auto queue = container->read(syncQueueProvider);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue->isStarted(); }));
+
+    // The backend cannot be reached for this path: the item stays queued.
+    const QString path = QStringLiteral("/api/messages/send");
+    backend.script(QStringLiteral("POST"), path, fake::Reply::dropped());
+    run(queue->enqueue(QJsonObject{{QStringLiteral("content"), QStringLiteral("ciao")}}, path));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), path) >= 1; }));
+    EXPECT_EQ(queue->pendingCount(), 1);
+
+    // Signed out by the server, then the same account signs in again.
+    backend.script(QStringLiteral("GET"), kClientData, fake::Reply::detail(401, QStringLiteral("Not authenticated")), 1);
+    EXPECT_THROW(run(container->read(apiClientProvider)->get(kClientData)), http::HttpError);
+    ASSERT_EQ(state().status, AuthStatus::unauthenticated);
+    EXPECT_EQ(signIn(QStringLiteral("demo.client")).id, client.id);
+    EXPECT_EQ(queue->pendingCount(), 1);
+
+    // Another account: the first account's items are dropped.
+    const User trainer = signIn(QStringLiteral("demo.trainer"));
+    EXPECT_NE(trainer.id, client.id);
+    EXPECT_EQ(queue->pendingCount(), 0);
+    EXPECT_EQ(cache->cacheUserId(), trainer.id);
+}
