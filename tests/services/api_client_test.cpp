@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/prefs.h"
 #include "services/storage_service.h"
+#include "support/backend_test.h"
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
 #include "support/test_util.h"
@@ -34,20 +35,18 @@ struct PhaseTracker {
     QList<QPair<QString, http::Phase>> phases;
 };
 
-class ApiClientTest : public ::testing::Test {
+class ApiClientTest : public testsupport::BackendTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(backend.listen());
-        ApiConfig::setBaseUrl(backend.baseUrl());
-        core::Clock::setInstance(&clock);
+        BackendTest::SetUp();
+        if (HasFatalFailure()) return;
         prefs = std::make_unique<core::Prefs>(testsupport::freshDir(QStringLiteral("prefs")) + QStringLiteral("/p.ini"));
         storage = std::make_unique<StorageService>(secure, *prefs);
         makeClient();
     }
     void TearDown() override {
         api.reset();
-        core::Clock::setInstance(nullptr);
-        ApiConfig::setBaseUrl({});
+        BackendTest::TearDown();
     }
     void makeClient() {
         api = std::make_unique<ApiClient>(*storage, &clock);
@@ -65,8 +64,6 @@ protected:
         throw std::runtime_error("not an HttpError");
     }
 
-    fake::FakeBackend backend;
-    core::VirtualClock clock;
     testsupport::MemorySecureStore secure;
     std::unique_ptr<core::Prefs> prefs;
     std::unique_ptr<StorageService> storage;

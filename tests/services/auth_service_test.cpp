@@ -6,6 +6,7 @@
 #include "core/prefs.h"
 #include "services/api_client.h"
 #include "services/storage_service.h"
+#include "support/backend_test.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_hosted_db.h"
@@ -46,13 +47,12 @@ fake::GymAccount account(const QString& username, const QString& password, const
     return a;
 }
 
-class AuthServiceTest : public ::testing::Test {
+class AuthServiceTest : public testsupport::BackendTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(backend.listen());
+        BackendTest::SetUp();
+        if (HasFatalFailure()) return;
         backend.loadDemoData();
-        ApiConfig::setBaseUrl(backend.baseUrl());
-        core::Clock::setInstance(&clock);
         prefsPath = testsupport::freshDir(QStringLiteral("prefs")) + QStringLiteral("/p.ini");
         prefs = std::make_unique<core::Prefs>(prefsPath);
         storage = std::make_unique<StorageService>(secure, *prefs);
@@ -64,8 +64,7 @@ protected:
     void TearDown() override {
         auth.reset();
         api.reset();
-        core::Clock::setInstance(nullptr);
-        ApiConfig::setBaseUrl({});
+        BackendTest::TearDown();
     }
 
     std::optional<QString> storedToken() const { return secure.value(QString::fromLatin1(StorageService::kTokenKey)); }
@@ -107,8 +106,6 @@ protected:
     User signIn(const QString& username) { return run(auth->login(username, kDemoPassword)); }
     QByteArray lastBody(const QString& path) const { return backend.requests(QStringLiteral("POST"), path).last().body; }
 
-    fake::FakeBackend backend;
-    core::VirtualClock clock;
     testsupport::MemorySecureStore secure;
     testsupport::FakeHostedDb hostedDb;
     QString prefsPath;

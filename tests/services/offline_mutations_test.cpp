@@ -7,6 +7,7 @@
 #include "services/api_client.h"
 #include "services/local_db.h"
 #include "services/storage_service.h"
+#include "support/backend_test.h"
 #include "support/fake_backend.h"
 #include "support/fake_connectivity.h"
 #include "support/memory_secure_store.h"
@@ -19,12 +20,11 @@ using testsupport::run;
 
 namespace offline_mutations_test {
 
-class OfflineMutationsTest : public ::testing::Test {
+class OfflineMutationsTest : public testsupport::BackendTest {
 public:  // the case tables drive the fixture
     void SetUp() override {
-        ASSERT_TRUE(backend.listen());
-        ApiConfig::setBaseUrl(backend.baseUrl());
-        core::Clock::setInstance(&clock);
+        BackendTest::SetUp();
+        if (HasFatalFailure()) return;
         fresh();
     }
     // A new folder, session and program run; the backend keeps listening.
@@ -57,8 +57,7 @@ public:  // the case tables drive the fixture
     }
     void TearDown() override {
         endRun();
-        core::Clock::setInstance(nullptr);
-        ApiConfig::setBaseUrl({});
+        BackendTest::TearDown();
     }
     // One run of the program over the folder: boxes, REST client, started queue.
     void makeRun() {
@@ -90,8 +89,6 @@ public:  // the case tables drive the fixture
         return testsupport::waitUntil([&] { return queue->pendingCount() == 0 && !queue->isDraining(); });
     }
 
-    fake::FakeBackend backend;
-    core::VirtualClock clock;
     testsupport::FakeConnectivity connectivity;
     testsupport::MemorySecureStore secure;
     std::unique_ptr<core::Prefs> prefs;

@@ -8,6 +8,7 @@
 #include "services/local_db.h"
 #include "services/response_cache_interceptor.h"
 #include "services/storage_service.h"
+#include "support/backend_test.h"
 #include "support/fake_backend.h"
 #include "support/memory_secure_store.h"
 #include "support/test_util.h"
@@ -22,12 +23,11 @@ namespace {
 
 constexpr qint64 kCacheHourMs = 3600 * 1000;
 
-class PersistentCacheTest : public ::testing::Test {
+class PersistentCacheTest : public testsupport::BackendTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(backend.listen());
-        ApiConfig::setBaseUrl(backend.baseUrl());
-        core::Clock::setInstance(&clock);
+        BackendTest::SetUp();
+        if (HasFatalFailure()) return;
         const QString dir = testsupport::freshDir(QStringLiteral("cache"));
         folder = dir + QStringLiteral("/boxes");
         prefs = std::make_unique<core::Prefs>(dir + QStringLiteral("/p.ini"));
@@ -38,8 +38,7 @@ protected:
     }
     void TearDown() override {
         api.reset();
-        core::Clock::setInstance(nullptr);
-        ApiConfig::setBaseUrl({});
+        BackendTest::TearDown();
     }
     void openStore() {
         store = std::make_unique<core::BoxStore>(folder);
@@ -63,8 +62,6 @@ protected:
     std::optional<QJsonValue> stored(const QString& key) { return store->open(PersistentCache::kBoxName)->get(key); }
     QStringList storedKeys() { return store->open(PersistentCache::kBoxName)->keys(); }
 
-    fake::FakeBackend backend;
-    core::VirtualClock clock;
     testsupport::MemorySecureStore secure;
     QString folder;
     std::unique_ptr<core::Prefs> prefs;

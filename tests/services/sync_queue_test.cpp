@@ -6,6 +6,7 @@
 #include "core/prefs.h"
 #include "services/api_client.h"
 #include "services/storage_service.h"
+#include "support/backend_test.h"
 #include "support/fake_backend.h"
 #include "support/fake_connectivity.h"
 #include "support/memory_secure_store.h"
@@ -21,12 +22,11 @@ namespace sync_queue_test {
 
 const QString kPath = QStringLiteral("/api/x");
 
-class SyncQueueTest : public ::testing::Test {
+class SyncQueueTest : public testsupport::BackendTest {
 public:  // the case tables drive the fixture
     void SetUp() override {
-        ASSERT_TRUE(backend.listen());
-        ApiConfig::setBaseUrl(backend.baseUrl());
-        core::Clock::setInstance(&clock);
+        BackendTest::SetUp();
+        if (HasFatalFailure()) return;
         fresh();
     }
     // A new folder, session and program run; the backend keeps listening.
@@ -53,8 +53,7 @@ public:  // the case tables drive the fixture
     }
     void TearDown() override {
         endRun();
-        core::Clock::setInstance(nullptr);
-        ApiConfig::setBaseUrl({});
+        BackendTest::TearDown();
     }
     // One run of the program: a store over the folder, a REST client and a queue (not started).
     void endRun() {
@@ -103,8 +102,6 @@ public:  // the case tables drive the fixture
         return index < entries.size() ? entries.at(index).second.toObject() : QJsonObject{};
     }
 
-    fake::FakeBackend backend;
-    core::VirtualClock clock;
     testsupport::FakeConnectivity connectivity;
     testsupport::MemorySecureStore secure;
     std::unique_ptr<core::Prefs> prefs;
