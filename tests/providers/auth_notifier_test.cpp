@@ -374,3 +374,239 @@ TEST_F(AuthNotifierTest, QueuedItemsSurviveTheSameAccountSigningInAgainButNotAno
     EXPECT_EQ(queue->pendingCount(), 0);
     EXPECT_EQ(cache->cacheUserId(), trainer.id);
 }
+
+TEST_F(AuthNotifierTest, RefreshResendAndReplaceTheUserChangeOnlyTheUserFields) {
+    const QString me = QStringLiteral("/api/auth/me");
+    const QString resend = QStringLiteral("/api/auth/resend-verification");
+    restart();
+    settled();
+    // Signed out: neither refresh sends anything.
+    run(notifier().refreshCurrentUser());
+    run(notifier().refreshIfEmailUnverified());
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), me), 0);
+    EXPECT_EQ(state(), AuthState::signedOut());
+
+    fake::GymAccount* account = backend.gym().account(QStringLiteral("demo.client"));
+    ASSERT_TRUE(account);
+    account->emailVerified = false;
+    const User base = signIn(QStringLiteral("demo.client"));
+    ASSERT_FALSE(base.emailVerified);
+    ASSERT_TRUE(base.email && !base.email->isEmpty());
+    ASSERT_FALSE(base.gyms.isEmpty());
+    ASSERT_TRUE(base.supabaseToken);
+    const QString mail = *base.email;
+    // Puts the user back to base, in the state and in the store.
+    const auto resetUser = [&] {
+        notifier().updateUser(base);
+        run(storage().saveUser(base));
+        ASSERT_EQ(state().user, base);
+    };
+
+    // refreshCurrentUser: only username, e-mail and the verified flag; any failure changes nothing.
+    const struct {
+        const char* name;
+        fake::Reply reply;
+        std::optional<QString> username;  // none: kept
+        std::optional<QString> email;     // none: kept
+        std::optional<bool> verified;     // none: kept
+    } refreshes[] = {
+        {"all three, other keys ignored",
+         fake::Reply::json(QJsonObject{{QStringLiteral("id"), QStringLiteral("u-other")},
+                                       {QStringLiteral("username"), QStringLiteral("giulia.nuova")},
+                                       {QStringLiteral("email"), QStringLiteral("giulia@nuova.it")},
+                                       {QStringLiteral("email_verified"), true},
+                                       {QStringLiteral("role"), QStringLiteral("owner")},
+                                       {QStringLiteral("access_token"), QStringLiteral("tok_other")},
+                                       {QStringLiteral("gyms"), QJsonArray{}}}),
+         QStringLiteral("giulia.nuova"), QStringLiteral("giulia@nuova.it"), true},
+        {"only the flag", fake::Reply::json(QJsonObject{{QStringLiteral("email_verified"), true}}), std::nullopt,
+         std::nullopt, true},
+        {"username only, e-mail absent",
+         fake::Reply::json(QJsonObject{{QStringLiteral("username"), QStringLiteral("solo.nome")}}),
+         QStringLiteral("solo.nome"), std::nullopt, std::nullopt},
+        {"empty map", fake::Reply::json(QJsonObject{}), std::nullopt, std::nullopt, std::nullopt},
+        {"server error", fake::Reply::detail(500, QStringLiteral("boom")), std::nullopt, std::nullopt, std::nullopt},
+        {"reply not a map", fake::Reply::json(QJsonArray{1, 2}), std::nullopt, std::nullopt, std::nullopt},
+        {"username not a text",
+         fake::Reply::json(QJsonObject{{QStringLiteral("username"), 7}, {QStringLiteral("email_verified"), true}}),
+         std::nullopt, std::nullopt, std::nullopt},
+        {"flag not a flag",
+         fake::Reply::json(QJsonObject{{QStringLiteral("username"), QStringLiteral("x")},
+                                       {QStringLiteral("email_verified"), QStringLiteral("yes")}}),
+         std::nullopt, std::nullopt, std::nullopt},
+        {"e-mail not a text",
+         fake::Reply::json(QJsonObject{{QStringLiteral("username"), QStringLiteral("x")}, {QStringLiteral("email"), false}}),
+         std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : refreshes) {
+        resetUser();
+        backend.clearScripts();
+        backend.script(QStringLiteral("GET"), me, c.reply);
+        const int before = backend.count(QStringLiteral("GET"), me);
+        run(notifier().refreshCurrentUser());
+        EXPECT_EQ(backend.count(QStringLiteral("GET"), me), before + 1) << c.name;
+        User expected = base;
+        expected.username = c.username.value_or(base.username);
+        expected.email = c.email.value_or(mail);
+        expected.emailVerified = c.verified.value_or(base.emailVerified);
+        EXPECT_EQ(state().status, AuthStatus::authenticated) << c.name;
+        EXPECT_FALSE(state().error) << c.name;
+        EXPECT_EQ(state().user, expected) << c.name;
+        EXPECT_EQ(run(storage().getUser()), expected) << c.name;
+    }
+    backend.clearScripts();
+
+    // refreshIfEmailUnverified: a request only for an unverified, non-empty e-mail.
+    // The gym now answers the account as verified.
+    account->emailVerified = true;
+    const struct {
+        const char* name;
+        bool verified;
+        std::optional<QString> email;
+        bool sends;
+    } unverified[] = {
+        {"unverified", false, mail, true},
+        {"verified", true, mail, false},
+        {"unverified, empty e-mail", false, QString(), false},
+        {"unverified, no e-mail", false, std::nullopt, false},
+    };
+    for (const auto& c : unverified) {
+        User u = base;
+        u.emailVerified = c.verified;
+        u.email = c.email;
+        // updateUser publishes at once, keeps the status, and stores the user.
+        notifier().updateUser(u);
+        EXPECT_EQ(state().user, u) << c.name;
+        EXPECT_EQ(state().status, AuthStatus::authenticated) << c.name;
+        EXPECT_EQ(cache->cacheUserId(), u.id) << c.name;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return run(storage().getUser()) == u; })) << c.name;
+
+        const int before = backend.count(QStringLiteral("GET"), me);
+        run(notifier().refreshIfEmailUnverified());
+        EXPECT_EQ(backend.count(QStringLiteral("GET"), me), before + (c.sends ? 1 : 0)) << c.name;
+        User expected = u;
+        if (c.sends) expected.emailVerified = true;
+        EXPECT_EQ(state().user, expected) << c.name;
+    }
+
+    // resendVerificationEmail: the reply's status, "error" on any failure;
+    // "already_verified" marks the user verified.
+    const struct {
+        const char* name;
+        fake::Reply reply;
+        QString result;
+    } resends[] = {
+        {"sent", fake::Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("sent")}}), QStringLiteral("sent")},
+        {"no status", fake::Reply::json(QJsonObject{}), QStringLiteral("sent")},
+        {"unknown status", fake::Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("queued")}}),
+         QStringLiteral("sent")},
+        {"reply not a map", fake::Reply::json(QJsonArray{QStringLiteral("error")}), QStringLiteral("sent")},
+        {"already verified", fake::Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("already_verified")}}),
+         QStringLiteral("already_verified")},
+        {"not configured", fake::Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("not_configured")}}),
+         QStringLiteral("not_configured")},
+        {"error status", fake::Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}}),
+         QStringLiteral("error")},
+        {"server error", fake::Reply::detail(500, QStringLiteral("boom")), QStringLiteral("error")},
+        {"connection closed", fake::Reply::dropped(), QStringLiteral("error")},
+    };
+    for (const auto& c : resends) {
+        resetUser();
+        backend.clearScripts();
+        backend.script(QStringLiteral("POST"), resend, c.reply);
+        const int before = backend.count(QStringLiteral("POST"), resend);
+        EXPECT_EQ(run(notifier().resendVerificationEmail()), c.result) << c.name;
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), resend), before + 1) << c.name;
+        User expected = base;
+        if (c.result == QLatin1String("already_verified")) expected.emailVerified = true;
+        EXPECT_EQ(state().status, AuthStatus::authenticated) << c.name;
+        EXPECT_EQ(state().user, expected) << c.name;
+        EXPECT_EQ(run(storage().getUser()), expected) << c.name;
+    }
+}
+
+TEST_F(AuthNotifierTest, OneTimeLinksAndTrainerInvitesSignInAfterClearingTheCaches) {
+    const QString exchange = QStringLiteral("/api/auth/exchange-one-time-token");
+    const QString verifyExpired = QStringLiteral("Link di verifica scaduto. Accedi manualmente per continuare.");
+    const QString linkExpired = QStringLiteral("Link di accesso scaduto. Accedi con la nuova password.");
+    enum class Kind { link, invite };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool verified;
+        bool validCredential;              // a token or code handed out by the gym
+        std::optional<fake::Reply> reply;  // scripted instead of the gym's answer
+        QString username;                  // the account signed in; empty on failure
+        QString error;                     // the error text on failure
+    } cases[] = {
+        {"sign-in link", Kind::link, false, true, std::nullopt, QStringLiteral("demo.trainer"), {}},
+        {"verification link", Kind::link, true, true, std::nullopt, QStringLiteral("demo.client"), {}},
+        {"used link, server detail", Kind::link, false, false, std::nullopt, {},
+         QStringLiteral("Link expired or already used")},
+        {"used verification link, server detail", Kind::link, true, false, std::nullopt, {},
+         QStringLiteral("Link expired or already used")},
+        {"sign-in link, detail a list", Kind::link, false, true,
+         fake::Reply::json(QJsonObject{{QStringLiteral("detail"), QJsonArray{QStringLiteral("expired")}}}, 400), {},
+         linkExpired},
+        {"verification link, detail a map", Kind::link, true, true,
+         fake::Reply::json(QJsonObject{{QStringLiteral("detail"), QJsonObject{{QStringLiteral("code"), 1}}}}, 400), {},
+         verifyExpired},
+        {"verification link, empty detail", Kind::link, true, true, fake::Reply::detail(400, QString()), {},
+         verifyExpired},
+        {"sign-in link, connection closed", Kind::link, false, true, fake::Reply::dropped(), {}, linkExpired},
+        {"trainer invite", Kind::invite, false, true, std::nullopt, QStringLiteral("invitato.trainer"), {}},
+        {"unknown invite", Kind::invite, false, false, std::nullopt, {}, QStringLiteral("Invalid or expired invite")},
+    };
+    restart();
+    settled();
+    QStringList toasts;
+    notifier().showToast = [&toasts](const QString& text) { toasts.append(text); };
+    for (const auto& c : cases) {
+        backend.clearScripts();
+        resets.clear();
+        navigations.clear();
+        toasts.clear();
+        const bool succeeds = !c.username.isEmpty();
+        if (c.kind == Kind::link) {
+            if (c.reply) backend.script(QStringLiteral("POST"), exchange, *c.reply);
+            const QString token = c.validCredential ? backend.gym().mintOneTimeToken(
+                                                          c.username.isEmpty() ? QStringLiteral("demo.client") : c.username)
+                                                    : QStringLiteral("ott_unknown");
+            run(notifier().loginWithOneTimeToken(token, c.verified));
+        } else {
+            const QString code =
+                c.validCredential ? backend.gym().createTrainerInvite(QStringLiteral("g2")) : QStringLiteral("NOPE");
+            const QString username = succeeds ? c.username : QStringLiteral("rifiutato.trainer");
+            const QString email = username + QStringLiteral("@example.com");
+            EXPECT_EQ(run(notifier().acceptTrainerInvite(code, email, kPassword, username)), succeeds) << c.name;
+        }
+        // The caches are cleared before the call, whatever its outcome.
+        ASSERT_EQ(resets.size(), 1u) << c.name;
+        EXPECT_EQ(resets[0].kind, AccountChange::Kind::signIn) << c.name;
+
+        if (succeeds) {
+            const AuthState s = state();
+            EXPECT_EQ(s.status, AuthStatus::authenticated) << c.name;
+            EXPECT_FALSE(s.error) << c.name;
+            ASSERT_TRUE(s.user) << c.name;
+            EXPECT_EQ(s.user->username, c.username) << c.name;
+            EXPECT_FALSE(s.user->token.isEmpty()) << c.name;
+            EXPECT_EQ(storedToken(), s.user->token) << c.name;
+            EXPECT_EQ(cache->cacheUserId(), s.user->id) << c.name;
+            if (c.kind == Kind::invite) {
+                EXPECT_EQ(s.user->role, QStringLiteral("trainer")) << c.name;
+                ASSERT_EQ(s.user->gyms.size(), 1) << c.name;
+                EXPECT_EQ(s.user->gyms[0].id, QStringLiteral("g2")) << c.name;
+            }
+        } else {
+            EXPECT_EQ(state(), AuthState::signedOut(c.error)) << c.name;
+        }
+
+        // After the next frame: a signed-in link opens the loading page, a verification link also shows the toast.
+        testsupport::waitUntil([] { return false; }, 50);
+        const bool linkSignedIn = succeeds && c.kind == Kind::link;
+        EXPECT_EQ(navigations, linkSignedIn ? QStringList{QStringLiteral("/loading")} : QStringList{}) << c.name;
+        EXPECT_EQ(toasts, linkSignedIn && c.verified ? QStringList{QStringLiteral("Email verificata!")} : QStringList{})
+            << c.name;
+    }
+}
