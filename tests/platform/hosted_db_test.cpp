@@ -2,6 +2,7 @@
 
 #include "config/api_config.h"
 #include "core/clock.h"
+#include "support/backend_test.h"
 #include "support/fake_backend.h"
 #include "support/fake_hosted_db.h"
 #include "support/memory_secure_store.h"
@@ -114,21 +115,10 @@ public:
     QStringList synced;
 };
 
-class BackgroundSyncTest : public ::testing::Test {
+class BackgroundSyncTest : public testsupport::BackendTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(backend.listen());
-        ApiConfig::setBaseUrl(backend.baseUrl());
-        core::Clock::setInstance(&clock);
-    }
-    void TearDown() override {
-        core::Clock::setInstance(nullptr);
-        ApiConfig::setBaseUrl({});
-    }
     bool runTask(const QString& name) { return run(platform::backgroundSyncTask(name, secure, cache, &clock)); }
 
-    fake::FakeBackend backend;
-    core::VirtualClock clock;
     testsupport::MemorySecureStore secure;
     RecordingCache cache;
 };
