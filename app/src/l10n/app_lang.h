@@ -1,25 +1,104 @@
 #pragma once
 // Translation of the user-interface texts. Texts are written in Italian in
 // the code; English is shown only to clients and trainers who chose it.
+// One translation state per process; every member runs on the UI thread.
 
 #include <QHash>
+#include <QLocale>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
+
+namespace core {
+class Prefs;
+}
+
+namespace l10n {
+
+// The chosen language code: "it" (initial) or "en", never anything else.
+class LanguageCode : public QObject {
+    Q_OBJECT
+public:
+    QString value() const { return m_value; }
+    // Stores "it" or "en" and signals a change; refuses any other code.
+    // Returns whether the code is one of the two.
+    bool setValue(const QString& code);
+
+Q_SIGNALS:
+    void changed(const QString& code);
+
+private:
+    QString m_value = QStringLiteral("it");
+};
+
+// The language tick: increases by 1 whenever the effective language may have
+// changed. Its value means nothing besides change.
+class LanguageTick : public QObject {
+    Q_OBJECT
+public:
+    int value() const { return m_value; }
+    void increment();
+
+Q_SIGNALS:
+    void changed(int value);
+
+private:
+    int m_value = 0;
+};
+
+}  // namespace l10n
 
 class AppLang {
 public:
-    // The text to show for an Italian text.
+    // The preference holding the chosen language ("it" or "en").
+    static QString prefsKey() { return QStringLiteral("app_language"); }
+
+    // The text to show for an Italian text: its English entry when English is
+    // active, otherwise (or without an entry) the text itself.
     static QString t(const QString& italian);
-    // t() of a text with "{name}" placeholders replaced by the values' text form.
+    // t() of the text, then each "{key}" of args replaced by the value's text
+    // (in the map's order, on the running result; a null value gives "null").
     static QString tArgs(const QString& italian, const QVariantMap& args);
-    // English only when the role is "client" or "trainer" and the language is "en".
+    // A text from the server with its known Italian sentences in English
+    // (only when English is active).
+    static QString tServer(const QString& text);
+
+    // English only when the role may see it and the language code is "en".
     static bool isEnglish();
+    // The role is exactly "client" or "trainer".
+    static bool roleAllowed();
 
+    // Records the signed-in role (empty: none); ticks when isEnglish() changes.
     static void setRole(const QString& role);
+    // Records the role without ever ticking (the root view, on its rebuilds).
+    static void setRoleSilently(const QString& role);
     static QString role();
-    static void setLanguage(const QString& code);  // "it" or "en"
-    static QString language();
 
-    // Adds entries to the English table (the tables of each area register here).
+    // Reads the stored language once at start-up. No tick; failures are
+    // swallowed and leave the code as it is.
+    static void load(core::Prefs& prefs);
+    // Switches the language: an unknown or unchanged code does nothing;
+    // otherwise the code changes, the tick increases, and the code is stored
+    // (a failing write is swallowed).
+    static void set(const QString& code, core::Prefs& prefs);
+
+    // A locale with only a language: "en" when English is active, else "it".
+    static QLocale locale();
+    // The twelve month names (index 0 is January) in the active language.
+    static QStringList months();
+    static QStringList monthsShort();
+
+    // The observable values.
+    static l10n::LanguageCode& notifier();
+    static l10n::LanguageTick& tick();
+
+    // The language code ("it" or "en").
+    static QString language();
+    // Writes the language code directly: no tick and nothing stored (tests and
+    // helpers). A code other than "it" or "en" is refused.
+    static void setLanguage(const QString& code);
+
+    // Adds entries on top of the compiled English table (tests; later calls win).
     static void addEnglish(const QHash<QString, QString>& entries);
 };

@@ -1,0 +1,25 @@
+#pragma once
+// The English table: constant rows compiled into the program, in several
+// arrays (one per area). To add an area: write its rows in a file of its own
+// (app_lang_en_<area>.cpp) behind a function returning them, declare the
+// function here and list it in englishTables() (app_lang_en.cpp).
+
+#include <QList>
+#include <span>
+
+namespace l10n {
+
+// One row: the exact Italian text as the screens pass it (UTF-8, placeholders
+// included) and its English text with the same placeholders.
+struct EnglishRow {
+    const char* italian;
+    const char* english;
+};
+
+// Texts of the program shell, sign-in and shared helpers.
+std::span<const EnglishRow> englishRowsShell();
+
+// Every area's rows, in order (a later row with the same key wins).
+QList<std::span<const EnglishRow>> englishTables();
+
+}  // namespace l10n
