@@ -1,0 +1,52 @@
+#pragma once
+// The accent colour of the whole program and the colour change tick.
+// One state per process; UI thread only.
+
+#include <QColor>
+#include <QObject>
+#include <optional>
+
+namespace theme {
+
+// Increases by 1 whenever a colour token may have changed; the root view and
+// the application palette are rebuilt on each change. Its value means
+// nothing besides change.
+class ColorTick : public QObject {
+    Q_OBJECT
+public:
+    int value() const { return m_value; }
+    void increment();
+
+Q_SIGNALS:
+    void changed(int value);
+
+private:
+    int m_value = 0;
+};
+
+}  // namespace theme
+
+class AppColors {
+public:
+    static constexpr QRgb defaultPrimary = 0xFFFF3700;
+    static constexpr QRgb defaultPrimaryHover = 0xFFE03100;
+
+    // The accent and hover shade chosen by the user.
+    static QColor basePrimary();
+    static QColor basePrimaryHover();
+    // The accent in use: the base values unless a hue preview replaces them.
+    static QColor primary();
+    static QColor primaryHover();
+
+    // Sets the base accent and the accent in use to the given pair and
+    // ticks. Nothing happens (no tick) when all four values already match.
+    static void applyBasePrimary(const QColor& color, const QColor& hover);
+    // Hue preview: none restores the base pair; degrees d give hue (d mod
+    // 360), saturation 1 and lightness 0.50 (hover: 0.44). Always ticks.
+    static void applyPrimaryHue(std::optional<double> degrees);
+
+    static theme::ColorTick& primaryTick();
+    // For the writers of the other colour tokens (look overrides, border
+    // tuning): called once after their change.
+    static void bumpPrimaryTick();
+};

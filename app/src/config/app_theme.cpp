@@ -1,0 +1,175 @@
+#include "config/app_theme.h"
+
+#include "config/app_border.h"
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+QColor themeWithAlpha(QColor c, double opacity) {
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
+QString themeCss(const QColor& c) { return c.name(QColor::HexArgb); }
+
+// Style sheets take whole pixels; a hairline stays visible.
+int themeCssWidth(double w) { return std::max(1, qRound(w)); }
+
+QPalette themePalette(const AppThemeData& t, const QColor& buttonFill) {
+    const QColor ink = t.colorScheme.onSurface;
+    QPalette p;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(g, QPalette::Window, t.scaffoldBackground);
+        p.setColor(g, QPalette::WindowText, ink);
+        p.setColor(g, QPalette::Base, t.colorScheme.surface);
+        p.setColor(g, QPalette::AlternateBase, ClientColors::elevated());
+        p.setColor(g, QPalette::Text, ink);
+        p.setColor(g, QPalette::Button, buttonFill);
+        p.setColor(g, QPalette::ButtonText, ink);
+        p.setColor(g, QPalette::BrightText, Qt::white);
+        p.setColor(g, QPalette::PlaceholderText, ClientColors::textTertiary());
+        p.setColor(g, QPalette::Highlight, t.primary);
+        p.setColor(g, QPalette::HighlightedText, Qt::white);
+        p.setColor(g, QPalette::Link, t.primary);
+        p.setColor(g, QPalette::LinkVisited, t.primary);
+        p.setColor(g, QPalette::ToolTipBase, t.colorScheme.surface);
+        p.setColor(g, QPalette::ToolTipText, ink);
+        p.setColor(g, QPalette::Light, ClientColors::fg(0.12));
+        p.setColor(g, QPalette::Midlight, ClientColors::fg(0.08));
+        p.setColor(g, QPalette::Mid, AppBorder::controlColor());
+        p.setColor(g, QPalette::Dark, AppBorder::strong());
+        p.setColor(g, QPalette::Shadow, themeWithAlpha(Qt::black, 0.45));
+    }
+    const QColor disabledInk = ClientColors::textTertiary();
+    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, r, disabledInk);
+    }
+    return p;
+}
+
+QString themeStyleSheet(const AppThemeData& t) {
+    const ThemeButtonStyle& o = t.outlinedButton;
+    const ThemeButtonStyle& f = t.filledButton;
+    const AppThemeData::Input& in = t.input;
+    return QStringLiteral("QPushButton{background-color:") % themeCss(o.background) %
+           QStringLiteral(";color:") % themeCss(o.foreground) % QStringLiteral(";border:") %
+           QString::number(themeCssWidth(o.borderWidth)) % QStringLiteral("px solid ") % themeCss(o.borderColor) %
+           QStringLiteral(";border-radius:") % QString::number(o.radius) % QStringLiteral("px;padding:") %
+           QString::number(o.padding.top()) % QStringLiteral("px ") % QString::number(o.padding.left()) %
+           QStringLiteral("px;font-weight:") % QString::number(o.text.weight) %
+           QStringLiteral(";}\nQPushButton:default{background-color:") % themeCss(f.background) %
+           QStringLiteral(";color:") % themeCss(f.foreground) % QStringLiteral(";border:none;}\nQLineEdit{background-color:") %
+           themeCss(in.fill) % QStringLiteral(";border:") % QString::number(themeCssWidth(in.borderWidth)) %
+           QStringLiteral("px solid ") % themeCss(in.border) % QStringLiteral(";border-radius:") %
+           QString::number(in.radius) % QStringLiteral("px;padding:") % QString::number(in.padding.top()) %
+           QStringLiteral("px ") % QString::number(in.padding.left()) %
+           QStringLiteral("px;}\nQLineEdit:focus{border-color:") % themeCss(in.focusedBorder) % QStringLiteral(";}\n");
+}
+
+}  // namespace
+
+AppThemeData AppTheme::darkTheme() {
+    const bool light = ClientColors::isLight();
+    const QColor a = AppColors::primary();
+    const QColor ink = ClientColors::textPrimary();
+    const QColor secondary = ClientColors::textSecondary();
+    const QColor tertiary = ClientColors::textTertiary();
+    const QColor white(Qt::white);
+    const QColor control = AppBorder::controlColor();
+    const double w = AppBorder::width();
+    const QColor buttonFill = QColor::fromRgba(light ? 0xFFEDEDEA : 0xFF1A1A1A);
+
+    AppThemeData t;
+    t.light = light;
+    t.fontFamily = QStringLiteral("Geist");
+    t.primary = a;
+    t.scaffoldBackground = ClientColors::background();
+    t.colorScheme = {a, a, ClientColors::surface(), ClientColors::danger(), white, white, ink, white};
+    t.selection = {a, themeWithAlpha(a, 0.28), a};
+
+    t.text.displayLarge = {ink, 900};
+    t.text.displayMedium = {ink, 800};
+    t.text.headlineLarge = {ink, 700};
+    t.text.headlineMedium = {ink, 600};
+    t.text.titleLarge = {ink, 600};
+    t.text.titleMedium = {ink, 600};
+    t.text.bodyLarge = {ink, 0};
+    t.text.bodyMedium = {secondary, 0};
+    t.text.bodySmall = {tertiary, 0};
+    t.text.labelLarge = {ink, 600};
+
+    t.appBar = {Qt::transparent, ink, 0.0, true, {ink, 600, 18}};
+
+    t.input.fill = Qt::transparent;
+    t.input.label = tertiary;
+    t.input.hint = tertiary;
+    t.input.floatingLabel = a;
+    t.input.icon = control;
+    t.input.border = control;
+    t.input.focusedBorder = a;
+    t.input.padding = QMargins(16, 14, 16, 14);
+    t.input.borderWidth = w;
+    t.input.radius = controlRadius;
+    t.input.gap = 4;
+
+    const ThemeTextStyle buttonText{QColor(), 700, 13.5};
+    t.filledButton = {a, white, QColor(), 0.0, QMargins(18, 14, 18, 14), QSize(), 8, buttonText};
+    t.outlinedButton = {buttonFill, ink, control, w, QMargins(18, 14, 18, 14), QSize(), 8, buttonText};
+    t.raisedButton = {a, white, QColor(), 0.0, QMargins(20, 15, 20, 15), QSize(), 16, {QColor(), 700, 16}};
+    t.textButton = {Qt::transparent, a, QColor(), 0.0, QMargins(), QSize(), 0, {a, 600}};
+
+    AppThemeData::DatePicker& d = t.datePicker;
+    d.background = ClientColors::surface();
+    d.elevation = 12;
+    d.shadow = themeWithAlpha(Qt::black, 0.45);
+    d.radius = 16;
+    d.borderColor = AppBorder::color();
+    d.borderWidth = w;
+    d.headerBackground = ClientColors::surface();
+    d.headerText = {secondary, 0};
+    d.headerHeadline = {ink, 700, 24};
+    d.headerHelp = {secondary, 700, 13};
+    d.weekday = {tertiary, 700, 12};
+    d.day = {ink, 600, 13.5};
+    d.daySelectedText = white;
+    d.dayDisabledText = themeWithAlpha(tertiary, 0.40);
+    d.dayText = ink;
+    d.daySelectedFill = a;
+    d.dayHoverOverlay = themeWithAlpha(ink, 0.06);
+    d.todayText = a;
+    d.todayRing = a;
+    d.todayRingWidth = AppBorder::controlWidth();
+    d.cancelButton = {buttonFill, ink, control, w, QMargins(14, 0, 14, 0), QSize(96, 34), 8, buttonText};
+    d.confirmButton = {a, white, QColor(), 0.0, QMargins(14, 0, 14, 0), QSize(96, 34), 8, buttonText};
+
+    t.snackBar = {ClientColors::surface(), ink, 12, true};
+
+    t.palette = themePalette(t, buttonFill);
+    t.styleSheet = themeStyleSheet(t);
+    return t;
+}
+
+void AppTheme::apply(QApplication& app) {
+    const AppThemeData t = darkTheme();
+    QApplication::setPalette(t.palette);
+    if (app.styleSheet() != t.styleSheet) app.setStyleSheet(t.styleSheet);
+    QFont font = QApplication::font();
+    if (font.families() != QStringList{t.fontFamily}) {
+        font.setFamilies({t.fontFamily});
+        QApplication::setFont(font);
+    }
+}
+
+void AppTheme::install(QApplication& app) {
+    static QPointer<QApplication> installedOn;
+    apply(app);
+    if (installedOn == &app) return;
+    installedOn = &app;
+    QObject::connect(&AppColors::primaryTick(), &theme::ColorTick::changed, &app, [&app] { apply(app); });
+}

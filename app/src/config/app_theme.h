@@ -1,0 +1,100 @@
+#pragma once
+// The one application theme, built from the current colour and border
+// tokens, and its translation into what stock Qt widgets read: a QPalette
+// and a small style sheet for the corner radii, paddings and borders a
+// palette cannot express. UI thread only.
+
+#include <QColor>
+#include <QMargins>
+#include <QPalette>
+#include <QSize>
+#include <QString>
+
+class QApplication;
+
+// A text style of the theme: colour and weight (0: the default weight).
+struct ThemeTextStyle {
+    QColor color;
+    int weight = 0;
+    double size = 0.0;  // 0: the default size
+};
+
+struct ThemeButtonStyle {
+    QColor background;
+    QColor foreground;
+    QColor borderColor;  // invalid: no border
+    double borderWidth = 0.0;
+    QMargins padding;  // horizontal on left/right, vertical on top/bottom
+    QSize minimumSize;
+    int radius = 0;
+    ThemeTextStyle text;
+};
+
+struct AppThemeData {
+    bool light = false;
+    QString fontFamily;
+    QColor primary;
+    QColor scaffoldBackground;
+
+    struct ColorScheme {
+        QColor primary, secondary, surface, error, onPrimary, onSecondary, onSurface, onError;
+    } colorScheme;
+
+    struct Selection {
+        QColor cursor, selection, handle;
+    } selection;
+
+    struct TextStyles {
+        ThemeTextStyle displayLarge, displayMedium, headlineLarge, headlineMedium, titleLarge, titleMedium,
+            bodyLarge, bodyMedium, bodySmall, labelLarge;
+    } text;
+
+    struct AppBar {
+        QColor background, icon;
+        double elevation = 0.0;
+        bool centerTitle = true;
+        ThemeTextStyle title;
+    } appBar;
+
+    struct Input {
+        QColor fill, label, hint, floatingLabel, icon, border, focusedBorder;
+        QMargins padding;
+        double borderWidth = 0.0;
+        int radius = 0;
+        int gap = 0;
+    } input;
+
+    struct DatePicker {
+        QColor background, shadow, borderColor, headerBackground, dayHoverOverlay, todayRing;
+        QColor daySelectedText, dayDisabledText, dayText, daySelectedFill, todayText;
+        double elevation = 0.0, borderWidth = 0.0, todayRingWidth = 0.0;
+        int radius = 0;
+        ThemeTextStyle headerText, headerHeadline, headerHelp, weekday, day;
+        ThemeButtonStyle cancelButton, confirmButton;
+    } datePicker;
+
+    ThemeButtonStyle filledButton, outlinedButton, raisedButton, textButton;
+
+    struct SnackBar {
+        QColor background, text;
+        int radius = 0;
+        bool floating = true;
+    } snackBar;
+
+    QPalette palette;
+    QString styleSheet;
+};
+
+class AppTheme {
+public:
+    static constexpr int controlRadius = 23;
+
+    // A new theme from the current state on every call.
+    static AppThemeData darkTheme();
+
+    // Puts the theme's palette, style sheet and font family on the application.
+    static void apply(QApplication& app);
+    // apply(), then again on every change of AppColors::primaryTick (for as
+    // long as the application lives). Installing twice connects once.
+    static void install(QApplication& app);
+};

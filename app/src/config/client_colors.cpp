@@ -1,0 +1,90 @@
+#include "config/client_colors.h"
+
+#include "config/app_colors.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct LookState {
+    bool light = false;
+    std::array<std::optional<QColor>, 6> overrides;
+};
+
+LookState& lookState() {
+    static LookState state;
+    return state;
+}
+
+QColor lookBlackAt(double opacity) { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, float(std::clamp(opacity, 0.0, 1.0))); }
+QColor lookWhiteAt(double opacity) { return QColor::fromRgbF(1.0f, 1.0f, 1.0f, float(std::clamp(opacity, 0.0, 1.0))); }
+
+QColor lookSlotOr(ClientColors::Slot slot, QRgb fallback) {
+    const auto& value = lookState().overrides[size_t(slot)];
+    return value ? *value : QColor::fromRgba(fallback);
+}
+
+// Source-over of a translucent black onto an opaque colour.
+QColor lookBlendBlack(double opacity, QRgb under) {
+    const QColor base = QColor::fromRgba(under);
+    const double keep = 1.0 - opacity;
+    return QColor(qRound(base.red() * keep), qRound(base.green() * keep), qRound(base.blue() * keep));
+}
+
+}  // namespace
+
+std::optional<ClientColors::Slot> ClientColors::slotForKey(const QString& key) {
+    static const char* const keys[] = {"background", "surface", "elevated", "success", "warning", "danger"};
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        if (key == QLatin1String(keys[i])) return Slot(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<QColor> ClientColors::overrideColor(Slot slot) { return lookState().overrides[size_t(slot)]; }
+
+void ClientColors::setOverride(Slot slot, std::optional<QColor> color) { lookState().overrides[size_t(slot)] = color; }
+
+bool ClientColors::isLight() { return lookState().light; }
+
+void ClientColors::setLight(bool light) {
+    if (lookState().light == light) return;
+    lookState().light = light;
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    AppColors::bumpPrimaryTick();
+}
+
+void ClientColors::toggle() { setLight(!isLight()); }
+
+QColor ClientColors::background() {
+    return isLight() ? QColor::fromRgba(0xFFF6F6F4) : lookSlotOr(Slot::Background, 0xFF0A0A0A);
+}
+QColor ClientColors::surface() { return isLight() ? QColor(Qt::white) : lookSlotOr(Slot::Surface, 0xFF121212); }
+QColor ClientColors::elevated() { return isLight() ? QColor(Qt::white) : lookSlotOr(Slot::Elevated, 0xFF111111); }
+QColor ClientColors::textPrimary() { return QColor::fromRgba(isLight() ? 0xFF141414 : 0xFFF5F5F5); }
+QColor ClientColors::textSecondary() { return isLight() ? lookBlackAt(0.6) : QColor::fromRgba(0x8CFFFFFF); }
+QColor ClientColors::textTertiary() { return isLight() ? lookBlackAt(0.4) : QColor::fromRgba(0x55FFFFFF); }
+QColor ClientColors::border() { return isLight() ? lookBlackAt(0.08) : QColor::fromRgba(0x0DFFFFFF); }
+QColor ClientColors::success() { return lookSlotOr(Slot::Success, 0xFF22C55E); }
+QColor ClientColors::warning() { return lookSlotOr(Slot::Warning, 0xFFFACC15); }
+QColor ClientColors::danger() { return lookSlotOr(Slot::Danger, 0xFFEF4444); }
+
+QColor ClientColors::sidebar() {
+    return isLight() ? lookBlendBlack(0.035, 0xFFF6F6F4) : lookBlendBlack(0.30, 0xFF0A0A0A);
+}
+
+QColor ClientColors::fg(double x) { return isLight() ? lookBlackAt(x * 0.85) : lookWhiteAt(x); }
+QColor ClientColors::inkA(double x) { return isLight() ? lookBlackAt(x) : lookWhiteAt(x); }
+QColor ClientColors::softInk(const QColor& color) { return isLight() ? lookBlackAt(0.55) : color; }
+
+QColor ClientColors::darkOr(const QColor& color) {
+    if (!isLight()) return color;
+    const int r = color.red();
+    if (r <= 15) return QColor::fromRgba(0xFFF6F6F4);
+    if (r <= 25) return QColor(Qt::white);
+    if (r <= 34) return QColor::fromRgba(0xFFEDEDEA);
+    return QColor::fromRgba(0xFFE3E3E0);
+}
