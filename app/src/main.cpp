@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "config/api_config.h"
+#include "config/app_theme.h"
 #include "core/http_client.h"
 #include "core/log.h"
 #include "l10n/app_lang.h"
@@ -32,6 +33,8 @@ QCoro::Task<void> warmUp(http::HttpClient* client, QPointer<QLabel> status) {
 int appMain(QApplication& app, QMainWindow& window) {
     QApplication::setApplicationName(QStringLiteral("Movara"));
     QApplication::setOrganizationName(QStringLiteral("Movara"));
+
+    AppTheme::install(app);
 
     http::BaseOptions warm;
     warm.baseUrl = ApiConfig::baseUrl();
