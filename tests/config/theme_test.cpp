@@ -85,7 +85,7 @@ TEST_F(ThemeTest, SetLightTicksOnlyOnChangeAndDropsFocus) {
     QApplication::setActiveWindow(&field);
     field.setFocus();
     ASSERT_TRUE(field.hasFocus());
-    QSignalSpy spy(&AppColors::primaryTick(), &theme::ColorTick::changed);
+    QSignalSpy spy(&AppColors::primaryTick(), &core::Tick::changed);
     ClientColors::setLight(true);
     ClientColors::setLight(true);
     EXPECT_EQ(spy.count(), 1);
@@ -98,7 +98,7 @@ TEST_F(ThemeTest, SetLightTicksOnlyOnChangeAndDropsFocus) {
 TEST_F(ThemeTest, HuePreviewWrapsAndRestoresTheBaseExactly) {
     const QColor base = QColor::fromRgba(0xFF3366CC), hover = QColor::fromRgba(0xFF2255AA);
     AppColors::applyBasePrimary(base, hover);
-    QSignalSpy spy(&AppColors::primaryTick(), &theme::ColorTick::changed);
+    QSignalSpy spy(&AppColors::primaryTick(), &core::Tick::changed);
     AppColors::applyPrimaryHue(375);
     EXPECT_EQ(AppColors::primary().hslHue(), 15);
     EXPECT_EQ(AppColors::primary().hslSaturationF(), 1.0f);
@@ -164,7 +164,7 @@ TEST_F(ThemeTest, AccentChangeTicksOnceAndRepaintsTheApplication) {
     AppTheme::install(*app);
     AppTheme::install(*app);
     const QColor accent = QColor::fromRgba(0xFF00AA55);
-    QSignalSpy spy(&AppColors::primaryTick(), &theme::ColorTick::changed);
+    QSignalSpy spy(&AppColors::primaryTick(), &core::Tick::changed);
     AppColors::applyBasePrimary(accent, QColor::fromRgba(0xFF009944));
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), accent);

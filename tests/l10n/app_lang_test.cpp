@@ -281,7 +281,7 @@ TEST_F(AppLangTest, SetRoleTicksOnlyWhenTheLanguageReallyChanges) {
     for (const auto& c : cases) {
         AppLang::setRoleSilently(QString());
         AppLang::setLanguage(u8(c.language));
-        QSignalSpy spy(&AppLang::tick(), &l10n::LanguageTick::changed);
+        QSignalSpy spy(&AppLang::tick(), &core::Tick::changed);
         for (const auto& step : c.steps) {
             SCOPED_TRACE(std::string(c.language) + " -> " + step.role);
             const int before = AppLang::tick().value();
@@ -314,7 +314,7 @@ TEST_F(AppLangTest, SignedOutWithEnglishStoredThenAClientSignsIn) {
 
     int seen = -1;
     QObject context;
-    QObject::connect(&AppLang::tick(), &l10n::LanguageTick::changed, &context, [&seen](int value) { seen = value; });
+    QObject::connect(&AppLang::tick(), &core::Tick::changed, &context, [&seen](int value) { seen = value; });
     AppLang::setRole(QStringLiteral("client"));
     EXPECT_EQ(AppLang::tick().value(), before + 1);
     EXPECT_EQ(seen, before + 1);
@@ -416,7 +416,7 @@ TEST_F(AppLangTest, TheLanguageCodeHoldsOnlyItOrEn) {
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("en"));
 
-    l10n::LanguageTick tick;
+    core::Tick tick;
     EXPECT_EQ(tick.value(), 0);
     tick.increment();
     EXPECT_EQ(tick.value(), 1);

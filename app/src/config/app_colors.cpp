@@ -2,14 +2,6 @@
 
 #include <cmath>
 
-namespace theme {
-
-void ColorTick::increment() {
-    ++m_value;
-    Q_EMIT changed(m_value);
-}
-
-}  // namespace theme
 
 namespace {
 
@@ -56,8 +48,8 @@ void AppColors::applyPrimaryHue(std::optional<double> degrees) {
     bumpPrimaryTick();
 }
 
-theme::ColorTick& AppColors::primaryTick() {
-    static theme::ColorTick tick;
+core::Tick& AppColors::primaryTick() {
+    static core::Tick tick;
     return tick;
 }
 

@@ -2,29 +2,11 @@
 // The accent colour of the whole program and the colour change tick.
 // One state per process; UI thread only.
 
+#include "core/tick.h"
 #include <QColor>
 #include <QObject>
 #include <optional>
 
-namespace theme {
-
-// Increases by 1 whenever a colour token may have changed; the root view and
-// the application palette are rebuilt on each change. Its value means
-// nothing besides change.
-class ColorTick : public QObject {
-    Q_OBJECT
-public:
-    int value() const { return m_value; }
-    void increment();
-
-Q_SIGNALS:
-    void changed(int value);
-
-private:
-    int m_value = 0;
-};
-
-}  // namespace theme
 
 class AppColors {
 public:
@@ -45,7 +27,7 @@ public:
     // 360), saturation 1 and lightness 0.50 (hover: 0.44). Always ticks.
     static void applyPrimaryHue(std::optional<double> degrees);
 
-    static theme::ColorTick& primaryTick();
+    static core::Tick& primaryTick();
     // For the writers of the other colour tokens (look overrides, border
     // tuning): called once after their change.
     static void bumpPrimaryTick();

@@ -171,5 +171,5 @@ void AppTheme::install(QApplication& app) {
     apply(app);
     if (installedOn == &app) return;
     installedOn = &app;
-    QObject::connect(&AppColors::primaryTick(), &theme::ColorTick::changed, &app, [&app] { apply(app); });
+    QObject::connect(&AppColors::primaryTick(), &core::Tick::changed, &app, [&app] { apply(app); });
 }

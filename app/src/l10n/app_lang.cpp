@@ -13,11 +13,6 @@ bool LanguageCode::setValue(const QString& code) {
     return true;
 }
 
-void LanguageTick::increment() {
-    ++m_value;
-    Q_EMIT changed(m_value);
-}
-
 }  // namespace l10n
 
 namespace {
@@ -185,8 +180,8 @@ l10n::LanguageCode& AppLang::notifier() {
     return code;
 }
 
-l10n::LanguageTick& AppLang::tick() {
-    static l10n::LanguageTick value;
+core::Tick& AppLang::tick() {
+    static core::Tick value;
     return value;
 }
 

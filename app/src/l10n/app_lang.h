@@ -3,6 +3,7 @@
 // the code; English is shown only to clients and trainers who chose it.
 // One translation state per process; every member runs on the UI thread.
 
+#include "core/tick.h"
 #include <QHash>
 #include <QLocale>
 #include <QObject>
@@ -32,20 +33,6 @@ private:
     QString m_value = QStringLiteral("it");
 };
 
-// The language tick: increases by 1 whenever the effective language may have
-// changed. Its value means nothing besides change.
-class LanguageTick : public QObject {
-    Q_OBJECT
-public:
-    int value() const { return m_value; }
-    void increment();
-
-Q_SIGNALS:
-    void changed(int value);
-
-private:
-    int m_value = 0;
-};
 
 }  // namespace l10n
 
@@ -91,7 +78,7 @@ public:
 
     // The observable values.
     static l10n::LanguageCode& notifier();
-    static l10n::LanguageTick& tick();
+    static core::Tick& tick();
 
     // The language code ("it" or "en").
     static QString language();
