@@ -1,10 +1,33 @@
 #include "main.h"
 
+#include "app_binding.h"
 #include "config/api_config.h"
+#include "config/app_fonts.h"
 #include "config/app_theme.h"
+#include "config/chat_font_scale.h"
+#include "config/desktop_layout.h"
+#include "core/box_store.h"
+#include "core/clock.h"
 #include "core/http_client.h"
 #include "core/log.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "icons/icon_library.h"
 #include "l10n/app_lang.h"
+#include "legal/licence_registry.h"
+#include "platform/app_updater.h"
+#include "platform/crash_reporting.h"
+#include "platform/firebase_app.h"
+#include "platform/hosted_db.h"
+#include "platform/media_engine.h"
+#include "providers/session_providers.h"
+#include "services/local_db.h"
+#include "services/local_notification_service.h"
+#include "services/remote_config_service.h"
+#include "utils/accent_color_pref.h"
+#include "utils/date_format_pref.h"
+#include "utils/ui_scale_pref.h"
+#include "widgets/auth_mark.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,53 +38,201 @@ namespace movara {
 
 namespace {
 
-// Fire-and-forget GET "/health": opens the connection to the backend early.
-QCoro::Task<void> warmUp(http::HttpClient* client, QPointer<QLabel> status) {
-    auto options = client->makeRequest(QStringLiteral("GET"), QStringLiteral("/health"));
+QString errorText(std::exception_ptr error) {
     try {
-        const auto reply = co_await client->fetch(std::move(options));
-        core::logLine(QStringLiteral("[WarmUp] /health answered %1").arg(reply.statusCode));
-        if (status) status->setText(AppLang::tArgs(QStringLiteral("Connesso a {url}"), {{QStringLiteral("url"), ApiConfig::baseUrl()}}));
+        std::rethrow_exception(error);
     } catch (const http::HttpError& e) {
-        core::logLine(QStringLiteral("[WarmUp] /health failed: %1").arg(http::errorKindName(e.kind())));
-        if (status) status->setText(AppLang::tArgs(QStringLiteral("Server non raggiungibile ({url})"), {{QStringLiteral("url"), ApiConfig::baseUrl()}}));
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Runs one synchronous start-up step; a failure logs prefix + error and start-up goes on.
+template <class F>
+bool guarded(const QString& prefix, F&& step) {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        core::logLine(prefix + errorText(std::current_exception()));
+        return false;
+    }
+}
+
+// The preferences store and the box store keep their default locations on
+// the desktop: one program instance per user, no per-instance folder.
+void applyPreferenceScope() {}
+
+// The icon set and the interface font, before the first frame.
+void _preloadIconFonts() {
+    AppFonts::install();
+    try {
+        IconLibrary::preload();
+    } catch (...) {
+        core::logLine(QStringLiteral("icon font preload failed: ") + errorText(std::current_exception()));
+    }
+}
+
+const QString notoEmojiLicence = QStringLiteral(
+    "Animated emoji artwork by Google — \"Noto Animated Emoji\", licensed under Creative Commons "
+    "Attribution 4.0 (CC BY 4.0).\nhttps://creativecommons.org/licenses/by/4.0/");
+
+// Until the routed application exists the window shows the product mark,
+// the name and the backend it talks to.
+void showRootView(QMainWindow& window) {
+    auto* central = new QWidget(&window);
+    central->setObjectName(QStringLiteral("rootView"));
+    auto* column = new QVBoxLayout(central);
+    auto* mark = new AuthMark(central);
+    auto* title = new QLabel(QStringLiteral("Movara"), central);
+    title->setObjectName(QStringLiteral("appTitle"));
+    QFont f = title->font();
+    f.setPixelSize(34);
+    f.setWeight(QFont::Bold);
+    title->setFont(f);
+    auto* backend = new QLabel(AppLang::tArgs(QStringLiteral("Server: {url}"), {{QStringLiteral("url"), ApiConfig::baseUrl()}}),
+                               central);
+    backend->setObjectName(QStringLiteral("backendStatus"));
+    column->addStretch();
+    column->addWidget(mark, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addWidget(backend, 0, Qt::AlignHCenter);
+    column->addStretch();
+    window.setCentralWidget(central);
+    window.setWindowTitle(QStringLiteral("Movara"));
+    if (!window.isVisible()) {
+        window.resize(1200, 800);
+        window.show();
     }
 }
 
 }  // namespace
 
+void warmUpBackend(const QString& baseUrl) {
+    [](QString base) -> QCoro::Task<void> {
+        const qint64 started = core::Clock::instance().monotonicMs();
+        http::BaseOptions options;
+        options.baseUrl = base;
+        options.connectTimeoutMs = 6000;  // no other time-out
+        auto* client = new http::HttpClient(options, nullptr, nullptr);
+        try {
+            auto request = client->makeRequest(QStringLiteral("GET"), QStringLiteral("/health"));
+            request.responseType = http::ResponseType::bytes;  // read whole, then dropped
+            const http::HttpResponse reply = co_await client->fetch(std::move(request));
+            const qint64 elapsed = core::Clock::instance().monotonicMs() - started;
+            core::logLine(QStringLiteral("[WarmUp] /health %1 in %2ms").arg(reply.statusCode).arg(elapsed));
+        } catch (...) {
+            core::logLine(QStringLiteral("[WarmUp] failed (ignored): ") + errorText(std::current_exception()));
+        }
+        client->deleteLater();  // closes its connections
+    }(baseUrl);
+}
+
+void initDesktopUpdater(platform::AppUpdater& updater, const QUrl& feedUrl) {
+    [](platform::AppUpdater* u, QUrl feed) -> QCoro::Task<void> {
+        try {
+            u->setFeedURL(feed);
+            u->setUpdateCheckInterval(86400);
+            co_await u->checkForUpdatesInBackground();
+        } catch (...) {
+            core::logLine(QStringLiteral("[UPDATER] ") + errorText(std::current_exception()));
+        }
+    }(&updater, feedUrl);
+}
+
+QUrl defaultUpdateFeedUrl() {
+    const QString fromEnv = qEnvironmentVariable("MOVARA_UPDATE_FEED_URL");
+    if (!fromEnv.isEmpty()) return QUrl(fromEnv);
+    const QString project = platform::HostedDbSettings::fromBuild().url;
+    if (project.isEmpty()) return {};
+    return QUrl(project + QStringLiteral("/storage/v1/object/public/downloads/macos/appcast.xml"));
+}
+
+QCoro::Task<void> runStartup(StartupEnvironment env) {
+    // 1-2: the binding (with the Control-click translator) and the store locations.
+    AppBinding::ensureInitialized();
+    applyPreferenceScope();
+    // 3: icons and fonts, so that no icon is drawn blank in the first frame.
+    _preloadIconFonts();
+    // 4: layout values of the first frame; a broken store keeps the defaults.
+    guarded(QStringLiteral("[MAIN] Side panel width restore failed: "), [&] { restoreSidePanelWidth(*env.prefs); });
+    guarded(QStringLiteral("[MAIN] Chat font scale restore failed: "), [&] { restoreChatFontScale(*env.prefs); });
+    // 5: the licence of artwork that is not in a package of its own.
+    LicenceRegistry::add({QStringLiteral("Noto Animated Emoji")}, notoEmojiLicence);
+    // 6: edge-to-edge display and system bars do not exist on the desktop.
+    // 7: wake the backend early; never awaited.
+    warmUpBackend(env.backendBaseUrl);
+    // 8: the video engine.
+    guarded(QStringLiteral("[MAIN] Media engine (libmpv) init failed: "), [&] {
+        if (env.initMediaEngine) {
+            env.initMediaEngine();
+        } else {
+            platform::MediaEngine::ensureInitialized(platform::libmpvPathForThisPlatform());
+        }
+    });
+    // 9: Firebase, which crash reporting and remote configuration need.
+    try {
+        co_await env.firebase->initializeApp();
+        core::logLine(QStringLiteral("[MAIN] Firebase initialized OK"));
+    } catch (...) {
+        core::logLine(QStringLiteral("[MAIN] Firebase init failed: ") + errorText(std::current_exception()));
+    }
+    // 10: local notifications; a failure is ignored.
+    try {
+        co_await LocalNotificationService::init();
+    } catch (...) {
+    }
+    // 12: the hosted database ("[MAIN] Supabase …" lines); realtime stays off when it fails.
+    co_await env.hostedDb->start();
+    // 13: the box store; without it the program runs without local boxes.
+    guarded(QStringLiteral("[MAIN] Box store init failed: "), [&] { env.boxStore->initFolder(); });
+    // 14: local boxes, wiped and opened again once when damaged.
+    co_await initLocalDbWithRecovery(*env.localDb);
+    // 15: the display preferences, each keeping its default on failure.
+    AccentColorPref::load(*env.prefs);
+    DateFormatPref::load(*env.prefs);
+    AppLang::load(*env.prefs);
+    UiScalePref::load(*env.prefs);
+    // 16: remote configuration, never awaited.
+    platform::FirebaseApp* firebase = env.firebase;
+    env.remoteConfig->setFirebaseAppCheck([firebase] { return firebase->hasApp(); });
+    platform::runDetached(env.remoteConfig->init());
+    // 17-18: crash reporting when Firebase is up; otherwise the contained fallback.
+    co_await platform::installCrashReporting(env.crashReporter, env.firebase->hasApp());
+}
+
 int appMain(QApplication& app, QMainWindow& window) {
     QApplication::setApplicationName(QStringLiteral("Movara"));
     QApplication::setOrganizationName(QStringLiteral("Movara"));
-
     AppTheme::install(app);
 
-    http::BaseOptions warm;
-    warm.baseUrl = ApiConfig::baseUrl();
-    warm.connectTimeoutMs = 6000;
-    auto* warmClient = new http::HttpClient(warm, nullptr, &app);
+    auto* container = new core::ProviderContainer({}, nullptr);
+    container->setParent(&app);
+    StartupEnvironment env;
+    env.prefs = container->read(prefsProvider).get();
+    env.boxStore = container->read(boxStoreProvider);
+    env.localDb = container->read(localDbProvider);
+    env.hostedDb = container->read(hostedDbProvider).get();
+    env.firebase = &platform::firebaseApp();
+    env.crashReporter = &platform::crashReporter();
+    env.remoteConfig = &RemoteConfigService::I();
+    env.updater = &platform::appUpdater();
+    env.backendBaseUrl = ApiConfig::baseUrl();
+    env.updateFeedUrl = defaultUpdateFeedUrl();
+    core::logLine(QStringLiteral("[MAIN] backend %1").arg(env.backendBaseUrl));
 
-    auto* central = new QWidget(&window);
-    auto* column = new QVBoxLayout(central);
-    auto* title = new QLabel(QStringLiteral("Movara"), central);
-    title->setObjectName(QStringLiteral("appTitle"));
-    QFont f = title->font();
-    f.setPointSize(28);
-    f.setBold(true);
-    title->setFont(f);
-    auto* status = new QLabel(AppLang::t(QStringLiteral("Connessione al server…")), central);
-    status->setObjectName(QStringLiteral("backendStatus"));
-    column->addStretch();
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(status, 0, Qt::AlignHCenter);
-    column->addStretch();
-    window.setCentralWidget(central);
-    window.setWindowTitle(QStringLiteral("Movara"));
-    window.resize(1200, 800);
-    window.show();
-
-    core::logLine(QStringLiteral("[MAIN] backend %1").arg(ApiConfig::baseUrl()));
-    warmUp(warmClient, status);
+    [](StartupEnvironment e, QPointer<QMainWindow> w) -> QCoro::Task<void> {
+        platform::AppUpdater* updater = e.updater;
+        const QUrl feed = e.updateFeedUrl;
+        co_await runStartup(std::move(e));
+        // 19: the root view; 20: the desktop updater, never awaited.
+        if (w) showRootView(*w);
+        if (updater) initDesktopUpdater(*updater, feed);
+    }(env, &window);
     return app.exec();
 }
 

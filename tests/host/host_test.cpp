@@ -24,7 +24,7 @@ TEST(HostProgram, StartsAndWarmsUpTheBackendConnection) {
 
     const bool sawHealth = backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/health"), 1, 20000);
     // The program logs the answer it got.
-    testsupport::waitUntil([&] { return movara.readAllStandardOutput().contains("[WarmUp] /health answered 200") ||
+    testsupport::waitUntil([&] { return movara.readAllStandardOutput().contains("[WarmUp] /health 200 in") ||
                                         movara.state() != QProcess::Running; }, 5000);
     const bool stillRunning = movara.state() == QProcess::Running;
     movara.terminate();

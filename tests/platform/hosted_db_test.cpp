@@ -39,7 +39,7 @@ TEST(HostedDbTest, StartReadiesTheClientOnlyWhenTheBuildConfiguresIt) {
         {"https://abcd.supabase.co", "", false, "Supabase not configured", nullptr},
         {"", "anon", false, "Supabase not configured", nullptr},
         {"abcd.supabase.co", "anon", false, "Supabase URL is not valid", nullptr},
-        {"https://abcd.supabase.co//", "anon", true, "[Supabase] client started", "https://abcd.supabase.co"},
+        {"https://abcd.supabase.co//", "anon", true, "[MAIN] Supabase initialized OK", "https://abcd.supabase.co"},
     };
     for (const auto& c : cases) {
         platform::DefaultHostedDb db({QString::fromLatin1(c.url), QString::fromLatin1(c.key)});

@@ -5,6 +5,8 @@
 
 #include "core/log.h"
 
+#include "app_binding.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(home.path() + QStringLiteral("/data"));
     QDir().mkpath(home.path() + QStringLiteral("/cache"));
 
-    QApplication app(argc, argv);
+    movara::Application app(argc, argv);  // the program's own event dispatch
     QApplication::setOrganizationName(QStringLiteral("Movara"));
     QApplication::setApplicationName(QStringLiteral("MovaraTests"));
     if (qEnvironmentVariableIsEmpty("MOVARA_TEST_VERBOSE")) core::setLogToStderr(false);

@@ -3,6 +3,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "widgets/window_metrics.h"
 
 #include <QApplication>
 #include <QFont>
@@ -20,6 +21,9 @@ QString themeCss(const QColor& c) { return c.name(QColor::HexArgb); }
 
 // Style sheets take whole pixels; a hairline stays visible.
 int themeCssWidth(double w) { return std::max(1, qRound(w)); }
+
+// A length of the style sheet at the UI scale, in whole pixels.
+QString themeCssPx(int logical) { return QString::number(WindowMetrics::px(logical)); }
 
 QPalette themePalette(const AppThemeData& t, const QColor& buttonFill) {
     const QColor ink = t.colorScheme.onSurface;
@@ -60,16 +64,22 @@ QString themeStyleSheet(const AppThemeData& t) {
     return QStringLiteral("QPushButton{background-color:") % themeCss(o.background) %
            QStringLiteral(";color:") % themeCss(o.foreground) % QStringLiteral(";border:") %
            QString::number(themeCssWidth(o.borderWidth)) % QStringLiteral("px solid ") % themeCss(o.borderColor) %
-           QStringLiteral(";border-radius:") % QString::number(o.radius) % QStringLiteral("px;padding:") %
-           QString::number(o.padding.top()) % QStringLiteral("px ") % QString::number(o.padding.left()) %
+           QStringLiteral(";border-radius:") % themeCssPx(o.radius) % QStringLiteral("px;padding:") %
+           themeCssPx(o.padding.top()) % QStringLiteral("px ") % themeCssPx(o.padding.left()) %
            QStringLiteral("px;font-weight:") % QString::number(o.text.weight) %
            QStringLiteral(";}\nQPushButton:default{background-color:") % themeCss(f.background) %
            QStringLiteral(";color:") % themeCss(f.foreground) % QStringLiteral(";border:none;}\nQLineEdit{background-color:") %
            themeCss(in.fill) % QStringLiteral(";border:") % QString::number(themeCssWidth(in.borderWidth)) %
            QStringLiteral("px solid ") % themeCss(in.border) % QStringLiteral(";border-radius:") %
-           QString::number(in.radius) % QStringLiteral("px;padding:") % QString::number(in.padding.top()) %
-           QStringLiteral("px ") % QString::number(in.padding.left()) %
+           themeCssPx(in.radius) % QStringLiteral("px;padding:") % themeCssPx(in.padding.top()) %
+           QStringLiteral("px ") % themeCssPx(in.padding.left()) %
            QStringLiteral("px;}\nQLineEdit:focus{border-color:") % themeCss(in.focusedBorder) % QStringLiteral(";}\n");
+}
+
+// The application font size before any scaling, taken on the first apply.
+double themeBasePointSize() {
+    static const double size = QApplication::font().pointSizeF();
+    return size;
 }
 
 }  // namespace
@@ -160,10 +170,11 @@ void AppTheme::apply(QApplication& app) {
     QApplication::setPalette(t.palette);
     if (app.styleSheet() != t.styleSheet) app.setStyleSheet(t.styleSheet);
     QFont font = QApplication::font();
-    if (font.families() != QStringList{t.fontFamily}) {
-        font.setFamilies({t.fontFamily});
-        QApplication::setFont(font);
-    }
+    QFont wanted = font;
+    wanted.setFamilies({t.fontFamily});
+    const double base = themeBasePointSize();
+    if (base > 0) wanted.setPointSizeF(base * WindowMetrics::scale());
+    if (wanted.families() != font.families() || wanted.pointSizeF() != font.pointSizeF()) QApplication::setFont(wanted);
 }
 
 void AppTheme::install(QApplication& app) {

@@ -92,7 +92,8 @@ public:
     // A new theme from the current state on every call.
     static AppThemeData darkTheme();
 
-    // Puts the theme's palette, style sheet and font family on the application.
+    // Puts the theme's palette, style sheet and font on the application; the
+    // style sheet's lengths and the font size follow the UI scale.
     static void apply(QApplication& app);
     // apply(), then again on every change of AppColors::primaryTick (for as
     // long as the application lives). Installing twice connects once.

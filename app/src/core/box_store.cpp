@@ -560,6 +560,17 @@ BoxStore::BoxStore(QString folder, Options options) : m_folder(std::move(folder)
 
 BoxStore::~BoxStore() = default;  // handles given out stay usable; an environment closes with its last handle
 
+void BoxStore::initFolder() {
+    QDir dir(m_folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        throw BoxStoreError(QString(), 0, QStringLiteral("cannot create the box folder ") + m_folder);
+    }
+    const QFileInfo info(m_folder);
+    if (!info.isDir() || !info.isWritable()) {
+        throw BoxStoreError(QString(), 0, QStringLiteral("the box folder is not writable: ") + m_folder);
+    }
+}
+
 BoxStore& BoxStore::instance() {
     static BoxStore store(defaultFolder());
     return store;

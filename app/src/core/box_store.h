@@ -140,6 +140,9 @@ public:
 
     const QString& folder() const { return m_folder; }
     const Options& options() const { return m_options; }
+    // Makes sure the store's folder exists and can be written. Raises
+    // BoxStoreError when it cannot.
+    void initFolder();
     // Where the box's files live.
     QString boxPath(const QString& name) const;
     // True when the box has files on disk.

@@ -51,6 +51,13 @@ UncaughtHook& crashUncaughtHook() {
     return hook;
 }
 
+using ViewErrorHook = std::function<void(const ErrorDescription&)>;
+
+ViewErrorHook& crashViewHook() {
+    static ViewErrorHook hook;  // unset: the error is only logged
+    return hook;
+}
+
 bool& crashReportingUpFlag() {
     static bool up = false;
     return up;
@@ -215,6 +222,14 @@ QCoro::Task<void> installCrashReporting(CrashReporter* reporter, bool firebaseUp
     resetCrashReporting();
     if (firebaseUp && reporter) {
         try {
+            // Errors raised while building, laying out or painting a view.
+            crashViewHook() = [reporter](const ErrorDescription& error) {
+                CrashReport report;
+                report.typeName = error.typeName;
+                report.text = error.text;
+                report.fatal = !_isNonFatalAsyncError(error);
+                reporter->recordError(report);
+            };
             crashUncaughtHook() = [reporter](const ErrorDescription& error, const QString& stack) {
                 CrashReport report;
                 report.typeName = error.typeName;
@@ -235,6 +250,7 @@ QCoro::Task<void> installCrashReporting(CrashReporter* reporter, bool firebaseUp
 }
 
 void resetCrashReporting() {
+    crashViewHook() = nullptr;
     crashUncaughtHook() = nullptr;
     crashReportingUpFlag() = false;
 }
@@ -255,6 +271,23 @@ void reportUncaughtError(std::exception_ptr error, const QString& stack) {
 
 void reportUncaughtError(const QString& errorText, const QString& stack) {
     crashDispatch(describeErrorText(errorText), stack);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void reportViewError(std::exception_ptr error) {
+    try {
+        const ErrorDescription description = describeError(error);
+        if (crashViewHook()) {
+            crashViewHook()(description);
+            return;
+        }
+        core::logLine(QStringLiteral("[UI] Error while building a view: ") + description.text);
+    } catch (...) {
+        core::logLine(QStringLiteral("[UI] Error while building a view (not reportable)"));
+    }
 }
 
 }  // namespace platform

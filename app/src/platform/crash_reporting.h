@@ -135,7 +135,8 @@ CrashReporter& crashReporter();
 // _isNonFatalAsyncError answers false; then crash collection is switched on
 // (awaited) and "[MAIN] Crashlytics initialized" is logged. A throw there logs
 // "[MAIN] Crashlytics init failed: <error>". If the hook is still unset
-// afterwards, the fallback hook is installed. Replaces an earlier installation.
+// afterwards, the fallback hook is installed. With firebaseUp the view-error
+// hook (reportViewError) records to the reporter as well. Replaces an earlier installation.
 QCoro::Task<void> installCrashReporting(CrashReporter* reporter, bool firebaseUp);
 // Back to the state before any installation (the fallback hook answers).
 void resetCrashReporting();
@@ -146,6 +147,12 @@ bool crashReportingIsUp();
 // to the fallback hook. Never throws.
 void reportUncaughtError(std::exception_ptr error, const QString& stack = QString());
 void reportUncaughtError(const QString& errorText, const QString& stack = QString());
+
+// An error raised while building, laying out or painting a view (caught by
+// the application's event dispatch): recorded by the crash reporter when
+// reporting is up (non-fatal exactly when _isNonFatalAsyncError says so),
+// otherwise logged as "[UI] Error while building a view: <error>". Never throws.
+void reportViewError(std::exception_ptr error);
 
 // Starts a task nobody awaits; its failure goes to reportUncaughtError.
 template <typename T>

@@ -72,11 +72,11 @@ QCoro::Task<bool> HostedDb::start() {
     try {
         co_await initSupabase();
         m_ready = true;
-        core::logLine(QStringLiteral("[Supabase] client started"));
+        core::logLine(QStringLiteral("[MAIN] Supabase initialized OK"));
     } catch (const std::exception& e) {
-        core::logLine(QStringLiteral("[Supabase] not started, realtime channels off: ") % QString::fromUtf8(e.what()));
+        core::logLine(QStringLiteral("[MAIN] Supabase init failed: ") % QString::fromUtf8(e.what()));
     } catch (...) {
-        core::logLine(QStringLiteral("[Supabase] not started, realtime channels off: unknown error"));
+        core::logLine(QStringLiteral("[MAIN] Supabase init failed: unknown error"));
     }
     co_return bool(m_ready);
 }

@@ -1,0 +1,126 @@
+#include "config/app_cards.h"
+
+#include "config/client_colors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace {
+
+BoxBorder uniformBorder(const QColor& color, double width) {
+    const BorderSide side{color, width, true};
+    return BoxBorder{side, side, side, side};
+}
+
+QColor accentFill(QColor accent) {
+    accent.setAlphaF(0.07f);
+    return accent;
+}
+
+BoxDecoration bordered(const std::optional<QColor>& color, double radius, const std::optional<QColor>& accent) {
+    BoxDecoration d;
+    d.fill = accent ? accentFill(*accent) : color.value_or(AppCards::surface());
+    d.radius = radius;
+    d.border = accent ? uniformBorder(*accent, AppBorder::emphasisWidth())
+                      : uniformBorder(ClientColors::fg(AppBorder::opacity()), AppBorder::width());
+    return d;
+}
+
+QColor mixColors(const QColor& a, const QColor& b, double t) {
+    const auto mix = [t](float x, float y) { return float(x + (y - x) * t); };
+    QColor out;
+    out.setRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+                mix(a.alphaF(), b.alphaF()));
+    return out;
+}
+
+BorderSide mixSides(const BorderSide& a, const BorderSide& b, double t) {
+    return BorderSide{mixColors(a.color, b.color, t), a.width + (b.width - a.width) * t, true};
+}
+
+BorderSide noSideLike(const BorderSide& s) {
+    QColor clear = s.color;
+    clear.setAlpha(0);
+    return BorderSide{clear, 0.0, true};
+}
+
+void paintShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow& s) {
+    // A soft edge from a few widening, fading layers.
+    const QRectF base = rect.translated(s.offset).adjusted(-s.spreadRadius, -s.spreadRadius, s.spreadRadius, s.spreadRadius);
+    const int steps = s.blurRadius > 0.0 ? 4 : 1;
+    for (int i = 0; i < steps; ++i) {
+        const double grow = steps == 1 ? 0.0 : s.blurRadius * (double(i) / (steps - 1) - 0.5);
+        QColor c = s.color;
+        c.setAlphaF(float(s.color.alphaF() / steps));
+        QPainterPath path;
+        path.addRoundedRect(base.adjusted(-grow, -grow, grow, grow), radius + std::max(0.0, grow),
+                            radius + std::max(0.0, grow));
+        p.fillPath(path, c);
+    }
+}
+
+}  // namespace
+
+QColor AppCards::surface() { return ClientColors::fg(0.02); }
+QColor AppCards::innerSurface() { return ClientColors::fg(0.04); }
+
+BoxDecoration AppCards::card(const CardOptions& options) {
+    BoxDecoration d = bordered(options.color, options.radius, options.accent);
+    if (options.shadow) d.shadows = *options.shadow;
+    return d;
+}
+
+BoxDecoration AppCards::tile(const TileOptions& options) { return bordered(options.color, options.radius, options.accent); }
+
+BoxDecoration AppCards::inner(double radius) {
+    BoxDecoration d;
+    d.fill = innerSurface();
+    d.radius = radius;
+    return d;
+}
+
+void AppCards::paint(QPainter& painter, const QRectF& rect, const BoxDecoration& decoration) {
+    if (rect.isEmpty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = std::clamp(decoration.radius, 0.0, std::min(rect.width(), rect.height()) / 2.0);
+    for (const BoxShadow& s : decoration.shadows) paintShadow(painter, rect, radius, s);
+
+    QPainterPath outer;
+    outer.addRoundedRect(rect, radius, radius);
+    painter.fillPath(outer, decoration.fill);
+
+    if (decoration.border) {
+        // One uniform stroke (the kit's borders are the same on every side),
+        // kept inside the box.
+        const BorderSide& side = decoration.border->top;
+        if (side.width > 0.0 && side.color.alpha() > 0) {
+            const double w = side.width;
+            const QRectF inner = rect.adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0);
+            const double r = std::max(0.0, radius - w / 2.0);
+            QPen pen(side.color, w);
+            pen.setJoinStyle(Qt::MiterJoin);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(inner, r, r);
+        }
+    }
+    painter.restore();
+}
+
+BoxDecoration AppCards::lerp(const BoxDecoration& a, const BoxDecoration& b, double t) {
+    if (t <= 0.0) return a;
+    if (t >= 1.0) return b;
+    BoxDecoration out;
+    out.fill = mixColors(a.fill, b.fill, t);
+    out.radius = a.radius + (b.radius - a.radius) * t;
+    if (a.border || b.border) {
+        const BorderSide from = a.border ? a.border->top : noSideLike(b.border->top);
+        const BorderSide to = b.border ? b.border->top : noSideLike(a.border->top);
+        const BorderSide mid = mixSides(from, to, t);
+        out.border = BoxBorder{mid, mid, mid, mid};
+    }
+    out.shadows = t < 0.5 ? a.shadows : b.shadows;
+    return out;
+}

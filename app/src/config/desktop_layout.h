@@ -1,0 +1,36 @@
+#pragma once
+// The two shared widths of the desktop layout, one each per process.
+
+#include <QObject>
+
+namespace core {
+class Prefs;
+}
+
+// An observable number: `changed` fires only when the value changes.
+class ObservableWidth : public QObject {
+    Q_OBJECT
+public:
+    explicit ObservableWidth(double initial, QObject* parent = nullptr) : QObject(parent), m_value(initial) {}
+    double value() const { return m_value; }
+    void setValue(double value);
+
+Q_SIGNALS:
+    void changed(double value);
+
+private:
+    double m_value;
+};
+
+// The width of the desktop side panel (initially 420).
+ObservableWidth& desktopSidePanelWidth();
+// The width of the client's desktop sidebar (initially 240).
+ObservableWidth& desktopSidebarWidth();
+
+// The side panel's width bounds.
+inline constexpr double kSidePanelMinWidth = 340;
+inline constexpr double kSidePanelMaxWidth = 720;
+
+// Start-up: the stored "desktop_side_panel_width", clamped to 340..720, or
+// 420 when none is stored. A failure of the store reaches the caller.
+void restoreSidePanelWidth(core::Prefs& prefs);

@@ -1,0 +1,62 @@
+#pragma once
+// The kit's tappable card: a child inside a padding on a card, tile or
+// inner decoration (AppCards). Decoration changes animate over 200 ms.
+
+#include "config/app_cards.h"
+
+#include <QMargins>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+enum class CardKind { card, tile, inner };
+
+struct AppCardOptions {
+    QMargins padding;
+    std::function<void()> onTap;  // none: the card is inert
+    bool accent = false;
+    std::optional<double> radius;
+    CardKind kind = CardKind::card;
+};
+
+class AppCard : public QWidget {
+    Q_OBJECT
+public:
+    using Options = AppCardOptions;
+
+    explicit AppCard(QWidget* child, Options options = Options(), QWidget* parent = nullptr);
+
+    QWidget* child() const { return m_child; }
+    void setAccent(bool accent);
+    void setRadius(std::optional<double> radius);
+    void setKind(CardKind kind);
+    void setOnTap(std::function<void()> onTap);
+    bool hasTapAction() const { return bool(m_options.onTap); }
+
+    // The decoration the card is heading to, and the one painted now.
+    BoxDecoration decoration() const { return m_target; }
+    BoxDecoration shownDecoration() const { return m_shown; }
+
+    // Motion switch of the kit's cards (off: changes jump to the end).
+    static void setAnimationsEnabled(bool enabled);
+    static bool animationsEnabled();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    BoxDecoration buildDecoration() const;
+    void refresh(bool animate);
+
+    QWidget* m_child;
+    Options m_options;
+    BoxDecoration m_target;
+    BoxDecoration m_shown;
+    BoxDecoration m_from;
+    QVariantAnimation* m_animation;
+    bool m_pressed = false;
+};

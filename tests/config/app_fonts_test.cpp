@@ -1,0 +1,29 @@
+#include "config/app_fonts.h"
+#include "support/test_util.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AppFontsTest, GeistResolvesToInter) {
+    const QByteArray saved = qgetenv("MOVARA_FONT_DIR");
+    qputenv("MOVARA_FONT_DIR", testsupport::freshDir(QStringLiteral("no-fonts")).toUtf8());
+    {
+        testsupport::LogCapture log;
+        EXPECT_EQ(AppFonts::install(), 0);
+        EXPECT_EQ(log.linesContaining(QStringLiteral("[FONTS]")).size(), 1);
+        EXPECT_TRUE(AppFonts::resolvedFamily().isEmpty());
+    }
+    if (saved.isEmpty()) {
+        qunsetenv("MOVARA_FONT_DIR");
+    } else {
+        qputenv("MOVARA_FONT_DIR", saved);
+    }
+    EXPECT_GT(AppFonts::install(), 0);
+    EXPECT_EQ(AppFonts::resolvedFamily(), QStringLiteral("Inter"));
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Geist"))).family(), QStringLiteral("Inter"));
+}
+
+}  // namespace
