@@ -171,7 +171,7 @@ QCoro::Task<void> runStartup(StartupEnvironment env) {
         if (env.initMediaEngine) {
             env.initMediaEngine();
         } else {
-            platform::MediaEngine::ensureInitialized(platform::libmpvPathForThisPlatform());
+            platform::mediaEngine().ensureInitialized(platform::libmpvPathForThisPlatform());
         }
     });
     // 9: Firebase, which crash reporting and remote configuration need.

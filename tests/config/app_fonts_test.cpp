@@ -21,7 +21,7 @@ TEST(AppFontsTest, GeistResolvesToInter) {
     } else {
         qputenv("MOVARA_FONT_DIR", saved);
     }
-    EXPECT_GT(AppFonts::install(), 0);
+    AppFonts::install();  // the system's copy (from the package)
     EXPECT_EQ(AppFonts::resolvedFamily(), QStringLiteral("Inter"));
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Geist"))).family(), QStringLiteral("Inter"));
 }

@@ -113,12 +113,23 @@ TEST(MediaEngineTest, TheBundledLibraryIsUsedOnlyWhenItIsThere) {
     QFile(lib).open(QIODevice::WriteOnly);
     EXPECT_EQ(platform::libmpvPathForThisPlatform(exe), lib);
 
-    // A file at that path that is not a loadable library is an error; the linked library works.
-    EXPECT_THROW(platform::MediaEngine::ensureInitialized(lib), platform::MediaEngineError);
-    EXPECT_FALSE(platform::MediaEngine::isInitialized());
-    platform::MediaEngine::ensureInitialized(std::nullopt);
-    EXPECT_TRUE(platform::MediaEngine::isInitialized());
-    EXPECT_TRUE(platform::MediaEngine::apiVersion().startsWith(QLatin1String("2.")));
+    // A bundled file that is not a loadable library fails when loaded, not before.
+    platform::MediaEngine bundled;
+    bundled.ensureInitialized(lib);
+    EXPECT_TRUE(bundled.isInitialized());
+    EXPECT_THROW(bundled.load(), platform::MediaEngineError);
+    EXPECT_FALSE(bundled.isLoaded());
+    platform::MediaEngine missing;
+    EXPECT_THROW(missing.ensureInitialized(root + QStringLiteral("/nowhere/Mpv")), platform::MediaEngineError);
+    EXPECT_THROW(missing.load(), platform::MediaEngineError);  // not initialised
+
+    // The system library loads on first use and speaks the client API 2.
+    platform::MediaEngine system;
+    system.ensureInitialized(std::nullopt);
+    EXPECT_FALSE(system.isLoaded());
+    system.load();
+    EXPECT_TRUE(system.apiVersion().startsWith(QLatin1String("2."))) << system.apiVersion().toStdString();
+    EXPECT_TRUE(system.resolve("mpv_create"));
 }
 
 }  // namespace

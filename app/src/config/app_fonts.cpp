@@ -23,6 +23,14 @@ QString AppFonts::fontDir() {
 QString AppFonts::resolvedFamily() { return installedFamily(); }
 
 int AppFonts::install() {
+    // The package installs Inter for the whole system: the font database
+    // already knows it, and registering its files again would only cost time.
+    if (qEnvironmentVariableIsEmpty("MOVARA_FONT_DIR") && QFontDatabase::hasFamily(QStringLiteral("Inter"))) {
+        QFont::removeSubstitutions(QString::fromLatin1(AppFonts::family));
+        QFont::insertSubstitution(QString::fromLatin1(AppFonts::family), QStringLiteral("Inter"));
+        installedFamily() = QStringLiteral("Inter");
+        return 0;
+    }
     const QDir dir(fontDir());
     const QStringList files =
         dir.entryList({QStringLiteral("Inter-*.otf"), QStringLiteral("Inter-*.ttf")}, QDir::Files, QDir::Name);

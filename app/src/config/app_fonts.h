@@ -10,8 +10,9 @@ class AppFonts {
 public:
     static constexpr const char* family = "Geist";
 
-    // Registers the Inter files found in the font folder (MOVARA_FONT_DIR
-    // overrides the system folder) and makes "Geist" resolve to Inter.
+    // Makes "Geist" resolve to Inter: the system's Inter when the font
+    // database has it, else (or with MOVARA_FONT_DIR set) the Inter files
+    // registered from the font folder.
     // Missing files log "[FONTS] …" and leave the default family. Never
     // throws. Returns the number of files registered.
     static int install();

@@ -225,11 +225,18 @@ public:
                  QStringLiteral("open failed: data file is truncated (%1 of %2 bytes)").arg(actual).arg(needed));
         }
         try {
+            // A new box's first transaction only creates its two empty
+            // tables: it need not wait for the disk (losing it in a crash
+            // loses nothing, the next open creates them again), and the next
+            // synced write flushes it anyway.
+            const bool brandNew = info.me_last_txnid == 0;
+            if (brandNew) mdb_env_set_flags(m_env, MDB_NOSYNC, 1);
             writeTxn(QStringLiteral("open"), [this](MDB_txn* txn, WriteResult&) {
                 int r = mdb_dbi_open(txn, "records", MDB_CREATE, &m_records);
                 if (r == 0) r = mdb_dbi_open(txn, "meta", MDB_CREATE, &m_meta);
                 return r;
             });
+            if (brandNew) mdb_env_set_flags(m_env, MDB_NOSYNC, 0);
             // Touch both ends of the tree so that a damaged root shows now, not in a later read.
             readTxn(QStringLiteral("open"), [this](MDB_txn* txn) {
                 MDB_cursor* cur = nullptr;
