@@ -28,6 +28,8 @@
 #include "utils/date_format_pref.h"
 #include "utils/ui_scale_pref.h"
 #include "widgets/auth_mark.h"
+#include "widgets/ui_scale_wrapper.h"
+#include "widgets/window_metrics.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -102,7 +104,7 @@ void showRootView(QMainWindow& window) {
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addWidget(backend, 0, Qt::AlignHCenter);
     column->addStretch();
-    window.setCentralWidget(central);
+    window.setCentralWidget(new UiScaleWrapper(central, &window));
     window.setWindowTitle(QStringLiteral("Movara"));
     if (!window.isVisible()) {
         window.resize(1200, 800);
@@ -229,7 +231,8 @@ int appMain(QApplication& app, QMainWindow& window) {
         platform::AppUpdater* updater = e.updater;
         const QUrl feed = e.updateFeedUrl;
         co_await runStartup(std::move(e));
-        // 19: the root view; 20: the desktop updater, never awaited.
+        // 19: the root view (in the chosen UI scale); 20: the desktop updater, never awaited.
+        if (WindowMetrics::scale() != 1.0) AppTheme::apply(*qApp);
         if (w) showRootView(*w);
         if (updater) initDesktopUpdater(*updater, feed);
     }(env, &window);

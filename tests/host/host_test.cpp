@@ -24,11 +24,21 @@ TEST(HostProgram, StartsAndWarmsUpTheBackendConnection) {
 
     const bool sawHealth = backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/health"), 1, 20000);
     // The program logs the answer it got.
-    testsupport::waitUntil([&] { return movara.readAllStandardOutput().contains("[WarmUp] /health 200 in") ||
-                                        movara.state() != QProcess::Running; }, 5000);
+    QByteArray output;
+    testsupport::waitUntil([&] {
+        output += movara.readAllStandardOutput();
+        return output.contains("[WarmUp] /health 200 in") || movara.state() != QProcess::Running;
+    }, 5000);
     const bool stillRunning = movara.state() == QProcess::Running;
     movara.terminate();
     if (!movara.waitForFinished(5000)) movara.kill();
     EXPECT_TRUE(sawHealth);
     EXPECT_TRUE(stillRunning);
+    // The start-up steps ran in their order; this machine has neither Firebase nor a hosted database.
+    const qsizetype firebase = output.indexOf("[MAIN] Firebase init failed: ");
+    const qsizetype supabase = output.indexOf("[MAIN] Supabase init failed: ");
+    const qsizetype boxes = output.indexOf("[LocalDb] Initialized");
+    EXPECT_GE(firebase, 0) << output.toStdString();
+    EXPECT_GT(supabase, firebase);
+    EXPECT_GT(boxes, supabase);
 }
