@@ -1,15 +1,31 @@
-// Movara: the desktop host program. Creates the application and its main
-// window and hands control to the App library.
+// Movara: the desktop host program. One program runs per user: a later
+// launch hands its documents and links to it and ends. The first one creates
+// the application and its main window and hands control to the App library.
 
 #include "app_binding.h"
+#include "app_delegate.h"
 #include "main.h"
+#include "main_window.h"
+#include "single_instance.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include <QDir>
 
 int main(int argc, char** argv) {
     movara::Application app(argc, argv);
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("MainWindow"));
+    const QStringList arguments = absoluteArguments(app.arguments().mid(1), QDir::currentPath());
+
+    SingleInstance instance(SingleInstance::defaultKey());
+    if (SingleInstance::forwardArguments(instance.key(), arguments, 2000)) return 0;
+    instance.listen();
+
+    MainWindow window;
+    AppDelegate delegate;
+    delegate.setMainWindow(&window);
+    delegate.applicationDidFinishLaunching();
+    delegate.openArguments(arguments, true);
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, [&](const QStringList& forwarded) {
+        delegate.openArguments(forwarded, false);
+        window.bringToFront();
+    });
     return movara::appMain(app, window);
 }

@@ -24,17 +24,16 @@
 #include "services/local_db.h"
 #include "services/local_notification_service.h"
 #include "services/remote_config_service.h"
+#include "services/share_intent_service.h"
 #include "utils/accent_color_pref.h"
 #include "utils/date_format_pref.h"
 #include "utils/ui_scale_pref.h"
-#include "widgets/auth_mark.h"
+#include "gym_app.h"
 #include "widgets/ui_scale_wrapper.h"
 #include "widgets/window_metrics.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMainWindow>
-#include <QVBoxLayout>
 
 namespace movara {
 
@@ -82,30 +81,14 @@ const QString notoEmojiLicence = QStringLiteral(
     "Animated emoji artwork by Google — \"Noto Animated Emoji\", licensed under Creative Commons "
     "Attribution 4.0 (CC BY 4.0).\nhttps://creativecommons.org/licenses/by/4.0/");
 
-// Until the routed application exists the window shows the product mark,
-// the name and the backend it talks to.
-void showRootView(QMainWindow& window) {
-    auto* central = new QWidget(&window);
-    central->setObjectName(QStringLiteral("rootView"));
-    auto* column = new QVBoxLayout(central);
-    auto* mark = new AuthMark(central);
-    auto* title = new QLabel(QStringLiteral("Movara"), central);
-    title->setObjectName(QStringLiteral("appTitle"));
-    QFont f = title->font();
-    f.setPixelSize(34);
-    f.setWeight(QFont::Bold);
-    title->setFont(f);
-    auto* backend = new QLabel(AppLang::tArgs(QStringLiteral("Server: {url}"), {{QStringLiteral("url"), ApiConfig::baseUrl()}}),
-                               central);
-    backend->setObjectName(QStringLiteral("backendStatus"));
-    column->addStretch();
-    column->addWidget(mark, 0, Qt::AlignHCenter);
-    column->addSpacing(12);
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(backend, 0, Qt::AlignHCenter);
-    column->addStretch();
-    window.setCentralWidget(new UiScaleWrapper(central, &window));
-    window.setWindowTitle(QStringLiteral("Movara"));
+// The root view: the routed application in the main window.
+void showRootView(QMainWindow& window, core::ProviderContainer& container, platform::FirebaseApp* firebase,
+                  platform::CrashReporter* reporter) {
+    GymApp::Options options;
+    options.firebase = firebase;
+    options.crashReporter = reporter;
+    window.setCentralWidget(new GymApp(container, options, &window));
+    window.setWindowTitle(QStringLiteral("Movara Fit"));
     if (!window.isVisible()) {
         window.resize(1200, 800);
         window.show();
@@ -188,6 +171,8 @@ QCoro::Task<void> runStartup(StartupEnvironment env) {
         co_await LocalNotificationService::init();
     } catch (...) {
     }
+    // 11: media shared into the program (none reach a desktop program).
+    guarded(QStringLiteral("[MAIN] ShareIntentService init failed: "), [] { ShareIntentService::instance().init(); });
     // 12: the hosted database ("[MAIN] Supabase …" lines); realtime stays off when it fails.
     co_await env.hostedDb->start();
     // 13: the box store; without it the program runs without local boxes.
@@ -227,15 +212,17 @@ int appMain(QApplication& app, QMainWindow& window) {
     env.updateFeedUrl = defaultUpdateFeedUrl();
     core::logLine(QStringLiteral("[MAIN] backend %1").arg(env.backendBaseUrl));
 
-    [](StartupEnvironment e, QPointer<QMainWindow> w) -> QCoro::Task<void> {
+    [](StartupEnvironment e, QPointer<QMainWindow> w, core::ProviderContainer* c) -> QCoro::Task<void> {
         platform::AppUpdater* updater = e.updater;
         const QUrl feed = e.updateFeedUrl;
+        platform::FirebaseApp* firebase = e.firebase;
+        platform::CrashReporter* reporter = e.crashReporter;
         co_await runStartup(std::move(e));
         // 19: the root view (in the chosen UI scale); 20: the desktop updater, never awaited.
         if (WindowMetrics::scale() != 1.0) AppTheme::apply(*qApp);
-        if (w) showRootView(*w);
+        if (w) showRootView(*w, *c, firebase, reporter);
         if (updater) initDesktopUpdater(*updater, feed);
-    }(env, &window);
+    }(env, &window, container);
     return app.exec();
 }
 

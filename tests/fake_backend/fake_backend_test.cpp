@@ -466,7 +466,7 @@ TEST_F(FakeBackendTest, LoginAnswerAndSessions) {
         {"/api/auth/me", "", 401, notAuth},
         {"/api/auth/me", "tok_unknown", 401, notAuth},
         {"/api/auth/me", revoked, 401, notAuth},
-        {"/api/notifications/unread-count", token, 200, {{"count", account->unreadNotifications}}},
+        {"/api/notifications/unread-count", token, 200, {{"unread_count", account->unreadNotifications}}},
         {"/api/notifications/unread-count", "", 401, notAuth},
         {"/api/notifications/unread-count", old, 401, takenOver},
         {"/api/some/future/route", old, 401, takenOver},

@@ -4,9 +4,34 @@
 #include "support/fake_backend.h"
 #include "support/test_util.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QUuid>
 #include <gtest/gtest.h>
+
+namespace {
+
+// The program's environment: the fake backend, no screen, and a socket name
+// of its own so that a real running Movara is never reached.
+QProcessEnvironment programEnvironment(const QString& backendUrl, const QString& instanceKey) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MOVARA_BACKEND_URL"), backendUrl);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("MOVARA_INSTANCE_KEY"), instanceKey);
+    return env;
+}
+
+QString uniqueInstanceKey() {
+    return QStringLiteral("movara-host-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(12);
+}
+
+void stop(QProcess& process) {
+    process.terminate();
+    if (!process.waitForFinished(5000)) process.kill();
+}
+
+}  // namespace
 
 TEST(HostProgram, StartsAndWarmsUpTheBackendConnection) {
     fake::FakeBackend backend;
@@ -14,10 +39,7 @@ TEST(HostProgram, StartsAndWarmsUpTheBackendConnection) {
     backend.loadDemoData();
 
     QProcess movara;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MOVARA_BACKEND_URL"), backend.baseUrl());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    movara.setProcessEnvironment(env);
+    movara.setProcessEnvironment(programEnvironment(backend.baseUrl(), uniqueInstanceKey()));
     movara.setProcessChannelMode(QProcess::MergedChannels);
     movara.start(QStringLiteral(MOVARA_BINARY), {});
     ASSERT_TRUE(movara.waitForStarted(10000)) << movara.errorString().toStdString();
@@ -30,8 +52,7 @@ TEST(HostProgram, StartsAndWarmsUpTheBackendConnection) {
         return output.contains("[WarmUp] /health 200 in") || movara.state() != QProcess::Running;
     }, 5000);
     const bool stillRunning = movara.state() == QProcess::Running;
-    movara.terminate();
-    if (!movara.waitForFinished(5000)) movara.kill();
+    stop(movara);
     EXPECT_TRUE(sawHealth);
     EXPECT_TRUE(stillRunning);
     // The start-up steps ran in their order; this machine has neither Firebase nor a hosted database.
@@ -41,4 +62,49 @@ TEST(HostProgram, StartsAndWarmsUpTheBackendConnection) {
     EXPECT_GE(firebase, 0) << output.toStdString();
     EXPECT_GT(supabase, firebase);
     EXPECT_GT(boxes, supabase);
+}
+
+TEST(HostProgram, ASecondLaunchHandsItsDocumentToTheRunningProgramAndEnds) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    const QProcessEnvironment env = programEnvironment(backend.baseUrl(), uniqueInstanceKey());
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(QStringLiteral(MOVARA_BINARY), {});
+    ASSERT_TRUE(first.waitForStarted(10000)) << first.errorString().toStdString();
+    // The program listens before it hands control to the App library, which logs its backend.
+    QByteArray output;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        output += first.readAllStandardOutput();
+        return output.contains("[MAIN] backend") || first.state() != QProcess::Running;
+    }, 20000));
+    ASSERT_EQ(first.state(), QProcess::Running) << output.toStdString();
+
+    const QString folder = testsupport::freshDir(QStringLiteral("second-launch"));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.setWorkingDirectory(folder);
+    second.start(QStringLiteral(MOVARA_BINARY), {QStringLiteral("Libreria.mvdoc")});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    const bool secondEnded = testsupport::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000);
+    const QByteArray expected =
+        "[Host] arguments from a second launch: " + QDir(folder).filePath(QStringLiteral("Libreria.mvdoc")).toUtf8();
+    const bool forwarded = testsupport::waitUntil([&] {
+        output += first.readAllStandardOutput();
+        return output.contains(expected);
+    }, 5000);
+    const bool firstStillRunning = first.state() == QProcess::Running;
+    if (!secondEnded) stop(second);
+    stop(first);
+    const QByteArray secondOutput = second.readAll();
+    EXPECT_TRUE(secondEnded);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << secondOutput.toStdString();
+    // The second launch never got as far as its own start-up.
+    EXPECT_FALSE(secondOutput.contains("[MAIN]")) << secondOutput.toStdString();
+    EXPECT_TRUE(forwarded) << output.toStdString();
+    EXPECT_TRUE(firstStillRunning);
 }

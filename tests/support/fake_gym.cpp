@@ -1,5 +1,7 @@
 #include "support/fake_gym.h"
 
+#include "support/fake_client_data.h"
+#include "support/fake_uploads.h"
 #include "support/fake_wire.h"
 
 #include <QJsonArray>
@@ -199,6 +201,55 @@ const GymAccount* FakeGym::accountForToken(const QString& token) const {
     return nullptr;
 }
 
+// --- account recovery and password change ------------------------------------
+
+namespace {
+
+std::optional<QString> recoveryText(const QJsonObject& body, const char* key) {
+    const QJsonValue v = body.value(QLatin1StringView(key));
+    if (!v.isString()) return std::nullopt;
+    return v.toString();
+}
+
+// The recovery e-mails (answered alike whether the address is known, as a
+// real backend does), the staff request to the owner, and the signed-in
+// password change that also clears the must-change flag.
+void addRecoveryRoutes(FakeGym& gym) {
+    for (const char* path : {"/api/auth/forgot-password", "/api/auth/forgot-username"}) {
+        gym.route(
+            "POST", QString::fromLatin1(path),
+            [](const GymCall& call) {
+                const auto email = recoveryText(call.request.jsonObject(), "email");
+                if (!email) return missingFields({QStringLiteral("email")});
+                if (!email->contains(QLatin1Char('@'))) return Reply::detail(400, QStringLiteral("Invalid email"));
+                return Reply::json(QJsonObject{{"message", "If the address is known, an e-mail is on its way"}});
+            },
+            GymAccess::open);
+    }
+    gym.route(
+        "POST", "/api/auth/staff-request-password-reset",
+        [&gym](const GymCall& call) {
+            const auto username = recoveryText(call.request.jsonObject(), "username");
+            if (!username) return missingFields({QStringLiteral("username")});
+            const GymAccount* a = gym.account(username->trimmed());
+            if (!a || a->role != QLatin1String("staff")) return Reply::detail(404, QStringLiteral("Staff member not found"));
+            return Reply::json(QJsonObject{{"message", "The owner was notified"}});
+        },
+        GymAccess::open);
+    gym.route("PUT", "/api/auth/change-password", [&gym](const GymCall& call) {
+        const auto password = recoveryText(call.request.jsonObject(), "new_password");
+        if (!password) return missingFields({QStringLiteral("new_password")});
+        if (password->size() < 8) return Reply::detail(400, QStringLiteral("Password too short"));
+        GymAccount* a = gym.account(call.account->username);
+        if (a->password == *password) return Reply::detail(400, QStringLiteral("The new password must differ from the old one"));
+        a->password = *password;
+        a->mustChangePassword = false;
+        return Reply::json(QJsonObject{{"message", "Password changed"}});
+    });
+}
+
+}  // namespace
+
 // --- endpoints ---------------------------------------------------------------
 
 void FakeGym::addBuiltInRoutes() {
@@ -254,7 +305,9 @@ void FakeGym::addBuiltInRoutes() {
     });
 
     route("GET", "/api/notifications/unread-count",
-          [](const GymCall& call) { return Reply::json(QJsonObject{{"count", call.account->unreadNotifications}}); });
+          [](const GymCall& call) { return Reply::json(QJsonObject{{"unread_count", call.account->unreadNotifications}}); });
+    addUploadRoutes(*this);
+    addRecoveryRoutes(*this);
 }
 
 // --- registration, invites, one-time links, social sign-in, owner gyms ------
@@ -585,6 +638,7 @@ void FakeGym::loadDemoData() {
         if (a.role == QLatin1String("owner")) a.accountId = a.userId;
         addAccount(a);
     }
+    addClientDemoRoutes(*this);
 }
 
 }  // namespace fake

@@ -1,5 +1,6 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_card.h"
 
 #include <QLabel>
@@ -10,7 +11,7 @@ namespace {
 
 class AppCardTest : public ::testing::Test {
 protected:
-    void TearDown() override { AppCard::setAnimationsEnabled(true); }
+    void TearDown() override { AppAnim::setEnabled(true); }
 };
 
 TEST_F(AppCardTest, DecorationByKind) {
@@ -43,7 +44,7 @@ TEST_F(AppCardTest, AccentFlipAnimatesOrJumps) {
     EXPECT_NE(card.decoration(), before);
     EXPECT_EQ(card.shownDecoration(), before);  // starts from the old look
 
-    AppCard::setAnimationsEnabled(false);
+    AppAnim::setEnabled(false);
     card.setAccent(false);
     EXPECT_EQ(card.decoration(), before);
     EXPECT_EQ(card.shownDecoration(), before);

@@ -61,6 +61,27 @@ public:
     // Shows a toast on the root page ("Email verificata!"); none until set.
     std::function<void(const QString& text)> showToast;
 
+    // ---- social sign-in (auth_notifier_social.cpp) ----
+    // Ends authenticated, or signed out with a pending social sign-up when the
+    // backend asks for a registration, or signed out with an error text.
+    QCoro::Task<void> loginWithApple(QString identityToken, std::optional<QString> name, QString rawNonce);
+    // Creates the account of the pending social sign-up; a failure keeps it.
+    QCoro::Task<void> completeSocialSignup(std::optional<QString> gymCode, QString role, QString username);
+    void cancelSocialSignup();
+    static QString _parseSocialError(std::exception_ptr error);
+    static QString _parseSocialSignupError(std::exception_ptr error);
+
+    // ---- biometric lock (auth_notifier_social.cpp) ----
+    // "biometric_enabled", a stored token and a usable local authentication.
+    QCoro::Task<bool> hasBiometricUnlockAvailable();
+    QCoro::Task<void> triggerBiometricUnlockFromLogin();
+    // Restores the stored session of a locked state (after a passed local authentication).
+    QCoro::Task<void> completeBiometricUnlock();
+    // Signed out; the stored session and the flag stay.
+    QCoro::Task<void> abandonBiometricUnlock();
+    void enableBiometricUnlock();
+    void disableBiometricUnlock();
+
 private:
     QCoro::Task<void> _restoreSession();
     // Sets the cache user scope, tells the queue the account, then publishes.

@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/session_providers.h"
 #include "services/persistent_cache.h"
+#include "services/system_wake_watcher.h"
 
 #include <QGuiApplication>
 #include <QVBoxLayout>
@@ -119,6 +120,7 @@ AppLifecycleObserver::AppLifecycleObserver(core::ProviderContainer& providers, Q
         bumpWake();
         runDrain();
     });
+    watchWakes(SystemWakeWatcher::instance());
 }
 
 AppLifecycleObserver::~AppLifecycleObserver() = default;
@@ -156,6 +158,12 @@ void AppLifecycleObserver::_onSystemWake() {
     runDrain();
     m_followUp->stop();
     m_followUp->start(kWakeFollowUpMs);
+}
+
+void AppLifecycleObserver::watchWakes(SystemWakeWatcher& watcher) {
+    disconnect(m_wakeConnection);
+    m_wakeConnection = connect(&watcher, &SystemWakeWatcher::wakes, this, [this](qint64) { _onSystemWake(); });
+    watcher.start();
 }
 
 void AppLifecycleObserver::bumpWake() {

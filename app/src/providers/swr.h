@@ -37,6 +37,7 @@
 namespace core {
 class ClockTimer;
 }
+class SystemWakeWatcher;
 
 // --- lifecycle signals ----------------------------------------------------------
 
@@ -240,6 +241,9 @@ public:
     void onLifecycleChanged(AppLifecycleState state);
     // The wake watcher reports a wake from sleep.
     void _onSystemWake();
+    // Starts `watcher` and takes its wakes instead of the previous watcher's
+    // (at creation: the process-wide SystemWakeWatcher).
+    void watchWakes(SystemWakeWatcher& watcher);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -252,4 +256,5 @@ private:
     QPointer<QWidget> m_child;
     core::ClockTimer* m_followUp = nullptr;
     bool m_registered = false;
+    QMetaObject::Connection m_wakeConnection;
 };

@@ -3,6 +3,16 @@
 #include "core/http_client.h"
 #include "core/log.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include <qcoro/qcorosignal.h>
+
 ImageCache::ImageCache(qint64 budgetBytes, QObject* parent) : QObject(parent), m_budget(budgetBytes) {
     http::BaseOptions base;
     base.connectTimeoutMs = 10000;
@@ -13,16 +23,54 @@ ImageCache::ImageCache(qint64 budgetBytes, QObject* parent) : QObject(parent), m
 ImageCache::~ImageCache() = default;
 
 ImageCache& ImageCache::instance() {
-    static ImageCache* cache = new ImageCache();
+    static ImageCache* cache = [] {
+        auto* c = new ImageCache();
+        c->setDiskFolder(defaultDiskFolder());
+        return c;
+    }();
     return *cache;
 }
 
-QCoro::Task<ImageLoadResult> ImageCache::load(const QString& url) {
+QString ImageCache::defaultDiskFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+}
+
+void ImageCache::setDiskFolder(const QString& folder, qint64 diskBudgetBytes) {
+    m_diskFolder = folder;
+    m_diskBudget = diskBudgetBytes;
+}
+
+QString ImageCache::diskPath(const QString& url) const {
+    if (m_diskFolder.isEmpty()) return {};
+    const QByteArray key = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return m_diskFolder + QLatin1Char('/') + QString::fromLatin1(key) + QStringLiteral(".img");
+}
+
+bool ImageCache::onDisk(const QString& url) const {
+    const QString path = diskPath(url);
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+QCoro::Task<ImageLoadResult> ImageCache::load(QString url) {
     if (m_entries.contains(url)) {
         touch(url);
         co_return ImageLoadResult{true, 200};
     }
-    if (m_loading.contains(url)) co_return ImageLoadResult{false, 0};  // someone is already on it
+    if (loadFromDisk(url)) co_return ImageLoadResult{true, 200};
+    if (m_loading.contains(url)) {
+        // Join the load under way.
+        QPointer<ImageCache> alive(this);
+        for (;;) {
+            const auto finished = co_await qCoro(this, &ImageCache::loadFinished);
+            if (!alive) co_return ImageLoadResult{false, 0};
+            if (std::get<0>(finished) == url) co_return ImageLoadResult{std::get<1>(finished), std::get<2>(finished)};
+        }
+    }
+    const ImageLoadResult result = co_await fetchFromNetwork(url);
+    co_return result;
+}
+
+QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url) {
     m_loading.insert(url, 1);
     QPointer<ImageCache> alive(this);
     ImageLoadResult result;
@@ -35,6 +83,7 @@ QCoro::Task<ImageLoadResult> ImageCache::load(const QString& url) {
         QImage img;
         if (img.loadFromData(reply.bytes) && alive) {
             insert(url, img);
+            storeOnDisk(url, reply.bytes);
             result.ok = true;
         }
     } catch (const http::HttpError& e) {
@@ -42,8 +91,55 @@ QCoro::Task<ImageLoadResult> ImageCache::load(const QString& url) {
     } catch (const std::exception& e) {
         core::logLine(QStringLiteral("[ImageCache] load failed: %1").arg(QString::fromUtf8(e.what())));
     }
-    if (alive) m_loading.remove(url);
+    if (alive) {
+        m_loading.remove(url);
+        Q_EMIT loadFinished(url, result.ok, result.status);
+    }
     co_return result;
+}
+
+bool ImageCache::loadFromDisk(const QString& url) {
+    const QString path = diskPath(url);
+    if (path.isEmpty()) return false;
+    QFile file(path);
+    if (!file.exists()) return false;
+    QImage img;
+    if (file.open(QIODevice::ReadOnly) && img.loadFromData(file.readAll())) {
+        file.close();
+        insert(url, img);
+        return true;
+    }
+    file.close();
+    core::logLine(QStringLiteral("[ImageCache] dropped unreadable disk entry for %1").arg(url));
+    QFile::remove(path);
+    return false;
+}
+
+void ImageCache::storeOnDisk(const QString& url, const QByteArray& bytes) {
+    const QString path = diskPath(url);
+    if (path.isEmpty() || bytes.size() > m_diskBudget) return;
+    if (!QDir().mkpath(m_diskFolder)) return;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        core::logLine(QStringLiteral("[ImageCache] could not write %1").arg(path));
+        return;
+    }
+    trimDisk();
+}
+
+void ImageCache::trimDisk() {
+    QDir dir(m_diskFolder);
+    QFileInfoList files = dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files);
+    qint64 total = 0;
+    for (const auto& f : files) total += f.size();
+    if (total <= m_diskBudget) return;
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
+    for (const auto& f : files) {
+        if (total <= m_diskBudget) break;
+        total -= f.size();
+        QFile::remove(f.absoluteFilePath());
+    }
 }
 
 std::optional<QImage> ImageCache::image(const QString& url) {
@@ -54,10 +150,10 @@ std::optional<QImage> ImageCache::image(const QString& url) {
 }
 
 void ImageCache::insert(const QString& url, const QImage& image) {
-    evict(url);
+    dropFromMemory(url);
     const qint64 bytes = image.sizeInBytes();
     if (bytes > m_budget) return;
-    while (m_used + bytes > m_budget && !m_lru.empty()) evict(m_lru.back());
+    while (m_used + bytes > m_budget && !m_lru.empty()) dropFromMemory(m_lru.back());
     m_lru.push_front(url);
     m_entries.insert(url, Entry{image, bytes, m_lru.begin()});
     m_used += bytes;
@@ -69,7 +165,7 @@ void ImageCache::touch(const QString& url) {
     m_lru.splice(m_lru.begin(), m_lru, it->lru);
 }
 
-void ImageCache::evict(const QString& url) {
+void ImageCache::dropFromMemory(const QString& url) {
     auto it = m_entries.find(url);
     if (it == m_entries.end()) return;
     m_used -= it->bytes;
@@ -77,8 +173,20 @@ void ImageCache::evict(const QString& url) {
     m_entries.erase(it);
 }
 
+void ImageCache::evict(const QString& url) {
+    dropFromMemory(url);
+    const QString path = diskPath(url);
+    if (!path.isEmpty()) QFile::remove(path);
+}
+
 void ImageCache::clear() {
     m_entries.clear();
     m_lru.clear();
     m_used = 0;
+}
+
+void ImageCache::clearDisk() {
+    if (m_diskFolder.isEmpty()) return;
+    QDir dir(m_diskFolder);
+    for (const auto& f : dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files)) QFile::remove(f.absoluteFilePath());
 }

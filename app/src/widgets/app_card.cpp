@@ -1,39 +1,24 @@
 #include "widgets/app_card.h"
 
 #include "config/app_colors.h"
+#include "widgets/app_anim.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
-
-namespace {
-
-bool& cardAnimationsFlag() {
-    static bool enabled = true;
-    return enabled;
-}
-
-}  // namespace
-
-void AppCard::setAnimationsEnabled(bool enabled) { cardAnimationsFlag() = enabled; }
-bool AppCard::animationsEnabled() { return cardAnimationsFlag(); }
 
 AppCard::AppCard(QWidget* child, Options options, QWidget* parent)
-    : QWidget(parent), m_child(child), m_options(std::move(options)), m_animation(new QVariantAnimation(this)) {
+    : QWidget(parent), m_child(child), m_options(std::move(options)) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(m_options.padding);
     layout->setSpacing(0);
     if (m_child) layout->addWidget(m_child);
 
-    m_animation->setDuration(200);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_shown = AppCards::lerp(m_from, m_target, value.toDouble());
+    m_animation = new AppTween(this, 200, [this](double t) {
+        m_shown = AppCards::lerp(m_from, m_target, t);
         update();
-    });
+    }, QEasingCurve::Linear);
     connect(&AppColors::primaryTick(), &core::Tick::changed, this, [this] { refresh(false); });
 
     m_target = buildDecoration();
@@ -58,20 +43,20 @@ BoxDecoration AppCard::buildDecoration() const {
 
 void AppCard::refresh(bool animate) {
     const BoxDecoration next = buildDecoration();
-    if (next == m_target && m_animation->state() != QAbstractAnimation::Running) {
+    if (next == m_target && !m_animation->isRunning()) {
         m_shown = next;
         update();
         return;
     }
     m_animation->stop();
     m_target = next;
-    if (!animate || !animationsEnabled()) {
+    if (!animate || !AppAnim::enabled()) {
         m_shown = m_target;
         update();
         return;
     }
     m_from = m_shown;
-    m_animation->start();
+    m_animation->restart();
 }
 
 void AppCard::setAccent(bool accent) {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class QVariantAnimation;
+class AppTween;
 
 enum class CardKind { card, tile, inner };
 
@@ -39,10 +39,6 @@ public:
     BoxDecoration decoration() const { return m_target; }
     BoxDecoration shownDecoration() const { return m_shown; }
 
-    // Motion switch of the kit's cards (off: changes jump to the end).
-    static void setAnimationsEnabled(bool enabled);
-    static bool animationsEnabled();
-
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,6 +53,6 @@ private:
     BoxDecoration m_target;
     BoxDecoration m_shown;
     BoxDecoration m_from;
-    QVariantAnimation* m_animation;
+    AppTween* m_animation = nullptr;
     bool m_pressed = false;
 };

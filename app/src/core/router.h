@@ -1,0 +1,238 @@
+#pragma once
+// The URL router: a route table of patterns ("/post/:id"), a redirect
+// function evaluated on every navigation and refresh, shells that frame
+// their pages (a frame with one nested navigator, or a navigation shell with
+// one navigator per branch whose pages all stay alive), and navigators that
+// can rebuild their pages from the factories (so that a language, accent or
+// date-format change recreates every page while the router keeps its
+// location and its stacks). UI thread only.
+//
+//   core::Router router({
+//       core::route("/login", loginPage, {.pageKey = "auth"}),
+//       core::redirectRoute("/staff", "/staff/members"),
+//       core::statefulShellRoute(ownerShell, {core::branch({core::route("/owner", dashboard)})}),
+//   }, {.initialLocation = "/login", .redirect = redirectRules});
+
+#include "core/navigator_key.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QStackedLayout;
+
+namespace core {
+
+class Router;
+class Navigator;
+class StatefulNavigationShell;
+namespace detail {
+struct ShellState;
+}
+
+// What a page is built from: the location and the values taken from it.
+struct RouteState {
+    QString location;      // as navigated to, with its query ("/t/ab12?auto=1")
+    QString path;          // without the query ("/t/ab12")
+    QString matchedPattern;  // the full pattern of the route ("/t/:code")
+    QHash<QString, QString> pathParameters;  // decoded
+    QList<QPair<QString, QString>> queryParameters;  // decoded, in order
+    QVariant extra;        // the navigation's extra object (none: invalid)
+    QString pageKey;       // pages with the same key are one page
+
+    QString pathParameter(const QString& name) const { return pathParameters.value(name); }
+    std::optional<QString> queryParameter(const QString& name) const;
+};
+
+// A page that can take a new state in place (pages sharing a page key).
+class RoutePage {
+public:
+    virtual ~RoutePage() = default;
+    virtual void updateRouteState(const RouteState& state) = 0;
+};
+
+using PageBuilder = std::function<QWidget*(const RouteState&)>;
+// Answers a new location, or none to stay.
+using RedirectFn = std::function<std::optional<QString>(const RouteState&)>;
+// A frame with one nested navigator: builds the frame around `navigator`
+// (the frame must take the navigator into its layout).
+using ShellBuilder = std::function<QWidget*(QWidget* navigator, const RouteState&)>;
+// A navigation shell: builds the shell view; it places shell.branchContainer().
+using StatefulShellBuilder = std::function<QWidget*(StatefulNavigationShell& shell)>;
+// Builds the container that shows the branch navigators (default: an indexed stack).
+using BranchContainerBuilder = std::function<QWidget*(StatefulNavigationShell& shell)>;
+
+struct RouteOptions {
+    QString pageKey;         // empty: the matched location is the page's identity
+    RedirectFn redirect;     // evaluated when this route is matched
+};
+
+struct RouteNode;
+
+struct Branch {
+    std::vector<RouteNode> routes;
+    bool preload = false;            // built before first shown
+    QString initialLocation;         // empty: the first route's path
+};
+
+struct RouteNode {
+    enum class Kind { page, shell, statefulShell };
+    Kind kind = Kind::page;
+    QString path;                    // pages: absolute at the top, relative below a page
+    PageBuilder builder;             // pages; none: a redirect-only route
+    RouteOptions options;
+    std::vector<RouteNode> children;  // pages below a page, or the routes of a shell
+    ShellBuilder shellBuilder;
+    NavigatorKey* navigatorKey = nullptr;
+    std::vector<Branch> branches;
+    StatefulShellBuilder statefulBuilder;
+    BranchContainerBuilder containerBuilder;
+};
+
+RouteNode route(QString path, PageBuilder builder, RouteOptions options = {}, std::vector<RouteNode> children = {});
+RouteNode redirectRoute(QString path, QString target);
+RouteNode redirectRoute(QString path, RedirectFn redirect);
+RouteNode shellRoute(ShellBuilder builder, NavigatorKey* navigatorKey, std::vector<RouteNode> routes);
+Branch branch(std::vector<RouteNode> routes, bool preload = false);
+RouteNode statefulShellRoute(StatefulShellBuilder builder, std::vector<Branch> branches,
+                             BranchContainerBuilder containerBuilder = {});
+
+struct RouterOptions {
+    QString initialLocation = QStringLiteral("/");
+    RedirectFn redirect;                     // the top-level rules, on every navigation and refresh
+    QString errorLocation;                   // where an unmatched location goes (empty: stay)
+    NavigatorKey* navigatorKey = nullptr;    // the root navigator's key
+    int redirectLimit = 5;
+    // Wraps every page the router builds (display preferences, offline banner…).
+    std::function<QWidget*(QWidget* page, const RouteState& state)> pageWrapper;
+};
+
+// The outcome of resolving a location: the matched chain of routes.
+struct RouteMatch {
+    struct Step {
+        const RouteNode* node = nullptr;
+        int branchIndex = -1;     // stateful shells: the branch the location lies in
+        QString matchedLocation;  // pages: the location of this page ("/community/user/5")
+        QString pattern;          // pages: the full pattern
+    };
+    std::vector<Step> steps;
+    RouteState state;  // of the deepest page
+    bool isValid() const { return !steps.empty(); }
+};
+
+// One stack of pages.
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(Router* router, QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    int depth() const { return int(m_entries.size()); }
+    // The page widgets from the bottom (unwrapped pages; shells: their frames).
+    QList<QWidget*> pages() const;
+    QWidget* topPage() const;
+    QList<RouteState> states() const;
+
+private:
+    friend class Router;
+    friend class StatefulNavigationShell;
+    struct Entry;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    Router* m_router;
+    QStackedLayout* m_stack;
+};
+
+// A navigation shell with one navigator per branch; all branch pages stay alive.
+class StatefulNavigationShell : public QObject {
+    Q_OBJECT
+public:
+    int currentIndex() const { return m_current; }
+    int branchCount() const { return int(m_navigators.size()); }
+    // Shows branch `index` where it was left (its first location when it was
+    // never shown, or always with initialLocation).
+    void goBranch(int index, bool initialLocation = false);
+    // The widget that shows the current branch; the shell view places it.
+    QWidget* branchContainer() const { return m_container; }
+    Navigator* branchNavigator(int index) const;
+    bool isBranchBuilt(int index) const;
+    Router* router() const { return m_router; }
+
+Q_SIGNALS:
+    void currentIndexChanged(int index);
+
+private:
+    friend class Router;
+    StatefulNavigationShell(Router* router, const RouteNode* node);
+    void setCurrent(int index);
+
+    Router* m_router;
+    const RouteNode* m_node;
+    std::vector<Navigator*> m_navigators;
+    QPointer<QWidget> m_container;
+    int m_current = -1;
+};
+
+class Router : public QWidget {
+    Q_OBJECT
+public:
+    Router(std::vector<RouteNode> routes, RouterOptions options, QWidget* parent = nullptr);
+    ~Router() override;
+
+    // Resolves a location through the redirects and the table (no navigation).
+    RouteMatch resolve(const QString& location, const QVariant& extra = {}) const;
+
+    // Replaces the pages of the matched shell branch (and above) with the location's.
+    void go(const QString& location, const QVariant& extra = {});
+    // Puts the location's page on top of the navigator that holds it.
+    void push(const QString& location, const QVariant& extra = {});
+    // Removes the top page of the innermost navigator that has more than one.
+    bool canPop() const;
+    void pop();
+    // Evaluates the redirect again for the current location.
+    void refresh();
+    // Recreates every page and frame from its factory; locations and stacks stay.
+    void rebuildPages();
+
+    // The location shown (the innermost top page's).
+    QString location() const;
+    RouteState currentState() const;
+    // The page shown (the innermost navigator's top page, unwrapped).
+    QWidget* currentPage() const;
+    Navigator* rootNavigator() const { return m_root; }
+    // The shell whose navigator holds the current page, innermost first.
+    StatefulNavigationShell* currentStatefulShell() const;
+
+Q_SIGNALS:
+    void locationChanged(const QString& location);
+    // A page was pushed (not for go).
+    void pagePushed(const QString& location);
+
+private:
+    friend class Navigator;
+    friend class StatefulNavigationShell;
+
+    std::optional<RouteMatch> match(const QString& path) const;
+    void apply(const RouteMatch& match, bool push);
+    void applyInto(Navigator* navigator, const RouteMatch& match, size_t stepIndex);
+    void setEntryWidget(Navigator* navigator, size_t index, QWidget* widget);
+    void buildEntry(Navigator* navigator, size_t index);
+    void rebuildNavigator(Navigator* navigator);
+    void notifyLocation();
+    void preloadBranches(StatefulNavigationShell* shell);
+    QString branchInitialLocation(const Branch& branch) const;
+    Navigator* innermostNavigator() const;
+
+    std::vector<RouteNode> m_routes;
+    RouterOptions m_options;
+    Navigator* m_root;
+    QString m_lastLocation;
+};
+
+}  // namespace core

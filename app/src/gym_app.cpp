@@ -1,0 +1,272 @@
+#include "gym_app.h"
+
+#include "app_router.h"
+#include "config/app_colors.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/navigator_key.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "l10n/app_lang.h"
+#include "platform/connectivity.h"
+#include "platform/crash_reporting.h"
+#include "platform/firebase_app.h"
+#include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
+#include "providers/refresh_providers.h"
+#include "providers/session_providers.h"
+#include "providers/swr.h"
+#include "services/auto_update_service.h"
+#include "services/deep_link_service.h"
+#include "services/file_open_service.h"
+#include "services/sync_queue.h"
+#include "services/system_wake_watcher.h"
+#include "utils/date_format_pref.h"
+#include "widgets/app_loader.h"
+#include "widgets/app_toast.h"
+#include "widgets/offline_banner.h"
+#include "widgets/refresh_shortcut.h"
+#include "widgets/ui_scale_wrapper.h"
+#include "widgets/update_sheet.h"
+
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<QString> roleOf(const AuthState& state) {
+    if (!state.user) return std::nullopt;
+    return state.user->role;
+}
+
+// Runs `fn` after `ms` on the program clock (virtual in tests), while `context` lives.
+void after(QObject* context, qint64 ms, std::function<void()> fn) {
+    core::ClockTimer* timer = core::Clock::instance().createTimer(context);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &core::ClockTimer::timeout, context, [timer, fn = std::move(fn)] {
+        timer->deleteLater();
+        fn();
+    });
+    timer->start(ms);
+}
+
+}  // namespace
+
+GymApp::BackupOpener& GymApp::openBackupFile() {
+    static BackupOpener opener;
+    return opener;
+}
+
+QString GymApp::_homeForRole(const std::optional<QString>& role) {
+    return approuter::homeForRole(role);
+}
+
+GymApp::GymApp(core::ProviderContainer& container, Options options, QWidget* parent)
+    : QWidget(parent), m_container(container), m_options(options) {
+    setObjectName(QStringLiteral("gymApp"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget();
+    m_stack = new QStackedLayout(body);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    // While the stored session is read: the loader alone.
+    m_loader = new QWidget(body);
+    m_loader->setObjectName(QStringLiteral("sessionLoader"));
+    auto* loaderLayout = new QVBoxLayout(m_loader);
+    loaderLayout->addWidget(new AppLoader(m_loader, 64), 0, Qt::AlignCenter);
+    m_stack->addWidget(m_loader);
+
+    auto* observer = new AppLifecycleObserver(container, body, this);
+    outer->addWidget(observer);
+
+    m_container.listen(authProvider, this,
+                       [this](const AuthState& previous, const AuthState& next) { onSession(previous, next); });
+
+    // A language, accent or date-format change recreates every page.
+    auto rebuild = [this] {
+        if (m_router) m_router->rebuildPages();
+    };
+    connect(&AppLang::tick(), &core::Tick::changed, this, rebuild);
+    connect(&AppColors::primaryTick(), &core::Tick::changed, this, rebuild);
+    connect(&DateFormatPref::tick(), &core::Tick::changed, this, rebuild);
+
+    if (m_options.connectServices) setUpServices();
+    showForState(m_container.read(authProvider));
+}
+
+GymApp::~GymApp() {
+    if (m_options.connectServices) {
+        DeepLinkService& links = DeepLinkService::instance();
+        links.onOneTimeLogin = nullptr;
+        links.onOpenPost = nullptr;
+        links.onOpenSharedPlan = nullptr;
+        links.onOpenTrainerInvite = nullptr;
+        [](DeepLinkService* s) -> QCoro::Task<void> { co_await s->dispose(); }(&links);
+        FileOpenService::instance().onFileOpened = nullptr;
+    }
+}
+
+void GymApp::showForState(const AuthState& state) {
+    // The role slot of the translation follows every build, without a tick.
+    AppLang::setRoleSilently(roleOf(state).value_or(QString()));
+    if (state.status == AuthStatus::initial) {
+        m_stack->setCurrentWidget(m_loader);
+        return;
+    }
+    ensureRouter(state);
+    m_stack->setCurrentWidget(m_routed);
+}
+
+QWidget* GymApp::wrapPage(QWidget* page) {
+    auto connectivity = m_container.read(connectivityProvider);
+    auto queue = m_container.read(syncQueueProvider);
+    return new OfflineBanner(*connectivity, *queue, page);
+}
+
+void GymApp::ensureRouter(const AuthState& state) {
+    if (m_router) return;
+    core::RouterOptions options;
+    options.initialLocation = approuter::initialLocation(state);
+    options.errorLocation = QStringLiteral("/loading");
+    options.navigatorKey = &globalNavigatorKey();
+    options.redirect = [this](const core::RouteState& s) {
+        return approuter::redirect(m_container.read(authProvider), s.path);
+    };
+    options.pageWrapper = [this](QWidget* page, const core::RouteState&) { return wrapPage(page); };
+    auto* router = new core::Router(approuter::routes(m_container, [this] { return m_container.read(authProvider); }),
+                                    options);
+    router->setObjectName(QStringLiteral("router"));
+    m_router = router;
+    auto* scaled = new UiScaleWrapper(router);
+    m_routed = new RefreshShortcut([this] { refreshCurrentRole(m_container); }, scaled);
+    m_routed->setObjectName(QStringLiteral("routedApp"));
+    m_stack->addWidget(m_routed);
+
+    AuthNotifier& notifier = m_container.notifier(authProvider);
+    notifier.navigate = [this](const QString& location) {
+        if (m_router) m_router->go(location);
+    };
+    notifier.showToast = [](const QString& text) { showAppToastGlobal(text); };
+    Q_EMIT routerCreated(router);
+}
+
+void GymApp::onSession(const AuthState& previous, const AuthState& next) {
+    showForState(next);
+    // The router evaluates its redirect again.
+    if (m_router) m_router->refresh();
+    const bool signedInNow =
+        next.status == AuthStatus::authenticated && previous.status != AuthStatus::authenticated;
+    if (signedInNow) {
+        if (const std::optional<QString> waiting = FileOpenService::instance().takePending()) {
+            const QString path = *waiting;
+            after(this, kPendingDocumentDelayMs, [path] {
+                if (auto& action = FileOpenService::instance().onFileOpened) action(path);
+            });
+        }
+    }
+    AppLang::setRole(roleOf(next).value_or(QString()));
+    tagCrashReports(previous, next);
+}
+
+void GymApp::tagCrashReports(const AuthState& previous, const AuthState& next) {
+    if (!m_options.firebase || !m_options.crashReporter || !m_options.firebase->hasApp()) return;
+    try {
+        const QString before = previous.user ? previous.user->id : QString();
+        const QString now = next.user ? next.user->id : QString();
+        if (before == now) return;
+        if (!now.isEmpty()) {
+            m_options.crashReporter->setUserIdentifier(now);
+            const QString role = next.user->role.isEmpty() ? QStringLiteral("unknown") : next.user->role;
+            m_options.crashReporter->setCustomKey(QStringLiteral("role"), role);
+            m_options.crashReporter->setCustomKey(QStringLiteral("username"), next.user->username);
+        } else {
+            m_options.crashReporter->setUserIdentifier(QString());
+            m_options.crashReporter->setCustomKey(QStringLiteral("role"), QString());
+        }
+    } catch (...) {
+        // Tagging never fails the session change.
+    }
+}
+
+void GymApp::deferredGo(const QString& location) {
+    tryNavigate(location, 0);
+}
+
+void GymApp::tryNavigate(QString location, int tries) {
+    QTimer::singleShot(0, this, [this, location, tries] {
+        m_lastTries = tries + 1;
+        if (globalNavigatorKey().currentWidget() && m_router) {
+            m_router->go(location);
+            return;
+        }
+        if (tries + 1 < kNavigationTries) tryNavigate(location, tries + 1);
+    });
+}
+
+void GymApp::openDocument(const QString& path) {
+    tryOpenDocument(path, 0);
+}
+
+void GymApp::tryOpenDocument(QString path, int tries) {
+    QTimer::singleShot(0, this, [this, path, tries] {
+        m_lastTries = tries + 1;
+        QWidget* context = globalNavigatorKey().currentWidget();
+        if (!context) {
+            if (tries + 1 < kDocumentTries) {
+                tryOpenDocument(path, tries + 1);
+            } else {
+                Q_EMIT documentDropped(path);
+            }
+            return;
+        }
+        if (m_container.read(authProvider).status == AuthStatus::authenticated) {
+            if (BackupOpener& open = openBackupFile()) {
+                platform::runDetached(open(context, m_container, path));
+            } else {
+                core::logLine(QStringLiteral("[FileOpen] library backups cannot be imported in this build: ") + path);
+            }
+            return;
+        }
+        FileOpenService::instance().setPending(path);
+        showAppToastGlobal(AppLang::t(QStringLiteral("Accedi con un account trainer per aprire questo file")));
+    });
+}
+
+void GymApp::setUpServices() {
+    DeepLinkService& links = DeepLinkService::instance();
+    links.onOneTimeLogin = [this](const QString& token, bool verified) {
+        platform::runDetached(m_container.notifier(authProvider).loginWithOneTimeToken(token, verified));
+    };
+    links.onOpenPost = [this](const QString& id) { deferredGo(QStringLiteral("/post/") + id); };
+    links.onOpenSharedPlan = [this](const QString& token) { deferredGo(QStringLiteral("/plan/") + token); };
+    links.onOpenTrainerInvite = [this](const QString& code) { deferredGo(QStringLiteral("/t/") + code); };
+    platform::runDetached(links.init());
+
+    FileOpenService& files = FileOpenService::instance();
+    files.onFileOpened = [this](const QString& path) { openDocument(path); };
+    platform::runDetached(files.init());
+
+    after(this, kFirstUpdateCheckMs, [this] { platform::runDetached(_checkForDesktopUpdate()); });
+    connect(&SystemWakeWatcher::instance(), &SystemWakeWatcher::wakes, this, [this](qint64) {
+        after(this, kWakeUpdateCheckMs, [this] { platform::runDetached(_checkForDesktopUpdate()); });
+    });
+}
+
+QCoro::Task<void> GymApp::_checkForDesktopUpdate() {
+    if (m_updateSheetOpen) co_return;
+    QPointer<GymApp> self(this);
+    const std::optional<UpdateInfo> info = co_await AutoUpdateService::check();
+    if (!self || !info || m_updateSheetOpen) co_return;
+    QWidget* context = globalNavigatorKey().currentWidget();
+    if (!context || !context->isVisible()) co_return;
+    m_updateSheetOpen = true;
+    try {
+        co_await showUpdateAvailableSheet(context, *info);
+    } catch (...) {
+        if (self) m_updateSheetOpen = false;
+        throw;
+    }
+    if (self) m_updateSheetOpen = false;
+}

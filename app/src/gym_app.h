@@ -1,0 +1,90 @@
+#pragma once
+// The root view: a bare loader while the stored session is read, then the
+// routed application (one router for the life of the view). It runs the
+// reactions to sign-in (router refresh, a document waiting for sign-in,
+// the translation role, crash-report tags), connects the deep-link and
+// opened-file services to navigation, schedules the desktop update check,
+// and recreates every page when the language, accent or date format changes.
+
+#include "core/router.h"
+#include "providers/auth_state.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QStackedLayout;
+class AppLifecycleObserver;
+
+namespace core {
+class ProviderContainer;
+}
+namespace platform {
+class CrashReporter;
+class FirebaseApp;
+}
+
+class GymApp : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        platform::FirebaseApp* firebase = nullptr;       // none: no crash-report tags
+        platform::CrashReporter* crashReporter = nullptr;
+        bool connectServices = true;                     // deep links, opened files, update checks
+    };
+
+    GymApp(core::ProviderContainer& container, Options options, QWidget* parent = nullptr);
+    ~GymApp() override;
+
+    // The router; none while the session is still being read.
+    core::Router* router() const { return m_router; }
+    static QString _homeForRole(const std::optional<QString>& role);
+
+    // Navigation that waits for the root navigator: tried after each frame,
+    // at most 20 times.
+    void deferredGo(const QString& location);
+    // A document opened with the program: opened when signed in, else kept
+    // until sign-in (tried after each frame, at most 40 times).
+    void openDocument(const QString& path);
+
+    static constexpr int kNavigationTries = 20;
+    static constexpr int kDocumentTries = 40;
+    static constexpr int kPendingDocumentDelayMs = 2000;
+    static constexpr int kFirstUpdateCheckMs = 3000;
+    static constexpr int kWakeUpdateCheckMs = 20000;
+
+    // Imports a library backup file (the workout library provides it);
+    // none until that part of the program is in.
+    using BackupOpener = std::function<QCoro::Task<bool>(QWidget* context, core::ProviderContainer&, QString path)>;
+    static BackupOpener& openBackupFile();
+
+    // The number of tries the last deferred request made (tests).
+    int lastTries() const { return m_lastTries; }
+
+Q_SIGNALS:
+    void routerCreated(core::Router* router);
+    void documentDropped(const QString& path);
+
+private:
+    void onSession(const AuthState& previous, const AuthState& next);
+    void showForState(const AuthState& state);
+    void ensureRouter(const AuthState& state);
+    QWidget* wrapPage(QWidget* page);
+    void tryNavigate(QString location, int tries);
+    void tryOpenDocument(QString path, int tries);
+    void setUpServices();
+    QCoro::Task<void> _checkForDesktopUpdate();
+    void tagCrashReports(const AuthState& previous, const AuthState& next);
+
+    core::ProviderContainer& m_container;
+    Options m_options;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_loader = nullptr;
+    QPointer<core::Router> m_router;
+    QWidget* m_routed = nullptr;
+    bool m_updateSheetOpen = false;
+    int m_lastTries = 0;
+};

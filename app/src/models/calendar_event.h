@@ -1,0 +1,25 @@
+#pragma once
+// One entry of the client's calendar in the home bundle.
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+struct CalendarEvent {
+    std::optional<qint64> id;
+    QString date;
+    QString title = QStringLiteral("Senza titolo");
+    QString type = QStringLiteral("event");
+    bool completed = false;
+    std::optional<QString> details;
+    std::optional<QString> courseId;
+    std::optional<QString> appointmentId;
+    std::optional<bool> remindersMuted;
+    // The other person, from "with_user" when it is a map.
+    std::optional<QString> withUserId;
+    std::optional<QString> withUserUsername;
+    std::optional<QString> withUserPicture;
+
+    static CalendarEvent fromJson(const QJsonObject& json);
+    bool operator==(const CalendarEvent&) const = default;
+};

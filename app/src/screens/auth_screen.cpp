@@ -1,0 +1,167 @@
+#include "screens/auth_screen.h"
+
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
+#include "screens/auth_frame.h"
+#include "screens/login_form.h"
+#include "screens/page_registry.h"
+#include "screens/register_form.h"
+#include "widgets/auth_mark.h"
+#include "widgets/password_field.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* column(std::initializer_list<QWidget*> items, int spacing, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(spacing);
+    for (QWidget* i : items) col->addWidget(i);
+    return w;
+}
+
+}  // namespace
+
+AuthMode AuthScreen::modeForPath(const QString& path) {
+    return path == QLatin1String("/register") ? AuthMode::register_ : AuthMode::login;
+}
+
+AuthScreen::AuthScreen(core::ProviderContainer& container, AuthMode mode, QWidget* parent)
+    : QWidget(parent), m_container(container), m_mode(mode) {
+    setObjectName(QStringLiteral("authScreen"));
+    m_login = new LoginFormLogic(this, container);
+    m_register = new RegisterFormLogic(this, container);
+    m_register->navigate = [this](const QString& location) { navigate(location); };
+    connect(m_register, &RegisterFormLogic::changed, this, &AuthScreen::refresh);
+
+    m_shell = new AuthShell(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_shell);
+
+    const bool reg = mode == AuthMode::register_;
+    auto* markRow = new QWidget;
+    auto* markLayout = new QHBoxLayout(markRow);
+    markLayout->setContentsMargins(0, 0, 0, 0);
+    markLayout->addWidget(new AuthMark(markRow), 0, Qt::AlignHCenter);
+    m_shell->addMain(markRow);
+
+    auto* head = new AuthReveal(column({new AuthWordmark, new AuthSubtitle(AppLang::t(QStringLiteral("Accedi al tuo account")))}, 8, nullptr), !reg);
+    auto* title = new AuthReveal(new AuthTitle(AppLang::t(QStringLiteral("Crea Account"))), reg);
+    auto* role = new AuthReveal(m_register->registerRoleSelector(), reg);
+    m_usernameSwap = new AuthSwap(m_login->loginUsernameField(), m_register->registerUsernameField(), reg);
+    auto* email = new AuthReveal(m_register->registerEmailField(), reg, 1);
+    m_passwordSwap = new AuthSwap(m_login->loginPasswordRow(), m_register->registerPasswordField(), reg);
+    auto* confirm = new AuthReveal(m_register->registerConfirmPasswordField(), reg, 2);
+    auto* birth = new AuthReveal(m_register->registerBirthDateField(), reg, 3);
+    auto* gym = new AuthReveal(m_register->registerGymCodeField(), reg, 4);
+    auto* invite = new AuthReveal(m_register->registerInviteCodeField(), reg, 5);
+    auto* consents = new AuthReveal(m_register->registerConsents(), reg, 6);
+    m_submit = new AuthButton(AppLang::t(reg ? QStringLiteral("Registrati") : QStringLiteral("Accedi")));
+    m_submit->setObjectName(QStringLiteral("authSubmit"));
+    m_error = new AuthReveal(m_login->loginErrorText(), false);
+    auto* forgot = new AuthReveal(m_login->forgotCredentialsLink(), !reg);
+    for (QWidget* w : std::initializer_list<QWidget*>{head, title, role, m_usernameSwap, email, m_passwordSwap, confirm, birth,
+                                                      gym, invite, consents, m_submit, m_error, forgot})
+        m_shell->addMain(w);
+    m_loginOnly = {head, forgot};
+    m_registerOnly = {title, role, email, confirm, birth, gym, invite, consents};
+
+    m_switch = new AuthSwitchLink(QString(), QString(), [this] {
+        navigate(m_mode == AuthMode::login ? QStringLiteral("/register") : QStringLiteral("/login"));
+    });
+    m_switch->setObjectName(QStringLiteral("authSwitch"));
+    m_shell->addFooter(m_switch);
+
+    m_container.listen(authProvider, this,
+                       [this](const AuthState& previous, const AuthState& next) { onSession(previous, next); });
+    refresh();
+}
+
+AuthScreen::~AuthScreen() = default;
+
+void AuthScreen::updateRouteState(const core::RouteState& state) {
+    setMode(modeForPath(state.path));
+}
+
+void AuthScreen::setMode(AuthMode mode) {
+    if (mode == m_mode) return;
+    m_mode = mode;
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
+    refresh();
+}
+
+void AuthScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    m_login->showKickReasonIfAny();
+}
+
+void AuthScreen::navigate(const QString& location) {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* router = qobject_cast<core::Router*>(w)) {
+            // Not from inside the router's own change of pages.
+            QPointer<core::Router> guard(router);
+            QTimer::singleShot(0, router, [guard, location] {
+                if (guard) guard->go(location);
+            });
+            return;
+        }
+    }
+}
+
+void AuthScreen::onSession(const std::optional<AuthState>& previous, const AuthState& next) {
+    if (next.status == AuthStatus::authenticated) navigate(QStringLiteral("/loading"));
+    if (next.pendingSocialSignup && !(previous && previous->pendingSocialSignup)) navigate(QStringLiteral("/social-signup"));
+    if (m_mode == AuthMode::register_)
+        m_register->onRegisterAuthChange(next);
+    else
+        m_login->onLoginAuthChange(previous, next);
+    refresh();
+}
+
+void AuthScreen::refresh() {
+    const AuthState state = m_container.read(authProvider);
+    const bool reg = m_mode == AuthMode::register_;
+    const bool loading = state.status == AuthStatus::loading;
+    for (AuthReveal* r : m_loginOnly) r->setRevealed(!reg);
+    for (AuthReveal* r : m_registerOnly) r->setRevealed(reg);
+    m_usernameSwap->setShowSecond(reg);
+    m_passwordSwap->setShowSecond(reg);
+    m_submit->setLabel(AppLang::t(reg ? QStringLiteral("Registrati") : QStringLiteral("Accedi")));
+    if (!reg)
+        m_submit->setAction([this] { m_login->submitLogin(); });
+    else if (m_register->registerConsentsGiven() && !loading)
+        m_submit->setAction([this] { m_register->submitRegister(); });
+    else
+        m_submit->setAction({});
+    m_submit->setLoading(!reg && loading);
+    m_login->setErrorText(state.error);
+    m_error->setRevealed(!reg && state.error.has_value());
+    if (reg)
+        m_switch->setTexts(AppLang::t(QStringLiteral("Hai gi\u00e0 un account? ")), AppLang::t(QStringLiteral("Accedi")));
+    else
+        m_switch->setTexts(AppLang::t(QStringLiteral("Non hai un account? ")), AppLang::t(QStringLiteral("Registrati")));
+    m_shell->setLoading(loading);
+    m_login->showKickReasonIfAny();
+}
+
+void registerSignInPages() {
+    PageRegistry::registerPage(QStringLiteral("AuthScreen"), [](const PageArgs& args) -> QWidget* {
+        const AuthMode mode = args.values.value(QStringLiteral("mode")).toString() == QLatin1String("register")
+                                  ? AuthMode::register_
+                                  : AuthMode::login;
+        return new AuthScreen(args.container, mode);
+    });
+}
+
+namespace {
+// The App library is loaded once per process: its pages are registered then.
+const bool signInPagesRegistered = (registerSignInPages(), true);
+}  // namespace

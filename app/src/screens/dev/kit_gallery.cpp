@@ -1,0 +1,180 @@
+#include "screens/dev/kit_gallery.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "core/router.h"
+#include "icons/app_glyph.h"
+#include "icons/iconsax_icon.h"
+#include "l10n/app_lang.h"
+#include "screens/page_registry.h"
+#include "widgets/accent_color_picker.h"
+#include "widgets/app_button.h"
+#include "widgets/app_card.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_loader.h"
+#include "widgets/app_menu.h"
+#include "widgets/app_toast.h"
+#include "widgets/busy_veil.h"
+#include "widgets/date_format_picker.h"
+#include "widgets/network_image.h"
+#include "widgets/search_field.h"
+#include "widgets/skeleton.h"
+#include "widgets/stops_slider.h"
+#include "widgets/time_picker.h"
+#include "widgets/ui_scale_picker.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "providers/session_providers.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPixelSize(15);
+    f.setWeight(QFont::DemiBold);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, ClientColors::textPrimary());
+    l->setPalette(pal);
+    return l;
+}
+
+QWidget* row(std::initializer_list<QWidget*> widgets) {
+    auto* w = new QWidget();
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    for (QWidget* c : widgets) h->addWidget(c);
+    h->addStretch();
+    return w;
+}
+
+// The gallery's own preferences file: choices made here are not the user's.
+core::Prefs& galleryPrefs() {
+    static core::Prefs prefs(QDir::tempPath() + QStringLiteral("/movara-kit-gallery.ini"));
+    return prefs;
+}
+
+}  // namespace
+
+KitGallery::KitGallery(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("kitGallery"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    setPalette(pal);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget();
+    page->setAutoFillBackground(true);
+    page->setPalette(pal);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(32, 24, 32, 32);
+    col->setSpacing(14);
+
+    col->addWidget(heading(QStringLiteral("Pulsanti"), page));
+    auto* busy = new AppActionButton(QStringLiteral("In corso"), [] {}, AppActionVariant::primary);
+    busy->setBusy(true);
+    auto* disabled = new AppActionButton(QStringLiteral("Disattivo"), {}, AppActionVariant::neutral);
+    disabled->setObjectName(QStringLiteral("galleryDisabledButton"));
+    col->addWidget(row({new AppActionButton(QStringLiteral("Salva"), [] {}, AppActionVariant::primary),
+                        new AppActionButton(QStringLiteral("Annulla"), [] {}, AppActionVariant::neutral),
+                        new AppActionButton(QStringLiteral("Elimina"), [] {}, AppActionVariant::danger), disabled, busy,
+                        new AppActionIconButton(AppIcons::update, [] {}), new AppActionIconButton(AppIcons::update, {})}));
+
+    col->addWidget(heading(QStringLiteral("Avvisi, dialoghi e menu"), page));
+    auto* toast = new AppActionButton(QStringLiteral("Avviso"), [this] { showAppToast(this, QStringLiteral("Profilo aggiornato")); });
+    auto* errorToast = new AppActionButton(QStringLiteral("Avviso d'errore"), [this] {
+        showAppToast(this, QStringLiteral("Impossibile salvare"), {.isError = true});
+    });
+    auto* confirm = new AppActionButton(QStringLiteral("Conferma"), [this] {
+        [](QWidget* w) -> QCoro::Task<void> {
+            co_await showConfirmDialog(w, QStringLiteral("Eliminare la scheda?"), QStringLiteral("L'operazione non si può annullare."));
+        }(this);
+    });
+    auto* menuAnchor = new AppActionButton(QStringLiteral("Menu"), {});
+    menuAnchor->setOnPressed([menuAnchor] {
+        QList<QPair<QVariant, QString>> choices{{QStringLiteral("edit"), QStringLiteral("Modifica")},
+                                                {QStringLiteral("dup"), QStringLiteral("Duplica")}};
+        AnchoredMenuOptions options;
+        options.selected = QVariant(QStringLiteral("edit"));
+        [](QWidget* a, QList<QPair<QVariant, QString>> c, AnchoredMenuOptions o) -> QCoro::Task<void> {
+            co_await showAnchoredMenu(a, std::move(c), std::move(o));
+        }(menuAnchor, choices, options);
+    });
+    auto* dropdown = new AppDropdown(QVariant(1),
+                                     {{QVariant(1), QStringLiteral("Lunedì")}, {QVariant(2), QStringLiteral("Martedì")}},
+                                     [](const QVariant&) {});
+    dropdown->setObjectName(QStringLiteral("galleryDropdown"));
+    col->addWidget(row({toast, errorToast, confirm, menuAnchor, dropdown}));
+
+    col->addWidget(heading(QStringLiteral("Caricamento"), page));
+    auto* veiled = new QLabel(QStringLiteral("Contenuto coperto"));
+    veiled->setMinimumSize(160, 60);
+    col->addWidget(row({new AppLoader(nullptr, 48), new LoadingOverlay(veiled, true)}));
+    col->addWidget(listItemSkeleton());
+
+    col->addWidget(heading(QStringLiteral("Campi"), page));
+    auto* search = new AppSearchField(QStringLiteral("Cerca esercizi"));
+    search->setMinimumWidth(320);
+    AppStopsSlider::Options stops;
+    stops.labels = {QStringLiteral("Facile"), QStringLiteral("Medio"), QStringLiteral("Duro")};
+    stops.selected = 1;
+    stops.onChanged = [](int) {};
+    auto* slider = new AppStopsSlider(stops);
+    slider->setMinimumWidth(320);
+    col->addWidget(row({search, slider}));
+
+    col->addWidget(heading(QStringLiteral("Schede e immagini"), page));
+    AppCard::Options accent;
+    accent.accent = true;
+    accent.padding = QMargins(16, 12, 16, 12);
+    AppCard::Options plain;
+    plain.padding = QMargins(16, 12, 16, 12);
+    NetImageOptions image;
+    image.blurhash = QStringLiteral("LEHV6nWB2yk8pyo0adR*.7kCMdnj");
+    image.width = 96;
+    image.height = 64;
+    image.radius = 12;
+    auto* picture = new NetImage(image);
+    picture->setFixedSize(96, 64);
+    col->addWidget(row({new AppCard(new QLabel(QStringLiteral("Scheda")), plain),
+                        new AppCard(new QLabel(QStringLiteral("Scheda evidenziata")), accent), picture,
+                        new IconsaxIcon(QStringLiteral("dumbbell"), 24, ClientColors::textPrimary()),
+                        new IconsaxIcon(QStringLiteral("calendar"), 24, AppColors::primary())}));
+
+    col->addWidget(heading(QStringLiteral("Preferenze di visualizzazione"), page));
+    col->addWidget(new AccentColorPicker(galleryPrefs()));
+    col->addWidget(new DateFormatPicker(galleryPrefs()));
+    col->addWidget(new UiScalePicker(galleryPrefs()));
+    col->addStretch();
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
+}
+
+bool kitGalleryRouteEnabled() {
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
+}
+
+namespace {
+
+const bool registered = [] {
+    PageRegistry::registerPage(QStringLiteral("KitGallery"), [](const PageArgs&) -> QWidget* { return new KitGallery(); });
+    return true;
+}();
+
+}  // namespace

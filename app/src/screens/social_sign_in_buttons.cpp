@@ -1,0 +1,56 @@
+#include "screens/social_sign_in_buttons.h"
+
+#include "icons/icon_library.h"
+#include "platform/social_sign_in.h"
+#include "screens/auth_frame.h"
+#include "widgets/layout.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* socialDividerLine(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    QColor ink = authkit::secondaryColor();
+    ink.setAlphaF(0.25);
+    pal.setColor(QPalette::Window, ink);
+    line->setPalette(pal);
+    return line;
+}
+
+// The Apple logo drawn 18 by 18 in the button's content colour.
+QIcon appleLogoIcon(const QColor& color) {
+    const QImage image = IconLibrary::renderTinted(IconLibrary::setIconPath(SocialSignInButtons::appleLogoName), 18, color, 2.0);
+    return QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+SocialSignInButtons::SocialSignInButtons(core::ProviderContainer& container, bool loading, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    auto* word = ui::text(QStringLiteral("oppure"), ui::TextStyle::of(13, 500, authkit::secondaryColor()), this);
+    auto* divider = ui::hbox({socialDividerLine(this), ui::gap(12), word, ui::gap(12), socialDividerLine(this)});
+    divider->setAlignment(word, Qt::AlignVCenter);
+    m_apple = new AuthButton(QStringLiteral("Continua con Apple"), AuthButtonVariant::light, 46, this);
+    m_apple->setObjectName(QStringLiteral("appleSignIn"));
+    m_apple->setLeadingIcon(appleLogoIcon(m_apple->contentColor()));
+    auto* column = ui::vbox({divider, ui::gap(16), m_apple});
+    setLayout(column);
+    setLoading(loading);
+}
+
+void SocialSignInButtons::setLoading(bool loading) {
+    // No spinner: the button only loses its action while the session loads.
+    if (loading) {
+        m_apple->setAction({});
+    } else {
+        m_apple->setAction([this] { signInWithApple(this, m_container); });
+    }
+}

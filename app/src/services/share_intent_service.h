@@ -1,0 +1,32 @@
+#pragma once
+// Media shared into the app from the system. The desktop has no way to share
+// into an application, so `init` does nothing here; platforms that have one
+// put the received items into `pendingIncomingShare`. Consumers take a
+// non-empty list, set the value back to none and open the share picker.
+
+#include "core/provider.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+enum class SharedMediaKind { image, video, file };
+
+struct SharedMediaItem {
+    QString path;  // local file path
+    SharedMediaKind kind = SharedMediaKind::file;
+    bool operator==(const SharedMediaItem&) const = default;
+};
+
+using IncomingShare = std::optional<QList<SharedMediaItem>>;
+
+// The items shared in and not yet consumed, or none.
+extern const core::StateProvider<IncomingShare> pendingIncomingShare;
+
+class ShareIntentService {
+public:
+    static ShareIntentService& instance();
+    // Starts receiving shared media: nothing to receive on the desktop.
+    void init();
+};

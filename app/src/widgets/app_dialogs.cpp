@@ -1,0 +1,248 @@
+#include "widgets/app_dialogs.h"
+
+#include "config/client_colors.h"
+#include "l10n/app_lang.h"
+#include "widgets/app_button.h"
+#include "widgets/overlay_host.h"
+#include "widgets/window_metrics.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* dialogLine(QWidget* parent, const QString& name) {
+    auto* line = new QWidget(parent);
+    line->setObjectName(name);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, ClientColors::fg(0.08));
+    line->setPalette(pal);
+    return line;
+}
+
+QScrollArea* transparentScroll(QWidget* parent, const QString& name) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+int hintHeight(const QWidget* w, int width) {
+    if (w->hasHeightForWidth()) return w->heightForWidth(width);
+    if (w->layout() && w->layout()->hasHeightForWidth()) return w->layout()->totalHeightForWidth(width);
+    return w->sizeHint().expandedTo(w->minimumSize()).height();
+}
+
+}  // namespace
+
+AppDialogBox::AppDialogBox(const QString& title, QWidget* content, AppDialogBoxOptions options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)), m_content(content) {
+    setObjectName(QStringLiteral("appDialogBox"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("appDialogHeader"));
+    auto* row = new QHBoxLayout(m_header);
+    row->setContentsMargins(px(20), px(18), px(m_options.dismissible ? 8 : 20), px(14));
+    row->setSpacing(0);
+    if (m_options.leading) {
+        row->addWidget(m_options.leading, 0, Qt::AlignTop);
+        row->addSpacing(px(10));
+    }
+    auto* titleLabel = new QLabel(title, m_header);
+    titleLabel->setObjectName(QStringLiteral("appDialogTitle"));
+    titleLabel->setWordWrap(true);
+    QFont f = titleLabel->font();
+    f.setPixelSize(px(17));
+    f.setWeight(QFont::ExtraBold);
+    titleLabel->setFont(f);
+    const QColor ink = ClientColors::isLight() ? QColor(0xFF141414) : QColor(0xFFF5F5F5);
+    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
+    row->addWidget(titleLabel, 1, Qt::AlignTop);
+    if (m_options.dismissible) {
+        auto* close = new AppCloseButton([this] { OverlayRoute::pop(this); });
+        close->setObjectName(QStringLiteral("appCloseButton"));
+        row->addWidget(close, 0, Qt::AlignTop);
+        m_close = close;
+    }
+    m_column->addWidget(m_header);
+    m_column->addWidget(dialogLine(this, QStringLiteral("appDialogSeparator")));
+
+    auto* body = transparentScroll(this, QStringLiteral("appDialogBody"));
+    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_bodyInner = new QWidget(body);
+    m_bodyInner->setObjectName(QStringLiteral("appDialogBodyInner"));
+    auto* inner = new QVBoxLayout(m_bodyInner);
+    inner->setContentsMargins(px(20), px(16), px(20), px(20));
+    if (content) inner->addWidget(content);
+    body->setWidget(m_bodyInner);
+    m_bodyInner->setAutoFillBackground(false);  // setWidget turns it on; the surface shows through
+    m_column->addWidget(body, 1);
+    setActions(m_options.actions);
+}
+
+void AppDialogBox::setActions(const QList<QWidget*>& actions) {
+    if (m_actionsScroll) {
+        delete m_lowerLine;
+        delete m_actionsScroll;
+        m_lowerLine = nullptr;
+        m_actionsScroll = nullptr;
+        m_actionsRow = nullptr;
+    }
+    m_options.actions = actions;
+    m_bodyInner->layout()->setContentsMargins(px(20), px(16), px(20), px(actions.isEmpty() ? 20 : 16));
+    if (actions.isEmpty()) return;
+    m_lowerLine = dialogLine(this, QStringLiteral("appDialogActionsSeparator"));
+    m_column->addWidget(m_lowerLine);
+    m_actionsScroll = transparentScroll(this, QStringLiteral("appDialogActions"));
+    m_actionsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_actionsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_actionsRow = new QWidget(m_actionsScroll);
+    auto* row = new QHBoxLayout(m_actionsRow);
+    row->setContentsMargins(px(12), px(8), px(12), px(8));
+    row->setSpacing(px(6));
+    row->addStretch(1);
+    for (QWidget* action : actions) row->addWidget(action);
+    m_actionsScroll->setWidget(m_actionsRow);
+    m_actionsRow->setAutoFillBackground(false);
+    // A row wider than the dialog shows its right end first, with room for its scroll bar.
+    QScrollBar* bar = m_actionsScroll->horizontalScrollBar();
+    QScrollArea* scroll = m_actionsScroll;
+    QWidget* rowWidget = m_actionsRow;
+    connect(bar, &QScrollBar::rangeChanged, scroll, [bar, scroll, rowWidget](int, int max) {
+        bar->setValue(max);
+        const int height = rowWidget->sizeHint().height() + (max > 0 ? bar->sizeHint().height() : 0);
+        if (scroll->height() != height) scroll->setFixedHeight(height);
+    });
+    m_actionsScroll->setFixedHeight(m_actionsRow->sizeHint().height());
+    m_column->addWidget(m_actionsScroll);
+}
+
+int AppDialogBox::preferredHeight(int width) const {
+    int h = hintHeight(m_header, width) + 1 + hintHeight(m_bodyInner, width);
+    if (m_actionsScroll) h += 1 + m_actionsScroll->height();
+    return h;
+}
+
+// Dialogs take their maximum width (text content would reach it anyway) and
+// are as tall as their content.
+QSize AppDialogBox::sizeHint() const {
+    const int w = px(m_options.maxWidth);
+    return {w, preferredHeight(w)};
+}
+
+void AppDialogBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ClientColors::isLight() ? QColor(Qt::white) : QColor(0xFF121212));
+    p.drawRoundedRect(QRectF(rect()), pxF(16), pxF(16));
+}
+
+OverlayHost* dialog_detail::hostFor(QWidget* context) {
+    if (!context) return nullptr;
+    if (QWidget* panel = SidePanelLookup::panelFor(context)) return OverlayHost::ofArea(panel);
+    return OverlayHost::of(context);
+}
+
+OverlayRoute* dialog_detail::presentModal(OverlayHost* host, QWidget* view, bool barrierDismissible) {
+    if (!view) return nullptr;
+    if (!host || !host->isMounted()) {
+        delete view;
+        return nullptr;
+    }
+    auto* route = new OverlayRoute(host, view);
+    OverlayEntryOptions entry;
+    entry.modal = true;
+    entry.dimColor = QColor(0, 0, 0, 138);  // black 54 %
+    entry.dismissOnBarrierTap = barrierDismissible;
+    entry.onDismiss = [route = QPointer<OverlayRoute>(route)] {
+        if (route) route->close();
+    };
+    entry.placement = [](const QRect& area, QWidget* w) {
+        // Dialog insets: 40 px at the sides, 24 px above and below.
+        const QRect inset = area.adjusted(px(40), px(24), -px(40), -px(24));
+        int width = std::min(w->sizeHint().width(), inset.width());
+        int height = inset.height();
+        if (auto* box = qobject_cast<AppDialogBox*>(w))
+            height = std::min(box->preferredHeight(width), inset.height());
+        else
+            height = std::min(w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height(), height);
+        QRect r(0, 0, std::max(0, width), std::max(0, height));
+        r.moveCenter(area.center());
+        return r;
+    };
+    host->insert(view, entry);
+    return route;
+}
+
+OverlayRoute* dialog_detail::openDialog(QWidget* context, const QString& title, QWidget* content,
+                                        AppDialogBoxOptions box, const ActionsFactory& actions) {
+    OverlayHost* host = hostFor(context);
+    if (!host || !host->isMounted()) {
+        delete content;
+        delete box.leading;
+        return nullptr;
+    }
+    auto* view = new AppDialogBox(title, content, box);
+    OverlayRoute* route = presentModal(host, view, box.dismissible);
+    if (route && actions) view->setActions(actions(route));
+    if (route) host->relayout();
+    return route;
+}
+
+OverlayRoute* dialog_detail::openDialogBox(QWidget* context, const std::function<QWidget*(OverlayRoute*)>& build) {
+    OverlayHost* host = hostFor(context);
+    if (!host || !host->isMounted() || !build) return nullptr;
+    // The route needs its entry: a holder takes the built view.
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("appDialogHolder"));
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    OverlayRoute* route = presentModal(host, holder, true);
+    if (!route) return nullptr;
+    QWidget* view = build(route);
+    if (!view) {
+        route->close();
+        return route;
+    }
+    layout->addWidget(view);
+    host->relayout();
+    return route;
+}
+
+QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, const QString& title, const QString& message,
+                                                   ConfirmDialogOptions options) {
+    auto* text = new QLabel(message);
+    text->setObjectName(QStringLiteral("appDialogMessage"));
+    text->setWordWrap(true);
+    QFont font = text->font();
+    font.setPixelSize(px(14));
+    text->setFont(font);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(ClientColors::textSecondary().name(QColor::HexArgb)));
+    const QString confirm = options.confirmLabel.isEmpty() ? AppLang::t(QStringLiteral("Conferma")) : options.confirmLabel;
+    const QString cancel = options.cancelLabel.isEmpty() ? AppLang::t(QStringLiteral("Annulla")) : options.cancelLabel;
+    const AppActionVariant variant = options.danger ? AppActionVariant::danger : AppActionVariant::primary;
+    AppDialogOptions<bool> dialog;
+    dialog.barrierDismissible = options.barrierDismissible;
+    dialog.actionsBuilder = [confirm, cancel, variant](const DialogRoute<bool>& route) {
+        auto* no = new AppActionButton(cancel, [route] { route.pop(false); }, AppActionVariant::neutral);
+        no->setObjectName(QStringLiteral("appDialogCancel"));
+        auto* yes = new AppActionButton(confirm, [route] { route.pop(true); }, variant);
+        yes->setObjectName(QStringLiteral("appDialogConfirm"));
+        return QList<QWidget*>{no, yes};
+    };
+    return showAppDialog<bool>(context, title, text, dialog);
+}

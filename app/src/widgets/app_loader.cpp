@@ -1,0 +1,118 @@
+#include "widgets/app_loader.h"
+
+#include "config/client_colors.h"
+#include "core/log.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_button.h"
+#include "widgets/window_metrics.h"
+
+#include <QFile>
+#include <QPainter>
+#include <rlottie.h>
+
+namespace {
+
+std::unique_ptr<rlottie::Animation> loadLottie(const QString& asset) {
+    QFile file(asset);
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    const QByteArray data = file.readAll();
+    if (data.trimmed().isEmpty()) return nullptr;
+    // No cache key: a broken file must not be remembered as good elsewhere.
+    auto animation = rlottie::Animation::loadFromData(data.toStdString(), std::string(), std::string(), false);
+    if (!animation || animation->totalFrame() == 0 || animation->frameRate() <= 0.0) return nullptr;
+    size_t w = 0, h = 0;
+    animation->size(w, h);
+    if (w == 0 || h == 0) return nullptr;
+    return animation;
+}
+
+int loopPeriodMs(const rlottie::Animation* animation) {
+    if (!animation) return 900;
+    return std::max(1, int(animation->duration() * 1000.0));
+}
+
+}  // namespace
+
+AppLoader::AppLoader(QWidget* parent, double size, const QString& asset)
+    : QWidget(parent), m_animation(loadLottie(asset)), m_size(size) {
+    setObjectName(QStringLiteral("appLoader"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (!m_animation) {
+        core::logLine(QStringLiteral("[LOADER] animation unavailable, using the spinner: ") + asset);
+    }
+    const int frameMs = m_animation ? std::max(1, int(1000.0 / m_animation->frameRate())) : 33;
+    m_loop = new AppLoop(this, loopPeriodMs(m_animation.get()), frameMs);
+    connect(m_loop, &AppLoop::tick, this, [this](double phase) { onPhase(phase); });
+    setFixedSize(px(m_size), px(m_size));
+}
+
+AppLoader::~AppLoader() = default;
+
+QColor AppLoader::ink() { return QColor::fromRgba(ClientColors::isLight() ? 0xFF141414 : 0xFFF5F5F5); }
+
+int AppLoader::frameCount() const { return m_animation ? int(m_animation->totalFrame()) : 0; }
+
+QSize AppLoader::sizeHint() const { return {px(m_size), px(m_size)}; }
+
+void AppLoader::onPhase(double phase) {
+    const int count = frameCount();
+    if (count <= 0) {
+        update();
+        return;
+    }
+    const int frame = std::clamp(int(phase * count), 0, count - 1);
+    if (frame == m_frame) return;
+    m_frame = frame;
+    update();
+}
+
+QImage AppLoader::renderFrame(int frame) const {
+    if (!m_animation) return QImage();
+    const int side = std::max(1, px(m_size));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), size_t(side), size_t(side),
+                             size_t(image.bytesPerLine()));
+    m_animation->renderSync(size_t(std::clamp(frame, 0, frameCount() - 1)), surface, true);
+    // Ink over every pixel the animation covers, keeping its coverage.
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), ink());
+    p.end();
+    return image;
+}
+
+void AppLoader::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    if (!m_animation) {
+        const double s = std::min(box.width(), box.height()) * 0.5;
+        paintKitSpinner(p, QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), ink(), pxF(3),
+                        m_loop->phase());
+        return;
+    }
+    if (m_cachedFrame != m_frame || m_cache.size() != size()) {
+        m_cache = renderFrame(m_frame);
+        m_cachedFrame = m_frame;
+    }
+    p.drawImage(QPointF((width() - m_cache.width()) / 2.0, (height() - m_cache.height()) / 2.0), m_cache);
+}
+
+void AppLoader::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_loop->start();
+}
+
+void AppLoader::hideEvent(QHideEvent* event) {
+    m_loop->stop();
+    QWidget::hideEvent(event);
+}
+
+bool AppLoader::event(QEvent* event) {
+    if (event->type() == UiScaleChangeEvent::eventType()) {
+        setFixedSize(px(m_size), px(m_size));
+        m_cachedFrame = -1;
+    }
+    return QWidget::event(event);
+}

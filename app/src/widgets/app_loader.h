@@ -1,0 +1,50 @@
+#pragma once
+// The animated loader of the start-up splash: a Lottie animation played in a
+// loop inside a square box, recoloured to the ink of the look. A missing or
+// broken animation file shows the kit's plain spinner instead.
+
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+namespace rlottie {
+class Animation;
+}
+class AppLoop;
+
+class AppLoader : public QWidget {
+    Q_OBJECT
+public:
+    static QString defaultAsset() { return QStringLiteral(":/assets/animations/timer.json"); }
+
+    explicit AppLoader(QWidget* parent = nullptr, double size = 64, const QString& asset = defaultAsset());
+    ~AppLoader() override;
+
+    // True when the animation could not be read and the spinner is shown.
+    bool usesFallback() const { return !m_animation; }
+    int frameCount() const;
+    int currentFrame() const { return m_frame; }
+    // One frame of the animation at the loader's size, already in ink; a null
+    // image in fallback mode.
+    QImage renderFrame(int frame) const;
+    // The ink the animation is painted in (follows the light look).
+    static QColor ink();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    bool event(QEvent* event) override;
+
+private:
+    void onPhase(double phase);
+
+    std::unique_ptr<rlottie::Animation> m_animation;
+    AppLoop* m_loop;
+    double m_size;
+    int m_frame = 0;
+    mutable QImage m_cache;
+    mutable int m_cachedFrame = -1;
+};

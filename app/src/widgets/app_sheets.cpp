@@ -1,0 +1,259 @@
+#include "widgets/app_sheets.h"
+
+#include "config/app_border.h"
+#include "config/client_colors.h"
+#include "config/desktop_layout.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/overlay_host.h"
+#include "widgets/window_metrics.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+enum class SurfaceKind { bottom, centred, composer, composerHug };
+
+// The painted surface of a sheet, centred card or composer card.
+class SheetSurface : public QWidget {
+public:
+    SheetSurface(SurfaceKind kind, QColor fill, double radius, const QString& name)
+        : m_kind(kind), m_fill(std::move(fill)), m_radius(radius) {
+        setObjectName(name);
+        setAttribute(Qt::WA_NoSystemBackground);
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+    }
+    void setContent(QWidget* content, bool scroll) {
+        if (!content) return;
+        if (scroll) {
+            auto* area = new QScrollArea(this);
+            area->setObjectName(QStringLiteral("appSheetScroll"));
+            area->setFrameShape(QFrame::NoFrame);
+            area->setWidgetResizable(true);
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            area->viewport()->setAutoFillBackground(false);
+            area->setWidget(content);
+            content->setAutoFillBackground(false);
+            m_layout->addWidget(area);
+        } else {
+            m_layout->addWidget(content);
+        }
+        m_content = content;
+    }
+    QWidget* content() const { return m_content; }
+    int preferredHeight(int width) const {
+        if (!m_content) return 0;
+        if (m_content->hasHeightForWidth()) return m_content->heightForWidth(width);
+        if (m_content->layout() && m_content->layout()->hasHeightForWidth())
+            return m_content->layout()->totalHeightForWidth(width);
+        return m_content->sizeHint().expandedTo(m_content->minimumSize()).height();
+    }
+    int preferredWidth() const {
+        return m_content ? m_content->sizeHint().expandedTo(m_content->minimumSize()).width() : 0;
+    }
+    void setScale(double s) { m_scale = s; }
+    double scale() const { return m_scale; }
+    // A bottom sheet follows a drag downwards and closes past a third of its height.
+    void enableDragToClose(std::function<void()> onClose, std::function<void()> relayout) {
+        m_onDragClose = std::move(onClose);
+        m_relayout = std::move(relayout);
+    }
+    int dragOffset() const { return m_dragOffset; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        e->accept();
+        m_dragStart = e->globalPosition().y();
+        m_dragging = bool(m_onDragClose);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        e->accept();
+        if (!m_dragging) return;
+        m_dragOffset = std::max(0, int(e->globalPosition().y() - m_dragStart));
+        if (m_relayout) m_relayout();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        e->accept();
+        if (!m_dragging) return;
+        m_dragging = false;
+        const bool close = m_dragOffset > height() / 3;
+        m_dragOffset = 0;
+        if (close && m_onDragClose)
+            m_onDragClose();
+        else if (m_relayout)
+            m_relayout();
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (m_kind == SurfaceKind::composerHug) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect());
+        const double rad = pxF(m_radius);
+        QPainterPath path;
+        if (m_kind == SurfaceKind::bottom) {
+            path.addRoundedRect(r.adjusted(0, 0, 0, rad), rad, rad);  // square bottom corners
+        } else {
+            path.addRoundedRect(r, rad, rad);
+        }
+        p.fillPath(path, m_fill);
+        if (m_kind == SurfaceKind::centred) {
+            const double bw = AppBorder::controlWidth();
+            p.setPen(QPen(ClientColors::fg(AppBorder::opacity()), bw));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), rad - bw / 2, rad - bw / 2);
+        }
+    }
+
+private:
+    SurfaceKind m_kind;
+    QColor m_fill;
+    double m_radius;
+    QVBoxLayout* m_layout;
+    QWidget* m_content = nullptr;
+    double m_scale = 1.0;
+    std::function<void()> m_onDragClose;
+    std::function<void()> m_relayout;
+    double m_dragStart = 0;
+    int m_dragOffset = 0;
+    bool m_dragging = false;
+};
+
+OverlayEntryOptions modalEntry(OverlayRoute* route, QColor dim, bool dismissible) {
+    OverlayEntryOptions entry;
+    entry.modal = true;
+    entry.dimColor = std::move(dim);
+    entry.dismissOnBarrierTap = dismissible;
+    entry.onDismiss = [route = QPointer<OverlayRoute>(route)] {
+        if (route) route->close();
+    };
+    return entry;
+}
+
+QRect bottomPlacement(const QRect& area, SheetSurface* s, const AppSheetOptions& o) {
+    int maxW = px(640);
+    int maxH = o.isScrollControlled ? area.height() : area.height() * 9 / 16;
+    if (o.constraints) {
+        maxW = px(o.constraints->width());
+        maxH = std::min(maxH, px(o.constraints->height()));
+    }
+    const int w = std::min(area.width(), maxW);
+    const int h = std::clamp(s->preferredHeight(w), 0, maxH);
+    return {area.left() + (area.width() - w) / 2, area.bottom() + 1 - h + s->dragOffset(), w, h};
+}
+
+QRect centredPlacement(const QRect& area, SheetSurface* s, const AppSheetOptions& o) {
+    const QMargins margins = o.forceCenter ? QMargins(px(20), px(36), px(20), px(36))
+                                           : QMargins(px(40), px(24), px(40), px(24));
+    const QRect inner = area.marginsRemoved(margins);
+    const int w = std::max(0, std::min({inner.width(), px(o.desktopMaxWidth), std::max(s->preferredWidth(), px(280))}));
+    const int maxH = std::min(inner.height(), int(area.height() * 0.85));
+    const int h = std::clamp(s->preferredHeight(w), 0, std::max(0, maxH));
+    QRect r(0, 0, w, h);
+    r.moveCenter(area.center());
+    return r;
+}
+
+}  // namespace
+
+bool sheetShowsCentred(QWidget* context, const AppSheetOptions& options) {
+    if (options.forceCenter) return true;
+    return options.centerOnDesktop && context && WindowMetrics::logicalWidth(context->window()) >= 600;
+}
+
+double composerMaxHeight(double windowHeight) { return std::clamp(windowHeight * 0.92, 500.0, 800.0); }
+
+OverlayRoute* sheet_detail::openSheet(QWidget* context, const Builder& build, const QColor& background,
+                                      const AppSheetOptions& options) {
+    if (!context || !build) return nullptr;
+    OverlayHost* host = OverlayHost::of(context);
+    if (!options.useRootNavigator) host = dialog_detail::hostFor(context);
+    if (!host || !host->isMounted()) return nullptr;
+    const bool centred = sheetShowsCentred(context, options);
+    auto* surface = centred ? new SheetSurface(SurfaceKind::centred, background, 24, QStringLiteral("appCenteredSheet"))
+                            : new SheetSurface(SurfaceKind::bottom, background, options.shapeRadius.value_or(28),
+                                               QStringLiteral("appBottomSheet"));
+    auto* route = new OverlayRoute(host, surface);
+    OverlayEntryOptions entry =
+        modalEntry(route, options.barrierColor.value_or(QColor(0, 0, 0, 138)), options.isDismissible);
+    const AppSheetOptions o = options;
+    if (centred)
+        entry.placement = [o](const QRect& area, QWidget* w) {
+            return centredPlacement(area, static_cast<SheetSurface*>(w), o);
+        };
+    else
+        entry.placement = [o](const QRect& area, QWidget* w) {
+            return bottomPlacement(area, static_cast<SheetSurface*>(w), o);
+        };
+    host->insert(surface, entry);
+    if (!centred && options.enableDrag) {
+        QPointer<OverlayHost> hostGuard(host);
+        surface->enableDragToClose([route = QPointer<OverlayRoute>(route)] { if (route) route->close(); },
+                                   [hostGuard] { if (hostGuard) hostGuard->relayout(); });
+    }
+    QWidget* content = build(route);
+    if (!content) {
+        route->close();
+        return route;
+    }
+    surface->setContent(content, centred && options.forceCenter);
+    host->relayout();
+    return route;
+}
+
+OverlayRoute* sheet_detail::openComposer(QWidget* context, QWidget* content, const QString& label, double width,
+                                         const ComposerOptions& options) {
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host || !host->isMounted()) {
+        delete content;
+        return nullptr;
+    }
+    const double sidebar = desktopSidebarWidth().value();
+    const double maxHeight = composerMaxHeight(WindowMetrics::logicalSize(host->area()).height());
+    const QColor fill = ClientColors::isLight() ? QColor(0xFFF6F6F4) : ClientColors::background();
+    auto* card = new SheetSurface(options.hugContent ? SurfaceKind::composerHug : SurfaceKind::composer, fill, 20,
+                                  QStringLiteral("appComposerCard"));
+    card->setAccessibleName(label);
+    card->setContent(content, false);
+    auto* route = new OverlayRoute(host, card);
+    OverlayEntryOptions entry = modalEntry(route, QColor(0, 0, 0, 138), true);
+    const int left = px(sidebar);
+    entry.dimArea = [left](const QRect& area) { return area.adjusted(std::min(left, area.width()), 0, 0, 0); };
+    entry.placement = [left, width, maxHeight](const QRect& area, QWidget* w) {
+        auto* s = static_cast<SheetSurface*>(w);
+        const QRect page = area.adjusted(std::min(left, area.width()), 0, 0, 0);
+        const int cw = std::min(px(width), page.width());
+        const int maxH = std::min(px(maxHeight), page.height());
+        const int ch = std::clamp(s->preferredHeight(cw), 0, maxH);
+        QRect r(0, 0, cw, ch);
+        r.moveCenter(page.center());
+        const double k = s->scale();
+        if (k < 1.0) {
+            const QPoint c = r.center();
+            r.setSize(QSize(int(cw * k), int(ch * k)));
+            r.moveCenter(c);
+        }
+        return r;
+    };
+    host->insert(card, entry);
+    // Enters fading in and scaling from 0.97 to 1.0 over 220 ms.
+    QPointer<OverlayHost> hostGuard(host);
+    card->setScale(0.97);
+    auto* fade = new QGraphicsOpacityEffect(card);
+    fade->setOpacity(0.0);
+    card->setGraphicsEffect(fade);
+    AppAnim::run(card, 220, [card, hostGuard](double t) {
+        card->setScale(0.97 + 0.03 * t);
+        if (t >= 1.0)
+            card->setGraphicsEffect(nullptr);  // no effect left on the settled card
+        else if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(card->graphicsEffect()))
+            effect->setOpacity(t);
+        if (hostGuard) hostGuard->relayout();
+    }, QEasingCurve::OutCubic);
+    return route;
+}

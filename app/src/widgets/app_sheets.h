@@ -1,0 +1,71 @@
+#pragma once
+// Bottom sheets and the composer card, as overlay entries with awaited
+// values (none when dismissed):
+//
+//   const auto pick = co_await showAppBottomSheet<QString>(this, [](const DialogRoute<QString>& route) {
+//       return buildChoices(route);
+//   }, ClientColors::surface(), {.centerOnDesktop = true});
+//
+// A sheet becomes a centred card with forceCenter, or with centerOnDesktop on
+// a window at least 600 logical px wide.
+
+#include "widgets/overlay_route.h"
+
+#include <QColor>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class OverlayHost;
+
+struct AppSheetOptions {
+    std::optional<QColor> barrierColor;  // none: black 54 %
+    bool centerOnDesktop = false;
+    std::optional<QSize> constraints;    // the bottom sheet's maximum size
+    double desktopMaxWidth = 560;
+    bool enableDrag = true;
+    bool forceCenter = false;
+    bool isDismissible = true;
+    bool isScrollControlled = false;     // false: at most 9/16 of the window height
+    std::optional<double> shapeRadius;   // the bottom sheet's top corners (none: 28)
+    bool useRootNavigator = false;
+    bool useSafeArea = false;
+};
+
+struct ComposerOptions {
+    bool hugContent = false;  // transparent card without elevation or clipping
+};
+
+namespace sheet_detail {
+using Builder = std::function<QWidget*(OverlayRoute*)>;
+OverlayRoute* openSheet(QWidget* context, const Builder& build, const QColor& background, const AppSheetOptions& options);
+OverlayRoute* openComposer(QWidget* context, QWidget* content, const QString& label, double width,
+                           const ComposerOptions& options);
+}  // namespace sheet_detail
+
+// True when the sheet is shown as a centred card in the window holding context.
+bool sheetShowsCentred(QWidget* context, const AppSheetOptions& options);
+// The composer card's maximum height on a window of this logical height: 92 %, clamped to 500..800.
+double composerMaxHeight(double windowHeight);
+
+template <typename T>
+QCoro::Task<std::optional<T>> showAppBottomSheet(QWidget* context, std::function<QWidget*(const DialogRoute<T>&)> builder,
+                                                 const QColor& background, AppSheetOptions options = {}) {
+    OverlayRoute* route = sheet_detail::openSheet(
+        context, [builder](OverlayRoute* r) { return builder ? builder(DialogRoute<T>(r)) : nullptr; }, background,
+        options);
+    if (!route) return overlay_detail::typedResult<T>(overlay_detail::noResult());
+    return overlay_detail::typedResult<T>(route->result());
+}
+
+// The large card of composers and wizards, right of the desktop sidebar.
+// Widgets inside close it with OverlayRoute::pop(widget, value).
+template <typename T>
+QCoro::Task<std::optional<T>> showComposerDialog(QWidget* context, QWidget* content, const QString& label, double width,
+                                                 ComposerOptions options = {}) {
+    OverlayRoute* route = sheet_detail::openComposer(context, content, label, width, options);
+    if (!route) return overlay_detail::typedResult<T>(overlay_detail::noResult());
+    return overlay_detail::typedResult<T>(route->result());
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The toast: a small pill near the bottom of the window telling the outcome
+// of an action. One toast at a time per process: a new one replaces the one
+// shown at once. The message is shown as given (translate it beforehand).
+// A toast stays 1900 ms between entrance and exit, 4000 ms with an action.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class OverlayHost;
+class QWidget;
+
+struct ToastOptions {
+    bool isError = false;
+    // The action is reachable only through its label: onAction without a label never runs.
+    std::optional<QString> actionLabel;
+    std::function<void()> onAction;
+};
+
+// In the overlay of the window holding context.
+void showAppToast(QWidget* context, const QString& message, ToastOptions options = {});
+// In that overlay; nothing at all (no sound either) when it is null or no longer mounted.
+void showAppToastIn(OverlayHost* overlay, const QString& message, ToastOptions options = {});
+// For code without a view: the root navigator's window; nothing while there is none.
+void showAppToastGlobal(const QString& message, bool isError = false);
+
+// The toast on screen now (nullptr when none).
+QWidget* currentAppToast();
+
+namespace toast_timing {
+inline constexpr int enterMs = 320;
+inline constexpr int exitMs = 260;
+inline constexpr int shownMs = 1900;
+inline constexpr int shownWithActionMs = 4000;
+}  // namespace toast_timing

@@ -1,0 +1,122 @@
+#include "widgets/file_pickers.h"
+
+#include "core/log.h"
+#include "l10n/app_lang.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+FileDialogFn& dialogOverride() {
+    static FileDialogFn fn;
+    return fn;
+}
+
+QPointer<QWidget>& pickerParent() {
+    static QPointer<QWidget> parent;
+    return parent;
+}
+
+QString nameFilter(const QString& label, const QStringList& extensions) {
+    QStringList patterns;
+    for (const auto& e : extensions) patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
+    return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QStringList openDialog(const FileDialogRequest& request) {
+    if (dialogOverride()) return dialogOverride()(request);
+    if (request.multiple) return QFileDialog::getOpenFileNames(pickerParent(), request.title, QString(), request.filter);
+    const QString one = QFileDialog::getOpenFileName(pickerParent(), request.title, QString(), request.filter);
+    return one.isEmpty() ? QStringList{} : QStringList{one};
+}
+
+FileDialogRequest requestFor(const QString& title, const QString& label, const QStringList& extensions,
+                             bool multiple = false) {
+    return {AppLang::t(title), nameFilter(AppLang::t(label), extensions), extensions, multiple};
+}
+
+// The file's bytes, or none (logged) when it cannot be read.
+std::optional<QByteArray> readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        core::logLine(QStringLiteral("[Picker] cannot read %1: %2").arg(path, file.errorString()));
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        core::logLine(QStringLiteral("[Picker] cannot read %1: %2").arg(path, file.errorString()));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<PickedMedia> loadMedia(const QString& path) {
+    auto bytes = readWhole(path);
+    if (!bytes) return std::nullopt;
+    return PickedMedia{std::move(*bytes), QFileInfo(path).fileName()};
+}
+
+std::optional<PickedMedia> pickOne(const FileDialogRequest& request) {
+    const QStringList paths = openDialog(request);
+    if (paths.isEmpty()) return std::nullopt;
+    return loadMedia(paths.first());
+}
+
+PickedVideo refusal(const QString& text) { return PickedVideo{{}, {}, std::nullopt, text}; }
+
+}  // namespace
+
+void setFileDialogForTesting(FileDialogFn fn) { dialogOverride() = std::move(fn); }
+
+void setFilePickerParent(QWidget* parent) { pickerParent() = parent; }
+
+std::optional<PickedMedia> pickImageCompat(int, std::optional<double>, std::optional<double>) {
+    return pickOne(requestFor(QStringLiteral("Scegli un'immagine"), QStringLiteral("Immagini"),
+                              file_pickers::imageExtensions));
+}
+
+QList<PickedMedia> pickMultiImageCompat(int) {
+    const QStringList paths = openDialog(
+        requestFor(QStringLiteral("Scegli le immagini"), QStringLiteral("Immagini"), file_pickers::imageExtensions, true));
+    QList<PickedMedia> out;
+    for (const auto& p : paths)
+        if (auto media = loadMedia(p)) out << std::move(*media);
+    return out;
+}
+
+std::optional<PickedVideo> pickVideoCompat(qint64 maxBytes) {
+    const QString tooBig = AppLang::t(QStringLiteral("Video troppo grande (max ")) + QString::number(maxBytes / 1'048'576) +
+                           QStringLiteral("MB)");
+    const QStringList paths =
+        openDialog(requestFor(QStringLiteral("Scegli un video"), QStringLiteral("Video"), file_pickers::videoExtensions));
+    if (paths.isEmpty()) return std::nullopt;
+    const QString path = paths.first();
+    const QFileInfo info(path);
+    const QString lower = info.fileName().toLower();
+    const qsizetype dot = lower.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || !file_pickers::videoExtensions.contains(lower.mid(dot + 1)))
+        return refusal(AppLang::t(QStringLiteral("Formato non supportato — usa MP4, MOV, WEBM o AVI")));
+    if (info.size() > maxBytes) return refusal(tooBig);  // checked before reading: never loaded
+    auto bytes = readWhole(path);
+    if (!bytes) return refusal(AppLang::t(QStringLiteral("Impossibile leggere il file")));
+    return PickedVideo{std::move(*bytes), info.fileName(), path, std::nullopt};
+}
+
+std::optional<PickedMedia> pickAudioCompat() {
+    return pickOne(requestFor(QStringLiteral("Scegli un audio"), QStringLiteral("Audio"), file_pickers::audioExtensions));
+}
+
+std::optional<PickedCertFile> pickCertFileDesktop() {
+    const auto media = pickOne(requestFor(QStringLiteral("Scegli il certificato"), QStringLiteral("Certificati"),
+                                          file_pickers::certExtensions));
+    if (!media || media->bytes.isEmpty()) return std::nullopt;
+    const QString ext = QFileInfo(media->name).suffix().toLower();
+    QString mime = QStringLiteral("image/jpeg");
+    if (ext == QLatin1String("pdf")) mime = QStringLiteral("application/pdf");
+    else if (ext == QLatin1String("png")) mime = QStringLiteral("image/png");
+    return PickedCertFile{QStringLiteral("data:") + mime + QStringLiteral(";base64,") + QString::fromLatin1(media->bytes.toBase64()),
+                          ext};
+}

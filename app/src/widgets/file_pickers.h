@@ -1,0 +1,69 @@
+#pragma once
+// Photo, video, audio and certificate choices through the system file-open
+// dialog. The functions keep the names and options of a mobile media picker
+// ("compat"); options that only make sense for a camera roll (quality,
+// maximum size) are accepted and not applied. Each returns the chosen
+// file's bytes in a small record.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+struct PickedMedia {
+    QByteArray bytes;
+    QString name;
+};
+
+// A refusal has empty bytes, an empty name, no path and the error text set.
+struct PickedVideo {
+    QByteArray bytes;
+    QString name;
+    std::optional<QString> path;
+    std::optional<QString> error;
+};
+
+struct PickedCertFile {
+    QString dataUrl;    // "data:<mime>;base64,<bytes>"
+    QString extension;  // lower case
+};
+
+// What the dialog is asked for.
+struct FileDialogRequest {
+    QString title;
+    QString filter;           // QFileDialog name filter, e.g. "Video (*.mp4 *.mov)"
+    QStringList extensions;   // the extensions the filter lets through (empty: any file)
+    bool multiple = false;
+};
+
+// The dialog: answers the chosen paths (empty when cancelled).
+using FileDialogFn = std::function<QStringList(const FileDialogRequest&)>;
+// Replaces the platform dialog (tests); an empty function restores it.
+void setFileDialogForTesting(FileDialogFn fn);
+// The parent window of the platform dialog (may be null).
+void setFilePickerParent(QWidget* parent);
+
+namespace file_pickers {
+inline const QStringList videoExtensions{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("webm"),
+                                         QStringLiteral("avi")};
+inline const QStringList certExtensions{QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                        QStringLiteral("png")};
+inline const QStringList imageExtensions{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                         QStringLiteral("gif"),  QStringLiteral("webp"), QStringLiteral("heic"),
+                                         QStringLiteral("bmp")};
+inline const QStringList audioExtensions{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),
+                                         QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("opus"),
+                                         QStringLiteral("flac")};
+inline constexpr qint64 defaultVideoMaxBytes = 52'428'800;  // 50 MiB
+}  // namespace file_pickers
+
+std::optional<PickedMedia> pickImageCompat(int imageQuality = 85, std::optional<double> maxWidth = std::nullopt,
+                                           std::optional<double> maxHeight = std::nullopt);
+QList<PickedMedia> pickMultiImageCompat(int imageQuality = 85);
+std::optional<PickedVideo> pickVideoCompat(qint64 maxBytes = file_pickers::defaultVideoMaxBytes);
+std::optional<PickedMedia> pickAudioCompat();
+std::optional<PickedCertFile> pickCertFileDesktop();

@@ -1,0 +1,162 @@
+#include "widgets/layout.h"
+
+#include "widgets/window_metrics.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const char* const kLogicalMargins = "movaraLogicalMargins";
+const char* const kLogicalSpacing = "movaraLogicalSpacing";
+const char* const kTextStyle = "movaraTextStyle";
+
+// A fixed gap remembering its logical size.
+class LogicalGap : public QSpacerItem {
+public:
+    LogicalGap(double logical, bool horizontal)
+        : QSpacerItem(0, 0), m_logical(logical), m_horizontal(horizontal) {
+        apply();
+    }
+    void apply() {
+        const int size = px(m_logical);
+        if (m_horizontal) {
+            changeSize(size, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        } else {
+            changeSize(0, size, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        }
+    }
+
+private:
+    double m_logical;
+    bool m_horizontal;
+};
+
+void layoutAddItems(QBoxLayout* box, std::initializer_list<ui::Item> items) {
+    const bool horizontal = box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft;
+    for (const ui::Item& item : items) {
+        if (auto* w = std::get_if<QWidget*>(&item)) {
+            if (*w) box->addWidget(*w);
+        } else if (auto* l = std::get_if<QLayout*>(&item)) {
+            if (*l) box->addLayout(*l);
+        } else if (auto* g = std::get_if<ui::Gap>(&item)) {
+            box->addItem(new LogicalGap(g->size, horizontal));
+        } else if (auto* s = std::get_if<ui::Stretch>(&item)) {
+            box->addStretch(s->factor);
+        }
+    }
+}
+
+void layoutApplyMargins(QLayout* layout) {
+    const QVariant v = layout->property(kLogicalMargins);
+    if (v.isValid()) {
+        const QList<QVariant> m = v.toList();
+        layout->setContentsMargins(px(m[0].toDouble()), px(m[1].toDouble()), px(m[2].toDouble()), px(m[3].toDouble()));
+    }
+    const QVariant s = layout->property(kLogicalSpacing);
+    if (s.isValid()) layout->setSpacing(px(s.toDouble()));
+}
+
+void rescaleLayout(QLayout* layout) {
+    if (!layout) return;
+    layoutApplyMargins(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (auto* g = dynamic_cast<LogicalGap*>(item)) g->apply();
+        if (QLayout* child = item->layout()) rescaleLayout(child);
+    }
+    layout->invalidate();
+}
+
+}  // namespace
+
+namespace ui {
+
+QFont TextStyle::font() const {
+    QFont f = QApplication::font();
+    f.setPixelSize(std::max(1, px(size)));
+    f.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
+    if (letterSpacing != 0.0) f.setLetterSpacing(QFont::AbsoluteSpacing, pxF(letterSpacing));
+    return f;
+}
+
+void TextStyle::apply(QLabel* label) const {
+    if (!label) return;
+    label->setFont(font());
+    if (color.isValid()) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, color);
+        pal.setColor(QPalette::Text, color);
+        label->setPalette(pal);
+    }
+    if (upperCase) label->setText(label->text().toUpper());
+    label->setProperty(kTextStyle, QVariant::fromValue(QList<QVariant>{size, weight, color, letterSpacing}));
+}
+
+QLabel* text(const QString& content, const TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(content, parent);
+    style.apply(label);
+    return label;
+}
+
+QHBoxLayout* hbox(std::initializer_list<Item> items) {
+    auto* box = new QHBoxLayout;
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    layoutAddItems(box, items);
+    return box;
+}
+
+QVBoxLayout* vbox(std::initializer_list<Item> items) {
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    layoutAddItems(box, items);
+    return box;
+}
+
+void add(QBoxLayout* box, std::initializer_list<Item> items) {
+    if (box) layoutAddItems(box, items);
+}
+
+QLayout* padding(QLayout* layout, double all) { return padding(layout, all, all, all, all); }
+
+QLayout* padding(QLayout* layout, double horizontal, double vertical) {
+    return padding(layout, horizontal, vertical, horizontal, vertical);
+}
+
+QLayout* padding(QLayout* layout, double left, double top, double right, double bottom) {
+    if (!layout) return layout;
+    layout->setProperty(kLogicalMargins, QList<QVariant>{left, top, right, bottom});
+    layoutApplyMargins(layout);
+    return layout;
+}
+
+QLayout* spacing(QLayout* layout, double logical) {
+    if (!layout) return layout;
+    layout->setProperty(kLogicalSpacing, logical);
+    layoutApplyMargins(layout);
+    return layout;
+}
+
+void rescale(QWidget* root) {
+    if (!root) return;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        rescaleLayout(w->layout());
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            const QVariant v = label->property(kTextStyle);
+            if (!v.isValid()) continue;
+            const QList<QVariant> s = v.toList();
+            TextStyle style = TextStyle::of(s[0].toDouble(), s[1].toInt(), s[2].value<QColor>());
+            style.letterSpacing = s[3].toDouble();
+            label->setFont(style.font());
+        }
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,83 @@
+#pragma once
+// Small layout helpers so that a screen reads like its description: rows
+// and columns of widgets with gaps, paddings and stretches, and text styles
+// put on labels. Every length is logical and goes through px(); rescale()
+// re-applies them after a UI-scale change.
+//
+//   auto* row = ui::hbox({icon, ui::gap(7), label, ui::stretch()});
+//   ui::padding(row, 16, 10);
+
+#include <QColor>
+#include <QFont>
+#include <QMargins>
+#include <QString>
+#include <initializer_list>
+#include <variant>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QLayout;
+class QVBoxLayout;
+class QWidget;
+
+namespace ui {
+
+// A text look: size in logical px, weight 100..900, colour, letter spacing
+// in logical px, optional upper case.
+struct TextStyle {
+    double size = 14.0;
+    int weight = 400;
+    QColor color;
+    double letterSpacing = 0.0;
+    bool upperCase = false;
+
+    static TextStyle of(double size, int weight, const QColor& color = QColor()) {
+        TextStyle s;
+        s.size = size;
+        s.weight = weight;
+        s.color = color;
+        return s;
+    }
+    TextStyle withColor(const QColor& c) const { TextStyle s = *this; s.color = c; return s; }
+    TextStyle withWeight(int w) const { TextStyle s = *this; s.weight = w; return s; }
+    // The font at the current UI scale (application family).
+    QFont font() const;
+    // Font, colour (and upper case) on the label; kept on it so that
+    // rescale() can apply it again.
+    void apply(QLabel* label) const;
+};
+
+// A label showing text in a style.
+QLabel* text(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
+
+struct Gap {
+    double size = 0;
+};
+struct Stretch {
+    int factor = 1;
+};
+inline Gap gap(double size) { return Gap{size}; }
+inline Stretch stretch(int factor = 1) { return Stretch{factor}; }
+
+// One entry of a row or column: a widget, a nested layout, a gap or a stretch.
+using Item = std::variant<QWidget*, QLayout*, Gap, Stretch>;
+
+// A row / column without margins or spacing holding the items in order.
+QHBoxLayout* hbox(std::initializer_list<Item> items);
+QVBoxLayout* vbox(std::initializer_list<Item> items);
+// Appends items to an existing row or column.
+void add(QBoxLayout* box, std::initializer_list<Item> items);
+
+// Logical paddings on a layout: all sides, horizontal × vertical, or each side.
+QLayout* padding(QLayout* layout, double all);
+QLayout* padding(QLayout* layout, double horizontal, double vertical);
+QLayout* padding(QLayout* layout, double left, double top, double right, double bottom);
+// Logical spacing between the items of a layout.
+QLayout* spacing(QLayout* layout, double logical);
+
+// Re-applies every logical length (gaps, paddings, spacing, text styles)
+// below a widget at the current UI scale.
+void rescale(QWidget* root);
+
+}  // namespace ui

@@ -1,0 +1,237 @@
+#include "widgets/network_image.h"
+
+#include "services/image_cache.h"
+#include "utils/blurhash.h"
+#include "utils/dead_image_urls.h"
+#include "utils/image_urls.h"
+#include "widgets/app_anim.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <cmath>
+
+namespace {
+
+constexpr int kFadeInMs = 200;
+constexpr int kBlurhashPx = 32;
+
+QPointer<ImageCache>& cacheOverride() {
+    static QPointer<ImageCache> cache;
+    return cache;
+}
+
+// Where an image of size src goes inside box for fit and alignment.
+QRectF placeImage(const QSizeF& src, const QRectF& box, NetImageFit fit, Qt::Alignment alignment) {
+    if (src.isEmpty() || fit == NetImageFit::fill) return box;
+    const QSizeF scaled =
+        src.scaled(box.size(), fit == NetImageFit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    qreal x = box.left() + (box.width() - scaled.width()) / 2;
+    qreal y = box.top() + (box.height() - scaled.height()) / 2;
+    if (alignment & Qt::AlignLeft) x = box.left();
+    else if (alignment & Qt::AlignRight) x = box.right() - scaled.width();
+    if (alignment & Qt::AlignTop) y = box.top();
+    else if (alignment & Qt::AlignBottom) y = box.bottom() - scaled.height();
+    return QRectF(QPointF(x, y), scaled);
+}
+
+}  // namespace
+
+std::optional<QString> netImageUrlFor(const std::optional<QString>& url, NetImageSize size) {
+    switch (size) {
+        case NetImageSize::avatarSm: return avatarSm(url);
+        case NetImageSize::avatarMd: return avatarMd(url);
+        case NetImageSize::avatarLg: return avatarLg(url);
+        case NetImageSize::thumb: return thumbGridUrl(url);
+        case NetImageSize::feed: return feedImageUrl(url);
+        case NetImageSize::full: break;
+    }
+    return resolveImageUrl(url);
+}
+
+NetImage::NetImage(NetImageOptions options, QWidget* parent, QWidget* placeholder, QWidget* errorView)
+    : QWidget(parent), m_placeholder(placeholder), m_errorView(errorView) {
+    if (m_placeholder) m_placeholder->setParent(this);
+    if (m_errorView) m_errorView->setParent(this);
+    setOptions(std::move(options));
+}
+
+NetImage::~NetImage() = default;
+
+void NetImage::setCache(ImageCache* cache) { cacheOverride() = cache; }
+
+ImageCache& NetImage::cache() {
+    if (cacheOverride()) return *cacheOverride();
+    return ImageCache::instance();
+}
+
+void NetImage::setOptions(NetImageOptions options) {
+    m_options = std::move(options);
+    if (m_options.width) setFixedWidth(*m_options.width);
+    if (m_options.height) setFixedHeight(*m_options.height);
+    m_blurhash = m_options.blurhash.isEmpty() ? QImage()
+                                              : blurhash::decode(m_options.blurhash, kBlurhashPx, kBlurhashPx);
+    applyShape();
+    rebuild();
+}
+
+QSize NetImage::sizeHint() const {
+    return QSize(m_options.width.value_or(48), m_options.height.value_or(m_options.width.value_or(48)));
+}
+
+void NetImage::rebuild() {
+    ++m_generation;
+    m_phase = Phase::idle;
+    m_image = QImage();
+    m_imageUrl.reset();
+    m_opacity = 1.0;
+    const auto sized = netImageUrlFor(m_options.url, m_options.size);
+    const auto full = resolveImageUrl(m_options.url);
+    m_hasSized = sized.has_value();
+    if (!sized) return showFallback();
+
+    const bool sizedDead = isDeadImageUrl(*sized);
+    const bool fullDiffers = full && *full != *sized;
+    const bool fullLive = fullDiffers && !isDeadImageUrl(*full);
+    if (sizedDead && !fullLive) return showFallback();  // nothing worth a request
+
+    // A dead sized address is not asked again: its failure is already known, so go straight to full.
+    if (showCached(sizedDead ? *full : *sized)) return;
+    showLoading();
+    m_phase = sizedDead ? Phase::loadingFull : Phase::loadingSized;
+    runChain(m_generation, *sized, fullLive ? full : std::nullopt, sizedDead);
+}
+
+QCoro::Task<void> NetImage::runChain(quint64 generation, QString sized, std::optional<QString> full, bool skipSized) {
+    QPointer<NetImage> self(this);
+    QPointer<ImageCache> cache(&NetImage::cache());
+    if (!skipSized) {
+        const ImageLoadResult result = co_await cache->load(sized);
+        if (!self || m_generation != generation || !cache) co_return;
+        if (result.ok && showCached(sized)) co_return;
+        markDeadImageUrl(sized);
+    }
+    if (!full || isDeadImageUrl(*full)) {
+        showFallback();
+        co_return;
+    }
+    m_phase = Phase::loadingFull;
+    const QString fullUrl = *full;
+    const ImageLoadResult result = co_await cache->load(fullUrl);
+    if (!self || m_generation != generation || !cache) co_return;
+    if (result.ok && showCached(fullUrl)) co_return;
+    markDeadImageUrl(fullUrl);
+    showFallback();
+}
+
+bool NetImage::showCached(const QString& url) {
+    const auto img = cache().image(url);
+    if (!img || img->isNull()) return false;
+    showImage(url, *img, m_phase != Phase::idle);
+    return true;
+}
+
+void NetImage::showImage(const QString& url, const QImage& image, bool fade) {
+    m_phase = Phase::done;
+    m_image = image;
+    m_imageUrl = url;
+    if (fade) {
+        m_opacity = 0.0;
+        const quint64 generation = m_generation;
+        AppAnim::run(this, kFadeInMs, [this, generation](double t) {
+            if (m_generation != generation) return;
+            m_opacity = t;
+            update();
+        });
+    }
+    setShown(Shown::image);
+}
+
+void NetImage::showLoading() {
+    setShown(m_blurhash.isNull() ? Shown::nothing : Shown::blurhash);
+}
+
+void NetImage::showFallback() {
+    m_phase = m_hasSized ? Phase::done : Phase::idle;
+    if (!m_hasSized) return setShown(m_placeholder ? Shown::placeholder : Shown::nothing);
+    if (m_errorView) return setShown(Shown::errorView);
+    if (m_placeholder) return setShown(Shown::placeholder);
+    setShown(m_blurhash.isNull() ? Shown::nothing : Shown::blurhash);
+}
+
+void NetImage::setShown(Shown shown) {
+    if (m_placeholder) m_placeholder->setVisible(shown == Shown::placeholder);
+    if (m_errorView) m_errorView->setVisible(shown == Shown::errorView);
+    placeChildren();
+    update();
+    if (m_shown == shown) return;
+    m_shown = shown;
+    Q_EMIT shownChanged(shown);
+}
+
+void NetImage::placeChildren() {
+    if (m_errorView) m_errorView->setGeometry(rect());
+    if (m_placeholder) {
+        QSize s = m_placeholder->sizeHint().boundedTo(size());
+        if (!s.isValid()) s = size();
+        QRect r(QPoint(0, 0), s);
+        r.moveCenter(rect().center());
+        m_placeholder->setGeometry(r);
+    }
+}
+
+QPainterPath NetImage::shapePath() const {
+    QPainterPath path;
+    const QRectF box = rect();
+    if (m_options.circle) path.addEllipse(box);
+    else if (m_options.radius && *m_options.radius > 0) path.addRoundedRect(box, *m_options.radius, *m_options.radius);
+    else path.addRect(box);
+    return path;
+}
+
+void NetImage::applyShape() {
+    // The mask clips the child views to the shape as well.
+    if (m_options.circle || (m_options.radius && *m_options.radius > 0))
+        setMask(QRegion(shapePath().toFillPolygon().toPolygon()));
+    else
+        clearMask();
+}
+
+void NetImage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyShape();
+    placeChildren();
+}
+
+void NetImage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPainterPath shape = shapePath();
+    p.setClipPath(shape);
+    if (m_options.background) p.fillPath(shape, *m_options.background);
+    if (m_shown == Shown::blurhash || (m_shown == Shown::image && m_opacity < 1.0 && !m_blurhash.isNull()))
+        p.drawImage(QRectF(rect()), m_blurhash);
+    if (m_shown == Shown::image && !m_image.isNull()) {
+        p.setOpacity(m_opacity);
+        p.drawImage(placeImage(m_image.size(), rect(), m_options.fit, m_options.alignment), m_image);
+    }
+}
+
+NetAvatar::NetAvatar(const std::optional<QString>& url, qreal radius, NetImageSize size, std::optional<QColor> background,
+                     QWidget* child, const QString& blurhash, QWidget* parent)
+    : NetImage(
+          [&] {
+              NetImageOptions o;
+              o.url = url;
+              o.size = size;
+              o.width = o.height = int(std::lround(radius * 2));
+              o.fit = NetImageFit::cover;
+              o.circle = true;
+              o.background = background;
+              o.blurhash = blurhash;
+              return o;
+          }(),
+          parent, child) {}
+
+void evictNetImage(const QString& url) { NetImage::cache().evict(url); }

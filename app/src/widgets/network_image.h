@@ -1,0 +1,109 @@
+#pragma once
+// Remote pictures (profile pictures, post images, covers, thumbnails, logos).
+// The view asks for the resized variant of its size class, falls back to the
+// full-size image when that cannot be had, then to its fallback view.
+// Addresses that failed are not asked again for 120 s (dead_image_urls.h),
+// so lists full of broken pictures do not hammer the network. Bytes come
+// through the program's image cache (memory and disk).
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class ImageCache;
+
+enum class NetImageSize { avatarSm, avatarMd, avatarLg, thumb, feed, full };
+enum class NetImageFit { cover, contain, fill };
+
+// The URL a size class asks for (none for none or the empty text).
+std::optional<QString> netImageUrlFor(const std::optional<QString>& url, NetImageSize size);
+
+struct NetImageOptions {
+    std::optional<QString> url;  // full URL or backend path
+    NetImageSize size = NetImageSize::full;
+    std::optional<int> width;
+    std::optional<int> height;
+    NetImageFit fit = NetImageFit::cover;
+    Qt::Alignment alignment = Qt::AlignCenter;
+    bool circle = false;
+    std::optional<qreal> radius;
+    std::optional<QColor> background;
+    QString blurhash;  // shown while loading
+};
+
+class NetImage : public QWidget {
+    Q_OBJECT
+public:
+    // What the view shows now.
+    enum class Shown { nothing, image, blurhash, placeholder, errorView };
+    enum class Phase { idle, loadingSized, loadingFull, done };
+
+    // placeholder: shown when there is no URL and after a failed load without
+    // an error view; errorView: shown after a failed load. Both become children.
+    explicit NetImage(NetImageOptions options, QWidget* parent = nullptr, QWidget* placeholder = nullptr,
+                      QWidget* errorView = nullptr);
+    ~NetImage() override;
+
+    void setOptions(NetImageOptions options);
+    const NetImageOptions& options() const { return m_options; }
+
+    Shown shown() const { return m_shown; }
+    Phase phase() const { return m_phase; }
+    // The address of the image on screen (none unless shown() is image).
+    std::optional<QString> imageUrl() const { return m_imageUrl; }
+    double imageOpacity() const { return m_opacity; }
+
+    QSize sizeHint() const override;
+
+    // The cache every view loads through (the program's unless a test sets another; nullptr restores it).
+    static void setCache(ImageCache* cache);
+    static ImageCache& cache();
+
+Q_SIGNALS:
+    void shownChanged(NetImage::Shown shown);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    QCoro::Task<void> runChain(quint64 generation, QString sized, std::optional<QString> full, bool skipSized);
+    bool showCached(const QString& url);
+    void showImage(const QString& url, const QImage& image, bool fade);
+    void showLoading();
+    void showFallback();
+    void setShown(Shown shown);
+    void placeChildren();
+    void applyShape();
+    QPainterPath shapePath() const;
+
+    NetImageOptions m_options;
+    QPointer<QWidget> m_placeholder;
+    QPointer<QWidget> m_errorView;
+    QImage m_blurhash;
+    QImage m_image;
+    std::optional<QString> m_imageUrl;
+    double m_opacity = 1.0;
+    bool m_hasSized = false;
+    Shown m_shown = Shown::nothing;
+    Phase m_phase = Phase::idle;
+    quint64 m_generation = 0;
+};
+
+// The round form: a circle of twice the radius, cover fit; child shows when
+// there is no picture and after a failed load.
+class NetAvatar : public NetImage {
+    Q_OBJECT
+public:
+    NetAvatar(const std::optional<QString>& url, qreal radius, NetImageSize size = NetImageSize::avatarSm,
+              std::optional<QColor> background = std::nullopt, QWidget* child = nullptr, const QString& blurhash = {},
+              QWidget* parent = nullptr);
+};
+
+// Forgets one address in the image cache (memory and disk), so the next view asks for it again.
+void evictNetImage(const QString& url);

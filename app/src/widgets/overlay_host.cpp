@@ -1,0 +1,315 @@
+#include "widgets/overlay_host.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QWheelEvent>
+
+// The dimmed layer under a modal entry: blocks the pointer, dismisses on a
+// tap inside its dimmed part when allowed, and catches Escape.
+class OverlayBarrier : public QWidget {
+public:
+    OverlayBarrier(OverlayHost* host, QWidget* entry, const OverlayEntryOptions& options)
+        : QWidget(host), m_host(host), m_entry(entry), m_options(options) {
+        setObjectName(QStringLiteral("overlayBarrier"));
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    QRect dimRect() const { return m_options.dimArea ? m_options.dimArea(rect()) : rect(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_options.dimColor.alpha() == 0) return;
+        QPainter p(this);
+        p.fillRect(dimRect(), m_options.dimColor);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        m_pressedInside = dimRect().contains(event->position().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        event->accept();
+        const bool inside = m_pressedInside && dimRect().contains(event->position().toPoint());
+        m_pressedInside = false;
+        if (inside && m_options.dismissOnBarrierTap) m_host->dismiss(m_entry);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+    // Tab and Backtab cycle inside the modal entry; the focus never reaches what lies below.
+    bool focusNextPrevChild(bool next) override {
+        QWidget* start = QApplication::focusWidget();
+        if (!start || !isAncestorOf(start)) start = this;
+        QWidget* w = start;
+        do {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (w != this && isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (w && w != start);
+        return true;
+    }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            event->accept();
+            if (m_options.dismissOnBarrierTap) m_host->dismiss(m_entry);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    OverlayHost* m_host;
+    QPointer<QWidget> m_entry;
+    OverlayEntryOptions m_options;
+    bool m_pressedInside = false;
+};
+
+namespace {
+
+const char* const kHostProperty = "_movara_overlay_host";
+
+QRect centredPlacement(const QRect& area, QWidget* entry) {
+    QSize size = entry->sizeHint().expandedTo(entry->minimumSize()).boundedTo(area.size());
+    if (entry->hasHeightForWidth()) size.setHeight(std::min(entry->heightForWidth(size.width()), area.height()));
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(area.center());
+    return r;
+}
+
+SidePanelLookup::Resolver& sidePanelResolver() {
+    static SidePanelLookup::Resolver resolver;
+    return resolver;
+}
+
+}  // namespace
+
+OverlayHost::OverlayHost(QWidget* area) : QWidget(area), m_area(area) {
+    setObjectName(QStringLiteral("overlayHost"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(area->rect());
+    area->installEventFilter(this);
+    area->setProperty(kHostProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+    hide();
+}
+
+OverlayHost* OverlayHost::of(QWidget* context) {
+    if (!context) return nullptr;
+    return ofArea(context->window());
+}
+
+OverlayHost* OverlayHost::ofArea(QWidget* area) {
+    if (!area) return nullptr;
+    if (auto* existing = qobject_cast<OverlayHost*>(area->property(kHostProperty).value<QObject*>())) {
+        if (!existing->m_unmounted) return existing;
+    }
+    return new OverlayHost(area);
+}
+
+void OverlayHost::insert(QWidget* entry, OverlayEntryOptions options) {
+    if (!entry || !isMounted() || contains(entry)) return;
+    Slot slot;
+    slot.entry = entry;
+    slot.options = std::move(options);
+    if (slot.options.modal) {
+        auto* barrier = new OverlayBarrier(this, entry, slot.options);
+        entry->setParent(barrier);
+        slot.frame = barrier;
+        slot.focusBefore = QApplication::focusWidget();
+    } else {
+        entry->setParent(this);
+        slot.frame = entry;
+    }
+    entry->setAttribute(Qt::WA_TransparentForMouseEvents, !slot.options.takesInput && !slot.options.modal);
+    entry->installEventFilter(this);
+    m_slots.append(slot);
+    placeSlot(slot);
+    entry->show();
+    slot.frame->show();
+    slot.frame->raise();
+    show();
+    raise();
+    updateInput();
+    if (slot.options.modal) {
+        QWidget* target = entry->focusPolicy() != Qt::NoFocus ? entry : slot.frame.data();
+        if (QWidget* inner = entry->nextInFocusChain(); inner && entry->isAncestorOf(inner) &&
+                                                         inner->focusPolicy() & Qt::TabFocus)
+            target = inner;
+        target->setFocus(Qt::OtherFocusReason);
+    }
+    Q_EMIT entriesChanged();
+}
+
+void OverlayHost::remove(QWidget* entry) {
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].entry != entry) continue;
+        const Slot slot = m_slots.takeAt(i);
+        if (entry) entry->removeEventFilter(this);
+        if (QWidget* frame = slot.frame.data()) {
+            const bool hadFocus = frame->isAncestorOf(QApplication::focusWidget()) ||
+                                  QApplication::focusWidget() == frame;
+            frame->hide();
+            frame->setParent(nullptr);
+            frame->deleteLater();
+            if (hadFocus && slot.focusBefore) slot.focusBefore->setFocus(Qt::OtherFocusReason);
+        }
+        if (m_slots.isEmpty()) hide();
+        updateInput();
+        Q_EMIT entriesChanged();
+        return;
+    }
+}
+
+bool OverlayHost::contains(const QWidget* entry) const {
+    for (const Slot& s : m_slots)
+        if (s.entry == entry) return true;
+    return false;
+}
+
+QList<QWidget*> OverlayHost::entries() const {
+    QList<QWidget*> out;
+    for (const Slot& s : m_slots)
+        if (s.entry) out.append(s.entry.data());
+    return out;
+}
+
+QWidget* OverlayHost::barrierOf(const QWidget* entry) const {
+    for (const Slot& s : m_slots)
+        if (s.entry == entry && s.options.modal) return s.frame.data();
+    return nullptr;
+}
+
+void OverlayHost::relayout() {
+    for (const Slot& s : m_slots) placeSlot(s);
+    updateInput();
+}
+
+void OverlayHost::unmount() {
+    m_unmounted = true;
+    if (m_area) {
+        m_area->removeEventFilter(this);
+        m_area->setProperty(kHostProperty, QVariant());
+    }
+    const QList<Slot> slots = m_slots;
+    for (const Slot& s : slots) remove(s.entry);
+    hide();
+}
+
+void OverlayHost::placeSlot(const Slot& slot) {
+    if (!slot.entry || !slot.frame) return;
+    QRect area = rect();
+    if (slot.frame != slot.entry) {
+        slot.frame->setGeometry(area);
+        area = slot.frame->rect();
+    }
+    const auto& place = slot.options.placement;
+    slot.entry->setGeometry(place ? place(area, slot.entry) : centredPlacement(area, slot.entry));
+}
+
+void OverlayHost::updateInput() {
+    bool anyInput = false;
+    QRegion covered;
+    for (const Slot& s : m_slots) {
+        anyInput = anyInput || s.options.modal || s.options.takesInput;
+        if (s.frame) covered += s.frame->geometry();
+    }
+    setAttribute(Qt::WA_TransparentForMouseEvents, !anyInput);
+    // Outside its entries the overlay is not there at all: hover and clicks reach the window.
+    if (!anyInput || covered.isEmpty())
+        clearMask();
+    else
+        setMask(covered);
+}
+
+void OverlayHost::dismiss(QWidget* entry) {
+    for (const Slot& s : m_slots) {
+        if (s.entry != entry) continue;
+        const auto onDismiss = s.options.onDismiss;
+        if (onDismiss) onDismiss();
+        remove(entry);
+        return;
+    }
+}
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_area) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(m_area->rect());
+            relayout();
+            break;
+        case QEvent::ChildAdded:
+            if (isVisible()) QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+            break;
+        case QEvent::Destroy:
+            m_unmounted = true;
+            break;
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::LayoutRequest) {
+        for (const Slot& s : m_slots)
+            if (s.entry == watched) placeSlot(s);
+        updateInput();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool OverlayHost::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        if (forwardPointer(event)) return true;
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+// A pointer event that landed on the host itself (over an entry that lets
+// the pointer through) goes to the widget under it.
+bool OverlayHost::forwardPointer(QEvent* event) {
+    auto* pointer = static_cast<QSinglePointEvent*>(event);
+    const QPoint inArea = mapToParent(pointer->position().toPoint());
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel ||
+        (event->type() == QEvent::MouseMove && !m_forwardTarget)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        QWidget* below = m_area ? m_area->childAt(inArea) : nullptr;
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        m_forwardTarget = below ? below : m_area.data();
+    }
+    QWidget* target = m_forwardTarget.data();
+    if (!target || target == this) return false;
+    const QPointF local = target->mapFrom(m_area.data(), inArea);
+    if (event->type() == QEvent::Wheel) {
+        auto* w = static_cast<QWheelEvent*>(event);
+        QWheelEvent copy(local, w->globalPosition(), w->pixelDelta(), w->angleDelta(), w->buttons(), w->modifiers(),
+                         w->phase(), w->inverted());
+        QApplication::sendEvent(target, &copy);
+        m_forwardTarget = nullptr;
+        return true;
+    }
+    auto* m = static_cast<QMouseEvent*>(event);
+    QMouseEvent copy(m->type(), local, m->scenePosition(), m->globalPosition(), m->button(), m->buttons(),
+                     m->modifiers());
+    QApplication::sendEvent(target, &copy);
+    if (m->type() == QEvent::MouseButtonRelease && m->buttons() == Qt::NoButton) m_forwardTarget = nullptr;
+    if (m->type() == QEvent::MouseMove && m->buttons() == Qt::NoButton) m_forwardTarget = nullptr;
+    return true;
+}
+
+void SidePanelLookup::setResolver(Resolver resolver) { sidePanelResolver() = std::move(resolver); }
+
+QWidget* SidePanelLookup::panelFor(QWidget* context) {
+    const auto& resolver = sidePanelResolver();
+    return resolver && context ? resolver(context) : nullptr;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The in-window overlay: one transparent layer over a window (or over one
+// area, such as the side panel) that holds toasts, dialogs, sheets and menus
+// as entries stacked in insertion order. Modal entries sit on a barrier that
+// dims what is below, takes the keyboard focus and blocks input; entries that
+// do not take input let the pointer through to the window. UI thread only.
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+
+struct OverlayEntryOptions {
+    // A barrier under the entry: input below is blocked and the entry takes the focus.
+    bool modal = false;
+    // The barrier's colour (its alpha is the dimming opacity).
+    QColor dimColor = QColor(0, 0, 0, 0);
+    // Barrier taps and Escape dismiss the entry (onDismiss, then removal).
+    bool dismissOnBarrierTap = false;
+    // False: the pointer passes through the entry to whatever lies under it.
+    bool takesInput = true;
+    // Where the entry goes inside the overlay's area; none: centred at its size hint.
+    std::function<QRect(const QRect& area, QWidget* entry)> placement;
+    // The part of the barrier that is dimmed and reacts to taps; none: all of it.
+    std::function<QRect(const QRect& area)> dimArea;
+    // Called when a barrier tap or Escape dismisses the entry.
+    std::function<void()> onDismiss;
+};
+
+class OverlayHost : public QWidget {
+    Q_OBJECT
+public:
+    // The host of context->window(), created on first use; nullptr without a context.
+    static OverlayHost* of(QWidget* context);
+    // The host covering one area widget (e.g. the side panel), created on first use.
+    static OverlayHost* ofArea(QWidget* area);
+
+    // True while the covered area exists.
+    bool isMounted() const { return !m_area.isNull() && !m_unmounted; }
+    QWidget* area() const { return m_area.data(); }
+
+    // Puts entry on top of the stack; the host takes ownership.
+    void insert(QWidget* entry, OverlayEntryOptions options = {});
+    // Takes entry off at once and deletes it later; unknown entries are ignored.
+    void remove(QWidget* entry);
+    bool contains(const QWidget* entry) const;
+    // The entries, bottom first.
+    QList<QWidget*> entries() const;
+    // The barrier under a modal entry (nullptr for others).
+    QWidget* barrierOf(const QWidget* entry) const;
+    // Places every entry again (after an entry's size hint changed).
+    void relayout();
+    // Detaches the host as if its window went away (tests and teardown).
+    void unmount();
+
+Q_SIGNALS:
+    void entriesChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    explicit OverlayHost(QWidget* area);
+    struct Slot {
+        QPointer<QWidget> entry;
+        QPointer<QWidget> frame;  // the barrier for modal entries, else the entry
+        OverlayEntryOptions options;
+        QPointer<QWidget> focusBefore;
+    };
+    void placeSlot(const Slot& slot);
+    void updateInput();
+    void dismiss(QWidget* entry);
+    bool forwardPointer(QEvent* event);
+    friend class OverlayBarrier;
+
+    QPointer<QWidget> m_area;
+    QList<Slot> m_slots;
+    QPointer<QWidget> m_forwardTarget;
+    bool m_unmounted = false;
+};
+
+// The side panel that holds a widget, when there is one. The side panel
+// registers its resolver; until then every answer is nullptr.
+class SidePanelLookup {
+public:
+    using Resolver = std::function<QWidget*(QWidget* context)>;
+    static void setResolver(Resolver resolver);
+    static QWidget* panelFor(QWidget* context);
+};

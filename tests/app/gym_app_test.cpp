@@ -1,0 +1,301 @@
+// The root app: the redirect rules and the route table, pages recreated on a
+// display-preference change, navigation and documents that wait for the
+// root navigator, and a document kept until sign-in.
+
+#include "gym_app.h"
+
+#include "app_router.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "l10n/app_lang.h"
+#include "providers/auth_notifier.h"
+#include "services/file_open_service.h"
+#include "support/backend_test.h"
+#include "support/session_harness.h"
+#include "support/test_util.h"
+#include "core/prefs.h"
+#include "services/system_wake_watcher.h"
+#include "utils/accent_color_pref.h"
+#include "widgets/app_button.h"
+#include "widgets/update_sheet.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+AuthState stateOf(AuthStatus status, QString role = QStringLiteral("client"), bool mustChange = false,
+                  bool pendingSocial = false) {
+    AuthState s;
+    s.status = status;
+    if (status == AuthStatus::authenticated || status == AuthStatus::locked) {
+        User u;
+        u.id = QStringLiteral("u1");
+        u.username = QStringLiteral("anna");
+        u.role = std::move(role);
+        u.mustChangePassword = mustChange;
+        s.user = u;
+    }
+    if (pendingSocial) s.pendingSocialSignup = SocialSignupRequired{};
+    return s;
+}
+
+TEST(RouterRules, RedirectTable) {
+    const AuthState out = stateOf(AuthStatus::unauthenticated);
+    const AuthState loading = stateOf(AuthStatus::loading);
+    const AuthState in = stateOf(AuthStatus::authenticated);
+    const AuthState mustChange = stateOf(AuthStatus::authenticated, QStringLiteral("trainer"), true);
+    const AuthState locked = stateOf(AuthStatus::locked);
+    const AuthState social = stateOf(AuthStatus::unauthenticated, {}, false, true);
+    const struct {
+        const char* what;
+        const AuthState& state;
+        const char* path;
+        const char* to;  // nullptr: stay
+    } cases[] = {
+        {"signed out, post link", out, "/post/42", nullptr},
+        {"signed out, plan link", out, "/plan/abc", nullptr},
+        {"signed out, invite link", out, "/t/XY12", nullptr},
+        {"signed out, home", out, "/home", "/login"},
+        {"signed out, register", out, "/register", nullptr},
+        {"loading counts as signed out", loading, "/owner", "/login"},
+        {"locked anywhere", locked, "/home", "/unlock"},
+        {"locked on unlock", locked, "/unlock", nullptr},
+        {"pending social sign-up from login", social, "/login", "/social-signup"},
+        {"pending social sign-up on its page", social, "/social-signup", nullptr},
+        {"must change password, deep link", mustChange, "/post/1", "/change-password"},
+        {"must change password, on its page", mustChange, "/change-password", nullptr},
+        {"signed in on login", in, "/login", "/loading"},
+        {"signed in on social sign-up", in, "/social-signup", "/loading"},
+        {"signed in on unlock", in, "/unlock", "/loading"},
+        {"signed in on loading", in, "/loading", nullptr},
+        {"signed in on home", in, "/home", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto to = approuter::redirect(c.state, QString::fromLatin1(c.path));
+        if (c.to) {
+            EXPECT_EQ(to, std::optional<QString>(QString::fromLatin1(c.to))) << c.what;
+        } else {
+            EXPECT_EQ(to, std::nullopt) << c.what;
+        }
+    }
+    EXPECT_EQ(approuter::initialLocation(in), QStringLiteral("/loading"));
+    EXPECT_EQ(approuter::initialLocation(mustChange), QStringLiteral("/change-password"));
+    EXPECT_EQ(approuter::initialLocation(locked), QStringLiteral("/unlock"));
+    EXPECT_EQ(approuter::initialLocation(out), QStringLiteral("/login"));
+    EXPECT_TRUE(approuter::trainerSwipeOutAllowed(1024));
+    EXPECT_FALSE(approuter::trainerSwipeOutAllowed(1025));
+}
+
+TEST(RouterRules, TheRouteTableResolvesEveryFixedLocation) {
+    core::ProviderContainer container;
+    AuthState auth = stateOf(AuthStatus::authenticated);
+    core::RouterOptions options;
+    options.initialLocation = QStringLiteral("/loading");
+    options.errorLocation = QStringLiteral("/loading");
+    options.redirect = [&](const core::RouteState& s) { return approuter::redirect(auth, s.path); };
+    core::Router router(approuter::routes(container, [&] { return auth; }), options);
+
+    const struct {
+        const char* role;
+        const char* home;
+    } homes[] = {{"trainer", "/trainer"}, {"owner", "/owner"}, {"staff", "/staff/members"},
+                 {"nutritionist", "/nutritionist"}, {"client", "/home"}, {"receptionist", "/home"}};
+    for (const auto& h : homes) {
+        auth = stateOf(AuthStatus::authenticated, QString::fromLatin1(h.role));
+        router.go(QStringLiteral("/"));
+        EXPECT_EQ(router.location(), QString::fromLatin1(h.home)) << h.role;
+    }
+    EXPECT_EQ(GymApp::_homeForRole(std::nullopt), QStringLiteral("/home"));
+
+    auth = stateOf(AuthStatus::authenticated, QStringLiteral("trainer"));
+    const struct {
+        const char* from;
+        const char* to;
+        const char* page;
+    } fixed[] = {
+        {"/staff", "/staff/members", "StaffDashboardScreen"},
+        {"/trainer/schedule", "/trainer/profile", "TrainerProfileScreen"},
+        {"/nutritionist/settings", "/nutritionist/profile", "NutritionistProfileScreen"},
+        {"/no/such/place", "/loading", "LoadingSplashScreen"},
+        {"/community/post/9", "/community/post/9", "PostByIdPage"},
+        {"/trainer/community/user/4", "/trainer/community/user/4", "UserProfileScreen"},
+        {"/owner/facilities/spazi", "/owner/facilities/spazi", "FacilityPlacePrototypeScreen"},
+        {"/owner/settings?section=billing", "/owner/settings?section=billing", "OwnerSettingsScreen"},
+    };
+    for (const auto& f : fixed) {
+        router.go(QString::fromLatin1(f.from));
+        EXPECT_EQ(router.location(), QString::fromLatin1(f.to)) << f.from;
+        ASSERT_TRUE(router.currentPage()) << f.from;
+        EXPECT_EQ(router.currentPage()->property("pageName").toString(), QString::fromLatin1(f.page)) << f.from;
+    }
+
+    // The invite page auto-accepts only with "auto" exactly "1".
+    for (const auto& [query, autoAccept] : {std::pair{"?auto=1", true}, std::pair{"?auto=true", false}, std::pair{"", false}}) {
+        const core::RouteMatch m = router.resolve(QStringLiteral("/t/AB12") + QString::fromLatin1(query));
+        ASSERT_TRUE(m.isValid());
+        EXPECT_EQ(m.state.pathParameter(QStringLiteral("code")), QStringLiteral("AB12"));
+        EXPECT_EQ(m.state.queryParameter(QStringLiteral("auto")) == QStringLiteral("1"), autoAccept) << query;
+    }
+
+    // The trainer shell builds branches 0, 1, 3 and 4 ahead; the courses when first opened.
+    router.go(QStringLiteral("/trainer"));
+    core::StatefulNavigationShell* shell = router.currentStatefulShell();
+    ASSERT_TRUE(shell);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(shell->isBranchBuilt(i), i != 2) << i;
+    shell->goBranch(2);
+    EXPECT_EQ(router.location(), QStringLiteral("/trainer/courses"));
+}
+
+class GymAppTest : public testsupport::BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        backend.loadDemoData();
+        session = std::make_unique<testsupport::SessionHarness>(backend, &clock);
+        session->settled();
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(1100, 760);
+        app->show();
+    }
+    void TearDown() override {
+        app.reset();
+        GymApp::openBackupFile() = nullptr;
+        FileOpenService::instance().takePending();
+        session.reset();
+        BackendTest::TearDown();
+    }
+    core::Router* router() { return app->router(); }
+    QString pageName() {
+        QWidget* top = router()->currentPage();
+        if (!top) return {};
+        const QString neutral = top->property("pageName").toString();
+        return neutral.isEmpty() ? QString::fromLatin1(top->metaObject()->className()) : neutral;
+    }
+
+    std::unique_ptr<testsupport::SessionHarness> session;
+    std::unique_ptr<GymApp> app;
+};
+
+TEST_F(GymAppTest, SignInAndOutMoveTheRouterAndAPreferenceChangeRecreatesThePages) {
+    ASSERT_TRUE(router());
+    EXPECT_EQ(router()->location(), QStringLiteral("/login"));
+    EXPECT_EQ(pageName(), QStringLiteral("AuthScreen"));
+
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/loading"); }))
+        << router()->location().toStdString();
+    router()->go(QStringLiteral("/owner/crm"));
+    ASSERT_EQ(router()->location(), QStringLiteral("/owner/crm"));
+    QPointer<QWidget> crm = router()->currentStatefulShell()->branchNavigator(1)->topPage();
+    ASSERT_TRUE(crm);
+
+    // An accent change recreates every page; the location stays.
+    AccentColorPref::set(QStringLiteral("green"), *session->prefs);
+    EXPECT_TRUE(crm.isNull());
+    EXPECT_EQ(router()->location(), QStringLiteral("/owner/crm"));
+    EXPECT_TRUE(router()->currentStatefulShell()->branchNavigator(1)->topPage());
+    AccentColorPref::set(QStringLiteral("orange"), *session->prefs);
+
+    // Signing out sends the router to the login page.
+    testsupport::run(session->notifier().logout());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }))
+        << router()->location().toStdString();
+}
+
+TEST_F(GymAppTest, NavigationAndDocumentsGiveUpWhenTheRootNavigatorNeverAppears) {
+    ASSERT_TRUE(router());
+    globalNavigatorKey().detach(router()->rootNavigator());
+    app->deferredGo(QStringLiteral("/post/7"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app->lastTries() == GymApp::kNavigationTries; }, 2000));
+    testsupport::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(app->lastTries(), 20);  // no 21st try
+    EXPECT_EQ(router()->location(), QStringLiteral("/login"));
+
+    QStringList dropped;
+    QObject::connect(app.get(), &GymApp::documentDropped, app.get(), [&](const QString& p) { dropped << p; });
+    app->openDocument(QStringLiteral("/tmp/Libreria.mvdoc"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !dropped.isEmpty(); }, 2000));
+    EXPECT_EQ(app->lastTries(), GymApp::kDocumentTries);
+
+    // With the navigator back, a post link opens (it works without a session).
+    globalNavigatorKey().attach(router()->rootNavigator());
+    app->deferredGo(QStringLiteral("/post/7"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/post/7"); }, 2000));
+    EXPECT_EQ(app->lastTries(), 1);
+}
+
+TEST_F(GymAppTest, ADocumentOpenedWhileSignedOutOpensTwoSecondsAfterSignIn) {
+    QStringList opened;
+    GymApp::openBackupFile() = [&](QWidget*, core::ProviderContainer&, QString path) -> QCoro::Task<bool> {
+        opened << path;
+        co_return true;
+    };
+    FileOpenService::instance().onFileOpened = [this](const QString& path) { app->openDocument(path); };
+    app->openDocument(QStringLiteral("/tmp/first.mvdoc"));
+    app->openDocument(QStringLiteral("/tmp/second.mvdoc"));
+    testsupport::waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(opened.isEmpty());  // waits for a session; the later one replaces the first
+
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
+    testsupport::waitUntil([] { return false; }, 50);
+    clock.advance(GymApp::kPendingDocumentDelayMs - 1);
+    testsupport::waitUntil([] { return false; }, 20);
+    EXPECT_TRUE(opened.isEmpty());
+    clock.advance(1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !opened.isEmpty(); }, 2000));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/tmp/second.mvdoc")});
+
+    // Signed in: a document opens right after the next frame.
+    app->openDocument(QStringLiteral("/tmp/third.mvdoc"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return opened.size() == 2; }, 2000));
+    FileOpenService::instance().onFileOpened = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GymAppTest, TheUpdateSheetShowsTheVersionAndClosesOnLater) {
+    UpdateInfo info;
+    info.version = QStringLiteral("42");
+    info.displayVersion = QStringLiteral("1.5.0");
+    info.downloadUrl = QUrl(QStringLiteral("https://downloads.movara.fit/Movara-1.5.0.dmg"));
+    testsupport::Pending<bool> closed;
+    testsupport::start([](QWidget* c, UpdateInfo i) -> QCoro::Task<bool> {
+        co_await showUpdateAvailableSheet(c, i);
+        co_return true;
+    }(app.get(), info), closed);
+    UpdateSheet* sheet = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (sheet = app->window()->findChild<UpdateSheet*>()) != nullptr; }, 2000));
+    auto* version = sheet->findChild<QLabel*>(QStringLiteral("updateVersion"));
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(version->text().contains(QLatin1String("1.5.0")));
+    EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("updateDownload")));
+    EXPECT_FALSE(closed.done);
+    AppActionButton* later = nullptr;
+    for (auto* b : sheet->findChildren<AppActionButton*>()) {
+        if (b->label() == QStringLiteral("Più tardi")) later = b;
+    }
+    ASSERT_TRUE(later);
+    later->activate();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return closed.done; }, 3000));
+}
+
+TEST_F(GymAppTest, WithoutAnUpdateNoSheetIsShownAtStartOrAfterAWake) {
+    app.reset();
+    GymApp::Options options;  // the services connected, as in the program
+    testsupport::LogCapture logs;
+    app = std::make_unique<GymApp>(session->container(), options);
+    app->show();
+    clock.advance(GymApp::kFirstUpdateCheckMs);
+    Q_EMIT SystemWakeWatcher::instance().wakes(120000);
+    clock.advance(GymApp::kWakeUpdateCheckMs);
+    testsupport::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(app->window()->findChild<UpdateSheet*>(), nullptr);
+    EXPECT_TRUE(logs.linesContaining(QStringLiteral("[UPDATER]")).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#include "screens/social_sign_in_buttons.h"
+
+#include "icons/icon_library.h"
+#include "platform/social_sign_in.h"
+#include "screens/auth_frame.h"
+#include "signin_screen_fixture.h"
+#include "support/fake_social_sign_in.h"
+
+
+using testsupport::waitUntil;
+
+namespace {
+
+class SocialSignInButtonsTest : public testsupport::SigninScreenTest {
+protected:
+    testsupport::InstalledFakeAppleSignIn apple;
+};
+
+TEST_F(SocialSignInButtonsTest, TheAppleButtonSignsInAndHasNoActionWhileLoading) {
+    EXPECT_TRUE(IconLibrary::setIconExists(SocialSignInButtons::appleLogoName));
+    showAt(QStringLiteral("/login"));
+    auto* buttons = new SocialSignInButtons(harness->container(), true, window.get());
+    buttons->resize(360, 120);
+    buttons->show();
+    settle();
+    AuthButton* apple = buttons->appleButton();
+    EXPECT_EQ(apple->variant(), AuthButtonVariant::light);
+    EXPECT_FALSE(apple->hasAction());
+    QTest::mouseClick(apple, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(this->apple->requests.isEmpty());
+
+    this->apple->succeedWith(QStringLiteral("sub-btn"), QStringLiteral("bottone@icloud.com"));
+    buttons->setLoading(false);
+    QTest::mouseClick(apple, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return harness->state().pendingSocialSignup.has_value(); }));
+    EXPECT_EQ(this->apple->requests.size(), 1);
+    EXPECT_EQ(harness->state().pendingSocialSignup->proposedUsername, QStringLiteral("bottone"));
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+#include "support/fake_client_data.h"
+
+#include "support/fake_gym.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace fake {
+
+// File-local helpers, named so that they cannot meet another file's in a unity build.
+namespace client_demo {
+
+const QString kDemoClient = QStringLiteral("demo.client");
+
+bool isDemoClient(const GymCall& call) { return call.account && call.account->username == kDemoClient; }
+
+QString isoDay(int offsetDays) { return QDate::currentDate().addDays(offsetDays).toString(Qt::ISODate); }
+
+QString stamp(int offsetDays, const char* time) {
+    return isoDay(offsetDays) + QLatin1Char('T') + QLatin1String(time) + QLatin1Char('Z');
+}
+
+QJsonObject macro(double current, double target) { return {{"current", current}, {"target", target}}; }
+
+QJsonObject dietItem(const char* meal, int cals, const char* time) {
+    return {{"meal", QString::fromUtf8(meal)}, {"cals", cals}, {"time", QString::fromLatin1(time)}};
+}
+
+QJsonArray openingHours() {
+    QJsonArray week;
+    for (int day = 0; day < 7; ++day) {
+        if (day == 6) {
+            week.append(QJsonObject{{"day", day}, {"closed", true}});
+        } else if (day == 5) {
+            week.append(QJsonObject{{"day", day}, {"closed", false}, {"open", "09:00"}, {"close", "18:00"}});
+        } else {
+            week.append(QJsonObject{{"day", day}, {"closed", false}, {"open", "06:30"}, {"close", "23:00"}});
+        }
+    }
+    return week;
+}
+
+QJsonObject exerciseBlock(const char* name, const char* muscle, int sets, const char* reps, double weight, int rest) {
+    return {{"type", "exercise"},
+            {"name", QString::fromUtf8(name)},
+            {"muscle", QString::fromUtf8(muscle)},
+            {"sets", sets},
+            {"reps", QString::fromLatin1(reps)},
+            {"weight", weight},
+            {"rest_seconds", rest}};
+}
+
+QJsonArray pushDayBlocks() {
+    return {exerciseBlock("Panca piana", "Petto", 4, "8", 60, 120),
+            exerciseBlock("Spinte manubri inclinata", "Petto", 3, "10", 22, 90),
+            exerciseBlock("Lento avanti", "Spalle", 3, "8", 35, 90),
+            exerciseBlock("Alzate laterali", "Spalle", 3, "12-15", 8, 60),
+            exerciseBlock("Push down ai cavi", "Tricipiti", 3, "12", 25, 60)};
+}
+
+QJsonArray pullDayBlocks() {
+    return {exerciseBlock("Trazioni alla sbarra", "Dorso", 4, "6-8", 0, 120),
+            exerciseBlock("Rematore bilanciere", "Dorso", 4, "8", 55, 120),
+            exerciseBlock("Lat machine presa stretta", "Dorso", 3, "10", 50, 90),
+            exerciseBlock("Curl manubri", "Bicipiti", 3, "12", 12, 60)};
+}
+
+QJsonArray legDayBlocks() {
+    return {exerciseBlock("Squat", "Quadricipiti", 5, "5", 80, 150),
+            exerciseBlock("Stacco rumeno", "Femorali", 4, "8", 70, 120),
+            exerciseBlock("Affondi camminati", "Glutei", 3, "12", 16, 90),
+            exerciseBlock("Calf raise in piedi", "Polpacci", 4, "15", 40, 60)};
+}
+
+QJsonObject workout(const char* id, const char* title, const char* difficulty, int minutes, const QJsonArray& blocks) {
+    return {{"id", QString::fromLatin1(id)},
+            {"title", QString::fromUtf8(title)},
+            {"difficulty", QString::fromLatin1(difficulty)},
+            {"duration", QStringLiteral("%1 min").arg(minutes)},
+            {"image_url", QJsonValue::Null},
+            {"exercises", blocks},
+            {"exercise_count", blocks.size()}};
+}
+
+QJsonArray demoWorkouts() {
+    return {workout("w-push", "Spinta - Petto e spalle", "intermediate", 60, pushDayBlocks()),
+            workout("w-pull", "Tirata - Dorso e bicipiti", "intermediate", 55, pullDayBlocks()),
+            workout("w-legs", "Gambe complete", "advanced", 70, legDayBlocks())};
+}
+
+QJsonObject workoutsReply(bool demo) {
+    if (!demo) return {{"workouts", QJsonArray()}, {"splits", QJsonArray()}};
+    const QJsonObject schedule{{"0", "w-push"}, {"1", "rest"}, {"2", "w-pull"}, {"3", "rest"},
+                               {"4", "w-legs"}, {"5", "rest"}, {"6", "rest"}};
+    const QJsonObject split{{"id", "s-ppl"},  {"name", "Push Pull Legs"}, {"schedule", schedule},
+                            {"image_url", QJsonValue::Null}, {"is_active", true}};
+    return {{"workouts", demoWorkouts()}, {"splits", QJsonArray{split}}};
+}
+
+QJsonObject dietLog(bool demo) {
+    if (!demo) return {};
+    return {{"colazione", QJsonArray{dietItem("Yogurt greco con avena e mirtilli", 420, "07:45")}},
+            {"pranzo", QJsonArray{dietItem("Riso basmati con pollo e zucchine", 680, "13:10")}},
+            {"spuntino", QJsonArray{dietItem("Mela e mandorle", 210, "16:30")}}};
+}
+
+QJsonObject dietProgress(bool demo) {
+    return {{"macros",
+             QJsonObject{{"calories", macro(demo ? 1310 : 0, 2200)},
+                         {"protein", macro(demo ? 92 : 0, 150)},
+                         {"carbs", macro(demo ? 148 : 0, 250)},
+                         {"fat", macro(demo ? 38 : 0, 70)}}},
+            {"hydration", macro(demo ? 1.5 : 0, 2.5)},
+            {"weekly_health_scores", demo ? QJsonArray{72, 80, 65, 88, 91, 77, 0} : QJsonArray()},
+            {"consistency_target", 80},
+            {"diet_log", dietLog(demo)},
+            {"photos", QJsonArray()},
+            {"plan_mode", "fixed"},
+            {"diet_structure", "per_day"}};
+}
+
+QJsonObject calendarEvent(int id, int dayOffset, const char* title, const char* type, bool completed) {
+    return {{"id", id}, {"date", isoDay(dayOffset)}, {"title", QString::fromUtf8(title)},
+            {"type", QString::fromLatin1(type)}, {"completed", completed}};
+}
+
+QJsonObject clientBundle(const GymCall& call) {
+    const GymAccount& a = *call.account;
+    const bool demo = isDemoClient(call);
+    const QString gymId = a.gymIds.value(0);
+    const QJsonObject profile{{"name", a.fullName()},
+                              {"email", a.email},
+                              {"streak", demo ? 12 : 0},
+                              {"gems", demo ? 340 : 0},
+                              {"health_score", demo ? 78.5 : 0},
+                              {"weight", 63.4},
+                              {"weight_goal", 60.0},
+                              {"height_cm", 168},
+                              {"gender", "female"},
+                              {"fitness_goal", "tonificare"},
+                              {"activity_level", "moderato"},
+                              {"date_of_birth", "1994-05-17"},
+                              {"calories_target", 2200},
+                              {"protein_target", 150},
+                              {"carbs_target", 250},
+                              {"fat_target", 70},
+                              {"bio", demo ? QStringLiteral("Tre allenamenti a settimana, niente scuse.") : QString()},
+                              {"profile_picture", QJsonValue::Null},
+                              {"onboarding_completed_at", "2026-01-12T18:20:00Z"},
+                              {"gym_id", gymId}};
+    const QJsonObject trainer{{"id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
+                              {"name", "Marco Bianchi"},
+                              {"profile_picture", QJsonValue::Null}};
+    const QJsonObject nutritionist{{"id", "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"}, {"name", "Francesca Ferrari"}};
+    const QJsonObject gym{{"id", gymId}, {"name", QStringLiteral("Movara Fitness Milano")}, {"opening_hours", openingHours()}};
+    const QJsonArray pushBlocks = pushDayBlocks();
+    QJsonObject bundle{{"profile", profile},
+                       {"gym", gym},
+                       {"gym_entity_id", gymId},
+                       {"has_active_gym_subscription", true},
+                       {"can_book_courses", true},
+                       {"exercise_video_source", "trainer"},
+                       {"progress", dietProgress(demo)}};
+    if (demo) {
+        bundle.insert("trainer", trainer);
+        bundle.insert("nutritionist", nutritionist);
+        bundle.insert("todays_workout", workout("w-push", "Spinta - Petto e spalle", "intermediate", 60, pushBlocks));
+        bundle.insert("calendar",
+                      QJsonObject{{"events", QJsonArray{calendarEvent(501, -2, "Gambe complete", "workout", true),
+                                                        calendarEvent(502, 0, "Spinta - Petto e spalle", "workout", false),
+                                                        calendarEvent(503, 2, "Sessione con Marco", "appointment", false),
+                                                        calendarEvent(504, 3, "Pilates", "course", false)}}});
+    } else {
+        bundle.insert("calendar", QJsonObject{{"events", QJsonArray()}});
+    }
+    return bundle;
+}
+
+QJsonObject upcomingDays(bool demo) {
+    QJsonArray days;
+    const char* plan[7] = {"w-push", nullptr, "w-pull", nullptr, "w-legs", nullptr, nullptr};
+    for (int i = 0; i < 7; ++i) {
+        const QDate date = QDate::currentDate().addDays(i);
+        const int weekday = date.dayOfWeek() - 1;
+        const char* id = demo ? plan[weekday] : nullptr;
+        days.append(QJsonObject{{"date", date.toString(Qt::ISODate)},
+                                {"workout_id", id ? QJsonValue(QString::fromLatin1(id)) : QJsonValue("rest")},
+                                {"is_rest", id == nullptr}});
+    }
+    return {{"days", days}};
+}
+
+QJsonObject weeklyMealPlan(bool demo) {
+    QJsonArray plan;
+    if (demo) {
+        const char* meals[4][2] = {{"colazione", "Porridge proteico con banana"},
+                                   {"pranzo", "Pasta integrale al tonno e pomodorini"},
+                                   {"spuntino", "Skyr con noci"},
+                                   {"cena", "Salmone al forno con patate e insalata"}};
+        const int cals[4] = {450, 720, 230, 650};
+        int id = 9100;
+        for (int day = 0; day < 7; ++day) {
+            for (int m = 0; m < 4; ++m) {
+                plan.append(QJsonObject{{"id", id++},
+                                        {"day_of_week", day},
+                                        {"meal_type", QString::fromLatin1(meals[m][0])},
+                                        {"meal_name", QString::fromUtf8(meals[m][1])},
+                                        {"calories", cals[m]},
+                                        {"alternative_index", 0}});
+            }
+        }
+    }
+    return {{"plan", plan}, {"active_plan", demo ? QJsonValue(QJsonObject{{"name", "Piano Giulia - definizione"}}) : QJsonValue()},
+            {"diet_structure", "per_day"}};
+}
+
+QJsonArray notifications(bool demo) {
+    if (!demo) return {};
+    return {QJsonObject{{"id", "n-301"}, {"type", "friend_request"}, {"title", "Nuova richiesta di amicizia"},
+                        {"body", "Sara Conti vuole aggiungerti agli amici"}, {"read", false},
+                        {"created_at", stamp(0, "08:12:00")}},
+            QJsonObject{{"id", "n-300"}, {"type", "workout_assigned"}, {"title", "Nuovo allenamento"},
+                        {"body", "Marco ti ha assegnato \"Gambe complete\""}, {"read", false},
+                        {"created_at", stamp(-1, "17:40:00")}},
+            QJsonObject{{"id", "n-299"}, {"type", "appointment_confirmed"}, {"title", "Appuntamento confermato"},
+                        {"body", "Sessione con Marco confermata"}, {"read", false},
+                        {"created_at", stamp(-2, "10:05:00")}},
+            QJsonObject{{"id", "n-298"}, {"type", "post_like"}, {"title", "Mi piace"},
+                        {"body", "A Luca piace il tuo post"}, {"read", true},
+                        {"created_at", stamp(-4, "19:22:00")}}};
+}
+
+QJsonArray conversations(bool demo) {
+    if (!demo) return {};
+    return {QJsonObject{{"id", "c-11"}, {"other_user_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
+                        {"other_username", "demo.trainer"}, {"other_name", "Marco Bianchi"},
+                        {"last_message", "Ottimo lavoro oggi, domani scarico!"}, {"unread_count", 2},
+                        {"updated_at", stamp(0, "09:30:00")}, {"is_group", false}},
+            QJsonObject{{"id", "c-12"}, {"other_user_id", "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"},
+                        {"other_username", "demo.nutri"}, {"other_name", "Francesca Ferrari"},
+                        {"last_message", "Ti ho aggiornato il piano della settimana"}, {"unread_count", 0},
+                        {"updated_at", stamp(-1, "14:02:00")}, {"is_group", false}}};
+}
+
+QJsonArray appointments(bool demo) {
+    if (!demo) return {};
+    return {QJsonObject{{"id", "a-71"}, {"trainer_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
+                        {"trainer_name", "Marco Bianchi"}, {"date", isoDay(2)}, {"start_time", "18:30"},
+                        {"duration", 60}, {"status", "confirmed"}, {"notes", "Tecnica dello stacco"}}};
+}
+
+QJsonObject leaderboard(const GymCall& call) {
+    const bool demo = isDemoClient(call);
+    const QJsonArray entries{
+        QJsonObject{{"rank", 1}, {"username", "sara.conti"}, {"name", "Sara Conti"}, {"points", 1280}},
+        QJsonObject{{"rank", 2}, {"username", "demo.client"}, {"name", "Giulia Rossi"}, {"points", demo ? 1145 : 0}},
+        QJsonObject{{"rank", 3}, {"username", "luca.moretti"}, {"name", "Luca Moretti"}, {"points", 990}}};
+    return {{"entries", entries}, {"my_rank", demo ? 2 : QJsonValue()}, {"period", "month"}};
+}
+
+// The members of a gym: the gym's accounts, plus two regulars per gym.
+QJsonArray gymMembers(FakeGym& gym, const QString& gymId) {
+    QJsonArray members;
+    for (const GymAccount& a : gym.accounts()) {
+        if (!a.gymIds.contains(gymId) || a.role != QLatin1String("client")) continue;
+        members.append(QJsonObject{{"id", a.userId}, {"username", a.username}, {"name", a.fullName()}});
+    }
+    const QString city = gymId == QLatin1String("g2") ? QStringLiteral("torino") : QStringLiteral("milano");
+    members.append(QJsonObject{{"id", QString(gymId + QStringLiteral("-m1"))}, {"username", QString("sara." + city)}, {"name", "Sara Conti"}});
+    members.append(QJsonObject{{"id", QString(gymId + QStringLiteral("-m2"))}, {"username", QString("luca." + city)}, {"name", "Luca Moretti"}});
+    return members;
+}
+
+int unreadMessages(const GymCall& call) {
+    int n = 0;
+    for (const QJsonValue& c : conversations(isDemoClient(call))) n += c.toObject().value("unread_count").toInt();
+    return n;
+}
+
+}  // namespace client_demo
+
+void addClientDemoRoutes(FakeGym& gym) {
+    using namespace client_demo;
+    gym.route("GET", "/api/client/data", [](const GymCall& call) { return Reply::json(clientBundle(call)); });
+    gym.route("GET", "/api/client/workouts",
+              [](const GymCall& call) { return Reply::json(workoutsReply(isDemoClient(call))); });
+    gym.route("GET", "/api/client/workouts/:id", [](const GymCall& call) {
+        for (const QJsonValue& w : demoWorkouts())
+            if (w.toObject().value("id").toString() == call.param("id")) return Reply::json(w);
+        return Reply::detail(404, QStringLiteral("Workout not found"));
+    });
+    gym.route("GET", "/api/client/schedule/upcoming",
+              [](const GymCall& call) { return Reply::json(upcomingDays(isDemoClient(call))); });
+    gym.route("GET", "/api/client/diet-log/:date", [](const GymCall& call) {
+        QJsonObject reply = dietProgress(isDemoClient(call) && call.param("date") == isoDay(0));
+        reply.insert("date", call.param("date"));
+        return Reply::json(reply);
+    });
+    gym.route("GET", "/api/client/weekly-meal-plan",
+              [](const GymCall& call) { return Reply::json(weeklyMealPlan(isDemoClient(call))); });
+    gym.route("GET", "/api/notifications", [](const GymCall& call) { return Reply::json(notifications(isDemoClient(call))); });
+    gym.route("GET", "/api/messages/conversations",
+              [](const GymCall& call) { return Reply::json(conversations(isDemoClient(call))); });
+    gym.route("GET", "/api/messages/unread-count",
+              [](const GymCall& call) { return Reply::json(QJsonObject{{"unread_count", unreadMessages(call)}}); });
+    gym.route("GET", "/api/client/appointments",
+              [](const GymCall& call) { return Reply::json(appointments(isDemoClient(call))); });
+    gym.route("GET", "/api/leaderboard/data", [](const GymCall& call) { return Reply::json(leaderboard(call)); });
+    gym.route("GET", "/api/client/gym-members", [&gym](const GymCall& call) {
+        const QString gymId = call.request.queryValue("gym_id").value_or(call.account->gymIds.value(0));
+        return Reply::json(gymMembers(gym, gymId));
+    });
+}
+
+}  // namespace fake

@@ -1,0 +1,87 @@
+#include "support/session_harness.h"
+
+#include "config/api_config.h"
+#include "core/box_store.h"
+#include "core/prefs.h"
+#include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
+#include "providers/session_providers.h"
+#include "services/local_db.h"
+#include "services/persistent_cache.h"
+#include "support/fake_backend.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_hosted_db.h"
+#include "support/memory_secure_store.h"
+#include "support/test_util.h"
+
+namespace testsupport {
+
+SessionHarness::SessionHarness(fake::FakeBackend& backend, core::Clock* clock)
+    : secure(std::make_shared<MemorySecureStore>()),
+      hostedDb(std::make_shared<FakeHostedDb>()),
+      connectivity(std::make_shared<FakeConnectivity>()),
+      m_backend(backend),
+      m_clock(clock) {
+    ApiConfig::setBaseUrl(backend.baseUrl());
+    const QString root = freshDir(QStringLiteral("session"));
+    m_prefsPath = root + QStringLiteral("/prefs.ini");
+    m_boxDir = root + QStringLiteral("/boxes");
+    run(hostedDb->start());
+    restart();
+}
+
+SessionHarness::~SessionHarness() {
+    stop();
+    ApiConfig::setBaseUrl({});
+}
+
+void SessionHarness::restart() {
+    stop();
+    prefs = std::make_shared<core::Prefs>(m_prefsPath);
+    m_boxes = std::make_unique<core::BoxStore>(m_boxDir);
+    m_localDb = std::make_unique<LocalDb>(*m_boxes);
+    run(m_localDb->init());
+    m_cache = std::make_unique<PersistentCache>(*m_boxes, m_clock);
+    m_container = std::make_unique<core::ProviderContainer>(
+        std::initializer_list<core::Override>{
+            core::override(secureStoreProvider, std::shared_ptr<platform::SecureStore>(secure)),
+            core::override(prefsProvider, prefs),
+            core::override(hostedDbProvider, std::shared_ptr<platform::HostedDb>(hostedDb)),
+            core::override(connectivityProvider, std::shared_ptr<platform::Connectivity>(connectivity)),
+            core::override(boxStoreProvider, m_boxes.get()),
+            core::override(localDbProvider, m_localDb.get()),
+            core::override(persistentCacheProvider, m_cache.get()),
+        },
+        m_clock);
+}
+
+void SessionHarness::stop() {
+    m_container.reset();
+    m_cache.reset();
+    m_localDb.reset();
+    m_boxes.reset();
+    prefs.reset();
+}
+
+AuthNotifier& SessionHarness::notifier() {
+    return m_container->notifier(authProvider);
+}
+
+AuthState SessionHarness::state() {
+    return m_container->read(authProvider);
+}
+
+AuthState SessionHarness::settled() {
+    waitUntil([&] {
+        const AuthStatus s = state().status;
+        return s != AuthStatus::initial && s != AuthStatus::loading;
+    });
+    return state();
+}
+
+bool SessionHarness::signIn(const QString& username, const QString& password) {
+    run(notifier().login(username, password));
+    return state().status == AuthStatus::authenticated;
+}
+
+}  // namespace testsupport

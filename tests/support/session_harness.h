@@ -1,0 +1,65 @@
+#pragma once
+// A program run over real stores in a temporary folder, talking to the fake
+// backend: a provider container whose secure store, preferences, hosted
+// database, connectivity, boxes and cache are the test's. `restart()`
+// starts a new run over the same stores.
+
+#include "core/clock.h"
+#include "core/provider_container.h"
+#include "providers/auth_state.h"
+
+#include <QString>
+#include <memory>
+
+namespace core {
+class BoxStore;
+class Prefs;
+}
+class LocalDb;
+class PersistentCache;
+class AuthNotifier;
+
+namespace fake {
+class FakeBackend;
+}
+
+namespace testsupport {
+
+class MemorySecureStore;
+class FakeHostedDb;
+class FakeConnectivity;
+
+class SessionHarness {
+public:
+    // The backend must be listening; its URL becomes the program's base URL.
+    SessionHarness(fake::FakeBackend& backend, core::Clock* clock = nullptr);
+    ~SessionHarness();
+
+    void restart();
+    void stop();
+
+    core::ProviderContainer& container() { return *m_container; }
+    AuthNotifier& notifier();
+    AuthState state();
+    // Waits until the session restore at start has ended.
+    AuthState settled();
+    // Signs in with the demo password; answers whether the session is authenticated.
+    bool signIn(const QString& username, const QString& password = QStringLiteral("demo1234"));
+
+    std::shared_ptr<MemorySecureStore> secure;
+    std::shared_ptr<FakeHostedDb> hostedDb;
+    std::shared_ptr<FakeConnectivity> connectivity;
+    std::shared_ptr<core::Prefs> prefs;
+
+private:
+    fake::FakeBackend& m_backend;
+    core::Clock* m_clock;
+    QString m_prefsPath;
+    QString m_boxDir;
+    std::unique_ptr<core::BoxStore> m_boxes;
+    std::unique_ptr<LocalDb> m_localDb;
+    std::unique_ptr<PersistentCache> m_cache;
+    std::unique_ptr<core::ProviderContainer> m_container;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,276 @@
+#include "widgets/app_dialogs.h"
+
+#include "config/desktop_layout.h"
+#include "support/test_util.h"
+#include "widgets/app_button.h"
+#include "widgets/app_sheets.h"
+#include "widgets/overlay_fixture.h"
+#include "widgets/overlay_host.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+namespace {
+
+// A content view of a fixed preferred size.
+QWidget* block(int w, int h, const QString& name = QStringLiteral("content")) {
+    auto* b = new QWidget;
+    b->setObjectName(name);
+    b->setMinimumSize(w, h);
+    return b;
+}
+
+class AppDialogsTest : public testsupport::OverlayWindowTest {
+protected:
+    void TearDown() override {
+        SidePanelLookup::setResolver(nullptr);
+        OverlayWindowTest::TearDown();
+    }
+    void finish() {
+        // The awaiting task resumes on the next turn of the event loop.
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    AppDialogOptions<bool> yesNo(bool barrierDismissible) {
+        AppDialogOptions<bool> o;
+        o.barrierDismissible = barrierDismissible;
+        o.actionsBuilder = [](const DialogRoute<bool>& route) {
+            auto* yes = new AppActionButton(QStringLiteral("Sì"), [route] { route.pop(true); });
+            yes->setObjectName(QStringLiteral("yes"));
+            return QList<QWidget*>{yes};
+        };
+        return o;
+    }
+    OverlayHost* host() { return OverlayHost::of(window.get()); }
+};
+
+TEST_F(AppDialogsTest, ResultArrivesThroughAwaitAndIsNoneWhenDismissed) {
+    enum class Close { action, closeButton, barrier, escape };
+    const struct {
+        Close how;
+        std::optional<bool> expected;
+    } rows[] = {{Close::action, true}, {Close::closeButton, std::nullopt}, {Close::barrier, std::nullopt},
+                {Close::escape, std::nullopt}};
+    for (const auto& r : rows) {
+        testsupport::Pending<std::optional<bool>> pending;
+        testsupport::start(showAppDialog<bool>(window.get(), QStringLiteral("Eliminare?"), block(200, 60), yesNo(true)),
+                           pending);
+        settle();
+        ASSERT_FALSE(pending.done);
+        auto* box = find<AppDialogBox>(QStringLiteral("appDialogBox"));
+        ASSERT_NE(box, nullptr);
+        switch (r.how) {
+        case Close::action:
+            clickOn(find<QWidget>(QStringLiteral("yes")));
+            break;
+        case Close::closeButton:
+            clickOn(find<QWidget>(QStringLiteral("appCloseButton")));
+            break;
+        case Close::barrier:
+            clickAt({5, 5});
+            break;
+        case Close::escape:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            break;
+        }
+        finish();
+        ASSERT_TRUE(pending.done) << int(r.how);
+        EXPECT_EQ(*pending.value, r.expected) << int(r.how);
+        EXPECT_TRUE(host()->entries().isEmpty());
+    }
+}
+
+TEST_F(AppDialogsTest, NonDismissibleDialogHasNoCloseButtonAndIgnoresBarrier) {
+    testsupport::Pending<std::optional<bool>> pending;
+    testsupport::start(showAppDialog<bool>(window.get(), QStringLiteral("Aggiornamento"), block(200, 60), yesNo(false)),
+                       pending);
+    settle();
+    EXPECT_EQ(find<QWidget>(QStringLiteral("appCloseButton")), nullptr);
+    clickAt({5, 5});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    finish();
+    EXPECT_FALSE(pending.done);
+    ASSERT_EQ(host()->entries().size(), 1);
+    clickOn(find<QWidget>(QStringLiteral("yes")));
+    finish();
+    ASSERT_TRUE(pending.done);
+    EXPECT_EQ(*pending.value, std::optional<bool>(true));
+}
+
+TEST_F(AppDialogsTest, EmptyActionsHaveNoActionRow) {
+    testsupport::Pending<std::optional<int>> pending;
+    testsupport::start(showAppDialog<int>(window.get(), QStringLiteral("Info"), block(200, 60)), pending);
+    settle();
+    auto* box = find<AppDialogBox>(QStringLiteral("appDialogBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(find<QWidget>(QStringLiteral("appDialogActions")), nullptr);
+    EXPECT_EQ(find<QWidget>(QStringLiteral("appDialogActionsSeparator")), nullptr);
+    EXPECT_EQ(box->findChild<QWidget*>(QStringLiteral("appDialogBodyInner"))->layout()->contentsMargins().bottom(), 20);
+    EXPECT_LE(box->width(), 440);
+    // The window going away ends the dialog with no value.
+    window.reset();
+    finish();
+    ASSERT_TRUE(pending.done);
+    EXPECT_EQ(*pending.value, std::nullopt);
+}
+
+TEST_F(AppDialogsTest, WideActionRowScrollsAndShowsItsRightEnd) {
+    AppDialogOptions<QString> o;
+    for (int i = 0; i < 6; ++i) {
+        auto* b = new QPushButton(QStringLiteral("Azione numero %1").arg(i));
+        b->setMinimumWidth(140);
+        o.actions.append(b);
+    }
+    testsupport::Pending<std::optional<QString>> pending;
+    testsupport::start(showAppDialog<QString>(window.get(), QStringLiteral("Scegli"), block(200, 60), o), pending);
+    settle();
+    auto* box = find<AppDialogBox>(QStringLiteral("appDialogBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->width(), 440);
+    QScrollArea* row = box->actionsScroll();
+    ASSERT_NE(row, nullptr);
+    EXPECT_GT(row->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(row->horizontalScrollBar()->value(), row->horizontalScrollBar()->maximum());
+    // A plain action list closes the dialog from inside.
+    EXPECT_TRUE(OverlayRoute::pop(o.actions.last(), QStringLiteral("ultima")));
+    finish();
+    EXPECT_EQ(*pending.value, std::optional<QString>(QStringLiteral("ultima")));
+}
+
+TEST_F(AppDialogsTest, ConfirmDialogAnswersBothWays) {
+    for (const bool confirm : {true, false}) {
+        testsupport::Pending<std::optional<bool>> pending;
+        testsupport::start(showConfirmDialog(window.get(), QStringLiteral("Eliminare?"), QStringLiteral("Sicuro?")),
+                           pending);
+        settle();
+        clickOn(find<QWidget>(confirm ? QStringLiteral("appDialogConfirm") : QStringLiteral("appDialogCancel")));
+        finish();
+        ASSERT_TRUE(pending.done);
+        EXPECT_EQ(*pending.value, std::optional<bool>(confirm));
+    }
+}
+
+TEST_F(AppDialogsTest, DialogFromTheSidePanelStaysInside) {
+    auto* panel = new QWidget(window.get());
+    panel->setGeometry(400, 0, 400, 600);
+    panel->show();
+    auto* inside = new QWidget(panel);
+    SidePanelLookup::setResolver([panel](QWidget* ctx) { return panel->isAncestorOf(ctx) ? panel : nullptr; });
+    testsupport::Pending<std::optional<bool>> a, b;
+    testsupport::start(showAppDialog<bool>(inside, QStringLiteral("Nel pannello"), block(100, 40), yesNo(true)), a);
+    testsupport::start(showAppDialog<bool>(window.get(), QStringLiteral("Fuori"), block(100, 40), yesNo(true)), b);
+    settle();
+    EXPECT_EQ(OverlayHost::ofArea(panel)->entries().size(), 1);
+    EXPECT_EQ(host()->entries().size(), 1);
+    EXPECT_NE(OverlayHost::ofArea(panel), host());
+    window.reset();
+    finish();
+    EXPECT_TRUE(a.done && b.done);
+}
+
+TEST_F(AppDialogsTest, SheetBecomesCentredCardFrom600) {
+    const struct {
+        int width;
+        bool centerOnDesktop;
+        bool forceCenter;
+        const char* expected;
+    } rows[] = {{599, true, false, "appBottomSheet"},
+                {600, true, false, "appCenteredSheet"},
+                {1200, false, false, "appBottomSheet"},
+                {400, false, true, "appCenteredSheet"}};
+    for (const auto& r : rows) {
+        window->resize(r.width, 700);
+        settle();
+        AppSheetOptions o;
+        o.centerOnDesktop = r.centerOnDesktop;
+        o.forceCenter = r.forceCenter;
+        testsupport::Pending<std::optional<int>> pending;
+        testsupport::start(showAppBottomSheet<int>(
+                               window.get(), [](const DialogRoute<int>&) { return block(300, 2000); }, Qt::darkGray, o),
+                           pending);
+        settle();
+        auto* sheet = find<QWidget>(QString::fromLatin1(r.expected));
+        ASSERT_NE(sheet, nullptr) << r.width;
+        if (QLatin1String(r.expected) == QLatin1String("appBottomSheet")) {
+            EXPECT_EQ(sheet->geometry().bottom(), 699) << r.width;
+            EXPECT_LE(sheet->height(), 700 * 9 / 16);
+        } else {
+            EXPECT_LE(sheet->width(), 560);
+            EXPECT_LE(sheet->height(), int(700 * 0.85));
+            EXPECT_EQ(sheet->findChild<QScrollArea*>(QStringLiteral("appSheetScroll")) != nullptr, r.forceCenter);
+        }
+        clickAt({2, 2});  // dismissible by default
+        finish();
+        ASSERT_TRUE(pending.done) << r.width;
+        EXPECT_EQ(*pending.value, std::nullopt);
+    }
+}
+
+TEST_F(AppDialogsTest, BottomSheetClosesOnALongDragDownOnly) {
+    const struct {
+        bool enableDrag;
+        int drag;
+        bool closes;
+    } rows[] = {{true, 40, false}, {true, 200, true}, {false, 200, false}};
+    for (const auto& r : rows) {
+        AppSheetOptions o;
+        o.enableDrag = r.enableDrag;
+        testsupport::Pending<std::optional<int>> pending;
+        testsupport::start(showAppBottomSheet<int>(
+                               window.get(), [](const DialogRoute<int>&) { return block(300, 240); }, Qt::darkGray, o),
+                           pending);
+        settle();
+        auto* sheet = find<QWidget>(QStringLiteral("appBottomSheet"));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->height(), 240);
+        const QPoint grip(400, sheet->geometry().top() + 5);
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mouseMove(window->windowHandle(), grip + QPoint(0, r.drag));
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, r.drag));
+        finish();
+        EXPECT_EQ(pending.done, r.closes) << r.drag << r.enableDrag;
+        if (!r.closes) {
+            EXPECT_EQ(sheet->geometry().bottom(), 599) << "back in place";
+            clickAt({2, 2});
+            finish();
+        }
+        ASSERT_TRUE(pending.done);
+        EXPECT_EQ(*pending.value, std::nullopt);
+    }
+}
+
+TEST_F(AppDialogsTest, ComposerStaysWithinItsHeightsAndRightOfTheSidebar) {
+    const double sidebar = desktopSidebarWidth().value();
+    const struct {
+        int windowHeight;
+        int maxCard;
+    } rows[] = {{1000, 800}, {500, 500}, {700, 644}};
+    for (const auto& r : rows) {
+        window->resize(1200, r.windowHeight);
+        settle();
+        testsupport::Pending<std::optional<int>> pending;
+        testsupport::start(showComposerDialog<int>(window.get(), block(600, 3000), QStringLiteral("Nuovo post"), 720),
+                           pending);
+        settle();
+        auto* card = find<QWidget>(QStringLiteral("appComposerCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->height(), r.maxCard) << r.windowHeight;
+        EXPECT_EQ(card->width(), 720);
+        EXPECT_GE(card->mapTo(window.get(), QPoint(0, 0)).x(), int(sidebar));
+        // The sidebar does not react; the dimmed page closes the card.
+        clickAt({int(sidebar) / 2, 10});
+        finish();
+        EXPECT_FALSE(pending.done);
+        clickAt({int(sidebar) + 5, 5});
+        finish();
+        ASSERT_TRUE(pending.done);
+        EXPECT_EQ(*pending.value, std::nullopt);
+    }
+    EXPECT_DOUBLE_EQ(composerMaxHeight(1000), 800);
+    EXPECT_DOUBLE_EQ(composerMaxHeight(500), 500);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include "widgets/app_toast.h"
+
+#include "core/navigator_key.h"
+#include "widgets/overlay_fixture.h"
+#include "widgets/overlay_host.h"
+#include "widgets/recording_sounds.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+using namespace toast_timing;
+
+class AppToastTest : public testsupport::OverlayWindowTest {
+protected:
+    void SetUp() override {
+        OverlayWindowTest::SetUp();
+        AppSounds::setBackend(&sounds);
+    }
+    void TearDown() override {
+        OverlayWindowTest::TearDown();
+        settle();
+        AppSounds::setBackend(nullptr);
+    }
+    OverlayHost* host() { return OverlayHost::of(window.get()); }
+    QString shownMessage() {
+        QWidget* toast = currentAppToast();
+        auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return label ? label->text() : QString();
+    }
+    ToastOptions withAction(std::function<void()> onAction) {
+        ToastOptions o;
+        o.actionLabel = QStringLiteral("Annulla");
+        o.onAction = std::move(onAction);
+        return o;
+    }
+    testsupport::RecordingSoundBackend sounds;
+};
+
+TEST_F(AppToastTest, NewToastReplacesTheOldAtOnce) {
+    showAppToast(window.get(), QStringLiteral("Primo"));
+    QWidget* first = currentAppToast();
+    ASSERT_NE(first, nullptr);
+    clock.advance(100);
+    showAppToast(window.get(), QStringLiteral("Secondo"));
+    EXPECT_EQ(host()->entries().size(), 1);
+    EXPECT_EQ(shownMessage(), QStringLiteral("Secondo"));
+    EXPECT_FALSE(host()->contains(first));
+    // The second one lives its whole life, then nothing remains.
+    clock.advance(enterMs + shownMs + exitMs);
+    EXPECT_EQ(currentAppToast(), nullptr);
+    EXPECT_TRUE(host()->entries().isEmpty());
+}
+
+TEST_F(AppToastTest, StaleTimerNeverRemovesTheNewerToast) {
+    showAppToast(window.get(), QStringLiteral("Vecchio"));
+    clock.advance(1000);
+    showAppToast(window.get(), QStringLiteral("Nuovo"));
+    QWidget* newer = currentAppToast();
+    // The old one's wait and exit would have ended here.
+    clock.advance(enterMs + shownMs + exitMs - 1000 + 50);
+    EXPECT_EQ(currentAppToast(), newer);
+    EXPECT_TRUE(host()->contains(newer));
+    clock.advance(1000 - 50);
+    EXPECT_EQ(currentAppToast(), nullptr);
+    EXPECT_TRUE(host()->entries().isEmpty());
+}
+
+TEST_F(AppToastTest, ShownTimeDependsOnTheAction) {
+    const struct {
+        bool action;
+        int shown;
+    } rows[] = {{false, shownMs}, {true, shownWithActionMs}};
+    for (const auto& r : rows) {
+        ToastOptions o = r.action ? withAction([] {}) : ToastOptions{};
+        showAppToast(window.get(), QStringLiteral("Profilo aggiornato"), o);
+        QWidget* toast = currentAppToast();
+        clock.advance(enterMs + r.shown + exitMs - 1);
+        EXPECT_TRUE(host()->contains(toast)) << r.action;
+        clock.advance(1);
+        EXPECT_FALSE(host()->contains(toast)) << r.action;
+        EXPECT_EQ(currentAppToast(), nullptr);
+        EXPECT_EQ(toast->findChild<QWidget*>(QStringLiteral("appToastAction")) != nullptr, r.action);
+    }
+}
+
+TEST_F(AppToastTest, ActionTapRunsAtOnceAndStartsOneExit) {
+    int runs = 0;
+    showAppToast(window.get(), QStringLiteral("Eliminato"), withAction([&runs] { ++runs; }));
+    QWidget* toast = currentAppToast();
+    clock.advance(enterMs + 500);
+    auto* action = toast->findChild<QWidget*>(QStringLiteral("appToastAction"));
+    ASSERT_NE(action, nullptr);
+    clickOn(action);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(host()->contains(toast));  // still fading out
+    clock.advance(exitMs / 2);
+    clickOn(action);
+    clock.advance(exitMs / 2);
+    EXPECT_FALSE(host()->contains(toast)) << "the second tap did not restart the exit";
+}
+
+TEST_F(AppToastTest, ActionWithoutLabelIsUnreachable) {
+    int runs = 0;
+    ToastOptions o;
+    o.onAction = [&runs] { ++runs; };
+    showAppToast(window.get(), QStringLiteral("Salvato"), o);
+    QWidget* toast = currentAppToast();
+    EXPECT_EQ(toast->findChild<QWidget*>(QStringLiteral("appToastAction")), nullptr);
+    clickOn(toast);
+    clock.advance(enterMs + shownMs + exitMs);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(AppToastTest, ErrorSoundOnlyForErrorsAndMountedOverlays) {
+    ToastOptions error;
+    error.isError = true;
+    showAppToast(window.get(), QStringLiteral("Salvato"));
+    EXPECT_TRUE(sounds.plays.isEmpty());
+    showAppToast(window.get(), QStringLiteral("Errore di rete"), error);
+    EXPECT_EQ(sounds.playedIds(), QStringList{QStringLiteral("mv_sound_errore")});
+    EXPECT_EQ(shownMessage(), QStringLiteral("Errore di rete"));
+
+    clock.advance(5000);
+    QPointer<OverlayHost> gone = host();
+    gone->unmount();
+    showAppToastIn(gone, QStringLiteral("Errore"), error);
+    showAppToastIn(nullptr, QStringLiteral("Errore"), error);
+    EXPECT_EQ(sounds.plays.size(), 1);
+    EXPECT_EQ(currentAppToast(), nullptr);
+}
+
+TEST_F(AppToastTest, GlobalToastNeedsTheRootNavigator) {
+    ASSERT_FALSE(globalNavigatorKey().isAttached());
+    showAppToastGlobal(QStringLiteral("Link non disponibile"));
+    EXPECT_EQ(currentAppToast(), nullptr);
+
+    auto* navigator = new QWidget(window.get());
+    globalNavigatorKey().attach(navigator);
+    showAppToastGlobal(QStringLiteral("Link non disponibile"), true);
+    globalNavigatorKey().detach(navigator);
+    EXPECT_EQ(shownMessage(), QStringLiteral("Link non disponibile"));
+    EXPECT_TRUE(host()->contains(currentAppToast()));
+    EXPECT_EQ(sounds.plays.size(), 1);
+}
+
+TEST_F(AppToastTest, PlainToastLetsClicksThroughAndSitsAboveTheBottom) {
+    showAppToast(window.get(), QStringLiteral("Profilo aggiornato"));
+    QWidget* toast = currentAppToast();
+    auto* label = toast->findChild<QLabel*>(QStringLiteral("appToastMessage"));
+    const QRect labelRect(label->mapTo(window.get(), QPoint(0, 0)), label->size());
+    EXPECT_LT(labelRect.bottom(), 600 - 86);
+    EXPECT_NEAR(toast->geometry().center().x(), 400, 1);  // the pill is centred
+    EXPECT_TRUE(label->isVisible());
+
+    auto* below = new QPushButton(QStringLiteral("sotto"), window.get());
+    below->setGeometry(labelRect.adjusted(-4, -4, 4, 4));
+    below->show();
+    settle();
+    QSignalSpy clicks(below, &QPushButton::clicked);
+    clickAt(labelRect.center());
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(AppToastTest, EmptyAndLongMessagesStayInsideTheWindow) {
+    showAppToast(window.get(), QString());
+    QWidget* toast = currentAppToast();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_GT(toast->width(), 16);
+    const QString longText = QStringLiteral("Una frase molto lunga ").repeated(20);
+    showAppToast(window.get(), longText);
+    auto* label = currentAppToast()->findChild<QLabel*>(QStringLiteral("appToastMessage"));
+    const QRect r(label->mapTo(window.get(), QPoint(0, 0)), label->size());
+    EXPECT_GE(r.left(), 16 + 16);
+    EXPECT_LE(r.right(), 800 - 16 - 16);
+    EXPECT_GT(r.height(), 2 * label->fontMetrics().height());  // wrapped
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "widgets/file_pickers.h"
+
+#include "support/test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FilePickersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = testsupport::freshDir(QStringLiteral("pickers"));
+        setFileDialogForTesting([this](const FileDialogRequest& r) {
+            requests.push_back(r);
+            return answer;
+        });
+    }
+    void TearDown() override { setFileDialogForTesting({}); }
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // A file of size bytes without writing them (sparse).
+    QString sized(const QString& name, qint64 size) {
+        const QString path = dir + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.resize(size));
+        return path;
+    }
+    // A chosen name that cannot be read as a file (a folder of that name).
+    QString unreadable(const QString& name) {
+        const QString path = dir + QLatin1Char('/') + name;
+        EXPECT_TRUE(QDir().mkpath(path));
+        return path;
+    }
+
+    QString dir;
+    QStringList answer;
+    std::vector<FileDialogRequest> requests;
+};
+
+}  // namespace
+
+TEST_F(FilePickersTest, EachPickerOffersItsOwnFilter) {
+    struct Case {
+        const char* name;
+        std::function<void()> pick;
+        QStringList extensions;
+        bool multiple;
+    } cases[] = {
+        {"image", [] { pickImageCompat(); }, file_pickers::imageExtensions, false},
+        {"images", [] { pickMultiImageCompat(); }, file_pickers::imageExtensions, true},
+        {"video", [] { pickVideoCompat(); }, {"mp4", "mov", "webm", "avi"}, false},
+        {"audio", [] { pickAudioCompat(); }, file_pickers::audioExtensions, false},
+        {"certificate", [] { pickCertFileDesktop(); }, {"pdf", "jpg", "jpeg", "png"}, false},
+    };
+    for (const auto& c : cases) {
+        requests.clear();
+        c.pick();
+        ASSERT_EQ(requests.size(), 1u) << c.name;
+        EXPECT_EQ(requests[0].extensions, c.extensions) << c.name;
+        EXPECT_EQ(requests[0].multiple, c.multiple) << c.name;
+        for (const auto& e : c.extensions) EXPECT_TRUE(requests[0].filter.contains("*." + e)) << c.name << " " << e.toStdString();
+        EXPECT_FALSE(requests[0].filter.contains("*.mkv")) << c.name;
+    }
+}
+
+TEST_F(FilePickersTest, CancellingGivesNoneOrAnEmptyList) {
+    answer = {};
+    EXPECT_FALSE(pickImageCompat());
+    EXPECT_TRUE(pickMultiImageCompat().isEmpty());
+    EXPECT_FALSE(pickVideoCompat());
+    EXPECT_FALSE(pickAudioCompat());
+    EXPECT_FALSE(pickCertFileDesktop());
+}
+
+TEST_F(FilePickersTest, ImagesAndAudioComeBackWithTheirBytesAndNames) {
+    const QByteArray a = "png-bytes-a", b = "png-bytes-b", sound = "ogg-bytes";
+    answer = {write("a.png", a)};
+    const auto one = pickImageCompat(50, 100, 100);  // quality and size are not applied
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->bytes, a);
+    EXPECT_EQ(one->name, "a.png");
+
+    answer = {write("b.JPG", b), unreadable("locked.png"), write("a.png", a)};
+    const auto many = pickMultiImageCompat();
+    ASSERT_EQ(many.size(), 2);  // the unreadable file is skipped
+    EXPECT_EQ(many[0].name, "b.JPG");
+    EXPECT_EQ(many[0].bytes, b);
+    EXPECT_EQ(many[1].bytes, a);
+
+    answer = {write("note.ogg", sound)};
+    const auto audio = pickAudioCompat();
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->bytes, sound);
+}
+
+TEST_F(FilePickersTest, UnreadableFilesAreNamedInTheLogAndGiveNothing) {
+    testsupport::LogCapture log;
+    answer = {unreadable("locked.png")};
+    EXPECT_FALSE(pickImageCompat());
+    EXPECT_FALSE(pickAudioCompat());
+    EXPECT_FALSE(pickCertFileDesktop());
+    EXPECT_EQ(log.linesContaining("[Picker] cannot read").size(), 3);
+    EXPECT_TRUE(log.joined().contains("locked.png"));
+}
+
+TEST_F(FilePickersTest, VideoLimitsAndFormats) {
+    const qint64 sixtyMb = 60'000'000;
+    struct Case {
+        const char* why;
+        QString path;
+        qint64 maxBytes;
+        std::optional<QString> error;
+    } cases[] = {
+        {"over the default limit", sized("clip.MP4", sixtyMb), file_pickers::defaultVideoMaxBytes,
+         QStringLiteral("Video troppo grande (max 50MB)")},
+        {"under a raised limit", sized("clip.MP4", sixtyMb), 104'857'600, std::nullopt},
+        {"a limit that is not whole megabytes rounds down", sized("small.mov", 3'000'000), 2'500'000,
+         QStringLiteral("Video troppo grande (max 2MB)")},
+        {"exactly at the limit", sized("edge.webm", 1'048'576), 1'048'576, std::nullopt},
+        {"mkv", sized("clip.mkv", 10), file_pickers::defaultVideoMaxBytes,
+         QStringLiteral("Formato non supportato — usa MP4, MOV, WEBM o AVI")},
+        {"no dot", sized("clip", 10), file_pickers::defaultVideoMaxBytes,
+         QStringLiteral("Formato non supportato — usa MP4, MOV, WEBM o AVI")},
+        {"unreadable", unreadable("locked.avi"), file_pickers::defaultVideoMaxBytes,
+         QStringLiteral("Impossibile leggere il file")},
+    };
+    for (const auto& c : cases) {
+        answer = {c.path};
+        const auto v = pickVideoCompat(c.maxBytes);
+        ASSERT_TRUE(v) << c.why;
+        EXPECT_EQ(v->error, c.error) << c.why;
+        if (c.error) {
+            EXPECT_TRUE(v->bytes.isEmpty()) << c.why;
+            EXPECT_TRUE(v->name.isEmpty()) << c.why;
+            EXPECT_FALSE(v->path) << c.why;
+        } else {
+            EXPECT_EQ(v->bytes.size(), QFileInfo(c.path).size()) << c.why;
+            EXPECT_EQ(v->name, QFileInfo(c.path).fileName()) << c.why;
+            EXPECT_EQ(v->path, c.path) << c.why;
+        }
+    }
+}
+
+TEST_F(FilePickersTest, CertificatesBecomeDataUrls) {
+    QByteArray bytes(300, Qt::Uninitialized);
+    for (auto& ch : bytes) ch = char(QRandomGenerator::global()->bounded(256));
+    struct Case {
+        QString name;
+        QString prefix;
+        QString extension;
+    } cases[] = {
+        {"scan.PNG", "data:image/png;base64,", "png"},
+        {"scan.jpg", "data:image/jpeg;base64,", "jpg"},
+        {"scan.jpeg", "data:image/jpeg;base64,", "jpeg"},
+        {"cert.Pdf", "data:application/pdf;base64,", "pdf"},
+    };
+    for (const auto& c : cases) {
+        answer = {write(c.name, bytes)};
+        const auto cert = pickCertFileDesktop();
+        ASSERT_TRUE(cert) << c.name.toStdString();
+        ASSERT_TRUE(cert->dataUrl.startsWith(c.prefix)) << cert->dataUrl.left(40).toStdString();
+        EXPECT_EQ(QByteArray::fromBase64(cert->dataUrl.mid(c.prefix.size()).toLatin1()), bytes);
+        EXPECT_EQ(cert->extension, c.extension);
+    }
+    answer = {write("empty.pdf", {})};
+    EXPECT_FALSE(pickCertFileDesktop());
+}

@@ -1,0 +1,92 @@
+#include "utils/ui_scale_pref.h"
+#include "widgets/app_button.h"
+#include "widgets/layout.h"
+#include "widgets/search_field.h"
+#include "widgets/window_metrics.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace layout_test {
+
+class LayoutTest : public ::testing::Test {
+protected:
+    void TearDown() override { UiScalePref::notifier().setValue(1.0); }
+
+    static void changeScale(QWidget* root, double scale) {
+        UiScalePref::notifier().setValue(scale);
+        QList<QWidget*> all = root->findChildren<QWidget*>();
+        all.prepend(root);
+        for (QWidget* w : all) {
+            UiScaleChangeEvent event(scale);
+            QCoreApplication::sendEvent(w, &event);
+        }
+        ui::rescale(root);
+        QCoreApplication::processEvents();
+    }
+};
+
+QWidget* fixedBox(int w, int h) {
+    auto* box = new QWidget;
+    box->setFixedSize(w, h);
+    return box;
+}
+
+TEST_F(LayoutTest, RowsPlaceGapsAndPaddingsAsWritten) {
+    QWidget host;
+    QWidget* a = fixedBox(40, 20);
+    QWidget* b = fixedBox(30, 20);
+    QWidget* c = fixedBox(10, 10);
+    auto* row = ui::hbox({a, ui::gap(12), b, ui::stretch(), c});
+    ui::padding(row, 16, 10);
+    host.setLayout(row);
+    host.resize(300, 60);
+    host.show();
+    EXPECT_EQ(a->x(), 16);
+    EXPECT_EQ(b->x(), 16 + 40 + 12);
+    EXPECT_EQ(c->geometry().right() + 1, 300 - 16);  // the stretch pushes it to the end
+
+    auto* column = ui::vbox({fixedBox(10, 30), ui::gap(6), fixedBox(10, 20)});
+    ui::padding(column, 4, 8, 4, 2);
+    QWidget other;
+    other.setLayout(column);
+    other.adjustSize();
+    EXPECT_EQ(other.sizeHint().height(), 8 + 30 + 6 + 20 + 2);
+}
+
+TEST_F(LayoutTest, TextStyleOnALabel) {
+    ui::TextStyle style = ui::TextStyle::of(12, 700, QColor(0x123456));
+    style.letterSpacing = 1.1;
+    QLabel* label = ui::text(QStringLiteral("Ore"), style);
+    EXPECT_EQ(label->font().pixelSize(), 12);
+    EXPECT_EQ(label->font().weight(), QFont::Bold);
+    EXPECT_NEAR(label->font().letterSpacing(), 1.1, 0.01);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x123456));
+    delete label;
+}
+
+TEST_F(LayoutTest, UiScaleChangeReappliesLogicalSizes) {
+    QWidget host;
+    auto* button = new AppActionButton(QStringLiteral("Ok"), [] {});
+    QLabel* label = ui::text(QStringLiteral("Titolo"), ui::TextStyle::of(20, 600));
+    QWidget* a = fixedBox(10, 10);
+    QWidget* b = fixedBox(10, 10);
+    auto* column = ui::vbox({button, label, ui::hbox({a, ui::gap(20), b, ui::stretch()}), ui::stretch()});
+    ui::padding(column, 10);
+    host.setLayout(column);
+    host.resize(400, 300);
+    host.show();
+    EXPECT_EQ(button->height(), 34);
+    EXPECT_EQ(b->x() - a->geometry().right() - 1, 20);
+
+    changeScale(&host, 1.5);
+    EXPECT_EQ(button->height(), 51);
+    EXPECT_GE(button->width(), 144);
+    EXPECT_EQ(label->font().pixelSize(), 30);
+    EXPECT_EQ(b->x() - a->geometry().right() - 1, 30);
+    EXPECT_EQ(button->x(), 15);
+}
+
+}  // namespace layout_test

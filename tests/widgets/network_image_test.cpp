@@ -1,0 +1,396 @@
+#include "widgets/network_image.h"
+
+#include "core/clock.h"
+#include "services/image_cache.h"
+#include "support/fake_backend.h"
+#include "support/test_util.h"
+#include "utils/blurhash.h"
+#include "utils/dead_image_urls.h"
+#include "widgets/app_anim.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QString kPublic = QStringLiteral("/storage/v1/object/public/");
+const QString kRender = QStringLiteral("/storage/v1/render/image/public/");
+const QString kBlurhash = QStringLiteral("LEHV6nWB2yk8pyo0adR*.7kCMdnj");
+const QColor kBackground(10, 20, 30);
+
+QByteArray png(const QColor& colour) {
+    QImage img(8, 8, QImage::Format_ARGB32);
+    img.fill(colour);
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return out;
+}
+
+// What the view paints (children included) on a transparent canvas.
+QImage paint(QWidget& w) {
+    QImage out(w.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    w.render(&out, QPoint(), QRegion(), QWidget::DrawChildren);
+    return out;
+}
+
+QColor centre(QWidget& w) {
+    const QImage img = paint(w);
+    return img.pixelColor(img.width() / 2, img.height() / 2);
+}
+
+// Equal within the rounding of a smooth stretch.
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+enum class Answer { blue, green, notFound, serverError, junk };
+
+fake::Reply replyFor(Answer a) {
+    switch (a) {
+        case Answer::blue: return fake::Reply::text(png(Qt::blue), 200, "image/png");
+        case Answer::green: return fake::Reply::text(png(Qt::green), 200, "image/png");
+        case Answer::notFound: return fake::Reply::detail(404, QStringLiteral("Not Found"));
+        case Answer::serverError: return fake::Reply::detail(500, QStringLiteral("boom"));
+        case Answer::junk: return fake::Reply::text("definitely not a picture", 200, "image/png");
+    }
+    return fake::Reply::empty(500);
+}
+
+class NetImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(backend.listen());
+        core::Clock::setInstance(&clock);
+        AppAnim::setEnabled(false);
+        clearNetImageFailureCache();
+        cache = std::make_unique<ImageCache>(8 * 1024 * 1024);
+        cache->setDiskFolder(diskDir);
+        NetImage::setCache(cache.get());
+    }
+    void TearDown() override {
+        NetImage::setCache(nullptr);
+        clearNetImageFailureCache();
+        AppAnim::setEnabled(true);
+        core::Clock::setInstance(nullptr);
+    }
+
+    // A stored picture: its full address and the paths the backend sees for it.
+    QString storageUrl(const QString& name) const { return backend.baseUrl() + kPublic + name; }
+    static QString fullPath(const QString& name) { return kPublic + name; }
+    static QString sizedPath(const QString& name) { return kRender + name; }
+    int gets(const QString& path) const { return backend.count(QStringLiteral("GET"), path); }
+
+    NetImageOptions options(const QString& url, NetImageSize size = NetImageSize::avatarSm) const {
+        NetImageOptions o;
+        o.url = url;
+        o.size = size;
+        o.width = 40;
+        o.height = 40;
+        o.background = kBackground;
+        return o;
+    }
+    static bool settled(const NetImage& v) {
+        return v.phase() == NetImage::Phase::done || v.phase() == NetImage::Phase::idle;
+    }
+    std::unique_ptr<NetImage> build(NetImageOptions o, QWidget* placeholder = nullptr, QWidget* error = nullptr) {
+        auto v = std::make_unique<NetImage>(std::move(o), nullptr, placeholder, error);
+        v->resize(40, 40);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return settled(*v); }));
+        return v;
+    }
+    // Lets any request that was (wrongly) started reach the backend.
+    static void drain() { testsupport::waitUntil([] { return false; }, 100); }
+
+    fake::FakeBackend backend;
+    core::VirtualClock clock;
+    QString diskDir = testsupport::freshDir(QStringLiteral("image-disk"));
+    std::unique_ptr<ImageCache> cache;
+};
+
+}  // namespace
+
+TEST_F(NetImageTest, SizedThenFullThenFallback) {
+    struct Case {
+        const char* why;
+        Answer sized, full;
+        NetImage::Shown shown;
+        QColor colour;
+        int fullRequests;
+        bool sizedDead, fullDead;
+    } cases[] = {
+        {"the sized rendering", Answer::blue, Answer::green, NetImage::Shown::image, Qt::blue, 0, false, false},
+        {"sized missing: full size", Answer::notFound, Answer::green, NetImage::Shown::image, Qt::green, 1, true, false},
+        {"sized failing: full size", Answer::serverError, Answer::green, NetImage::Shown::image, Qt::green, 1, true, false},
+        {"both broken: placeholder", Answer::junk, Answer::notFound, NetImage::Shown::placeholder, kBackground, 1, true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("chain/%1.png").arg(n++);
+        backend.script(QStringLiteral("GET"), sizedPath(name), replyFor(c.sized));
+        backend.script(QStringLiteral("GET"), fullPath(name), replyFor(c.full));
+        auto* placeholder = new QWidget;  // an empty placeholder: the background shows through
+        auto v = build(options(storageUrl(name)), placeholder);
+        EXPECT_EQ(v->shown(), c.shown) << c.why;
+        EXPECT_EQ(centre(*v), c.colour) << c.why;
+        EXPECT_EQ(gets(sizedPath(name)), 1) << c.why;
+        EXPECT_EQ(gets(fullPath(name)), c.fullRequests) << c.why;
+        const auto sizedUrl = netImageUrlFor(storageUrl(name), NetImageSize::avatarSm);
+        ASSERT_TRUE(sizedUrl);
+        EXPECT_TRUE(sizedUrl->contains("width=96&height=96")) << sizedUrl->toStdString();
+        EXPECT_EQ(isDeadImageUrl(*sizedUrl), c.sizedDead) << c.why;
+        EXPECT_EQ(isDeadImageUrl(storageUrl(name)), c.fullDead) << c.why;
+        if (c.shown == NetImage::Shown::image) {
+            EXPECT_EQ(v->imageUrl(), c.fullRequests ? storageUrl(name) : *sizedUrl) << c.why;
+            EXPECT_DOUBLE_EQ(v->imageOpacity(), 1.0);
+        }
+    }
+}
+
+TEST_F(NetImageTest, DeadAddressesAreNotAskedAgainFor120Seconds) {
+    const QString name = QStringLiteral("dead.png");
+    backend.script(QStringLiteral("GET"), sizedPath(name), replyFor(Answer::notFound));
+    backend.script(QStringLiteral("GET"), fullPath(name), replyFor(Answer::notFound));
+    auto first = build(options(storageUrl(name)), new QLabel(QStringLiteral("MR")));
+    ASSERT_EQ(first->shown(), NetImage::Shown::placeholder);
+    ASSERT_EQ(gets(sizedPath(name)), 1);
+    ASSERT_EQ(gets(fullPath(name)), 1);
+
+    // Rebuilds and other views of the same picture: the fallback at once, nothing on the wire.
+    for (const qint64 step : {0, 60'000, 59'999}) {
+        clock.advance(step);
+        NetImage again(options(storageUrl(name)), nullptr, new QLabel(QStringLiteral("MR")));
+        EXPECT_EQ(again.shown(), NetImage::Shown::placeholder);
+        EXPECT_TRUE(settled(again));
+        first->setOptions(options(storageUrl(name)));
+        EXPECT_EQ(first->shown(), NetImage::Shown::placeholder);
+        drain();
+        EXPECT_EQ(gets(sizedPath(name)), 1) << "after " << clock.monotonicMs() << " ms";
+        EXPECT_EQ(gets(fullPath(name)), 1);
+    }
+
+    // Past 120 s the picture is tried again, the whole chain.
+    clock.advance(2);
+    backend.clearScripts();
+    backend.script(QStringLiteral("GET"), sizedPath(name), replyFor(Answer::blue));
+    auto later = build(options(storageUrl(name)));
+    EXPECT_EQ(later->shown(), NetImage::Shown::image);
+    EXPECT_EQ(centre(*later), QColor(Qt::blue));
+    EXPECT_EQ(gets(sizedPath(name)), 2);
+}
+
+TEST_F(NetImageTest, ClearingTheFailureMemoryTriesEverythingAgain) {
+    const QString name = QStringLiteral("cleared.png");
+    backend.script(QStringLiteral("GET"), sizedPath(name), replyFor(Answer::notFound));
+    backend.script(QStringLiteral("GET"), fullPath(name), replyFor(Answer::notFound));
+    build(options(storageUrl(name)));
+    ASSERT_EQ(gets(sizedPath(name)), 1);
+    clearNetImageFailureCache();
+    build(options(storageUrl(name)));
+    EXPECT_EQ(gets(sizedPath(name)), 2);
+    EXPECT_EQ(gets(fullPath(name)), 2);
+}
+
+TEST_F(NetImageTest, AnAddressWithoutASizedFormFailsOnceAndFallsBackAtOnce) {
+    // Not hosted storage: the sized form is the full address.
+    const QString url = backend.baseUrl() + QStringLiteral("/pics/plain.png");
+    backend.script(QStringLiteral("GET"), QStringLiteral("/pics/plain.png"), replyFor(Answer::junk));
+    for (const auto size : {NetImageSize::avatarSm, NetImageSize::full}) {
+        auto v = build(options(url, size), new QLabel(QStringLiteral("?")));
+        EXPECT_EQ(v->shown(), NetImage::Shown::placeholder);
+    }
+    drain();
+    EXPECT_EQ(gets(QStringLiteral("/pics/plain.png")), 1);
+}
+
+TEST_F(NetImageTest, ADeadSizedAddressWithALiveFullAddressShowsTheFullImage) {
+    const QString name = QStringLiteral("half-dead.png");
+    backend.script(QStringLiteral("GET"), sizedPath(name), replyFor(Answer::blue));
+    backend.script(QStringLiteral("GET"), fullPath(name), replyFor(Answer::green));
+    markDeadImageUrl(*netImageUrlFor(storageUrl(name), NetImageSize::avatarSm));
+    auto v = build(options(storageUrl(name)));
+    EXPECT_EQ(v->shown(), NetImage::Shown::image);
+    EXPECT_EQ(centre(*v), QColor(Qt::green));
+    drain();
+    EXPECT_EQ(gets(sizedPath(name)), 0);  // a dead address gets no request
+    EXPECT_EQ(gets(fullPath(name)), 1);
+}
+
+TEST_F(NetImageTest, ABrokenImageShowsTheFallbackView) {
+    const QColor hashColour = blurhash::decode(kBlurhash, 32, 32).pixelColor(16, 16);
+    struct Case {
+        const char* why;
+        bool placeholder, error, blurhash;
+        NetImage::Shown shown;
+    } cases[] = {
+        {"error view first", true, true, true, NetImage::Shown::errorView},
+        {"then the placeholder", true, false, true, NetImage::Shown::placeholder},
+        {"then the blurhash", false, false, true, NetImage::Shown::blurhash},
+        {"else the background only", false, false, false, NetImage::Shown::nothing},
+    };
+    backend.setHandler([](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.path.startsWith(QLatin1String("/storage/"))) return replyFor(Answer::junk);
+        return std::nullopt;
+    });
+    int n = 0;
+    for (const auto& c : cases) {
+        auto o = options(storageUrl(QStringLiteral("broken/%1.png").arg(n++)));
+        if (c.blurhash) o.blurhash = kBlurhash;
+        QLabel* error = nullptr;
+        if (c.error) {
+            error = new QLabel;
+            error->setAutoFillBackground(true);
+            error->setStyleSheet(QStringLiteral("background: rgb(255, 0, 0);"));
+        }
+        auto v = build(o, c.placeholder ? new QWidget : nullptr, error);
+        EXPECT_EQ(v->shown(), c.shown) << c.why;
+        const QColor seen = centre(*v);
+        if (c.shown == NetImage::Shown::errorView) EXPECT_EQ(seen, QColor(255, 0, 0)) << c.why;
+        else if (c.shown == NetImage::Shown::blurhash) EXPECT_TRUE(near(seen, hashColour)) << c.why;
+        else EXPECT_EQ(seen, kBackground) << c.why;
+    }
+}
+
+TEST_F(NetImageTest, WhileLoadingOnlyTheBlurhashShows) {
+    const QString name = QStringLiteral("slow.png");
+    backend.script(QStringLiteral("GET"), sizedPath(name), replyFor(Answer::blue).withDelay(300));
+    for (const bool withHash : {true, false}) {
+        cache->evict(*netImageUrlFor(storageUrl(name), NetImageSize::avatarSm));
+        auto o = options(storageUrl(name));
+        if (withHash) o.blurhash = kBlurhash;
+        NetImage v(o, nullptr, new QLabel(QStringLiteral("MR")));
+        v.resize(40, 40);
+        EXPECT_EQ(v.phase(), NetImage::Phase::loadingSized);
+        EXPECT_EQ(v.shown(), withHash ? NetImage::Shown::blurhash : NetImage::Shown::nothing);
+        if (!withHash) {
+            EXPECT_EQ(centre(v), kBackground);
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return settled(v); }));
+        EXPECT_EQ(centre(v), QColor(Qt::blue));
+    }
+}
+
+TEST_F(NetImageTest, NoAddressMakesNoRequestAndKeepsBackgroundAndShape) {
+    for (const std::optional<QString>& url : {std::optional<QString>(), std::optional<QString>(QString())}) {
+        auto o = options(QString());
+        o.url = url;
+        o.circle = true;
+        o.blurhash = kBlurhash;  // not shown without an address
+        auto v = build(o);
+        EXPECT_EQ(v->shown(), NetImage::Shown::nothing);
+        const QImage img = paint(*v);
+        EXPECT_EQ(img.pixelColor(20, 20), kBackground);
+        EXPECT_EQ(img.pixelColor(1, 1).alpha(), 0);  // outside the circle
+    }
+    drain();
+    EXPECT_TRUE(backend.requests().isEmpty());
+}
+
+TEST_F(NetImageTest, AvatarIsACircleOfTwiceTheRadius) {
+    const QString name = QStringLiteral("avatar.png");
+    backend.script(QStringLiteral("GET"), sizedPath(name), replyFor(Answer::blue));
+    NetAvatar avatar(storageUrl(name), 20, NetImageSize::avatarSm, kBackground);
+    EXPECT_EQ(avatar.size(), QSize(40, 40));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return avatar.shown() == NetImage::Shown::image; }));
+    const QImage img = paint(avatar);
+    EXPECT_EQ(img.pixelColor(20, 20), QColor(Qt::blue));
+    EXPECT_EQ(img.pixelColor(1, 1).alpha(), 0);
+    EXPECT_EQ(img.pixelColor(38, 38).alpha(), 0);
+
+    // Without a picture the child shows, centred.
+    auto* initials = new QLabel(QStringLiteral("MR"));
+    NetAvatar empty(std::nullopt, 20, NetImageSize::avatarSm, kBackground, initials);
+    EXPECT_EQ(empty.shown(), NetImage::Shown::placeholder);
+    EXPECT_FALSE(initials->isHidden());
+    EXPECT_EQ(initials->geometry().center(), empty.rect().center());
+}
+
+TEST_F(NetImageTest, LoadedImagesComeFromTheCacheUntilEvicted) {
+    const QString name = QStringLiteral("cached.png");
+    const QString sized = *netImageUrlFor(storageUrl(name), NetImageSize::avatarSm);
+    backend.script(QStringLiteral("GET"), sizedPath(name), replyFor(Answer::blue));
+    build(options(storageUrl(name)));
+    ASSERT_EQ(gets(sizedPath(name)), 1);
+    EXPECT_TRUE(cache->onDisk(sized));
+
+    // Memory, then disk (a new cache over the same folder, as after a restart).
+    auto again = build(options(storageUrl(name)));
+    EXPECT_EQ(again->shown(), NetImage::Shown::image);
+    ImageCache restarted(8 * 1024 * 1024);
+    restarted.setDiskFolder(diskDir);
+    NetImage::setCache(&restarted);
+    auto fromDisk = build(options(storageUrl(name)));
+    EXPECT_EQ(centre(*fromDisk), QColor(Qt::blue));
+    drain();
+    EXPECT_EQ(gets(sizedPath(name)), 1);
+
+    // Eviction forgets the address in memory and on disk: the next view asks again.
+    evictNetImage(sized);
+    EXPECT_FALSE(restarted.contains(sized));
+    EXPECT_FALSE(restarted.onDisk(sized));
+    backend.clearScripts();
+    backend.script(QStringLiteral("GET"), sizedPath(name), replyFor(Answer::green));
+    auto reloaded = build(options(storageUrl(name)));
+    EXPECT_EQ(centre(*reloaded), QColor(Qt::green));
+    EXPECT_EQ(gets(sizedPath(name)), 2);
+    NetImage::setCache(cache.get());
+}
+
+TEST_F(NetImageTest, ACorruptDiskEntryIsDroppedAndFetchedAgain) {
+    testsupport::LogCapture log;
+    const QString name = QStringLiteral("corrupt.png");
+    const QString sized = *netImageUrlFor(storageUrl(name), NetImageSize::avatarSm);
+    backend.script(QStringLiteral("GET"), sizedPath(name), replyFor(Answer::blue));
+    {
+        QFile f(cache->diskPath(sized));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x89PNG truncated garbage");
+    }
+    auto v = build(options(storageUrl(name)));
+    EXPECT_EQ(v->shown(), NetImage::Shown::image);
+    EXPECT_EQ(centre(*v), QColor(Qt::blue));
+    EXPECT_EQ(gets(sizedPath(name)), 1);
+    EXPECT_FALSE(log.linesContaining(QStringLiteral("[ImageCache] dropped unreadable disk entry")).isEmpty());
+    // The fresh bytes replaced the corrupt file.
+    QFile f(cache->diskPath(sized));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), png(Qt::blue));
+}
+
+TEST(ImageCacheDisk, TheDiskLayerKeepsToItsBudget) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    const QByteArray bytes = png(Qt::red);
+    backend.setHandler([&](const fake::RecordedRequest&) -> std::optional<fake::Reply> {
+        return fake::Reply::text(bytes, 200, "image/png");
+    });
+    ImageCache cache(8 * 1024 * 1024);
+    cache.setDiskFolder(testsupport::freshDir(QStringLiteral("disk-budget")), bytes.size() * 3);
+    const auto u = [&](int i) -> QString { return backend.baseUrl() + QStringLiteral("/d%1.png").arg(i); };
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(testsupport::run(cache.load(u(i))).ok);
+    int kept = 0;
+    for (int i = 0; i < 5; ++i) kept += cache.onDisk(u(i)) ? 1 : 0;
+    EXPECT_EQ(kept, 3);
+    EXPECT_TRUE(cache.onDisk(u(4)));  // the newest stays
+}
+
+TEST(ImageCacheJoin, TwoLoadsOfOneAddressShareOneRequest) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    backend.script(QStringLiteral("GET"), QStringLiteral("/j.png"),
+                   fake::Reply::text(png(Qt::red), 200, "image/png").withDelay(150));
+    ImageCache cache(8 * 1024 * 1024);
+    testsupport::Pending<ImageLoadResult> a, b;
+    testsupport::start(cache.load(backend.baseUrl() + QStringLiteral("/j.png")), a);
+    testsupport::start(cache.load(backend.baseUrl() + QStringLiteral("/j.png")), b);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return a.done && b.done; })) << a.done << b.done;
+    EXPECT_TRUE(a.value->ok);
+    EXPECT_TRUE(b.value->ok);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/j.png")), 1);
+}
