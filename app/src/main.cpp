@@ -39,18 +39,6 @@ namespace movara {
 
 namespace {
 
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const http::HttpError& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // Runs one synchronous start-up step; a failure logs prefix + error and start-up goes on.
 template <class F>
 bool guarded(const QString& prefix, F&& step) {
@@ -58,7 +46,7 @@ bool guarded(const QString& prefix, F&& step) {
         step();
         return true;
     } catch (...) {
-        core::logLine(prefix + errorText(std::current_exception()));
+        core::logLine(prefix + http::errorTextForLog(std::current_exception()));
         return false;
     }
 }
@@ -73,7 +61,7 @@ void _preloadIconFonts() {
     try {
         IconLibrary::preload();
     } catch (...) {
-        core::logLine(QStringLiteral("icon font preload failed: ") + errorText(std::current_exception()));
+        core::logLine(QStringLiteral("icon font preload failed: ") + http::errorTextForLog(std::current_exception()));
     }
 }
 
@@ -111,7 +99,7 @@ void warmUpBackend(const QString& baseUrl) {
             const qint64 elapsed = core::Clock::instance().monotonicMs() - started;
             core::logLine(QStringLiteral("[WarmUp] /health %1 in %2ms").arg(reply.statusCode).arg(elapsed));
         } catch (...) {
-            core::logLine(QStringLiteral("[WarmUp] failed (ignored): ") + errorText(std::current_exception()));
+            core::logLine(QStringLiteral("[WarmUp] failed (ignored): ") + http::errorTextForLog(std::current_exception()));
         }
         client->deleteLater();  // closes its connections
     }(baseUrl);
@@ -124,7 +112,7 @@ void initDesktopUpdater(platform::AppUpdater& updater, const QUrl& feedUrl) {
             u->setUpdateCheckInterval(86400);
             co_await u->checkForUpdatesInBackground();
         } catch (...) {
-            core::logLine(QStringLiteral("[UPDATER] ") + errorText(std::current_exception()));
+            core::logLine(QStringLiteral("[UPDATER] ") + http::errorTextForLog(std::current_exception()));
         }
     }(&updater, feedUrl);
 }
@@ -164,7 +152,7 @@ QCoro::Task<void> runStartup(StartupEnvironment env) {
         co_await env.firebase->initializeApp();
         core::logLine(QStringLiteral("[MAIN] Firebase initialized OK"));
     } catch (...) {
-        core::logLine(QStringLiteral("[MAIN] Firebase init failed: ") + errorText(std::current_exception()));
+        core::logLine(QStringLiteral("[MAIN] Firebase init failed: ") + http::errorTextForLog(std::current_exception()));
     }
     // 10: local notifications; a failure is ignored.
     try {

@@ -265,7 +265,8 @@ TEST_F(GymAppTest, TheUpdateSheetShowsTheVersionAndClosesOnLater) {
     info.downloadUrl = QUrl(QStringLiteral("https://downloads.movara.fit/Movara-1.5.0.dmg"));
     testsupport::Pending<bool> closed;
     testsupport::start([](QWidget* c, UpdateInfo i) -> QCoro::Task<bool> {
-        co_await showUpdateAvailableSheet(c, i);
+        QCoro::Task<void> shown = showUpdateAvailableSheet(c, std::move(i));
+        co_await std::move(shown);
         co_return true;
     }(app.get(), info), closed);
     UpdateSheet* sheet = nullptr;

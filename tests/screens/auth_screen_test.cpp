@@ -155,3 +155,21 @@ TEST_F(AuthScreenTest, TheLastUsernameIsOfferedAndTypedTextSurvivesAModeSwitch) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AuthScreenTest, TheForgottenCredentialsLinkOpensTheRecoveryChoices) {
+    open();
+    QWidget* link = screen->login().forgotCredentialsLink();
+    ASSERT_TRUE(link);
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());
+    QWidget* menu = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (menu = window->findChild<QWidget*>(QStringLiteral("appMenu"))) != nullptr; }, 2000));
+    EXPECT_EQ(menu->findChildren<QWidget*>(QStringLiteral("menuEntry")).size(), 3);
+    QStringList labels;
+    for (QLabel* l : menu->findChildren<QLabel*>(QStringLiteral("menuLabel"))) labels << l->text();
+    EXPECT_EQ(labels, (QStringList{"Password", "Username", "Sono dello staff"}));
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+}  // namespace

@@ -417,3 +417,31 @@ TEST_F(ApiClientTest, RepliesOfTheWrongShapeReachTheCallerWithoutCrashing) {
     EXPECT_EQ(c.list().size(), 2);
     EXPECT_TRUE(c.map().isEmpty());
 }
+
+TEST_F(ApiClientTest, LargeBodiesAreDecodedOffTheUiThreadWithTheSameResult) {
+    // About 600 KB of JSON, and the same body broken at the end.
+    QJsonArray events;
+    for (int i = 0; i < 6000; ++i) {
+        events.append(QJsonObject{{"id", QString::number(i)}, {"title", QStringLiteral("Allenamento %1").arg(i)},
+                                  {"date", "2026-07-19"}, {"done", i % 2 == 0}});
+    }
+    const QByteArray big = QJsonDocument(QJsonObject{{"calendar_events", events}}).toJson(QJsonDocument::Compact);
+    ASSERT_GT(big.size(), 256 * 1024);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/big"), fake::Reply::text(big, 200, "application/json"));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/broken"), fake::Reply::text(big.left(big.size() - 3), 200, "application/json"));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/big-error"), fake::Reply::text(big, 500, "application/json"));
+    const auto ok = run(api->get(QStringLiteral("/api/big")));
+    EXPECT_EQ(ok.map().value("calendar_events").toArray().size(), 6000);
+    EXPECT_EQ(ok.map().value("calendar_events").toArray().at(5999).toObject().value("title").toString(),
+              QStringLiteral("Allenamento 5999"));
+    const auto broken = run(api->get(QStringLiteral("/api/broken")));
+    EXPECT_TRUE(broken.data.isString());  // not JSON: kept as text, as for a small body
+    try {
+        run(api->get(QStringLiteral("/api/big-error")));
+        ADD_FAILURE() << "a 500 must fail";
+    } catch (const http::HttpError& e) {
+        EXPECT_EQ(e.statusCode(), 500);
+        ASSERT_TRUE(e.response());
+        EXPECT_TRUE(e.response()->map().contains("calendar_events"));
+    }
+}

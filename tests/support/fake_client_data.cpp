@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <memory>
+
 namespace fake {
 
 // File-local helpers, named so that they cannot meet another file's in a unity build.
@@ -14,6 +16,27 @@ namespace client_demo {
 const QString kDemoClient = QStringLiteral("demo.client");
 
 bool isDemoClient(const GymCall& call) { return call.account && call.account->username == kDemoClient; }
+
+// The meals eaten today that clients logged through "/api/client/diet/log".
+struct LoggedMeal {
+    qint64 id = 0;
+    QString userId;
+    QString name;
+    QString mealType;
+    int cals = 0, protein = 0, carbs = 0, fat = 0;
+};
+struct MealLog {
+    QList<LoggedMeal> meals;
+    qint64 nextId = 7001;
+};
+using MealLogPtr = std::shared_ptr<MealLog>;
+
+QList<LoggedMeal> mealsOf(const MealLog& log, const GymCall& call) {
+    QList<LoggedMeal> out;
+    for (const LoggedMeal& m : log.meals)
+        if (call.account && m.userId == call.account->userId) out.append(m);
+    return out;
+}
 
 QString isoDay(int offsetDays) { return QDate::currentDate().addDays(offsetDays).toString(Qt::ISODate); }
 
@@ -105,16 +128,27 @@ QJsonObject dietLog(bool demo) {
             {"spuntino", QJsonArray{dietItem("Mela e mandorle", 210, "16:30")}}};
 }
 
-QJsonObject dietProgress(bool demo) {
+QJsonObject dietProgress(bool demo, const QList<LoggedMeal>& logged = {}) {
+    int cals = demo ? 1310 : 0, protein = demo ? 92 : 0, carbs = demo ? 148 : 0, fat = demo ? 38 : 0;
+    QJsonObject log = dietLog(demo);
+    for (const LoggedMeal& m : logged) {
+        cals += m.cals;
+        protein += m.protein;
+        carbs += m.carbs;
+        fat += m.fat;
+        QJsonArray entries = log.value(m.mealType).toArray();
+        entries.append(QJsonObject{{"id", m.id}, {"meal", m.name}, {"cals", m.cals}, {"time", "12:00"}});
+        log.insert(m.mealType, entries);
+    }
     return {{"macros",
-             QJsonObject{{"calories", macro(demo ? 1310 : 0, 2200)},
-                         {"protein", macro(demo ? 92 : 0, 150)},
-                         {"carbs", macro(demo ? 148 : 0, 250)},
-                         {"fat", macro(demo ? 38 : 0, 70)}}},
+             QJsonObject{{"calories", macro(cals, 2200)},
+                         {"protein", macro(protein, 150)},
+                         {"carbs", macro(carbs, 250)},
+                         {"fat", macro(fat, 70)}}},
             {"hydration", macro(demo ? 1.5 : 0, 2.5)},
             {"weekly_health_scores", demo ? QJsonArray{72, 80, 65, 88, 91, 77, 0} : QJsonArray()},
             {"consistency_target", 80},
-            {"diet_log", dietLog(demo)},
+            {"diet_log", log},
             {"photos", QJsonArray()},
             {"plan_mode", "fixed"},
             {"diet_structure", "per_day"}};
@@ -125,7 +159,7 @@ QJsonObject calendarEvent(int id, int dayOffset, const char* title, const char* 
             {"type", QString::fromLatin1(type)}, {"completed", completed}};
 }
 
-QJsonObject clientBundle(const GymCall& call) {
+QJsonObject clientBundle(const GymCall& call, const MealLog& meals) {
     const GymAccount& a = *call.account;
     const bool demo = isDemoClient(call);
     const QString gymId = a.gymIds.value(0);
@@ -161,7 +195,7 @@ QJsonObject clientBundle(const GymCall& call) {
                        {"has_active_gym_subscription", true},
                        {"can_book_courses", true},
                        {"exercise_video_source", "trainer"},
-                       {"progress", dietProgress(demo)}};
+                       {"progress", dietProgress(demo, mealsOf(meals, call))}};
     if (demo) {
         bundle.insert("trainer", trainer);
         bundle.insert("nutritionist", nutritionist);
@@ -282,7 +316,33 @@ int unreadMessages(const GymCall& call) {
 
 void addClientDemoRoutes(FakeGym& gym) {
     using namespace client_demo;
-    gym.route("GET", "/api/client/data", [](const GymCall& call) { return Reply::json(clientBundle(call)); });
+    const MealLogPtr meals = std::make_shared<MealLog>();
+    gym.route("GET", "/api/client/data", [meals](const GymCall& call) { return Reply::json(clientBundle(call, *meals)); });
+    gym.route("POST", "/api/client/diet/log", [meals](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        LoggedMeal m;
+        m.id = meals->nextId++;
+        m.userId = call.account->userId;
+        m.name = body.value("name").toString();
+        m.mealType = body.value("meal_type").toString();
+        m.cals = body.value("cals").toInt();
+        m.protein = body.value("protein").toInt();
+        m.carbs = body.value("carbs").toInt();
+        m.fat = body.value("fat").toInt();
+        if (m.mealType.isEmpty()) return Reply::detail(422, QStringLiteral("meal_type required"));
+        meals->meals.append(m);
+        return Reply::json(QJsonObject{{"log_id", m.id}, {"status", "logged"}});
+    });
+    gym.route("DELETE", "/api/client/diet/log/:id", [meals](const GymCall& call) {
+        const qint64 id = call.param("id").toLongLong();
+        for (qsizetype i = 0; i < meals->meals.size(); ++i) {
+            const LoggedMeal& m = meals->meals.at(i);
+            if (m.id != id || m.userId != call.account->userId) continue;
+            meals->meals.removeAt(i);
+            return Reply::json(QJsonObject{{"status", "deleted"}});
+        }
+        return Reply::detail(404, QStringLiteral("Log entry not found"));
+    });
     gym.route("GET", "/api/client/workouts",
               [](const GymCall& call) { return Reply::json(workoutsReply(isDemoClient(call))); });
     gym.route("GET", "/api/client/workouts/:id", [](const GymCall& call) {
@@ -292,8 +352,9 @@ void addClientDemoRoutes(FakeGym& gym) {
     });
     gym.route("GET", "/api/client/schedule/upcoming",
               [](const GymCall& call) { return Reply::json(upcomingDays(isDemoClient(call))); });
-    gym.route("GET", "/api/client/diet-log/:date", [](const GymCall& call) {
-        QJsonObject reply = dietProgress(isDemoClient(call) && call.param("date") == isoDay(0));
+    gym.route("GET", "/api/client/diet-log/:date", [meals](const GymCall& call) {
+        const bool today = call.param("date") == isoDay(0);
+        QJsonObject reply = dietProgress(isDemoClient(call) && today, today ? mealsOf(*meals, call) : QList<LoggedMeal>());
         reply.insert("date", call.param("date"));
         return Reply::json(reply);
     });
@@ -306,6 +367,8 @@ void addClientDemoRoutes(FakeGym& gym) {
               [](const GymCall& call) { return Reply::json(QJsonObject{{"unread_count", unreadMessages(call)}}); });
     gym.route("GET", "/api/client/appointments",
               [](const GymCall& call) { return Reply::json(appointments(isDemoClient(call))); });
+    gym.route("GET", "/api/client/saved-diets",
+              [](const GymCall&) { return Reply::json(QJsonObject{{"diets", QJsonArray()}}); });
     gym.route("GET", "/api/leaderboard/data", [](const GymCall& call) { return Reply::json(leaderboard(call)); });
     gym.route("GET", "/api/client/gym-members", [&gym](const GymCall& call) {
         const QString gymId = call.request.queryValue("gym_id").value_or(call.account->gymIds.value(0));

@@ -25,6 +25,10 @@ ClockTimer::~ClockTimer() {
 }
 
 void ClockTimer::start(qint64 intervalMs) {
+    if (!m_clock) {  // its clock is gone (a test's clock after the test)
+        m_active = false;
+        return;
+    }
     if (m_active) m_clock->disarm(this);
     m_interval = std::max<qint64>(0, intervalMs);
     m_active = true;
@@ -36,7 +40,7 @@ void ClockTimer::stop() {
     if (!m_active) return;
     m_active = false;
     ++m_generation;
-    m_clock->disarm(this);
+    if (m_clock) m_clock->disarm(this);
 }
 
 void ClockTimer::fire() {

@@ -40,7 +40,7 @@ protected:
 
     void fire();  // called by the clock when due
 
-    Clock* m_clock;
+    QPointer<Clock> m_clock;  // none once the clock is gone (a timer then never fires)
     qint64 m_interval = 0;
     bool m_singleShot = false;
     bool m_active = false;

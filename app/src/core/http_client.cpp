@@ -1,5 +1,8 @@
 #include "core/http_client.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "core/clock.h"
 #include "core/json.h"
 
@@ -44,13 +47,21 @@ ErrorKind kindOf(QNetworkReply::NetworkError e) {
 
 QJsonValue decodeBody(const QByteArray& bytes, const Headers& headers, ResponseType type) {
     if (type == ResponseType::bytes || bytes.isEmpty()) return QJsonValue(QJsonValue::Null);
-    const QString text = QString::fromUtf8(bytes);
-    if (type == ResponseType::plain) return text;
+    if (type == ResponseType::plain) return QString::fromUtf8(bytes);
     const QByteArray ct = headers.value("content-type").value_or(QByteArray()).toLower();
     if (ct.contains("json")) {
         if (auto v = json::parse(bytes)) return *v;
     }
-    return text;
+    return QString::fromUtf8(bytes);
+}
+
+// Bodies from this size on are decoded on a worker thread, so that a large
+// bundle (a year of calendar, a long diet log) never holds up a frame.
+constexpr qsizetype kBackgroundDecodeBytes = 256 * 1024;
+
+bool decodesAsJson(const QByteArray& bytes, const Headers& headers, ResponseType type) {
+    return type == ResponseType::json && !bytes.isEmpty() &&
+           headers.value("content-type").value_or(QByteArray()).toLower().contains("json");
 }
 
 // A request body that can be read once. Qt's network stack silently sends a
@@ -121,6 +132,8 @@ private:
     void timeOut(ErrorKind kind, const QString& message);
     void onFinished();
     void fail(ErrorKind kind, const QString& message, std::optional<HttpResponse> resp = std::nullopt);
+    // Finishes with a decoded answer: a response, or a bad-response error.
+    void settle(HttpResponse r);
     void finish();
     QString rid() const { return m_options.extra.value(QStringLiteral("rid")).toString(); }
 
@@ -268,19 +281,40 @@ void HttpCall::onFinished() {
         r.statusCode = statusAttr.toInt();
         for (const auto& [name, value] : reply->rawHeaderPairs()) r.headers.append(name.toLower(), value);
         r.bytes = reply->readAll();
-        r.data = decodeBody(r.bytes, r.headers, m_options.responseType);
         r.request = m_options;
-        if (isSuccessStatus(r.statusCode)) {
-            response = std::move(r);
-            finish();
-        } else {
-            const int code = r.statusCode;
-            fail(ErrorKind::badResponse, QStringLiteral("The request returned an invalid status code of %1.").arg(code),
-                 std::move(r));
+        if (r.bytes.size() >= kBackgroundDecodeBytes && decodesAsJson(r.bytes, r.headers, m_options.responseType)) {
+            // Timers are stopped: the exchange is over, only the decoding is left.
+            for (auto* t : {m_connectTimer, m_sendTimer, m_receiveTimer})
+                if (t) t->stop();
+            auto* watcher = new QFutureWatcher<QJsonValue>(this);
+            connect(watcher, &QFutureWatcher<QJsonValue>::finished, this, [this, watcher, r]() mutable {
+                watcher->deleteLater();
+                r.data = watcher->result();
+                settle(std::move(r));
+            });
+            const QByteArray bytes = r.bytes;
+            const Headers headers = r.headers;
+            const ResponseType type = m_options.responseType;
+            watcher->setFuture(QtConcurrent::run([bytes, headers, type] { return decodeBody(bytes, headers, type); }));
+            return;
         }
+        r.data = decodeBody(r.bytes, r.headers, m_options.responseType);
+        settle(std::move(r));
         return;
     }
     fail(kindOf(reply->error()), reply->errorString());
+}
+
+void HttpCall::settle(HttpResponse r) {
+    if (m_finished) return;
+    if (isSuccessStatus(r.statusCode)) {
+        response = std::move(r);
+        finish();
+    } else {
+        const int code = r.statusCode;
+        fail(ErrorKind::badResponse, QStringLiteral("The request returned an invalid status code of %1.").arg(code),
+             std::move(r));
+    }
 }
 
 void HttpCall::fail(ErrorKind kind, const QString& message, std::optional<HttpResponse> resp) {

@@ -120,4 +120,17 @@ QString encodePathSegment(const QString& value) {
 
 QString encodeQueryComponent(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
+QString errorTextForLog(std::exception_ptr error) {
+    if (!error) return QStringLiteral("unknown error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 }  // namespace http

@@ -158,4 +158,9 @@ QString encodePathSegment(const QString& value);
 // Percent-encodes a query component (key or value).
 QString encodeQueryComponent(const QString& value);
 
+// Any thrown error as text for a log line: an HTTP error with its kind,
+// method and path, other exceptions by their message ("unknown error"
+// otherwise). Log lines pass through the redaction of secrets.
+QString errorTextForLog(std::exception_ptr error);
+
 }  // namespace http

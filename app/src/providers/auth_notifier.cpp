@@ -30,19 +30,6 @@ namespace {
 // The notifier is still there and still attached to its container.
 bool authNotifierAlive(const QPointer<AuthNotifier>& self) { return self && self->attached(); }
 
-// The error for a log line (logLine redacts anything secret).
-QString authErrorForLog(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const http::HttpError& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // The "detail" of an HTTP error's reply body when the body is a map; none otherwise.
 std::optional<QJsonValue> authReplyDetail(const http::HttpError& e) {
     if (!e.response() || !e.response()->data.isObject()) return std::nullopt;
@@ -118,7 +105,7 @@ AuthState AuthNotifier::build(core::Ref& ref) {
             try {
                 if (authNotifierAlive(self)) co_await self->_restoreSession();
             } catch (...) {
-                core::logLine(QStringLiteral("[AUTH] Session restore failed: ") % authErrorForLog(std::current_exception()));
+                core::logLine(QStringLiteral("[AUTH] Session restore failed: ") % http::errorTextForLog(std::current_exception()));
             }
         }(QPointer<AuthNotifier>(this));
     });
@@ -181,7 +168,7 @@ QCoro::Task<void> AuthNotifier::_restoreSession() {
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!authNotifierAlive(self)) co_return;
-        core::logLine(QStringLiteral("[AUTH] Session restore error: ") % authErrorForLog(error));
+        core::logLine(QStringLiteral("[AUTH] Session restore error: ") % http::errorTextForLog(error));
         _setState(AuthState::signedOut());
     }
 }
@@ -213,7 +200,7 @@ void AuthNotifier::saveUserDetached(User user) {
         try {
             co_await auth->saveUser(std::move(u));
         } catch (...) {
-            core::logLine(QStringLiteral("[AUTH] Saving the user failed: ") % authErrorForLog(std::current_exception()));
+            core::logLine(QStringLiteral("[AUTH] Saving the user failed: ") % http::errorTextForLog(std::current_exception()));
         }
     }(m_auth, std::move(user));
 }
@@ -237,7 +224,7 @@ QCoro::Task<void> AuthNotifier::login(QString username, QString password) {
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!authNotifierAlive(self)) co_return;
-        core::logLine(QStringLiteral("[AUTH] Login error: ") % authErrorForLog(error));
+        core::logLine(QStringLiteral("[AUTH] Login error: ") % http::errorTextForLog(error));
         _setState(AuthState::signedOut(_parseError(error, false)));
     }
 }
@@ -264,7 +251,7 @@ QCoro::Task<bool> AuthNotifier::register_(RegisterArgs args) {
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!authNotifierAlive(self)) co_return false;
-        core::logLine(QStringLiteral("[AUTH] Register error: ") % authErrorForLog(error));
+        core::logLine(QStringLiteral("[AUTH] Register error: ") % http::errorTextForLog(error));
         _setState(AuthState::signedOut(_parseError(error, true)));
         co_return false;
     }
@@ -288,7 +275,7 @@ QCoro::Task<bool> AuthNotifier::acceptTrainerInvite(QString code, QString email,
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!authNotifierAlive(self)) co_return false;
-        core::logLine(QStringLiteral("[AUTH] AcceptTrainerInvite error: ") % authErrorForLog(error));
+        core::logLine(QStringLiteral("[AUTH] AcceptTrainerInvite error: ") % http::errorTextForLog(error));
         _setState(AuthState::signedOut(_parseError(error, true)));
         co_return false;
     }
@@ -317,7 +304,7 @@ QCoro::Task<void> AuthNotifier::loginWithOneTimeToken(QString token, bool verifi
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!authNotifierAlive(self)) co_return;
-        core::logLine(QStringLiteral("[AUTH] One-time-token login error: ") % authErrorForLog(error));
+        core::logLine(QStringLiteral("[AUTH] One-time-token login error: ") % http::errorTextForLog(error));
         QString text = verified ? AppLang::t(QStringLiteral("Link di verifica scaduto. Accedi manualmente per continuare."))
                                 : AppLang::t(QStringLiteral("Link di accesso scaduto. Accedi con la nuova password."));
         try {
@@ -356,7 +343,7 @@ QCoro::Task<void> AuthNotifier::refreshCurrentUser() {
         co_await storage->saveUser(next);
     } catch (...) {
         core::logLine(QStringLiteral("[AUTH] Refreshing the current user failed: ") %
-                      authErrorForLog(std::current_exception()));
+                      http::errorTextForLog(std::current_exception()));
     }
 }
 
@@ -393,7 +380,7 @@ QCoro::Task<QString> AuthNotifier::resendVerificationEmail() {
         co_return QStringLiteral("sent");
     } catch (...) {
         core::logLine(QStringLiteral("[AUTH] Resending the verification e-mail failed: ") %
-                      authErrorForLog(std::current_exception()));
+                      http::errorTextForLog(std::current_exception()));
         co_return QStringLiteral("error");
     }
 }

@@ -15,18 +15,6 @@ namespace {
 
 bool socialNotifierAlive(const QPointer<AuthNotifier>& self) { return self && self->attached(); }
 
-QString socialErrorForLog(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const http::HttpError& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // The "code" of a 409 whose body is {"detail": {"code": …}}; empty otherwise.
 QString socialConflictCode(std::exception_ptr error) {
     try {
@@ -81,7 +69,7 @@ QCoro::Task<void> AuthNotifier::loginWithApple(QString identityToken, std::optio
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!socialNotifierAlive(self)) co_return;
-        core::logLine(QStringLiteral("[AUTH] Apple login error: ") % socialErrorForLog(error));
+        core::logLine(QStringLiteral("[AUTH] Apple login error: ") % http::errorTextForLog(error));
         _setState(AuthState::signedOut(_parseSocialError(error)));
     }
 }
@@ -119,7 +107,7 @@ QCoro::Task<void> AuthNotifier::completeSocialSignup(std::optional<QString> gymC
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!socialNotifierAlive(self)) co_return;
-        core::logLine(QStringLiteral("[AUTH] Social signup error: ") % socialErrorForLog(error));
+        core::logLine(QStringLiteral("[AUTH] Social signup error: ") % http::errorTextForLog(error));
         AuthState::Changes failed;
         failed.status = AuthStatus::unauthenticated;
         failed.error = _parseSocialSignupError(error);
@@ -195,7 +183,7 @@ QCoro::Task<void> AuthNotifier::completeBiometricUnlock() {
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!socialNotifierAlive(self)) co_return;
-        core::logLine(QStringLiteral("[AUTH] Biometric unlock error: ") % socialErrorForLog(error));
+        core::logLine(QStringLiteral("[AUTH] Biometric unlock error: ") % http::errorTextForLog(error));
         _setState(AuthState::signedOut());
     }
 }

@@ -1,5 +1,7 @@
 #include "screens/auth_screen.h"
 
+#include "screens/social_sign_in_buttons.h"
+
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "providers/auth_notifier.h"
@@ -68,8 +70,11 @@ AuthScreen::AuthScreen(core::ProviderContainer& container, AuthMode mode, QWidge
     m_submit->setObjectName(QStringLiteral("authSubmit"));
     m_error = new AuthReveal(m_login->loginErrorText(), false);
     auto* forgot = new AuthReveal(m_login->forgotCredentialsLink(), !reg);
+    // Social sign-in: always in login mode, in register mode for clients only.
+    m_socialButtons = new SocialSignInButtons(container);
+    m_social = new AuthReveal(m_socialButtons, !reg || m_register->role() == QLatin1String("client"));
     for (QWidget* w : std::initializer_list<QWidget*>{head, title, role, m_usernameSwap, email, m_passwordSwap, confirm, birth,
-                                                      gym, invite, consents, m_submit, m_error, forgot})
+                                                      gym, invite, consents, m_submit, m_error, forgot, m_social})
         m_shell->addMain(w);
     m_loginOnly = {head, forgot};
     m_registerOnly = {title, role, email, confirm, birth, gym, invite, consents};
@@ -131,6 +136,8 @@ void AuthScreen::refresh() {
     const bool reg = m_mode == AuthMode::register_;
     const bool loading = state.status == AuthStatus::loading;
     for (AuthReveal* r : m_loginOnly) r->setRevealed(!reg);
+    m_social->setRevealed(!reg || m_register->role() == QLatin1String("client"));
+    m_socialButtons->setLoading(loading);
     for (AuthReveal* r : m_registerOnly) r->setRevealed(reg);
     m_usernameSwap->setShowSecond(reg);
     m_passwordSwap->setShowSecond(reg);

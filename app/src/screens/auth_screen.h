@@ -59,6 +59,8 @@ private:
     QList<AuthReveal*> m_loginOnly;
     QList<AuthReveal*> m_registerOnly;
     AuthReveal* m_error;
+    AuthReveal* m_social = nullptr;
+    class SocialSignInButtons* m_socialButtons = nullptr;
 };
 
 // Puts "AuthScreen" into the page registry (done once when the library loads).

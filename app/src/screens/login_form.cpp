@@ -25,11 +25,6 @@
 
 namespace {
 
-ToastOptions errorToast(bool isError) {
-    ToastOptions o;
-    o.isError = isError;
-    return o;
-}
 
 // A small painted icon for the field decorations.
 QIcon dotIcon(const QColor& color, bool ring) {
@@ -153,7 +148,7 @@ void LoginFormLogic::onLoginAuthChange(const std::optional<AuthState>& previous,
     if (!next.error || next.status != AuthStatus::unauthenticated) return;
     if (!previous || previous->status != AuthStatus::loading) return;
     m_password->clearPassword();
-    showAppToast(m_page, *next.error, errorToast(true));
+    showAppToast(m_page, *next.error, ToastOptions::errorIf(true));
 }
 
 void LoginFormLogic::setErrorText(const std::optional<QString>& error) {

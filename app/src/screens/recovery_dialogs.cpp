@@ -1,4 +1,6 @@
 #include "screens/recovery_dialogs.h"
+#include "platform/crash_reporting.h"
+#include "screens/login_form.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -267,3 +269,15 @@ QCoro::Task<void> showForgotCredentialsChooser(QWidget* link, core::ProviderCont
     default: break;
     }
 }
+
+namespace {
+
+// The login form's "Credenziali dimenticate?" link opens the chooser.
+const bool forgotLinkWired = [] {
+    LoginFormLogic::forgotCredentialsHandler() = [](QWidget* anchor, core::ProviderContainer& container) {
+        platform::runDetached(showForgotCredentialsChooser(anchor, container));
+    };
+    return true;
+}();
+
+}  // namespace

@@ -106,11 +106,6 @@ std::optional<CheckFailure> inviteCheck(const Input& in) {
 
 namespace {
 
-ToastOptions errorToast(bool isError) {
-    ToastOptions o;
-    o.isError = isError;
-    return o;
-}
 
 // A tick row: a 20 × 20 box and its text; a tap anywhere flips it.
 class ConsentTick : public QAbstractButton {
@@ -342,7 +337,7 @@ void RegisterFormLogic::submitRegister() {
 }
 
 void RegisterFormLogic::onRegisterAuthChange(const AuthState& next) {
-    if (next.error) showAppToast(m_page, *next.error, errorToast(true));
+    if (next.error) showAppToast(m_page, *next.error, ToastOptions::errorIf(true));
 }
 
 QCoro::Task<std::optional<registration::TrainerLink>> RegisterFormLogic::_lookupTrainerLinkCode(QString code) {
@@ -393,18 +388,18 @@ QCoro::Task<void> RegisterFormLogic::_register(bool trainerCodeResolved) {
             co_return;
         }
         if (const auto error = registration::inviteCheck(in)) {
-            showAppToast(m_page, error->text, errorToast(error->isError));
+            showAppToast(m_page, error->text, ToastOptions::errorIf(error->isError));
             co_return;
         }
         const bool ok = co_await m_container.notifier(authProvider).acceptTrainerInvite(inviteCode, email, in.password, username);
         if (ok || !alive || !m_page) co_return;
         const auto state = m_container.read(authProvider);
         const QString text = state.error ? *state.error : AppLang::t(QStringLiteral("Codice non valido o scaduto"));
-        showAppToast(m_page, text, errorToast(true));
+        showAppToast(m_page, text, ToastOptions::errorIf(true));
         co_return;
     }
     if (const auto error = registration::normalCheck(in, core::Clock::instance().now().date())) {
-        showAppToast(m_page, error->text, errorToast(error->isError));
+        showAppToast(m_page, error->text, ToastOptions::errorIf(error->isError));
         co_return;
     }
     if (!trainerCodeResolved && gymCode.size() == 8) {

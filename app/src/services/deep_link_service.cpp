@@ -1,5 +1,7 @@
 #include "services/deep_link_service.h"
 
+#include "core/http_types.h"
+
 #include "core/log.h"
 #include "services/link_source.h"
 
@@ -20,16 +22,6 @@ bool isWebLink(const QUrl& link) {
     const QString scheme = link.scheme().toLower();
     return (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
            link.host().compare(DeepLinkService::webHost(), Qt::CaseInsensitive) == 0;
-}
-
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 }  // namespace
@@ -68,7 +60,7 @@ QCoro::Task<void> DeepLinkService::init() {
     try {
         initial = co_await source->getInitialLink();
     } catch (...) {
-        core::logLine(QStringLiteral("[DeepLink] getInitialLink failed: ") + errorText(std::current_exception()));
+        core::logLine(QStringLiteral("[DeepLink] getInitialLink failed: ") + http::errorTextForLog(std::current_exception()));
     }
     if (initial) {
         m_launchLinkHandled = true;

@@ -1,5 +1,7 @@
 #include "services/review_prompt.h"
 
+#include "core/http_types.h"
+
 #include "core/log.h"
 #include "core/prefs.h"
 #include "platform/review_service.h"
@@ -35,16 +37,6 @@ bool isThreshold(qint64 count) {
            std::end(ReviewPrompt::kThresholds);
 }
 
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 }  // namespace
 
 ReviewPrompt& ReviewPrompt::instance() {
@@ -72,7 +64,7 @@ QCoro::Task<void> ReviewPrompt::onWorkoutCompleted() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) core::logLine(QStringLiteral("[ReviewPrompt] Failed: ") + describe(error));
+    if (error) core::logLine(QStringLiteral("[ReviewPrompt] Failed: ") + http::errorTextForLog(error));
 }
 
 QCoro::Task<void> ReviewPrompt::countAndAsk(core::Prefs* prefs, std::shared_ptr<platform::ReviewService> service) {

@@ -3,10 +3,14 @@
 // caller awaits:
 //
 //   const auto ok = co_await showConfirmDialog(this, AppLang::t("Eliminare?"), AppLang::t("…"));
-//   const auto name = co_await showAppDialog<QString>(this, title, content, {
-//       .actionsBuilder = [=](const DialogRoute<QString>& route) {
-//           return QList<QWidget*>{new AppActionButton(AppLang::t("Salva"), [=] { route.pop(edit->text()); })};
-//       }});
+//   AppDialogOptions<QString> options;
+//   options.actionsBuilder = [=](const DialogRoute<QString>& route) {
+//       return QList<QWidget*>{new AppActionButton(AppLang::t("Salva"), [=] { route.pop(edit->text()); })};
+//   };
+//   const auto name = co_await showAppDialog<QString>(this, title, content, std::move(options));
+//
+// Inside a coroutine, build lambdas, lists and option structs in locals and
+// pass those: GCC 12 destroys temporaries of a co_await expression twice.
 //
 // The value is none when the dialog was dismissed (close button, barrier,
 // Escape) or its window went away. Widgets inside a dialog can also close it

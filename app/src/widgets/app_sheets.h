@@ -2,9 +2,14 @@
 // Bottom sheets and the composer card, as overlay entries with awaited
 // values (none when dismissed):
 //
-//   const auto pick = co_await showAppBottomSheet<QString>(this, [](const DialogRoute<QString>& route) {
+//   std::function<QWidget*(const DialogRoute<QString>&)> build = [](const DialogRoute<QString>& route) {
 //       return buildChoices(route);
-//   }, ClientColors::surface(), {.centerOnDesktop = true});
+//   };
+//   AppSheetOptions options;
+//   options.centerOnDesktop = true;
+//   const auto pick = co_await showAppBottomSheet<QString>(this, std::move(build), ClientColors::surface(), options);
+//
+// (Locals, not temporaries, in a co_await expression: GCC 12 destroys those twice.)
 //
 // A sheet becomes a centred card with forceCenter, or with centerOnDesktop on
 // a window at least 600 logical px wide.

@@ -16,6 +16,13 @@ struct ToastOptions {
     // The action is reachable only through its label: onAction without a label never runs.
     std::optional<QString> actionLabel;
     std::function<void()> onAction;
+
+    // The options of a plain toast, or of an error toast when isError.
+    static ToastOptions errorIf(bool isError) {
+        ToastOptions o;
+        o.isError = isError;
+        return o;
+    }
 };
 
 // In the overlay of the window holding context.

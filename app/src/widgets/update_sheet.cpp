@@ -106,10 +106,12 @@ QCoro::Task<void> showUpdateAvailableSheet(QWidget* context, UpdateInfo info) {
     AppSheetOptions options;
     options.isScrollControlled = true;
     options.shapeRadius = 20;
-    co_await showAppBottomSheet<bool>(
-        context,
-        [info](const DialogRoute<bool>& route) -> QWidget* {
-            return new UpdateSheet(info, [route] { route.dismiss(); });
-        },
-        sheetBackground(), options);
+    // Locals, not temporaries, in the awaited call (GCC 12 destroys
+    // temporaries of a co_await expression twice).
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [info](const DialogRoute<bool>& route) -> QWidget* {
+        return new UpdateSheet(info, [route] { route.dismiss(); });
+    };
+    const QColor background = sheetBackground();
+    QCoro::Task<std::optional<bool>> shown = showAppBottomSheet<bool>(context, std::move(build), background, options);
+    co_await std::move(shown);
 }

@@ -1,0 +1,244 @@
+#include "providers/client_data_providers.h"
+
+#include <QJsonValue>
+
+#include "config/api_config.h"
+#include "core/json.h"
+#include "providers/account_reset.h"
+#include "providers/client_service_provider.h"
+#include "providers/refresh_providers.h"
+#include "providers/swr.h"
+#include "providers/unread_counters.h"
+#include "services/client_service.h"
+
+// File-local helpers, named so that they cannot meet another file's in a unity build.
+namespace client_data_detail {
+
+// --- parses of a stored copy (a rejected copy counts as absent) ----------------
+
+QJsonObject storedObject(const QJsonValue& raw) {
+    if (!raw.isObject()) throw json::JsonTypeError(QStringLiteral("stored copy is not an object"));
+    return raw.toObject();
+}
+
+QJsonArray storedList(const QJsonValue& raw) {
+    if (!raw.isArray()) throw json::JsonTypeError(QStringLiteral("stored copy is not a list"));
+    return raw.toArray();
+}
+
+QList<QJsonObject> storedObjects(const QJsonValue& raw) {
+    QList<QJsonObject> out;
+    for (const QJsonValue& item : storedList(raw)) {
+        if (!item.isObject()) throw json::JsonTypeError(QStringLiteral("stored list item is not an object"));
+        out.append(item.toObject());
+    }
+    return out;
+}
+
+ClientProfile storedProfile(const QJsonValue& raw) { return ClientProfile::fromJson(storedObject(raw)); }
+
+SwrOptions staleAfter(std::chrono::milliseconds limit) {
+    SwrOptions options;
+    options.staleAfter = limit;
+    return options;
+}
+
+std::shared_ptr<ClientService> clientService(const core::Ref& ref) { return ref.read(clientServiceProvider); }
+
+// --- family bodies (swrFetch copies what it keeps) ---
+
+QCoro::Task<QJsonObject> dietLogForDateBody(const core::Ref& ref, const QString& date) {
+    const auto service = clientService(ref);
+    return swrFetch(
+        ref, dietLogForDateKey(date), [service, date] { return service->getDietLogForDate(date); }, storedObject,
+        staleAfter(kSwrDefaultStaleAfter));
+}
+
+QCoro::Task<QJsonObject> weightHistoryBody(const core::Ref& ref, const QString& period) {
+    const auto service = clientService(ref);
+    return swrFetch(
+        ref, weightHistoryKey(period), [service, period] { return service->getWeightHistory(period); }, storedObject,
+        staleAfter(kSlowListStaleAfter));
+}
+
+}  // namespace client_data_detail
+
+QString dietLogForDateKey(const QString& date) { return ApiConfig::dietLogForDate(date); }
+
+QString weightHistoryKey(const QString& period) {
+    return QStringLiteral("/api/client/weight-history?period=") + period;
+}
+
+const core::FutureProvider<ClientProfile> clientDataProvider(
+    [](core::Ref& ref) {
+        const auto service = client_data_detail::clientService(ref);
+        return swrFetch(
+            ref, QStringLiteral("/api/client/data"), [service] { return service->getClientData(); },
+            client_data_detail::storedProfile);
+    },
+    {.name = "clientDataProvider"});
+
+const core::FutureProvider<QJsonObject> clientWorkoutsProvider(
+    [](core::Ref& ref) {
+        const auto service = client_data_detail::clientService(ref);
+        return swrFetch(
+            ref, QStringLiteral("/api/client/workouts"), [service] { return service->getClientWorkouts(); },
+            client_data_detail::storedObject);
+    },
+    {.name = "clientWorkoutsProvider"});
+
+const core::FutureProvider<QJsonObject> leaderboardProvider(
+    [](core::Ref& ref) {
+        const auto service = client_data_detail::clientService(ref);
+        return swrFetch(
+            ref, QStringLiteral("/api/leaderboard/data"), [service] { return service->getLeaderboardData(); },
+            client_data_detail::storedObject);
+    },
+    {.name = "leaderboardProvider"});
+
+const core::FutureProvider<QJsonArray> appointmentsProvider(
+    [](core::Ref& ref) {
+        const auto service = client_data_detail::clientService(ref);
+        return swrFetch(
+            ref, QStringLiteral("/api/client/appointments"), [service] { return service->getAppointments(); },
+            client_data_detail::storedList);
+    },
+    {.name = "appointmentsProvider"});
+
+const core::FutureProvider<QJsonArray> notificationsProvider(
+    [](core::Ref& ref) {
+        const auto service = client_data_detail::clientService(ref);
+        return swrFetch(
+            ref, QStringLiteral("/api/notifications"), [service] { return service->getNotifications(); },
+            client_data_detail::storedList);
+    },
+    {.name = "notificationsProvider"});
+
+// Asks with groups; the response cache stores the list only for that query,
+// so the copy under the bare path always holds the groups too.
+const core::FutureProvider<QJsonArray> conversationsProvider(
+    [](core::Ref& ref) {
+        const auto service = client_data_detail::clientService(ref);
+        return swrFetch(
+            ref, QStringLiteral("/api/messages/conversations"), [service] { return service->getConversations(true); },
+            client_data_detail::storedList);
+    },
+    {.name = "conversationsProvider"});
+
+const core::FutureProvider<QJsonArray> friendsProvider(
+    [](core::Ref& ref) {
+        const auto service = client_data_detail::clientService(ref);
+        return swrFetch(
+            ref, QStringLiteral("/api/friends"), [service] { return service->getFriends(); },
+            client_data_detail::storedList, client_data_detail::staleAfter(kSlowListStaleAfter));
+    },
+    {.name = "friendsProvider"});
+
+const core::FutureProvider<QJsonArray> gymMembersProvider(
+    [](core::Ref& ref) {
+        const auto service = client_data_detail::clientService(ref);
+        return swrFetch(
+            ref, QStringLiteral("/api/client/gym-members"), [service] { return service->getGymMembers(); },
+            client_data_detail::storedList, client_data_detail::staleAfter(kSlowListStaleAfter));
+    },
+    {.name = "gymMembersProvider"});
+
+const core::FutureProvider<QJsonObject> physiquePhotosProvider(
+    [](core::Ref& ref) {
+        const auto service = client_data_detail::clientService(ref);
+        return swrFetch(
+            ref, QStringLiteral("/api/physique/photos"), [service] { return service->getPhysiquePhotos(); },
+            client_data_detail::storedObject, client_data_detail::staleAfter(kSlowListStaleAfter));
+    },
+    {.name = "physiquePhotosProvider"});
+
+const core::FutureProvider<QJsonObject> weeklyMealPlanProvider(
+    [](core::Ref& ref) {
+        const auto service = client_data_detail::clientService(ref);
+        return swrFetch(
+            ref, QStringLiteral("/api/client/weekly-meal-plan"), [service] { return service->getWeeklyMealPlan(); },
+            client_data_detail::storedObject, client_data_detail::staleAfter(kSlowListStaleAfter));
+    },
+    {.name = "weeklyMealPlanProvider"});
+
+const core::FutureProvider<QList<QJsonObject>> incomingGymInvitesProvider(
+    [](core::Ref& ref) {
+        const auto service = client_data_detail::clientService(ref);
+        return swrFetch(
+            ref, QStringLiteral("/api/client/gym-invites"), [service] { return service->getIncomingGymInvites(); },
+            client_data_detail::storedObjects, client_data_detail::staleAfter(kGymInvitesStaleAfter));
+    },
+    {.name = "incomingGymInvitesProvider"});
+
+const core::FutureProvider<QList<QJsonObject>> savedDietsProvider(
+    [](core::Ref& ref) {
+        const auto service = client_data_detail::clientService(ref);
+        return swrFetch(
+            ref, QStringLiteral("/api/client/saved-diets"), [service] { return service->listSavedDiets(); },
+            client_data_detail::storedObjects, client_data_detail::staleAfter(kSavedDietsStaleAfter));
+    },
+    {.name = "savedDietsProvider"});
+
+const core::FutureProviderFamily<QJsonObject, QString> dietLogForDateProvider(
+    [](core::Ref& ref, const QString& date) { return client_data_detail::dietLogForDateBody(ref, date); },
+    {.name = "dietLogForDateProvider"});
+
+const core::FutureProviderFamily<QJsonObject, QString> weightHistoryProvider(
+    [](core::Ref& ref, const QString& period) { return client_data_detail::weightHistoryBody(ref, period); },
+    {.name = "weightHistoryProvider"});
+
+const core::FutureProvider<QList<QJsonObject>> sharedExercisesProvider(
+    [](core::Ref& ref) -> QCoro::Task<QList<QJsonObject>> {
+        const auto service = client_data_detail::clientService(ref);
+        co_return co_await ref.guard(service->getSharedExercises());
+    },
+    {.name = "sharedExercisesProvider"});
+
+namespace client_data_detail {
+
+// By address, with the name spelled out: a provider of another file may not
+// be constructed yet when this runs at load.
+void addClientRefresh(RoleRefreshRegistry::Reason reason, const char* name, const core::ProviderBase* provider) {
+    RoleRefreshRegistry& registry = RoleRefreshRegistry::instance();
+    const QString role = QStringLiteral("client");
+    const QString providerName = QString::fromLatin1(name);
+    if (registry.names(reason, role).contains(providerName)) return;
+    registry.addInvalidator(reason, role, providerName,
+                            [provider](core::ProviderContainer& c) { c.invalidate(*provider); });
+}
+
+}  // namespace client_data_detail
+
+void registerClientDataProviders() {
+    static bool resetRegistered = false;
+    if (!resetRegistered) {
+        resetRegistered = true;
+        for (const core::ProviderBase* p : std::initializer_list<const core::ProviderBase*>{
+                 &clientDataProvider, &clientWorkoutsProvider, &leaderboardProvider, &appointmentsProvider,
+                 &notificationsProvider, &conversationsProvider, &friendsProvider, &gymMembersProvider,
+                 &physiquePhotosProvider, &weeklyMealPlanProvider, &incomingGymInvitesProvider,
+                 &sharedExercisesProvider, &unreadMessagesProvider, &unreadNotificationsProvider})
+            AccountReset::registerDataProvider(*p);
+        AccountReset::registerDataFamily(dietLogForDateProvider);
+        AccountReset::registerDataFamily(weightHistoryProvider);
+    }
+
+    using Reason = RoleRefreshRegistry::Reason;
+    namespace d = client_data_detail;
+    d::addClientRefresh(Reason::manualRefresh, "clientDataProvider", &clientDataProvider);
+    d::addClientRefresh(Reason::manualRefresh, "clientWorkoutsProvider", &clientWorkoutsProvider);
+    d::addClientRefresh(Reason::manualRefresh, "unreadMessagesProvider", &unreadMessagesProvider);
+    d::addClientRefresh(Reason::manualRefresh, "unreadNotificationsProvider", &unreadNotificationsProvider);
+    d::addClientRefresh(Reason::manualRefresh, "notificationsProvider", &notificationsProvider);
+    d::addClientRefresh(Reason::manualRefresh, "conversationsProvider", &conversationsProvider);
+    d::addClientRefresh(Reason::manualRefresh, "leaderboardProvider", &leaderboardProvider);
+    d::addClientRefresh(Reason::manualRefresh, "appointmentsProvider", &appointmentsProvider);
+    d::addClientRefresh(Reason::usernameChange, "clientDataProvider", &clientDataProvider);
+    d::addClientRefresh(Reason::usernameChange, "leaderboardProvider", &leaderboardProvider);
+}
+
+namespace client_data_detail {
+// At load. Only addresses are kept, so the counters of unread_counters.cpp
+// need not be constructed yet.
+const bool clientDataProvidersRegistered = (registerClientDataProviders(), true);
+}  // namespace client_data_detail
