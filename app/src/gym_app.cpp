@@ -21,6 +21,7 @@
 #include "services/file_open_service.h"
 #include "services/sync_queue.h"
 #include "services/system_wake_watcher.h"
+#include "services/trainer_invite_flow.h"
 #include "utils/date_format_pref.h"
 #include "widgets/app_loader.h"
 #include "widgets/app_toast.h"
@@ -49,6 +50,11 @@ void after(QObject* context, qint64 ms, std::function<void()> fn) {
         fn();
     });
     timer->start(ms);
+}
+
+// The root navigator's widget, or none.
+QWidget* rootContext() {
+    return globalNavigatorKey().currentWidget();
 }
 
 }  // namespace
@@ -92,11 +98,13 @@ GymApp::GymApp(core::ProviderContainer& container, Options options, QWidget* par
     connect(&AppColors::primaryTick(), &core::Tick::changed, this, rebuild);
     connect(&DateFormatPref::tick(), &core::Tick::changed, this, rebuild);
 
+    TrainerInviteIntentStore::instance().setPrefs(m_container.read(prefsProvider).get());
     if (m_options.connectServices) setUpServices();
     showForState(m_container.read(authProvider));
 }
 
 GymApp::~GymApp() {
+    TrainerInviteIntentStore::instance().setPrefs(nullptr);  // the container's store goes with it
     if (m_options.connectServices) {
         DeepLinkService& links = DeepLinkService::instance();
         links.onOneTimeLogin = nullptr;
@@ -159,6 +167,9 @@ void GymApp::onSession(const AuthState& previous, const AuthState& next) {
     const bool signedInNow =
         next.status == AuthStatus::authenticated && previous.status != AuthStatus::authenticated;
     if (signedInNow) {
+        TrainerInviteFlow::afterAuth(m_container, rootContext, [this](const QString& location) {
+            if (m_router) m_router->go(location);
+        });
         if (const std::optional<QString> waiting = FileOpenService::instance().takePending()) {
             const QString path = *waiting;
             after(this, kPendingDocumentDelayMs, [path] {
@@ -243,6 +254,10 @@ void GymApp::setUpServices() {
     links.onOpenSharedPlan = [this](const QString& token) { deferredGo(QStringLiteral("/plan/") + token); };
     links.onOpenTrainerInvite = [this](const QString& code) { deferredGo(QStringLiteral("/t/") + code); };
     platform::runDetached(links.init());
+
+    TrainerInviteFlow::bootstrap(m_container, rootContext, [this](const QString& location) {
+        if (m_router) m_router->go(location);
+    });
 
     FileOpenService& files = FileOpenService::instance();
     files.onFileOpened = [this](const QString& path) { openDocument(path); };

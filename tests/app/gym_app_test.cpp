@@ -15,6 +15,7 @@
 #include "support/test_util.h"
 #include "core/prefs.h"
 #include "services/system_wake_watcher.h"
+#include "services/trainer_invite_flow.h"
 #include "utils/accent_color_pref.h"
 #include "widgets/app_button.h"
 #include "widgets/update_sheet.h"
@@ -297,6 +298,55 @@ TEST_F(GymAppTest, WithoutAnUpdateNoSheetIsShownAtStartOrAfterAWake) {
     testsupport::waitUntil([] { return false; }, 50);
     EXPECT_EQ(app->window()->findChild<UpdateSheet*>(), nullptr);
     EXPECT_TRUE(logs.linesContaining(QStringLiteral("[UPDATER]")).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GymAppTest, APendingTrainerInviteOpensAfterAClientSignsInAndIsDroppedForOtherRoles) {
+    TrainerInviteIntentStore& store = TrainerInviteIntentStore::instance();
+    TrainerInviteIntent intent;
+    intent.inviteCode = QStringLiteral("AB12CD34");
+    intent.origin = QStringLiteral("manual");
+    store.set(intent);
+    store.markAutoAccept();
+    store.markAutoAccept();  // once is enough
+    EXPECT_TRUE(store.value()->acceptOnSignIn);
+    // It survives a restart of the program.
+    store.resetForTests();
+    store.load();
+    ASSERT_TRUE(store.value());
+    EXPECT_EQ(store.value()->inviteCode, QStringLiteral("AB12CD34"));
+
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    testsupport::waitUntil([] { return false; }, 30);
+    clock.advance(TrainerInviteFlow::kDelayMs - 1);
+    testsupport::waitUntil([] { return false; }, 30);
+    EXPECT_NE(router()->location(), QStringLiteral("/t/AB12CD34?auto=1"));
+    clock.advance(1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/t/AB12CD34?auto=1"); }, 2000))
+        << router()->location().toStdString();
+
+    // A trainer signing in with an intent pending: removed, no navigation.
+    testsupport::run(session->notifier().logout());
+    router()->go(QStringLiteral("/login"));  // the invite page itself works without a session
+    store.set(intent);
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
+    testsupport::waitUntil([] { return false; }, 30);
+    EXPECT_FALSE(store.value());
+    clock.advance(TrainerInviteFlow::kDelayMs);
+    testsupport::waitUntil([] { return false; }, 30);
+    EXPECT_FALSE(router()->location().startsWith(QLatin1String("/t/")));
+
+    // Blank codes and missing fields read as the defaults.
+    EXPECT_FALSE(TrainerInviteIntent::fromJson(QJsonObject{{"code", "   "}}));
+    const auto read = TrainerInviteIntent::fromJson(QJsonObject{{"code", "  XY  "}});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->inviteCode, QStringLiteral("XY"));
+    EXPECT_EQ(read->origin, QStringLiteral("link"));
+    EXPECT_FALSE(read->acceptOnSignIn);
+    store.clear();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "screens/auth_screen.h"
 
 #include "screens/social_sign_in_buttons.h"
+#include "widgets/trainer_invite_banner.h"
 
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
@@ -57,6 +58,7 @@ AuthScreen::AuthScreen(core::ProviderContainer& container, AuthMode mode, QWidge
 
     auto* head = new AuthReveal(column({new AuthWordmark, new AuthSubtitle(AppLang::t(QStringLiteral("Accedi al tuo account")))}, 8, nullptr), !reg);
     auto* title = new AuthReveal(new AuthTitle(AppLang::t(QStringLiteral("Crea Account"))), reg);
+    auto* inviteBanner = new AuthReveal(new TrainerInviteBanner, reg);
     auto* role = new AuthReveal(m_register->registerRoleSelector(), reg);
     m_usernameSwap = new AuthSwap(m_login->loginUsernameField(), m_register->registerUsernameField(), reg);
     auto* email = new AuthReveal(m_register->registerEmailField(), reg, 1);
@@ -73,11 +75,11 @@ AuthScreen::AuthScreen(core::ProviderContainer& container, AuthMode mode, QWidge
     // Social sign-in: always in login mode, in register mode for clients only.
     m_socialButtons = new SocialSignInButtons(container);
     m_social = new AuthReveal(m_socialButtons, !reg || m_register->role() == QLatin1String("client"));
-    for (QWidget* w : std::initializer_list<QWidget*>{head, title, role, m_usernameSwap, email, m_passwordSwap, confirm, birth,
+    for (QWidget* w : std::initializer_list<QWidget*>{head, title, inviteBanner, role, m_usernameSwap, email, m_passwordSwap, confirm, birth,
                                                       gym, invite, consents, m_submit, m_error, forgot, m_social})
         m_shell->addMain(w);
     m_loginOnly = {head, forgot};
-    m_registerOnly = {title, role, email, confirm, birth, gym, invite, consents};
+    m_registerOnly = {title, inviteBanner, role, email, confirm, birth, gym, invite, consents};
 
     m_switch = new AuthSwitchLink(QString(), QString(), [this] {
         navigate(m_mode == AuthMode::login ? QStringLiteral("/register") : QStringLiteral("/login"));

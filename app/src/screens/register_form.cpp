@@ -1,5 +1,7 @@
 #include "screens/register_form.h"
 
+#include "services/trainer_invite_flow.h"
+
 #include "config/api_config.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -340,6 +342,21 @@ void RegisterFormLogic::onRegisterAuthChange(const AuthState& next) {
     if (next.error) showAppToast(m_page, *next.error, ToastOptions::errorIf(true));
 }
 
+namespace {
+
+// The pending invite of a trainer link code typed in the form.
+TrainerInviteIntent intentOf(const registration::TrainerLink& link) {
+    TrainerInviteIntent intent;
+    intent.inviteCode = link.code;
+    intent.trainerName = link.trainerName;
+    intent.trainerPicture = link.trainerPicture;
+    intent.origin = QStringLiteral("manual");
+    intent.acceptOnSignIn = true;
+    return intent;
+}
+
+}  // namespace
+
 QCoro::Task<std::optional<registration::TrainerLink>> RegisterFormLogic::_lookupTrainerLinkCode(QString code) {
     std::optional<registration::TrainerLink> none;
     try {
@@ -383,6 +400,7 @@ QCoro::Task<void> RegisterFormLogic::_register(bool trainerCodeResolved) {
         const auto link = co_await _lookupTrainerLinkCode(inviteCode);
         if (!alive || !m_page) co_return;
         if (link) {
+            TrainerInviteIntentStore::instance().set(intentOf(*link));
             setRole(QStringLiteral("client"));
             co_await _register(true);
             co_return;
@@ -404,12 +422,15 @@ QCoro::Task<void> RegisterFormLogic::_register(bool trainerCodeResolved) {
     }
     if (!trainerCodeResolved && gymCode.size() == 8) {
         const auto link = co_await _lookupTrainerLinkCode(gymCode);
+        if (link) TrainerInviteIntentStore::instance().set(intentOf(*link));
         if (!alive || !m_page) co_return;
         if (link) {
             setRole(QStringLiteral("client"));
             gymCode.clear();
         }
     }
+    // A pending trainer invite is accepted on its own once the client account exists.
+    if (m_role == QLatin1String("client")) TrainerInviteIntentStore::instance().markAutoAccept();
     RegisterArgs args;
     args.dateOfBirth = registration::birthDateText(*in.birthDate);
     args.email = email;

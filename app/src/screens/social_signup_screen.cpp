@@ -1,5 +1,8 @@
 #include "screens/social_signup_screen.h"
 
+#include "services/trainer_invite_flow.h"
+#include "widgets/trainer_invite_banner.h"
+
 #include "config/client_colors.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
@@ -97,6 +100,7 @@ void SocialSignupScreen::build(const AuthState& state) {
         if (label->text().startsWith(QLatin1String("Accesso effettuato"))) m_subtitle = label;
     m_shell->addMain(header);
 
+    m_shell->addMain(new TrainerInviteBanner);
     m_roles = new AuthSegmented({{QStringLiteral("client"), QStringLiteral("Cliente")},
                                  {QStringLiteral("trainer"), QStringLiteral("Trainer")},
                                  {QStringLiteral("nutritionist"), QStringLiteral("Nutrizionista")}},
@@ -155,7 +159,8 @@ void SocialSignupScreen::submit() {
     const QString code = m_gymCode->text().trimmed();
     std::optional<QString> gymCode;
     if (!code.isEmpty()) gymCode = code;
-    // A pending trainer invite is marked for automatic acceptance here (role "client") once invites exist.
+    // A pending trainer invite is accepted on its own once the client account exists.
+    if (m_role == QLatin1String("client")) TrainerInviteIntentStore::instance().markAutoAccept();
     [](QPointer<SocialSignupScreen> self, std::optional<QString> gym, QString role, QString name) -> QCoro::Task<void> {
         if (!self) co_return;
         co_await self->m_container.notifier(authProvider).completeSocialSignup(std::move(gym), std::move(role), std::move(name));
