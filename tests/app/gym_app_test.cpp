@@ -10,8 +10,7 @@
 #include "l10n/app_lang.h"
 #include "providers/auth_notifier.h"
 #include "services/file_open_service.h"
-#include "support/backend_test.h"
-#include "support/session_harness.h"
+#include "support/session_test.h"
 #include "support/test_util.h"
 #include "core/prefs.h"
 #include "services/system_wake_watcher.h"
@@ -148,13 +147,10 @@ TEST(RouterRules, TheRouteTableResolvesEveryFixedLocation) {
     EXPECT_EQ(router.location(), QStringLiteral("/trainer/courses"));
 }
 
-class GymAppTest : public testsupport::BackendTest {
+class GymAppTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {
-        BackendTest::SetUp();
-        backend.loadDemoData();
-        session = std::make_unique<testsupport::SessionHarness>(backend, &clock);
-        session->settled();
+        SessionTest::SetUp();
         GymApp::Options options;
         options.connectServices = false;
         app = std::make_unique<GymApp>(session->container(), options);
@@ -165,8 +161,7 @@ protected:
         app.reset();
         GymApp::openBackupFile() = nullptr;
         FileOpenService::instance().takePending();
-        session.reset();
-        BackendTest::TearDown();
+        SessionTest::TearDown();
     }
     core::Router* router() { return app->router(); }
     QString pageName() {
@@ -176,7 +171,6 @@ protected:
         return neutral.isEmpty() ? QString::fromLatin1(top->metaObject()->className()) : neutral;
     }
 
-    std::unique_ptr<testsupport::SessionHarness> session;
     std::unique_ptr<GymApp> app;
 };
 

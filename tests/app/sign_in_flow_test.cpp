@@ -6,8 +6,7 @@
 #include "screens/auth_screen.h"
 #include "screens/login_form.h"
 #include "services/file_open_service.h"
-#include "support/backend_test.h"
-#include "support/session_harness.h"
+#include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/password_field.h"
@@ -18,14 +17,10 @@
 
 namespace {
 
-class SignInFlowTest : public testsupport::BackendTest {
+class SignInFlowTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {
-        BackendTest::SetUp();
-        AppAnim::setEnabled(false);
-        backend.loadDemoData();
-        session = std::make_unique<testsupport::SessionHarness>(backend, &clock);
-        session->settled();
+        SessionTest::SetUp();
         GymApp::Options options;
         options.connectServices = false;
         app = std::make_unique<GymApp>(session->container(), options);
@@ -34,14 +29,9 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FileOpenService::instance().takePending();
-        session.reset();
-        AppAnim::setEnabled(true);
-        BackendTest::TearDown();
+        SessionTest::TearDown();
     }
-    std::unique_ptr<testsupport::SessionHarness> session;
     std::unique_ptr<GymApp> app;
 };
 

@@ -8,8 +8,7 @@
 #include "screens/login_form.h"
 #include "screens/register_form.h"
 #include "services/api_client.h"
-#include "support/backend_test.h"
-#include "support/session_harness.h"
+#include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_toast.h"
@@ -21,23 +20,11 @@
 
 namespace {
 
-class AuthScreenTest : public testsupport::BackendTest {
+class AuthScreenTest : public testsupport::SessionTest {
 protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        AppAnim::setEnabled(false);
-        backend.loadDemoData();
-        session = std::make_unique<testsupport::SessionHarness>(backend, &clock);
-        session->settled();
-    }
     void TearDown() override {
         window.reset();
-        // Toasts and their timers go before the virtual clock does.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        session.reset();
-        AppAnim::setEnabled(true);
-        BackendTest::TearDown();
+        SessionTest::TearDown();
     }
     AuthScreen* open(AuthMode mode = AuthMode::login) {
         window = std::make_unique<QWidget>();
@@ -63,7 +50,6 @@ protected:
     }
     AuthStatus status() { return session->state().status; }
 
-    std::unique_ptr<testsupport::SessionHarness> session;
     std::unique_ptr<QWidget> window;
     AuthScreen* screen = nullptr;
 };

@@ -5,8 +5,7 @@
 #include "providers/auth_provider.h"
 #include "screens/auth_frame.h"
 #include "screens/auth_screen.h"
-#include "support/backend_test.h"
-#include "support/session_harness.h"
+#include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_toast.h"
@@ -112,14 +111,10 @@ TEST(RegistrationChecks, UsernamesAgesAndDateTexts) {
     EXPECT_EQ(registration::birthDateLabel(QDate(2001, 3, 5)), QStringLiteral("05/03/2001"));
 }
 
-class RegistrationFormTest : public testsupport::BackendTest {
+class RegistrationFormTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {
-        BackendTest::SetUp();
-        AppAnim::setEnabled(false);
-        backend.loadDemoData();
-        session = std::make_unique<testsupport::SessionHarness>(backend, &clock);
-        session->settled();
+        SessionTest::SetUp();
         window = std::make_unique<QWidget>();
         window->resize(900, 1000);
         screen = new AuthScreen(session->container(), AuthMode::register_, window.get());
@@ -129,12 +124,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        // Toasts and their timers go before the virtual clock does.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        session.reset();
-        AppAnim::setEnabled(true);
-        BackendTest::TearDown();
+        SessionTest::TearDown();
     }
     RegisterFormLogic& form() { return screen->registration(); }
     QString toastText() {
@@ -161,7 +151,6 @@ protected:
         return sent.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(sent.last().body).object();
     }
 
-    std::unique_ptr<testsupport::SessionHarness> session;
     std::unique_ptr<QWidget> window;
     AuthScreen* screen = nullptr;
 };
