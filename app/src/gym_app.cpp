@@ -147,6 +147,9 @@ void GymApp::ensureRouter(const AuthState& state) {
                                     options);
     router->setObjectName(QStringLiteral("router"));
     m_router = router;
+    connect(router, &core::Router::locationChanged, this,
+            [](const QString& location) { core::logLine(QStringLiteral("[Router] at ") + location); });
+    core::logLine(QStringLiteral("[Router] at ") + router->location());
     auto* scaled = new UiScaleWrapper(router);
     m_routed = new RefreshShortcut([this] { refreshCurrentRole(m_container); }, scaled);
     m_routed->setObjectName(QStringLiteral("routedApp"));

@@ -172,7 +172,7 @@ bool kitGalleryRouteEnabled() {
 
 namespace {
 
-const bool registered = [] {
+const bool kitGalleryRegistered = [] {
     PageRegistry::registerPage(QStringLiteral("KitGallery"), [](const PageArgs&) -> QWidget* { return new KitGallery(); });
     return true;
 }();
