@@ -106,6 +106,10 @@ void warmUpBackend(const QString& baseUrl) {
 }
 
 void initDesktopUpdater(platform::AppUpdater& updater, const QUrl& feedUrl) {
+    if (feedUrl.isEmpty()) {
+        core::logLine(QStringLiteral("[UPDATER] no update feed is configured"));
+        return;
+    }
     [](platform::AppUpdater* u, QUrl feed) -> QCoro::Task<void> {
         try {
             u->setFeedURL(feed);

@@ -87,7 +87,7 @@ TEST(AppUpdaterTest, StartupConfiguresTheUpdaterAndLogsItsFailures) {
     platform::AppUpdater updater(QStringLiteral("1.0.0"));
     testsupport::LogCapture logs;
     movara::initDesktopUpdater(updater, QUrl());  // not configured
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !logs.linesContaining(QStringLiteral("[UPDATER] ")).isEmpty(); }, 2000));
+    EXPECT_EQ(logs.linesContaining(QStringLiteral("[UPDATER] no update feed is configured")).size(), 1);
     EXPECT_EQ(updater.updateCheckInterval(), 0);
 
     fake::FakeBackend backend;

@@ -1,3 +1,4 @@
+#include "support/test_util.h"
 #include "services/storage_service.h"
 
 #include "core/prefs.h"
