@@ -136,10 +136,10 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
     // Sign-in pages and the pages that work without a session.
     r.push_back(page(c, QStringLiteral("/login"), QStringLiteral("AuthScreen"),
                      [](const RouteState&) { return values({{QStringLiteral("mode"), QStringLiteral("login")}}); },
-                     {.pageKey = QStringLiteral("auth")}));
+                     core::RouteOptions::keyed(QStringLiteral("auth"))));
     r.push_back(page(c, QStringLiteral("/register"), QStringLiteral("AuthScreen"),
                      [](const RouteState&) { return values({{QStringLiteral("mode"), QStringLiteral("register")}}); },
-                     {.pageKey = QStringLiteral("auth")}));
+                     core::RouteOptions::keyed(QStringLiteral("auth"))));
     r.push_back(page(c, QStringLiteral("/social-signup"), QStringLiteral("SocialSignupScreen")));
     r.push_back(page(c, QStringLiteral("/unlock"), QStringLiteral("BiometricUnlockScreen")));
     r.push_back(page(c, QStringLiteral("/change-password"), QStringLiteral("ChangePasswordScreen")));

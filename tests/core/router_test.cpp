@@ -41,8 +41,8 @@ protected:
     std::vector<core::RouteNode> table() {
         using namespace core;
         std::vector<RouteNode> routes;
-        routes.push_back(route("/login", page(), {.pageKey = QStringLiteral("auth")}));
-        routes.push_back(route("/register", page(), {.pageKey = QStringLiteral("auth")}));
+        routes.push_back(route("/login", page(), core::RouteOptions::keyed(QStringLiteral("auth"))));
+        routes.push_back(route("/register", page(), core::RouteOptions::keyed(QStringLiteral("auth"))));
         routes.push_back(route("/loading", page()));
         routes.push_back(route("/post/:id", page()));
         routes.push_back(redirectRoute("/staff", QStringLiteral("/staff/members")));

@@ -72,6 +72,12 @@ using BranchContainerBuilder = std::function<QWidget*(StatefulNavigationShell& s
 struct RouteOptions {
     QString pageKey;         // empty: the matched location is the page's identity
     RedirectFn redirect;     // evaluated when this route is matched
+
+    static RouteOptions keyed(QString key) {
+        RouteOptions o;
+        o.pageKey = std::move(key);
+        return o;
+    }
 };
 
 struct RouteNode;

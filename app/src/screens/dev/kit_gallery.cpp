@@ -95,7 +95,7 @@ KitGallery::KitGallery(QWidget* parent) : QWidget(parent) {
     col->addWidget(heading(QStringLiteral("Avvisi, dialoghi e menu"), page));
     auto* toast = new AppActionButton(QStringLiteral("Avviso"), [this] { showAppToast(this, QStringLiteral("Profilo aggiornato")); });
     auto* errorToast = new AppActionButton(QStringLiteral("Avviso d'errore"), [this] {
-        showAppToast(this, QStringLiteral("Impossibile salvare"), {.isError = true});
+        showAppToast(this, QStringLiteral("Impossibile salvare"), ToastOptions::errorIf(true));
     });
     auto* confirm = new AppActionButton(QStringLiteral("Conferma"), [this] {
         [](QWidget* w) -> QCoro::Task<void> {
