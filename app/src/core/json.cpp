@@ -6,7 +6,6 @@
 
 namespace json {
 
-namespace {
 QString typeName(const QJsonValue& v) {
     switch (v.type()) {
     case QJsonValue::Null: return QStringLiteral("null");
@@ -19,6 +18,8 @@ QString typeName(const QJsonValue& v) {
     }
     return QStringLiteral("?");
 }
+
+namespace {
 [[noreturn]] void fail(QLatin1StringView key, const char* expected, const QJsonValue& got) {
     throw JsonTypeError(QStringLiteral("\"%1\": expected %2, got %3").arg(key, QLatin1String(expected), typeName(got)));
 }

@@ -28,6 +28,8 @@ public:
 // decimals ("42"), other numbers in shortest form, booleans "true"/"false",
 // null or undefined as the empty text, arrays and objects as compact JSON.
 QString textOf(const QJsonValue& v);
+// The JSON type of a value as a word for error texts ("object", "missing"…).
+QString typeName(const QJsonValue& v);
 
 // Id of any JSON type as text; none when missing or null.
 std::optional<QString> optId(const QJsonObject& o, QLatin1StringView key);

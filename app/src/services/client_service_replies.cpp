@@ -5,19 +5,8 @@
 namespace client_replies {
 
 namespace {
-QString replyShapeName(const QJsonValue& v) {
-    switch (v.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("bool");
-    case QJsonValue::Double: return QStringLiteral("number");
-    case QJsonValue::String: return QStringLiteral("string");
-    case QJsonValue::Array: return QStringLiteral("array");
-    case QJsonValue::Object: return QStringLiteral("object");
-    default: return QStringLiteral("nothing");
-    }
-}
 [[noreturn]] void wrongReplyShape(const QString& what, const char* wanted, const QJsonValue& got) {
-    throw json::JsonTypeError(QStringLiteral("%1: expected %2, got %3").arg(what, QLatin1String(wanted), replyShapeName(got)));
+    throw json::JsonTypeError(QStringLiteral("%1: expected %2, got %3").arg(what, QLatin1String(wanted), json::typeName(got)));
 }
 QString replyOrigin(const http::HttpResponse& r) { return r.request.method + QLatin1Char(' ') + r.request.path; }
 }  // namespace
