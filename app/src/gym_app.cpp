@@ -170,7 +170,7 @@ void GymApp::onSession(const AuthState& previous, const AuthState& next) {
     const bool signedInNow =
         next.status == AuthStatus::authenticated && previous.status != AuthStatus::authenticated;
     if (signedInNow) {
-        TrainerInviteFlow::afterAuth(m_container, rootContext, [this](const QString& location) {
+        TrainerInviteFlow::afterAuth(next.user, rootContext, [this](const QString& location) {
             if (m_router) m_router->go(location);
         });
         if (const std::optional<QString> waiting = FileOpenService::instance().takePending()) {
@@ -258,7 +258,10 @@ void GymApp::setUpServices() {
     links.onOpenTrainerInvite = [this](const QString& code) { deferredGo(QStringLiteral("/t/") + code); };
     platform::runDetached(links.init());
 
-    TrainerInviteFlow::bootstrap(m_container, rootContext, [this](const QString& location) {
+    const AuthState session = m_container.read(authProvider);
+    const std::optional<User> signedIn =
+        session.status == AuthStatus::authenticated ? session.user : std::nullopt;
+    TrainerInviteFlow::bootstrap(signedIn, rootContext, [this](const QString& location) {
         if (m_router) m_router->go(location);
     });
 

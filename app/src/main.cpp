@@ -6,12 +6,14 @@
 #include "config/app_theme.h"
 #include "config/chat_font_scale.h"
 #include "config/desktop_layout.h"
+#include "config/window_metrics.h"
 #include "core/box_store.h"
 #include "core/clock.h"
 #include "core/http_client.h"
 #include "core/log.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
+#include "gym_app.h"
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
 #include "legal/licence_registry.h"
@@ -28,9 +30,7 @@
 #include "utils/accent_color_pref.h"
 #include "utils/date_format_pref.h"
 #include "utils/ui_scale_pref.h"
-#include "gym_app.h"
 #include "widgets/ui_scale_wrapper.h"
-#include "widgets/window_metrics.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,6 +1,7 @@
 #include "config/app_colors.h"
 #include "config/app_theme.h"
 #include "config/chat_font_scale.h"
+#include "config/window_metrics.h"
 #include "core/prefs.h"
 #include "support/test_util.h"
 #include "utils/accent_color_pref.h"
@@ -11,7 +12,6 @@
 #include "widgets/date_format_picker.h"
 #include "widgets/ui_scale_picker.h"
 #include "widgets/ui_scale_wrapper.h"
-#include "widgets/window_metrics.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

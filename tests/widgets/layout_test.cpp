@@ -1,8 +1,8 @@
+#include "config/window_metrics.h"
 #include "utils/ui_scale_pref.h"
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
 #include "widgets/search_field.h"
-#include "widgets/window_metrics.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

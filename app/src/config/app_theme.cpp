@@ -3,7 +3,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QApplication>
 #include <QFont>

@@ -4,7 +4,6 @@
 #include "core/http_client.h"
 #include "core/log.h"
 #include "platform/secure_store.h"
-#include "services/storage_service.h"
 
 #include <QUrl>
 
@@ -131,7 +130,7 @@ QCoro::Task<bool> backgroundSyncTask(QString taskName, SecureStore& secure, Back
                                      core::Clock* clock) {
     if (taskName != backgroundSyncTaskId()) co_return true;
     try {
-        const std::optional<QString> token = co_await secure.read(QString::fromLatin1(StorageService::kTokenKey));
+        const std::optional<QString> token = co_await secure.read(QString::fromLatin1(kSessionTokenKey));
         if (!token || token->isEmpty()) co_return true;
 
         http::BaseOptions base;

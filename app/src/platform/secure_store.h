@@ -12,6 +12,10 @@
 
 namespace platform {
 
+// The key the session token is kept under (the session store and the
+// background refresh read the same entry).
+inline constexpr const char* kSessionTokenKey = "jwt_token";
+
 class SecureStoreError : public std::runtime_error {
 public:
     explicit SecureStoreError(const QString& message) : std::runtime_error(message.toStdString()) {}

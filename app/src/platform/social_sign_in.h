@@ -3,11 +3,7 @@
 // layer; this desktop has none, so the default layer fails every request
 // with an "unavailable" error (the sign-in action then shows its error
 // toast). Tests install a layer that answers a credential or a cancellation.
-//
-// `signInWithApple` is the action of the "Continua con Apple" button: it makes
-// the raw nonce, asks the layer for a credential carrying the nonce's
-// SHA-256 digest and hands the identity token, the name and the raw nonce to
-// `AuthNotifier::loginWithApple`.
+// The button's action is `signInWithApple` (screens/apple_sign_in).
 
 #include "core/provider.h"
 
@@ -18,11 +14,6 @@
 #include <stdexcept>
 
 #include <qcoro/qcorotask.h>
-
-class QWidget;
-namespace core {
-class ProviderContainer;
-}
 
 namespace platform {
 
@@ -67,9 +58,6 @@ QString generateAppleNonce(int length = 32);
 QString sha256Hex(const QString& text);
 // The given and family names, those present and non-empty, joined by a space; none when empty.
 std::optional<QString> appleDisplayName(const platform::AppleIdCredential& credential);
-
-// The button's action. Toasts go to `context` while it is shown; never throws.
-QCoro::Task<void> signInWithApple(QWidget* context, core::ProviderContainer& container);
 
 // The system's Apple sign-in (the installed layer; tests may also override it).
 extern const core::Provider<std::shared_ptr<platform::AppleSignIn>> appleSignInProvider;

@@ -1,9 +1,9 @@
 #include "providers/refresh_providers.h"
 
+#include "core/global_notice.h"
 #include "l10n/app_lang.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
-#include "widgets/app_toast.h"
 
 const core::StateProvider<int> manualRefreshTickProvider(0, {.name = "manualRefreshTickProvider"});
 const core::StateProvider<int> communityPostsRevisionProvider(0, {.name = "communityPostsRevisionProvider"});
@@ -61,7 +61,7 @@ void RoleRefreshRegistry::clear() { m_entries.clear(); }
 
 void refreshCurrentRole(core::ProviderContainer& container) {
     if (container.isDisposed()) return;
-    showAppToastGlobal(AppLang::t(QStringLiteral("Aggiornamento dati…")));
+    core::showGlobalNotice(AppLang::t(QStringLiteral("Aggiornamento dati…")));
     bump(container, manualRefreshTickProvider);
     RoleRefreshRegistry::instance().invalidate(RoleRefreshRegistry::Reason::manualRefresh, signedInRole(container),
                                                container);

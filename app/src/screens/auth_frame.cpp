@@ -4,12 +4,12 @@
 #include "config/app_colors.h"
 #include "config/app_theme.h"
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
 #include "widgets/auth_mark.h"
 #include "widgets/busy_veil.h"
 #include "widgets/layout.h"
-#include "widgets/window_metrics.h"
 
 #include <QEasingCurve>
 #include <QFile>

@@ -1,5 +1,7 @@
 #include "screens/login_form.h"
 
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
@@ -11,8 +13,6 @@
 #include "services/storage_service.h"
 #include "widgets/app_toast.h"
 #include "widgets/password_field.h"
-#include "widgets/window_metrics.h"
-#include "config/client_colors.h"
 
 #include <QAction>
 #include <QHBoxLayout>

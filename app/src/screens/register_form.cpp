@@ -5,6 +5,7 @@
 #include "config/api_config.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "core/clock.h"
 #include "core/http_types.h"
 #include "core/provider_container.h"
@@ -19,7 +20,6 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/password_field.h"
-#include "widgets/window_metrics.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>

@@ -2,6 +2,7 @@
 
 #include "icons/icon_library.h"
 #include "platform/social_sign_in.h"
+#include "screens/apple_sign_in.h"
 #include "screens/auth_frame.h"
 #include "widgets/layout.h"
 

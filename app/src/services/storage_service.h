@@ -8,15 +8,13 @@
 // tokens are put back from the secure store when it is read.
 
 #include "models/user.h"
+#include "platform/secure_store.h"
 
 #include <QString>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
-namespace platform {
-class SecureStore;
-}
 namespace core {
 class Prefs;
 }
@@ -47,7 +45,7 @@ public:
     // Removes the token, the user record and both biometric flags; keeps the last user name.
     QCoro::Task<void> clearAll();
 
-    static constexpr const char* kTokenKey = "jwt_token";
+    static constexpr const char* kTokenKey = platform::kSessionTokenKey;
     static constexpr const char* kUserKey = "user_data";
     static constexpr const char* kRealtimeTokenKey = "supabase_token";
     static constexpr const char* kLastUsernameKey = "last_username";

@@ -3,10 +3,6 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/prefs.h"
-#include "core/provider_container.h"
-#include "providers/auth_provider.h"
-#include "providers/auth_state.h"
-#include "providers/auth_notifier.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -127,17 +123,16 @@ void tryOpen(TrainerInviteFlow::ContextFn context, TrainerInviteFlow::GoFn go, i
 
 }  // namespace
 
-void TrainerInviteFlow::bootstrap(core::ProviderContainer& container, ContextFn context, GoFn go) {
+void TrainerInviteFlow::bootstrap(const std::optional<User>& signedIn, ContextFn context, GoFn go) {
     TrainerInviteIntentStore::instance().load();
-    if (container.read(authProvider).status == AuthStatus::authenticated) afterAuth(container, context, go);
+    if (signedIn) afterAuth(signedIn, context, go);
 }
 
-void TrainerInviteFlow::afterAuth(core::ProviderContainer& container, ContextFn context, GoFn go) {
+void TrainerInviteFlow::afterAuth(const std::optional<User>& user, ContextFn context, GoFn go) {
     TrainerInviteIntentStore& store = TrainerInviteIntentStore::instance();
     store.load();
-    const AuthState state = container.read(authProvider);
-    if (!store.value() || !state.user) return;
-    if (state.user->role != QLatin1String("client")) {
+    if (!store.value() || !user) return;
+    if (user->role != QLatin1String("client")) {
         store.clear();
         return;
     }

@@ -10,9 +10,10 @@
 #include <functional>
 #include <optional>
 
+#include "models/user.h"
+
 namespace core {
 class Prefs;
-class ProviderContainer;
 }
 
 struct TrainerInviteIntent {
@@ -69,6 +70,10 @@ public:
     static constexpr int kDelayMs = 900;
     static constexpr int kTries = 20;
 
-    static void bootstrap(core::ProviderContainer& container, ContextFn context, GoFn go);
-    static void afterAuth(core::ProviderContainer& container, ContextFn context, GoFn go);
+    // At start: loads the stored intent and, when someone is signed in
+    // (`signedIn`), goes on as after a sign-in.
+    static void bootstrap(const std::optional<User>& signedIn, ContextFn context, GoFn go);
+    // After a sign-in of `user`: a client is taken to the invite page; any
+    // other role drops the intent.
+    static void afterAuth(const std::optional<User>& user, ContextFn context, GoFn go);
 };

@@ -1,6 +1,6 @@
 #include "utils/emoji_text_style.h"
 
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QStringList>
 

@@ -1,5 +1,6 @@
 #include "utils/ui_scale_pref.h"
 
+#include "config/window_metrics.h"
 #include "core/prefs.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 void UiScaleValue::setValue(double scale) {
     if (scale == m_value) return;
     m_value = scale;
+    WindowMetrics::setScale(scale);
     Q_EMIT changed(m_value);
 }
 

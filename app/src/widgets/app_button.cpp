@@ -3,11 +3,11 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "icons/app_svg_icon.h"
 #include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
 #include "widgets/layout.h"
-#include "widgets/window_metrics.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 #include "widgets/app_dialogs.h"
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "l10n/app_lang.h"
 #include "widgets/app_button.h"
 #include "widgets/overlay_host.h"
-#include "widgets/window_metrics.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

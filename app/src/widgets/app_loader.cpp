@@ -1,10 +1,10 @@
 #include "widgets/app_loader.h"
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "core/log.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
-#include "widgets/window_metrics.h"
 
 #include <QFile>
 #include <QPainter>

@@ -3,10 +3,10 @@
 #include "config/app_border.h"
 #include "config/client_colors.h"
 #include "config/desktop_layout.h"
+#include "config/window_metrics.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/overlay_host.h"
-#include "widgets/window_metrics.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>

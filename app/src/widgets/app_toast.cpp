@@ -3,13 +3,14 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/global_notice.h"
 #include "core/navigator_key.h"
 #include "icons/app_glyph.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_sounds.h"
 #include "widgets/overlay_host.h"
-#include "widgets/window_metrics.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -250,3 +251,11 @@ void showAppToastGlobal(const QString& message, bool isError) {
     options.isError = isError;
     showAppToastIn(OverlayHost::of(navigator), message, options);
 }
+
+namespace {
+// Notices of code without a view become global toasts.
+[[maybe_unused]] const bool g_noticePresenterRegistered = [] {
+    core::setNoticePresenter([](const QString& message, bool isError) { showAppToastGlobal(message, isError); });
+    return true;
+}();
+}  // namespace

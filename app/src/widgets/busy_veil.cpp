@@ -2,9 +2,9 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
-#include "widgets/window_metrics.h"
 
 #include <QMouseEvent>
 #include <QPainter>

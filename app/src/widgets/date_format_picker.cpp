@@ -2,10 +2,10 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "l10n/app_lang.h"
 #include "utils/date_format_pref.h"
 #include "widgets/display_picker_parts.h"
-#include "widgets/window_metrics.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "widgets/layout.h"
 
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -2,11 +2,11 @@
 
 #include "config/app_border.h"
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
-#include "widgets/window_metrics.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "widgets/skeleton.h"
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "widgets/app_anim.h"
 #include "widgets/layout.h"
-#include "widgets/window_metrics.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

@@ -1,10 +1,10 @@
 #include "widgets/stops_slider.h"
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "utils/emoji_text_style.h"
 #include "widgets/app_anim.h"
 #include "widgets/layout.h"
-#include "widgets/window_metrics.h"
 
 #include <QMouseEvent>
 #include <QPainter>

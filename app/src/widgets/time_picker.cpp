@@ -2,9 +2,9 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "l10n/app_lang.h"
 #include "widgets/layout.h"
-#include "widgets/window_metrics.h"
 
 #include <QApplication>
 #include <QFocusEvent>

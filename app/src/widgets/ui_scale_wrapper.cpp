@@ -1,8 +1,8 @@
 #include "widgets/ui_scale_wrapper.h"
 
 #include "config/app_theme.h"
+#include "config/window_metrics.h"
 #include "utils/ui_scale_pref.h"
-#include "widgets/window_metrics.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

@@ -14,6 +14,9 @@ class WindowMetrics {
 public:
     // The UI scale in use (1.0 unless the user chose another step).
     static double scale();
+    // Set by the UI-scale preference whenever its value changes; anything
+    // not above zero means 1.0.
+    static void setScale(double scale);
     // A logical length in device-independent pixels, rounded (sizes of widgets).
     static int px(double logical);
     // The same without rounding (painting).

@@ -1,14 +1,15 @@
-#include "widgets/window_metrics.h"
-
-#include "utils/ui_scale_pref.h"
+#include "config/window_metrics.h"
 
 #include <QWidget>
 #include <cmath>
 
-double WindowMetrics::scale() {
-    const double s = UiScalePref::current();
-    return s > 0 ? s : 1.0;
-}
+namespace {
+double g_scale = 1.0;
+}  // namespace
+
+double WindowMetrics::scale() { return g_scale; }
+
+void WindowMetrics::setScale(double scale) { g_scale = scale > 0 ? scale : 1.0; }
 
 int WindowMetrics::px(double logical) { return int(std::lround(logical * scale())); }
 

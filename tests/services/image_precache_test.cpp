@@ -1,4 +1,4 @@
-#include "utils/image_precache.h"
+#include "services/image_precache.h"
 
 #include "core/clock.h"
 #include "services/image_cache.h"
