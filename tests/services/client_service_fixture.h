@@ -23,10 +23,11 @@ QCoro::Task<void> drop(QCoro::Task<T> task) {
     co_await std::move(task);
 }
 
-// One call and what the server must receive for it.
-struct WireCase {
+// One call of a service and what the server must receive for it.
+template <class Service>
+struct WireCaseFor {
     const char* name;
-    std::function<QCoro::Task<void>(ClientService&)> call;
+    std::function<QCoro::Task<void>(Service&)> call;
     const char* method;
     QString path;                            // decoded, without the query
     QList<QPair<QString, QString>> query;    // in order
@@ -34,6 +35,7 @@ struct WireCase {
     QJsonValue reply = QJsonObject();        // what the server answers
     QByteArray target = {};                  // when set: the raw request target
 };
+using WireCase = WireCaseFor<ClientService>;
 
 inline QString compact(const QJsonValue& v) {
     if (v.isObject()) return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
@@ -67,13 +69,14 @@ protected:
         });
     }
 
-    // Runs each case and checks the one request it made.
-    void expectWire(const QList<WireCase>& cases) {
-        for (const WireCase& c : cases) {
+    // Runs each case on service and checks the one request it made.
+    template <class Service>
+    void expectWireOn(Service& target, const QList<WireCaseFor<Service>>& cases) {
+        for (const WireCaseFor<Service>& c : cases) {
             SCOPED_TRACE(c.name);
             backend.clearRequests();
             answerAll(c.reply);
-            ASSERT_NO_THROW(testsupport::run(c.call(*service)));
+            ASSERT_NO_THROW(testsupport::run(c.call(target)));
             const QList<fake::RecordedRequest> seen = backend.requests();
             ASSERT_EQ(seen.size(), 1);
             const fake::RecordedRequest& r = seen.first();
@@ -91,6 +94,7 @@ protected:
             }
         }
     }
+    void expectWire(const QList<WireCase>& cases) { expectWireOn(*service, cases); }
 
     testsupport::MemorySecureStore secure;
     std::unique_ptr<core::Prefs> prefs;

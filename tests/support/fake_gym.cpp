@@ -1,6 +1,7 @@
 #include "support/fake_gym.h"
 
 #include "support/fake_client_data.h"
+#include "support/fake_trainer_data.h"
 #include "support/fake_uploads.h"
 #include "support/fake_wire.h"
 
@@ -639,6 +640,7 @@ void FakeGym::loadDemoData() {
         addAccount(a);
     }
     addClientDemoRoutes(*this);
+    addTrainerDemoRoutes(*this);
 }
 
 }  // namespace fake

@@ -7,6 +7,7 @@
 #include "providers/account_reset.h"
 #include "providers/client_service_provider.h"
 #include "providers/refresh_providers.h"
+#include "providers/stored_copies.h"
 #include "providers/swr.h"
 #include "providers/unread_counters.h"
 #include "services/client_service.h"
@@ -16,24 +17,9 @@ namespace client_data_detail {
 
 // --- parses of a stored copy (a rejected copy counts as absent) ----------------
 
-QJsonObject storedObject(const QJsonValue& raw) {
-    if (!raw.isObject()) throw json::JsonTypeError(QStringLiteral("stored copy is not an object"));
-    return raw.toObject();
-}
-
-QJsonArray storedList(const QJsonValue& raw) {
-    if (!raw.isArray()) throw json::JsonTypeError(QStringLiteral("stored copy is not a list"));
-    return raw.toArray();
-}
-
-QList<QJsonObject> storedObjects(const QJsonValue& raw) {
-    QList<QJsonObject> out;
-    for (const QJsonValue& item : storedList(raw)) {
-        if (!item.isObject()) throw json::JsonTypeError(QStringLiteral("stored list item is not an object"));
-        out.append(item.toObject());
-    }
-    return out;
-}
+using stored_copy::storedList;
+using stored_copy::storedObject;
+using stored_copy::storedObjects;
 
 ClientProfile storedProfile(const QJsonValue& raw) { return ClientProfile::fromJson(storedObject(raw)); }
 
@@ -199,12 +185,7 @@ namespace client_data_detail {
 // By address, with the name spelled out: a provider of another file may not
 // be constructed yet when this runs at load.
 void addClientRefresh(RoleRefreshRegistry::Reason reason, const char* name, const core::ProviderBase* provider) {
-    RoleRefreshRegistry& registry = RoleRefreshRegistry::instance();
-    const QString role = QStringLiteral("client");
-    const QString providerName = QString::fromLatin1(name);
-    if (registry.names(reason, role).contains(providerName)) return;
-    registry.addInvalidator(reason, role, providerName,
-                            [provider](core::ProviderContainer& c) { c.invalidate(*provider); });
+    RoleRefreshRegistry::instance().addOnce(reason, QStringLiteral("client"), QString::fromLatin1(name), provider);
 }
 
 }  // namespace client_data_detail

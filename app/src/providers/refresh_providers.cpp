@@ -42,6 +42,12 @@ void RoleRefreshRegistry::addInvalidator(Reason reason, const QString& role, con
     m_entries[slot(reason, role)].push_back(Entry{name, std::move(invalidate)});
 }
 
+void RoleRefreshRegistry::addOnce(Reason reason, const QString& role, const QString& name,
+                                  const core::ProviderBase* provider) {
+    if (names(reason, role).contains(name)) return;
+    addInvalidator(reason, role, name, [provider](core::ProviderContainer& c) { c.invalidate(*provider); });
+}
+
 int RoleRefreshRegistry::invalidate(Reason reason, const QString& role, core::ProviderContainer& container) const {
     const auto it = m_entries.constFind(slot(reason, role));
     if (it == m_entries.constEnd()) return 0;

@@ -40,6 +40,10 @@ public:
         addInvalidator(reason, role, provider.name(), [provider](core::ProviderContainer& c) { c.invalidate(provider); });
     }
     void addInvalidator(Reason reason, const QString& role, const QString& name, Invalidator invalidate);
+    // By address with the name spelled out, so that it may run while the
+    // program loads (before the provider is constructed); nothing when the
+    // name is registered already for that reason and role.
+    void addOnce(Reason reason, const QString& role, const QString& name, const core::ProviderBase* provider);
 
     // Invalidates everything registered for the role's key; how many entries.
     int invalidate(Reason reason, const QString& role, core::ProviderContainer& container) const;

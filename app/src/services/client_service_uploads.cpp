@@ -5,6 +5,7 @@
 #include "config/api_config.h"
 #include "services/api_client.h"
 #include "services/client_service_replies.h"
+#include "services/exercise_video_upload.h"
 #include "services/upload_service.h"
 
 #include <stdexcept>
@@ -98,15 +99,7 @@ QCoro::Task<QString> ClientService::uploadPlanCover(QByteArray bytes, QString fi
 }
 
 QCoro::Task<QJsonObject> ClientService::uploadExerciseVideo(QString exerciseId, QByteArray bytes, QString fileName) {
-    const FileType type = exerciseVideoFileType(fileName);
-    UploadService uploads(m_api);
-    QCoro::Task<DirectUploadResult> storing =
-        uploads.uploadToStorage(bytes, type.contentType, type.extension, QStringLiteral("exercise_video"));
-    const DirectUploadResult stored = co_await std::move(storing);
-    QCoro::Task<QJsonObject> registering =
-        cr::asObject(m_api.post(ApiConfig::exerciseVideoComplete(exerciseId), storedObjectBody(stored)));
-    QJsonObject reply = co_await std::move(registering);
-    co_return reply;
+    return uploadExerciseVideoFile(m_api, std::move(exerciseId), std::move(bytes), std::move(fileName));
 }
 
 QCoro::Task<QJsonObject> ClientService::uploadPhysiquePhotoBytes(QByteArray bytes, QString fileName, QString photoDate,

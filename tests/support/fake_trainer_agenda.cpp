@@ -1,0 +1,225 @@
+// The demo trainer's agenda: the group courses and their lessons, the
+// appointments of the current week and the busy blocks.
+#include "support/fake_trainer_demo.h"
+
+#include <QTime>
+#include <algorithm>
+
+namespace fake::trainer_demo {
+
+namespace agenda_detail {
+
+struct CourseDef {
+    const char* id;
+    const char* name;
+    const char* type;
+    const char* status;  // "active", "pending", "rejected"
+    QList<int> days;     // ISO week days, Monday = 1
+    const char* time;
+    int minutes;
+    int capacity;
+    const char* facilityId;
+    const char* facility;
+};
+
+// clang-format off
+const QList<CourseDef>& courseDefs() {
+    static const QList<CourseDef> table{
+        {"c-pilates", "Pilates matwork", "pilates", "active", {1, 3}, "09:30", 50, 14, "f-sala-corsi", "Sala corsi"},
+        {"c-functional", "Functional training", "functional", "active", {2, 4}, "18:30", 50, 16, "f-box", "Box funzionale"},
+        {"c-spinning", "Spinning", "spinning", "active", {1, 3, 5}, "19:30", 45, 22, "f-sala-bike", "Sala bike"},
+        {"c-total", "Total body", "total_body", "active", {2, 5}, "07:30", 45, 18, "f-sala-corsi", "Sala corsi"},
+        {"c-postural", "Postural training", "postural", "active", {6}, "10:00", 60, 12, "f-sala-corsi", "Sala corsi"},
+        {"c-boxe", "Boxe fit", "boxe", "pending", {4}, "20:30", 60, 14, "f-box", "Box funzionale"},
+        {"c-gag", "Gag", "gag", "rejected", {2}, "12:30", 45, 18, "f-sala-corsi", "Sala corsi"},
+    };
+    return table;
+}
+// clang-format on
+
+QString hhmm(const QTime& t) { return t.toString(QStringLiteral("HH:mm")); }
+
+QString endOf(const char* start, int minutes) {
+    return hhmm(QTime::fromString(QString::fromLatin1(start), QStringLiteral("HH:mm")).addSecs(minutes * 60));
+}
+
+QJsonArray daysJson(const QList<int>& days) {
+    QJsonArray out;
+    for (int d : days) out.append(d);
+    return out;
+}
+
+}  // namespace agenda_detail
+
+QList<QJsonObject> demoCourses() {
+    namespace d = agenda_detail;
+    QList<QJsonObject> out;
+    for (const d::CourseDef& c : d::courseDefs()) {
+        QJsonObject course{{"id", QString::fromLatin1(c.id)},
+                           {"name", QString::fromUtf8(c.name)},
+                           {"description", QStringLiteral("%1 con %2, tutti i livelli.").arg(QString::fromUtf8(c.name), kTrainerName)},
+                           {"course_type", QString::fromLatin1(c.type)},
+                           {"status", QString::fromLatin1(c.status)},
+                           {"is_owner", true},
+                           {"days_of_week", d::daysJson(c.days)},
+                           {"time_slot", QString::fromLatin1(c.time)},
+                           {"duration", c.minutes},
+                           {"max_capacity", c.capacity},
+                           {"waitlist_enabled", c.capacity >= 16},
+                           {"requires_booking", true},
+                           {"facility_id", QString::fromLatin1(c.facilityId)},
+                           {"facility_name", QString::fromUtf8(c.facility)},
+                           {"trainer_id", kTrainerId},
+                           {"trainer_name", kTrainerName},
+                           {"recurrence_end_date", "2026-07-31"}};
+        if (QLatin1String(c.status) == QLatin1String("rejected"))
+            course.insert("review_note", QStringLiteral("Sala già occupata a quell'ora: proponi un altro orario."));
+        out.append(course);
+    }
+    return out;
+}
+
+QList<QJsonObject> demoLessons(const QDate& from, const QDate& to) {
+    namespace d = agenda_detail;
+    QList<QJsonObject> out;
+    const QDate today = QDate::currentDate();
+    const QList<d::CourseDef>& defs = d::courseDefs();
+    for (QDate day = from; day.isValid() && day <= to && from.daysTo(day) <= 62; day = day.addDays(1)) {
+        for (int i = 0; i < defs.size(); ++i) {
+            const d::CourseDef& c = defs[i];
+            if (QLatin1String(c.status) != QLatin1String("active") || !c.days.contains(day.dayOfWeek())) continue;
+            const qint64 id = day.toJulianDay() * 10 + i;
+            const int booked = std::min(c.capacity, int(c.capacity / 2 + (id * 7) % (c.capacity / 2 + 3)));
+            out.append(QJsonObject{{"id", id},
+                                   {"course_id", QString::fromLatin1(c.id)},
+                                   {"course_name", QString::fromUtf8(c.name)},
+                                   {"course_type", QString::fromLatin1(c.type)},
+                                   {"course_status", "active"},
+                                   {"date", day.toString(Qt::ISODate)},
+                                   {"start_time", QString::fromLatin1(c.time)},
+                                   {"end_time", d::endOf(c.time, c.minutes)},
+                                   {"duration", c.minutes},
+                                   {"max_capacity", c.capacity},
+                                   {"participant_count", booked},
+                                   {"trainer_id", kTrainerId},
+                                   {"trainer_name", kTrainerName},
+                                   {"facility_id", QString::fromLatin1(c.facilityId)},
+                                   {"facility_name", QString::fromUtf8(c.facility)},
+                                   {"completed", day < today},
+                                   {"is_recurring", true}});
+        }
+    }
+    return out;
+}
+
+QList<QJsonObject> demoAppointments(const QList<QJsonObject>& clients, const QDate& weekStart) {
+    struct Slot {
+        int day;  // 0 = Monday
+        const char* time;
+        int minutes;
+        const char* kind;
+        const char* status;  // "confirmed", "pending"
+        bool paid;
+    };
+    // clang-format off
+    static const QList<Slot> slots{
+        {0, "07:00", 60, "Personal training", "confirmed", true},  {0, "12:00", 60, "Valutazione iniziale", "confirmed", true},
+        {0, "17:30", 60, "Personal training", "confirmed", false}, {1, "08:00", 60, "Personal training", "confirmed", true},
+        {1, "13:30", 30, "Controllo scheda", "confirmed", true},   {2, "07:00", 60, "Personal training", "confirmed", true},
+        {2, "16:00", 60, "Personal training", "pending", false},   {3, "12:30", 60, "Personal training", "confirmed", false},
+        {3, "17:00", 90, "Test di forza", "confirmed", true},      {4, "08:30", 60, "Personal training", "confirmed", true},
+        {4, "15:00", 60, "Valutazione iniziale", "pending", false}, {5, "09:00", 60, "Personal training", "confirmed", true},
+        {5, "11:30", 60, "Coppia", "pending", false},
+    };
+    // clang-format on
+    QList<QJsonObject> out;
+    for (int i = 0; i < slots.size(); ++i) {
+        const Slot& s = slots[i];
+        const QJsonObject& client = clients.at((i * 5 + 2) % clients.size());
+        const QDate day = weekStart.addDays(s.day);
+        const QString start = QString::fromLatin1(s.time);
+        out.append(QJsonObject{{"id", QStringLiteral("ap-%1").arg(i + 1, 2, 10, QLatin1Char('0'))},
+                               {"client_id", client.value("id")},
+                               {"client_name", client.value("name")},
+                               {"date", day.toString(Qt::ISODate)},
+                               {"time", start},
+                               {"start_time", start},
+                               {"end_time", agenda_detail::endOf(s.time, s.minutes)},
+                               {"duration", s.minutes},
+                               {"session_type", QString::fromUtf8(s.kind)},
+                               {"status", QString::fromLatin1(s.status)},
+                               {"price", s.minutes >= 60 ? 45 : 25},
+                               {"payment_status", s.paid ? "paid" : "pending"},
+                               {"payment_method", s.paid ? (i % 2 ? "card" : "pt_pack") : "cash"},
+                               {"notes", i % 4 == 0 ? QStringLiteral("Portare il diario alimentare") : QString()}});
+    }
+    return out;
+}
+
+QList<QJsonObject> demoBusyBlocks(const QDate& from, const QDate& to) {
+    QList<QJsonObject> out;
+    for (QDate day = from; day.isValid() && day <= to && from.daysTo(day) <= 62; day = day.addDays(1)) {
+        const int weekday = day.dayOfWeek();
+        const QString date = day.toString(Qt::ISODate);
+        if (weekday <= 5)
+            out.append(QJsonObject{{"id", QString(QStringLiteral("bb-pranzo-") + date)}, {"rule_id", "bb-pranzo"}, {"date", date},
+                                   {"start_time", "13:00"}, {"end_time", "14:00"}, {"kind", "busy"},
+                                   {"title", "Pausa pranzo"}, {"description", ""}, {"is_private", false},
+                                   {"is_recurring", true}});
+        if (weekday == 3)
+            out.append(QJsonObject{{"id", QString(QStringLiteral("bb-formazione-") + date)}, {"rule_id", "bb-formazione"}, {"date", date},
+                                   {"start_time", "14:30"}, {"end_time", "16:00"}, {"kind", "busy"},
+                                   {"title", "Riunione staff"}, {"description", "Programmazione corsi del mese"},
+                                   {"is_private", false}, {"is_recurring", true}});
+        if (weekday == 5 && day.day() % 2 == 0)
+            out.append(QJsonObject{{"id", QString(QStringLiteral("bb-privato-") + date)}, {"rule_id", QJsonValue::Null}, {"date", date},
+                                   {"start_time", "10:00"}, {"end_time", "11:00"}, {"kind", "busy"},
+                                   {"title", "Impegno personale"}, {"description", ""}, {"is_private", true},
+                                   {"is_recurring", false}});
+    }
+    return out;
+}
+
+QJsonArray agendaEvents(const QList<QJsonObject>& appointments, const QDate& from, const QDate& to) {
+    QList<QJsonObject> events;
+    for (const QJsonObject& l : demoLessons(from, to))
+        events.append(QJsonObject{{"id", QStringLiteral("lesson-%1").arg(l.value("id").toInteger())},
+                                  {"rule_id", l.value("course_id")},
+                                  {"date", l.value("date")},
+                                  {"start_time", l.value("start_time")},
+                                  {"end_time", l.value("end_time")},
+                                  {"kind", "lesson"},
+                                  {"title", l.value("course_name")},
+                                  {"subtitle", QStringLiteral("%1 · %2/%3").arg(l.value("facility_name").toString())
+                                                   .arg(l.value("participant_count").toInt()).arg(l.value("max_capacity").toInt())},
+                                  {"description", ""},
+                                  {"is_private", false},
+                                  {"is_recurring", true},
+                                  {"course_type", l.value("course_type")}});
+    for (const QJsonObject& a : appointments) {
+        const QDate day = QDate::fromString(a.value("date").toString(), Qt::ISODate);
+        if (day < from || day > to || a.value("status").toString() != QLatin1String("confirmed")) continue;
+        events.append(QJsonObject{{"id", a.value("id")},
+                                  {"rule_id", QJsonValue::Null},
+                                  {"date", a.value("date")},
+                                  {"start_time", a.value("start_time")},
+                                  {"end_time", a.value("end_time")},
+                                  {"kind", "appointment"},
+                                  {"title", a.value("client_name")},
+                                  {"subtitle", a.value("session_type")},
+                                  {"description", a.value("notes")},
+                                  {"is_private", false},
+                                  {"is_recurring", false}});
+    }
+    for (const QJsonObject& b : demoBusyBlocks(from, to)) events.append(b);
+    std::stable_sort(events.begin(), events.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        const QString ka = a.value("date").toString() + a.value("start_time").toString();
+        const QString kb = b.value("date").toString() + b.value("start_time").toString();
+        return ka < kb;
+    });
+    QJsonArray out;
+    for (const QJsonObject& e : events) out.append(e);
+    return out;
+}
+
+}  // namespace fake::trainer_demo

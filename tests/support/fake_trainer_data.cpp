@@ -1,0 +1,461 @@
+#include "support/fake_trainer_data.h"
+
+#include "support/fake_gym.h"
+#include "support/fake_trainer_demo.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QUuid>
+
+#include <memory>
+
+namespace fake {
+
+// File-local helpers, named so that they cannot meet another file's in a unity build.
+namespace trainer_routes {
+
+using namespace trainer_demo;
+
+const QString kDemoTrainer = QStringLiteral("demo.trainer");
+
+// The demo trainer's data, built on first use and changed by the library
+// routes for the rest of the run.
+struct TrainerState {
+    bool built = false;
+    QList<QJsonObject> catalogue;
+    QList<QJsonObject> ownExercises;
+    DemoLibrary library;
+    QList<QJsonObject> clients;
+    QList<QJsonObject> courses;
+    QList<QJsonObject> appointments;
+    QDate weekStart;
+    QString feedToken = QStringLiteral("feed-7a2e9c4b1d3f");
+    int nextId = 1;
+
+    void build() {
+        if (built) return;
+        built = true;
+        const QDate today = QDate::currentDate();
+        weekStart = today.addDays(1 - today.dayOfWeek());
+        catalogue = exerciseCatalogue();
+        library = demoLibrary(catalogue);
+        clients = demoClients(library, today);
+        courses = demoCourses();
+        appointments = demoAppointments(clients, weekStart);
+        ownExercises = {QJsonObject{{"id", "own-001"}, {"name", "Squat con pausa e fascia elastica"}, {"muscle_group", "gambe"},
+                                    {"type", "Compound"}, {"difficulty", "advanced"}, {"owner_id", kTrainerId},
+                                    {"description", "Variante per la fase di forza dei miei atleti."}, {"default_duration", 60}},
+                        QJsonObject{{"id", "own-002"}, {"name", "Circuito core Marco"}, {"muscle_group", "addominali"},
+                                    {"type", "bodyweight"}, {"difficulty", "intermediate"}, {"owner_id", kTrainerId},
+                                    {"description", "Plank, dead bug e hollow hold in sequenza."}, {"default_duration", 240}}};
+        markAssignments();
+    }
+
+    // "assigned_to" and "assigned_count" of the splits and workouts the clients follow.
+    void markAssignments() {
+        QHash<QString, QJsonArray> splitNames, workoutNames;
+        for (const QJsonObject& c : clients) {
+            const QString splitId = c.value("assigned_split_id").toString();
+            if (splitId.isEmpty()) continue;
+            splitNames[splitId].append(c.value("name"));
+            for (const QJsonObject& s : library.splits) {
+                if (s.value("id").toString() != splitId) continue;
+                const QJsonObject schedule = s.value("schedule").toObject();
+                for (const QJsonValue& day : schedule)
+                    if (day.isObject()) workoutNames[day.toObject().value("workout_id").toString()].append(c.value("name"));
+            }
+        }
+        auto mark = [](QList<QJsonObject>& items, const QHash<QString, QJsonArray>& names) {
+            for (QJsonObject& item : items) {
+                QJsonArray who;
+                for (const QJsonValue& n : names.value(item.value("id").toString()))
+                    if (!who.contains(n)) who.append(n);
+                item.insert("assigned_to", who);
+                item.insert("assigned_count", who.size());
+            }
+        };
+        mark(library.splits, splitNames);
+        mark(library.workouts, workoutNames);
+    }
+
+    QString newId(const char* prefix) { return QStringLiteral("%1-new-%2").arg(QLatin1String(prefix)).arg(nextId++); }
+};
+using StatePtr = std::shared_ptr<TrainerState>;
+
+bool isDemoTrainer(const GymCall& call) { return call.account && call.account->username == kDemoTrainer; }
+
+QJsonArray arrayOf(const QList<QJsonObject>& items) {
+    QJsonArray out;
+    for (const QJsonObject& o : items) out.append(o);
+    return out;
+}
+
+QDate queryDate(const GymCall& call, const char* key, const QDate& fallback) {
+    const QDate d = QDate::fromString(call.request.queryValue(QLatin1String(key)).value_or(QString()), Qt::ISODate);
+    return d.isValid() ? d : fallback;
+}
+
+// The items of list with that id; -1 when none.
+qsizetype indexOf(const QList<QJsonObject>& list, const QString& id) {
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i).value("id").toString() == id) return i;
+    return -1;
+}
+
+QJsonArray todaysSchedule(const TrainerState& s) {
+    const QDate today = QDate::currentDate();
+    QJsonArray out;
+    for (const QJsonObject& l : demoLessons(today, today))
+        out.append(QJsonObject{{"id", QStringLiteral("lesson-%1").arg(l.value("id").toInteger())},
+                               {"date", l.value("date")}, {"time", l.value("start_time")}, {"title", l.value("course_name")},
+                               {"subtitle", l.value("facility_name")}, {"type", "course"}, {"course_id", l.value("course_id")},
+                               {"duration", l.value("duration")}, {"completed", l.value("completed")}});
+    for (const QJsonObject& a : s.appointments) {
+        if (a.value("date").toString() != today.toString(Qt::ISODate)) continue;
+        out.append(QJsonObject{{"id", a.value("id")}, {"date", a.value("date")}, {"time", a.value("time")},
+                               {"title", a.value("client_name")}, {"subtitle", a.value("session_type")}, {"type", "appointment"},
+                               {"client_id", a.value("client_id")}, {"duration", a.value("duration")}, {"completed", false}});
+    }
+    return out;
+}
+
+QJsonObject trainerBundle(const GymCall& call, TrainerState& s) {
+    QJsonObject bundle{{"id", call.account->userId},
+                       {"name", call.account->fullName()},
+                       {"profile_picture", QJsonValue::Null},
+                       {"view_all_clients", false},
+                       {"share_custom_exercises", false},
+                       {"share_custom_exercises_ask", true}};
+    if (!isDemoTrainer(call)) {
+        bundle.insert("clients", QJsonArray());
+        bundle.insert("workouts", QJsonArray());
+        bundle.insert("splits", QJsonArray());
+        return bundle;
+    }
+    s.build();
+    int active = 0, atRisk = 0;
+    for (const QJsonObject& c : s.clients) {
+        if (c.value("status") == QLatin1String("active")) ++active;
+        if (c.value("status") == QLatin1String("at_risk")) ++atRisk;
+    }
+    bundle.insert("bio", QStringLiteral("Personal trainer dal 2014, laureato in Scienze motorie. Aiuto le persone a "
+                                        "diventare più forti con programmi chiari e misurabili."));
+    bundle.insert("specialties", QStringLiteral("Ipertrofia, ricomposizione corporea, preparazione atletica"));
+    bundle.insert("clients", arrayOf(s.clients));
+    bundle.insert("active_clients", active);
+    bundle.insert("at_risk_clients", atRisk);
+    bundle.insert("workouts", arrayOf(s.library.workouts));
+    bundle.insert("splits", arrayOf(s.library.splits));
+    bundle.insert("schedule", todaysSchedule(s));
+    bundle.insert("streak", 6);
+    return bundle;
+}
+
+QJsonObject weeklyOverview(const GymCall& call, TrainerState& s) {
+    const QDate today = QDate::currentDate();
+    const QDate start = today.addDays(1 - today.dayOfWeek());
+    QJsonArray days;
+    int lessons = 0, sessions = 0;
+    double revenue = 0;
+    const bool demo = isDemoTrainer(call);
+    if (demo) s.build();
+    for (int i = 0; i < 7; ++i) {
+        const QDate day = start.addDays(i);
+        const int dayLessons = demo ? int(demoLessons(day, day).size()) : 0;
+        int dayAppointments = 0;
+        if (demo) {
+            for (const QJsonObject& a : s.appointments) {
+                if (a.value("date").toString() != day.toString(Qt::ISODate) || a.value("status") != QLatin1String("confirmed")) continue;
+                ++dayAppointments;
+                revenue += a.value("price").toDouble();
+            }
+        }
+        lessons += dayLessons;
+        sessions += dayAppointments;
+        days.append(QJsonObject{{"date", day.toString(Qt::ISODate)}, {"lessons", dayLessons}, {"appointments", dayAppointments}});
+    }
+    return {{"week_start", start.toString(Qt::ISODate)}, {"days", days}, {"lessons_this_week", lessons},
+            {"sessions_this_week", sessions}, {"revenue_this_week", revenue},
+            {"clients_trained", demo ? 17 : 0}};
+}
+
+QJsonObject workoutsOverview(const TrainerState& s, bool demo) {
+    QJsonObject byLevel{{"beginner", 0}, {"intermediate", 0}, {"advanced", 0}};
+    int assigned = 0;
+    if (demo) {
+        for (const QJsonObject& w : s.library.workouts) {
+            const QString level = w.value("difficulty").toString();
+            byLevel.insert(level, byLevel.value(level).toInt() + 1);
+            if (w.value("assigned_count").toInt() > 0) ++assigned;
+        }
+    }
+    return {{"total_workouts", demo ? int(s.library.workouts.size()) : 0},
+            {"total_splits", demo ? int(s.library.splits.size()) : 0},
+            {"assigned_workouts", assigned},
+            {"by_difficulty", byLevel}};
+}
+
+QJsonObject corsiBundle(const TrainerState& s, bool demo, const QDate& from, const QDate& to) {
+    const QList<QJsonObject> lessons = demo ? demoLessons(from, to) : QList<QJsonObject>();
+    int enrolled = 0, capacity = 0;
+    for (const QJsonObject& l : lessons) {
+        enrolled += l.value("participant_count").toInt();
+        capacity += l.value("max_capacity").toInt();
+    }
+    int active = 0;
+    for (const QJsonObject& c : s.courses)
+        if (c.value("status") == QLatin1String("active")) ++active;
+    return {{"overview", QJsonObject{{"total_courses", demo ? active : 0}, {"sessions_this_week", int(lessons.size())},
+                                     {"enrollments_this_week", enrolled},
+                                     {"fill_rate_percent", capacity ? enrolled * 100 / capacity : 0}}},
+            {"lessons", arrayOf(lessons)},
+            {"courses", demo ? arrayOf(s.courses) : QJsonArray()}};
+}
+
+// Folder routes of one tree ("workout_ids" or "split_ids" inside).
+void addFolderRoutes(FakeGym& gym, const StatePtr& state, const QString& base, QList<QJsonObject> DemoLibrary::*folders,
+                     const char* itemsKey, const char* prefix) {
+    gym.route("GET", base, [state, folders](const GymCall& call) {
+        if (!isDemoTrainer(call)) return Reply::json(QJsonArray());
+        state->build();
+        return Reply::json(arrayOf(state->library.*folders));
+    });
+    gym.route("POST", base, [state, folders, itemsKey, prefix](const GymCall& call) {
+        state->build();
+        const QJsonObject body = call.request.jsonObject();
+        const QString name = body.value("name").toString().trimmed();
+        if (name.isEmpty()) return Reply::detail(422, QStringLiteral("Il nome della cartella è obbligatorio"));
+        QJsonObject folder{{"id", state->newId(prefix)}, {"name", name}, {"parent_id", body.value("parent_id").isString() ? body.value("parent_id") : QJsonValue(QJsonValue::Null)},
+                           {QLatin1String(itemsKey), QJsonArray()}};
+        (state->library.*folders).append(folder);
+        return Reply::json(folder, 201);
+    });
+    gym.route("PUT", base + QStringLiteral("/:id"), [state, folders, itemsKey](const GymCall& call) {
+        state->build();
+        QList<QJsonObject>& list = state->library.*folders;
+        const qsizetype at = indexOf(list, call.param("id"));
+        if (at < 0) return Reply::detail(404, QStringLiteral("Cartella non trovata"));
+        const QJsonObject body = call.request.jsonObject();
+        for (const QString& key : {QStringLiteral("name"), QStringLiteral("parent_id"), QString::fromLatin1(itemsKey)})
+            if (body.contains(key)) list[at].insert(key, body.value(key));
+        return Reply::json(list.at(at));
+    });
+    gym.route("DELETE", base + QStringLiteral("/:id"), [state, folders](const GymCall& call) {
+        state->build();
+        QList<QJsonObject>& list = state->library.*folders;
+        const qsizetype at = indexOf(list, call.param("id"));
+        if (at < 0) return Reply::detail(404, QStringLiteral("Cartella non trovata"));
+        list.removeAt(at);
+        return Reply::json(QJsonObject{{"status", "deleted"}});
+    });
+}
+
+// Create, update, delete and folder membership of workouts or splits.
+void addItemRoutes(FakeGym& gym, const StatePtr& state, const QString& base, QList<QJsonObject> DemoLibrary::*items,
+                   QList<QJsonObject> DemoLibrary::*folders, const char* itemsKey, const char* prefix) {
+    gym.route("GET", base, [state, items](const GymCall& call) {
+        if (!isDemoTrainer(call)) return Reply::json(QJsonArray());
+        state->build();
+        return Reply::json(arrayOf(state->library.*items));
+    });
+    gym.route("POST", base, [state, items, prefix](const GymCall& call) {
+        state->build();
+        QJsonObject item = call.request.jsonObject();
+        item.insert("id", state->newId(prefix));
+        item.insert("assigned_to", QJsonArray());
+        item.insert("assigned_count", 0);
+        item.insert("created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        (state->library.*items).prepend(item);
+        return Reply::json(item, 201);
+    });
+    gym.route("PUT", base + QStringLiteral("/:id"), [state, items](const GymCall& call) {
+        state->build();
+        QList<QJsonObject>& list = state->library.*items;
+        const qsizetype at = indexOf(list, call.param("id"));
+        if (at < 0) return Reply::detail(404, QStringLiteral("Elemento non trovato"));
+        const QJsonObject body = call.request.jsonObject();
+        for (auto it = body.begin(); it != body.end(); ++it)
+            if (it.key() != QLatin1String("id")) list[at].insert(it.key(), it.value());
+        return Reply::json(list.at(at));
+    });
+    gym.route("DELETE", base + QStringLiteral("/:id"), [state, items](const GymCall& call) {
+        state->build();
+        QList<QJsonObject>& list = state->library.*items;
+        const qsizetype at = indexOf(list, call.param("id"));
+        if (at < 0) return Reply::detail(404, QStringLiteral("Elemento non trovato"));
+        list.removeAt(at);
+        return Reply::json(QJsonObject{{"status", "deleted"}});
+    });
+    gym.route("POST", base + QStringLiteral("/:id/folders"), [state, items, folders, itemsKey](const GymCall& call) {
+        state->build();
+        QList<QJsonObject>& list = state->library.*items;
+        const QString id = call.param("id");
+        const qsizetype at = indexOf(list, id);
+        if (at < 0) return Reply::detail(404, QStringLiteral("Elemento non trovato"));
+        const QJsonArray wanted = call.request.jsonObject().value("folder_ids").toArray();
+        list[at].insert("folder_ids", wanted);
+        for (QJsonObject& folder : state->library.*folders) {
+            QJsonArray members = folder.value(QLatin1String(itemsKey)).toArray();
+            for (qsizetype i = members.size() - 1; i >= 0; --i)
+                if (members.at(i).toString() == id) members.removeAt(i);
+            if (wanted.contains(folder.value("id"))) members.append(id);
+            folder.insert(QLatin1String(itemsKey), members);
+        }
+        return Reply::json(QJsonObject{{"folder_ids", wanted}});
+    });
+}
+
+void addLibraryRoutes(FakeGym& gym, const StatePtr& state) {
+    // Before "/api/trainer/workouts/:id…" so that the literal paths win.
+    gym.route("POST", "/api/trainer/workouts/delete-all", [state](const GymCall& call) {
+        state->build();
+        if (call.request.jsonObject().value("password").toString() != call.account->password)
+            return Reply::detail(403, QStringLiteral("Password errata"));
+        const int deleted = isDemoTrainer(call) ? int(state->library.workouts.size()) : 0;
+        if (isDemoTrainer(call)) {
+            state->library.workouts.clear();
+            for (QJsonObject& folder : state->library.workoutFolders) folder.insert("workout_ids", QJsonArray());
+        }
+        return Reply::json(QJsonObject{{"deleted", deleted}});
+    });
+    gym.route("GET", "/api/trainer/workouts-overview", [state](const GymCall& call) {
+        if (isDemoTrainer(call)) state->build();
+        return Reply::json(workoutsOverview(*state, isDemoTrainer(call)));
+    });
+    addItemRoutes(gym, state, QStringLiteral("/api/trainer/workouts"), &DemoLibrary::workouts, &DemoLibrary::workoutFolders,
+                  "workout_ids", "tw");
+    addItemRoutes(gym, state, QStringLiteral("/api/trainer/splits"), &DemoLibrary::splits, &DemoLibrary::splitFolders,
+                  "split_ids", "ts");
+    addFolderRoutes(gym, state, QStringLiteral("/api/trainer/workout-folders"), &DemoLibrary::workoutFolders, "workout_ids", "wf");
+    addFolderRoutes(gym, state, QStringLiteral("/api/trainer/split-folders"), &DemoLibrary::splitFolders, "split_ids", "sf");
+}
+
+void addExerciseRoutes(FakeGym& gym, const StatePtr& state) {
+    gym.route("GET", "/api/trainer/exercises", [state](const GymCall& call) {
+        state->build();
+        QJsonArray out;
+        if (isDemoTrainer(call))
+            for (const QJsonObject& e : state->ownExercises) out.append(e);
+        for (const QJsonObject& e : state->catalogue)
+            if (e.value("type") != QLatin1String("Course")) out.append(e);
+        return Reply::json(out);
+    });
+    gym.route("GET", "/api/exercises", [state](const GymCall&) {
+        state->build();
+        return Reply::json(arrayOf(state->catalogue));
+    });
+    gym.route("POST", "/api/exercises", [state](const GymCall& call) {
+        state->build();
+        QJsonObject e = call.request.jsonObject();
+        if (e.value("name").toString().trimmed().isEmpty()) return Reply::detail(422, QStringLiteral("Il nome è obbligatorio"));
+        e.insert("id", state->newId("own"));
+        e.insert("owner_id", call.account->userId);
+        state->ownExercises.append(e);
+        return Reply::json(e, 201);
+    });
+    gym.route("PUT", "/api/exercises/:id", [state](const GymCall& call) {
+        state->build();
+        const qsizetype at = indexOf(state->ownExercises, call.param("id"));
+        if (at < 0) return Reply::detail(404, QStringLiteral("Esercizio non trovato"));
+        const QJsonObject body = call.request.jsonObject();
+        for (auto it = body.begin(); it != body.end(); ++it) state->ownExercises[at].insert(it.key(), it.value());
+        return Reply::json(state->ownExercises.at(at));
+    });
+    gym.route("DELETE", "/api/exercises/:id", [state](const GymCall& call) {
+        state->build();
+        const qsizetype at = indexOf(state->ownExercises, call.param("id"));
+        if (at < 0) return Reply::detail(404, QStringLiteral("Esercizio non trovato"));
+        state->ownExercises.removeAt(at);
+        return Reply::json(QJsonObject{{"status", "deleted"}});
+    });
+}
+
+void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
+    gym.route("GET", "/api/trainer/courses", [state](const GymCall& call) {
+        if (!isDemoTrainer(call)) return Reply::json(QJsonArray());
+        state->build();
+        return Reply::json(arrayOf(state->courses));
+    });
+    gym.route("GET", "/api/trainer/corsi-bundle", [state](const GymCall& call) {
+        const QDate today = QDate::currentDate();
+        if (isDemoTrainer(call)) state->build();
+        return Reply::json(corsiBundle(*state, isDemoTrainer(call), queryDate(call, "from", today),
+                                       queryDate(call, "to", today.addDays(6))));
+    });
+    gym.route("GET", "/api/trainer/appointments/pending", [state](const GymCall& call) {
+        QJsonArray out;
+        if (isDemoTrainer(call)) {
+            state->build();
+            for (const QJsonObject& a : state->appointments)
+                if (a.value("status") == QLatin1String("pending")) out.append(a);
+        }
+        return Reply::json(out);
+    });
+    gym.route("GET", "/api/trainer/appointments/unpaid", [state](const GymCall& call) {
+        QJsonArray out;
+        if (isDemoTrainer(call)) {
+            state->build();
+            const QDate today = QDate::currentDate();
+            for (const QJsonObject& a : state->appointments) {
+                const QDate day = QDate::fromString(a.value("date").toString(), Qt::ISODate);
+                if (a.value("status") != QLatin1String("confirmed") || a.value("payment_status") == QLatin1String("paid") || day > today)
+                    continue;
+                QJsonObject row = a;
+                row.insert("days_overdue", int(day.daysTo(today)));
+                row.insert("payment_mode", "manual");
+                out.append(row);
+            }
+        }
+        return Reply::json(out);
+    });
+    auto answer = [state](const GymCall& call, const char* status) {
+        state->build();
+        const qsizetype at = indexOf(state->appointments, call.param("id"));
+        if (at < 0) return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
+        state->appointments[at].insert("status", QLatin1String(status));
+        QJsonObject reply = state->appointments.at(at);
+        if (QLatin1String(status) == QLatin1String("declined")) reply.insert("refunded", false);
+        return Reply::json(reply);
+    };
+    gym.route("POST", "/api/trainer/appointments/:id/accept", [answer](const GymCall& call) { return answer(call, "confirmed"); });
+    gym.route("POST", "/api/trainer/appointments/:id/decline", [answer](const GymCall& call) { return answer(call, "declined"); });
+    gym.route("POST", "/api/appointments/:id/record-payment", [state](const GymCall& call) {
+        state->build();
+        const qsizetype at = indexOf(state->appointments, call.param("id"));
+        if (at < 0) return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
+        state->appointments[at].insert("payment_status", "paid");
+        state->appointments[at].insert("payment_method", call.request.jsonObject().value("method"));
+        return Reply::json(state->appointments.at(at));
+    });
+    gym.route("GET", "/api/pro/agenda", [state](const GymCall& call) {
+        const QDate today = QDate::currentDate();
+        const QDate from = queryDate(call, "from", today);
+        const QDate to = queryDate(call, "to", from.addDays(6));
+        if (!isDemoTrainer(call)) return Reply::json(QJsonObject{{"events", QJsonArray()}});
+        state->build();
+        return Reply::json(QJsonObject{{"from", from.toString(Qt::ISODate)}, {"to", to.toString(Qt::ISODate)},
+                                       {"events", agendaEvents(state->appointments, from, to)}});
+    });
+    gym.route("GET", "/api/pro/calendar-feed", [state](const GymCall&) {
+        return Reply::json(QJsonObject{{"token", state->feedToken}});
+    });
+    gym.route("POST", "/api/pro/calendar-feed/rotate", [state](const GymCall&) {
+        state->feedToken = QStringLiteral("feed-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        return Reply::json(QJsonObject{{"token", state->feedToken}});
+    });
+}
+
+}  // namespace trainer_routes
+
+void addTrainerDemoRoutes(FakeGym& gym) {
+    using namespace trainer_routes;
+    const StatePtr state = std::make_shared<TrainerState>();
+    gym.route("GET", "/api/trainer/data", [state](const GymCall& call) { return Reply::json(trainerBundle(call, *state)); });
+    gym.route("GET", "/api/trainer/weekly-overview",
+              [state](const GymCall& call) { return Reply::json(weeklyOverview(call, *state)); });
+    addLibraryRoutes(gym, state);
+    addExerciseRoutes(gym, state);
+    addAgendaRoutes(gym, state);
+}
+
+}  // namespace fake
