@@ -14,6 +14,7 @@
 #include "providers/unread_counters.h"
 #include "support/backend_test.h"
 #include "support/fake_gym.h"
+#include "support/provider_run_test.h"
 #include "support/session_harness.h"
 #include "support/test_util.h"
 
@@ -26,56 +27,12 @@ const QString kBundle = QStringLiteral("/api/client/data");
 const QString kUnreadNotifications = QStringLiteral("/api/notifications/unread-count");
 const QString kUnreadMessages = QStringLiteral("/api/messages/unread-count");
 
-class ClientDataProvidersTest : public testsupport::BackendTest {
+class ClientDataProvidersTest : public testsupport::ProviderRunTest {
 protected:
     void SetUp() override {
-        BackendTest::SetUp();
-        backend.loadDemoData();
+        ProviderRunTest::SetUp();
         // Another test program's fixture may have emptied the refresh registry.
         registerClientDataProviders();
-        clearColdBootTracker();
-        harness = std::make_unique<testsupport::SessionHarness>(backend, &clock);
-    }
-    void TearDown() override {
-        settleWatched();
-        context.reset();
-        harness.reset();
-        clearColdBootTracker();
-        BackendTest::TearDown();
-    }
-
-public:  // the case tables reach these too
-    core::ProviderContainer& c() { return harness->container(); }
-
-protected:
-    // A new run of the program over the same stores: a new process, so the
-    // record of keys answered from disk starts empty.
-    void restartProgram() {
-        harness->restart();
-        clearColdBootTracker();
-        ASSERT_EQ(harness->settled().status, AuthStatus::authenticated);
-    }
-
-    // A request still under way when its run ends would outlive the run's
-    // clock: let every watched provider finish its last load first.
-    void settleWatched() {
-        if (!harness) return;
-        c().flush();
-        waitUntil([&] {
-            for (const auto& settled : watchedSettled)
-                if (!settled()) return false;
-            return true;
-        });
-        watchedSettled.clear();
-    }
-
-    // Watches p for the rest of the test and waits until it settles.
-    template <class P>
-    typename P::Value watchSettled(const P& p) {
-        c().watch(p, context.get(), [](const typename P::Value&) {});
-        watchedSettled.push_back([this, p] { return c().read(p).isSettled(); });
-        EXPECT_TRUE(waitUntil([&] { return c().read(p).isSettled(); }));
-        return c().read(p);
     }
 
     // The streak of every settled bundle clientDataProvider showed, in order.
@@ -90,10 +47,7 @@ protected:
                            {"progress", QJsonObject()}};
     }
 
-    std::unique_ptr<QObject> context = std::make_unique<QObject>();
-    std::unique_ptr<testsupport::SessionHarness> harness;
     std::vector<qint64> shownStreaks;
-    std::vector<std::function<bool()>> watchedSettled;
 };
 
 // --- the home bundle: disk first, then the network ----------------------------

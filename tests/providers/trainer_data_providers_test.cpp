@@ -13,7 +13,7 @@
 #include "providers/swr.h"
 #include "support/backend_test.h"
 #include "support/fake_gym.h"
-#include "support/session_harness.h"
+#include "support/provider_run_test.h"
 #include "support/test_util.h"
 
 using testsupport::waitUntil;
@@ -31,65 +31,14 @@ DateTimeRange week(int offsetDays = 0) {
     return {QDateTime(monday, QTime(0, 0)), QDateTime(monday.addDays(6), QTime(23, 59))};
 }
 
-class TrainerDataProvidersTest : public testsupport::BackendTest {
+class TrainerDataProvidersTest : public testsupport::ProviderRunTest {
 protected:
     void SetUp() override {
-        BackendTest::SetUp();
-        backend.loadDemoData();
+        ProviderRunTest::SetUp();
         // Another test program's fixture may have emptied the refresh registry.
         registerTrainerDataProviders();
-        clearColdBootTracker();
-        harness = std::make_unique<testsupport::SessionHarness>(backend, &clock);
         ASSERT_TRUE(harness->signIn(QStringLiteral("demo.trainer")));
     }
-    void TearDown() override {
-        settleWatched();
-        context.reset();
-        harness.reset();
-        clearColdBootTracker();
-        BackendTest::TearDown();
-    }
-
-public:
-    core::ProviderContainer& c() { return harness->container(); }
-
-    // A request still under way when its run ends would outlive the run's
-    // clock: let every watched provider finish its last load first.
-    void settleWatched() {
-        if (!harness) return;
-        c().flush();
-        waitUntil([&] {
-            for (const auto& settled : watchedSettled)
-                if (!settled()) return false;
-            return true;
-        });
-        watchedSettled.clear();
-    }
-
-    template <class P>
-    typename P::Value watchSettled(const P& p, QObject* owner = nullptr) {
-        c().watch(p, owner ? owner : context.get(), [](const typename P::Value&) {});
-        watchedSettled.push_back([this, p] { return c().read(p).isSettled(); });
-        EXPECT_TRUE(waitUntil([&] { return c().read(p).isSettled(); }));
-        return c().read(p);
-    }
-
-    // Reads p without watching it and waits until it settles.
-    template <class P>
-    typename P::Value readSettled(const P& p) {
-        EXPECT_TRUE(waitUntil([&] { return c().read(p).isSettled(); }));
-        return c().read(p);
-    }
-
-    void restartProgram() {
-        harness->restart();
-        clearColdBootTracker();
-        ASSERT_EQ(harness->settled().status, AuthStatus::authenticated);
-    }
-
-    std::unique_ptr<QObject> context = std::make_unique<QObject>();
-    std::unique_ptr<testsupport::SessionHarness> harness;
-    std::vector<std::function<bool()>> watchedSettled;
 };
 
 TEST_F(TrainerDataProvidersTest, CachedListsFallBackToTheirStoredCopyOthersReportTheFailure) {

@@ -23,6 +23,18 @@ QCoro::Task<void> drop(QCoro::Task<T> task) {
     co_await std::move(task);
 }
 
+// The error of type E that f() fails with; none when it succeeds or fails otherwise.
+template <typename E, typename F>
+std::optional<E> failureOf(F&& f) {
+    try {
+        f();
+    } catch (const E& e) {
+        return e;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 // One call of a service and what the server must receive for it.
 template <class Service>
 struct WireCaseFor {

@@ -14,15 +14,7 @@ using testsupport::run;
 
 namespace {
 
-template <typename E, typename F>
-std::optional<E> failureOf(F&& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e;
-    }
-    return std::nullopt;
-}
+using clientsvc::failureOf;
 
 QStringList idsOf(const QList<QJsonObject>& list) {
     QStringList ids;

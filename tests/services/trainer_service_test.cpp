@@ -15,13 +15,7 @@ namespace {
 
 template <typename E, typename F>
 bool failsWith(F&& f) {
-    try {
-        f();
-    } catch (const E&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
+    return clientsvc::failureOf<E>(std::forward<F>(f)).has_value();
 }
 
 QStringList idsOf(const QList<QJsonObject>& list) {
