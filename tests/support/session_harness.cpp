@@ -6,6 +6,7 @@
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/session_providers.h"
+#include "services/api_client.h"
 #include "services/local_db.h"
 #include "services/persistent_cache.h"
 #include "support/fake_backend.h"
@@ -56,7 +57,13 @@ void SessionHarness::restart() {
 }
 
 void SessionHarness::stop() {
+    // A request still under way keeps the REST client alive (the task that
+    // waits for it holds the service) and, when its reply comes, writes to
+    // the response cache: let such replies arrive before the stores go.
+    std::weak_ptr<ApiClient> api;
+    if (m_container && m_container->exists(apiClientProvider)) api = m_container->read(apiClientProvider);
     m_container.reset();
+    if (!api.expired()) waitUntil([&api] { return api.expired(); }, 2000);
     m_cache.reset();
     m_localDb.reset();
     m_boxes.reset();
