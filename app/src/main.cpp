@@ -160,7 +160,8 @@ QCoro::Task<void> runStartup(StartupEnvironment env) {
     }
     // 10: local notifications; a failure is ignored.
     try {
-        co_await LocalNotificationService::init();
+        LocalNotificationService::I().setPrefs(env.prefs);
+        co_await LocalNotificationService::I().init();
     } catch (...) {
     }
     // 11: media shared into the program (none reach a desktop program).

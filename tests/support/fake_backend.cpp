@@ -237,6 +237,8 @@ struct FakeBackend::Impl {
     QList<QWebSocket*> webSockets;
     QList<RecordedRequest> handshakes;
     QStringList wsMessages;
+    bool wsPongs = true;     // answer "ping" with "pong"
+    bool wsRefused = false;  // upgrades are answered as plain requests (no websocket route: 404)
 
     void acceptConnections();
     void onReadyRead(const std::shared_ptr<Connection>& c);
@@ -295,7 +297,7 @@ bool FakeBackend::Impl::maybeUpgrade(const std::shared_ptr<Connection>& c) {
     const qsizetype end = peeked.indexOf("\r\n\r\n", start);
     if (end < 0) return false;
     const auto head = parseHead(peeked.mid(start, end - start));
-    if (!head || !isWebSocketUpgrade(*head)) return false;
+    if (!head || !isWebSocketUpgrade(*head) || wsRefused) return false;
 
     QObject::disconnect(socket, nullptr, q, nullptr);
     connections.remove(socket);
@@ -540,7 +542,8 @@ void FakeBackend::Impl::acceptWebSockets() {
             wsMessages.append(text);
             Q_EMIT q->webSocketMessageReceived(text);
             const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-            if (doc.isObject() && doc.object().value(QLatin1String("type")).toString() == QLatin1String("ping"))
+            if (wsPongs && doc.isObject() &&
+                doc.object().value(QLatin1String("type")).toString() == QLatin1String("ping"))
                 ws->sendTextMessage(QStringLiteral("{\"type\":\"pong\"}"));
         });
         QObject::connect(ws, &QWebSocket::disconnected, q, [this, ws] {
@@ -638,6 +641,18 @@ QStringList FakeBackend::webSocketMessages() const { return d->wsMessages; }
 void FakeBackend::sendToAllWebSockets(const QString& text) {
     for (QWebSocket* ws : std::as_const(d->webSockets)) ws->sendTextMessage(text);
 }
+
+void FakeBackend::sendFrameToAllWebSockets(const QJsonObject& frame) {
+    sendToAllWebSockets(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+}
+
+void FakeBackend::sendBinaryToAllWebSockets(const QByteArray& bytes) {
+    for (QWebSocket* ws : std::as_const(d->webSockets)) ws->sendBinaryMessage(bytes);
+}
+
+void FakeBackend::setWebSocketPongs(bool answer) { d->wsPongs = answer; }
+
+void FakeBackend::setWebSocketsRefused(bool refused) { d->wsRefused = refused; }
 
 void FakeBackend::closeAllWebSockets() {
     const QList<QWebSocket*> sockets = d->webSockets;

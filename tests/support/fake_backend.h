@@ -121,6 +121,12 @@ public:
     QList<RecordedRequest> webSocketHandshakes() const;
     QStringList webSocketMessages() const;  // text frames received, in order
     void sendToAllWebSockets(const QString& text);
+    void sendFrameToAllWebSockets(const QJsonObject& frame);  // one compact JSON text frame
+    void sendBinaryToAllWebSockets(const QByteArray& bytes);
+    // false: "ping" frames get no "pong" (a silent backend).
+    void setWebSocketPongs(bool answer);
+    // true: upgrades are refused (answered 404 as plain requests).
+    void setWebSocketsRefused(bool refused);
     void closeAllWebSockets();
 
     // Closes every open connection (server keeps listening).

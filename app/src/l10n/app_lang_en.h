@@ -18,6 +18,8 @@ struct EnglishRow {
 
 // Texts of the program shell, sign-in and shared helpers.
 std::span<const EnglishRow> englishRowsShell();
+// Local notifications (channels, rest notices).
+std::span<const EnglishRow> englishRowsNotifications();
 
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();

@@ -1,0 +1,152 @@
+// Local notifications on the session bus, shown by a notification service of
+// our own (the test runs inside a private session bus, see scripts/test).
+#include "platform/freedesktop_notifications.h"
+
+#include "core/clock.h"
+#include "services/local_notification_service.h"
+#include "support/fake_notification_server.h"
+#include "support/test_util.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using testsupport::run;
+using testsupport::waitUntil;
+
+namespace {
+
+QString uniqueName(const char* what) {
+    return QStringLiteral("org.movara.test.%1.p%2").arg(QString::fromLatin1(what)).arg(QCoreApplication::applicationPid());
+}
+
+class FreedesktopNotificationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (run under scripts/with-keyring)";
+        server = std::make_unique<testsupport::FakeNotificationServer>(uniqueName("Notifications"));
+        ASSERT_TRUE(server->isRegistered());
+        center = std::make_unique<platform::FreedesktopNotifications>(QDBusConnection::sessionBus(),
+                                                                       uniqueName("Notifications"), &clock);
+        service = std::make_unique<LocalNotificationService>(center.get(), nullptr, &clock);
+        run(service->init());
+    }
+    void TearDown() override {
+        service.reset();
+        center.reset();
+        server.reset();
+    }
+
+    core::VirtualClock clock;
+    std::unique_ptr<testsupport::FakeNotificationServer> server;
+    std::unique_ptr<platform::FreedesktopNotifications> center;
+    std::unique_ptr<LocalNotificationService> service;
+};
+
+}  // namespace
+
+TEST(FreedesktopNotificationsDefaults, TheProgramTalksToTheDesktopsService) {
+    EXPECT_STREQ(platform::FreedesktopNotifications::kService, "org.freedesktop.Notifications");
+    EXPECT_STREQ(platform::FreedesktopNotifications::kPath, "/org/freedesktop/Notifications");
+}
+
+TEST_F(FreedesktopNotificationsTest, AConversationKeepsOneNotificationOnTheDesktop) {
+    run(service->showChatMessage("c-11", "Marco Bianchi", "Ottimo lavoro oggi", R"({"type":"chat_message"})"));
+    ASSERT_EQ(server->live.size(), 1);
+    const uint first = server->live.firstKey();
+    const auto notice = server->live.value(first);
+    EXPECT_EQ(notice.appName, QStringLiteral("Movara"));
+    EXPECT_EQ(notice.summary, QStringLiteral("Marco Bianchi"));
+    EXPECT_EQ(notice.actions, (QStringList{"default", "Open"}));
+    EXPECT_EQ(notice.hints.value("desktop-entry").toString(), QStringLiteral("movara"));
+    EXPECT_EQ(notice.replacesId, 0u);
+
+    run(service->showChatMessage("c-11", "Marco Bianchi", "Domani scarico!", "{}"));
+    ASSERT_EQ(server->live.size(), 1);
+    EXPECT_EQ(server->notifyCalls.last().replacesId, first);
+    EXPECT_EQ(server->live.value(first).body, QStringLiteral("Domani scarico!"));
+
+    run(service->showChatMessage("c-12", "Francesca Ferrari", "Piano aggiornato", "{}"));
+    EXPECT_EQ(server->live.size(), 2);
+
+    run(service->cancelConversation("c-11"));
+    ASSERT_TRUE(waitUntil([&] { return !server->closeCalls.isEmpty(); }));
+    EXPECT_EQ(server->closeCalls, QList<uint>{first});
+    EXPECT_EQ(server->live.size(), 1);
+    EXPECT_EQ(center->serviceIdOf(LocalNotificationService::stableNotificationId("c-11")), 0u);
+
+    // Closed by the desktop (expired): the next message is a new notification.
+    const qint64 other = LocalNotificationService::stableNotificationId("c-12");
+    const uint otherServiceId = center->serviceIdOf(other);
+    server->closeFromService(otherServiceId);
+    ASSERT_TRUE(waitUntil([&] { return center->serviceIdOf(other) == 0; }));
+    run(service->showChatMessage("c-12", "Francesca Ferrari", "Ancora io", "{}"));
+    EXPECT_EQ(server->notifyCalls.last().replacesId, 0u);
+}
+
+TEST_F(FreedesktopNotificationsTest, TwoMessagesInFlightStillLeaveOneNotification) {
+    testsupport::Pending<bool> a, b;
+    auto showing = [this](const char* body) -> QCoro::Task<bool> {
+        co_await service->showChatMessage("c-11", "Marco", body, "{}");
+        co_return true;
+    };
+    testsupport::start(showing("uno"), a);
+    testsupport::start(showing("due"), b);
+    ASSERT_TRUE(waitUntil([&] { return a.done && b.done && server->live.size() == 1; }));
+    EXPECT_EQ(server->live.first().body, QStringLiteral("due"));
+}
+
+TEST_F(FreedesktopNotificationsTest, AClickReachesTheTapHandlerWithItsPayload) {
+    QStringList taps;
+    service->setTapHandler([&taps](const QString& payload) { taps.append(payload); });
+    const QString payload = R"({"type":"chat_message","conversation_id":"c-11"})";
+    run(service->showChatMessage("c-11", "Marco", "Ciao", payload));
+    const uint id = server->live.firstKey();
+    server->invokeAction(id, QStringLiteral("other"));
+    server->invokeAction(id + 100);  // not one of ours
+    server->invokeAction(id);
+    ASSERT_TRUE(waitUntil([&] { return !taps.isEmpty(); }));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(taps, QStringList{payload});
+}
+
+TEST_F(FreedesktopNotificationsTest, TheRestFinishWaitsOnTheClock) {
+    run(service->scheduleRestComplete(clock.now().addSecs(60), "Squat"));
+    clock.advance(59999);
+    waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(server->live.isEmpty());
+    clock.advance(1);
+    ASSERT_TRUE(waitUntil([&] { return server->live.size() == 1; }));
+    EXPECT_EQ(server->live.first().summary, QStringLiteral("Riposo completato!"));
+
+    // Cancelled as soon as it shows (the service may still be answering): it goes.
+    run(service->cancelScheduledRestComplete());
+    ASSERT_TRUE(waitUntil([&] { return server->live.isEmpty(); }));
+    // Cancelled before it is due: it never shows.
+    run(service->scheduleRestComplete(clock.now().addSecs(30), "Stacco"));
+    run(service->cancelScheduledRestComplete());
+    clock.advance(60000);
+    waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(server->live.isEmpty());
+}
+
+TEST(FreedesktopNotificationsAbsent, ADesktopWithoutTheServiceLogsOnceAndGoesOn) {
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    core::VirtualClock clock;
+    platform::FreedesktopNotifications center(QDBusConnection::sessionBus(), uniqueName("Nobody"), &clock);
+    LocalNotificationService service(&center, nullptr, &clock);
+    testsupport::LogCapture logs;
+    run(service.init());
+    EXPECT_NO_THROW(run(service.showChatMessage("c-1", "Marco", "Ciao", "{}")));
+    EXPECT_NO_THROW(run(service.show("Promo", "Corsi", "{}")));
+    EXPECT_NO_THROW(run(service.cancelConversation("c-1")));
+    EXPECT_TRUE(center.isOff());
+    EXPECT_EQ(logs.linesContaining("[LocalNotif] desktop notifications are off: ").size(), 1) << logs.joined().toStdString();
+
+    // No bus at all: the same single line.
+    testsupport::LogCapture noBusLogs;
+    platform::FreedesktopNotifications offline(QDBusConnection(QStringLiteral("movara-no-such-connection")),
+                                               uniqueName("Notifications"), &clock);
+    run(offline.initialize(QStringLiteral("Open")));
+    run(offline.show(platform::LocalNotice{}));
+    EXPECT_EQ(noBusLogs.linesContaining("desktop notifications are off: no session bus").size(), 1);
+}
