@@ -46,6 +46,42 @@ QJsonValue RecordedRequest::json() const {
 
 QList<QPair<QString, QString>> RecordedRequest::formFields() const { return wire::parseQuery(body, true); }
 
+QList<FormPart> RecordedRequest::multipartParts() const {
+    QList<FormPart> parts;
+    const QByteArray type = header("content-type").value_or(QByteArray());
+    const qsizetype at = type.indexOf("boundary=");
+    if (at < 0) return parts;
+    QByteArray boundary = type.mid(at + 9);
+    if (boundary.startsWith('"')) boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--") break;
+        pos += 2;  // CRLF after the delimiter
+        const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
+        if (headersEnd < 0) break;
+        const QByteArray headers = body.mid(pos, headersEnd - pos);
+        const qsizetype next = body.indexOf(QByteArray("\r\n" + delimiter), headersEnd + 4);
+        if (next < 0) break;
+        FormPart part;
+        part.bytes = body.mid(headersEnd + 4, next - headersEnd - 4);
+        for (const QByteArray& line : headers.split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (l.toLower().startsWith("content-type:")) part.contentType = l.mid(13).trimmed();
+            if (!l.toLower().startsWith("content-disposition:")) continue;
+            for (const QByteArray& piece : l.split(';')) {
+                const QByteArray p = piece.trimmed();
+                if (p.startsWith("name=")) part.name = QString::fromUtf8(p.mid(5)).remove(QLatin1Char('"'));
+                if (p.startsWith("filename=")) part.filename = QString::fromUtf8(p.mid(9)).remove(QLatin1Char('"'));
+            }
+        }
+        parts.append(part);
+        pos = next + 2;
+    }
+    return parts;
+}
+
 // --- Reply -------------------------------------------------------------------
 
 Reply Reply::json(const QJsonValue& value, int status) {

@@ -37,6 +37,15 @@ class QWebSocketServer;
 
 namespace fake {
 
+// One part of a multipart/form-data body.
+struct FormPart {
+    QString name;
+    QString filename;  // empty for a plain field
+    QByteArray contentType;
+    QByteArray bytes;
+    QString text() const { return QString::fromUtf8(bytes); }
+};
+
 struct RecordedRequest {
     QString method;
     QString path;       // decoded path, without the query
@@ -53,6 +62,8 @@ struct RecordedRequest {
     QJsonObject jsonObject() const { return json().toObject(); }
     // Form fields of an application/x-www-form-urlencoded body.
     QList<QPair<QString, QString>> formFields() const;
+    // The parts of a multipart/form-data body, in order (repeated names kept).
+    QList<FormPart> multipartParts() const;
 };
 
 struct Reply {
