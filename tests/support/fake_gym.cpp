@@ -2,6 +2,7 @@
 
 #include "support/fake_client_data.h"
 #include "support/fake_trainer_data.h"
+#include "support/fake_staff_data.h"
 #include "support/fake_uploads.h"
 #include "support/fake_wire.h"
 
@@ -641,6 +642,7 @@ void FakeGym::loadDemoData() {
     }
     addClientDemoRoutes(*this);
     addTrainerDemoRoutes(*this);
+    addDeskAndPracticeDemoRoutes(*this);
 }
 
 }  // namespace fake

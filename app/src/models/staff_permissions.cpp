@@ -1,0 +1,192 @@
+#include "models/staff_permissions.h"
+
+#include "core/json.h"
+
+#include <QJsonArray>
+#include <cmath>
+
+namespace staff_permissions_detail {
+
+const QColor kRoleGrey(0x8E, 0x8E, 0x93);
+
+StaffArea area(const char* key, const char* title, const char* description) {
+    return {QString::fromLatin1(key), QString::fromUtf8(title), QString::fromUtf8(description)};
+}
+
+qint64 truncatedCount(const QJsonValue& v) {
+    if (!v.isDouble()) return 0;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::fabs(d) > 9.0e18) return 0;
+    return qint64(std::trunc(d));
+}
+
+QJsonArray listOrEmpty(const QJsonValue& v) { return v.isArray() ? v.toArray() : QJsonArray(); }
+
+}  // namespace staff_permissions_detail
+
+namespace spd = staff_permissions_detail;
+
+QString staffLevelName(StaffLevel level) {
+    switch (level) {
+    case StaffLevel::view:
+        return QStringLiteral("view");
+    case StaffLevel::edit:
+        return QStringLiteral("edit");
+    case StaffLevel::none:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+const QList<StaffArea>& staffAreas() {
+    static const QList<StaffArea> areas{
+        spd::area("clients", "Clienti", "Elenco, scheda e anagrafica, nuove iscrizioni, import"),
+        spd::area("documents", "Documenti e certificati", "Certificati medici e liberatorie"),
+        spd::area("sales", "Abbonamenti e vendite", "Vendere, rinnovare, cambiare e disdire; pacchetti PT e tessere"),
+        spd::area("payments", "Incassi e ricevute", "Pagamenti, POS e ricevute"),
+        spd::area("checkin", "Ingressi", "Check-in, tornelli e docce"),
+        spd::area("courses", "Corsi e calendario", "Creare e spostare corsi e lezioni"),
+        spd::area("community", "Community", "Post come palestra, sfide e shop"),
+        spd::area("gym_profile", "Profilo palestra", "Nome, logo, descrizione e orari"),
+    };
+    return areas;
+}
+
+StaffLevelMap StaffLevelMap::uniform(StaffLevel level) {
+    StaffLevelMap map;
+    for (const StaffArea& a : staffAreas()) map.m_entries.append({a.key, level});
+    return map;
+}
+
+StaffLevel StaffLevelMap::level(const QString& key) const {
+    for (const auto& [k, level] : m_entries)
+        if (k == key) return level;
+    return StaffLevel::none;
+}
+
+void StaffLevelMap::set(const QString& key, StaffLevel level) {
+    for (auto& entry : m_entries) {
+        if (entry.first == key) {
+            entry.second = level;
+            return;
+        }
+    }
+    m_entries.append({key, level});
+}
+
+QJsonObject StaffLevelMap::toJson() const {
+    QJsonObject out;
+    for (const auto& [key, level] : m_entries) out.insert(key, staffLevelName(level));
+    return out;
+}
+
+StaffLevelMap staffLevelsFrom(const QJsonValue& value) {
+    const QJsonObject map = value.toObject();  // not a map: empty
+    StaffLevelMap levels;
+    for (const StaffArea& a : staffAreas()) {
+        const QJsonValue v = map.value(a.key);
+        StaffLevel level = StaffLevel::none;
+        if (v == QJsonValue(QStringLiteral("edit"))) level = StaffLevel::edit;
+        else if (v == QJsonValue(QStringLiteral("view"))) level = StaffLevel::view;
+        levels.set(a.key, level);
+    }
+    return levels;
+}
+
+QColor staffRoleColor(const QJsonValue& value) {
+    const QString text = json::textOf(value);
+    if (text.size() != 7 || !text.startsWith(QLatin1Char('#'))) return spd::kRoleGrey;
+    const QString digits = text.mid(1);
+    for (const QChar c : digits)
+        if (!QStringLiteral("0123456789abcdefABCDEF").contains(c)) return spd::kRoleGrey;
+    const uint rgb = digits.toUInt(nullptr, 16);
+    return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+}
+
+QString staffRoleHex(const QColor& color) {
+    const uint rgb = (uint(color.red()) << 16) | (uint(color.green()) << 8) | uint(color.blue());
+    return QLatin1Char('#') + QStringLiteral("%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+const StaffPermissions& StaffPermissions::all() {
+    static const StaffPermissions everything{StaffLevelMap::uniform(StaffLevel::edit), {}};
+    return everything;
+}
+
+StaffPermissions StaffPermissions::none() { return {StaffLevelMap::uniform(StaffLevel::none), {}}; }
+
+StaffPermissions StaffPermissions::fromJson(const QJsonObject& o) {
+    StaffPermissions p;
+    p.levels = staffLevelsFrom(o.value(QLatin1String("permissions")));
+    for (const QJsonValue& item : spd::listOrEmpty(o.value(QLatin1String("roles")))) {
+        if (!item.isObject()) continue;
+        const QJsonObject role = item.toObject();
+        p.roles.append({json::textOf(role.value(QLatin1String("name"))), staffRoleColor(role.value(QLatin1String("color")))});
+    }
+    return p;
+}
+
+StaffRole StaffRole::fromJson(const QJsonObject& o) {
+    StaffRole r;
+    r.id = json::textOf(o.value(QLatin1String("id")));
+    r.name = json::textOf(o.value(QLatin1String("name")));
+    r.color = staffRoleColor(o.value(QLatin1String("color")));
+    r.levels = staffLevelsFrom(o.value(QLatin1String("permissions")));
+    r.isDefault = o.value(QLatin1String("is_default")) == QJsonValue(true);
+    r.memberCount = spd::truncatedCount(o.value(QLatin1String("member_count")));
+    return r;
+}
+
+StaffRoleMember StaffRoleMember::fromJson(const QJsonObject& o) {
+    StaffRoleMember m;
+    m.id = json::textOf(o.value(QLatin1String("id")));
+    m.username = json::textOf(o.value(QLatin1String("username")));
+    const QJsonValue picture = o.value(QLatin1String("profile_picture"));
+    if (picture.isString()) m.profilePicture = picture.toString();
+    m.approved = o.value(QLatin1String("is_approved")) != QJsonValue(false);
+    for (const QJsonValue& id : spd::listOrEmpty(o.value(QLatin1String("role_ids")))) m.roleIds.append(json::textOf(id));
+    m.levels = staffLevelsFrom(o.value(QLatin1String("permissions")));
+    return m;
+}
+
+StaffRolesData StaffRolesData::fromJson(const QJsonObject& o) {
+    StaffRolesData data;
+    for (const QJsonValue& item : spd::listOrEmpty(o.value(QLatin1String("roles"))))
+        if (item.isObject()) data.roles.append(StaffRole::fromJson(item.toObject()));
+    for (const QJsonValue& item : spd::listOrEmpty(o.value(QLatin1String("members"))))
+        if (item.isObject()) data.members.append(StaffRoleMember::fromJson(item.toObject()));
+    return data;
+}
+
+std::optional<StaffRole> StaffRolesData::defaultRole() const {
+    for (const StaffRole& r : roles)
+        if (r.isDefault) return r;
+    if (roles.isEmpty()) return std::nullopt;
+    return roles.first();
+}
+
+std::optional<StaffRole> StaffRolesData::role(const QString& roleId) const {
+    for (const StaffRole& r : roles)
+        if (r.id == roleId) return r;
+    return std::nullopt;
+}
+
+std::optional<StaffRoleMember> StaffRolesData::member(const QString& memberId) const {
+    for (const StaffRoleMember& m : members)
+        if (m.id == memberId) return m;
+    return std::nullopt;
+}
+
+QList<StaffRole> StaffRolesData::rolesOf(const StaffRoleMember& member) const {
+    QList<StaffRole> out;
+    for (const StaffRole& r : roles)
+        if (member.roleIds.contains(r.id)) out.append(r);
+    return out;
+}
+
+QList<StaffRoleMember> StaffRolesData::membersOf(const QString& roleId) const {
+    QList<StaffRoleMember> out;
+    for (const StaffRoleMember& m : members)
+        if (m.roleIds.contains(roleId)) out.append(m);
+    return out;
+}

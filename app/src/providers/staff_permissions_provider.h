@@ -1,0 +1,59 @@
+#pragma once
+// The signed-in staff member's rights, and the owner's editable staff roles.
+//
+// Rights fail closed: a staff member has no rights while they are being read
+// (also while they are read again for another user) and when reading them
+// failed. Every other signed-in user, and nobody signed in, holds
+// StaffPermissions::all() without a request. A screen that gates on the
+// rights reads staffPermissionsLoading to wait instead of showing a locked
+// state too early.
+
+#include "core/provider.h"
+#include "models/staff_permissions.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Recomputed whenever the signed-in user's id or role changes. For a staff
+// member: GET "/api/staff/my-permissions"; any failure gives no rights.
+extern const core::FutureProvider<StaffPermissions> myStaffPermissionsProvider;
+
+// The rights a screen may act on: the value once settled, no rights while loading.
+StaffPermissions staffPermissionsOf(const core::AsyncValue<StaffPermissions>& value);
+// True while the rights are being read.
+bool staffPermissionsLoading(const core::AsyncValue<StaffPermissions>& value);
+// In a provider body: watches myStaffPermissionsProvider and answers staffPermissionsOf its value.
+StaffPermissions watchStaffPermissions(const core::Ref& ref);
+
+// The owner's roles bundle ("/api/owner/staff-roles"). Its operations catch
+// nothing: a failure reaches the caller and the state keeps its value.
+class StaffRolesNotifier final : public core::AsyncNotifier<StaffRolesData> {
+public:
+    // Rebuilt when the signed-in user's id changes.
+    QCoro::Task<StaffRolesData> build(core::Ref& ref) override;
+
+    // The new role's id; the bundle is read again afterwards.
+    QCoro::Task<QString> createRole(QString name, std::optional<QString> copyFromRoleId = std::nullopt,
+                                    std::optional<QColor> color = std::nullopt);
+    struct RoleChange {
+        std::optional<QString> name;
+        std::optional<QColor> color;
+        std::optional<StaffLevelMap> levels;
+        std::optional<bool> isDefault;
+    };
+    // Sends only the given fields.
+    QCoro::Task<void> updateRole(QString roleId, RoleChange change);
+    QCoro::Task<void> deleteRole(QString roleId);
+    QCoro::Task<void> setMemberRoles(QString memberId, QStringList roleIds);
+
+    // The body of a role change (exposed for the roles screen's own checks).
+    static QJsonObject roleChangeBody(const RoleChange& change);
+
+private:
+    // The reply map parsed and made the state.
+    void _apply(const QJsonValue& reply);
+};
+
+extern const core::AsyncNotifierProvider<StaffRolesNotifier> staffRolesProvider;

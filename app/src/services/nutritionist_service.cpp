@@ -1,0 +1,107 @@
+// The nutritionist's practice bundle, agenda, availability, rate, notes, change requests, profile and account.
+#include "services/nutritionist_service.h"
+
+#include "config/api_config.h"
+#include "core/http_types.h"
+#include "core/json.h"
+#include "services/api_client.h"
+#include "services/client_service_replies.h"
+#include "services/trainer_service_errors.h"
+
+namespace cr = client_replies;
+
+NutritionistService::NutritionistService(ApiClient& api) : m_api(api) {}
+
+QCoro::Task<QJsonObject> NutritionistService::getNutritionistData() {
+    return cr::asObject(m_api.get(QStringLiteral("/api/nutritionist/data")));
+}
+
+QCoro::Task<QList<QJsonObject>> NutritionistService::getAppointments() {
+    return cr::asObjectList(m_api.get(QStringLiteral("/api/nutritionist/appointments")));
+}
+
+QCoro::Task<QJsonObject> NutritionistService::bookAppointment(const QString& clientId, const QString& date, int duration,
+                                                              const std::optional<QString>& notes,
+                                                              const QString& sessionType, const QString& startTime) {
+    QJsonObject body{{"client_id", clientId},
+                     {"date", date},
+                     {"start_time", startTime},
+                     {"duration", duration},
+                     {"session_type", sessionType}};
+    if (notes) body.insert(QStringLiteral("notes"), *notes);
+    return cr::asObject(m_api.post(QStringLiteral("/api/nutritionist/book-appointment"), body));
+}
+
+QCoro::Task<QJsonObject> NutritionistService::completeAppointment(const QString& appointmentId) {
+    return cr::asObject(m_api.post(ApiConfig::nutritionistAppointmentComplete(appointmentId),
+                                   QJsonObject{{"notes", QJsonValue::Null}}));
+}
+
+QCoro::Task<QList<QJsonObject>> NutritionistService::getAvailability() {
+    return cr::asObjectList(m_api.get(QStringLiteral("/api/nutritionist/availability")));
+}
+
+QCoro::Task<QJsonObject> NutritionistService::setAvailability(const QList<QJsonObject>& slots) {
+    QJsonArray list;
+    for (const QJsonObject& slot : slots) list.append(slot);
+    return cr::asObject(m_api.post(QStringLiteral("/api/nutritionist/availability"), QJsonObject{{"availability", list}}));
+}
+
+QCoro::Task<QJsonObject> NutritionistService::getSessionRate() {
+    return cr::asObject(m_api.get(QStringLiteral("/api/nutritionist/session-rate")));
+}
+
+QCoro::Task<QJsonObject> NutritionistService::setSessionRate(std::optional<double> rate) {
+    const QJsonValue value = rate ? QJsonValue(*rate) : QJsonValue(QJsonValue::Null);
+    return cr::asObject(m_api.post(QStringLiteral("/api/nutritionist/session-rate"), QJsonObject{{"session_rate", value}}));
+}
+
+QCoro::Task<QList<QJsonObject>> NutritionistService::getNotes() {
+    return cr::asObjectList(m_api.get(QStringLiteral("/api/trainer/notes")));
+}
+
+QCoro::Task<QJsonObject> NutritionistService::saveNote(const QString& content, const std::optional<QString>& noteId,
+                                                       const QString& title) {
+    const QJsonObject body{{"title", title}, {"content", content}};
+    if (noteId) return cr::asObject(m_api.put(ApiConfig::trainerNoteById(*noteId), body));
+    return cr::asObject(m_api.post(QStringLiteral("/api/trainer/notes"), body));
+}
+
+QCoro::Task<QList<QJsonObject>> NutritionistService::listDataChangeRequests() {
+    return cr::asObjectList(m_api.get(QStringLiteral("/api/nutritionist/data-change-requests"),
+                                      {{QStringLiteral("status"), QStringLiteral("pending")}}));
+}
+
+QCoro::Task<QJsonObject> NutritionistService::respondToDataChangeRequest(const QString& requestId,
+                                                                         const QString& decision) {
+    return cr::asObject(m_api.post(QStringLiteral("/api/nutritionist/data-change-requests/") + cr::seg(requestId) +
+                                       QStringLiteral("/respond"),
+                                   QJsonObject{{"decision", decision}}));
+}
+
+namespace nutritionist_service_detail {
+
+QJsonObject oneText(const char* key, const QString& text) { return QJsonObject{{QLatin1String(key), text}}; }
+
+QJsonObject accountBody(const QString& currentPassword, const QString& email, const std::optional<QString>& newPassword) {
+    QJsonObject body{{"email", email}, {"current_password", currentPassword}};
+    if (newPassword) body.insert(QStringLiteral("password"), *newPassword);
+    return body;
+}
+
+}  // namespace nutritionist_service_detail
+
+QCoro::Task<void> NutritionistService::updateProfile(QString bio, QString specialties) {
+    namespace d = nutritionist_service_detail;
+    const QJsonObject bioBody = d::oneText("bio", bio);
+    co_await m_api.post(QStringLiteral("/api/profile/bio"), bioBody);
+    const QJsonObject specialtiesBody = d::oneText("specialties", specialties);
+    co_await m_api.post(QStringLiteral("/api/profile/specialties"), specialtiesBody);
+}
+
+QCoro::Task<QJsonObject> NutritionistService::updateAccount(const QString& currentPassword, const QString& email,
+                                                            const std::optional<QString>& newPassword) {
+    // The professional account shared with trainers: a refusal explained by the server carries its text.
+    return cr::asObject(trainer_errors::explained(m_api.put(
+        QStringLiteral("/api/trainer/account"), nutritionist_service_detail::accountBody(currentPassword, email, newPassword))));
+}

@@ -1,0 +1,313 @@
+// The demo nutritionist's practice on the fake backend: clients with their
+// records, weekly diet plans, targets and weight; the consultation agenda,
+// availability, rate, notes and clients' change requests.
+#include "support/fake_nutritionist_data.h"
+
+#include "support/fake_gym.h"
+
+#include <QDate>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cmath>
+#include <memory>
+
+namespace fake {
+
+// File-local helpers, named so that they cannot meet another file's in a unity build.
+namespace practice_demo {
+
+const QString kDemoNutritionist = QStringLiteral("demo.nutri");
+
+QString day(int offset) { return QDate::currentDate().addDays(offset).toString(Qt::ISODate); }
+QString u8(const char* text) { return QString::fromUtf8(text); }
+
+struct ClientSeed {
+    const char* id;
+    const char* name;
+    const char* username;
+    const char* status;
+    double weight;
+    double bodyFat;
+    double weightGoal;
+    int calories, protein, carbs, fat;
+    const char* goal;
+};
+
+const QList<ClientSeed>& clients() {
+    static const QList<ClientSeed> seeds{
+        {"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "Giulia Rossi", "demo.client", "active", 62.4, 24.5, 59, 1850, 120, 210, 60,
+         "Ricomposizione corporea"},
+        {"m-102", "Sara Esposito", "sara.esposito", "active", 71.8, 29.1, 65, 1700, 115, 180, 58, "Dimagrimento"},
+        {"m-106", "Elena Marino", "elena.marino", "active", 55.2, 21.0, 57, 2100, 125, 260, 65, "Aumento massa magra"},
+        {"m-110", "Alice Caruso", "alice.caruso", "active", 66.0, 26.3, 63, 1800, 110, 200, 60, "Alimentazione sportiva"},
+        {"m-113", "Tommaso Lombardi", "tommaso.lombardi", "paused", 88.5, 22.4, 82, 2400, 170, 260, 75, "Dimagrimento"},
+        {"m-118", "Camilla Vitale", "camilla.vitale", "new", 59.7, 0, 58, 0, 0, 0, 0, "Prima visita"},
+    };
+    return seeds;
+}
+
+const ClientSeed* clientById(const QString& id) {
+    for (const ClientSeed& c : clients())
+        if (QLatin1String(c.id) == id) return &c;
+    return nullptr;
+}
+
+QJsonObject row(const char* type, const char* name, int kcal, int protein, int carbs, int fat) {
+    return {{"meal_type", QString::fromLatin1(type)}, {"meal_name", u8(name)}, {"description", QJsonValue()},
+            {"calories", kcal}, {"protein", protein}, {"carbs", carbs}, {"fat", fat}, {"alternative_index", 0}};
+}
+
+// A week of the planner's rows: two menus that alternate over the days.
+QJsonObject weekPlan() {
+    const QJsonArray a{row("colazione", "🥣 Yogurt greco (170g)", 165, 17, 7, 8),
+                       row("colazione", "🍓 Frutti di bosco (100g)", 45, 1, 10, 0),
+                       row("spuntino_mattina", "🍎 Mela (150g)", 78, 0, 21, 0),
+                       row("pranzo", "🍝 Pasta integrale (80g)", 283, 11, 54, 2),
+                       row("pranzo", "🍗 Pollo (petto) (150g)", 248, 47, 0, 6),
+                       row("spuntino_pomeriggio", "🥜 Mandorle (25g)", 145, 5, 5, 13),
+                       row("cena", "🐟 Salmone (150g)", 312, 30, 0, 21),
+                       row("cena", "🥦 Broccoli (200g)", 68, 6, 13, 1)};
+    const QJsonArray b{row("colazione", "🍞 Pane integrale (60g)", 148, 6, 25, 2),
+                       row("colazione", "🥚 Uova (×2 (~120g))", 172, 15, 1, 12),
+                       row("pranzo", "🍚 Riso basmati (80g)", 280, 6, 62, 1),
+                       row("pranzo", "🫘 Ceci (150g)", 246, 13, 41, 4),
+                       row("spuntino_pomeriggio", "🍌 Banana (120g)", 107, 1, 27, 0),
+                       row("cena", "🥩 Manzo magro (150g)", 225, 33, 0, 10),
+                       row("cena", "🥗 Insalata mista (150g)", 30, 2, 5, 0)};
+    QJsonObject plan;
+    for (int d = 0; d < 7; ++d) plan.insert(QString::number(d), d % 2 == 0 ? a : b);
+    return plan;
+}
+
+struct Practice {
+    QHash<QString, QJsonObject> plans;    // client id -> {"0": [...], …}
+    QHash<QString, QJsonObject> targets;  // client id -> targets
+    QList<QJsonObject> appointments;
+    QJsonArray availability;
+    QJsonValue sessionRate = 65;
+    QHash<QString, QList<QJsonObject>> notes;  // account id -> notes
+    QList<QJsonObject> changeRequests;
+    int nextId = 500;
+};
+using PracticePtr = std::shared_ptr<Practice>;
+
+QJsonObject appointment(const char* id, const ClientSeed& c, int dayOffset, const char* time, int minutes, const char* type,
+                        const char* status) {
+    return {{"id", QString::fromLatin1(id)},  {"client_id", QString::fromLatin1(c.id)}, {"client_name", u8(c.name)},
+            {"date", day(dayOffset)},          {"start_time", QString::fromLatin1(time)}, {"duration", minutes},
+            {"session_type", QString::fromLatin1(type)}, {"status", QString::fromLatin1(status)},
+            {"paid", QString::fromLatin1(status) == QLatin1String("completed")}};
+}
+
+PracticePtr makePractice() {
+    auto p = std::make_shared<Practice>();
+    const QList<ClientSeed>& c = clients();
+    for (const ClientSeed& s : c) {
+        if (s.calories == 0) continue;
+        p->targets.insert(QString::fromLatin1(s.id), QJsonObject{{"calories", s.calories}, {"protein", s.protein},
+                                                                 {"carbs", s.carbs}, {"fat", s.fat}});
+        if (QLatin1String(s.status) == QLatin1String("active")) p->plans.insert(QString::fromLatin1(s.id), weekPlan());
+    }
+    p->appointments = {appointment("na-1", c.at(1), -3, "10:00", 45, "controllo", "completed"),
+                       appointment("na-2", c.at(0), 0, "17:00", 45, "controllo", "confirmed"),
+                       appointment("na-3", c.at(5), 1, "09:30", 60, "prima_visita", "confirmed"),
+                       appointment("na-4", c.at(3), 2, "12:00", 45, "controllo", "confirmed"),
+                       appointment("na-5", c.at(2), 4, "18:15", 30, "online", "pending")};
+    p->availability = {QJsonObject{{"day_of_week", 0}, {"start_time", "09:00"}, {"end_time", "13:00"}},
+                       QJsonObject{{"day_of_week", 1}, {"start_time", "15:00"}, {"end_time", "19:30"}},
+                       QJsonObject{{"day_of_week", 3}, {"start_time", "09:00"}, {"end_time", "13:00"}},
+                       QJsonObject{{"day_of_week", 4}, {"start_time", "15:00"}, {"end_time", "20:00"}}};
+    p->notes.insert(QString::fromLatin1("b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"),
+                    {QJsonObject{{"id", "nn-1"}, {"title", "Idee menu estivo"},
+                                 {"content", u8("Più piatti freddi: insalate di cereali, legumi, pesce azzurro.")},
+                                 {"updated_at", day(-6)}},
+                     QJsonObject{{"id", "nn-2"}, {"title", "Sara — controllo"},
+                                 {"content", u8("Ridurre gli spuntini serali, aumentare le proteine a colazione.")},
+                                 {"updated_at", day(-3)}}});
+    p->changeRequests = {QJsonObject{{"id", "cr-1"}, {"client_id", QString::fromLatin1(c.at(0).id)},
+                                     {"client_name", u8(c.at(0).name)}, {"field", "weight_goal"}, {"old_value", 59},
+                                     {"new_value", 60}, {"message", u8("Vorrei un obiettivo un po' meno aggressivo.")},
+                                     {"created_at", day(-1)}}};
+    return p;
+}
+
+bool isDemo(const GymCall& call) { return call.account && call.account->username == kDemoNutritionist; }
+
+QJsonObject bundle(const GymCall& call) {
+    QJsonArray list;
+    if (isDemo(call))
+        for (const ClientSeed& c : clients())
+            list.append(QJsonObject{{"id", QString::fromLatin1(c.id)}, {"name", u8(c.name)}, {"username", QString::fromLatin1(c.username)},
+                                    {"status", QString::fromLatin1(c.status)}, {"goal", u8(c.goal)}});
+    return {{"name", call.account->fullName()},
+            {"username", call.account->username},
+            {"bio", isDemo(call) ? u8("Biologa nutrizionista, mi occupo di alimentazione per chi si allena e di "
+                                      "ricomposizione corporea.")
+                                 : QString()},
+            {"specialties", isDemo(call) ? u8("Nutrizione sportiva, Ricomposizione corporea, Alimentazione vegetariana")
+                                         : QString()},
+            {"profile_picture", QJsonValue()},
+            {"clients", list},
+            {"clients_count", list.size()}};
+}
+
+QJsonObject clientRecord(const Practice& p, const ClientSeed& c) {
+    const QString id = QString::fromLatin1(c.id);
+    return {{"id", id},
+            {"name", u8(c.name)},
+            {"username", QString::fromLatin1(c.username)},
+            {"profile_picture", QJsonValue()},
+            {"status", QString::fromLatin1(c.status)},
+            {"weight", c.weight},
+            {"body_fat_pct", c.bodyFat > 0 ? QJsonValue(c.bodyFat) : QJsonValue()},
+            {"weight_goal", c.weightGoal},
+            {"goal", u8(c.goal)},
+            {"height_cm", 168},
+            {"activity_level", "moderate"},
+            {"allergies", QString::fromLatin1(c.id) == QLatin1String("m-106") ? QStringLiteral("Lattosio") : QString()},
+            {"targets", p.targets.contains(id) ? QJsonValue(p.targets.value(id)) : QJsonValue()},
+            {"has_diet", p.plans.contains(id)}};
+}
+
+QJsonObject weightHistory(const ClientSeed& c) {
+    QJsonArray points;
+    for (int week = 8; week >= 0; --week) {
+        const double w = c.weight + (c.weight > c.weightGoal ? 0.35 : -0.2) * week + ((week % 3) - 1) * 0.15;
+        points.append(QJsonObject{{"date", day(-7 * week)}, {"weight", std::round(w * 10) / 10}});
+    }
+    return {{"history", points}, {"goal", c.weightGoal}, {"current", c.weight}};
+}
+
+QJsonObject dietConsistency(const QString& period) {
+    QJsonArray days;
+    const int n = period == QLatin1String("month") ? 30 : 7;
+    for (int i = n - 1; i >= 0; --i) days.append(QJsonObject{{"date", day(-i)}, {"adherence", 60 + (i * 37) % 41}});
+    return {{"period", period}, {"days", days}, {"average", 78}};
+}
+
+Reply unknownClient() { return Reply::detail(404, QStringLiteral("Cliente non trovato")); }
+
+}  // namespace practice_demo
+
+void addNutritionistDemoRoutes(FakeGym& gym) {
+    using namespace practice_demo;
+    const PracticePtr p = makePractice();
+    gym.route("GET", "/api/nutritionist/data", [](const GymCall& call) { return Reply::json(bundle(call)); });
+    gym.route("GET", "/api/nutritionist/appointments", [p](const GymCall& call) {
+        QJsonArray out;
+        if (isDemo(call))
+            for (const QJsonObject& a : p->appointments) out.append(a);
+        return Reply::json(out);
+    });
+    gym.route("POST", "/api/nutritionist/book-appointment", [p](const GymCall& call) {
+        QJsonObject a = call.request.jsonObject();
+        const ClientSeed* c = clientById(a.value("client_id").toString());
+        a.insert("id", QStringLiteral("na-%1").arg(p->nextId++));
+        a.insert("client_name", c ? u8(c->name) : QStringLiteral("Cliente"));
+        a.insert("status", "confirmed");
+        a.insert("paid", false);
+        p->appointments.append(a);
+        return Reply::json(a);
+    });
+    gym.route("POST", "/api/nutritionist/appointments/:id/complete", [p](const GymCall& call) {
+        for (QJsonObject& a : p->appointments) {
+            if (a.value("id").toString() != call.param("id")) continue;
+            a.insert("status", "completed");
+            return Reply::json(a);
+        }
+        return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
+    });
+    gym.route("GET", "/api/nutritionist/availability",
+              [p](const GymCall& call) { return Reply::json(isDemo(call) ? p->availability : QJsonArray()); });
+    gym.route("POST", "/api/nutritionist/availability", [p](const GymCall& call) {
+        p->availability = call.request.jsonObject().value("availability").toArray();
+        return Reply::json(QJsonObject{{"availability", p->availability}});
+    });
+    gym.route("GET", "/api/nutritionist/session-rate", [p](const GymCall& call) {
+        return Reply::json(QJsonObject{{"session_rate", isDemo(call) ? p->sessionRate : QJsonValue()}, {"currency", "eur"}});
+    });
+    gym.route("POST", "/api/nutritionist/session-rate", [p](const GymCall& call) {
+        p->sessionRate = call.request.jsonObject().value("session_rate");
+        return Reply::json(QJsonObject{{"session_rate", p->sessionRate}, {"currency", "eur"}});
+    });
+    gym.route("GET", "/api/nutritionist/client/:id", [p](const GymCall& call) {
+        const ClientSeed* c = clientById(call.param("id"));
+        return c ? Reply::json(clientRecord(*p, *c)) : unknownClient();
+    });
+    gym.route("GET", "/api/nutritionist/client/:id/weekly-meal-plan", [p](const GymCall& call) {
+        if (!clientById(call.param("id"))) return unknownClient();
+        return Reply::json(QJsonObject{{"client_id", call.param("id")}, {"plan", p->plans.value(call.param("id"))}});
+    });
+    gym.route("POST", "/api/nutritionist/client/:id/weekly-meal-plan", [p](const GymCall& call) {
+        if (!clientById(call.param("id"))) return unknownClient();
+        const QJsonObject body = call.request.jsonObject();
+        QJsonObject& plan = p->plans[call.param("id")];
+        plan.insert(QString::number(body.value("day_of_week").toInt()), body.value("meals").toArray());
+        return Reply::json(QJsonObject{{"status", "saved"}, {"day_of_week", body.value("day_of_week")}});
+    });
+    gym.route("POST", "/api/nutritionist/assign_diet", [p](const GymCall& call) {
+        QJsonObject body = call.request.jsonObject();
+        const QString id = body.take("client_id").toString();
+        if (!clientById(id)) return unknownClient();
+        p->targets.insert(id, body);
+        return Reply::json(QJsonObject{{"status", "assigned"}, {"targets", body}});
+    });
+    gym.route("GET", "/api/nutritionist/client/:id/diet-consistency", [](const GymCall& call) {
+        if (!clientById(call.param("id"))) return unknownClient();
+        return Reply::json(dietConsistency(call.request.queryValue("period").value_or(QStringLiteral("week"))));
+    });
+    gym.route("GET", "/api/nutritionist/client/:id/weight-history", [](const GymCall& call) {
+        const ClientSeed* c = clientById(call.param("id"));
+        return c ? Reply::json(weightHistory(*c)) : unknownClient();
+    });
+    gym.route("POST", "/api/nutritionist/client/health-data",
+              [](const GymCall& call) { return Reply::json(QJsonObject{{"status", "saved"}, {"data", call.request.jsonObject()}}); });
+    gym.route("POST", "/api/nutritionist/client/weight-goal", [](const GymCall& call) {
+        return Reply::json(QJsonObject{{"status", "saved"}, {"weight_goal", call.request.jsonObject().value("weight_goal")}});
+    });
+    gym.route("POST", "/api/nutritionist/client/body-composition", [p](const GymCall& call) {
+        QJsonObject entry = call.request.jsonObject();
+        entry.insert("id", QStringLiteral("bc-%1").arg(p->nextId++));
+        entry.insert("date", day(0));
+        return Reply::json(entry);
+    });
+    gym.route("GET", "/api/nutritionist/data-change-requests", [p](const GymCall& call) {
+        QJsonArray out;
+        if (isDemo(call))
+            for (const QJsonObject& r : p->changeRequests) out.append(r);
+        return Reply::json(out);
+    });
+    gym.route("POST", "/api/nutritionist/data-change-requests/:id/respond", [p](const GymCall& call) {
+        const QString decision = call.request.jsonObject().value("decision").toString();
+        p->changeRequests.removeIf([&](const QJsonObject& r) { return r.value("id").toString() == call.param("id"); });
+        return Reply::json(QJsonObject{{"id", call.param("id")}, {"status", decision}});
+    });
+    // The professional notes (shared with trainers), one list per account.
+    gym.route("GET", "/api/trainer/notes", [p](const GymCall& call) {
+        QJsonArray out;
+        for (const QJsonObject& n : p->notes.value(call.account->userId)) out.append(n);
+        return Reply::json(out);
+    });
+    gym.route("POST", "/api/trainer/notes", [p](const GymCall& call) {
+        QJsonObject note = call.request.jsonObject();
+        note.insert("id", QStringLiteral("nn-%1").arg(p->nextId++));
+        note.insert("updated_at", day(0));
+        p->notes[call.account->userId].prepend(note);
+        return Reply::json(note);
+    });
+    gym.route("PUT", "/api/trainer/notes/:id", [p](const GymCall& call) {
+        for (QJsonObject& n : p->notes[call.account->userId]) {
+            if (n.value("id").toString() != call.param("id")) continue;
+            const QJsonObject body = call.request.jsonObject();
+            n.insert("title", body.value("title"));
+            n.insert("content", body.value("content"));
+            n.insert("updated_at", day(0));
+            return Reply::json(n);
+        }
+        return Reply::detail(404, QStringLiteral("Nota non trovata"));
+    });
+}
+
+}  // namespace fake

@@ -1,0 +1,884 @@
+#include "support/fake_staff_data.h"
+
+#include "support/fake_gym.h"
+#include "support/fake_nutritionist_data.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QTime>
+#include <QUrl>
+
+#include <memory>
+
+namespace fake {
+
+// File-local helpers, named so that they cannot meet another file's in a unity build.
+namespace desk_demo {
+
+const QString kDemoStaff = QStringLiteral("demo.staff");
+const char* const kClientUserId = "3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01";
+const char* const kTrainerUserId = "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02";
+const char* const kNutritionistUserId = "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03";
+const char* const kStaffUserId = "e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04";
+
+QString day(int offset) { return QDate::currentDate().addDays(offset).toString(Qt::ISODate); }
+QString clock(const QDateTime& t) { return t.time().toString(QStringLiteral("HH:mm")); }
+QString u8(const char* text) { return QString::fromUtf8(text); }
+
+// One member of a demo gym, before it becomes the desk's JSON.
+struct MemberSeed {
+    const char* id;
+    const char* first;
+    const char* last;
+    const char* subscription;  // nullptr: no subscription (pays cash)
+    const char* plan;
+    int planEndsInDays;
+    const char* certificate;  // "valid", "expiring", "expired", "pending", "missing"
+    int certificateExpiresInDays;
+    bool waiverSigned;
+};
+
+const QList<MemberSeed>& milanoMembers() {
+    static const QList<MemberSeed> seeds{
+        {kClientUserId, "Giulia", "Rossi", "active", "Annuale", 214, "valid", 190, true},
+        {"m-101", "Matteo", "Colombo", "active", "Mensile", 18, "valid", 240, true},
+        {"m-102", "Sara", "Esposito", "active", "Trimestrale", 51, "expiring", 12, true},
+        {"m-103", "Davide", "Russo", "past_due", "Mensile", -4, "valid", 160, true},
+        {"m-104", "Chiara", "Gallo", "active", "Annuale", 301, "expired", -9, true},
+        {"m-105", "Federico", "Conti", "trialing", "Settimana prova", 5, "pending", 365, false},
+        {"m-106", "Elena", "Marino", "active", "Mensile", 22, "valid", 98, true},
+        {"m-107", "Simone", "Greco", "expiring", "Trimestrale", 3, "expiring", 5, true},
+        {"m-108", "Martina", "Bruno", "active", "Studenti mensile", 27, "missing", 0, false},
+        {"m-109", "Lorenzo", "Fontana", "canceled", "Mensile", -20, "expired", -41, true},
+        {"m-110", "Alice", "Caruso", "active", "Annuale", 133, "valid", 212, true},
+        {"m-111", "Riccardo", "Moretti", "manual", "Carnet 10 ingressi", 60, "valid", 75, true},
+        {"m-112", "Valentina", "Barbieri", "active", "Trimestrale", 64, "expiring", 20, true},
+        {"m-113", "Tommaso", "Lombardi", "active", "Mensile", 9, "valid", 310, true},
+        {"m-114", "Beatrice", "Giordano", "expired", "Mensile", -2, "missing", 0, false},
+        {"m-115", "Andrea", "Rinaldi", "active", "Annuale", 250, "valid", 280, true},
+        {"m-116", "Giorgia", "Mancini", "active", "Mensile", 14, "expiring", 3, true},
+        {"m-117", "Nicolò", "Serra", "unpaid", "Mensile", -1, "valid", 120, true},
+        {"m-118", "Camilla", "Vitale", "active", "Trimestrale", 70, "valid", 150, true},
+        {"m-119", "Pietro", "Ferri", nullptr, "", 0, "missing", 0, false},
+        {"m-120", "Aurora", "Coppola", "active", "Studenti mensile", 11, "valid", 200, true},
+        {"m-121", "Gabriele", "De Luca", "active", "Mensile", 25, "pending", 365, true},
+    };
+    return seeds;
+}
+
+const QList<MemberSeed>& torinoMembers() {
+    static const QList<MemberSeed> seeds{
+        {"m-201", "Stefano", "Longo", "active", "Mensile", 16, "valid", 180, true},
+        {"m-202", "Irene", "Pellegrini", "active", "Annuale", 280, "expiring", 8, true},
+        {"m-203", "Marco", "Gentile", "past_due", "Mensile", -6, "valid", 90, true},
+        {"m-204", "Francesca", "Villa", "active", "Trimestrale", 40, "expired", -3, true},
+        {"m-205", "Luca", "Farina", nullptr, "", 0, "missing", 0, false},
+        {"m-206", "Anna", "Cattaneo", "active", "Mensile", 21, "valid", 260, true},
+    };
+    return seeds;
+}
+
+QString fullName(const MemberSeed& m) { return u8(m.first) + QLatin1Char(' ') + u8(m.last); }
+QString usernameOf(const MemberSeed& m) {
+    if (QLatin1String(m.id) == QLatin1String(kClientUserId)) return QStringLiteral("demo.client");
+    return (u8(m.first) + QLatin1Char('.') + u8(m.last)).toLower().remove(QLatin1Char(' ')).replace(u8("ò"), u8("o"));
+}
+
+// The mutable desk of one gym.
+struct Desk {
+    QString gymId;
+    QString gymName;
+    QList<MemberSeed> seeds;
+    QList<QJsonObject> checkins;             // newest first
+    QHash<QString, QString> certApproval;    // member id -> "approved" | "pending" | "rejected"
+    QHash<QString, QString> certExpiry;      // member id -> YYYY-MM-DD
+    QSet<QString> removedMembers;
+    QList<QJsonObject> transfers;
+    QList<QJsonObject> invites;
+    QList<QJsonObject> dayPasses;
+    QHash<QString, QJsonObject> shiftRequests;  // shift id -> request
+    int nextId = 900;
+
+    const MemberSeed* seed(const QString& id) const {
+        for (const MemberSeed& m : seeds)
+            if (QLatin1String(m.id) == id) return &m;
+        return nullptr;
+    }
+    bool checkedIn(const QString& id) const {
+        for (const QJsonObject& c : checkins)
+            if (c.value("member_id").toString() == id) return true;
+        return false;
+    }
+};
+using DeskPtr = std::shared_ptr<Desk>;
+
+void addCheckin(Desk& desk, const MemberSeed& m, const QDateTime& at) {
+    desk.checkins.prepend(QJsonObject{{"id", QStringLiteral("c-%1").arg(desk.nextId++)},
+                                      {"member_id", QString::fromLatin1(m.id)},
+                                      {"member_name", fullName(m)},
+                                      {"profile_picture", QJsonValue()},
+                                      {"time", clock(at)},
+                                      {"method", "qr"}});
+}
+
+DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
+    auto desk = std::make_shared<Desk>();
+    desk->gymId = gymId;
+    desk->gymName = gymName;
+    desk->seeds = gymId == QLatin1String("g2") ? torinoMembers() : milanoMembers();
+    for (const MemberSeed& m : desk->seeds) {
+        const QString id = QString::fromLatin1(m.id);
+        const QString state = QLatin1String(m.certificate);
+        if (state == QLatin1String("missing")) continue;
+        desk->certApproval.insert(id, state == QLatin1String("pending") ? QStringLiteral("pending") : QStringLiteral("approved"));
+        desk->certExpiry.insert(id, day(m.certificateExpiresInDays));
+    }
+    // Today's entrances so far, oldest first: the last one a few minutes ago.
+    const QDateTime now = QDateTime::currentDateTime();
+    const int minutesAgo[] = {262, 231, 204, 171, 139, 118, 96, 71, 47, 29, 12, 4};
+    int i = 0;
+    for (int ago : minutesAgo) {
+        const MemberSeed& m = desk->seeds.at((i * 3 + 1) % desk->seeds.size());
+        ++i;
+        const QDateTime at = now.addSecs(-60 * ago);
+        if (at.date() != now.date() || desk->checkedIn(QString::fromLatin1(m.id))) continue;
+        addCheckin(*desk, m, at);
+    }
+    if (gymId != QLatin1String("g2")) {
+        desk->transfers = {
+            QJsonObject{{"id", "tr-31"},
+                        {"client_id", "u-tr-31"},
+                        {"client_name", "Irene Pellegrini"},
+                        {"client_profile_picture", QJsonValue()},
+                        {"from_gym", "Movara Fitness Torino"},
+                        {"note", u8("Mi sono trasferita a Milano per lavoro, vorrei continuare qui.")},
+                        {"requested_at", day(-1)}},
+            QJsonObject{{"id", "tr-32"},
+                        {"client_id", "u-tr-32"},
+                        {"client_name", "Jacopo Sartori"},
+                        {"client_profile_picture", QJsonValue()},
+                        {"from_gym", "FitLab Monza"},
+                        {"note", QString()},
+                        {"requested_at", day(0)}}};
+        desk->invites = {QJsonObject{{"id", "inv-51"},
+                                     {"invitee_id", "u-inv-51"},
+                                     {"invitee_name", "Stefano Longo"},
+                                     {"invitee_username", "stefano.longo"},
+                                     {"plan_id", "p-mensile"},
+                                     {"plan_name", "Mensile"},
+                                     {"status", "pending"},
+                                     {"created_at", day(-2)}}};
+        desk->dayPasses = {QJsonObject{{"id", "dp-71"},
+                                       {"name", "Emma Ricciardi"},
+                                       {"option_id", "dp-single"},
+                                       {"option_name", "Ingresso singolo"},
+                                       {"payment_method", "cash"},
+                                       {"time", clock(now.addSecs(-60 * 55))}}};
+    }
+    return desk;
+}
+
+// The desks of every gym, made on first use.
+struct Desks {
+    FakeGym* gym = nullptr;
+    QHash<QString, DeskPtr> byGym;
+
+    Desk& of(const GymCall& call) {
+        QString gymId;
+        if (const auto header = call.request.header("x-gym-id")) gymId = QString::fromUtf8(*header);
+        if (gymId.isEmpty() && call.account) {
+            // An owner's gym identity carries the gym's id as its user id.
+            gymId = gym->gymById(call.account->userId) ? call.account->userId : call.account->gymIds.value(0);
+        }
+        if (gymId.isEmpty()) gymId = QStringLiteral("g1");
+        DeskPtr& desk = byGym[gymId];
+        if (!desk) {
+            const GymInfo* info = gym->gymById(gymId);
+            desk = makeDesk(gymId, info ? info->name : gymId);
+        }
+        return *desk;
+    }
+};
+using DesksPtr = std::shared_ptr<Desks>;
+
+QString certState(const Desk& desk, const MemberSeed& m) {
+    const QString id = QString::fromLatin1(m.id);
+    const QString approval = desk.certApproval.value(id);
+    if (approval.isEmpty() || approval == QLatin1String("rejected")) return QStringLiteral("missing");
+    if (approval == QLatin1String("pending")) return QStringLiteral("pending");
+    const int daysLeft = int(QDate::currentDate().daysTo(QDate::fromString(desk.certExpiry.value(id), Qt::ISODate)));
+    if (daysLeft < 0) return QStringLiteral("expired");
+    if (daysLeft <= 30) return QStringLiteral("expiring");
+    return QStringLiteral("valid");
+}
+
+QJsonObject memberRecord(const Desk& desk, const MemberSeed& m) {
+    const QString id = QString::fromLatin1(m.id);
+    return {{"id", id},
+            {"name", fullName(m)},
+            {"username", usernameOf(m)},
+            {"email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
+            {"profile_picture", QJsonValue()},
+            {"subscription_status", m.subscription ? QJsonValue(QString::fromLatin1(m.subscription)) : QJsonValue()},
+            {"plan_name", u8(m.plan)},
+            {"subscription_end", m.subscription ? QJsonValue(day(m.planEndsInDays)) : QJsonValue()},
+            {"cert_state", certState(desk, m)},
+            {"checked_in_today", desk.checkedIn(id)}};
+}
+
+QJsonArray members(const Desk& desk) {
+    QJsonArray out;
+    for (const MemberSeed& m : desk.seeds)
+        if (!desk.removedMembers.contains(QString::fromLatin1(m.id))) out.append(memberRecord(desk, m));
+    return out;
+}
+
+QJsonValue certificateOf(const Desk& desk, const MemberSeed& m, int index) {
+    const QString id = QString::fromLatin1(m.id);
+    const QString approval = desk.certApproval.value(id);
+    if (approval.isEmpty()) return QJsonValue();
+    const QString state = certState(desk, m);
+    return QJsonObject{{"id", 4000 + index},
+                       {"approval_status", approval},
+                       {"status", state == QLatin1String("pending") || state == QLatin1String("missing") ? QStringLiteral("valid") : state},
+                       {"filename", QString(QStringLiteral("certificato_medico_") + fullName(m).toLower().replace(' ', '_') +
+                                                QStringLiteral(".pdf"))},
+                       {"expiration_date", desk.certExpiry.value(id)},
+                       {"kind", "non_agonistico"}};
+}
+
+QJsonArray membersWithDocuments(const Desk& desk) {
+    QJsonArray out;
+    int index = 0;
+    for (const MemberSeed& m : desk.seeds) {
+        ++index;
+        if (desk.removedMembers.contains(QString::fromLatin1(m.id))) continue;
+        QJsonObject row{{"id", QString::fromLatin1(m.id)}, {"name", fullName(m)}, {"username", usernameOf(m)},
+                        {"medical_certificate", certificateOf(desk, m, index)}};
+        row.insert("waiver", m.waiverSigned ? QJsonValue(QJsonObject{{"id", QStringLiteral("w-%1").arg(index)},
+                                                                     {"signed_at", day(-30 - index * 7)}})
+                                            : QJsonValue());
+        out.append(row);
+    }
+    return out;
+}
+
+QJsonObject memberCard(const Desk& desk, const MemberSeed& m) {
+    QJsonObject card = memberRecord(desk, m);
+    int index = 1;
+    for (const MemberSeed& s : desk.seeds) {
+        if (&s == &m) break;
+        ++index;
+    }
+    card.insert("phone", QStringLiteral("+39 3%1 %2").arg(20 + index).arg(4455000 + index * 137));
+    card.insert("subscription", m.subscription ? QJsonValue(QJsonObject{{"status", QString::fromLatin1(m.subscription)},
+                                                                        {"plan_name", u8(m.plan)},
+                                                                        {"end_date", day(m.planEndsInDays)}})
+                                               : QJsonValue());
+    card.insert("medical_certificate", certificateOf(desk, m, index));
+    card.insert("last_checkin", desk.checkedIn(QString::fromLatin1(m.id)) ? QJsonValue(day(0)) : QJsonValue(day(-2)));
+    return card;
+}
+
+QJsonObject checkinsReply(const Desk& desk, std::optional<int> limit) {
+    QJsonArray recent;
+    for (const QJsonObject& c : desk.checkins) {
+        if (limit && *limit > 0 && recent.size() >= *limit) break;
+        recent.append(c);
+    }
+    return {{"count", desk.checkins.size()}, {"recent", recent}};
+}
+
+QJsonArray trainers() {
+    return {QJsonObject{{"id", QString::fromLatin1(kTrainerUserId)},
+                        {"name", "Marco Bianchi"},
+                        {"username", "demo.trainer"},
+                        {"profile_picture", QJsonValue()},
+                        {"sub_role", "trainer"},
+                        {"specialties", "Forza, Powerlifting"}},
+            QJsonObject{{"id", "t-202"},
+                        {"name", "Paolo Santoro"},
+                        {"username", "paolo.santoro"},
+                        {"profile_picture", QJsonValue()},
+                        {"sub_role", "trainer"},
+                        {"specialties", "Functional, Mobilità"}},
+            QJsonObject{{"id", "t-203"},
+                        {"name", "Silvia Marchetti"},
+                        {"username", "silvia.marchetti"},
+                        {"profile_picture", QJsonValue()},
+                        {"sub_role", "instructor"},
+                        {"specialties", "Pilates, Yoga"}},
+            QJsonObject{{"id", QString::fromLatin1(kNutritionistUserId)},
+                        {"name", "Francesca Ferrari"},
+                        {"username", "demo.nutri"},
+                        {"profile_picture", QJsonValue()},
+                        {"sub_role", "nutritionist"}}};
+}
+
+QJsonObject appointment(const char* id, const char* time, const char* client, const char* trainer, const char* status) {
+    return {{"id", QString::fromLatin1(id)}, {"time", QString::fromLatin1(time)},     {"client_name", u8(client)},
+            {"trainer_name", u8(trainer)},  {"status", QString::fromLatin1(status)}, {"date", day(0)},
+            {"duration", 60}};
+}
+
+QJsonArray appointmentsToday(const Desk& desk) {
+    if (desk.gymId == QLatin1String("g2"))
+        return {appointment("ap-21", "18:00", "Anna Cattaneo", "Paolo Santoro", "scheduled")};
+    return {appointment("ap-11", "07:30", "Matteo Colombo", "Marco Bianchi", "completed"),
+            appointment("ap-12", "09:30", "Giulia Rossi", "Marco Bianchi", "completed"),
+            appointment("ap-13", "12:15", "Elena Marino", "Silvia Marchetti", "scheduled"),
+            appointment("ap-14", "17:00", "Sara Esposito", "Francesca Ferrari", "scheduled"),
+            appointment("ap-15", "18:30", "Alice Caruso", "Paolo Santoro", "scheduled"),
+            appointment("ap-16", "19:45", "Tommaso Lombardi", "Marco Bianchi", "canceled")};
+}
+
+QJsonObject plan(const char* id, const char* name, double price, int days, const char* description) {
+    return {{"id", QString::fromLatin1(id)}, {"name", u8(name)},           {"price", price},
+            {"duration_days", days},          {"description", u8(description)}, {"is_active", true}};
+}
+
+QJsonArray subscriptionPlans() {
+    return {plan("p-mensile", "Mensile", 55, 30, "Accesso libero sala pesi e corsi"),
+            plan("p-trimestrale", "Trimestrale", 150, 90, "Tre mesi, sala e corsi"),
+            plan("p-annuale", "Annuale", 480, 365, "Un anno, sala, corsi e una consulenza"),
+            plan("p-studenti", "Studenti mensile", 39, 30, "Under 26 con tessera universitaria"),
+            plan("p-carnet", "Carnet 10 ingressi", 90, 120, "Dieci ingressi entro quattro mesi")};
+}
+
+QJsonObject subscriptionBuckets(const Desk& desk) {
+    QJsonArray active, expiring, lapsed, none;
+    for (const MemberSeed& m : desk.seeds) {
+        const QJsonObject row{{"id", QString::fromLatin1(m.id)}, {"name", fullName(m)}, {"plan_name", u8(m.plan)},
+                              {"end_date", m.subscription ? QJsonValue(day(m.planEndsInDays)) : QJsonValue()}};
+        if (!m.subscription) none.append(row);
+        else if (m.planEndsInDays < 0) lapsed.append(row);
+        else if (m.planEndsInDays <= 14) expiring.append(row);
+        else active.append(row);
+    }
+    return {{"active", active}, {"expiring", expiring}, {"expired", lapsed}, {"no_subscription", none},
+            {"counts", QJsonObject{{"active", active.size()}, {"expiring", expiring.size()}, {"expired", lapsed.size()},
+                                   {"no_subscription", none.size()}}}};
+}
+
+QJsonObject tesseramento(const Desk& desk) {
+    QJsonArray rows;
+    int index = 0;
+    for (const MemberSeed& m : desk.seeds) {
+        ++index;
+        QJsonValue card;
+        if (index % 3 != 0)
+            card = QJsonObject{{"id", QStringLiteral("ts-%1").arg(index)},
+                               {"eps_code", "CSEN"},
+                               {"tessera_number", QStringLiteral("CSEN-25-%1").arg(10400 + index)},
+                               {"discipline", "Fitness"},
+                               {"season", "2025/2026"},
+                               {"expiry_date", "2026-08-31"},
+                               {"status", index % 7 == 0 ? "Da emettere" : "Attiva"}};
+        rows.append(QJsonObject{{"user_id", QString::fromLatin1(m.id)}, {"name", fullName(m)}, {"tessera", card}});
+    }
+    return {{"members", rows}, {"default_eps_code", "CSEN"}, {"current_season", "2025/2026"}};
+}
+
+QJsonObject epsRegistry() {
+    return {{"registry",
+             QJsonArray{QJsonObject{{"code", "CSEN"}, {"name", "Centro Sportivo Educativo Nazionale"}},
+                        QJsonObject{{"code", "ASI"}, {"name", "Associazioni Sportive e Sociali Italiane"}},
+                        QJsonObject{{"code", "UISP"}, {"name", "Unione Italiana Sport Per tutti"}}}},
+            {"default_eps_code", "CSEN"},
+            {"current_season", "2025/2026"}};
+}
+
+QJsonObject gymInfo(const Desk& desk) {
+    const bool torino = desk.gymId == QLatin1String("g2");
+    return {{"id", desk.gymId},
+            {"name", desk.gymName},
+            {"gym_code", desk.gymId.toUpper()},
+            {"address", torino ? u8("Corso Vittorio Emanuele II 88, Torino") : u8("Via Tortona 27, Milano")},
+            {"phone", torino ? "+39 011 812 4470" : "+39 02 4851 2290"},
+            {"email", torino ? "reception@movara-torino.it" : "reception@movara-milano.it"},
+            {"logo", QJsonValue()},
+            {"tax_regime", "ordinario"},
+            {"members_count", desk.seeds.size()}};
+}
+
+QJsonObject turnstiles(const Desk& desk) {
+    return {{"turnstiles",
+             QJsonArray{QJsonObject{{"device_id", QString(desk.gymId + QStringLiteral("-kiosk-ingresso"))},
+                                    {"name", "Tornello ingresso"},
+                                    {"online", true},
+                                    {"last_event_at", desk.checkins.isEmpty() ? QJsonValue() : desk.checkins.first().value("time")}},
+                        QJsonObject{{"device_id", QString(desk.gymId + QStringLiteral("-kiosk-spogliatoi"))},
+                                    {"name", "Varco spogliatoi"},
+                                    {"online", false},
+                                    {"last_event_at", QJsonValue()}}}}};
+}
+
+QJsonObject dayPassConfig() {
+    return {{"enabled", true},
+            {"options", QJsonArray{QJsonObject{{"id", "dp-single"}, {"name", "Ingresso singolo"}, {"price", 12}},
+                                   QJsonObject{{"id", "dp-course"}, {"name", "Ingresso + corso"}, {"price", 18}},
+                                   QJsonObject{{"id", "dp-week"}, {"name", "Settimana di prova"}, {"price", 35}}}},
+            {"requires_waiver", true}};
+}
+
+const char* const kWaiverText =
+    "Il sottoscritto dichiara di essere in buono stato di salute e di esonerare la palestra da ogni responsabilità "
+    "per danni derivanti da un uso improprio delle attrezzature. Dichiara inoltre di aver letto il regolamento "
+    "interno e l'informativa sul trattamento dei dati personali.";
+
+QJsonObject myPermissions(const GymCall& call) {
+    if (call.account->username != kDemoStaff)
+        return {{"permissions", QJsonObject{{"clients", "view"}, {"checkin", "edit"}}}, {"roles", QJsonArray()}};
+    return {{"permissions", QJsonObject{{"clients", "edit"},
+                                        {"documents", "edit"},
+                                        {"sales", "edit"},
+                                        {"payments", "view"},
+                                        {"checkin", "edit"},
+                                        {"courses", "view"},
+                                        {"community", "none"},
+                                        {"gym_profile", "none"}}},
+            {"roles", QJsonArray{QJsonObject{{"name", "Reception"}, {"color", "#4F8EF7"}}}}};
+}
+
+QJsonObject myShifts(const Desk& desk, const GymCall& call) {
+    const QDate from = QDate::fromString(call.request.queryValue("from").value_or(QString()), Qt::ISODate);
+    const QDate to = QDate::fromString(call.request.queryValue("to").value_or(QString()), Qt::ISODate);
+    QJsonArray shifts;
+    const bool staff = call.account->role == QLatin1String("staff");
+    for (QDate d = from; staff && d.isValid() && to.isValid() && d <= to; d = d.addDays(1)) {
+        if (d.dayOfWeek() == 7) continue;  // closed on Sunday afternoon: nobody at the desk
+        const bool morning = d.day() % 2 == 0;
+        const QString id = QStringLiteral("sh-") + d.toString(Qt::ISODate);
+        QJsonObject shift{{"id", id},
+                          {"date", d.toString(Qt::ISODate)},
+                          {"start_time", morning ? "06:30" : "14:00"},
+                          {"end_time", morning ? "14:00" : "22:00"},
+                          {"ends_next_day", false},
+                          {"assignee_name", call.account->fullName()},
+                          {"label", morning ? "Reception mattina" : "Reception sera"},
+                          {"gym_name", desk.gymName},
+                          {"area", "Reception"},
+                          {"is_recurring", true},
+                          {"gym_owner_id", desk.gymId}};
+        if (desk.shiftRequests.contains(id)) shift.insert("request", desk.shiftRequests.value(id));
+        shifts.append(shift);
+    }
+    const QJsonArray colleagues{QJsonObject{{"id", "st-302"}, {"name", "Chiara Fabbri"}, {"username", "chiara.fabbri"},
+                                            {"gym_ids", QJsonArray{desk.gymId}}},
+                                QJsonObject{{"id", "st-303"}, {"name", "Roberto Sala"}, {"username", "roberto.sala"},
+                                            {"gym_ids", QJsonArray{desk.gymId}}}};
+    return {{"shifts", shifts}, {"colleagues", staff ? colleagues : QJsonArray()}, {"can_manage", false}, {"in_team", staff}};
+}
+
+QJsonArray formerMembers(const QString& query) {
+    const QJsonArray all{
+        QJsonObject{{"id", "fm-1"}, {"name", "Roberta Fiore"}, {"username", "roberta.fiore"}, {"left_at", day(-120)}},
+        QJsonObject{{"id", "fm-2"}, {"name", "Daniele Orlando"}, {"username", "daniele.orlando"}, {"left_at", day(-45)}},
+        QJsonObject{{"id", "fm-3"}, {"name", "Paola Ruggiero"}, {"username", "paola.ruggiero"}, {"left_at", day(-300)}}};
+    QJsonArray out;
+    for (const QJsonValue& v : all)
+        if (v.toObject().value("name").toString().contains(query, Qt::CaseInsensitive)) out.append(v);
+    return out;
+}
+
+QJsonArray usersToInvite(const QString& query) {
+    const QJsonArray all{
+        QJsonObject{{"user_id", "u-inv-61"}, {"name", "Stefano Longo"}, {"username", "stefano.longo"}},
+        QJsonObject{{"user_id", "u-inv-62"}, {"name", "Ilaria Benedetti"}, {"username", "ilaria.bene"}},
+        QJsonObject{{"user_id", "u-inv-63"}, {"name", "Fabio Costa"}, {"username", "fabio.costa"}}};
+    QJsonArray out;
+    for (const QJsonValue& v : all) {
+        const QJsonObject o = v.toObject();
+        if (o.value("name").toString().contains(query, Qt::CaseInsensitive) ||
+            o.value("username").toString().contains(query, Qt::CaseInsensitive))
+            out.append(o);
+    }
+    return out;
+}
+
+// The owner's staff roles (one bundle for the fake backend).
+struct Roles {
+    QJsonArray roles;
+    QJsonArray members;
+    int nextId = 10;
+};
+using RolesPtr = std::shared_ptr<Roles>;
+
+RolesPtr makeRoles() {
+    auto r = std::make_shared<Roles>();
+    const QJsonObject reception{{"clients", "edit"}, {"documents", "edit"}, {"sales", "edit"}, {"payments", "view"},
+                                {"checkin", "edit"}, {"courses", "view"},   {"community", "none"}, {"gym_profile", "none"}};
+    const QJsonObject manager{{"clients", "edit"}, {"documents", "edit"}, {"sales", "edit"},     {"payments", "edit"},
+                              {"checkin", "edit"}, {"courses", "edit"},   {"community", "edit"}, {"gym_profile", "view"}};
+    r->roles = {QJsonObject{{"id", "r-1"}, {"name", "Reception"}, {"color", "#4F8EF7"}, {"permissions", reception},
+                            {"is_default", true}, {"member_count", 2}},
+                QJsonObject{{"id", "r-2"}, {"name", "Responsabile sala"}, {"color", "#F59E0B"}, {"permissions", manager},
+                            {"is_default", false}, {"member_count", 1}}};
+    r->members = {QJsonObject{{"id", QString::fromLatin1(kStaffUserId)}, {"username", "demo.staff"},
+                              {"profile_picture", QJsonValue()}, {"is_approved", true}, {"role_ids", QJsonArray{"r-1"}},
+                              {"permissions", reception}},
+                  QJsonObject{{"id", "st-302"}, {"username", "chiara.fabbri"}, {"profile_picture", QJsonValue()},
+                              {"is_approved", true}, {"role_ids", QJsonArray{"r-1", "r-2"}}, {"permissions", manager}},
+                  QJsonObject{{"id", "st-303"}, {"username", "roberto.sala"}, {"profile_picture", QJsonValue()},
+                              {"is_approved", false}, {"role_ids", QJsonArray()}, {"permissions", QJsonObject()}}};
+    return r;
+}
+
+QJsonObject rolesBundle(const Roles& r) { return {{"roles", r.roles}, {"members", r.members}}; }
+
+Reply ok(const QJsonObject& extra = {}) {
+    QJsonObject body{{"success", true}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) body.insert(it.key(), it.value());
+    return Reply::json(body);
+}
+
+void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
+    gym.route("GET", "/api/staff/members", [desks](const GymCall& call) { return Reply::json(members(desks->of(call))); });
+    gym.route("GET", "/api/staff/member/:id", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const MemberSeed* m = desk.seed(call.param("id"));
+        if (!m) return Reply::detail(404, QStringLiteral("Membro non trovato"));
+        return Reply::json(memberCard(desk, *m));
+    });
+    gym.route("GET", "/api/staff/search-former-members", [](const GymCall& call) {
+        return Reply::json(formerMembers(call.request.queryValue("q").value_or(QString())));
+    });
+    gym.route("POST", "/api/staff/reactivate-member", [](const GymCall& call) {
+        return ok({{"member_id", call.request.jsonObject().value("member_id")}, {"status", "reactivated"}});
+    });
+    gym.route("POST", "/api/staff/kick-client/:id", [desks](const GymCall& call) {
+        desks->of(call).removedMembers.insert(call.param("id"));
+        return ok({{"subscription_canceled", call.request.queryValue("cancel_subscription").has_value()}});
+    });
+    gym.route("POST", "/api/staff/change-member-username", [](const GymCall& call) {
+        return ok({{"username", call.request.jsonObject().value("new_username")}});
+    });
+    gym.route("POST", "/api/staff/reset-member-password",
+              [](const GymCall&) { return ok({{"temporary_password", "Movara-4821"}}); });
+    gym.route("POST", "/api/staff/send-credentials", [](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        const QString method = body.value("method").toString();
+        if (method == QLatin1String("email")) return ok({{"message", "Credenziali inviate via e-mail"}});
+        const QString text = QStringLiteral("Benvenuto in palestra! Utente: %1 Password: %2")
+                                 .arg(body.value("username").toString(), body.value("temporary_password").toString());
+        return ok({{"link", QString(QStringLiteral("https://wa.me/?text=") + QString::fromLatin1(QUrl::toPercentEncoding(text)))}});
+    });
+    gym.route("PUT", "/api/staff/member/:id/phone",
+              [](const GymCall& call) { return ok({{"phone", call.request.jsonObject().value("phone")}}); });
+    gym.route("PATCH", "/api/staff/clients/:id/anagrafica",
+              [](const GymCall& call) { return ok({{"anagrafica", call.request.jsonObject()}}); });
+    gym.route("POST", "/api/staff/update-registration-photo", [](const GymCall&) { return ok(); });
+    gym.route("GET", "/api/staff/gym-info", [desks](const GymCall& call) { return Reply::json(gymInfo(desks->of(call))); });
+    gym.route("GET", "/api/staff/trainers", [](const GymCall&) { return Reply::json(trainers()); });
+    gym.route("GET", "/api/staff/trainer/:id/schedule", [](const GymCall& call) {
+        return Reply::json(QJsonObject{
+            {"trainer_id", call.param("id")},
+            {"appointments", QJsonArray{QJsonObject{{"date", day(0)}, {"time", "18:30"}, {"client_name", "Alice Caruso"}},
+                                        QJsonObject{{"date", day(1)}, {"time", "07:30"}, {"client_name", "Matteo Colombo"}}}},
+            {"availability", QJsonArray{QJsonObject{{"day_of_week", 0}, {"start_time", "07:00"}, {"end_time", "13:00"}},
+                                        QJsonObject{{"day_of_week", 2}, {"start_time", "15:00"}, {"end_time", "21:00"}}}}});
+    });
+    gym.route("GET", "/api/staff/appointments/today",
+              [desks](const GymCall& call) { return Reply::json(appointmentsToday(desks->of(call))); });
+}
+
+void addEntranceRoutes(FakeGym& gym, const DesksPtr& desks) {
+    gym.route("GET", "/api/staff/checkins/today", [desks](const GymCall& call) {
+        std::optional<int> limit;
+        if (const auto l = call.request.queryValue("limit")) limit = l->toInt();
+        return Reply::json(checkinsReply(desks->of(call), limit));
+    });
+    gym.route("POST", "/api/staff/checkin", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const QString id = call.request.jsonObject().value("member_id").toString();
+        const MemberSeed* m = desk.seed(id);
+        if (!m) return Reply::detail(404, QStringLiteral("Membro non trovato"));
+        const bool already = desk.checkedIn(id);
+        if (!already) addCheckin(desk, *m, QDateTime::currentDateTime());
+        return ok({{"member_name", fullName(*m)}, {"already_checked_in", already}, {"time", clock(QDateTime::currentDateTime())}});
+    });
+    gym.route("GET", "/api/kiosk/turnstiles", [desks](const GymCall& call) { return Reply::json(turnstiles(desks->of(call))); });
+    gym.route("POST", "/api/kiosk/turnstiles/open", [](const GymCall& call) {
+        return ok({{"device_id", call.request.jsonObject().value("device_id")}, {"opened_at", clock(QDateTime::currentDateTime())}});
+    });
+    gym.route("GET", "/api/staff/day-pass/today", [desks](const GymCall& call) {
+        QJsonArray entries;
+        for (const QJsonObject& p : desks->of(call).dayPasses) entries.append(p);
+        return Reply::json(QJsonObject{{"entries", entries}});
+    });
+    gym.route("GET", "/api/staff/day-pass/config", [](const GymCall&) { return Reply::json(dayPassConfig()); });
+    gym.route("POST", "/api/staff/day-pass", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const QJsonObject body = call.request.jsonObject();
+        const QJsonObject pass{{"id", QStringLiteral("dp-%1").arg(desk.nextId++)},
+                               {"name", QString(body.value("first_name").toString() + QLatin1Char(' ') + body.value("last_name").toString())},
+                               {"option_id", body.value("option_id")},
+                               {"option_name", body.value("option_name")},
+                               {"payment_method", body.value("payment_method")},
+                               {"time", clock(QDateTime::currentDateTime())}};
+        desk.dayPasses.append(pass);
+        return Reply::json(pass);
+    });
+    gym.route("GET", "/api/staff/day-pass/visitors", [](const GymCall& call) {
+        const QString q = call.request.queryValue("q").value_or(QString());
+        QJsonArray out;
+        if (u8("Emma Ricciardi").contains(q, Qt::CaseInsensitive))
+            out.append(QJsonObject{{"user_id", "v-71"}, {"first_name", "Emma"}, {"last_name", "Ricciardi"},
+                                   {"phone", "+39 347 551 2093"}, {"last_visit", day(-12)}});
+        return Reply::json(out);
+    });
+}
+
+// The desk member whose certificate has the id (4000 + its place in the list).
+const MemberSeed* memberOfCertificate(const Desk& desk, const QString& certificateId) {
+    const int index = certificateId.toInt() - 4000;
+    if (index < 1 || index > desk.seeds.size()) return nullptr;
+    return &desk.seeds.at(index - 1);
+}
+
+void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
+    gym.route("POST", "/api/staff/upload-certificate/:id", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        if (!desk.seed(call.param("id"))) return Reply::detail(404, QStringLiteral("Membro non trovato"));
+        const QJsonObject body = call.request.jsonObject();
+        desk.certApproval.insert(call.param("id"), QStringLiteral("pending"));
+        desk.certExpiry.insert(call.param("id"), body.value("expiration_date").toString(day(365)));
+        return ok({{"filename", body.value("filename")}, {"approval_status", "pending"}});
+    });
+    const auto decide = [desks](const GymCall& call, const QString& approval) {
+        Desk& desk = desks->of(call);
+        const MemberSeed* m = memberOfCertificate(desk, call.param("id"));
+        if (!m) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
+        desk.certApproval.insert(QString::fromLatin1(m->id), approval);
+        return Reply::empty(204);
+    };
+    gym.route("POST", "/api/staff/approve-certificate/:id", [decide](const GymCall& call) { return decide(call, "approved"); });
+    gym.route("POST", "/api/staff/reject-certificate/:id", [decide](const GymCall& call) { return decide(call, "rejected"); });
+    gym.route("PUT", "/api/staff/update-certificate/:id", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const MemberSeed* m = memberOfCertificate(desk, call.param("id"));
+        if (!m) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
+        desk.certExpiry.insert(QString::fromLatin1(m->id), call.request.jsonObject().value("expiration_date").toString());
+        return ok({{"expiration_date", call.request.jsonObject().value("expiration_date")}});
+    });
+    gym.route("DELETE", "/api/staff/delete-certificate/:id", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const MemberSeed* m = memberOfCertificate(desk, call.param("id"));
+        if (m) desk.certApproval.remove(QString::fromLatin1(m->id));
+        return Reply::empty(204);
+    });
+    gym.route("GET", "/api/staff/members/documents",
+              [desks](const GymCall& call) { return Reply::json(membersWithDocuments(desks->of(call))); });
+    gym.route("GET", "/api/staff/waiver-template", [](const GymCall&) {
+        return Reply::json(QJsonObject{{"id", 1}, {"title", "Liberatoria e consenso informato"}, {"text", u8(kWaiverText)}});
+    });
+    gym.route("GET", "/api/staff/waiver/:id", [](const GymCall& call) {
+        return Reply::json(QJsonObject{{"id", call.param("id")}, {"text", u8(kWaiverText)}, {"signed_at", day(-40)},
+                                       {"signature_data", "signed_on_device"}});
+    });
+    // Remote sessions: the phone "finishes" on the second poll.
+    const auto polls = std::make_shared<QHash<QString, int>>();
+    gym.route("POST", "/api/staff/signing-session", [desks](const GymCall& call) {
+        const QString token = QStringLiteral("sig-%1").arg(desks->of(call).nextId++);
+        return Reply::json(QJsonObject{{"url", QString(QStringLiteral("https://app.movara.it/firma/") + token)}, {"token", token}});
+    });
+    gym.route("GET", "/api/staff/signing-session/:id/status", [polls](const GymCall& call) {
+        const int n = ++(*polls)[call.param("id")];
+        if (n < 2) return Reply::json(QJsonObject{{"status", "waiting"}});
+        return Reply::json(QJsonObject{{"status", "signed"}, {"signature_data", "data:image/png;base64,iVBORw0KGgo="}});
+    });
+    gym.route("POST", "/api/staff/photo-snap-session", [desks](const GymCall& call) {
+        const QString token = QStringLiteral("snap-%1").arg(desks->of(call).nextId++);
+        return Reply::json(QJsonObject{{"url", QString(QStringLiteral("https://app.movara.it/foto/") + token)}, {"token", token}});
+    });
+    gym.route("GET", "/api/staff/photo-snap-session/:id/status", [polls](const GymCall& call) {
+        const int n = ++(*polls)[call.param("id")];
+        if (n < 2) return Reply::json(QJsonObject{{"status", "waiting"}});
+        return Reply::json(QJsonObject{{"status", "uploaded"}, {"photo_data", "data:image/jpeg;base64,/9j/4AAQ"}});
+    });
+    gym.route("GET", "/api/staff/members/tesseramento",
+              [desks](const GymCall& call) { return Reply::json(tesseramento(desks->of(call))); });
+    gym.route("POST", "/api/staff/tessera", [desks](const GymCall& call) {
+        QJsonObject card = call.request.jsonObject();
+        card.insert("id", QStringLiteral("ts-%1").arg(desks->of(call).nextId++));
+        return Reply::json(card);
+    });
+    gym.route("PATCH", "/api/staff/tessera/:id", [](const GymCall& call) {
+        QJsonObject card = call.request.jsonObject();
+        card.insert("id", call.param("id"));
+        return Reply::json(card);
+    });
+    gym.route("GET", "/api/staff/eps-registry", [](const GymCall&) { return Reply::json(epsRegistry()); });
+}
+
+void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
+    gym.route("POST", "/api/staff/onboard-client", [desks](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        const QString username = body.value("username").toString(
+            (body.value("first_name").toString() + QLatin1Char('.') + body.value("last_name").toString()).toLower());
+        return ok({{"client_id", QStringLiteral("m-%1").arg(desks->of(call).nextId++)},
+                   {"username", username},
+                   {"temporary_password", "Movara-7315"},
+                   {"name", QString(body.value("first_name").toString() + QLatin1Char(' ') + body.value("last_name").toString())}});
+    });
+    gym.route("GET", "/api/staff/subscription-plans", [](const GymCall&) { return Reply::json(subscriptionPlans()); });
+    gym.route("GET", "/api/staff/subscription-buckets",
+              [desks](const GymCall& call) { return Reply::json(subscriptionBuckets(desks->of(call))); });
+    gym.route("POST", "/api/staff/subscribe-client", [](const GymCall& call) {
+        return ok({{"plan_id", call.request.jsonObject().value("plan_id")}, {"status", "active"}});
+    });
+    gym.route("POST", "/api/staff/change-subscription/preview", [](const GymCall& call) {
+        const QString planId = call.request.jsonObject().value("plan_id").toString();
+        double price = 0;
+        for (const QJsonValue& p : subscriptionPlans())
+            if (p.toObject().value("id").toString() == planId) price = p.toObject().value("price").toDouble();
+        return Reply::json(QJsonObject{{"new_plan_id", planId}, {"credit", 27.5}, {"amount_due", qMax(0.0, price - 27.5)}});
+    });
+    gym.route("POST", "/api/staff/change-subscription", [](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        return ok({{"plan_id", body.value("plan_id")}, {"payment_method", body.value("payment_method")}, {"amount_due", 27.5}});
+    });
+    gym.route("POST", "/api/terminal/process-custom-payment", [desks](const GymCall& call) {
+        return Reply::json(QJsonObject{{"payment_intent_id", QStringLiteral("pi_demo_%1").arg(desks->of(call).nextId++)},
+                                       {"is_test_mode", true},
+                                       {"amount", call.request.jsonObject().value("amount")}});
+    });
+    gym.route("GET", "/api/terminal/payment-status/:id",
+              [](const GymCall& call) { return Reply::json(QJsonObject{{"id", call.param("id")}, {"status", "succeeded"}}); });
+}
+
+void addInviteAndShiftRoutes(FakeGym& gym, const DesksPtr& desks) {
+    gym.route("GET", "/api/staff/search-users-to-invite", [](const GymCall& call) {
+        return Reply::json(QJsonObject{{"results", usersToInvite(call.request.queryValue("q").value_or(QString()))}});
+    });
+    gym.route("POST", "/api/staff/gym-invite", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const QJsonObject body = call.request.jsonObject();
+        const QJsonObject invite{{"id", QStringLiteral("inv-%1").arg(desk.nextId++)},
+                                 {"invitee_id", body.value("invitee_id")},
+                                 {"plan_id", body.value("plan_id")},
+                                 {"message", body.value("message")},
+                                 {"status", "pending"},
+                                 {"created_at", day(0)}};
+        desk.invites.append(invite);
+        return Reply::json(invite);
+    });
+    gym.route("GET", "/api/staff/gym-invites", [desks](const GymCall& call) {
+        QJsonArray invites;
+        for (const QJsonObject& i : desks->of(call).invites) invites.append(i);
+        return Reply::json(QJsonObject{{"invites", invites}});
+    });
+    gym.route("POST", "/api/staff/gym-invite/:id/cancel", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        desk.invites.removeIf([&](const QJsonObject& i) { return i.value("id").toString() == call.param("id"); });
+        return Reply::empty(204);
+    });
+    gym.route("POST", "/api/staff/gym-invite/:id/confirm-paperwork",
+              [](const GymCall& call) { return ok({{"invite_id", call.param("id")}, {"paperwork_confirmed", true}}); });
+    gym.route("GET", "/api/staff/pending-transfers", [desks](const GymCall& call) {
+        QJsonArray out;
+        for (const QJsonObject& t : desks->of(call).transfers) out.append(t);
+        return Reply::json(out);
+    });
+    const auto decideTransfer = [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        desk.transfers.removeIf([&](const QJsonObject& t) { return t.value("id").toString() == call.param("id"); });
+        return Reply::empty(204);
+    };
+    gym.route("POST", "/api/staff/approve-transfer/:id", decideTransfer);
+    gym.route("POST", "/api/staff/reject-transfer/:id", decideTransfer);
+    gym.route("GET", "/api/staff/my-shifts", [desks](const GymCall& call) { return Reply::json(myShifts(desks->of(call), call)); });
+    gym.route("POST", "/api/staff/my-shifts/:id/request", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const QJsonObject body = call.request.jsonObject();
+        const QJsonObject request{{"id", QStringLiteral("rq-%1").arg(desk.nextId++)},
+                                  {"status", "pending"},
+                                  {"kind", body.value("kind")},
+                                  {"target_username", body.value("target_user_id").toString() == QLatin1String("st-302")
+                                                          ? QStringLiteral("chiara.fabbri")
+                                                          : QStringLiteral("roberto.sala")}};
+        desk.shiftRequests.insert(call.param("id"), request);
+        return Reply::json(request);
+    });
+    gym.route("DELETE", "/api/staff/my-shifts/requests/:id", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        for (auto it = desk.shiftRequests.begin(); it != desk.shiftRequests.end(); ++it) {
+            if (it.value().value("id").toString() != call.param("id")) continue;
+            desk.shiftRequests.erase(it);
+            return Reply::empty(204);
+        }
+        return Reply::detail(404, QStringLiteral("Richiesta non trovata"));
+    });
+    gym.route("GET", "/api/staff/my-permissions", [](const GymCall& call) {
+        if (call.account->role != QLatin1String("staff")) return Reply::detail(403, QStringLiteral("Solo per lo staff"));
+        return Reply::json(myPermissions(call));
+    });
+}
+
+void addStaffRoleRoutes(FakeGym& gym) {
+    const RolesPtr roles = makeRoles();
+    const auto ownerOnly = [](const GymCall& call) { return call.account->role == QLatin1String("owner"); };
+    gym.route("GET", "/api/owner/staff-roles", [roles, ownerOnly](const GymCall& call) {
+        if (!ownerOnly(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
+        return Reply::json(rolesBundle(*roles));
+    });
+    gym.route("POST", "/api/owner/staff-roles", [roles](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        QJsonObject permissions;
+        for (const QJsonValue& r : roles->roles)
+            if (r.toObject().value("id") == body.value("copy_from")) permissions = r.toObject().value("permissions").toObject();
+        const QString id = QStringLiteral("r-%1").arg(roles->nextId++);
+        roles->roles.append(QJsonObject{{"id", id}, {"name", body.value("name")}, {"color", body.value("color").toString("#8E8E93")},
+                                        {"permissions", permissions}, {"is_default", false}, {"member_count", 0}});
+        return Reply::json(QJsonObject{{"id", id}});
+    });
+    gym.route("PUT", "/api/owner/staff-roles/:id", [roles](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        for (qsizetype i = 0; i < roles->roles.size(); ++i) {
+            QJsonObject r = roles->roles.at(i).toObject();
+            if (r.value("id").toString() != call.param("id")) {
+                if (body.value("is_default") == QJsonValue(true)) r.insert("is_default", false);
+                roles->roles.replace(i, r);
+                continue;
+            }
+            for (auto it = body.begin(); it != body.end(); ++it) r.insert(it.key(), it.value());
+            roles->roles.replace(i, r);
+        }
+        return Reply::json(rolesBundle(*roles));
+    });
+    gym.route("DELETE", "/api/owner/staff-roles/:id", [roles](const GymCall& call) {
+        for (qsizetype i = 0; i < roles->roles.size(); ++i)
+            if (roles->roles.at(i).toObject().value("id").toString() == call.param("id")) roles->roles.removeAt(i--);
+        return Reply::json(rolesBundle(*roles));
+    });
+    gym.route("PUT", "/api/owner/staff/:id/roles", [roles](const GymCall& call) {
+        for (qsizetype i = 0; i < roles->members.size(); ++i) {
+            QJsonObject m = roles->members.at(i).toObject();
+            if (m.value("id").toString() != call.param("id")) continue;
+            m.insert("role_ids", call.request.jsonObject().value("role_ids"));
+            roles->members.replace(i, m);
+        }
+        return Reply::json(rolesBundle(*roles));
+    });
+}
+
+}  // namespace desk_demo
+
+void addDeskAndPracticeDemoRoutes(FakeGym& gym) {
+    using namespace desk_demo;
+    const auto desks = std::make_shared<Desks>();
+    desks->gym = &gym;
+    addMemberRoutes(gym, desks);
+    addEntranceRoutes(gym, desks);
+    addDocumentRoutes(gym, desks);
+    addSalesRoutes(gym, desks);
+    addInviteAndShiftRoutes(gym, desks);
+    addStaffRoleRoutes(gym);
+    addNutritionistDemoRoutes(gym);
+}
+
+}  // namespace fake

@@ -1,0 +1,19 @@
+#pragma once
+// The front desk and the nutrition practice of the demo gyms on the fake
+// backend: each gym's members (with subscriptions, certificates close to
+// their expiry and today's check-ins), trainers, appointments, plans,
+// documents, membership cards, transfers, invites, day passes and turnstiles,
+// the demo staff member's rights and shifts, and the demo nutritionist's
+// clients, diet plans, agenda, availability and notes. Check-ins, certificate
+// decisions, transfers, invites, shift requests and the nutritionist's plans
+// change as the desk acts on them.
+
+namespace fake {
+
+class FakeGym;
+
+// Registers the desk's ("/api/staff/…", "/api/kiosk/…", "/api/terminal/…",
+// "/api/owner/staff-roles") and the nutritionist's routes on gym.
+void addDeskAndPracticeDemoRoutes(FakeGym& gym);
+
+}  // namespace fake
