@@ -208,7 +208,8 @@ TEST_F(ClientServiceTest, DemoClientHasRealLookingHomeData) {
     EXPECT_FALSE(run(service->getAppointments()).isEmpty());
     EXPECT_FALSE(run(service->getLeaderboardData()).value("entries").toArray().isEmpty());
     int unreadInList = 0;
-    for (const QJsonValue& c : run(service->getConversations())) unreadInList += c.toObject().value("unread_count").toInt();
+    // Groups included, as the inbox lists them.
+    for (const QJsonValue& c : run(service->getConversations(true))) unreadInList += c.toObject().value("unread_count").toInt();
     EXPECT_GT(unreadInList, 0);
     EXPECT_EQ(run(service->getUnreadMessageCount()), unreadInList);
 

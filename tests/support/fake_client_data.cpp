@@ -1,5 +1,6 @@
 #include "support/fake_client_data.h"
 
+#include "support/fake_chat_groups_data.h"
 #include "support/fake_gym.h"
 
 #include <QDate>
@@ -306,9 +307,10 @@ QJsonArray gymMembers(FakeGym& gym, const QString& gymId) {
     return members;
 }
 
-int unreadMessages(const GymCall& call) {
+int unreadMessages(const FakeGym& gym, const GymCall& call) {
     int n = 0;
     for (const QJsonValue& c : conversations(isDemoClient(call))) n += c.toObject().value("unread_count").toInt();
+    for (const QJsonValue& c : demoGroupConversations(gym, call)) n += c.toObject().value("unread_count").toInt();
     return n;
 }
 
@@ -361,10 +363,14 @@ void addClientDemoRoutes(FakeGym& gym) {
     gym.route("GET", "/api/client/weekly-meal-plan",
               [](const GymCall& call) { return Reply::json(weeklyMealPlan(isDemoClient(call))); });
     gym.route("GET", "/api/notifications", [](const GymCall& call) { return Reply::json(notifications(isDemoClient(call))); });
-    gym.route("GET", "/api/messages/conversations",
-              [](const GymCall& call) { return Reply::json(conversations(isDemoClient(call))); });
+    gym.route("GET", "/api/messages/conversations", [&gym](const GymCall& call) {
+        QJsonArray rows = conversations(isDemoClient(call));
+        if (call.request.queryValue("include_groups") == QStringLiteral("1"))
+            for (const QJsonValue& group : demoGroupConversations(gym, call)) rows.append(group);
+        return Reply::json(rows);
+    });
     gym.route("GET", "/api/messages/unread-count",
-              [](const GymCall& call) { return Reply::json(QJsonObject{{"unread_count", unreadMessages(call)}}); });
+              [&gym](const GymCall& call) { return Reply::json(QJsonObject{{"unread_count", unreadMessages(gym, call)}}); });
     gym.route("GET", "/api/client/appointments",
               [](const GymCall& call) { return Reply::json(appointments(isDemoClient(call))); });
     gym.route("GET", "/api/client/saved-diets",

@@ -1,6 +1,10 @@
 #include "support/fake_gym.h"
 
+#include "support/fake_chat_groups_data.h"
 #include "support/fake_client_data.h"
+#include "support/fake_community_data.h"
+#include "support/fake_courses_data.h"
+#include "support/fake_demo_media.h"
 #include "support/fake_trainer_data.h"
 #include "support/fake_staff_data.h"
 #include "support/fake_uploads.h"
@@ -643,6 +647,10 @@ void FakeGym::loadDemoData() {
     addClientDemoRoutes(*this);
     addTrainerDemoRoutes(*this);
     addDeskAndPracticeDemoRoutes(*this);
+    addDemoMediaRoutes(*this);
+    addCommunityDemoRoutes(*this);
+    addChatGroupDemoRoutes(*this);
+    addCourseDemoRoutes(*this);
 }
 
 }  // namespace fake

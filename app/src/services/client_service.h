@@ -28,6 +28,7 @@
 
 class ApiClient;
 class PersistentCache;
+struct DirectUploadResult;
 
 class ClientService {
 public:
@@ -174,6 +175,127 @@ public:
                                                 const std::optional<QString>& name);
     QCoro::Task<QList<QJsonObject>> getShareableContacts();
 
+    // ---- Group chats ----
+    // The photo is stored beforehand; only its object path is sent.
+    QCoro::Task<QJsonObject> createGroupChat(const QString& description, const QStringList& memberIds,
+                                             const QString& name, const std::optional<QString>& photoObjectPath);
+    QCoro::Task<QJsonObject> getGroupInfo(const QString& groupId);
+    // Only what is given is sent (nothing given: an empty object).
+    QCoro::Task<QJsonObject> updateGroupChat(const QString& groupId,
+                                             const std::optional<QString>& description = std::nullopt,
+                                             const std::optional<QString>& name = std::nullopt,
+                                             const std::optional<QString>& photoObjectPath = std::nullopt);
+    QCoro::Task<void> addGroupMembers(const QString& groupId, const QStringList& userIds);
+    QCoro::Task<void> removeGroupMember(const QString& groupId, const QString& userId);
+    // The member becomes an administrator.
+    QCoro::Task<void> promoteGroupMember(const QString& groupId, const QString& userId);
+
+    // ---- Stickers and GIFs ----
+    QCoro::Task<QJsonObject> myStickers();
+    QCoro::Task<QJsonObject> uploadCustomSticker(const QByteArray& bytes, const QString& fileName);
+    QCoro::Task<void> deleteCustomSticker(const QString& stickerId);
+    QCoro::Task<QJsonObject> importTelegramStickers(const QString& link);
+    QCoro::Task<QJsonObject> gifSearch(const QString& query);
+    QCoro::Task<QJsonObject> gifTrending();
+    QCoro::Task<QJsonObject> stickerSearch(const QString& query);
+    QCoro::Task<QJsonObject> stickerTrending();
+    QCoro::Task<QJsonObject> gifFavorites();
+    // A preview is sent when not empty, a width and height when above 0.
+    QCoro::Task<QJsonObject> addGifFavorite(std::optional<int> height, const std::optional<QString>& preview,
+                                            const QString& url, std::optional<int> width);
+    // The URL goes in the body of the DELETE.
+    QCoro::Task<void> removeGifFavorite(const QString& url);
+
+    // ---- Community: feeds, posts and comments ----
+    // Cursor pages: the first page has no cursor; each next one carries the
+    // "next_cursor" of the page before (ask only while "has_more" is true).
+    static constexpr int kCommunityFeedPageSize = 20;
+    QCoro::Task<QJsonObject> getCommunityFeed(const QString& scope, const std::optional<QString>& cursor = std::nullopt,
+                                              const std::optional<QString>& hashtag = std::nullopt,
+                                              const std::optional<QString>& ranking = std::nullopt,
+                                              bool withImage = false);
+    QCoro::Task<QJsonObject> getVideoFeed(const std::optional<QString>& cursor);
+    QCoro::Task<QJsonObject> getSavedPosts(int pageSize, const std::optional<QString>& cursor = std::nullopt);
+    QCoro::Task<QJsonObject> getMyPosts();
+    QCoro::Task<QJsonObject> getMyMentions();
+    QCoro::Task<QJsonObject> getPinnedShowcase(const std::optional<QString>& gymId = std::nullopt);
+    QCoro::Task<QList<QJsonObject>> getUpcomingEvents();
+    QCoro::Task<QList<QJsonObject>> getSuggestedHashtags(const QString& scope);
+    QCoro::Task<QJsonObject> getPostById(const QString& postId);
+    // Readable without a session (post links opened while signed out).
+    QCoro::Task<QJsonObject> getPublicPostById(const QString& postId);
+    QCoro::Task<QJsonObject> getPostInsights(const QString& postId);
+    QCoro::Task<QJsonObject> getPostLikers(const QString& postId, int limit = 3);
+    QCoro::Task<QJsonObject> getPostComments(const QString& postId, int limit = 20);
+    QCoro::Task<QJsonObject> getCommunityAttachmentPreview(const QString& postId);
+    QCoro::Task<QJsonObject> getShowcasedMentions(const QString& userId);
+    QCoro::Task<QJsonObject> togglePostLike(const QString& postId, bool liked);
+    // POST to save, DELETE to unsave; answers the flag as given.
+    QCoro::Task<bool> toggleSavePost(const QString& postId, bool save);
+    // channel: "copy_link" or "share_sheet".
+    QCoro::Task<QJsonObject> recordPostShare(const QString& postId, const QString& channel);
+    // events: objects {"post_id", "source"}.
+    QCoro::Task<QJsonObject> recordPostViews(const QJsonArray& events);
+    QCoro::Task<QJsonObject> toggleEventParticipation(const QString& postId, bool participating);
+    QCoro::Task<QJsonObject> pinCommunityPost(const QString& postId);
+    QCoro::Task<QJsonObject> deleteCommunityPost(const QString& postId);
+    QCoro::Task<QJsonObject> setMentionShowcase(const QString& mentionId, bool show);
+    QCoro::Task<QJsonObject> toggleCommentLike(qint64 commentId, bool liked);
+    QCoro::Task<void> deleteComment(qint64 commentId);
+    QCoro::Task<QJsonObject> reportComment(qint64 commentId);
+
+    // ---- Community: creating and sharing posts ----
+    struct NamedFile {
+        QByteArray bytes;
+        QString fileName;
+    };
+    struct CommunityPostOptions {
+        std::optional<QString> bannerCtaLabel;
+        std::optional<QString> bannerCtaTarget;
+        std::optional<QString> bannerHeadline;
+        std::optional<double> bannerImageFocalX;
+        std::optional<double> bannerImageFocalY;
+        std::optional<double> bannerImageZoom;
+        std::optional<double> bannerOverlayOpacity;
+        std::optional<QString> bannerSubhead;
+        std::optional<QString> bannerTextColor;
+        std::optional<QString> eventDate;
+        std::optional<QString> eventLocation;
+        std::optional<QString> eventTime;
+        std::optional<QString> eventTitle;
+        std::optional<QString> expiresAt;
+        std::optional<QByteArray> imageBytes;
+        std::optional<QString> imageFilename;
+        std::optional<QList<NamedFile>> images;
+        bool postedAsGym = false;
+        std::optional<QString> prefilledImageUrl;
+        QString scope = QStringLiteral("local");
+        std::optional<QString> sourceId;
+        std::optional<QString> sourceType;
+        std::optional<NamedFile> video;
+        std::optional<QByteArray> videoCoverBytes;
+    };
+    // postType: "text", or the banner composer's "promo", "event", "news",
+    // "quest". The images and the video go to the storage first, one after
+    // the other; a video that cannot go straight there fails with
+    // "Caricamento video non disponibile al momento" before the post is sent.
+    QCoro::Task<QJsonObject> createCommunityPost(std::optional<QString> content, QString postType,
+                                                 CommunityPostOptions options);
+    QCoro::Task<QJsonObject> createCommunityPost(std::optional<QString> content, QString postType);
+    QCoro::Task<void> updateCommunityPost(const QString& postId, const QJsonObject& body);
+    // The stored object's path; fails with "Storage non configurato per le
+    // immagini nei commenti" when the image could not go straight to storage.
+    QCoro::Task<QString> uploadCommentImage(QByteArray bytes, QString fileName);
+    QCoro::Task<QJsonObject> shareWorkoutToCommunity(const QString& workoutId, const std::optional<QString>& content,
+                                                     const QString& scope);
+    QCoro::Task<QJsonObject> shareSplitToCommunity(const QString& splitId, const std::optional<QString>& content,
+                                                   const QString& scope);
+    QCoro::Task<QJsonObject> shareDietToCommunity(const std::optional<QString>& content, const QString& scope);
+    // Without overrides no body is sent, whatever else is given.
+    QCoro::Task<QJsonObject> savePostToMyPlans(const QString& postId, const std::optional<QString>& imageUrl,
+                                               const std::optional<QString>& name = std::nullopt,
+                                               bool withOverrides = false);
+
     // ---- Friends ----
     QCoro::Task<QJsonArray> getFriends();
     QCoro::Task<QJsonObject> sendFriendRequest(const QString& userId, const std::optional<QString>& message = std::nullopt);
@@ -216,6 +338,25 @@ public:
     QCoro::Task<QJsonObject> createNutritionCheckoutSession(const QJsonObject& body);
     QCoro::Task<QJsonObject> cancelAppointment(const QString& appointmentId);
     QCoro::Task<QJsonArray> getNutritionAppointments();
+
+    // ---- Courses, lessons and facilities ----
+    // Dates are "YYYY-MM-DD", times "HH:MM".
+    QCoro::Task<QJsonArray> getGymCourseLessons(const QString& fromDate, const QString& toDate);
+    QCoro::Task<QJsonObject> getCourseDetail(const QString& courseId, qint64 lessonId);
+    QCoro::Task<QJsonObject> getLesson(qint64 lessonId);
+    // The reply's "status" is "enrolled" or "waitlisted" (then with "position").
+    QCoro::Task<QJsonObject> enrollInLesson(qint64 lessonId);
+    QCoro::Task<QJsonObject> cancelLessonEnrollment(qint64 lessonId);
+    QCoro::Task<QJsonObject> reconfirmLesson(qint64 lessonId);
+    QCoro::Task<QJsonObject> acceptWaitlistSpot(const QString& entryId);
+    QCoro::Task<QJsonObject> declineWaitlistSpot(const QString& entryId);
+    QCoro::Task<QJsonArray> getMyCourseBookings();
+    QCoro::Task<QJsonArray> getFacilityActivityTypes();
+    QCoro::Task<QJsonArray> getFacilitiesForType(const QString& activityTypeId);
+    QCoro::Task<QJsonArray> getFacilitySlots(const QString& facilityId, const QString& date);
+    QCoro::Task<QJsonObject> bookFacility(const QString& date, const QString& facilityId, const QString& startTime);
+    QCoro::Task<void> cancelFacilityBooking(const QString& bookingId);
+    QCoro::Task<QJsonArray> getMyFacilityBookings();
 
     // ---- Professionals, slots and prices ----
     QCoro::Task<QJsonArray> getGymTrainers();
@@ -328,8 +469,13 @@ public:
 
     // A weight as sent in a path: shortest exact decimal, always with a point (70 -> "70.0").
     static QString weightText(double weight);
+    // Any real number in that form (0.5 -> "0.5", 1 -> "1.0").
+    static QString decimalText(double value);
 
 private:
+    // Stores an image under kind, its extension and type by the image rule.
+    QCoro::Task<DirectUploadResult> storeImage(QByteArray bytes, QString fileName, QString kind);
+
     ApiClient& m_api;
     PersistentCache* m_cache;
 };

@@ -81,11 +81,17 @@ http::MultipartForm chatMediaForm(const DirectUploadResult& stored, const QByteA
 
 }  // namespace
 
-QCoro::Task<QString> ClientService::uploadPlanCover(QByteArray bytes, QString fileName) {
+QCoro::Task<DirectUploadResult> ClientService::storeImage(QByteArray bytes, QString fileName, QString kind) {
     const FileType type = imageFileType(fileName);
     UploadService uploads(m_api);
     QCoro::Task<DirectUploadResult> storing =
-        uploads.uploadToStorage(bytes, type.contentType, type.extension, QStringLiteral("plan_cover"));
+        uploads.uploadToStorage(std::move(bytes), type.contentType, type.extension, std::move(kind));
+    DirectUploadResult stored = co_await std::move(storing);
+    co_return stored;
+}
+
+QCoro::Task<QString> ClientService::uploadPlanCover(QByteArray bytes, QString fileName) {
+    QCoro::Task<DirectUploadResult> storing = storeImage(bytes, fileName, QStringLiteral("plan_cover"));
     const DirectUploadResult stored = co_await std::move(storing);
     if (!stored.direct) co_return QString(stored.publicUrl);
 
@@ -117,10 +123,7 @@ QCoro::Task<QJsonObject> ClientService::uploadPhysiquePhotoBytes(QByteArray byte
 }
 
 QCoro::Task<QJsonObject> ClientService::uploadProfilePicture(QByteArray bytes, QString fileName) {
-    const FileType type = imageFileType(fileName);
-    UploadService uploads(m_api);
-    QCoro::Task<DirectUploadResult> storing =
-        uploads.uploadToStorage(bytes, type.contentType, type.extension, QStringLiteral("profile_picture"));
+    QCoro::Task<DirectUploadResult> storing = storeImage(bytes, fileName, QStringLiteral("profile_picture"));
     const DirectUploadResult stored = co_await std::move(storing);
     QCoro::Task<QJsonObject> registering =
         cr::asObject(m_api.post(QStringLiteral("/api/profile/picture/complete"), storedObjectBody(stored)));

@@ -1,0 +1,51 @@
+#include "providers/follow_providers.h"
+
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "providers/client_service_provider.h"
+#include "providers/session_providers.h"
+#include "services/client_service.h"
+
+#include <QPointer>
+
+const core::StateProvider<std::optional<FollowChange>> followChangeProvider(std::optional<FollowChange>(),
+                                                                            {.name = "followChangeProvider"});
+const core::StateProvider<int> followGraphRevisionProvider(0, {.name = "followGraphRevisionProvider"});
+const core::NotifierProvider<DietSimplifiedNotifier> dietSimplifiedProvider({.name = "dietSimplifiedProvider"});
+
+QCoro::Task<void> setFollowing(core::ProviderContainer& container, QString userId, bool follow) {
+    const std::shared_ptr<ClientService> service = container.read(clientServiceProvider);
+    const QPointer<core::ProviderContainer> alive(&container);
+    container.notifier(followChangeProvider).set(FollowChange{userId, follow});
+    try {
+        if (follow) {
+            co_await service->followUser(userId);
+        } else {
+            co_await service->unfollowUser(userId);
+        }
+    } catch (...) {
+        // The views go back to what they showed before.
+        if (alive && !alive->isDisposed()) alive->notifier(followChangeProvider).set(FollowChange{userId, !follow});
+        throw;
+    }
+    if (alive && !alive->isDisposed()) alive->notifier(followGraphRevisionProvider).update([](int n) { return n + 1; });
+}
+
+QCoro::Task<void> setFollowing(const core::Ref& ref, QString userId, bool follow) {
+    return setFollowing(ref.container(), std::move(userId), follow);
+}
+
+bool DietSimplifiedNotifier::build(core::Ref& ref) {
+    m_prefs = ref.read(prefsProvider);
+    try {
+        return m_prefs ? m_prefs->getBool(QString::fromLatin1(kPrefsKey)).value_or(false) : false;
+    } catch (...) {
+        return false;
+    }
+}
+
+QCoro::Task<void> DietSimplifiedNotifier::set(bool simplified) {
+    setState(simplified);
+    if (m_prefs) m_prefs->setBool(QString::fromLatin1(kPrefsKey), simplified);
+    co_return;
+}

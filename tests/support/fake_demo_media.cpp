@@ -1,0 +1,146 @@
+#include "support/fake_demo_media.h"
+
+#include "support/fake_gym.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtGlobal>
+
+namespace fake {
+
+namespace demo_media {
+
+// Backdrops of a gym at different hours: deep blue, teal, warm orange, plum, graphite.
+const QColor kBackdrops[][2] = {
+    {QColor(0x1b, 0x2a, 0x49), QColor(0x3a, 0x6e, 0xa5)}, {QColor(0x0f, 0x3d, 0x3e), QColor(0x2e, 0x8b, 0x7a)},
+    {QColor(0x5a, 0x23, 0x0c), QColor(0xe0, 0x7a, 0x2e)}, {QColor(0x3b, 0x1f, 0x4a), QColor(0x9b, 0x4d, 0x96)},
+    {QColor(0x1e, 0x1e, 0x22), QColor(0x55, 0x5b, 0x66)},
+};
+
+uint seedOf(const QString& name) { return qHash(name, 7u); }
+
+void drawBarbell(QPainter& p, const QRectF& r, const QColor& metal) {
+    const qreal y = r.center().y();
+    p.setBrush(metal.lighter(130));
+    p.drawRoundedRect(QRectF(r.left() + r.width() * 0.08, y - r.height() * 0.02, r.width() * 0.84, r.height() * 0.04), 3, 3);
+    p.setBrush(metal);
+    for (const qreal side : {0.18, 0.76}) {
+        for (int plate = 0; plate < 3; ++plate) {
+            const qreal h = r.height() * (0.46 - plate * 0.09);
+            const qreal x = r.left() + r.width() * side + plate * r.width() * 0.022 * (side < 0.5 ? -1 : 1);
+            p.drawRoundedRect(QRectF(x, y - h / 2, r.width() * 0.03, h), 4, 4);
+        }
+    }
+}
+
+void drawKettlebell(QPainter& p, const QRectF& r, const QColor& metal) {
+    const qreal d = std::min(r.width(), r.height()) * 0.42;
+    const QPointF c(r.center().x(), r.center().y() + d * 0.18);
+    p.setBrush(metal);
+    p.drawEllipse(c, d / 2, d / 2);
+    QPen handle(metal.lighter(120), d * 0.12);
+    handle.setCapStyle(Qt::RoundCap);
+    p.setPen(handle);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(c.x() - d * 0.3, c.y() - d * 0.85, d * 0.6, d * 0.7), 0, 180 * 16);
+    p.setPen(Qt::NoPen);
+}
+
+void drawDumbbells(QPainter& p, const QRectF& r, const QColor& metal) {
+    for (int i = 0; i < 2; ++i) {
+        const QRectF row(r.left() + r.width() * 0.2, r.top() + r.height() * (0.3 + i * 0.25), r.width() * 0.6,
+                         r.height() * 0.18);
+        p.setBrush(metal.lighter(140));
+        p.drawRect(QRectF(row.left() + row.width() * 0.2, row.center().y() - row.height() * 0.08, row.width() * 0.6,
+                          row.height() * 0.16));
+        p.setBrush(metal);
+        p.drawRoundedRect(QRectF(row.left(), row.top(), row.width() * 0.22, row.height()), 6, 6);
+        p.drawRoundedRect(QRectF(row.right() - row.width() * 0.22, row.top(), row.width() * 0.22, row.height()), 6, 6);
+    }
+}
+
+QImage photo(const QString& name, int w, int h) {
+    const uint seed = seedOf(name);
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& pair = kBackdrops[seed % std::size(kBackdrops)];
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, pair[0]);
+    g.setColorAt(1, pair[1]);
+    p.fillRect(img.rect(), g);
+    // A floor and soft light spots, as in a gym hall.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 70));
+    p.drawRect(QRectF(0, h * 0.72, w, h * 0.28));
+    for (int i = 0; i < 4; ++i) {
+        p.setBrush(QColor(255, 255, 255, 18 + int((seed >> (i * 3)) % 20)));
+        p.drawEllipse(QPointF(w * (0.15 + 0.23 * i), h * 0.12), w * 0.09, h * 0.05);
+    }
+    const QRectF stage(w * 0.1, h * 0.25, w * 0.8, h * 0.55);
+    const QColor metal(0x2b, 0x2b, 0x30);
+    switch ((seed >> 8) % 3) {
+    case 0: drawBarbell(p, stage, metal); break;
+    case 1: drawKettlebell(p, stage, metal); break;
+    default: drawDumbbells(p, stage, metal); break;
+    }
+    return img;
+}
+
+QImage sticker(const QString& name, int size) {
+    const uint seed = seedOf(name);
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, size * 0.05));
+    const QColor fill = QColor::fromHsv(int(seed % 360), 170, 235);
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(size * 0.08, size * 0.08, size * 0.84, size * 0.84));
+    // A face: two eyes and a smile, and a small dumbbell above.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x22, 0x22, 0x22));
+    p.drawEllipse(QPointF(size * 0.38, size * 0.45), size * 0.05, size * 0.06);
+    p.drawEllipse(QPointF(size * 0.62, size * 0.45), size * 0.05, size * 0.06);
+    QPen smile(QColor(0x22, 0x22, 0x22), size * 0.045);
+    smile.setCapStyle(Qt::RoundCap);
+    p.setPen(smile);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(size * 0.32, size * 0.45, size * 0.36, size * 0.25), 200 * 16, 140 * 16);
+    p.setPen(Qt::NoPen);
+    drawDumbbells(p, QRectF(size * 0.3, size * 0.1, size * 0.4, size * 0.22), QColor(0x33, 0x33, 0x3a));
+    return img;
+}
+
+QByteArray encoded(const QImage& img, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, format, 85);
+    return bytes;
+}
+
+}  // namespace demo_media
+
+QString demoMediaPath(const QString& name) { return QStringLiteral("/media/demo/") + name; }
+
+void addDemoMediaRoutes(FakeGym& gym) {
+    gym.route(
+        "GET", "/media/demo/:name",
+        [](const GymCall& call) {
+            using namespace demo_media;
+            const QString name = call.param("name");
+            if (name.endsWith(QLatin1String(".png"))) return Reply::text(encoded(sticker(name, 256), "PNG"), 200, "image/png");
+            if (!name.endsWith(QLatin1String(".jpg"))) return Reply::detail(404, QStringLiteral("Not Found"));
+            const bool square = name.startsWith(QLatin1String("avatar"));
+            QByteArray jpeg = encoded(photo(name, square ? 256 : 960, square ? 256 : 720), "JPEG");
+            if (jpeg.isEmpty()) return Reply::text(encoded(photo(name, 480, 360), "PNG"), 200, "image/png");
+            return Reply::text(jpeg, 200, "image/jpeg");
+        },
+        GymAccess::open);
+}
+
+}  // namespace fake

@@ -1,0 +1,18 @@
+#pragma once
+// Pictures for the demo data, drawn on request: "/media/demo/<name>.jpg"
+// (feed photos: gym equipment on a coloured backdrop) and
+// "/media/demo/<name>.png" (stickers and GIF stills on a transparent
+// ground). The same name always gives the same picture.
+
+#include <QString>
+
+namespace fake {
+
+class FakeGym;
+
+void addDemoMediaRoutes(FakeGym& gym);
+
+// The backend path of a demo picture ("/media/demo/" + name).
+QString demoMediaPath(const QString& name);
+
+}  // namespace fake
