@@ -1,7 +1,7 @@
 // What the server receives for each NutritionistService call, the two-step
 // profile update and the account refusal text.
 #include "services/nutritionist_service.h"
-#include "services/client_service_fixture.h"
+#include "services/role_service_fixture.h"
 
 #include "core/http_types.h"
 #include "utils/api_error_text.h"
@@ -10,31 +10,17 @@
 
 namespace nutritionist_service_test {
 
+using clientsvc::wire::kNoBody;
+using clientsvc::wire::kNoItems;
+using clientsvc::wire::kNull;
+using clientsvc::wire::obj;
 using testsupport::run;
 
-class NutritionistServiceTest : public clientsvc::ClientServiceTest {
+class NutritionistServiceTest : public clientsvc::RoleServiceTest<NutritionistService> {
 protected:
-    void SetUp() override {
-        ClientServiceTest::SetUp();
-        if (HasFatalFailure()) return;
-        testsupport::run(storage->saveToken(backend.gym().issueToken(QStringLiteral("demo.nutri"))));
-        nutri = std::make_unique<NutritionistService>(*api);
-    }
-    void TearDown() override {
-        nutri.reset();
-        ClientServiceTest::TearDown();
-    }
-    void expectWire(const QList<clientsvc::WireCaseFor<NutritionistService>>& cases) { expectWireOn(*nutri, cases); }
-
-    std::unique_ptr<NutritionistService> nutri;
+    NutritionistServiceTest() : RoleServiceTest(QStringLiteral("demo.nutri")) {}
 };
 #define NUTRI_CALL(expr) [](NutritionistService& s) { return clientsvc::drop(s.expr); }
-
-const QJsonValue kNull(QJsonValue::Null);
-const std::optional<QJsonValue> kNoBody = std::nullopt;
-const QJsonArray kNoItems;
-
-QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> pairs) { return QJsonObject(pairs); }
 
 TEST_F(NutritionistServiceTest, PracticeCallsSendWhatTheBackendExpects) {
     expectWire({
@@ -108,7 +94,7 @@ TEST_F(NutritionistServiceTest, ProfileSavesTheBioThenTheSpecialtiesAsOneText) {
     const QString specialties = QStringLiteral("/api/profile/specialties");
     backend.script("POST", bio, fake::Reply::json(QJsonObject()));
     backend.script("POST", specialties, fake::Reply::json(QJsonObject()));
-    run(nutri->updateProfile(QStringLiteral("Nutrizionista sportiva"), QStringLiteral("Sport, Vegetariana")));
+    run(role->updateProfile(QStringLiteral("Nutrizionista sportiva"), QStringLiteral("Sport, Vegetariana")));
     const QList<fake::RecordedRequest> sent = backend.requests();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.at(0).path, bio);
@@ -120,7 +106,7 @@ TEST_F(NutritionistServiceTest, ProfileSavesTheBioThenTheSpecialtiesAsOneText) {
     backend.clearRequests();
     backend.clearScripts();
     backend.script("POST", bio, fake::Reply::detail(422, QStringLiteral("Bio troppo lunga")));
-    EXPECT_THROW(run(nutri->updateProfile(QStringLiteral("x"), QStringLiteral("y"))), http::HttpError);
+    EXPECT_THROW(run(role->updateProfile(QStringLiteral("x"), QStringLiteral("y"))), http::HttpError);
     EXPECT_EQ(backend.count("POST", specialties), 0);
 }
 
@@ -144,7 +130,7 @@ TEST_F(NutritionistServiceTest, AccountRefusalsCarryTheServersText) {
         backend.clearScripts();
         backend.script("PUT", "/api/trainer/account", c.reply);
         try {
-            run(nutri->updateAccount(QStringLiteral("old"), QStringLiteral("f@example.com"), std::nullopt));
+            run(role->updateAccount(QStringLiteral("old"), QStringLiteral("f@example.com"), std::nullopt));
             ADD_FAILURE() << "the refusal must fail the call";
         } catch (const http::HttpError&) {
             EXPECT_FALSE(c.plainError);
@@ -156,18 +142,18 @@ TEST_F(NutritionistServiceTest, AccountRefusalsCarryTheServersText) {
 }
 
 TEST_F(NutritionistServiceTest, DemoPracticeHasClientsAndDietPlans) {
-    const QJsonObject bundle = run(nutri->getNutritionistData());
+    const QJsonObject bundle = run(role->getNutritionistData());
     const QJsonArray clients = bundle.value("clients").toArray();
     ASSERT_GE(clients.size(), 4);
     const QString first = clients.first().toObject().value("id").toString();
-    const QJsonObject plan = run(nutri->getClientWeeklyMealPlan(first)).value("plan").toObject();
+    const QJsonObject plan = run(role->getClientWeeklyMealPlan(first)).value("plan").toObject();
     EXPECT_EQ(plan.size(), 7);
     EXPECT_FALSE(plan.value("0").toArray().isEmpty());
 
     // A cleared day reads back empty.
-    run(nutri->setClientWeeklyMealPlan(first, 2, QJsonArray()));
-    EXPECT_TRUE(run(nutri->getClientWeeklyMealPlan(first)).value("plan").toObject().value("2").toArray().isEmpty());
-    EXPECT_FALSE(run(nutri->getAppointments()).isEmpty());
+    run(role->setClientWeeklyMealPlan(first, 2, QJsonArray()));
+    EXPECT_TRUE(run(role->getClientWeeklyMealPlan(first)).value("plan").toObject().value("2").toArray().isEmpty());
+    EXPECT_FALSE(run(role->getAppointments()).isEmpty());
 }
 
 #undef NUTRI_CALL

@@ -1,6 +1,6 @@
 // What the server receives for each PtPackService call, and the deleted pack's status.
 #include "services/pt_pack_service.h"
-#include "services/client_service_fixture.h"
+#include "services/role_service_fixture.h"
 
 #include "core/json.h"
 
@@ -8,30 +8,17 @@
 
 namespace pt_pack_service_test {
 
+using clientsvc::wire::kNoBody;
+using clientsvc::wire::kNoItems;
+using clientsvc::wire::kNull;
+using clientsvc::wire::obj;
 using testsupport::run;
 
-class PtPackServiceTest : public clientsvc::ClientServiceTest {
+class PtPackServiceTest : public clientsvc::RoleServiceTest<PtPackService> {
 protected:
-    void SetUp() override {
-        ClientServiceTest::SetUp();
-        if (HasFatalFailure()) return;
-        packs = std::make_unique<PtPackService>(*api);
-    }
-    void TearDown() override {
-        packs.reset();
-        ClientServiceTest::TearDown();
-    }
-    void expectWire(const QList<clientsvc::WireCaseFor<PtPackService>>& cases) { expectWireOn(*packs, cases); }
-
-    std::unique_ptr<PtPackService> packs;
+    PtPackServiceTest() : RoleServiceTest() {}
 };
 #define PACK_CALL(expr) [](PtPackService& s) { return clientsvc::drop(s.expr); }
-
-const QJsonValue kNull(QJsonValue::Null);
-const std::optional<QJsonValue> kNoBody = std::nullopt;
-const QJsonArray kNoItems;
-
-QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> pairs) { return QJsonObject(pairs); }
 
 TEST_F(PtPackServiceTest, ClientTrainerAndDeskCallsSendWhatTheBackendExpects) {
     expectWire({
@@ -107,14 +94,14 @@ TEST_F(PtPackServiceTest, DeletedPackStatusReadsTheReply) {
         SCOPED_TRACE(clientsvc::compact(c.reply).toStdString());
         answerAll(c.reply);
         if (c.status) {
-            EXPECT_EQ(run(packs->deletePack("pk-1")), *c.status);
+            EXPECT_EQ(run(role->deletePack("pk-1")), *c.status);
         } else {
-            EXPECT_THROW(run(packs->deletePack("pk-1")), json::JsonTypeError);
+            EXPECT_THROW(run(role->deletePack("pk-1")), json::JsonTypeError);
         }
     }
     // A list element that is not an object fails the list.
     answerAll(QJsonArray{obj({{"id", "pk-1"}}), "pk-2"});
-    EXPECT_THROW(run(packs->catalogue()), json::JsonTypeError);
+    EXPECT_THROW(run(role->catalogue()), json::JsonTypeError);
 }
 
 #undef PACK_CALL

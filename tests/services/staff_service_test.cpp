@@ -2,7 +2,7 @@
 // shape are read, and the bodies the desk's forms build.
 #include "services/staff_desk_forms.h"
 #include "services/staff_service.h"
-#include "services/client_service_fixture.h"
+#include "services/role_service_fixture.h"
 
 #include "core/http_types.h"
 #include "core/json.h"
@@ -11,32 +11,17 @@
 
 namespace staff_service_test {
 
+using clientsvc::wire::kNoBody;
+using clientsvc::wire::kNoItems;
+using clientsvc::wire::kNull;
+using clientsvc::wire::obj;
 using testsupport::run;
 
-class StaffServiceTest : public clientsvc::ClientServiceTest {
+class StaffServiceTest : public clientsvc::RoleServiceTest<StaffService> {
 protected:
-    void SetUp() override {
-        ClientServiceTest::SetUp();
-        if (HasFatalFailure()) return;
-        testsupport::run(storage->saveToken(backend.gym().issueToken(QStringLiteral("demo.staff"))));
-        staff = std::make_unique<StaffService>(*api);
-    }
-    void TearDown() override {
-        staff.reset();
-        ClientServiceTest::TearDown();
-    }
-    void expectWire(const QList<clientsvc::WireCaseFor<StaffService>>& cases) { expectWireOn(*staff, cases); }
-
-    std::unique_ptr<StaffService> staff;
+    StaffServiceTest() : RoleServiceTest(QStringLiteral("demo.staff")) {}
 };
 #define STAFF_CALL(expr) [](StaffService& s) { return clientsvc::drop(s.expr); }
-
-const QJsonValue kNull(QJsonValue::Null);
-const std::optional<QJsonValue> kNoBody = std::nullopt;
-const QJsonArray kNoItems;
-
-QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> pairs) { return QJsonObject(pairs); }
-
 
 TEST_F(StaffServiceTest, MemberCallsSendWhatTheBackendExpects) {
     expectWire({
@@ -182,58 +167,58 @@ TEST_F(StaffServiceTest, InviteTransferAndShiftCallsSendWhatTheBackendExpects) {
 TEST_F(StaffServiceTest, RepliesAreReadByTheirShape) {
     // Day passes: the entries, none when null; a reply that is not an object fails.
     answerAll(obj({{"entries", kNull}}));
-    EXPECT_TRUE(run(staff->getDayPassesToday()).isEmpty());
+    EXPECT_TRUE(run(role->getDayPassesToday()).isEmpty());
     answerAll(obj({{"entries", QJsonArray{obj({{"id", "dp-1"}})}}}));
-    EXPECT_EQ(run(staff->getDayPassesToday()).size(), 1);
+    EXPECT_EQ(run(role->getDayPassesToday()).size(), 1);
     answerAll(QJsonArray{obj({{"id", "dp-1"}})});
-    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(staff->getDayPassesToday()); }));
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getDayPassesToday()); }));
 
     // One endpoint, two rules: an object gives the lenient read an empty list and fails the strict one.
     answerAll(obj({{"plans", kNoItems}}));
-    EXPECT_TRUE(run(staff->getGymSubscriptionPlans()).isEmpty());
-    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(staff->getSubscriptionPlans()); }));
+    EXPECT_TRUE(run(role->getGymSubscriptionPlans()).isEmpty());
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getSubscriptionPlans()); }));
 
     // Invites and invitable users need their array: {} fails instead of giving an empty list.
     answerAll(QJsonObject());
-    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(staff->getOutgoingGymInvites()); }));
-    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(staff->searchUsersToInvite("x")); }));
-    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(staff->getPendingTransfers()); }));
-    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(staff->getMembers()); }));
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getOutgoingGymInvites()); }));
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->searchUsersToInvite("x")); }));
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getPendingTransfers()); }));
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getMembers()); }));
 
     // A list holding a non-object fails; a map result fails on a list.
     answerAll(QJsonArray{obj({{"id", "m-1"}}), 7});
-    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(staff->getMembersWithDocuments()); }));
-    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(staff->getCheckinsToday()); }));
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getMembersWithDocuments()); }));
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getCheckinsToday()); }));
 
     // "Nothing" results do not read the reply at all.
     answerAll(QJsonArray{1, 2});
-    EXPECT_NO_THROW(run(staff->approveCertificate(1)));
-    EXPECT_NO_THROW(run(staff->withdrawShiftRequest("rq-1")));
+    EXPECT_NO_THROW(run(role->approveCertificate(1)));
+    EXPECT_NO_THROW(run(role->withdrawShiftRequest("rq-1")));
 }
 
 TEST_F(StaffServiceTest, FailedRequestsReachTheCallerUnchanged) {
     answerAll(obj({{"detail", "Membro non trovato"}}), 404);
     try {
-        run(staff->checkIn("m-404"));
+        run(role->checkIn("m-404"));
         FAIL() << "a 404 must fail the call";
     } catch (const http::HttpError& e) {
         EXPECT_EQ(e.statusCode(), 404);
     }
-    EXPECT_TRUE(clientsvc::failureOf<http::HttpError>([&] { run(staff->cancelGymInvite("i-1")); }));
+    EXPECT_TRUE(clientsvc::failureOf<http::HttpError>([&] { run(role->cancelGymInvite("i-1")); }));
 }
 
 TEST_F(StaffServiceTest, DemoDeskChecksAMemberInOnce) {
     // The demo gym: a member not yet in today's list enters once.
-    const QJsonObject before = run(staff->getCheckinsToday());
-    const QList<QJsonObject> members = run(staff->getMembers());
+    const QJsonObject before = run(role->getCheckinsToday());
+    const QList<QJsonObject> members = run(role->getMembers());
     ASSERT_GE(members.size(), 10);
     QString absent;
     for (const QJsonObject& m : members)
         if (!m.value("checked_in_today").toBool()) absent = m.value("id").toString();
     ASSERT_FALSE(absent.isEmpty());
-    EXPECT_EQ(run(staff->checkIn(absent)).value("already_checked_in"), QJsonValue(false));
-    EXPECT_EQ(run(staff->checkIn(absent)).value("already_checked_in"), QJsonValue(true));
-    const QJsonObject after = run(staff->getCheckinsToday());
+    EXPECT_EQ(run(role->checkIn(absent)).value("already_checked_in"), QJsonValue(false));
+    EXPECT_EQ(run(role->checkIn(absent)).value("already_checked_in"), QJsonValue(true));
+    const QJsonObject after = run(role->getCheckinsToday());
     EXPECT_EQ(after.value("count").toInt(), before.value("count").toInt() + 1);
     EXPECT_EQ(after.value("recent").toArray().first().toObject().value("member_id").toString(), absent);
 }

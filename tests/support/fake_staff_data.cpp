@@ -137,8 +137,10 @@ DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
         desk->certApproval.insert(id, state == QLatin1String("pending") ? QStringLiteral("pending") : QStringLiteral("approved"));
         desk->certExpiry.insert(id, day(m.certificateExpiresInDays));
     }
-    // Today's entrances so far, oldest first: the last one a few minutes ago.
-    const QDateTime now = QDateTime::currentDateTime();
+    // Today's entrances so far, oldest first: the last one a few minutes ago
+    // (before the morning opening, a whole day's entrances up to the evening).
+    QDateTime now = QDateTime::currentDateTime();
+    if (now.time() < QTime(7, 0)) now = QDateTime(now.date(), QTime(21, 30));
     const int minutesAgo[] = {262, 231, 204, 171, 139, 118, 96, 71, 47, 29, 12, 4};
     int i = 0;
     for (int ago : minutesAgo) {

@@ -23,12 +23,6 @@ using stored_copy::storedObjects;
 
 ClientProfile storedProfile(const QJsonValue& raw) { return ClientProfile::fromJson(storedObject(raw)); }
 
-SwrOptions staleAfter(std::chrono::milliseconds limit) {
-    SwrOptions options;
-    options.staleAfter = limit;
-    return options;
-}
-
 std::shared_ptr<ClientService> clientService(const core::Ref& ref) { return ref.read(clientServiceProvider); }
 
 // --- family bodies (swrFetch copies what it keeps) ---
@@ -37,14 +31,14 @@ QCoro::Task<QJsonObject> dietLogForDateBody(const core::Ref& ref, const QString&
     const auto service = clientService(ref);
     return swrFetch(
         ref, dietLogForDateKey(date), [service, date] { return service->getDietLogForDate(date); }, storedObject,
-        staleAfter(kSwrDefaultStaleAfter));
+        swrStaleAfter(kSwrDefaultStaleAfter));
 }
 
 QCoro::Task<QJsonObject> weightHistoryBody(const core::Ref& ref, const QString& period) {
     const auto service = clientService(ref);
     return swrFetch(
         ref, weightHistoryKey(period), [service, period] { return service->getWeightHistory(period); }, storedObject,
-        staleAfter(kSlowListStaleAfter));
+        swrStaleAfter(kSlowListStaleAfter));
 }
 
 }  // namespace client_data_detail
@@ -116,7 +110,7 @@ const core::FutureProvider<QJsonArray> friendsProvider(
         const auto service = client_data_detail::clientService(ref);
         return swrFetch(
             ref, QStringLiteral("/api/friends"), [service] { return service->getFriends(); },
-            client_data_detail::storedList, client_data_detail::staleAfter(kSlowListStaleAfter));
+            client_data_detail::storedList, swrStaleAfter(kSlowListStaleAfter));
     },
     {.name = "friendsProvider"});
 
@@ -125,7 +119,7 @@ const core::FutureProvider<QJsonArray> gymMembersProvider(
         const auto service = client_data_detail::clientService(ref);
         return swrFetch(
             ref, QStringLiteral("/api/client/gym-members"), [service] { return service->getGymMembers(); },
-            client_data_detail::storedList, client_data_detail::staleAfter(kSlowListStaleAfter));
+            client_data_detail::storedList, swrStaleAfter(kSlowListStaleAfter));
     },
     {.name = "gymMembersProvider"});
 
@@ -134,7 +128,7 @@ const core::FutureProvider<QJsonObject> physiquePhotosProvider(
         const auto service = client_data_detail::clientService(ref);
         return swrFetch(
             ref, QStringLiteral("/api/physique/photos"), [service] { return service->getPhysiquePhotos(); },
-            client_data_detail::storedObject, client_data_detail::staleAfter(kSlowListStaleAfter));
+            client_data_detail::storedObject, swrStaleAfter(kSlowListStaleAfter));
     },
     {.name = "physiquePhotosProvider"});
 
@@ -143,7 +137,7 @@ const core::FutureProvider<QJsonObject> weeklyMealPlanProvider(
         const auto service = client_data_detail::clientService(ref);
         return swrFetch(
             ref, QStringLiteral("/api/client/weekly-meal-plan"), [service] { return service->getWeeklyMealPlan(); },
-            client_data_detail::storedObject, client_data_detail::staleAfter(kSlowListStaleAfter));
+            client_data_detail::storedObject, swrStaleAfter(kSlowListStaleAfter));
     },
     {.name = "weeklyMealPlanProvider"});
 
@@ -152,7 +146,7 @@ const core::FutureProvider<QList<QJsonObject>> incomingGymInvitesProvider(
         const auto service = client_data_detail::clientService(ref);
         return swrFetch(
             ref, QStringLiteral("/api/client/gym-invites"), [service] { return service->getIncomingGymInvites(); },
-            client_data_detail::storedObjects, client_data_detail::staleAfter(kGymInvitesStaleAfter));
+            client_data_detail::storedObjects, swrStaleAfter(kGymInvitesStaleAfter));
     },
     {.name = "incomingGymInvitesProvider"});
 
@@ -161,7 +155,7 @@ const core::FutureProvider<QList<QJsonObject>> savedDietsProvider(
         const auto service = client_data_detail::clientService(ref);
         return swrFetch(
             ref, QStringLiteral("/api/client/saved-diets"), [service] { return service->listSavedDiets(); },
-            client_data_detail::storedObjects, client_data_detail::staleAfter(kSavedDietsStaleAfter));
+            client_data_detail::storedObjects, swrStaleAfter(kSavedDietsStaleAfter));
     },
     {.name = "savedDietsProvider"});
 

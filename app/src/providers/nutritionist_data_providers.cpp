@@ -4,6 +4,7 @@
 
 #include "providers/account_reset.h"
 #include "providers/refresh_providers.h"
+#include "providers/api_service_provider.h"
 #include "providers/session_providers.h"
 #include "providers/stored_copies.h"
 #include "providers/swr.h"
@@ -13,12 +14,6 @@
 // File-local helpers, named so that they cannot meet another file's in a unity build.
 namespace nutritionist_data_detail {
 
-SwrOptions staleAfter(std::chrono::milliseconds limit) {
-    SwrOptions options;
-    options.staleAfter = limit;
-    return options;
-}
-
 std::shared_ptr<NutritionistService> service(const core::Ref& ref) { return ref.read(nutritionistServiceProvider); }
 
 }  // namespace nutritionist_data_detail
@@ -26,12 +21,7 @@ std::shared_ptr<NutritionistService> service(const core::Ref& ref) { return ref.
 namespace ndd = nutritionist_data_detail;
 
 const core::Provider<std::shared_ptr<NutritionistService>> nutritionistServiceProvider(
-    [](core::Ref& ref) {
-        std::shared_ptr<ApiClient> api = ref.read(apiClientProvider);
-        // The deleter holds the REST client: the service never outlives it.
-        return std::shared_ptr<NutritionistService>(new NutritionistService(*api),
-                                                    [api](NutritionistService* s) { delete s; });
-    },
+    serviceOnApiClient<NutritionistService>,
     {.name = "nutritionistServiceProvider"});
 
 const core::FutureProvider<QJsonObject> nutritionistDataProvider(
@@ -57,7 +47,7 @@ const core::FutureProvider<QList<QJsonObject>> nutritionistAvailabilityProvider(
         const auto service = ndd::service(ref);
         return swrFetch(
             ref, QStringLiteral("/api/nutritionist/availability"), [service] { return service->getAvailability(); },
-            stored_copy::storedObjects, ndd::staleAfter(kNutritionistSlowStaleAfter));
+            stored_copy::storedObjects, swrStaleAfter(kNutritionistSlowStaleAfter));
     },
     {.name = "nutritionistAvailabilityProvider"});
 
@@ -66,7 +56,7 @@ const core::FutureProvider<QJsonObject> nutritionistSessionRateProvider(
         const auto service = ndd::service(ref);
         return swrFetch(
             ref, QStringLiteral("/api/nutritionist/session-rate"), [service] { return service->getSessionRate(); },
-            stored_copy::storedObject, ndd::staleAfter(kNutritionistSlowStaleAfter));
+            stored_copy::storedObject, swrStaleAfter(kNutritionistSlowStaleAfter));
     },
     {.name = "nutritionistSessionRateProvider"});
 

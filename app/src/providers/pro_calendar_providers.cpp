@@ -1,16 +1,13 @@
 #include "providers/pro_calendar_providers.h"
 
 #include "providers/account_reset.h"
+#include "providers/api_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "services/pro_calendar_service.h"
 
 const core::Provider<std::shared_ptr<ProCalendarService>> proCalendarServiceProvider(
-    [](core::Ref& ref) {
-        std::shared_ptr<ApiClient> api = ref.read(apiClientProvider);
-        return std::shared_ptr<ProCalendarService>(new ProCalendarService(*api),
-                                                   [api](ProCalendarService* s) { delete s; });
-    },
+    serviceOnApiClient<ProCalendarService>,
     {.name = "proCalendarServiceProvider"});
 
 namespace pro_calendar_providers_detail {

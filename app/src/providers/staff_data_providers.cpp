@@ -6,6 +6,7 @@
 #include "providers/account_reset.h"
 #include "providers/active_gym_provider.h"
 #include "providers/refresh_providers.h"
+#include "providers/api_service_provider.h"
 #include "providers/session_providers.h"
 #include "providers/stored_copies.h"
 #include "providers/swr.h"
@@ -16,9 +17,8 @@
 namespace staff_data_detail {
 
 SwrOptions forRoles(QStringList roles, std::chrono::milliseconds staleAfter = kSwrDefaultStaleAfter) {
-    SwrOptions options;
+    SwrOptions options = swrStaleAfter(staleAfter);
     options.allowedRoles = std::move(roles);
-    options.staleAfter = staleAfter;
     return options;
 }
 SwrOptions staffAndOwner(std::chrono::milliseconds staleAfter = kSwrDefaultStaleAfter) {
@@ -39,11 +39,7 @@ std::shared_ptr<StaffService> gymStaffService(const core::Ref& ref) {
 namespace sdd = staff_data_detail;
 
 const core::Provider<std::shared_ptr<StaffService>> staffServiceProvider(
-    [](core::Ref& ref) {
-        std::shared_ptr<ApiClient> api = ref.read(apiClientProvider);
-        // The deleter holds the REST client: the service never outlives it.
-        return std::shared_ptr<StaffService>(new StaffService(*api), [api](StaffService* s) { delete s; });
-    },
+    serviceOnApiClient<StaffService>,
     {.name = "staffServiceProvider"});
 
 const core::FutureProvider<QJsonObject> staffGymInfoProvider(

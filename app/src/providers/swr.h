@@ -60,6 +60,13 @@ struct SwrOptions {
     std::chrono::milliseconds staleAfter = kSwrDefaultStaleAfter;
 };
 
+// Options that only change the staleness.
+inline SwrOptions swrStaleAfter(std::chrono::milliseconds staleAfter) {
+    SwrOptions options;
+    options.staleAfter = staleAfter;
+    return options;
+}
+
 // The error of a read outside the allowed roles with no disk copy:
 // `swrFetch "<key>" blocked: role not in {owner}`.
 class SwrStateError : public std::logic_error {
