@@ -85,10 +85,21 @@ GymApp::GymApp(core::ProviderContainer& container, Options options, QWidget* par
     m_stack->addWidget(m_loader);
 
     auto* observer = new AppLifecycleObserver(container, body, this);
+    observer->setObjectName(QStringLiteral("appLifecycleObserver"));
+    // Back in the foreground and after a wake: the queued actions go out,
+    // and an unverified e-mail address is checked again.
+    observer->drainSyncQueue = [this] {
+        platform::runDetached(m_container.read(syncQueueProvider)->drainNow());
+    };
+    observer->refreshIfEmailUnverified = [this] {
+        platform::runDetached(m_container.notifier(authProvider).refreshIfEmailUnverified());
+    };
     outer->addWidget(observer);
 
     m_container.listen(authProvider, this,
                        [this](const AuthState& previous, const AuthState& next) { onSession(previous, next); });
+    connect(m_container.read(syncQueueProvider).get(), &SyncQueue::itemRejected, this,
+            [this] { tellRejectedQueueItems(); });
 
     // A language, accent or date-format change recreates every page.
     auto rebuild = [this] {
@@ -173,6 +184,7 @@ void GymApp::onSession(const AuthState& previous, const AuthState& next) {
         TrainerInviteFlow::afterAuth(next.user, rootContext, [this](const QString& location) {
             if (m_router) m_router->go(location);
         });
+        tellRejectedQueueItems();
         if (const std::optional<QString> waiting = FileOpenService::instance().takePending()) {
             const QString path = *waiting;
             after(this, kPendingDocumentDelayMs, [path] {
@@ -182,6 +194,17 @@ void GymApp::onSession(const AuthState& previous, const AuthState& next) {
     }
     AppLang::setRole(roleOf(next).value_or(QString()));
     tagCrashReports(previous, next);
+}
+
+void GymApp::tellRejectedQueueItems() {
+    const QList<QJsonObject> rejected = m_container.read(syncQueueProvider)->takeUnnotifiedFailures();
+    if (rejected.isEmpty()) return;
+    const QString text =
+        rejected.size() == 1
+            ? AppLang::t(QStringLiteral("Un'azione salvata offline è stata rifiutata dal server e non è stata inviata."))
+            : AppLang::t(QStringLiteral("{n} azioni salvate offline sono state rifiutate dal server e non sono state inviate."))
+                  .replace(QStringLiteral("{n}"), QString::number(rejected.size()));
+    showAppToastGlobal(text, true);
 }
 
 void GymApp::tagCrashReports(const AuthState& previous, const AuthState& next) {

@@ -78,6 +78,8 @@ private:
     void setUpServices();
     QCoro::Task<void> _checkForDesktopUpdate();
     void tagCrashReports(const AuthState& previous, const AuthState& next);
+    // Tells the user of queued actions the backend refused (once each).
+    void tellRejectedQueueItems();
 
     core::ProviderContainer& m_container;
     Options m_options;

@@ -10,6 +10,12 @@
 #include "l10n/app_lang.h"
 #include "providers/auth_notifier.h"
 #include "services/file_open_service.h"
+#include "services/sync_queue.h"
+#include "providers/session_providers.h"
+#include "support/fake_backend.h"
+#include "support/fake_gym.h"
+#include "support/memory_secure_store.h"
+#include "widgets/app_toast.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "core/prefs.h"
@@ -348,3 +354,99 @@ TEST_F(GymAppTest, APendingTrainerInviteOpensAfterAClientSignsInAndIsDroppedForO
 }
 
 }  // namespace
+
+namespace {
+
+QString shownToastText() {
+    QWidget* toast = currentAppToast();
+    auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+void sendApplicationState(Qt::ApplicationState state) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(qGuiApp, "applicationStateChanged", Qt::DirectConnection,
+                                          Q_ARG(Qt::ApplicationState, state)));
+}
+
+}  // namespace
+
+TEST_F(GymAppTest, BackInTheForegroundOrAfterAWakeTheQueueDrainsAndAnUnverifiedEmailIsChecked) {
+    backend.gym().account(QStringLiteral("demo.client"))->emailVerified = false;
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    const auto queue = session->container().read(syncQueueProvider);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue->isStarted(); }));
+    const QString path = QStringLiteral("/api/client/schedule/complete");
+
+    struct Step {
+        const char* what;
+        fake::Reply firstAnswer;
+        bool checksEmail;
+        std::function<void()> comeBack;
+    } steps[] = {
+        {"foreground", fake::Reply::dropped(), true,
+         [] {
+             sendApplicationState(Qt::ApplicationInactive);
+             sendApplicationState(Qt::ApplicationActive);
+         }},
+        {"wake", fake::Reply::detail(503, QStringLiteral("busy")), false,
+         [] { Q_EMIT SystemWakeWatcher::instance().wakes(3600000); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int meChecks = backend.count(QStringLiteral("GET"), QStringLiteral("/api/auth/me"));
+        // The first attempt fails: the queue then waits before trying again.
+        backend.clearScripts();
+        backend.script(QStringLiteral("POST"), path, step.firstAnswer, 1);
+        backend.script(QStringLiteral("POST"), path, fake::Reply::json(QJsonObject{{"ok", true}}));
+        testsupport::run(queue->enqueue(QJsonObject{{"date", "2026-01-01"}}, path));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !queue->isDraining(); }));
+        ASSERT_EQ(queue->pendingCount(), 1);
+        ASSERT_TRUE(queue->isBackingOff());
+
+        step.comeBack();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return queue->pendingCount() == 0 && !queue->isDraining(); }));
+        if (step.checksEmail) {
+            ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/auth/me"), meChecks + 1));
+        }
+    }
+    EXPECT_EQ(queue->syncedTick(), 2);
+}
+
+TEST_F(GymAppTest, WithoutAKeyringTheSignInWorksForThisRunAndTheUserIsToldOnce) {
+    session->secure->setFailing(true);
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shownToastText().isEmpty(); }));
+    EXPECT_EQ(shownToastText(), AuthNotifier::sessionNotRememberedText());
+    EXPECT_TRUE(shownToastText().contains(QStringLiteral("Portachiavi di sistema non disponibile")));
+    // Requests of this run carry the session.
+    EXPECT_TRUE(session->state().user.has_value());
+
+    // Signing out works without the keyring; the next sign-in of the run says nothing.
+    testsupport::run(session->notifier().logout());
+    clock.advance(10000);
+    ASSERT_TRUE(testsupport::waitUntil([] { return currentAppToast() == nullptr; }));
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(currentAppToast(), nullptr) << "said twice in one run";
+
+    // Nothing was remembered for the next start.
+    app.reset();
+    session->secure->setFailing(false);
+    session->restart();
+    EXPECT_EQ(session->settled().status, AuthStatus::unauthenticated);
+}
+
+TEST_F(GymAppTest, AQueuedActionTheServerRefusesIsToldToTheUser) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    const auto queue = session->container().read(syncQueueProvider);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue->isStarted(); }));
+    const QString path = QStringLiteral("/api/community/posts/77/comments");
+    backend.script(QStringLiteral("POST"), path, fake::Reply::detail(404, QStringLiteral("Post non trovato")));
+    testsupport::run(queue->enqueue(QJsonObject{{"content", "ciao"}}, path));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue->failedCount() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shownToastText().isEmpty(); }));
+    EXPECT_EQ(shownToastText(),
+              QStringLiteral("Un'azione salvata offline è stata rifiutata dal server e non è stata inviata."));
+    EXPECT_EQ(queue->pendingCount(), 0);
+    EXPECT_TRUE(queue->takeUnnotifiedFailures().isEmpty());  // told once
+}

@@ -2,7 +2,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <functional>
 #include <gtest/gtest.h>
+
+#include "core/json.h"
 
 namespace {
 
@@ -89,7 +92,7 @@ TEST(ClientProfileTest, SubMapsWinOverFlatKeys) {
     EXPECT_TRUE(q.gymOpeningHours->at(1).closed);
 }
 
-TEST(ClientProfileTest, LooseValuesFallBackWithoutFailingTheBundle) {
+TEST(ClientProfileTest, NumberRowsReadWhatTheyCanAndLeaveTheRestAbsent) {
     struct Case {
         const char* name;
         const char* json;
@@ -98,32 +101,21 @@ TEST(ClientProfileTest, LooseValuesFallBackWithoutFailingTheBundle) {
     const Case cases[] = {
         {"numeric text is a number", R"({"health_score": "82.5"})",
          [](const ClientProfile& p) { EXPECT_EQ(p.healthScore, 82.5); }},
-        {"other text is no number", R"({"health_score": "alto", "weight": true})",
+        {"other text is no number", R"({"health_score": "alto", "weight": true, "height_cm": [170]})",
          [](const ClientProfile& p) {
              EXPECT_FALSE(p.healthScore);
              EXPECT_FALSE(p.weight);
-         }},
-        {"counters take whole numbers only", R"({"streak": 3.5, "gems": "4", "session_duration_minutes": 45})",
-         [](const ClientProfile& p) {
-             EXPECT_EQ(p.streak, 0);
-             EXPECT_EQ(p.gems, 0);
-             EXPECT_EQ(p.sessionDurationMinutes, 45);
+             EXPECT_FALSE(p.heightCm);
          }},
         {"\"OWN\" is not own", R"({"exercise_video_source": "OWN"})",
          [](const ClientProfile& p) { EXPECT_EQ(p.exerciseVideoSource, QStringLiteral("trainer")); }},
         {"missing video source", R"({})",
          [](const ClientProfile& p) { EXPECT_EQ(p.exerciseVideoSource, QStringLiteral("trainer")); }},
-        {"wrong types read as missing",
-         R"({"name": 5, "can_book_courses": "yes", "calendar": [1], "progress": "x", "todays_workout": [],
-             "gym": "Centro", "trainer": 4})",
+        {"nulls are missing", R"({"name": null, "streak": null, "calendar": null, "progress": null, "trainer": null})",
          [](const ClientProfile& p) {
              EXPECT_FALSE(p.name);
-             EXPECT_FALSE(p.canBookCourses);
-             EXPECT_TRUE(p.calendarEvents.isEmpty());
+             EXPECT_EQ(p.streak, 0);
              EXPECT_EQ(p.dietProgress, DietProgress{});
-             EXPECT_FALSE(p.todaysWorkout);
-             EXPECT_FALSE(p.gymId);
-             EXPECT_FALSE(p.trainerId);
          }},
         {"today's workout kept as received", R"({"todays_workout": {"name": "Gambe", "exercises": [1, 2]}})",
          [](const ClientProfile& p) {
@@ -131,10 +123,56 @@ TEST(ClientProfileTest, LooseValuesFallBackWithoutFailingTheBundle) {
              EXPECT_EQ(p.todaysWorkout->value("name").toString(), QStringLiteral("Gambe"));
              EXPECT_EQ(p.todaysWorkout->value("exercises").toArray().size(), 2);
          }},
+        {"an unreadable opening day is left out", R"({"gym_opening_hours": [{"day": 1, "closed": "no"},
+                                                     {"day": 2, "open": "09:00", "close": "18:00"}]})",
+         [](const ClientProfile& p) {
+             ASSERT_TRUE(p.gymOpeningHours);
+             EXPECT_TRUE(p.gymOpeningHours->at(1).closed);
+             EXPECT_FALSE(p.gymOpeningHours->at(2).closed);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.check(ClientProfile::fromJson(bundleJson(c.json)));
+    }
+}
+
+TEST(ClientProfileTest, AValueOfTheWrongTypeFailsTheWholeParse) {
+    const char* const bundles[] = {
+        R"({"name": 5})",
+        R"({"profile": {"email": false}})",
+        R"({"streak": "4"})",
+        R"({"gems": 3.5})",
+        R"({"session_duration_minutes": "45"})",
+        R"({"can_book_courses": "yes"})",
+        R"({"has_active_gym_subscription": 1})",
+        R"({"gym": "Centro"})",
+        R"({"trainer": 4})",
+        R"({"nutritionist": [1]})",
+        R"({"todays_workout": []})",
+        R"({"calendar": [1]})",
+        R"({"calendar": {"events": {"id": 1}}})",
+        R"({"calendar": {"events": [{"title": 7}]}})",
+        R"({"calendar": {"events": [{"id": "x"}]}})",
+        R"({"calendar": {"events": [{"completed": "true"}]}})",
+        R"({"progress": "x"})",
+        R"({"progress": {"macros": []}})",
+        R"({"progress": {"macros": {"carbs": "x"}}})",
+        R"({"progress": {"hydration": 2}})",
+        R"({"progress": {"weekly_health_scores": {"lun": 1}}})",
+        R"({"progress": {"weekly_health_scores": [70, "x"]}})",
+        R"({"progress": {"photos": "a.jpg"}})",
+        R"({"progress": {"diet_log": []}})",
+        R"({"progress": {"diet_log": {"pranzo": [{"meal": 5}]}}})",
+        R"({"progress": {"diet_log": {"pranzo": [{"cals": "400"}]}}})",
+        R"({"progress": {"diet_log": {"pranzo": [{"time": 13}]}}})",
+        R"({"progress": {"plan_mode": 2}})",
+        R"({"trainer_name": ["Marco"]})",
+        R"({"gym": {"name": 3}})",
+    };
+    for (const char* json : bundles) {
+        SCOPED_TRACE(json);
+        EXPECT_THROW(ClientProfile::fromJson(bundleJson(json)), json::JsonTypeError);
     }
 }
 
@@ -144,7 +182,7 @@ TEST(ClientProfileTest, CalendarEvents) {
          "completed": true, "reminders_muted": false,
          "with_user": {"id": 9, "username": "sara", "profile_picture": "s.png"}},
         "skip me",
-        {"id": "x", "appointment_id": "a-1", "with_user": "sara", "details": "sala 2"}
+        {"appointment_id": "a-1", "with_user": "sara", "details": "sala 2"}
     ]}})"));
     ASSERT_EQ(p.calendarEvents.size(), 2);
     const CalendarEvent& course = p.calendarEvents[0];
@@ -177,9 +215,9 @@ TEST(ClientProfileTest, CalendarEvents) {
 TEST(ClientProfileTest, DietProgressReadsMacrosScoresLogAndPhotos) {
     const ClientProfile p = ClientProfile::fromJson(bundleJson(R"({"progress": {
         "macros": {"calories": {"current": 1200, "target": "2000"}, "protein": {"current": "tanto", "target": 150},
-                   "carbs": "x"},
+                   "carbs": null},
         "hydration": {"current": 1.5, "target": 2.5},
-        "weekly_health_scores": [70, 80.9, null, "x"],
+        "weekly_health_scores": [70, 80.9, null, -3.7],
         "consistency_target": 72.9,
         "diet_log": {"pranzo": [{"meal": "Riso", "cals": 400, "time": "13:00"}, {"meal": "Mela"}, 5],
                      "cena": "niente", "colazione": []},
@@ -192,7 +230,7 @@ TEST(ClientProfileTest, DietProgressReadsMacrosScoresLogAndPhotos) {
     EXPECT_EQ(d.carbs, MacroValue{});
     EXPECT_EQ(d.fat, MacroValue{});
     EXPECT_EQ(d.hydration, (MacroValue{1.5, 2.5}));
-    EXPECT_EQ(d.weeklyHealthScores, (QList<int>{70, 80, 0, 0}));
+    EXPECT_EQ(d.weeklyHealthScores, (QList<int>{70, 80, 0, -3}));
     EXPECT_EQ(d.consistencyTarget, 72);
     EXPECT_EQ(d.entriesFor(QStringLiteral("pranzo")), 2);
     EXPECT_EQ(d.entriesFor(QStringLiteral("colazione")), 0);

@@ -1,5 +1,7 @@
 #include "models/gym_hours.h"
 
+#include "core/json.h"
+
 #include "support/test_util.h"
 
 #include <QJsonArray>
@@ -53,18 +55,23 @@ TEST(GymHoursTest, DayEntriesReadAndWrite) {
          openDay(3, "06:00", "12:00")},
         {"closed day drops its times", R"({"day": 6, "closed": true, "open": "07:00", "close": "22:00"})", closedDay(6)},
         {"no day is Monday", R"({"open": "08:00", "close": "09:00"})", openDay(0, "08:00", "09:00")},
-        {"a day that is not a number is no day", R"({"day": "Lun", "open": "08:00", "close": "09:00"})",
-         openDay(-1, "08:00", "09:00")},
-        {"times of another type read as missing", R"({"day": 1, "open": 7, "close": null})", [] {
+        {"null times are missing", R"({"day": 1, "open": null})", [] {
              GymDayHours d;
              d.day = 1;
              return d;
          }()},
+        {"a closed day's times are not read", R"({"day": 5, "closed": true, "open": 7})", closedDay(5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const GymDayHours parsed = GymDayHours::fromJson(hoursJson(c.json).toObject());
         EXPECT_EQ(parsed, c.expected);
+    }
+    // A value of the wrong type fails the entry (parseGymHours then leaves that day out).
+    for (const char* json : {R"({"day": "Lun"})", R"({"day": 1, "closed": "no"})", R"({"day": 1, "open": 7})",
+                             R"({"day": 1, "close": ["22:00"]})", R"({"day": true})"}) {
+        SCOPED_TRACE(json);
+        EXPECT_THROW(GymDayHours::fromJson(hoursJson(json).toObject()), json::JsonTypeError);
     }
     // The written form: the times are null on a closed day, whatever the entry held.
     GymDayHours closedWithTimes = openDay(4, "07:00", "20:00");

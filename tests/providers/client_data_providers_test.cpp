@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <functional>
@@ -10,6 +11,8 @@
 #include "core/clock.h"
 #include "providers/account_reset.h"
 #include "providers/refresh_providers.h"
+#include "providers/session_providers.h"
+#include "services/persistent_cache.h"
 #include "providers/swr.h"
 #include "providers/unread_counters.h"
 #include "support/backend_test.h"
@@ -63,6 +66,10 @@ TEST_F(ClientDataProvidersTest, ClientDataAnswersTheStoredBundleFirstThenTheNetw
         {"network answers", fake::Reply::json(bundleWithStreak(99)), {12, 99}},
         // The refresh settles on the stored bundle again.
         {"network fails", fake::Reply::detail(503, QStringLiteral("down")), {12, 12}},
+        // A bundle with a value of the wrong type fails its parse: the stored one stays, on screen and on disk.
+        {"network answers a malformed bundle",
+         fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"name", "Giulia Rossi"}, {"streak", "tanti"}}}}),
+         {12, 12}},
     };
     for (const SecondRunCase& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -96,6 +103,10 @@ TEST_F(ClientDataProvidersTest, ClientDataAnswersTheStoredBundleFirstThenTheNetw
         EXPECT_FALSE(c().read(clientDataProvider).hasError());
         EXPECT_EQ(c().read(clientDataProvider).value().streak, tc.expectedStreaks.back());
         settleWatched();
+        QCoreApplication::processEvents();  // the cache writes follow the replies
+        const auto stored = testsupport::run(c().read(persistentCacheProvider)->read(kBundle));
+        ASSERT_TRUE(stored && stored->isObject());
+        EXPECT_EQ(ClientProfile::fromJson(stored->toObject()).streak, tc.expectedStreaks.back());
         context = std::make_unique<QObject>();
     }
 }

@@ -273,3 +273,42 @@ TEST_F(DietNotifierTest, RemovingAMealNeverShowsANegativeAmount) {
 }
 
 }  // namespace
+
+TEST_F(DietNotifierTest, AKeptKeyIsForgottenOnAnAccountChangeAndAfterTenMinutes) {
+    struct Case {
+        const char* what;
+        std::function<void(DietNotifierTest&)> between;
+    } cases[] = {
+        {"signed out and in again",
+         [](DietNotifierTest& t) {
+             testsupport::run(t.harness->notifier().logout());
+             EXPECT_EQ(t.harness->container().notifier(dietNotifierProvider).unsettledKeyCount(), 0);
+             ASSERT_TRUE(t.harness->signIn(QStringLiteral("demo.client")));
+         }},
+        {"ten minutes later",
+         [](DietNotifierTest& t) { t.clock.advance(DietNotifier::kUnsettledKeyLifetimeMs); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadProgress();
+        backend.clearRequests();
+        // No answer: the outcome is unknown and the key is kept.
+        backend.script(kPost, kMealLog, fake::Reply::silent(), 1);
+        testsupport::Pending<std::optional<int>> first;
+        testsupport::start(diet().logMeal(QStringLiteral("Yogurt"), QStringLiteral("Snack"), 120, 8, 10, 4), first);
+        ASSERT_TRUE(backend.waitForRequests(kPost, kMealLog, 1));
+        advanceUntilDone(first, 16000);
+        ASSERT_TRUE(first.done);
+        ASSERT_EQ(diet().unsettledKeyCount(), 1);
+
+        c.between(*this);
+        loadProgress();
+        testsupport::Pending<std::optional<int>> second;
+        testsupport::start(diet().logMeal(QStringLiteral("Yogurt"), QStringLiteral("Snack"), 120, 8, 10, 4), second);
+        ASSERT_TRUE(waitUntil([&] { return second.done; }));
+        const auto sent = backend.requests(kPost, kMealLog);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_NE(keyOf(sent[0]), keyOf(sent[1])) << "a key outlived its account or its time";
+        settleBundle();
+    }
+}

@@ -98,7 +98,7 @@ TEST_F(ApiClientTest, SessionHeadersFollowTheStoreAndTheActiveGym) {
         EXPECT_EQ(r.statusCode, 200);
         EXPECT_TRUE(r.map().value(QLatin1String("ok")).toBool());
         ASSERT_EQ(backend.requests().size(), 1);
-        const auto& req = backend.requests().first();
+        const fake::RecordedRequest req = backend.requests().first();
         EXPECT_EQ(req.header("authorization"), c.wantAuth);
         EXPECT_EQ(req.header("x-gym-id"), c.wantGym);
         EXPECT_EQ(req.header("content-type"), QByteArray("application/json"));
@@ -383,7 +383,7 @@ TEST_F(ApiClientTest, OutsideValuesStayOneSegmentOnTheWire) {
         backend.clearRequests();
         run(api->get(QStringLiteral("/api/client/member/") + http::encodePathSegment(v)));
         ASSERT_EQ(backend.requests().size(), 1);
-        const auto& req = backend.requests().first();
+        const fake::RecordedRequest req = backend.requests().first();
         const QByteArray target = req.target;
         EXPECT_TRUE(target.startsWith("/api/client/member/")) << target.constData();
         const QByteArray segment = target.mid(int(qstrlen("/api/client/member/")));
@@ -398,7 +398,7 @@ TEST_F(ApiClientTest, OutsideValuesStayOneSegmentOnTheWire) {
 TEST_F(ApiClientTest, QueryParametersArePercentEncoded) {
     backend.setHandler([](const fake::RecordedRequest&) { return fake::Reply::json(QJsonArray{}); });
     run(api->get(QStringLiteral("/api/client/search"), {{"q", "pane & burro=1"}, {"limit", "20"}}));
-    const auto& req = backend.requests().first();
+    const fake::RecordedRequest req = backend.requests().first();
     EXPECT_EQ(req.queryValue(QStringLiteral("q")), QStringLiteral("pane & burro=1"));
     EXPECT_EQ(req.queryValue(QStringLiteral("limit")), QStringLiteral("20"));
     EXPECT_EQ(req.query.size(), 2);
@@ -443,5 +443,24 @@ TEST_F(ApiClientTest, LargeBodiesAreDecodedOffTheUiThreadWithTheSameResult) {
         EXPECT_EQ(e.statusCode(), 500);
         ASSERT_TRUE(e.response());
         EXPECT_TRUE(e.response()->map().contains("calendar_events"));
+    }
+}
+
+TEST_F(ApiClientTest, DestroyingTheClientEndsTheCallsOnTheWire) {
+    // Both verbs, and one request that never left the client's queue.
+    backend.script(QStringLiteral("*"), QStringLiteral("/api/slow"), fake::Reply::silent());
+    Pending<HttpResponse> get, post;
+    testsupport::start(api->get(QStringLiteral("/api/slow")), get);
+    testsupport::start(api->post(QStringLiteral("/api/slow"), http::Body(QJsonObject{{"a", 1}})), post);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/slow")));
+    Pending<HttpResponse> queued;
+    testsupport::start(api->get(QStringLiteral("/api/never-sent")), queued);
+    tracker.reset();
+    api.reset();
+    // The awaiting tasks resumed at once, with a cancellation.
+    for (Pending<HttpResponse>* p : {&get, &post, &queued}) {
+        ASSERT_TRUE(p->done);
+        ASSERT_TRUE(p->error);
+        EXPECT_EQ(errorOf(p->error).kind(), ErrorKind::cancelled);
     }
 }

@@ -7,6 +7,7 @@
 #include "services/local_db.h"
 #include "services/persistent_cache.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 using clientsvc::ClientServiceTest;
@@ -264,6 +265,7 @@ protected:
 TEST_F(ClientServiceCacheTest, AnotherGymsMembersAreCachedUnderThatGym) {
     const QJsonArray milano = run(service->getGymMembers());
     const QJsonArray torino = run(service->getGymMembers(QStringLiteral("g2")));
+    QCoreApplication::processEvents();  // the cache writes follow the replies
     ASSERT_TRUE(usernames(milano).contains(QStringLiteral("sara.milano")));
     ASSERT_TRUE(usernames(torino).contains(QStringLiteral("sara.torino")));
 

@@ -77,9 +77,26 @@ TEST(DeepLinkService, EachLinkBecomesItsActionOrIsIgnored) {
         {"movarafit://login?one_time=tok123&verified=1", "login:tok123:verified"},
         {"movarafit://login?one_time=tok123&verified=true", "login:tok123:plain"},
         {"movarafit://login?one_time=tok123", "login:tok123:plain"},
-        {"https://movara.fit/login?one_time=a%20b&verified=1", "login:a b:verified"},
+        {"https://movara.fit/login?one_time=ab-9_Z&verified=1", "login:ab-9_Z:verified"},
         {"movarafit://login?one_time=", ""},
         {"movarafit://login?verified=1", ""},
+        // Encoded and hostile links: the path is cut before it is decoded, and
+        // a value outside [A-Za-z0-9_-] drops the link.
+        {"movarafit://t/ABC%3Fauto%3D1", ""},
+        {"movarafit://t/ABC?auto=1", "invite:ABC"},
+        {"movarafit://post/1%2F..%2F..%2Fowner", ""},
+        {"movarafit://post/..%2Fowner", ""},
+        {"https://movara.fit/post/1%2F..%2Fowner/x", ""},
+        {"https://movara.fit/t/AB%2FCD", ""},
+        {"movarafit://plan/tok%20en", ""},
+        {"movarafit://plan/tok%23frag", ""},
+        {"movarafit://plan/%41bc", "plan:Abc"},
+        {"movarafit://post/%E2%82%AC", ""},
+        {"movarafit://post/42%00", ""},
+        {"movarafit://p/caf%C3%A9", ""},
+        {"https://movara.fit/login?one_time=a%20b&verified=1", ""},
+        {"movarafit://login?one_time=tok%2F..%2Fx", ""},
+        {"movarafit://login?one_time=tok%26verified%3D1", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);

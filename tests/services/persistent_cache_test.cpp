@@ -14,6 +14,7 @@
 #include "support/test_util.h"
 
 #include <QFile>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using testsupport::Pending;
@@ -138,7 +139,11 @@ TEST_F(PersistentCacheTest, SuccessfulGetsOfCacheablePathsAreStored) {
         run(localDb->clearAll());
         const QString path = QString::fromLatin1(c.path);
         const bool isFeed = path.startsWith(QLatin1String("/api/community/feed"));
-        const QJsonValue body = isFeed ? QJsonValue(QJsonObject{{"posts", list}, {"has_more", false}}) : QJsonValue(list);
+        // The home bundle is kept only when it reads as a profile.
+        const bool isBundle = path == QLatin1String("/api/client/data");
+        const QJsonValue body = isFeed     ? QJsonValue(QJsonObject{{"posts", list}, {"has_more", false}})
+                                : isBundle ? QJsonValue(QJsonObject{{"profile", QJsonObject{{"name", "Lia"}}}})
+                                           : QJsonValue(list);
         backend.clearScripts();
         backend.script(QString::fromLatin1(c.method), path, fake::Reply::json(body, c.status));
         auto o = api->httpClient().makeRequest(QString::fromLatin1(c.method), path);
@@ -149,6 +154,8 @@ TEST_F(PersistentCacheTest, SuccessfulGetsOfCacheablePathsAreStored) {
         } catch (const http::HttpError& e) {
             EXPECT_GE(c.status, 300) << e.toString().toStdString();
         }
+        // The disk work runs after the reply reached the caller.
+        QCoreApplication::processEvents();
         const auto entry = stored(QStringLiteral("rc:u1:g7:") + path);
         EXPECT_EQ(entry.has_value(), c.entry);
         if (entry) {
@@ -169,11 +176,13 @@ TEST_F(PersistentCacheTest, EntriesBelongToOneUserAndGym) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
                    fake::Reply::json(QJsonObject{{"who", "u1 in g7"}}), 1);
     run(api->get(QStringLiteral("/api/client/data")));
+    QCoreApplication::processEvents();
     api->setActiveGymId(std::nullopt);
     EXPECT_EQ(cache->cacheGymId(), std::nullopt);
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
                    fake::Reply::json(QJsonObject{{"who", "u1 without gym"}}), 1);
     run(api->get(QStringLiteral("/api/client/data")));
+    QCoreApplication::processEvents();
 
     struct Case {
         std::optional<QString> user, gym;
@@ -312,4 +321,69 @@ TEST_F(PersistentCacheTest, EntriesSurviveARestartAndADamagedFileStartsAfresh) {
     run(cache->write(QStringLiteral("/api/trainer/data"), 4));
     EXPECT_EQ(run(cache->read(QStringLiteral("/api/trainer/data"))), std::optional<QJsonValue>(QJsonValue(4)));
     EXPECT_EQ(localDb->getConversations().size(), 1);  // other boxes untouched
+}
+
+namespace {
+
+// What the caller can see the moment its GET returns.
+QCoro::Task<bool> storedWhenTheReplyArrives(ApiClient* api, core::BoxStore* store, QString path) {
+    co_await api->get(path);
+    co_return store->open(PersistentCache::kBoxName)->get(QStringLiteral("rc:u1:g7:") + path).has_value();
+}
+
+}  // namespace
+
+TEST_F(PersistentCacheTest, TheDiskWorkRunsAfterTheReplyReachedTheCallerAndAClearDropsIt) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/friends"), fake::Reply::json(QJsonArray{1, 2}));
+    EXPECT_FALSE(run(storedWhenTheReplyArrives(api.get(), store.get(), QStringLiteral("/api/friends"))));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stored(QStringLiteral("rc:u1:g7:/api/friends")));
+
+    // A write still waiting when the cache is cleared (a sign-out) is dropped.
+    run(cache->clearAll());
+    EXPECT_FALSE(run(storedWhenTheReplyArrives(api.get(), store.get(), QStringLiteral("/api/friends"))));
+    run(cache->clearAll());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(storedKeys().isEmpty());
+}
+
+TEST_F(PersistentCacheTest, AReplyFetchedWithAnotherAccountsSessionIsNotFiled) {
+    struct Case {
+        const char* what;
+        std::optional<QString> tokenAccount;
+        bool filed;
+    } cases[] = {
+        {"the session of the account shown", QStringLiteral("u1"), true},
+        {"the next account's token, stored before the state changed", QStringLiteral("u2"), false},
+        {"a token whose account is not known", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(cache->clearAll());
+        run(localDb->clearAll());
+        run(storage->saveToken(QStringLiteral("tok"), c.tokenAccount));
+        backend.script(QStringLiteral("GET"), QStringLiteral("/api/notifications"),
+                       fake::Reply::json(QJsonArray{QJsonObject{{"id", "n1"}}}), 1);
+        run(api->get(QStringLiteral("/api/notifications")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stored(QStringLiteral("rc:u1:g7:/api/notifications")).has_value(), c.filed);
+        EXPECT_EQ(store->open(LocalDb::kNotificationsBox)->keys().isEmpty(), !c.filed);
+    }
+}
+
+TEST_F(PersistentCacheTest, AReplyThatFailsItsEntryCheckKeepsTheStoredCopy) {
+    PersistentCache::setEntryCheck(QStringLiteral("/api/owner/crm/bundle"), [](const QJsonValue& body) {
+        return body.toObject().value(QLatin1String("ok")).isBool();
+    });
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/crm/bundle"),
+                   fake::Reply::json(QJsonObject{{"ok", true}}), 1);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/crm/bundle"),
+                   fake::Reply::json(QJsonObject{{"ok", "broken"}}), 1);
+    run(api->get(QStringLiteral("/api/owner/crm/bundle")));
+    QCoreApplication::processEvents();
+    const auto reply = run(api->get(QStringLiteral("/api/owner/crm/bundle")));
+    EXPECT_EQ(reply.data, QJsonValue(QJsonObject{{"ok", "broken"}}));  // the caller still gets it
+    QCoreApplication::processEvents();
+    EXPECT_EQ(run(cache->read(QStringLiteral("/api/owner/crm/bundle"))), std::optional<QJsonValue>(QJsonObject{{"ok", true}}));
+    PersistentCache::setEntryCheck(QStringLiteral("/api/owner/crm/bundle"), {});
 }

@@ -208,18 +208,55 @@ TEST_F(StorageServiceTest, TokenIsReadOnceAndTheCacheFollowsWrites) {
     EXPECT_EQ(m_secure.reads(), 1);
 }
 
-TEST_F(StorageServiceTest, FailingSecureStorePropagatesAndWritesNothingInClear) {
+TEST_F(StorageServiceTest, WithoutASecureStoreTheSessionLivesInMemoryForThisRunOnly) {
+    // A token an earlier session left in the keyring, which can no longer be written.
+    m_secure.set(QStringLiteral("jwt_token"), QStringLiteral("stale-of-another-account"));
     m_secure.setFailing(true);
-    EXPECT_THROW(run(m_storage->saveToken(kJwt)), platform::SecureStoreError);
-    EXPECT_THROW(run(m_storage->getToken()), platform::SecureStoreError);
-    EXPECT_THROW(run(m_storage->saveUser(sampleUser())), platform::SecureStoreError);
-    EXPECT_THROW(run(m_storage->clearAll()), platform::SecureStoreError);
+    EXPECT_FALSE(m_storage->isSessionOnly());
+    const User user = sampleUser();
+    EXPECT_NO_THROW(run(m_storage->saveToken(user.token, user.id)));
+    EXPECT_NO_THROW(run(m_storage->saveUser(user)));
+    EXPECT_TRUE(m_storage->isSessionOnly());
+    // The session works for this run, without asking the store.
+    EXPECT_EQ(run(m_storage->getToken()), kJwt);
+    EXPECT_EQ(m_storage->tokenAccount(), user.id);
+    // Said once.
+    EXPECT_TRUE(m_storage->takeSessionOnlyNotice());
+    EXPECT_FALSE(m_storage->takeSessionOnlyNotice());
+    // Nothing of it in clear, and no record a stale keyring token could be paired with.
     EXPECT_FALSE(m_prefs->contains(QStringLiteral("jwt_token")));
-    EXPECT_FALSE(m_prefs->contains(QStringLiteral("supabase_token")));
+    EXPECT_FALSE(m_prefs->contains(QStringLiteral("user_data")));
     expectFileHasNoToken();
+    EXPECT_EQ(m_storage->getLastUsername(), QStringLiteral("anna"));
+    // Signing out works although the store still cannot be reached.
+    EXPECT_NO_THROW(run(m_storage->clearAll()));
+    EXPECT_EQ(run(m_storage->getToken()), std::nullopt);
 
-    // A failed write leaves no stale copy in memory: the store is asked again.
+    // The next start finds no session.
     m_secure.setFailing(false);
-    m_secure.set(QStringLiteral("jwt_token"), QStringLiteral("stored"));
-    EXPECT_EQ(run(m_storage->getToken()), QStringLiteral("stored"));
+    reopen();
+    EXPECT_EQ(run(m_storage->getUser()), std::nullopt);
+
+    // A store that cannot even be read fails the read (the session restore signs out).
+    m_secure.setFailing(true);
+    reopen();
+    EXPECT_THROW(run(m_storage->getToken()), platform::SecureStoreError);
+}
+
+TEST_F(StorageServiceTest, TheStoreKnowsWhoseTokenItHolds) {
+    const User user = sampleUser();
+    run(m_storage->saveToken(QStringLiteral("t-other"), QStringLiteral("99")));
+    EXPECT_EQ(m_storage->tokenAccount(), QStringLiteral("99"));
+    // A token saved without its account is nobody's until its user is stored.
+    run(m_storage->saveToken(user.token));
+    EXPECT_EQ(m_storage->tokenAccount(), std::nullopt);
+    run(m_storage->saveUser(user));
+    EXPECT_EQ(m_storage->tokenAccount(), user.id);
+    // After a restart the stored token is the stored record's.
+    reopen();
+    EXPECT_EQ(m_storage->tokenAccount(), std::nullopt);  // not read yet
+    EXPECT_EQ(run(m_storage->getToken()), kJwt);
+    EXPECT_EQ(m_storage->tokenAccount(), user.id);
+    run(m_storage->clearSession());
+    EXPECT_EQ(m_storage->tokenAccount(), std::nullopt);
 }

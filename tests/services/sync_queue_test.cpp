@@ -13,6 +13,7 @@
 #include "support/test_util.h"
 
 #include <QDir>
+#include <coroutine>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,22 @@ using testsupport::run;
 namespace sync_queue_test {
 
 const QString kPath = QStringLiteral("/api/x");
+
+// Holds a task until released.
+struct Gate {
+    std::coroutine_handle<> waiter;
+    bool open = false;
+    void release() {
+        open = true;
+        if (std::coroutine_handle<> h = std::exchange(waiter, {})) h.resume();
+    }
+};
+struct GateAwaiter {
+    Gate* gate;
+    bool await_ready() const noexcept { return gate->open; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { gate->waiter = h; }
+    void await_resume() const noexcept {}
+};
 
 class SyncQueueTest : public testsupport::BackendTest {
 public:  // the case tables drive the fixture
@@ -39,6 +56,8 @@ public:  // the case tables drive the fixture
         currentUser.reset();
         delivered.clear();
         synced.clear();
+        holdCallback = false;
+        gate = Gate{};
         folder = testsupport::freshDir(QStringLiteral("syncqueue"));
         storage.reset();
         prefs = std::make_unique<core::Prefs>(testsupport::freshDir(QStringLiteral("prefs")) + QStringLiteral("/p.ini"));
@@ -68,7 +87,16 @@ public:  // the case tables drive the fixture
     }
     void startQueue() {
         run(queue->start(api->httpClient(), [this] { return currentUser; },
-                         [this](const QJsonObject& item) { synced.append(item); }));
+                         [this](QJsonObject item) -> QCoro::Task<void> { return recordSynced(std::move(item)); }));
+    }
+    QCoro::Task<void> recordSynced(QJsonObject item) {
+        // The callback may be held open (a kill while the item's outcome is being recorded).
+        if (holdCallback) {
+            GateAwaiter wait{&gate};
+            co_await wait;
+            if (!queue) co_return;  // that run is gone
+        }
+        synced.append(item);
     }
     // The program ends (the queue idle) and starts again over the same folder.
     void restart() {
@@ -77,7 +105,7 @@ public:  // the case tables drive the fixture
         makeRun();
     }
     void signIn(const QString& user) {
-        run(storage->saveToken(QStringLiteral("tok_") + user));
+        run(storage->saveToken(QStringLiteral("tok_") + user, user));
         currentUser = user;
         queue->onAccountChanged(user);
     }
@@ -101,6 +129,13 @@ public:  // the case tables drive the fixture
         const auto entries = store->open(SyncQueue::kBoxName)->entries();
         return index < entries.size() ? entries.at(index).second.toObject() : QJsonObject{};
     }
+    // Moves virtual time in steps, letting each drain end.
+    void advanceBy(qint64 ms, qint64 step = 1000) {
+        for (qint64 t = 0; t < ms; t += step) {
+            clock.advance(step);
+            waitQuiet();
+        }
+    }
 
     testsupport::FakeConnectivity connectivity;
     testsupport::MemorySecureStore secure;
@@ -114,6 +149,8 @@ public:  // the case tables drive the fixture
     bool reachable = true;
     QList<fake::RecordedRequest> delivered;
     QList<QJsonObject> synced;
+    bool holdCallback = false;
+    Gate gate;
 };
 
 }  // namespace sync_queue_test
@@ -184,38 +221,165 @@ TEST_F(SyncQueueTest, TriggersAfterConnectivityReturnsOrOnTheTenSecondSweep) {
     }
 }
 
-TEST_F(SyncQueueTest, ServerErrorsAreRetriedFiveTimesInAllWhileLaterItemsGoOn) {
-    for (int status : {400, 500}) {
+TEST_F(SyncQueueTest, AnOutageCostsNoItemAndTheItemsBehindAFailingOneWait) {
+    struct Case {
+        const char* what;
+        fake::Reply reply;
+    } cases[] = {
+        {"503", fake::Reply::detail(503, QStringLiteral("maintenance"))},
+        {"500", fake::Reply::detail(500, QStringLiteral("boom"))},
+        {"429", fake::Reply::detail(429, QStringLiteral("slow down"))},
+        {"408", fake::Reply::detail(408, QStringLiteral("timeout"))},
+        {"401", fake::Reply::detail(401, QStringLiteral("expired"))},
+        {"connection reset", fake::Reply::dropped()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        startQueue();
+        signIn(QStringLiteral("a"));
+        backend.script(QStringLiteral("POST"), kPath, c.reply);
+        testsupport::LogCapture logs;
+        // Ten actions during a minute of failures: every enqueue asks for a drain.
+        for (int i = 1; i <= 10; ++i) {
+            enqueueN(i);
+            advanceBy(6000);
+        }
+        EXPECT_EQ(queue->pendingCount(), 10) << "an item was dropped during the outage";
+        EXPECT_TRUE(queue->failedItems().isEmpty());
+        // Only the first item was tried, and ever less often (5, 10, 20, 40 s …).
+        const auto attempts = backend.requests(QStringLiteral("POST"), kPath);
+        for (const auto& r : attempts) EXPECT_EQ(r.jsonObject().value(QLatin1String("n")).toInt(), 1);
+        EXPECT_GE(attempts.size(), 3);
+        EXPECT_LE(attempts.size(), 6);
+        EXPECT_TRUE(queue->isBackingOff());
+        EXPECT_TRUE(logs.linesContaining(QStringLiteral("Giving up")).isEmpty());
+
+        // The backend is back: everything goes out, in order, by the end of the wait.
+        backend.clearScripts();
+        advanceBy(SyncQueue::kBackoffMaxMs, 5000);
+        ASSERT_TRUE(waitQuiet());
+        EXPECT_EQ(queue->pendingCount(), 0);
+        EXPECT_EQ(deliveredNumbers(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_FALSE(queue->isBackingOff());
+    }
+}
+
+TEST_F(SyncQueueTest, TheWaitGrowsToFiveMinutesAndConnectivityRegainedEndsIt) {
+    startQueue();
+    signIn(QStringLiteral("a"));
+    backend.script(QStringLiteral("POST"), kPath, fake::Reply::detail(503, QStringLiteral("down")));
+    enqueueN(1);
+    ASSERT_TRUE(waitQuiet());
+    QList<qint64> waits;
+    for (int i = 0; i < 9; ++i) {
+        waits.append(queue->backoffRemainingMs());
+        advanceBy(queue->backoffRemainingMs(), 5000);
+        ASSERT_TRUE(waitQuiet());
+    }
+    EXPECT_EQ(waits, (QList<qint64>{5000, 10000, 20000, 40000, 80000, 160000, 300000, 300000, 300000}));
+    // Connectivity regained: at once.
+    backend.clearScripts();
+    connectivity.setOnline(false);
+    connectivity.setOnline(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue->pendingCount() == 0; }));
+    EXPECT_EQ(deliveredNumbers(), QList<int>{1});
+}
+
+TEST_F(SyncQueueTest, ADefiniteRejectionMovesTheItemToTheFailedListAndLaterItemsGoOn) {
+    for (int status : {400, 403, 404, 409, 422}) {
         SCOPED_TRACE(status);
         fresh();
         startQueue();
         signIn(QStringLiteral("a"));
-        testsupport::LogCapture logs;
-        backend.script(QStringLiteral("POST"), kPath, fake::Reply::detail(status, QStringLiteral("bad")));
-        enqueueN(1);
+        QList<QJsonObject> told;
+        QObject context;
+        QObject::connect(queue.get(), &SyncQueue::itemRejected, &context,
+                         [&told](const QJsonObject& item) { told.append(item); });
+        goOffline();
+        const QString rejectedId = enqueueN(1);
+        enqueueN(2);
         ASSERT_TRUE(waitQuiet());
-        EXPECT_EQ(logs.linesContaining(QStringLiteral("[SyncQueue] Retry 1/5 for /api/x")).size(), 1);
-        EXPECT_EQ(logs.linesContaining(QStringLiteral("[SyncQueue] Server error: /api/x — ")).size(), 1);
-        for (int n = 2; n <= 4; ++n) {
-            clock.advance(SyncQueue::kSweepIntervalMs);
-            ASSERT_TRUE(testsupport::waitUntil([&] {
-                return logs.linesContaining(QStringLiteral("[SyncQueue] Retry %1/5").arg(n)).size() == 1;
-            }));
-        }
-        ASSERT_TRUE(waitQuiet());
-        EXPECT_EQ(storedItem(0).value(QLatin1String("retries")).toInt(), 4);
-        EXPECT_EQ(storedItem(0).value(QLatin1String("body")).toObject(), (QJsonObject{{"n", 1}}));
-
-        // The fifth failure deletes it; the item behind it is still sent in that pass.
-        backend.clearScripts();
-        backend.script(QStringLiteral("POST"), kPath, fake::Reply::detail(status, QStringLiteral("bad")), 1);
-        const QString second = run(queue->enqueue(QJsonObject{{"n", 2}}, QStringLiteral("/api/y")));
+        backend.script(QStringLiteral("POST"), kPath, fake::Reply::detail(status, QStringLiteral("Post eliminato")), 1);
+        reachable = true;
+        connectivity.setOnline(true);
         ASSERT_TRUE(testsupport::waitUntil([&] { return queue->pendingCount() == 0 && !queue->isDraining(); }));
-        EXPECT_EQ(logs.linesContaining(QStringLiteral("[SyncQueue] Giving up on /api/x after 5 retries")).size(), 1);
         EXPECT_EQ(deliveredNumbers(), QList<int>{2});
-        EXPECT_EQ(backend.count(QStringLiteral("POST"), kPath), 5);
-        EXPECT_EQ(queue->syncedTick(), 1);
+        ASSERT_EQ(told.size(), 1);
+        const QList<QJsonObject> failed = queue->failedItems();
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_EQ(failed.first().value(QLatin1String("id")).toString(), rejectedId);
+        EXPECT_EQ(failed.first().value(QLatin1String("status")).toInt(), status);
+        EXPECT_EQ(failed.first().value(QLatin1String("error")).toString(), QStringLiteral("Post eliminato"));
+        EXPECT_EQ(failed.first().value(QLatin1String("body")).toObject(), (QJsonObject{{"n", 1}}));
+        // The user is told once; the list survives a restart.
+        EXPECT_EQ(queue->takeUnnotifiedFailures().size(), 1);
+        EXPECT_TRUE(queue->takeUnnotifiedFailures().isEmpty());
+        restart();
+        startQueue();
+        EXPECT_EQ(queue->failedCount(), 1);
+        queue->dismissFailed(rejectedId);
+        EXPECT_EQ(queue->failedCount(), 0);
     }
+}
+
+TEST_F(SyncQueueTest, AnAcceptedItemsOutcomeSurvivesAKillBeforeItsCallbackEnds) {
+    startQueue();
+    signIn(QStringLiteral("a"));
+    holdCallback = true;
+    enqueueN(1);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kPath));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return storedItem(0).contains(QLatin1String("deliveredAt")); }));
+    EXPECT_TRUE(synced.isEmpty());
+    // The program is killed while the outcome is being recorded.
+    endRun();
+    gate.release();  // the old run's task ends without touching anything
+    EXPECT_TRUE(synced.isEmpty());
+
+    holdCallback = false;
+    makeRun();
+    startQueue();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return synced.size() == 1 && queue->pendingCount() == 0; }));
+    EXPECT_EQ(synced.first().value(QLatin1String("body")).toObject(), (QJsonObject{{"n", 1}}));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kPath), 1) << "sent again after the restart";
+    EXPECT_EQ(queue->syncedTick(), 1);
+}
+
+TEST_F(SyncQueueTest, ItemsQueuedDuringAPassGoOutRightAfterIt) {
+    startQueue();
+    signIn(QStringLiteral("a"));
+    backend.script(QStringLiteral("POST"), kPath, fake::Reply::json(QJsonObject{{"ok", true}}).withDelay(300), 1);
+    enqueueN(1);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kPath));
+    ASSERT_TRUE(queue->isDraining());
+    enqueueN(2);  // while the first one is on the wire
+    // No virtual time passes: the 10 s sweep never runs.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue->pendingCount() == 0 && !queue->isDraining(); }));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kPath), 2);
+    EXPECT_EQ(deliveredNumbers(), QList<int>{2});  // the first was answered by the script
+}
+
+TEST_F(SyncQueueTest, ASignInThatStoredTheNextAccountsTokenHoldsThePreviousAccountsItems) {
+    startQueue();
+    signIn(QStringLiteral("a"));
+    goOffline();
+    enqueueN(1);
+    ASSERT_TRUE(waitQuiet());
+    // A one-time link signs b in: b's token is stored, the session still shows a.
+    reachable = true;
+    run(storage->saveToken(QStringLiteral("tok_b"), QStringLiteral("b")));
+    connectivity.setOnline(true);
+    advanceBy(SyncQueue::kSweepIntervalMs * 2);
+    ASSERT_TRUE(waitQuiet());
+    EXPECT_TRUE(delivered.isEmpty()) << "a's item went out with b's session";
+    EXPECT_EQ(queue->pendingCount(), 1);
+    EXPECT_EQ(storedItem(0).value(QLatin1String("retries")).toInt(), 0);
+    // The state follows: a's item is dropped unsent.
+    currentUser = QStringLiteral("b");
+    queue->onAccountChanged(currentUser);
+    ASSERT_TRUE(waitQuiet());
+    EXPECT_EQ(queue->pendingCount(), 0);
+    EXPECT_TRUE(delivered.isEmpty());
 }
 
 TEST_F(SyncQueueTest, AnItemIsOnlySentWithTheSessionOfTheAccountThatQueuedIt) {
@@ -244,7 +408,7 @@ TEST_F(SyncQueueTest, AnItemIsOnlySentWithTheSessionOfTheAccountThatQueuedIt) {
 
         const QString next = QString::fromLatin1(c.nextAccount);
         // The session of the next account exists before the queue is told of it.
-        run(storage->saveToken(QStringLiteral("tok_") + next));
+        run(storage->saveToken(QStringLiteral("tok_") + next, next));
         currentUser = next;
         if (next != QLatin1String("a")) {
             clock.advance(SyncQueue::kSweepIntervalMs);
@@ -269,7 +433,7 @@ TEST_F(SyncQueueTest, AnAccountChangeWhileTheRequestIsPreparedHoldsTheItem) {
     run(queue->start(api->httpClient(), [&]() -> std::optional<QString> {
         return ++calls <= 2 ? QStringLiteral("a") : QStringLiteral("b");  // enqueue, drain check, then the send
     }));
-    run(storage->saveToken(QStringLiteral("tok_b")));
+    run(storage->saveToken(QStringLiteral("tok_b")));  // whose token is not known: the signed-in account decides
     enqueueN(1);
     ASSERT_TRUE(waitQuiet());
     EXPECT_EQ(calls, 3);
@@ -339,7 +503,7 @@ TEST_F(SyncQueueTest, ADamagedQueueFileIsMovedAsideAndTheQueueStartsEmpty) {
     EXPECT_EQ(queue->pendingCount(), 1);
 }
 
-TEST_F(SyncQueueTest, AnUnopenableBoxFallsBackToMemoryAndIsCarriedOverOnReopen) {
+TEST_F(SyncQueueTest, AnItemThatCouldOnlyBeKeptInMemoryIsRefusedUntilTheDiskIsBack) {
     // A plain file where the box's folder belongs: opening fails (not as damage).
     const QString boxPath = store->boxPath(SyncQueue::kBoxName);
     QDir().mkpath(folder);
@@ -361,22 +525,26 @@ TEST_F(SyncQueueTest, AnUnopenableBoxFallsBackToMemoryAndIsCarriedOverOnReopen) 
 
     signIn(QStringLiteral("a"));
     goOffline();
-    enqueueN(1);
-    EXPECT_EQ(logs.linesContaining(QStringLiteral("[SyncQueue] Enqueued POST /api/x (1 pending, NOT durable)")).size(), 1);
-    ASSERT_TRUE(waitQuiet());
+    try {
+        enqueueN(1);
+        ADD_FAILURE() << "an item kept only in memory was reported as queued";
+    } catch (const SyncQueueError& e) {
+        EXPECT_EQ(e.reason(), SyncQueueError::Reason::notDurable);
+        EXPECT_FALSE(QString::fromUtf8(e.what()).isEmpty());
+    }
+    EXPECT_EQ(queue->pendingCount(), 0);
+    EXPECT_EQ(logs.linesContaining(QStringLiteral("[SyncQueue] NOT saved: POST /api/x — ")).size(), 1);
 
+    // The disk is back: the next enqueue (or sweep) reopens the durable box.
     ASSERT_TRUE(QFile::remove(boxPath));
-    clock.advance(SyncQueue::kSweepIntervalMs);
-    ASSERT_TRUE(waitQuiet());
-    EXPECT_EQ(logs.linesContaining(QStringLiteral("[SyncQueue] durable box reopened (1 items carried over)")).size(), 1);
-    EXPECT_TRUE(queue->isDurable());
     enqueueN(2);
-    EXPECT_EQ(logs.linesContaining(QStringLiteral("[SyncQueue] Enqueued POST /api/x (2 pending)")).size(), 1);
+    EXPECT_TRUE(queue->isDurable());
+    EXPECT_EQ(logs.linesContaining(QStringLiteral("[SyncQueue] Enqueued POST /api/x (1 pending)")).size(), 1);
     ASSERT_TRUE(waitQuiet());
 
     restart();
     reachable = true;
     startQueue();
     ASSERT_TRUE(testsupport::waitUntil([&] { return queue->pendingCount() == 0 && !queue->isDraining(); }));
-    EXPECT_EQ(deliveredNumbers(), (QList<int>{1, 2}));
+    EXPECT_EQ(deliveredNumbers(), (QList<int>{2}));
 }

@@ -12,7 +12,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <qcoro/qcorosignal.h>
+#include <coroutine>
+#include <utility>
 
 namespace http {
 
@@ -116,10 +117,28 @@ class HttpCall : public QObject {
 public:
     HttpCall(HttpClient& client, RequestOptions options) : m_client(client), m_options(std::move(options)) {}
 
+    ~HttpCall() override;
+
     void start();
+    // The client goes away: a call still on the wire ends with a
+    // cancellation, and the task awaiting it resumes now (not on a later
+    // turn of the event loop, which would never come for this call).
+    void cancelForShutdown();
 
     std::optional<HttpResponse> response;
     std::optional<HttpError> error;
+
+    // The task awaiting the call; resumed once, on the turn after the call
+    // ended (or at once when the client goes away).
+    struct Awaiter {
+        HttpCall* call;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { call->m_waiter = h; }
+        void await_resume() const noexcept {}
+    };
+    void resumeWaiter() {
+        if (std::coroutine_handle<> h = std::exchange(m_waiter, {})) h.resume();
+    }
 
 Q_SIGNALS:
     void done();
@@ -148,7 +167,18 @@ private:
     QString m_abortMessage;
     bool m_finished = false;
     qint64 m_bodySize = 0;
+    std::coroutine_handle<> m_waiter;
 };
+
+HttpCall::~HttpCall() {
+    // Never leave a task suspended on a call that is gone.
+    if (!m_waiter) return;
+    if (!m_finished) {
+        m_finished = true;
+        error.emplace(ErrorKind::cancelled, m_options, std::nullopt, QStringLiteral("Request cancelled"));
+    }
+    resumeWaiter();
+}
 
 void HttpCall::start() {
     if (m_options.cancelToken && m_options.cancelToken->isCancelled()) {
@@ -228,6 +258,19 @@ void HttpCall::start() {
     }
     enter(Phase::connecting);
     if (m_connectTimer) m_connectTimer->start();
+}
+
+void HttpCall::cancelForShutdown() {
+    if (!m_finished) {
+        m_abortKind = ErrorKind::cancelled;
+        m_abortMessage = QStringLiteral("Request cancelled: the client was closed");
+        if (m_reply) {
+            m_reply->disconnect(this);
+            m_reply->abort();
+        }
+        fail(ErrorKind::cancelled, m_abortMessage);
+    }
+    resumeWaiter();
 }
 
 void HttpCall::enter(Phase phase) {
@@ -330,6 +373,7 @@ void HttpCall::finish() {
         if (t) t->stop();
     enter(Phase::finished);
     Q_EMIT done();
+    QMetaObject::invokeMethod(this, [this] { resumeWaiter(); }, Qt::QueuedConnection);
 }
 
 }  // namespace detail
@@ -341,7 +385,14 @@ HttpClient::HttpClient(BaseOptions options, core::Clock* clock, QObject* parent)
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient() {
+    // Every call still on the wire ends now with a cancellation, so the tasks
+    // awaiting it resume and end (and release what they hold) instead of
+    // staying suspended for ever. New requests fail at once from here on.
+    m_closing = true;
+    const auto calls = findChildren<detail::HttpCall*>(Qt::FindDirectChildrenOnly);
+    for (detail::HttpCall* call : calls) call->cancelForShutdown();
+}
 
 core::Clock& HttpClient::clock() const { return m_clock ? *m_clock : core::Clock::instance(); }
 
@@ -366,6 +417,8 @@ RequestOptions HttpClient::makeRequest(const QString& method, const QString& pat
 }
 
 QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
+    if (m_closing) throw HttpError(ErrorKind::cancelled, options, std::nullopt,
+                                   QStringLiteral("Request cancelled: the client was closed"));
     // Interceptors are copied so that one added during a request does not disturb it.
     const auto chain = m_interceptors;
     for (const auto& i : chain) co_await i->onRequest(options);
@@ -397,9 +450,9 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
 QCoro::Task<HttpResponse> HttpClient::transport(RequestOptions options) {
     auto* call = new HttpCall(*this, std::move(options));
     call->setParent(this);
-    QPointer<HttpCall> guard(call);
     QMetaObject::invokeMethod(call, [call] { call->start(); }, Qt::QueuedConnection);
-    co_await qCoro(call, &HttpCall::done);
+    HttpCall::Awaiter ended{call};
+    co_await ended;
     std::optional<HttpResponse> response = std::move(call->response);
     std::optional<HttpError> error = std::move(call->error);
     call->deleteLater();

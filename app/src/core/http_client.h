@@ -70,7 +70,10 @@ public:
     RequestOptions makeRequest(const QString& method, const QString& path) const;
 
     // Sends a request through every interceptor; throws HttpError on failure.
+    // Destroying the client ends the calls still on the wire with a
+    // cancelled error (their tasks resume); a fetch after that fails at once.
     QCoro::Task<HttpResponse> fetch(RequestOptions options);
+    bool isClosing() const { return m_closing; }
 
 Q_SIGNALS:
     // Where each request is on the wire, by its "rid" extra (empty when it has none).
@@ -83,6 +86,7 @@ private:
     core::Clock* m_clock;
     QNetworkAccessManager* m_network;
     std::vector<std::shared_ptr<Interceptor>> m_interceptors;
+    bool m_closing = false;
 };
 
 }  // namespace http

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace json {
@@ -119,6 +120,26 @@ double numberOr(const QJsonObject& o, QLatin1StringView key, double def) {
         if (ok && std::isfinite(d)) return d;
     }
     return def;
+}
+
+qint64 clampToInt64(double value, qint64 lo, qint64 hi) {
+    if (lo > hi) std::swap(lo, hi);
+    if (std::isnan(value)) return std::clamp<qint64>(0, lo, hi);
+    const double t = std::trunc(value);
+    // 2^63 is the first double beyond qint64: compare in double before converting.
+    if (t <= double(lo)) return lo;
+    if (t >= double(hi)) return hi;
+    return qint64(t);
+}
+
+int clampToInt(double value, int lo, int hi) { return int(clampToInt64(value, lo, hi)); }
+
+std::optional<qint64> roundedInt64(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const double r = std::round(value);
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    if (r >= kLimit || r < -kLimit) return std::nullopt;
+    return qint64(r);
 }
 
 qint64 intOr(const QJsonObject& o, QLatin1StringView key, qint64 def) {

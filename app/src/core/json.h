@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -52,6 +53,16 @@ qint64 intOr(const QJsonObject& o, QLatin1StringView key, qint64 def = 0);
 bool boolOr(const QJsonObject& o, QLatin1StringView key, bool def = false);
 QJsonObject objectOr(const QJsonObject& o, QLatin1StringView key);
 QJsonArray arrayOr(const QJsonObject& o, QLatin1StringView key);
+
+// --- whole numbers from outside, never overflowing ---
+// Truncated toward zero and clamped into [lo, hi]; not finite (NaN) gives lo
+// when lo > 0, else 0 clamped into the range.
+qint64 clampToInt64(double value, qint64 lo = std::numeric_limits<qint64>::min(),
+                    qint64 hi = std::numeric_limits<qint64>::max());
+int clampToInt(double value, int lo = std::numeric_limits<int>::min(), int hi = std::numeric_limits<int>::max());
+// Rounded to the nearest whole number; none when not finite or outside
+// what a qint64 holds (an amount that cannot be kept exactly is refused).
+std::optional<qint64> roundedInt64(double value);
 
 // A JSON value as text for optional-text fields: null/missing → std::nullopt.
 inline QJsonValue orNull(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }

@@ -59,6 +59,7 @@ QList<std::span<const EnglishRow>> englishTables() {
     return {
         englishRowsShell(),
         englishRowsNotifications(),
+        englishRowsSession(),
     };
 }
 

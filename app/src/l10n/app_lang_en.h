@@ -20,6 +20,8 @@ struct EnglishRow {
 std::span<const EnglishRow> englishRowsShell();
 // Local notifications (channels, rest notices).
 std::span<const EnglishRow> englishRowsNotifications();
+// Session and offline-queue notices (app_lang_en_session.cpp).
+std::span<const EnglishRow> englishRowsSession();
 
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();

@@ -20,6 +20,9 @@ struct CalendarEvent {
     std::optional<QString> withUserUsername;
     std::optional<QString> withUserPicture;
 
+    // Throws json::JsonTypeError when a text, the integer "id" or a flag has
+    // another JSON type; ids of the course, appointment and person become
+    // text whatever their type; "with_user" that is not a map is no person.
     static CalendarEvent fromJson(const QJsonObject& json);
     bool operator==(const CalendarEvent&) const = default;
 };

@@ -59,8 +59,11 @@ struct ClientProfile {
 
     // The root map of the bundle. The profile's own values come from its
     // "profile" map, falling back to the root; trainer, gym and nutritionist
-    // from their sub-maps, falling back to flat keys. A value of the wrong
-    // JSON type reads as missing; nothing here throws.
+    // from their sub-maps, falling back to flat keys. A text, integer, flag,
+    // map or list of the wrong JSON type throws json::JsonTypeError (no
+    // profile is made; the caller keeps what it had); the number rows read
+    // numbers and numeric texts and are absent otherwise. Integers are
+    // clamped into their range.
     static ClientProfile fromJson(const QJsonObject& json);
 
     bool operator==(const ClientProfile&) const = default;

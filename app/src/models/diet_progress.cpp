@@ -6,65 +6,71 @@
 
 namespace {
 
+namespace rd = models::read;
+namespace st = models::strict;
+
 MacroValue dietMacroOf(const QJsonObject& parent, QLatin1StringView key) {
-    return MacroValue::fromJson(models::read::object(parent.value(key)));
+    return MacroValue::fromJson(st::object(parent.value(key), key));
+}
+
+// One logged meal: "meal" and "time" texts, "cals" a number, when present.
+DietItem dietItemOf(const QJsonObject& entry) {
+    st::text(entry.value(QLatin1StringView("meal")), QLatin1StringView("meal"));
+    st::text(entry.value(QLatin1StringView("time")), QLatin1StringView("time"));
+    st::number(entry.value(QLatin1StringView("cals")), QLatin1StringView("cals"));
+    return DietItem{};
 }
 
 }  // namespace
 
 MacroValue MacroValue::fromJson(const std::optional<QJsonObject>& json) {
     if (!json) return {};
-    namespace rd = models::read;
     return MacroValue{rd::decimal(json->value(QLatin1StringView("current"))).value_or(0),
                       rd::decimal(json->value(QLatin1StringView("target"))).value_or(0)};
 }
 
 DietProgress DietProgress::fromJson(const std::optional<QJsonObject>& json) {
-    namespace rd = models::read;
+    using L = QLatin1StringView;
     DietProgress p;
     if (!json) return p;
     const QJsonObject& o = *json;
 
-    const QJsonObject macros = rd::object(o.value(QLatin1StringView("macros"))).value_or(QJsonObject());
-    p.calories = dietMacroOf(macros, QLatin1StringView("calories"));
-    p.protein = dietMacroOf(macros, QLatin1StringView("protein"));
-    p.carbs = dietMacroOf(macros, QLatin1StringView("carbs"));
-    p.fat = dietMacroOf(macros, QLatin1StringView("fat"));
-    p.hydration = dietMacroOf(o, QLatin1StringView("hydration"));
+    const QJsonObject macros = st::object(o.value(L("macros")), L("macros")).value_or(QJsonObject());
+    p.calories = dietMacroOf(macros, L("calories"));
+    p.protein = dietMacroOf(macros, L("protein"));
+    p.carbs = dietMacroOf(macros, L("carbs"));
+    p.fat = dietMacroOf(macros, L("fat"));
+    p.hydration = dietMacroOf(o, L("hydration"));
 
-    const QJsonValue scores = o.value(QLatin1StringView("weekly_health_scores"));
-    if (scores.isArray()) {
-        const QJsonArray list = scores.toArray();
-        p.weeklyHealthScores.reserve(list.size());
-        // A score that is not a number keeps its place as 0.
-        for (const QJsonValue& s : list) p.weeklyHealthScores.append(int(rd::truncated(s).value_or(0)));
+    if (const auto scores = st::list(o.value(L("weekly_health_scores")), L("weekly_health_scores"))) {
+        p.weeklyHealthScores.reserve(scores->size());
+        // A null score keeps its place as 0; any other non-number fails.
+        for (const QJsonValue& score : *scores)
+            p.weeklyHealthScores.append(st::truncatedInt(score, L("weekly_health_scores")).value_or(0));
     }
-    if (const auto target = rd::truncated(o.value(QLatin1StringView("consistency_target"))))
-        p.consistencyTarget = int(*target);
+    if (const auto target = st::truncatedInt(o.value(L("consistency_target")), L("consistency_target")))
+        p.consistencyTarget = *target;
 
-    const QJsonValue log = o.value(QLatin1StringView("diet_log"));
-    if (log.isObject()) {
-        const QJsonObject byMeal = log.toObject();
-        p.dietLog.reserve(byMeal.size());
-        for (auto it = byMeal.constBegin(); it != byMeal.constEnd(); ++it) {
+    if (const auto byMeal = st::object(o.value(L("diet_log")), L("diet_log"))) {
+        p.dietLog.reserve(byMeal->size());
+        for (auto it = byMeal->constBegin(); it != byMeal->constEnd(); ++it) {
             if (!it.value().isArray()) continue;
-            // A logged meal keeps no field, so its map is never copied out.
+            // A logged meal keeps no field: its map is only checked.
             const QJsonArray entries = it.value().toArray();
             QList<DietItem> items;
             items.reserve(entries.size());
             for (auto e = entries.constBegin(); e != entries.constEnd(); ++e)
-                if (e->isObject()) items.append(DietItem{});
+                if (e->isObject()) items.append(dietItemOf(e->toObject()));
             p.dietLog.append({it.key(), std::move(items)});
         }
     }
 
-    const QJsonValue photos = o.value(QLatin1StringView("photos"));
-    if (photos.isArray()) {
-        for (const QJsonValue& ph : photos.toArray())
+    if (const auto photos = st::list(o.value(L("photos")), L("photos"))) {
+        for (const QJsonValue& ph : *photos)
             if (ph.isString()) p.photos.append(ph.toString());
     }
-    if (auto mode = rd::text(o.value(QLatin1StringView("plan_mode")))) p.planMode = *mode;
-    if (auto structure = rd::text(o.value(QLatin1StringView("diet_structure")))) p.dietStructure = *structure;
+    if (auto mode = st::text(o.value(L("plan_mode")), L("plan_mode"))) p.planMode = *mode;
+    if (auto structure = st::text(o.value(L("diet_structure")), L("diet_structure"))) p.dietStructure = *structure;
     return p;
 }
 

@@ -41,7 +41,13 @@ struct DietProgress {
     QString planMode = QStringLiteral("fixed");
     QString dietStructure = QStringLiteral("per_day");  // or "single_day"
 
-    // The "progress" map of the bundle; none (or a non-map) gives the empty progress.
+    // The "progress" map of the bundle; none gives the empty progress. Throws
+    // json::JsonTypeError when "macros", "diet_log" or a macro is not a map,
+    // "weekly_health_scores" or "photos" not a list, a weekly score not a
+    // number, "plan_mode" or "diet_structure" not a text, or a logged meal's
+    // "meal"/"time" not a text or its "cals" not a number. Macro amounts read
+    // numbers and numeric texts (anything else is 0); whole numbers are
+    // clamped into int.
     static DietProgress fromJson(const std::optional<QJsonObject>& json);
 
     // The four macros replaced (and the log, when given); everything else copied.

@@ -24,17 +24,14 @@ QString gymDaySignature(const GymDayHours& d) {
 }  // namespace
 
 GymDayHours GymDayHours::fromJson(const QJsonObject& json) {
-    namespace rd = models::read;
+    using L = QLatin1StringView;
+    namespace st = models::strict;
     GymDayHours h;
-    const QJsonValue day = json.value(QLatin1StringView("day"));
-    if (!rd::isAbsent(day)) {
-        const auto n = rd::truncated(day);
-        h.day = n && *n >= INT_MIN && *n <= INT_MAX ? int(*n) : -1;
-    }
-    h.closed = rd::flag(json.value(QLatin1StringView("closed"))).value_or(false);
+    h.day = st::truncatedInt(json.value(L("day")), L("day")).value_or(0);
+    h.closed = st::flag(json.value(L("closed")), L("closed")).value_or(false);
     if (!h.closed) {
-        h.open = rd::text(json.value(QLatin1StringView("open")));
-        h.close = rd::text(json.value(QLatin1StringView("close")));
+        h.open = st::text(json.value(L("open")), L("open"));
+        h.close = st::text(json.value(L("close")), L("close"));
     }
     return h;
 }
@@ -63,7 +60,12 @@ std::optional<GymWeek> parseGymHours(const QJsonValue& value) {
     bool any = false;
     for (const QJsonValue& element : list) {
         if (!element.isObject()) continue;
-        GymDayHours h = GymDayHours::fromJson(element.toObject());
+        GymDayHours h;
+        try {
+            h = GymDayHours::fromJson(element.toObject());
+        } catch (const json::JsonTypeError&) {
+            continue;  // an unreadable day is left out, like a missing one
+        }
         if (h.day < 0 || h.day > 6) continue;
         byDay[size_t(h.day)] = std::move(h);
         any = true;
@@ -93,7 +95,10 @@ std::optional<int> gymTimeToMinutes(const std::optional<QString>& time) {
     const int h = parts[0].toInt(&okH);
     const int m = parts[1].toInt(&okM);
     if (!okH || !okM) return std::nullopt;
-    return h * 60 + m;
+    // Not range-tested, but a time whose minutes do not fit an int is unreadable.
+    const qint64 minutes = qint64(h) * 60 + m;
+    if (minutes < INT_MIN || minutes > INT_MAX) return std::nullopt;
+    return int(minutes);
 }
 
 std::optional<HourSpan> gymHoursSpan(const std::optional<GymWeek>& week) {
@@ -122,8 +127,10 @@ HourSpan agendaHourRange(const std::optional<GymWeek>& week, const QList<AgendaE
     HourSpan range = gymHoursSpan(week).value_or(HourSpan{kDefaultFirstHour, kDefaultLastHour});
     for (const AgendaEvent& e : events) {
         // Floor and ceiling also for minutes before midnight (the clamp below catches them).
-        const int start = e.startMinute >= 0 ? e.startMinute / 60 : -ceilDiv60(-e.startMinute);
-        const int end = e.endMinute >= 0 ? ceilDiv60(e.endMinute) : -((-e.endMinute) / 60);
+        const qint64 startMinute = e.startMinute;
+        const qint64 endMinute = e.endMinute;
+        const int start = int(startMinute >= 0 ? startMinute / 60 : -((-startMinute + 59) / 60));
+        const int end = int(endMinute >= 0 ? (endMinute + 59) / 60 : -((-endMinute) / 60));
         range.first = std::min(range.first, start);
         range.last = std::max(range.last, end);
     }

@@ -15,9 +15,10 @@ struct GymDayHours {
     std::optional<QString> open;   // "HH:MM"; none when closed
     std::optional<QString> close;  // "HH:MM"; "00:00" is midnight at the end of the day
 
-    // "day" is any number truncated toward zero (0 when missing; a non-number
-    // gives day -1, which no week keeps). A wrong-typed "closed" counts as
-    // open; the times are read only on an open day and only as texts.
+    // "day" is any number truncated toward zero (0 when missing; clamped into
+    // int), "closed" an optional flag, "open" and "close" optional texts read
+    // only on an open day. Throws json::JsonTypeError when "closed" is not a
+    // flag, "day" not a number, or a time of an open day not a text.
     static GymDayHours fromJson(const QJsonObject& json);
     // {"day", "closed", "open", "close"}; the times are null on a closed day.
     QJsonObject toJson() const;

@@ -10,6 +10,7 @@
 #include "services/persistent_cache.h"
 #include "services/sync_queue.h"
 #include "utils/api_error_text.h"
+#include "utils/dead_image_urls.h"
 
 #include <variant>
 
@@ -32,7 +33,7 @@ QCoro::Task<void> runSyncAccountResetStep(AccountReset::SyncStep step, AccountCh
 }
 
 QCoro::Task<void> applyQueueAccountRule(SyncQueue* queue, AccountChange change) {
-    if (change.kind == AccountChange::Kind::signOut) {
+    if (change.kind == AccountChange::Kind::signOut || change.kind == AccountChange::Kind::gymSwitch) {
         co_await queue->clearAll();
     } else if (change.userId) {
         queue->onAccountChanged(change.userId);
@@ -127,7 +128,14 @@ void AccountReset::setColdBootTrackerClear(std::function<void()> clear) {
 }
 
 void AccountReset::registerGlobalStep(QString name, std::function<void()> clear) {
-    accountResetGlobals().memorySteps.emplace_back(std::move(name), std::move(clear));
+    auto& steps = accountResetGlobals().memorySteps;
+    for (auto& [stepName, stepClear] : steps) {
+        if (stepName == name) {
+            stepClear = std::move(clear);
+            return;
+        }
+    }
+    steps.emplace_back(std::move(name), std::move(clear));
 }
 
 void AccountReset::registerDataProvider(const core::ProviderBase& provider) {
@@ -146,6 +154,8 @@ const core::Provider<std::shared_ptr<AccountReset>> accountResetProvider(
         LocalDb* localDb = ref.read(localDbProvider);
         // Cached reads answer from disk once per account again after a reset.
         AccountReset::setColdBootTrackerClear(&clearColdBootTracker);
+        // Images that failed for the previous account are tried again.
+        AccountReset::registerGlobalStep(QStringLiteral("net_image_failures"), &clearNetImageFailureCache);
         return std::shared_ptr<AccountReset>(new AccountReset(cache, localDb, queue.get(), api.get()),
                                              [queue, api](AccountReset* p) { delete p; });
     },

@@ -1,9 +1,9 @@
 #pragma once
 // The account-change reset: what the session clears when the signed-in
-// account changes (every sign-in of any kind, a registration, a sign-out),
-// so that nothing of the previous account stays visible or is sent under the
-// new one. Restoring the session at start, the biometric unlock and a
-// sign-out by the server (401) reset nothing.
+// account changes (every sign-in of any kind, a registration, a gym switch,
+// a sign-out), so that nothing of the previous account stays visible or is
+// sent under the new one. Restoring the session at start, the biometric
+// unlock and a sign-out by the server (401) reset nothing.
 //
 // One registry that later work extends:
 //  - steps (`registerStep`): the disk and memory caches to clear. Built in,
@@ -14,6 +14,13 @@
 //    with `registerGlobalStep` (the memory caches of screens), then the steps
 //    added to this instance. `run` runs all of them; a failing step is logged
 //    with "[AUTH]" and the rest still run (background steps never throw).
+//    Registered today: "net_image_failures" (the addresses of images that
+//    failed to load). Each memory cache a screen keeps for one account
+//    registers its clear here under its own name when it is built: the chat
+//    cards of shared posts, plans and diets, the chat message cache, the
+//    starred GIFs, the exercise thumbnails (waiting requests complete with
+//    nothing), the chat drafts, the meal page's custom meals, the coach's
+//    banner images. A name registered again replaces its earlier step.
 //  - data providers (`registerDataProvider` / `registerDataFamily`, process
 //    wide): `invalidateProviders` sets the REST client's active gym to none
 //    and invalidates each of them, in registration order.
@@ -23,7 +30,8 @@
 // again (for instance after the server signed it out) keeps its unsent
 // items. A sign-in whose account is not known yet (the reset before a
 // registration) leaves the queue alone; the session hands the queue the
-// account once it is known. An explicit sign-out empties the queue.
+// account once it is known. An explicit sign-out and a gym switch empty the
+// queue (its items were meant for the gym the requests would no longer name).
 
 #include "providers/session_providers.h"
 #include "core/provider.h"
@@ -44,11 +52,11 @@ class SyncQueue;
 
 // Why the reset runs.
 struct AccountChange {
-    enum class Kind { signIn, signOut };
+    enum class Kind { signIn, signOut, gymSwitch };
     Kind kind = Kind::signIn;
     // The account now signed in; none for a sign-out, or when not known yet.
     std::optional<QString> userId;
-    // For log lines: "login", "register", "logout" ….
+    // For log lines: "login", "register", "logout", "switchGym" ….
     QString operation;
 };
 
@@ -80,6 +88,7 @@ public:
     // this run. Replaces any earlier one; an empty function removes it.
     static void setColdBootTrackerClear(std::function<void()> clear);
     // A memory cache to clear on every account change (runs synchronously).
+    // A name registered again replaces the earlier step.
     static void registerGlobalStep(QString name, std::function<void()> clear);
     // Data providers to invalidate on every account change. The objects must
     // live for the whole program (providers are declared as globals).

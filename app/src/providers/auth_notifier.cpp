@@ -120,7 +120,19 @@ void AuthNotifier::_setState(AuthState next) {
         m_queueAccount = userId;
         m_queue->onAccountChanged(userId);
     }
+    const bool signedIn = next.status == AuthStatus::authenticated;
     setState(std::move(next));
+    // Without a system keyring the session lives in memory only: said once per run.
+    if (signedIn && m_storage && m_storage->takeSessionOnlyNotice()) {
+        QTimer::singleShot(0, this, [this] {
+            if (showToast) showToast(sessionNotRememberedText());
+        });
+    }
+}
+
+QString AuthNotifier::sessionNotRememberedText() {
+    return AppLang::t(QStringLiteral(
+        "Portachiavi di sistema non disponibile: sei connesso, ma la sessione non verrà ricordata alla prossima apertura."));
 }
 
 void AuthNotifier::navigateAfterFrame(const QString& location) {

@@ -52,6 +52,10 @@ public:
     // Called by the REST client after it cleared the stored session on a 401.
     void _handleUnauthorized();
 
+    // Told once per run after a sign-in whose session could not be stored
+    // (no system keyring, or its prompt cancelled).
+    static QString sessionNotRememberedText();
+
     // The error text of a failed sign-in (login mode) or registration.
     static QString _parseError(std::exception_ptr error, bool registrationMode);
 

@@ -11,6 +11,7 @@
 #include "providers/swr.h"
 #include "providers/unread_counters.h"
 #include "services/client_service.h"
+#include "services/persistent_cache.h"
 
 // File-local helpers, named so that they cannot meet another file's in a unity build.
 namespace client_data_detail {
@@ -188,6 +189,16 @@ void registerClientDataProviders() {
     static bool resetRegistered = false;
     if (!resetRegistered) {
         resetRegistered = true;
+        // A home bundle that does not read as a ClientProfile never replaces
+        // the stored one: the provider falls back to the good copy.
+        PersistentCache::setEntryCheck(QStringLiteral("/api/client/data"), [](const QJsonValue& body) {
+            try {
+                client_data_detail::storedProfile(body);
+                return true;
+            } catch (const json::JsonTypeError&) {
+                return false;
+            }
+        });
         for (const core::ProviderBase* p : std::initializer_list<const core::ProviderBase*>{
                  &clientDataProvider, &clientWorkoutsProvider, &leaderboardProvider, &appointmentsProvider,
                  &notificationsProvider, &conversationsProvider, &friendsProvider, &gymMembersProvider,

@@ -2,13 +2,16 @@
 
 #include <QJsonObject>
 #include <QPointer>
+#include <cmath>
 #include <coroutine>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
 #include "core/clock.h"
 #include "core/http_types.h"
 #include "core/log.h"
+#include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "providers/swr.h"
@@ -130,13 +133,18 @@ MacroValue minusFloored(const MacroValue& m, int amount) { return m.copyWith(std
 
 std::optional<int> logIdOf(const QJsonObject& reply) {
     const QJsonValue id = reply.value(QStringLiteral("log_id"));
-    if (id.isDouble()) return int(id.toDouble());
+    std::optional<double> n;
+    if (id.isDouble()) n = id.toDouble();
     if (id.isString()) {
         bool ok = false;
-        const double n = id.toString().toDouble(&ok);
-        if (ok) return int(n);
+        const double d = id.toString().toDouble(&ok);
+        if (ok) n = d;
     }
-    return std::nullopt;
+    // An id an int cannot hold is no id (never a wrapped one).
+    if (!n || !std::isfinite(*n) || std::trunc(*n) < double(std::numeric_limits<int>::min()) ||
+        std::trunc(*n) > double(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return int(std::trunc(*n));
 }
 
 void logFailure(const char* what, const std::exception_ptr& error) {
@@ -149,6 +157,11 @@ void logFailure(const char* what, const std::exception_ptr& error) {
 using namespace diet_notifier_detail;
 
 core::AsyncValue<DietProgress> DietNotifier::build(core::Ref& ref) {
+    // The kept keys belong to one account: another account (or none) forgets them.
+    ref.listen(currentUserProvider, [this](const std::optional<User>& previous, const std::optional<User>& next) {
+        const auto idOf = [](const std::optional<User>& u) { return u ? std::optional<QString>(u->id) : std::nullopt; };
+        if (idOf(previous) != idOf(next)) m_unsettledKeys.clear();
+    });
     const core::AsyncValue<ClientProfile> bundle = ref.watch(clientDataProvider);
     if (m_running) return core::AsyncValue<DietProgress>(state());
 
@@ -157,6 +170,25 @@ core::AsyncValue<DietProgress> DietNotifier::build(core::Ref& ref) {
     if (bundle.hasError()) return core::AsyncValue<DietProgress>::error(bundle.error(), mapped);
     if (bundle.isLoading()) return mapped.asLoading();
     return mapped;
+}
+
+std::optional<QString> DietNotifier::signedInUserId() const {
+    const std::optional<User> user = ref().read(currentUserProvider);
+    return user ? std::optional<QString>(user->id) : std::nullopt;
+}
+
+std::optional<QString> DietNotifier::takeUnsettledKey(const QString& identity) {
+    const qint64 now = ref().clock().monotonicMs();
+    const std::optional<QString> userId = signedInUserId();
+    // Keys of another account or past their lifetime are forgotten.
+    for (auto it = m_unsettledKeys.begin(); it != m_unsettledKeys.end();) {
+        if (it->userId != userId || now - it->keptAtMs >= kUnsettledKeyLifetimeMs)
+            it = m_unsettledKeys.erase(it);
+        else
+            ++it;
+    }
+    if (!m_unsettledKeys.contains(identity)) return std::nullopt;
+    return m_unsettledKeys.take(identity).key;
 }
 
 void DietNotifier::afterChange(bool succeeded) {
@@ -174,7 +206,8 @@ QCoro::Task<std::optional<int>> DietNotifier::logMeal(QString name, QString meal
 
     // A retry of a meal with an unknown outcome keeps that meal's key.
     const QString identity = mealIdentity(name, mealType, calories, protein, carbs, fat, source);
-    const QString key = m_unsettledKeys.contains(identity) ? m_unsettledKeys.take(identity) : generateIdempotencyKey();
+    const QString key = takeUnsettledKey(identity).value_or(generateIdempotencyKey());
+    const std::optional<QString> userId = signedInUserId();
 
     const DietProgress optimistic =
         current.copyWith(plus(current.calories, calories), plus(current.protein, protein), plus(current.carbs, carbs),
@@ -199,7 +232,7 @@ QCoro::Task<std::optional<int>> DietNotifier::logMeal(QString name, QString meal
     const std::optional<QJsonObject> reply = co_await std::move(change);
     if (!self) co_return std::nullopt;
 
-    if (*unknown) m_unsettledKeys.insert(identity, key);
+    if (*unknown) m_unsettledKeys.insert(identity, UnsettledKey{key, userId, ref().clock().monotonicMs()});
     afterChange(reply.has_value());
     if (!reply) co_return std::nullopt;
     co_return logIdOf(*reply);

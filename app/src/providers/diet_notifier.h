@@ -13,6 +13,8 @@
 // key is kept, and the same meal logged again (same name, type, amounts and
 // source) reuses it, so the backend keeps it once. A success or an error
 // status forgets the key; an identical meal logged after that is a new meal.
+// A kept key belongs to the account that made it and lasts 10 minutes: any
+// change of the signed-in account forgets every kept key.
 
 #include <qcoro/qcorotask.h>
 
@@ -27,6 +29,7 @@
 class DietNotifier final : public core::Notifier<core::AsyncValue<DietProgress>> {
 public:
     static constexpr qint64 kCallTimeoutMs = 15000;
+    static constexpr qint64 kUnsettledKeyLifetimeMs = 10 * 60 * 1000;
 
     core::AsyncValue<DietProgress> build(core::Ref& ref) override;
 
@@ -40,15 +43,26 @@ public:
     QCoro::Task<bool> removeMeal(qint64 logId, int calories, int protein, int carbs, int fat);
 
     bool running() const { return m_running; }
+    // How many keys of meals with an unknown outcome are kept.
+    int unsettledKeyCount() const { return int(m_unsettledKeys.size()); }
 
 private:
+    struct UnsettledKey {
+        QString key;
+        std::optional<QString> userId;
+        qint64 keptAtMs = 0;  // monotonic
+    };
+    std::optional<QString> signedInUserId() const;
+    // The kept key of a meal, when it is this account's and not expired (it is taken).
+    std::optional<QString> takeUnsettledKey(const QString& identity);
+
     // Clears the running flag; after a success the bundle and every day's
     // diet log reload from the backend.
     void afterChange(bool succeeded);
 
     bool m_running = false;
     // Keys of meals whose outcome is unknown, by the meal's identity.
-    QHash<QString, QString> m_unsettledKeys;
+    QHash<QString, UnsettledKey> m_unsettledKeys;
 };
 
 // Never disposed.

@@ -8,6 +8,7 @@
 #include "services/api_client.h"
 #include "services/auth_service.h"
 #include "services/local_db.h"
+#include "services/offline_mutations.h"
 #include "services/persistent_cache.h"
 #include "services/storage_service.h"
 #include "services/sync_queue.h"
@@ -27,28 +28,16 @@ std::shared_ptr<T> holding(T* object, Deps... deps) {
 // Starts the request queue on the client without waiting; failures are logged.
 void startSessionSyncQueue(SyncQueue* queue, ApiClient* client, PersistentCache* cache, LocalDb* localDb) {
     if (queue->isStarted()) return;
-    // The account whose session token the client sends: the session keeps the
-    // cache's user scope equal to the signed-in user.
+    // The account the session shows: the session keeps the cache's user scope
+    // equal to the signed-in user (the request's own session token is checked too).
     SyncQueue::UserIdProvider currentUserId = [cache] { return cache->cacheUserId(); };
-    SyncQueue::SyncedCallback onSynced = [localDb](const QJsonObject& item) {
-        if (item.value(QLatin1String("path")).toString() != QLatin1String("/api/messages/send")) return;
-        const QJsonValue key = item.value(QLatin1String("idempotencyKey"));
-        if (!key.isString() || key.toString().isEmpty()) return;
-        [](LocalDb* db, QString messageId) -> QCoro::Task<void> {
-            try {
-                co_await db->markMessageSynced(std::move(messageId));
-            } catch (const std::exception& e) {
-                core::logLine(QStringLiteral("[SyncQueue] Marking a sent message failed: ") % QString::fromUtf8(e.what()));
-            }
-        }(localDb, key.toString());
-    };
     [](QCoro::Task<void> started) -> QCoro::Task<void> {
         try {
             co_await std::move(started);
         } catch (const std::exception& e) {
             core::logLine(QStringLiteral("[SyncQueue] Start failed: ") % QString::fromUtf8(e.what()));
         }
-    }(queue->start(client->httpClient(), std::move(currentUserId), std::move(onSynced)));
+    }(queue->start(client->httpClient(), std::move(currentUserId), OfflineMutations::markDeliveredMessages(*localDb)));
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ using http::HttpResponse;
 using http::Interceptor;
 using http::RequestOptions;
 
+const QString ApiClient::kSessionAccountExtra = QStringLiteral("session_account");
+
 namespace {
 
 const QString kRid = QStringLiteral("rid");
@@ -61,6 +63,11 @@ public:
         const auto token = co_await m_client.m_storage.getToken();
         if (token && !token->isEmpty()) o.headers.set("Authorization", "Bearer " + token->toUtf8());
         else o.headers.remove("Authorization");
+        // Whose session this request carries (read with the token, before any other await).
+        const std::optional<QString> account = token && !token->isEmpty() ? m_client.m_storage.tokenAccount()
+                                                                           : std::nullopt;
+        if (account) o.extra.insert(ApiClient::kSessionAccountExtra, *account);
+        else o.extra.remove(ApiClient::kSessionAccountExtra);
         if (m_client.m_activeGymId && !m_client.m_activeGymId->isEmpty())
             o.headers.set("X-Gym-Id", m_client.m_activeGymId->toUtf8());
         else o.headers.remove("X-Gym-Id");
@@ -137,7 +144,12 @@ ApiClient::ApiClient(StorageService& storage, core::Clock* clock, QObject* paren
     m_http->addInterceptor(std::make_shared<SessionInterceptor>(*this));
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient() {
+    // The HTTP client goes first, while this object is whole: its calls still
+    // on the wire end with a cancellation and run through the interceptors.
+    delete m_http;
+    m_http = nullptr;
+}
 
 void ApiClient::setActiveGymId(std::optional<QString> gymId) {
     if (m_activeGymId == gymId) return;
@@ -153,6 +165,14 @@ void ApiClient::installResponseCache(PersistentCache& cache, LocalDb& localDb) {
     cache.setCacheGymId(m_activeGymId);
     connect(this, &ApiClient::activeGymIdChanged, this,
             [&cache](const std::optional<QString>& gymId) { cache.setCacheGymId(gymId); });
+}
+
+std::optional<QString> ApiClient::sessionAccountOf(const RequestOptions& options) {
+    const auto it = options.extra.constFind(kSessionAccountExtra);
+    if (it == options.extra.constEnd()) return std::nullopt;
+    const QString account = it->toString();
+    if (account.isEmpty()) return std::nullopt;
+    return account;
 }
 
 QString ApiClient::_newRequestId() {

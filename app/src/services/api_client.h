@@ -22,6 +22,11 @@ public:
     static constexpr int kReceiveTimeoutMs = 12000;
     static constexpr int kUploadTimeoutMs = 60000;
     static constexpr int kRetryDelayMs = 500;
+    // Request extra set by the session step: the account whose session token
+    // the request carries; absent without a token or when its account is not known.
+    static const QString kSessionAccountExtra;
+    // The account of a prepared request's session (see kSessionAccountExtra).
+    static std::optional<QString> sessionAccountOf(const http::RequestOptions& options);
 
     explicit ApiClient(StorageService& storage, core::Clock* clock = nullptr, QObject* parent = nullptr);
     ~ApiClient() override;

@@ -204,7 +204,7 @@ QCoro::Task<void> AuthService::saveUser(User user) { co_await m_storage.saveUser
 
 QCoro::Task<User> AuthService::storeSignIn(QJsonValue reply) {
     const User user = User::fromLoginResponse(json::requireObject(reply, QStringLiteral("sign-in reply")));
-    co_await m_storage.saveToken(user.token);
+    co_await m_storage.saveToken(user.token, user.id);
     co_await m_storage.saveUser(user);
     co_return user;
 }

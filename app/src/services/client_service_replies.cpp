@@ -51,7 +51,8 @@ int countUnder(const QJsonObject& object, const QString& key) {
     const QJsonValue v = object.value(key);
     if (v.isUndefined() || v.isNull()) return 0;
     if (!v.isDouble()) wrongReplyShape(QLatin1Char('"') + key + QLatin1Char('"'), "number", v);
-    return int(v.toDouble());
+    // A count is never negative and never more than an int holds.
+    return json::clampToInt(v.toDouble(), 0);
 }
 
 QCoro::Task<QJsonObject> asObject(QCoro::Task<http::HttpResponse> request) {

@@ -8,14 +8,21 @@
 #include <QObject>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
 
 const QString appScheme = QStringLiteral("movarafit");
 
+// The path cut into segments on its raw (encoded) form, then each segment
+// decoded: an encoded "/" or "?" stays inside its segment.
 QStringList pathSegments(const QUrl& link) {
-    return link.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString raw = link.path(QUrl::FullyEncoded);
+    QStringList segments;
+    for (const QString& piece : raw.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        segments.append(QUrl::fromPercentEncoding(piece.toUtf8()));
+    return segments;
 }
 
 bool isWebLink(const QUrl& link) {
@@ -112,7 +119,7 @@ void DeepLinkService::_handle(const QUrl& link) {
     if (kind == QLatin1String("login")) {
         const QUrlQuery query(link);
         const QString token = query.queryItemValue(QStringLiteral("one_time"), QUrl::FullyDecoded);
-        if (token.isEmpty()) return;
+        if (token.isEmpty() || !isSafeLinkValue(token)) return;
         const bool verified = query.queryItemValue(QStringLiteral("verified")) == QLatin1String("1");
         if (onOneTimeLogin) onOneTimeLogin(token, verified);
         return;
@@ -129,8 +136,16 @@ void DeepLinkService::_handle(const QUrl& link) {
         return;
     }
     const std::optional<QString> value = _tailId(link, web);
-    if (!value || value->isEmpty()) return;
+    if (!value || value->isEmpty() || !isSafeLinkValue(*value)) return;
     if (*action) (*action)(*value);
+}
+
+bool DeepLinkService::isSafeLinkValue(const QString& value) {
+    if (value.isEmpty() || value.size() > 512) return false;
+    return std::all_of(value.cbegin(), value.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+    });
 }
 
 // Web link: the second path segment (kind and value are two segments; more
@@ -143,8 +158,5 @@ std::optional<QString> DeepLinkService::_tailId(const QUrl& link, bool webLink) 
         return std::nullopt;
     }
     if (!segments.isEmpty()) return segments.last();
-    QString path = link.path();
-    while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
-    if (!path.isEmpty()) return path;
     return std::nullopt;
 }

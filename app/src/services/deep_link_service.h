@@ -34,10 +34,15 @@ public:
     // Stops listening.
     QCoro::Task<void> dispose();
 
-    // Parses and dispatches one link.
+    // Parses and dispatches one link. The path is cut into segments before
+    // each segment is decoded, and a value (post id, plan token, invite code,
+    // one-time token) is used only when it is made of A-Z, a-z, 0-9, "_" and
+    // "-": any other link is ignored.
     void _handle(const QUrl& link);
-    // The value part of a link (see the .cpp), or none.
+    // The value part of a link (see the .cpp), decoded, or none.
     static std::optional<QString> _tailId(const QUrl& link, bool webLink);
+    // A code, token or id a link may carry: 1 to 512 of [A-Za-z0-9_-].
+    static bool isSafeLinkValue(const QString& value);
 
     // The link source (tests give their own; not owned).
     void setLinkSource(LinkSource* source);

@@ -36,6 +36,8 @@ QCoro::Task<Attempt> attemptPost(ApiClient* api, QString path, QJsonObject body)
     co_return a;
 }
 
+QCoro::Task<void> done() { co_return; }
+
 QCoro::Task<void> markSyncedLogged(LocalDb* db, QString messageId) {
     try {
         co_await db->markMessageSynced(messageId);
@@ -190,10 +192,10 @@ QCoro::Task<void> OfflineMutations::keepQueuedCopy(LocalDb& db, QJsonObject copy
 }
 
 SyncQueue::SyncedCallback OfflineMutations::markDeliveredMessages(LocalDb& db) {
-    return [db = &db](const QJsonObject& item) {
-        if (item.value(QLatin1String("path")).toString() != offline_detail::kSendPath) return;
-        const QString key = item.value(QLatin1String("idempotencyKey")).toString();
-        if (key.isEmpty()) return;
-        offline_detail::markSyncedLogged(db, key);  // not awaited; logs its own failure
+    return [db = &db](QJsonObject item) -> QCoro::Task<void> {
+        if (item.value(QLatin1String("path")).toString() != offline_detail::kSendPath) return offline_detail::done();
+        const QJsonValue key = item.value(QLatin1String("idempotencyKey"));
+        if (!key.isString() || key.toString().isEmpty()) return offline_detail::done();
+        return offline_detail::markSyncedLogged(db, key.toString());
     };
 }

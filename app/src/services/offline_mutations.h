@@ -89,7 +89,8 @@ public:
     // false, sets "_conv_id", stores it and sets the conversation's preview.
     static QCoro::Task<void> keepQueuedCopy(LocalDb& db, QJsonObject copy, QString conversationId, qint64 nowMs);
     // The queue's on-synced callback: a delivered "/api/messages/send" item
-    // clears "_queued" of the local copy whose id is its idempotency key.
+    // clears "_queued" of the local copy whose id is its idempotency key (the
+    // queue keeps the item until that write is done).
     static SyncQueue::SyncedCallback markDeliveredMessages(LocalDb& db);
 
 private:

@@ -1,5 +1,7 @@
 #include "services/persistent_cache.h"
 
+#include <QHash>
+
 #include "core/box_store.h"
 #include "core/clock.h"
 #include "core/json.h"
@@ -48,6 +50,11 @@ QString scopedKey(const QString& prefix, const CacheScope& scope, const QString&
     const QString user = scope.userId.value_or(QStringLiteral("_"));
     const QString gym = scope.gymId.value_or(QStringLiteral("_"));
     return prefix + user + QLatin1Char(':') + gym + QLatin1Char(':') + path;
+}
+
+QHash<QString, PersistentCache::EntryCheck>& entryChecks() {
+    static QHash<QString, PersistentCache::EntryCheck> checks;
+    return checks;
 }
 
 }  // namespace persistentcache_detail
@@ -192,7 +199,23 @@ QCoro::Task<void> PersistentCache::markSynced(CacheScope scope, QString path) {
     co_return;
 }
 
+void PersistentCache::setEntryCheck(const QString& path, EntryCheck check) {
+    pcd::entryChecks().insert(path, std::move(check));
+}
+
+bool PersistentCache::passesEntryCheck(const QString& path, const QJsonValue& body) {
+    const auto& checks = pcd::entryChecks();
+    const auto it = checks.constFind(path);
+    if (it == checks.constEnd() || !*it) return true;
+    try {
+        return (*it)(body);
+    } catch (...) {
+        return false;
+    }
+}
+
 QCoro::Task<void> PersistentCache::clearAll() {
+    ++m_generation;
     core::Box& b = box();
     b.removeWithPrefix(pcd::kEntryPrefix);
     b.removeWithPrefix(pcd::kSyncPrefix);

@@ -19,6 +19,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -80,10 +81,21 @@ public:
     // Removes every "rc:" and "sync:" key of every user and gym; raises
     // core::BoxStoreError when the cache cannot be emptied.
     QCoro::Task<void> clearAll();
+    // Raised by every clearAll: writes prepared before it are dropped.
+    quint64 generation() const { return m_generation; }
 
-private:
+    // The synchronous forms of write and markSynced (failures swallowed).
     void writeNow(const CacheScope& scope, const QString& path, const QJsonValue& body);
     void markSyncedNow(const CacheScope& scope, const QString& path);
+
+    // A check a reply body of `path` must pass before it replaces the stored
+    // copy (a model whose parse fails on a value of the wrong type: the good
+    // copy stays). Process-wide; a later check of the same path replaces it.
+    using EntryCheck = std::function<bool(const QJsonValue& body)>;
+    static void setEntryCheck(const QString& path, EntryCheck check);
+    static bool passesEntryCheck(const QString& path, const QJsonValue& body);
+
+private:
     std::optional<QJsonValue> readNow(const QString& path, std::optional<std::chrono::milliseconds> maxAge);
     // The open box; a damaged file is deleted and opened anew. Raises BoxStoreError.
     core::Box& box();
@@ -93,4 +105,5 @@ private:
     core::Clock* m_clock;
     std::shared_ptr<core::Box> m_box;
     CacheScope m_scope;
+    quint64 m_generation = 0;
 };

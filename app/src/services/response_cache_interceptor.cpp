@@ -1,8 +1,11 @@
 #include "services/response_cache_interceptor.h"
 
 #include "core/log.h"
+#include "services/api_client.h"
 #include "services/local_db.h"
 #include "services/persistent_cache.h"
+
+#include <QTimer>
 
 const QString ResponseCacheInterceptor::kScopeExtra = QStringLiteral("rc_scope");
 
@@ -19,9 +22,17 @@ bool hasQueryParameter(const http::QueryParameters& query, QLatin1StringView nam
 
 namespace rcd = rcinterceptor_detail;
 
+struct ResponseCacheInterceptor::PendingWrite {
+    CacheScope scope;
+    QString path;
+    QJsonValue body;
+    bool fillBoxes = false;
+    quint64 cacheGeneration = 0;
+};
+
 ResponseCacheInterceptor::ResponseCacheInterceptor(PersistentCache& cache, LocalDb& localDb,
                                                    std::function<QString()> baseUrl)
-    : m_cache(cache), m_localDb(localDb), m_baseUrl(std::move(baseUrl)) {}
+    : m_cache(cache), m_localDb(localDb), m_baseUrl(std::move(baseUrl)), m_context(std::make_unique<QObject>()) {}
 
 std::optional<CacheScope> ResponseCacheInterceptor::capturedScope(const http::RequestOptions& options) {
     const auto it = options.extra.constFind(kScopeExtra);
@@ -60,11 +71,46 @@ QCoro::Task<void> ResponseCacheInterceptor::onResponse(http::HttpResponse& respo
 
     const CacheScope current = m_cache.scope();
     const CacheScope scope = capturedScope(request).value_or(current);
-    co_await m_cache.write(scope, path, response.data);
-    if (PersistentCache::supportsIncremental(path)) co_await m_cache.markSynced(scope, path);
+    // A reply fetched with another account's session is that account's data.
+    const std::optional<QString> session = ApiClient::sessionAccountOf(request);
+    if (session && session != scope.userId) {
+        core::logLine(QStringLiteral("[API] reply of ") % path %
+                      QStringLiteral(" not cached: it was fetched with another account's session"));
+        co_return;
+    }
 
+    auto write = std::make_shared<PendingWrite>();
+    write->scope = scope;
+    write->path = path;
+    write->body = response.data;
     // The local boxes hold the account shown now: a reply asked for under another scope stays out.
-    if (scope == current) co_await fillLocalBoxes(path, response.data);
+    write->fillBoxes = scope == current;
+    write->cacheGeneration = m_cache.generation();
+    m_pending.push_back(std::move(write));
+    scheduleFlush();
+}
+
+void ResponseCacheInterceptor::scheduleFlush() {
+    if (m_flushScheduled) return;
+    m_flushScheduled = true;
+    QTimer::singleShot(0, m_context.get(), [this] { flushPendingWrites(); });
+}
+
+void ResponseCacheInterceptor::flushPendingWrites() {
+    m_flushScheduled = false;
+    const std::vector<std::shared_ptr<PendingWrite>> writes = std::move(m_pending);
+    m_pending.clear();
+    for (const auto& w : writes) {
+        if (w->cacheGeneration != m_cache.generation()) continue;  // cleared since the reply came
+        if (!m_cache.passesEntryCheck(w->path, w->body)) {
+            core::logLine(QStringLiteral("[API] reply of ") % w->path %
+                          QStringLiteral(" not cached: it does not read as its model; the stored copy stays"));
+            continue;
+        }
+        m_cache.writeNow(w->scope, w->path, w->body);
+        if (PersistentCache::supportsIncremental(w->path)) m_cache.markSyncedNow(w->scope, w->path);
+        if (w->fillBoxes) fillLocalBoxes(w->path, w->body);
+    }
 }
 
 QCoro::Task<void> ResponseCacheInterceptor::fillLocalBoxes(QString path, QJsonValue body) {

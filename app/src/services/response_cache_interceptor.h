@@ -9,11 +9,23 @@
 // in its extras, so a reply that arrives after an account or gym change is
 // stored under the scope it was asked for, never under the new one; such a
 // late reply does not reach the local boxes either, which belong to the
-// account now shown.
+// account now shown. A reply whose request carried another account's session
+// token than the scope's user (a sign-in storing its token before the state
+// changes) is not stored at all.
+//
+// The disk work is off the reply's path: the reply goes on at once, and the
+// writes run on the next turn of the event loop, in arrival order. A reply
+// that fails the entry check of its path (PersistentCache::setEntryCheck)
+// never replaces the stored copy; writes still waiting when the cache is
+// cleared are dropped.
 
 #include "core/http_client.h"
 
+#include <QJsonValue>
+#include <QObject>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class LocalDb;
 class PersistentCache;
@@ -33,10 +45,20 @@ public:
     // The scope a request was sent under, when it was captured.
     static std::optional<CacheScope> capturedScope(const http::RequestOptions& options);
 
+    // Runs the writes still waiting now (tests; the event loop does it otherwise).
+    void flushPendingWrites();
+    bool hasPendingWrites() const { return !m_pending.empty(); }
+
 private:
+    struct PendingWrite;
+    void scheduleFlush();
     QCoro::Task<void> fillLocalBoxes(QString path, QJsonValue body);
 
     PersistentCache& m_cache;
     LocalDb& m_localDb;
     std::function<QString()> m_baseUrl;
+    std::vector<std::shared_ptr<PendingWrite>> m_pending;
+    // The flush runs while this lives (the interceptor is not a QObject).
+    std::unique_ptr<QObject> m_context;
+    bool m_flushScheduled = false;
 };

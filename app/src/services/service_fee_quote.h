@@ -14,6 +14,7 @@ struct ServiceFeeQuote {
 
     bool gymPays() const { return payer == QLatin1String("gym"); }
 
-    // Throws json::JsonTypeError when "amount_cents" or "total_cents" is missing or not a number.
+    // Throws json::JsonTypeError when "amount_cents" or "total_cents" is
+    // missing or not a number, or when an amount does not fit in a qint64.
     static ServiceFeeQuote fromJson(const QJsonObject& json);
 };

@@ -1,6 +1,7 @@
 #include "services/storage_service.h"
 
 #include "core/json.h"
+#include "core/log.h"
 #include "core/prefs.h"
 #include "platform/secure_store.h"
 
@@ -19,23 +20,46 @@ QCoro::Task<std::optional<QString>> StorageService::getToken() {
     const quint64 generation = m_tokenGeneration;
     std::optional<QString> token = co_await m_secure.read(storageKey(kTokenKey));
     // A save or clear that finished while this read was under way wins.
-    if (generation == m_tokenGeneration) setCachedToken(token);
+    // A stored token belongs to the stored record's account (both are saved by one sign-in).
+    if (generation == m_tokenGeneration) setCachedToken(token, token ? storedRecordId() : std::nullopt);
     co_return token;
 }
 
-QCoro::Task<void> StorageService::saveToken(const QString& tokenRef) {
+QCoro::Task<void> StorageService::saveToken(const QString& tokenRef, std::optional<QString> accountId) {
     const QString token = tokenRef;
+    const std::optional<QString> account = std::move(accountId);
     try {
         co_await m_secure.write(storageKey(kTokenKey), token);
+        m_sessionOnly = false;
+    } catch (const platform::SecureStoreError& e) {
+        // No secret in clear: the token lives in memory for this run. The
+        // stored record goes, so that a token left in the keyring by an
+        // earlier session can never be restored under this account's record.
+        m_sessionOnly = true;
+        m_prefs.remove(storageKey(kUserKey));
+        core::logLine(QStringLiteral("[AUTH] Secure store unavailable (") % e.message() %
+                      QStringLiteral("): the session is kept for this run only"));
     } catch (...) {
         forgetCachedToken();
         throw;
     }
-    setCachedToken(token);
+    setCachedToken(token, account);
 }
 
-void StorageService::setCachedToken(const std::optional<QString>& token) {
+std::optional<QString> StorageService::tokenAccount() const {
+    if (!m_tokenLoaded || !m_token || m_token->isEmpty()) return std::nullopt;
+    return m_tokenAccount;
+}
+
+bool StorageService::takeSessionOnlyNotice() {
+    if (!m_sessionOnly || m_sessionOnlyNoticeGiven) return false;
+    m_sessionOnlyNoticeGiven = true;
+    return true;
+}
+
+void StorageService::setCachedToken(const std::optional<QString>& token, std::optional<QString> account) {
     m_token = token;
+    m_tokenAccount = token ? std::move(account) : std::nullopt;
     m_tokenLoaded = true;
     ++m_tokenGeneration;
 }
@@ -43,18 +67,46 @@ void StorageService::setCachedToken(const std::optional<QString>& token) {
 void StorageService::forgetCachedToken() {
     // The store's state is unknown after a failure: the next getToken asks it again.
     m_token.reset();
+    m_tokenAccount.reset();
     m_tokenLoaded = false;
     ++m_tokenGeneration;
+}
+
+std::optional<QString> StorageService::storedRecordId() const {
+    const std::optional<QString> text = m_prefs.getString(storageKey(kUserKey));
+    if (!text) return std::nullopt;
+    const std::optional<QJsonValue> parsed = json::parse(text->toUtf8());
+    if (!parsed || !parsed->isObject()) return std::nullopt;
+    const QJsonValue id = parsed->toObject().value(QLatin1String("id"));
+    if (id.isUndefined() || id.isNull()) return std::nullopt;
+    const QString textId = json::textOf(id);
+    if (textId.isEmpty()) return std::nullopt;
+    return textId;
 }
 
 QCoro::Task<void> StorageService::removeToken() {
     try {
         co_await m_secure.remove(storageKey(kTokenKey));
+    } catch (const platform::SecureStoreError&) {
+        // A memory-only session never reached the store: forgetting it is enough.
+        if (!m_sessionOnly) {
+            forgetCachedToken();
+            throw;
+        }
     } catch (...) {
         forgetCachedToken();
         throw;
     }
-    setCachedToken(std::nullopt);
+    setCachedToken(std::nullopt, std::nullopt);
+}
+
+QCoro::Task<void> StorageService::removeRealtimeToken() {
+    m_memoryRealtimeToken.reset();
+    try {
+        co_await m_secure.remove(storageKey(kRealtimeTokenKey));
+    } catch (const platform::SecureStoreError&) {
+        if (!m_sessionOnly) throw;
+    }
 }
 
 // ---- user ----
@@ -71,7 +123,8 @@ QCoro::Task<std::optional<User>> StorageService::getUser() {
     if (!token) co_return std::nullopt;  // a record without a token is no session
     record.insert(QStringLiteral("token"), *token);
 
-    const std::optional<QString> realtimeToken = co_await m_secure.read(storageKey(kRealtimeTokenKey));
+    std::optional<QString> realtimeToken = m_memoryRealtimeToken;
+    if (!realtimeToken) realtimeToken = co_await m_secure.read(storageKey(kRealtimeTokenKey));
     if (realtimeToken)
         record.insert(QStringLiteral("supabase_token"), *realtimeToken);
     else
@@ -91,12 +144,29 @@ QCoro::Task<void> StorageService::saveUser(const User& userRef) {
     QJsonObject record = user.toJson();
     record.remove(QStringLiteral("token"));
     record.remove(QStringLiteral("supabase_token"));
+    // The stored token is this user's when it is the user's own token.
+    if (m_tokenLoaded && m_token && !m_token->isEmpty() && *m_token == user.token) m_tokenAccount = user.id;
+    if (m_sessionOnly) {
+        // Nothing of a memory-only session is kept for the next start.
+        m_prefs.remove(storageKey(kUserKey));
+        m_memoryRealtimeToken = user.supabaseToken;
+        saveLastUsername(user.username);
+        co_return;
+    }
     m_prefs.setString(storageKey(kUserKey), QString::fromUtf8(json::compact(record)));
 
-    if (user.supabaseToken)
-        co_await m_secure.write(storageKey(kRealtimeTokenKey), *user.supabaseToken);
-    else
-        co_await m_secure.remove(storageKey(kRealtimeTokenKey));
+    if (user.supabaseToken) {
+        try {
+            co_await m_secure.write(storageKey(kRealtimeTokenKey), *user.supabaseToken);
+            m_memoryRealtimeToken.reset();
+        } catch (const platform::SecureStoreError& e) {
+            m_memoryRealtimeToken = user.supabaseToken;
+            core::logLine(QStringLiteral("[AUTH] Secure store unavailable for the realtime token (") % e.message() %
+                          QStringLiteral("): kept for this run only"));
+        }
+    } else {
+        co_await removeRealtimeToken();
+    }
 
     saveLastUsername(user.username);
 }
@@ -123,7 +193,7 @@ void StorageService::markBiometricAsked() { m_prefs.setBool(storageKey(kBiometri
 QCoro::Task<void> StorageService::clearSession() {
     co_await removeToken();
     m_prefs.remove(storageKey(kUserKey));
-    co_await m_secure.remove(storageKey(kRealtimeTokenKey));
+    co_await removeRealtimeToken();
 }
 
 void StorageService::resetBiometricPrefs() {
@@ -134,7 +204,7 @@ void StorageService::resetBiometricPrefs() {
 QCoro::Task<void> StorageService::clearAll() {
     co_await removeToken();
     m_prefs.remove(storageKey(kUserKey));
-    co_await m_secure.remove(storageKey(kRealtimeTokenKey));
+    co_await removeRealtimeToken();
     m_prefs.remove(storageKey(kBiometricEnabledKey));
     m_prefs.remove(storageKey(kBiometricAskedKey));
 }

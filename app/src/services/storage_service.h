@@ -6,6 +6,15 @@
 // "supabase_token") live only in the secure credential store. The user record
 // "user_data" lives in the preferences store and never contains a token: the
 // tokens are put back from the secure store when it is read.
+//
+// The store knows whose session token it holds (`tokenAccount`), so that a
+// request carrying the token can be told apart from the account the screens
+// still show while a sign-in is finishing.
+//
+// Without a working secure store (no Secret Service on the desktop, or the
+// user cancelled the keyring prompt) a sign-in still succeeds: its tokens are
+// kept in memory for this run only (`isSessionOnly`), never in clear on disk,
+// and the next start finds no session.
 
 #include "models/user.h"
 #include "platform/secure_store.h"
@@ -24,7 +33,20 @@ public:
     StorageService(platform::SecureStore& secure, core::Prefs& prefs);
 
     QCoro::Task<std::optional<QString>> getToken();
-    QCoro::Task<void> saveToken(const QString& token);
+    // Stores the session token of the account `accountId` (none: not known).
+    // When the secure store refuses it, keeps it in memory for this run.
+    QCoro::Task<void> saveToken(const QString& token, std::optional<QString> accountId = std::nullopt);
+    // The account whose token getToken answers now, as far as it is known: the
+    // account given to saveToken, the stored user's once saveUser stored the
+    // user of that token, or the stored record's after a restart. None
+    // without a token or when the token's account is not known.
+    std::optional<QString> tokenAccount() const;
+
+    // True once a token could only be kept in memory (for the rest of the run).
+    bool isSessionOnly() const { return m_sessionOnly; }
+    // True the first time it is asked after the session became memory-only:
+    // the user is told once per run that the session will not be remembered.
+    bool takeSessionOnlyNotice();
 
     // The stored user with both tokens, or none when there is no readable record.
     QCoro::Task<std::optional<User>> getUser();
@@ -54,8 +76,10 @@ public:
 
 private:
     QCoro::Task<void> removeToken();
-    void setCachedToken(const std::optional<QString>& token);
+    QCoro::Task<void> removeRealtimeToken();
+    void setCachedToken(const std::optional<QString>& token, std::optional<QString> account);
     void forgetCachedToken();
+    std::optional<QString> storedRecordId() const;
 
     platform::SecureStore& m_secure;
     core::Prefs& m_prefs;
@@ -65,4 +89,9 @@ private:
     // Counts cache updates, so that a read that started before a save or a
     // clear cannot put the older value back.
     quint64 m_tokenGeneration = 0;
+    std::optional<QString> m_tokenAccount;
+    // Memory-only session (the secure store refused the token).
+    bool m_sessionOnly = false;
+    bool m_sessionOnlyNoticeGiven = false;
+    std::optional<QString> m_memoryRealtimeToken;
 };

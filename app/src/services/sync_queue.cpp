@@ -4,23 +4,30 @@
 #include "core/clock.h"
 #include "core/http_client.h"
 #include "core/log.h"
+#include "l10n/app_lang.h"
 #include "platform/connectivity.h"
+#include "services/api_client.h"
+#include "utils/idempotency_key.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include "utils/idempotency_key.h"
+#include <algorithm>
+#include <limits>
 
 const QString SyncQueue::kBoxName = QStringLiteral("sync_queue");
 const QString SyncQueue::kBrokenBoxName = QStringLiteral("sync_queue.broken");
+const QString SyncQueue::kFailedBoxName = QStringLiteral("sync_queue_failed");
 
 namespace syncqueue_detail {
 
 const QString kTag = QStringLiteral("[SyncQueue]");
 // Request extra naming the account an item belongs to (never sent).
 const QString kOwnerExtra = QStringLiteral("sync_queue_owner");
+const QLatin1String kDeliveredAt("deliveredAt");
+const QLatin1String kNotified("notified");
 
-// Thrown by the account check when the signed-in account is not the item's.
+// Thrown by the account check when the request's session is not the item's account's.
 class AccountMismatch : public std::runtime_error {
 public:
     AccountMismatch() : std::runtime_error("queued by another account") {}
@@ -53,15 +60,34 @@ QCoro::Task<void> drainLogged(QPointer<SyncQueue> queue) {
     }
 }
 
+bool ownedBy(const QJsonValue& value, const QString& userId) {
+    return value.toObject().value(QLatin1String("userId")).toString() == userId;
+}
+
+// The "detail" of a rejection's reply, else the error's own text.
+QString rejectionText(const http::HttpError& e) {
+    if (e.response() && e.response()->data.isObject()) {
+        const QJsonValue detail = e.response()->data.toObject().value(QLatin1String("detail"));
+        if (detail.isString() && !detail.toString().isEmpty()) return detail.toString();
+    }
+    return e.toString();
+}
+
 }  // namespace syncqueue_detail
 
 using syncqueue_detail::kTag;
 
-SyncQueueError::SyncQueueError(Reason reason, const QString& message)
-    : std::runtime_error(message.toStdString()), m_reason(reason) {}
+SyncQueueError::SyncQueueError(Reason reason, const QString& detail)
+    : std::runtime_error(AppLang::t(QStringLiteral(
+                                        "Impossibile salvare l'azione per l'invio successivo: spazio di archiviazione "
+                                        "non disponibile."))
+                             .toStdString()),
+      m_reason(reason),
+      m_detail(detail) {}
 
 // The last interceptor of the HTTP client: a queued item goes out only when
-// the session the request now carries is its own account's.
+// the account signed in and the session the request now carries are both
+// the item's own account.
 class SyncQueue::AccountGuard : public http::Interceptor {
 public:
     explicit AccountGuard(SyncQueue& queue) : m_queue(&queue) {}
@@ -70,6 +96,8 @@ public:
         if (!owner.isValid() || !m_queue) co_return;
         const std::optional<QString> current = m_queue->currentUserId();
         if (!current || *current != owner.toString()) throw syncqueue_detail::AccountMismatch();
+        const std::optional<QString> session = ApiClient::sessionAccountOf(options);
+        if (session && *session != owner.toString()) throw syncqueue_detail::AccountMismatch();
     }
 
 private:
@@ -106,18 +134,46 @@ bool SyncQueue::isOfflineFailure(const http::HttpError& error) {
     }
 }
 
+SyncQueue::Failure SyncQueue::classify(const http::HttpError& error) {
+    if (isOfflineFailure(error)) return Failure::offline;
+    const std::optional<int> status = error.statusCode();
+    if (status && *status >= 400 && *status < 500 && *status != 401 && *status != 408 && *status != 429)
+        return Failure::rejected;
+    return Failure::transient;
+}
+
 bool SyncQueue::isDurable() const { return m_box && !m_notDurable; }
 
 int SyncQueue::pendingCount() const {
     if (!m_box) return 0;
     try {
-        return int(m_box->count());
+        return int(std::min<qsizetype>(m_box->count(), std::numeric_limits<int>::max()));
     } catch (const core::BoxStoreError&) {
         return 0;  // logged by the store
     }
 }
 
 void SyncQueue::notifyPending() { Q_EMIT pendingCountChanged(pendingCount()); }
+
+bool SyncQueue::isBackingOff() const { return m_retryAtMs > clock().monotonicMs(); }
+
+qint64 SyncQueue::backoffRemainingMs() const { return std::max<qint64>(0, m_retryAtMs - clock().monotonicMs()); }
+
+void SyncQueue::noteTransientFailure() {
+    m_backoffStep = std::min(m_backoffStep + 1, 30);
+    qint64 delay = kBackoffFirstMs;
+    for (int i = 1; i < m_backoffStep && delay < kBackoffMaxMs; ++i) delay *= 2;
+    delay = std::min(delay, kBackoffMaxMs);
+    m_retryAtMs = clock().monotonicMs() + delay;
+    if (m_backoffTimer) m_backoffTimer->start(delay);
+    core::logLine(kTag % QStringLiteral(" next try in ") % QString::number(delay / 1000) % QStringLiteral(" s"));
+}
+
+void SyncQueue::resetBackoff() {
+    m_backoffStep = 0;
+    m_retryAtMs = 0;
+    if (m_backoffTimer) m_backoffTimer->stop();
+}
 
 QCoro::Task<void> SyncQueue::start(http::HttpClient& client, UserIdProvider currentUserId, SyncedCallback onSynced) {
     if (m_started || m_starting) {
@@ -166,8 +222,9 @@ QCoro::Task<void> SyncQueue::start(http::HttpClient& client, UserIdProvider curr
             core::logLine(kTag % QStringLiteral(" queue disabled: ") % syncqueue_detail::errorText(e));
         }
     }
+    openFailedBox();
 
-    // 2. Connectivity.
+    // 2. Connectivity: regained, the wait after a failure ends at once.
     connect(&m_connectivity, &platform::Connectivity::connectivityChanged, this, [this](bool) {
         const QStringList kinds = m_connectivity.connectionKinds();
         const int pending = pendingCount();
@@ -175,7 +232,16 @@ QCoro::Task<void> SyncQueue::start(http::HttpClient& client, UserIdProvider curr
                       QStringLiteral("] (pending: ") % QString::number(pending) % QStringLiteral(")"));
         const bool online = std::any_of(kinds.cbegin(), kinds.cend(),
                                         [](const QString& k) { return k != QLatin1String("none"); });
-        if (online && pending > 0) startDrain();
+        if (online && pending > 0) {
+            resetBackoff();
+            startDrain();
+        }
+    });
+
+    m_backoffTimer = clock().createTimer(this);
+    m_backoffTimer->setSingleShot(true);
+    connect(m_backoffTimer, &core::ClockTimer::timeout, this, [this] {
+        if (pendingCount() > 0) startDrain();
     });
 
     m_started = true;
@@ -192,6 +258,20 @@ QCoro::Task<void> SyncQueue::start(http::HttpClient& client, UserIdProvider curr
     m_sweep = clock().createTimer(this);
     connect(m_sweep, &core::ClockTimer::timeout, this, [this] { sweep(); });
     m_sweep->start(kSweepIntervalMs);
+}
+
+void SyncQueue::openFailedBox() {
+    try {
+        m_failed = m_store.open(kFailedBoxName, kTag);
+    } catch (const core::BoxStoreError& e) {
+        core::logLine(kTag % QStringLiteral(" failed list unreadable (") % e.message() % QStringLiteral(") — in memory"));
+        try {
+            if (e.isCorruption()) m_store.deleteBox(kFailedBoxName);
+            m_failed = m_store.open(kFailedBoxName, kTag);
+        } catch (const core::BoxStoreError&) {
+            m_failed = core::Box::inMemory(kFailedBoxName, kTag);
+        }
+    }
 }
 
 bool SyncQueue::moveDamagedFileAside(const QString& error) {
@@ -225,27 +305,14 @@ void SyncQueue::reopenDurable() {
     if (!m_notDurable || m_reopening) return;
     m_reopening = true;
     try {
+        // Nothing waits in the in-memory box (enqueue keeps nothing there).
         std::shared_ptr<core::Box> durable = m_store.open(kBoxName, kTag);
-        // The carried items go after whatever the durable box holds, in their
-        // own order, in one transaction.
-        QList<QPair<QString, QJsonValue>> carried;
-        if (m_box) {
-            const auto entries = m_box->entries();
-            if (!entries.isEmpty()) {
-                quint64 next = core::Box::parseSequenceKey(durable->nextSequenceKey()).value_or(0);
-                for (const auto& [key, value] : entries) {
-                    if (value.isUndefined() || value.isNull()) continue;
-                    carried.append({core::Box::sequenceKey(next++), value});
-                }
-            }
-        }
-        if (!carried.isEmpty()) durable->putAll(carried);
         m_box = durable;
         m_notDurable = false;
         core::logLine(kTag % QStringLiteral(" durable box reopened (") % QString::number(durable->count()) %
-                      QStringLiteral(" items carried over)"));
+                      QStringLiteral(" items waiting)"));
     } catch (...) {
-        // Silently: the next sweep tries again.
+        // Silently: the next sweep (or enqueue) tries again.
     }
     m_reopening = false;
 }
@@ -261,6 +328,10 @@ QCoro::Task<QString> SyncQueue::enqueue(QJsonObject body, QString path, std::opt
     };
     if (!m_started) throw refuse(SyncQueueError::Reason::notStarted, QStringLiteral("queue not started"));
     if (!m_box) throw refuse(SyncQueueError::Reason::disabled, QStringLiteral("queue disabled"));
+    if (m_notDurable) reopenDurable();
+    if (!isDurable()) {
+        throw refuse(SyncQueueError::Reason::notDurable, QStringLiteral("the queue cannot write to disk"));
+    }
     const std::optional<QString> owner = currentUserId();
     if (!owner) throw refuse(SyncQueueError::Reason::noAccount, QStringLiteral("nobody is signed in"));
 
@@ -281,19 +352,28 @@ QCoro::Task<QString> SyncQueue::enqueue(QJsonObject body, QString path, std::opt
         throw refuse(SyncQueueError::Reason::storageFailed, e.message());
     }
     core::logLine(kTag % QStringLiteral(" Enqueued ") % method % QStringLiteral(" ") % path % QStringLiteral(" (") %
-                  QString::number(pendingCount()) % QStringLiteral(" pending") %
-                  (isDurable() ? QString() : QStringLiteral(", NOT durable")) % QStringLiteral(")"));
+                  QString::number(pendingCount()) % QStringLiteral(" pending)"));
     notifyPending();
     startDrain();
     co_return id;
 }
 
 QCoro::Task<void> SyncQueue::drain() {
-    if (m_draining || !m_client || !m_box || pendingCount() == 0) co_return;
+    if (m_draining) {
+        // The pass under way looks again when it ends.
+        m_drainAgain = true;
+        co_return;
+    }
+    if (!m_client || !m_box || pendingCount() == 0 || isBackingOff()) co_return;
     m_draining = true;
     QPointer<SyncQueue> alive(this);
     try {
-        co_await drainPass();
+        PassEnd end = PassEnd::completed;
+        do {
+            m_drainAgain = false;
+            end = co_await drainPass();
+            if (!alive) co_return;
+        } while (end == PassEnd::completed && m_drainAgain && !isBackingOff() && pendingCount() > 0);
     } catch (...) {
         if (alive) m_draining = false;
         throw;
@@ -301,19 +381,23 @@ QCoro::Task<void> SyncQueue::drain() {
     if (alive) m_draining = false;
 }
 
-QCoro::Task<void> SyncQueue::drainPass() {
+QCoro::Task<void> SyncQueue::drainNow() {
+    if (!m_draining) resetBackoff();
+    co_await drain();
+}
+
+QCoro::Task<SyncQueue::PassEnd> SyncQueue::drainPass() {
     QPointer<SyncQueue> alive(this);
-    // The keys are those of the box in use now; when a reopen switches boxes
-    // during the pass, the pass ends after the item in flight.
+    // The keys are those of the box in use now; a reopen that switches boxes ends the pass.
     const std::shared_ptr<core::Box> passBox = m_box;
     const QStringList keys = passBox->keys();
-    for (const QString& passKey : keys) {
-        if (m_box != passBox || !m_client) co_return;
-        QString key = passKey;
-        const std::optional<QJsonValue> stored = m_box->get(key);
-        if (!stored || !stored->isObject()) {
-            // Unreadable (logged by the store) or not an item: it can never be sent.
-            if (m_box->remove(key)) {
+    for (const QString& key : keys) {
+        if (m_box != passBox || !m_client || m_client->isClosing()) co_return PassEnd::stopped;
+        const std::optional<QJsonValue> stored = passBox->get(key);
+        if (!stored) continue;
+        if (!stored->isObject()) {
+            // Not an item: it can never be sent.
+            if (passBox->remove(key)) {
                 core::logLine(kTag % QStringLiteral(" Dropped unreadable item ") % key);
                 notifyPending();
             }
@@ -326,6 +410,13 @@ QCoro::Task<void> SyncQueue::drainPass() {
 
         const QString method = item.value(QLatin1String("method")).toString(QStringLiteral("POST"));
         const QString path = item.value(QLatin1String("path")).toString();
+        if (item.contains(syncqueue_detail::kDeliveredAt)) {
+            // Accepted in an earlier run that ended before the item was done with.
+            co_await finishDelivered(passBox, key, item);
+            if (!alive) co_return PassEnd::stopped;
+            continue;
+        }
+
         http::RequestOptions options = m_client->makeRequest(method, path);
         const QJsonValue body = syncqueue_detail::bodyCopy(item);
         if (!body.isUndefined()) options.body = http::Body::fromJson(body);
@@ -334,64 +425,142 @@ QCoro::Task<void> SyncQueue::drainPass() {
 
         bool sent = false;
         bool held = false;
-        bool offline = false;
-        QString failure;
+        Failure failure = Failure::transient;
+        std::optional<int> status;
+        QString failureText;
         try {
             co_await m_client->fetch(std::move(options));
             sent = true;
         } catch (const syncqueue_detail::AccountMismatch&) {
             held = true;
         } catch (const http::HttpError& e) {
-            offline = isOfflineFailure(e);
-            failure = e.toString();
+            failure = classify(e);
+            status = e.statusCode();
+            failureText = failure == Failure::rejected ? syncqueue_detail::rejectionText(e) : e.toString();
         } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
+            failureText = QString::fromUtf8(e.what());
         } catch (...) {
-            failure = QStringLiteral("unknown error");
+            failureText = QStringLiteral("unknown error");
         }
-        if (!alive || !m_box) co_return;
-        if (held) continue;
-        if (m_box != passBox) {
-            // The item was carried into another box under a new key.
-            const std::optional<QString> moved = keyOfItem(*m_box, item.value(QLatin1String("id")).toString());
-            if (!moved) co_return;
-            key = *moved;
+        if (!alive) co_return PassEnd::stopped;
+        if (held) {
+            // The request would carry another account's session: this
+            // account's items wait until the session is theirs again.
+            core::logLine(kTag % QStringLiteral(" Held ") % path % QStringLiteral(": the session is another account's"));
+            co_return PassEnd::stopped;
         }
 
         if (sent) {
-            m_box->remove(key);
-            core::logLine(kTag % QStringLiteral(" Synced ") % method % QStringLiteral(" ") % path);
-            notifyPending();
-            if (m_onSynced) {
-                try {
-                    m_onSynced(item);
-                } catch (const std::exception& e) {
-                    core::logLine(kTag % QStringLiteral(" on-synced callback failed: ") % QString::fromUtf8(e.what()));
-                }
-            }
-            if (!alive) co_return;
-            ++m_syncedTick;
-            Q_EMIT syncedTickChanged(m_syncedTick);
-            if (!alive) co_return;
+            resetBackoff();
+            // The outcome is on disk before anything else happens.
+            item.insert(syncqueue_detail::kDeliveredAt, clock().now().toUTC().toString(Qt::ISODateWithMs));
+            passBox->put(key, item);
+            co_await finishDelivered(passBox, key, item);
+            if (!alive) co_return PassEnd::stopped;
             continue;
         }
-        if (offline) {
+        if (failure == Failure::rejected) {
+            core::logLine(kTag % QStringLiteral(" Rejected: ") % path % QStringLiteral(" — ") % failureText);
+            moveToFailed(*passBox, key, item, status, failureText);
+            continue;
+        }
+        if (failure == Failure::offline) {
             core::logLine(kTag % QStringLiteral(" Offline — will retry later (") % path % QStringLiteral(")"));
-            co_return;
-        }
-        core::logLine(kTag % QStringLiteral(" Server error: ") % path % QStringLiteral(" — ") % failure);
-        const int n = item.value(QLatin1String("retries")).toInt(0) + 1;
-        if (n < kMaxRetries) {
-            item.insert(QStringLiteral("retries"), n);
-            m_box->put(key, item);
-            core::logLine(kTag % QStringLiteral(" Retry ") % QString::number(n) % QStringLiteral("/") %
-                          QString::number(kMaxRetries) % QStringLiteral(" for ") % path);
         } else {
-            m_box->remove(key);
-            core::logLine(kTag % QStringLiteral(" Giving up on ") % path % QStringLiteral(" after ") %
-                          QString::number(kMaxRetries) % QStringLiteral(" retries"));
-            notifyPending();
+            core::logLine(kTag % QStringLiteral(" Server error: ") % path % QStringLiteral(" — ") % failureText);
+            item.insert(QStringLiteral("retries"), item.value(QLatin1String("retries")).toInt(0) + 1);
+            passBox->put(key, item);
         }
+        noteTransientFailure();
+        co_return PassEnd::stopped;
+    }
+    co_return PassEnd::completed;
+}
+
+QCoro::Task<void> SyncQueue::finishDelivered(std::shared_ptr<core::Box> box, QString key, QJsonObject item) {
+    QPointer<SyncQueue> alive(this);
+    const QString method = item.value(QLatin1String("method")).toString(QStringLiteral("POST"));
+    const QString path = item.value(QLatin1String("path")).toString();
+    core::logLine(kTag % QStringLiteral(" Synced ") % method % QStringLiteral(" ") % path);
+    if (m_onSynced) {
+        const SyncedCallback callback = m_onSynced;
+        try {
+            co_await callback(item);
+        } catch (const std::exception& e) {
+            core::logLine(kTag % QStringLiteral(" on-synced callback failed: ") % QString::fromUtf8(e.what()));
+        } catch (...) {
+            core::logLine(kTag % QStringLiteral(" on-synced callback failed"));
+        }
+        if (!alive) co_return;
+    }
+    box->remove(key);
+    notifyPending();
+    if (!alive) co_return;
+    ++m_syncedTick;
+    Q_EMIT syncedTickChanged(m_syncedTick);
+}
+
+void SyncQueue::moveToFailed(core::Box& box, const QString& key, QJsonObject item, std::optional<int> status,
+                             const QString& error) {
+    item.insert(QStringLiteral("failedAt"), clock().now().toUTC().toString(Qt::ISODateWithMs));
+    item.insert(QStringLiteral("status"), status ? QJsonValue(*status) : QJsonValue(QJsonValue::Null));
+    item.insert(QStringLiteral("error"), error);
+    item.insert(syncqueue_detail::kNotified, false);
+    // The failed copy first: a kill in between leaves the item in both, and
+    // the next rejection writes the same failed entry again.
+    if (m_failed) {
+        try {
+            m_failed->put(item.value(QLatin1String("id")).toString(), item);
+        } catch (const core::BoxStoreError& e) {
+            core::logLine(kTag % QStringLiteral(" could not keep the rejected item: ") % e.message());
+        }
+    }
+    box.remove(key);
+    notifyPending();
+    Q_EMIT failedCountChanged(failedCount());
+    Q_EMIT itemRejected(item);
+}
+
+QList<QJsonObject> SyncQueue::failedItems() const {
+    QList<QJsonObject> out;
+    const std::optional<QString> current = currentUserId();
+    if (!m_failed || !current) return out;
+    try {
+        m_failed->forEach([&](const QString&, const QJsonValue& value) {
+            if (value.isObject() && syncqueue_detail::ownedBy(value, *current)) out.append(value.toObject());
+        });
+    } catch (const core::BoxStoreError&) {
+        return out;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value(QLatin1String("failedAt")).toString() < b.value(QLatin1String("failedAt")).toString();
+    });
+    return out;
+}
+
+int SyncQueue::failedCount() const { return int(failedItems().size()); }
+
+QList<QJsonObject> SyncQueue::takeUnnotifiedFailures() {
+    QList<QJsonObject> fresh;
+    for (QJsonObject item : failedItems()) {
+        if (item.value(syncqueue_detail::kNotified).toBool()) continue;
+        fresh.append(item);
+        item.insert(syncqueue_detail::kNotified, true);
+        try {
+            m_failed->put(item.value(QLatin1String("id")).toString(), item);
+        } catch (const core::BoxStoreError&) {
+            // Shown again next time: better twice than never.
+        }
+    }
+    return fresh;
+}
+
+void SyncQueue::dismissFailed(const QString& itemId) {
+    if (!m_failed) return;
+    try {
+        if (m_failed->remove(itemId)) Q_EMIT failedCountChanged(failedCount());
+    } catch (const core::BoxStoreError& e) {
+        core::logLine(kTag % QStringLiteral(" could not dismiss a rejected item: ") % e.message());
     }
 }
 
@@ -412,16 +581,27 @@ QCoro::Task<void> SyncQueue::remove(QString itemId) {
 QCoro::Task<void> SyncQueue::clearAll() {
     if (!m_box) co_return;
     m_box->clear();
+    if (m_failed) m_failed->clear();
+    resetBackoff();
     notifyPending();
+    Q_EMIT failedCountChanged(0);
 }
 
 qsizetype SyncQueue::dropItemsNotOf(const QString& userId) {
     if (!m_box) return 0;
-    QStringList keys;
-    m_box->forEach([&](const QString& key, const QJsonValue& value) {
-        if (value.toObject().value(QLatin1String("userId")).toString() != userId) keys.append(key);
-    });
-    // Entries that are not JSON are left to the drain, which drops them.
+    const auto keysNotOf = [&userId](const core::Box& box) {
+        QStringList keys;
+        box.forEach([&](const QString& key, const QJsonValue& value) {
+            // Entries that are not JSON maps are left to the drain, which drops them.
+            if (value.isObject() && !syncqueue_detail::ownedBy(value, userId)) keys.append(key);
+        });
+        return keys;
+    };
+    if (m_failed) {
+        const QStringList failedKeys = keysNotOf(*m_failed);
+        if (!failedKeys.isEmpty()) m_failed->removeAll(failedKeys);
+    }
+    const QStringList keys = keysNotOf(*m_box);
     if (keys.isEmpty()) return 0;
     const qsizetype dropped = m_box->removeAll(keys);
     if (dropped > 0) {
@@ -439,5 +619,8 @@ void SyncQueue::onAccountChanged(const std::optional<QString>& userId) {
     } catch (const core::BoxStoreError& e) {
         core::logLine(kTag % QStringLiteral(" could not drop other accounts' items: ") % e.message());
     }
+    // The wait belonged to the previous session's failures.
+    resetBackoff();
+    Q_EMIT failedCountChanged(failedCount());
     if (m_started && pendingCount() > 0) startDrain();
 }

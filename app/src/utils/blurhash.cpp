@@ -39,6 +39,8 @@ Rgb decodeAc(int value, double maxValue) {
 }  // namespace
 
 int decode83(const QString& text) {
+    // Four digits are the most a hash field has (83^4 fits an int; 83^5 would not).
+    if (text.size() > 4) return -1;
     int value = 0;
     for (const QChar c : text) {
         const int d = digitOf(c);

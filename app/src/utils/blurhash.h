@@ -7,7 +7,9 @@
 
 namespace blurhash {
 
-// The value of a base-83 text, or -1 when it holds a character outside the alphabet.
+// The value of a base-83 text of at most four digits, or -1 when it holds a
+// character outside the alphabet or more than four digits (the value would
+// not fit an int).
 int decode83(const QString& text);
 
 // The hash drawn at width x height (punch > 1 strengthens the contrast).

@@ -1,0 +1,26 @@
+#include "l10n/app_lang_en.h"
+
+namespace l10n {
+
+namespace {
+
+// UTF-8 texts, written exactly as the code passes them.
+constexpr EnglishRow kEnglishRowsSession[] = {
+    // A sign-in without a system keyring.
+    {"Portachiavi di sistema non disponibile: sei connesso, ma la sessione non verrà ricordata alla prossima apertura.",
+     "System keyring not available: you are signed in, but the session will not be remembered next time."},
+    // Queued actions the backend refused.
+    {"Un'azione salvata offline è stata rifiutata dal server e non è stata inviata.",
+     "An action saved offline was refused by the server and was not sent."},
+    {"{n} azioni salvate offline sono state rifiutate dal server e non sono state inviate.",
+     "{n} actions saved offline were refused by the server and were not sent."},
+    // An action that could not be kept for later.
+    {"Impossibile salvare l'azione per l'invio successivo: spazio di archiviazione non disponibile.",
+     "The action could not be saved to send later: storage is not available."},
+};
+
+}  // namespace
+
+std::span<const EnglishRow> englishRowsSession() { return kEnglishRowsSession; }
+
+}  // namespace l10n
