@@ -34,6 +34,10 @@ ResponseCacheInterceptor::ResponseCacheInterceptor(PersistentCache& cache, Local
                                                    std::function<QString()> baseUrl)
     : m_cache(cache), m_localDb(localDb), m_baseUrl(std::move(baseUrl)), m_context(std::make_unique<QObject>()) {}
 
+ResponseCacheInterceptor::~ResponseCacheInterceptor() {
+    if (!m_pending.empty()) flushPendingWrites();
+}
+
 std::optional<CacheScope> ResponseCacheInterceptor::capturedScope(const http::RequestOptions& options) {
     const auto it = options.extra.constFind(kScopeExtra);
     if (it == options.extra.constEnd()) return std::nullopt;

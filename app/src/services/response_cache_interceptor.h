@@ -17,7 +17,7 @@
 // writes run on the next turn of the event loop, in arrival order. A reply
 // that fails the entry check of its path (PersistentCache::setEntryCheck)
 // never replaces the stored copy; writes still waiting when the cache is
-// cleared are dropped.
+// cleared are dropped, those still waiting when the client goes are done then.
 
 #include "core/http_client.h"
 
@@ -38,6 +38,8 @@ public:
 
     // baseUrl: the client's base URL, cut off a request path that starts with it.
     ResponseCacheInterceptor(PersistentCache& cache, LocalDb& localDb, std::function<QString()> baseUrl = {});
+    // Runs the writes still waiting (the cache and the boxes outlive the client).
+    ~ResponseCacheInterceptor() override;
 
     QCoro::Task<void> onRequest(http::RequestOptions& options) override;
     QCoro::Task<void> onResponse(http::HttpResponse& response) override;
