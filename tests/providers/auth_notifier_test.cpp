@@ -8,11 +8,13 @@
 #include "core/prefs.h"
 #include "providers/account_reset.h"
 #include "providers/auth_provider.h"
+#include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "services/local_db.h"
 #include "services/persistent_cache.h"
 #include "services/storage_service.h"
+#include "services/offline_mutations.h"
 #include "services/sync_queue.h"
 #include "support/fake_backend.h"
 #include "support/fake_connectivity.h"
@@ -20,6 +22,7 @@
 #include "support/fake_hosted_db.h"
 #include "support/memory_secure_store.h"
 #include "support/test_util.h"
+#include "utils/dead_image_urls.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -609,4 +612,49 @@ TEST_F(AuthNotifierTest, OneTimeLinksAndTrainerInvitesSignInAfterClearingTheCach
         EXPECT_EQ(toasts, linkSignedIn && c.verified ? QStringList{QStringLiteral("Email verificata!")} : QStringList{})
             << c.name;
     }
+}
+
+TEST_F(AuthNotifierTest, TheResetForgetsFailedImagesAndAGymSwitchEmptiesTheQueue) {
+    restart();
+    settled();
+    signIn(QStringLiteral("demo.client"));
+    const auto reset = container->read(accountResetProvider);
+    EXPECT_TRUE(reset->stepNames().contains(QStringLiteral("net_image_failures")));
+
+    // An image that failed for this account is tried again after a sign-out.
+    markDeadImageUrl(QStringLiteral("https://cdn.example.test/a.jpg"));
+    ASSERT_TRUE(isDeadImageUrl(QStringLiteral("https://cdn.example.test/a.jpg")));
+    run(notifier().logout());
+    EXPECT_FALSE(isDeadImageUrl(QStringLiteral("https://cdn.example.test/a.jpg")));
+
+    // A gym switch drops what was queued for the previous gym, unsent.
+    signIn(QStringLiteral("demo.client"));
+    auto queue = container->read(syncQueueProvider);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue->isStarted(); }));
+    const QString path = QStringLiteral("/api/client/schedule/complete");
+    backend.script(QStringLiteral("POST"), path, fake::Reply::dropped());
+    run(queue->enqueue(QJsonObject{{QStringLiteral("date"), QStringLiteral("2026-01-01")}}, path));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !queue->isDraining(); }));
+    ASSERT_EQ(queue->pendingCount(), 1);
+    AccountChange gymSwitch;
+    gymSwitch.kind = AccountChange::Kind::gymSwitch;
+    gymSwitch.userId = state().user->id;
+    gymSwitch.operation = QStringLiteral("switchGym");
+    EXPECT_TRUE(run(reset->run(gymSwitch)).isEmpty());
+    EXPECT_EQ(queue->pendingCount(), 0);
+}
+
+TEST_F(AuthNotifierTest, TheProgramsOfflineActionsQueueThroughItsOwnQueue) {
+    restart();
+    settled();
+    signIn(QStringLiteral("demo.client"));
+    const auto mutations = container->read(offlineMutationsProvider);
+    EXPECT_EQ(container->read(offlineMutationsProvider), mutations);  // one for the run
+    auto queue = container->read(syncQueueProvider);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue->isStarted(); }));
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/messages/send"), fake::Reply::dropped());
+    const std::optional<QJsonObject> reply =
+        run(mutations->sendMessage(QStringLiteral("ciao"), QStringLiteral("u-2")));
+    EXPECT_FALSE(reply);  // queued
+    EXPECT_EQ(queue->pendingCount(), 1);
 }
