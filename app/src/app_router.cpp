@@ -78,10 +78,17 @@ core::Branch branchOf(RouteNode node, bool preload = false) {
     return core::branch(std::move(routes), preload);
 }
 
-RouteNode roleShell(core::ProviderContainer& c, QString name, QStringList labels, std::vector<core::Branch> branches,
+// The branch labels are the Italian texts: they are translated each time the
+// shell is built, so a language change (which rebuilds the pages) shows them
+// in the new language.
+RouteNode roleShell(core::ProviderContainer& c, QString name, QStringList italianLabels, std::vector<core::Branch> branches,
                     core::BranchContainerBuilder container = {}) {
     return core::statefulShellRoute(
-        [&c, name, labels](core::StatefulNavigationShell& shell) { return PageRegistry::buildShell(name, shell, c, labels); },
+        [&c, name, italianLabels](core::StatefulNavigationShell& shell) {
+            QStringList labels;
+            for (const QString& label : italianLabels) labels << AppLang::t(label);
+            return PageRegistry::buildShell(name, shell, c, labels);
+        },
         std::move(branches), std::move(container));
 }
 
@@ -177,8 +184,8 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
                                            {}, communityChildren(c))));
     clientBranches.push_back(branchOf(page(c, QStringLiteral("/profile"), QStringLiteral("ProfileScreen"))));
     client.push_back(roleShell(c, QStringLiteral("HomeScreen"),
-                               {AppLang::t(t), AppLang::t(QStringLiteral("Dieta")), AppLang::t(QStringLiteral("Community")),
-                                AppLang::t(QStringLiteral("Profilo"))},
+                               {t, QStringLiteral("Dieta"), QStringLiteral("Community"),
+                                QStringLiteral("Profilo")},
                                std::move(clientBranches)));
     r.push_back(core::shellRoute(
         [&c](QWidget* navigator, const RouteState&) {
@@ -207,9 +214,9 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
                                   [](const RouteState&) { return values({{QStringLiteral("topInset"), true}}); })));
     owner.push_back(branchOf(page(c, QStringLiteral("/owner/profile"), QStringLiteral("OwnerProfileScreen"))));
     r.push_back(roleShell(c, QStringLiteral("OwnerHomeScreen"),
-                          {AppLang::t(QStringLiteral("Dashboard")), AppLang::t(QStringLiteral("CRM")),
-                           AppLang::t(QStringLiteral("Strutture")), AppLang::t(QStringLiteral("Corsi")),
-                           AppLang::t(QStringLiteral("Community")), AppLang::t(QStringLiteral("Profilo"))},
+                          {QStringLiteral("Dashboard"), QStringLiteral("CRM"),
+                           QStringLiteral("Strutture"), QStringLiteral("Corsi"),
+                           QStringLiteral("Community"), QStringLiteral("Profilo")},
                           std::move(owner)));
     r.push_back(page(c, QStringLiteral("/owner/settings"), QStringLiteral("OwnerSettingsScreen"), [](const RouteState& s) {
         QVariantMap v;
@@ -231,9 +238,9 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
                                   [](const RouteState&) { return values({{QStringLiteral("topInset"), true}}); })));
     staff.push_back(branchOf(page(c, QStringLiteral("/staff/settings"), QStringLiteral("StaffSettingsScreen"))));
     r.push_back(roleShell(c, QStringLiteral("StaffHomeScreen"),
-                          {AppLang::t(QStringLiteral("Iscritti")), AppLang::t(QStringLiteral("Documenti")),
-                           AppLang::t(QStringLiteral("Corsi")), AppLang::t(QStringLiteral("Community")),
-                           AppLang::t(QStringLiteral("Impostazioni"))},
+                          {QStringLiteral("Iscritti"), QStringLiteral("Documenti"),
+                           QStringLiteral("Corsi"), QStringLiteral("Community"),
+                           QStringLiteral("Impostazioni")},
                           std::move(staff)));
     r.push_back(core::redirectRoute(QStringLiteral("/staff"), QStringLiteral("/staff/members")));
     r.push_back(core::redirectRoute(QStringLiteral("/trainer/schedule"), QStringLiteral("/trainer/profile")));
@@ -266,9 +273,9 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
                                     [](const RouteState&) { return values({{QStringLiteral("pendingRequestsOpener"), true}}); }),
                                true));
     r.push_back(roleShell(c, QStringLiteral("TrainerHomeScreen"),
-                          {AppLang::t(QStringLiteral("Dashboard")), AppLang::t(QStringLiteral("Schede")),
-                           AppLang::t(QStringLiteral("Corsi")), AppLang::t(QStringLiteral("Community")),
-                           AppLang::t(QStringLiteral("Profilo"))},
+                          {QStringLiteral("Dashboard"), QStringLiteral("Schede"),
+                           QStringLiteral("Corsi"), QStringLiteral("Community"),
+                           QStringLiteral("Profilo")},
                           std::move(trainer)));
 
     // Nutritionist.
@@ -279,8 +286,8 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
                                   [](const RouteState&) { return values({{QStringLiteral("topInset"), false}}); })));
     nutri.push_back(branchOf(page(c, QStringLiteral("/nutritionist/profile"), QStringLiteral("NutritionistProfileScreen"))));
     r.push_back(roleShell(c, QStringLiteral("NutritionistHomeScreen"),
-                          {AppLang::t(QStringLiteral("Dashboard")), AppLang::t(QStringLiteral("Agenda")),
-                           AppLang::t(QStringLiteral("Community")), AppLang::t(QStringLiteral("Profilo"))},
+                          {QStringLiteral("Dashboard"), QStringLiteral("Agenda"),
+                           QStringLiteral("Community"), QStringLiteral("Profilo")},
                           std::move(nutri)));
 
     // The developers' gallery of the kit (debug builds).

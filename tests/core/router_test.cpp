@@ -140,6 +140,33 @@ TEST_F(RouterTest, BranchesStayAliveAndPreloadedOnesAreBuiltAhead) {
     EXPECT_EQ(router->location(), QStringLiteral("/user/9"));
 }
 
+TEST_F(RouterTest, ABranchComesBackWithItsWholeStack) {
+    signedIn = true;
+    auto router = makeRouter(QStringLiteral("/community/user/5"));
+    core::StatefulNavigationShell* shell = shells.front();
+    router->push(QStringLiteral("/community/post/3"));
+    core::Navigator* community = shell->branchNavigator(2);
+    ASSERT_EQ(community->depth(), 3);
+    const QList<QWidget*> before = community->pages();
+
+    shell->goBranch(0);
+    EXPECT_EQ(router->location(), QStringLiteral("/home"));
+    const int builtBefore = Page::built;
+    shell->goBranch(2);
+    EXPECT_EQ(router->location(), QStringLiteral("/community/post/3"));
+    EXPECT_EQ(shell->currentIndex(), 2);
+    EXPECT_EQ(community->pages(), before);  // the profile under the post too, the same pages
+    EXPECT_EQ(Page::built, builtBefore);
+    router->pop();
+    EXPECT_EQ(router->location(), QStringLiteral("/community/user/5"));
+
+    // Signed out meanwhile: the branch's location no longer stands and the redirect decides.
+    shell->goBranch(0);
+    signedIn = false;
+    shell->goBranch(2);
+    EXPECT_EQ(router->location(), QStringLiteral("/login"));
+}
+
 TEST_F(RouterTest, PagesSharingAKeyAreUpdatedInPlace) {
     auto router = makeRouter(QStringLiteral("/login"));
     QWidget* login = router->rootNavigator()->topPage();

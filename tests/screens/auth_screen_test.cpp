@@ -1,6 +1,7 @@
 #include "screens/auth_screen.h"
 
 #include "core/provider_container.h"
+#include "icons/app_glyph.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/session_providers.h"
@@ -12,11 +13,17 @@
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_toast.h"
+#include "widgets/date_picker.h"
+#include "widgets/elided_text.h"
 #include "widgets/password_field.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -153,9 +160,174 @@ TEST_F(AuthScreenTest, TheForgottenCredentialsLinkOpensTheRecoveryChoices) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return (menu = window->findChild<QWidget*>(QStringLiteral("appMenu"))) != nullptr; }, 2000));
     EXPECT_EQ(menu->findChildren<QWidget*>(QStringLiteral("menuEntry")).size(), 3);
     QStringList labels;
-    for (QLabel* l : menu->findChildren<QLabel*>(QStringLiteral("menuLabel"))) labels << l->text();
+    for (ElidedText* l : menu->findChildren<ElidedText*>(QStringLiteral("menuLabel"))) labels << l->text();
     EXPECT_EQ(labels, (QStringList{"Password", "Username", "Sono dello staff"}));
     QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+}  // namespace
+
+namespace {
+
+// The page as a person meets it: order, keyboard, one spinner, the notice
+// look of an empty-fields warning, toasts clear of the footer link.
+class AuthPageTest : public AuthScreenTest {
+protected:
+    int indexInCard(QWidget* w) {
+        for (QWidget* p = w; p; p = p->parentWidget()) {
+            if (p->parentWidget() == screen->shell()->card()) return screen->shell()->card()->layout()->indexOf(p);
+        }
+        return -1;
+    }
+    QList<QWidget*> tabWalk(QWidget* from, int steps) {
+        QList<QWidget*> out;
+        from->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            out << QApplication::focusWidget();
+        }
+        return out;
+    }
+    QWidget* apple() { return window->findChild<QWidget*>(QStringLiteral("appleSignIn")); }
+    QWidget* switchLink() { return window->findChild<QWidget*>(QStringLiteral("authSwitch")); }
+};
+
+TEST_F(AuthPageTest, TheSocialButtonComesBeforeTheRecoveryLinkAndTabReadsThePageInOrder) {
+    open();
+    ASSERT_TRUE(apple());
+    EXPECT_LT(indexInCard(apple()), indexInCard(screen->login().forgotCredentialsLink()));
+    EXPECT_LT(indexInCard(screen->submitButton()), indexInCard(apple()));
+
+    QTest::keyClicks(username(), QStringLiteral("demo.client"));
+    EXPECT_EQ(tabWalk(username(), 5),
+              (QList<QWidget*>{password(), screen->submitButton(), apple(), screen->login().forgotCredentialsLink(),
+                               switchLink()}));
+
+    screen->setMode(AuthMode::register_);
+    QCoreApplication::processEvents();
+    RegisterFormLogic& r = screen->registration();
+    const QList<QWidget*> walk = tabWalk(r.registerRoleSelector(), 9);
+    EXPECT_EQ(walk.mid(0, 6), (QList<QWidget*>{r.registerUsernameField(), r.registerEmailField(), r.registerPasswordField(),
+                                               r.registerConfirmPasswordField(), r.registerBirthDateField(),
+                                               r.registerGymCodeField()->findChild<QLineEdit*>()}));
+    EXPECT_EQ(walk[6], r.registerInviteCodeField()->findChild<QLineEdit*>());
+    // The two ticks follow; the button waits for them, so Tab goes on to the Apple button.
+    EXPECT_EQ(walk[7]->parentWidget(), r.registerConsents());
+    EXPECT_EQ(walk[8]->parentWidget(), r.registerConsents());
+    EXPECT_EQ(tabWalk(walk[8], 2), (QList<QWidget*>{apple(), switchLink()}));
+}
+
+TEST_F(AuthPageTest, SigningInShowsOneSpinner) {
+    open();
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/auth/login"),
+                   fake::Reply::detail(401, QStringLiteral("Invalid credentials")).withDelay(300), 1);
+    type(QStringLiteral("demo.owner"), QStringLiteral("demo1234"));
+    QTest::keyClick(password(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return status() == AuthStatus::loading; }));
+    EXPECT_TRUE(screen->submitButton()->isLoading());
+    EXPECT_TRUE(screen->shell()->isLoading());        // the veil still blocks the page
+    EXPECT_FALSE(screen->shell()->veilShowsSpinner());  // but leaves the spinner to the button
+    ASSERT_TRUE(testsupport::waitUntil([&] { return status() == AuthStatus::unauthenticated; }));
+}
+
+TEST_F(AuthPageTest, TheEmptyFieldsWarningIsANoticeWithoutTheSuccessMark) {
+    open();
+    screen->submitButton()->click();
+    QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
+    ASSERT_EQ(toastText(), QStringLiteral("Inserisci username e password"));
+    AppGlyphIcon* icon = nullptr;  // not a Q_OBJECT: found by its C++ type
+    for (QWidget* w : currentAppToast()->findChildren<QWidget*>())
+        if (auto* i = dynamic_cast<AppGlyphIcon*>(w)) icon = i;
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->glyph(), AppIcons::attention);
+    EXPECT_FALSE(icon->glyph() == AppIcons::tickCircle);
+}
+
+TEST_F(AuthPageTest, AToastLeavesTheFooterLinkUncovered) {
+    for (const QSize size : {QSize(900, 620), QSize(480, 700)}) {
+        for (const AuthMode mode : {AuthMode::login, AuthMode::register_}) {
+            SCOPED_TRACE(std::to_string(size.width()) + (mode == AuthMode::login ? " login" : " register"));
+            window.reset();
+            open(mode);
+            window->resize(size);
+            screen->resize(size);
+            QCoreApplication::processEvents();
+            // Scrolled to the end, where the footer link is.
+            auto* scroll = screen->shell()->findChild<QScrollArea*>();
+            ASSERT_TRUE(scroll);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+            showAppToast(screen, QStringLiteral("Inserisci username e password"), ToastOptions::notice());
+            QWidget* toast = currentAppToast();
+            ASSERT_TRUE(toast);
+            const QRect link(switchLink()->mapTo(window.get(), QPoint(0, 0)), switchLink()->size());
+            const QRect pill(toast->mapTo(window.get(), QPoint(0, 0)), toast->size());
+            EXPECT_LE(link.bottom(), pill.top() + 20) << "link " << link.bottom() << " toast " << pill.top();
+        }
+    }
+}
+
+TEST_F(AuthPageTest, TheHiddenInviteBannerLeavesNoGapUnderTheTitle) {
+    open(AuthMode::register_);
+    QCoreApplication::processEvents();
+    auto* banner = window->findChild<QWidget*>(QStringLiteral("trainerInviteBanner"));
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_EQ(banner->parentWidget()->height(), 0);
+    // The role chooser follows the title after one spacing of the card only.
+    QWidget* title = screen->shell()->card()->findChild<AuthTitle*>();
+    ASSERT_TRUE(title);
+    const int titleBottom = title->mapTo(window.get(), QPoint(0, title->height())).y();
+    const int roleTop = screen->registration().registerRoleSelector()->mapTo(window.get(), QPoint(0, 0)).y();
+    EXPECT_LE(roleTop - titleBottom, 2 * 12 + 2);
+}
+
+TEST_F(AuthPageTest, TheBirthDatePickerIsItalianAndReachesAYearDecadesBack) {
+    clock.jumpWallClock((165ll * 24 + 10) * 3600 * 1000);  // 15 June 2026, 10:00
+    ASSERT_EQ(clock.now().date(), QDate(2026, 6, 15));
+    open(AuthMode::register_);
+    QLineEdit* field = screen->registration().registerBirthDateField();
+    EXPECT_TRUE(field->isReadOnly());
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Data di nascita"));
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Space);
+    AppDatePicker* picker = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (picker = window->findChild<AppDatePicker*>()) != nullptr; }));
+    EXPECT_EQ(picker->weekdayLabels(), (QStringList{"L", "M", "M", "G", "V", "S", "D"}));
+    EXPECT_EQ(picker->monthTitle(), QStringLiteral("giugno 2008"));  // 18 years ago
+    EXPECT_EQ(picker->selected(), QDate(2008, 6, 15));
+    // 1 June 2008 was a Sunday: with Monday first it sits in the last column of the first row.
+    EXPECT_EQ(picker->dayRect(QDate(2008, 6, 1)).left(), picker->dayRect(QDate(2008, 6, 2)).left() + 6 * picker->dayRect(QDate(2008, 6, 2)).width());
+    // The month title opens the years: 1971 is one click there, then a day.
+    QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, picker->monthTitleRect().center().toPoint());
+    EXPECT_EQ(picker->mode(), AppDatePicker::Mode::years);
+    EXPECT_FALSE(picker->yearRect(2008).isNull());
+    for (int i = 0; i < 20 && picker->yearRect(1971).isNull(); ++i) {
+        QWheelEvent up(QPointF(50, 200), QPointF(), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                       false);
+        QApplication::sendEvent(picker, &up);
+    }
+    ASSERT_FALSE(picker->yearRect(1971).isNull());
+    QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, picker->yearRect(1971).center().toPoint());
+    EXPECT_EQ(picker->mode(), AppDatePicker::Mode::days);
+    EXPECT_EQ(picker->monthTitle(), QStringLiteral("giugno 1971"));
+    QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, picker->dayRect(QDate(1971, 6, 3)).center().toPoint());
+    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("datePickerConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen->registration().birthDate().has_value(); }));
+    EXPECT_EQ(*screen->registration().birthDate(), QDate(1971, 6, 3));
+    EXPECT_EQ(field->text(), QStringLiteral("03/06/1971"));
+    // No day later than 14 years ago can be chosen.
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (picker = window->findChild<AppDatePicker*>()) != nullptr; }));
+    picker->showMonth(QDate(2012, 6, 1));
+    picker->chooseDay(QDate(2012, 6, 16));
+    EXPECT_EQ(picker->selected(), QDate(1971, 6, 3));
+    picker->chooseDay(QDate(2012, 6, 15));
+    EXPECT_EQ(picker->selected(), QDate(2012, 6, 15));
+    picker->cancel();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*screen->registration().birthDate(), QDate(1971, 6, 3));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using testsupport::Pending;
 using testsupport::start;
@@ -89,6 +91,15 @@ TEST_F(RecoveryDialogTest, EachPathSendsItsRequestAndShowsItsSuccess) {
         type(c.input);
         sendAndWait();
         EXPECT_EQ(status(), c.success);
+        // The dialog grew with the status line: nothing of it is scrolled away or cut.
+        settle();
+        QLabel* line = shownNamed<QLabel>(QStringLiteral("recoveryStatus"));
+        auto* body = line->window()->findChild<QScrollArea*>(QStringLiteral("appDialogBody"));
+        for (QWidget* w = line; w && !body; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w); area && area->objectName() == QStringLiteral("appDialogBody")) body = area;
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(line->visibleRegion().boundingRect().height(), line->height());
         const auto sent = backend.requests(QStringLiteral("POST"), c.path);
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent.first().jsonObject().value(QLatin1String(c.key)).toString(), c.input.trimmed());

@@ -8,6 +8,8 @@
 #include "widgets/overlay_host.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -98,6 +100,69 @@ TEST_F(AppDialogsTest, NonDismissibleDialogHasNoCloseButtonAndIgnoresBarrier) {
     finish();
     ASSERT_TRUE(pending.done);
     EXPECT_EQ(*pending.value, std::optional<bool>(true));
+}
+
+TEST_F(AppDialogsTest, AClickInsideTheDialogKeepsItOpenAndWhatWasTyped) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* description = new QLabel(QStringLiteral("Inserisci la tua email per ricevere il link di reset"));
+    description->setObjectName(QStringLiteral("description"));
+    description->setWordWrap(true);
+    auto* field = new QLineEdit;
+    column->addWidget(description);
+    column->addWidget(field);
+    testsupport::Pending<std::optional<bool>> pending;
+    testsupport::start(showAppDialog<bool>(window.get(), QStringLiteral("Password dimenticata?"), content, yesNo(true)),
+                       pending);
+    settle();
+    QTest::keyClicks(field, QStringLiteral("anna@esempio.it"));
+    auto* box = find<AppDialogBox>(QStringLiteral("appDialogBox"));
+    ASSERT_NE(box, nullptr);
+    // The description, the padding of the body and the header's free space take no click themselves.
+    for (const QPoint& p : {description->mapTo(window.get(), description->rect().center()),
+                            box->mapTo(window.get(), QPoint(4, box->height() / 2)),
+                            box->mapTo(window.get(), QPoint(box->width() / 2, 6))}) {
+        clickAt(p);
+        finish();
+        EXPECT_FALSE(pending.done) << p.x() << "," << p.y();
+    }
+    ASSERT_EQ(host()->entries().size(), 1);
+    EXPECT_EQ(field->text(), QStringLiteral("anna@esempio.it"));
+    // Outside the dialog the barrier still closes it.
+    clickAt({5, 5});
+    finish();
+    ASSERT_TRUE(pending.done);
+    EXPECT_EQ(*pending.value, std::nullopt);
+}
+
+TEST_F(AppDialogsTest, TheDialogGrowsWithItsContentInsteadOfScrolling) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new QLabel(QStringLiteral("Inserisci il tuo username.")));
+    auto* status = new QLabel(QStringLiteral("Richiesta inviata al titolare. Attendi che ti contatti con la nuova password. "
+                                             "Attendi che ti contatti con la nuova password."));
+    status->setWordWrap(true);
+    status->hide();
+    column->addWidget(status);
+    testsupport::Pending<std::optional<bool>> pending;
+    testsupport::start(showAppDialog<bool>(window.get(), QStringLiteral("Reset password staff"), content, yesNo(true)),
+                       pending);
+    settle();
+    auto* box = find<AppDialogBox>(QStringLiteral("appDialogBox"));
+    ASSERT_NE(box, nullptr);
+    const int before = box->height();
+    status->show();
+    settle();
+    EXPECT_GT(box->height(), before);
+    EXPECT_GE(box->height(), box->preferredHeight(box->width()));
+    auto* body = box->findChild<QScrollArea*>(QStringLiteral("appDialogBody"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(status->visibleRegion().boundingRect().height() >= status->height() - 1);
+    clickOn(find<QWidget>(QStringLiteral("yes")));
+    finish();
+    ASSERT_TRUE(pending.done);
 }
 
 TEST_F(AppDialogsTest, EmptyActionsHaveNoActionRow) {

@@ -5,6 +5,7 @@
 
 #include "config/app_colors.h"
 #include "support/test_util.h"
+#include "widgets/elided_text.h"
 #include "widgets/overlay_fixture.h"
 
 #include <QLabel>
@@ -68,8 +69,8 @@ TEST_F(AppMenuTest, TheSelectedChoiceIsMarkedAndAChoiceComesBack) {
     settle();
     ASSERT_TRUE(menu());
     int accented = 0;
-    for (QLabel* l : menu()->findChildren<QLabel*>(QStringLiteral("menuLabel"))) {
-        const bool accent = l->palette().color(QPalette::WindowText) == AppColors::primary();
+    for (ElidedText* l : menu()->findChildren<ElidedText*>(QStringLiteral("menuLabel"))) {
+        const bool accent = l->color() == AppColors::primary();
         EXPECT_EQ(accent, l->text() == QStringLiteral("Due")) << l->text().toStdString();
         accented += accent;
     }
@@ -79,6 +80,39 @@ TEST_F(AppMenuTest, TheSelectedChoiceIsMarkedAndAChoiceComesBack) {
     ASSERT_TRUE(picked.done);
     EXPECT_EQ(*picked.value, std::optional<QVariant>(QStringLiteral("a")));
     EXPECT_FALSE(menu());
+}
+
+TEST_F(AppMenuTest, LongLabelsAndDescriptionsWrapOnTwoLinesAndEndInAnEllipsis) {
+    QPushButton* a = anchor(200);
+    AnchoredMenuOptions options;
+    options.descriptions.insert(QStringLiteral("long"),
+                                QStringLiteral("Chiedi al titolare della palestra di reimpostare la password del tuo account "
+                                               "staff: riceverai la nuova password di persona o con un messaggio"));
+    options.descriptions.insert(QStringLiteral("short"), QStringLiteral("Breve"));
+    testsupport::Pending<std::optional<QVariant>> picked;
+    testsupport::start(showAnchoredMenu(a, {{QStringLiteral("long"), QStringLiteral("Sono dello staff e ho dimenticato la "
+                                                                                  "password del mio account di lavoro in "
+                                                                                  "palestra e nella sede distaccata")},
+                                            {QStringLiteral("short"), QStringLiteral("Password")}},
+                                        options),
+                       picked);
+    settle();
+    ASSERT_TRUE(menu());
+    const QList<QWidget*> rows = entries();
+    ASSERT_EQ(rows.size(), 2);
+    // 40 px is the least a row takes; two-line texts make it taller, never clipped.
+    EXPECT_EQ(rows[1]->height(), std::max(40, rows[1]->sizeHint().height()));
+    EXPECT_GT(rows[0]->height(), 40);
+    for (ElidedText* t : rows[0]->findChildren<ElidedText*>()) {
+        const QStringList lines = t->linesAt(t->width());
+        EXPECT_EQ(lines.size(), 2) << t->text().toStdString();
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.join('|').toStdString();
+        EXPECT_GE(t->height(), t->heightForWidth(t->width()));
+        EXPECT_LE(t->mapTo(rows[0], QPoint(0, t->height())).y(), rows[0]->height());
+    }
+    QTest::keyClick(menu(), Qt::Key_Escape);
+    settle();
+    delete a;
 }
 
 TEST_F(AppMenuTest, TitlesAndDividersCannotBeChosen) {

@@ -5,9 +5,12 @@
 #include "widgets/overlay_host.h"
 #include "widgets/recording_sounds.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVariantAnimation>
+#include <cmath>
 
 namespace {
 
@@ -84,6 +87,36 @@ TEST_F(AppToastTest, ShownTimeDependsOnTheAction) {
         EXPECT_EQ(currentAppToast(), nullptr);
         EXPECT_EQ(toast->findChild<QWidget*>(QStringLiteral("appToastAction")) != nullptr, r.action);
     }
+}
+
+TEST_F(AppToastTest, TheExitFollowsTheEaseInCurveFromTheFullPill) {
+    AppAnim::setEnabled(true);
+    showAppToast(window.get(), QStringLiteral("Profilo aggiornato"));
+    QWidget* toast = currentAppToast();
+    ASSERT_TRUE(toast);
+    auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(toast->graphicsEffect());
+    ASSERT_TRUE(opacity);
+    // The entrance is driven by hand to its end.
+    auto running = [&] {
+        QList<QVariantAnimation*> out;
+        for (auto* a : toast->findChildren<QVariantAnimation*>())
+            if (a->state() == QAbstractAnimation::Running) out << a;
+        return out;
+    };
+    ASSERT_EQ(running().size(), 1);
+    running().first()->setCurrentTime(enterMs);
+    EXPECT_DOUBLE_EQ(opacity->opacity(), 1.0);
+    clock.advance(enterMs + shownMs);
+    const QList<QVariantAnimation*> exit = running();
+    ASSERT_EQ(exit.size(), 1);
+    // Halfway through the exit the pill has ease-in cubic of one half left: 0.125, drawn at opacity 0.25.
+    exit.first()->pause();
+    exit.first()->setCurrentTime(exitMs / 2);
+    EXPECT_NEAR(opacity->opacity(), 2 * 0.125, 1e-6);
+    exit.first()->setCurrentTime(exitMs / 4);
+    EXPECT_NEAR(opacity->opacity(), 2 * std::pow(0.75, 3), 1e-6);
+    clock.advance(exitMs);
+    EXPECT_EQ(currentAppToast(), nullptr);
 }
 
 TEST_F(AppToastTest, ActionTapRunsAtOnceAndStartsOneExit) {

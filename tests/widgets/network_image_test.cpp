@@ -394,3 +394,34 @@ TEST(ImageCacheJoin, TwoLoadsOfOneAddressShareOneRequest) {
     EXPECT_TRUE(b.value->ok);
     EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/j.png")), 1);
 }
+
+TEST_F(NetImageTest, APictureLargerThanTheMemoryBudgetIsShownAndKeptOnDisk) {
+    // 64 × 64 ARGB pictures take 16 KiB decoded: more than this cache holds in memory.
+    ImageCache small(4 * 1024);
+    small.setDiskFolder(testsupport::freshDir(QStringLiteral("image-small")));
+    NetImage::setCache(&small);
+    QImage big(64, 64, QImage::Format_ARGB32);
+    big.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    big.save(&buf, "PNG");
+    const QString name = QStringLiteral("big.png");
+    const QString sized = *netImageUrlFor(storageUrl(name), NetImageSize::avatarSm);
+    backend.script(QStringLiteral("GET"), sizedPath(name), fake::Reply::text(bytes, 200, "image/png"));
+
+    auto v = build(options(storageUrl(name)));
+    EXPECT_EQ(v->shown(), NetImage::Shown::image);
+    EXPECT_EQ(centre(*v), QColor(Qt::blue));
+    EXPECT_FALSE(isDeadImageUrl(sized));
+    EXPECT_FALSE(small.contains(sized));
+    EXPECT_TRUE(small.onDisk(sized));
+    EXPECT_EQ(gets(fullPath(name)), 0);
+
+    // A second view shows it from disk without asking again.
+    auto again = build(options(storageUrl(name)));
+    EXPECT_EQ(again->shown(), NetImage::Shown::image);
+    drain();
+    EXPECT_EQ(gets(sizedPath(name)), 1);
+    NetImage::setCache(cache.get());
+}

@@ -57,6 +57,21 @@ QPalette themePalette(const AppThemeData& t, const QColor& buttonFill) {
     return p;
 }
 
+// Both orientations: a rounded handle inset on a transparent track.
+QString themeScrollBars(const AppThemeData::ScrollBar& s) {
+    const QString thick = themeCssPx(s.thickness);
+    const QString radius = themeCssPx(s.thickness / 2 - 1);
+    return QStringLiteral("QScrollBar:vertical{background:transparent;width:") % thick %
+           QStringLiteral("px;margin:2px 1px 2px 1px;border:none;}\nQScrollBar:horizontal{background:transparent;height:") %
+           thick % QStringLiteral("px;margin:1px 2px 1px 2px;border:none;}\nQScrollBar::handle{background:") %
+           themeCss(s.handle) % QStringLiteral(";border-radius:") % radius %
+           QStringLiteral("px;}\nQScrollBar::handle:vertical{min-height:") % themeCssPx(32) %
+           QStringLiteral("px;}\nQScrollBar::handle:horizontal{min-width:") % themeCssPx(32) %
+           QStringLiteral("px;}\nQScrollBar::handle:hover,QScrollBar::handle:pressed{background:") % themeCss(s.handleHover) %
+           QStringLiteral(";}\nQScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:none;background:none;}\n"
+                          "QScrollBar::add-page,QScrollBar::sub-page{background:none;}\n");
+}
+
 QString themeStyleSheet(const AppThemeData& t) {
     const ThemeButtonStyle& o = t.outlinedButton;
     const ThemeButtonStyle& f = t.filledButton;
@@ -73,7 +88,9 @@ QString themeStyleSheet(const AppThemeData& t) {
            QStringLiteral("px solid ") % themeCss(in.border) % QStringLiteral(";border-radius:") %
            themeCssPx(in.radius) % QStringLiteral("px;padding:") % themeCssPx(in.padding.top()) %
            QStringLiteral("px ") % themeCssPx(in.padding.left()) %
-           QStringLiteral("px;}\nQLineEdit:focus{border-color:") % themeCss(in.focusedBorder) % QStringLiteral(";}\n");
+           QStringLiteral("px;}\nQLineEdit:focus{border-color:") % themeCss(in.focusedBorder) % QStringLiteral(";}\n") %
+           QStringLiteral("QPushButton:focus{border:") % QString::number(themeCssWidth(t.focusRing.width)) %
+           QStringLiteral("px solid ") % themeCss(t.focusRing.color) % QStringLiteral(";}\n") % themeScrollBars(t.scrollBar);
 }
 
 // The application font size before any scaling, taken on the first apply.
@@ -159,10 +176,16 @@ AppThemeData AppTheme::darkTheme() {
     d.confirmButton = {a, white, QColor(), 0.0, QMargins(14, 0, 14, 0), QSize(96, 34), 8, buttonText};
 
     t.snackBar = {ClientColors::surface(), ink, 12, true};
+    t.focusRing = focusRing();
+    t.scrollBar = {ClientColors::fg(0.18), ClientColors::fg(0.30), 8};
 
     t.palette = themePalette(t, buttonFill);
     t.styleSheet = themeStyleSheet(t);
     return t;
+}
+
+AppThemeData::FocusRing AppTheme::focusRing() {
+    return {themeWithAlpha(AppColors::primary(), 0.95), ClientColors::background(), 2.0, 1.5};
 }
 
 void AppTheme::apply(QApplication& app) {

@@ -81,6 +81,23 @@ struct AppThemeData {
         bool floating = true;
     } snackBar;
 
+    // The mark of the control that has the keyboard focus, drawn along its
+    // outline (inside it, so that no neighbour covers it): an accent ring
+    // with a thin ring of the page colour inside, so that it also shows on
+    // an accent-filled button.
+    struct FocusRing {
+        QColor color;
+        QColor inner;
+        double width = 2.0;
+        double innerWidth = 1.5;
+    } focusRing;
+
+    // Scroll bars: a slim handle on a clear track, no arrow buttons.
+    struct ScrollBar {
+        QColor handle, handleHover;
+        int thickness = 8;
+    } scrollBar;
+
     QPalette palette;
     QString styleSheet;
 };
@@ -91,6 +108,8 @@ public:
 
     // A new theme from the current state on every call.
     static AppThemeData darkTheme();
+    // The focus ring alone (cheap: painted widgets ask for it on every paint).
+    static AppThemeData::FocusRing focusRing();
 
     // Puts the theme's palette, style sheet and font on the application; the
     // style sheet's lengths and the font size follow the UI scale.

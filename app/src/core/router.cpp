@@ -238,7 +238,15 @@ void StatefulNavigationShell::goBranch(int index, bool initialLocation) {
         return;
     }
     const RouteState top = navigator->m_entries.back()->state;
-    // Back where the branch was left: its pages are matched again and kept.
+    // Back where the branch was left, with its whole stack (pages pushed on
+    // it included), as long as its top location still passes the redirect
+    // and this shell is the one on screen.
+    const RouteMatch m = m_router->resolve(top.location, top.extra);
+    if (m.isValid() && m.state.location == top.location && m_router->isShown(this)) {
+        setCurrent(index);
+        m_router->notifyLocation();
+        return;
+    }
     m_router->go(top.location, top.extra);
 }
 
@@ -508,6 +516,17 @@ void Router::preloadBranches(StatefulNavigationShell* shell) {
             }
         }
     }
+}
+
+bool Router::isShown(const StatefulNavigationShell* shell) const {
+    Navigator* navigator = m_root;
+    while (navigator && !navigator->m_entries.empty()) {
+        detail::ShellState* state = navigator->m_entries.back()->shell.get();
+        if (!state) return false;
+        if (state->stateful == shell) return true;
+        navigator = state->stateful ? state->stateful->branchNavigator(state->stateful->currentIndex()) : state->navigator;
+    }
+    return false;
 }
 
 Navigator* Router::innermostNavigator() const {

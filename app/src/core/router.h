@@ -234,6 +234,8 @@ private:
     void preloadBranches(StatefulNavigationShell* shell);
     QString branchInitialLocation(const Branch& branch) const;
     Navigator* innermostNavigator() const;
+    // Whether the shell is in the chain of frames on screen (under no other page).
+    bool isShown(const StatefulNavigationShell* shell) const;
 
     std::vector<RouteNode> m_routes;
     RouterOptions m_options;

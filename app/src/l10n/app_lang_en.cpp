@@ -60,6 +60,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsShell(),
         englishRowsNotifications(),
         englishRowsSession(),
+        englishRowsNavigation(),
     };
 }
 

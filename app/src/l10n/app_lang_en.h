@@ -23,6 +23,9 @@ std::span<const EnglishRow> englishRowsNotifications();
 // Session and offline-queue notices (app_lang_en_session.cpp).
 std::span<const EnglishRow> englishRowsSession();
 
+// The branch labels of the role shells.
+std::span<const EnglishRow> englishRowsNavigation();
+
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();
 

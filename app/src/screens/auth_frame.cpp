@@ -5,16 +5,21 @@
 #include "config/app_theme.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "icons/icon_library.h"
 #include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
+#include "widgets/app_toast.h"
 #include "widgets/auth_mark.h"
 #include "widgets/busy_veil.h"
+#include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 
+#include <QAction>
 #include <QEasingCurve>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,7 +85,9 @@ QColor secondaryColor() {
 QString fieldStyleSheet(bool light, bool inCard) {
     const int radius = px(AppTheme::darkTheme().input.radius > 0 ? AppTheme::darkTheme().input.radius : 23);
     if (!light) {
-        return QStringLiteral("QLineEdit { color: %1; font-size: %2px; }").arg(rgba(inkColor())).arg(px(15));
+        // Without the card the fields lie on the dot grid: they take the page colour so no dot shows through.
+        const QString fill = inCard ? QString() : QStringLiteral(" background: %1;").arg(rgba(AuthShell::pageBackground()));
+        return QStringLiteral("QLineEdit { color: %1; font-size: %2px;%3 }").arg(rgba(inkColor())).arg(px(15)).arg(fill);
     }
     const QColor fill = inCard ? QColor(0xFFF4F4F1) : QColor(Qt::white);
     return QStringLiteral(
@@ -96,6 +103,26 @@ QString fieldStyleSheet(bool light, bool inCard) {
         .arg(px(15))
         .arg(pxF(1.5))
         .arg(rgba(AppColors::primary()));
+}
+
+QIcon fieldIcon(const QString& setIconName, double size) {
+    QIcon icon;
+    const QString file = IconLibrary::setIconPath(setIconName);
+    for (const double dpr : {1.0, 2.0}) {
+        const QImage image = IconLibrary::renderTinted(file, pxF(size), AuthShell::fieldIconColor(), dpr);
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+QAction* addLeadingIcon(QLineEdit* field, const QString& setIconName) {
+    QAction* action = field->addAction(fieldIcon(setIconName), QLineEdit::LeadingPosition);
+    action->setObjectName(field->objectName() + QStringLiteral("Icon"));
+    return action;
+}
+
+QIcon revealIcon(bool masked) {
+    return fieldIcon(masked ? QStringLiteral("eye-slash") : QStringLiteral("eye"), 18);
 }
 
 }  // namespace authkit
@@ -188,7 +215,21 @@ void AuthReveal::setRevealed(bool visible) {
 }
 
 int AuthReveal::childHeight() const {
+    if (m_child->isHidden()) return 0;
     return heightFor(m_child, width() > 0 ? width() : m_child->sizeHint().width());
+}
+
+void AuthReveal::remeasure() {
+    m_child->setGeometry(0, 0, width(), childHeight());
+    const int h = int(std::round(childHeight() * easeInOutCubic(m_value)));
+    if (h != height()) setFixedHeight(h);
+    updateGeometry();
+}
+
+bool AuthReveal::event(QEvent* event) {
+    // A child without a layout of its own asks its parent (this) for a new layout.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Polish) remeasure();
+    return QWidget::event(event);
 }
 
 void AuthReveal::apply(double v) {
@@ -205,15 +246,24 @@ QSize AuthReveal::sizeHint() const {
 }
 
 void AuthReveal::resizeEvent(QResizeEvent*) {
-    m_child->setGeometry(0, 0, width(), childHeight());
-    const int h = int(std::round(childHeight() * easeInOutCubic(m_value)));
-    if (h != height()) setFixedHeight(h);
+    remeasure();
 }
 
 bool AuthReveal::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_child && event->type() == QEvent::LayoutRequest) {
-        m_child->setGeometry(0, 0, width(), childHeight());
-        setFixedHeight(int(std::round(childHeight() * easeInOutCubic(m_value))));
+    if (watched == m_child) {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            // Measured after the child has taken the change in.
+            QMetaObject::invokeMethod(this, [this] { remeasure(); }, Qt::QueuedConnection);
+            if (event->type() == QEvent::LayoutRequest) remeasure();
+            break;
+        default:
+            break;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -224,6 +274,8 @@ AuthSwap::AuthSwap(QWidget* first, QWidget* second, bool showSecond, QWidget* pa
     : QWidget(parent), m_first(first), m_second(second), m_showSecond(showSecond), m_value(showSecond ? 1.0 : 0.0) {
     first->setParent(this);
     second->setParent(this);
+    first->installEventFilter(this);
+    second->installEventFilter(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_tween = new AppTween(this, kDurationMs, [this](double t) {
         apply(m_from + ((m_showSecond ? 1.0 : 0.0) - m_from) * t);
@@ -248,7 +300,35 @@ void AuthSwap::apply(double v) {
     setOpacity(m_second, t);
     m_first->setAttribute(Qt::WA_TransparentForMouseEvents, running);
     m_second->setAttribute(Qt::WA_TransparentForMouseEvents, running);
-    setFixedHeight(sizeHint().height());
+    remeasure();
+}
+
+void AuthSwap::remeasure() {
+    const int h = sizeHint().height();
+    if (h != height() || minimumHeight() != h) setFixedHeight(h);
+    for (QWidget* c : {m_first, m_second}) c->setGeometry(0, 0, width(), c->sizeHint().height());
+}
+
+bool AuthSwap::event(QEvent* event) {
+    // Children without a layout of their own (line edits) ask here when their hints change.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Polish) remeasure();
+    return QWidget::event(event);
+}
+
+bool AuthSwap::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_first || watched == m_second) {
+        switch (event->type()) {
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::Polish:
+        case QEvent::LayoutRequest:
+            QMetaObject::invokeMethod(this, [this] { remeasure(); }, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize AuthSwap::sizeHint() const {
@@ -263,7 +343,7 @@ QSize AuthSwap::sizeHint() const {
 }
 
 void AuthSwap::resizeEvent(QResizeEvent*) {
-    for (QWidget* c : {m_first, m_second}) c->setGeometry(0, 0, width(), c->sizeHint().height());
+    remeasure();
 }
 
 // --- button ------------------------------------------------------------------
@@ -344,6 +424,8 @@ void AuthButton::paintEvent(QPaintEvent*) {
         p.setPen(QPen(ink, pxF(2), Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawArc(box, int(-m_spin->phase() * 360 * 16), 270 * 16);
+        p.setOpacity(1.0);
+        focus_ring::paintIfVisible(p, this, height() / 2.0);
         return;
     }
     QFont f = font();
@@ -364,6 +446,18 @@ void AuthButton::paintEvent(QPaintEvent*) {
     }
     p.setPen(ink);
     p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    p.setOpacity(1.0);
+    focus_ring::paintIfVisible(p, this, height() / 2.0);
+}
+
+void AuthButton::focusInEvent(QFocusEvent* e) {
+    focus_ring::noteFocus(this, e);
+    QAbstractButton::focusInEvent(e);
+}
+
+void AuthButton::focusOutEvent(QFocusEvent* e) {
+    focus_ring::noteFocus(this, e);
+    QAbstractButton::focusOutEvent(e);
 }
 
 void AuthButton::enterEvent(QEnterEvent* e) {
@@ -398,6 +492,7 @@ AuthSegmented::AuthSegmented(QList<Option> options, QString selected, std::funct
                              QWidget* parent)
     : QWidget(parent), m_options(std::move(options)), m_selected(std::move(selected)), m_onChanged(std::move(onChanged)) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(px(48));
 }
@@ -448,6 +543,29 @@ void AuthSegmented::paintEvent(QPaintEvent*) {
         const QRectF tr = r.adjusted(pxF(6), 0, -pxF(6), 0);
         p.drawText(tr, Qt::AlignCenter, QFontMetrics(f).elidedText(m_options[i].second, Qt::ElideRight, int(tr.width())));
     }
+    focus_ring::paintIfVisible(p, this, pxF(24));
+}
+
+void AuthSegmented::keyPressEvent(QKeyEvent* e) {
+    const bool next = e->key() == Qt::Key_Right || e->key() == Qt::Key_Down;
+    const bool previous = e->key() == Qt::Key_Left || e->key() == Qt::Key_Up;
+    if (!next && !previous) return QWidget::keyPressEvent(e);
+    int current = 0;
+    for (int i = 0; i < m_options.size(); ++i)
+        if (m_options[i].first == m_selected) current = i;
+    const int to = std::clamp(current + (next ? 1 : -1), 0, std::max(0, int(m_options.size()) - 1));
+    if (to != current && m_onChanged) m_onChanged(m_options[to].first);
+    e->accept();
+}
+
+void AuthSegmented::focusInEvent(QFocusEvent* e) {
+    focus_ring::noteFocus(this, e);
+    QWidget::focusInEvent(e);
+}
+
+void AuthSegmented::focusOutEvent(QFocusEvent* e) {
+    focus_ring::noteFocus(this, e);
+    QWidget::focusOutEvent(e);
 }
 
 void AuthSegmented::mousePressEvent(QMouseEvent* e) {
@@ -471,8 +589,39 @@ AuthSwitchLink::AuthSwitchLink(QString prompt, QString action, std::function<voi
     setAlignment(Qt::AlignCenter);
     setTextFormat(Qt::RichText);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setContentsMargins(px(8), px(8), px(8), px(8));
     render();
+}
+
+void AuthSwitchLink::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_onTap) {
+        e->accept();
+        m_onTap();
+        return;
+    }
+    QLabel::keyPressEvent(e);
+}
+
+void AuthSwitchLink::paintEvent(QPaintEvent* e) {
+    QLabel::paintEvent(e);
+    if (!focus_ring::visible(this)) return;
+    // Around the line of text, not the whole width of the column.
+    const QSize text = sizeHint();
+    QRectF ring(0, 0, std::min(width(), text.width()), height());
+    ring.moveCenter(QRectF(rect()).center());
+    QPainter p(this);
+    focus_ring::paint(p, ring, pxF(10));
+}
+
+void AuthSwitchLink::focusInEvent(QFocusEvent* e) {
+    focus_ring::noteFocus(this, e);
+    QLabel::focusInEvent(e);
+}
+
+void AuthSwitchLink::focusOutEvent(QFocusEvent* e) {
+    focus_ring::noteFocus(this, e);
+    QLabel::focusOutEvent(e);
 }
 
 void AuthSwitchLink::setTexts(const QString& prompt, const QString& action) {
@@ -687,8 +836,12 @@ void AuthShell::addFooter(QWidget* child) {
     m_footerLayout->addWidget(child);
 }
 
-void AuthShell::setLoading(bool loading) {
-    m_overlay->setLoading(loading);
+void AuthShell::setLoading(bool loading, bool withSpinner) {
+    m_overlay->setLoading(loading, withSpinner);
+}
+
+bool AuthShell::veilShowsSpinner() const {
+    return m_overlay->isLoading() && m_overlay->veil()->spinnerShown();
 }
 
 bool AuthShell::isLoading() const {
@@ -732,7 +885,10 @@ void AuthShell::updateForm() {
     m_wide = logical >= kWideFrom || logical <= 0;
     m_card->wide = m_wide;
     const int side = m_wide ? 24 : 28;
-    m_scroll->widget()->layout()->setContentsMargins(px(side), px(28), px(side), px(28));
+    // Below the footer stays the band where toasts appear, so that a toast
+    // never covers the page's own last link.
+    m_scroll->widget()->layout()->setContentsMargins(px(side), px(28), px(side),
+                                                     px(std::max(28, toast_timing::reachAboveBottom)));
     m_column->setMaximumWidth(px(m_wide ? 448 : 400));
     if (m_wide)
         m_mainLayout->setContentsMargins(px(8 + 32), px(2 + 36), px(8 + 32), px(22 + 30));

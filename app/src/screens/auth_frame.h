@@ -17,6 +17,8 @@
 #include <functional>
 
 class AppLoop;
+class QAction;
+class QLineEdit;
 class AppTween;
 class LoadingOverlay;
 class QScrollArea;
@@ -30,6 +32,12 @@ QColor inkColor();
 QColor secondaryColor();
 // The style sheet of sign-in line edits (light look: `inCard` picks the fill).
 QString fieldStyleSheet(bool light, bool inCard);
+// An icon of the set (by file name) at `size` logical px in the field-icon colour.
+QIcon fieldIcon(const QString& setIconName, double size = 15);
+// Puts the icon before the field's text; answers the action that shows it.
+QAction* addLeadingIcon(QLineEdit* field, const QString& setIconName);
+// The show/hide glyph of a password field.
+QIcon revealIcon(bool masked);
 }  // namespace authkit
 
 // The backdrop of the sign-in pages: a glow at the top and a dot grid that
@@ -67,11 +75,15 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void apply(double v);
+    // Measures the child again (its style, font, content or visibility changed).
+    void remeasure();
+    // 0 for a child that hides itself (a banner with nothing to show).
     int childHeight() const;
 
     QWidget* m_child;
@@ -97,10 +109,15 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void apply(double t);
+    // Sizes itself and both children from their current hints (the style
+    // sheet sizes line edits only once they are polished, at first show).
+    void remeasure();
 
     QWidget* m_first;
     QWidget* m_second;
@@ -139,6 +156,8 @@ protected:
     void leaveEvent(QEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     void refresh();
@@ -170,6 +189,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    // Left and Right choose the neighbouring option.
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     QList<Option> m_options;
@@ -188,6 +211,11 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent*) override;
+    // Enter and Space follow the link.
+    void keyPressEvent(QKeyEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     void render();
@@ -242,7 +270,9 @@ public:
     void addMain(QWidget* child);
     // Shown under the card.
     void addFooter(QWidget* child);
-    void setLoading(bool loading);
+    // withSpinner false: the veil only dims, for a page whose button spins.
+    void setLoading(bool loading, bool withSpinner = true);
+    bool veilShowsSpinner() const;
     bool isLoading() const;
     // None: no back arrow.
     void setBackAction(std::function<void()> back);

@@ -14,6 +14,7 @@
 #include "widgets/auth_mark.h"
 #include "widgets/password_field.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -75,8 +76,9 @@ AuthScreen::AuthScreen(core::ProviderContainer& container, AuthMode mode, QWidge
     // Social sign-in: always in login mode, in register mode for clients only.
     m_socialButtons = new SocialSignInButtons(container);
     m_social = new AuthReveal(m_socialButtons, !reg || m_register->role() == QLatin1String("client"));
+    // The social button comes before the recovery link.
     for (QWidget* w : std::initializer_list<QWidget*>{head, title, inviteBanner, role, m_usernameSwap, email, m_passwordSwap, confirm, birth,
-                                                      gym, invite, consents, m_submit, m_error, forgot, m_social})
+                                                      gym, invite, consents, m_submit, m_error, m_social, forgot})
         m_shell->addMain(w);
     m_loginOnly = {head, forgot};
     m_registerOnly = {title, inviteBanner, role, email, confirm, birth, gym, invite, consents};
@@ -86,6 +88,7 @@ AuthScreen::AuthScreen(core::ProviderContainer& container, AuthMode mode, QWidge
     });
     m_switch->setObjectName(QStringLiteral("authSwitch"));
     m_shell->addFooter(m_switch);
+    setReadingTabOrder();
 
     m_container.listen(authProvider, this,
                        [this](const AuthState& previous, const AuthState& next) { onSession(previous, next); });
@@ -93,6 +96,24 @@ AuthScreen::AuthScreen(core::ProviderContainer& container, AuthMode mode, QWidge
 }
 
 AuthScreen::~AuthScreen() = default;
+
+// Tab follows the page from top to bottom in both modes; what a mode hides
+// (a collapsed reveal, the other side of a swap) is skipped by itself.
+void AuthScreen::setReadingTabOrder() {
+    QList<QWidget*> order;
+    if (QWidget* dismiss = findChild<QWidget*>(QStringLiteral("trainerInviteDismiss"))) order << dismiss;
+    order << m_register->registerRoleSelector() << m_login->loginUsernameField() << m_register->registerUsernameField()
+          << m_register->registerEmailField() << m_login->loginPasswordRow() << m_register->registerPasswordField()
+          << m_register->registerConfirmPasswordField() << m_register->registerBirthDateField();
+    for (QWidget* box : {m_register->registerGymCodeField(), m_register->registerInviteCodeField()})
+        order << (box->findChild<QLineEdit*>() ? box->findChild<QLineEdit*>() : box);
+    for (QWidget* tick : m_register->registerConsents()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        order << tick;
+    order << m_submit;
+    for (QWidget* social : m_socialButtons->findChildren<AuthButton*>()) order << social;
+    order << m_login->forgotCredentialsLink() << m_switch;
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+}
 
 void AuthScreen::updateRouteState(const core::RouteState& state) {
     setMode(modeForPath(state.path));
@@ -157,7 +178,8 @@ void AuthScreen::refresh() {
         m_switch->setTexts(AppLang::t(QStringLiteral("Hai gi\u00e0 un account? ")), AppLang::t(QStringLiteral("Accedi")));
     else
         m_switch->setTexts(AppLang::t(QStringLiteral("Non hai un account? ")), AppLang::t(QStringLiteral("Registrati")));
-    m_shell->setLoading(loading);
+    // Signing in, the button spins (the veil only dims); registering, the veil's spinner shows.
+    m_shell->setLoading(loading, reg);
     m_login->showKickReasonIfAny();
 }
 

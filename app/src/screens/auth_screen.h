@@ -46,6 +46,7 @@ private:
     void onSession(const std::optional<AuthState>& previous, const AuthState& next);
     void refresh();
     void navigate(const QString& location);
+    void setReadingTabOrder();
 
     core::ProviderContainer& m_container;
     AuthMode m_mode;

@@ -3,6 +3,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
+#include "icons/icon_library.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
 #include "providers/auth_notifier.h"
@@ -12,9 +13,12 @@
 #include "services/api_client.h"
 #include "services/storage_service.h"
 #include "widgets/app_toast.h"
+#include "widgets/focus_ring.h"
 #include "widgets/password_field.h"
 
 #include <QAction>
+#include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,52 +30,68 @@
 namespace {
 
 
-// A small painted icon for the field decorations.
-QIcon dotIcon(const QColor& color, bool ring) {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 3));
-    p.setBrush(ring ? Qt::NoBrush : QBrush(color));
-    p.drawEllipse(QRectF(8, 8, 16, 16));
-    return QIcon(pm);
-}
-
-QIcon eyeIcon(bool masked) {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AuthShell::fieldIconColor(), 2.5));
-    QPainterPath eye;
-    eye.moveTo(4, 16);
-    eye.quadTo(16, 4, 28, 16);
-    eye.quadTo(16, 28, 4, 16);
-    p.drawPath(eye);
-    p.drawEllipse(QPointF(16, 16), 4, 4);
-    if (masked) p.drawLine(QPointF(6, 26), QPointF(26, 6));
-    return QIcon(pm);
-}
-
-class ForgotLink : public QLabel {
+// "Credenziali dimenticate?" after a small question mark, both in the
+// secondary colour; a click, Enter or Space opens the recovery choices.
+class ForgotLink : public QWidget {
 public:
-    ForgotLink(QWidget* parent, std::function<void(QWidget*)> onTap) : QLabel(parent), m_onTap(std::move(onTap)) {
-        setAlignment(Qt::AlignCenter);
+    ForgotLink(QWidget* parent, std::function<void(QWidget*)> onTap) : QWidget(parent), m_onTap(std::move(onTap)) {
         setCursor(Qt::PointingHandCursor);
-        setContentsMargins(0, px(4), 0, px(4));
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, authkit::secondaryColor());
-        setPalette(pal);
-        setText(QStringLiteral("\u24D8  ") + AppLang::t(QStringLiteral("Credenziali dimenticate?")));
+        setFocusPolicy(Qt::StrongFocus);
+        m_text = AppLang::t(QStringLiteral("Credenziali dimenticate?"));
+        setAccessibleName(m_text);
+        QFont f = font();
+        f.setPixelSize(px(13));
+        setFont(f);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFixedHeight(px(30));
     }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override { return {contentWidth() + px(16), px(30)}; }
 
 protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = authkit::secondaryColor();
+        const double icon = pxF(14);
+        const double gap = pxF(6);
+        const double x = (width() - contentWidth()) / 2.0;
+        const QRectF iconBox(x, (height() - icon) / 2.0, icon, icon);
+        IconLibrary::paintTinted(p, iconBox, IconLibrary::setIconPath(QStringLiteral("question-circle")), ink);
+        p.setPen(ink);
+        p.drawText(QRectF(iconBox.right() + gap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+        if (focus_ring::visible(this)) {
+            QRectF ring(0, 0, contentWidth() + pxF(16), height());
+            ring.moveCenter(QRectF(rect()).center());
+            focus_ring::paint(p, ring, pxF(10));
+        }
+    }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && m_onTap) m_onTap(this);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap(this);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_onTap) {
+            e->accept();
+            m_onTap(this);
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        focus_ring::noteFocus(this, e);
+        QWidget::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        focus_ring::noteFocus(this, e);
+        QWidget::focusOutEvent(e);
     }
 
 private:
+    int contentWidth() const {
+        return int(std::ceil(pxF(14) + pxF(6) + QFontMetricsF(font()).horizontalAdvance(m_text)));
+    }
+
+    QString m_text;
     std::function<void(QWidget*)> m_onTap;
 };
 
@@ -87,17 +107,17 @@ LoginFormLogic::LoginFormLogic(QWidget* page, core::ProviderContainer& container
     m_username = new QLineEdit(page);
     m_username->setObjectName(QStringLiteral("loginUsername"));
     m_username->setPlaceholderText(QStringLiteral("Username"));
-    m_username->addAction(dotIcon(AuthShell::fieldIconColor(), true), QLineEdit::LeadingPosition);
+    authkit::addLeadingIcon(m_username, QStringLiteral("person"));
     connect(m_username, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(); });
 
     m_password = new PasswordField(PasswordField::Look::revealLast, page);
     m_password->setObjectName(QStringLiteral("loginPassword"));
     m_password->setPlaceholderText(QStringLiteral("Password"));
-    m_password->addAction(dotIcon(AuthShell::fieldIconColor(), false), QLineEdit::LeadingPosition);
-    m_eye = m_password->addAction(eyeIcon(true), QLineEdit::TrailingPosition);
+    authkit::addLeadingIcon(m_password, QStringLiteral("lock"));
+    m_eye = m_password->addAction(authkit::revealIcon(true), QLineEdit::TrailingPosition);
     m_eye->setObjectName(QStringLiteral("loginPasswordToggle"));
     connect(m_eye, &QAction::triggered, m_password, &PasswordField::toggleObscure);
-    connect(m_password, &PasswordField::maskedChanged, this, [this](bool masked) { m_eye->setIcon(eyeIcon(masked)); });
+    connect(m_password, &PasswordField::maskedChanged, this, [this](bool masked) { m_eye->setIcon(authkit::revealIcon(masked)); });
     connect(m_password, &QLineEdit::returnPressed, this, &LoginFormLogic::submitLogin);
 
     m_error = new QLabel(page);
@@ -138,7 +158,7 @@ void LoginFormLogic::submitLogin() {
     const QString username = m_username->text().trimmed();
     const QString password = m_password->password();
     if (username.isEmpty() || password.isEmpty()) {
-        showAppToast(m_page, AppLang::t(QStringLiteral("Inserisci username e password")));
+        showAppToast(m_page, AppLang::t(QStringLiteral("Inserisci username e password")), ToastOptions::notice());
         return;
     }
     platform::runDetached(m_container.notifier(authProvider).login(username, password));

@@ -18,17 +18,18 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
+#include "widgets/date_picker.h"
+#include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/password_field.h"
 
 #include <QAbstractButton>
-#include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -115,8 +116,12 @@ public:
     ConsentTick(QLabel* label, QWidget* parent) : QAbstractButton(parent), m_label(label) {
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(label->text());
         label->setParent(this);
         label->setWordWrap(true);
+        // The first line of text sits level with the 20 px box.
+        label->setContentsMargins(0, std::max(0, (px(20) - label->fontMetrics().lineSpacing()) / 2), 0, 0);
         label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, px(2), 0, px(2));
@@ -149,6 +154,15 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(box, px(5), px(5));
         }
+        if (focus_ring::visible(this)) focus_ring::paint(p, box.adjusted(-pxF(3), -pxF(3), pxF(3), pxF(3)), pxF(7));
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        focus_ring::noteFocus(this, e);
+        QAbstractButton::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        focus_ring::noteFocus(this, e);
+        QAbstractButton::focusOutEvent(e);
     }
 
 private:
@@ -184,6 +198,48 @@ QLineEdit* lineField(const QString& objectName, const QString& hint, QWidget* pa
     return f;
 }
 
+// The birth date: drawn as the other fields are (the hint while empty), read
+// only, opening the picker instead of taking text.
+class BirthDateField : public QLineEdit {
+public:
+    BirthDateField(std::function<void()> open, QWidget* parent) : QLineEdit(parent), m_open(std::move(open)) {
+        setReadOnly(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setContextMenuPolicy(Qt::NoContextMenu);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        e->accept();
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_open) m_open();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Down:
+        case Qt::Key_F4:
+            e->accept();
+            if (m_open) m_open();
+            return;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            e->ignore();
+            return;
+        default:
+            QLineEdit::keyPressEvent(e);
+        }
+    }
+
+private:
+    std::function<void()> m_open;
+};
+
 }  // namespace
 
 RegisterFormLogic::RegisterFormLogic(QWidget* page, core::ProviderContainer& container)
@@ -199,34 +255,39 @@ RegisterFormLogic::RegisterFormLogic(QWidget* page, core::ProviderContainer& con
     m_email = lineField(QStringLiteral("registerEmail"), QStringLiteral("Email"), page);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
 
+    authkit::addLeadingIcon(m_username, QStringLiteral("person"));
+    authkit::addLeadingIcon(m_email, QStringLiteral("envelope"));
+
     m_password = new PasswordField(PasswordField::Look::plain, page);
     m_password->setObjectName(QStringLiteral("registerPassword"));
     m_password->setPlaceholderText(AppLang::t(QStringLiteral("Password (minimo 8 caratteri)")));
-    QAction* eye = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
+    authkit::addLeadingIcon(m_password, QStringLiteral("lock"));
+    QAction* eye = m_password->addAction(authkit::revealIcon(true), QLineEdit::TrailingPosition);
     eye->setObjectName(QStringLiteral("registerPasswordToggle"));
-    eye->setText(QStringLiteral("\u25CE"));
+    eye->setToolTip(AppLang::t(QStringLiteral("Mostra o nascondi la password")));
     connect(eye, &QAction::triggered, m_password, &PasswordField::toggleObscure);
+    connect(m_password, &PasswordField::maskedChanged, eye, [eye](bool masked) { eye->setIcon(authkit::revealIcon(masked)); });
 
     m_confirm = new PasswordField(PasswordField::Look::plain, page);
     m_confirm->setObjectName(QStringLiteral("registerConfirm"));
     m_confirm->setPlaceholderText(AppLang::t(QStringLiteral("Conferma Password")));
+    authkit::addLeadingIcon(m_confirm, QStringLiteral("shield-lock"));
 
-    m_birth = new QPushButton(page);
+    m_birth = new BirthDateField([this] { _pickDateOfBirth(); }, page);
     m_birth->setObjectName(QStringLiteral("registerBirthDate"));
-    m_birth->setCursor(Qt::PointingHandCursor);
-    m_birth->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 %1px; min-height: %2px; }")
-                               .arg(px(14))
-                               .arg(px(46)));
-    connect(m_birth, &QPushButton::clicked, this, [this] { _pickDateOfBirth(); });
+    m_birth->setPlaceholderText(AppLang::t(QStringLiteral("Data di nascita")));
+    authkit::addLeadingIcon(m_birth, QStringLiteral("calendar-event"));
     setBirthDate(std::nullopt);
 
     m_gymCode = lineField(QStringLiteral("registerGymCode"), AppLang::t(QStringLiteral("Codice Palestra (opzionale)")), page);
+    authkit::addLeadingIcon(m_gymCode, QStringLiteral("building"));
     m_gymHelp = helpText(AppLang::t(QStringLiteral("Lascia vuoto se sei un professionista indipendente")), page);
     m_gymBox = withHelp(m_gymCode, m_gymHelp, page);
     connect(m_gymCode, &QLineEdit::returnPressed, this, &RegisterFormLogic::onEnter);
 
     m_inviteCode = lineField(QStringLiteral("registerInviteCode"), AppLang::t(QStringLiteral("Codice invito (opzionale)")), page);
     m_inviteCode->setMaxLength(8);
+    authkit::addLeadingIcon(m_inviteCode, QStringLiteral("ticket-perforated"));
     QFont mono(QStringLiteral("SFMono-Regular"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(px(15));
@@ -280,7 +341,7 @@ RegisterFormLogic::RegisterFormLogic(QWidget* page, core::ProviderContainer& con
     col->addWidget(m_health);
 
     for (QLineEdit* f : {m_username, m_email, static_cast<QLineEdit*>(m_password), static_cast<QLineEdit*>(m_confirm),
-                         m_gymCode, m_inviteCode}) {
+                         m_birth, m_gymCode, m_inviteCode}) {
         QFont font = f->font();
         if (f != m_inviteCode) font.setPixelSize(px(15));
         f->setFont(font);
@@ -289,10 +350,6 @@ RegisterFormLogic::RegisterFormLogic(QWidget* page, core::ProviderContainer& con
 }
 
 RegisterFormLogic::~RegisterFormLogic() = default;
-
-QWidget* RegisterFormLogic::registerBirthDateField() const {
-    return m_birth;
-}
 
 bool RegisterFormLogic::termsAccepted() const {
     return m_terms->isChecked();
@@ -311,15 +368,8 @@ void RegisterFormLogic::setRole(const QString& role) {
 
 void RegisterFormLogic::setBirthDate(std::optional<QDate> date) {
     m_birthDate = date;
-    QPalette pal = m_birth->palette();
-    if (date) {
-        m_birth->setText(registration::birthDateLabel(*date));
-        pal.setColor(QPalette::ButtonText, authkit::inkColor());
-    } else {
-        m_birth->setText(AppLang::t(QStringLiteral("Data di nascita")));
-        pal.setColor(QPalette::ButtonText, authkit::secondaryColor());
-    }
-    m_birth->setPalette(pal);
+    // Empty, the field shows its hint in the hint colour, as the others do.
+    m_birth->setText(date ? registration::birthDateLabel(*date) : QString());
 }
 
 bool RegisterFormLogic::sessionLoading() const {
@@ -343,6 +393,11 @@ void RegisterFormLogic::onRegisterAuthChange(const AuthState& next) {
 }
 
 namespace {
+
+// A failed check: an error toast, or a notice for what is missing or malformed.
+ToastOptions checkToast(const registration::CheckFailure& failure) {
+    return failure.isError ? ToastOptions::errorIf(true) : ToastOptions::notice();
+}
 
 // The pending invite of a trainer link code typed in the form.
 TrainerInviteIntent intentOf(const registration::TrainerLink& link) {
@@ -393,7 +448,7 @@ QCoro::Task<void> RegisterFormLogic::_register(bool trainerCodeResolved) {
     const QString inviteCode = m_inviteCode->text().trimmed().toUpper();
 
     if (in.username.isEmpty() || in.password.isEmpty()) {
-        showAppToast(m_page, AppLang::t(QStringLiteral("Username e password sono obbligatori")));
+        showAppToast(m_page, AppLang::t(QStringLiteral("Username e password sono obbligatori")), ToastOptions::notice());
         co_return;
     }
     if (!inviteCode.isEmpty() && !trainerCodeResolved) {
@@ -406,7 +461,7 @@ QCoro::Task<void> RegisterFormLogic::_register(bool trainerCodeResolved) {
             co_return;
         }
         if (const auto error = registration::inviteCheck(in)) {
-            showAppToast(m_page, error->text, ToastOptions::errorIf(error->isError));
+            showAppToast(m_page, error->text, checkToast(*error));
             co_return;
         }
         const bool ok = co_await m_container.notifier(authProvider).acceptTrainerInvite(inviteCode, email, in.password, username);
@@ -417,7 +472,7 @@ QCoro::Task<void> RegisterFormLogic::_register(bool trainerCodeResolved) {
         co_return;
     }
     if (const auto error = registration::normalCheck(in, core::Clock::instance().now().date())) {
-        showAppToast(m_page, error->text, ToastOptions::errorIf(error->isError));
+        showAppToast(m_page, error->text, checkToast(*error));
         co_return;
     }
     if (!trainerCodeResolved && gymCode.size() == 8) {
@@ -451,24 +506,21 @@ QCoro::Task<void> RegisterFormLogic::_register(bool trainerCodeResolved) {
     }
 }
 
+AppDatePickerOptions RegisterFormLogic::birthDatePickerOptions(const QDate& today) const {
+    AppDatePickerOptions options;
+    options.first = QDate(today.year() - 100, 1, 1);
+    options.last = today.addYears(-14);
+    options.initial = m_birthDate ? *m_birthDate : today.addYears(-18);
+    options.helpText = AppLang::t(QStringLiteral("Data di nascita"));
+    options.cancelText = AppLang::t(QStringLiteral("Annulla"));
+    options.confirmText = QStringLiteral("OK");
+    return options;
+}
+
 QCoro::Task<void> RegisterFormLogic::_pickDateOfBirth() {
     QPointer<RegisterFormLogic> alive(this);
-    const QDate today = core::Clock::instance().now().date();
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("birthDateCalendar"));
-    calendar->setMinimumDate(QDate(today.year() - 100, 1, 1));
-    calendar->setMaximumDate(today.addYears(-14));
-    calendar->setSelectedDate(m_birthDate ? *m_birthDate : today.addYears(-18));
-    AppDialogOptions<QDate> options;
-    options.actionsBuilder = [calendar](const DialogRoute<QDate>& route) {
-        QList<QWidget*> actions;
-        actions << new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route] { route.dismiss(); });
-        actions << new AppActionButton(QStringLiteral("OK"), [route, calendar] { route.pop(calendar->selectedDate()); },
-                                       AppActionVariant::primary);
-        return actions;
-    };
-    const QString title = AppLang::t(QStringLiteral("Data di nascita"));
-    const std::optional<QDate> picked = co_await showAppDialog<QDate>(m_page, title, calendar, options);
+    const AppDatePickerOptions options = birthDatePickerOptions(core::Clock::instance().now().date());
+    const std::optional<QDate> picked = co_await showAppDatePicker(m_page, options);
     if (!alive || !m_page || !picked) co_return;
     setBirthDate(*picked);
 }

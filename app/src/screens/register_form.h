@@ -4,6 +4,7 @@
 // the two consents; the checks in their fixed order, invite codes that
 // belong to a trainer's link, and the account creation through the session.
 #include "providers/auth_state.h"
+#include "widgets/date_picker.h"
 
 #include <QDate>
 #include <functional>
@@ -18,7 +19,6 @@ class PasswordField;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 namespace core {
 class ProviderContainer;
@@ -77,7 +77,8 @@ public:
     QLineEdit* registerEmailField() const { return m_email; }
     PasswordField* registerPasswordField() const { return m_password; }
     PasswordField* registerConfirmPasswordField() const { return m_confirm; }
-    QWidget* registerBirthDateField() const;
+    // A field like the others, read only: a click, Enter, Space or Down opens the picker.
+    QLineEdit* registerBirthDateField() const { return m_birth; }
     QWidget* registerGymCodeField() const { return m_gymBox; }
     QWidget* registerInviteCodeField() const { return m_inviteBox; }
     QWidget* registerConsents() const { return m_consents; }
@@ -107,6 +108,9 @@ private:
     QCoro::Task<void> _register(bool trainerCodeResolved);
     QCoro::Task<std::optional<registration::TrainerLink>> _lookupTrainerLinkCode(QString code);
     QCoro::Task<void> _pickDateOfBirth();
+    // The picker of the birth date: 1 January a hundred years back to 14
+    // years ago today, opened on the chosen date or on 18 years ago.
+    AppDatePickerOptions birthDatePickerOptions(const QDate& today) const;
     void _openLegalPage(const QString& page);
     void onEnter();
     bool sessionLoading() const;
@@ -120,7 +124,7 @@ private:
     QLineEdit* m_email;
     PasswordField* m_password;
     PasswordField* m_confirm;
-    QPushButton* m_birth;
+    QLineEdit* m_birth;
     QLineEdit* m_gymCode;
     QWidget* m_gymBox;
     QLabel* m_gymHelp;

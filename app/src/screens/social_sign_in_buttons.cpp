@@ -7,6 +7,7 @@
 #include "widgets/layout.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
@@ -17,6 +18,7 @@ namespace {
 QFrame* socialDividerLine(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     line->setAutoFillBackground(true);
     QPalette pal = line->palette();
     QColor ink = authkit::secondaryColor();
@@ -37,7 +39,17 @@ QIcon appleLogoIcon(const QColor& color) {
 SocialSignInButtons::SocialSignInButtons(core::ProviderContainer& container, bool loading, QWidget* parent)
     : QWidget(parent), m_container(container) {
     auto* word = ui::text(QStringLiteral("oppure"), ui::TextStyle::of(13, 500, authkit::secondaryColor()), this);
-    auto* divider = ui::hbox({socialDividerLine(this), ui::gap(12), word, ui::gap(12), socialDividerLine(this)});
+    word->setObjectName(QStringLiteral("socialDividerWord"));
+    // The word takes its own width and the two lines share the rest equally, so it sits in the middle.
+    word->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    word->setAlignment(Qt::AlignCenter);
+    QFrame* left = socialDividerLine(this);
+    QFrame* right = socialDividerLine(this);
+    left->setObjectName(QStringLiteral("socialDividerLine"));
+    right->setObjectName(QStringLiteral("socialDividerLine"));
+    auto* divider = ui::hbox({left, ui::gap(12), word, ui::gap(12), right});
+    divider->setStretchFactor(left, 1);
+    divider->setStretchFactor(right, 1);
     divider->setAlignment(word, Qt::AlignVCenter);
     m_apple = new AuthButton(QStringLiteral("Continua con Apple"), AuthButtonVariant::light, 46, this);
     m_apple->setObjectName(QStringLiteral("appleSignIn"));

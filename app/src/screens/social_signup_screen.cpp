@@ -73,7 +73,7 @@ void SocialSignupScreen::render() {
             m_leaving = true;
             goFromSigninPage(this, QStringLiteral("/login"));
         }
-        if (m_shell) m_shell->setLoading(state.status == AuthStatus::loading);
+        if (m_shell) m_shell->setLoading(state.status == AuthStatus::loading, false);  // the button spins
         if (m_create) m_create->setLoading(state.status == AuthStatus::loading);
         return;
     }
@@ -83,7 +83,7 @@ void SocialSignupScreen::render() {
         m_username->setText(state.pendingSocialSignup->proposedUsername);
     }
     const bool loading = state.status == AuthStatus::loading;
-    m_shell->setLoading(loading);
+    m_shell->setLoading(loading, false);  // the button spins
     m_create->setLoading(loading);
 }
 

@@ -82,7 +82,7 @@ QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url) {
         result.status = reply.statusCode;
         QImage img;
         if (img.loadFromData(reply.bytes) && alive) {
-            insert(url, img);
+            if (!insert(url, img)) result.image = img;  // too large for memory: the caller shows this copy
             storeOnDisk(url, reply.bytes);
             result.ok = true;
         }
@@ -106,7 +106,7 @@ bool ImageCache::loadFromDisk(const QString& url) {
     QImage img;
     if (file.open(QIODevice::ReadOnly) && img.loadFromData(file.readAll())) {
         file.close();
-        insert(url, img);
+        insert(url, img);  // a picture over the memory budget is decoded from disk when asked for
         return true;
     }
     file.close();
@@ -144,19 +144,28 @@ void ImageCache::trimDisk() {
 
 std::optional<QImage> ImageCache::image(const QString& url) {
     auto it = m_entries.find(url);
-    if (it == m_entries.end()) return std::nullopt;
-    touch(url);
-    return it->image;
+    if (it != m_entries.end()) {
+        touch(url);
+        return it->image;
+    }
+    const QString path = diskPath(url);
+    if (path.isEmpty()) return std::nullopt;
+    QFile file(path);
+    QImage img;
+    if (!file.open(QIODevice::ReadOnly) || !img.loadFromData(file.readAll())) return std::nullopt;
+    insert(url, img);
+    return img;
 }
 
-void ImageCache::insert(const QString& url, const QImage& image) {
+bool ImageCache::insert(const QString& url, const QImage& image) {
     dropFromMemory(url);
     const qint64 bytes = image.sizeInBytes();
-    if (bytes > m_budget) return;
+    if (bytes > m_budget) return false;
     while (m_used + bytes > m_budget && !m_lru.empty()) dropFromMemory(m_lru.back());
     m_lru.push_front(url);
     m_entries.insert(url, Entry{image, bytes, m_lru.begin()});
     m_used += bytes;
+    return true;
 }
 
 void ImageCache::touch(const QString& url) {

@@ -21,6 +21,9 @@ class HttpClient;
 struct ImageLoadResult {
     bool ok = false;
     int status = 0;  // HTTP status, 0 when there was no reply
+    // The decoded picture when this call fetched one that the memory budget
+    // cannot hold (it stays on disk; `image` decodes it from there too).
+    QImage image;
 };
 
 class ImageCache : public QObject {
@@ -42,6 +45,8 @@ public:
     // Loads the image at url unless it is cached; a load already under way
     // for the same address is joined, not repeated. Never throws.
     QCoro::Task<ImageLoadResult> load(QString url);  // by value: the task outlives the caller's text
+    // From memory, else decoded from the disk layer (a picture larger than
+    // the memory budget lives only there).
     std::optional<QImage> image(const QString& url);
     bool contains(const QString& url) const { return m_entries.contains(url); }
     bool onDisk(const QString& url) const;
@@ -63,7 +68,8 @@ private:
     bool loadFromDisk(const QString& url);
     void storeOnDisk(const QString& url, const QByteArray& bytes);
     void trimDisk();
-    void insert(const QString& url, const QImage& image);
+    // False when the picture alone is larger than the memory budget.
+    bool insert(const QString& url, const QImage& image);
     void dropFromMemory(const QString& url);
     void touch(const QString& url);
 

@@ -7,6 +7,7 @@
 #include "icons/app_svg_icon.h"
 #include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
+#include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 
 #include <QKeyEvent>
@@ -117,7 +118,26 @@ void KitPressable::updateCursor() {
 
 bool KitPressable::event(QEvent* event) {
     if (event->type() == UiScaleChangeEvent::eventType()) refreshLook();
+    if (event->type() == QEvent::Paint) {
+        // The subclass paints the button; the keyboard focus ring goes on top.
+        const bool handled = QWidget::event(event);
+        if (focus_ring::visible(this)) {
+            QPainter p(this);
+            focus_ring::paint(p, QRectF(rect()), focusRingRadius());
+        }
+        return handled;
+    }
     return QWidget::event(event);
+}
+
+void KitPressable::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusInEvent(event);
+}
+
+void KitPressable::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusOutEvent(event);
 }
 
 void KitPressable::enterEvent(QEnterEvent* event) {

@@ -54,12 +54,17 @@ protected:
     virtual void refreshLook();
     void updateCursor();
 
+    // The corner radius of the focus ring (default: a pill of the button's height).
+    virtual double focusRingRadius() const { return 1.0e6; }
+
     bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     std::function<void()> m_onPressed;
     bool m_hovered = false;

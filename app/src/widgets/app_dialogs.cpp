@@ -6,6 +6,8 @@
 #include "widgets/app_button.h"
 #include "widgets/overlay_host.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -89,6 +91,7 @@ AppDialogBox::AppDialogBox(const QString& title, QWidget* content, AppDialogBoxO
     if (content) inner->addWidget(content);
     body->setWidget(m_bodyInner);
     m_bodyInner->setAutoFillBackground(false);  // setWidget turns it on; the surface shows through
+    m_bodyInner->installEventFilter(this);
     m_column->addWidget(body, 1);
     setActions(m_options.actions);
 }
@@ -128,6 +131,21 @@ void AppDialogBox::setActions(const QList<QWidget*>& actions) {
     });
     m_actionsScroll->setFixedHeight(m_actionsRow->sizeHint().height());
     m_column->addWidget(m_actionsScroll);
+}
+
+// Content that grows (a status line appearing) makes the dialog taller, up to
+// the room it has, instead of scrolling inside an unchanged frame.
+bool AppDialogBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_bodyInner && event->type() == QEvent::LayoutRequest) {
+        const int wanted = preferredHeight(width() > 0 ? width() : px(m_options.maxWidth));
+        if (wanted != m_lastPreferredHeight) {
+            m_lastPreferredHeight = wanted;
+            updateGeometry();
+            // The overlay places its entry again when the entry asks for a new layout.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int AppDialogBox::preferredHeight(int width) const {
@@ -176,7 +194,11 @@ OverlayRoute* dialog_detail::presentModal(OverlayHost* host, QWidget* view, bool
         const QRect inset = area.adjusted(px(40), px(24), -px(40), -px(24));
         int width = std::min(w->sizeHint().width(), inset.width());
         int height = inset.height();
-        if (auto* box = qobject_cast<AppDialogBox*>(w))
+        // A dialog box (the entry, or the one view of a holder) is as tall as its content now.
+        auto* box = qobject_cast<AppDialogBox*>(w);
+        if (!box && w->layout() && w->layout()->count() == 1)
+            box = qobject_cast<AppDialogBox*>(w->layout()->itemAt(0)->widget());
+        if (box)
             height = std::min(box->preferredHeight(width), inset.height());
         else
             height = std::min(w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height(), height);

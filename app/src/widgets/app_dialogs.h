@@ -50,9 +50,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     AppDialogBoxOptions m_options;
+    int m_lastPreferredHeight = -1;
     QVBoxLayout* m_column;
     QWidget* m_header;
     QWidget* m_bodyInner;

@@ -5,6 +5,7 @@
 #include "config/client_colors.h"
 #include "icons/icon_library.h"
 #include "icons/iconsax_icon.h"
+#include "widgets/elided_text.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 
@@ -44,7 +45,8 @@ class MenuRow : public QWidget {
 public:
     MenuRow(const AppMenuEntry& entry, QWidget* parent) : QWidget(parent), m_value(entry.value), m_enabled(entry.enabled) {
         setObjectName(entry.enabled ? QStringLiteral("menuEntry") : QStringLiteral("menuEntryDisabled"));
-        setFixedHeight(entry.height);
+        // The height is a minimum: a two-line label or description makes the row taller.
+        setMinimumHeight(entry.height);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(entry.padding);
         if (entry.build) {
@@ -85,7 +87,9 @@ public:
     QSize sizeHint() const override {
         const QSize natural = QWidget::sizeHint();
         const int w = std::clamp(natural.width(), m_limits.minWidth, std::max(m_limits.minWidth, m_limits.maxWidth));
-        return {w, natural.height()};
+        // Rows whose texts wrap are as tall as they need at the width the card takes.
+        const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : natural.height();
+        return {w, h};
     }
 
 protected:
@@ -203,21 +207,16 @@ QCoro::Task<std::optional<QVariant>> showAnchoredMenu(QWidget* anchor, QList<QPa
             }
             auto* texts = new QVBoxLayout();
             texts->setSpacing(2);
-            auto* l = menuLabel(label, selected ? AppColors::primary() : AppMenuStyle::ink(), row);
-            l->setWordWrap(true);
-            l->setMaximumHeight(l->fontMetrics().lineSpacing() * 2);
+            // Label and description end in an ellipsis after two lines.
+            auto* l = new ElidedText(label, AppMenuStyle::labelFont(),
+                                     selected ? AppColors::primary() : AppMenuStyle::ink(), 2, 0.0, row);
+            l->setObjectName(QStringLiteral("menuLabel"));
             texts->addWidget(l);
             if (!description.isEmpty()) {
-                auto* d = new QLabel(description, row);
-                d->setObjectName(QStringLiteral("menuDescription"));
                 QFont f;
                 f.setPixelSize(12);
-                d->setFont(f);
-                QPalette pal = d->palette();
-                pal.setColor(QPalette::WindowText, descriptionColor());
-                d->setPalette(pal);
-                d->setWordWrap(true);
-                d->setMaximumHeight(int(d->fontMetrics().height() * 1.3 * 2));
+                auto* d = new ElidedText(description, f, descriptionColor(), 2, 1.3, row);
+                d->setObjectName(QStringLiteral("menuDescription"));
                 texts->addWidget(d);
             }
             h->addLayout(texts, 1);

@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVariantAnimation>
+#include <cmath>
 
 namespace {
 
@@ -65,7 +66,10 @@ public:
         m_content = new QWidget(m_clip);
         const bool light = ClientColors::isLight();
         const QColor ink = light ? QColor(0xFF141414) : QColor(0xFFF5F5F5);
-        m_icon = new AppGlyphIcon(options.isError ? AppIcons::warning : AppIcons::tickCircle, px(16),
+        const AppGlyph glyph = options.isError    ? AppIcons::warning
+                               : options.isNotice ? AppIcons::attention
+                                                  : AppIcons::tickCircle;
+        m_icon = new AppGlyphIcon(glyph, px(16),
                                   options.isError ? ClientColors::danger() : AppColors::primary(), m_content);
         m_message = new QLabel(message, m_content);
         m_message->setObjectName(QStringLiteral("appToastMessage"));
@@ -86,8 +90,15 @@ public:
     bool isLeaving() const { return m_leaving; }
 
     // The entrance, the wait and the exit (started once the toast is in its overlay).
+    // The controller runs linearly; the pill follows ease-out cubic on the
+    // way in and ease-in cubic on the way out (a toast that leaves during its
+    // entrance keeps the entrance curve, so it does not jump).
     void run() {
-        m_motion = AppAnim::run(this, toast_timing::enterMs, [this](double t) { setProgress(t); }, QEasingCurve::OutCubic);
+        m_motion = AppAnim::run(this, toast_timing::enterMs, [this](double c) {
+            m_controller = c;
+            if (c >= 1.0) m_entered = true;
+            setProgress(toast_timing::motionValue(c, false, false));
+        }, QEasingCurve::Linear);
         const int wait = hasAction() ? toast_timing::shownWithActionMs : toast_timing::shownMs;
         core::Clock::instance().singleShot(toast_timing::enterMs + wait, this, [this] { leave(); });
     }
@@ -96,10 +107,15 @@ public:
         if (!isMounted() || m_leaving) return;
         m_leaving = true;
         if (m_motion) m_motion->stop();  // an entrance still running gives way to the exit
-        const double from = m_t;
-        m_motion = AppAnim::run(this, toast_timing::exitMs, [this, from](double t) { setProgress(from * (1.0 - t)); },
-                                QEasingCurve::InCubic);
-        core::Clock::instance().singleShot(toast_timing::exitMs, this, [this] {
+        const double from = m_controller;
+        const bool entered = m_entered;
+        // Back from where the controller stands, at the exit's pace.
+        const int ms = std::max(1, int(std::round(toast_timing::exitMs * from)));
+        m_motion = AppAnim::run(this, ms, [this, from, entered](double u) {
+            m_controller = from * (1.0 - u);
+            setProgress(toast_timing::motionValue(m_controller, true, entered));
+        }, QEasingCurve::Linear);
+        core::Clock::instance().singleShot(ms, this, [this] {
             if (isMounted() && m_onDone) m_onDone(this);
         });
     }
@@ -199,6 +215,8 @@ private:
     QSize m_pill;
     int m_contentW = 0;
     double m_t = 0.0;
+    double m_controller = 0.0;
+    bool m_entered = false;
     bool m_leaving = false;
     QPointer<QVariantAnimation> m_motion;
 };
@@ -216,6 +234,12 @@ ShownToast& shownToast() {
 }  // namespace
 
 QWidget* currentAppToast() { return shownToast().view.data(); }
+
+double toast_timing::motionValue(double controller, bool leaving, bool enteredFully) {
+    const double c = std::clamp(controller, 0.0, 1.0);
+    const QEasingCurve curve(leaving && enteredFully ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
+    return curve.valueForProgress(c);
+}
 
 void showAppToastIn(OverlayHost* overlay, const QString& message, ToastOptions options) {
     if (!overlay || !overlay->isMounted()) return;

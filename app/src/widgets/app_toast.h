@@ -13,6 +13,9 @@ class QWidget;
 
 struct ToastOptions {
     bool isError = false;
+    // A notice that asks for something (a value left empty): the attention
+    // mark in the accent colour instead of the tick; no sound.
+    bool isNotice = false;
     // The action is reachable only through its label: onAction without a label never runs.
     std::optional<QString> actionLabel;
     std::function<void()> onAction;
@@ -21,6 +24,11 @@ struct ToastOptions {
     static ToastOptions errorIf(bool isError) {
         ToastOptions o;
         o.isError = isError;
+        return o;
+    }
+    static ToastOptions notice() {
+        ToastOptions o;
+        o.isNotice = true;
         return o;
     }
 };
@@ -40,4 +48,10 @@ inline constexpr int enterMs = 320;
 inline constexpr int exitMs = 260;
 inline constexpr int shownMs = 1900;
 inline constexpr int shownWithActionMs = 4000;
+// The pill's motion value (0..1) at a controller value: ease-out cubic while
+// entering, ease-in cubic while leaving after a full entrance.
+double motionValue(double controller, bool leaving, bool enteredFully);
+// How far above the bottom edge of its overlay a toast reaches (pill of one
+// line and its 86 px lift): pages keep their own last controls above it.
+inline constexpr int reachAboveBottom = 86 + 40 + 8;
 }  // namespace toast_timing

@@ -25,14 +25,23 @@ void BusyVeil::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), veilColor());
+    if (!m_spinner) return;
     const double s = pxF(36);
     paintKitSpinner(p, QRectF(width() / 2.0 - s / 2, height() / 2.0 - s / 2, s, s), AppColors::primary(), pxF(4),
                     m_loop->phase());
 }
 
+void BusyVeil::setSpinnerShown(bool shown) {
+    if (shown == m_spinner) return;
+    m_spinner = shown;
+    if (!m_spinner) m_loop->stop();
+    else if (isVisible()) m_loop->start();
+    update();
+}
+
 void BusyVeil::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_loop->start();
+    if (m_spinner) m_loop->start();
 }
 
 void BusyVeil::hideEvent(QHideEvent* event) {
@@ -53,8 +62,9 @@ LoadingOverlay::LoadingOverlay(QWidget* child, bool loading, QWidget* parent)
     setLoading(loading);
 }
 
-void LoadingOverlay::setLoading(bool loading) {
+void LoadingOverlay::setLoading(bool loading, bool withSpinner) {
     m_loading = loading;
+    m_veil->setSpinnerShown(withSpinner);
     m_veil->setVisible(loading);
     if (loading) m_veil->raise();
 }

@@ -14,6 +14,9 @@ class BusyVeil : public QWidget {
 public:
     explicit BusyVeil(QWidget* parent = nullptr);
     static QColor veilColor();
+    // Off: the veil only dims and blocks (a control under it shows its own spinner).
+    void setSpinnerShown(bool shown);
+    bool spinnerShown() const { return m_spinner; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -26,6 +29,7 @@ protected:
 
 private:
     AppLoop* m_loop;
+    bool m_spinner = true;
 };
 
 class LoadingOverlay : public QWidget {
@@ -33,7 +37,8 @@ class LoadingOverlay : public QWidget {
 public:
     explicit LoadingOverlay(QWidget* child, bool loading = false, QWidget* parent = nullptr);
 
-    void setLoading(bool loading);
+    // withSpinner false: the veil without its spinner.
+    void setLoading(bool loading, bool withSpinner = true);
     bool isLoading() const { return m_loading; }
     QWidget* child() const { return m_child; }
     BusyVeil* veil() const { return m_veil; }

@@ -108,7 +108,7 @@ QCoro::Task<void> NetImage::runChain(quint64 generation, QString sized, std::opt
     if (!skipSized) {
         const ImageLoadResult result = co_await cache->load(sized);
         if (!self || m_generation != generation || !cache) co_return;
-        if (result.ok && showCached(sized)) co_return;
+        if (result.ok) co_return showLoaded(sized, result);
         markDeadImageUrl(sized);
     }
     if (!full || isDeadImageUrl(*full)) {
@@ -119,8 +119,16 @@ QCoro::Task<void> NetImage::runChain(quint64 generation, QString sized, std::opt
     const QString fullUrl = *full;
     const ImageLoadResult result = co_await cache->load(fullUrl);
     if (!self || m_generation != generation || !cache) co_return;
-    if (result.ok && showCached(fullUrl)) co_return;
+    if (result.ok) co_return showLoaded(fullUrl, result);
     markDeadImageUrl(fullUrl);
+    showFallback();
+}
+
+// A picture that loaded is shown, from the cache or (larger than its memory
+// budget) from the load's own copy; it is never taken for a dead address.
+void NetImage::showLoaded(const QString& url, const ImageLoadResult& result) {
+    if (showCached(url)) return;
+    if (!result.image.isNull()) return showImage(url, result.image, true);
     showFallback();
 }
 

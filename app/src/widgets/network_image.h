@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 class ImageCache;
+struct ImageLoadResult;
 
 enum class NetImageSize { avatarSm, avatarMd, avatarLg, thumb, feed, full };
 enum class NetImageFit { cover, contain, fill };
@@ -74,6 +75,7 @@ private:
     void rebuild();
     QCoro::Task<void> runChain(quint64 generation, QString sized, std::optional<QString> full, bool skipSized);
     bool showCached(const QString& url);
+    void showLoaded(const QString& url, const ImageLoadResult& result);
     void showImage(const QString& url, const QImage& image, bool fade);
     void showLoading();
     void showFallback();

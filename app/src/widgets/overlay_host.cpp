@@ -18,6 +18,12 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
     }
     QRect dimRect() const { return m_options.dimArea ? m_options.dimArea(rect()) : rect(); }
+    // Only the dimmed part outside the entry is the barrier: a click on the
+    // entry that no child took (its text, its padding) reaches this widget
+    // too, and must not close what is being filled in.
+    bool onBarrier(const QPoint& p) const {
+        return dimRect().contains(p) && !(m_entry && m_entry->geometry().contains(p));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -27,11 +33,11 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
-        m_pressedInside = dimRect().contains(event->position().toPoint());
+        m_pressedInside = onBarrier(event->position().toPoint());
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         event->accept();
-        const bool inside = m_pressedInside && dimRect().contains(event->position().toPoint());
+        const bool inside = m_pressedInside && onBarrier(event->position().toPoint());
         m_pressedInside = false;
         if (inside && m_options.dismissOnBarrierTap) m_host->dismiss(m_entry);
     }

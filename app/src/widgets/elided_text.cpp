@@ -1,0 +1,96 @@
+#include "widgets/elided_text.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+ElidedText::ElidedText(const QString& text, const QFont& font, const QColor& color, int maxLines, double lineHeight,
+                       QWidget* parent)
+    : QWidget(parent), m_text(text), m_color(color), m_maxLines(std::max(1, maxLines)), m_lineHeight(lineHeight) {
+    setFont(font);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ElidedText::setText(const QString& text) {
+    if (text == m_text) return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void ElidedText::setColor(const QColor& color) {
+    m_color = color;
+    update();
+}
+
+double ElidedText::lineStep() const {
+    const QFontMetricsF fm(font());
+    return m_lineHeight > 0 ? std::max(fm.height(), font().pixelSize() > 0 ? font().pixelSize() * m_lineHeight
+                                                                           : font().pointSizeF() * m_lineHeight)
+                            : fm.lineSpacing();
+}
+
+QStringList ElidedText::linesAt(int width) const {
+    QStringList out;
+    if (m_text.isEmpty() || width <= 0) return out;
+    const QFontMetricsF fm(font());
+    QTextLayout layout(m_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (out.size() + 1 == m_maxLines) {
+            // The last allowed line takes the rest of the text, cut to fit.
+            const QString rest = m_text.mid(line.textStart()).simplified();
+            out << fm.elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        out << m_text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
+}
+
+int ElidedText::heightForWidth(int width) const {
+    const int lines = std::max<int>(1, int(linesAt(width).size()));
+    return int(std::ceil(lines * lineStep()));
+}
+
+QSize ElidedText::sizeHint() const {
+    const QFontMetricsF fm(font());
+    const int natural = int(std::ceil(fm.horizontalAdvance(m_text))) + 1;
+    const int w = std::min(natural, int(fm.averageCharWidth() * 48));
+    return {w, heightForWidth(w)};
+}
+
+QSize ElidedText::minimumSizeHint() const {
+    return {0, int(std::ceil(lineStep()))};
+}
+
+void ElidedText::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(m_color);
+    const double step = lineStep();
+    const QFontMetricsF fm(font());
+    const double inset = (step - fm.height()) / 2.0;
+    double y = 0;
+    for (const QString& line : linesAt(width())) {
+        p.drawText(QRectF(0, y + inset, width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += step;
+    }
+}
+
+void ElidedText::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) updateGeometry();
+    QWidget::changeEvent(event);
+}

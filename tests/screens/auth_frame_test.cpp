@@ -1,0 +1,171 @@
+// The sign-in frame kit: reveals and swaps measured as shown (after the
+// style sheet sized their children, without room for a child that hides
+// itself), the button's states, and keyboard focus on the painted controls.
+
+#include "screens/auth_frame.h"
+
+#include "widgets/app_anim.h"
+#include "widgets/focus_ring.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class AuthFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppAnim::setEnabled(false);
+        window = std::make_unique<QWidget>();
+        window->resize(420, 600);
+        column = new QVBoxLayout(window.get());
+        column->setSpacing(12);
+    }
+    void TearDown() override {
+        window.reset();
+        AppAnim::setEnabled(true);
+    }
+    void show() {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    // What a control paints, alone.
+    static QImage grab(QWidget* w) { return w->grab().toImage(); }
+
+    std::unique_ptr<QWidget> window;
+    QVBoxLayout* column = nullptr;
+};
+
+TEST_F(AuthFrameTest, ASwapIsAsTallAsItsStyledFieldsOnFirstShow) {
+    // The style sheet (as the card's) sizes the line edits only once they are polished, at first show.
+    window->setStyleSheet(QStringLiteral("QLineEdit { min-height: 46px; padding: 0 14px; font-size: 15px; }"));
+    auto* first = new QLineEdit;
+    auto* second = new QLineEdit;
+    first->setPlaceholderText(QStringLiteral("Username"));
+    auto* swap = new AuthSwap(first, second, false);
+    column->addWidget(swap);
+    column->addStretch();
+    show();
+    ASSERT_GE(first->sizeHint().height(), 46);
+    // The field is drawn whole: its bottom border lies inside the swap.
+    EXPECT_EQ(first->height(), first->sizeHint().height());
+    EXPECT_GE(swap->height(), first->height());
+    EXPECT_EQ(first->visibleRegion().boundingRect().height(), first->height());
+
+    // Later changes of style are measured again.
+    window->setStyleSheet(QStringLiteral("QLineEdit { min-height: 60px; }"));
+    settle();
+    EXPECT_GE(swap->height(), 60);
+    EXPECT_EQ(first->height(), first->sizeHint().height());
+}
+
+TEST_F(AuthFrameTest, ARevealTakesNoRoomForAChildThatHidesItself) {
+    auto* banner = new QLabel(QStringLiteral("Ti registri come utente di Marco\nAppena creato l'account entri tra i suoi utenti."));
+    ASSERT_GT(banner->sizeHint().height(), 20);
+    banner->hide();  // nothing to show, as the invite banner without an invite
+    auto* reveal = new AuthReveal(banner, true);
+    auto* below = new QLineEdit;
+    column->addWidget(new QLineEdit);
+    column->addWidget(reveal);
+    column->addWidget(below);
+    column->addStretch();
+    show();
+    EXPECT_EQ(reveal->height(), 0);
+    const int belowTop = below->y();
+
+    banner->show();
+    settle();
+    EXPECT_EQ(reveal->height(), banner->sizeHint().height());
+    EXPECT_GT(below->y(), belowTop);
+
+    banner->hide();
+    settle();
+    EXPECT_EQ(reveal->height(), 0);
+    EXPECT_EQ(below->y(), belowTop);
+}
+
+TEST_F(AuthFrameTest, AHiddenRevealAndAnInactiveButtonAreSkippedByTab) {
+    auto* top = new QLineEdit;
+    auto* hiddenField = new QLineEdit;
+    auto* reveal = new AuthReveal(hiddenField, false);
+    auto* inactive = new AuthButton(QStringLiteral("Registrati"));
+    auto* bottom = new QLineEdit;
+    for (QWidget* w : std::initializer_list<QWidget*>{top, reveal, inactive, bottom}) column->addWidget(w);
+    show();
+    top->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(top, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), bottom);
+    // Once it has an action the button takes the focus, in its place in the order.
+    inactive->setAction([] {});
+    top->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(top, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), inactive);
+}
+
+TEST_F(AuthFrameTest, KeyboardFocusIsMarkedOnEveryPaintedControl) {
+    int taps = 0;
+    QString chosen = QStringLiteral("client");
+    auto* button = new AuthButton(QStringLiteral("Accedi"));
+    button->setAction([&] { ++taps; });
+    auto* segmented = new AuthSegmented({{QStringLiteral("client"), QStringLiteral("Cliente")},
+                                         {QStringLiteral("trainer"), QStringLiteral("Trainer")}},
+                                        chosen, [&](const QString& v) { chosen = v; });
+    auto* link = new AuthSwitchLink(QStringLiteral("Non hai un account? "), QStringLiteral("Registrati"), [&] { ++taps; });
+    for (QWidget* w : std::initializer_list<QWidget*>{button, segmented, link}) column->addWidget(w);
+    column->addStretch();
+    show();
+
+    for (QWidget* control : std::initializer_list<QWidget*>{button, segmented, link}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        const QImage plain = grab(control);
+        // A click gives the focus without the mark; Tab gives it with the mark.
+        control->setFocus(Qt::MouseFocusReason);
+        settle();
+        EXPECT_FALSE(focus_ring::visible(control));
+        EXPECT_EQ(grab(control), plain);
+        control->clearFocus();
+        control->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_TRUE(focus_ring::visible(control));
+        EXPECT_NE(grab(control), plain);
+        control->clearFocus();
+        settle();
+        EXPECT_EQ(grab(control), plain);
+    }
+
+    // The keyboard works them: Enter on the button and the link, arrows on the chooser.
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Return);
+    link->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(link, Qt::Key_Space);
+    EXPECT_EQ(taps, 2);
+    segmented->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(segmented, Qt::Key_Right);
+    EXPECT_EQ(chosen, QStringLiteral("trainer"));
+}
+
+TEST_F(AuthFrameTest, TheVeilCanLeaveTheSpinnerToTheButton) {
+    auto* shell = new AuthShell;
+    column->addWidget(shell);
+    show();
+    shell->setLoading(true);
+    EXPECT_TRUE(shell->veilShowsSpinner());
+    shell->setLoading(true, false);
+    EXPECT_TRUE(shell->isLoading());
+    EXPECT_FALSE(shell->veilShowsSpinner());
+    shell->setLoading(false);
+    EXPECT_FALSE(shell->isLoading());
+}
+
+}  // namespace
