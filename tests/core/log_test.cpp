@@ -15,6 +15,8 @@ TEST(Log, SecretsAreRedactedInEveryLine) {
         {QStringLiteral(R"(body {"username":"u","password":"hunter2"})"), QStringLiteral("hunter2")},
         {QStringLiteral(R"(reply {"access_token": "tok_999", "user_id": 1})"), QStringLiteral("tok_999")},
         {QStringLiteral("username=mario&password=p%40ss"), QStringLiteral("p%40ss")},
+        {QStringLiteral(R"(settings {"gate_duration": 5, "device_api_key": "dk_live_42"})"), QStringLiteral("dk_live_42")},
+        {QStringLiteral(R"(staff {"username": "desk.anna", "temporary_password": "Tq7-x"})"), QStringLiteral("Tq7-x")},
     };
     testsupport::LogCapture capture;
     for (const auto& c : cases) {

@@ -205,7 +205,7 @@ TEST_F(PersistentCacheTest, EntriesBelongToOneUserAndGym) {
     }
 }
 
-TEST_F(PersistentCacheTest, LateReplyIsStoredUnderTheScopeOfItsRequest) {
+TEST_F(PersistentCacheTest, LateReplyOfAnotherAccountIsStoredNowhere) {
     const QJsonArray conversations{QJsonObject{{"id", "c-of-u1"}}};
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
                    fake::Reply::json(QJsonObject{{"of", "u1"}}).withDelay(150));
@@ -222,27 +222,62 @@ TEST_F(PersistentCacheTest, LateReplyIsStoredUnderTheScopeOfItsRequest) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return data.done && convs.done; }));
     ASSERT_FALSE(data.error);
 
+    // Neither under the new account nor under u1, whose data the account change removed.
     EXPECT_EQ(run(cache->read(QStringLiteral("/api/client/data"))), std::nullopt);
-    EXPECT_TRUE(stored(QStringLiteral("rc:u1:g7:/api/client/data")));
-    EXPECT_TRUE(stored(QStringLiteral("rc:u1:g7:/api/messages/conversations")));
-    EXPECT_TRUE(stored(QStringLiteral("sync:u1:g7:/api/messages/conversations")));
-    for (const QString& k : storedKeys()) EXPECT_FALSE(k.contains(QLatin1String("u2"))) << k.toStdString();
+    EXPECT_EQ(storedKeys(), QStringList());
     EXPECT_TRUE(localDb->getConversations().isEmpty());  // the new account's boxes stay clean
 }
 
+TEST_F(PersistentCacheTest, SecretsAndRepliesForNobodyNeverReachTheDisk) {
+    const QString settingsPath = QStringLiteral("/api/owner/settings-bundle");
+    const QJsonObject bundle{
+        {"settings", QJsonObject{{"gym_name", "Movara Milano"}, {"device_api_key", "dk_7f3a9c2e41b8"}, {"gate_duration", 5}}},
+        {"gym_code", "G1"}};
+    backend.script(QStringLiteral("GET"), settingsPath, fake::Reply::json(bundle));
+    EXPECT_EQ(run(api->get(settingsPath)).data, QJsonValue(bundle));  // the caller gets the key
+
+    QJsonObject withoutKey = bundle;
+    withoutKey.insert("settings", QJsonObject{{"gym_name", "Movara Milano"}, {"gate_duration", 5}});
+    EXPECT_EQ(run(cache->read(settingsPath)), std::optional<QJsonValue>(withoutKey));
+    const auto rawEntry = store->open(PersistentCache::kBoxName)->getRaw(QStringLiteral("rc:u1:g7:") + settingsPath);
+    ASSERT_TRUE(rawEntry);
+    EXPECT_FALSE(rawEntry->contains("dk_7f3a9c2e41b8"));
+    // A direct write is filtered the same way; a bundle without settings is stored as it is.
+    run(cache->write(settingsPath, bundle));
+    EXPECT_EQ(run(cache->read(settingsPath)), std::optional<QJsonValue>(withoutKey));
+    EXPECT_EQ(PersistentCache::storableBody(settingsPath, QJsonArray{1}), QJsonValue(QJsonArray{1}));
+
+    // Nobody signed in: nothing is kept.
+    run(cache->clearAll());
+    cache->setCacheUserId(std::nullopt);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::json(QJsonObject{{"a", 1}}));
+    run(api->get(QStringLiteral("/api/client/data")));
+    EXPECT_EQ(storedKeys(), QStringList());
+}
+
 TEST_F(PersistentCacheTest, RetryKeepsTheScopeOfTheFirstAttempt) {
-    testsupport::LogCapture logs;
-    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::dropped(), 1);
-    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::json(QJsonObject{{"of", "u1"}}));
-    Pending<http::HttpResponse> p;
-    testsupport::start(api->get(QStringLiteral("/api/client/data")), p);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !logs.linesContaining(QStringLiteral("type=connectionError")).isEmpty(); }));
-    cache->setCacheUserId(QStringLiteral("u2"));  // during the 500 ms before the retry
-    clock.advance(500);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
-    ASSERT_FALSE(p.error);
-    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/data")), 2);
-    EXPECT_EQ(storedKeys(), QStringList{"rc:u1:g7:/api/client/data"});
+    // Same account: the retried reply is stored; account changed during the retry: stored nowhere.
+    for (const bool accountChanges : {false, true}) {
+        SCOPED_TRACE(accountChanges ? "account changes" : "same account");
+        run(cache->clearAll());
+        backend.clearScripts();
+        backend.clearRequests();
+        cache->setCacheUserId(QStringLiteral("u1"));
+        testsupport::LogCapture logs;
+        backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::dropped(), 1);
+        backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
+                       fake::Reply::json(QJsonObject{{"of", "u1"}}));
+        Pending<http::HttpResponse> p;
+        testsupport::start(api->get(QStringLiteral("/api/client/data")), p);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !logs.linesContaining(QStringLiteral("type=connectionError")).isEmpty(); }));
+        if (accountChanges) cache->setCacheUserId(QStringLiteral("u2"));  // during the 500 ms before the retry
+        clock.advance(500);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
+        ASSERT_FALSE(p.error);
+        EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/data")), 2);
+        EXPECT_EQ(storedKeys(), accountChanges ? QStringList() : QStringList{"rc:u1:g7:/api/client/data"});
+    }
 }
 
 TEST_F(PersistentCacheTest, ReadWithMaximumAge) {

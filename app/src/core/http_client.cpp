@@ -104,7 +104,9 @@ QByteArray multipartBytes(const MultipartForm& form, const QByteArray& boundary)
     }
     for (const auto& f : form.files) {
         out += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + quoted(f.field) + "\"; filename=\"" +
-               quoted(f.filename) + "\"\r\nContent-Type: " + f.contentType + "\r\n\r\n";
+               quoted(f.filename) + "\"\r\n";
+        if (!f.contentType.isEmpty()) out += "Content-Type: " + f.contentType + "\r\n";
+        out += "\r\n";
         out += f.bytes + "\r\n";
     }
     out += "--" + boundary + "--\r\n";

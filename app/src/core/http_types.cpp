@@ -45,6 +45,15 @@ qint64 MultipartForm::totalBytes() const {
     return n;
 }
 
+QString BytesReply::mimeType() const {
+    const qsizetype semicolon = contentType.indexOf(';');
+    return QString::fromLatin1(semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed().toLower();
+}
+
+BytesReply BytesReply::of(const HttpResponse& response) {
+    return {response.bytes, response.headers.value("content-type").value_or(QByteArray()), response.headers};
+}
+
 Body Body::fromJson(const QJsonValue& v) {
     Body b;
     if (v.isUndefined() || v.isNull()) return b;

@@ -49,6 +49,7 @@ struct FilePart {
     QString field;
     QString filename;
     QByteArray bytes;
+    // Empty: the part carries no Content-Type line of its own.
     QByteArray contentType = "application/octet-stream";
 };
 
@@ -123,6 +124,19 @@ struct HttpResponse {
     QJsonObject map() const { return data.toObject(); }
     QJsonArray list() const { return data.toArray(); }
     bool isBytes() const { return request.responseType == ResponseType::bytes; }
+};
+
+// A reply body read as raw bytes (a PDF, a spreadsheet, a CSV file) with
+// what the server said it is.
+struct BytesReply {
+    QByteArray bytes;
+    // The "Content-Type" header as received; empty when the reply had none.
+    QByteArray contentType;
+    Headers headers;
+
+    // The content type without its parameters, in lower case ("application/pdf").
+    QString mimeType() const;
+    static BytesReply of(const HttpResponse& response);
 };
 
 // The error of the HTTP client: every failed request raises one of these.

@@ -27,7 +27,8 @@ QString redactSecrets(const QString& text) {
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression jsonField(
         QString::fromUtf8(R"re(("(?:token|access_token|refresh_token|jwt_token|password|new_password|old_password|)re"
-                          R"re(current_password|supabase_token|id_token|raw_nonce|secret)"\s*:\s*)"(?:[^"\\]|\\.)*")re"),
+                          R"re(current_password|supabase_token|id_token|raw_nonce|secret|device_api_key|smtp_password|)re"
+                          R"re(temporary_password)"\s*:\s*)"(?:[^"\\]|\\.)*")re"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression formField(
         QString::fromUtf8(R"((^|&)(password=)[^&\s]*)"), QRegularExpression::CaseInsensitiveOption);

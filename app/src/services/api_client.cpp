@@ -224,3 +224,18 @@ QCoro::Task<HttpResponse> ApiClient::upload(const QString& path, http::Multipart
     o.receiveTimeoutMs = receiveTimeoutMs.value_or(kUploadTimeoutMs);
     return send(std::move(o));
 }
+
+namespace {
+QCoro::Task<http::BytesReply> apiBytesReplyOf(QCoro::Task<HttpResponse> request) {
+    const HttpResponse response = co_await std::move(request);
+    co_return http::BytesReply::of(response);
+}
+}  // namespace
+
+QCoro::Task<http::BytesReply> ApiClient::getBytes(const QString& path, http::QueryParameters queryParameters) {
+    auto o = m_http->makeRequest(QStringLiteral("GET"), path);
+    o.queryParameters = std::move(queryParameters);
+    o.responseType = http::ResponseType::bytes;
+    o.headers.set("Accept", "*/*");
+    return apiBytesReplyOf(send(std::move(o)));
+}

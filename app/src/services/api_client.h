@@ -57,6 +57,10 @@ public:
     QCoro::Task<http::HttpResponse> del(const QString& path, http::Body data = {});
     QCoro::Task<http::HttpResponse> upload(const QString& path, http::MultipartForm form,
                                            std::optional<int> receiveTimeoutMs = std::nullopt);
+    // A GET whose reply is read as raw bytes (files the backend makes: PDFs,
+    // spreadsheets, CSV exports), with the ordinary headers, time-outs and
+    // retry. It accepts any content type; the reply says which one it is.
+    QCoro::Task<http::BytesReply> getBytes(const QString& path, http::QueryParameters queryParameters = {});
 
     // A fresh request id: 12 lower-case hex digits of a random UUID v4.
     static QString _newRequestId();

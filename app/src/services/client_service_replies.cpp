@@ -61,6 +61,11 @@ QCoro::Task<QJsonObject> asObject(QCoro::Task<http::HttpResponse> request) {
     co_return body;
 }
 
+QCoro::Task<QJsonObject> asObjectOrEmpty(QCoro::Task<http::HttpResponse> request) {
+    const http::HttpResponse response = co_await std::move(request);
+    co_return response.data.toObject();
+}
+
 QCoro::Task<QJsonArray> asList(QCoro::Task<http::HttpResponse> request) {
     const http::HttpResponse response = co_await std::move(request);
     QJsonArray body = listBody(response);

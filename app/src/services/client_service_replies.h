@@ -30,6 +30,8 @@ QList<QJsonObject> objectsUnder(const QJsonObject& object, const QString& key);
 int countUnder(const QJsonObject& object, const QString& key);
 
 QCoro::Task<QJsonObject> asObject(QCoro::Task<http::HttpResponse> request);
+// The reply object, or an empty object for any other body (never fails on shape).
+QCoro::Task<QJsonObject> asObjectOrEmpty(QCoro::Task<http::HttpResponse> request);
 QCoro::Task<QJsonArray> asList(QCoro::Task<http::HttpResponse> request);
 QCoro::Task<void> asNothing(QCoro::Task<http::HttpResponse> request);
 // The reply list, every element an object.

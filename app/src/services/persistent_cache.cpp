@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "utils/server_time.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QSet>
 
@@ -44,6 +45,26 @@ const QSet<QString>& cacheablePaths() {
         QStringLiteral("/api/nutritionist/data"), QStringLiteral("/api/nutritionist/appointments"),
     };
     return paths;
+}
+
+// Fields of cacheable bodies that are secrets: never written to disk. Each is
+// the path of keys to the field inside the body.
+const QHash<QString, QList<QStringList>>& withheldFields() {
+    static const QHash<QString, QList<QStringList>> fields{
+        // The gym's turnstile device key: every installed device reaches the backend with it.
+        {QStringLiteral("/api/owner/settings-bundle"), {{QStringLiteral("settings"), QStringLiteral("device_api_key")}}},
+    };
+    return fields;
+}
+
+QJsonValue withoutField(const QJsonValue& value, const QStringList& keys, qsizetype at) {
+    if (!value.isObject() || at >= keys.size()) return value;
+    QJsonObject object = value.toObject();
+    const QString& key = keys.at(at);
+    if (!object.contains(key)) return value;
+    if (at == keys.size() - 1) object.remove(key);
+    else object.insert(key, withoutField(object.value(key), keys, at + 1));
+    return object;
 }
 
 QString scopedKey(const QString& prefix, const CacheScope& scope, const QString& path) {
@@ -107,13 +128,21 @@ core::Box& PersistentCache::box() {
     return *m_box;
 }
 
+QJsonValue PersistentCache::storableBody(const QString& path, const QJsonValue& body) {
+    const auto it = pcd::withheldFields().constFind(path);
+    if (it == pcd::withheldFields().constEnd()) return body;
+    QJsonValue out = body;
+    for (const QStringList& keys : *it) out = pcd::withoutField(out, keys, 0);
+    return out;
+}
+
 void PersistentCache::writeNow(const CacheScope& scope, const QString& path, const QJsonValue& body) {
     if (!_isCacheable(path)) return;
     try {
         const QJsonObject entry{
             {QStringLiteral("__pc"), 1},
             {QStringLiteral("ts"), timestampText(nowMs())},
-            {QStringLiteral("data"), body},
+            {QStringLiteral("data"), storableBody(path, body)},
         };
         box().put(entryKey(scope, path), entry);
     } catch (const std::exception&) {

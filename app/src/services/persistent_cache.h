@@ -63,6 +63,10 @@ public:
     static bool _isCacheable(const QString& path);
     // "/api/notifications", "/api/messages/conversations", "/api/community/feed".
     static bool supportsIncremental(const QString& path);
+    // The body as it may go to disk: the secrets some bodies carry are taken
+    // out (the owner settings bundle's "settings"."device_api_key"). Every
+    // write stores this form; the caller keeps the full reply in memory.
+    static QJsonValue storableBody(const QString& path, const QJsonValue& body);
     // A time as the cache writes it: "2026-01-01T09:30:00.000Z".
     static QString timestampText(qint64 msSinceEpoch);
 

@@ -73,6 +73,11 @@ QCoro::Task<void> ResponseCacheInterceptor::onResponse(http::HttpResponse& respo
         !rcd::hasQueryParameter(request.queryParameters, QLatin1StringView("include_groups")))
         co_return;
 
+    // Member lists, bundles and chats are personal data: they are kept only for
+    // the account signed in now, under the gym they were asked for. A reply
+    // asked for by another account (it arrived after a sign-out or an account
+    // change, whose reset already emptied the cache) or while nobody was
+    // signed in is not stored at all.
     const CacheScope current = m_cache.scope();
     const CacheScope scope = capturedScope(request).value_or(current);
     // A reply fetched with another account's session is that account's data.
@@ -82,6 +87,7 @@ QCoro::Task<void> ResponseCacheInterceptor::onResponse(http::HttpResponse& respo
                       QStringLiteral(" not cached: it was fetched with another account's session"));
         co_return;
     }
+    if (!scope.userId || scope.userId != current.userId) co_return;
 
     auto write = std::make_shared<PendingWrite>();
     write->scope = scope;

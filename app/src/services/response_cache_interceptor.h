@@ -6,12 +6,15 @@
 // reply always reaches the caller unchanged.
 //
 // The cache scope (user and gym) is taken when the request is sent and kept
-// in its extras, so a reply that arrives after an account or gym change is
-// stored under the scope it was asked for, never under the new one; such a
-// late reply does not reach the local boxes either, which belong to the
-// account now shown. A reply whose request carried another account's session
-// token than the scope's user (a sign-in storing its token before the state
-// changes) is not stored at all.
+// in its extras, so a reply is stored under the gym it was asked for. Only
+// replies asked for by the account signed in now are kept: one that arrives
+// after a sign-out or an account change is stored nowhere (not under the new
+// account, and not under its own, whose data that change has just removed),
+// and nothing is kept while nobody is signed in; a reply of another gym than
+// the one shown does not reach the local boxes. A reply whose request carried
+// another account's session token than the scope's user (a sign-in storing
+// its token before the state changes) is not stored at all. Secrets inside
+// bodies never reach the disk (PersistentCache::storableBody).
 //
 // The disk work is off the reply's path: the reply goes on at once, and the
 // writes run on the next turn of the event loop, in arrival order. A reply

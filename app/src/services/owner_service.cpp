@@ -1,0 +1,3 @@
+#include "services/owner_service.h"
+
+OwnerService::OwnerService(ApiClient& api) : m_api(api) {}
