@@ -14,10 +14,8 @@
 #include "providers/swr.h"
 #include "services/api_client.h"
 #include "services/persistent_cache.h"
-#include "support/backend_test.h"
 #include "support/fake_gym.h"
-#include "support/session_harness.h"
-#include "support/test_util.h"
+#include "support/provider_run_test.h"
 
 // Named so that nothing here can meet another test file's in a unity build.
 namespace owner_providers_test {
@@ -31,58 +29,22 @@ const QString kFacilities = QStringLiteral("/api/owner/facilities-bundle");
 const QString kSettings = QStringLiteral("/api/owner/settings-bundle");
 const QString kShifts = QStringLiteral("/api/owner/shifts");
 
-class OwnerDataProvidersTest : public testsupport::BackendTest {
+class OwnerDataProvidersTest : public testsupport::ProviderRunTest {
 protected:
     void SetUp() override {
-        BackendTest::SetUp();
-        backend.loadDemoData();
+        ProviderRunTest::SetUp();
         // Another test program's fixture may have emptied the refresh registry.
         registerOwnerDataProviders();
-        clearColdBootTracker();
-        harness = std::make_unique<testsupport::SessionHarness>(backend, &clock);
-    }
-    void TearDown() override {
-        settleWatched();
-        context.reset();
-        harness.reset();
-        clearColdBootTracker();
-        BackendTest::TearDown();
     }
 
-    core::ProviderContainer& c() { return harness->container(); }
     PersistentCache& cache() { return *c().read(persistentCacheProvider); }
 
-    void restartProgram() {
+    // A new run: the watchers of this one end with it.
+    void restartRun() {
         settleWatched();
         context = std::make_unique<QObject>();
-        harness->restart();
-        clearColdBootTracker();
-        ASSERT_EQ(harness->settled().status, AuthStatus::authenticated);
+        restartProgram();
     }
-
-    void settleWatched() {
-        if (!harness) return;
-        c().flush();
-        waitUntil([&] {
-            for (const auto& settled : watchedSettled)
-                if (!settled()) return false;
-            return true;
-        });
-        watchedSettled.clear();
-    }
-
-    // Watches p (with context, by default the test's) and waits until it settles.
-    template <class P>
-    typename P::Value watchSettled(const P& p, QObject* watcher = nullptr) {
-        c().watch(p, watcher ? watcher : context.get(), [](const typename P::Value&) {});
-        watchedSettled.push_back([this, p] { return c().read(p).isSettled(); });
-        EXPECT_TRUE(waitUntil([&] { return c().read(p).isSettled(); }));
-        return c().read(p);
-    }
-
-    std::unique_ptr<QObject> context = std::make_unique<QObject>();
-    std::unique_ptr<testsupport::SessionHarness> harness;
-    std::vector<std::function<bool()>> watchedSettled;
 };
 
 struct BundleCase {
@@ -118,7 +80,7 @@ TEST_F(OwnerDataProvidersTest, BundlesAnswerTheStoredCopyFirstThenTheNetwork) {
         EXPECT_EQ(watchSettled(*tc.provider).value().value("run"), QJsonValue(1));
     }
     backend.clearRequests();
-    restartProgram();
+    restartRun();
     for (const BundleCase& tc : bundleCases()) {
         SCOPED_TRACE(tc.name);
         backend.script(kGet, tc.path, fake::Reply::json(QJsonObject{{"run", 2}}), 1);
@@ -153,7 +115,7 @@ TEST_F(OwnerDataProvidersTest, TheDeviceKeyStaysInMemoryAndOffTheDisk) {
     EXPECT_FALSE(c().read(ownerSettingsBundleProvider).hasError());
 
     // A new run offline: the stored copy, without a key it never had on disk.
-    restartProgram();
+    restartRun();
     EXPECT_EQ(watchSettled(ownerSettingsBundleProvider).value(), stored);
 }
 

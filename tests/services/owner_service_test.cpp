@@ -14,12 +14,7 @@ namespace ownertest {
 
 template <typename E, typename F>
 bool failsWith(F&& f) {
-    try {
-        f();
-    } catch (const E&) {
-        return true;
-    }
-    return false;
+    return clientsvc::failureOf<E>(std::forward<F>(f)).has_value();
 }
 
 fake::Reply raw(const QByteArray& body, const QByteArray& contentType = "application/json") {
