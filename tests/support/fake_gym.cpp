@@ -5,6 +5,7 @@
 #include "support/fake_community_data.h"
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
+#include "support/fake_owner_data.h"
 #include "support/fake_trainer_data.h"
 #include "support/fake_staff_data.h"
 #include "support/fake_uploads.h"
@@ -651,6 +652,7 @@ void FakeGym::loadDemoData() {
     addCommunityDemoRoutes(*this);
     addChatGroupDemoRoutes(*this);
     addCourseDemoRoutes(*this);
+    addOwnerDemoRoutes(*this);
 }
 
 }  // namespace fake

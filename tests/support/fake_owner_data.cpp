@@ -1,0 +1,958 @@
+#include "support/fake_owner_data.h"
+
+#include "support/fake_gym.h"
+#include "support/fake_owner_model.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <algorithm>
+#include <memory>
+
+namespace fake {
+
+// File-local helpers, named so that they cannot meet another file's in a unity build.
+namespace owner_demo {
+
+// --- the gym a request acts on ------------------------------------------------------
+
+struct DemoGyms {
+    FakeGym* gym = nullptr;
+    QDate builtOn;
+    QHash<QString, std::shared_ptr<const OwnerDemoGym>> byId;
+
+    std::shared_ptr<const OwnerDemoGym> of(const QString& gymId) {
+        const QDate today = QDate::currentDate();
+        if (builtOn != today) {
+            byId.clear();
+            builtOn = today;
+        }
+        auto it = byId.constFind(gymId);
+        if (it != byId.constEnd()) return *it;
+        const GymInfo* info = gym->gymById(gymId);
+        auto built = buildOwnerDemoGym(gymId, info ? info->name : gymId, QDateTime::currentDateTime(), gym->accounts());
+        byId.insert(gymId, built);
+        return built;
+    }
+};
+using DemoGymsPtr = std::shared_ptr<DemoGyms>;
+
+// The gym named by "X-Gym-Id" when it is one of the account's, else the account's first gym.
+QString gymIdOf(const GymCall& call) {
+    const QString asked = QString::fromUtf8(call.request.header("x-gym-id").value_or(QByteArray()));
+    if (!asked.isEmpty() && call.account->gymIds.contains(asked)) return asked;
+    return call.account->gymIds.value(0);
+}
+
+bool isOwner(const GymCall& call) { return call.account && call.account->role == QLatin1String("owner"); }
+
+// --- values on the wire ------------------------------------------------------------
+
+double euros(qint64 cents) { return double(cents) / 100.0; }
+QString day(const QDate& d) { return d.toString(Qt::ISODate); }
+QString endOfDay(const QDate& d) { return day(d) + QStringLiteral("T23:59:59"); }
+QString stamp(const QDateTime& t) { return t.toString(Qt::ISODate); }
+
+const QStringList kMonthsShort{"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
+
+QJsonArray openingHours() {
+    QJsonArray week;
+    for (int d = 0; d < 7; ++d) {
+        if (d == 6) week.append(QJsonObject{{"day", d}, {"closed", true}});
+        else if (d == 5) week.append(QJsonObject{{"day", d}, {"closed", false}, {"open", "09:00"}, {"close", "19:00"}});
+        else week.append(QJsonObject{{"day", d}, {"closed", false}, {"open", "06:30"}, {"close", "23:00"}});
+    }
+    return week;
+}
+
+QString firstOfMonth(const QDate& d) { return day(QDate(d.year(), d.month(), 1)); }
+bool inMonth(const QDate& d, const QDate& month) { return d.year() == month.year() && d.month() == month.month(); }
+
+// --- members: pipelines and subscriptions -------------------------------------------
+
+QString pipelineStatus(const OwnerDemoGym& g, const OwnerDemoMember& m) {
+    if (m.guest) return QStringLiteral("guest");
+    if (m.dayVisitor) return QStringLiteral("day");
+    if (m.joined.daysTo(g.today) <= 14) return QStringLiteral("new");
+    if (!m.hasActiveSubscription(g.today)) return QStringLiteral("churning");
+    const int since = m.daysSinceLastVisit.value_or(999);
+    if (since <= 7) return QStringLiteral("active");
+    if (since <= 20) return QStringLiteral("at_risk");
+    return QStringLiteral("churning");
+}
+
+QString subscriptionBucket(const OwnerDemoGym& g, const OwnerDemoMember& m) {
+    if (m.planIndex < 0) return {};
+    const qint64 remaining = g.today.daysTo(m.periodEnd);
+    if (remaining < 0) return remaining >= -60 ? QStringLiteral("expired") : QString();
+    if (remaining <= 14) return QStringLiteral("expiring");
+    switch (g.plans.at(m.planIndex).months) {
+    case 12: return QStringLiteral("annual");
+    case 6: return QStringLiteral("semester");
+    case 3: return QStringLiteral("trimester");
+    default: return {};
+    }
+}
+
+QJsonObject clientRow(const OwnerDemoGym& g, int i) {
+    const OwnerDemoMember& m = g.members.at(i);
+    QJsonObject row{{"id", m.id},
+                    {"name", m.name()},
+                    {"username", m.username()},
+                    {"email", m.email},
+                    {"phone", m.phone},
+                    {"profile_picture", QJsonValue::Null},
+                    {"trainer_name", m.trainerIndex >= 0 ? QJsonValue(g.team.at(m.trainerIndex).name()) : QJsonValue::Null},
+                    {"plan_name", m.planIndex >= 0 ? QJsonValue(g.plans.at(m.planIndex).name) : QJsonValue::Null},
+                    {"pipeline_status", pipelineStatus(g, m)},
+                    {"days_inactive", m.daysSinceLastVisit.value_or(999)},
+                    {"streak", m.bestStreak},
+                    {"visits", m.visits30},
+                    {"total_spent", euros(m.spentCents)},
+                    {"joined_at", day(m.joined)},
+                    {"certificate_expiry", day(m.certificateExpiry)}};
+    if (m.daysSinceLastVisit) row.insert("days_since_last_visit", *m.daysSinceLastVisit);
+    if (m.planIndex >= 0) row.insert("current_period_end", endOfDay(m.periodEnd));
+    if (m.guest) row.insert("guest_of", QStringLiteral("Movara Fitness Torino"));
+    return row;
+}
+
+QJsonObject subscriptionRow(const OwnerDemoGym& g, int i) {
+    const OwnerDemoMember& m = g.members.at(i);
+    const qint64 remaining = g.today.daysTo(m.periodEnd);
+    QJsonObject row{{"id", m.id},
+                    {"name", m.name()},
+                    {"email", m.email},
+                    {"phone", m.phone},
+                    {"profile_picture", QJsonValue::Null},
+                    {"plan_id", g.plans.at(m.planIndex).id},
+                    {"plan_name", g.plans.at(m.planIndex).name},
+                    {"plan_price", euros(g.plans.at(m.planIndex).priceCents)},
+                    {"bucket", subscriptionBucket(g, m)},
+                    {"current_period_start", day(m.periodStart)},
+                    {"current_period_end", endOfDay(m.periodEnd)}};
+    if (remaining < 0) row.insert("days_since_cancellation", int(-remaining));
+    else row.insert("days_remaining", int(remaining));
+    return row;
+}
+
+const QStringList kStatuses{"new", "active", "at_risk", "churning", "guest", "day"};
+const QStringList kBuckets{"annual", "semester", "trimester", "expiring", "expired"};
+
+QJsonArray clientsOfStatus(const OwnerDemoGym& g, const QString& status) {
+    QJsonArray out;
+    for (int i = 0; i < g.members.size(); ++i)
+        if (status == QLatin1String("all") || pipelineStatus(g, g.members.at(i)) == status) out.append(clientRow(g, i));
+    return out;
+}
+
+QJsonArray subscriptionsOfBucket(const OwnerDemoGym& g, const QString& bucket) {
+    QJsonArray out;
+    for (int i = 0; i < g.members.size(); ++i) {
+        const QString b = subscriptionBucket(g, g.members.at(i));
+        if (!b.isEmpty() && (bucket == QLatin1String("all") || b == bucket)) out.append(subscriptionRow(g, i));
+    }
+    return out;
+}
+
+QJsonObject crmBundle(const OwnerDemoGym& g) {
+    QJsonObject pipeline, pipelineClients, subscriptionPipeline, subscriptionBuckets;
+    for (const QString& s : kStatuses) {
+        const QJsonArray rows = clientsOfStatus(g, s);
+        pipeline.insert(s, rows.size());
+        pipelineClients.insert(s, rows);
+    }
+    for (const QString& b : kBuckets) {
+        const QJsonArray rows = subscriptionsOfBucket(g, b);
+        subscriptionPipeline.insert(b, rows.size());
+        subscriptionBuckets.insert(b, rows);
+    }
+    // At risk first, by days away; then the ones slipping away.
+    QList<int> risky;
+    for (int i = 0; i < g.members.size(); ++i) {
+        const QString s = pipelineStatus(g, g.members.at(i));
+        if (s == QLatin1String("at_risk") || s == QLatin1String("churning")) risky.append(i);
+    }
+    std::stable_sort(risky.begin(), risky.end(), [&](int a, int b) {
+        const bool ra = pipelineStatus(g, g.members.at(a)) == QLatin1String("at_risk");
+        const bool rb = pipelineStatus(g, g.members.at(b)) == QLatin1String("at_risk");
+        if (ra != rb) return ra;
+        return g.members.at(a).daysSinceLastVisit.value_or(999) > g.members.at(b).daysSinceLastVisit.value_or(999);
+    });
+    QJsonArray atRisk;
+    for (int k = 0; k < std::min<qsizetype>(risky.size(), 40); ++k) atRisk.append(clientRow(g, risky.at(k)));
+    QJsonArray attention;
+    for (const QString& b : {QStringLiteral("expiring"), QStringLiteral("expired")})
+        for (const QJsonValue& row : subscriptionBuckets.value(b).toArray()) attention.append(row);
+
+    int subscribed = 0, cameThisWeek = 0;
+    for (const OwnerDemoMember& m : g.members) {
+        if (!m.hasActiveSubscription(g.today)) continue;
+        ++subscribed;
+        if (m.daysSinceLastVisit && *m.daysSinceLastVisit <= 7) ++cameThisWeek;
+    }
+    const int engagement = subscribed ? (cameThisWeek * 100 + subscribed / 2) / subscribed : 0;
+    return QJsonObject{{"pipeline", pipeline},
+                       {"analytics", QJsonObject{{"engagement_rate", engagement},
+                                                 {"active_subscriptions", subscribed},
+                                                 {"checkins_30d", g.checkins.size()}}},
+                       {"at_risk", atRisk},
+                       {"pipeline_clients", pipelineClients},
+                       {"subscription_pipeline", subscriptionPipeline},
+                       {"subscription_attention", attention},
+                       {"subscription_buckets", subscriptionBuckets}};
+}
+
+// --- plans, offers, team -----------------------------------------------------------
+
+QJsonObject planJson(const OwnerDemoGym& g, int i) {
+    const OwnerDemoPlan& p = g.plans.at(i);
+    QJsonObject plan{{"id", p.id},
+                     {"name", p.name},
+                     {"description", p.description},
+                     {"duration_months", p.months},
+                     {"billing_type", p.months == 1 ? "monthly" : "annual"},
+                     {"price", euros(p.priceCents)},
+                     {"trial_period_days", p.trialDays},
+                     {"features", QJsonArray::fromStringList(p.features)},
+                     {"iva_rate_percent", QJsonValue::Null},
+                     {"iva_category", QStringLiteral("abbonamenti")},
+                     {"access_scope", p.accessScope},
+                     {"access_windows", QJsonArray()},
+                     {"is_active", p.active},
+                     {"active_subscriptions", g.activeSubscriptions(i)},
+                     {"gym_ids", QJsonArray{g.gymId}},
+                     {"gym_names", QJsonArray{g.gymName}},
+                     {"all_gyms", false}};
+    if (p.months == 1) plan.insert("monthly_price", euros(p.priceCents));
+    else if (p.months == 12) {
+        plan.insert("annual_price", euros(p.priceCents));
+        plan.insert("installment_count", 12);
+    } else {
+        plan.insert("term_price", euros(p.priceCents));
+    }
+    if (p.morningOnly) {
+        plan.insert("access_windows", QJsonArray{QJsonObject{{"days", QJsonArray{0, 1, 2, 3, 4}}, {"start", "06:30"}, {"end", "13:00"}}});
+        plan.insert("access_hours_label", QStringLiteral("Lun–Ven 06:30–13:00"));
+    }
+    return plan;
+}
+
+QJsonArray plansJson(const OwnerDemoGym& g, bool includeInactive) {
+    QJsonArray out;
+    for (int i = 0; i < g.plans.size(); ++i)
+        if (includeInactive || g.plans.at(i).active) out.append(planJson(g, i));
+    return out;
+}
+
+QJsonArray offersJson(const OwnerDemoGym& g) {
+    const QString o = g.gymId + QStringLiteral("-offer-");
+    const QString inTwoMonths = day(g.today.addMonths(2));
+    return QJsonArray{
+        QJsonObject{{"id", QString(o + "amico")}, {"title", "Porta un amico"}, {"description", "Il tuo amico si iscrive, voi due risparmiate il 20%"},
+                    {"discount_type", "percent"}, {"discount_value", 20}, {"coupon_code", "AMICO20"}, {"plan_id", QJsonValue::Null},
+                    {"offer_target", "new_clients"}, {"first_time_only", true}, {"publish_to_feed", true}, {"is_active", true},
+                    {"trainers", QJsonArray()}, {"max_redemptions", 100}, {"per_user_limit", 1}, {"expires_at", inTwoMonths},
+                    {"redemptions_count", 23}, {"gym_names", QJsonArray{g.gymName}}, {"all_gyms", false}},
+        QJsonObject{{"id", QString(o + "rinnovo")}, {"title", "Rinnovo anticipato"}, {"description", "Rinnova l'annuale prima della scadenza: 30 € di sconto"},
+                    {"discount_type", "fixed"}, {"discount_value", 30}, {"coupon_code", "RINNOVO30"},
+                    {"plan_id", g.plans.value(3).id}, {"offer_target", "renewal"}, {"first_time_only", false},
+                    {"publish_to_feed", false}, {"is_active", true}, {"trainers", QJsonArray()}, {"max_redemptions", QJsonValue::Null},
+                    {"per_user_limit", 1}, {"expires_at", QJsonValue::Null}, {"redemptions_count", 9},
+                    {"gym_names", QJsonArray{g.gymName}}, {"all_gyms", false}},
+        QJsonObject{{"id", QString(o + "studenti")}, {"title", "Studenti universitari"}, {"description", "Con il libretto universitario, -10% su ogni piano"},
+                    {"discount_type", "percent"}, {"discount_value", 10}, {"coupon_code", "STUDENTI10"}, {"plan_id", QJsonValue::Null},
+                    {"offer_target", "all"}, {"first_time_only", false}, {"publish_to_feed", true}, {"is_active", true},
+                    {"trainers", QJsonArray()}, {"max_redemptions", QJsonValue::Null}, {"per_user_limit", 12},
+                    {"expires_at", QJsonValue::Null}, {"redemptions_count", 41}, {"gym_names", QJsonArray{g.gymName}}, {"all_gyms", false}},
+        QJsonObject{{"id", QString(o + "blackfriday")}, {"title", "Black Friday"}, {"description", "Annuale a 349 € per chi si iscrive entro domenica"},
+                    {"discount_type", "fixed"}, {"discount_value", 100}, {"coupon_code", "BLACK100"}, {"plan_id", g.plans.value(3).id},
+                    {"offer_target", "new_clients"}, {"first_time_only", true}, {"publish_to_feed", true}, {"is_active", false},
+                    {"trainers", QJsonArray()}, {"max_redemptions", 50}, {"per_user_limit", 1},
+                    {"expires_at", day(QDate(g.today.year() - (g.today.month() < 12 ? 1 : 0), 11, 30))}, {"redemptions_count", 50},
+                    {"gym_names", QJsonArray{g.gymName}}, {"all_gyms", false}},
+    };
+}
+
+QJsonObject teamJson(const OwnerDemoGym& g, const OwnerDemoTeamMember& t) {
+    int clients = 0;
+    for (const OwnerDemoMember& m : g.members)
+        if (m.trainerIndex >= 0 && g.team.at(m.trainerIndex).id == t.id) ++clients;
+    return QJsonObject{{"id", t.id},
+                       {"username", t.username},
+                       {"name", t.name()},
+                       {"first_name", t.firstName},
+                       {"last_name", t.lastName},
+                       {"role", t.role},
+                       {"sub_role", t.subRole},
+                       {"email", QString(t.username + QStringLiteral("@movara-demo.it"))},
+                       {"profile_picture", QJsonValue::Null},
+                       {"commission_rate", t.commissionPercent},
+                       {"specialties", QJsonArray::fromStringList(t.specialties)},
+                       {"can_manage_shifts", t.canManageShifts},
+                       {"is_active", true},
+                       {"clients_count", clients},
+                       {"gym_names", QJsonArray{g.gymName}}};
+}
+
+QJsonArray teamList(const OwnerDemoGym& g) {
+    QJsonArray out;
+    for (const OwnerDemoTeamMember& t : g.team) out.append(teamJson(g, t));
+    return out;
+}
+
+QJsonArray pendingList(const OwnerDemoGym& g) {
+    QJsonArray out;
+    for (const OwnerDemoTeamMember& t : g.pendingTeam) {
+        QJsonObject row = teamJson(g, t);
+        row.insert("requested_at", stamp(QDateTime(g.today.addDays(-2), QTime(18, 42))));
+        out.append(row);
+    }
+    return out;
+}
+
+// --- money --------------------------------------------------------------------------
+
+struct MonthTotals {
+    qint64 total = 0, subscriptions = 0, subscriptionsOnline = 0, subscriptionsDesk = 0;
+    qint64 appointmentsOnline = 0, appointmentsDesk = 0, nutritionOnline = 0, nutritionDesk = 0;
+    qint64 ptPacks = 0, other = 0;
+    int appointments = 0, nutrition = 0;
+};
+
+MonthTotals totalsOf(const OwnerDemoGym& g, const QDate& month) {
+    MonthTotals t;
+    for (const OwnerDemoPayment& p : g.payments) {
+        if (!inMonth(p.paidAt.date(), month)) continue;
+        const bool online = p.method == QLatin1String("stripe");
+        t.total += p.amountCents;
+        if (p.kind == QLatin1String("subscription")) {
+            t.subscriptions += p.amountCents;
+            (online ? t.subscriptionsOnline : t.subscriptionsDesk) += p.amountCents;
+        } else if (p.kind == QLatin1String("appointment")) {
+            (online ? t.appointmentsOnline : t.appointmentsDesk) += p.amountCents;
+            ++t.appointments;
+        } else if (p.kind == QLatin1String("nutrition")) {
+            (online ? t.nutritionOnline : t.nutritionDesk) += p.amountCents;
+            ++t.nutrition;
+        } else if (p.kind == QLatin1String("pt_pack")) {
+            t.ptPacks += p.amountCents;
+        } else {
+            t.other += p.amountCents;
+        }
+    }
+    return t;
+}
+
+// Commission of a trainer on the appointments and packs of a month, rounded to the cent.
+QJsonArray commissionsOf(const OwnerDemoGym& g, const QDate& month) {
+    QJsonArray out;
+    for (int i = 0; i < g.team.size(); ++i) {
+        const OwnerDemoTeamMember& t = g.team.at(i);
+        if (t.role == QLatin1String("staff")) continue;
+        qint64 revenue = 0;
+        int sessions = 0;
+        for (const OwnerDemoPayment& p : g.payments) {
+            if (p.trainerIndex != i || !inMonth(p.paidAt.date(), month)) continue;
+            revenue += p.amountCents;
+            sessions += p.kind == QLatin1String("pt_pack") ? 0 : 1;
+        }
+        const qint64 due = (revenue * t.commissionPercent + 50) / 100;
+        out.append(QJsonObject{{"trainer_id", t.id},
+                               {"trainer_name", t.name()},
+                               {"username", t.username},
+                               {"role", t.role},
+                               {"sessions", sessions},
+                               {"revenue", euros(revenue)},
+                               {"commission_rate", t.commissionPercent},
+                               {"commission_due", euros(due)}});
+    }
+    return out;
+}
+
+QJsonObject ownerData(const OwnerDemoGym& g) {
+    const MonthTotals t = totalsOf(g, g.today);
+    QJsonArray byPlan;
+    for (int i = 0; i < g.plans.size(); ++i) {
+        qint64 revenue = 0;
+        int count = 0;
+        for (const OwnerDemoPayment& p : g.payments) {
+            if (p.planIndex != i || !inMonth(p.paidAt.date(), g.today)) continue;
+            revenue += p.amountCents;
+            ++count;
+        }
+        if (count) byPlan.append(QJsonObject{{"plan_id", g.plans.at(i).id}, {"name", g.plans.at(i).name}, {"revenue", euros(revenue)}, {"count", count}});
+    }
+    int active = 0;
+    for (const OwnerDemoMember& m : g.members) active += m.hasActiveSubscription(g.today) ? 1 : 0;
+    return QJsonObject{{"gym_id", g.gymId},
+                       {"gym_name", g.gymName},
+                       {"monthly_revenue", euros(t.total)},
+                       {"subscription_revenue", euros(t.subscriptions)},
+                       {"subscription_revenue_stripe", euros(t.subscriptionsOnline)},
+                       {"subscription_revenue_cash_estimated", euros(t.subscriptionsDesk)},
+                       {"revenue_source", "local"},
+                       {"appointment_revenue_online", euros(t.appointmentsOnline)},
+                       {"appointment_revenue_cash", euros(t.appointmentsDesk)},
+                       {"nutrition_appointment_revenue_online", euros(t.nutritionOnline)},
+                       {"nutrition_appointment_revenue_cash", euros(t.nutritionDesk)},
+                       {"other_revenue_cash", euros(t.other)},
+                       {"pt_pack_revenue_cash", euros(t.ptPacks)},
+                       {"appointment_count", t.appointments},
+                       {"nutrition_appointment_count", t.nutrition},
+                       {"active_members", active},
+                       {"total_members", g.members.size()},
+                       {"staff_active", g.team.size()},
+                       {"checkins_today", int(std::count_if(g.checkins.begin(), g.checkins.end(),
+                                                            [&](const OwnerDemoCheckin& c) { return c.at.date() == g.today; }))},
+                       {"revenue_by_plan", byPlan}};
+}
+
+QJsonArray revenueHistory(const OwnerDemoGym& g) {
+    const QDate thisMonth(g.today.year(), g.today.month(), 1);
+    const qint64 last = totalsOf(g, thisMonth.addMonths(-1)).total;
+    QJsonArray out;
+    for (int back = 5; back >= 0; --back) {
+        const QDate month = thisMonth.addMonths(-back);
+        // The two months the payments cover are exact; earlier ones follow the season.
+        const qint64 total = back <= 1 ? totalsOf(g, month).total : last * (85 + (month.month() * 7) % 19) / 100;
+        const QString key = month.toString(QStringLiteral("yyyy-MM"));
+        out.append(QJsonObject{{"year_month", key}, {"month", key}, {"label", kMonthsShort.at(month.month() - 1)}, {"total", euros(total)}});
+    }
+    return out;
+}
+
+QJsonArray automationTemplates(const OwnerDemoGym& g) {
+    const QString a = g.gymId + QStringLiteral("-auto-");
+    return QJsonArray{
+        QJsonObject{{"id", QString(a + "benvenuto")}, {"name", "Benvenuto"}, {"trigger_type", "new_client"},
+                    {"message_template", QString("Ciao {nome}, benvenuto in " + g.gymName + "! La reception è a tua disposizione per la prima scheda.")},
+                    {"is_enabled", true}, {"subject", "Benvenuto in palestra"}, {"delivery_methods", QJsonArray{"push", "email"}},
+                    {"linked_offer_id", QJsonValue::Null}, {"send_hour", 10}, {"trigger_config", QJsonObject()}, {"sent_count", 38}},
+        QJsonObject{{"id", QString(a + "appuntamento")}, {"name", "Promemoria appuntamento"}, {"trigger_type", "upcoming_appointment"},
+                    {"message_template", "Ti aspettiamo domani alle {ora} con {trainer}."}, {"is_enabled", true},
+                    {"subject", QJsonValue::Null}, {"delivery_methods", QJsonArray{"push"}}, {"linked_offer_id", QJsonValue::Null},
+                    {"send_hour", QJsonValue::Null}, {"trigger_config", QJsonObject{{"hours_before", 24}}}, {"sent_count", 112}},
+        QJsonObject{{"id", QString(a + "manchi")}, {"name", "Ci manchi!"}, {"trigger_type", "inactive_client"},
+                    {"message_template", "Ciao {nome}, è da un po' che non ti vediamo: torna questa settimana, il primo PT è offerto."},
+                    {"is_enabled", true}, {"subject", "Ci manchi!"}, {"delivery_methods", QJsonArray{"push", "email"}},
+                    {"linked_offer_id", QString(g.gymId + QStringLiteral("-offer-studenti"))}, {"send_hour", 18},
+                    {"trigger_config", QJsonObject{{"days_threshold", 14}}}, {"sent_count", 27}},
+        QJsonObject{{"id", QString(a + "scadenza")}, {"name", "Abbonamento in scadenza"}, {"trigger_type", "subscription_expiring"},
+                    {"message_template", "Il tuo abbonamento scade tra {giorni} giorni: rinnova dall'app o in reception."},
+                    {"is_enabled", false}, {"subject", "Il tuo abbonamento sta per scadere"}, {"delivery_methods", QJsonArray{"email"}},
+                    {"linked_offer_id", QString(g.gymId + QStringLiteral("-offer-rinnovo"))}, {"send_hour", 9},
+                    {"trigger_config", QJsonObject{{"days_threshold", 7}}}, {"sent_count", 0}},
+    };
+}
+
+QJsonArray messageLog(const OwnerDemoGym& g) {
+    QJsonArray out;
+    const QStringList names{"Benvenuto", "Promemoria appuntamento", "Ci manchi!"};
+    for (int k = 0; k < 14 && k < g.members.size(); ++k) {
+        const OwnerDemoMember& m = g.members.at((k * 37 + 11) % g.members.size());
+        out.append(QJsonObject{{"id", QStringLiteral("%1-log-%2").arg(g.gymId).arg(k + 1)},
+                               {"template_name", names.at(k % names.size())},
+                               {"client_id", m.id},
+                               {"client_name", m.name()},
+                               {"delivery_method", k % 3 == 0 ? "email" : "push"},
+                               {"status", k == 5 ? "failed" : "sent"},
+                               {"sent_at", stamp(g.now.addSecs(-3600LL * (3 + k * 9)))}});
+    }
+    return out;
+}
+
+QJsonArray activityFeed(const OwnerDemoGym& g) {
+    struct Event {
+        QDateTime at;
+        QJsonObject json;
+    };
+    QList<Event> events;
+    for (qsizetype k = g.checkins.size() - 1; k >= 0 && events.size() < 12; --k) {
+        const OwnerDemoCheckin& c = g.checkins.at(k);
+        const OwnerDemoMember& m = g.members.at(c.memberIndex);
+        events.append({c.at, QJsonObject{{"type", "checkin"}, {"title", QString(m.name() + QStringLiteral(" è entrato"))},
+                                         {"description", QStringLiteral("Ingresso dal tornello")}, {"client_id", m.id},
+                                         {"client_name", m.name()}, {"created_at", stamp(c.at)}}});
+    }
+    for (qsizetype k = g.payments.size() - 1, n = 0; k >= 0 && n < 10; --k, ++n) {
+        const OwnerDemoPayment& p = g.payments.at(k);
+        const QString who = p.memberIndex >= 0 ? g.members.at(p.memberIndex).name() : QStringLiteral("Cliente al banco");
+        events.append({p.paidAt, QJsonObject{{"type", p.kind == QLatin1String("subscription") ? "renewal" : "payment"},
+                                             {"title", QStringLiteral("%1 · € %2").arg(who, QString::number(euros(p.amountCents), 'f', 2).replace('.', ','))},
+                                             {"description", p.description}, {"amount", euros(p.amountCents)},
+                                             {"client_name", who}, {"created_at", stamp(p.paidAt)}}});
+    }
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at > b.at; });
+    QJsonArray out;
+    for (int k = 0; k < std::min<qsizetype>(events.size(), 20); ++k) {
+        QJsonObject e = events.at(k).json;
+        e.insert("id", QStringLiteral("%1-ev-%2").arg(g.gymId).arg(k + 1));
+        out.append(e);
+    }
+    return out;
+}
+
+QJsonObject onboarding(const OwnerDemoGym& g) {
+    struct Step {
+        const char* key;
+        const char* label;
+        const char* icon;
+        bool done;
+    };
+    const bool big = g.gymId == QLatin1String("g1");
+    const QList<Step> steps{{"gym_identity", "Nome, logo e indirizzo", "storefront", true},
+                            {"welcome_msg", "Messaggio di benvenuto", "message", true},
+                            {"fiscal", "Dati fiscali e ricevute", "receipt_long", true},
+                            {"payment_mode", "Modalità di pagamento", "payment", true},
+                            {"plans", "Crea i piani di abbonamento", "card_membership", true},
+                            {"staff", "Aggiungi il tuo team", "group", true},
+                            {"strutture", "Sale e strutture", "place", true},
+                            {"crm_tour", "Scopri la gestione clienti", "dashboard", big},
+                            {"import_clients", "Importa i clienti", "upload_file", true},
+                            {"community_banner", "Pubblica un banner in community", "campaign", false},
+                            {"automations", "Attiva i messaggi automatici", "bolt", big}};
+    QJsonArray list;
+    int done = 0;
+    for (const Step& s : steps) {
+        list.append(QJsonObject{{"key", s.key}, {"label", QString::fromUtf8(s.label)}, {"icon", s.icon}, {"done", s.done}});
+        done += s.done ? 1 : 0;
+    }
+    return QJsonObject{{"steps", list}, {"completed", done}, {"total", steps.size()}};
+}
+
+QJsonObject dashboardBundle(const OwnerDemoGym& g) {
+    return QJsonObject{{"owner_data", ownerData(g)},
+                       {"settings", QJsonObject{{"payment_mode", "stripe"},
+                                                {"gym_name", g.gymName},
+                                                {"tax_regime_meta", QJsonObject{{"default_iva_rate", 22}, {"label", "Ordinario"}}},
+                                                {"prices_include_iva", true}}},
+                       {"revenue_history", revenueHistory(g)},
+                       {"plans", plansJson(g, true)},
+                       {"offers", offersJson(g)},
+                       {"templates", automationTemplates(g)},
+                       {"message_log", messageLog(g)},
+                       {"trainers", teamList(g)},
+                       {"pending_trainers", pendingList(g)},
+                       {"activity_feed", activityFeed(g)},
+                       {"commissions", commissionsOf(g, g.today)},
+                       {"onboarding", onboarding(g)}};
+}
+
+// --- facilities ----------------------------------------------------------------------
+
+int minutesOf(const QString& hhmm) { return hhmm.left(2).toInt() * 60 + hhmm.mid(3, 2).toInt(); }
+QString clockText(int minute) {
+    return QStringLiteral("%1:%2").arg(minute / 60 % 24, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
+
+// People inside each facility now: the gym floor from the turnstile, rooms from the lesson running.
+QList<int> occupancyNow(const OwnerDemoGym& g) {
+    QList<int> inside(g.facilities.size(), 0);
+    const int nowMinute = g.now.time().hour() * 60 + g.now.time().minute();
+    const int weekday = g.today.dayOfWeek() - 1;
+    for (const OwnerDemoCheckin& c : g.checkins)
+        if (c.at.date() == g.today && c.at.secsTo(g.now) <= 75 * 60) ++inside[0];
+    for (const OwnerDemoCourse& c : g.courses) {
+        const int start = minutesOf(c.startTime);
+        if (c.days.contains(weekday) && nowMinute >= start && nowMinute < start + c.durationMinutes)
+            inside[c.facilityIndex] = c.enrolled;
+    }
+    for (int i = 0; i < g.facilities.size(); ++i) {
+        const OwnerDemoFacility& f = g.facilities.at(i);
+        if (f.hostsCourses || i == 0 || weekday == 6 || nowMinute < 7 * 60 || nowMinute > 22 * 60) continue;
+        inside[i] = f.maxParticipants <= 4 ? ((nowMinute / 90 + i) % 3 ? 4 : 0) : f.maxParticipants / 3 + (nowMinute / 60) % 5;
+    }
+    return inside;
+}
+
+QJsonObject facilityJson(const OwnerDemoGym& g, int i) {
+    const OwnerDemoFacility& f = g.facilities.at(i);
+    const OwnerDemoActivityType& t = g.activityTypes.at(f.typeIndex);
+    return QJsonObject{{"id", f.id},
+                       {"name", f.name},
+                       {"image_url", ""},
+                       {"activity_type_id", t.id},
+                       {"activity_type_name", t.name},
+                       {"activity_type_emoji", t.emoji},
+                       {"activity_type_image_url", ""},
+                       {"activity_type_active", true},
+                       {"availability_days", f.availabilityDays},
+                       {"requires_booking", f.requiresBooking},
+                       {"plan_restricted", false},
+                       {"included_plan_ids", QJsonArray()},
+                       {"linked_calendar", f.hostsCourses ? QJsonValue("corsi") : QJsonValue::Null},
+                       {"slot_duration", f.slotMinutes},
+                       {"price_per_slot", euros(f.priceCentsPerSlot)},
+                       {"max_participants", f.maxParticipants}};
+}
+
+QJsonArray facilitiesJson(const OwnerDemoGym& g) {
+    QJsonArray out;
+    for (int i = 0; i < g.facilities.size(); ++i) out.append(facilityJson(g, i));
+    return out;
+}
+
+QJsonArray activityTypesJson(const OwnerDemoGym& g) {
+    QJsonArray out;
+    for (const OwnerDemoActivityType& t : g.activityTypes)
+        out.append(QJsonObject{{"id", t.id}, {"name", t.name}, {"emoji", t.emoji}, {"image_url", ""}});
+    return out;
+}
+
+QJsonArray coursesJson(const OwnerDemoGym& g) {
+    QJsonArray out;
+    for (const OwnerDemoCourse& c : g.courses) {
+        QJsonArray days;
+        for (int d : c.days) days.append(d);
+        out.append(QJsonObject{{"id", c.id},
+                               {"name", c.name},
+                               {"trainer_id", g.team.at(c.trainerIndex).id},
+                               {"trainer_name", g.team.at(c.trainerIndex).name()},
+                               {"facility_id", g.facilities.at(c.facilityIndex).id},
+                               {"facility_name", g.facilities.at(c.facilityIndex).name},
+                               {"days", days},
+                               {"start_time", c.startTime},
+                               {"duration_minutes", c.durationMinutes},
+                               {"capacity", c.capacity},
+                               {"enrolled", c.enrolled},
+                               {"color", c.color},
+                               {"status", "approved"}});
+    }
+    return out;
+}
+
+QJsonObject facilitiesBundle(const OwnerDemoGym& g) {
+    const QList<int> inside = occupancyNow(g);
+    const int weekday = g.today.dayOfWeek() - 1;
+    const int nowMinute = g.now.time().hour() * 60 + g.now.time().minute();
+    QJsonObject occupancy;
+    int current = 0, capacity = 0, activeNow = 0, bookingsToday = 0, nextHour = 0;
+    for (int i = 0; i < g.facilities.size(); ++i) {
+        const OwnerDemoFacility& f = g.facilities.at(i);
+        occupancy.insert(f.id, QJsonObject{{"current", inside.at(i)}, {"capacity", f.maxParticipants}});
+        current += inside.at(i);
+        capacity += f.maxParticipants;
+        activeNow += inside.at(i) > 0 ? 1 : 0;
+        if (f.requiresBooking && !f.hostsCourses && weekday != 6) bookingsToday += f.maxParticipants <= 4 ? 9 : 14;
+    }
+    for (const OwnerDemoCourse& c : g.courses) {
+        if (!c.days.contains(weekday)) continue;
+        bookingsToday += c.enrolled;
+        const int start = minutesOf(c.startTime);
+        if (start > nowMinute && start <= nowMinute + 60) nextHour += c.enrolled;
+    }
+    const QJsonObject stats{{"bookings_today", bookingsToday},
+                            {"bookings_delta_today", bookingsToday % 7 - 3},
+                            {"occupancy_percent", capacity ? (current * 100 + capacity / 2) / capacity : 0},
+                            {"active_facilities_now", activeNow},
+                            {"total_facilities", g.facilities.size()},
+                            {"cancellations_24h", 2 + bookingsToday % 3},
+                            {"upcoming_next_hour", nextHour}};
+    return QJsonObject{{"overview", QJsonObject{{"stats", stats}, {"facility_occupancy", occupancy}}},
+                       {"activity_types", activityTypesJson(g)},
+                       {"facilities", facilitiesJson(g)},
+                       {"courses", coursesJson(g)}};
+}
+
+// --- settings ------------------------------------------------------------------------
+
+QJsonObject settingsBundle(const OwnerDemoGym& g) {
+    const bool big = g.gymId == QLatin1String("g1");
+    const QJsonObject settings{
+        {"gym_name", g.gymName},
+        {"gym_logo", QJsonValue::Null},
+        {"gym_address", g.address},
+        {"bio", big ? "Tre piani di allenamento in zona Tortona: sala pesi, corsi, piscina e due campi da padel."
+                    : "La palestra di quartiere in centro a Torino: sala pesi, corsi e padel."},
+        {"welcome_message_template", QString("Ciao {nome}, benvenuto in " + g.gymName + "! Passa in reception per la tua prima scheda.")},
+        {"opening_hours", openingHours()},
+        // The gym's turnstile device key: the demo's own, never a real one.
+        {"device_api_key", QStringLiteral("dk_demo_%1_5c0f27e9a14b").arg(g.gymId)},
+        {"gate_duration", 5},
+        {"default_commission_rate", 30},
+        {"accepts_pos_payment", true},
+        {"accepts_online_payment", true},
+        {"service_fee_payer", "client"},
+        {"courses_public_booking", big},
+        {"tax_regime", "ordinario"},
+        {"tax_regime_meta", QJsonObject{{"default_iva_rate", 22}, {"label", "Ordinario"}}},
+        {"prices_include_iva", true},
+        {"legal_business_name", QString(g.gymName + QStringLiteral(" SSD a r.l."))},
+        {"vat_number", big ? "IT10452870961" : "IT11873040015"},
+        {"legal_address", g.address},
+        {"receipt_series", big ? "MI" : "TO"},
+        {"payment_mode", "stripe"},
+    };
+    return QJsonObject{
+        {"settings", settings},
+        {"stripe", QJsonObject{{"account_id", QStringLiteral("acct_demo_%1").arg(g.gymId)},
+                               {"charges_enabled", true},
+                               {"details_submitted", true},
+                               {"currently_due", QJsonArray()},
+                               {"disabled_reason", QJsonValue::Null},
+                               {"business_name", g.gymName},
+                               {"onboarding_attempts", 1}}},
+        {"shower", QJsonObject{{"timer_minutes", 8}, {"daily_limit", 3}}},
+        {"terminal_test_mode", QJsonObject{{"is_test_mode", true}}},
+        {"terminal_readers", QJsonArray{QJsonObject{{"id", QStringLiteral("tmr_demo_%1").arg(g.gymId)},
+                                                    {"label", "Reception"},
+                                                    {"status", "online"},
+                                                    {"device_type", "bbpos_wisepos_e"}}}},
+        {"terminal_has_location", true},
+        {"smtp", QJsonObject{{"smtp_host", big ? "smtp.movara-demo.it" : ""},
+                             {"smtp_port", 587},
+                             {"smtp_user", big ? "reception@movara-demo.it" : ""},
+                             {"smtp_from_email", big ? "reception@movara-demo.it" : ""},
+                             {"smtp_from_name", g.gymName},
+                             {"smtp_password_set", big},
+                             {"is_configured", big},
+                             {"oauth_provider", QJsonValue::Null},
+                             {"oauth_connected", false}}},
+        {"trainers", teamList(g)},
+        {"gym_code", g.gymId.toUpper()},
+    };
+}
+
+// --- shifts --------------------------------------------------------------------------
+
+QJsonObject shiftsBundle(const OwnerDemoGym& g, const QDate& from, const QDate& to) {
+    const QList<OwnerDemoShift> shifts = g.shiftsBetween(from, to);
+    QJsonArray list;
+    int minutes = 0;
+    QSet<int> today;
+    for (int k = 0; k < shifts.size(); ++k) {
+        const OwnerDemoShift& s = shifts.at(k);
+        const OwnerDemoTeamMember& t = g.team.at(s.teamIndex);
+        const int duration = minutesOf(s.endTime) - minutesOf(s.startTime);
+        minutes += duration;
+        if (s.date == g.today) today.insert(s.teamIndex);
+        QJsonObject row{{"id", s.id},
+                        {"user_id", t.id},
+                        {"date", day(s.date)},
+                        {"start_time", s.startTime},
+                        {"end_time", s.endTime},
+                        {"ends_next_day", false},
+                        {"duration_minutes", duration},
+                        {"display_name", t.name()},
+                        {"username", t.username},
+                        {"label", s.label},
+                        {"note", ""},
+                        {"assignee_name", ""},
+                        {"is_recurring", s.recurring}};
+        if (k == 3) row.insert("request", QJsonObject{{"status", "pending"}, {"type", "swap"}});
+        list.append(row);
+    }
+    QJsonArray team;
+    for (const OwnerDemoTeamMember& t : g.team)
+        team.append(QJsonObject{{"id", t.id}, {"username", t.username}, {"role", t.role}, {"sub_role", t.subRole},
+                                {"can_manage_shifts", t.canManageShifts}});
+    return QJsonObject{{"shifts", list},
+                       {"team", team},
+                       {"overview", QJsonObject{{"shifts_count", shifts.size()},
+                                                {"hours_planned", minutes / 60.0},
+                                                {"members_today", today.size()},
+                                                {"members_total", g.team.size()},
+                                                {"coverage_gap_hours", 2.5},
+                                                {"pending_requests", 2}}},
+                       {"gym_opening_hours", openingHours()},
+                       {"can_manage", true}};
+}
+
+QJsonObject shiftRequests(const OwnerDemoGym& g) {
+    const QDate monday = g.today.addDays(8 - g.today.dayOfWeek());
+    const QList<OwnerDemoShift> next = g.shiftsBetween(monday, monday.addDays(4));
+    QJsonArray requests;
+    for (int k = 0; k < 2 && k < next.size(); ++k) {
+        const OwnerDemoShift& s = next.at(k * 3 % next.size());
+        const OwnerDemoTeamMember& t = g.team.at(s.teamIndex);
+        requests.append(QJsonObject{
+            {"id", QStringLiteral("%1-rq-%2").arg(g.gymId).arg(k + 1)},
+            {"shift_id", s.id},
+            {"type", k == 0 ? "swap" : "change"},
+            {"status", "pending"},
+            {"requester_id", t.id},
+            {"requester_name", t.name()},
+            {"note", k == 0 ? "Ho una visita medica, posso scambiare con il turno del pomeriggio?" : "Posso iniziare un'ora dopo?"},
+            {"created_at", stamp(g.now.addSecs(-3600LL * (5 + 20 * k)))},
+            {"shift", QJsonObject{{"date", day(s.date)}, {"start_time", s.startTime}, {"end_time", s.endTime}, {"label", s.label}}},
+            {"proposed", k == 0 ? QJsonValue::Null
+                                : QJsonValue(QJsonObject{{"date", day(s.date)},
+                                                         {"start_time", clockText(minutesOf(s.startTime) + 60)},
+                                                         {"end_time", s.endTime}})}});
+    }
+    return QJsonObject{{"requests", requests}, {"count", requests.size()}};
+}
+
+// --- renewals and receipts ----------------------------------------------------------
+
+QJsonObject renewalsDue(const OwnerDemoGym& g, int horizonDays) {
+    QJsonArray rows;
+    for (const OwnerDemoMember& m : g.members) {
+        if (m.planIndex < 0) continue;
+        const qint64 remaining = g.today.daysTo(m.periodEnd);
+        if (remaining > horizonDays || remaining < -30) continue;
+        const OwnerDemoPlan& p = g.plans.at(m.planIndex);
+        rows.append(QJsonObject{{"client_id", m.id},
+                                {"client_name", m.name()},
+                                {"plan_id", p.id},
+                                {"plan_name", p.name},
+                                {"plan_price", euros(p.priceCents)},
+                                {"bucket", remaining < 0 ? "overdue" : remaining == 0 ? "today" : "upcoming"},
+                                {"current_period_end", endOfDay(m.periodEnd)},
+                                {"days_remaining", int(remaining)}});
+    }
+    return QJsonObject{{"renewals", rows}, {"horizon_days", horizonDays}};
+}
+
+const OwnerDemoPayment* paymentById(const OwnerDemoGym& g, const QString& id) {
+    for (const OwnerDemoPayment& p : g.payments)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+QString payerOf(const OwnerDemoGym& g, const OwnerDemoPayment& p) {
+    return p.memberIndex >= 0 ? g.members.at(p.memberIndex).name() : QStringLiteral("Cliente al banco");
+}
+
+QJsonArray receipts(const OwnerDemoGym& g) {
+    QJsonArray out;
+    for (qsizetype k = g.payments.size() - 1; k >= 0 && out.size() < 80; --k) {
+        const OwnerDemoPayment& p = g.payments.at(k);
+        out.append(QJsonObject{{"id", QString(QStringLiteral("rc-") + p.id)},
+                               {"payment_id", p.id},
+                               {"receipt_number", p.receiptNumber},
+                               {"client_id", p.memberIndex >= 0 ? QJsonValue(g.members.at(p.memberIndex).id) : QJsonValue::Null},
+                               {"client_name", payerOf(g, p)},
+                               {"description", p.description},
+                               {"amount", euros(p.amountCents)},
+                               {"method", p.method},
+                               {"issued_at", stamp(p.paidAt)},
+                               {"fiscal_status", p.paidAt.date() == g.today ? "pending" : "sent"}});
+    }
+    return out;
+}
+
+// A one-page PDF with the receipt's lines (Helvetica, no compression).
+QByteArray receiptPdf(const OwnerDemoGym& g, const OwnerDemoPayment& p) {
+    auto ascii = [](QString s) {
+        s.replace(QChar(0x20AC), QStringLiteral("EUR"));
+        QByteArray out;
+        for (const QChar ch : s) {
+            const char16_t u = ch.unicode();
+            if (u == '(' || u == ')' || u == '\\') out += '\\';
+            out += (u >= 32 && u < 127) ? char(u) : '?';
+        }
+        return out;
+    };
+    const QList<QString> lines{g.gymName, g.address, QStringLiteral("Ricevuta n. ") + p.receiptNumber,
+                               QStringLiteral("Data: ") + p.paidAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                               QStringLiteral("Cliente: ") + payerOf(g, p), p.description,
+                               QStringLiteral("Totale: EUR ") + QString::number(euros(p.amountCents), 'f', 2).replace('.', ','),
+                               QStringLiteral("Pagamento: ") + p.method};
+    QByteArray text = "BT /F1 12 Tf 56 780 Td 16 TL\n";
+    for (const QString& l : lines) text += "(" + ascii(l) + ") Tj T*\n";
+    text += "ET\n";
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "endstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int k = 0; k < objects.size(); ++k) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(k + 1) + " 0 obj\n" + objects.at(k) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets) pdf += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+}  // namespace owner_demo
+
+void addOwnerDemoRoutes(FakeGym& gym) {
+    namespace od = owner_demo;
+    auto gyms = std::make_shared<od::DemoGyms>();
+    gyms->gym = &gym;
+    // Every route answers for the gym the owner acts in; other roles are refused.
+    auto ownerRoute = [&gym, gyms](const QString& method, const QString& pattern,
+                                   std::function<Reply(const GymCall&, const OwnerDemoGym&)> answer) {
+        gym.route(method, pattern, [gyms, answer](const GymCall& call) {
+            if (!od::isOwner(call)) return Reply::detail(403, QStringLiteral("Owners only"));
+            const QString gymId = od::gymIdOf(call);
+            if (gymId.isEmpty()) return Reply::detail(404, QStringLiteral("No gym"));
+            return answer(call, *gyms->of(gymId));
+        });
+    };
+    ownerRoute("GET", "/api/owner/dashboard-bundle", [](const GymCall&, const OwnerDemoGym& g) {
+        return Reply::json(od::dashboardBundle(g));
+    });
+    ownerRoute("GET", "/api/owner/crm/bundle", [](const GymCall&, const OwnerDemoGym& g) { return Reply::json(od::crmBundle(g)); });
+    ownerRoute("GET", "/api/owner/facilities-bundle", [](const GymCall&, const OwnerDemoGym& g) {
+        return Reply::json(od::facilitiesBundle(g));
+    });
+    ownerRoute("GET", "/api/owner/settings-bundle", [](const GymCall&, const OwnerDemoGym& g) {
+        return Reply::json(od::settingsBundle(g));
+    });
+    ownerRoute("GET", "/api/owner/data", [](const GymCall&, const OwnerDemoGym& g) { return Reply::json(od::ownerData(g)); });
+    ownerRoute("GET", "/api/owner/gym-code", [](const GymCall&, const OwnerDemoGym& g) {
+        return Reply::json(QJsonObject{{"gym_code", g.gymId.toUpper()}});
+    });
+    ownerRoute("GET", "/api/owner/approved-trainers", [](const GymCall&, const OwnerDemoGym& g) {
+        return Reply::json(od::teamList(g));
+    });
+    ownerRoute("GET", "/api/owner/pending-trainers", [](const GymCall&, const OwnerDemoGym& g) {
+        return Reply::json(od::pendingList(g));
+    });
+    ownerRoute("GET", "/api/owner/subscription-plans", [](const GymCall& call, const OwnerDemoGym& g) {
+        return Reply::json(od::plansJson(g, call.request.queryValue("include_inactive") != QStringLiteral("false")));
+    });
+    ownerRoute("GET", "/api/owner/offers", [](const GymCall&, const OwnerDemoGym& g) { return Reply::json(od::offersJson(g)); });
+    ownerRoute("GET", "/api/owner/activity-types", [](const GymCall&, const OwnerDemoGym& g) {
+        return Reply::json(od::activityTypesJson(g));
+    });
+    ownerRoute("GET", "/api/owner/facilities", [](const GymCall&, const OwnerDemoGym& g) {
+        return Reply::json(od::facilitiesJson(g));
+    });
+    ownerRoute("GET", "/api/owner/crm/pipeline-clients", [](const GymCall& call, const OwnerDemoGym& g) {
+        return Reply::json(od::clientsOfStatus(g, call.request.queryValue("status").value_or(QStringLiteral("all"))));
+    });
+    ownerRoute("GET", "/api/owner/crm/subscription-pipeline-clients", [](const GymCall& call, const OwnerDemoGym& g) {
+        return Reply::json(od::subscriptionsOfBucket(g, call.request.queryValue("bucket").value_or(QStringLiteral("all"))));
+    });
+    ownerRoute("GET", "/api/owner/renewals-due", [](const GymCall& call, const OwnerDemoGym& g) {
+        bool ok = false;
+        const int horizon = call.request.queryValue("horizon_days").value_or(QString()).toInt(&ok);
+        return Reply::json(od::renewalsDue(g, ok ? std::clamp(horizon, 0, 365) : 14));
+    });
+    ownerRoute("GET", "/api/owner/receipts", [](const GymCall&, const OwnerDemoGym& g) { return Reply::json(od::receipts(g)); });
+    ownerRoute("GET", "/api/owner/payments/:paymentId/ricevuta-pdf", [](const GymCall& call, const OwnerDemoGym& g) {
+        const OwnerDemoPayment* p = od::paymentById(g, call.param("paymentId"));
+        if (!p) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+        return Reply::text(od::receiptPdf(g, *p), 200, "application/pdf")
+            .withHeader("Content-Disposition", "inline; filename=\"ricevuta-" + p->id.toLatin1() + ".pdf\"");
+    });
+    ownerRoute("GET", "/api/owner/commissions", [](const GymCall& call, const OwnerDemoGym& g) {
+        const bool last = call.request.queryValue("period") == QStringLiteral("last_month");
+        return Reply::json(od::commissionsOf(g, last ? g.today.addMonths(-1) : g.today));
+    });
+    ownerRoute("GET", "/api/owner/shifts", [](const GymCall& call, const OwnerDemoGym& g) {
+        const QDate from = QDate::fromString(call.request.queryValue("from").value_or(QString()), Qt::ISODate);
+        const QDate to = QDate::fromString(call.request.queryValue("to").value_or(QString()), Qt::ISODate);
+        if (!from.isValid() || !to.isValid() || to < from)
+            return Reply::detail(422, QStringLiteral("from and to must be days YYYY-MM-DD, from not after to"));
+        return Reply::json(od::shiftsBundle(g, from, to));
+    });
+    ownerRoute("GET", "/api/owner/shifts/requests", [](const GymCall&, const OwnerDemoGym& g) {
+        return Reply::json(od::shiftRequests(g));
+    });
+}
+
+}  // namespace fake
