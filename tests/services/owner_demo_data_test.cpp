@@ -28,7 +28,7 @@ int sumOf(const QJsonObject& counts) {
 namespace odt = owner_demo_test;
 
 TEST_F(OwnerServiceTest, DemoGymHasAboutThreeHundredMembersInItsPipelines) {
-    const QJsonObject crm = run(owner->getCrmBundle());
+    const QJsonObject crm = run(role->getCrmBundle());
     const QJsonObject pipeline = crm.value("pipeline").toObject();
     EXPECT_GE(odt::sumOf(pipeline), 290);
     EXPECT_LE(odt::sumOf(pipeline), 310);
@@ -43,7 +43,7 @@ TEST_F(OwnerServiceTest, DemoGymHasAboutThreeHundredMembersInItsPipelines) {
             EXPECT_TRUE(row.toObject().value("name").toString().contains(QLatin1Char(' ')));
         }
         // The list endpoint answers the same rows as the bundle.
-        EXPECT_EQ(run(owner->getPipelineClients(status)).size(), rows.size());
+        EXPECT_EQ(run(role->getPipelineClients(status)).size(), rows.size());
     }
     EXPECT_GT(pipeline.value("active").toInt(), pipeline.value("churning").toInt());
     const QJsonObject subscriptions = crm.value("subscription_pipeline").toObject();
@@ -52,7 +52,7 @@ TEST_F(OwnerServiceTest, DemoGymHasAboutThreeHundredMembersInItsPipelines) {
         SCOPED_TRACE(name);
         EXPECT_GT(subscriptions.value(bucket).toInt(), 0);
         EXPECT_EQ(crm.value("subscription_buckets").toObject().value(bucket).toArray().size(), subscriptions.value(bucket).toInt());
-        EXPECT_EQ(run(owner->getSubscriptionPipelineClients(bucket)).size(), subscriptions.value(bucket).toInt());
+        EXPECT_EQ(run(role->getSubscriptionPipelineClients(bucket)).size(), subscriptions.value(bucket).toInt());
     }
     EXPECT_EQ(crm.value("subscription_attention").toArray().size(),
               subscriptions.value("expiring").toInt() + subscriptions.value("expired").toInt());
@@ -70,7 +70,7 @@ TEST_F(OwnerServiceTest, DemoGymHasAboutThreeHundredMembersInItsPipelines) {
 }
 
 TEST_F(OwnerServiceTest, DemoDashboardAddsUpInCents) {
-    const QJsonObject bundle = run(owner->getDashboardBundle());
+    const QJsonObject bundle = run(role->getDashboardBundle());
     const QJsonObject data = bundle.value("owner_data").toObject();
     const qint64 parts = odt::cents(data.value("subscription_revenue")) + odt::cents(data.value("appointment_revenue_online")) +
                          odt::cents(data.value("appointment_revenue_cash")) +
@@ -109,7 +109,7 @@ TEST_F(OwnerServiceTest, DemoDashboardAddsUpInCents) {
 }
 
 TEST_F(OwnerServiceTest, DemoFacilitiesSettingsShiftsAndReceipts) {
-    const QJsonObject facilities = run(owner->getFacilitiesBundle());
+    const QJsonObject facilities = run(role->getFacilitiesBundle());
     const QJsonArray records = facilities.value("facilities").toArray();
     EXPECT_GE(records.size(), 5);
     const QJsonObject occupancy = facilities.value("overview").toObject().value("facility_occupancy").toObject();
@@ -118,46 +118,46 @@ TEST_F(OwnerServiceTest, DemoFacilitiesSettingsShiftsAndReceipts) {
         EXPECT_TRUE(occupancy.contains(f.toObject().value("id").toString()));
     }
     EXPECT_GE(facilities.value("courses").toArray().size(), 5);
-    EXPECT_EQ(run(owner->getFacilitiesFlat()).size(), records.size());
-    EXPECT_EQ(run(owner->getActivityTypes()).size(), facilities.value("activity_types").toArray().size());
+    EXPECT_EQ(run(role->getFacilitiesFlat()).size(), records.size());
+    EXPECT_EQ(run(role->getActivityTypes()).size(), facilities.value("activity_types").toArray().size());
 
-    const QJsonObject settings = run(owner->getSettingsBundle());
+    const QJsonObject settings = run(role->getSettingsBundle());
     EXPECT_FALSE(settings.value("settings").toObject().value("device_api_key").toString().isEmpty());
     EXPECT_EQ(settings.value("gym_code").toString(), QStringLiteral("G1"));
-    EXPECT_EQ(run(owner->getGymCode()), QStringLiteral("G1"));
+    EXPECT_EQ(run(role->getGymCode()), QStringLiteral("G1"));
     EXPECT_EQ(settings.value("settings").toObject().value("opening_hours").toArray().size(), 7);
 
     // This week's shifts belong to the team.
     const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
-    const QJsonObject shifts = run(owner->getShiftsBundle(wireDate(monday), wireDate(monday.addDays(6))));
+    const QJsonObject shifts = run(role->getShiftsBundle(wireDate(monday), wireDate(monday.addDays(6))));
     QSet<QString> team;
     for (const QJsonValue& t : shifts.value("team").toArray()) team.insert(t.toObject().value("id").toString());
     EXPECT_GE(shifts.value("shifts").toArray().size(), 20);
     for (const QJsonValue& s : shifts.value("shifts").toArray()) EXPECT_TRUE(team.contains(s.toObject().value("user_id").toString()));
-    EXPECT_EQ(run(owner->getShiftRequests()).value("requests").toArray().size(), 2);
+    EXPECT_EQ(run(role->getShiftRequests()).value("requests").toArray().size(), 2);
 
-    const QList<QJsonObject> receipts = run(owner->getReceipts());
+    const QList<QJsonObject> receipts = run(role->getReceipts());
     ASSERT_FALSE(receipts.isEmpty());
-    const http::BytesReply pdf = run(owner->getReceiptPdfBytes(receipts.first().value("payment_id").toString()));
+    const http::BytesReply pdf = run(role->getReceiptPdfBytes(receipts.first().value("payment_id").toString()));
     EXPECT_TRUE(pdf.bytes.startsWith("%PDF-"));
     EXPECT_TRUE(pdf.bytes.trimmed().endsWith("%%EOF"));
     EXPECT_EQ(pdf.mimeType(), QStringLiteral("application/pdf"));
-    const QJsonArray renewals = run(owner->getRenewalsDue()).value("renewals").toArray();
+    const QJsonArray renewals = run(role->getRenewalsDue()).value("renewals").toArray();
     EXPECT_FALSE(renewals.isEmpty());
 }
 
 TEST_F(OwnerServiceTest, DemoOwnersSecondGymIsAnotherSmallerGymAndOtherRolesAreRefused) {
-    const QJsonObject milano = run(owner->getCrmBundle());
+    const QJsonObject milano = run(role->getCrmBundle());
     api->setActiveGymId(QStringLiteral("g2"));
-    const QJsonObject torino = run(owner->getCrmBundle());
+    const QJsonObject torino = run(role->getCrmBundle());
     const int members = odt::sumOf(torino.value("pipeline").toObject());
     EXPECT_GE(members, 120);
     EXPECT_LE(members, 160);
     EXPECT_NE(torino.value("at_risk"), milano.value("at_risk"));
-    EXPECT_EQ(run(owner->getGymCode()), QStringLiteral("G2"));
+    EXPECT_EQ(run(role->getGymCode()), QStringLiteral("G2"));
 
     testsupport::run(storage->saveToken(backend.gym().issueToken(QStringLiteral("demo.staff"))));
-    const auto refused = clientsvc::failureOf<http::HttpError>([&] { run(owner->getDashboardBundle()); });
+    const auto refused = clientsvc::failureOf<http::HttpError>([&] { run(role->getDashboardBundle()); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->statusCode(), 403);
 }

@@ -12,18 +12,12 @@ using testsupport::run;
 
 namespace ownertest {
 
-template <typename E, typename F>
-bool failsWith(F&& f) {
-    return clientsvc::failureOf<E>(std::forward<F>(f)).has_value();
-}
-
 fake::Reply raw(const QByteArray& body, const QByteArray& contentType = "application/json") {
     return fake::Reply::text(body, 200, contentType);
 }
 
 }  // namespace ownertest
 
-using ownertest::failsWith;
 using ownertest::raw;
 
 TEST_F(OwnerServiceTest, ResultsFollowTheShapeRuleOfEachCall) {
@@ -39,8 +33,8 @@ TEST_F(OwnerServiceTest, ResultsFollowTheShapeRuleOfEachCall) {
     for (const auto& c : codes) {
         SCOPED_TRACE(c.body);
         answerAllWith(raw(c.body));
-        if (c.code) EXPECT_EQ(run(owner->getGymCode()), *c.code);
-        else EXPECT_TRUE(failsWith<json::JsonTypeError>([&] { run(owner->getGymCode()); }));
+        if (c.code) EXPECT_EQ(run(role->getGymCode()), *c.code);
+        else EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getGymCode()); }));
     }
     const struct {
         const char* body;
@@ -49,70 +43,70 @@ TEST_F(OwnerServiceTest, ResultsFollowTheShapeRuleOfEachCall) {
     for (const auto& c : balances) {
         SCOPED_TRACE(c.body);
         answerAllWith(raw(c.body));
-        if (c.balance) EXPECT_EQ(run(owner->getGymPointsBalance()), *c.balance);
-        else EXPECT_TRUE(failsWith<json::JsonTypeError>([&] { run(owner->getGymPointsBalance()); }));
+        if (c.balance) EXPECT_EQ(run(role->getGymPointsBalance()), *c.balance);
+        else EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getGymPointsBalance()); }));
     }
     answerAllWith(raw(R"({"session_id": "cs_1"})"));
-    EXPECT_EQ(run(owner->buyGymPoints(QStringLiteral("pack_100"))), std::nullopt);
+    EXPECT_EQ(run(role->buyGymPoints(QStringLiteral("pack_100"))), std::nullopt);
     answerAllWith(raw(R"({"checkout_url": "https://checkout.example.com/c/1"})"));
-    EXPECT_EQ(run(owner->buyGymPoints(QStringLiteral("pack_100"))), QStringLiteral("https://checkout.example.com/c/1"));
+    EXPECT_EQ(run(role->buyGymPoints(QStringLiteral("pack_100"))), QStringLiteral("https://checkout.example.com/c/1"));
     answerAllWith(raw(R"({"checkout_url": 1})"));
-    EXPECT_TRUE(failsWith<json::JsonTypeError>([&] { run(owner->buyGymPoints(QStringLiteral("pack_100"))); }));
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->buyGymPoints(QStringLiteral("pack_100"))); }));
 
     // A map where a map is due; an empty map where the call tolerates anything.
     answerAll(QJsonArray{QJsonObject{{"monthly_revenue", 1}}});
-    EXPECT_TRUE(failsWith<json::JsonTypeError>([&] { run(owner->getDashboardBundle()); }));
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getDashboardBundle()); }));
     answerAllWith(fake::Reply::empty(204));
-    EXPECT_EQ(run(owner->deleteGym(QStringLiteral("g2"))), QJsonObject());
-    EXPECT_EQ(run(owner->updatePlan(QStringLiteral("p1"), QJsonObject{{"is_active", false}})), QJsonObject());
-    EXPECT_EQ(run(owner->updateOffer(QStringLiteral("of-1"), QJsonObject{{"is_active", false}})), QJsonObject());
-    EXPECT_TRUE(failsWith<json::JsonTypeError>([&] { run(owner->createPlanTemplates()); }));
+    EXPECT_EQ(run(role->deleteGym(QStringLiteral("g2"))), QJsonObject());
+    EXPECT_EQ(run(role->updatePlan(QStringLiteral("p1"), QJsonObject{{"is_active", false}})), QJsonObject());
+    EXPECT_EQ(run(role->updateOffer(QStringLiteral("of-1"), QJsonObject{{"is_active", false}})), QJsonObject());
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->createPlanTemplates()); }));
 
     // Lists: strict, tolerant, under a key, nulls and mixed elements.
     const QJsonArray mixed{QJsonObject{{"id", "a"}}, 3, QJsonValue(), QJsonObject{{"id", "b"}}};
     answerAll(mixed);
-    EXPECT_EQ(run(owner->getFacilityInside(QStringLiteral("f-1"))).size(), 2);
-    EXPECT_TRUE(failsWith<json::JsonTypeError>([&] { run(owner->getActivityTypes()); }));
-    EXPECT_TRUE(failsWith<json::JsonTypeError>([&] { run(owner->getFacilitiesFlat()); }));
-    EXPECT_EQ(run(owner->getFacilityAvailability(QStringLiteral("f-1"))), mixed);  // as received
+    EXPECT_EQ(run(role->getFacilityInside(QStringLiteral("f-1"))).size(), 2);
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getActivityTypes()); }));
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getFacilitiesFlat()); }));
+    EXPECT_EQ(run(role->getFacilityAvailability(QStringLiteral("f-1"))), mixed);  // as received
     answerAllWith(raw("null"));
-    EXPECT_TRUE(run(owner->getFacilitiesFlat()).isEmpty());
-    EXPECT_TRUE(run(owner->getFacilityInside(QStringLiteral("f-1"))).isEmpty());
-    EXPECT_TRUE(failsWith<json::JsonTypeError>([&] { run(owner->getFacilities(QStringLiteral("at-1"))); }));
+    EXPECT_TRUE(run(role->getFacilitiesFlat()).isEmpty());
+    EXPECT_TRUE(run(role->getFacilityInside(QStringLiteral("f-1"))).isEmpty());
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getFacilities(QStringLiteral("at-1"))); }));
     answerAll(QJsonObject{{"receipts", QJsonArray()}});
-    EXPECT_TRUE(run(owner->getReceipts()).isEmpty());
-    EXPECT_TRUE(failsWith<json::JsonTypeError>([&] { run(owner->getPipelineClients(QStringLiteral("new"))); }));
-    EXPECT_TRUE(run(owner->getGymChallengePending()).isEmpty());
+    EXPECT_TRUE(run(role->getReceipts()).isEmpty());
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getPipelineClients(QStringLiteral("new"))); }));
+    EXPECT_TRUE(run(role->getGymChallengePending()).isEmpty());
     answerAll(QJsonObject{{"requests", 3}});
-    EXPECT_TRUE(failsWith<json::JsonTypeError>([&] { run(owner->getGymChallengePending()); }));
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getGymChallengePending()); }));
     answerAll(QJsonObject{{"challenges", QJsonArray{QJsonObject{{"id", "ch-1"}}, QJsonObject{{"id", "ch-2"}}}}});
-    EXPECT_EQ(run(owner->getAdminGymChallenges()).size(), 2);
+    EXPECT_EQ(run(role->getAdminGymChallenges()).size(), 2);
 
     // Errors reach the caller as the HTTP client's.
     answerAll(QJsonObject{{"detail", "Il piano ha abbonamenti attivi"}}, 409);
-    EXPECT_TRUE(failsWith<http::HttpError>([&] { run(owner->deletePlan(QStringLiteral("p1"), false)); }));
+    EXPECT_TRUE(clientsvc::failureOf<http::HttpError>([&] { run(role->deletePlan(QStringLiteral("p1"), false)); }));
 }
 
 TEST_F(OwnerServiceTest, FilesArriveAsBytesWithTheirContentType) {
     const QByteArray pdf = QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n");
     answerAllWith(raw(pdf, "application/pdf"));
-    const http::BytesReply receipt = run(owner->getReceiptPdfBytes(QStringLiteral("pay-1")));
+    const http::BytesReply receipt = run(role->getReceiptPdfBytes(QStringLiteral("pay-1")));
     EXPECT_EQ(receipt.bytes, pdf);
     EXPECT_EQ(receipt.mimeType(), QStringLiteral("application/pdf"));
     EXPECT_EQ(backend.requests().last().header("accept"), QByteArray("*/*"));
 
     answerAllWith(fake::Reply::empty(200));
-    EXPECT_TRUE(run(owner->getReceiptPdfBytes(QStringLiteral("pay-1"))).bytes.isEmpty());
+    EXPECT_TRUE(run(role->getReceiptPdfBytes(QStringLiteral("pay-1"))).bytes.isEmpty());
 
     // Bytes that happen to be JSON stay bytes.
     const QByteArray sheet = QByteArray("PK\x03\x04") + QByteArray(200, '\x01');
     answerAllWith(raw(sheet, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet; charset=binary"));
-    const http::BytesReply xlsx = run(owner->fiscalExportXlsx(QDate(2026, 2, 1), QDate(2026, 2, 28)));
+    const http::BytesReply xlsx = run(role->fiscalExportXlsx(QDate(2026, 2, 1), QDate(2026, 2, 28)));
     EXPECT_EQ(xlsx.bytes, sheet);
     EXPECT_EQ(xlsx.mimeType(), QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
 
     answerAll(QJsonObject{{"detail", "Nessun pagamento"}}, 404);
-    EXPECT_TRUE(failsWith<http::HttpError>([&] { run(owner->getReceiptPdfBytes(QStringLiteral("nope"))); }));
+    EXPECT_TRUE(clientsvc::failureOf<http::HttpError>([&] { run(role->getReceiptPdfBytes(QStringLiteral("nope"))); }));
 }
 
 TEST_F(OwnerServiceTest, MembershipCardExportReadsItsCountHeaders) {
@@ -132,20 +126,20 @@ TEST_F(OwnerServiceTest, MembershipCardExportReadsItsCountHeaders) {
         for (const auto& [name, value] : c.headers) reply.withHeader(name, value);
         answerAllWith(reply);
         const TesseramentoCsvDownload download =
-            run(owner->tesseramentoExportCsv(QStringLiteral("CSEN"), QStringLiteral("all")));
+            run(role->tesseramentoExportCsv(QStringLiteral("CSEN"), QStringLiteral("all")));
         EXPECT_EQ(download.bytes, csv);
         EXPECT_EQ(download.rows, c.rows);
         EXPECT_EQ(download.incomplete, c.incomplete);
     }
     answerAllWith(fake::Reply::empty(200));
-    EXPECT_TRUE(failsWith<json::JsonTypeError>(
-        [&] { run(owner->tesseramentoExportCsv(QStringLiteral("CSEN"), QStringLiteral("all"))); }));
+    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>(
+        [&] { run(role->tesseramentoExportCsv(QStringLiteral("CSEN"), QStringLiteral("all"))); }));
 }
 
 TEST_F(OwnerServiceTest, MembershipCardImportSendsOneFilePartWithoutAType) {
     const QByteArray csv = "codice_fiscale;tessera\nRSSGLI90A41F205X;CSEN-0001\n";
     answerAll(QJsonObject{{"imported", 1}, {"skipped", 0}});
-    EXPECT_EQ(run(owner->tesseramentoImportCsv(csv, QStringLiteral("tesserati marzo.csv"))),
+    EXPECT_EQ(run(role->tesseramentoImportCsv(csv, QStringLiteral("tesserati marzo.csv"))),
               (QJsonObject{{"imported", 1}, {"skipped", 0}}));
     const fake::RecordedRequest r = backend.requests().last();
     EXPECT_EQ(r.method, QStringLiteral("POST"));

@@ -7,23 +7,13 @@
 
 using ownersvc::OwnerServiceTest;
 
-// Named so that they cannot meet another test file's in a unity build.
-namespace ownerwire {
-
-const QJsonValue kNull(QJsonValue::Null);
-const std::optional<QJsonValue> kNoBody = std::nullopt;
-
-QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> pairs) { return QJsonObject(pairs); }
-
-}  // namespace ownerwire
-
-namespace ow = ownerwire;
+namespace ow = clientsvc::wire;
 
 #define OWNER_CALL(expr) [](OwnerService& s) { return clientsvc::drop(s.expr); }
 
 TEST_F(OwnerServiceTest, BundlesAndGymProfileCallsSendWhatTheBackendExpects) {
     const QJsonObject hours{{"opening_hours", QJsonArray{ow::obj({{"day", 0}, {"closed", true}})}}};
-    expectOwnerWire({
+    expectWire({
         {"dashboard bundle", OWNER_CALL(getDashboardBundle()), "GET", "/api/owner/dashboard-bundle", {}, ow::kNoBody},
         {"crm bundle", OWNER_CALL(getCrmBundle()), "GET", "/api/owner/crm/bundle", {}, ow::kNoBody},
         {"facilities bundle", OWNER_CALL(getFacilitiesBundle()), "GET", "/api/owner/facilities-bundle", {}, ow::kNoBody},
@@ -44,7 +34,7 @@ TEST_F(OwnerServiceTest, BundlesAndGymProfileCallsSendWhatTheBackendExpects) {
 
 TEST_F(OwnerServiceTest, CrmAndAutomationCallsSendWhatTheBackendExpects) {
     const QJsonObject message{{"name", "Promemoria"}, {"trigger_type", "upcoming_appointment"}, {"is_enabled", true}};
-    expectOwnerWire({
+    expectWire({
         {"pipeline", OWNER_CALL(getPipelineClients("at_risk")), "GET", "/api/owner/crm/pipeline-clients",
          {{"status", "at_risk"}}, ow::kNoBody, QJsonArray(), "/api/owner/crm/pipeline-clients?status=at_risk"},
         {"pipeline key from outside stays one value", OWNER_CALL(getPipelineClients("a&b=c")), "GET",
@@ -71,7 +61,7 @@ TEST_F(OwnerServiceTest, CrmAndAutomationCallsSendWhatTheBackendExpects) {
 TEST_F(OwnerServiceTest, PaymentAndFiscalCallsSendWhatTheBackendExpects) {
     const QJsonObject printer{{"printer_ip", "192.168.1.40"}, {"printer_model", "epson_fp81"}};
     const QJsonObject printerReply{{"ok", true}, {"z", 12}};
-    expectOwnerWire({
+    expectWire({
         {"renewal: three keys, cash", OWNER_CALL(renewSubscription("c1", "p1")), "POST", "/api/owner/subscription/renew", {},
          ow::obj({{"client_id", "c1"}, {"plan_id", "p1"}, {"payment_method", "cash"}})},
         {"renewal with card payment and offer",
@@ -131,7 +121,7 @@ TEST_F(OwnerServiceTest, PaymentAndFiscalCallsSendWhatTheBackendExpects) {
 TEST_F(OwnerServiceTest, TerminalAndPayoutCallsSendWhatTheBackendExpects) {
     const QJsonObject metadata{{"type", "owner_renewal"}, {"client_id", "c1"}, {"plan_id", "p1"}};
     const QJsonObject address{{"address", ow::obj({{"line1", "Via Tortona 12"}, {"city", "Milano"}, {"country", "IT"}})}};
-    expectOwnerWire({
+    expectWire({
         {"readers", OWNER_CALL(getTerminalStatus()), "GET", "/api/terminal/readers", {}, ow::kNoBody},
         {"test mode", OWNER_CALL(getTerminalTestMode()), "GET", "/api/terminal/test-mode", {}, ow::kNoBody},
         {"import reader", OWNER_CALL(importTerminalReader(ow::obj({{"reader_id", "tmr_1"}}))), "POST", "/api/terminal/import-reader",
@@ -170,7 +160,7 @@ TEST_F(OwnerServiceTest, TerminalAndPayoutCallsSendWhatTheBackendExpects) {
 TEST_F(OwnerServiceTest, PlanOfferAndChallengeCallsSendWhatTheBackendExpects) {
     const QJsonObject plan{{"name", "Open trimestrale"}, {"duration_months", 3}, {"term_price", 135.0}};
     const QJsonObject challenge{{"title", "100 km di corsa"}, {"reward", 50}, {"ends_at", ""}, {"max_winners", ow::kNull}};
-    expectOwnerWire({
+    expectWire({
         {"plans, inactive included", OWNER_CALL(getSubscriptionPlans()), "GET", "/api/owner/subscription-plans",
          {{"include_inactive", "true"}}, ow::kNoBody, QJsonArray(), "/api/owner/subscription-plans?include_inactive=true"},
         {"active plans only", OWNER_CALL(getSubscriptionPlans(false)), "GET", "/api/owner/subscription-plans",
@@ -216,7 +206,7 @@ TEST_F(OwnerServiceTest, FacilityShiftAndTeamCallsSendWhatTheBackendExpects) {
     const QJsonObject shift{{"user_id", "u-3"}, {"date", "2026-03-02"}, {"start_time", "06:30"},
                             {"end_time", OwnerService::shiftTimeText(1530)}, {"assignee_name", ""}, {"label", ""},
                             {"note", ""}};
-    expectOwnerWire({
+    expectWire({
         {"facilities flat", OWNER_CALL(getFacilitiesFlat()), "GET", "/api/owner/facilities", {}, ow::kNoBody, QJsonArray()},
         {"facilities of a type", OWNER_CALL(getFacilities("at-1")), "GET", "/api/owner/facilities/at-1", {}, ow::kNoBody,
          QJsonArray()},
@@ -276,7 +266,7 @@ TEST_F(OwnerServiceTest, FacilityShiftAndTeamCallsSendWhatTheBackendExpects) {
 TEST_F(OwnerServiceTest, DeskKioskAndEmailCallsSendWhatTheBackendExpects) {
     const QJsonObject dayPass{{"options", QJsonArray{ow::obj({{"name", "Ingresso singolo"}, {"price", "10"}})}},
                               {"iva_auto", true}, {"legal_ack", true}};
-    expectOwnerWire({
+    expectWire({
         {"waiver templates", OWNER_CALL(getWaiverTemplates()), "GET", "/api/owner/waiver-templates", {}, ow::kNoBody},
         {"save waiver", OWNER_CALL(saveWaiverTemplate("liberatoria", "Il sottoscritto…")), "PUT",
          "/api/owner/waiver-templates/liberatoria", {}, ow::obj({{"text", "Il sottoscritto…"}})},
