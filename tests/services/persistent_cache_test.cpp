@@ -222,6 +222,7 @@ TEST_F(PersistentCacheTest, LateReplyOfAnotherAccountIsStoredNowhere) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return data.done && convs.done; }));
     ASSERT_FALSE(data.error);
 
+    QCoreApplication::processEvents();  // the disk work of the replies
     // Neither under the new account nor under u1, whose data the account change removed.
     EXPECT_EQ(run(cache->read(QStringLiteral("/api/client/data"))), std::nullopt);
     EXPECT_EQ(storedKeys(), QStringList());
@@ -235,6 +236,7 @@ TEST_F(PersistentCacheTest, SecretsAndRepliesForNobodyNeverReachTheDisk) {
         {"gym_code", "G1"}};
     backend.script(QStringLiteral("GET"), settingsPath, fake::Reply::json(bundle));
     EXPECT_EQ(run(api->get(settingsPath)).data, QJsonValue(bundle));  // the caller gets the key
+    QCoreApplication::processEvents();  // the disk work of the reply
 
     QJsonObject withoutKey = bundle;
     withoutKey.insert("settings", QJsonObject{{"gym_name", "Movara Milano"}, {"gate_duration", 5}});
@@ -252,6 +254,7 @@ TEST_F(PersistentCacheTest, SecretsAndRepliesForNobodyNeverReachTheDisk) {
     cache->setCacheUserId(std::nullopt);
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::json(QJsonObject{{"a", 1}}));
     run(api->get(QStringLiteral("/api/client/data")));
+    QCoreApplication::processEvents();
     EXPECT_EQ(storedKeys(), QStringList());
 }
 
@@ -276,6 +279,7 @@ TEST_F(PersistentCacheTest, RetryKeepsTheScopeOfTheFirstAttempt) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
         ASSERT_FALSE(p.error);
         EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/data")), 2);
+        QCoreApplication::processEvents();
         EXPECT_EQ(storedKeys(), accountChanges ? QStringList() : QStringList{"rc:u1:g7:/api/client/data"});
     }
 }
