@@ -24,6 +24,10 @@
 #include "services/trainer_invite_flow.h"
 #include "utils/date_format_pref.h"
 #include "widgets/app_loader.h"
+#include "widgets/app_routes.h"
+#include "widgets/app_scroll_behavior.h"
+#include "widgets/in_place_pages.h"
+#include "widgets/side_panel.h"
 #include "widgets/app_toast.h"
 #include "widgets/offline_banner.h"
 #include "widgets/refresh_shortcut.h"
@@ -52,6 +56,14 @@ void after(QObject* context, qint64 ms, std::function<void()> fn) {
     timer->start(ms);
 }
 
+// A page pushed by location: over the whole window it slides up; inside a
+// shell on a wide window it takes the content's place at once.
+QString pushTransitionFor(const core::Navigator& navigator) {
+    const bool nested = navigator.parentWidget() && core::Navigator::of(&navigator);
+    if (nested && opensInPlace(&navigator)) return QString();
+    return QStringLiteral("page");
+}
+
 // The root navigator's widget, or none.
 QWidget* rootContext() {
     return globalNavigatorKey().currentWidget();
@@ -71,6 +83,8 @@ QString GymApp::_homeForRole(const std::optional<QString>& role) {
 GymApp::GymApp(core::ProviderContainer& container, Options options, QWidget* parent)
     : QWidget(parent), m_container(container), m_options(options) {
     setObjectName(QStringLiteral("gymApp"));
+    installPageTransitions();
+    AppScrollBehavior::install();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* body = new QWidget();
@@ -154,10 +168,12 @@ void GymApp::ensureRouter(const AuthState& state) {
         return approuter::redirect(m_container.read(authProvider), s.path);
     };
     options.pageWrapper = [this](QWidget* page, const core::RouteState&) { return wrapPage(page); };
+    options.pushTransition = [](const core::Navigator& navigator, const core::RouteState&) { return pushTransitionFor(navigator); };
     auto* router = new core::Router(approuter::routes(m_container, [this] { return m_container.read(authProvider); }),
                                     options);
     router->setObjectName(QStringLiteral("router"));
     m_router = router;
+    installSidePanelHostNavigatorObserver(router->rootNavigator());
     connect(router, &core::Router::locationChanged, this,
             [](const QString& location) { core::logLine(QStringLiteral("[Router] at ") + location); });
     core::logLine(QStringLiteral("[Router] at ") + router->location());

@@ -266,16 +266,47 @@ QJsonArray notifications(bool demo) {
                         {"created_at", stamp(-4, "19:22:00")}}};
 }
 
-QJsonArray conversations(bool demo) {
-    if (!demo) return {};
-    return {QJsonObject{{"id", "c-11"}, {"other_user_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
-                        {"other_username", "demo.trainer"}, {"other_name", "Marco Bianchi"},
-                        {"last_message", "Ottimo lavoro oggi, domani scarico!"}, {"unread_count", 2},
-                        {"updated_at", stamp(0, "09:30:00")}, {"is_group", false}},
-            QJsonObject{{"id", "c-12"}, {"other_user_id", "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"},
-                        {"other_username", "demo.nutri"}, {"other_name", "Francesca Ferrari"},
-                        {"last_message", "Ti ho aggiornato il piano della settimana"}, {"unread_count", 0},
-                        {"updated_at", stamp(-1, "14:02:00")}, {"is_group", false}}};
+// One inbox entry, with both the short and the inbox's own key names.
+QJsonObject conversation(const char* id, const char* otherId, const char* otherUsername, const char* otherName,
+                         const char* preview, int unread, const QString& at) {
+    return QJsonObject{{"id", id}, {"other_user_id", otherId}, {"other_username", otherUsername},
+                       {"other_name", otherName}, {"other_user_name", otherName},
+                       {"last_message", preview}, {"last_message_preview", preview},
+                       {"unread_count", unread}, {"updated_at", at}, {"is_group", false}};
+}
+
+// The demo accounts' inboxes.
+QJsonArray conversations(const GymCall& call) {
+    const QString who = call.account ? call.account->username : QString();
+    if (who == QLatin1String("demo.client")) {
+        return {conversation("c-11", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "demo.trainer", "Marco Bianchi",
+                             "Ottimo lavoro oggi, domani scarico!", 2, stamp(0, "09:30:00")),
+                conversation("c-12", "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "demo.nutri", "Francesca Ferrari",
+                             "Ti ho aggiornato il piano della settimana", 0, stamp(-1, "14:02:00"))};
+    }
+    if (who == QLatin1String("demo.trainer")) {
+        return {conversation("c-11", "3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "demo.client", "Giulia Rossi",
+                             "Grazie! Domani alle 18:30 ci sono", 1, stamp(0, "09:41:00")),
+                conversation("c-21", "g1-m1", "sara.milano", "Sara Conti", "Posso spostare la sessione di venerdì?", 1,
+                             stamp(0, "08:05:00")),
+                conversation("c-22", "g1-m2", "luca.milano", "Luca Moretti", "Fatto il test sui 5 km: 24:10", 0,
+                             stamp(-1, "19:12:00"))};
+    }
+    if (who == QLatin1String("demo.nutri")) {
+        return {conversation("c-12", "3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "demo.client", "Giulia Rossi",
+                             "Posso sostituire il salmone con il tonno?", 1, stamp(0, "10:02:00"))};
+    }
+    if (who == QLatin1String("demo.staff")) {
+        return {conversation("c-31", "1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05", "demo.owner", "Alessandro Ricci",
+                             "Ricordati di chiudere la cassa alle 21", 1, stamp(0, "11:20:00"))};
+    }
+    if (who == QLatin1String("demo.owner")) {
+        return {conversation("c-31", "e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04", "demo.staff", "Luca Romano",
+                             "Tornelli ok, il lettore 2 è ripartito", 0, stamp(0, "11:24:00")),
+                conversation("c-32", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "demo.trainer", "Marco Bianchi",
+                             "Il corso di functional del giovedì è pieno", 2, stamp(-1, "18:40:00"))};
+    }
+    return {};
 }
 
 QJsonArray appointments(bool demo) {
@@ -309,7 +340,7 @@ QJsonArray gymMembers(FakeGym& gym, const QString& gymId) {
 
 int unreadMessages(const FakeGym& gym, const GymCall& call) {
     int n = 0;
-    for (const QJsonValue& c : conversations(isDemoClient(call))) n += c.toObject().value("unread_count").toInt();
+    for (const QJsonValue& c : conversations(call)) n += c.toObject().value("unread_count").toInt();
     for (const QJsonValue& c : demoGroupConversations(gym, call)) n += c.toObject().value("unread_count").toInt();
     return n;
 }
@@ -364,7 +395,7 @@ void addClientDemoRoutes(FakeGym& gym) {
               [](const GymCall& call) { return Reply::json(weeklyMealPlan(isDemoClient(call))); });
     gym.route("GET", "/api/notifications", [](const GymCall& call) { return Reply::json(notifications(isDemoClient(call))); });
     gym.route("GET", "/api/messages/conversations", [&gym](const GymCall& call) {
-        QJsonArray rows = conversations(isDemoClient(call));
+        QJsonArray rows = conversations(call);
         if (call.request.queryValue("include_groups") == QStringLiteral("1"))
             for (const QJsonValue& group : demoGroupConversations(gym, call)) rows.append(group);
         return Reply::json(rows);

@@ -22,15 +22,26 @@ struct ShellState {
 }  // namespace detail
 
 struct Navigator::Entry {
-    const RouteNode* node = nullptr;
+    const RouteNode* node = nullptr;  // none: a page pushed by code
     RouteState state;
     QString identity;           // the page key, or the matched location
     QPointer<QWidget> widget;   // what the stack shows (a wrapped page, or a frame)
     QPointer<QWidget> inner;    // the page itself
     std::unique_ptr<detail::ShellState> shell;
+    QPointer<PageRoute> route;  // pages pushed by code
+    QString transition;         // the push's transition, run backwards by the pop
 };
 
 namespace {
+
+const char* const kPageRouteProperty = "_movara_page_route";
+// Never equal to a location or a page key: a page pushed by code is never kept by a go.
+const QString kPushedPageIdentity = QStringLiteral("\x01pushed");
+
+PageTransitionRunner& transitionRunner() {
+    static PageTransitionRunner runner;
+    return runner;
+}
 
 QStringList segmentsOf(const QString& path) {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -180,6 +191,86 @@ Navigator::Navigator(Router* router, QWidget* parent) : QWidget(parent), m_route
 }
 
 Navigator::~Navigator() = default;
+
+PageRoute::PageRoute(QWidget* page) : QObject(page), m_page(page) {
+    page->setProperty(kPageRouteProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+}
+
+PageRoute::~PageRoute() { m_slot.complete(std::nullopt); }
+
+PageRoute* PageRoute::of(const QWidget* inside) {
+    for (const QWidget* w = inside; w; w = w->parentWidget()) {
+        if (auto* route = qobject_cast<PageRoute*>(w->property(kPageRouteProperty).value<QObject*>())) return route;
+    }
+    return nullptr;
+}
+
+void Navigator::setTransitionRunner(PageTransitionRunner runner) { transitionRunner() = std::move(runner); }
+
+void Navigator::runTransition(QWidget* from, QWidget* to, const QString& kind, bool reverse) {
+    const PageTransitionRunner& runner = transitionRunner();
+    if (kind.isEmpty() || !runner || !from || !to || from == to) return;
+    runner(this, from, to, kind, reverse);
+}
+
+void Navigator::showTop() {
+    if (!m_entries.empty() && m_entries.back()->widget) m_stack->setCurrentWidget(m_entries.back()->widget);
+}
+
+Navigator* Navigator::of(const QWidget* inside) {
+    for (QWidget* w = inside ? inside->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(w)) return navigator;
+    }
+    return nullptr;
+}
+
+PageRoute* Navigator::pushPage(QWidget* page, const QString& transition) {
+    if (!page) return nullptr;
+    QWidget* covered = m_entries.empty() ? nullptr : m_entries.back()->widget.data();
+    auto* route = new PageRoute(page);
+    auto entry = std::make_unique<Entry>();
+    if (!m_entries.empty()) entry->state = m_entries.back()->state;  // the location stays
+    entry->identity = kPushedPageIdentity;
+    entry->widget = page;
+    entry->inner = page;
+    entry->route = route;
+    entry->transition = transition;
+    m_entries.push_back(std::move(entry));
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    runTransition(covered, page, transition, false);
+    Q_EMIT pagePushed(page);
+    return route;
+}
+
+bool Navigator::pop(std::optional<QVariant> value) {
+    if (m_entries.size() <= 1) return false;
+    std::unique_ptr<Entry> entry = std::move(m_entries.back());
+    m_entries.pop_back();
+    if (entry->route) entry->route->m_slot.complete(std::move(value));
+    QWidget* leaving = entry->widget;
+    const QString transition = entry->transition;
+    entry.reset();
+    showTop();
+    runTransition(leaving, m_entries.back()->widget, transition, true);
+    delete leaving;
+    if (m_router) m_router->notifyLocation();
+    return true;
+}
+
+void Navigator::popToFirst() {
+    if (m_entries.size() <= 1) return;
+    while (m_entries.size() > 1) {
+        std::unique_ptr<Entry> entry = std::move(m_entries.back());
+        m_entries.pop_back();
+        if (entry->route) entry->route->m_slot.complete(std::nullopt);
+        QWidget* leaving = entry->widget;
+        entry.reset();
+        delete leaving;
+    }
+    showTop();
+    if (m_router) m_router->notifyLocation();
+}
 
 QList<QWidget*> Navigator::pages() const {
     QList<QWidget*> out;
@@ -379,18 +470,32 @@ void Router::apply(const RouteMatch& m, bool push) {
         entry->node = leaf.node;
         entry->state = m.state;
         entry->identity = leaf.node->options.pageKey.isEmpty() ? m.state.location : leaf.node->options.pageKey;
+        if (m_options.pushTransition) entry->transition = m_options.pushTransition(*navigator, m.state);
         navigator->m_entries.push_back(std::move(entry));
         buildEntry(navigator, navigator->m_entries.size() - 1);
     }
-    navigator->m_stack->setCurrentWidget(navigator->m_entries.back()->widget);
+    QWidget* covered = navigator->m_entries.size() > 1
+                           ? navigator->m_entries[navigator->m_entries.size() - 2]->widget.data()
+                           : nullptr;
+    QWidget* shown = navigator->m_entries.back()->widget;
+    navigator->m_stack->setCurrentWidget(shown);
+    navigator->runTransition(covered, shown, navigator->m_entries.back()->transition, false);
     notifyLocation();
+    Q_EMIT navigator->pagePushed(shown);
 }
 
 void Router::applyInto(Navigator* navigator, const RouteMatch& m, size_t stepIndex) {
     const auto& step = m.steps[stepIndex];
     if (step.node->kind != RouteNode::Kind::page) {
-        const bool reuse = navigator->m_entries.size() == 1 && navigator->m_entries.front()->node == step.node;
-        if (!reuse) {
+        const bool reuse = !navigator->m_entries.empty() && navigator->m_entries.front()->node == step.node;
+        if (reuse) {
+            // Pages over the shell go; the shell and its branches stay.
+            while (navigator->m_entries.size() > 1) {
+                QWidget* w = navigator->m_entries.back()->widget;
+                navigator->m_entries.pop_back();
+                delete w;
+            }
+        } else {
             while (!navigator->m_entries.empty()) {
                 QWidget* w = navigator->m_entries.back()->widget;
                 navigator->m_entries.pop_back();
@@ -401,6 +506,7 @@ void Router::applyInto(Navigator* navigator, const RouteMatch& m, size_t stepInd
             entry->state = m.state;
             navigator->m_entries.push_back(std::move(entry));
             buildEntry(navigator, 0);
+            Q_EMIT navigator->pagePushed(navigator->m_entries.front()->widget);
         }
         detail::ShellState* shell = navigator->m_entries.front()->shell.get();
         navigator->m_stack->setCurrentWidget(navigator->m_entries.front()->widget);
@@ -414,6 +520,7 @@ void Router::applyInto(Navigator* navigator, const RouteMatch& m, size_t stepInd
         return;
     }
     // The pages of this navigator: every remaining step is a page.
+    const QPointer<QWidget> topBefore = navigator->m_entries.empty() ? nullptr : navigator->m_entries.back()->widget;
     std::vector<std::unique_ptr<Navigator::Entry>> next;
     for (size_t j = stepIndex; j < m.steps.size(); ++j) {
         const auto& s = m.steps[j];
@@ -453,7 +560,11 @@ void Router::applyInto(Navigator* navigator, const RouteMatch& m, size_t stepInd
     for (size_t j = 0; j < navigator->m_entries.size(); ++j) {
         if (!navigator->m_entries[j]->widget) buildEntry(navigator, j);
     }
-    if (!navigator->m_entries.empty()) navigator->m_stack->setCurrentWidget(navigator->m_entries.back()->widget);
+    if (navigator->m_entries.empty()) return;
+    QWidget* top = navigator->m_entries.back()->widget;
+    navigator->m_stack->setCurrentWidget(top);
+    // A new page on top (a go that replaced the pages) counts as a push for observers.
+    if (top != topBefore.data()) Q_EMIT navigator->pagePushed(top);
 }
 
 void Router::setEntryWidget(Navigator* navigator, size_t index, QWidget* widget) {
@@ -465,6 +576,7 @@ void Router::setEntryWidget(Navigator* navigator, size_t index, QWidget* widget)
 void Router::buildEntry(Navigator* navigator, size_t index) {
     auto& entry = navigator->m_entries[index];
     const RouteNode* node = entry->node;
+    if (!node) return;  // pages pushed by code are never built again
     switch (node->kind) {
     case RouteNode::Kind::page: {
         QWidget* page = node->builder(entry->state);
@@ -578,17 +690,13 @@ bool Router::canPop() const {
 void Router::pop() {
     Navigator* navigator = innermostNavigator();
     if (navigator->depth() <= 1) navigator = m_root;
-    if (navigator->depth() <= 1) return;
-    QWidget* w = navigator->m_entries.back()->widget;
-    navigator->m_entries.pop_back();
-    delete w;
-    navigator->m_stack->setCurrentWidget(navigator->m_entries.back()->widget);
-    notifyLocation();
+    navigator->pop();
 }
 
 void Router::rebuildNavigator(Navigator* navigator) {
     for (size_t i = 0; i < navigator->m_entries.size(); ++i) {
         auto& entry = navigator->m_entries[i];
+        if (!entry->node) continue;  // a page pushed by code keeps its widget
         QWidget* old = entry->widget;
         if (detail::ShellState* shell = entry->shell.get()) {
             // Keep the navigators (and so their pages' stacks); the frame is new.

@@ -14,6 +14,7 @@
 //   }, {.initialLocation = "/login", .redirect = redirectRules});
 
 #include "core/navigator_key.h"
+#include "core/result_slot.h"
 
 #include <QHash>
 #include <QList>
@@ -118,6 +119,8 @@ struct RouterOptions {
     int redirectLimit = 5;
     // Wraps every page the router builds (display preferences, offline banner…).
     std::function<QWidget*(QWidget* page, const RouteState& state)> pageWrapper;
+    // The transition of a page pushed by location (empty or none: no transition).
+    std::function<QString(const Navigator& navigator, const RouteState& state)> pushTransition;
 };
 
 // The outcome of resolving a location: the matched chain of routes.
@@ -133,10 +136,39 @@ struct RouteMatch {
     bool isValid() const { return !steps.empty(); }
 };
 
+// A page put on a navigator by code (a detail page, a full-window list)
+// rather than by a location. It stays until popped or until a navigation
+// replaces the navigator's pages; the router's location stays the one of
+// the routed page below it. Its result is none when it goes without one.
+class PageRoute : public QObject {
+    Q_OBJECT
+public:
+    explicit PageRoute(QWidget* page);
+    ~PageRoute() override;
+    QWidget* page() const { return m_page.data(); }
+    bool isClosed() const { return m_slot.isDone(); }
+    QCoro::Task<std::optional<QVariant>> result() const { return m_slot.wait(); }
+    // The route holding the widget (or one of its ancestors); nullptr outside any.
+    static PageRoute* of(const QWidget* inside);
+
+private:
+    friend class Navigator;
+    QPointer<QWidget> m_page;
+    ResultSlot m_slot;
+};
+
+// Runs a page transition inside `navigator`: `from` is the page leaving (or
+// covered), `to` the page shown; both are alive during the call, and `from`
+// may go right after it. `reverse` for pops. `kind` names the transition
+// ("page", "zoom"; empty: none, the runner is not called).
+using PageTransitionRunner =
+    std::function<void(QWidget* navigator, QWidget* from, QWidget* to, const QString& kind, bool reverse)>;
+
 // One stack of pages.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
+    // A navigator of the router (router may be none: a stack of pages pushed by code).
     explicit Navigator(Router* router, QWidget* parent = nullptr);
     ~Navigator() override;
 
@@ -145,11 +177,31 @@ public:
     QList<QWidget*> pages() const;
     QWidget* topPage() const;
     QList<RouteState> states() const;
+    Router* router() const { return m_router; }
+
+    // Puts a page on top (the navigator owns it) with a transition.
+    PageRoute* pushPage(QWidget* page, const QString& transition = {});
+    bool canPop() const { return depth() > 1; }
+    // Removes the top page (its route completes with value); false when there is one page or none.
+    bool pop(std::optional<QVariant> value = std::nullopt);
+    // Pops until one page is left.
+    void popToFirst();
+    // The navigator a widget lies in (the nearest one above it), or nullptr.
+    static Navigator* of(const QWidget* inside);
+
+    // The runner every navigator uses for its transitions (none: no motion).
+    static void setTransitionRunner(PageTransitionRunner runner);
+
+Q_SIGNALS:
+    // A page was pushed on this navigator (by location or by code; not by go).
+    void pagePushed(QWidget* page);
 
 private:
     friend class Router;
     friend class StatefulNavigationShell;
     struct Entry;
+    void runTransition(QWidget* from, QWidget* to, const QString& kind, bool reverse);
+    void showTop();
     std::vector<std::unique_ptr<Entry>> m_entries;
     Router* m_router;
     QStackedLayout* m_stack;

@@ -48,6 +48,17 @@ inline constexpr AppGlyph salad{glyph_fonts::iconsaxNav, 0xF0202};
 inline constexpr AppGlyph search{glyph_fonts::iconsaxNav, 0xF501F};
 inline constexpr AppGlyph user{glyph_fonts::iconsaxNav, 0xF0203};
 inline constexpr AppGlyph pencil{glyph_fonts::iconsaxNav, 0xF1374};
+inline constexpr AppGlyph community{glyph_fonts::iconsaxNav, 0xF0204};
+inline constexpr AppGlyph arrowUp{glyph_fonts::iconsaxNav, 0xF0205};   // the quick actions' button
+inline constexpr AppGlyph bug{glyph_fonts::iconsaxNav, 0xF0206};       // report a problem
+inline constexpr AppGlyph logout{glyph_fonts::iconsaxNav, 0xF0207};    // sign out
+inline constexpr AppGlyph dashboard{glyph_fonts::iconsaxNav, 0xF0208}; // consoles' overview
+inline constexpr AppGlyph crm{glyph_fonts::iconsaxNav, 0xF0209};       // client pipelines
+inline constexpr AppGlyph building{glyph_fonts::iconsaxNav, 0xF020A};  // facilities
+inline constexpr AppGlyph courses{glyph_fonts::iconsaxNav, 0xF020B};   // courses and lessons
+inline constexpr AppGlyph documents{glyph_fonts::iconsaxNav, 0xF020C}; // documents desk
+inline constexpr AppGlyph agenda{glyph_fonts::iconsaxNav, 0xF020D};    // schedule
+inline constexpr AppGlyph plans{glyph_fonts::iconsaxNav, 0xF020E};     // workout plans
 }  // namespace NavIcons
 
 // Sign-in page glyphs.

@@ -1,5 +1,7 @@
 #include "icons/iconsax_icon.h"
 
+#include "icons/named_icon.h"
+
 #include <QHash>
 #include <QPainter>
 #include <cmath>
@@ -153,11 +155,5 @@ QSize IconsaxIcon::sizeHint() const {
 void IconsaxIcon::paintEvent(QPaintEvent*) {
     if (!hasGlyphs()) return;
     QPainter p(this);
-    const QList<double> factors = iconsaxLayerOpacities(m_name);
-    const QRectF box((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size);
-    for (int i = 0; i < m_glyphs.size(); ++i) {
-        QColor layerColor = m_color;
-        if (i < factors.size()) layerColor.setAlphaF(float(m_color.alphaF() * factors[i]));
-        paintGlyph(p, box.translated(-i * m_size * 0.05, 0), m_glyphs[i], layerColor);
-    }
+    paintNamedIcon(p, QRectF((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size), m_name, m_color);
 }

@@ -61,6 +61,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsNotifications(),
         englishRowsSession(),
         englishRowsNavigation(),
+        englishRowsShells(),
     };
 }
 

@@ -22,6 +22,8 @@ std::span<const EnglishRow> englishRowsShell();
 std::span<const EnglishRow> englishRowsNotifications();
 // Session and offline-queue notices (app_lang_en_session.cpp).
 std::span<const EnglishRow> englishRowsSession();
+// Texts of the role shells, the side panel and the shared openers.
+std::span<const EnglishRow> englishRowsShells();
 
 // The branch labels of the role shells.
 std::span<const EnglishRow> englishRowsNavigation();

@@ -3,6 +3,9 @@
 #include "config/client_colors.h"
 #include "core/router.h"
 #include "l10n/app_lang.h"
+#include "screens/page_titles.h"
+#include "widgets/desktop_layout_pieces.h"
+#include "widgets/surface_views.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -16,6 +19,7 @@ struct Registry {
     QHash<QString, PageFactory> pages;
     QHash<QString, FrameFactory> frames;
     QHash<QString, ShellFactory> shells;
+    QHash<QString, ShellFactory> defaultShells;
 };
 
 Registry& registry() {
@@ -23,30 +27,40 @@ Registry& registry() {
     return r;
 }
 
-// The page of a location whose screen is not in the program yet.
-QWidget* neutralPage(const QString& name, const PageArgs& args) {
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("neutralPage"));
-    page->setProperty("pageName", name);
-    page->setProperty("location", args.state.location);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch();
-    auto* title = new QLabel(name, page);
-    title->setObjectName(QStringLiteral("neutralPageName"));
-    QFont f = title->font();
-    f.setPixelSize(22);
-    f.setWeight(QFont::DemiBold);
-    title->setFont(f);
-    auto* location = new QLabel(args.state.location, page);
-    location->setObjectName(QStringLiteral("neutralPageLocation"));
-    QPalette pal = location->palette();
-    pal.setColor(QPalette::WindowText, ClientColors::textTertiary());
-    location->setPalette(pal);
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(location, 0, Qt::AlignHCenter);
-    column->addStretch();
-    return page;
-}
+// The page of a location whose screen is not in the program yet: its title
+// and a line saying so (the page's name stays a property for tests). Over
+// another page of its navigator it has a header bar whose close button goes
+// back.
+class NeutralPage : public QWidget {
+public:
+    NeutralPage(const QString& name, const PageArgs& args) {
+        setObjectName(QStringLiteral("neutralPage"));
+        setProperty("pageName", name);
+        setProperty("location", args.state.location);
+        const QString title = pageTitleFor(name, args.state.location);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_bar = new AppModuleBar(title, QString(), {}, [this] {
+            if (core::Navigator* n = core::Navigator::of(this)) n->pop();
+        });
+        m_bar->hide();
+        column->addWidget(m_bar);
+        column->addWidget(SurfaceViews::neutralView(title, true), 1);
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QWidget::showEvent(e);
+        const core::Navigator* n = core::Navigator::of(this);
+        m_bar->setVisible(n && n->canPop() && n->topPage() && (n->topPage() == this || n->topPage()->isAncestorOf(this)));
+    }
+
+private:
+    AppModuleBar* m_bar;
+};
+
+QWidget* neutralPage(const QString& name, const PageArgs& args) { return new NeutralPage(name, args); }
 
 }  // namespace
 
@@ -60,6 +74,10 @@ void PageRegistry::registerFrame(const QString& name, FrameFactory factory) {
 
 void PageRegistry::registerShell(const QString& name, ShellFactory factory) {
     registry().shells.insert(name, std::move(factory));
+}
+
+void PageRegistry::registerDefaultShell(const QString& name, ShellFactory factory) {
+    registry().defaultShells.insert(name, std::move(factory));
 }
 
 bool PageRegistry::hasPage(const QString& name) {
@@ -86,6 +104,8 @@ QWidget* PageRegistry::buildFrame(const QString& name, QWidget* navigator, core:
 QWidget* PageRegistry::buildShell(const QString& name, core::StatefulNavigationShell& shell,
                                   core::ProviderContainer& container, const QStringList& branchLabels) {
     if (auto it = registry().shells.constFind(name); it != registry().shells.cend()) return (*it)(shell, container);
+    if (auto it = registry().defaultShells.constFind(name); it != registry().defaultShells.cend())
+        return (*it)(shell, container);
     // A plain shell: one button per branch above the branch pages.
     auto* view = new QWidget();
     view->setObjectName(name);

@@ -34,9 +34,12 @@ public:
     static void registerPage(const QString& name, PageFactory factory);
     static void registerFrame(const QString& name, FrameFactory factory);
     static void registerShell(const QString& name, ShellFactory factory);
+    // The shell used for a name until its subsystem registers its own
+    // (registerShell wins whatever the order of registration).
+    static void registerDefaultShell(const QString& name, ShellFactory factory);
     static bool hasPage(const QString& name);
 
-    // The registered page, or the neutral page naming the location.
+    // The registered page, or the neutral page with the page's title.
     static QWidget* buildPage(const QString& name, const PageArgs& args);
     static QWidget* buildFrame(const QString& name, QWidget* navigator, core::ProviderContainer& container);
     // `branchLabels` name the branches of the neutral shell.

@@ -7,9 +7,19 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QObject>
+#include <QString>
 #include <functional>
 
 class QVariantAnimation;
+class QWidget;
+
+// A page with the way it comes in: one of the kit's routes (AppAnim) that
+// pushRoute puts on a navigator or, for a dialog route, over the window.
+struct AppRoute {
+    QWidget* page = nullptr;
+    QString transition;  // "page", "zoom", "dialog"; empty: no transition
+    bool isDialog() const { return transition == QLatin1String("dialog"); }
+};
 
 namespace core {
 class ClockTimer;
@@ -25,6 +35,17 @@ public:
     // owner; off (or ms <= 0): step(1) at once and nullptr.
     static QVariantAnimation* run(QObject* owner, int ms, std::function<void(double)> step,
                                   QEasingCurve curve = QEasingCurve::InOutCubic);
+
+    // The kit's routes (defined with pushRoute in widgets/app_routes.cpp):
+    // slides up from one height below, 300 ms, ease-out cubic;
+    static AppRoute pageRoute(QWidget* page);
+    // fades in while it scales from 0.92 to 1 (ease-out cubic), 300 ms;
+    static AppRoute zoomPageRoute(QWidget* page);
+    // not opaque: over a barrier (black 54 %, a tap closes it), fades in and
+    // scales from 0 to 1 with a slight overshoot, 250 ms;
+    static AppRoute dialogRoute(QWidget* page);
+    // shown at once, both ways.
+    static AppRoute noTransitionRoute(QWidget* page);
 
     // Plain interpolation helpers for the steps.
     static double lerp(double a, double b, double t) { return a + (b - a) * t; }

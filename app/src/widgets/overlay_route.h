@@ -4,10 +4,11 @@
 // presentation is dismissed or torn down. Any widget inside the presentation
 // can close it: OverlayRoute::pop(button, value).
 
+#include "core/result_slot.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -19,12 +20,7 @@ class QWidget;
 class OverlayRoute : public QObject {
     Q_OBJECT
 public:
-    struct State {
-        bool done = false;
-        std::optional<QVariant> value;
-        std::coroutine_handle<> waiter;
-        void complete(std::optional<QVariant> v);
-    };
+    using State = core::ResultSlot::State;
 
     // Attaches a route to entry (which the route follows: it dies with it).
     OverlayRoute(OverlayHost* host, QWidget* entry);

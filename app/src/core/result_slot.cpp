@@ -1,0 +1,34 @@
+#include "core/result_slot.h"
+
+#include <QCoreApplication>
+
+namespace core {
+
+namespace {
+
+struct SlotAwaiter {
+    std::shared_ptr<ResultSlot::State> state;
+    bool await_ready() const noexcept { return state->done; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+    std::optional<QVariant> await_resume() const { return state->value; }
+};
+
+}  // namespace
+
+void ResultSlot::State::complete(std::optional<QVariant> v) {
+    if (done) return;
+    done = true;
+    value = std::move(v);
+    if (!waiter) return;
+    const std::coroutine_handle<> h = waiter;
+    waiter = {};
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<std::optional<QVariant>> ResultSlot::waitOn(std::shared_ptr<State> state) {
+    SlotAwaiter awaiter{state};
+    std::optional<QVariant> value = co_await awaiter;
+    co_return value;
+}
+
+}  // namespace core

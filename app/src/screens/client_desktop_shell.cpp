@@ -1,0 +1,357 @@
+#include "screens/client_desktop_shell.h"
+
+#include "config/color_ops.h"
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/desktop_layout.h"
+#include "core/log.h"
+#include "core/navigator_key.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "l10n/app_lang.h"
+#include "providers/home_intents.h"
+#include "providers/session_providers.h"
+#include "screens/page_registry.h"
+#include "widgets/app_anim.h"
+#include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
+#include "widgets/side_panel.h"
+#include "widgets/surface_openers.h"
+#include "widgets/window_metrics.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QTimer>
+
+QWidget* buildKitClientSidebar(ClientSidebarModel& model, core::ProviderContainer& container);  // client_sidebar.cpp
+
+namespace {
+
+ClientSidebarFactory& sidebarFactory() {
+    static ClientSidebarFactory factory;
+    return factory;
+}
+
+const QString kWidthKey = QStringLiteral("client_sidebar_width");
+
+
+// The strip over the sidebar's right edge that drags its width.
+class SidebarResizeStrip : public QWidget {
+public:
+    explicit SidebarResizeStrip(ClientDesktopShell* shell)
+        : QWidget(shell), m_shell(shell), m_line(new AppTween(this, 120, [this](double t) {
+              m_lineWidth = m_from + ((lit() ? 2.0 : 0.0) - m_from) * t;
+              update();
+          })) {
+        setObjectName(QStringLiteral("clientSidebarResize"));
+        setCursor(Qt::SplitHCursor);
+        setAttribute(Qt::WA_Hover);
+        setProperty("noDragScroll", true);
+    }
+    bool lit() const { return m_hovered || m_shell->isDragging(); }
+    void refresh() {
+        m_from = m_lineWidth;
+        m_line->restart();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_lineWidth <= 0.01) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors::withAlpha(AppColors::primary(), 0.9));
+        const double w = pxF(m_lineWidth);
+        p.drawRoundedRect(QRectF((width() - w) / 2, 0, w, height()), pxF(1), pxF(1));
+    }
+    void enterEvent(QEnterEvent*) override {
+        m_hovered = true;
+        refresh();
+    }
+    void leaveEvent(QEvent*) override {
+        m_hovered = false;
+        refresh();
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        e->accept();
+        m_lastX = e->globalPosition().x();
+        m_shell->dragStart();
+        refresh();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!m_shell->isDragging()) return;
+        e->accept();
+        const double x = e->globalPosition().x();
+        const double dx = (x - m_lastX) / WindowMetrics::scale();
+        m_lastX = x;
+        if (dx != 0) m_shell->dragUpdate(dx);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        e->accept();
+        if (m_shell->isDragging()) m_shell->dragEnd();
+        refresh();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        e->accept();
+        m_shell->doubleTap();
+    }
+    bool event(QEvent* e) override {
+        // The pointer lost in the middle of a drag: the width stays, nothing is stored.
+        if ((e->type() == QEvent::UngrabMouse || e->type() == QEvent::WindowDeactivate) && m_shell->isDragging()) {
+            m_shell->dragCancel();
+            refresh();
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    ClientDesktopShell* m_shell;
+    AppTween* m_line;
+    double m_lineWidth = 0;
+    double m_from = 0;
+    bool m_hovered = false;
+    double m_lastX = 0;
+};
+
+void storeWidth(core::ProviderContainer& container, double width) {
+    try {
+        if (auto prefs = container.read(prefsProvider)) prefs->setDouble(kWidthKey, width);
+    } catch (const std::exception& e) {
+        core::logLine(QStringLiteral("[Shell] sidebar width not stored: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace
+
+// --- model ---------------------------------------------------------------------
+
+void ClientSidebarModel::setSelectedIndex(int index) {
+    if (index == m_selected) return;
+    m_selected = index;
+    Q_EMIT selectedIndexChanged(index);
+}
+
+void ClientSidebarModel::setWidth(double width) {
+    if (width == m_width) return;
+    m_width = width;
+    Q_EMIT widthChanged(width);
+}
+
+// --- quick actions -------------------------------------------------------------
+
+void handleClientQuickAction(QWidget* context, core::ProviderContainer& container, const QString& key,
+                             ClientActionSource source) {
+    if (key == QLatin1String("qr")) {
+        showQrAccessDialog(context, container);
+    } else if (key == QLatin1String("log_weight")) {
+        showLogWeightDialog(context, container);
+    } else if (key == QLatin1String("book_appointment")) {
+        showBookAppointmentSheet(context, container);
+    } else if (key == QLatin1String("meal_scan")) {
+        container.notifier(pendingMealScanProvider).set(true);
+        if (auto* navigator = qobject_cast<core::Navigator*>(clientShellNavigatorKey().currentWidget()))
+            if (core::Router* router = navigator->router()) router->go(QStringLiteral("/diet"));
+    } else if (key == QLatin1String("report_bug")) {
+        showSurfaceSheet(context, container, QStringLiteral("FeedbackSheet"),
+                         AppLang::t(QStringLiteral("Segnala un problema")));
+    } else if (source == ClientActionSource::home) {
+        if (key == QLatin1String("coach")) {
+            showVeylaPanel(context, container);
+        } else if (key == QLatin1String("physique_photo")) {
+            showSurfaceSheet(context, container, QStringLiteral("PhysiquePhotoSheet"),
+                             AppLang::t(QStringLiteral("Foto fisico")));
+        } else if (key == QLatin1String("create_post")) {
+            container.notifier(pendingCreatePostProvider).update([](int n) { return n + 1; });
+        }
+    }
+}
+
+// --- ClientDesktopShell --------------------------------------------------------
+
+void ClientDesktopShell::setSidebarFactory(ClientSidebarFactory factory) { sidebarFactory() = std::move(factory); }
+
+int ClientDesktopShell::_tabIndexForRoute(const QString& path) {
+    if (path.startsWith(QLatin1String("/home"))) return 0;
+    if (path.startsWith(QLatin1String("/diet"))) return 1;
+    if (path.startsWith(QLatin1String("/community"))) return 2;
+    if (path.startsWith(QLatin1String("/profile"))) return 3;
+    return 0;
+}
+
+ClientDesktopShell::ClientDesktopShell(QWidget* navigator, core::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container), m_navigator(navigator) {
+    setObjectName(QStringLiteral("clientDesktopShell"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    setPalette(pal);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_model.onSelect = [this](int index) { select(index); };
+    m_model.onAction = [this](const QString& key) { _onFab(key); };
+    if (core::Router* r = router()) {
+        m_model.setSelectedIndex(_tabIndexForRoute(r->currentState().path));
+        connect(r, &core::Router::locationChanged, this, [this](const QString&) {
+            if (core::Router* rr = router()) m_model.setSelectedIndex(_tabIndexForRoute(rr->currentState().path));
+        });
+    }
+    // The sidebar is built the first time the window is wide enough.
+    if (m_navigator) row->addWidget(m_navigator, 1);
+    m_strip = new SidebarResizeStrip(this);
+    m_strip->hide();
+
+    // The initial width at once, the stored one after the store answers.
+    desktopSidebarWidth().setValue(kDefaultWidth);
+    QTimer::singleShot(0, this, [this] {
+        std::optional<double> stored;
+        try {
+            if (auto prefs = m_container.read(prefsProvider)) stored = prefs->getDouble(kWidthKey);
+        } catch (...) {
+        }
+        if (stored) _setWidth(*stored, false);
+    });
+}
+
+ClientDesktopShell::~ClientDesktopShell() { desktopSidebarWidth().setValue(kDefaultWidth); }
+
+core::Router* ClientDesktopShell::router() const {
+    auto* navigator = qobject_cast<core::Navigator*>(m_navigator.data());
+    return navigator ? navigator->router() : nullptr;
+}
+
+bool ClientDesktopShell::showsSidebar() const { return WindowMetrics::logicalWidth(window()) >= kWideMin; }
+
+int ClientDesktopShell::selectedIndex() const { return m_model.selectedIndex(); }
+
+void ClientDesktopShell::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (QWidget* win = window(); win && win != this) win->installEventFilter(this);
+    applyLayout();
+}
+
+bool ClientDesktopShell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::Resize) QTimer::singleShot(0, this, [this] { applyLayout(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClientDesktopShell::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    applyLayout();
+}
+
+void ClientDesktopShell::applyLayout() {
+    const bool wide = showsSidebar();
+    if (wide && !m_sidebar) {
+        const ClientSidebarFactory& factory = sidebarFactory();
+        m_sidebar = factory ? factory(m_model, m_container) : buildKitClientSidebar(m_model, m_container);
+        m_sidebar->setParent(this);
+        static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_sidebar);
+    }
+    if (m_sidebar) {
+        m_sidebar->setVisible(wide);
+        m_sidebar->setFixedWidth(px(m_width));
+    }
+    m_strip->setVisible(wide);
+    if (wide) {
+        m_strip->setGeometry(px(m_width) - px(4), 0, px(8), height());
+        m_strip->raise();
+    }
+}
+
+void ClientDesktopShell::_setWidth(double x, bool persist) {
+    const double w = std::clamp(x, kMinWidth, kMaxWidth);
+    if (w != m_width) {
+        m_width = w;
+        desktopSidebarWidth().setValue(w);
+        m_model.setWidth(w);
+        applyLayout();
+    }
+    if (persist) storeWidth(m_container, w);
+}
+
+void ClientDesktopShell::dragStart() { m_dragging = true; }
+
+void ClientDesktopShell::dragUpdate(double dx) {
+    if (m_dragging) _setWidth(m_width + dx, false);
+}
+
+void ClientDesktopShell::dragEnd() {
+    m_dragging = false;
+    _setWidth(m_width, true);
+}
+
+void ClientDesktopShell::dragCancel() { m_dragging = false; }
+
+void ClientDesktopShell::doubleTap() { _setWidth(kDefaultWidth, true); }
+
+void ClientDesktopShell::select(int index) {
+    static const char* const paths[] = {"/home", "/diet", "/community", "/profile"};
+    if (index < 0 || index > 3) return;
+    closeSidePanelHost();
+    if (auto* shellNavigator = qobject_cast<core::Navigator*>(clientShellNavigatorKey().currentWidget()))
+        shellNavigator->popToFirst();
+    if (core::Router* r = router()) r->go(QString::fromLatin1(paths[index]));
+}
+
+void ClientDesktopShell::_onFab(const QString& key) {
+    handleClientQuickAction(this, m_container, key, ClientActionSource::desktopShell);
+}
+
+// --- ClientBackHandler ---------------------------------------------------------
+
+ClientBackHandler::ClientBackHandler(QWidget* child, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("clientBackHandler"));
+    auto* column = new QHBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (child) column->addWidget(child);
+    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] { _onBack(); });
+}
+
+bool ClientBackHandler::_onBack() {
+    auto* shellNavigator = qobject_cast<core::Navigator*>(clientShellNavigatorKey().currentWidget());
+    if (!shellNavigator) return false;
+    // A dialog or sheet over the shell closes first.
+    if (OverlayHost* host = OverlayHost::of(this)) {
+        const QList<QWidget*> entries = host->entries();
+        for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+            if (!host->barrierOf(*it)) continue;
+            if (OverlayRoute* route = OverlayRoute::of(*it))
+                route->close();
+            else
+                host->remove(*it);
+            return true;
+        }
+    }
+    auto* root = qobject_cast<core::Navigator*>(globalNavigatorKey().currentWidget());
+    if (root && root->canPop()) return root->pop();
+    return shellNavigator->pop();
+}
+
+void ClientBackHandler::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::BackButton) {
+        e->accept();
+        _onBack();
+        return;
+    }
+    QWidget::mousePressEvent(e);
+}
+
+namespace {
+
+const bool clientFrameRegistered = [] {
+    PageRegistry::registerFrame(QStringLiteral("ClientDesktopShell"),
+                                [](QWidget* navigator, core::ProviderContainer& container) -> QWidget* {
+                                    return new ClientBackHandler(new ClientDesktopShell(navigator, container));
+                                });
+    return true;
+}();
+
+}  // namespace

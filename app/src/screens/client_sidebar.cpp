@@ -1,0 +1,152 @@
+// The client's desktop sidebar as the kit builds it, until the client home
+// registers its own (ClientDesktopShell::setSidebarFactory): the four tabs
+// and booking, up to three recent chats, notifications, messages, friends,
+// the AI coach, and the account card with the sign-out.
+
+#include "screens/client_desktop_shell.h"
+
+#include "config/app_border.h"
+#include "config/client_colors.h"
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "providers/auth_provider.h"
+#include "providers/client_data_providers.h"
+#include "screens/shell_parts.h"
+#include "widgets/sidebar_kit.h"
+#include "widgets/surface_openers.h"
+#include "widgets/window_metrics.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+class ClientKitSidebar : public QWidget {
+public:
+    ClientKitSidebar(ClientSidebarModel& model, core::ProviderContainer& container)
+        : m_model(model), m_container(container) {
+        setObjectName(QStringLiteral("clientDesktopSidebar"));
+        setAttribute(Qt::WA_StyledBackground, false);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(px(10), px(14), px(10), px(12));
+        column->setSpacing(px(2));
+
+        auto* top = new QWidget();
+        auto* topColumn = new QVBoxLayout(top);
+        topColumn->setContentsMargins(0, 0, 0, 0);
+        topColumn->setSpacing(px(2));
+        topColumn->addWidget(new SidebarSectionLabel(QStringLiteral("MENU"), top));
+        const QList<QPair<QString, QString>> tabs{{QStringLiteral("Home"), QStringLiteral("home")},
+                                                  {AppLang::t(QStringLiteral("Dieta")), QStringLiteral("meal")},
+                                                  {QStringLiteral("Community"), QStringLiteral("conversation-box")},
+                                                  {AppLang::t(QStringLiteral("Profilo")), QStringLiteral("profile")}};
+        for (int i = 0; i < tabs.size(); ++i) {
+            SidebarNavItem::Options o;
+            o.iconName = tabs[i].second;
+            auto* row = new SidebarNavItem(tabs[i].first, i == m_model.selectedIndex(), [this, i] { m_model.select(i); },
+                                           o, top);
+            row->setObjectName(QStringLiteral("clientSidebarTab%1").arg(i));
+            m_tabs.append(row);
+            topColumn->addWidget(row);
+        }
+        SidebarNavItem::Options book;
+        book.iconName = QStringLiteral("calendar");
+        auto* bookRow = new SidebarNavItem(AppLang::t(QStringLiteral("Prenota")), false,
+                                           [this] { m_model.action(QStringLiteral("book_appointment")); }, book, top);
+        bookRow->setObjectName(QStringLiteral("clientSidebarBook"));
+        topColumn->addWidget(bookRow);
+        m_chats = new QWidget(top);
+        auto* chatColumn = new QVBoxLayout(m_chats);
+        chatColumn->setContentsMargins(0, 0, 0, 0);
+        chatColumn->setSpacing(px(2));
+        topColumn->addWidget(m_chats);
+        topColumn->addStretch();
+        column->addWidget(sidebarScrollArea(top, this), 1);
+
+        SidebarNavItem::Options notifications;
+        notifications.iconName = QStringLiteral("notification");
+        m_notifications = new SidebarNavItem(AppLang::t(QStringLiteral("Notifiche")), false,
+                                             [this] { showNotificationsSheet(this, m_container); }, notifications, this);
+        m_notifications->setObjectName(QStringLiteral("clientSidebarNotifications"));
+        SidebarNavItem::Options messages;
+        messages.iconName = QStringLiteral("send");
+        m_messages = new SidebarNavItem(AppLang::t(QStringLiteral("Messaggi")), false,
+                                        [this] { showConversationsSheet(this, m_container); }, messages, this);
+        m_messages->setObjectName(QStringLiteral("clientSidebarMessages"));
+        SidebarNavItem::Options friends;
+        friends.iconName = QStringLiteral("contact");
+        auto* friendsRow = new SidebarNavItem(AppLang::t(QStringLiteral("Amici")), false,
+                                              [this] { showFriendsSheet(this, m_container); }, friends, this);
+        friendsRow->setObjectName(QStringLiteral("clientSidebarFriends"));
+        column->addWidget(m_notifications);
+        column->addWidget(m_messages);
+        column->addWidget(friendsRow);
+        column->addWidget(new VeylaSidebarItem([this] { showVeylaPanel(this, m_container); }, this));
+        SidebarNavItem::Options out;
+        out.glyph = NavIcons::logout;
+        auto* signOut = new SidebarNavItem(AppLang::t(QStringLiteral("Esci")), false,
+                                           [this] { runSignOut(this, m_container); }, out, this);
+        signOut->setObjectName(QStringLiteral("shellSignOut"));
+        column->addWidget(signOut);
+        column->addSpacing(px(6));
+        m_account = new SidebarAccountCard(m_container.read(currentUserProvider), AppLang::t(QStringLiteral("Cliente")),
+                                           AppLang::t(QStringLiteral("Cliente")), [this] { m_model.select(3); }, this);
+        column->addWidget(m_account);
+
+        connect(&m_model, &ClientSidebarModel::selectedIndexChanged, this, [this](int index) {
+            for (int i = 0; i < m_tabs.size(); ++i) m_tabs[i]->setSelected(i == index);
+        });
+        watchUnreadCounts(m_container, this, [this](int n, int m) {
+            m_notifications->setCount(n);
+            m_messages->setCount(m);
+        });
+        m_container.watch(currentUserProvider, this, [this](const std::optional<User>& user) {
+            m_account->setUser(user);
+            m_account->setDetail(activeGymName(m_container));
+        });
+        m_container.watch(conversationsProvider, this, [this](const core::AsyncValue<QJsonArray>& v) {
+            showChats(v.hasValue() ? v.value() : QJsonArray());
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), ClientColors::sidebar());
+        const double w = std::max(1.0, pxF(AppBorder::width()));
+        p.fillRect(QRectF(width() - w, 0, w, height()), AppBorder::color());
+    }
+
+private:
+    void showChats(const QJsonArray& list) {
+        auto* column = static_cast<QVBoxLayout*>(m_chats->layout());
+        while (QLayoutItem* item = column->takeAt(0)) {
+            if (QWidget* w = item->widget()) w->deleteLater();
+            delete item;
+        }
+        if (list.isEmpty()) return;
+        column->addWidget(new SidebarDivider(m_chats));
+        column->addWidget(new SidebarSectionLabel(AppLang::t(QStringLiteral("MESSAGGI RAPIDI")), m_chats));
+        for (int i = 0; i < std::min<qsizetype>(3, list.size()); ++i) {
+            const QJsonObject conversation = list.at(i).toObject();
+            column->addWidget(
+                new SidebarMessageRow(conversation, [this, conversation] { showChatSheet(this, m_container, conversation); },
+                                      m_chats));
+        }
+    }
+
+    ClientSidebarModel& m_model;
+    core::ProviderContainer& m_container;
+    QList<SidebarNavItem*> m_tabs;
+    SidebarNavItem* m_notifications;
+    SidebarNavItem* m_messages;
+    QWidget* m_chats;
+    SidebarAccountCard* m_account;
+};
+
+}  // namespace
+
+QWidget* buildKitClientSidebar(ClientSidebarModel& model, core::ProviderContainer& container) {
+    return new ClientKitSidebar(model, container);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Pieces the role shells share: the full sign-out, the two unread counts,
+// the round floating icons of the compact layouts, and the account menu.
+
+#include "icons/app_glyph.h"
+#include "widgets/app_button.h"
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace core {
+class ProviderContainer;
+}
+
+// Signs out completely (the stored session, the caches, every provider);
+// the router then shows the login. A failure shows an error toast and keeps
+// the session.
+QCoro::Task<void> runSignOut(QWidget* context, core::ProviderContainer& container);
+
+// Calls onChange(notifications, messages) now and whenever a count changes
+// (a count still loading or failed counts as 0), while `context` lives.
+void watchUnreadCounts(core::ProviderContainer& container, QObject* context,
+                       std::function<void(int notifications, int messages)> onChange);
+
+// The active gym's name of the signed-in user (empty when none is known).
+QString activeGymName(core::ProviderContainer& container);
+
+// A round icon 38 across, floating over a compact page, with a red count
+// badge ("99" above 99) when its count is above 0.
+class ShellFloatingIcon : public KitPressable {
+    Q_OBJECT
+public:
+    // iconName: an Iconsax name ("notification", "send", "profile" …).
+    ShellFloatingIcon(const QString& iconName, const QString& tooltip, std::function<void()> onTap,
+                      bool highlighted = false, QWidget* parent = nullptr);
+    void setCount(int count);
+    int count() const { return m_count; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+
+private:
+    QString m_icon;
+    bool m_highlighted;
+    int m_count = 0;
+    bool m_focusVisible = false;
+};
+
+// The account entries of a compact shell under an anchor: settings and sign-out.
+QCoro::Task<void> showAccountMenu(QWidget* anchor, core::ProviderContainer& container, std::function<void()> onSettings);

@@ -1,0 +1,496 @@
+#include "widgets/app_bottom_nav.h"
+
+#include "config/color_ops.h"
+#include "config/app_border.h"
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "core/clock.h"
+#include "icons/named_icon.h"
+#include "l10n/app_lang.h"
+#include "platform/haptics.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_button.h"
+#include "widgets/app_routes.h"
+#include "widgets/focus_mark.h"
+#include "widgets/glass.h"
+#include "widgets/layout.h"
+#include "widgets/overlay_host.h"
+#include "widgets/window_metrics.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWindow>
+
+namespace {
+
+qint64& lastOpenedAt() {
+    static qint64 at = -1;
+    return at;
+}
+
+QPointer<QuickActionsOverlay>& openOverlay() {
+    static QPointer<QuickActionsOverlay> overlay;
+    return overlay;
+}
+
+
+
+// The round action button: an accent gradient square with its icon.
+class RightActionButton : public KitPressable {
+public:
+    explicit RightActionButton(QWidget* parent) : KitPressable(parent) {
+        setObjectName(QStringLiteral("bottomNavAction"));
+        setFixedSize(px(72), px(72));
+    }
+    void setIcon(AppGlyph glyph, double size) {
+        m_glyph = glyph;
+        m_size = size;
+        update();
+    }
+    AppGlyph glyph() const { return m_glyph; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(0, 0, width(), height());
+        g.setColorAt(0, colors::withAlpha(AppColors::primary(), 0.95));
+        g.setColorAt(1, colors::withAlpha(AppColors::primaryHover(), 0.95));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(QRectF(rect()), pxF(28), pxF(28));
+        const double s = pxF(m_size);
+        paintGlyph(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), m_glyph, Qt::white);
+        m_focus.paint(p, QRectF(rect()).adjusted(pxF(3), pxF(3), -pxF(3), -pxF(3)), 25);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        KitPressable::focusInEvent(e);
+        m_focus.focusIn(this, e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        KitPressable::focusOutEvent(e);
+        m_focus.focusOut(this);
+    }
+
+private:
+    AppGlyph m_glyph = NavIcons::arrowUp;
+    double m_size = 28;
+    FocusMark m_focus;
+};
+
+// One quick action: a label chip and, 10 to its right, a round glass button.
+class FabActionView : public KitPressable {
+public:
+    FabActionView(const AppBottomNav::FabAction& action, QWidget* parent) : KitPressable(parent), m_action(action) {
+        setObjectName(QStringLiteral("quickAction_") + action.key);
+        setAccessibleName(action.label);
+        QFont f = ui::TextStyle::of(12, 600).font();
+        const double chipW = QFontMetricsF(f).horizontalAdvance(action.label) + pxF(20);
+        setFixedSize(int(std::ceil(chipW + pxF(10) + pxF(54))), px(54));
+    }
+    double progress = 0.0;  // 0..~1.1 (overshoot)
+    QString key() const { return m_action.key; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const double v = progress;
+        if (v <= 0.0) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(std::clamp(v, 0.0, 1.0));
+        // Scaled towards its right end.
+        p.translate(width(), height() / 2.0);
+        p.scale(std::max(0.0, v), std::max(0.0, v));
+        p.translate(-width(), -height() / 2.0);
+        const double d = pxF(54);
+        const QRectF circle(width() - d, 0, d, d);
+        QFont f = ui::TextStyle::of(12, 600).font();
+        const QFontMetricsF fm(f);
+        const double chipW = fm.horizontalAdvance(m_action.label) + pxF(20);
+        const QRectF chip(circle.left() - pxF(10) - chipW, (height() - fm.height() - pxF(10)) / 2, chipW,
+                          fm.height() + pxF(10));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 115));
+        p.drawRoundedRect(chip, pxF(9), pxF(9));
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(chip, Qt::AlignCenter, m_action.label);
+        // The glass button: a light fill and a thin ring.
+        p.setPen(QPen(QColor(255, 255, 255, 90), pxF(1.25 * AppBorder::width())));
+        p.setBrush(QColor(255, 255, 255, isHovered() ? 56 : 36));
+        p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+        const double s = pxF(m_action.iconName == QLatin1String("_logo") ? 26 : 24);
+        const QRectF iconBox(circle.center().x() - s / 2, circle.center().y() - s / 2, s, s);
+        if (m_action.glyph) {
+            paintGlyph(p, iconBox, *m_action.glyph, Qt::white);
+        } else {
+            const QColor ink = m_action.key == QLatin1String("qr") ? AppColors::primary() : QColor(Qt::white);
+            paintNamedIcon(p, iconBox, m_action.iconName, ink);
+        }
+        m_focus.paint(p, circle, 27);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        KitPressable::focusInEvent(e);
+        m_focus.focusIn(this, e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        KitPressable::focusOutEvent(e);
+        m_focus.focusOut(this);
+    }
+
+private:
+    AppBottomNav::FabAction m_action;
+    FocusMark m_focus;
+};
+
+double backOut(double x) { return QEasingCurve(QEasingCurve::OutBack).valueForProgress(std::clamp(x, 0.0, 1.0)); }
+
+}  // namespace
+
+
+// --- BottomNavTab --------------------------------------------------------------
+
+BottomNavTab::BottomNavTab(AppGlyph icon, QString label, int index, QWidget* parent)
+    : KitPressable(parent), m_icon(icon), m_label(std::move(label)), m_index(index) {
+    setObjectName(QStringLiteral("bottomNavTab%1").arg(index));
+    setAccessibleName(m_label);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCompact(false);
+}
+
+void BottomNavTab::setSelected(bool selected) {
+    m_selected = selected;
+    update();
+}
+
+void BottomNavTab::setCompact(bool compact) {
+    m_compact = compact;
+    setFixedSize(px(compact ? 56 : 64), px(72));
+    update();
+}
+
+void BottomNavTab::setIconSize(double size) {
+    m_iconSize = size;
+    update();
+}
+
+void BottomNavTab::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = m_selected ? AppColors::primary() : ClientColors::textPrimary();
+    const double icon = pxF(m_iconSize);
+    QFont f = ui::TextStyle::of(m_compact ? 9 : 11, m_selected ? 600 : 400).font();
+    const QFontMetricsF fm(f);
+    const double gap = pxF(4);
+    const double total = icon + gap + fm.height();
+    const double top = (height() - total) / 2;
+    paintGlyph(p, QRectF((width() - icon) / 2, top, icon, icon), m_icon, ink);
+    p.setFont(f);
+    p.setPen(ink);
+    const QRectF textBox(pxF(2), top + icon + gap, width() - pxF(4), fm.height());
+    p.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop, fm.elidedText(m_label, Qt::ElideRight, textBox.width()));
+    m_focus.paint(p, QRectF(rect()).adjusted(pxF(2), pxF(6), -pxF(2), -pxF(6)), 14);
+}
+
+void BottomNavTab::focusInEvent(QFocusEvent* e) {
+    KitPressable::focusInEvent(e);
+    m_focus.focusIn(this, e);
+}
+
+void BottomNavTab::focusOutEvent(QFocusEvent* e) {
+    KitPressable::focusOutEvent(e);
+    m_focus.focusOut(this);
+}
+
+// --- AppBottomNav --------------------------------------------------------------
+
+const QList<AppBottomNav::FabAction>& AppBottomNav::fabActions() {
+    static const QList<FabAction> actions{
+        {QStringLiteral("Accesso"), QStringLiteral("ai-key"), std::nullopt, QStringLiteral("qr")},
+        {QStringLiteral("Segnala bug"), QString(), NavIcons::bug, QStringLiteral("report_bug")},
+        {QStringLiteral("Veyla"), QStringLiteral("_logo"), std::nullopt, QStringLiteral("coach")},
+        {QStringLiteral("Pasto"), QStringLiteral("meal"), std::nullopt, QStringLiteral("meal_scan")},
+        {QStringLiteral("Fisico"), QStringLiteral("muscle3"), std::nullopt, QStringLiteral("physique_photo")},
+        {QStringLiteral("Peso"), QStringLiteral("weighing-scale2"), std::nullopt, QStringLiteral("log_weight")},
+        {QStringLiteral("Prenota"), QStringLiteral("calendar"), std::nullopt, QStringLiteral("book_appointment")},
+    };
+    return actions;
+}
+
+double AppBottomNav::heightFor(double bottomInsetPhysical, double devicePixelRatio) {
+    return bottomInsetPhysical / (devicePixelRatio > 0 ? devicePixelRatio : 1.0) + 76.0;
+}
+
+double AppBottomNav::heightOf(const QWidget*) {
+    // A desktop window has no bottom inset.
+    return heightFor(0.0, 1.0);
+}
+
+AppBottomNav::AppBottomNav(int selectedIndex, OnTab onTab, OnFabAction onFabAction, bool overlayOpen, QWidget* parent)
+    : QWidget(parent), m_selected(selectedIndex), m_onTab(std::move(onTab)), m_onFab(std::move(onFabAction)),
+      m_overlayOpen(overlayOpen) {
+    setObjectName(overlayOpen ? QStringLiteral("appBottomNavCopy") : QStringLiteral("appBottomNav"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* tabsBox = new QWidget();
+    auto* row = new QHBoxLayout(tabsBox);
+    row->setContentsMargins(px(6), 0, px(6), 0);
+    row->setSpacing(0);
+    const QList<QPair<AppGlyph, QString>> items{{NavIcons::home, QStringLiteral("Home")},
+                                                {NavIcons::salad, AppLang::t(QStringLiteral("Dieta"))},
+                                                {NavIcons::community, QStringLiteral("Community")},
+                                                {NavIcons::user, QStringLiteral("Profilo")}};
+    row->addStretch();
+    for (int i = 0; i < items.size(); ++i) {
+        auto* tab = new BottomNavTab(items[i].first, items[i].second, i, tabsBox);
+        tab->setOnPressed([this, i] {
+            if (m_onTab) m_onTab(i);
+        });
+        row->addWidget(tab);
+        row->addStretch();
+        m_tabs.append(tab);
+    }
+    GlassPill::Options pill;
+    pill.radius = 28;
+    pill.shine = true;
+    pill.shadowRoom = QMargins(px(14), px(10), px(14), px(4));
+    m_pill = new GlassPill(tabsBox, pill, this);
+    m_pill->setObjectName(QStringLiteral("bottomNavPill"));
+    auto* action = new RightActionButton(nullptr);
+    action->setOnPressed([this] { pressAction(); });
+    m_action = action;
+    GlassPill::Options round;
+    round.radius = 28;
+    round.shadowRoom = pill.shadowRoom;
+    m_actionPill = new GlassPill(action, round, this);
+    setFixedHeight(px(10 + 72 + 4));
+    applyLook();
+}
+
+AppBottomNav::~AppBottomNav() {
+    if (m_holdsTilt) releaseNavTilt();
+}
+
+void AppBottomNav::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!m_holdsTilt) {
+        m_holdsTilt = true;
+        acquireNavTilt();
+    }
+    applyLook();
+}
+
+bool AppBottomNav::event(QEvent* e) {
+    if (e->type() == UiScaleChangeEvent::eventType()) {
+        setFixedHeight(px(10 + 72 + 4));
+        applyLook();
+    }
+    return QWidget::event(e);
+}
+
+void AppBottomNav::setSelectedIndex(int index) {
+    if (index == m_selected) return;
+    m_selected = index;
+    applyLook();
+}
+
+void AppBottomNav::applyLook() {
+    const bool compact = WindowMetrics::logicalWidth(window()) < kCompactWidth;
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        auto* tab = static_cast<BottomNavTab*>(m_tabs[i]);
+        tab->setSelected(i == m_selected);
+        tab->setCompact(compact);
+    }
+    auto* action = static_cast<RightActionButton*>(m_action);
+    if (m_overlayOpen)
+        action->setIcon(AppIcons::close, 26);
+    else if (m_selected == 2)
+        action->setIcon(NavIcons::pencil, 24);
+    else
+        action->setIcon(NavIcons::arrowUp, 28);
+    placeParts();
+}
+
+void AppBottomNav::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    applyLook();
+}
+
+void AppBottomNav::placeParts() {
+    const QMargins room(px(14), px(10), px(14), px(4));
+    const int side = px(12);
+    const int box = px(72);
+    const int top = px(10);
+    const int actionX = width() - side - box;
+    const int pillRight = actionX - px(10);
+    const QRect pillBox(side, top, std::max(0, pillRight - side), box);
+    const QRect actionBox(actionX, top, box, box);
+    m_pill->setGeometry(pillBox.marginsAdded(room));
+    m_actionPill->setGeometry(actionBox.marginsAdded(room));
+}
+
+void AppBottomNav::pressAction() {
+    Haptics::medium();
+    if (m_overlayOpen) {
+        if (QuickActionsOverlay* overlay = openOverlay().data()) overlay->close();
+        return;
+    }
+    if (m_selected == 2) {
+        if (m_onFab) m_onFab(QStringLiteral("create_post"));
+        return;
+    }
+    _showQuickActions();
+}
+
+QuickActionsOverlay* AppBottomNav::openQuickActions() { return openOverlay().data(); }
+
+void AppBottomNav::_resetQuickActionsGuard() { lastOpenedAt() = -1; }
+
+void AppBottomNav::_showQuickActions() {
+    const qint64 now = core::Clock::instance().monotonicMs();
+    if (lastOpenedAt() >= 0 && now - lastOpenedAt() < kDoubleTapMs) return;
+    lastOpenedAt() = now;
+    OverlayHost* host = OverlayHost::of(this);
+    if (!host || !host->isMounted()) return;
+    QWidget* win = window();
+    const QImage page = win ? win->grab().toImage() : QImage();
+    auto* overlay = new QuickActionsOverlay(m_selected, m_onTab, m_onFab);
+    overlay->setBackdrop(page);
+    openOverlay() = overlay;
+    OverlayEntryOptions entry;
+    entry.modal = true;
+    entry.dimColor = QColor(0, 0, 0, 0);
+    entry.dismissOnBarrierTap = false;
+    entry.placement = [](const QRect& area, QWidget*) { return area; };
+    host->insert(overlay, entry);
+    overlay->setFocus(Qt::OtherFocusReason);
+}
+
+// --- QuickActionsOverlay -------------------------------------------------------
+
+QuickActionsOverlay::QuickActionsOverlay(int selectedIndex, AppBottomNav::OnTab onTab,
+                                         AppBottomNav::OnFabAction onFabAction, QWidget* parent)
+    : QWidget(parent), m_onTab(std::move(onTab)), m_onFab(std::move(onFabAction)) {
+    setObjectName(QStringLiteral("quickActions"));
+    setAccessibleName(QStringLiteral("Quick Actions"));
+    setFocusPolicy(Qt::StrongFocus);
+    for (const AppBottomNav::FabAction& a : AppBottomNav::fabActions()) {
+        auto* view = new FabActionView(a, this);
+        const QString key = a.key;
+        view->setOnPressed([this, key] {
+            close([fab = m_onFab, key] {
+                if (fab) fab(key);
+            });
+        });
+        m_actions.append(view);
+    }
+    const AppBottomNav::OnTab pageTab = m_onTab;
+    m_bar = new AppBottomNav(
+        selectedIndex,
+        [this, pageTab](int index) {
+            close([pageTab, index] {
+                if (pageTab) pageTab(index);
+            });
+        },
+        {}, true, this);
+    AppAnim::run(this, kMs, [this](double t) { setProgress(t); }, QEasingCurve::Linear);
+}
+
+QuickActionsOverlay::~QuickActionsOverlay() {
+    if (openOverlay() == this) openOverlay() = nullptr;
+}
+
+void QuickActionsOverlay::setBackdrop(const QImage& sharp) {
+    m_sharp = sharp;
+    m_blurred = sharp.isNull() ? QImage() : blurredImage(sharp.scaled(sharp.size() / 2), 7.0);
+    update();
+}
+
+void QuickActionsOverlay::setProgress(double t) {
+    m_t = std::clamp(t, 0.0, 1.0);
+    placeActions();
+    update();
+}
+
+void QuickActionsOverlay::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    m_bar->setGeometry(0, height() - m_bar->height(), width(), m_bar->height());
+    placeActions();
+}
+
+void QuickActionsOverlay::placeActions() {
+    for (int i = 0; i < m_actions.size(); ++i) {
+        auto* view = static_cast<FabActionView*>(m_actions[i]);
+        const double start = i * 0.05;
+        const double v = backOut((m_t - start) / (1.0 - start));
+        view->progress = v;
+        const double rise = (92.0 + 64.0 * i) * v;
+        const int x = width() - px(23) - view->width();
+        const int y = height() - int(std::lround(pxF(rise))) - view->height() / 2;
+        view->move(x, y);
+        view->setVisible(v > 0.0);
+        view->update();
+    }
+}
+
+void QuickActionsOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double e = m_closing ? QEasingCurve(QEasingCurve::InCubic).valueForProgress(m_t)
+                               : QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_t);
+    if (!m_sharp.isNull()) {
+        p.drawImage(QRectF(rect()), m_sharp);
+        p.setOpacity(e);
+        p.drawImage(QRectF(rect()), m_blurred);
+        p.setOpacity(1.0);
+    }
+    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(0.5 * e)));
+}
+
+void QuickActionsOverlay::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    m_pressed = e->button() == Qt::LeftButton;
+}
+
+void QuickActionsOverlay::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    const bool tap = m_pressed && rect().contains(e->position().toPoint());
+    m_pressed = false;
+    if (tap) close();
+}
+
+void QuickActionsOverlay::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void QuickActionsOverlay::close(std::function<void()> after) {
+    if (m_closing) return;
+    m_closing = true;
+    if (openOverlay() == this) openOverlay() = nullptr;
+    // The close is accepted at once; the caller's step runs on the next turn.
+    if (after) QTimer::singleShot(0, qApp, std::move(after));
+    QPointer<QuickActionsOverlay> self(this);
+    auto remove = [self] {
+        if (!self) return;
+        if (auto* host = qobject_cast<OverlayHost*>(self->parentWidget() ? self->parentWidget()->parentWidget() : nullptr))
+            host->remove(self);
+        else if (OverlayHost* h = OverlayHost::of(self))
+            h->remove(self);
+    };
+    QVariantAnimation* a = AppAnim::run(this, kMs, [this](double t) { setProgress(1.0 - t); }, QEasingCurve::Linear);
+    if (!a) {
+        remove();
+        return;
+    }
+    connect(a, &QVariantAnimation::finished, this, remove);
+}

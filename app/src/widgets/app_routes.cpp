@@ -1,0 +1,223 @@
+#include "widgets/app_routes.h"
+
+#include "core/navigator_key.h"
+#include "core/router.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
+
+#include <QCoreApplication>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+
+const QString kPage = QStringLiteral("page");
+const QString kZoom = QStringLiteral("zoom");
+const QString kDialog = QStringLiteral("dialog");
+const QString kForward = QStringLiteral("forward");
+const QString kBack = QStringLiteral("back");
+
+int durationOf(const QString& kind) {
+    if (kind == kForward || kind == kBack) return 240;
+    if (kind == kDialog) return 250;
+    return 300;
+}
+
+// What a widget looks like now, laid out at `size`.
+QPixmap snapshot(QWidget* w, const QSize& size) {
+    if (w->size() != size) w->resize(size);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (w->layout()) w->layout()->activate();
+    return w->grab();
+}
+
+// Covers the area while a transition runs: paints the two pictures and
+// keeps the pointer from reaching the pages under it.
+class TransitionLayer : public QWidget {
+public:
+    TransitionLayer(QWidget* area, QPixmap from, QPixmap to, QString kind, bool reverse)
+        : QWidget(area), m_from(std::move(from)), m_to(std::move(to)), m_kind(std::move(kind)), m_reverse(reverse) {
+        setObjectName(QStringLiteral("pageTransition"));
+        setAttribute(Qt::WA_OpaquePaintEvent, m_kind != kZoom || !m_reverse);
+        setGeometry(area->rect());
+        show();
+        raise();
+    }
+    void setProgress(double t) {
+        m_t = t;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double w = width();
+        const double h = height();
+        // `top` is the page that moves: the new one on a push, the leaving one on a pop.
+        const QPixmap& under = m_reverse ? m_to : m_from;
+        const QPixmap& top = m_reverse ? m_from : m_to;
+        const double v = m_reverse ? 1.0 - m_t : m_t;  // the route's progress, 1 = fully shown
+        if (m_kind == kPage) {
+            p.drawPixmap(0, 0, under);
+            const double e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(v);
+            p.drawPixmap(QPointF(0, (1.0 - e) * h), top);
+        } else if (m_kind == kZoom) {
+            p.drawPixmap(0, 0, under);
+            const double e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(v);
+            const double scale = 0.92 + 0.08 * e;
+            p.setOpacity(std::clamp(v, 0.0, 1.0));
+            p.translate(w / 2, h / 2);
+            p.scale(scale, scale);
+            p.translate(-w / 2, -h / 2);
+            p.drawPixmap(0, 0, top);
+        } else {
+            // A sideways switch: "forward" brings the new content from the right.
+            const double dir = (m_kind == kForward) != m_reverse ? 1.0 : -1.0;
+            const double in = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_t);
+            const double out = QEasingCurve(QEasingCurve::InCubic).valueForProgress(m_t);
+            p.fillRect(rect(), palette().window());
+            p.drawPixmap(QPointF(-dir * out * w, 0), m_from);
+            p.drawPixmap(QPointF(dir * (1.0 - in) * w, 0), m_to);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+
+private:
+    QPixmap m_from;
+    QPixmap m_to;
+    QString m_kind;
+    bool m_reverse;
+    double m_t = 0.0;
+};
+
+// A dialog route's entrance: the dialog's picture grows from its centre with
+// a slight overshoot while it fades in; the live dialog shows at the end.
+void scaleIn(QWidget* entry) {
+    if (!AppAnim::enabled() || !entry->parentWidget()) return;
+    const QPixmap picture = snapshot(entry, entry->size());
+    auto* effect = new QGraphicsOpacityEffect(entry);
+    effect->setOpacity(0.0);
+    entry->setGraphicsEffect(effect);
+    class ScaleLayer : public QWidget {
+    public:
+        ScaleLayer(QWidget* parent, QPixmap pic, QRect box) : QWidget(parent), m_pic(std::move(pic)), m_box(box) {
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+            setGeometry(parent->rect());
+            show();
+            raise();
+        }
+        double t = 0.0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const double s = std::max(0.0, QEasingCurve(QEasingCurve::OutBack).valueForProgress(t));
+            p.setOpacity(std::clamp(t, 0.0, 1.0));
+            const QPointF c = QRectF(m_box).center();
+            p.translate(c);
+            p.scale(s, s);
+            p.translate(-c);
+            p.drawPixmap(m_box.topLeft(), m_pic);
+        }
+
+    private:
+        QPixmap m_pic;
+        QRect m_box;
+    };
+    auto* layer = new ScaleLayer(entry->parentWidget(), picture, entry->geometry());
+    QPointer<QWidget> guard(entry);
+    QPointer<QGraphicsOpacityEffect> fx(effect);
+    QVariantAnimation* a = AppAnim::run(
+        layer, durationOf(kDialog),
+        [layer](double t) {
+            layer->t = t;
+            layer->update();
+        },
+        QEasingCurve::Linear);
+    auto finish = [layer, guard, fx] {
+        if (guard && fx && guard->graphicsEffect() == fx) guard->setGraphicsEffect(nullptr);
+        layer->deleteLater();
+    };
+    if (!a) {
+        finish();
+        return;
+    }
+    QObject::connect(a, &QVariantAnimation::finished, layer, finish);
+}
+
+}  // namespace
+
+AppRoute AppAnim::pageRoute(QWidget* page) { return {page, kPage}; }
+AppRoute AppAnim::zoomPageRoute(QWidget* page) { return {page, kZoom}; }
+AppRoute AppAnim::dialogRoute(QWidget* page) { return {page, kDialog}; }
+AppRoute AppAnim::noTransitionRoute(QWidget* page) { return {page, QString()}; }
+
+core::Navigator* rootNavigator() {
+    return qobject_cast<core::Navigator*>(globalNavigatorKey().currentWidget());
+}
+
+void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString& kind, bool reverse) {
+    if (!AppAnim::enabled() || !area || !from || !to || kind.isEmpty() || kind == kDialog) return;
+    const QSize size = area->size();
+    if (size.isEmpty()) return;
+    QPixmap fromPic = snapshot(from, size);
+    QPixmap toPic = snapshot(to, size);
+    auto* layer = new TransitionLayer(area, std::move(fromPic), std::move(toPic), kind, reverse);
+    layer->setPalette(area->palette());
+    QVariantAnimation* a = AppAnim::run(layer, durationOf(kind), [layer](double t) { layer->setProgress(t); },
+                                        QEasingCurve::Linear);
+    if (!a) {
+        delete layer;
+        return;
+    }
+    QObject::connect(a, &QVariantAnimation::finished, layer, [layer] { layer->deleteLater(); });
+}
+
+void installPageTransitions() {
+    core::Navigator::setTransitionRunner(
+        [](QWidget* navigator, QWidget* from, QWidget* to, const QString& kind, bool reverse) {
+            runPageTransition(navigator, from, to, kind, reverse);
+        });
+}
+
+QCoro::Task<std::optional<QVariant>> presentRoute(core::Navigator* navigator, AppRoute route) {
+    if (!route.page) co_return std::nullopt;
+    if (!navigator) {
+        delete route.page;
+        co_return std::nullopt;
+    }
+    if (route.isDialog()) {
+        OverlayRoute* overlay =
+            dialog_detail::presentModal(dialog_detail::hostFor(navigator), route.page, /*barrierDismissible=*/true);
+        if (!overlay) co_return std::nullopt;
+        scaleIn(route.page);
+        std::optional<QVariant> value = co_await overlay->result();
+        co_return value;
+    }
+    core::PageRoute* page = navigator->pushPage(route.page, route.transition);
+    if (!page) co_return std::nullopt;
+    std::optional<QVariant> value = co_await page->result();
+    co_return value;
+}
+
+bool popRoute(const QWidget* inside, std::optional<QVariant> value) {
+    // The innermost of the two kinds wins: a dialog inside a pushed page closes first.
+    OverlayRoute* overlay = OverlayRoute::of(inside);
+    core::PageRoute* page = core::PageRoute::of(inside);
+    if (overlay && (!page || !overlay->entry() || !overlay->entry()->isAncestorOf(page->page()))) {
+        overlay->close(std::move(value));
+        return true;
+    }
+    if (!page || !page->page()) return false;
+    core::Navigator* navigator = core::Navigator::of(page->page());
+    if (!navigator || navigator->topPage() != page->page()) return false;
+    return navigator->pop(std::move(value));
+}

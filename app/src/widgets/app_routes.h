@@ -1,0 +1,50 @@
+#pragma once
+// Putting the kit's routes (AppAnim::pageRoute, zoomPageRoute, dialogRoute)
+// on screen, and the page transitions every navigator runs.
+//
+//   const auto saved = co_await pushRoute<bool>(rootNavigator(), AppAnim::pageRoute(new EditorPage()));
+//
+// A page route goes on top of a navigator's stack and closes with
+// core::Navigator::pop(value) (or popRoute(widgetInside, value)); a dialog
+// route goes over the navigator's window (inside the side panel when the
+// navigator lies in it) and closes with OverlayRoute::pop.
+
+#include "widgets/app_anim.h"
+
+#include <QVariant>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace core {
+class Navigator;
+}
+
+// The root navigator (the router's), or none before it exists.
+core::Navigator* rootNavigator();
+
+// Shows the route on the navigator; its closing value. None without a
+// navigator (the page is deleted).
+QCoro::Task<std::optional<QVariant>> presentRoute(core::Navigator* navigator, AppRoute route);
+
+template <typename T>
+QCoro::Task<std::optional<T>> pushRoute(core::Navigator* navigator, AppRoute route) {
+    const std::optional<QVariant> value = co_await presentRoute(navigator, route);
+    std::optional<T> out;
+    if (value && value->isValid() && value->canConvert<T>()) out = value->value<T>();
+    co_return out;
+}
+
+// Closes the page or dialog route that holds `inside` with a value; false when there is none.
+bool popRoute(const QWidget* inside, std::optional<QVariant> value = std::nullopt);
+
+// Installs the transitions of "page" and "zoom" (and the sliding switches
+// "forward" / "back" of content areas) as every navigator's runner. The
+// program does this once at start; without it navigators switch at once.
+void installPageTransitions();
+
+// Runs one of those transitions inside `area` between two widgets that are
+// both alive now (`from` may go right after the call).
+void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString& kind, bool reverse);

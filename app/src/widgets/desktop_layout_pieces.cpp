@@ -1,0 +1,493 @@
+#include "widgets/desktop_layout_pieces.h"
+
+#include "config/app_border.h"
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "icons/app_glyph.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_button.h"
+#include "widgets/app_routes.h"
+#include "widgets/elided_label.h"
+#include "widgets/focus_mark.h"
+#include "widgets/layout.h"
+#include "widgets/window_metrics.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor pieceMutedInk() { return ClientColors::textSecondary(); }
+QColor pieceStrongInk() { return ClientColors::textPrimary(); }
+
+bool isActivationKey(const QKeyEvent* e) {
+    const int k = e->key();
+    return (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && !e->isAutoRepeat();
+}
+
+bool keyboardReason(const QFocusEvent* e) {
+    const Qt::FocusReason r = e->reason();
+    return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+}
+
+constexpr AppGlyph kHideColumn{glyph_fonts::v7, 1015151};
+constexpr AppGlyph kShowColumn{glyph_fonts::v7, 1021166};
+constexpr AppGlyph kExpanded{glyph_fonts::v7, 1014493};
+
+// The tappable part of a CollapsibleHeader.
+class HeaderToggle : public QWidget {
+public:
+    HeaderToggle(const QString& caption, bool expanded, std::function<void()> onToggle, QWidget* parent)
+        : QWidget(parent), m_caption(caption), m_expanded(expanded), m_onToggle(std::move(onToggle)) {
+        setObjectName(QStringLiteral("collapsibleHeaderToggle"));
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void setExpanded(bool e) {
+        m_expanded = e;
+        update();
+    }
+    bool hovered = false;
+    QSize sizeHint() const override {
+        QFont f = ui::TextStyle::of(10, 700).font();
+        return {px(60), QFontMetrics(f).height() + px(8)};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = hovered ? pieceStrongInk() : pieceMutedInk();
+        const double icon = pxF(13);
+        paintGlyph(p, QRectF(0, (height() - icon) / 2.0, icon, icon), m_expanded ? kExpanded : kShowColumn, ink);
+        ui::TextStyle style = ui::TextStyle::of(10, 700, ink);
+        style.letterSpacing = 0.6;
+        QFont f = style.font();
+        f.setLetterSpacing(QFont::AbsoluteSpacing, pxF(0.6));
+        p.setFont(f);
+        p.setPen(ink);
+        const QRectF text(icon + pxF(6), 0, width() - icon - pxF(6), height());
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(f).elidedText(m_caption, Qt::ElideRight, int(text.width())));
+        if (m_focus) {
+            p.setPen(QPen(AppColors::primary(), pxF(1.5)));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), pxF(6), pxF(6));
+        }
+    }
+    void enterEvent(QEnterEvent*) override {
+        hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        hovered = false;
+        update();
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        e->accept();
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onToggle) m_onToggle();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (isActivationKey(e) && m_onToggle) {
+            e->accept();
+            m_onToggle();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        m_focus = keyboardReason(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent*) override {
+        m_focus = false;
+        update();
+    }
+
+private:
+    QString m_caption;
+    bool m_expanded;
+    std::function<void()> m_onToggle;
+    bool m_focus = false;
+};
+
+}  // namespace
+
+// --- CollapsibleSideColumn -----------------------------------------------------
+
+CollapsibleSideColumn::CollapsibleSideColumn(bool open, double width, QWidget* child, QWidget* parent)
+    : QWidget(parent), m_child(child), m_open(open), m_width(width), m_t(open ? 1.0 : 0.0) {
+    setObjectName(QStringLiteral("collapsibleSideColumn"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    if (m_child) m_child->setParent(this);
+    m_tween = new AppTween(this, kMs, [this](double t) { apply(m_from + ((m_open ? 1.0 : 0.0) - m_from) * t); },
+                           QEasingCurve::InOutCubic);
+    apply(m_t);
+}
+
+void CollapsibleSideColumn::setOpen(bool open) {
+    if (open == m_open) return;
+    m_open = open;
+    m_from = m_t;
+    m_tween->restart();
+}
+
+void CollapsibleSideColumn::setColumnWidth(double width) {
+    m_width = width;
+    apply(m_t);
+}
+
+void CollapsibleSideColumn::apply(double t) {
+    m_t = std::clamp(t, 0.0, 1.0);
+    const bool gone = m_t <= 0.001;
+    const int w = gone ? 0 : int(std::lround(m_t * px(m_width)));
+    setFixedWidth(w);
+    if (m_child) {
+        m_child->setVisible(!gone);
+        // Laid out at the full width, aligned to the right edge: it slides out to the left.
+        m_child->setGeometry(w - px(m_width), 0, px(m_width), height());
+    }
+    updateGeometry();
+}
+
+void CollapsibleSideColumn::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_child) m_child->setGeometry(width() - px(m_width), 0, px(m_width), height());
+}
+
+QSize CollapsibleSideColumn::sizeHint() const {
+    const int h = m_child ? m_child->sizeHint().height() : 0;
+    return {width(), h};
+}
+
+QSize CollapsibleSideColumn::minimumSizeHint() const { return {width(), 0}; }
+
+// --- SideCollapseButton --------------------------------------------------------
+
+SideCollapseButton::SideCollapseButton(std::function<void()> onTap, const QString& tooltip, QWidget* parent)
+    : QWidget(parent), m_onTap(std::move(onTap)) {
+    setObjectName(QStringLiteral("sideCollapseButton"));
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize SideCollapseButton::sizeHint() const { return {px(17 + 6), px(17 + 6)}; }
+
+void SideCollapseButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintGlyph(p, QRectF(rect()).adjusted(pxF(3), pxF(3), -pxF(3), -pxF(3)), kHideColumn,
+               m_hovered ? pieceStrongInk() : pieceMutedInk());
+    if (m_focusVisible) {
+        p.setPen(QPen(AppColors::primary(), pxF(1.5)));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), pxF(6), pxF(6));
+    }
+}
+
+void SideCollapseButton::enterEvent(QEnterEvent*) {
+    m_hovered = true;
+    update();
+}
+
+void SideCollapseButton::leaveEvent(QEvent*) {
+    m_hovered = false;
+    update();
+}
+
+void SideCollapseButton::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+void SideCollapseButton::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
+}
+
+void SideCollapseButton::keyPressEvent(QKeyEvent* e) {
+    if (isActivationKey(e) && m_onTap) {
+        e->accept();
+        m_onTap();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void SideCollapseButton::focusInEvent(QFocusEvent* e) {
+    m_focusVisible = keyboardReason(e);
+    update();
+}
+
+void SideCollapseButton::focusOutEvent(QFocusEvent*) {
+    m_focusVisible = false;
+    update();
+}
+
+// --- EdgePeekButton ------------------------------------------------------------
+
+EdgePeekButton::EdgePeekButton(const QString& tooltip, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), m_onTap(std::move(onTap)) {
+    setObjectName(QStringLiteral("edgePeekButton"));
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(px(44), px(32));
+    m_tween = new AppTween(this, kSlideMs, [this](double t) {
+        const double target = m_hovered || m_focusVisible ? 12.0 : 0.0;
+        m_slide = m_slideFrom + (target - m_slideFrom) * t;
+        update();
+    }, QEasingCurve::OutCubic);
+}
+
+QSize EdgePeekButton::sizeHint() const { return {px(44), px(32)}; }
+
+void EdgePeekButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile(pxF(m_slide), 0, pxF(32), pxF(32));
+    p.setBrush(ClientColors::background());
+    const double bw = pxF(AppBorder::width());
+    p.setPen(QPen(ClientColors::border(), bw));
+    p.drawRoundedRect(tile.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), pxF(8), pxF(8));
+    const QColor ink = m_hovered ? pieceStrongInk() : ClientColors::textTertiary();
+    const double icon = pxF(15);
+    paintGlyph(p, QRectF(tile.center().x() - icon / 2, tile.center().y() - icon / 2, icon, icon), kShowColumn, ink);
+    if (m_focusVisible) {
+        p.setPen(QPen(AppColors::primary(), pxF(1.5)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), pxF(8), pxF(8));
+    }
+}
+
+void EdgePeekButton::enterEvent(QEnterEvent*) {
+    m_hovered = true;
+    m_slideFrom = m_slide;
+    m_tween->restart();
+    // The tooltip comes after 400 ms.
+    QTimer::singleShot(400, this, [this] {
+        if (m_hovered) QToolTip::showText(mapToGlobal(QPoint(width(), height() / 2)), toolTip(), this);
+    });
+}
+
+void EdgePeekButton::leaveEvent(QEvent*) {
+    m_hovered = false;
+    m_slideFrom = m_slide;
+    m_tween->restart();
+}
+
+void EdgePeekButton::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+void EdgePeekButton::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
+}
+
+void EdgePeekButton::keyPressEvent(QKeyEvent* e) {
+    if (isActivationKey(e) && m_onTap) {
+        e->accept();
+        m_onTap();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void EdgePeekButton::focusInEvent(QFocusEvent* e) {
+    m_focusVisible = keyboardReason(e);
+    m_slideFrom = m_slide;
+    m_tween->restart();
+}
+
+void EdgePeekButton::focusOutEvent(QFocusEvent*) {
+    m_focusVisible = false;
+    m_slideFrom = m_slide;
+    m_tween->restart();
+}
+
+// --- CollapsibleHeader ---------------------------------------------------------
+
+CollapsibleHeader::CollapsibleHeader(const QString& caption, bool expanded, std::function<void()> onToggle,
+                                     QWidget* trailing, QWidget* parent)
+    : QWidget(parent), m_expanded(expanded) {
+    setObjectName(QStringLiteral("collapsibleHeader"));
+    auto* row = new QHBoxLayout(this);
+    ui::padding(row, 0, 4, 0, 4);
+    m_toggle = new HeaderToggle(caption, expanded, std::move(onToggle), this);
+    row->addWidget(m_toggle, 1);
+    if (trailing) row->addWidget(trailing);
+}
+
+void CollapsibleHeader::setExpanded(bool expanded) {
+    m_expanded = expanded;
+    static_cast<HeaderToggle*>(m_toggle)->setExpanded(expanded);
+}
+
+// --- ResizableDivider ----------------------------------------------------------
+
+ResizableDivider::ResizableDivider(std::function<void(double)> onDrag, std::function<void()> onDragEnd,
+                                   double lineWidth, QWidget* parent)
+    : QWidget(parent), m_onDrag(std::move(onDrag)), m_onDragEnd(std::move(onDragEnd)), m_lineWidth(lineWidth),
+      m_color(new AppColorTween(this, 120, ClientColors::fg(0.08))) {
+    setObjectName(QStringLiteral("resizableDivider"));
+    setCursor(Qt::SplitHCursor);
+    setAttribute(Qt::WA_Hover);
+    setProperty("noDragScroll", true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    setFixedWidth(std::max(px(8), px(lineWidth)));
+    connect(m_color, &AppColorTween::changed, this, [this] { update(); });
+}
+
+QSize ResizableDivider::sizeHint() const { return {std::max(px(8), px(m_lineWidth)), px(40)}; }
+
+void ResizableDivider::refresh() { m_color->setTarget(ClientColors::fg(m_hovered || m_dragging ? 0.25 : 0.08)); }
+
+void ResizableDivider::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const double w = pxF(m_lineWidth);
+    p.fillRect(QRectF((width() - w) / 2.0, 0, w, height()), m_color->value());
+}
+
+void ResizableDivider::enterEvent(QEnterEvent*) {
+    m_hovered = true;
+    refresh();
+}
+
+void ResizableDivider::leaveEvent(QEvent*) {
+    m_hovered = false;
+    refresh();
+}
+
+void ResizableDivider::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    e->accept();
+    m_dragging = true;
+    m_lastX = e->globalPosition().x();
+    refresh();
+}
+
+void ResizableDivider::mouseMoveEvent(QMouseEvent* e) {
+    if (!m_dragging) return;
+    e->accept();
+    const double x = e->globalPosition().x();
+    const double dx = (x - m_lastX) / WindowMetrics::scale();
+    m_lastX = x;
+    if (dx != 0 && m_onDrag) m_onDrag(dx);
+}
+
+void ResizableDivider::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    if (!m_dragging) return;
+    m_dragging = false;
+    refresh();
+    if (m_onDragEnd) m_onDragEnd();
+}
+
+void ResizableDivider::cancelDrag() {
+    if (!m_dragging) return;
+    m_dragging = false;
+    refresh();
+}
+
+bool ResizableDivider::event(QEvent* e) {
+    // Losing the pointer in the middle of a drag cancels it.
+    if (e->type() == QEvent::UngrabMouse || e->type() == QEvent::WindowDeactivate) cancelDrag();
+    return QWidget::event(e);
+}
+
+// --- AppModuleBar --------------------------------------------------------------
+
+double AppModuleBar::heightFor(bool hasSubtitle, double textScale) {
+    const double title = 1.3 * 15 * textScale;
+    const double sub = hasSubtitle ? 1.3 * 12 * textScale : 0.0;
+    return std::max(48.0, title + sub + 14);
+}
+
+AppModuleBar::AppModuleBar(const QString& title, const QString& subtitle, QList<QWidget*> actions,
+                           std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), m_hasSubtitle(!subtitle.isEmpty()) {
+    setObjectName(QStringLiteral("appModuleBar"));
+    auto* row = new QHBoxLayout(this);
+    ui::padding(row, 8, 0, 8, 0);
+    ui::spacing(row, 12);
+    // A spacer as wide as the trailing part keeps the title centred.
+    auto* lead = new QWidget(this);
+    row->addWidget(lead);
+    auto* middle = new QVBoxLayout();
+    middle->setSpacing(0);
+    middle->addStretch();
+    m_title = new ElidedLabel(title, this);
+    m_title->setObjectName(QStringLiteral("appModuleBarTitle"));
+    ui::TextStyle::of(15, 600, ClientColors::textPrimary()).apply(m_title);
+    m_title->setAlignment(Qt::AlignCenter);
+    middle->addWidget(m_title);
+    if (m_hasSubtitle) {
+        auto* sub = new ElidedLabel(subtitle, this);
+        sub->setObjectName(QStringLiteral("appModuleBarSubtitle"));
+        ui::TextStyle::of(12, 400, ClientColors::textTertiary()).apply(sub);
+        sub->setAlignment(Qt::AlignCenter);
+        middle->addWidget(sub);
+        m_subtitle = sub;
+    }
+    middle->addStretch();
+    row->addLayout(middle, 1);
+    auto* trailing = new QWidget(this);
+    auto* trailingRow = new QHBoxLayout(trailing);
+    trailingRow->setContentsMargins(0, 0, 0, 0);
+    trailingRow->setSpacing(0);
+    for (QWidget* a : actions) trailingRow->addWidget(a);
+    if (!actions.isEmpty()) ui::add(trailingRow, {ui::gap(6)});
+    auto close = onClose ? std::move(onClose) : std::function<void()>([this] { popRoute(this); });
+    m_close = new AppCloseButton(close, QString(), trailing);
+    m_close->setObjectName(QStringLiteral("appModuleBarClose"));
+    trailingRow->addWidget(m_close);
+    row->addWidget(trailing);
+    lead->setFixedWidth(trailing->sizeHint().width());
+    applyHeight();
+}
+
+QLabel* AppModuleBar::titleLabel() const { return m_title; }
+
+void AppModuleBar::applyHeight() { setFixedHeight(px(heightFor(m_hasSubtitle, 1.0))); }
+
+bool AppModuleBar::event(QEvent* e) {
+    if (e->type() == UiScaleChangeEvent::eventType()) applyHeight();
+    return QWidget::event(e);
+}
+
+void AppModuleBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const double w = std::max(1.0, pxF(AppBorder::width()));
+    p.fillRect(QRectF(0, height() - w, width(), w), AppBorder::color());
+}
+
+// --- TopBarInset ---------------------------------------------------------------
+
+TopBarInset::TopBarInset(double height, QWidget* child, QWidget* parent) : QWidget(parent), m_height(height) {
+    setObjectName(QStringLiteral("topBarInset"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (child) column->addWidget(child);
+}
+
+void TopBarInset::setInsetHeight(double height) {
+    if (height == m_height) return;
+    m_height = height;
+    Q_EMIT insetHeightChanged(height);
+}
+
+double TopBarInset::of(const QWidget* context) {
+    for (const QWidget* w = context; w; w = w->parentWidget()) {
+        if (auto* inset = qobject_cast<const TopBarInset*>(w)) return inset->insetHeight();
+    }
+    return 0.0;
+}

@@ -1,0 +1,184 @@
+#pragma once
+// Small layout views the desktop screens share: a side column that folds
+// away to the left (CollapsibleSideColumn) with its hide button
+// (SideCollapseButton) and the edge button that brings it back
+// (EdgePeekButton), a foldable caption row (CollapsibleHeader), a draggable
+// column divider (ResizableDivider), the header bar of sheets and side
+// modules (AppModuleBar) and the inherited height of the desktop top bar
+// (TopBarInset). The screens keep the state (open or closed, widths).
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class AppTween;
+class AppColorTween;
+class ElidedLabel;
+class QLabel;
+
+class CollapsibleSideColumn : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMs = 260;
+    CollapsibleSideColumn(bool open, double width, QWidget* child, QWidget* parent = nullptr);
+    void setOpen(bool open);
+    bool isOpen() const { return m_open; }
+    void setColumnWidth(double width);
+    double columnWidth() const { return m_width; }
+    // The fold 0 (closed) .. 1 (open), eased.
+    double progress() const { return m_t; }
+    QWidget* child() const { return m_child; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void apply(double t);
+
+    QWidget* m_child;
+    bool m_open;
+    double m_width;
+    double m_t;
+    double m_from = 0;
+    AppTween* m_tween;
+};
+
+class SideCollapseButton : public QWidget {
+    Q_OBJECT
+public:
+    SideCollapseButton(std::function<void()> onTap, const QString& tooltip, QWidget* parent = nullptr);
+    bool isHovered() const { return m_hovered; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+
+private:
+    std::function<void()> m_onTap;
+    bool m_hovered = false;
+    bool m_focusVisible = false;
+};
+
+class EdgePeekButton : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSlideMs = 170;
+    EdgePeekButton(const QString& tooltip, std::function<void()> onTap, QWidget* parent = nullptr);
+    bool isHovered() const { return m_hovered; }
+    // How far the tile has slid right (logical px, 0..12).
+    double slide() const { return m_slide; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+
+private:
+    std::function<void()> m_onTap;
+    bool m_hovered = false;
+    bool m_focusVisible = false;
+    double m_slide = 0;
+    double m_slideFrom = 0;
+    AppTween* m_tween;
+};
+
+class CollapsibleHeader : public QWidget {
+    Q_OBJECT
+public:
+    CollapsibleHeader(const QString& caption, bool expanded, std::function<void()> onToggle,
+                      QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    void setExpanded(bool expanded);
+    bool isExpanded() const { return m_expanded; }
+    QWidget* toggleArea() const { return m_toggle; }
+
+private:
+    QWidget* m_toggle;
+    bool m_expanded;
+};
+
+class ResizableDivider : public QWidget {
+    Q_OBJECT
+public:
+    ResizableDivider(std::function<void(double dx)> onDrag, std::function<void()> onDragEnd, double lineWidth = 2,
+                     QWidget* parent = nullptr);
+    bool isDragging() const { return m_dragging; }
+    bool isHovered() const { return m_hovered; }
+    // Ends a drag without its end action (the pointer was lost).
+    void cancelDrag();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    bool event(QEvent*) override;
+
+private:
+    void refresh();
+    std::function<void(double)> m_onDrag;
+    std::function<void()> m_onDragEnd;
+    double m_lineWidth;
+    bool m_hovered = false;
+    bool m_dragging = false;
+    double m_lastX = 0;
+    AppColorTween* m_color;
+};
+
+class AppModuleBar : public QWidget {
+    Q_OBJECT
+public:
+    // Without a close action the close button closes the current page or dialog.
+    AppModuleBar(const QString& title, const QString& subtitle = QString(), QList<QWidget*> actions = {},
+                 std::function<void()> onClose = {}, QWidget* parent = nullptr);
+    // The height for title and subtitle at a text scale (1 = normal): never below 48.
+    static double heightFor(bool hasSubtitle, double textScale);
+    QLabel* titleLabel() const;
+    QLabel* subtitleLabel() const { return m_subtitle; }
+    QWidget* closeButton() const { return m_close; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool event(QEvent*) override;
+
+private:
+    void applyHeight();
+    ElidedLabel* m_title;
+    QLabel* m_subtitle = nullptr;
+    QWidget* m_close;
+    bool m_hasSubtitle;
+};
+
+// Holds the height of the desktop top bar for the pages below it.
+class TopBarInset : public QWidget {
+    Q_OBJECT
+public:
+    TopBarInset(double height, QWidget* child, QWidget* parent = nullptr);
+    void setInsetHeight(double height);
+    double insetHeight() const { return m_height; }
+    // The height given by the nearest TopBarInset above `context`; 0 without one.
+    static double of(const QWidget* context);
+
+Q_SIGNALS:
+    void insetHeightChanged(double height);
+
+private:
+    double m_height;
+};

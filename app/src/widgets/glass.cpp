@@ -1,0 +1,369 @@
+#include "widgets/glass.h"
+
+#include "config/color_ops.h"
+#include "config/app_border.h"
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "icons/app_svg_icon.h"
+#include "widgets/layout.h"
+#include "widgets/window_metrics.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QConicalGradient>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+
+// One horizontal and one vertical box pass of radius r over premultiplied pixels.
+void boxBlurPass(QImage& img, int r) {
+    if (r < 1) return;
+    const int w = img.width();
+    const int h = img.height();
+    std::vector<QRgb> line(size_t(std::max(w, h)));
+    auto blurLine = [r](QRgb* px, int n, int stride, std::vector<QRgb>& buf) {
+        int sr = 0, sg = 0, sb = 0, sa = 0;
+        const int window = 2 * r + 1;
+        auto at = [&](int i) { return px[size_t(std::clamp(i, 0, n - 1)) * size_t(stride)]; };
+        for (int i = -r; i <= r; ++i) {
+            const QRgb c = at(i);
+            sr += qRed(c), sg += qGreen(c), sb += qBlue(c), sa += qAlpha(c);
+        }
+        for (int i = 0; i < n; ++i) {
+            buf[size_t(i)] = qRgba(sr / window, sg / window, sb / window, sa / window);
+            const QRgb out = at(i - r);
+            const QRgb in = at(i + r + 1);
+            sr += qRed(in) - qRed(out), sg += qGreen(in) - qGreen(out);
+            sb += qBlue(in) - qBlue(out), sa += qAlpha(in) - qAlpha(out);
+        }
+        for (int i = 0; i < n; ++i) px[size_t(i) * size_t(stride)] = buf[size_t(i)];
+    };
+    for (int y = 0; y < h; ++y) blurLine(reinterpret_cast<QRgb*>(img.scanLine(y)), w, 1, line);
+    auto* base = reinterpret_cast<QRgb*>(img.bits());
+    const int stride = int(img.bytesPerLine() / 4);
+    for (int x = 0; x < w; ++x) blurLine(base + x, h, stride, line);
+}
+
+// Paints a soft shadow of a rounded box (the box blurred by `blur`, offset).
+void paintPillShadow(QPainter& p, const QRectF& box, double radius, const QColor& color, QPointF offset, double blur) {
+    const int pad = int(std::ceil(blur));
+    QImage img(QSize(int(box.width()) + 2 * pad, int(box.height()) + 2 * pad), QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) return;
+    img.fill(Qt::transparent);
+    {
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing);
+        ip.setPen(Qt::NoPen);
+        ip.setBrush(color);
+        ip.drawRoundedRect(QRectF(pad, pad, box.width(), box.height()), radius, radius);
+    }
+    img = blurredImage(img, blur / 2.0);
+    p.drawImage(box.topLeft() + offset - QPointF(pad, pad), img);
+}
+
+// The rim highlight of a shining pill: repainted alone, on tilt changes only.
+class PillRim : public QWidget {
+public:
+    PillRim(GlassPill* pill, double radius) : QWidget(pill), m_radius(radius) {
+        setObjectName(QStringLiteral("glassPillRim"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        connect(&NavTilt::instance(), &NavTilt::changed, this, [this](double) { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(pxF(0.75), pxF(0.75), -pxF(0.75), -pxF(0.75));
+        // Clockwise angle from the right: the highlight is centred on a.
+        const double a = 0.6 * NavTilt::instance().x() - kPi / 2;
+        // QConicalGradient runs counter-clockwise in degrees.
+        const double startCcw = -(a + 0.45) * 180.0 / kPi;
+        const double span = 0.9 / (2 * kPi);
+        QConicalGradient g(box.center(), startCcw);
+        g.setColorAt(0.0, QColor(255, 255, 255, 0));
+        g.setColorAt(span / 2, QColor(255, 255, 255, 153));
+        g.setColorAt(span, QColor(255, 255, 255, 0));
+        g.setColorAt(1.0, QColor(255, 255, 255, 0));
+        QPen pen(QBrush(g), pxF(1.5));
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const double r = std::min(pxF(m_radius), std::min(box.width(), box.height()) / 2);
+        p.drawRoundedRect(box, r, r);
+    }
+
+private:
+    double m_radius;
+};
+
+}  // namespace
+
+// --- decoration --------------------------------------------------------------
+
+QBrush GlassDecoration::brush(const QRectF& box) const {
+    switch (variant) {
+    case GlassVariant::base:
+        return QBrush(ClientColors::fg(0.03));
+    case GlassVariant::primary: {
+        QLinearGradient g(box.topLeft(), box.bottomRight());
+        g.setColorAt(0, ClientColors::fg(0.07));
+        g.setColorAt(1, ClientColors::fg(0.02));
+        return QBrush(g);
+    }
+    case GlassVariant::accent: {
+        QLinearGradient g(box.topLeft(), box.bottomRight());
+        g.setColorAt(0, colors::withAlpha(AppColors::primary(), 0.10));
+        g.setColorAt(1, colors::withAlpha(AppColors::primary(), 0.03));
+        return QBrush(g);
+    }
+    }
+    return {};
+}
+
+void GlassDecoration::paint(QPainter& p, const QRectF& box) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(brush(box));
+    const double r = std::min(pxF(radius), std::min(box.width(), box.height()) / 2);
+    p.drawRoundedRect(box, r, r);
+    p.restore();
+}
+
+// --- card --------------------------------------------------------------------
+
+GlassCard::GlassCard(QWidget* child, Options options, QWidget* parent)
+    : QWidget(parent), m_child(child), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("glassCard"));
+    auto* column = new QVBoxLayout(this);
+    const QMargins pad = m_options.padding;
+    ui::padding(column, pad.left(), pad.top(), pad.right(), pad.bottom());
+    if (m_child) column->addWidget(m_child);
+    if (m_options.onTap) setCursor(Qt::PointingHandCursor);
+}
+
+void GlassCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    decoration().paint(p, QRectF(rect()));
+}
+
+void GlassCard::mousePressEvent(QMouseEvent* event) {
+    if (!m_options.onTap || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressed = true;
+    event->accept();
+}
+
+void GlassCard::mouseReleaseEvent(QMouseEvent* event) {
+    const bool tap = m_pressed && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (!m_options.onTap) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (tap) m_options.onTap();
+}
+
+// --- blur --------------------------------------------------------------------
+
+QImage blurredImage(const QImage& source, double sigma) {
+    if (source.isNull() || sigma <= 0.1) return source;
+    QImage img = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Three box passes approximate a Gaussian: box width from sigma.
+    const double ideal = std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0);
+    const int r = std::max(1, int(std::lround((ideal - 1.0) / 2.0)));
+    for (int i = 0; i < 3; ++i) boxBlurPass(img, r);
+    return img;
+}
+
+// --- tilt --------------------------------------------------------------------
+
+NavTilt& NavTilt::instance() {
+    static NavTilt tilt;
+    return tilt;
+}
+
+void NavTilt::setX(double x) {
+    if (x == m_x) return;
+    m_x = x;
+    Q_EMIT changed(x);
+}
+
+void acquireNavTilt() { ++NavTilt::instance().m_holders; }
+
+void releaseNavTilt() {
+    NavTilt& t = NavTilt::instance();
+    if (t.m_holders > 0) --t.m_holders;
+    if (t.m_holders == 0) t.setX(0.0);
+}
+
+// --- pill --------------------------------------------------------------------
+
+QMargins GlassPill::shadowMargins() { return QMargins(px(24), px(10), px(24), px(38)); }
+
+GlassPill::GlassPill(QWidget* child, Options options, QWidget* parent)
+    : QWidget(parent), m_child(child), m_options(std::move(options)), m_refresh(new QTimer(this)) {
+    setObjectName(QStringLiteral("glassPill"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(m_options.shadowRoom.value_or(shadowMargins()));
+    if (m_child) column->addWidget(m_child);
+    m_refresh->setSingleShot(true);
+    m_refresh->setInterval(16);
+    connect(m_refresh, &QTimer::timeout, this, [this] { takeBackdrop(); });
+    if (m_options.shine) {
+        m_rim = new PillRim(this, m_options.radius);
+        m_rim->setGeometry(contentsRect());
+    }
+}
+
+QColor GlassPill::fillColor() const { return m_options.fill.value_or(ClientColors::fg(0.005)); }
+QColor GlassPill::borderColor() const { return m_options.border.value_or(ClientColors::fg(0.22)); }
+QColor GlassPill::shadowColor() const { return m_options.shadow.value_or(QColor(0, 0, 0, 115)); }
+double GlassPill::borderWidth() const { return 1.25 * AppBorder::width(); }
+
+void GlassPill::refreshBackdrop() { m_refresh->start(); }
+
+void GlassPill::takeBackdrop() {
+    QWidget* win = window();
+    const QRect box = contentsRect();
+    if (!win || !isVisible() || box.isEmpty() || win == this) {
+        m_backdrop = QImage();
+        return;
+    }
+    // The window under the box, without the pill and what it holds.
+    m_grabbing = true;
+    QWidget* focus = QApplication::focusWidget();
+    QList<QWidget*> hidden;
+    for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!c->isVisible()) continue;
+        c->setVisible(false);
+        hidden << c;
+    }
+    const QRect inWindow(mapTo(win, box.topLeft()), box.size());
+    const QImage under = win->grab(inWindow).toImage();
+    for (QWidget* c : hidden) c->setVisible(true);
+    if (focus && isAncestorOf(focus) && QApplication::focusWidget() != focus) focus->setFocus(Qt::OtherFocusReason);
+    m_grabbing = false;
+    m_backdrop = under.isNull() ? QImage() : blurredImage(under, 8.0 * under.devicePixelRatio());
+    watchScrollAreasBelow();
+    update();
+}
+
+void GlassPill::watchScrollAreasBelow() {
+    QWidget* win = window();
+    if (!win || m_watchedWindow == win) return;
+    m_watchedWindow = win;
+    const QRect mine(mapToGlobal(QPoint(0, 0)), size());
+    for (QAbstractScrollArea* area : win->findChildren<QAbstractScrollArea*>()) {
+        if (isAncestorOf(area)) continue;
+        const QRect theirs(area->mapToGlobal(QPoint(0, 0)), area->size());
+        if (!theirs.intersects(mine)) continue;
+        for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+            connect(bar, &QScrollBar::valueChanged, this, [this] { refreshBackdrop(); });
+    }
+}
+
+void GlassPill::paintEvent(QPaintEvent*) {
+    if (m_grabbing) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(contentsRect());
+    const double r = std::min(pxF(m_options.radius), std::min(box.width(), box.height()) / 2);
+    paintPillShadow(p, box, r, shadowColor(), QPointF(0, pxF(14)), pxF(32));
+    QPainterPath shape;
+    shape.addRoundedRect(box, r, r);
+    p.save();
+    p.setClipPath(shape);
+    if (!m_backdrop.isNull()) p.drawImage(box, m_backdrop);
+    p.fillPath(shape, fillColor());
+    p.restore();
+    const double bw = pxF(borderWidth());
+    p.setPen(QPen(borderColor(), bw));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), r, r);
+}
+
+void GlassPill::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_rim) m_rim->setGeometry(contentsRect());
+    refreshBackdrop();
+}
+
+void GlassPill::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    refreshBackdrop();
+}
+
+void GlassPill::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (QWidget* win = window(); win && win != this) win->installEventFilter(this);
+    refreshBackdrop();
+}
+
+bool GlassPill::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::Resize) refreshBackdrop();
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- stat card ---------------------------------------------------------------
+
+StatCard::StatCard(const QString& label, const QString& value, Options options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("statCard"));
+    auto* inner = new QWidget();
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QColor secondary = ClientColors::textSecondary();
+    if (m_options.iconName || m_options.glyph) {
+        m_icon = new AppAnyIcon(m_options.glyph, m_options.iconName, 20, secondary, inner);
+        column->addWidget(m_icon, 0, Qt::AlignHCenter);
+        ui::add(column, {ui::gap(6)});
+    }
+    m_value = ui::text(value, ui::TextStyle::of(22, 800, valueColor()), inner);
+    m_value->setObjectName(QStringLiteral("statValue"));
+    m_value->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_value);
+    ui::add(column, {ui::gap(4)});
+    m_label = ui::text(label, ui::TextStyle::of(11, 500, secondary), inner);
+    m_label->setObjectName(QStringLiteral("statLabel"));
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setWordWrap(true);
+    column->addWidget(m_label);
+    GlassCard::Options card;
+    card.padding = QMargins(12, 14, 12, 14);
+    card.radius = 24;
+    m_card = new GlassCard(inner, card, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_card);
+}
+
+QColor StatCard::valueColor() const { return m_options.color.value_or(AppColors::primary()); }
+
+void StatCard::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!m_options.highlighted) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double bw = pxF(AppBorder::width());
+    p.setPen(QPen(colors::withAlpha(valueColor(), 0.6), bw));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), pxF(16), pxF(16));
+}

@@ -1,0 +1,184 @@
+#pragma once
+// The kit's translucent surfaces: GlassCard (a soft card for list tiles,
+// options and small dashboards), GlassPill (the frosted pill of the floating
+// navigation: what lies behind it is blurred, with an optional rim
+// highlight) and StatCard (a value over a label on a GlassCard).
+//
+// A pill cannot see through itself, so it keeps a blurred picture of the
+// window under its box: taken when it is shown, moved or resized, and when a
+// scroll area below it scrolls. Where no picture can be taken it shows its
+// translucent fill alone.
+
+#include "icons/app_glyph.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QImage>
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QTimer;
+
+enum class GlassVariant { base, primary, accent };
+
+// The fill of a glass variant at a corner radius (no border).
+struct GlassDecoration {
+    GlassVariant variant = GlassVariant::base;
+    double radius = 24;
+
+    static GlassDecoration card(double radius) { return {GlassVariant::base, radius}; }
+    static GlassDecoration primary(double radius) { return {GlassVariant::primary, radius}; }
+    static GlassDecoration accent(double radius) { return {GlassVariant::accent, radius}; }
+    static GlassDecoration of(GlassVariant variant, double radius) { return {variant, radius}; }
+
+    // The brush over a box: a plain fill, or the diagonal gradient from the top-left corner.
+    QBrush brush(const QRectF& box) const;
+    void paint(QPainter& painter, const QRectF& box) const;
+};
+
+struct GlassCardOptions {
+    GlassVariant variant = GlassVariant::base;
+    QMargins padding;
+    double radius = 24;
+    std::function<void()> onTap;  // none: the card takes no taps
+};
+
+class GlassCard : public QWidget {
+    Q_OBJECT
+public:
+    using Options = GlassCardOptions;
+    explicit GlassCard(QWidget* child, Options options = Options(), QWidget* parent = nullptr);
+
+    QWidget* child() const { return m_child; }
+    GlassDecoration decoration() const { return GlassDecoration::of(m_options.variant, m_options.radius); }
+    bool hasTapAction() const { return bool(m_options.onTap); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QWidget* m_child;
+    Options m_options;
+    bool m_pressed = false;
+};
+
+// Gaussian blur of an image (three box passes); sigma in pixels.
+QImage blurredImage(const QImage& source, double sigma);
+
+// --- navigation tilt -----------------------------------------------------------
+
+// The rim highlight of shining pills follows this value (0 at start).
+class NavTilt : public QObject {
+    Q_OBJECT
+public:
+    static NavTilt& instance();
+    double x() const { return m_x; }
+    int holders() const { return m_holders; }
+
+Q_SIGNALS:
+    void changed(double x);
+
+private:
+    friend void acquireNavTilt();
+    friend void releaseNavTilt();
+    void setX(double x);
+    double m_x = 0.0;
+    int m_holders = 0;
+};
+
+// One more holder (the bottom navigation, when first shown).
+void acquireNavTilt();
+// One holder fewer, never below 0; at 0 the tilt goes back to 0.
+void releaseNavTilt();
+
+// --- pill ------------------------------------------------------------------------
+
+struct GlassPillOptions {
+    double radius = 28;
+    bool shine = false;
+    std::optional<QColor> fill;    // none: ClientColors::fg(0.005)
+    std::optional<QColor> border;  // none: ClientColors::fg(0.22)
+    std::optional<QColor> shadow;  // none: black at 45 %
+    // The room around the box for the outer shadow (none: shadowMargins()).
+    std::optional<QMargins> shadowRoom;
+};
+
+class GlassPill : public QWidget {
+    Q_OBJECT
+public:
+    using Options = GlassPillOptions;
+    explicit GlassPill(QWidget* child, Options options = Options(), QWidget* parent = nullptr);
+
+    QWidget* child() const { return m_child; }
+    const Options& options() const { return m_options; }
+    QColor fillColor() const;
+    QColor borderColor() const;
+    QColor shadowColor() const;
+    double borderWidth() const;  // 1.25 x the tuned border width
+    // The rim layer (none without shine).
+    QWidget* rim() const { return m_rim; }
+    // The blurred picture under the box (null when none could be taken).
+    const QImage& backdrop() const { return m_backdrop; }
+    // Takes the picture under the box again (soon, once).
+    void refreshBackdrop();
+
+    // The margin the outer shadow needs around the box.
+    static QMargins shadowMargins();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void showEvent(QShowEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void takeBackdrop();
+    void watchScrollAreasBelow();
+
+    QWidget* m_child;
+    Options m_options;
+    QWidget* m_rim = nullptr;
+    QImage m_backdrop;
+    QTimer* m_refresh;
+    bool m_grabbing = false;
+    QPointer<QWidget> m_watchedWindow;
+};
+
+// --- stat card -------------------------------------------------------------------
+
+struct StatCardOptions {
+    std::optional<AppGlyph> glyph;
+    std::optional<QString> iconName;  // a vector icon; wins over the glyph
+    std::optional<QColor> color;      // none: the accent colour
+    bool highlighted = false;
+};
+
+class StatCard : public QWidget {
+    Q_OBJECT
+public:
+    using Options = StatCardOptions;
+    StatCard(const QString& label, const QString& value, Options options = Options(), QWidget* parent = nullptr);
+
+    QLabel* valueLabel() const { return m_value; }
+    QLabel* labelLabel() const { return m_label; }
+    QWidget* icon() const { return m_icon; }
+    QColor valueColor() const;
+    bool isHighlighted() const { return m_options.highlighted; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Options m_options;
+    GlassCard* m_card;
+    QLabel* m_value;
+    QLabel* m_label;
+    QWidget* m_icon = nullptr;
+};

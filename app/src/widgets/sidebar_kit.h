@@ -1,0 +1,219 @@
+#pragma once
+// The rows the professional shells build their desktop sidebar from: the
+// navigation row with its badge (SidebarNavItem), a quick conversation
+// (SidebarMessageRow), the account card at the foot (SidebarAccountCard),
+// the AI coach entry with its moving highlight (VeylaSidebarItem), section
+// captions and dividers, and the small hover chip. The shells decide the
+// entries, their order and actions; none of these rows reads providers or
+// navigates by itself. Every row takes the keyboard focus (Tab, then Enter
+// or Space) and shows it with the focus mark.
+
+#include "icons/app_glyph.h"
+#include "models/user.h"
+#include "widgets/app_button.h"
+#include "widgets/focus_mark.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppColorTween;
+class AppLoop;
+class AppTween;
+class ElidedLabel;
+class QLabel;
+
+// The shells' sidebar width (the side panel assumes it).
+inline constexpr double kProSidebarWidth = 240;
+
+// A picture address as the rows load it: an address starting with "http"
+// as it is, a backend path after the backend base address; none when empty.
+std::optional<QString> sidebarPictureUrl(const std::optional<QString>& raw);
+// The first character of a name in upper case, or `fallback` for an empty name.
+QString sidebarInitial(const QString& name, const QString& fallback);
+// A count as the badge shows it: the count up to 99, "99" above.
+QString sidebarBadgeText(int count);
+
+class QScrollArea;
+// The scrolling upper part of a sidebar: frameless, see-through, no
+// horizontal bar; `content` is its widget.
+QScrollArea* sidebarScrollArea(QWidget* content, QWidget* parent = nullptr);
+
+// An 18 x 18 circle outlined 1.3 wide in the colour, with the glyph (11) inside.
+QWidget* sidebarCircledIcon(AppGlyph glyph, const QColor& color, QWidget* parent = nullptr);
+
+struct SidebarNavOptions {
+    QString iconName;                 // an Iconsax name; wins over the glyph
+    std::optional<AppGlyph> glyph;
+    bool circled = false;             // the glyph inside a ring
+    std::optional<QColor> color;      // the row's own accent
+    int count = 0;
+};
+
+class SidebarNavItem : public KitPressable {
+    Q_OBJECT
+public:
+    using Options = SidebarNavOptions;
+    SidebarNavItem(const QString& label, bool selected, std::function<void()> onTap, Options options = Options(),
+                   QWidget* parent = nullptr);
+
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    void setCount(int count);
+    int count() const { return m_options.count; }
+    QString label() const { return m_label; }
+    // The ink of icon and label now (hover and selection included).
+    QColor inkColor() const;
+    QColor accent() const;
+    // The badge text, empty without a badge.
+    QString badgeText() const { return m_options.count > 0 ? sidebarBadgeText(m_options.count) : QString(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void refreshLook() override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+
+private:
+    QColor backgroundTarget() const;
+    QString m_label;
+    bool m_selected;
+    Options m_options;
+    AppColorTween* m_background;
+    AppTween* m_bar;
+    double m_barWidth;
+    double m_barFrom = 0;
+    FocusMark m_focus;
+};
+
+class SidebarMessageRow : public KitPressable {
+    Q_OBJECT
+public:
+    SidebarMessageRow(const QJsonObject& conversation, std::function<void()> onTap, QWidget* parent = nullptr);
+
+    QString name() const { return m_name; }
+    QString preview() const { return m_preview; }
+    int unread() const { return m_unread; }
+    std::optional<QString> pictureUrl() const { return m_picture; }
+    QString initial() const;
+    QLabel* nameLabel() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void refreshLook() override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+
+private:
+    QString m_name;
+    QString m_preview;
+    int m_unread = 0;
+    std::optional<QString> m_picture;
+    ElidedLabel* m_nameLabel;
+    AppColorTween* m_background;
+    FocusMark m_focus;
+};
+
+// A chip whose content is rebuilt for its hover mark; tapping runs its action.
+class SidebarHoverChip : public KitPressable {
+    Q_OBJECT
+public:
+    using Builder = std::function<QWidget*(bool hovered)>;
+    SidebarHoverChip(Builder builder, std::function<void()> onTap, QWidget* parent = nullptr);
+    QWidget* content() const { return m_content; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void refreshLook() override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+
+private:
+    Builder m_builder;
+    QWidget* m_content = nullptr;
+    bool m_builtHovered = false;
+    AppColorTween* m_fill;
+    FocusMark m_focus;
+};
+
+class SidebarAccountCard : public QWidget {
+    Q_OBJECT
+public:
+    SidebarAccountCard(const std::optional<User>& user, const QString& roleLabel, const QString& fallbackName,
+                       std::function<void()> onSettings, QWidget* parent = nullptr);
+    void setUser(const std::optional<User>& user);
+    // An extra line under the name (the active gym), hidden when empty.
+    void setDetail(const QString& detail);
+
+    QString shownName() const { return m_name; }
+    QString initial() const;
+    std::optional<QString> pictureUrl() const { return m_picture; }
+    SidebarHoverChip* settingsChip() const { return m_settings; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void rebuildAvatar();
+    QString m_roleLabel;
+    QString m_fallback;
+    QString m_name;
+    std::optional<QString> m_picture;
+    QWidget* m_avatarSlot;
+    QWidget* m_avatar = nullptr;
+    ElidedLabel* m_nameLabel;
+    ElidedLabel* m_roleText;
+    ElidedLabel* m_detail;
+    SidebarHoverChip* m_settings;
+};
+
+class VeylaSidebarItem : public KitPressable {
+    Q_OBJECT
+public:
+    static constexpr int kShimmerMs = 3000;
+    explicit VeylaSidebarItem(std::function<void()> onTap, QWidget* parent = nullptr);
+    // The shimmer's value now (0..1).
+    double shimmer() const;
+    // The gradient stops for a shimmer value: (position, colour), increasing.
+    static QList<QPair<double, QColor>> gradientStops(double t);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    AppLoop* m_loop;
+    FocusMark m_focus;
+};
+
+class SidebarSectionLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit SidebarSectionLabel(const QString& caption, QWidget* parent = nullptr);
+    QString caption() const { return m_caption; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_caption;
+};
+
+class SidebarDivider : public QWidget {
+public:
+    explicit SidebarDivider(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};

@@ -1,0 +1,247 @@
+#include "widgets/surface_openers.h"
+
+#include "config/client_colors.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "providers/push_intents.h"
+#include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_routes.h"
+#include "widgets/app_sheets.h"
+#include "widgets/desktop_layout_pieces.h"
+#include "widgets/in_place_pages.h"
+#include "widgets/side_panel.h"
+#include "widgets/surface_views.h"
+#include "widgets/window_metrics.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Pushes a page on a navigator and waits until it has gone.
+QCoro::Task<void> pushAndWait(core::Navigator* navigator, QWidget* page) {
+    co_await presentRoute(navigator, AppAnim::pageRoute(page));
+}
+
+core::Navigator* nearestNavigator(QWidget* context) {
+    if (core::Navigator* n = core::Navigator::of(context)) return n;
+    return rootNavigator();
+}
+
+// The tab strip's openers are these functions.
+const bool openersInstalled = [] {
+    setSidePanelOpener([](QWidget* context, core::ProviderContainer& container, SidePanel kind) {
+        switch (kind) {
+        case SidePanel::notifiche: showNotificationsSheet(context, container); break;
+        case SidePanel::messaggi:
+        case SidePanel::chat: showConversationsSheet(context, container); break;
+        case SidePanel::richieste: showTrainerRequestsPanel(context, container); break;
+        case SidePanel::amici: showFriendsSheet(context, container); break;
+        case SidePanel::sfide: showSidePanelHost(context, container, SidePanel::sfide); break;
+        case SidePanel::veyla: showVeylaPanel(context, container); break;
+        }
+    });
+    return true;
+}();
+
+// A surface shown in a dialog: the registered content, or the neutral one.
+QCoro::Task<void> surfaceDialog(QWidget* context, core::ProviderContainer& container, QString viewName, QString title,
+                                QVariantMap values) {
+    if (!context) co_return;
+    QWidget* content = SurfaceViews::build(viewName, values, container);
+    AppDialogOptions<bool> options;
+    if (!content) {
+        content = SurfaceViews::neutralView(title, false);
+        content->setMinimumHeight(px(160));
+        options.actionsBuilder = [](const DialogRoute<bool>& route) {
+            return QList<QWidget*>{new AppActionButton(QStringLiteral("OK"), [route] { route.dismiss(); })};
+        };
+    }
+    co_await showAppDialog<bool>(context, title, content, std::move(options));
+}
+
+}  // namespace
+
+bool docksInSidePanel(const QWidget* context) {
+    return context && WindowMetrics::logicalWidth(context->window()) >= kSidePanelMinWindowWidth;
+}
+
+QWidget* surfacePage(const QString& viewName, const QString& title, const QVariantMap& values,
+                     core::ProviderContainer& container) {
+    if (QWidget* view = SurfaceViews::build(viewName, values, container)) return view;
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("surfacePage"));
+    page->setProperty("surfaceName", viewName);
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    page->setPalette(pal);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AppModuleBar(title, QString(), {}, {}, page));
+    column->addWidget(SurfaceViews::neutralView(title, false), 1);
+    return page;
+}
+
+QCoro::Task<void> showChatSheet(QWidget* context, core::ProviderContainer& container, QJsonObject conversation) {
+    if (!context) co_return;
+    if (docksInSidePanel(context)) {
+        co_await openSidePanelChat(context, container, std::move(conversation));
+        co_return;
+    }
+    const QVariantMap values{{QStringLiteral("chat"), conversation.toVariantMap()}, {QStringLiteral("docked"), false}};
+    co_await pushAndWait(rootNavigator(), surfacePage(sidePanelBodyName(SidePanel::chat),
+                                                      sidePanelTitle(SidePanel::chat), values, container));
+}
+
+QCoro::Task<void> showConversationsSheet(QWidget* context, core::ProviderContainer& container) {
+    if (!context) co_return;
+    if (docksInSidePanel(context)) {
+        co_await showSidePanelHost(context, container, SidePanel::messaggi);
+        co_return;
+    }
+    const QVariantMap values{{QStringLiteral("docked"), false}};
+    co_await pushAndWait(nearestNavigator(context), surfacePage(sidePanelBodyName(SidePanel::messaggi),
+                                                                sidePanelTitle(SidePanel::messaggi), values, container));
+}
+
+void closeHostSurface(QWidget* context) {
+    if (SidePanelHostScope* scope = SidePanelHostScope::maybeOf(context)) {
+        scope->close();
+        return;
+    }
+    popRoute(context);
+}
+
+QCoro::Task<void> showVeylaPanel(QWidget* context, core::ProviderContainer& container) {
+    if (!context) co_return;
+    if (docksInSidePanel(context)) {
+        co_await showSidePanelHost(context, container, SidePanel::veyla);
+        co_return;
+    }
+    const QVariantMap values{{QStringLiteral("docked"), false}};
+    co_await pushAndWait(rootNavigator(), surfacePage(sidePanelBodyName(SidePanel::veyla),
+                                                      sidePanelTitle(SidePanel::veyla), values, container));
+}
+
+QCoro::Task<void> showNotificationsSheet(QWidget* context, core::ProviderContainer& container) {
+    if (!context) co_return;
+    if (docksInSidePanel(context)) {
+        co_await showSidePanelHost(context, container, SidePanel::notifiche);
+        co_return;
+    }
+    const QVariantMap values{{QStringLiteral("docked"), false}};
+    co_await pushAndWait(nearestNavigator(context),
+                         surfacePage(sidePanelBodyName(SidePanel::notifiche), sidePanelTitle(SidePanel::notifiche),
+                                     values, container));
+}
+
+QCoro::Task<void> showFriendsSheet(QWidget* context, core::ProviderContainer& container) {
+    if (!context) co_return;
+    if (docksInSidePanel(context)) {
+        co_await showSidePanelHost(context, container, SidePanel::amici);
+        co_return;
+    }
+    core::ProviderContainer* c = &container;
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [c](const DialogRoute<bool>&) {
+        const QVariantMap values{{QStringLiteral("docked"), false}};
+        QWidget* body = SurfaceViews::buildOrNeutral(sidePanelBodyName(SidePanel::amici),
+                                                     sidePanelTitle(SidePanel::amici), values, *c);
+        body->setMinimumHeight(px(320));
+        return body;
+    };
+    AppSheetOptions options;
+    options.isScrollControlled = true;
+    const QColor background = ClientColors::surface();
+    co_await showAppBottomSheet<bool>(context, std::move(build), background, options);
+}
+
+QCoro::Task<void> showTrainerRequestsPanel(QWidget* context, core::ProviderContainer& container) {
+    if (!context) co_return;
+    if (docksInSidePanel(context)) {
+        co_await showSidePanelHost(context, container, SidePanel::richieste);
+        co_return;
+    }
+    const QVariantMap values{{QStringLiteral("docked"), false}};
+    co_await pushAndWait(rootNavigator(),
+                         surfacePage(sidePanelBodyName(SidePanel::richieste), sidePanelTitle(SidePanel::richieste),
+                                     values, container));
+}
+
+QCoro::Task<void> showGymChallengesPanel(QWidget* context, core::ProviderContainer& container) {
+    if (!context) co_return;
+    if (docksInSidePanel(context)) {
+        co_await showSidePanelHost(context, container, SidePanel::sfide);
+        co_return;
+    }
+    const QVariantMap values{{QStringLiteral("docked"), false}, {QStringLiteral("embedded"), false}};
+    co_await pushAndWait(rootNavigator(), surfacePage(sidePanelBodyName(SidePanel::sfide),
+                                                      QStringLiteral("Sfide palestra"), values, container));
+}
+
+QCoro::Task<void> showQrAccessDialog(QWidget* context, core::ProviderContainer& container) {
+    co_await surfaceDialog(context, container, QStringLiteral("QrAccessDialog"), QStringLiteral("Accesso palestra"), {});
+}
+
+QCoro::Task<void> showLogWeightDialog(QWidget* context, core::ProviderContainer& container,
+                                      std::optional<double> currentWeight) {
+    QVariantMap values;
+    if (currentWeight) values.insert(QStringLiteral("currentWeight"), *currentWeight);
+    co_await surfaceDialog(context, container, QStringLiteral("LogWeightDialog"), QStringLiteral("Registra peso"),
+                           values);
+}
+
+QCoro::Task<void> showBookAppointmentSheet(QWidget* context, core::ProviderContainer& container,
+                                           std::optional<QString> offerId) {
+    if (!context) co_return;
+    QVariantMap values;
+    if (offerId) values.insert(QStringLiteral("offerId"), *offerId);
+    QWidget* page = surfacePage(QStringLiteral("BookAppointmentSheet"), QStringLiteral("Prenota"), values, container);
+    co_await pushInPlaceRaw(context, page);
+}
+
+QCoro::Task<void> showSurfaceSheet(QWidget* context, core::ProviderContainer& container, const QString& viewName,
+                                   const QString& title) {
+    if (!context) co_return;
+    core::ProviderContainer* c = &container;
+    const QString name = viewName;
+    const QString heading = title;
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, name, heading](const DialogRoute<bool>&) {
+        QWidget* view = SurfaceViews::build(name, {}, *c);
+        if (view) return view;
+        auto* frame = new QWidget();
+        auto* column = new QVBoxLayout(frame);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new AppModuleBar(heading, QString(), {}, {}, frame));
+        QWidget* neutral = SurfaceViews::neutralView(heading, false);
+        neutral->setMinimumHeight(px(200));
+        column->addWidget(neutral, 1);
+        return frame;
+    };
+    AppSheetOptions options;
+    options.centerOnDesktop = true;
+    const QColor background = ClientColors::surface();
+    co_await showAppBottomSheet<bool>(context, std::move(build), background, options);
+}
+
+// --- PendingRequestsOpener -------------------------------------------------------
+
+PendingRequestsOpener::PendingRequestsOpener(core::ProviderContainer& container, QWidget* child, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    setObjectName(QStringLiteral("pendingRequestsOpener"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (child) column->addWidget(child);
+    container.listen(pendingOpenTrainerRequests, this, [this](int) { check(); });
+    // Asked for before this view existed (a push tapped at launch).
+    QTimer::singleShot(0, this, [this] { check(); });
+}
+
+void PendingRequestsOpener::check() {
+    if (m_container.read(pendingOpenTrainerRequests) == 0) return;
+    m_container.notifier(pendingOpenTrainerRequests).set(0);
+    ++m_opened;
+    showTrainerRequestsPanel(this, m_container);
+}

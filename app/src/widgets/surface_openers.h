@@ -1,0 +1,80 @@
+#pragma once
+// The openers of the secondary surfaces, as the shells and screens call
+// them. On a window wider than 900 logical px the inbox, a conversation,
+// the notifications, friends, requests and the AI coach open in the side
+// panel; on narrower windows each shows its own full-window page (or, for
+// friends, a sheet). The views inside come from their subsystems by name
+// (SurfaceViews; see side_panel.h for the panel bodies):
+//   "QrAccessDialog"      the member's gym-access code (dialog content)
+//   "LogWeightDialog"     weight logging (dialog content; "currentWeight")
+//   "BookAppointmentSheet" appointment booking ("offerId")
+//   "FeedbackSheet"       the feedback form (sheet content)
+// Until a view is registered its neutral view shows, with the surface's title.
+//
+// Each opener returns a task that ends when its surface has closed (or at
+// once when it only switched an open panel); none of them throws.
+
+#include <QJsonObject>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class ProviderContainer;
+}
+
+inline constexpr int kSidePanelMinWindowWidth = 901;
+
+// Whether the window holding `context` docks surfaces in the side panel.
+bool docksInSidePanel(const QWidget* context);
+
+// One conversation (at least "id"; "is_group" optional).
+QCoro::Task<void> showChatSheet(QWidget* context, core::ProviderContainer& container, QJsonObject conversation);
+// The chat inbox.
+QCoro::Task<void> showConversationsSheet(QWidget* context, core::ProviderContainer& container);
+// Closes the surface a chat or notification body lives in: the side panel
+// when docked, else its page when it is the top page.
+void closeHostSurface(QWidget* context);
+// The AI coach.
+QCoro::Task<void> showVeylaPanel(QWidget* context, core::ProviderContainer& container);
+// The notification list.
+QCoro::Task<void> showNotificationsSheet(QWidget* context, core::ProviderContainer& container);
+// Friends and friend requests.
+QCoro::Task<void> showFriendsSheet(QWidget* context, core::ProviderContainer& container);
+// A professional's pending requests.
+QCoro::Task<void> showTrainerRequestsPanel(QWidget* context, core::ProviderContainer& container);
+// The gym's challenges (the panel only has them docked).
+QCoro::Task<void> showGymChallengesPanel(QWidget* context, core::ProviderContainer& container);
+// The member's gym-access QR code, in a dialog.
+QCoro::Task<void> showQrAccessDialog(QWidget* context, core::ProviderContainer& container);
+// Weight logging, in a dialog.
+QCoro::Task<void> showLogWeightDialog(QWidget* context, core::ProviderContainer& container,
+                                      std::optional<double> currentWeight = std::nullopt);
+// Appointment booking: in place beside the sidebar on windows wider than
+// 1024, otherwise a pushed page.
+QCoro::Task<void> showBookAppointmentSheet(QWidget* context, core::ProviderContainer& container,
+                                           std::optional<QString> offerId = std::nullopt);
+// A registered sheet by name (the feedback form: "FeedbackSheet").
+QCoro::Task<void> showSurfaceSheet(QWidget* context, core::ProviderContainer& container, const QString& viewName,
+                                   const QString& title);
+
+// A full-window page for a surface: the registered view, or its neutral
+// view under a header bar whose close button pops the page.
+QWidget* surfacePage(const QString& viewName, const QString& title, const QVariantMap& values,
+                     core::ProviderContainer& container);
+
+// Shows its child; opens the pending requests when a tapped push asks for
+// them (pendingOpenTrainerRequests), also once after its first frame.
+class PendingRequestsOpener : public QWidget {
+    Q_OBJECT
+public:
+    PendingRequestsOpener(core::ProviderContainer& container, QWidget* child, QWidget* parent = nullptr);
+    int opened() const { return m_opened; }
+
+private:
+    void check();
+    core::ProviderContainer& m_container;
+    int m_opened = 0;
+};

@@ -1,0 +1,215 @@
+// Every role lands in its frame: the client in the desktop shell (sidebar
+// on wide windows, bottom navigation on compact ones), the professionals in
+// their sidebar frame with the account and a sign-out entry that signs out.
+// The client shell's width, tab selection and back requests.
+
+#include "gym_app.h"
+
+#include "config/desktop_layout.h"
+#include "core/navigator_key.h"
+#include "core/prefs.h"
+#include "core/router.h"
+#include "screens/client_desktop_shell.h"
+#include "screens/pro/pro_shell_frame.h"
+#include "services/file_open_service.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "widgets/app_bottom_nav.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/elided_label.h"
+#include "widgets/side_panel.h"
+#include "widgets/sidebar_kit.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+class RoleShellsTest : public testsupport::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(1100, 760);
+        app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    }
+    void TearDown() override {
+        if (SidePanelHostView* open = openSidePanelHost()) open->close();
+        app.reset();
+        FileOpenService::instance().takePending();
+        SessionTest::TearDown();
+    }
+    core::Router* router() { return app->router(); }
+    bool signInTo(const QString& user, const QString& home) {
+        if (!session->signIn(user)) return false;
+        return testsupport::waitUntil([&] { return router() && router()->location() == home; });
+    }
+    void keepScreenshot(const QString& name) {
+        const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(dir);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(app->grab().save(dir + QLatin1Char('/') + name));
+    }
+    template <typename T>
+    T* visible(const QString& name) {
+        for (T* w : app->findChildren<T*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    std::unique_ptr<GymApp> app;
+};
+
+TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTheSelectedBranch) {
+    struct Case {
+        const char* user;
+        const char* home;
+        const char* role;
+        const char* label;
+        int entries;
+    } cases[] = {{"demo.owner", "/owner", "owner", "Owner", 6},
+                 {"demo.staff", "/staff/members", "staff", "Staff", 5},
+                 {"demo.trainer", "/trainer", "trainer", "Trainer", 5},
+                 {"demo.nutri", "/nutritionist", "nutritionist", "Nutrizionista", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home))) << router()->location().toStdString();
+        auto* frame = visible<ProShellFrame>(QStringLiteral("proShell_") + QString::fromLatin1(c.role));
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(frame->sidebar() && frame->sidebar()->isVisible());
+        ASSERT_EQ(frame->navItems().size(), c.entries);
+        EXPECT_TRUE(frame->navItems()[0]->isSelected());
+        auto* account = visible<QLabel>(QStringLiteral("sidebarAccountName"));
+        ASSERT_TRUE(account);
+        EXPECT_EQ(static_cast<ElidedLabel*>(account)->fullText(), QString::fromLatin1(c.user));
+        auto* role = visible<QLabel>(QStringLiteral("sidebarAccountRole"));
+        ASSERT_TRUE(role);
+        EXPECT_EQ(static_cast<ElidedLabel*>(role)->fullText(), QString::fromLatin1(c.label));
+        auto* gym = visible<QLabel>(QStringLiteral("sidebarAccountDetail"));
+        ASSERT_TRUE(gym);
+        EXPECT_TRUE(static_cast<ElidedLabel*>(gym)->fullText().startsWith(QStringLiteral("Movara Fitness")));
+        // The neutral branch page names its page, never a class.
+        auto* title = visible<QLabel>(QStringLiteral("neutralSurfaceTitle"));
+        ASSERT_TRUE(title);
+        EXPECT_FALSE(title->text().contains(QStringLiteral("Screen")));
+        keepScreenshot(QStringLiteral("shell-%1.png").arg(QString::fromLatin1(c.role)));
+
+        // Another branch from the sidebar: marked; then the full sign-out.
+        frame->navItems()[1]->activate();
+        EXPECT_TRUE(frame->navItems()[1]->isSelected());
+        EXPECT_FALSE(frame->navItems()[0]->isSelected());
+        auto* signOut = visible<SidebarNavItem>(QStringLiteral("shellSignOut"));
+        ASSERT_TRUE(signOut);
+        signOut->activate();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+        EXPECT_EQ(session->state().status, AuthStatus::unauthenticated);
+    }
+}
+
+TEST_F(RoleShellsTest, TheClientHasTheSidebarWhenWideAndTheBottomNavigationWhenCompact) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    auto* shell = visible<ClientDesktopShell>(QStringLiteral("clientDesktopShell"));
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(shell->sidebar() && shell->sidebar()->isVisible());
+    EXPECT_EQ(shell->sidebar()->width(), 240);
+    EXPECT_EQ(visible<AppBottomNav>(QStringLiteral("appBottomNav")), nullptr);
+    keepScreenshot(QStringLiteral("shell-client.png"));
+
+    app->resize(1000, 700);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shell->sidebar()->isVisible(); }));
+    auto* nav = visible<AppBottomNav>(QStringLiteral("appBottomNav"));
+    ASSERT_TRUE(nav);
+    EXPECT_EQ(nav->selectedIndex(), 0);
+    // A tab of the bar moves the shell to its branch.
+    static_cast<BottomNavTab*>(nav->tabs()[1])->activate();
+    EXPECT_EQ(router()->location(), QStringLiteral("/diet"));
+    EXPECT_EQ(nav->selectedIndex(), 1);
+    // The sidebar is gone, yet the side panel starts where the sidebar ends.
+    EXPECT_DOUBLE_EQ(desktopSidebarWidth().value(), 240);
+}
+
+TEST_F(RoleShellsTest, TheClientSidebarWidthIsStoredOnlyAtTheEndOfADrag) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    auto* shell = visible<ClientDesktopShell>(QStringLiteral("clientDesktopShell"));
+    ASSERT_TRUE(shell);
+    const QString key = QStringLiteral("client_sidebar_width");
+    shell->dragStart();
+    shell->dragUpdate(200);
+    EXPECT_DOUBLE_EQ(shell->sidebarWidth(), 350) << "240 + 200 stops at 350";
+    EXPECT_DOUBLE_EQ(desktopSidebarWidth().value(), 350);
+    EXPECT_FALSE(session->prefs->getDouble(key).has_value()) << "not stored during the drag";
+    shell->dragEnd();
+    EXPECT_DOUBLE_EQ(session->prefs->getDouble(key).value_or(0), 350);
+    // A cancelled drag keeps the new width on screen and stores nothing.
+    shell->dragStart();
+    shell->dragUpdate(-60);
+    shell->dragCancel();
+    EXPECT_DOUBLE_EQ(shell->sidebarWidth(), 290);
+    EXPECT_DOUBLE_EQ(session->prefs->getDouble(key).value_or(0), 350);
+    shell->doubleTap();
+    EXPECT_DOUBLE_EQ(shell->sidebarWidth(), 240);
+    EXPECT_DOUBLE_EQ(session->prefs->getDouble(key).value_or(0), 240);
+    for (const auto& [x, w] : {std::pair{500.0, 350.0}, std::pair{100.0, 230.0}}) {
+        shell->_setWidth(x, false);
+        EXPECT_DOUBLE_EQ(shell->sidebarWidth(), w) << x;
+    }
+}
+
+TEST_F(RoleShellsTest, AStoredWidthIsAppliedClampedWhenTheShellStarts) {
+    session->prefs->setDouble(QStringLiteral("client_sidebar_width"), 500);
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    auto* shell = visible<ClientDesktopShell>(QStringLiteral("clientDesktopShell"));
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shell->sidebarWidth() == 350; }));
+    EXPECT_DOUBLE_EQ(desktopSidebarWidth().value(), 350);
+}
+
+TEST(ClientTabs, TheTabComesFromThePath) {
+    const QList<QPair<QString, int>> cases{{"/home", 0},      {"/diet", 1},       {"/community/user/5", 2},
+                                           {"/profile", 3},   {"/workouts", 0},   {"/user/9", 0}};
+    for (const auto& [path, tab] : cases) EXPECT_EQ(ClientDesktopShell::_tabIndexForRoute(path), tab) << path.toStdString();
+}
+
+TEST_F(RoleShellsTest, SelectingDietClosesThePanelAndEmptiesTheClientStack) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    auto* shell = visible<ClientDesktopShell>(QStringLiteral("clientDesktopShell"));
+    ASSERT_TRUE(shell);
+    auto* clientNavigator = qobject_cast<core::Navigator*>(clientShellNavigatorKey().currentWidget());
+    ASSERT_TRUE(clientNavigator);
+    clientNavigator->pushPage(new QLabel(QStringLiteral("uno")));
+    clientNavigator->pushPage(new QLabel(QStringLiteral("due")));
+    openSidePanelChat(shell, session->container(), QJsonObject{{"id", "c-11"}});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(openSidePanelHost());
+    shell->select(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openSidePanelHost(), nullptr);
+    EXPECT_EQ(clientNavigator->depth(), 1);
+    EXPECT_EQ(router()->location(), QStringLiteral("/diet"));
+    EXPECT_EQ(shell->selectedIndex(), 1);
+}
+
+TEST_F(RoleShellsTest, BackClosesADialogFirstThenPopsTheClientStackThenIsRefused) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    auto* handler = visible<ClientBackHandler>(QStringLiteral("clientBackHandler"));
+    ASSERT_TRUE(handler);
+    auto* clientNavigator = qobject_cast<core::Navigator*>(clientShellNavigatorKey().currentWidget());
+    ASSERT_TRUE(clientNavigator);
+    clientNavigator->pushPage(new QLabel(QStringLiteral("dettaglio")));
+    testsupport::Pending<std::optional<bool>> dialog;
+    testsupport::start(showConfirmDialog(handler, QStringLiteral("Uscire?"), QStringLiteral("Davvero?")), dialog);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(handler->_onBack());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dialog.done; }));
+    EXPECT_EQ(clientNavigator->depth(), 2) << "the dialog went, the page stayed";
+    EXPECT_TRUE(handler->_onBack());
+    EXPECT_EQ(clientNavigator->depth(), 1);
+    EXPECT_FALSE(handler->_onBack()) << "nothing left to pop";
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The bottom navigation: the action button per tab, the quick actions and
+// their double-tap guard, closing them, compact tabs, the height it takes,
+// and which labels translate.
+
+#include "widgets/app_bottom_nav.h"
+
+#include "l10n/app_lang.h"
+#include "support/test_util.h"
+#include "widgets/glass.h"
+#include "widgets/overlay_fixture.h"
+#include "widgets/overlay_host.h"
+
+#include <QTest>
+
+namespace {
+
+class AppBottomNavTest : public testsupport::OverlayWindowTest {
+protected:
+    void SetUp() override {
+        OverlayWindowTest::SetUp();
+        // The guard is process-wide; every test's clock starts from the same time.
+        AppBottomNav::_resetQuickActionsGuard();
+    }
+    void TearDown() override {
+        if (QuickActionsOverlay* open = AppBottomNav::openQuickActions()) open->close();
+        settle();
+        OverlayWindowTest::TearDown();
+    }
+    AppBottomNav* bar(int index) {
+        auto* b = new AppBottomNav(
+            index, [this](int i) { tabs << i; }, [this](const QString& k) { keys << k; }, false, window.get());
+        b->setGeometry(0, window->height() - b->height(), window->width(), b->height());
+        b->show();
+        return b;
+    }
+    QList<int> tabs;
+    QStringList keys;
+};
+
+TEST_F(AppBottomNavTest, TwoTapsWithin500MsOpenTheQuickActionsOnce) {
+    AppBottomNav* nav = bar(0);
+    nav->pressAction();
+    QuickActionsOverlay* first = AppBottomNav::openQuickActions();
+    ASSERT_TRUE(first);
+    first->close();
+    settle();
+    clock.advance(300);
+    nav->pressAction();
+    EXPECT_EQ(AppBottomNav::openQuickActions(), nullptr) << "300 ms after the last opening";
+    clock.advance(200);
+    nav->pressAction();
+    EXPECT_NE(AppBottomNav::openQuickActions(), nullptr) << "500 ms after it";
+    EXPECT_TRUE(keys.isEmpty());
+}
+
+TEST_F(AppBottomNavTest, OnTheCommunityTabTheButtonStartsAPost) {
+    AppBottomNav* nav = bar(2);
+    nav->pressAction();
+    EXPECT_EQ(keys, QStringList{QStringLiteral("create_post")});
+    EXPECT_EQ(AppBottomNav::openQuickActions(), nullptr);
+}
+
+TEST_F(AppBottomNavTest, AnActionClosesTheOverlayThenSendsItsKey) {
+    AppBottomNav* nav = bar(0);
+    nav->pressAction();
+    QuickActionsOverlay* overlay = AppBottomNav::openQuickActions();
+    ASSERT_TRUE(overlay);
+    ASSERT_EQ(overlay->actionWidgets().size(), 7);
+    EXPECT_TRUE(overlay->barCopy()->isOverlayOpen());
+    QWidget* weight = nullptr;
+    for (QWidget* w : overlay->actionWidgets())
+        if (w->objectName() == QStringLiteral("quickAction_log_weight")) weight = w;
+    ASSERT_TRUE(weight);
+    QTest::mouseClick(weight, Qt::LeftButton);
+    EXPECT_TRUE(overlay->isClosing());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !keys.isEmpty(); }));
+    EXPECT_EQ(keys, QStringList{QStringLiteral("log_weight")});
+}
+
+TEST_F(AppBottomNavTest, TheCopysTabAndButtonAndTheDimmedPageCloseTheOverlay) {
+    AppBottomNav* nav = bar(0);
+    // A tab of the copy: closes, then the page's tab callback.
+    nav->pressAction();
+    QuickActionsOverlay* overlay = AppBottomNav::openQuickActions();
+    ASSERT_TRUE(overlay);
+    static_cast<BottomNavTab*>(overlay->barCopy()->tabs()[1])->activate();
+    EXPECT_TRUE(overlay->isClosing());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tabs.isEmpty(); }));
+    EXPECT_EQ(tabs, QList<int>{1});
+    settle();
+    // The copy's button (a close icon).
+    clock.advance(600);
+    nav->pressAction();
+    overlay = AppBottomNav::openQuickActions();
+    ASSERT_TRUE(overlay);
+    overlay->barCopy()->pressAction();
+    EXPECT_EQ(AppBottomNav::openQuickActions(), nullptr);
+    settle();
+    // The dimmed page.
+    clock.advance(600);
+    nav->pressAction();
+    overlay = AppBottomNav::openQuickActions();
+    ASSERT_TRUE(overlay);
+    clickAt(QPoint(100, 100));
+    EXPECT_EQ(AppBottomNav::openQuickActions(), nullptr);
+    EXPECT_TRUE(keys.isEmpty());
+}
+
+TEST_F(AppBottomNavTest, TabsAreCompactBelow380AndEveryTapReportsItsIndex) {
+    for (const auto& [width, compact] : {std::pair{379, true}, std::pair{380, false}}) {
+        window->resize(width, 600);
+        AppBottomNav* nav = bar(0);
+        nav->resize(width, nav->height());
+        QCoreApplication::processEvents();
+        auto* tab = static_cast<BottomNavTab*>(nav->tabs()[0]);
+        EXPECT_EQ(tab->isCompact(), compact) << width;
+        EXPECT_EQ(tab->width(), compact ? 56 : 64) << width;
+        delete nav;
+    }
+    window->resize(800, 600);
+    AppBottomNav* nav = bar(3);
+    static_cast<BottomNavTab*>(nav->tabs()[3])->activate();
+    EXPECT_EQ(tabs, QList<int>{3}) << "a tap on the selected tab still reports it";
+}
+
+TEST(AppBottomNavHeight, SeventySixAboveTheBottomInset) {
+    EXPECT_DOUBLE_EQ(AppBottomNav::heightFor(0, 1), 76);
+    EXPECT_DOUBLE_EQ(AppBottomNav::heightFor(34, 2), 93);
+    EXPECT_DOUBLE_EQ(AppBottomNav::heightOf(nullptr), 76);
+}
+
+TEST_F(AppBottomNavTest, OnlyTheDietLabelTranslates) {
+    testsupport::ScopedLanguage english(QStringLiteral("client"), QStringLiteral("en"));
+    AppBottomNav* nav = bar(0);
+    QStringList labels;
+    for (QWidget* t : nav->tabs()) labels << static_cast<BottomNavTab*>(t)->label();
+    EXPECT_EQ(labels, (QStringList{"Home", "Diet", "Community", "Profilo"}));
+    EXPECT_EQ(AppBottomNav::fabActions()[0].label, QStringLiteral("Accesso"));
+}
+
+TEST_F(AppBottomNavTest, AShownBarHoldsTheTiltUntilItGoes) {
+    const int before = NavTilt::instance().holders();
+    AppBottomNav* nav = bar(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(NavTilt::instance().holders(), before + 1);
+    delete nav;
+    EXPECT_EQ(NavTilt::instance().holders(), before);
+}
+
+}  // namespace

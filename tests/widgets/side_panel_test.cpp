@@ -1,0 +1,274 @@
+// The desktop side panel: one panel per process, switching and its
+// directions, conversations, closing, the width and its bounds, dialogs
+// inside it, the tab strip per role, and what closes it from outside.
+
+#include "widgets/side_panel.h"
+
+#include "config/desktop_layout.h"
+#include "core/prefs.h"
+#include "core/router.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/elided_label.h"
+#include "widgets/overlay_host.h"
+#include "widgets/surface_openers.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <variant>
+
+namespace {
+
+// Pending<void> is not a thing: the first opener's end is watched through a wrapper.
+QCoro::Task<bool> ended(QCoro::Task<void> t) {
+    co_await std::move(t);
+    co_return true;
+}
+
+class SidePanelTest : public testsupport::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        desktopSidePanelWidth().setValue(420);
+        desktopSidebarWidth().setValue(240);
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        if (SidePanelHostView* open = openSidePanelHost()) open->close();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        desktopSidePanelWidth().setValue(420);
+        SessionTest::TearDown();
+    }
+    core::ProviderContainer& c() { return session->container(); }
+    SidePanelHostView* open(SidePanel kind, std::optional<QJsonObject> chat = std::nullopt) {
+        testsupport::start(ended(showSidePanelHost(window.get(), c(), kind, chat)), firstDone);
+        QCoreApplication::processEvents();
+        return openSidePanelHost();
+    }
+    testsupport::Pending<bool> firstDone;
+    std::unique_ptr<QWidget> window;
+};
+
+}  // namespace
+
+// The width for a stored width, window and sidebar.
+TEST(SidePanelWidth, StaysWithin340And720AndLeaves64BesideTheSidebar) {
+    struct Case {
+        double stored, window, sidebar, expected;
+    } cases[] = {
+        {420, 1000, 240, 420},   // the stored width fits
+        {900, 1000, 240, 696},   // 1000 - 240 - 64
+        {100, 1000, 240, 340},   // never below 340
+        {420, 600, 240, 340},    // a narrow window still gets 340
+        {700, 1440, 240, 700},   // room for it
+        {800, 1440, 240, 720},   // never above 720
+    };
+    for (const Case& tc : cases) {
+        EXPECT_DOUBLE_EQ(sidePanelWidthFor(tc.stored, tc.window, tc.sidebar), tc.expected)
+            << tc.stored << " in " << tc.window;
+    }
+}
+
+TEST(SidePanelNames, KindsPrintAndTitleAsTheirValues) {
+    EXPECT_EQ(sidePanelName(SidePanel::notifiche), QStringLiteral("SidePanel.notifiche"));
+    EXPECT_EQ(sidePanelName(SidePanel::chat), QStringLiteral("SidePanel.chat"));
+    EXPECT_EQ(sidePanelTitle(SidePanel::chat), QStringLiteral("Messaggi"));
+    EXPECT_EQ(sidePanelTitle(SidePanel::veyla), QStringLiteral("Veyla"));
+    EXPECT_EQ(sidePanelChatKey(QJsonObject{{"id", 42}}), QStringLiteral("42"));
+    EXPECT_EQ(sidePanelChatKey(QJsonObject{{"conversation_id", "c-9"}}), QStringLiteral("c-9"));
+    EXPECT_EQ(sidePanelChatKey(std::nullopt), QString());
+    EXPECT_FALSE(sidePanelChatKey(QJsonObject{{"name", "x"}}).isEmpty());
+}
+
+TEST_F(SidePanelTest, OnePanelSwitchesForwardToAConversationAndBackFromTheLeft) {
+    testsupport::Pending<bool> done;
+    testsupport::start(ended(showSidePanelHost(window.get(), c(), SidePanel::notifiche)), done);
+    QCoreApplication::processEvents();
+    SidePanelHostView* panel = openSidePanelHost();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->titleLabel()->fullText(), QStringLiteral("Notifiche"));
+
+    // Asking for other kinds while it is open: the same panel switches, the callers end at once.
+    testsupport::Pending<bool> second;
+    testsupport::start(ended(showSidePanelHost(window.get(), c(), SidePanel::messaggi)), second);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return second.done; }));
+    EXPECT_EQ(openSidePanelHost(), panel);
+    EXPECT_EQ(panel->current(), SidePanel::messaggi);
+    EXPECT_TRUE(panel->lastSwitchForward()) << "0 to 1";
+
+    testsupport::Pending<bool> chat;
+    testsupport::start(ended(openSidePanelChat(window.get(), c(), QJsonObject{{"id", "c-11"}})), chat);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return chat.done; }));
+    EXPECT_EQ(panel->current(), SidePanel::chat);
+    EXPECT_TRUE(panel->lastSwitchForward()) << "1 to 6";
+    EXPECT_EQ(panel->contentKey(), QStringLiteral("SidePanel.chat/c-11"));
+    EXPECT_EQ(panel->titleLabel()->fullText(), QStringLiteral("Messaggi"));
+
+    // The same conversation again: nothing changes; another one comes from the left.
+    QWidget* body = panel->body();
+    panel->openChat(QJsonObject{{"id", "c-11"}});
+    EXPECT_EQ(panel->body(), body);
+    panel->openChat(QJsonObject{{"id", "c-12"}});
+    EXPECT_NE(panel->body(), body);
+    EXPECT_FALSE(panel->lastSwitchForward());
+    panel->switchTo(SidePanel::messaggi);
+    EXPECT_FALSE(panel->lastSwitchForward()) << "6 back to 1";
+    EXPECT_FALSE(done.done) << "the first opener waits for the panel to close";
+
+    panel->close();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done.done; }));
+    EXPECT_EQ(openSidePanelHost(), nullptr);
+}
+
+TEST_F(SidePanelTest, TheKindShownAndAChatWithoutConversationChangeNothingOrShowTheInbox) {
+    SidePanelHostView* panel = open(SidePanel::chat);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->current(), SidePanel::messaggi) << "chat without a conversation shows the inbox";
+    QWidget* body = panel->body();
+    panel->switchTo(SidePanel::messaggi);
+    EXPECT_EQ(panel->body(), body);
+    panel->switchTo(SidePanel::chat);
+    EXPECT_EQ(panel->current(), SidePanel::messaggi);
+    // Closing: a second close does nothing, requests are dropped.
+    panel->close();
+    panel->switchTo(SidePanel::veyla);
+    EXPECT_EQ(openSidePanelHost(), nullptr);
+    EXPECT_FALSE(closeSidePanelHost().has_value()) << "nothing to close";
+}
+
+TEST_F(SidePanelTest, TheNeutralBodyNamesNoClassAndTheScopeReachesTheHost) {
+    SidePanelHostView* panel = open(SidePanel::veyla);
+    ASSERT_TRUE(panel);
+    QWidget* body = panel->body();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->property("surfaceName").toString(), QStringLiteral("CoachChatScreen"));
+    for (QLabel* l : body->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains(QStringLiteral("Screen")));
+    SidePanelHostScope* scope = SidePanelHostScope::maybeOf(body);
+    ASSERT_TRUE(scope);
+    scope->switchTo(SidePanel::notifiche);
+    EXPECT_EQ(panel->current(), SidePanel::notifiche);
+    EXPECT_EQ(SidePanelHostScope::maybeOf(window.get()), nullptr);
+    // closeHostSurface closes the panel when docked.
+    closeHostSurface(panel->body());
+    EXPECT_EQ(openSidePanelHost(), nullptr);
+}
+
+TEST_F(SidePanelTest, DraggingTheEdgeStopsAt696And340AndEveryChangeIsStored) {
+    SidePanelHostView* panel = open(SidePanel::notifiche);
+    ASSERT_TRUE(panel);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(panel->panelWidth(), 420);
+    EXPECT_EQ(panel->panel()->width(), 420);
+    EXPECT_EQ(panel->geometry().left(), 240) << "the panel lies from the sidebar's edge";
+    panel->dragWidthBy(500);
+    EXPECT_DOUBLE_EQ(desktopSidePanelWidth().value(), 696);
+    EXPECT_DOUBLE_EQ(session->prefs->getDouble(QStringLiteral("desktop_side_panel_width")).value_or(0), 696);
+    panel->dragWidthBy(-1000);
+    EXPECT_DOUBLE_EQ(desktopSidePanelWidth().value(), 340);
+    EXPECT_DOUBLE_EQ(session->prefs->getDouble(QStringLiteral("desktop_side_panel_width")).value_or(0), 340);
+    // A drag through the handle itself moves the width too.
+    QWidget* handle = panel->resizeHandle();
+    const QPoint at = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    QTest::mouseMove(handle, at + QPoint(30, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(30, 0));
+    EXPECT_DOUBLE_EQ(desktopSidePanelWidth().value(), 370);
+}
+
+TEST(SidePanelRestore, AStoredWidthIsClampedAndAMissingOneKeeps420) {
+    const QString path = testsupport::freshDir(QStringLiteral("panel-prefs")) + QStringLiteral("/p.ini");
+    core::Prefs prefs(path);
+    for (const auto& [stored, expected] : {std::pair{900.0, 720.0}, std::pair{100.0, 340.0}, std::pair{500.0, 500.0}}) {
+        desktopSidePanelWidth().setValue(420);
+        prefs.setDouble(QStringLiteral("desktop_side_panel_width"), stored);
+        restoreSidePanelWidth(prefs);
+        EXPECT_DOUBLE_EQ(desktopSidePanelWidth().value(), expected) << stored;
+    }
+    prefs.remove(QStringLiteral("desktop_side_panel_width"));
+    desktopSidePanelWidth().setValue(420);
+    restoreSidePanelWidth(prefs);
+    EXPECT_DOUBLE_EQ(desktopSidePanelWidth().value(), 420);
+}
+
+TEST_F(SidePanelTest, ADialogOpenedInsideStaysInsideThePanel) {
+    SidePanelHostView* panel = open(SidePanel::messaggi);
+    ASSERT_TRUE(panel);
+    auto* content = new QLabel(QStringLiteral("Eliminare?"));
+    testsupport::Pending<std::optional<bool>> answer;
+    testsupport::start(showAppDialog<bool>(panel->body(), QStringLiteral("Conferma"), content), answer);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->panel()->isAncestorOf(content)) << "the dialog lives in the panel's own overlay";
+    EXPECT_EQ(openSidePanelHost(), panel);
+    OverlayRoute::pop(content);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer.done; }));
+}
+
+TEST_F(SidePanelTest, TheScrimClosesItAndTheSidebarStaysUsable) {
+    SidePanelHostView* panel = open(SidePanel::notifiche);
+    ASSERT_TRUE(panel);
+    QCoreApplication::processEvents();
+    // A widget under the sidebar strip (x < 240) still gets its clicks.
+    auto* sidebarButton = new QWidget(window.get());
+    sidebarButton->setGeometry(10, 10, 100, 40);
+    sidebarButton->show();
+    OverlayHost::of(window.get())->raise();
+    EXPECT_EQ(window->childAt(QPoint(50, 30)), sidebarButton);
+    // A tap on the scrim (right of the panel) closes it.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(900, 300));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openSidePanelHost(), nullptr);
+}
+
+TEST_F(SidePanelTest, APageOnTheRootNavigatorClosesItAndARouterLessOneDoesNot) {
+    core::Navigator root(nullptr, window.get());
+    root.setGeometry(window->rect());
+    root.show();
+    root.pushPage(new QLabel(QStringLiteral("base")));
+    installSidePanelHostNavigatorObserver(&root);
+    SidePanelHostView* panel = open(SidePanel::notifiche);
+    ASSERT_TRUE(panel);
+    // A page pushed inside the panel: the panel stays.
+    panel->navigator()->pushPage(new QLabel(QStringLiteral("inside")));
+    EXPECT_EQ(openSidePanelHost(), panel);
+    root.pushPage(new QLabel(QStringLiteral("page")));
+    EXPECT_EQ(openSidePanelHost(), nullptr);
+}
+
+TEST_F(SidePanelTest, TheTabStripFollowsTheRoleAndShowsADotForCounts) {
+    using Tabs = QList<SidePanelSwitcher::Tab>;
+    auto kinds = [](const Tabs& tabs) {
+        QList<SidePanel> out;
+        for (const auto& t : tabs) out << t.kind;
+        return out;
+    };
+    EXPECT_EQ(kinds(SidePanelSwitcher::tabsForRole(QStringLiteral("owner"), 0, 0, 0)),
+              (QList<SidePanel>{SidePanel::notifiche, SidePanel::messaggi, SidePanel::veyla}));
+    EXPECT_EQ(kinds(SidePanelSwitcher::tabsForRole(QStringLiteral("trainer"), 0, 0, 2)),
+              (QList<SidePanel>{SidePanel::notifiche, SidePanel::messaggi, SidePanel::richieste, SidePanel::veyla}));
+    EXPECT_EQ(kinds(SidePanelSwitcher::tabsForRole(QStringLiteral("client"), 0, 0, 0)),
+              (QList<SidePanel>{SidePanel::notifiche, SidePanel::messaggi, SidePanel::amici, SidePanel::veyla}));
+    EXPECT_EQ(SidePanelSwitcher::tabsForRole(QStringLiteral("trainer"), 0, 0, 2)[2].count, 2);
+
+    // The strip of a signed-in client: messages selected while a chat is shown.
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    SidePanelHostView* panel = open(SidePanel::chat, QJsonObject{{"id", "c-11"}});
+    ASSERT_TRUE(panel);
+    SidePanelSwitcher* strip = panel->switcher();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return strip->tabs().size() == 4; }));
+    // The demo client has unread messages: the messages tab gets its dot once the count arrives.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return strip->tabs()[1].count > 0; }));
+    // Tapping "Amici" in the strip switches the panel.
+    QWidget* friends = nullptr;
+    for (QWidget* w : strip->tabWidgets())
+        if (w->objectName() == QStringLiteral("sidePanelTab_amici")) friends = w;
+    ASSERT_TRUE(friends);
+    QTest::mouseClick(friends, Qt::LeftButton);
+    EXPECT_EQ(panel->current(), SidePanel::amici);
+}

@@ -1,0 +1,127 @@
+// The professional sidebar kit: badges, conversation rows from partial
+// maps, picture addresses, the account card's fallbacks, a row's own colour,
+// the AI coach's highlight, keyboard use.
+
+#include "widgets/sidebar_kit.h"
+
+#include "config/api_config.h"
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "widgets/elided_label.h"
+#include "widgets/overlay_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+class SidebarKitTest : public testsupport::OverlayWindowTest {};
+
+TEST(SidebarKitFormat, BadgesCapAt99AndInitialsFallBack) {
+    struct Case {
+        int count;
+        const char* text;
+    } cases[] = {{5, "5"}, {99, "99"}, {150, "99"}, {100, "99"}};
+    for (const Case& c : cases) EXPECT_EQ(sidebarBadgeText(c.count), QString::fromLatin1(c.text)) << c.count;
+    EXPECT_EQ(sidebarInitial(QStringLiteral("marco"), QStringLiteral("?")), QStringLiteral("M"));
+    EXPECT_EQ(sidebarInitial(QString(), QStringLiteral("?")), QStringLiteral("?"));
+}
+
+TEST(SidebarKitFormat, PicturesOnTheBackendAreJoinedToItsAddress) {
+    const QString base = ApiConfig::baseUrl();
+    EXPECT_EQ(sidebarPictureUrl(QStringLiteral("/media/a.jpg")), base + QStringLiteral("/media/a.jpg"));
+    EXPECT_EQ(sidebarPictureUrl(QStringLiteral("media/a.jpg")), base + QStringLiteral("/media/a.jpg"));
+    EXPECT_EQ(sidebarPictureUrl(QStringLiteral("https://cdn.example/a.jpg")), QStringLiteral("https://cdn.example/a.jpg"));
+    EXPECT_EQ(sidebarPictureUrl(QString()), std::nullopt);
+    EXPECT_EQ(sidebarPictureUrl(std::nullopt), std::nullopt);
+}
+
+TEST_F(SidebarKitTest, ANavRowShowsItsCountAndRunsItsActionFromTheKeyboard) {
+    int taps = 0;
+    SidebarNavItem::Options o;
+    o.iconName = QStringLiteral("notification");
+    o.count = 150;
+    auto* row = new SidebarNavItem(QStringLiteral("Notifiche"), false, [&] { ++taps; }, o, window.get());
+    row->setGeometry(0, 0, 240, 38);
+    row->show();
+    EXPECT_EQ(row->badgeText(), QStringLiteral("99"));
+    row->setCount(0);
+    EXPECT_EQ(row->badgeText(), QString());
+    QTest::mouseClick(row, Qt::LeftButton);
+    row->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row, Qt::Key_Return);
+    EXPECT_EQ(taps, 2);
+}
+
+TEST_F(SidebarKitTest, ARowWithItsOwnColourIsFaintIdleAndFullOnHoverOrSelection) {
+    const QColor own(0x22, 0xC5, 0x5E);
+    SidebarNavItem::Options o;
+    o.color = own;
+    auto* row = new SidebarNavItem(QStringLiteral("Crea"), false, [] {}, o, window.get());
+    QColor faint = own;
+    faint.setAlphaF(0.7f);
+    EXPECT_EQ(row->inkColor(), faint);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(row, &enter);
+    EXPECT_EQ(row->inkColor(), own);
+    auto* plain = new SidebarNavItem(QStringLiteral("CRM"), false, [] {}, {}, window.get());
+    EXPECT_EQ(plain->inkColor(), ClientColors::textSecondary());
+    plain->setSelected(true);
+    EXPECT_EQ(plain->inkColor(), AppColors::primary());
+}
+
+TEST_F(SidebarKitTest, AConversationRowReadsPartialMaps) {
+    SidebarMessageRow unnamed(QJsonObject{{"id", "c-1"}}, [] {}, window.get());
+    EXPECT_EQ(unnamed.name(), QStringLiteral("Utente"));
+    EXPECT_EQ(unnamed.initial(), QStringLiteral("U"));
+    EXPECT_EQ(unnamed.unread(), 0);
+    EXPECT_EQ(unnamed.pictureUrl(), std::nullopt);
+    SidebarMessageRow full(QJsonObject{{"other_user_name", "giulia"},
+                                       {"other_user_profile_picture", "/media/g.jpg"},
+                                       {"last_message_preview", "  Ciao!  "},
+                                       {"unread_count", 3}},
+                           [] {}, window.get());
+    EXPECT_EQ(full.initial(), QStringLiteral("G"));
+    EXPECT_EQ(full.preview(), QStringLiteral("Ciao!"));
+    EXPECT_EQ(full.unread(), 3);
+    EXPECT_EQ(full.pictureUrl(), ApiConfig::baseUrl() + QStringLiteral("/media/g.jpg"));
+    EXPECT_GT(full.nameLabel()->font().weight(), unnamed.nameLabel()->font().weight()) << "unread names are bolder";
+}
+
+TEST_F(SidebarKitTest, TheAccountCardFallsBackToItsNameAndThenToTheRole) {
+    User noName;
+    noName.id = QStringLiteral("u1");
+    SidebarAccountCard card(noName, QStringLiteral("Staff"), QStringLiteral("Staff"), [] {}, window.get());
+    EXPECT_EQ(card.shownName(), QStringLiteral("Staff"));
+    SidebarAccountCard empty(noName, QStringLiteral("Owner"), QString(), [] {}, window.get());
+    EXPECT_EQ(empty.initial(), QStringLiteral("O"));
+    User named = noName;
+    named.username = QStringLiteral("demo.owner");
+    named.profilePicture = QStringLiteral("https://cdn.example/o.png");
+    empty.setUser(named);
+    EXPECT_EQ(empty.shownName(), QStringLiteral("demo.owner"));
+    EXPECT_EQ(empty.initial(), QStringLiteral("D"));
+    EXPECT_EQ(empty.pictureUrl(), QStringLiteral("https://cdn.example/o.png"));
+    int settings = 0;
+    SidebarAccountCard withAction(named, QStringLiteral("Owner"), QStringLiteral("Owner"), [&] { ++settings; }, window.get());
+    withAction.settingsChip()->activate();
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(withAction.settingsChip()->toolTip(), QStringLiteral("Impostazioni"));
+}
+
+TEST(VeylaSidebarItemTest, TheHighlightStopsAreClampedAndIncreasing) {
+    for (double t : {0.0, 0.2, 0.5, 0.9, 1.0}) {
+        const auto stops = VeylaSidebarItem::gradientStops(t);
+        ASSERT_FALSE(stops.isEmpty());
+        for (qsizetype i = 1; i < stops.size(); ++i) EXPECT_GT(stops[i].first, stops[i - 1].first) << t;
+        for (const auto& s : stops) {
+            EXPECT_GE(s.first, 0.0);
+            EXPECT_LE(s.first, 1.0);
+        }
+    }
+    const auto mid = VeylaSidebarItem::gradientStops(0.5);
+    ASSERT_EQ(mid.size(), 3);
+    EXPECT_DOUBLE_EQ(mid[1].first, 0.5);
+    EXPECT_EQ(mid[1].second, QColor::fromRgba(0xFFFFC49B));
+}
+
+}  // namespace
