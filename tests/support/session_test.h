@@ -6,7 +6,6 @@
 
 #include "support/backend_test.h"
 #include "support/session_harness.h"
-#include "support/test_util.h"
 #include "widgets/app_anim.h"
 
 #include <QCoreApplication>
@@ -24,26 +23,12 @@ protected:
         session->settled();
     }
     void TearDown() override {
-        letRequestsFinish();
         // Toasts and their timers go before the virtual clock does.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         session.reset();
         AppAnim::setEnabled(true);
         BackendTest::TearDown();
-    }
-
-    // Requests the views started (badge counts, lists) end while the program
-    // and the virtual clock still exist: the event loop runs until the
-    // backend has seen no new request for a short while.
-    void letRequestsFinish() {
-        qsizetype last = -1;
-        for (int i = 0; i < 40; ++i) {
-            const qsizetype seen = backend.requests().size();
-            if (seen == last) break;
-            last = seen;
-            waitUntil([] { return false; }, 15);
-        }
     }
 
 public:

@@ -29,9 +29,10 @@ QWidget* block(int w, int h, const QString& name = QStringLiteral("content")) {
 class AppDialogsTest : public testsupport::OverlayWindowTest {
 protected:
     void TearDown() override {
-        SidePanelLookup::setResolver(nullptr);
+        SidePanelLookup::setResolver(programResolver);  // the side panel's own
         OverlayWindowTest::TearDown();
     }
+    const SidePanelLookup::Resolver programResolver = SidePanelLookup::resolver();
     void finish() {
         // The awaiting task resumes on the next turn of the event loop.
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();

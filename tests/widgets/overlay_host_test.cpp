@@ -193,6 +193,8 @@ TEST_F(OverlayHostTest, UnmountedHostIgnoresInserts) {
 }
 
 TEST_F(OverlayHostTest, SidePanelLookupAnswersNoneUntilRegistered) {
+    const SidePanelLookup::Resolver programResolver = SidePanelLookup::resolver();
+    SidePanelLookup::setResolver(nullptr);
     EXPECT_EQ(SidePanelLookup::panelFor(window.get()), nullptr);
     auto* panel = new QWidget(window.get());
     SidePanelLookup::setResolver([panel](QWidget* ctx) { return panel->isAncestorOf(ctx) ? panel : nullptr; });
@@ -201,6 +203,7 @@ TEST_F(OverlayHostTest, SidePanelLookupAnswersNoneUntilRegistered) {
     EXPECT_EQ(SidePanelLookup::panelFor(window.get()), nullptr);
     SidePanelLookup::setResolver(nullptr);
     EXPECT_EQ(SidePanelLookup::panelFor(inside), nullptr);
+    SidePanelLookup::setResolver(programResolver);
 }
 
 }  // namespace

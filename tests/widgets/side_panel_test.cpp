@@ -272,3 +272,14 @@ TEST_F(SidePanelTest, TheTabStripFollowsTheRoleAndShowsADotForCounts) {
     QTest::mouseClick(friends, Qt::LeftButton);
     EXPECT_EQ(panel->current(), SidePanel::amici);
 }
+
+TEST_F(SidePanelTest, ATrainersStripShowsTheRequestsTabWithADotWhileRequestsWait) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
+    SidePanelHostView* panel = open(SidePanel::notifiche);
+    ASSERT_TRUE(panel);
+    SidePanelSwitcher* strip = panel->switcher();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return strip->tabs().size() == 4; }));
+    EXPECT_EQ(strip->tabs()[2].kind, SidePanel::richieste);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return strip->tabs()[2].count > 0; }))
+        << "the demo trainer has requests waiting";
+}

@@ -14,11 +14,12 @@
 #include "providers/session_providers.h"
 #include "screens/page_registry.h"
 #include "widgets/app_anim.h"
+#include "widgets/desktop_layout_pieces.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/side_panel.h"
 #include "widgets/surface_openers.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -38,26 +39,28 @@ ClientSidebarFactory& sidebarFactory() {
 const QString kWidthKey = QStringLiteral("client_sidebar_width");
 
 
-// The strip over the sidebar's right edge that drags its width.
-class SidebarResizeStrip : public QWidget {
+// The strip over the sidebar's right edge that drags its width: a line 2
+// wide in the accent colour while hovered or dragged.
+class SidebarResizeStrip : public DragStrip {
 public:
     explicit SidebarResizeStrip(ClientDesktopShell* shell)
-        : QWidget(shell), m_shell(shell), m_line(new AppTween(this, 120, [this](double t) {
-              m_lineWidth = m_from + ((lit() ? 2.0 : 0.0) - m_from) * t;
+        : DragStrip(shell), m_line(new AppTween(this, 120, [this](double t) {
+              m_lineWidth = m_from + ((isLit() ? 2.0 : 0.0) - m_from) * t;
               update();
           })) {
         setObjectName(QStringLiteral("clientSidebarResize"));
-        setCursor(Qt::SplitHCursor);
-        setAttribute(Qt::WA_Hover);
-        setProperty("noDragScroll", true);
-    }
-    bool lit() const { return m_hovered || m_shell->isDragging(); }
-    void refresh() {
-        m_from = m_lineWidth;
-        m_line->restart();
+        onDragStart = [shell] { shell->dragStart(); };
+        onDrag = [shell](double dx) { shell->dragUpdate(dx); };
+        onDragEnd = [shell] { shell->dragEnd(); };
+        onDragCancel = [shell] { shell->dragCancel(); };
+        onDoubleClick = [shell] { shell->doubleTap(); };
     }
 
 protected:
+    void litChanged() override {
+        m_from = m_lineWidth;
+        m_line->restart();
+    }
     void paintEvent(QPaintEvent*) override {
         if (m_lineWidth <= 0.01) return;
         QPainter p(this);
@@ -67,54 +70,11 @@ protected:
         const double w = pxF(m_lineWidth);
         p.drawRoundedRect(QRectF((width() - w) / 2, 0, w, height()), pxF(1), pxF(1));
     }
-    void enterEvent(QEnterEvent*) override {
-        m_hovered = true;
-        refresh();
-    }
-    void leaveEvent(QEvent*) override {
-        m_hovered = false;
-        refresh();
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() != Qt::LeftButton) return;
-        e->accept();
-        m_lastX = e->globalPosition().x();
-        m_shell->dragStart();
-        refresh();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        if (!m_shell->isDragging()) return;
-        e->accept();
-        const double x = e->globalPosition().x();
-        const double dx = (x - m_lastX) / WindowMetrics::scale();
-        m_lastX = x;
-        if (dx != 0) m_shell->dragUpdate(dx);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        e->accept();
-        if (m_shell->isDragging()) m_shell->dragEnd();
-        refresh();
-    }
-    void mouseDoubleClickEvent(QMouseEvent* e) override {
-        e->accept();
-        m_shell->doubleTap();
-    }
-    bool event(QEvent* e) override {
-        // The pointer lost in the middle of a drag: the width stays, nothing is stored.
-        if ((e->type() == QEvent::UngrabMouse || e->type() == QEvent::WindowDeactivate) && m_shell->isDragging()) {
-            m_shell->dragCancel();
-            refresh();
-        }
-        return QWidget::event(e);
-    }
 
 private:
-    ClientDesktopShell* m_shell;
     AppTween* m_line;
     double m_lineWidth = 0;
     double m_from = 0;
-    bool m_hovered = false;
-    double m_lastX = 0;
 };
 
 void storeWidth(core::ProviderContainer& container, double width) {

@@ -13,7 +13,7 @@
 #include "widgets/app_bottom_nav.h"
 #include "widgets/side_panel.h"
 #include "widgets/surface_openers.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>

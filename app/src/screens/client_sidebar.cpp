@@ -14,7 +14,7 @@
 #include "screens/shell_parts.h"
 #include "widgets/sidebar_kit.h"
 #include "widgets/surface_openers.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -120,20 +120,8 @@ protected:
 
 private:
     void showChats(const QJsonArray& list) {
-        auto* column = static_cast<QVBoxLayout*>(m_chats->layout());
-        while (QLayoutItem* item = column->takeAt(0)) {
-            if (QWidget* w = item->widget()) w->deleteLater();
-            delete item;
-        }
-        if (list.isEmpty()) return;
-        column->addWidget(new SidebarDivider(m_chats));
-        column->addWidget(new SidebarSectionLabel(AppLang::t(QStringLiteral("MESSAGGI RAPIDI")), m_chats));
-        for (int i = 0; i < std::min<qsizetype>(3, list.size()); ++i) {
-            const QJsonObject conversation = list.at(i).toObject();
-            column->addWidget(
-                new SidebarMessageRow(conversation, [this, conversation] { showChatSheet(this, m_container, conversation); },
-                                      m_chats));
-        }
+        fillQuickConversations(m_chats, list, AppLang::t(QStringLiteral("MESSAGGI RAPIDI")), 3,
+                               [this](const QJsonObject& c) { showChatSheet(this, m_container, c); });
     }
 
     ClientSidebarModel& m_model;

@@ -15,7 +15,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/sidebar_kit.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QFocusEvent>
 #include <QPainter>
@@ -63,7 +63,7 @@ QString activeGymName(core::ProviderContainer& container) {
 
 ShellFloatingIcon::ShellFloatingIcon(const QString& iconName, const QString& tooltip, std::function<void()> onTap,
                                      bool highlighted, QWidget* parent)
-    : KitPressable(parent), m_icon(iconName), m_highlighted(highlighted) {
+    : FocusPressable(parent), m_icon(iconName), m_highlighted(highlighted) {
     setObjectName(QStringLiteral("shellFloatingIcon"));
     setToolTip(tooltip);
     setAccessibleName(tooltip);
@@ -89,35 +89,12 @@ void ShellFloatingIcon::paintEvent(QPaintEvent*) {
                    m_highlighted ? QColor(Qt::white) : ClientColors::textPrimary());
     if (m_count > 0) {
         QFont f = ui::TextStyle::of(9.5, 700).font();
-        const QString text = sidebarBadgeText(m_count);
-        const double w = std::max(pxF(16), QFontMetricsF(f).horizontalAdvance(text) + pxF(8));
-        const QRectF badge(width() - w + pxF(2), -pxF(2) + pxF(2), w, pxF(16));
-        p.setPen(Qt::NoPen);
-        p.setBrush(ClientColors::danger());
-        p.drawRoundedRect(badge, pxF(8), pxF(8));
-        p.setPen(Qt::white);
-        p.setFont(f);
-        p.drawText(badge, Qt::AlignCenter, text);
+        const double w = std::max(pxF(16), QFontMetricsF(f).horizontalAdvance(sidebarBadgeText(m_count)) + pxF(8));
+        paintCountBadge(p, QRectF(width() - w + pxF(2), 0, w, pxF(16)), m_count, 9.5);
     }
-    if (m_focusVisible) {
-        p.setPen(QPen(AppColors::primary(), pxF(1.5)));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(circle.adjusted(pxF(1), pxF(1), -pxF(1), -pxF(1)));
-    }
+    paintFocusMark(p, circle, 19);
 }
 
-void ShellFloatingIcon::focusInEvent(QFocusEvent* e) {
-    KitPressable::focusInEvent(e);
-    const Qt::FocusReason r = e->reason();
-    m_focusVisible = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason;
-    update();
-}
-
-void ShellFloatingIcon::focusOutEvent(QFocusEvent* e) {
-    KitPressable::focusOutEvent(e);
-    m_focusVisible = false;
-    update();
-}
 
 QCoro::Task<void> showAccountMenu(QWidget* anchor, core::ProviderContainer& container, std::function<void()> onSettings) {
     QPointer<QWidget> guard(anchor);

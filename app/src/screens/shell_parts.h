@@ -3,7 +3,7 @@
 // the round floating icons of the compact layouts, and the account menu.
 
 #include "icons/app_glyph.h"
-#include "widgets/app_button.h"
+#include "widgets/focus_mark.h"
 
 #include <QString>
 #include <QWidget>
@@ -28,7 +28,7 @@ QString activeGymName(core::ProviderContainer& container);
 
 // A round icon 38 across, floating over a compact page, with a red count
 // badge ("99" above 99) when its count is above 0.
-class ShellFloatingIcon : public KitPressable {
+class ShellFloatingIcon : public FocusPressable {
     Q_OBJECT
 public:
     // iconName: an Iconsax name ("notification", "send", "profile" …).
@@ -39,14 +39,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
 
 private:
     QString m_icon;
     bool m_highlighted;
     int m_count = 0;
-    bool m_focusVisible = false;
 };
 
 // The account entries of a compact shell under an anchor: settings and sign-out.

@@ -15,7 +15,7 @@
 #include "widgets/glass.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -42,9 +42,9 @@ QPointer<QuickActionsOverlay>& openOverlay() {
 
 
 // The round action button: an accent gradient square with its icon.
-class RightActionButton : public KitPressable {
+class RightActionButton : public FocusPressable {
 public:
-    explicit RightActionButton(QWidget* parent) : KitPressable(parent) {
+    explicit RightActionButton(QWidget* parent) : FocusPressable(parent) {
         setObjectName(QStringLiteral("bottomNavAction"));
         setFixedSize(px(72), px(72));
     }
@@ -67,27 +67,18 @@ protected:
         p.drawRoundedRect(QRectF(rect()), pxF(28), pxF(28));
         const double s = pxF(m_size);
         paintGlyph(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), m_glyph, Qt::white);
-        m_focus.paint(p, QRectF(rect()).adjusted(pxF(3), pxF(3), -pxF(3), -pxF(3)), 25);
-    }
-    void focusInEvent(QFocusEvent* e) override {
-        KitPressable::focusInEvent(e);
-        m_focus.focusIn(this, e);
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        KitPressable::focusOutEvent(e);
-        m_focus.focusOut(this);
+        paintFocusMark(p, QRectF(rect()).adjusted(pxF(3), pxF(3), -pxF(3), -pxF(3)), 25);
     }
 
 private:
     AppGlyph m_glyph = NavIcons::arrowUp;
     double m_size = 28;
-    FocusMark m_focus;
 };
 
 // One quick action: a label chip and, 10 to its right, a round glass button.
-class FabActionView : public KitPressable {
+class FabActionView : public FocusPressable {
 public:
-    FabActionView(const AppBottomNav::FabAction& action, QWidget* parent) : KitPressable(parent), m_action(action) {
+    FabActionView(const AppBottomNav::FabAction& action, QWidget* parent) : FocusPressable(parent), m_action(action) {
         setObjectName(QStringLiteral("quickAction_") + action.key);
         setAccessibleName(action.label);
         QFont f = ui::TextStyle::of(12, 600).font();
@@ -133,20 +124,11 @@ protected:
             const QColor ink = m_action.key == QLatin1String("qr") ? AppColors::primary() : QColor(Qt::white);
             paintNamedIcon(p, iconBox, m_action.iconName, ink);
         }
-        m_focus.paint(p, circle, 27);
-    }
-    void focusInEvent(QFocusEvent* e) override {
-        KitPressable::focusInEvent(e);
-        m_focus.focusIn(this, e);
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        KitPressable::focusOutEvent(e);
-        m_focus.focusOut(this);
+        paintFocusMark(p, circle, 27);
     }
 
 private:
     AppBottomNav::FabAction m_action;
-    FocusMark m_focus;
 };
 
 double backOut(double x) { return QEasingCurve(QEasingCurve::OutBack).valueForProgress(std::clamp(x, 0.0, 1.0)); }
@@ -157,7 +139,7 @@ double backOut(double x) { return QEasingCurve(QEasingCurve::OutBack).valueForPr
 // --- BottomNavTab --------------------------------------------------------------
 
 BottomNavTab::BottomNavTab(AppGlyph icon, QString label, int index, QWidget* parent)
-    : KitPressable(parent), m_icon(icon), m_label(std::move(label)), m_index(index) {
+    : FocusPressable(parent), m_icon(icon), m_label(std::move(label)), m_index(index) {
     setObjectName(QStringLiteral("bottomNavTab%1").arg(index));
     setAccessibleName(m_label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -195,17 +177,7 @@ void BottomNavTab::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     const QRectF textBox(pxF(2), top + icon + gap, width() - pxF(4), fm.height());
     p.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop, fm.elidedText(m_label, Qt::ElideRight, textBox.width()));
-    m_focus.paint(p, QRectF(rect()).adjusted(pxF(2), pxF(6), -pxF(2), -pxF(6)), 14);
-}
-
-void BottomNavTab::focusInEvent(QFocusEvent* e) {
-    KitPressable::focusInEvent(e);
-    m_focus.focusIn(this, e);
-}
-
-void BottomNavTab::focusOutEvent(QFocusEvent* e) {
-    KitPressable::focusOutEvent(e);
-    m_focus.focusOut(this);
+    paintFocusMark(p, QRectF(rect()).adjusted(pxF(2), pxF(6), -pxF(2), -pxF(6)), 14);
 }
 
 // --- AppBottomNav --------------------------------------------------------------

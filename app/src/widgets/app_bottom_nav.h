@@ -20,7 +20,7 @@ class QuickActionsOverlay;
 
 // One tab of a floating bottom bar: an icon over a one-line label, in the
 // accent colour when selected; 64 wide (56 and a 9 pt label when compact).
-class BottomNavTab : public KitPressable {
+class BottomNavTab : public FocusPressable {
     Q_OBJECT
 public:
     BottomNavTab(AppGlyph icon, QString label, int index, QWidget* parent = nullptr);
@@ -34,8 +34,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
 
 private:
     AppGlyph m_icon;
@@ -44,7 +42,6 @@ private:
     bool m_selected = false;
     bool m_compact = false;
     double m_iconSize = 24;
-    FocusMark m_focus;
 };
 
 class AppBottomNav : public QWidget {

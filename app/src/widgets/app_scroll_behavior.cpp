@@ -1,6 +1,6 @@
 #include "widgets/app_scroll_behavior.h"
 
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>

@@ -10,7 +10,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/focus_mark.h"
 #include "widgets/layout.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,36 +26,23 @@ namespace {
 QColor pieceMutedInk() { return ClientColors::textSecondary(); }
 QColor pieceStrongInk() { return ClientColors::textPrimary(); }
 
-bool isActivationKey(const QKeyEvent* e) {
-    const int k = e->key();
-    return (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && !e->isAutoRepeat();
-}
-
-bool keyboardReason(const QFocusEvent* e) {
-    const Qt::FocusReason r = e->reason();
-    return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
-}
-
 constexpr AppGlyph kHideColumn{glyph_fonts::v7, 1015151};
 constexpr AppGlyph kShowColumn{glyph_fonts::v7, 1021166};
 constexpr AppGlyph kExpanded{glyph_fonts::v7, 1014493};
 
 // The tappable part of a CollapsibleHeader.
-class HeaderToggle : public QWidget {
+class HeaderToggle : public FocusPressable {
 public:
     HeaderToggle(const QString& caption, bool expanded, std::function<void()> onToggle, QWidget* parent)
-        : QWidget(parent), m_caption(caption), m_expanded(expanded), m_onToggle(std::move(onToggle)) {
+        : FocusPressable(parent), m_caption(caption), m_expanded(expanded) {
         setObjectName(QStringLiteral("collapsibleHeaderToggle"));
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setOnPressed(std::move(onToggle));
     }
     void setExpanded(bool e) {
         m_expanded = e;
         update();
     }
-    bool hovered = false;
     QSize sizeHint() const override {
         QFont f = ui::TextStyle::of(10, 700).font();
         return {px(60), QFontMetrics(f).height() + px(8)};
@@ -65,59 +52,22 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor ink = hovered ? pieceStrongInk() : pieceMutedInk();
+        const QColor ink = isHovered() ? pieceStrongInk() : pieceMutedInk();
         const double icon = pxF(13);
         paintGlyph(p, QRectF(0, (height() - icon) / 2.0, icon, icon), m_expanded ? kExpanded : kShowColumn, ink);
-        ui::TextStyle style = ui::TextStyle::of(10, 700, ink);
-        style.letterSpacing = 0.6;
-        QFont f = style.font();
+        QFont f = ui::TextStyle::of(10, 700, ink).font();
         f.setLetterSpacing(QFont::AbsoluteSpacing, pxF(0.6));
         p.setFont(f);
         p.setPen(ink);
         const QRectF text(icon + pxF(6), 0, width() - icon - pxF(6), height());
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(f).elidedText(m_caption, Qt::ElideRight, int(text.width())));
-        if (m_focus) {
-            p.setPen(QPen(AppColors::primary(), pxF(1.5)));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), pxF(6), pxF(6));
-        }
-    }
-    void enterEvent(QEnterEvent*) override {
-        hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovered = false;
-        update();
-    }
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        e->accept();
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onToggle) m_onToggle();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (isActivationKey(e) && m_onToggle) {
-            e->accept();
-            m_onToggle();
-            return;
-        }
-        QWidget::keyPressEvent(e);
-    }
-    void focusInEvent(QFocusEvent* e) override {
-        m_focus = keyboardReason(e);
-        update();
-    }
-    void focusOutEvent(QFocusEvent*) override {
-        m_focus = false;
-        update();
+        paintFocusMark(p, QRectF(rect()), 6);
     }
 
 private:
     QString m_caption;
     bool m_expanded;
-    std::function<void()> m_onToggle;
-    bool m_focus = false;
 };
 
 }  // namespace
@@ -174,13 +124,11 @@ QSize CollapsibleSideColumn::minimumSizeHint() const { return {width(), 0}; }
 // --- SideCollapseButton --------------------------------------------------------
 
 SideCollapseButton::SideCollapseButton(std::function<void()> onTap, const QString& tooltip, QWidget* parent)
-    : QWidget(parent), m_onTap(std::move(onTap)) {
+    : FocusPressable(parent) {
     setObjectName(QStringLiteral("sideCollapseButton"));
     setToolTip(tooltip);
     setAccessibleName(tooltip);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
+    setOnPressed(std::move(onTap));
 }
 
 QSize SideCollapseButton::sizeHint() const { return {px(17 + 6), px(17 + 6)}; }
@@ -189,68 +137,44 @@ void SideCollapseButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintGlyph(p, QRectF(rect()).adjusted(pxF(3), pxF(3), -pxF(3), -pxF(3)), kHideColumn,
-               m_hovered ? pieceStrongInk() : pieceMutedInk());
-    if (m_focusVisible) {
-        p.setPen(QPen(AppColors::primary(), pxF(1.5)));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), pxF(6), pxF(6));
-    }
-}
-
-void SideCollapseButton::enterEvent(QEnterEvent*) {
-    m_hovered = true;
-    update();
-}
-
-void SideCollapseButton::leaveEvent(QEvent*) {
-    m_hovered = false;
-    update();
-}
-
-void SideCollapseButton::mousePressEvent(QMouseEvent* e) { e->accept(); }
-
-void SideCollapseButton::mouseReleaseEvent(QMouseEvent* e) {
-    e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-}
-
-void SideCollapseButton::keyPressEvent(QKeyEvent* e) {
-    if (isActivationKey(e) && m_onTap) {
-        e->accept();
-        m_onTap();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void SideCollapseButton::focusInEvent(QFocusEvent* e) {
-    m_focusVisible = keyboardReason(e);
-    update();
-}
-
-void SideCollapseButton::focusOutEvent(QFocusEvent*) {
-    m_focusVisible = false;
-    update();
+               isHovered() ? pieceStrongInk() : pieceMutedInk());
+    paintFocusMark(p, QRectF(rect()), 6);
 }
 
 // --- EdgePeekButton ------------------------------------------------------------
 
 EdgePeekButton::EdgePeekButton(const QString& tooltip, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), m_onTap(std::move(onTap)) {
+    : FocusPressable(parent) {
     setObjectName(QStringLiteral("edgePeekButton"));
     setToolTip(tooltip);
     setAccessibleName(tooltip);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
     setFixedSize(px(44), px(32));
     m_tween = new AppTween(this, kSlideMs, [this](double t) {
-        const double target = m_hovered || m_focusVisible ? 12.0 : 0.0;
-        m_slide = m_slideFrom + (target - m_slideFrom) * t;
+        m_slide = m_slideFrom + (m_slideTarget - m_slideFrom) * t;
         update();
     }, QEasingCurve::OutCubic);
+    setOnPressed(std::move(onTap));
 }
 
 QSize EdgePeekButton::sizeHint() const { return {px(44), px(32)}; }
+
+void EdgePeekButton::refreshLook() {
+    // Hovered (or focused from the keyboard) the tile slides right by 12 and comes into view.
+    const double target = isHovered() || showsFocusMark() ? 12.0 : 0.0;
+    if (m_tween && target != m_slideTarget) {
+        const bool entering = target > m_slideTarget && isHovered();
+        m_slideFrom = m_slide;
+        m_slideTarget = target;
+        m_tween->restart();
+        // The tooltip comes after 400 ms.
+        if (entering) {
+            QTimer::singleShot(400, this, [this] {
+                if (isHovered()) QToolTip::showText(mapToGlobal(QPoint(width(), height() / 2)), toolTip(), this);
+            });
+        }
+    }
+    FocusPressable::refreshLook();
+}
 
 void EdgePeekButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -260,58 +184,10 @@ void EdgePeekButton::paintEvent(QPaintEvent*) {
     const double bw = pxF(AppBorder::width());
     p.setPen(QPen(ClientColors::border(), bw));
     p.drawRoundedRect(tile.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), pxF(8), pxF(8));
-    const QColor ink = m_hovered ? pieceStrongInk() : ClientColors::textTertiary();
+    const QColor ink = isHovered() ? pieceStrongInk() : ClientColors::textTertiary();
     const double icon = pxF(15);
     paintGlyph(p, QRectF(tile.center().x() - icon / 2, tile.center().y() - icon / 2, icon, icon), kShowColumn, ink);
-    if (m_focusVisible) {
-        p.setPen(QPen(AppColors::primary(), pxF(1.5)));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), pxF(8), pxF(8));
-    }
-}
-
-void EdgePeekButton::enterEvent(QEnterEvent*) {
-    m_hovered = true;
-    m_slideFrom = m_slide;
-    m_tween->restart();
-    // The tooltip comes after 400 ms.
-    QTimer::singleShot(400, this, [this] {
-        if (m_hovered) QToolTip::showText(mapToGlobal(QPoint(width(), height() / 2)), toolTip(), this);
-    });
-}
-
-void EdgePeekButton::leaveEvent(QEvent*) {
-    m_hovered = false;
-    m_slideFrom = m_slide;
-    m_tween->restart();
-}
-
-void EdgePeekButton::mousePressEvent(QMouseEvent* e) { e->accept(); }
-
-void EdgePeekButton::mouseReleaseEvent(QMouseEvent* e) {
-    e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-}
-
-void EdgePeekButton::keyPressEvent(QKeyEvent* e) {
-    if (isActivationKey(e) && m_onTap) {
-        e->accept();
-        m_onTap();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void EdgePeekButton::focusInEvent(QFocusEvent* e) {
-    m_focusVisible = keyboardReason(e);
-    m_slideFrom = m_slide;
-    m_tween->restart();
-}
-
-void EdgePeekButton::focusOutEvent(QFocusEvent*) {
-    m_focusVisible = false;
-    m_slideFrom = m_slide;
-    m_tween->restart();
+    paintFocusMark(p, tile, 8);
 }
 
 // --- CollapsibleHeader ---------------------------------------------------------
@@ -332,76 +208,88 @@ void CollapsibleHeader::setExpanded(bool expanded) {
     static_cast<HeaderToggle*>(m_toggle)->setExpanded(expanded);
 }
 
-// --- ResizableDivider ----------------------------------------------------------
+// --- DragStrip -----------------------------------------------------------------
 
-ResizableDivider::ResizableDivider(std::function<void(double)> onDrag, std::function<void()> onDragEnd,
-                                   double lineWidth, QWidget* parent)
-    : QWidget(parent), m_onDrag(std::move(onDrag)), m_onDragEnd(std::move(onDragEnd)), m_lineWidth(lineWidth),
-      m_color(new AppColorTween(this, 120, ClientColors::fg(0.08))) {
-    setObjectName(QStringLiteral("resizableDivider"));
-    setCursor(Qt::SplitHCursor);
+DragStrip::DragStrip(QWidget* parent, Qt::CursorShape cursor) : QWidget(parent) {
+    setCursor(cursor);
     setAttribute(Qt::WA_Hover);
     setProperty("noDragScroll", true);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    setFixedWidth(std::max(px(8), px(lineWidth)));
-    connect(m_color, &AppColorTween::changed, this, [this] { update(); });
 }
 
-QSize ResizableDivider::sizeHint() const { return {std::max(px(8), px(m_lineWidth)), px(40)}; }
-
-void ResizableDivider::refresh() { m_color->setTarget(ClientColors::fg(m_hovered || m_dragging ? 0.25 : 0.08)); }
-
-void ResizableDivider::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const double w = pxF(m_lineWidth);
-    p.fillRect(QRectF((width() - w) / 2.0, 0, w, height()), m_color->value());
-}
-
-void ResizableDivider::enterEvent(QEnterEvent*) {
+void DragStrip::enterEvent(QEnterEvent*) {
     m_hovered = true;
-    refresh();
+    litChanged();
 }
 
-void ResizableDivider::leaveEvent(QEvent*) {
+void DragStrip::leaveEvent(QEvent*) {
     m_hovered = false;
-    refresh();
+    litChanged();
 }
 
-void ResizableDivider::mousePressEvent(QMouseEvent* e) {
+void DragStrip::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     e->accept();
     m_dragging = true;
     m_lastX = e->globalPosition().x();
-    refresh();
+    if (onDragStart) onDragStart();
+    litChanged();
 }
 
-void ResizableDivider::mouseMoveEvent(QMouseEvent* e) {
+void DragStrip::mouseMoveEvent(QMouseEvent* e) {
     if (!m_dragging) return;
     e->accept();
     const double x = e->globalPosition().x();
     const double dx = (x - m_lastX) / WindowMetrics::scale();
     m_lastX = x;
-    if (dx != 0 && m_onDrag) m_onDrag(dx);
+    if (dx != 0 && onDrag) onDrag(dx);
 }
 
-void ResizableDivider::mouseReleaseEvent(QMouseEvent* e) {
+void DragStrip::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
     if (!m_dragging) return;
     m_dragging = false;
-    refresh();
-    if (m_onDragEnd) m_onDragEnd();
+    litChanged();
+    if (onDragEnd) onDragEnd();
 }
 
-void ResizableDivider::cancelDrag() {
+void DragStrip::mouseDoubleClickEvent(QMouseEvent* e) {
+    e->accept();
+    if (onDoubleClick) onDoubleClick();
+}
+
+void DragStrip::cancelDrag() {
     if (!m_dragging) return;
     m_dragging = false;
-    refresh();
+    litChanged();
+    if (onDragCancel) onDragCancel();
 }
 
-bool ResizableDivider::event(QEvent* e) {
-    // Losing the pointer in the middle of a drag cancels it.
+bool DragStrip::event(QEvent* e) {
     if (e->type() == QEvent::UngrabMouse || e->type() == QEvent::WindowDeactivate) cancelDrag();
     return QWidget::event(e);
+}
+
+// --- ResizableDivider ----------------------------------------------------------
+
+ResizableDivider::ResizableDivider(std::function<void(double)> onDragged, std::function<void()> onEnd,
+                                   double lineWidth, QWidget* parent)
+    : DragStrip(parent), m_lineWidth(lineWidth), m_color(new AppColorTween(this, 120, ClientColors::fg(0.08))) {
+    setObjectName(QStringLiteral("resizableDivider"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    setFixedWidth(std::max(px(8), px(lineWidth)));
+    onDrag = std::move(onDragged);
+    onDragEnd = std::move(onEnd);
+    connect(m_color, &AppColorTween::changed, this, [this] { update(); });
+}
+
+QSize ResizableDivider::sizeHint() const { return {std::max(px(8), px(m_lineWidth)), px(40)}; }
+
+void ResizableDivider::litChanged() { m_color->setTarget(ClientColors::fg(isLit() ? 0.25 : 0.08)); }
+
+void ResizableDivider::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const double w = pxF(m_lineWidth);
+    p.fillRect(QRectF((width() - w) / 2.0, 0, w, height()), m_color->value());
 }
 
 // --- AppModuleBar --------------------------------------------------------------

@@ -7,6 +7,8 @@
 // modules (AppModuleBar) and the inherited height of the desktop top bar
 // (TopBarInset). The screens keep the state (open or closed, widths).
 
+#include "widgets/focus_mark.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -45,56 +47,34 @@ private:
     AppTween* m_tween;
 };
 
-class SideCollapseButton : public QWidget {
+class SideCollapseButton : public FocusPressable {
     Q_OBJECT
 public:
     SideCollapseButton(std::function<void()> onTap, const QString& tooltip, QWidget* parent = nullptr);
-    bool isHovered() const { return m_hovered; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
-
-private:
-    std::function<void()> m_onTap;
-    bool m_hovered = false;
-    bool m_focusVisible = false;
 };
 
-class EdgePeekButton : public QWidget {
+class EdgePeekButton : public FocusPressable {
     Q_OBJECT
 public:
     static constexpr int kSlideMs = 170;
     EdgePeekButton(const QString& tooltip, std::function<void()> onTap, QWidget* parent = nullptr);
-    bool isHovered() const { return m_hovered; }
     // How far the tile has slid right (logical px, 0..12).
     double slide() const { return m_slide; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
+    void refreshLook() override;
 
 private:
-    std::function<void()> m_onTap;
-    bool m_hovered = false;
-    bool m_focusVisible = false;
     double m_slide = 0;
     double m_slideFrom = 0;
-    AppTween* m_tween;
+    double m_slideTarget = 0;
+    AppTween* m_tween = nullptr;
 };
 
 class CollapsibleHeader : public QWidget {
@@ -111,34 +91,55 @@ private:
     bool m_expanded;
 };
 
-class ResizableDivider : public QWidget {
+// A strip that drags something sideways (a column's width, a panel's edge):
+// a resize cursor, hover and dragging marks, horizontal deltas in logical
+// px, and an end that a lost pointer turns into a cancel. Subclasses paint.
+class DragStrip : public QWidget {
     Q_OBJECT
 public:
-    ResizableDivider(std::function<void(double dx)> onDrag, std::function<void()> onDragEnd, double lineWidth = 2,
-                     QWidget* parent = nullptr);
+    explicit DragStrip(QWidget* parent = nullptr, Qt::CursorShape cursor = Qt::SplitHCursor);
     bool isDragging() const { return m_dragging; }
     bool isHovered() const { return m_hovered; }
+    bool isLit() const { return m_hovered || m_dragging; }
     // Ends a drag without its end action (the pointer was lost).
     void cancelDrag();
-    QSize sizeHint() const override;
+
+    std::function<void()> onDragStart;
+    std::function<void(double dx)> onDrag;
+    std::function<void()> onDragEnd;
+    std::function<void()> onDragCancel;
+    std::function<void()> onDoubleClick;
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    // The hover or dragging mark changed.
+    virtual void litChanged() { update(); }
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
     bool event(QEvent*) override;
 
 private:
-    void refresh();
-    std::function<void(double)> m_onDrag;
-    std::function<void()> m_onDragEnd;
-    double m_lineWidth;
     bool m_hovered = false;
     bool m_dragging = false;
     double m_lastX = 0;
+};
+
+class ResizableDivider : public DragStrip {
+    Q_OBJECT
+public:
+    ResizableDivider(std::function<void(double dx)> onDrag, std::function<void()> onDragEnd, double lineWidth = 2,
+                     QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void litChanged() override;
+
+private:
+    double m_lineWidth;
     AppColorTween* m_color;
 };
 

@@ -12,11 +12,6 @@
 
 namespace pickerparts {
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
-    return color;
-}
-
 QFont scaledFont(const QFont& base, double size, int weight) {
     QFont font = base;
     font.setPixelSize(std::max(1, px(size)));

@@ -3,6 +3,8 @@
 // styles and the selectable option box. Lengths are logical pixels; the
 // helpers apply the UI scale.
 
+#include "config/color_ops.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRectF>
@@ -13,7 +15,7 @@ class QPainter;
 
 namespace pickerparts {
 
-QColor withAlpha(QColor color, double alpha);
+using colors::withAlpha;
 
 // A plain text line: size in logical pixels, weight (400, 600, 700) and colour.
 void styleText(QLabel* label, double size, int weight, const QColor& color);

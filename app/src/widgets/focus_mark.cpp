@@ -1,7 +1,7 @@
 #include "widgets/focus_mark.h"
 
 #include "config/app_colors.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -26,4 +26,16 @@ void FocusMark::paint(QPainter& p, const QRectF& box, double radius) const {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(w / 2, w / 2, -w / 2, -w / 2), pxF(radius), pxF(radius));
     p.restore();
+}
+
+void FocusPressable::focusInEvent(QFocusEvent* event) {
+    KitPressable::focusInEvent(event);
+    m_focus.focusIn(this, event);
+    refreshLook();
+}
+
+void FocusPressable::focusOutEvent(QFocusEvent* event) {
+    KitPressable::focusOutEvent(event);
+    m_focus.focusOut(this);
+    refreshLook();
 }

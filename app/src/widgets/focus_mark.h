@@ -22,3 +22,23 @@ public:
 private:
     bool m_visible = false;
 };
+
+#include "widgets/app_button.h"
+
+// A pressable of the shells (rows, tabs, round buttons) that shows the focus
+// mark while it has the focus from the keyboard.
+class FocusPressable : public KitPressable {
+    Q_OBJECT
+public:
+    using KitPressable::KitPressable;
+    bool showsFocusMark() const { return m_focus.isVisible(); }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // Paints the mark inside `box` (logical corner radius).
+    void paintFocusMark(QPainter& painter, const QRectF& box, double radius) const { m_focus.paint(painter, box, radius); }
+
+private:
+    FocusMark m_focus;
+};

@@ -6,7 +6,7 @@
 #include "config/client_colors.h"
 #include "icons/app_svg_icon.h"
 #include "widgets/layout.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

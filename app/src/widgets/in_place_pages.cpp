@@ -6,7 +6,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/layout.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QLabel>
 

@@ -315,6 +315,8 @@ bool OverlayHost::forwardPointer(QEvent* event) {
 
 void SidePanelLookup::setResolver(Resolver resolver) { sidePanelResolver() = std::move(resolver); }
 
+SidePanelLookup::Resolver SidePanelLookup::resolver() { return sidePanelResolver(); }
+
 QWidget* SidePanelLookup::panelFor(QWidget* context) {
     const auto& resolver = sidePanelResolver();
     return resolver && context ? resolver(context) : nullptr;

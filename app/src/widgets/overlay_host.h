@@ -83,10 +83,11 @@ private:
 };
 
 // The side panel that holds a widget, when there is one. The side panel
-// registers its resolver; until then every answer is nullptr.
+// registers its resolver (widgets/side_panel); without one every answer is nullptr.
 class SidePanelLookup {
 public:
     using Resolver = std::function<QWidget*(QWidget* context)>;
     static void setResolver(Resolver resolver);
+    static Resolver resolver();
     static QWidget* panelFor(QWidget* context);
 };

@@ -14,16 +14,18 @@
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/session_providers.h"
+#include "providers/trainer_data_providers.h"
 #include "providers/unread_counters.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
+#include "widgets/desktop_layout_pieces.h"
 #include "widgets/elided_label.h"
 #include "widgets/focus_mark.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 #include "widgets/surface_views.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -48,11 +50,6 @@ QPointer<SidePanelHostView>& globalSlot() {
 SidePanelOpener& panelOpener() {
     static SidePanelOpener opener;
     return opener;
-}
-
-SidePanelSwitcher::PendingRequestsSource& pendingSource() {
-    static SidePanelSwitcher::PendingRequestsSource source;
-    return source;
 }
 
 int indexOf(SidePanel kind) { return int(kind); }
@@ -111,21 +108,19 @@ private:
     bool m_pressed = false;
 };
 
-// The strip on the panel's right edge that drags its width.
-class PanelResizeHandle : public QWidget {
+// The strip on the panel's right edge that drags its width: a line of the
+// border width in the accent colour while hovered or dragged.
+class PanelResizeHandle : public DragStrip {
 public:
     explicit PanelResizeHandle(SidePanelHostView* view)
-        : QWidget(view), m_view(view), m_line(new AppColorTween(this, 120, QColor(0, 0, 0, 0))) {
+        : DragStrip(view, Qt::SizeHorCursor), m_line(new AppColorTween(this, 120, QColor(0, 0, 0, 0))) {
         setObjectName(QStringLiteral("sidePanelResizeHandle"));
-        setCursor(Qt::SizeHorCursor);
-        setAttribute(Qt::WA_Hover);
-        setProperty("noDragScroll", true);
+        onDrag = [view](double dx) { view->dragWidthBy(dx); };
         connect(m_line, &AppColorTween::changed, this, [this] { update(); });
     }
-    bool isDragging() const { return m_dragging; }
-    bool isLit() const { return m_hovered || m_dragging; }
 
 protected:
+    void litChanged() override { m_line->setTarget(isLit() ? AppColors::primary() : QColor(0, 0, 0, 0)); }
     void paintEvent(QPaintEvent*) override {
         const QColor c = m_line->value();
         if (c.alpha() == 0) return;
@@ -133,50 +128,16 @@ protected:
         const double w = std::max(1.0, pxF(AppBorder::width()));
         p.fillRect(QRectF((width() - w) / 2.0, 0, w, height()), c);
     }
-    void enterEvent(QEnterEvent*) override {
-        m_hovered = true;
-        refresh();
-    }
-    void leaveEvent(QEvent*) override {
-        m_hovered = false;
-        refresh();
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() != Qt::LeftButton) return;
-        e->accept();
-        m_dragging = true;
-        m_lastX = e->globalPosition().x();
-        refresh();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        if (!m_dragging) return;
-        e->accept();
-        const double x = e->globalPosition().x();
-        const double dx = (x - m_lastX) / WindowMetrics::scale();
-        m_lastX = x;
-        if (dx != 0) m_view->dragWidthBy(dx);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        e->accept();
-        m_dragging = false;
-        refresh();
-    }
 
 private:
-    void refresh() { m_line->setTarget(isLit() ? AppColors::primary() : QColor(0, 0, 0, 0)); }
-
-    SidePanelHostView* m_view;
     AppColorTween* m_line;
-    bool m_hovered = false;
-    bool m_dragging = false;
-    double m_lastX = 0;
 };
 
 // One tab of the strip.
-class SwitcherTab : public KitPressable {
+class SwitcherTab : public FocusPressable {
 public:
     SwitcherTab(const SidePanelSwitcher::Tab& tab, bool selected, QWidget* parent)
-        : KitPressable(parent), m_tab(tab), m_selected(selected),
+        : FocusPressable(parent), m_tab(tab), m_selected(selected),
           m_fill(new AppColorTween(this, 200, fillFor(selected))) {
         setObjectName(QStringLiteral("sidePanelTab_") + sidePanelName(tab.kind).mid(10));
         setFixedHeight(px(34));
@@ -206,15 +167,7 @@ protected:
             p.setBrush(ClientColors::danger());
             p.drawEllipse(QRectF(box.right() - pxF(10) - d, box.top() + pxF(4), d, d));
         }
-        m_focus.paint(p, box, 10);
-    }
-    void focusInEvent(QFocusEvent* e) override {
-        KitPressable::focusInEvent(e);
-        m_focus.focusIn(this, e);
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        KitPressable::focusOutEvent(e);
-        m_focus.focusOut(this);
+        paintFocusMark(p, box, 10);
     }
 
 private:
@@ -223,7 +176,6 @@ private:
     SidePanelSwitcher::Tab m_tab;
     bool m_selected;
     AppColorTween* m_fill;
-    FocusMark m_focus;
 };
 
 }  // namespace
@@ -381,10 +333,13 @@ void SidePanelHostScope::close() const {
 
 // --- tab strip -----------------------------------------------------------------
 
-void SidePanelSwitcher::setPendingRequestsSource(PendingRequestsSource source) { pendingSource() = std::move(source); }
-
 void watchPendingRequestsCount(core::ProviderContainer& container, QObject* context, std::function<void(int)> onCount) {
-    if (const SidePanelSwitcher::PendingRequestsSource& source = pendingSource()) source(container, context, std::move(onCount));
+    const std::optional<User> user = container.read(currentUserProvider);
+    if (!user || (user->role != QLatin1String("trainer") && user->role != QLatin1String("nutritionist"))) return;
+    container.watch(trainerPendingAppointmentsProvider, context,
+                    [onCount = std::move(onCount)](const core::AsyncValue<QList<QJsonObject>>& v) {
+                        onCount(v.hasValue() ? int(v.value().size()) : 0);
+                    });
 }
 
 QList<SidePanelSwitcher::Tab> SidePanelSwitcher::tabsForRole(const QString& role, int unreadNotifications,

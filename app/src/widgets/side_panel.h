@@ -94,10 +94,6 @@ public:
     // The tab widgets, in order.
     QList<QWidget*> tabWidgets() const;
 
-    // Counts of professionals' pending requests (none until their data is in the program).
-    using PendingRequestsSource = std::function<void(core::ProviderContainer&, QObject* context, std::function<void(int)>)>;
-    static void setPendingRequestsSource(PendingRequestsSource source);
-
 private:
     void rebuild();
 
@@ -112,8 +108,9 @@ private:
     QWidget* m_row;
 };
 
-// Calls onCount with the professional's pending requests now and on every
-// change, while `context` lives (nothing until a source is installed).
+// Calls onCount with the number of pending requests of the signed-in
+// trainer or nutritionist now and on every change, while `context` lives
+// (0 while they load or when they failed; other roles ask nothing).
 void watchPendingRequestsCount(core::ProviderContainer& container, QObject* context, std::function<void(int)> onCount);
 
 // The tab strip's tap: inside the panel, switch it; outside, close the

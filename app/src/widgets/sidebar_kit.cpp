@@ -11,10 +11,12 @@
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QFocusEvent>
+#include <QBoxLayout>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -79,6 +81,38 @@ QScrollArea* sidebarScrollArea(QWidget* content, QWidget* parent) {
     return scroll;
 }
 
+void fillQuickConversations(QWidget* holder, const QJsonArray& list, const QString& caption, int max,
+                            std::function<void(const QJsonObject&)> open) {
+    auto* column = qobject_cast<QBoxLayout*>(holder->layout());
+    if (!column) return;
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    if (list.isEmpty()) return;
+    column->addWidget(new SidebarDivider(holder));
+    column->addWidget(new SidebarSectionLabel(caption, holder));
+    auto shared = std::make_shared<std::function<void(const QJsonObject&)>>(std::move(open));
+    for (int i = 0; i < std::min<qsizetype>(max, list.size()); ++i) {
+        const QJsonObject conversation = list.at(i).toObject();
+        column->addWidget(new SidebarMessageRow(
+            conversation, [shared, conversation] { (*shared)(conversation); }, holder));
+    }
+}
+
+void paintCountBadge(QPainter& p, const QRectF& box, int count, double fontSize) {
+    if (count <= 0) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ClientColors::danger());
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.setPen(Qt::white);
+    p.setFont(ui::TextStyle::of(fontSize, 700).font());
+    p.drawText(box, Qt::AlignCenter, sidebarBadgeText(count));
+    p.restore();
+}
+
 QString sidebarBadgeText(int count) { return count > 99 ? QStringLiteral("99") : QString::number(count); }
 
 QWidget* sidebarCircledIcon(AppGlyph glyph, const QColor& color, QWidget* parent) {
@@ -109,7 +143,7 @@ QWidget* sidebarCircledIcon(AppGlyph glyph, const QColor& color, QWidget* parent
 
 SidebarNavItem::SidebarNavItem(const QString& label, bool selected, std::function<void()> onTap, Options options,
                                QWidget* parent)
-    : KitPressable(parent), m_label(label), m_selected(selected), m_options(std::move(options)),
+    : FocusPressable(parent), m_label(label), m_selected(selected), m_options(std::move(options)),
       m_barWidth(selected ? 2.0 : 0.0) {
     setObjectName(QStringLiteral("sidebarNavItem"));
     setAccessibleName(label);
@@ -193,15 +227,9 @@ void SidebarNavItem::paintEvent(QPaintEvent*) {
     double right = box.width() - pxF(10);
     if (m_options.count > 0) {
         QFont f = ui::TextStyle::of(10, 700).font();
-        const QString text = badgeText();
-        const double w = std::max(pxF(18), QFontMetricsF(f).horizontalAdvance(text) + pxF(10));
+        const double w = std::max(pxF(18), QFontMetricsF(f).horizontalAdvance(badgeText()) + pxF(10));
         const QRectF pill(right - w, (box.height() - pxF(18)) / 2, w, pxF(18));
-        p.setPen(Qt::NoPen);
-        p.setBrush(ClientColors::danger());
-        p.drawRoundedRect(pill, pxF(9), pxF(9));
-        p.setPen(Qt::white);
-        p.setFont(f);
-        p.drawText(pill, Qt::AlignCenter, text);
+        paintCountBadge(p, pill, m_options.count, 10);
         right = pill.left() - pxF(8);
     }
     QFont f = ui::TextStyle::of(13, 500).font();
@@ -211,23 +239,13 @@ void SidebarNavItem::paintEvent(QPaintEvent*) {
     const QRectF labelBox(x, 0, std::max(0.0, right - x), box.height());
     p.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(f).elidedText(m_label, Qt::ElideRight, labelBox.width()));
-    m_focus.paint(p, box, 10);
-}
-
-void SidebarNavItem::focusInEvent(QFocusEvent* e) {
-    KitPressable::focusInEvent(e);
-    m_focus.focusIn(this, e);
-}
-
-void SidebarNavItem::focusOutEvent(QFocusEvent* e) {
-    KitPressable::focusOutEvent(e);
-    m_focus.focusOut(this);
+    paintFocusMark(p, box, 10);
 }
 
 // --- SidebarMessageRow ---------------------------------------------------------
 
 SidebarMessageRow::SidebarMessageRow(const QJsonObject& c, std::function<void()> onTap, QWidget* parent)
-    : KitPressable(parent) {
+    : FocusPressable(parent) {
     setObjectName(QStringLiteral("sidebarMessageRow"));
     const QJsonValue name = c.value(QStringLiteral("other_user_name"));
     m_name = name.isString() ? name.toString() : QStringLiteral("Utente");
@@ -289,23 +307,13 @@ void SidebarMessageRow::paintEvent(QPaintEvent*) {
         p.setBrush(AppColors::primary());
         p.drawEllipse(QRectF(dot->geometry()));
     }
-    m_focus.paint(p, QRectF(rect()), 10);
-}
-
-void SidebarMessageRow::focusInEvent(QFocusEvent* e) {
-    KitPressable::focusInEvent(e);
-    m_focus.focusIn(this, e);
-}
-
-void SidebarMessageRow::focusOutEvent(QFocusEvent* e) {
-    KitPressable::focusOutEvent(e);
-    m_focus.focusOut(this);
+    paintFocusMark(p, QRectF(rect()), 10);
 }
 
 // --- SidebarHoverChip ----------------------------------------------------------
 
 SidebarHoverChip::SidebarHoverChip(Builder builder, std::function<void()> onTap, QWidget* parent)
-    : KitPressable(parent), m_builder(std::move(builder)), m_fill(new AppColorTween(this, 120, QColor(0, 0, 0, 0))) {
+    : FocusPressable(parent), m_builder(std::move(builder)), m_fill(new AppColorTween(this, 120, QColor(0, 0, 0, 0))) {
     setObjectName(QStringLiteral("sidebarHoverChip"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -337,17 +345,7 @@ void SidebarHoverChip::paintEvent(QPaintEvent*) {
     BoxDecoration d = AppCards::tile(AppCards::TileOptions{m_fill->value(), 8.0, std::nullopt});
     d.radius = pxF(8);
     AppCards::paint(p, QRectF(rect()), d);
-    m_focus.paint(p, QRectF(rect()), 8);
-}
-
-void SidebarHoverChip::focusInEvent(QFocusEvent* e) {
-    KitPressable::focusInEvent(e);
-    m_focus.focusIn(this, e);
-}
-
-void SidebarHoverChip::focusOutEvent(QFocusEvent* e) {
-    KitPressable::focusOutEvent(e);
-    m_focus.focusOut(this);
+    paintFocusMark(p, QRectF(rect()), 8);
 }
 
 // --- SidebarAccountCard --------------------------------------------------------
@@ -431,7 +429,7 @@ void SidebarAccountCard::paintEvent(QPaintEvent*) {
 // --- VeylaSidebarItem ----------------------------------------------------------
 
 VeylaSidebarItem::VeylaSidebarItem(std::function<void()> onTap, QWidget* parent)
-    : KitPressable(parent), m_loop(new AppLoop(this, kShimmerMs)) {
+    : FocusPressable(parent), m_loop(new AppLoop(this, kShimmerMs)) {
     setObjectName(QStringLiteral("veylaSidebarItem"));
     setAccessibleName(QStringLiteral("Veyla"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -461,12 +459,12 @@ QList<QPair<double, QColor>> VeylaSidebarItem::gradientStops(double t) {
 QSize VeylaSidebarItem::sizeHint() const { return {px(200), px(38)}; }
 
 void VeylaSidebarItem::showEvent(QShowEvent* e) {
-    KitPressable::showEvent(e);
+    FocusPressable::showEvent(e);
     m_loop->start();
 }
 
 void VeylaSidebarItem::hideEvent(QHideEvent* e) {
-    KitPressable::hideEvent(e);
+    FocusPressable::hideEvent(e);
     m_loop->stop();
 }
 
@@ -502,17 +500,7 @@ void VeylaSidebarItem::paintEvent(QPaintEvent*) {
         ip.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), g);
     }
     p.drawImage(QPointF(0, 0), img);
-    m_focus.paint(p, QRectF(rect()), 10);
-}
-
-void VeylaSidebarItem::focusInEvent(QFocusEvent* e) {
-    KitPressable::focusInEvent(e);
-    m_focus.focusIn(this, e);
-}
-
-void VeylaSidebarItem::focusOutEvent(QFocusEvent* e) {
-    KitPressable::focusOutEvent(e);
-    m_focus.focusOut(this);
+    paintFocusMark(p, QRectF(rect()), 10);
 }
 
 // --- caption and divider -------------------------------------------------------

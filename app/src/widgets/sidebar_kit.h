@@ -24,6 +24,7 @@ class AppLoop;
 class AppTween;
 class ElidedLabel;
 class QLabel;
+class QPainter;
 
 // The shells' sidebar width (the side panel assumes it).
 inline constexpr double kProSidebarWidth = 240;
@@ -41,6 +42,15 @@ class QScrollArea;
 // horizontal bar; `content` is its widget.
 QScrollArea* sidebarScrollArea(QWidget* content, QWidget* parent = nullptr);
 
+// Fills `holder` (which has a column layout) with the quick conversations:
+// a divider, the caption and at most `max` rows of the list, in its order;
+// nothing for an empty list. A row's tap calls `open` with its map.
+void fillQuickConversations(QWidget* holder, const class QJsonArray& list, const QString& caption, int max,
+                            std::function<void(const QJsonObject&)> open);
+
+// A count badge (red pill, white bold text, "99" above 99) in `box`.
+void paintCountBadge(QPainter& painter, const QRectF& box, int count, double fontSize);
+
 // An 18 x 18 circle outlined 1.3 wide in the colour, with the glyph (11) inside.
 QWidget* sidebarCircledIcon(AppGlyph glyph, const QColor& color, QWidget* parent = nullptr);
 
@@ -52,7 +62,7 @@ struct SidebarNavOptions {
     int count = 0;
 };
 
-class SidebarNavItem : public KitPressable {
+class SidebarNavItem : public FocusPressable {
     Q_OBJECT
 public:
     using Options = SidebarNavOptions;
@@ -76,8 +86,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void refreshLook() override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
 
 private:
     QColor backgroundTarget() const;
@@ -88,10 +96,9 @@ private:
     AppTween* m_bar;
     double m_barWidth;
     double m_barFrom = 0;
-    FocusMark m_focus;
 };
 
-class SidebarMessageRow : public KitPressable {
+class SidebarMessageRow : public FocusPressable {
     Q_OBJECT
 public:
     SidebarMessageRow(const QJsonObject& conversation, std::function<void()> onTap, QWidget* parent = nullptr);
@@ -106,8 +113,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void refreshLook() override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
 
 private:
     QString m_name;
@@ -116,11 +121,10 @@ private:
     std::optional<QString> m_picture;
     ElidedLabel* m_nameLabel;
     AppColorTween* m_background;
-    FocusMark m_focus;
 };
 
 // A chip whose content is rebuilt for its hover mark; tapping runs its action.
-class SidebarHoverChip : public KitPressable {
+class SidebarHoverChip : public FocusPressable {
     Q_OBJECT
 public:
     using Builder = std::function<QWidget*(bool hovered)>;
@@ -130,15 +134,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void refreshLook() override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
 
 private:
     Builder m_builder;
     QWidget* m_content = nullptr;
     bool m_builtHovered = false;
     AppColorTween* m_fill;
-    FocusMark m_focus;
 };
 
 class SidebarAccountCard : public QWidget {
@@ -172,7 +173,7 @@ private:
     SidebarHoverChip* m_settings;
 };
 
-class VeylaSidebarItem : public KitPressable {
+class VeylaSidebarItem : public FocusPressable {
     Q_OBJECT
 public:
     static constexpr int kShimmerMs = 3000;
@@ -185,14 +186,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
 
 private:
     AppLoop* m_loop;
-    FocusMark m_focus;
 };
 
 class SidebarSectionLabel : public QWidget {

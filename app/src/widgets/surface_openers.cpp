@@ -12,7 +12,7 @@
 #include "widgets/in_place_pages.h"
 #include "widgets/side_panel.h"
 #include "widgets/surface_views.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +27,25 @@ QCoro::Task<void> pushAndWait(core::Navigator* navigator, QWidget* page) {
 core::Navigator* nearestNavigator(QWidget* context) {
     if (core::Navigator* n = core::Navigator::of(context)) return n;
     return rootNavigator();
+}
+
+// On a wide window the kind docks in the side panel; otherwise its page goes
+// on the root navigator (onRoot) or on the nearest one.
+QCoro::Task<void> dockOrPushWith(QWidget* context, core::ProviderContainer& container, SidePanel kind, bool onRoot,
+                                 QVariantMap values, QString title) {
+    if (!context) co_return;
+    if (docksInSidePanel(context)) {
+        co_await showSidePanelHost(context, container, kind);
+        co_return;
+    }
+    values.insert(QStringLiteral("docked"), false);
+    if (title.isEmpty()) title = sidePanelTitle(kind);
+    core::Navigator* navigator = onRoot ? rootNavigator() : nearestNavigator(context);
+    co_await pushAndWait(navigator, surfacePage(sidePanelBodyName(kind), title, values, container));
+}
+
+QCoro::Task<void> dockOrPush(QWidget* context, core::ProviderContainer& container, SidePanel kind, bool onRoot) {
+    return dockOrPushWith(context, container, kind, onRoot, QVariantMap(), QString());
 }
 
 // The tab strip's openers are these functions.
@@ -97,14 +116,7 @@ QCoro::Task<void> showChatSheet(QWidget* context, core::ProviderContainer& conta
 }
 
 QCoro::Task<void> showConversationsSheet(QWidget* context, core::ProviderContainer& container) {
-    if (!context) co_return;
-    if (docksInSidePanel(context)) {
-        co_await showSidePanelHost(context, container, SidePanel::messaggi);
-        co_return;
-    }
-    const QVariantMap values{{QStringLiteral("docked"), false}};
-    co_await pushAndWait(nearestNavigator(context), surfacePage(sidePanelBodyName(SidePanel::messaggi),
-                                                                sidePanelTitle(SidePanel::messaggi), values, container));
+    co_await dockOrPush(context, container, SidePanel::messaggi, false);
 }
 
 void closeHostSurface(QWidget* context) {
@@ -116,26 +128,11 @@ void closeHostSurface(QWidget* context) {
 }
 
 QCoro::Task<void> showVeylaPanel(QWidget* context, core::ProviderContainer& container) {
-    if (!context) co_return;
-    if (docksInSidePanel(context)) {
-        co_await showSidePanelHost(context, container, SidePanel::veyla);
-        co_return;
-    }
-    const QVariantMap values{{QStringLiteral("docked"), false}};
-    co_await pushAndWait(rootNavigator(), surfacePage(sidePanelBodyName(SidePanel::veyla),
-                                                      sidePanelTitle(SidePanel::veyla), values, container));
+    co_await dockOrPush(context, container, SidePanel::veyla, true);
 }
 
 QCoro::Task<void> showNotificationsSheet(QWidget* context, core::ProviderContainer& container) {
-    if (!context) co_return;
-    if (docksInSidePanel(context)) {
-        co_await showSidePanelHost(context, container, SidePanel::notifiche);
-        co_return;
-    }
-    const QVariantMap values{{QStringLiteral("docked"), false}};
-    co_await pushAndWait(nearestNavigator(context),
-                         surfacePage(sidePanelBodyName(SidePanel::notifiche), sidePanelTitle(SidePanel::notifiche),
-                                     values, container));
+    co_await dockOrPush(context, container, SidePanel::notifiche, false);
 }
 
 QCoro::Task<void> showFriendsSheet(QWidget* context, core::ProviderContainer& container) {
@@ -159,26 +156,13 @@ QCoro::Task<void> showFriendsSheet(QWidget* context, core::ProviderContainer& co
 }
 
 QCoro::Task<void> showTrainerRequestsPanel(QWidget* context, core::ProviderContainer& container) {
-    if (!context) co_return;
-    if (docksInSidePanel(context)) {
-        co_await showSidePanelHost(context, container, SidePanel::richieste);
-        co_return;
-    }
-    const QVariantMap values{{QStringLiteral("docked"), false}};
-    co_await pushAndWait(rootNavigator(),
-                         surfacePage(sidePanelBodyName(SidePanel::richieste), sidePanelTitle(SidePanel::richieste),
-                                     values, container));
+    co_await dockOrPush(context, container, SidePanel::richieste, true);
 }
 
 QCoro::Task<void> showGymChallengesPanel(QWidget* context, core::ProviderContainer& container) {
-    if (!context) co_return;
-    if (docksInSidePanel(context)) {
-        co_await showSidePanelHost(context, container, SidePanel::sfide);
-        co_return;
-    }
-    const QVariantMap values{{QStringLiteral("docked"), false}, {QStringLiteral("embedded"), false}};
-    co_await pushAndWait(rootNavigator(), surfacePage(sidePanelBodyName(SidePanel::sfide),
-                                                      QStringLiteral("Sfide palestra"), values, container));
+    const QVariantMap values{{QStringLiteral("embedded"), false}};
+    const QString title = QStringLiteral("Sfide palestra");
+    co_await dockOrPushWith(context, container, SidePanel::sfide, true, values, title);
 }
 
 QCoro::Task<void> showQrAccessDialog(QWidget* context, core::ProviderContainer& container) {

@@ -4,7 +4,7 @@
 #include "icons/named_icon.h"
 #include "l10n/app_lang.h"
 #include "widgets/layout.h"
-#include "widgets/window_metrics.h"
+#include "config/window_metrics.h"
 
 #include <QLabel>
 #include <QPainter>
