@@ -10,7 +10,7 @@
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "l10n/app_lang.h"
-#include "providers/home_intents.h"
+#include "providers/intent_providers.h"
 #include "providers/session_providers.h"
 #include "screens/page_registry.h"
 #include "widgets/app_anim.h"
@@ -125,7 +125,7 @@ void handleClientQuickAction(QWidget* context, core::ProviderContainer& containe
             showSurfaceSheet(context, container, QStringLiteral("PhysiquePhotoSheet"),
                              AppLang::t(QStringLiteral("Foto fisico")));
         } else if (key == QLatin1String("create_post")) {
-            container.notifier(pendingCreatePostProvider).update([](int n) { return n + 1; });
+            bumpTick(container, pendingCreatePostProvider);
         }
     }
 }

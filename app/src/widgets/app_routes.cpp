@@ -178,7 +178,10 @@ void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString&
         delete layer;
         return;
     }
-    QObject::connect(a, &QVariantAnimation::finished, layer, [layer] { layer->deleteLater(); });
+    QObject::connect(a, &QVariantAnimation::finished, layer, [layer] {
+        layer->hide();
+        layer->deleteLater();
+    });
 }
 
 void installPageTransitions() {
