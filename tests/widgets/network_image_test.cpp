@@ -380,19 +380,23 @@ TEST(ImageCacheDisk, TheDiskLayerKeepsToItsBudget) {
     EXPECT_TRUE(cache.onDisk(u(4)));  // the newest stays
 }
 
-TEST(ImageCacheJoin, TwoLoadsOfOneAddressShareOneRequest) {
-    fake::FakeBackend backend;
-    ASSERT_TRUE(backend.listen());
-    backend.script(QStringLiteral("GET"), QStringLiteral("/j.png"),
-                   fake::Reply::text(png(Qt::red), 200, "image/png").withDelay(150));
-    ImageCache cache(8 * 1024 * 1024);
-    testsupport::Pending<ImageLoadResult> a, b;
-    testsupport::start(cache.load(backend.baseUrl() + QStringLiteral("/j.png")), a);
-    testsupport::start(cache.load(backend.baseUrl() + QStringLiteral("/j.png")), b);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return a.done && b.done; })) << a.done << b.done;
-    EXPECT_TRUE(a.value->ok);
-    EXPECT_TRUE(b.value->ok);
-    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/j.png")), 1);
+
+TEST_F(NetImageTest, ViewsThatAskForOneAddressTogetherShareOneRequestAndOnesGoneEarlyHurtNothing) {
+    // A plain address (no sized rendering): every view asks for the one address.
+    const QString path = QStringLiteral("/media/shared/avatar.png");
+    backend.script(QStringLiteral("GET"), path, replyFor(Answer::blue).withDelay(150));
+    const QString url = backend.baseUrl() + path;
+    auto keep = std::make_unique<NetImage>(options(url, NetImageSize::full));
+    auto gone1 = std::make_unique<NetImage>(options(url, NetImageSize::full));
+    auto gone2 = std::make_unique<NetImage>(options(url, NetImageSize::full));
+    QCoreApplication::processEvents();
+    // Two of the views go while the picture is still on its way (a list rebuilt its rows).
+    gone1.reset();
+    gone2.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settled(*keep); }));
+    EXPECT_EQ(keep->shown(), NetImage::Shown::image);
+    EXPECT_EQ(gets(path), 1);
+    drain();
 }
 
 TEST_F(NetImageTest, APictureLargerThanTheMemoryBudgetIsShownAndKeptOnDisk) {

@@ -14,7 +14,18 @@
 
 namespace {
 
-class SidebarKitTest : public testsupport::OverlayWindowTest {};
+// Rows load their pictures: every address stays on a closed loopback port.
+class SidebarKitTest : public testsupport::OverlayWindowTest {
+protected:
+    void SetUp() override {
+        OverlayWindowTest::SetUp();
+        ApiConfig::setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+    }
+    void TearDown() override {
+        OverlayWindowTest::TearDown();
+        ApiConfig::setBaseUrl({});
+    }
+};
 
 TEST(SidebarKitFormat, BadgesCapAt99AndInitialsFallBack) {
     struct Case {
@@ -96,11 +107,11 @@ TEST_F(SidebarKitTest, TheAccountCardFallsBackToItsNameAndThenToTheRole) {
     EXPECT_EQ(empty.initial(), QStringLiteral("O"));
     User named = noName;
     named.username = QStringLiteral("demo.owner");
-    named.profilePicture = QStringLiteral("https://cdn.example/o.png");
+    named.profilePicture = QStringLiteral("http://127.0.0.1:9/o.png");
     empty.setUser(named);
     EXPECT_EQ(empty.shownName(), QStringLiteral("demo.owner"));
     EXPECT_EQ(empty.initial(), QStringLiteral("D"));
-    EXPECT_EQ(empty.pictureUrl(), QStringLiteral("https://cdn.example/o.png"));
+    EXPECT_EQ(empty.pictureUrl(), QStringLiteral("http://127.0.0.1:9/o.png"));
     int settings = 0;
     SidebarAccountCard withAction(named, QStringLiteral("Owner"), QStringLiteral("Owner"), [&] { ++settings; }, window.get());
     withAction.settingsChip()->activate();

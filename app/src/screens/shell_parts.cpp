@@ -17,6 +17,7 @@
 #include "widgets/sidebar_kit.h"
 #include "config/window_metrics.h"
 
+#include <QFontMetrics>
 #include <QFocusEvent>
 #include <QPainter>
 

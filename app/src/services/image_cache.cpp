@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-#include <qcoro/qcorosignal.h>
 
 ImageCache::ImageCache(qint64 budgetBytes, QObject* parent) : QObject(parent), m_budget(budgetBytes) {
     http::BaseOptions base;
@@ -20,7 +19,11 @@ ImageCache::ImageCache(qint64 budgetBytes, QObject* parent) : QObject(parent), m
     m_http = new http::HttpClient(std::move(base), nullptr, this);
 }
 
-ImageCache::~ImageCache() = default;
+ImageCache::~ImageCache() {
+    // Joined loads end without an image.
+    for (auto& waiting : m_joined)
+        for (auto& state : waiting) state->complete(std::nullopt);
+}
 
 ImageCache& ImageCache::instance() {
     static ImageCache* cache = [] {
@@ -58,13 +61,13 @@ QCoro::Task<ImageLoadResult> ImageCache::load(QString url) {
     }
     if (loadFromDisk(url)) co_return ImageLoadResult{true, 200};
     if (m_loading.contains(url)) {
-        // Join the load under way.
-        QPointer<ImageCache> alive(this);
-        for (;;) {
-            const auto finished = co_await qCoro(this, &ImageCache::loadFinished);
-            if (!alive) co_return ImageLoadResult{false, 0};
-            if (std::get<0>(finished) == url) co_return ImageLoadResult{std::get<1>(finished), std::get<2>(finished)};
-        }
+        // Join the load under way: answered when it ends (or when the cache goes).
+        core::ResultSlot joined;
+        m_joined[url].append(joined.state());
+        const std::optional<QVariant> answer = co_await joined.wait();
+        const QVariantList parts = answer ? answer->toList() : QVariantList();
+        if (parts.size() != 2) co_return ImageLoadResult{false, 0};
+        co_return ImageLoadResult{parts[0].toBool(), parts[1].toInt()};
     }
     const ImageLoadResult result = co_await fetchFromNetwork(url);
     co_return result;
@@ -93,6 +96,8 @@ QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url) {
     }
     if (alive) {
         m_loading.remove(url);
+        const QVariantList answer{result.ok, result.status};
+        for (auto& state : m_joined.take(url)) state->complete(QVariant(answer));
         Q_EMIT loadFinished(url, result.ok, result.status);
     }
     co_return result;

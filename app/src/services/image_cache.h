@@ -5,6 +5,8 @@
 // (its own budget, oldest files out first). Image requests go to their own
 // hosts without the session headers.
 
+#include "core/result_slot.h"
+
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -87,4 +89,6 @@ private:
     QHash<QString, Entry> m_entries;
     std::list<QString> m_lru;  // front: most recently used
     QHash<QString, int> m_loading;
+    // Loads that joined one under way, answered when it ends.
+    QHash<QString, QList<std::shared_ptr<core::ResultSlot::State>>> m_joined;
 };

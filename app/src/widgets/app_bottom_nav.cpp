@@ -17,6 +17,8 @@
 #include "widgets/overlay_host.h"
 #include "config/window_metrics.h"
 
+#include <QFontMetrics>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>

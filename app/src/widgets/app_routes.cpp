@@ -6,6 +6,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 
+#include <QPixmap>
 #include <QCoreApplication>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>

@@ -12,6 +12,7 @@
 #include "widgets/layout.h"
 #include "config/window_metrics.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

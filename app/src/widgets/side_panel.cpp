@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 struct SidePanelCloseState {
     core::ResultSlot slot;

@@ -13,6 +13,8 @@
 #include "widgets/network_image.h"
 #include "config/window_metrics.h"
 
+#include <QImage>
+#include <QFontMetrics>
 #include <QFocusEvent>
 #include <QBoxLayout>
 #include <QHBoxLayout>
