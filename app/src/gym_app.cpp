@@ -16,6 +16,7 @@
 #include "providers/refresh_providers.h"
 #include "providers/session_providers.h"
 #include "providers/swr.h"
+#include "providers/websocket_providers.h"
 #include "services/auto_update_service.h"
 #include "services/deep_link_service.h"
 #include "services/file_open_service.h"
@@ -288,6 +289,9 @@ void GymApp::tryOpenDocument(QString path, int tries) {
 }
 
 void GymApp::setUpServices() {
+    // The live connection follows the session from now on.
+    m_container.read(websocketServiceProvider);
+
     DeepLinkService& links = DeepLinkService::instance();
     links.onOneTimeLogin = [this](const QString& token, bool verified) {
         platform::runDetached(m_container.notifier(authProvider).loginWithOneTimeToken(token, verified));

@@ -8,6 +8,7 @@
 #include "support/fake_owner_data.h"
 #include "support/fake_trainer_data.h"
 #include "support/fake_staff_data.h"
+#include "support/fake_device_routes.h"
 #include "support/fake_uploads.h"
 #include "support/fake_wire.h"
 
@@ -315,6 +316,7 @@ void FakeGym::addBuiltInRoutes() {
           [](const GymCall& call) { return Reply::json(QJsonObject{{"unread_count", call.account->unreadNotifications}}); });
     addUploadRoutes(*this);
     addRecoveryRoutes(*this);
+    addDeviceRoutes(*this);
 }
 
 // --- registration, invites, one-time links, social sign-in, owner gyms ------

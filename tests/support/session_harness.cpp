@@ -6,12 +6,15 @@
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/session_providers.h"
+#include "providers/websocket_providers.h"
 #include "services/api_client.h"
 #include "services/local_db.h"
+#include "services/local_notification_service.h"
 #include "services/persistent_cache.h"
 #include "support/fake_backend.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_hosted_db.h"
+#include "support/fake_notification_center.h"
 #include "support/memory_secure_store.h"
 #include "support/test_util.h"
 
@@ -21,6 +24,7 @@ SessionHarness::SessionHarness(fake::FakeBackend& backend, core::Clock* clock)
     : secure(std::make_shared<MemorySecureStore>()),
       hostedDb(std::make_shared<FakeHostedDb>()),
       connectivity(std::make_shared<FakeConnectivity>()),
+      desktop(std::make_shared<FakeNotificationCenter>()),
       m_backend(backend),
       m_clock(clock) {
     ApiConfig::setBaseUrl(backend.baseUrl());
@@ -28,6 +32,8 @@ SessionHarness::SessionHarness(fake::FakeBackend& backend, core::Clock* clock)
     m_prefsPath = root + QStringLiteral("/prefs.ini");
     m_boxDir = root + QStringLiteral("/boxes");
     run(hostedDb->start());
+    notices = std::make_shared<LocalNotificationService>(desktop.get(), nullptr, clock);
+    run(notices->init());
     restart();
 }
 
@@ -52,6 +58,7 @@ void SessionHarness::restart() {
             core::override(boxStoreProvider, m_boxes.get()),
             core::override(localDbProvider, m_localDb.get()),
             core::override(persistentCacheProvider, m_cache.get()),
+            core::override(localNotificationsProvider, notices.get()),
         },
         m_clock);
 }

@@ -16,6 +16,7 @@ class BoxStore;
 class Prefs;
 }
 class LocalDb;
+class LocalNotificationService;
 class PersistentCache;
 class AuthNotifier;
 
@@ -28,6 +29,7 @@ namespace testsupport {
 class MemorySecureStore;
 class FakeHostedDb;
 class FakeConnectivity;
+class FakeNotificationCenter;
 
 class SessionHarness {
 public:
@@ -50,6 +52,10 @@ public:
     std::shared_ptr<FakeHostedDb> hostedDb;
     std::shared_ptr<FakeConnectivity> connectivity;
     std::shared_ptr<core::Prefs> prefs;
+    // The run's local notifications (localNotificationsProvider), shown on a
+    // fake desktop that keeps them for the test; one for all runs.
+    std::shared_ptr<FakeNotificationCenter> desktop;
+    std::shared_ptr<LocalNotificationService> notices;
 
 private:
     fake::FakeBackend& m_backend;

@@ -116,7 +116,10 @@ QCoro::Task<void> WebSocketService::connect() {
     const QPointer<WebSocketService> self(this);
     std::optional<QString> token;
     try {
-        token = co_await m_storage.getToken();
+        do {
+            m_rereadToken = false;
+            token = co_await m_storage.getToken();
+        } while (self && m_rereadToken && !m_stopped);
     } catch (...) {
         if (self) m_connecting = false;
         throw;
@@ -142,6 +145,7 @@ void WebSocketService::openChannel(const QString& token) {
     const QString address = addressFor(token, m_clock ? m_clock->nowMs() : core::Clock::instance().nowMs());
     auto* channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_channel = channel;
+    m_channelToken = token;
     m_channelWasOpen = false;
     m_openedAt = nowUs();
     m_lastFrameAt = m_openedAt;
@@ -209,6 +213,7 @@ void WebSocketService::dropChannel() {
     m_pingTimer->stop();
     QWebSocket* channel = m_channel;
     m_channel = nullptr;
+    m_channelToken.clear();
     if (!channel) return;
     QObject::disconnect(channel, nullptr, this, nullptr);
     if (channel->state() != QAbstractSocket::UnconnectedState) channel->close();
@@ -235,6 +240,18 @@ void WebSocketService::reconnectNow(qint64 keepIfOpenedWithinMs) {
     dropChannel();
     m_reconnectTimer->stop();
     connectInBackground();
+}
+
+void WebSocketService::ensureToken(const QString& token) {
+    if (m_stopped || m_disposed) return;
+    if (m_connecting) {
+        m_rereadToken = true;
+        return;
+    }
+    if (m_channel && m_channelToken != token) {
+        core::logLine(QStringLiteral("[WS] session token changed; reconnecting"));
+        reconnectNow();
+    }
 }
 
 void WebSocketService::send(const QJsonObject& frame) {

@@ -83,6 +83,11 @@ public:
     void reconnectNow(qint64 keepIfOpenedWithinMs = 0);
     // One text frame on the channel; dropped without notice when there is none.
     void send(const QJsonObject& frame);
+    // The session now holds `token` (a gym switch, a new sign-in): a channel
+    // opened with another token is replaced at once, and a connect still
+    // reading its token reads it again, so the connection never keeps the
+    // previous identity. Nothing when stopped.
+    void ensureToken(const QString& token);
 
     // More than 75 s between the last frame and now.
     static bool looksDead(std::chrono::microseconds lastFrameAt, std::chrono::microseconds now);
@@ -154,6 +159,10 @@ private:
     // A failed attempt was logged; later failures stay quiet until a channel opens.
     bool m_failureLogged = false;
     bool m_channelWasOpen = false;
+    // A connect waiting for its token read must read it again (the token changed meanwhile).
+    bool m_rereadToken = false;
+    // The token the current channel was opened with (kept in memory only, as the session store does).
+    QString m_channelToken;
     std::chrono::microseconds m_openedAt{0};
     std::chrono::microseconds m_lastFrameAt{0};
 };
