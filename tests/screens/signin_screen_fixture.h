@@ -46,8 +46,9 @@ protected:
         BackendTest::TearDown();
     }
 
-    // Shows the router at location; the registered pages are built through the page registry.
-    void showAt(const QString& location) {
+    // Shows the router at location; the registered pages are built through the
+    // page registry. `extra` routes go after the sign-in pages.
+    void showAt(const QString& location, std::vector<core::RouteNode> extra = {}) {
         window = std::make_unique<QWidget>();
         window->resize(900, 700);
         auto* layout = new QVBoxLayout(window.get());
@@ -68,6 +69,7 @@ protected:
             core::route(QStringLiteral("/change-password"), registered("ChangePasswordScreen")),
             core::route(QStringLiteral("/social-signup"), registered("SocialSignupScreen")),
         };
+        for (core::RouteNode& node : extra) table.push_back(std::move(node));
         core::RouterOptions options;
         options.initialLocation = location;
         router = new core::Router(std::move(table), options, window.get());

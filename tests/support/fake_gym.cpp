@@ -1,5 +1,6 @@
 #include "support/fake_gym.h"
 
+#include "support/fake_account_data.h"
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_client_data.h"
 #include "support/fake_community_data.h"
@@ -655,6 +656,7 @@ void FakeGym::loadDemoData() {
     addChatGroupDemoRoutes(*this);
     addCourseDemoRoutes(*this);
     addOwnerDemoRoutes(*this);
+    addAccountDemoRoutes(*this);
 }
 
 }  // namespace fake

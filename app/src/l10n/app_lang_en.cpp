@@ -62,6 +62,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsSession(),
         englishRowsNavigation(),
         englishRowsShells(),
+        englishRowsAccount(),
     };
 }
 

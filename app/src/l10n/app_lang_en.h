@@ -25,6 +25,10 @@ std::span<const EnglishRow> englishRowsSession();
 // Texts of the role shells, the side panel and the shared openers.
 std::span<const EnglishRow> englishRowsShells();
 
+// The trainer invite page, consents, e-mail verification, feedback and
+// account texts (app_lang_en_account.cpp).
+std::span<const EnglishRow> englishRowsAccount();
+
 // The branch labels of the role shells.
 std::span<const EnglishRow> englishRowsNavigation();
 

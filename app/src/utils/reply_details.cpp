@@ -1,0 +1,55 @@
+#include "utils/reply_details.h"
+
+#include "core/http_types.h"
+#include "core/json.h"
+
+#include <QJsonObject>
+
+namespace {
+
+const http::HttpResponse* replyIn(std::exception_ptr error, std::optional<http::HttpResponse>& holder) {
+    if (!error) return nullptr;
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpError& e) {
+        holder = e.response();
+    } catch (...) {
+        return nullptr;
+    }
+    return holder ? &*holder : nullptr;
+}
+
+}  // namespace
+
+std::optional<int> replyStatusOf(std::exception_ptr error) {
+    std::optional<http::HttpResponse> holder;
+    const http::HttpResponse* reply = replyIn(error, holder);
+    if (!reply) return std::nullopt;
+    return reply->statusCode;
+}
+
+std::optional<QString> replyDetailOf(std::exception_ptr error) {
+    std::optional<http::HttpResponse> holder;
+    const http::HttpResponse* reply = replyIn(error, holder);
+    if (!reply || !reply->data.isObject()) return std::nullopt;
+    const QJsonValue detail = reply->data.toObject().value(QLatin1String("detail"));
+    if (detail.isUndefined() || detail.isNull()) return std::nullopt;
+    return json::textOf(detail);
+}
+
+std::optional<QString> replyTextOf(std::exception_ptr error) {
+    std::optional<http::HttpResponse> holder;
+    const http::HttpResponse* reply = replyIn(error, holder);
+    if (!reply || !reply->data.isString()) return std::nullopt;
+    return reply->data.toString();
+}
+
+bool isEmailNotVerifiedError(std::exception_ptr error) {
+    std::optional<http::HttpResponse> holder;
+    const http::HttpResponse* reply = replyIn(error, holder);
+    if (!reply || reply->statusCode != 403) return false;
+    const QString code = QStringLiteral("email_not_verified");
+    if (reply->data.isObject()) return json::textOf(reply->data.toObject().value(QLatin1String("detail"))) == code;
+    if (reply->data.isString()) return reply->data.toString() == code;
+    return false;
+}

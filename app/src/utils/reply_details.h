@@ -1,0 +1,19 @@
+#pragma once
+// What a failed request tells a screen beyond its error text: whether it was
+// an HTTP reply, its status, and the "detail" the backend explained it with.
+// Every reader accepts any error and never throws.
+
+#include <QString>
+#include <exception>
+#include <optional>
+
+// The status of an HTTP reply carried by the error (none: not an http::HttpError, or no reply).
+std::optional<int> replyStatusOf(std::exception_ptr error);
+// The reply's "detail" as text when the body is a map holding a non-null one.
+std::optional<QString> replyDetailOf(std::exception_ptr error);
+// The reply's body when it is plain text (not JSON).
+std::optional<QString> replyTextOf(std::exception_ptr error);
+
+// True only for a 403 reply whose body is a map with "detail" "email_not_verified",
+// or a non-map body whose text is "email_not_verified".
+bool isEmailNotVerifiedError(std::exception_ptr error);

@@ -1,0 +1,129 @@
+#include "widgets/app_switch.h"
+
+#include "config/app_border.h"
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_button.h"
+#include "widgets/focus_ring.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+AppSwitch::AppSwitch(bool on, QWidget* parent) : QWidget(parent), m_on(on) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("switch"));
+}
+
+void AppSwitch::setOn(bool on) {
+    if (m_on == on) return;
+    m_on = on;
+    update();
+}
+
+void AppSwitch::toggle() {
+    if (!isEnabled()) return;
+    if (m_onToggled) {
+        m_onToggled(!m_on);
+    } else {
+        setOn(!m_on);
+    }
+}
+
+QSize AppSwitch::sizeHint() const { return QSize(px(40), px(24)); }
+
+void AppSwitch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double r = track.height() / 2;
+    QColor fill = m_on ? AppColors::primary() : ClientColors::fg(0.14);
+    if (!isEnabled()) fill.setAlphaF(fill.alphaF() * 0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(track, r, r);
+    const double knob = track.height() - pxF(6);
+    const double x = m_on ? track.right() - pxF(3) - knob : track.left() + pxF(3);
+    p.setBrush(m_on ? QColor(Qt::white) : ClientColors::textSecondary());
+    p.drawEllipse(QRectF(x, track.top() + pxF(3), knob, knob));
+    focus_ring::paintIfVisible(p, this, r);
+}
+
+void AppSwitch::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) toggle();
+}
+
+void AppSwitch::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        toggle();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppSwitch::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusInEvent(event);
+}
+
+void AppSwitch::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusOutEvent(event);
+}
+
+// --- KitTapRow ------------------------------------------------------------------
+
+KitTapRow::KitTapRow(std::function<void()> onPressed, QWidget* parent) : KitPressable(parent) {
+    setOnPressed(std::move(onPressed));
+}
+
+void KitTapRow::setLook(const QColor& fill, const QColor& border, double radius) {
+    m_fill = fill;
+    m_border = border;
+    m_radius = radius;
+    update();
+}
+
+void KitTapRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = m_fill;
+    if (isHovered() && isActive()) fill = fill.isValid() && fill.alpha() > 0 ? fill.lighter(112) : ClientColors::fg(0.04);
+    const double bw = m_border.isValid() ? AppBorder::width() : 0.0;
+    const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    p.setPen(m_border.isValid() ? QPen(m_border, bw) : QPen(Qt::NoPen));
+    p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+    p.drawRoundedRect(r, pxF(m_radius), pxF(m_radius));
+}
+
+// --- KitSpinner -----------------------------------------------------------------
+
+KitSpinner::KitSpinner(double size, QColor color, double stroke, QWidget* parent)
+    : QWidget(parent), m_size(size), m_color(color), m_stroke(stroke), m_loop(new AppLoop(this, 900)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(m_loop, &AppLoop::tick, this, [this] { update(); });
+}
+
+QSize KitSpinner::sizeHint() const { return QSize(px(m_size), px(m_size)); }
+
+void KitSpinner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(width(), height());
+    const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
+    paintKitSpinner(p, box, m_color.isValid() ? m_color : AppColors::primary(), pxF(m_stroke), m_loop->phase());
+}
+
+void KitSpinner::showEvent(QShowEvent* event) {
+    m_loop->start();
+    QWidget::showEvent(event);
+}
+
+void KitSpinner::hideEvent(QHideEvent* event) {
+    m_loop->stop();
+    QWidget::hideEvent(event);
+}

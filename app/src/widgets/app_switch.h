@@ -1,0 +1,77 @@
+#pragma once
+// Two small painted controls of the kit: AppSwitch, the on/off pill of
+// settings rows (click, Space or Enter flips it and reports the new value;
+// the shown value changes only when the owner sets it, so a refused change
+// never shows as made), and KitSpinner, the turning arc shown in place of a
+// control while its request runs.
+
+#include "widgets/app_button.h"
+
+#include <QColor>
+#include <QWidget>
+#include <functional>
+
+class AppLoop;
+
+class AppSwitch : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppSwitch(bool on = false, QWidget* parent = nullptr);
+
+    bool isOn() const { return m_on; }
+    void setOn(bool on);
+    // Called with the value a press asks for; without it a press flips the switch itself.
+    void setOnToggled(std::function<void(bool)> onToggled) { m_onToggled = std::move(onToggled); }
+    // What a click or Space does.
+    void toggle();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool m_on = false;
+    std::function<void(bool)> m_onToggled;
+};
+
+// A tappable row or card: a rounded fill (and optional border) that lightens
+// on hover; its press action runs on a click, Enter or Space, with the kit's
+// focus ring. The children lay out inside it.
+class KitTapRow : public KitPressable {
+    Q_OBJECT
+public:
+    explicit KitTapRow(std::function<void()> onPressed = {}, QWidget* parent = nullptr);
+    void setLook(const QColor& fill, const QColor& border = QColor(), double radius = 14);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    double focusRingRadius() const override { return m_radius; }
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    double m_radius = 14;
+};
+
+class KitSpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit KitSpinner(double size = 18, QColor color = QColor(), double stroke = 2, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    double m_size;
+    QColor m_color;  // invalid: the accent colour
+    double m_stroke;
+    AppLoop* m_loop;
+};
