@@ -24,6 +24,7 @@
 #include "services/system_wake_watcher.h"
 #include "services/trainer_invite_flow.h"
 #include "utils/date_format_pref.h"
+#include "widgets/library_backup_flow.h"
 #include "widgets/app_loader.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_scroll_behavior.h"
@@ -72,8 +73,14 @@ QWidget* rootContext() {
 
 }  // namespace
 
+GymApp::BackupOpener GymApp::defaultBackupOpener() {
+    return [](QWidget* context, core::ProviderContainer& container, QString path) {
+        return ::openBackupFile(context, container, std::move(path));
+    };
+}
+
 GymApp::BackupOpener& GymApp::openBackupFile() {
-    static BackupOpener opener;
+    static BackupOpener opener = defaultBackupOpener();
     return opener;
 }
 

@@ -56,10 +56,11 @@ public:
     static constexpr int kFirstUpdateCheckMs = 3000;
     static constexpr int kWakeUpdateCheckMs = 20000;
 
-    // Imports a library backup file (the workout library provides it);
-    // none until that part of the program is in.
+    // Imports a library backup file: the library backup flow
+    // (widgets/library_backup_flow) unless replaced.
     using BackupOpener = std::function<QCoro::Task<bool>(QWidget* context, core::ProviderContainer&, QString path)>;
     static BackupOpener& openBackupFile();
+    static BackupOpener defaultBackupOpener();
 
     // The number of tries the last deferred request made (tests).
     int lastTries() const { return m_lastTries; }

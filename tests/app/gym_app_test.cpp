@@ -194,7 +194,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        GymApp::openBackupFile() = nullptr;
+        GymApp::openBackupFile() = GymApp::defaultBackupOpener();
         FileOpenService::instance().takePending();
         SessionTest::TearDown();
     }

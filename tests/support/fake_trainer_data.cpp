@@ -1,6 +1,7 @@
 #include "support/fake_trainer_data.h"
 
 #include "support/fake_gym.h"
+#include "support/fake_library_backup.h"
 #include "support/fake_trainer_demo.h"
 
 #include <QDateTime>
@@ -328,6 +329,11 @@ void addLibraryRoutes(FakeGym& gym, const StatePtr& state) {
                   "split_ids", "ts");
     addFolderRoutes(gym, state, QStringLiteral("/api/trainer/workout-folders"), &DemoLibrary::workoutFolders, "workout_ids", "wf");
     addFolderRoutes(gym, state, QStringLiteral("/api/trainer/split-folders"), &DemoLibrary::splitFolders, "split_ids", "sf");
+    addLibraryBackupRoutes(gym, [state](const GymCall& call) -> BackupLibrary {
+        if (!isDemoTrainer(call)) return {};
+        state->build();
+        return {&state->library, &state->ownExercises};
+    });
 }
 
 void addExerciseRoutes(FakeGym& gym, const StatePtr& state) {

@@ -63,6 +63,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsNavigation(),
         englishRowsShells(),
         englishRowsAccount(),
+        englishRowsPlanTools(),
     };
 }
 

@@ -31,6 +31,8 @@ std::span<const EnglishRow> englishRowsAccount();
 
 // The branch labels of the role shells.
 std::span<const EnglishRow> englishRowsNavigation();
+// Plan exports, sharing, covers, the library backup and the library table kit.
+std::span<const EnglishRow> englishRowsPlanTools();
 
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();

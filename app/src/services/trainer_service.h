@@ -172,6 +172,8 @@ public:
 
     // ---- Backup and imports ----
     QCoro::Task<QJsonObject> exportLibrary();
+    // The same export as the JSON text received (member order kept, for the backup file).
+    QCoro::Task<QByteArray> exportLibraryDocument();
     QCoro::Task<QJsonObject> importLibrary(const QJsonObject& backup);
     // A failed request becomes TrainerServiceError "scan failed status code of
     // <status>" (0 without a reply), plus " — <detail>" when the backend gave one.

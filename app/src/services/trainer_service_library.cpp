@@ -147,6 +147,11 @@ QCoro::Task<QJsonObject> TrainerService::exportLibrary() {
     return cr::asObject(m_api.get(QStringLiteral("/api/trainer/library/export")));
 }
 
+QCoro::Task<QByteArray> TrainerService::exportLibraryDocument() {
+    const http::BytesReply reply = co_await m_api.getBytes(QStringLiteral("/api/trainer/library/export"));
+    co_return reply.bytes;
+}
+
 QCoro::Task<QJsonObject> TrainerService::importLibrary(const QJsonObject& backup) {
     return cr::asObject(m_api.post(QStringLiteral("/api/trainer/library/import"), backup));
 }

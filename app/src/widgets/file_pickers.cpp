@@ -120,3 +120,30 @@ std::optional<PickedCertFile> pickCertFileDesktop() {
     return PickedCertFile{QStringLiteral("data:") + mime + QStringLiteral(";base64,") + QString::fromLatin1(media->bytes.toBase64()),
                           ext};
 }
+
+std::optional<PickedFile> pickAnyFile(const QString& title, qint64 maxBytes) {
+    const QStringList paths = openDialog(FileDialogRequest{title, QString(), {}, false});
+    if (paths.isEmpty()) return std::nullopt;
+    const QFileInfo info(paths.first());
+    PickedFile picked{{}, info.fileName(), std::nullopt, false};
+    if (info.size() > maxBytes) {
+        picked.tooLarge = true;
+        picked.error = QStringLiteral("file too large");
+        return picked;
+    }
+    QFile file(paths.first());
+    if (!file.open(QIODevice::ReadOnly)) {
+        picked.error = file.errorString();
+        return picked;
+    }
+    picked.bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        picked.bytes.clear();
+        picked.error = file.errorString();
+    } else if (picked.bytes.size() > maxBytes) {
+        picked.bytes.clear();
+        picked.tooLarge = true;
+        picked.error = QStringLiteral("file too large");
+    }
+    return picked;
+}

@@ -67,3 +67,14 @@ QList<PickedMedia> pickMultiImageCompat(int imageQuality = 85);
 std::optional<PickedVideo> pickVideoCompat(qint64 maxBytes = file_pickers::defaultVideoMaxBytes);
 std::optional<PickedMedia> pickAudioCompat();
 std::optional<PickedCertFile> pickCertFileDesktop();
+
+// One file of any type (library backups). None when cancelled; a file that
+// cannot be read, or is larger than maxBytes (then `tooLarge`), comes back
+// without bytes and with the error text.
+struct PickedFile {
+    QByteArray bytes;
+    QString name;
+    std::optional<QString> error;
+    bool tooLarge = false;
+};
+std::optional<PickedFile> pickAnyFile(const QString& title, qint64 maxBytes);

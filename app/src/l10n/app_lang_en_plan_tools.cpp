@@ -1,0 +1,47 @@
+#include "l10n/app_lang_en.h"
+
+namespace l10n {
+
+namespace {
+
+// UTF-8 texts, written exactly as the code passes them.
+constexpr EnglishRow kEnglishRowsPlanTools[] = {
+    // The export format sheet and the file hand-off.
+    {"In che formato?", "Which format?"},
+    {"Poi lo salvi o lo apri per allegarlo dove vuoi.", "Then save it or open it to attach it wherever you like."},
+    {"Immagine", "Image"},
+    {"Testo", "Text"},
+    {"Scheda stampabile con tutti gli esercizi", "Printable sheet with every exercise"},
+    {"Una card pronta per le storie e le chat", "A card ready for stories and chats"},
+    {"Messaggio con la lista degli esercizi", "Message with the list of exercises"},
+    {"Salvato — allegalo dove vuoi", "Saved — attach it wherever you like"},
+    // The library backup file.
+    {"Preparo il backup…", "Preparing the backup…"},
+    {"Raccolgo workout, split e cartelle", "Collecting workouts, splits and folders"},
+    {"Backup non riuscito: {e}", "Backup failed: {e}"},
+    {"Scegli un backup", "Choose a backup"},
+    {"Impossibile aprire il file: {e}", "Could not open the file: {e}"},
+    {"Impossibile leggere il file: {e}", "Could not read the file: {e}"},
+    {"Scegli un file .mvdoc", "Choose a .mvdoc file"},
+    {"Il file non e' un backup Movara Fit", "The file is not a Movara Fit backup"},
+    {"Il file e' troppo grande per un backup (massimo {mb} MB)", "The file is too large for a backup (at most {mb} MB)"},
+    {"Il backup e' danneggiato: la struttura e' annidata troppo in profondita'",
+     "The backup is damaged: its structure is nested too deeply"},
+    {"Il backup e' danneggiato: contiene un testo troppo lungo", "The backup is damaged: it holds a text that is too long"},
+    {"Il backup e' danneggiato: \"{key}\" non e' un elenco valido", "The backup is damaged: \"{key}\" is not a valid list"},
+    {"Accedi con un account trainer per aprire questo file", "Sign in with a trainer account to open this file"},
+    {"Questo file si apre solo con un account trainer", "This file opens only with a trainer account"},
+    {"Importare questo backup?", "Import this backup?"},
+    {"Contiene {w} workout, {s} split e {f} cartelle. Vanno nella tua libreria; quello che hai gia' (stesso nome) viene saltato.",
+     "It holds {w} workouts, {s} splits and {f} folders. They go into your library; what you already have (same name) is skipped."},
+    {"Importa", "Import"},
+    {"Annulla", "Cancel"},
+    {"Import non riuscito: {e}", "Import failed: {e}"},
+    {"Niente di nuovo da importare", "Nothing new to import"},
+};
+
+}  // namespace
+
+std::span<const EnglishRow> englishRowsPlanTools() { return kEnglishRowsPlanTools; }
+
+}  // namespace l10n

@@ -1,0 +1,72 @@
+#pragma once
+// Sharing a plan as a file: the format sheet (PDF, image or text), the
+// preparing dialog shown while a document is built, and the desktop hand-off
+// of the finished file (open it in the print dialog, or save it).
+//
+//   co_await runPlanExport(this, planFilename(title),
+//                          [=] { return PlanExport::cardPng(chips, lines, sub, title); },
+//                          [=] { return PlanExport::workoutPdf(workout, username); },
+//                          [=] { return text; },
+//                          [](QWidget* c, QString t) { return shareTextDone(c, t); });
+//
+// The print and save dialogs are the platform's own; tests replace them
+// with setPlanFileDialogsForTesting.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+enum class PlanShareFormat { pdf, image, text };
+
+// "Push Day – Settimana 1!" → "push-day-settimana-1"; nothing left → "movara-fit".
+QString planFilename(const QString& title);
+
+// The bottom sheet asking for the format; none when dismissed.
+QCoro::Task<std::optional<PlanShareFormat>> showPlanFormatSheet(QWidget* context);
+
+using PlanBytesBuilder = std::function<QCoro::Task<QByteArray>()>;
+using PlanTextBuilder = std::function<QString()>;
+using PlanTextSharer = std::function<QCoro::Task<void>(QWidget* context, QString text)>;
+
+// Asks for the format, builds the document under the preparing dialog and
+// hands it off; a failure ends in the toast "Esportazione non riuscita".
+QCoro::Task<void> runPlanExport(QWidget* context, QString baseName, PlanBytesBuilder pngBuilder,
+                                PlanBytesBuilder pdfBuilder, PlanTextBuilder textBuilder, PlanTextSharer textSharer);
+
+// Offers to open (PDFs only: the print dialog) or save the file; true when
+// it was opened or saved, false when the user cancelled.
+QCoro::Task<bool> sharePlanFile(QWidget* context, QByteArray bytes, QString fileName, QString mimeType);
+
+// The "File pronto" dialog: "open", "save" or none.
+QCoro::Task<std::optional<QString>> _showDesktopFileActions(QWidget* context, QString fileName, bool offerOpen);
+
+// The modal "Preparazione del file" dialog. close() closes it the first time
+// and does nothing after; isOpen() is true until then.
+class PreparingFileDialog {
+public:
+    void close() const;
+    bool isOpen() const;
+
+private:
+    friend PreparingFileDialog showPreparingFileDialog(QWidget*, const std::optional<QString>&, const QString&);
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+PreparingFileDialog showPreparingFileDialog(QWidget* context, const std::optional<QString>& detail, const QString& title);
+
+// The platform dialogs behind the hand-off.
+struct PlanFileDialogs {
+    // Prints the PDF bytes as a job named jobName; false when cancelled.
+    std::function<bool(QWidget* parent, const QByteArray& pdf, const QString& jobName)> print;
+    // The save dialog: the chosen path, or empty when cancelled.
+    std::function<QString(QWidget* parent, const QString& title, const QString& proposedName)> savePath;
+};
+// Replaces the platform dialogs; an empty member keeps the platform's one.
+void setPlanFileDialogsForTesting(PlanFileDialogs dialogs);
