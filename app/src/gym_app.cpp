@@ -13,6 +13,7 @@
 #include "platform/firebase_app.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
+#include "providers/push_service.h"
 #include "providers/refresh_providers.h"
 #include "providers/session_providers.h"
 #include "providers/swr.h"
@@ -138,6 +139,7 @@ GymApp::GymApp(core::ProviderContainer& container, Options options, QWidget* par
 
 GymApp::~GymApp() {
     TrainerInviteIntentStore::instance().setPrefs(nullptr);  // the container's store goes with it
+    if (m_router && m_container.exists(fcmServiceProvider)) m_container.read(fcmServiceProvider)->navigate = nullptr;
     if (m_options.connectServices) {
         DeepLinkService& links = DeepLinkService::instance();
         links.onOneTimeLogin = nullptr;
@@ -195,6 +197,10 @@ void GymApp::ensureRouter(const AuthState& state) {
         if (m_router) m_router->go(location);
     };
     notifier.showToast = [](const QString& text) { showAppToastGlobal(text); };
+    // Tapped pushes and notifications route through the root navigator.
+    m_container.read(fcmServiceProvider)->navigate = [this](const QString& location) {
+        if (m_router) m_router->go(location);
+    };
     Q_EMIT routerCreated(router);
 }
 

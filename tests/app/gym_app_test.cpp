@@ -9,7 +9,13 @@
 #include "core/router.h"
 #include "l10n/app_lang.h"
 #include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
+#include "providers/gym_providers.h"
+#include "providers/push_intents.h"
 #include "services/file_open_service.h"
+#include "services/local_notification_service.h"
+#include "support/fake_notification_center.h"
+#include "support/fake_push_messaging.h"
 #include "services/sync_queue.h"
 #include "providers/session_providers.h"
 #include "support/fake_backend.h"
@@ -475,4 +481,31 @@ TEST_F(GymAppTest, AQueuedActionTheServerRefusesIsToldToTheUser) {
               QStringLiteral("Un'azione salvata offline è stata rifiutata dal server e non è stata inviata."));
     EXPECT_EQ(queue->pendingCount(), 0);
     EXPECT_TRUE(queue->takeUnnotifiedFailures().isEmpty());  // told once
+}
+
+// Tapped pushes and notifications in the running root app: the real router and "/loading" page.
+TEST_F(GymAppTest, APushOfTheOwnersOtherGymSwitchesThroughTheLoadingPageThenOpensItsPage) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/owner"); })) << router()->location().toStdString();
+    QStringList visited;
+    QObject::connect(router(), &core::Router::locationChanged, app.get(), [&](const QString& l) { visited.append(l); });
+
+    session->push->deliverOpened(testsupport::FakePushMessaging::dataPush(
+        {{"type", "community_comment"}, {"post_id", "p-31"}, {"comment_id", "k-2"}, {"gym_id", "g2"},
+         {"gym_name", "Movara Fitness Torino"}}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/owner/community"); })) << router()->location().toStdString();
+    EXPECT_EQ(session->state().user->id, QStringLiteral("g2"));
+    EXPECT_EQ(visited.first(), QStringLiteral("/loading"));
+    EXPECT_EQ(session->container().read(pendingOpenPostId), QStringLiteral("p-31"));
+    EXPECT_EQ(session->container().read(pendingOpenCommentId), QStringLiteral("k-2"));
+    EXPECT_EQ(session->container().read(activeGymIdProvider), QStringLiteral("g2"));
+}
+
+TEST_F(GymAppTest, ClickingALocalNotificationOpensItsPage) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/trainer"); })) << router()->location().toStdString();
+    testsupport::run(session->notices->show(QStringLiteral("Corso approvato"), QStringLiteral("Pilates"),
+                                            QStringLiteral("{\"type\":\"course_approved\"}"), 4242));
+    session->desktop->click(4242);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/trainer/courses"); })) << router()->location().toStdString();
 }

@@ -5,6 +5,7 @@
 #include "core/prefs.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
+#include "providers/push_service.h"
 #include "providers/session_providers.h"
 #include "providers/websocket_providers.h"
 #include "services/api_client.h"
@@ -15,6 +16,7 @@
 #include "support/fake_connectivity.h"
 #include "support/fake_hosted_db.h"
 #include "support/fake_notification_center.h"
+#include "support/fake_push_messaging.h"
 #include "support/memory_secure_store.h"
 #include "support/test_util.h"
 
@@ -25,6 +27,7 @@ SessionHarness::SessionHarness(fake::FakeBackend& backend, core::Clock* clock)
       hostedDb(std::make_shared<FakeHostedDb>()),
       connectivity(std::make_shared<FakeConnectivity>()),
       desktop(std::make_shared<FakeNotificationCenter>()),
+      push(std::make_shared<FakePushMessaging>()),
       m_backend(backend),
       m_clock(clock) {
     ApiConfig::setBaseUrl(backend.baseUrl());
@@ -59,6 +62,7 @@ void SessionHarness::restart() {
             core::override(localDbProvider, m_localDb.get()),
             core::override(persistentCacheProvider, m_cache.get()),
             core::override(localNotificationsProvider, notices.get()),
+            core::override(pushMessagingProvider, std::shared_ptr<platform::PushMessaging>(push)),
         },
         m_clock);
 }

@@ -30,6 +30,7 @@ class MemorySecureStore;
 class FakeHostedDb;
 class FakeConnectivity;
 class FakeNotificationCenter;
+class FakePushMessaging;
 
 class SessionHarness {
 public:
@@ -56,6 +57,8 @@ public:
     // fake desktop that keeps them for the test; one for all runs.
     std::shared_ptr<FakeNotificationCenter> desktop;
     std::shared_ptr<LocalNotificationService> notices;
+    // The run's push messaging (pushMessagingProvider); one for all runs.
+    std::shared_ptr<FakePushMessaging> push;
 
 private:
     fake::FakeBackend& m_backend;

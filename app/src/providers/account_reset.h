@@ -12,7 +12,8 @@
 //    the cold-boot tracker ("cold_boot_tracker", a hook other code sets with
 //    `setColdBootTrackerClear`), then every step registered process-wide
 //    with `registerGlobalStep` (the memory caches of screens), then the steps
-//    added to this instance. `run` runs all of them; a failing step is logged
+//    added to this instance (the push service's "parked_push_tap"). `run`
+//    runs all of them; a failing step is logged
 //    with "[AUTH]" and the rest still run (background steps never throw).
 //    Registered today: "net_image_failures" (the addresses of images that
 //    failed to load). Each memory cache a screen keeps for one account

@@ -3,10 +3,13 @@
 #include "core/http_types.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/prefs.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "providers/account_reset.h"
 #include "providers/auth_provider.h"
+#include "providers/gym_providers.h"
+#include "providers/push_service.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "services/auth_service.h"
@@ -15,6 +18,7 @@
 #include "services/sync_queue.h"
 #include "utils/api_error_text.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -73,6 +77,9 @@ AuthState authUserCopy(const AuthState& s, const User& user) {
     c.user = user;
     return s.copyWith(c);
 }
+
+// Outside the coroutine: GCC 12 cannot build a braced list of literals inside one.
+QJsonObject trainerGymBody(const QString& gymId) { return QJsonObject{{QStringLiteral("gym_id"), gymId}}; }
 
 AuthState authSignedInState(const User& user) {
     AuthState s;
@@ -173,7 +180,7 @@ QCoro::Task<void> AuthNotifier::_restoreSession() {
         if (!authNotifierAlive(self)) co_return;
         if (user) {
             _setState(authSignedInState(*user));
-            // The push set-up (FcmService.init) joins here once push messaging exists.
+            co_await _initPush();
         } else {
             _setState(AuthState::signedOut());
         }
@@ -187,16 +194,26 @@ QCoro::Task<void> AuthNotifier::_restoreSession() {
 
 // ---- the account reset of a sign-in ----
 
-QCoro::Task<void> AuthNotifier::_clearDiskCaches(std::optional<QString> newUserId, QString operation) {
+QCoro::Task<void> AuthNotifier::_clearDiskCaches(std::optional<QString> newUserId, QString operation, bool gymSwitch) {
     const std::shared_ptr<AccountReset> reset = m_reset;
     if (!reset) co_return;
     // A named value: GCC 12 mishandles a braced temporary in a co_await expression.
     AccountChange change;
-    change.kind = AccountChange::Kind::signIn;
+    change.kind = gymSwitch ? AccountChange::Kind::gymSwitch : AccountChange::Kind::signIn;
     change.userId = std::move(newUserId);
     change.operation = std::move(operation);
     const QStringList failed = co_await reset->run(change);
     if (!failed.isEmpty()) throw AuthAccountResetFailed(failed);
+}
+
+QCoro::Task<void> AuthNotifier::_initPush() {
+    if (!m_container) co_return;
+    try {
+        const std::shared_ptr<FcmService> fcm = m_container->read(fcmServiceProvider);
+        co_await fcm->init(m_api);
+    } catch (...) {
+        core::logLine(QStringLiteral("[FCM] Init error: ") % http::errorTextForLog(std::current_exception()));
+    }
 }
 
 void AuthNotifier::_resetBiometricIfAccountChanged(const std::optional<QString>& lastUsername, const User& user) {
@@ -232,7 +249,9 @@ QCoro::Task<void> AuthNotifier::login(QString username, QString password) {
         _resetBiometricIfAccountChanged(lastUsername, user);
         _setState(authSignedInState(user));
         _invalidateAllProviders();
-        // The push set-up and the owner's last gym join here once they exist.
+        co_await _initPush();
+        if (!authNotifierAlive(self)) co_return;
+        co_await _restoreLastGym(user);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!authNotifierAlive(self)) co_return;
@@ -306,7 +325,8 @@ QCoro::Task<void> AuthNotifier::loginWithOneTimeToken(QString token, bool verifi
         _resetBiometricIfAccountChanged(lastUsername, user);
         _setState(authSignedInState(user));
         _invalidateAllProviders();
-        // The push set-up joins here once push messaging exists.
+        co_await _initPush();
+        if (!authNotifierAlive(self)) co_return;
         navigateAfterFrame(QStringLiteral("/loading"));
         if (verified) {
             QTimer::singleShot(0, this, [this] {
@@ -408,7 +428,12 @@ QCoro::Task<void> AuthNotifier::logout() {
     QPointer<AuthNotifier> self(this);
     const std::shared_ptr<AuthService> auth = m_auth;
     const std::shared_ptr<AccountReset> reset = m_reset;
-    // Unregistering the push token joins here once push messaging exists.
+    // The only request of a sign-out: this computer stops getting the account's pushes.
+    if (m_container) {
+        const std::shared_ptr<FcmService> fcm = m_container->read(fcmServiceProvider);
+        co_await fcm->unregister();
+        if (!authNotifierAlive(self)) co_return;
+    }
     co_await auth->logout();
     if (reset) {
         AccountChange change;
@@ -426,7 +451,134 @@ void AuthNotifier::_handleUnauthorized() {
     if (state().status == AuthStatus::unauthenticated) return;
     core::logLine(QStringLiteral("[AUTH] Session rejected by the server: signed out"));
     _setState(AuthState::signedOut());
+    // Pushes of the account that was signed out stop too, as at a manual sign-out.
+    if (m_container) {
+        [](std::shared_ptr<FcmService> fcm) -> QCoro::Task<void> { co_await fcm->unregister(); }(
+            m_container->read(fcmServiceProvider));
+    }
     navigateAfterFrame(QStringLiteral("/login"));
+}
+
+// ---- gym switching ----
+
+QCoro::Task<bool> AuthNotifier::switchGym(QString gymId) {
+    QPointer<AuthNotifier> self(this);
+    const std::optional<User> previous = state().user;
+    if (!previous || previous->role != QLatin1String("owner")) co_return false;
+    if (previous->id == gymId) co_return true;
+    const std::shared_ptr<AuthService> auth = m_auth;
+    const std::shared_ptr<StorageService> storage = m_storage;
+    const std::shared_ptr<ApiClient> api = m_api;
+    core::ProviderContainer* container = m_container;
+    std::exception_ptr failure;
+    bool newSessionStored = false;
+    try {
+        const User next = co_await auth->switchGym(gymId);
+        newSessionStored = true;
+        if (!authNotifierAlive(self)) co_return false;
+        co_await _clearDiskCaches(next.id, QStringLiteral("switchGym"), true);
+        if (!authNotifierAlive(self)) co_return false;
+        // The sign-in stored the gym identity's name; the owner signs in with his own.
+        storage->saveLastUsername(next.accountUsername.value_or(previous->accountUsername.value_or(previous->username)));
+        _setState(authSignedInState(next));
+        _invalidateAllProviders();
+        container->notifier(activeGymIdProvider).set(gymId);
+        api->setActiveGymId(gymId);
+        try {
+            container->read(prefsProvider)->setString(lastGymKey(next), gymId);
+        } catch (...) {
+        }
+        co_await _initPush();
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    core::logLine(QStringLiteral("[AUTH] switchGym error: ") % http::errorTextForLog(failure));
+    if (newSessionStored) {
+        // No half-switched state: the previous identity goes back into the store.
+        try {
+            co_await storage->saveToken(previous->token, previous->id);
+            co_await storage->saveUser(*previous);
+        } catch (...) {
+            core::logLine(QStringLiteral("[AUTH] Restoring the previous gym's session failed: ") %
+                          http::errorTextForLog(std::current_exception()));
+        }
+    }
+    if (!authNotifierAlive(self)) co_return false;
+    AuthState::Changes c;
+    c.error = _parseError(failure, true);
+    _setState(state().copyWith(c));
+    co_return false;
+}
+
+QCoro::Task<bool> AuthNotifier::switchTrainerGym(QString gymId) {
+    QPointer<AuthNotifier> self(this);
+    if (!state().user) co_return false;
+    const std::shared_ptr<ApiClient> api = m_api;
+    try {
+        const http::HttpResponse reply =
+            co_await api->post(QStringLiteral("/api/trainer/switch-gym"), trainerGymBody(gymId));
+        if (!reply.data.isObject()) throw json::JsonTypeError(QStringLiteral("the reply is not an object"));
+        const QJsonValue gymsValue = reply.data.toObject().value(QLatin1String("gyms"));
+        if (!gymsValue.isUndefined() && !gymsValue.isNull() && !gymsValue.isArray())
+            throw json::JsonTypeError(QStringLiteral("\"gyms\" is not a list"));
+        QList<GymInfo> gyms;
+        for (const QJsonValue& g : gymsValue.toArray()) {
+            if (!g.isObject()) throw json::JsonTypeError(QStringLiteral("a gym is not an object"));
+            gyms.append(GymInfo::fromJson(g.toObject()));
+        }
+        if (!authNotifierAlive(self)) co_return false;
+        co_await _clearDiskCaches(state().user->id, QStringLiteral("switchTrainerGym"), true);
+        if (!authNotifierAlive(self) || !state().user) co_return false;
+        User::Changes changes;
+        changes.gyms = gyms;
+        updateUser(state().user->copyWith(changes));
+        _invalidateAllProviders();
+        co_return true;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        core::logLine(QStringLiteral("[AUTH] switchTrainerGym error: ") % http::errorTextForLog(error));
+        if (!authNotifierAlive(self)) co_return false;
+        AuthState::Changes c;
+        c.error = _parseError(error, true);
+        _setState(state().copyWith(c));
+        co_return false;
+    }
+}
+
+QCoro::Task<void> AuthNotifier::refreshGyms() {
+    QPointer<AuthNotifier> self(this);
+    if (!state().user || state().user->role != QLatin1String("owner")) co_return;
+    const QString userId = state().user->id;
+    const std::shared_ptr<ApiClient> api = m_api;
+    try {
+        const http::HttpResponse reply = co_await api->get(QStringLiteral("/api/owner/gyms"));
+        if (!reply.data.isArray()) throw json::JsonTypeError(QStringLiteral("the reply is not a list"));
+        QList<GymInfo> gyms;
+        for (const QJsonValue& g : reply.data.toArray()) {
+            if (!g.isObject()) throw json::JsonTypeError(QStringLiteral("a gym is not an object"));
+            gyms.append(GymInfo::fromJson(g.toObject()));
+        }
+        if (!authNotifierAlive(self) || !state().user || state().user->id != userId) co_return;
+        User::Changes changes;
+        changes.gyms = gyms;
+        updateUser(state().user->copyWith(changes));
+    } catch (...) {
+        core::logLine(QStringLiteral("[AUTH] refreshGyms error: ") % http::errorTextForLog(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> AuthNotifier::_restoreLastGym(User user) {
+    if (user.role != QLatin1String("owner") || user.gyms.size() <= 1 || !m_container) co_return;
+    try {
+        const QString stored = m_container->read(prefsProvider)->getString(lastGymKey(user)).value_or(QString());
+        if (stored.isEmpty() || stored == user.id) co_return;
+        const bool known =
+            std::any_of(user.gyms.cbegin(), user.gyms.cend(), [&](const GymInfo& g) { return g.id == stored; });
+        if (known) co_await switchGym(stored);
+    } catch (...) {
+        // The sign-in has succeeded already.
+    }
 }
 
 // ---- error texts ----

@@ -50,7 +50,24 @@ public:
     QCoro::Task<void> logout();
 
     // Called by the REST client after it cleared the stored session on a 401.
+    // Also removes this computer's push registration, as a sign-out does.
     void _handleUnauthorized();
+
+    // ---- gym switching ----
+    // Owner: a new sign-in as the identity of that gym (caches cleared, data
+    // providers invalidated, the active gym set, the push token registered
+    // again). True when the owner now works on that gym. A refused or failed
+    // switch leaves the stored token and user, and the state, as they were,
+    // with the error text set.
+    QCoro::Task<bool> switchGym(QString gymId);
+    // Trainer: the backend changes the working gym and returns the gym list;
+    // the token stays. True when accepted.
+    QCoro::Task<bool> switchTrainerGym(QString gymId);
+    // Owner: the gym list read again from the backend; failures change nothing.
+    QCoro::Task<void> refreshGyms();
+    // After a password sign-in: an owner with several gyms goes back to the
+    // gym he last switched to on this computer.
+    QCoro::Task<void> _restoreLastGym(User user);
 
     // Told once per run after a sign-in whose session could not be stored
     // (no system keyring, or its prompt cancelled).
@@ -91,8 +108,11 @@ private:
     // Sets the cache user scope, tells the queue the account, then publishes.
     void _setState(AuthState next);
     void navigateAfterFrame(const QString& location);
-    // The account reset of a sign-in; errors are logged by the reset itself.
-    QCoro::Task<void> _clearDiskCaches(std::optional<QString> newUserId, QString operation);
+    // The account reset of a sign-in (or of a gym switch); errors are logged
+    // by the reset itself and raised as one error.
+    QCoro::Task<void> _clearDiskCaches(std::optional<QString> newUserId, QString operation, bool gymSwitch = false);
+    // The push set-up under the session now stored; errors ignored.
+    QCoro::Task<void> _initPush();
     void _resetBiometricIfAccountChanged(const std::optional<QString>& lastUsername, const User& user);
     void _invalidateAllProviders();
     // Storage of the user (not awaited), failures logged.

@@ -59,7 +59,7 @@ QCoro::Task<void> AuthNotifier::loginWithApple(QString identityToken, std::optio
             _resetBiometricIfAccountChanged(lastUsername, success->user);
             _setState(socialSignedIn(success->user));
             _invalidateAllProviders();
-            // The push set-up joins here once push messaging exists.
+            co_await _initPush();
         } else {
             AuthState pending;
             pending.status = AuthStatus::unauthenticated;
@@ -103,7 +103,7 @@ QCoro::Task<void> AuthNotifier::completeSocialSignup(std::optional<QString> gymC
         _resetBiometricIfAccountChanged(lastUsername, user);
         _setState(socialSignedIn(user));
         _invalidateAllProviders();
-        // The push set-up joins here once push messaging exists.
+        co_await _initPush();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!socialNotifierAlive(self)) co_return;
@@ -179,7 +179,7 @@ QCoro::Task<void> AuthNotifier::completeBiometricUnlock() {
             co_return;
         }
         _setState(socialSignedIn(*user));
-        // The push set-up joins here once push messaging exists.
+        co_await _initPush();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!socialNotifierAlive(self)) co_return;

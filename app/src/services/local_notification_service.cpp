@@ -63,7 +63,7 @@ QCoro::Task<void> LocalNotificationService::init() {
         if (m_onTap) {
             m_onTap(payload);
         } else {
-            core::logLine(QStringLiteral("[LocalNotif] tapped, nobody routes it yet: ") + payload);
+            core::logLine(QStringLiteral("[LocalNotif] tapped, nobody routes it yet"));
         }
     });
     m_initialized = true;

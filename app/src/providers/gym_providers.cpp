@@ -1,0 +1,73 @@
+#include "providers/gym_providers.h"
+
+#include "core/log.h"
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "providers/account_reset.h"
+#include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
+#include "providers/push_service.h"
+#include "utils/api_error_text.h"
+
+#include <QVariantMap>
+
+const core::StateProvider<std::optional<QString>> activeGymIdProvider(std::optional<QString>{},
+                                                                      {.name = "activeGymIdProvider"});
+
+const core::Provider<QList<GymInfo>> ownerGymsProvider(
+    [](core::Ref& ref) {
+        const AuthState state = ref.watch(authProvider);
+        return state.user ? state.user->gyms : QList<GymInfo>{};
+    },
+    {.name = "ownerGymsProvider"});
+
+const core::Provider<std::optional<QString>> defaultGymIdProvider(
+    [](core::Ref& ref) -> std::optional<QString> {
+        const AuthState state = ref.watch(authProvider);
+        if (!state.user || state.user->role != QLatin1String("owner")) return std::nullopt;
+        const User& user = *state.user;
+        if (user.gyms.isEmpty()) return user.id;
+        for (const GymInfo& g : user.gyms)
+            if (g.id == user.id) return user.id;
+        return user.gyms.first().id;
+    },
+    {.name = "defaultGymIdProvider"});
+
+const core::StateProvider<std::optional<GymInfo>> pendingGymSwitchProvider(std::optional<GymInfo>{},
+                                                                           {.name = "pendingGymSwitchProvider"});
+
+const core::StateProvider<std::optional<QJsonObject>> pendingNotificationTapProvider(
+    std::optional<QJsonObject>{}, {.name = "pendingNotificationTapProvider"});
+
+QString lastGymKey(const User& user) {
+    return QStringLiteral("last_gym_") + user.accountId.value_or(user.id);
+}
+
+QCoro::Task<GymSwitchOutcome> runPendingGymSwitch(core::ProviderContainer& container) {
+    GymSwitchOutcome outcome;
+    const std::optional<GymInfo> gym = container.read(pendingGymSwitchProvider);
+    if (!gym) co_return outcome;
+    container.notifier(pendingGymSwitchProvider).set(std::nullopt);
+    outcome.attempted = true;
+    try {
+        outcome.switched = co_await container.notifier(authProvider).switchGym(gym->id);
+    } catch (...) {
+        core::logLine(QStringLiteral("[AUTH] switchGym error: ") + apiErrorText(std::current_exception()));
+    }
+    if (outcome.switched) {
+        if (!gym->name.isEmpty())
+            outcome.message = AppLang::tArgs(QStringLiteral("Palestra attiva: {name}"), QVariantMap{{QStringLiteral("name"), gym->name}});
+        FcmService::resumeAfterGymSwitch();
+    } else {
+        outcome.message = container.read(authProvider).error.value_or(
+            AppLang::t(QStringLiteral("Non riesco ad aprire questa palestra.")));
+    }
+    co_return outcome;
+}
+
+namespace {
+// Back to no gym on every account change.
+const bool gymProvidersRegistered = (AccountReset::registerDataProvider(activeGymIdProvider),
+                                     AccountReset::registerDataProvider(pendingGymSwitchProvider),
+                                     AccountReset::registerDataProvider(pendingNotificationTapProvider), true);
+}  // namespace
