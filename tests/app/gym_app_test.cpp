@@ -163,31 +163,6 @@ TEST(RouterRules, TheRouteTableResolvesEveryFixedLocation) {
     EXPECT_EQ(router.location(), QStringLiteral("/trainer/courses"));
 }
 
-TEST(RouterRules, ShellLabelsFollowALanguageChange) {
-    core::ProviderContainer container;
-    AuthState auth = stateOf(AuthStatus::authenticated, QStringLiteral("trainer"));
-    core::RouterOptions options;
-    options.initialLocation = QStringLiteral("/trainer");
-    options.redirect = [&](const core::RouteState& s) { return approuter::redirect(auth, s.path); };
-    const QString role = AppLang::role();
-    const QString language = AppLang::language();
-    AppLang::setRoleSilently(QStringLiteral("trainer"));
-    AppLang::setLanguage(QStringLiteral("it"));
-    core::Router router(approuter::routes(container, [&] { return auth; }), options);
-    auto label = [&] {
-        auto* b = router.findChild<QPushButton*>(QStringLiteral("branch_1"));
-        return b ? b->text() : QString();
-    };
-    if (label().isEmpty()) GTEST_SKIP() << "the trainer shell is a registered view without the plain branch bar";
-    EXPECT_EQ(label(), QStringLiteral("Schede"));
-    // A change of language rebuilds the pages and frames: the labels are translated again.
-    AppLang::setLanguage(QStringLiteral("en"));
-    router.rebuildPages();
-    EXPECT_EQ(label(), QStringLiteral("Workouts"));
-    AppLang::setLanguage(language);
-    AppLang::setRoleSilently(role);
-}
-
 class GymAppTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {

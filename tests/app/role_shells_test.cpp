@@ -9,6 +9,7 @@
 #include "core/navigator_key.h"
 #include "core/prefs.h"
 #include "core/router.h"
+#include "l10n/app_lang.h"
 #include "screens/client_desktop_shell.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "services/file_open_service.h"
@@ -21,6 +22,8 @@
 #include "widgets/sidebar_kit.h"
 
 #include <QDir>
+#include <QImage>
+#include <functional>
 #include <QLabel>
 #include <QTest>
 
@@ -63,6 +66,95 @@ protected:
     }
     std::unique_ptr<GymApp> app;
 };
+
+QImage drawn(QWidget* w) {
+    QCoreApplication::processEvents();
+    return w->grab().toImage();
+}
+
+// A row or tab is marked on screen, not only in its state: the keyboard
+// focus draws the theme's ring (a click does not) and selecting it changes
+// what it paints.
+void expectMarksAreDrawn(FocusPressable* row, const std::function<void()>& select) {
+    row->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(row->window()));
+    row->clearFocus();
+    const QImage idle = drawn(row);
+    row->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(row->showsFocusMark());
+    EXPECT_EQ(drawn(row), idle) << "a click marked the focus";
+    row->clearFocus();
+    row->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(row->showsFocusMark());
+    EXPECT_NE(drawn(row), idle) << "the keyboard focus is not drawn";
+    row->clearFocus();
+    EXPECT_EQ(drawn(row), idle);
+    select();
+    EXPECT_NE(drawn(row), idle) << "the selection is not drawn";
+}
+
+TEST_F(RoleShellsTest, TheSelectedBranchAndTheKeyboardFocusAreDrawnInEveryShell) {
+    struct Case {
+        const char* user;
+        const char* home;
+        const char* role;
+    } pros[] = {{"demo.owner", "/owner", "owner"},
+                {"demo.staff", "/staff/members", "staff"},
+                {"demo.trainer", "/trainer", "trainer"},
+                {"demo.nutri", "/nutritionist", "nutritionist"}};
+    for (const Case& c : pros) {
+        SCOPED_TRACE(c.user);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home)));
+        auto* frame = visible<ProShellFrame>(QStringLiteral("proShell_") + QString::fromLatin1(c.role));
+        ASSERT_TRUE(frame);
+        SidebarNavItem* second = frame->navItems()[1];
+        ASSERT_FALSE(second->isSelected());
+        expectMarksAreDrawn(second, [second] { second->activate(); });
+        EXPECT_TRUE(second->isSelected());
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+    }
+
+    // The client: the sidebar's rows when wide, the bottom navigation's tabs when compact.
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    auto* shell = visible<ClientDesktopShell>(QStringLiteral("clientDesktopShell"));
+    ASSERT_TRUE(shell);
+    auto* diet = visible<SidebarNavItem>(QStringLiteral("clientSidebarTab1"));
+    ASSERT_TRUE(diet);
+    ASSERT_FALSE(diet->isSelected());
+    expectMarksAreDrawn(diet, [diet] { diet->activate(); });
+    EXPECT_TRUE(diet->isSelected());
+
+    app->resize(1000, 700);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible<AppBottomNav>(QStringLiteral("appBottomNav")) != nullptr; }));
+    auto* nav = visible<AppBottomNav>(QStringLiteral("appBottomNav"));
+    const int other = nav->selectedIndex() == 2 ? 3 : 2;
+    auto* tab = static_cast<BottomNavTab*>(nav->tabs()[other]);
+    ASSERT_FALSE(tab->isSelected());
+    expectMarksAreDrawn(tab, [tab] { tab->activate(); });
+    EXPECT_TRUE(tab->isSelected());
+}
+
+TEST_F(RoleShellsTest, ShellLabelsFollowALanguageChange) {
+    const QString language = AppLang::language();
+    AppLang::setLanguage(QStringLiteral("it"));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
+    auto labels = [&] {
+        QStringList out;
+        if (auto* frame = visible<ProShellFrame>(QStringLiteral("proShell_trainer")))
+            for (SidebarNavItem* item : frame->navItems()) out << item->label();
+        return out;
+    };
+    ASSERT_TRUE(labels().contains(QStringLiteral("Schede"))) << labels().join(u',').toStdString();
+    // A change of language rebuilds the pages and frames: the labels are translated again.
+    AppLang::set(QStringLiteral("en"), *session->prefs);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return labels().contains(QStringLiteral("Workouts")); }))
+        << labels().join(u',').toStdString();
+    EXPECT_FALSE(labels().contains(QStringLiteral("Schede")));
+    AppLang::set(QStringLiteral("it"), *session->prefs);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return labels().contains(QStringLiteral("Schede")); }));
+    AppLang::setLanguage(language);
+}
 
 TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTheSelectedBranch) {
     struct Case {

@@ -8,6 +8,7 @@
 #include "screens/auth_frame.h"
 #include "screens/login_form.h"
 #include "screens/register_form.h"
+#include "config/app_theme.h"
 #include "services/api_client.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -328,6 +331,54 @@ TEST_F(AuthPageTest, TheBirthDatePickerIsItalianAndReachesAYearDecadesBack) {
     picker->cancel();
     QCoreApplication::processEvents();
     EXPECT_EQ(*screen->registration().birthDate(), QDate(1971, 6, 3));
+}
+
+}  // namespace
+
+namespace {
+
+// The theme's style sheet on the application for one test, as the program has it.
+class ThemedAuthPageTest : public AuthPageTest {
+protected:
+    void SetUp() override {
+        AuthPageTest::SetUp();
+        savedSheet = qApp->styleSheet();
+        savedPalette = QApplication::palette();
+        savedFont = QApplication::font();
+        AppTheme::apply(*qApp);
+    }
+    void TearDown() override {
+        AuthPageTest::TearDown();
+        qApp->setStyleSheet(savedSheet);
+        QApplication::setPalette(savedPalette);
+        QApplication::setFont(savedFont);
+    }
+    QString savedSheet;
+    QPalette savedPalette;
+    QFont savedFont;
+};
+
+TEST_F(ThemedAuthPageTest, TheRegisterPageScrollsWithTheThemesSlimBar) {
+    open(AuthMode::register_);
+    window->resize(900, 560);
+    screen->resize(900, 560);
+    QCoreApplication::processEvents();
+    auto* scroll = screen->shell()->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }));
+    const AppThemeData theme = AppTheme::darkTheme();
+    // The theme's thickness, no arrow buttons: the stock bar is wider and has them.
+    EXPECT_EQ(bar->width(), theme.scrollBar.thickness);
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.pageStep = bar->pageStep();
+    option.sliderPosition = option.sliderValue = bar->value();
+    const QRect addLine = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar);
+    EXPECT_LE(addLine.height(), 0) << "an arrow button";
 }
 
 }  // namespace

@@ -39,3 +39,25 @@ TEST_F(SocialSignInButtonsTest, TheAppleButtonSignsInAndHasNoActionWhileLoading)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SocialSignInButtonsTest, TheWordOppureSitsInTheMiddleBetweenTwoEqualLines) {
+    showAt(QStringLiteral("/login"));
+    for (const int width : {360, 421, 300}) {
+        SCOPED_TRACE(width);
+        auto* buttons = new SocialSignInButtons(harness->container(), false, window.get());
+        buttons->resize(width, 120);
+        buttons->show();
+        settle();
+        auto* word = buttons->findChild<QWidget*>(QStringLiteral("socialDividerWord"));
+        const QList<QWidget*> lines = buttons->findChildren<QWidget*>(QStringLiteral("socialDividerLine"));
+        ASSERT_TRUE(word);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_LE(std::abs(lines[0]->width() - lines[1]->width()), 1);
+        EXPECT_LE(std::abs(word->geometry().center().x() - buttons->rect().center().x()), 1);
+        delete buttons;
+    }
+}
+
+}  // namespace

@@ -121,7 +121,7 @@ bool KitPressable::event(QEvent* event) {
     if (event->type() == QEvent::Paint) {
         // The subclass paints the button; the keyboard focus ring goes on top.
         const bool handled = QWidget::event(event);
-        if (focus_ring::visible(this)) {
+        if (!paintsOwnFocusRing() && focus_ring::visible(this)) {
             QPainter p(this);
             focus_ring::paint(p, QRectF(rect()), focusRingRadius());
         }

@@ -56,6 +56,8 @@ protected:
 
     // The corner radius of the focus ring (default: a pill of the button's height).
     virtual double focusRingRadius() const { return 1.0e6; }
+    // True when the subclass paints the focus ring itself (in its own box).
+    virtual bool paintsOwnFocusRing() const { return false; }
 
     bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

@@ -1,44 +1,27 @@
 #pragma once
-// The keyboard focus mark of the shells' own rows and tabs: a ring in the
-// accent colour, shown while the widget has the focus from the keyboard (a
-// click gives the focus without the ring).
+// The keyboard focus mark of the shells' own rows and tabs: the theme's focus
+// ring (widgets/focus_ring.h) in the box the row paints, shown while the
+// widget has the focus from the keyboard (a click gives the focus without it).
 
 #include <QFocusEvent>
 #include <QRectF>
 
 class QPainter;
-class QWidget;
-
-// Tracks whether a widget's focus came from the keyboard; call from
-// focusInEvent / focusOutEvent and ask before painting.
-class FocusMark {
-public:
-    void focusIn(QWidget* widget, const QFocusEvent* event);
-    void focusOut(QWidget* widget);
-    bool isVisible() const { return m_visible; }
-    // Paints the ring inside `box` with the corner radius (logical px).
-    void paint(QPainter& painter, const QRectF& box, double radius) const;
-
-private:
-    bool m_visible = false;
-};
 
 #include "widgets/app_button.h"
 
-// A pressable of the shells (rows, tabs, round buttons) that shows the focus
-// mark while it has the focus from the keyboard.
+// A pressable of the shells (rows, tabs, round buttons) that paints the focus
+// mark itself, inside its own shape, instead of the kit's ring on its outline.
 class FocusPressable : public KitPressable {
     Q_OBJECT
 public:
     using KitPressable::KitPressable;
-    bool showsFocusMark() const { return m_focus.isVisible(); }
+    bool showsFocusMark() const;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    // Paints the mark inside `box` (logical corner radius).
-    void paintFocusMark(QPainter& painter, const QRectF& box, double radius) const { m_focus.paint(painter, box, radius); }
-
-private:
-    FocusMark m_focus;
+    bool paintsOwnFocusRing() const override { return true; }
+    // Paints the mark inside `box` (logical corner radius) while it shows.
+    void paintFocusMark(QPainter& painter, const QRectF& box, double radius) const;
 };
