@@ -13,7 +13,27 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-subobject-linkage)
 add_compile_definitions(QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS QT_NO_FOREACH
                         QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
 
-# Shared movara_* helper: every target gets the same PCH and settings.
+# Shared movara_* helper: every target gets a precompiled header (HEADER,
+# by default app/src/pch.h) and the same settings. Each header is compiled
+# once, by the first target set up with it without OWN_PCH, and every later
+# target with the same header reuses that build, so a clean build does not
+# compile the same header twenty times. The compiler uses a precompiled
+# header only where every macro defined when it was made is defined the same
+# way, so a target with definitions of its own on the command line (App)
+# passes OWN_PCH and compiles its own.
 function(movara_target_setup target)
-  target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/app/src/pch.h")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_PCH" "HEADER" "")
+  if(NOT arg_HEADER)
+    set(arg_HEADER "${PROJECT_SOURCE_DIR}/app/src/pch.h")
+  endif()
+  string(MAKE_C_IDENTIFIER "${arg_HEADER}" slot)
+  get_property(owner GLOBAL PROPERTY MOVARA_PCH_OWNER_${slot})
+  if(owner AND NOT arg_OWN_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE "${arg_HEADER}")
+    if(NOT arg_OWN_PCH)
+      set_property(GLOBAL PROPERTY MOVARA_PCH_OWNER_${slot} ${target})
+    endif()
+  endif()
 endfunction()

@@ -4,6 +4,7 @@
 #include "support/fake_backend.h"
 #include "support/test_util.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,6 +12,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The program, beside the tests in the same build tree (the path is relative
+// so that the compiler cache serves a tree in any folder).
+QString movaraBinary() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(MOVARA_BINARY_RELATIVE));
+}
 
 // The program's environment: the fake backend, no screen, and a socket name
 // of its own so that a real running Movara is never reached.
@@ -41,7 +48,7 @@ TEST(HostProgram, StartsAndWarmsUpTheBackendConnection) {
     QProcess movara;
     movara.setProcessEnvironment(programEnvironment(backend.baseUrl(), uniqueInstanceKey()));
     movara.setProcessChannelMode(QProcess::MergedChannels);
-    movara.start(QStringLiteral(MOVARA_BINARY), {});
+    movara.start(movaraBinary(), {});
     ASSERT_TRUE(movara.waitForStarted(10000)) << movara.errorString().toStdString();
 
     const bool sawHealth = backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/health"), 1, 20000);
@@ -72,7 +79,7 @@ TEST(HostProgram, ASecondLaunchHandsItsDocumentToTheRunningProgramAndEnds) {
     QProcess first;
     first.setProcessEnvironment(env);
     first.setProcessChannelMode(QProcess::MergedChannels);
-    first.start(QStringLiteral(MOVARA_BINARY), {});
+    first.start(movaraBinary(), {});
     ASSERT_TRUE(first.waitForStarted(10000)) << first.errorString().toStdString();
     // The program listens before it hands control to the App library, which logs its backend.
     QByteArray output;
@@ -87,7 +94,7 @@ TEST(HostProgram, ASecondLaunchHandsItsDocumentToTheRunningProgramAndEnds) {
     second.setProcessEnvironment(env);
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.setWorkingDirectory(folder);
-    second.start(QStringLiteral(MOVARA_BINARY), {QStringLiteral("Libreria.mvdoc")});
+    second.start(movaraBinary(), {QStringLiteral("Libreria.mvdoc")});
     ASSERT_TRUE(second.waitForStarted(10000));
     const bool secondEnded = testsupport::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000);
     const QByteArray expected =
