@@ -58,6 +58,7 @@ std::span<const EnglishRow> englishRowsShell() { return kEnglishRowsShell; }
 QList<std::span<const EnglishRow>> englishTables() {
     return {
         englishRowsShell(),
+        englishRowsMedia(),
         englishRowsNotifications(),
         englishRowsSession(),
         englishRowsNavigation(),

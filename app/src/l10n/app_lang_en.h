@@ -18,6 +18,8 @@ struct EnglishRow {
 
 // Texts of the program shell, sign-in and shared helpers.
 std::span<const EnglishRow> englishRowsShell();
+// Video players, trailers and media favourites (app_lang_en_media.cpp).
+std::span<const EnglishRow> englishRowsMedia();
 // Local notifications (channels, rest notices).
 std::span<const EnglishRow> englishRowsNotifications();
 // Session and offline-queue notices (app_lang_en_session.cpp).

@@ -41,6 +41,8 @@ public:
     static AppRoute pageRoute(QWidget* page);
     // fades in while it scales from 0.92 to 1 (ease-out cubic), 300 ms;
     static AppRoute zoomPageRoute(QWidget* page);
+    // an opaque page over black that fades in and out, 300 ms (full-window players);
+    static AppRoute fadePageRoute(QWidget* page);
     // not opaque: over a barrier (black 54 %, a tap closes it), fades in and
     // scales from 0 to 1 with a slight overshoot, 250 ms;
     static AppRoute dialogRoute(QWidget* page);

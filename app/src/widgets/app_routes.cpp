@@ -19,6 +19,7 @@ namespace {
 
 const QString kPage = QStringLiteral("page");
 const QString kZoom = QStringLiteral("zoom");
+const QString kFade = QStringLiteral("fade");
 const QString kDialog = QStringLiteral("dialog");
 const QString kForward = QStringLiteral("forward");
 const QString kBack = QStringLiteral("back");
@@ -76,6 +77,12 @@ protected:
             p.translate(w / 2, h / 2);
             p.scale(scale, scale);
             p.translate(-w / 2, -h / 2);
+            p.drawPixmap(0, 0, top);
+        } else if (m_kind == kFade) {
+            // Over a black barrier: the page under darkens while the new one fades in.
+            p.drawPixmap(0, 0, under);
+            p.setOpacity(std::clamp(v, 0.0, 1.0));
+            p.fillRect(rect(), Qt::black);
             p.drawPixmap(0, 0, top);
         } else {
             // A sideways switch: "forward" brings the new content from the right.
@@ -158,6 +165,7 @@ void scaleIn(QWidget* entry) {
 
 AppRoute AppAnim::pageRoute(QWidget* page) { return {page, kPage}; }
 AppRoute AppAnim::zoomPageRoute(QWidget* page) { return {page, kZoom}; }
+AppRoute AppAnim::fadePageRoute(QWidget* page) { return {page, kFade}; }
 AppRoute AppAnim::dialogRoute(QWidget* page) { return {page, kDialog}; }
 AppRoute AppAnim::noTransitionRoute(QWidget* page) { return {page, QString()}; }
 

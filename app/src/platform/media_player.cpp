@@ -1,0 +1,488 @@
+#include "platform/media_player.h"
+
+#include "core/log.h"
+#include "platform/media_engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+
+#include <qcoro/qcorosignal.h>
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+#include <mpv/render_gl.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+// The engine's functions, resolved once from the loaded library.
+struct MpvApi {
+    decltype(&mpv_create) create = nullptr;
+    decltype(&mpv_initialize) initialize = nullptr;
+    decltype(&mpv_terminate_destroy) terminateDestroy = nullptr;
+    decltype(&mpv_set_option_string) setOptionString = nullptr;
+    decltype(&mpv_command) command = nullptr;
+    decltype(&mpv_set_property_string) setPropertyString = nullptr;
+    decltype(&mpv_get_property) getProperty = nullptr;
+    decltype(&mpv_wait_event) waitEvent = nullptr;
+    decltype(&mpv_set_wakeup_callback) setWakeupCallback = nullptr;
+    decltype(&mpv_error_string) errorString = nullptr;
+    decltype(&mpv_render_context_create) renderCreate = nullptr;
+    decltype(&mpv_render_context_set_update_callback) renderSetUpdateCallback = nullptr;
+    decltype(&mpv_render_context_update) renderUpdate = nullptr;
+    decltype(&mpv_render_context_render) renderRender = nullptr;
+    decltype(&mpv_render_context_free) renderFree = nullptr;
+
+    bool complete() const {
+        return create && initialize && terminateDestroy && setOptionString && command && setPropertyString &&
+               getProperty && waitEvent && setWakeupCallback && errorString && renderCreate &&
+               renderSetUpdateCallback && renderUpdate && renderRender && renderFree;
+    }
+};
+
+// Loads the engine on the UI thread (MediaEngine is not thread-safe).
+// Raises MediaEngineError when it is missing or incomplete.
+const MpvApi& mpvApi() {
+    static MpvApi api;
+    if (api.complete()) return api;
+    MediaEngine& engine = mediaEngine();
+    if (!engine.isInitialized()) engine.ensureInitialized(libmpvPathForThisPlatform());
+    engine.load();
+    auto get = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(engine.resolve(name)); };
+    get(api.create, "mpv_create");
+    get(api.initialize, "mpv_initialize");
+    get(api.terminateDestroy, "mpv_terminate_destroy");
+    get(api.setOptionString, "mpv_set_option_string");
+    get(api.command, "mpv_command");
+    get(api.setPropertyString, "mpv_set_property_string");
+    get(api.getProperty, "mpv_get_property");
+    get(api.waitEvent, "mpv_wait_event");
+    get(api.setWakeupCallback, "mpv_set_wakeup_callback");
+    get(api.errorString, "mpv_error_string");
+    get(api.renderCreate, "mpv_render_context_create");
+    get(api.renderSetUpdateCallback, "mpv_render_context_set_update_callback");
+    get(api.renderUpdate, "mpv_render_context_update");
+    get(api.renderRender, "mpv_render_context_render");
+    get(api.renderFree, "mpv_render_context_free");
+    if (!api.complete()) throw MediaEngineError("the media library lacks the render interface");
+    return api;
+}
+
+QString mpvError(const MpvApi& api, int code) {
+    return QString::fromUtf8(api.errorString(code));
+}
+
+}  // namespace
+
+bool isPlayableMediaAddress(const QString& address) {
+    const QString text = address.trimmed();
+    if (text.isEmpty()) return false;
+    if (QDir::isAbsolutePath(text) && !text.contains(QLatin1String("://"))) return true;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !url.host().isEmpty();
+    if (scheme == QLatin1String("file")) return url.isLocalFile() && QDir::isAbsolutePath(url.toLocalFile());
+    return false;
+}
+
+// What the engine's threads may touch: the handle, the render context and,
+// under the lock, the player to wake. It outlives the player until the
+// engine has shut down.
+struct MediaPlayer::Native {
+    std::mutex mutex;
+    MediaPlayer* owner = nullptr;  // cleared (under the lock) when the player lets go
+    mpv_handle* handle = nullptr;
+    mpv_render_context* render = nullptr;
+    std::atomic_bool eventsQueued{false};
+    std::atomic_bool renderQueued{false};
+
+    static void onWakeup(void* data) {
+        auto* self = static_cast<Native*>(data);
+        std::lock_guard lock(self->mutex);
+        if (!self->owner || self->eventsQueued.exchange(true)) return;
+        MediaPlayer* owner = self->owner;
+        QMetaObject::invokeMethod(owner, [owner] { owner->drainEvents(); }, Qt::QueuedConnection);
+    }
+    static void onRenderUpdate(void* data) {
+        auto* self = static_cast<Native*>(data);
+        std::lock_guard lock(self->mutex);
+        if (!self->owner || self->renderQueued.exchange(true)) return;
+        MediaPlayer* owner = self->owner;
+        QMetaObject::invokeMethod(owner, [owner] { owner->onRenderUpdate(); }, Qt::QueuedConnection);
+    }
+
+    // Engine shutdown, off the UI thread: a hanging engine holds only its
+    // own thread. `done` runs on the UI thread afterwards.
+    static void shutDown(std::shared_ptr<Native> native, bool freeRender, std::function<void()> done) {
+        {
+            std::lock_guard lock(native->mutex);
+            native->owner = nullptr;
+        }
+        const MpvApi* api = nullptr;
+        try {
+            api = &mpvApi();
+        } catch (...) {
+        }
+        std::thread([native, api, freeRender, done = std::move(done)]() mutable {
+            if (api) {
+                if (native->render && freeRender) {
+                    api->renderFree(native->render);
+                    native->render = nullptr;
+                }
+                mpv_handle* handle = nullptr;
+                {
+                    std::lock_guard lock(native->mutex);
+                    std::swap(handle, native->handle);
+                }
+                if (handle) {
+                    api->setWakeupCallback(handle, nullptr, nullptr);
+                    api->terminateDestroy(handle);
+                }
+            }
+            if (done) QMetaObject::invokeMethod(qApp, std::move(done), Qt::QueuedConnection);
+        }).detach();
+    }
+};
+
+MediaPlayer::MediaPlayer(QObject* parent) : MediaPlayer(Options{}, parent) {}
+
+MediaPlayer::MediaPlayer(Options options, QObject* parent)
+    : QObject(parent), m_options(options), m_native(std::make_shared<Native>()) {
+    m_native->owner = this;
+    createNative();
+}
+
+MediaPlayer::~MediaPlayer() {
+    if (m_disposed || m_disposing) return;
+    if (m_output == Output::Gl && m_native->render) {
+        // The GL view frees its context with its GL context current; one still
+        // attached here cannot be freed safely and is left to the engine's exit.
+        core::logLine(QStringLiteral("[VIDEO] ") + QStringLiteral("player destroyed with an OpenGL output attached"));
+        m_native->render = nullptr;
+    }
+    Native::shutDown(m_native, true, {});
+}
+
+bool MediaPlayer::hasNative() const {
+    return !m_startFailed && !m_disposed;
+}
+
+void MediaPlayer::createNative() {
+    const MpvApi* api = nullptr;
+    try {
+        api = &mpvApi();
+    } catch (const std::exception& error) {
+        const QString message = QString::fromUtf8(error.what());
+        QMetaObject::invokeMethod(this, [this, message] { nativeReady(false, message); }, Qt::QueuedConnection);
+        return;
+    }
+    const Options options = m_options;
+    std::shared_ptr<Native> native = m_native;
+    std::thread([native, api, options]() {
+        mpv_handle* handle = api->create();
+        QString error;
+        if (!handle) {
+            error = QStringLiteral("the video engine could not create a player");
+        } else {
+            // Only what a video view needs: no downloader hook, no scripts, no
+            // user configuration, no terminal, keyboard or on-screen controls.
+            const std::pair<const char*, const char*> settings[] = {
+                {"vo", "libmpv"},          {"ytdl", "no"},           {"load-scripts", "no"},
+                {"config", "no"},          {"terminal", "no"},       {"input-default-bindings", "no"},
+                {"input-vo-keyboard", "no"}, {"osc", "no"},          {"idle", "yes"},
+                {"hwdec", "no"},           {"keep-open", "no"},      {"audio-display", "no"},
+                {"load-unsafe-playlists", "no"}, {"network-timeout", "20"},
+                {"mute", options.muted ? "yes" : "no"}, {"loop-file", options.looping ? "inf" : "no"},
+            };
+            for (const auto& [name, value] : settings) api->setOptionString(handle, name, value);
+            // Optional built-in helpers of newer engines; absent ones are fine.
+            for (const char* name : {"load-stats-overlay", "load-osd-console", "load-auto-profiles", "load-select",
+                                     "load-console", "load-commands", "load-context-menu", "load-positioning"}) {
+                api->setOptionString(handle, name, "no");
+            }
+            const int rc = api->initialize(handle);
+            if (rc < 0) {
+                error = QStringLiteral("the video engine did not start: ") + mpvError(*api, rc);
+                api->terminateDestroy(handle);
+                handle = nullptr;
+            }
+        }
+        bool orphaned = false;
+        {
+            std::lock_guard lock(native->mutex);
+            if (native->owner) {
+                native->handle = handle;
+                MediaPlayer* owner = native->owner;
+                QMetaObject::invokeMethod(
+                    owner, [owner, ok = handle != nullptr, error] { owner->nativeReady(ok, error); }, Qt::QueuedConnection);
+            } else {
+                orphaned = handle != nullptr;
+            }
+        }
+        // The player went while the engine started: its shutdown found no
+        // handle yet, so release it here (already off the UI thread).
+        if (orphaned) api->terminateDestroy(handle);
+    }).detach();
+}
+
+void MediaPlayer::nativeReady(bool ok, const QString& error) {
+    if (m_disposing) return;
+    if (!ok) {
+        m_startFailed = true;
+        m_error = error;
+        core::logLine(QStringLiteral("[VIDEO] ") + error);
+        Q_EMIT failed(error);
+        return;
+    }
+    const MpvApi& api = mpvApi();
+    api.setWakeupCallback(m_native->handle, &Native::onWakeup, m_native.get());
+    m_initialised = true;
+    if (m_crop) setCropToFill(true);
+    if (m_output == Output::Software) attachSoftwareOutput(m_swMax);
+    Q_EMIT initialised();
+    loadPending();
+}
+
+void MediaPlayer::loadPending() {
+    if (!m_initialised || m_pendingSource.isEmpty()) return;
+    const QByteArray address = m_pendingSource.toUtf8();
+    m_pendingSource.clear();
+    const MpvApi& api = mpvApi();
+    setFlag("pause", !m_pendingPlay);
+    const char* args[] = {"loadfile", address.constData(), "replace", nullptr};
+    const int rc = api.command(m_native->handle, args);
+    if (rc < 0) {
+        m_error = mpvError(api, rc);
+        Q_EMIT failed(m_error);
+    }
+}
+
+bool MediaPlayer::open(const QString& address, bool play) {
+    if (m_disposing) return false;
+    if (!isPlayableMediaAddress(address)) {
+        m_error = QStringLiteral("address refused: only http(s) links and local files are played");
+        core::logLine(QStringLiteral("[VIDEO] ") + m_error);
+        Q_EMIT failed(m_error);
+        return false;
+    }
+    QString target = address.trimmed();
+    if (QDir::isAbsolutePath(target) && !target.contains(QLatin1String("://"))) target = QDir::cleanPath(target);
+    m_source = target;
+    m_pendingSource = target;
+    m_pendingPlay = play;
+    m_paused = !play;
+    m_firstFrame = false;
+    m_error.clear();
+    loadPending();
+    return true;
+}
+
+void MediaPlayer::setFlag(const char* name, bool value) {
+    if (!m_initialised || m_disposing) return;
+    mpvApi().setPropertyString(m_native->handle, name, value ? "yes" : "no");
+}
+
+void MediaPlayer::setPaused(bool paused) {
+    m_paused = paused;
+    m_pendingPlay = !paused;
+    setFlag("pause", paused);
+}
+
+void MediaPlayer::setMuted(bool muted) {
+    m_options.muted = muted;
+    setFlag("mute", muted);
+}
+
+void MediaPlayer::setLooping(bool looping) {
+    m_options.looping = looping;
+    if (!m_initialised || m_disposing) return;
+    mpvApi().setPropertyString(m_native->handle, "loop-file", looping ? "inf" : "no");
+}
+
+void MediaPlayer::setCropToFill(bool crop) {
+    m_crop = crop;
+    if (!m_initialised || m_disposing) return;
+    mpvApi().setPropertyString(m_native->handle, "panscan", crop ? "1.0" : "0.0");
+}
+
+bool MediaPlayer::attachSoftwareOutput(QSize maxSize) {
+    if (m_disposing || m_output == Output::Gl) return false;
+    m_output = Output::Software;
+    m_swMax = maxSize.isValid() ? maxSize : QSize(1280, 720);
+    if (!m_initialised || m_native->render) return true;  // made once the player is ready
+    const MpvApi& api = mpvApi();
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    const int rc = api.renderCreate(&m_native->render, m_native->handle, params);
+    if (rc < 0) {
+        m_native->render = nullptr;
+        m_output = Output::None;
+        m_error = QStringLiteral("software video output unavailable: ") + mpvError(api, rc);
+        Q_EMIT failed(m_error);
+        return false;
+    }
+    api.renderSetUpdateCallback(m_native->render, &Native::onRenderUpdate, m_native.get());
+    checkOutputInitialised();
+    return true;
+}
+
+bool MediaPlayer::attachGlOutput(GlProcResolver getProcAddress, void* ctx) {
+    if (m_disposing || !m_initialised || m_native->render) return false;
+    const MpvApi& api = mpvApi();
+    mpv_opengl_init_params gl{getProcAddress, ctx};
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    const int rc = api.renderCreate(&m_native->render, m_native->handle, params);
+    if (rc < 0) {
+        m_native->render = nullptr;
+        return false;
+    }
+    m_output = Output::Gl;
+    api.renderSetUpdateCallback(m_native->render, &Native::onRenderUpdate, m_native.get());
+    checkOutputInitialised();
+    return true;
+}
+
+void MediaPlayer::detachOutput() {
+    if (m_native->render) {
+        const MpvApi& api = mpvApi();
+        api.renderSetUpdateCallback(m_native->render, nullptr, nullptr);
+        api.renderFree(m_native->render);
+        m_native->render = nullptr;
+    }
+    m_output = Output::None;
+}
+
+void MediaPlayer::renderGl(int fbo, int width, int height) {
+    if (m_output != Output::Gl || !m_native->render) return;
+    mpv_opengl_fbo target{fbo, width, height, 0};
+    int flip = 1;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+        {MPV_RENDER_PARAM_FLIP_Y, &flip},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpvApi().renderRender(m_native->render, params);
+    if (m_outputInitialised && !m_firstFrame) {
+        m_firstFrame = true;
+        Q_EMIT firstFrame();
+    }
+}
+
+void MediaPlayer::checkOutputInitialised() {
+    if (m_outputInitialised || !m_native->render || !m_initialised) return;
+    const MpvApi& api = mpvApi();
+    int64_t w = 0, h = 0;
+    api.getProperty(m_native->handle, "dwidth", MPV_FORMAT_INT64, &w);
+    api.getProperty(m_native->handle, "dheight", MPV_FORMAT_INT64, &h);
+    if (w <= 0 || h <= 0) return;
+    m_videoSize = QSize(int(w), int(h));
+    m_outputInitialised = true;
+    Q_EMIT outputInitialised();
+}
+
+void MediaPlayer::drainEvents() {
+    m_native->eventsQueued = false;
+    if (m_disposing || !m_native->handle) return;
+    const MpvApi& api = mpvApi();
+    for (;;) {
+        mpv_event* event = api.waitEvent(m_native->handle, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE) break;
+        switch (event->event_id) {
+        case MPV_EVENT_FILE_LOADED:
+            Q_EMIT fileLoaded();
+            break;
+        case MPV_EVENT_VIDEO_RECONFIG: {
+            int64_t w = 0, h = 0;
+            api.getProperty(m_native->handle, "dwidth", MPV_FORMAT_INT64, &w);
+            api.getProperty(m_native->handle, "dheight", MPV_FORMAT_INT64, &h);
+            if (w > 0 && h > 0) m_videoSize = QSize(int(w), int(h));
+            checkOutputInitialised();
+            break;
+        }
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<mpv_event_end_file*>(event->data);
+            if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
+                m_error = mpvError(api, end->error);
+                core::logLine(QStringLiteral("[VIDEO] ") + QStringLiteral("cannot play ") + m_source + QStringLiteral(": ") + m_error);
+                Q_EMIT failed(m_error);
+            } else if (end && end->reason == MPV_END_FILE_REASON_EOF) {
+                Q_EMIT playbackEnded();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (m_disposing) return;
+    }
+}
+
+void MediaPlayer::onRenderUpdate() {
+    m_native->renderQueued = false;
+    if (m_disposing || !m_native->render) return;
+    const uint64_t flags = mpvApi().renderUpdate(m_native->render);
+    if (!(flags & MPV_RENDER_UPDATE_FRAME)) return;
+    if (m_output == Output::Software) {
+        renderSoftware();
+    } else {
+        Q_EMIT frameReady();  // the GL view repaints and calls renderGl
+    }
+}
+
+void MediaPlayer::renderSoftware() {
+    checkOutputInitialised();
+    if (m_videoSize.isEmpty()) return;
+    const QSize size = m_videoSize.scaled(m_swMax.boundedTo(m_videoSize), Qt::KeepAspectRatio).expandedTo(QSize(2, 2));
+    if (m_frame.size() != size) m_frame = QImage(size, QImage::Format_RGBX8888);
+    int dims[2] = {size.width(), size.height()};
+    size_t stride = size_t(m_frame.bytesPerLine());
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, dims},
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        {MPV_RENDER_PARAM_SW_POINTER, m_frame.bits()},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpvApi().renderRender(m_native->render, params) < 0) return;
+    Q_EMIT frameReady();
+    if (!m_firstFrame) {
+        m_firstFrame = true;
+        Q_EMIT firstFrame();
+    }
+}
+
+QCoro::Task<void> MediaPlayer::dispose() {
+    if (m_disposed) co_return;
+    if (m_disposing) {
+        co_await qCoro(this, &MediaPlayer::disposed);
+        co_return;
+    }
+    m_disposing = true;
+    m_pendingSource.clear();
+    if (m_output == Output::Gl) detachOutput();  // the GL view normally did this already
+    QPointer<MediaPlayer> self(this);
+    Native::shutDown(m_native, true, [self] {
+        if (!self) return;
+        self->m_disposed = true;
+        self->m_frame = QImage();
+        Q_EMIT self->disposed();
+    });
+    co_await qCoro(this, &MediaPlayer::disposed);
+}
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+// Course trailers: the poster tile with a play button (its picture a frame
+// of the video), the full-window player, and openTrailer, which plays a
+// video file in the program and hands other web links to the browser.
+
+#include <QByteArray>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class VideoView;
+class AppLoop;
+namespace platform {
+class MediaPlayer;
+}
+
+namespace trailer {
+// Whether the program plays the link itself: a public object of the hosted
+// storage, or a path ending in .mp4, .mov, .webm or .m4v (any letter case).
+bool isDirectVideoUrl(const QString& url);
+}  // namespace trailer
+
+// Plays the trailer full window when it is a video file, else opens the
+// web page in the browser; completes when the player is closed or after the
+// hand-over. Only http(s) links are played or handed over: anything else,
+// or a hand-over the system refuses, shows "Impossibile aprire il trailer".
+QCoro::Task<void> openTrailer(QWidget* context, QString url);
+
+// The full-window player: black, the video fitted inside, a close button at
+// the top right. Space or a click pauses and resumes; playback pauses while
+// the program is hidden. Its player is released (not awaited) when it goes.
+class TrailerPlayerPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TrailerPlayerPage(const QString& url, QWidget* parent = nullptr);
+    ~TrailerPlayerPage() override;
+
+    platform::MediaPlayer* player() const { return m_player; }
+    VideoView* view() const { return m_view; }
+    QWidget* closeButton() const { return m_close; }
+    void togglePause();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPointer<platform::MediaPlayer> m_player;
+    VideoView* m_view = nullptr;
+    QWidget* m_close = nullptr;
+};
+
+// The poster tile of a trailer.
+class TrailerPoster : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString url;
+        int height = 180;
+        std::optional<double> cornerRadius;  // square corners when none
+        QWidget* placeholder = nullptr;      // e.g. a NetImage; taken over
+        std::function<void()> onTap;         // none: openTrailer with the URL
+        std::function<void()> onRemove;      // given: a small close button
+    };
+    explicit TrailerPoster(Options options, QWidget* parent = nullptr);
+
+    void setUrl(const QString& url);
+    QString url() const { return m_options.url; }
+    bool isLoaded() const { return m_loaded; }
+    bool hasFrame() const { return m_frame.has_value(); }
+    bool showsSpinner() const { return !m_frame && !m_loaded; }
+    QWidget* removeButton() const { return m_remove; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QCoro::Task<void> loadFrame();
+    void layoutChildren();
+
+    Options m_options;
+    std::optional<QByteArray> m_frame;
+    QImage m_picture;
+    bool m_loaded = false;
+    quint64 m_generation = 0;
+    QWidget* m_remove = nullptr;
+    AppLoop* m_spin = nullptr;
+};

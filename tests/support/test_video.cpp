@@ -1,0 +1,38 @@
+#include "support/test_video.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace testsupport {
+
+QByteArray testVideoBytes(int frames, QSize size, QColor colour) {
+    const int w = size.width() & ~1, h = size.height() & ~1;
+    // Full-range BT.601 (the "C420jpeg" colour space of the header).
+    const double r = colour.red(), g = colour.green(), b = colour.blue();
+    auto clamp = [](double v) { return char(std::clamp(int(std::lround(v)), 0, 255)); };
+    const char y = clamp(0.299 * r + 0.587 * g + 0.114 * b);
+    const char u = clamp(128 - 0.168736 * r - 0.331264 * g + 0.5 * b);
+    const char v = clamp(128 + 0.5 * r - 0.418688 * g - 0.081312 * b);
+    QByteArray out = QStringLiteral("YUV4MPEG2 W%1 H%2 F25:1 Ip A1:1 C420jpeg\n").arg(w).arg(h).toLatin1();
+    for (int i = 0; i < frames; ++i) {
+        out += "FRAME\n";
+        out += QByteArray(w * h, y);
+        out += QByteArray((w / 2) * (h / 2), u);
+        out += QByteArray((w / 2) * (h / 2), v);
+    }
+    return out;
+}
+
+QString writeTestVideo(const QString& dir, const QString& name, int frames, QSize size, QColor colour) {
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).absoluteFilePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(testVideoBytes(frames, size, colour));
+    return path;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,288 @@
+// Video players: the life cycle of a real engine player (made, output
+// ready, first frame drawn, disposed), the bounded release, the addresses
+// the engine may open, and clips sharing the decoder budget.
+
+#include "widgets/video_player.h"
+
+#include "support/backend_test.h"
+#include "support/test_util.h"
+#include "support/test_video.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::MediaPlayer;
+using testsupport::waitUntil;
+
+namespace {
+
+class VideoPlayerTest : public testsupport::BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        videoPath = testsupport::writeTestVideo(testsupport::freshDir(QStringLiteral("video")));
+        ASSERT_FALSE(videoPath.isEmpty());
+    }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BackendTest::TearDown();
+    }
+    // A player drawing into a shown software view.
+    MediaPlayer* playerInView(VideoView& view) {
+        view.resize(320, 240);
+        view.show();
+        MediaPlayer* player = createPlayer({true, false});
+        view.setPlayer(player);
+        return player;
+    }
+    // Runs virtual time in small steps and lets the engine's events in.
+    void advance(qint64 ms) {
+        clock.advance(ms);
+        QCoreApplication::processEvents();
+    }
+    QString videoPath;
+};
+
+TEST_F(VideoPlayerTest, PlaysARealFileThroughItsLifeCycleAndIsReleased) {
+    VideoView view;
+    ASSERT_FALSE(view.usesOpenGl());  // offscreen: the software renderer
+    QPointer<MediaPlayer> player = playerInView(view);
+    QStringList order;
+    for (auto [signal, name] : {std::pair{&MediaPlayer::initialised, "initialised"},
+                                std::pair{&MediaPlayer::outputInitialised, "output"},
+                                std::pair{&MediaPlayer::firstFrame, "frame"}}) {
+        QObject::connect(player, signal, player, [&order, name = QString::fromLatin1(name)] { order << name; });
+    }
+    QString failure;
+    QObject::connect(player, &MediaPlayer::failed, player, [&](const QString& m) { failure = m; });
+    ASSERT_TRUE(player->open(videoPath));
+
+    ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame() || !failure.isEmpty(); }, 15000)) << "no frame";
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(order, (QStringList{"initialised", "output", "frame"}));
+    EXPECT_EQ(player->videoSize(), QSize(64, 48));
+    // The frame really shows the red of the file.
+    const QImage frame = view.currentFrame();
+    ASSERT_FALSE(frame.isNull());
+    const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    EXPECT_GT(centre.red(), 180);
+    EXPECT_LT(centre.green(), 80);
+    EXPECT_LT(centre.blue(), 80);
+
+    // Released: the settle time of an attached output runs first, then the engine goes.
+    view.setPlayer(nullptr);
+    disposePlayerSafely(player);
+    disposePlayerSafely(nullptr);  // no player: nothing happens
+    EXPECT_EQ(player->parent(), nullptr);
+    advance(kPlayerOutputSettleMs - 1);
+    EXPECT_FALSE(player->isDisposing());
+    advance(1);
+    EXPECT_TRUE(player->isDisposing());
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return player.isNull();
+    }, 10000));
+}
+
+TEST_F(VideoPlayerTest, PlaysOverHttpFromTheBackend) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/media/clip.y4m"),
+                   fake::Reply::text(testsupport::testVideoBytes(), 200, "video/x-yuv4mpeg"));
+    VideoView view;
+    QPointer<MediaPlayer> player = playerInView(view);
+    ASSERT_TRUE(player->open(backend.baseUrl() + QStringLiteral("/media/clip.y4m")));
+    EXPECT_TRUE(waitUntil([&] { return player->hasFirstFrame(); }, 15000)) << player->errorText().toStdString();
+    EXPECT_GE(backend.count(QStringLiteral("GET"), QStringLiteral("/media/clip.y4m")), 1);
+    view.setPlayer(nullptr);
+    disposePlayerSafely(player);
+    advance(kPlayerOutputSettleMs);
+    EXPECT_TRUE(waitUntil([&] { return !player || player->isDisposed(); }, 10000));
+}
+
+TEST_F(VideoPlayerTest, AHangingStartIsReleasedAfterTheTimeLimit) {
+    // The address never answers: the output never learns the video's size.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/media/stuck.mp4"), fake::Reply::silent());
+    VideoView view;
+    QPointer<MediaPlayer> player = playerInView(view);
+    ASSERT_TRUE(waitUntil([&] { return player->isInitialised(); }, 10000));
+    player->open(backend.baseUrl() + QStringLiteral("/media/stuck.mp4"));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/media/stuck.mp4")));
+    ASSERT_TRUE(player->hasVideoOutput());
+    disposePlayerSafely(player);
+    for (int i = 0; i < 99; ++i) advance(100);
+    EXPECT_FALSE(player->isDisposing()) << "released before the limit";
+    advance(100);
+    EXPECT_TRUE(player->isDisposing());
+    EXPECT_TRUE(waitUntil([&] { return !player || player->isDisposed(); }, 15000));
+}
+
+TEST_F(VideoPlayerTest, DisposeWhenReadyBoundsTheWaitAndSwallowsFailures) {
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<void>()> wait;
+        bool throwsOnDispose;
+        qint64 disposedAfterMs;
+    };
+    auto never = std::make_shared<video_detail::Gate>();
+    const Case cases[] = {
+        {"no wait", {}, false, 0},
+        {"a wait that never ends", [never]() -> QCoro::Task<void> { co_await qCoro(never.get(), &video_detail::Gate::opened); },
+         false, kPlayerStartWaitLimitMs},
+        {"a wait that fails", []() -> QCoro::Task<void> {
+             co_await core::Clock::instance().sleep(300);
+             throw std::runtime_error("engine error");
+         }, true, 300},
+        {"a wait of 2 s", []() -> QCoro::Task<void> { co_await core::Clock::instance().sleep(2000); }, false, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool disposed = false, finished = false;
+        const bool throws = c.throwsOnDispose;
+        [](auto dispose, auto wait, bool& done) -> QCoro::Task<void> {
+            co_await disposeWhenReady(std::move(dispose), std::move(wait));
+            done = true;
+        }([&disposed, throws]() -> QCoro::Task<void> {
+            disposed = true;
+            if (throws) throw std::runtime_error("dispose failed");
+            co_return;
+        }, c.wait, finished);
+        if (c.disposedAfterMs > 0) {
+            advance(c.disposedAfterMs - 1);
+            EXPECT_FALSE(disposed);
+            advance(1);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(disposed);
+        EXPECT_TRUE(finished);
+    }
+}
+
+TEST_F(VideoPlayerTest, RefusesAddressesOtherThanHttpAndLocalFiles) {
+    const struct {
+        QString address;
+        bool playable;
+    } cases[] = {
+        {QStringLiteral("https://cdn.example.org/a.mp4"), true},
+        {QStringLiteral("http://127.0.0.1:9/a.webm"), true},
+        {QStringLiteral("/tmp/clip.y4m"), true},
+        {QStringLiteral("file:///tmp/clip.mp4"), true},
+        {QStringLiteral("ftp://example.org/a.mp4"), false},
+        {QStringLiteral("ytdl://dQw4w9WgXcQ"), false},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {QStringLiteral("smb://server/share/a.mp4"), false},
+        {QStringLiteral("clip.mp4"), false},
+        {QStringLiteral("https:///a.mp4"), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        EXPECT_EQ(platform::isPlayableMediaAddress(c.address), c.playable);
+    }
+    MediaPlayer* player = createPlayer();
+    QSignalSpy failed(player, &MediaPlayer::failed);
+    EXPECT_FALSE(player->open(QStringLiteral("ftp://example.org/a.mp4")));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_TRUE(player->source().isEmpty());
+    disposePlayerSafely(player);
+    advance(kPlayerStartWaitLimitMs);
+}
+
+// Twenty exercise cards in a scrolling list: only the clips on screen play,
+// never more than the budget at once.
+class VideoBudgetTest : public VideoPlayerTest {
+protected:
+    void SetUp() override {
+        VideoPlayerTest::SetUp();
+        window = std::make_unique<QScrollArea>();
+        window->resize(420, 520);
+        auto* list = new QWidget;
+        auto* column = new QVBoxLayout(list);
+        column->setSpacing(10);
+        for (int i = 0; i < 20; ++i) {
+            auto* clip = new VideoClip;
+            clip->setFixedSize(360, 160);
+            clip->setSource(videoPath);
+            clips.append(clip);
+            column->addWidget(clip);
+        }
+        window->setWidget(list);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        VideoDecoderBudget::instance().setCapacity(4);
+        for (int i = 0; i < 20; ++i) advance(1000);  // let released players go
+        VideoPlayerTest::TearDown();
+    }
+    QList<int> onScreen() const {
+        QList<int> out;
+        for (int i = 0; i < clips.size(); ++i) {
+            if (clips[i]->isOnScreen()) out << i;
+        }
+        return out;
+    }
+    QList<int> holding() const {
+        QList<int> out;
+        for (int i = 0; i < clips.size(); ++i) {
+            if (clips[i]->holdsDecoder()) out << i;
+        }
+        return out;
+    }
+    bool allPlaying(const QList<int>& which) const {
+        return std::all_of(which.begin(), which.end(),
+                           [&](int i) { return clips[i]->state() == VideoClip::State::Playing; });
+    }
+    std::unique_ptr<QScrollArea> window;
+    QList<VideoClip*> clips;
+};
+
+TEST_F(VideoBudgetTest, OnlyVisibleClipsPlayAndScrollingHandsTheDecodersOn) {
+    ASSERT_TRUE(waitUntil([&] { return !onScreen().isEmpty(); }));
+    const QList<int> top = onScreen();
+    EXPECT_EQ(top, (QList<int>{0, 1, 2}));
+    ASSERT_TRUE(waitUntil([&] { return allPlaying(top); }, 15000));
+    EXPECT_EQ(holding(), top);
+    for (int i = 3; i < 20; ++i) EXPECT_NE(clips[i]->state(), VideoClip::State::Playing) << i;
+
+    window->verticalScrollBar()->setValue(window->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return onScreen().contains(19); }));
+    const QList<int> bottom = onScreen();
+    EXPECT_EQ(bottom, (QList<int>{17, 18, 19}));
+    ASSERT_TRUE(waitUntil([&] { return allPlaying(bottom); }, 15000));
+    EXPECT_LE(VideoDecoderBudget::instance().inUse(), VideoDecoderBudget::instance().capacity());
+    for (int i : top) {
+        EXPECT_EQ(clips[i]->state(), VideoClip::State::Paused) << i;
+        EXPECT_FALSE(clips[i]->player() && !clips[i]->player()->isPaused()) << "clip " << i << " still decoding";
+    }
+}
+
+TEST_F(VideoBudgetTest, VisibleClipsBeyondTheBudgetWaitForAPlace) {
+    VideoDecoderBudget::instance().setCapacity(2);
+    ASSERT_TRUE(waitUntil([&] { return onScreen().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return allPlaying({0, 1}); }, 15000))
+        << int(clips[0]->state()) << int(clips[1]->state()) << int(clips[2]->state()) << " holding " << holding().size();
+    EXPECT_EQ(clips[2]->state(), VideoClip::State::Waiting);
+    EXPECT_FALSE(clips[2]->holdsDecoder());
+
+    // The first card scrolls out: its place goes to the waiting one.
+    window->verticalScrollBar()->setValue(175);
+    ASSERT_TRUE(waitUntil([&] { return !clips[0]->isOnScreen(); }));
+    EXPECT_FALSE(clips[0]->holdsDecoder());
+    EXPECT_TRUE(waitUntil([&] { return clips[2]->state() == VideoClip::State::Playing; }, 15000))
+        << int(clips[2]->state()) << " holding " << QDebug::toString(holding()).toStdString() << " waiting "
+        << VideoDecoderBudget::instance().waiting() << " on screen " << QDebug::toString(onScreen()).toStdString() << " scroll "
+        << window->verticalScrollBar()->value() << " viewport " << window->viewport()->height() << " clip2 y "
+        << clips[2]->y() << " region " << QDebug::toString(clips[2]->visibleRegion().boundingRect()).toStdString();
+    EXPECT_EQ(VideoDecoderBudget::instance().inUse(), 2);
+}
+
+}  // namespace
