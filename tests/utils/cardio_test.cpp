@@ -16,7 +16,7 @@ struct CardioCase {
     int minutes;  // checked only for cardio rows
 };
 
-QJsonObject record(const CardioCase& c) {
+QJsonObject cardioRecord(const CardioCase& c) {
     QJsonObject o = c.extra;
     o.insert(QStringLiteral("name"), QString::fromUtf8(c.name));
     if (!c.reps.isUndefined()) o.insert(QStringLiteral("reps"), c.reps);
@@ -48,7 +48,7 @@ TEST(CardioTest, TheTwentyRecordTable) {
         {"Treadmill", none, {{"is_cardio", "false"}}, false, 0},
     };
     for (const CardioCase& c : cases) {
-        const QJsonObject e = record(c);
+        const QJsonObject e = cardioRecord(c);
         SCOPED_TRACE(std::string(c.name) + " / " + c.reps.toVariant().toString().toStdString());
         EXPECT_EQ(isCardioExercise(e), c.cardio);
         if (c.cardio) EXPECT_EQ(cardioMinutes(e), c.minutes);

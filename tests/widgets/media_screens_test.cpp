@@ -27,7 +27,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-void keep(const QImage& shot, const QString& name) {
+void keepScreenshot(const QImage& shot, const QString& name) {
     const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
@@ -148,7 +148,7 @@ TEST_F(MediaScreensTest, ACoursePageWithItsTrailerAndTwentyPlayingExerciseCards)
             const QColor seen = shot.pixelColor(inClip);
             return seen.red() > 180 && seen.blue() < 90;
         }, 10000));
-        keep(shot, QStringLiteral("media-course-%1.png").arg(size.width()));
+        keepScreenshot(shot, QStringLiteral("media-course-%1.png").arg(size.width()));
     }
 }
 
@@ -167,7 +167,7 @@ TEST_F(MediaScreensTest, TheFullWindowTrailerPlayer) {
         }, 10000));
         // Letterboxed: black above the 16:9 picture where the window is taller.
         if (size.height() * 16 > size.width() * 9) EXPECT_EQ(shot.pixelColor(size.width() / 2, 3), QColor(Qt::black));
-        keep(shot, QStringLiteral("trailer-player-%1.png").arg(size.width()));
+        keepScreenshot(shot, QStringLiteral("trailer-player-%1.png").arg(size.width()));
     }
 }
 

@@ -99,7 +99,7 @@ QString normName(const std::optional<QString>& name) {
     return text.simplified();
 }
 
-QStringList forms(const QString& normal) {
+QStringList nameForms(const QString& normal) {
     const QStringList words = normal.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QStringList noS, noEs;
     for (const QString& w : words) {
@@ -110,7 +110,7 @@ QStringList forms(const QString& normal) {
     return {pad(normal), pad(noS.join(QLatin1Char(' '))), pad(noEs.join(QLatin1Char(' ')))};
 }
 
-bool has(const QStringList& list, const QStringList& nameForms) {
+bool hasKeyword(const QStringList& list, const QStringList& nameForms) {
     for (const QString& entry : list) {
         const QString padded = QLatin1Char(' ') + entry + QLatin1Char(' ');
         for (const QString& form : nameForms) {
@@ -120,20 +120,20 @@ bool has(const QStringList& list, const QStringList& nameForms) {
     return false;
 }
 
-std::optional<int> positive(long long v) {
+std::optional<int> positiveMinutes(long long v) {
     if (v > 0) return int(v);
     return std::nullopt;
 }
 
 // A JSON number that holds an integer, or none.
-std::optional<qint64> integral(const QJsonValue& v) {
+std::optional<qint64> integralNumber(const QJsonValue& v) {
     if (!v.isDouble()) return std::nullopt;
     const double d = v.toDouble();
     if (!std::isfinite(d) || d != std::floor(d)) return std::nullopt;
     return qint64(d);
 }
 
-std::optional<qint64> asInt(const QJsonValue& v) {
+std::optional<qint64> cardioInt(const QJsonValue& v) {
     if (v.isDouble()) {
         const double d = v.toDouble();
         if (!std::isfinite(d)) return std::nullopt;
@@ -147,8 +147,8 @@ std::optional<qint64> asInt(const QJsonValue& v) {
     return std::nullopt;
 }
 
-std::optional<qint64> count(const QJsonValue& v) {
-    if (const auto n = integral(v)) return n;
+std::optional<qint64> cardioCount(const QJsonValue& v) {
+    if (const auto n = integralNumber(v)) return n;
     if (v.isString()) {
         static const RE digits(QStringLiteral("^\\d+$"));
         const QString t = v.toString().trimmed();
@@ -157,9 +157,9 @@ std::optional<qint64> count(const QJsonValue& v) {
     return std::nullopt;
 }
 
-QString textOf(const QJsonValue& v) {
+QString cardioText(const QJsonValue& v) {
     if (v.isString()) return v.toString();
-    if (const auto n = integral(v)) return QString::number(*n);
+    if (const auto n = integralNumber(v)) return QString::number(*n);
     if (v.isDouble()) return QString::number(v.toDouble());
     return {};
 }
@@ -172,7 +172,7 @@ bool typedCardio(const QJsonObject& e) {
 }
 
 std::optional<int> defaultMinutes(const QJsonObject& e, qint64 atLeast) {
-    const auto seconds = asInt(e.value(QLatin1String("default_duration")));
+    const auto seconds = cardioInt(e.value(QLatin1String("default_duration")));
     if (seconds && *seconds >= atLeast) return int((*seconds + 30) / 60);
     return std::nullopt;
 }
@@ -182,7 +182,7 @@ struct Decision {
     bool cardio = false;
 };
 
-Decision decide(const QJsonObject& e, bool fromImport) {
+Decision decideCardio(const QJsonObject& e, bool fromImport) {
     const QJsonValue idValue = e.value(QLatin1String("id"));
     const bool imported = fromImport || (idValue.isString() && importIdRe().match(idValue.toString()).hasMatch());
     const QJsonValue reps = e.value(QLatin1String("reps"));
@@ -195,7 +195,7 @@ Decision decide(const QJsonObject& e, bool fromImport) {
     if (const auto m = minutesFromText(text)) return {m, true};
     const std::optional<int> fallback = typed ? defaultMinutes(e, 120) : std::nullopt;
     const bool burst = kind && *kind == QLatin1String("burst");
-    const auto c = count(reps);
+    const auto c = cardioCount(reps);
     if (!c) {
         if (!text.isEmpty()) return {};
         if (burst && !typed) return {};
@@ -213,7 +213,7 @@ Decision decide(const QJsonObject& e, bool fromImport) {
 }
 
 QString shareName(const QJsonValue& v) {
-    return textOf(v).trimmed().toLower().simplified();
+    return cardioText(v).trimmed().toLower().simplified();
 }
 
 }  // namespace
@@ -221,10 +221,10 @@ QString shareName(const QJsonValue& v) {
 std::optional<QString> cardioKind(const std::optional<QString>& name) {
     const QString normal = normName(name);
     if (normal.isEmpty()) return std::nullopt;
-    const QStringList f = forms(normal);
-    if (has(strengthWords(), f)) return std::nullopt;
-    if (has(machineWords(), f)) return QStringLiteral("machine");
-    if (has(burstWords(), f)) return QStringLiteral("burst");
+    const QStringList f = nameForms(normal);
+    if (hasKeyword(strengthWords(), f)) return std::nullopt;
+    if (hasKeyword(machineWords(), f)) return QStringLiteral("machine");
+    if (hasKeyword(burstWords(), f)) return QStringLiteral("burst");
     return std::nullopt;
 }
 
@@ -238,13 +238,13 @@ std::optional<int> pureMinutes(const QString& input) {
     if (text.isEmpty()) return std::nullopt;
     if (const auto m = pureTempoRe().match(text); m.hasMatch()) {
         if (!m.captured(2).isEmpty() && m.captured(2).toInt() != 0) return std::nullopt;
-        return positive(m.captured(1).toLongLong());
+        return positiveMinutes(m.captured(1).toLongLong());
     }
     for (const RE* re : {&pureWordRe(), &purePrimeRe()}) {
-        if (const auto m = re->match(text); m.hasMatch()) return positive(m.captured(1).toLongLong());
+        if (const auto m = re->match(text); m.hasMatch()) return positiveMinutes(m.captured(1).toLongLong());
     }
     if (const auto m = pureHourRe().match(text); m.hasMatch()) {
-        return positive(m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong());
+        return positiveMinutes(m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong());
     }
     return std::nullopt;
 }
@@ -265,10 +265,10 @@ std::optional<int> minutesFromText(const std::optional<QString>& input) {
     }
     if (const auto m = minWordRe().match(text); m.hasMatch()) {
         const long long minutes = m.captured(1).toLongLong() + (m.captured(2).toLongLong() > 29 ? 1 : 0);
-        return positive(minutes);
+        return positiveMinutes(minutes);
     }
     if (secRe().match(text).hasMatch()) return std::nullopt;
-    if (const auto m = minPrimeRe().match(text); m.hasMatch()) return positive(m.captured(1).toLongLong());
+    if (const auto m = minPrimeRe().match(text); m.hasMatch()) return positiveMinutes(m.captured(1).toLongLong());
     return std::nullopt;
 }
 
@@ -279,12 +279,12 @@ bool isCardioExercise(const QJsonObject& exercise, bool fromImport) {
         if (flag.toString() == QLatin1String("true")) return true;
         if (flag.toString() == QLatin1String("false")) return false;
     }
-    return decide(exercise, fromImport).cardio;
+    return decideCardio(exercise, fromImport).cardio;
 }
 
 int cardioMinutes(const QJsonObject& exercise, bool fromImport) {
-    if (const auto d = asInt(exercise.value(QLatin1String("duration_min"))); d && *d > 0) return int(*d);
-    if (const auto m = decide(exercise, fromImport).minutes) return *m;
+    if (const auto d = cardioInt(exercise.value(QLatin1String("duration_min"))); d && *d > 0) return int(*d);
+    if (const auto m = decideCardio(exercise, fromImport).minutes) return *m;
     const QJsonValue reps = exercise.value(QLatin1String("reps"));
     if (reps.isString()) {
         if (const auto m = minutesFromText(reps.toString())) return *m;
@@ -299,10 +299,10 @@ QString cardioLabel(int minutes) {
 
 std::optional<QJsonObject> sharedGrantFor(const QList<QJsonObject>& grants, const QJsonObject& exercise) {
     if (grants.isEmpty()) return std::nullopt;
-    const QString id = textOf(exercise.value(QLatin1String("exercise_id")));
+    const QString id = cardioText(exercise.value(QLatin1String("exercise_id")));
     if (!id.isEmpty()) {
         for (const QJsonObject& grant : grants) {
-            if (textOf(grant.value(QLatin1String("exercise_id"))) == id) return grant;
+            if (cardioText(grant.value(QLatin1String("exercise_id"))) == id) return grant;
         }
     }
     const QString name = shareName(exercise.value(QLatin1String("name")));

@@ -47,7 +47,7 @@ void saveTokens(const QHash<QString, QColor>& tokens, core::Prefs& prefs) {
     }
 }
 
-QJsonValue numberOrNull(const std::optional<double>& v) {
+QJsonValue borderNumberOrNull(const std::optional<double>& v) {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
 }
 
@@ -99,7 +99,7 @@ void DevThemeOverride::setBorder(std::optional<double> width, std::optional<doub
         if (!width && !alpha) {
             prefs.remove(borderPrefsKey());
         } else {
-            const QJsonObject object{{"w", numberOrNull(width)}, {"a", numberOrNull(alpha)}};
+            const QJsonObject object{{"w", borderNumberOrNull(width)}, {"a", borderNumberOrNull(alpha)}};
             prefs.setString(borderPrefsKey(), QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         }
     } catch (...) {

@@ -13,7 +13,7 @@ QString& projectOverride() {
     return value;
 }
 
-QString textOf(const QJsonValue& value) {
+QString videoLinkText(const QJsonValue& value) {
     if (value.isString()) return value.toString();
     if (value.isDouble()) {
         const double d = value.toDouble();
@@ -59,7 +59,7 @@ QString exerciseVideoUrlFromId(const std::optional<QString>& idOrUrl) {
 }
 
 QString exerciseVideoUrlFrom(const QJsonObject& exercise) {
-    const QString url = textOf(exercise.value(QLatin1String("video_url"))).trimmed();
+    const QString url = videoLinkText(exercise.value(QLatin1String("video_url"))).trimmed();
     if (!url.isEmpty()) {
         if (url.startsWith(QLatin1String("http"))) return url;
         if (url.startsWith(QLatin1Char('/'))) return ApiConfig::baseUrl() + url;
@@ -67,7 +67,7 @@ QString exerciseVideoUrlFrom(const QJsonObject& exercise) {
     }
     const QJsonValue id = exercise.value(QLatin1String("video_id"));
     if (id.isUndefined() || id.isNull()) return exerciseVideoUrlFromId(std::nullopt);
-    return exerciseVideoUrlFromId(textOf(id));
+    return exerciseVideoUrlFromId(videoLinkText(id));
 }
 
 bool isDirectVideoUrl(const QString& text) {

@@ -41,18 +41,18 @@ struct StarredGifs {
     bool loaded = false;
 };
 
-StarredGifs& starred() {
+StarredGifs& starredGifs() {
     static StarredGifs s;
     return s;
 }
 
 // A toast only while the calling view is still shown.
-void snack(const QPointer<QWidget>& context, const QString& message, bool isError = false) {
+void favouriteSnack(const QPointer<QWidget>& context, const QString& message, bool isError = false) {
     if (context) showAppToast(context, message, ToastOptions::errorIf(isError));
 }
 
 // The server's "detail" text of a failed request, else the fallback.
-QString detailOf(std::exception_ptr error, const QString& fallback) {
+QString favouriteDetailOf(std::exception_ptr error, const QString& fallback) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const http::HttpError& e) {
@@ -65,14 +65,14 @@ QString detailOf(std::exception_ptr error, const QString& fallback) {
     return fallback;
 }
 
-std::shared_ptr<ClientService> clientService(core::ProviderContainer& container) {
+std::shared_ptr<ClientService> favouritesClient(core::ProviderContainer& container) {
     return container.read(clientServiceProvider);
 }
 
 QCoro::Task<void> ensureStarred(core::ProviderContainer& container) {
-    if (starred().loaded) co_return;
+    if (starredGifs().loaded) co_return;
     try {
-        const auto service = clientService(container);
+        const auto service = favouritesClient(container);
         const QJsonObject reply = co_await service->gifFavorites();
         QSet<QString> urls;
         for (const QJsonValue& item : reply.value(QLatin1String("items")).toArray()) {
@@ -80,14 +80,14 @@ QCoro::Task<void> ensureStarred(core::ProviderContainer& container) {
             const QString url = item.toObject().value(QLatin1String("url")).toString();
             if (!url.isEmpty()) urls.insert(url);
         }
-        starred().urls = urls;
-        starred().loaded = true;
+        starredGifs().urls = urls;
+        starredGifs().loaded = true;
     } catch (...) {
         // The set and its flag stay as they were; the next sheet tries again.
     }
 }
 
-bool isLoopbackHost(const QString& host) {
+bool isLoopbackStickerHost(const QString& host) {
     return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
 }
 
@@ -102,7 +102,7 @@ QCoro::Task<QByteArray> downloadSticker(const QString& address) {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     const bool allowed = url.isValid() && !url.host().isEmpty() &&
-                         (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host())));
+                         (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackStickerHost(url.host())));
     if (!allowed) throw StickerDownloadError("sticker address refused");
     QNetworkAccessManager network;  // a client of its own: no sign-in headers
     QNetworkRequest request(url);
@@ -211,7 +211,7 @@ private:
 }  // namespace
 
 bool isGifStarred(const QString& url) {
-    return starred().urls.contains(url);
+    return starredGifs().urls.contains(url);
 }
 
 void noteGifFavourites(const QStringList& urls) {
@@ -219,17 +219,17 @@ void noteGifFavourites(const QStringList& urls) {
     for (const QString& url : urls) {
         if (!url.isEmpty()) set.insert(url);
     }
-    starred().urls = set;
-    starred().loaded = true;
+    starredGifs().urls = set;
+    starredGifs().loaded = true;
 }
 
 void clearGifFavouritesCache() {
-    starred().urls.clear();
-    starred().loaded = false;
+    starredGifs().urls.clear();
+    starredGifs().loaded = false;
 }
 
 bool gifFavouritesLoaded() {
-    return starred().loaded;
+    return starredGifs().loaded;
 }
 
 core::Tick& gifFavouritesRevision() {
@@ -243,18 +243,18 @@ QCoro::Task<bool> addGifToFavourites(QWidget* context, core::ProviderContainer& 
     QPointer<QWidget> guard(context);
     std::exception_ptr error;
     try {
-        const auto service = clientService(container);
+        const auto service = favouritesClient(container);
         const QJsonObject reply = co_await service->addGifFavorite(height, preview, url, width);
-        starred().urls.insert(url);
-        starred().loaded = true;
+        starredGifs().urls.insert(url);
+        starredGifs().loaded = true;
         gifFavouritesRevision().increment();
         const bool already = reply.value(QLatin1String("already")).toBool();
-        snack(guard, AppLang::t(already ? QStringLiteral("Già nei preferiti") : QStringLiteral("GIF aggiunta ai preferiti")));
+        favouriteSnack(guard, AppLang::t(already ? QStringLiteral("Già nei preferiti") : QStringLiteral("GIF aggiunta ai preferiti")));
         co_return true;
     } catch (...) {
         error = std::current_exception();
     }
-    snack(guard, detailOf(error, AppLang::t(QStringLiteral("Impossibile salvare la GIF"))), true);
+    favouriteSnack(guard, favouriteDetailOf(error, AppLang::t(QStringLiteral("Impossibile salvare la GIF"))), true);
     co_return false;
 }
 
@@ -262,33 +262,33 @@ QCoro::Task<bool> removeGifFromFavourites(QWidget* context, core::ProviderContai
     QPointer<QWidget> guard(context);
     std::exception_ptr error;
     try {
-        const auto service = clientService(container);
+        const auto service = favouritesClient(container);
         co_await service->removeGifFavorite(url);
-        starred().urls.remove(url);
+        starredGifs().urls.remove(url);
         gifFavouritesRevision().increment();
-        snack(guard, AppLang::t(QStringLiteral("GIF rimossa dai preferiti")));
+        favouriteSnack(guard, AppLang::t(QStringLiteral("GIF rimossa dai preferiti")));
         co_return true;
     } catch (...) {
         error = std::current_exception();
     }
-    snack(guard, detailOf(error, AppLang::t(QStringLiteral("Impossibile rimuovere la GIF"))), true);
+    favouriteSnack(guard, favouriteDetailOf(error, AppLang::t(QStringLiteral("Impossibile rimuovere la GIF"))), true);
     co_return false;
 }
 
 QCoro::Task<bool> saveStickerToFavourites(QWidget* context, core::ProviderContainer& container, QString url) {
     if (url.isEmpty()) co_return false;
     QPointer<QWidget> guard(context);
-    snack(guard, AppLang::t(QStringLiteral("Salvataggio sticker…")));
+    favouriteSnack(guard, AppLang::t(QStringLiteral("Salvataggio sticker…")));
     std::exception_ptr error;
     try {
         const QByteArray bytes = co_await downloadSticker(url);
         if (bytes.isEmpty()) {
-            snack(guard, AppLang::t(QStringLiteral("Sticker non scaricabile")), true);
+            favouriteSnack(guard, AppLang::t(QStringLiteral("Sticker non scaricabile")), true);
             co_return false;
         }
-        const auto service = clientService(container);
+        const auto service = favouritesClient(container);
         co_await service->uploadCustomSticker(bytes, QStringLiteral("saved.") + stickerExt(bytes));
-        snack(guard, AppLang::t(QStringLiteral("Sticker salvato nei preferiti")));
+        favouriteSnack(guard, AppLang::t(QStringLiteral("Sticker salvato nei preferiti")));
         co_return true;
     } catch (const StickerDownloadError& e) {
         core::logLine(QStringLiteral("[MEDIA] sticker not saved: ") + QString::fromUtf8(e.what()));
@@ -296,7 +296,7 @@ QCoro::Task<bool> saveStickerToFavourites(QWidget* context, core::ProviderContai
     } catch (...) {
         error = std::current_exception();
     }
-    snack(guard, detailOf(error, AppLang::t(QStringLiteral("Impossibile salvare lo sticker"))), true);
+    favouriteSnack(guard, favouriteDetailOf(error, AppLang::t(QStringLiteral("Impossibile salvare lo sticker"))), true);
     co_return false;
 }
 

@@ -52,7 +52,7 @@ private:
     double m_glyphSize;
 };
 
-bool isWebLink(const QUrl& url) {
+bool isTrailerWebLink(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) && !url.host().isEmpty();
 }
@@ -79,7 +79,7 @@ QCoro::Task<void> openTrailer(QWidget* context, QString url) {
     QPointer<QWidget> guard(context);
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
     bool opened = false;
-    if (isWebLink(parsed)) {
+    if (isTrailerWebLink(parsed)) {
         if (trailer::isDirectVideoUrl(url)) {
             auto* page = new TrailerPlayerPage(url.trimmed());
             co_await presentRoute(rootNavigator(), AppAnim::fadePageRoute(page));

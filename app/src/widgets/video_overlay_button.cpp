@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr double kLeftPad = 14;
-constexpr double kIconSize = 17;
-constexpr double kSpinnerSize = 14;
-constexpr int kMotionMs = 200;
+constexpr double kOverlayLeftPad = 14;
+constexpr double kOverlayIconSize = 17;
+constexpr double kOverlaySpinnerSize = 14;
+constexpr int kOverlayMotionMs = 200;
 
-QFont labelFont() {
+QFont overlayLabelFont() {
     return ui::TextStyle::of(ControlMetrics::labelSize, ControlMetrics::labelWeight).font();
 }
 
@@ -30,7 +30,7 @@ VideoOverlayButton::VideoOverlayButton(const QString& label, TapAction onTap, QW
     setAccessibleName(label);
     m_spin = new AppLoop(this, 900);
     connect(m_spin, &AppLoop::tick, this, [this] { update(); });
-    m_tween = new AppTween(this, kMotionMs, [this](double t) { applyWidth(m_from + (m_to - m_from) * t); },
+    m_tween = new AppTween(this, kOverlayMotionMs, [this](double t) { applyWidth(m_from + (m_to - m_from) * t); },
                            QEasingCurve::InOutCubic);
     m_width = pxF(ControlMetrics::height);
     setOnTap(std::move(onTap));
@@ -94,7 +94,7 @@ void VideoOverlayButton::setBusy(bool busy) {
 
 double VideoOverlayButton::expandedWidth() const {
     const double h = pxF(ControlMetrics::height);
-    return pxF(kLeftPad) + QFontMetricsF(labelFont()).horizontalAdvance(m_label) + h;
+    return pxF(kOverlayLeftPad) + QFontMetricsF(overlayLabelFont()).horizontalAdvance(m_label) + h;
 }
 
 QSize VideoOverlayButton::sizeHint() const {
@@ -150,18 +150,18 @@ void VideoOverlayButton::paintEvent(QPaintEvent*) {
     if (m_width > h + 1) {
         p.save();
         p.setClipPath(shape);
-        p.setFont(labelFont());
+        p.setFont(overlayLabelFont());
         p.setPen(Qt::white);
-        const QRectF text(pill.left() + pxF(kLeftPad), pill.top(), square.left() - pill.left() - pxF(kLeftPad), h);
+        const QRectF text(pill.left() + pxF(kOverlayLeftPad), pill.top(), square.left() - pill.left() - pxF(kOverlayLeftPad), h);
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_label);
         p.restore();
     }
     if (m_busy) {
-        const double s = pxF(kSpinnerSize);
+        const double s = pxF(kOverlaySpinnerSize);
         paintKitSpinner(p, QRectF(square.center() - QPointF(s / 2, s / 2), QSizeF(s, s)), Qt::white, pxF(2),
                         m_spin->phase());
     } else {
-        const double s = pxF(kIconSize);
+        const double s = pxF(kOverlayIconSize);
         paintGlyph(p, QRectF(square.center() - QPointF(s / 2, s / 2), QSizeF(s, s)), AppIcons::video, Qt::white);
     }
 }

@@ -173,7 +173,7 @@ private:
     bool m_attached = false;
 };
 
-QRectF fitted(QSizeF picture, const QRectF& area, bool crop) {
+QRectF videoFitted(QSizeF picture, const QRectF& area, bool crop) {
     if (picture.isEmpty()) return area;
     const QSizeF size = picture.scaled(area.size(), crop ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     return QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
@@ -237,7 +237,7 @@ void VideoView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(rect());
-    painter.drawImage(fitted(frame.size(), QRectF(rect()), m_crop), frame);
+    painter.drawImage(videoFitted(frame.size(), QRectF(rect()), m_crop), frame);
 }
 
 // ---- clips and the decoder budget ------------------------------------------
@@ -506,7 +506,7 @@ void VideoClip::paintEvent(QPaintEvent*) {
     if (!m_still.isNull() && !m_view->isVisible()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setClipRect(rect());
-        painter.drawImage(fitted(m_still.size(), QRectF(rect()), m_options.cropToFill), m_still);
+        painter.drawImage(videoFitted(m_still.size(), QRectF(rect()), m_options.cropToFill), m_still);
     }
     const bool picture = m_view->isVisible() || !m_still.isNull();
     if (!picture && m_state != State::Failed && m_state != State::Empty) {

@@ -22,13 +22,13 @@ struct ThumbnailCache {
     QHash<QString, std::shared_ptr<video_detail::Gate>> loading;
 };
 
-ThumbnailCache& cache() {
+ThumbnailCache& thumbnailCache() {
     static ThumbnailCache c;
     return c;
 }
 
-void remember(const QString& url, const std::optional<QByteArray>& bytes) {
-    ThumbnailCache& c = cache();
+void rememberThumbnail(const QString& url, const std::optional<QByteArray>& bytes) {
+    ThumbnailCache& c = thumbnailCache();
     if (!c.done.contains(url)) c.order.append(url);
     c.done.insert(url, bytes);
     while (c.order.size() > kCacheEntries) c.done.remove(c.order.takeFirst());
@@ -61,11 +61,11 @@ QCoro::Task<std::optional<QByteArray>> grabFirstFrame(QString url) {
 QCoro::Task<std::optional<QByteArray>> fetchExerciseThumbnail(const QString& videoUrl) {
     const QString url = videoUrl.trimmed();
     if (url.isEmpty() || !platform::isPlayableMediaAddress(url)) co_return std::nullopt;
-    ThumbnailCache& c = cache();
+    ThumbnailCache& c = thumbnailCache();
     if (c.done.contains(url)) co_return c.done.value(url);
     if (auto pending = c.loading.value(url)) {
         if (!pending->isOpen()) co_await qCoro(pending.get(), &video_detail::Gate::opened);
-        co_return cache().done.value(url);
+        co_return thumbnailCache().done.value(url);
     }
     auto gate = std::make_shared<video_detail::Gate>();
     c.loading.insert(url, gate);
@@ -75,14 +75,14 @@ QCoro::Task<std::optional<QByteArray>> fetchExerciseThumbnail(const QString& vid
     } catch (...) {
         bytes.reset();
     }
-    if (bytes) remember(url, bytes);  // a failure is tried again next time
-    cache().loading.remove(url);
+    if (bytes) rememberThumbnail(url, bytes);  // a failure is tried again next time
+    thumbnailCache().loading.remove(url);
     gate->open();
     co_return bytes;
 }
 
 void clearExerciseThumbnails() {
-    ThumbnailCache& c = cache();
+    ThumbnailCache& c = thumbnailCache();
     c.done.clear();
     c.order.clear();
 }
