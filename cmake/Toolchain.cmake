@@ -10,6 +10,10 @@ if(MOLD_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-subobject-linkage)
+# __FILE__ (in every test assertion) names files relative to the checkout, so
+# that the compiler cache serves a clone in another folder (the cache does not
+# hash the folder given here).
+add_compile_options("-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
 add_compile_definitions(QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS QT_NO_FOREACH
                         QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
 
@@ -30,6 +34,11 @@ function(movara_target_setup target)
   get_property(owner GLOBAL PROPERTY MOVARA_PCH_OWNER_${slot})
   if(owner AND NOT arg_OWN_PCH)
     target_precompile_headers(${target} REUSE_FROM ${owner})
+    # The moc file of a test or of the host is empty or small: loading the
+    # header (200 MB, about 5 s) would cost more than it saves there.
+    get_target_property(bin_dir ${target} BINARY_DIR)
+    set_source_files_properties("${bin_dir}/${target}_autogen/mocs_compilation.cpp" TARGET_DIRECTORY ${target}
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   else()
     target_precompile_headers(${target} PRIVATE "${arg_HEADER}")
     if(NOT arg_OWN_PCH)

@@ -43,6 +43,8 @@ protected:
     void TearDown() override {
         if (SidePanelHostView* open = openSidePanelHost()) open->close();
         app.reset();
+        // The tasks that waited for a panel to close resume from the event loop.
+        QCoreApplication::processEvents();
         FileOpenService::instance().takePending();
         SessionTest::TearDown();
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 using platform::ErrorClass;
 using platform::NetworkError;
@@ -56,10 +57,12 @@ public:
 
 // Fails after one turn of the event loop, like a background step.
 QCoro::Task<void> crashTestFailLater(const char* text) {
+    // Through the timer's own awaitable: awaiting the private timeout signal
+    // binds a reference to the null pointer Qt passes for its tag argument.
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(0);
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await timer;
     throw std::logic_error(text);
 }
 

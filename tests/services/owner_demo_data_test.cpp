@@ -186,6 +186,7 @@ TEST(OwnerDemoModel, TheSameDayBuildsTheSameGym) {
     for (const fake::OwnerDemoPayment& p : a->payments) EXPECT_LE(p.paidAt, now) << p.description.toStdString();
     // Early in the morning too.
     const QDateTime dawn(QDate(2026, 3, 12), QTime(5, 10));
-    for (const fake::OwnerDemoPayment& p : fake::buildOwnerDemoGym(QStringLiteral("g1"), QStringLiteral("M"), dawn, {})->payments)
-        EXPECT_LE(p.paidAt, dawn);
+    // Kept in a local: a loop over a member of the returned pointer would read a freed gym.
+    const auto early = fake::buildOwnerDemoGym(QStringLiteral("g1"), QStringLiteral("M"), dawn, {});
+    for (const fake::OwnerDemoPayment& p : early->payments) EXPECT_LE(p.paidAt, dawn);
 }

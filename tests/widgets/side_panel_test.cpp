@@ -43,6 +43,8 @@ protected:
         if (SidePanelHostView* open = openSidePanelHost()) open->close();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The openers waiting for a panel that went resume from the event loop.
+        QCoreApplication::processEvents();
         desktopSidePanelWidth().setValue(420);
         SessionTest::TearDown();
     }
