@@ -17,6 +17,7 @@
 #include "services/sync_queue.h"
 #include "services/websocket_service.h"
 #include "support/fake_gym.h"
+#include "support/fake_notification_center.h"
 #include "support/fake_push_messaging.h"
 #include "support/provider_run_test.h"
 #include "utils/dead_image_urls.h"
@@ -84,6 +85,9 @@ TEST_F(AccountChangeResetTest, SigningOutAsAAndInAsBLeavesNothingOfA) {
     ASSERT_EQ(queue->pendingCount(), 1);
     c().notifier(coopProvider).setActive(QStringLiteral("u-2"), QStringLiteral("Marco"), std::nullopt);
     markDeadImageUrl(QStringLiteral("https://cdn.example.test/giulia-progress.jpg"));
+    // A live notice of A's chat is on the desktop.
+    backend.sendFrameToAllWebSockets({{"type", "new_message"}, {"conversation_id", "c-giulia"}, {"text", "ci vediamo"}});
+    ASSERT_TRUE(waitUntil([&] { return !harness->desktop->shown.isEmpty(); }));
 
     // --- sign-out ------------------------------------------------------------
     ASSERT_TRUE(waitUntil([&] { return !queue->isDraining(); }));
@@ -95,6 +99,7 @@ TEST_F(AccountChangeResetTest, SigningOutAsAAndInAsBLeavesNothingOfA) {
     EXPECT_EQ(queue->pendingCount(), 0);
     EXPECT_EQ(c().read(coopProvider), CoopState{});
     EXPECT_FALSE(isDeadImageUrl(QStringLiteral("https://cdn.example.test/giulia-progress.jpg")));
+    EXPECT_TRUE(harness->desktop->shown.isEmpty());  // nothing of A left to click
     EXPECT_TRUE(ws->isStopped());
     EXPECT_TRUE(waitUntil([&] { return backend.webSocketCount() == 0; }));
 

@@ -154,6 +154,14 @@ TEST_F(LiveWiringTest, AfterSigningInAgainEachFrameIsHandledOnceAndABurstGivesOn
     ASSERT_TRUE(waitUntil([&] { return deliveredAcks() == acksBefore + 1; }));
     advance(2000);
     EXPECT_EQ(deliveredAcks(), acksBefore + 1);
+    // The open chat acknowledges each message it shows through the same timer.
+    scheduleDeliveredAck();
+    advance(400);
+    scheduleDeliveredAck();
+    advance(700);
+    EXPECT_EQ(deliveredAcks(), acksBefore + 1);
+    advance(200);
+    EXPECT_TRUE(waitUntil([&] { return deliveredAcks() == acksBefore + 2; }));
     // One notification per conversation: the tenth message replaced the others.
     const platform::LocalNotice notice = desktop().shown.value(LocalNotificationService::stableNotificationId(QStringLiteral("c-7")));
     EXPECT_EQ(notice.title, QStringLiteral("Marco"));

@@ -333,3 +333,51 @@ TEST_F(WebSocketServiceTest, CoopFramesCarryTheirIds) {
     EXPECT_EQ(sent.at(2), (QJsonObject{{"type", "coop_decline"}, {"inviter_id", "u-4"}}));
     EXPECT_EQ(sent.at(3), (QJsonObject{{"type", "coop_completed"}, {"partner_id", "u-5"}}));
 }
+
+namespace {
+
+// A keyring whose reads take 100 ms on the virtual clock.
+class SlowSecureStore final : public testsupport::MemorySecureStore {
+public:
+    explicit SlowSecureStore(core::Clock& clock) : m_clock(clock) {}
+    QCoro::Task<std::optional<QString>> read(const QString& key) override {
+        const std::optional<QString> now = value(key);
+        co_await m_clock.sleep(100);
+        co_return now;
+    }
+
+private:
+    core::Clock& m_clock;
+};
+
+}  // namespace
+
+TEST_F(WebSocketServiceTest, ANewSessionTokenReplacesTheChannelAndIsReadAgainByAConnectUnderWay) {
+    // An open channel moves to the new token at once; the same token keeps it.
+    open();
+    service->ensureToken(kToken);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handshakes(), 1);
+    testsupport::run(storage->saveToken(QStringLiteral("tok-gym-2")));
+    service->ensureToken(QStringLiteral("tok-gym-2"));
+    ASSERT_TRUE(waitUntil([this] { return handshakes() == 2 && service->isOpen() && backend.webSocketCount() == 1; }));
+    EXPECT_EQ(backend.webSocketHandshakes().last().queryValue(QStringLiteral("token")), QStringLiteral("tok-gym-2"));
+
+    // A connect still reading the old token from a slow keyring reads it again.
+    SlowSecureStore slow(clock);
+    slow.set(QString::fromLatin1(StorageService::kTokenKey), QStringLiteral("tok-old"));
+    StorageService slowStorage(slow, *prefs);
+    WebSocketService late(slowStorage, &clock);
+    testsupport::Pending<bool> connecting;
+    testsupport::start([](WebSocketService& s) -> QCoro::Task<bool> {
+        co_await s.connect();
+        co_return true;
+    }(late), connecting);
+    ASSERT_TRUE(late.isConnecting());
+    testsupport::run(slowStorage.saveToken(QStringLiteral("tok-new")));
+    late.ensureToken(QStringLiteral("tok-new"));
+    clock.advance(100);
+    ASSERT_TRUE(waitUntil([&] { return connecting.done && late.isOpen(); }));
+    EXPECT_EQ(backend.webSocketHandshakes().last().queryValue(QStringLiteral("token")), QStringLiteral("tok-new"));
+    late.disconnect();
+}

@@ -65,6 +65,10 @@ QJsonObject registrationBody(const QString& token) {
 }
 QJsonObject tokenBody(const QString& token) { return QJsonObject{{QStringLiteral("token"), token}}; }
 
+QCoro::Task<void> cancelShownNotices(LocalNotificationService* notices, AccountChange) {
+    if (notices) co_await notices->cancelAccountNotices();
+}
+
 }  // namespace
 
 // --- routes by role ----------------------------------------------------------
@@ -440,6 +444,13 @@ const core::Provider<std::shared_ptr<FcmService>> fcmServiceProvider(
             ->registerStep(QStringLiteral("parked_push_tap"), AccountReset::SyncStep([weak](const AccountChange& change) {
                                if (change.kind == AccountChange::Kind::gymSwitch) return;
                                if (const auto s = weak.lock()) s->forgetParkedTap();
+                           }));
+        // Notices of the previous account cannot be clicked under the next one.
+        LocalNotificationService* notices = ref.read(localNotificationsProvider);
+        ref.read(accountResetProvider)
+            ->registerStep(QStringLiteral("shown_notifications"),
+                           AccountReset::AsyncStep([notices](AccountChange change) {
+                               return cancelShownNotices(notices, std::move(change));
                            }));
         return service;
     },

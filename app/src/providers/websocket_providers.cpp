@@ -28,11 +28,6 @@ namespace {
 constexpr qint64 kDeliveredAckDelayMs = 800;
 constexpr qint64 kWakeKeepChannelMs = 20000;
 
-// The process-wide acknowledgement slot: present while a provider is alive.
-std::function<void()>& deliveredAckSlot() {
-    static std::function<void()> slot;
-    return slot;
-}
 
 QString compactJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
@@ -79,7 +74,7 @@ public:
     void onWake() {
         if (m_container.read(authProvider).status != AuthStatus::authenticated) return;
         m_service->reconnectNow(kWakeKeepChannelMs);
-        scheduleDeliveredAck();
+        scheduleAck();
     }
 
     void scheduleAck() {
@@ -109,8 +104,8 @@ private:
         m_frameSubs[0] = QObject::connect(ws, &WebSocketService::messages, this,
                                           [this](const QJsonObject& frame) { handleFrame(frame); });
         m_frameSubs[1] = QObject::connect(ws, &WebSocketService::newMessages, this,
-                                          [](const QJsonObject&) { scheduleDeliveredAck(); });
-        scheduleDeliveredAck();
+                                          [this](const QJsonObject&) { scheduleAck(); });
+        scheduleAck();
         m_frameSubs[2] = QObject::connect(ws, &WebSocketService::gymInvitesReceived, this, [this](const QJsonObject&) {
             m_container.invalidate(incomingGymInvitesProvider);
         });
@@ -179,10 +174,16 @@ private:
     std::array<QMetaObject::Connection, 4> m_frameSubs;
 };
 
+// The process-wide acknowledgement slot: the wiring of the live provider, if any.
+QPointer<LiveChannelWiring>& deliveredAckSlot() {
+    static QPointer<LiveChannelWiring> slot;
+    return slot;
+}
+
 }  // namespace
 
 void scheduleDeliveredAck() {
-    if (const std::function<void()>& slot = deliveredAckSlot()) slot();
+    if (LiveChannelWiring* wiring = deliveredAckSlot()) wiring->scheduleAck();
 }
 
 const core::Provider<LocalNotificationService*> localNotificationsProvider(
@@ -196,9 +197,7 @@ const core::Provider<std::shared_ptr<WebSocketService>> websocketServiceProvider
                                                   [storage](WebSocketService* s) { delete s; });
         auto* wiring = new LiveChannelWiring(ref.container(), service, ref.clock(), ref.context());
         const QPointer<LiveChannelWiring> live(wiring);
-        deliveredAckSlot() = [live] {
-            if (live) live->scheduleAck();
-        };
+        deliveredAckSlot() = wiring;
         QObject::connect(&SystemWakeWatcher::instance(), &SystemWakeWatcher::wakes, wiring,
                          [wiring](qint64) { wiring->onWake(); });
         ref.listen(authProvider, [live](const AuthState&, const AuthState& next) {
@@ -208,7 +207,8 @@ const core::Provider<std::shared_ptr<WebSocketService>> websocketServiceProvider
         if (now.status == AuthStatus::authenticated) wiring->onSession(now);
         ref.onDispose([live, service] {
             if (live) live->stop();
-            deliveredAckSlot() = nullptr;
+            // Only its own: another run's provider may have taken the slot since.
+            if (deliveredAckSlot() == live) deliveredAckSlot() = nullptr;
             service->dispose();
         });
         return service;

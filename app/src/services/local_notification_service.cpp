@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QVariantMap>
 #include <stdexcept>
+#include <utility>
 
 const LocalNotificationService::Channel LocalNotificationService::kGeneralChannel{
     "movara_general_v2", "Notifiche Generali", "Notifiche dall'app Movara Fit"};
@@ -89,7 +90,19 @@ QCoro::Task<void> LocalNotificationService::showOn(const Channel& channel, qint6
     notice.payload = std::move(payload);
     notice.channelId = QString::fromLatin1(channel.id);
     notice.channelName = AppLang::t(QString::fromUtf8(channel.name));
+    if (&channel == &kGeneralChannel) m_generalIds.insert(id);
     co_await center().show(std::move(notice));
+}
+
+QCoro::Task<void> LocalNotificationService::cancelAccountNotices() {
+    if (!m_initialized) co_return;
+    const QSet<qint64> ids = std::exchange(m_generalIds, {});
+    for (const qint64 id : ids) {
+        try {
+            co_await center().cancel(id);
+        } catch (...) {
+        }
+    }
 }
 
 QCoro::Task<void> LocalNotificationService::show(QString title, QString body, QString payload, std::optional<qint64> id) {

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 #include <functional>
@@ -84,6 +85,10 @@ public:
     // Removes "notif_chat_msgs_<id>" from the preferences (read again from
     // disk first); failures are ignored.
     QCoro::Task<void> clearPendingChatMessages(QString conversationId);
+    // Removes every general notice shown in this run (chats, live events,
+    // pushes), so that none of them can be clicked under another account;
+    // failures are ignored. The rest timer notices stay.
+    QCoro::Task<void> cancelAccountNotices();
 
     // 31-bit FNV-1a over the UTF-16 code units (the empty text gives the
     // 32-bit start value).
@@ -116,4 +121,5 @@ private:
     QTimeZone m_zone = QTimeZone::utc();
     std::function<void(const QString&)> m_onTap;
     QObject* m_context = nullptr;  // connections to the facility
+    QSet<qint64> m_generalIds;     // general notices shown in this run
 };
