@@ -7,6 +7,7 @@
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_owner_data.h"
+#include "support/fake_plan_tools.h"
 #include "support/fake_trainer_data.h"
 #include "support/fake_staff_data.h"
 #include "support/fake_device_routes.h"
@@ -657,6 +658,7 @@ void FakeGym::loadDemoData() {
     addCourseDemoRoutes(*this);
     addOwnerDemoRoutes(*this);
     addAccountDemoRoutes(*this);
+    addPlanToolsDemoRoutes(*this);
 }
 
 }  // namespace fake

@@ -38,6 +38,20 @@ constexpr EnglishRow kEnglishRowsPlanTools[] = {
     {"Annulla", "Cancel"},
     {"Import non riuscito: {e}", "Import failed: {e}"},
     {"Niente di nuovo da importare", "Nothing new to import"},
+    // The plan change request dialog.
+    {"Richiedi modifica", "Request a change"},
+    {"\"{t}\" è del tuo trainer: indica cosa vorresti cambiare e perché, lui riceverà la richiesta.",
+     "\"{t}\" belongs to your trainer: say what you would like to change and why, and they will get the request."},
+    {"ESERCIZI DA CAMBIARE", "EXERCISES TO CHANGE"},
+    {"QUALE MODIFICA VUOI APPORTARE?", "WHAT WOULD YOU LIKE TO CHANGE?"},
+    {"Perché? Es. \"mi fa male la spalla\"", "Why? E.g. \"my shoulder hurts\""},
+    {"Es. \"Vorrei sostituire lo squat con la pressa il martedì\"", "E.g. \"I'd like to swap the squat for the leg press on Tuesday\""},
+    {"Invia richiesta", "Send request"},
+    {"Invio…", "Sending…"},
+    {"Scegli almeno un esercizio o scrivi cosa vorresti", "Choose at least one exercise or write what you would like"},
+    {"Scrivi cosa vorresti cambiare", "Write what you would like to change"},
+    {"Invio non riuscito, riprova", "Sending failed, try again"},
+    {"Richiesta inviata al trainer", "Request sent to your trainer"},
 };
 
 }  // namespace

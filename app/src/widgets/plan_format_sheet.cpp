@@ -102,12 +102,10 @@ private:
 };
 
 // One choice of the format sheet: tile, bold label, description.
-class FormatRow : public KitPressable {
+class FormatRow : public ChoiceRow {
 public:
     FormatRow(AppGlyph glyph, const QString& label, const QString& description, std::function<void()> onPressed)
-        : KitPressable(nullptr) {
-        setOnPressed(std::move(onPressed));
-        setCursor(Qt::PointingHandCursor);
+        : ChoiceRow(std::move(onPressed)) {
         auto* title = ui::text(label, ui::TextStyle::of(15, 700, ClientColors::textPrimary()));
         auto* detail = ui::text(description, ui::TextStyle::of(12.5, 400, ClientColors::textSecondary()));
         detail->setWordWrap(true);
@@ -116,16 +114,6 @@ public:
         auto* row = ui::hbox({new IconTile(glyph, 38), ui::gap(14), ui::vbox({title, ui::gap(2), detail}), ui::stretch()});
         ui::padding(row, 16, 10);
         setLayout(row);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!isHovered() && !hasFocus()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ClientColors::fg(hasFocus() ? 0.07 : 0.04));
-        p.drawRoundedRect(QRectF(rect()).adjusted(px(6), 0, -px(6), 0), px(12), px(12));
     }
 };
 
@@ -213,6 +201,20 @@ private:
 }  // namespace plan_format_detail
 
 namespace pfd = plan_format_detail;
+
+ChoiceRow::ChoiceRow(std::function<void()> onPressed, double radius, QWidget* parent) : KitPressable(parent), m_radius(radius) {
+    setOnPressed(std::move(onPressed));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ChoiceRow::paintEvent(QPaintEvent*) {
+    if (!isHovered() && !hasFocus()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ClientColors::fg(hasFocus() ? 0.07 : 0.04));
+    p.drawRoundedRect(QRectF(rect()).adjusted(px(6), 0, -px(6), 0), px(m_radius), px(m_radius));
+}
 
 void setPlanFileDialogsForTesting(PlanFileDialogs dialogs) { pfd::dialogOverrides() = std::move(dialogs); }
 

@@ -12,6 +12,8 @@
 // The print and save dialogs are the platform's own; tests replace them
 // with setPlanFileDialogsForTesting.
 
+#include "widgets/app_button.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,6 +26,20 @@
 class QWidget;
 
 enum class PlanShareFormat { pdf, image, text };
+
+// A pressable row of a choice list (the format sheet, the share dialog):
+// lays out its own children and paints the hover and focus fill.
+class ChoiceRow : public KitPressable {
+    Q_OBJECT
+public:
+    explicit ChoiceRow(std::function<void()> onPressed, double radius = 12, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double m_radius;
+};
 
 // "Push Day – Settimana 1!" → "push-day-settimana-1"; nothing left → "movara-fit".
 QString planFilename(const QString& title);
