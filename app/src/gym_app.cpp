@@ -25,6 +25,7 @@
 #include "services/system_wake_watcher.h"
 #include "services/trainer_invite_flow.h"
 #include "utils/date_format_pref.h"
+#include "widgets/app_dialogs.h"
 #include "widgets/library_backup_flow.h"
 #include "widgets/app_loader.h"
 #include "widgets/app_routes.h"
@@ -204,8 +205,45 @@ void GymApp::ensureRouter(const AuthState& state) {
     Q_EMIT routerCreated(router);
 }
 
+void GymApp::openOneTimeLink(const QString& token, bool verified) {
+    const AuthState state = m_container.read(authProvider);
+    if (state.status == AuthStatus::initial) {
+        m_waitingOneTimeLink = OneTimeLink{token, verified};
+        return;
+    }
+    if (state.status == AuthStatus::authenticated && state.user) {
+        platform::runDetached(_confirmAccountSwitch(token, verified));
+        return;
+    }
+    platform::runDetached(m_container.notifier(authProvider).loginWithOneTimeToken(token, verified));
+}
+
+QCoro::Task<void> GymApp::_confirmAccountSwitch(QString token, bool verified) {
+    QPointer<GymApp> self(this);
+    const AuthState state = m_container.read(authProvider);
+    const QString current = state.user ? state.user->username : QString();
+    ConfirmDialogOptions options;
+    options.confirmLabel = AppLang::t(QStringLiteral("Cambia account"));
+    const QString title = AppLang::t(QStringLiteral("Cambiare account?"));
+    const QString message = AppLang::tArgs(
+        QStringLiteral("Hai aperto un link di accesso mentre sei connesso come {name}. Se continui esci da questo account "
+                       "ed entri con quello del link."),
+        {{QStringLiteral("name"), current}});
+    const std::optional<bool> answer = co_await showConfirmDialog(this, title, message, options);
+    if (!self || answer != true) {
+        core::logLine(QStringLiteral("[DeepLink] one-time sign-in link left unused: another account is signed in"));
+        co_return;
+    }
+    co_await m_container.notifier(authProvider).loginWithOneTimeToken(token, verified);
+}
+
 void GymApp::onSession(const AuthState& previous, const AuthState& next) {
     showForState(next);
+    if (m_waitingOneTimeLink && previous.status == AuthStatus::initial && next.status != AuthStatus::initial) {
+        const OneTimeLink link = *m_waitingOneTimeLink;
+        m_waitingOneTimeLink.reset();
+        QTimer::singleShot(0, this, [this, link] { openOneTimeLink(link.token, link.verified); });
+    }
     // The router evaluates its redirect again.
     if (m_router) m_router->refresh();
     const bool signedInNow =
@@ -306,9 +344,7 @@ void GymApp::setUpServices() {
     m_container.read(websocketServiceProvider);
 
     DeepLinkService& links = DeepLinkService::instance();
-    links.onOneTimeLogin = [this](const QString& token, bool verified) {
-        platform::runDetached(m_container.notifier(authProvider).loginWithOneTimeToken(token, verified));
-    };
+    links.onOneTimeLogin = [this](const QString& token, bool verified) { openOneTimeLink(token, verified); };
     links.onOpenPost = [this](const QString& id) { deferredGo(QStringLiteral("/post/") + id); };
     links.onOpenSharedPlan = [this](const QString& token) { deferredGo(QStringLiteral("/plan/") + token); };
     links.onOpenTrainerInvite = [this](const QString& code) { deferredGo(QStringLiteral("/t/") + code); };

@@ -50,6 +50,11 @@ public:
     // until sign-in (tried after each frame, at most 40 times).
     void openDocument(const QString& path);
 
+    // A one-time sign-in link. While another account is signed in the user is
+    // asked first (a link never replaces the session silently); while the
+    // stored session is still being read, it waits for that to end.
+    void openOneTimeLink(const QString& token, bool verified);
+
     static constexpr int kNavigationTries = 20;
     static constexpr int kDocumentTries = 40;
     static constexpr int kPendingDocumentDelayMs = 2000;
@@ -78,6 +83,7 @@ private:
     void tryOpenDocument(QString path, int tries);
     void setUpServices();
     QCoro::Task<void> _checkForDesktopUpdate();
+    QCoro::Task<void> _confirmAccountSwitch(QString token, bool verified);
     void tagCrashReports(const AuthState& previous, const AuthState& next);
     // Tells the user of queued actions the backend refused (once each).
     void tellRejectedQueueItems();
@@ -90,4 +96,9 @@ private:
     QWidget* m_routed = nullptr;
     bool m_updateSheetOpen = false;
     int m_lastTries = 0;
+    struct OneTimeLink {
+        QString token;
+        bool verified = false;
+    };
+    std::optional<OneTimeLink> m_waitingOneTimeLink;
 };

@@ -29,6 +29,7 @@
 #include "services/trainer_invite_flow.h"
 #include "utils/accent_color_pref.h"
 #include "widgets/app_button.h"
+#include "widgets/language_sheet.h"
 #include "widgets/update_sheet.h"
 
 #include <QLabel>
@@ -483,4 +484,89 @@ TEST_F(GymAppTest, ClickingALocalNotificationOpensItsPage) {
                                             QStringLiteral("{\"type\":\"course_approved\"}"), 4242));
     session->desktop->click(4242);
     EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/trainer/courses"); })) << router()->location().toStdString();
+
+namespace {
+
+// A kit button shown anywhere in the program's window, by name.
+AppActionButton* shownButton(QWidget* root, const QString& name) {
+    for (AppActionButton* b : root->window()->findChildren<AppActionButton*>(name))
+        if (b->isVisible()) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(GymAppTest, AOneTimeLinkOpenedWhileSignedInAsksBeforeSwitchingAccounts) {
+    const QString exchange = QStringLiteral("/api/auth/exchange-one-time-token");
+    // Signed out: the link signs in at once.
+    app->openOneTimeLink(backend.gym().mintOneTimeToken(QStringLiteral("demo.client")), false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return session->state().status == AuthStatus::authenticated; }));
+    EXPECT_EQ(session->state().user->username, QStringLiteral("demo.client"));
+    EXPECT_EQ(shownButton(app.get(), QStringLiteral("appDialogConfirm")), nullptr);
+
+    // Signed in: the question comes first; "Annulla" keeps the session and sends nothing.
+    struct Case {
+        const char* button;
+        QString userAfter;
+        int exchanges;
+    };
+    const Case cases[] = {
+        {"appDialogCancel", QStringLiteral("demo.client"), 1},
+        {"appDialogConfirm", QStringLiteral("demo.trainer"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        app->openOneTimeLink(backend.gym().mintOneTimeToken(QStringLiteral("demo.trainer")), false);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shownButton(app.get(), QString::fromLatin1(c.button)) != nullptr; }));
+        auto* message = app->window()->findChild<QLabel*>(QStringLiteral("appDialogMessage"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->text().contains(QStringLiteral("connesso come demo.client")));
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), exchange), 1);
+        shownButton(app.get(), QString::fromLatin1(c.button))->activate();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), exchange) == c.exchanges; }, 2000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return session->state().user && session->state().user->username == c.userAfter; }));
+        testsupport::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(session->state().status, AuthStatus::authenticated);
+        EXPECT_EQ(session->state().user->username, c.userAfter);
+    }
+}
+
+TEST_F(GymAppTest, TheLanguageSheetRecreatesThePagesInEnglishOnlyForClientsAndTrainers) {
+    struct Case {
+        const char* user;
+        QString title;
+    };
+    const Case cases[] = {
+        {"demo.client", QStringLiteral("Trainer invite")},
+        {"demo.staff", QStringLiteral("Invito del trainer")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        AppLang::setLanguage(QStringLiteral("it"));
+        ASSERT_TRUE(session->signIn(QString::fromLatin1(c.user)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !router()->location().startsWith(QLatin1String("/loading")); }));
+        router()->go(QStringLiteral("/t/marco-bianchi"));
+        QPointer<QWidget> before = router()->currentPage();
+        ASSERT_EQ(pageName(), QStringLiteral("TrainerInviteScreen"));
+        testsupport::Pending<bool> closed;
+        testsupport::start([](QWidget* w, core::Prefs* p) -> QCoro::Task<bool> {
+            co_await showLanguageSheet(w, *p);
+            co_return true;
+        }(router()->currentPage(), session->prefs.get()),
+                           closed);
+        KitPressable* english = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (KitPressable* row : app->window()->findChildren<KitPressable*>(QStringLiteral("languageRow_en")))
+                if (row->isVisible()) english = row;
+            return english != nullptr;
+        }));
+        english->activate();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return closed.done; }));
+        EXPECT_TRUE(before.isNull()) << "the page was recreated";
+        auto* title = router()->currentPage()->findChild<QLabel*>(QStringLiteral("inviteTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), c.title);
+        EXPECT_EQ(session->prefs->getString(AppLang::prefsKey()), QStringLiteral("en"));
+    }
+    AppLang::setLanguage(QStringLiteral("it"));
 }

@@ -32,6 +32,9 @@ struct TrainerState {
     QDate weekStart;
     QString feedToken = QStringLiteral("feed-7a2e9c4b1d3f");
     int nextId = 1;
+    // Sharing of the trainer's own exercises with clients.
+    bool shareCustomExercises = false;
+    bool shareCustomExercisesAsk = true;
 
     void build() {
         if (built) return;
@@ -125,8 +128,8 @@ QJsonObject trainerBundle(const GymCall& call, TrainerState& s) {
                        {"name", call.account->fullName()},
                        {"profile_picture", QJsonValue::Null},
                        {"view_all_clients", false},
-                       {"share_custom_exercises", false},
-                       {"share_custom_exercises_ask", true}};
+                       {"share_custom_exercises", s.shareCustomExercises},
+                       {"share_custom_exercises_ask", s.shareCustomExercisesAsk}};
     if (!isDemoTrainer(call)) {
         bundle.insert("clients", QJsonArray());
         bundle.insert("workouts", QJsonArray());
@@ -457,6 +460,12 @@ void addTrainerDemoRoutes(FakeGym& gym) {
     using namespace trainer_routes;
     const StatePtr state = std::make_shared<TrainerState>();
     gym.route("GET", "/api/trainer/data", [state](const GymCall& call) { return Reply::json(trainerBundle(call, *state)); });
+    gym.route("PATCH", "/api/trainer/me/settings/share-exercises", [state](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        if (body.value(QLatin1String("enabled")).isBool()) state->shareCustomExercises = body.value(QLatin1String("enabled")).toBool();
+        if (body.value(QLatin1String("ask")).isBool()) state->shareCustomExercisesAsk = body.value(QLatin1String("ask")).toBool();
+        return Reply::json(QJsonObject{{"enabled", state->shareCustomExercises}, {"ask", state->shareCustomExercisesAsk}});
+    });
     gym.route("GET", "/api/trainer/weekly-overview",
               [state](const GymCall& call) { return Reply::json(weeklyOverview(call, *state)); });
     addLibraryRoutes(gym, state);

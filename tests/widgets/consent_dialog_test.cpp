@@ -172,6 +172,8 @@ TEST_F(ConsentDialogTest, EnglishTranslatesTheFrameButKeepsTheLegalTextsItalian)
     EXPECT_EQ(labelText(QStringLiteral("consentBadge_weight")), QStringLiteral("consigliato"));
     EXPECT_EQ(labelText(QStringLiteral("consentNotice")), consent_text::privacyNotice());
     EXPECT_TRUE(labelText(QStringLiteral("consentFooter")).startsWith(QStringLiteral("Confermando dichiari")));
+    window.reset();  // the open sheet goes before the value its task writes to
+    settle();
 }
 
 }  // namespace

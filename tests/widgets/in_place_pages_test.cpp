@@ -8,6 +8,7 @@
 #include "core/router.h"
 #include "providers/overlay_intents.h"
 #include "support/test_util.h"
+#include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/overlay_fixture.h"
 #include "widgets/overlay_host.h"

@@ -11,6 +11,12 @@ constexpr EnglishRow kEnglishRowsAccount[] = {
     {"Chiudi", "Close"},
     {"Indietro", "Back"},
 
+    // A one-time sign-in link opened while another account is signed in.
+    {"Cambiare account?", "Switch account?"},
+    {"Cambia account", "Switch account"},
+    {"Hai aperto un link di accesso mentre sei connesso come {name}. Se continui esci da questo account ed entri con quello del link.",
+     "You opened a sign-in link while signed in as {name}. If you go on, you leave this account and enter the link's one."},
+
     // Consent scopes and the consent sheet.
     {"Peso corporeo", "Body weight"},
     {"Peso, massa grassa, massa magra, storico peso", "Weight, fat mass, lean mass, weight history"},

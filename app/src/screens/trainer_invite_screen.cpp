@@ -295,9 +295,10 @@ QCoro::Task<void> TrainerInviteScreen::runChooseConsent(QPointer<TrainerInviteSc
     const std::optional<ConsentChoice> choice = co_await showConsentDialog(self, name, QStringLiteral("trainer"));
     if (!self || !choice || choice->scopes.isEmpty()) co_return;
     const std::shared_ptr<ClientService> service = self->m_container.read(clientServiceProvider);
+    const std::optional<QString> version = choice->textVersion;  // named: see the coroutine rules
     bool ok = true;
     try {
-        co_await service->grantConsent(trainerId, choice->scopes, choice->textVersion);
+        co_await service->grantConsent(trainerId, choice->scopes, version);
     } catch (...) {
         ok = false;
         core::logLine(QStringLiteral("[TrainerInvite] saving the consent failed"));

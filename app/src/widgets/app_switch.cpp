@@ -100,6 +100,17 @@ void KitTapRow::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r, pxF(m_radius), pxF(m_radius));
 }
 
+QWidget* kitGrabHandle() {
+    auto* handle = new QWidget;
+    handle->setObjectName(QStringLiteral("sheetGrabHandle"));
+    handle->setFixedSize(px(36), px(4));
+    handle->setAutoFillBackground(true);
+    QPalette pal = handle->palette();
+    pal.setColor(QPalette::Window, ClientColors::fg(0.15));
+    handle->setPalette(pal);
+    return handle;
+}
+
 // --- KitSpinner -----------------------------------------------------------------
 
 KitSpinner::KitSpinner(double size, QColor color, double stroke, QWidget* parent)

@@ -58,6 +58,9 @@ private:
     double m_radius = 14;
 };
 
+// The grab handle on top of a bottom sheet (36 × 4, ink at 15 %).
+QWidget* kitGrabHandle();
+
 class KitSpinner : public QWidget {
     Q_OBJECT
 public:

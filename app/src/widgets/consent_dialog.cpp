@@ -19,17 +19,6 @@
 
 namespace {
 
-// The grab handle on top of a sheet.
-QWidget* consentGrabHandle() {
-    auto* handle = new QWidget;
-    handle->setFixedSize(px(36), px(4));
-    handle->setAutoFillBackground(true);
-    QPalette pal = handle->palette();
-    pal.setColor(QPalette::Window, ClientColors::fg(0.15));
-    handle->setPalette(pal);
-    return handle;
-}
-
 // The small tinted square holding a scope's icon.
 class ConsentIconSquare : public QWidget {
 public:
@@ -227,7 +216,7 @@ ConsentSheet::ConsentSheet(const QString& professionalName, const QString& profe
     buttons->addWidget(cancel, 1);
     buttons->addWidget(m_confirm, 2);
 
-    auto* column = ui::vbox({ui::gap(10), ui::hbox({ui::stretch(), consentGrabHandle(), ui::stretch()}), ui::gap(14),
+    auto* column = ui::vbox({ui::gap(10), ui::hbox({ui::stretch(), kitGrabHandle(), ui::stretch()}), ui::gap(14),
                              ui::hbox({ui::stretch(), new AppGlyphIcon(AppIcons::shieldLock, 30, AppColors::primary()),
                                        ui::stretch()}),
                              ui::gap(8), title, ui::gap(6), sentence, ui::gap(14), scroll, ui::gap(12), buttons,

@@ -1,0 +1,99 @@
+#pragma once
+// A shown window over a program run against the demo backend (SessionTest),
+// for the sheets and dialogs of the account: find visible widgets by name,
+// press kit buttons, read the toast. Saves a picture of the window when
+// MOVARA_SCREENSHOT_DIR names a folder (shot()).
+
+#include "config/app_theme.h"
+#include "core/provider_container.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "widgets/app_button.h"
+#include "widgets/app_toast.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+namespace testsupport {
+
+class AccountSheetsTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        // Pictures are taken with the program's theme, as a person sees the sheets.
+        if (!qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) {
+            m_paletteBefore = QApplication::palette();
+            m_styleBefore = qApp->styleSheet();
+            AppTheme::apply(*qApp);
+            m_themed = true;
+        }
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        if (m_themed) {
+            qApp->setStyleSheet(m_styleBefore);
+            QApplication::setPalette(m_paletteBefore);
+        }
+        SessionTest::TearDown();
+    }
+    core::ProviderContainer& c() { return session->container(); }
+    // Drops the window with what it presents: an open sheet's task ends now,
+    // while the test's values it writes to still exist.
+    void closeWindow() {
+        window.reset();
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    template <typename T = AppActionButton>
+    T* shown(const QString& name) const {
+        for (T* w : window->findChildren<T*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    template <typename T = AppActionButton>
+    bool waitShown(const QString& name) {
+        return waitUntil([&] { return shown<T>(name) != nullptr; });
+    }
+    void press(const QString& name) {
+        settle();
+        KitPressable* button = shown<KitPressable>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        button->activate();
+        settle();
+    }
+    QString toastText() const {
+        QWidget* toast = currentAppToast();
+        auto* text = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return text ? text->text() : QString();
+    }
+    bool waitToast(const QString& text) {
+        return waitUntil([&] { return toastText() == text; });
+    }
+    void shot(const QString& name) {
+        const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        settle();
+        QDir().mkpath(dir);
+        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    std::unique_ptr<QWidget> window;
+
+private:
+    bool m_themed = false;
+    QPalette m_paletteBefore;
+    QString m_styleBefore;
+};
+
+}  // namespace testsupport
