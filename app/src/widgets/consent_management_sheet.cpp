@@ -183,7 +183,7 @@ ConsentManagementSheet::ConsentManagementSheet(std::shared_ptr<ClientService> se
     auto* inner = new QWidget;
     inner->setAutoFillBackground(false);
     m_body = new QVBoxLayout(inner);
-    m_body->setContentsMargins(0, 0, 0, px(20));
+    m_body->setContentsMargins(0, 0, px(8), px(20));  // clear of the scroll bar
     m_body->setSpacing(0);
     m_body->addStretch(1);
     scroll->setWidget(inner);

@@ -183,10 +183,20 @@ EmailVerificationBanner::EmailVerificationBanner(core::ProviderContainer& contai
     m_line = ui::text(QString(), ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
     m_line->setObjectName(QStringLiteral("emailVerificationBannerLine"));
     m_line->setWordWrap(true);
-    m_resend = new AppActionButton(QStringLiteral("Reinvia"), [this] { resend(); });
+    // "Reinvia": a small text button in the warning colour.
+    m_resend = new KitTapRow([this] { resend(); });
     m_resend->setObjectName(QStringLiteral("emailVerificationBannerResend"));
-    auto* row = ui::hbox({new AppGlyphIcon(AppIcons::warning, 20, ClientColors::warning()), ui::gap(12),
-                          ui::vbox({title, ui::gap(2), m_line}), ui::gap(10), m_resend});
+    m_resend->setLook(QColor(Qt::transparent), QColor(), 8);
+    m_resend->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_resendText = ui::text(QStringLiteral("Reinvia"), ui::TextStyle::of(12, 700, ClientColors::warning()));
+    auto* linkRow = ui::hbox({m_resendText});
+    ui::padding(linkRow, 8, 5);
+    m_resend->setLayout(linkRow);
+    m_line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* texts = ui::vbox({title, ui::gap(2), m_line});
+    auto* row = ui::hbox({new AppGlyphIcon(AppIcons::warning, 20, ClientColors::warning()), ui::gap(12), texts, ui::gap(10),
+                          m_resend});
+    row->setStretchFactor(texts, 1);
     row->setAlignment(Qt::AlignVCenter);
     ui::padding(row, m_margin.left() + 14, m_margin.top() + 12, m_margin.right() + 12, m_margin.bottom() + 12);
     setLayout(row);
@@ -209,11 +219,15 @@ void EmailVerificationBanner::resend() {
     if (m_sending) return;
     m_sending = true;
     m_resend->setOnPressed({});
+    QColor dimmed = ClientColors::warning();
+    dimmed.setAlphaF(0.5);
+    ui::TextStyle::of(12, 700, dimmed).apply(m_resendText);
     platform::runDetached([](QPointer<EmailVerificationBanner> self) -> QCoro::Task<void> {
         const QString status = co_await self->m_container.notifier(authProvider).resendVerificationEmail();
         if (!self) co_return;
         self->m_sending = false;
         self->m_resend->setOnPressed([raw = self.data()] { raw->resend(); });
+        ui::TextStyle::of(12, 700, ClientColors::warning()).apply(self->m_resendText);
         showAppToast(self, resendToastText(status));
     }(QPointer<EmailVerificationBanner>(this)));
 }

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 class AppActionButton;
+class KitTapRow;
 class QLabel;
 namespace core {
 class ProviderContainer;
@@ -61,5 +62,6 @@ private:
     QMargins m_margin;
     bool m_sending = false;
     QLabel* m_line = nullptr;
-    AppActionButton* m_resend = nullptr;
+    KitTapRow* m_resend = nullptr;
+    QLabel* m_resendText = nullptr;
 };

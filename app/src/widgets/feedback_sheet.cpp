@@ -5,6 +5,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
+#include "icons/icon_library.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_service_provider.h"
@@ -19,23 +20,33 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
 
+// The kinds' marks are drawn as icons: a desktop may have no colour emoji font.
 struct FeedbackKind {
     const char* key;
     const char* label;
+    const char* icon;  // the icon set's file standing for the emoji of the label
     QRgb color;
 };
 
 constexpr FeedbackKind kFeedbackKinds[] = {
-    {"bug", "🐛 Bug", 0xFFEF4444},
-    {"suggestion", "💡 Idea", 0xFFF59E0B},
-    {"question", "❓ Domanda", 0xFF3B82F6},
+    {"bug", "Bug", "bug", 0xFFEF4444},
+    {"suggestion", "Idea", "lightbulb", 0xFFF59E0B},
+    {"question", "Domanda", "question-circle", 0xFF3B82F6},
 };
+
+void paintFeedbackMark(QLabel* mark, const QString& icon, const QColor& color) {
+    const double dpr = mark->devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(IconLibrary::renderTinted(IconLibrary::setIconPath(icon), pxF(14), color, dpr));
+    pixmap.setDevicePixelRatio(dpr);
+    mark->setPixmap(pixmap);
+}
 
 QString feedbackFieldStyle() {
     QColor fill = ClientColors::fg(0.04);
@@ -79,10 +90,12 @@ FeedbackSheet::FeedbackSheet(core::ProviderContainer& container, bool drawsPanel
         chip->setObjectName(QStringLiteral("feedbackKind_") + key);
         chip->setProperty("kindKey", key);
         chip->setProperty("kindColor", QColor::fromRgba(k.color));
+        chip->setProperty("kindIcon", QString::fromLatin1(k.icon));
+        auto* mark = new QLabel;
+        mark->setObjectName(QStringLiteral("feedbackKindMark"));
         auto* label = ui::text(QString::fromUtf8(k.label), ui::TextStyle::of(12, 700));
         label->setObjectName(QStringLiteral("feedbackKindLabel"));
-        label->setAlignment(Qt::AlignCenter);
-        auto* row = ui::hbox({label});
+        auto* row = ui::hbox({ui::stretch(), mark, ui::gap(6), label, ui::stretch()});
         ui::padding(row, 8, 12);
         chip->setLayout(row);
         chips->addWidget(chip, 1);
@@ -149,8 +162,10 @@ void FeedbackSheet::refresh() {
         } else {
             chip->setLook(ClientColors::fg(0.04), QColor(), 12);
         }
-        if (auto* label = chip->findChild<QLabel*>(QStringLiteral("feedbackKindLabel")))
-            ui::TextStyle::of(12, 700, selected ? color : ClientColors::softInk(ClientColors::textPrimary())).apply(label);
+        const QColor ink = selected ? color : ClientColors::softInk(ClientColors::textPrimary());
+        if (auto* label = chip->findChild<QLabel*>(QStringLiteral("feedbackKindLabel"))) ui::TextStyle::of(12, 700, ink).apply(label);
+        if (auto* mark = chip->findChild<QLabel*>(QStringLiteral("feedbackKindMark")))
+            paintFeedbackMark(mark, chip->property("kindIcon").toString(), ink);
         chip->setOnPressed(m_sending ? std::function<void()>() : [this, key = chip->property("kindKey").toString()] { setKind(key); });
     }
     m_message->setReadOnly(m_sending);
