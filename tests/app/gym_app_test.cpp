@@ -484,6 +484,7 @@ TEST_F(GymAppTest, ClickingALocalNotificationOpensItsPage) {
                                             QStringLiteral("{\"type\":\"course_approved\"}"), 4242));
     session->desktop->click(4242);
     EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/trainer/courses"); })) << router()->location().toStdString();
+}
 
 namespace {
 

@@ -73,6 +73,13 @@ constexpr EnglishRow kEnglishRowsAccount[] = {
     {"Ho già verificato", "I have verified it"},
     {"Reinvia email", "Resend email"},
     {"Invio...", "Sending..."},
+    {"Email ancora non verificata. Clicca il link nella mail e riprova.",
+     "Email not verified yet. Click the link in the email and try again."},
+    {"Email di verifica inviata. Controlla la tua casella.", "Verification email sent. Check your inbox."},
+    {"La tua email è già verificata!", "Your email is already verified!"},
+    {"Invio e-mail non attivo su questo server: nessuna mail è partita.",
+     "Email sending is not active on this server: no email was sent."},
+    {"Impossibile inviare l'email. Riprova tra poco.", "Unable to send the email. Try again shortly."},
 
     // Account deletion.
     {"Elimina", "Delete"},
