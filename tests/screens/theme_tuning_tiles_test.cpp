@@ -7,10 +7,13 @@
 #include "config/client_colors.h"
 #include "core/prefs.h"
 #include "support/test_util.h"
+#include "config/app_colors.h"
+#include "utils/dev_hue_override.h"
 #include "utils/dev_theme_override.h"
 #include "widgets/overlay_fixture.h"
 
 #include <QLabel>
+#include <QSet>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -67,6 +70,7 @@ protected:
         DevThemeOverride::setBorder(std::nullopt, std::nullopt, *prefs);
         DevFontOverride::setFamily(std::nullopt, *prefs);
         AppBorder::setControlWidth(std::nullopt);
+        DevHueOverride::reset(*prefs);
         OverlayWindowTest::TearDown();
     }
     template <typename T>
@@ -160,6 +164,64 @@ TEST_F(ThemeTilesTest, TheFontTileShowsTheFamilyOnTrialAndResets) {
     settle();
     EXPECT_EQ(DevFontOverride::notifier().value(), std::nullopt);
     EXPECT_FALSE(core::Prefs(path).contains(DevFontOverride::prefsKey()));
+}
+
+TEST_F(ThemeTilesTest, TheHueTilePreviewsAnAccentAndResetBringsTheUsersBack) {
+    auto* hue = new DevHueOverrideTile(*prefs);
+    static_cast<QVBoxLayout*>(window->layout())->insertWidget(0, hue);
+    settle();
+    const QColor accent = AppColors::primary();
+    const QColor hover = AppColors::primaryHover();
+    EXPECT_EQ(hue->valueText(), QStringLiteral("33°"));
+    EXPECT_DOUBLE_EQ(hue->shownHue(), 32.94);
+    EXPECT_FALSE(hue->showsReset());
+
+    DevHueOverride::setHue(200, *prefs);
+    settle();
+    EXPECT_EQ(hue->valueText(), QStringLiteral("200°"));
+    EXPECT_TRUE(hue->showsReset());
+    EXPECT_NE(AppColors::primary(), accent);
+    QWidget* reset = nullptr;
+    for (QWidget* w : hue->findChildren<QWidget*>(QStringLiteral("devTileReset")))
+        if (w->isVisible()) reset = w;
+    ASSERT_TRUE(reset);
+    clickOn(reset);
+    settle();
+    EXPECT_EQ(AppColors::primary(), accent);
+    EXPECT_EQ(AppColors::primaryHover(), hover);
+    EXPECT_FALSE(hue->showsReset());
+    EXPECT_FALSE(core::Prefs(path).contains(DevHueOverride::prefsKey()));
+
+    // A click half way along the slider previews a hue near 180°.
+    QWidget* slider = hue->slider();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
+    settle();
+    ASSERT_TRUE(DevHueOverride::notifier().value());
+    EXPECT_NEAR(*DevHueOverride::notifier().value(), 180, 3);
+    EXPECT_TRUE(hue->showsReset());
+}
+
+TEST_F(ThemeTilesTest, TheTilesAtAWideAndACompactWidth) {
+    static_cast<QVBoxLayout*>(window->layout())->insertWidget(0, new DevHueOverrideTile(*prefs));
+    DevThemeOverride::setToken(QStringLiteral("background"), QColor(Qt::black), *prefs);
+    DevThemeOverride::setBorder(1.5, 0.08, *prefs);
+    window->setObjectName(QStringLiteral("devPage"));
+    window->setStyleSheet(QStringLiteral("#devPage { background: %1; }").arg(ClientColors::background().name()));
+    for (const int width : {1440, 1000}) {
+        window->resize(width, 900 * width / 1440);
+        settle();
+        const QImage shot = window->grab().toImage();
+        // The tiles are drawn (not one flat colour), and every chip lies inside the window.
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 5)
+            for (int x = 0; x < shot.width(); x += 5) colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 20);
+        for (QWidget* c : window->findChildren<QWidget*>(QStringLiteral("devTokenChip"))) {
+            EXPECT_TRUE(window->rect().contains(QRect(c->mapTo(window.get(), QPoint(0, 0)), c->size()))) << c->accessibleName().toStdString();
+        }
+        const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) EXPECT_TRUE(shot.save(dir + QStringLiteral("/dev-tiles-%1.png").arg(width)));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
 #include "platform/crash_reporting.h"
+#include "utils/dev_hue_override.h"
 #include "utils/dev_theme_override.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -13,7 +14,9 @@
 #include "widgets/layout.h"
 #include "widgets/wrap_layout.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -206,23 +209,30 @@ private:
 };
 
 // The square with the question mark at the head of each tile.
-QWidget* devTileBadge() {
+QWidget* devTileBadge(std::function<QColor()> colour, double alpha) {
     class Badge final : public QWidget {
     public:
-        Badge() { setFixedSize(px(36), px(36)); }
+        Badge(std::function<QColor()> c, double a) : m_colour(std::move(c)), m_alpha(a) {
+            setObjectName(QStringLiteral("devTileBadge"));
+            setFixedSize(px(36), px(36));
+        }
 
     protected:
         void paintEvent(QPaintEvent*) override {
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
-            p.setBrush(devAlpha(devWarning(), 0.15));
+            p.setBrush(devAlpha(m_colour(), m_alpha));
             p.drawRoundedRect(QRectF(rect()), pxF(10), pxF(10));
             const double s = pxF(18);
-            paintGlyph(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), AppIcons::attention, devWarning());
+            paintGlyph(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), AppIcons::attention, m_colour());
         }
+
+    private:
+        std::function<QColor()> m_colour;
+        double m_alpha;
     };
-    return new Badge();
+    return new Badge(std::move(colour), alpha);
 }
 
 QWidget* devResetButton(std::function<void()> onTap) {
@@ -232,12 +242,13 @@ QWidget* devResetButton(std::function<void()> onTap) {
     return b;
 }
 
-QWidget* devTileHeader(const QString& title, const QString& subtitle, QWidget* trailing) {
+QWidget* devTileHeader(const QString& title, const QString& subtitle, QWidget* trailing,
+                       std::function<QColor()> badgeColour = devWarning, double badgeAlpha = 0.15) {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(px(12));
-    h->addWidget(devTileBadge(), 0, Qt::AlignVCenter);
+    h->addWidget(devTileBadge(std::move(badgeColour), badgeAlpha), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(px(1));
     texts->addWidget(devText(title, 14, 600, ClientColors::textPrimary()));
@@ -512,6 +523,152 @@ void DevFontOverrideTile::openMenu() {
         const QString value = chosen->toString();
         DevFontOverride::setFamily(value == QLatin1String("__default__") ? std::nullopt : std::optional<QString>(value), *p);
     }(this, entries, anchor, prefs));
+}
+
+// ---- hue tile ---------------------------------------------------------------------
+
+namespace {
+
+constexpr double kDefaultHue = 32.94;
+
+QColor devHueColour(double degrees) {
+    const double h = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
+    return QColor::fromHslF(float(h / 360.0), 0.95f, 0.5f);
+}
+
+// A 0..360 slider: the active part in the hue colour, a round thumb.
+class HueSlider final : public QWidget {
+public:
+    HueSlider(double value, std::function<void(double)> onChange) : m_value(value), m_onChange(std::move(onChange)) {
+        setObjectName(QStringLiteral("devHueSlider"));
+        setFixedHeight(px(32));
+        setMinimumWidth(px(120));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(QStringLiteral("Tonalità primaria"));
+    }
+    double value() const { return m_value; }
+    bool isPressed() const { return m_pressed; }
+    void setValue(double v) {
+        m_value = v;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double r = pxF(8);
+        const double left = r, right = width() - r, mid = height() / 2.0, track = pxF(6);
+        const double x = left + (right - left) * std::clamp(m_value, 0.0, 360.0) / 360.0;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 20));
+        p.drawRoundedRect(QRectF(left, mid - track / 2, right - left, track), track / 2, track / 2);
+        const QColor hue = devHueColour(m_value);
+        p.setBrush(hue);
+        p.drawRoundedRect(QRectF(left, mid - track / 2, x - left, track), track / 2, track / 2);
+        p.setBrush(QColor(0, 0, 0, m_pressed ? 90 : 50));
+        p.drawEllipse(QPointF(x, mid + (m_pressed ? 2 : 1)), r, r);  // the thumb's shadow (elevation 1, 6 pressed)
+        p.setBrush(hue);
+        p.drawEllipse(QPointF(x, mid), r, r);
+        if (hasFocus()) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QColor(255, 255, 255, 140), 1.5));
+            p.drawEllipse(QPointF(x, mid), r + 3, r + 3);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        m_pressed = true;
+        moveTo(e->position().x());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (m_pressed) moveTo(e->position().x());
+    }
+    void mouseReleaseEvent(QMouseEvent*) override {
+        m_pressed = false;
+        update();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
+            change(std::clamp(m_value + (e->key() == Qt::Key_Right ? 5.0 : -5.0), 0.0, 360.0));
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+
+private:
+    void moveTo(double x) {
+        const double r = pxF(8);
+        change(std::clamp((x - r) / std::max(1.0, width() - 2 * r), 0.0, 1.0) * 360.0);
+    }
+    void change(double v) {
+        m_value = v;
+        update();
+        if (m_onChange) m_onChange(v);
+    }
+    double m_value;
+    std::function<void(double)> m_onChange;
+    bool m_pressed = false;
+};
+
+}  // namespace
+
+DevHueOverrideTile::DevHueOverrideTile(core::Prefs& prefs, QWidget* parent) : QWidget(parent), m_prefs(prefs) {
+    setObjectName(QStringLiteral("devHueOverrideTile"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(px(14), px(12), px(14), px(10) + px(6));
+    connect(&DevHueOverride::notifier(), &HueOverrideValue::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+double DevHueOverrideTile::shownHue() const {
+    return DevHueOverride::notifier().value().value_or(kDefaultHue);
+}
+
+QString DevHueOverrideTile::valueText() const {
+    return QString::number(qRound(shownHue())) + QStringLiteral("°");
+}
+
+bool DevHueOverrideTile::showsReset() const {
+    const QWidget* reset = findChild<QWidget*>(QStringLiteral("devTileReset"));
+    return reset && !reset->isHidden();
+}
+
+void DevHueOverrideTile::paintEvent(QPaintEvent*) {
+    devPaintTileFrame(this, ClientColors::inkA(0.04));
+}
+
+void DevHueOverrideTile::rebuild() {
+    if (!m_body) {
+        core::Prefs* prefs = &m_prefs;
+        m_body = new QWidget(this);
+        auto* column = new QVBoxLayout(m_body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        QWidget* reset = devResetButton([prefs] { DevHueOverride::reset(*prefs); });
+        QPointer<DevHueOverrideTile> self(this);
+        column->addWidget(devTileHeader(QStringLiteral("Tonalità primaria"), QStringLiteral("Anteprima hue su tutta l'app (solo debug)"),
+                                        reset, [self] { return devHueColour(self ? self->shownHue() : kDefaultHue); }, 0.18));
+        column->addSpacing(px(4));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        auto* value = devText(QString(), 12, 600, devSubtitleInk());
+        value->setObjectName(QStringLiteral("devHueValue"));
+        value->setFixedWidth(px(44));
+        row->addWidget(value);
+        auto* slider = new HueSlider(shownHue(), [prefs](double v) { DevHueOverride::setHue(v, *prefs); });
+        m_slider = slider;
+        row->addWidget(slider, 1);
+        column->addLayout(row);
+        layout()->addWidget(m_body);
+    }
+    // What follows the preview: the value, the Reset button, the slider (not while dragged), the badge.
+    m_body->findChild<QLabel*>(QStringLiteral("devHueValue"))->setText(valueText());
+    m_body->findChild<QWidget*>(QStringLiteral("devTileReset"))->setVisible(DevHueOverride::isActive());
+    auto* slider = static_cast<HueSlider*>(m_slider);
+    if (!slider->isPressed()) slider->setValue(std::clamp(shownHue(), 0.0, 360.0));
+    m_body->update();
+    update();
 }
 
 // ---- style-lab host ---------------------------------------------------------------

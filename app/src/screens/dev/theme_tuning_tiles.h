@@ -63,6 +63,27 @@ private:
     QWidget* m_body = nullptr;
 };
 
+// "Tonalità primaria": previews an accent hue on every screen.
+class DevHueOverrideTile : public QWidget {
+    Q_OBJECT
+public:
+    explicit DevHueOverrideTile(core::Prefs& prefs, QWidget* parent = nullptr);
+    // The hue shown (the preview, else 32.94) and its text ("33°").
+    double shownHue() const;
+    QString valueText() const;
+    bool showsReset() const;
+    QWidget* slider() const { return m_slider; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    core::Prefs& m_prefs;
+    QWidget* m_body = nullptr;
+    QWidget* m_slider = nullptr;
+};
+
 // Placed by the root app around its content; shows the child unchanged.
 class DevStyleLabHost : public QWidget {
     Q_OBJECT
