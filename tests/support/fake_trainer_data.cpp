@@ -370,6 +370,48 @@ void addExerciseRoutes(FakeGym& gym, const StatePtr& state) {
         for (auto it = body.begin(); it != body.end(); ++it) state->ownExercises[at].insert(it.key(), it.value());
         return Reply::json(state->ownExercises.at(at));
     });
+    // An exercise's video: taken from another exercise, or a stored upload.
+    const auto exerciseSlot = [state](const QString& id) -> QJsonObject* {
+        for (QList<QJsonObject>* list : {&state->ownExercises, &state->catalogue})
+            for (QJsonObject& e : *list)
+                if (e.value("id").toVariant().toString() == id) return &e;
+        return nullptr;
+    };
+    gym.route("POST", "/api/exercises/:id/video/from-catalog", [state, exerciseSlot](const GymCall& call) {
+        state->build();
+        QJsonObject* target = exerciseSlot(call.param("id"));
+        const QJsonObject* source = exerciseSlot(call.request.jsonObject().value("source_exercise_id").toString());
+        if (!target || !source) return Reply::detail(404, QStringLiteral("Esercizio non trovato"));
+        if (source->value("video_url").toString().isEmpty()) return Reply::detail(422, QStringLiteral("L'esercizio scelto non ha un video"));
+        target->insert("video_url", source->value("video_url"));
+        return Reply::json(QJsonObject{{"id", target->value("id")}, {"video_url", target->value("video_url")}});
+    });
+    gym.route("POST", "/api/exercises/:id/video/complete", [state, exerciseSlot](const GymCall& call) {
+        state->build();
+        QJsonObject* target = exerciseSlot(call.param("id"));
+        const QString path = call.request.jsonObject().value("object_path").toString();
+        if (!target) return Reply::detail(404, QStringLiteral("Esercizio non trovato"));
+        if (path.isEmpty()) return Reply::detail(422, QStringLiteral("object_path mancante"));
+        target->insert("video_url", QString(QStringLiteral("/storage/v1/object/public/exercise-videos/") + path));
+        return Reply::json(QJsonObject{{"id", target->value("id")}, {"video_url", target->value("video_url")}});
+    });
+    gym.route("POST", "/api/trainer/exercise-execution-report", [](const GymCall& call) {
+        if (call.request.jsonObject().value("description").toString().trimmed().isEmpty())
+            return Reply::detail(422, QStringLiteral("La descrizione è obbligatoria"));
+        return Reply::json(QJsonObject{{"status", "received"}}, 201);
+    });
+    gym.route("POST", "/api/exercise-catalog-requests", [](const GymCall& call) {
+        if (call.request.jsonObject().value("exercise_name").toString().trimmed().size() < 3)
+            return Reply::detail(422, QStringLiteral("Nome troppo corto"));
+        return Reply::json(QJsonObject{{"status", "received"}}, 201);
+    });
+    gym.route("POST", "/api/trainer/assign_workout", [state](const GymCall& call) {
+        state->build();
+        const QJsonObject body = call.request.jsonObject();
+        if (body.value("client_id").toString().isEmpty() || body.value("workout_id").toString().isEmpty())
+            return Reply::detail(422, QStringLiteral("Cliente e workout sono obbligatori"));
+        return Reply::json(QJsonObject{{"status", "assigned"}});
+    });
     gym.route("DELETE", "/api/exercises/:id", [state](const GymCall& call) {
         state->build();
         const qsizetype at = indexOf(state->ownExercises, call.param("id"));

@@ -65,6 +65,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsShells(),
         englishRowsAccount(),
         englishRowsPlanTools(),
+        englishRowsWorkouts(),
     };
 }
 

@@ -30,6 +30,8 @@ std::span<const EnglishRow> englishRowsShells();
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).
 std::span<const EnglishRow> englishRowsAccount();
+// The workout builder, exercise catalogue and exercise video tools.
+std::span<const EnglishRow> englishRowsWorkouts();
 
 // The branch labels of the role shells.
 std::span<const EnglishRow> englishRowsNavigation();

@@ -1,0 +1,59 @@
+#pragma once
+// Dragging exercises into and inside the workout builder with Qt's drag
+// machinery: the payload is a JSON map under a MIME type of ours (a
+// catalogue exercise map, or {"_moveKey", …} for a builder card), and
+// scroll areas scroll by themselves while a drag hovers near their edges.
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <optional>
+
+class QMimeData;
+class QScrollArea;
+class QTimer;
+class QWidget;
+
+namespace builder_drag {
+
+inline constexpr const char* kMimeType = "application/x-movara-exercise+json";
+
+QMimeData* mimeFor(const QJsonObject& payload);
+// The map carried by a drag, none when it carries none of ours (or bad JSON).
+std::optional<QJsonObject> payloadOf(const QMimeData* mime);
+// Runs a move drag from source carrying payload, with its picture held at hotSpot.
+// Blocks in Qt's drag loop until the drop or the cancel; answers whether it was dropped.
+bool run(QWidget* source, const QJsonObject& payload, const QPixmap& picture, const QPoint& hotSpot);
+
+// True while run() is in Qt's drag loop.
+bool isDragging();
+// Hides a view that a drop made stale and deletes it once no drag loop runs:
+// the drag's source may be inside it, still on the stack.
+void retire(QWidget* view);
+
+// A picture for a drag: a rounded card with an optional leading glyph and one elided line.
+QPixmap chip(QWidget* context, const QString& text, int width, double opacity, bool accentTint);
+
+}  // namespace builder_drag
+
+// Scrolls a scroll area while a drag of ours hovers within 48 px of its top
+// or bottom edge, faster nearer the edge. Installs itself on the viewport.
+class DragAutoScroller : public QObject {
+    Q_OBJECT
+public:
+    explicit DragAutoScroller(QScrollArea* area);
+    // The step a pointer at y (viewport coordinates) asks for: negative near the top.
+    static int stepFor(int y, int height);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void tick();
+
+    QPointer<QScrollArea> m_area;
+    QTimer* m_timer;
+    int m_step = 0;
+};

@@ -1,0 +1,227 @@
+#include "widgets/builder/builder_paint.h"
+
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QUrl>
+
+namespace builder_paint {
+
+PaintedButton::PaintedButton(PaintFn paint, std::function<void()> onPressed, QWidget* parent)
+    : FocusPressable(parent), m_paint(std::move(paint)) {
+    if (onPressed) setOnPressed(std::move(onPressed));
+    setFocusPolicy(hasPressAction() ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void PaintedButton::setPaint(PaintFn paint) {
+    m_paint = std::move(paint);
+    update();
+}
+
+void PaintedButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_paint) m_paint(p, box, isHovered());
+    paintFocusMark(p, box, px(9));
+}
+
+namespace {
+QPen line(const QColor& c, double w = 1.6) {
+    QPen pen(c, px(w));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+}  // namespace
+
+void grip(QPainter& p, const QRectF& box, const QColor& color) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    const QPointF c = box.center();
+    for (int r = -1; r <= 1; ++r)
+        for (int k = 0; k < 2; ++k) p.drawEllipse(QPointF(c.x() + (k ? 2.6 : -2.6) * px(1), c.y() + r * px(5)), px(1.4), px(1.4));
+}
+
+void clock(QPainter& p, const QRectF& box, const QColor& color) {
+    const double s = std::min(box.width(), box.height());
+    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    p.setPen(line(color));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(r.adjusted(1, 1, -1, -1));
+    p.drawLine(r.center(), QPointF(r.center().x(), r.top() + s * 0.28));
+    p.drawLine(r.center(), QPointF(r.center().x() + s * 0.2, r.center().y() + s * 0.1));
+}
+
+void dumbbell(QPainter& p, const QRectF& box, const QColor& color) {
+    const QPointF c = box.center();
+    const double w = box.width();
+    p.setPen(line(color, 1.8));
+    p.drawLine(QPointF(c.x() - w * 0.25, c.y()), QPointF(c.x() + w * 0.25, c.y()));
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    for (int side : {-1, 1}) {
+        p.drawRoundedRect(QRectF(c.x() + side * w * 0.3 - w * 0.08, c.y() - box.height() * 0.32, w * 0.16, box.height() * 0.64), 2, 2);
+        p.drawRoundedRect(QRectF(c.x() + side * w * 0.45 - w * 0.05, c.y() - box.height() * 0.18, w * 0.1, box.height() * 0.36), 1.5, 1.5);
+    }
+}
+
+void play(QPainter& p, const QRectF& box, const QColor& color) {
+    QPainterPath tri;
+    tri.moveTo(box.left() + box.width() * 0.2, box.top());
+    tri.lineTo(box.right(), box.center().y());
+    tri.lineTo(box.left() + box.width() * 0.2, box.bottom());
+    tri.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.fillPath(tri, color);
+}
+
+void plus(QPainter& p, const QRectF& box, const QColor& color) {
+    p.setPen(line(color, 1.7));
+    p.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
+    p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+}
+
+void cross(QPainter& p, const QRectF& box, const QColor& color) {
+    p.setPen(line(color, 1.7));
+    p.drawLine(box.topLeft(), box.bottomRight());
+    p.drawLine(box.topRight(), box.bottomLeft());
+}
+
+void bin(QPainter& p, const QRectF& box, const QColor& color) {
+    p.setPen(line(color, 1.5));
+    p.setBrush(Qt::NoBrush);
+    const double w = box.width(), h = box.height();
+    p.drawLine(QPointF(box.left(), box.top() + h * 0.2), QPointF(box.right(), box.top() + h * 0.2));
+    p.drawLine(QPointF(box.left() + w * 0.35, box.top()), QPointF(box.right() - w * 0.35, box.top()));
+    QPainterPath can;
+    can.moveTo(box.left() + w * 0.12, box.top() + h * 0.2);
+    can.lineTo(box.left() + w * 0.2, box.bottom());
+    can.lineTo(box.right() - w * 0.2, box.bottom());
+    can.lineTo(box.right() - w * 0.12, box.top() + h * 0.2);
+    p.drawPath(can);
+}
+
+void chevron(QPainter& p, const QRectF& box, const QColor& color, double degrees) {
+    p.save();
+    p.translate(box.center());
+    p.rotate(degrees);
+    p.setPen(line(color, 1.7));
+    const double s = std::min(box.width(), box.height()) / 2;
+    p.drawLine(QPointF(-s * 0.6, -s * 0.3), QPointF(0, s * 0.3));
+    p.drawLine(QPointF(0, s * 0.3), QPointF(s * 0.6, -s * 0.3));
+    p.restore();
+}
+
+void supersetMark(QPainter& p, const QRectF& box, const QColor& color) {
+    p.setPen(line(color, 1.6));
+    p.setBrush(Qt::NoBrush);
+    const double h = box.height() / 2;
+    p.drawRoundedRect(QRectF(box.left(), box.top(), box.width() * 0.7, h * 0.85), 2, 2);
+    p.drawRoundedRect(QRectF(box.left() + box.width() * 0.3, box.top() + h * 1.15, box.width() * 0.7, h * 0.85), 2, 2);
+}
+
+void circuitMark(QPainter& p, const QRectF& box, const QColor& color) {
+    p.setPen(line(color, 1.6));
+    p.setBrush(Qt::NoBrush);
+    const QRectF r = box.adjusted(1, 1, -1, -1);
+    p.drawArc(r, 30 * 16, 300 * 16);
+    const QPointF tip(r.center().x() + r.width() / 2 * 0.866, r.center().y() - r.height() / 2 * 0.5);
+    p.drawLine(tip, tip + QPointF(-px(3.5), -px(1)));
+    p.drawLine(tip, tip + QPointF(px(0.5), -px(3.5)));
+}
+
+void filter(QPainter& p, const QRectF& box, const QColor& color) {
+    p.setPen(line(color, 1.6));
+    const double w = box.width(), h = box.height();
+    p.drawLine(QPointF(box.left(), box.top() + h * 0.2), QPointF(box.right(), box.top() + h * 0.2));
+    p.drawLine(QPointF(box.left() + w * 0.2, box.center().y()), QPointF(box.right() - w * 0.2, box.center().y()));
+    p.drawLine(QPointF(box.left() + w * 0.4, box.bottom() - h * 0.2), QPointF(box.right() - w * 0.4, box.bottom() - h * 0.2));
+}
+
+void video(QPainter& p, const QRectF& box, const QColor& color) {
+    p.setPen(line(color, 1.5));
+    p.setBrush(Qt::NoBrush);
+    const QRectF body(box.left(), box.top() + box.height() * 0.2, box.width() * 0.68, box.height() * 0.6);
+    p.drawRoundedRect(body, 2.5, 2.5);
+    QPainterPath lens;
+    lens.moveTo(body.right() + 1, body.center().y());
+    lens.lineTo(box.right(), body.top() + 1);
+    lens.lineTo(box.right(), body.bottom() - 1);
+    lens.closeSubpath();
+    p.drawPath(lens);
+}
+
+namespace {
+
+class VideoFrame : public QWidget {
+public:
+    VideoFrame(const QString& link, const QString& changeLabel, std::function<void(QWidget*)> onChange, QWidget* parent)
+        : QWidget(parent), m_name(QFileInfo(QUrl(link).path()).completeBaseName().replace(QLatin1Char('-'), QLatin1Char(' '))) {
+        setMinimumHeight(px(120));
+        m_change = new PaintedButton(
+            [changeLabel](QPainter& p, const QRectF& r, bool hovered) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(0, 0, 0, hovered ? 190 : 140));
+                p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+                QFont f = QApplication::font();
+                f.setPixelSize(px(12));
+                f.setWeight(QFont::DemiBold);
+                p.setFont(f);
+                p.setPen(Qt::white);
+                p.drawText(r.adjusted(px(12), 0, -px(30), 0), Qt::AlignVCenter | Qt::AlignLeft, changeLabel);
+                video(p, QRectF(r.right() - px(26), r.center().y() - px(7), px(16), px(14)), Qt::white);
+            },
+            {}, this);
+        m_change->setObjectName(QStringLiteral("videoOverlayButton"));
+        m_change->setToolTip(changeLabel);
+        m_change->setOnPressed([this, onChange] {
+            if (onChange) onChange(m_change);
+        });
+        const int w = QFontMetrics(QApplication::font()).horizontalAdvance(changeLabel) + px(56);
+        m_change->setFixedSize(w, px(34));
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return w * 9 / 16 + px(8); }
+    QSize sizeHint() const override { return {px(320), px(188)}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_change->move(width() - m_change->width() - px(10), px(16)); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(0, px(8), 0, 0);
+        QPainterPath path;
+        path.addRoundedRect(frame, px(12), px(12));
+        p.fillPath(path, QColor(0x0B, 0x0B, 0x0B));
+        const QRectF circle(frame.center().x() - px(22), frame.center().y() - px(22), px(44), px(44));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 40));
+        p.drawEllipse(circle);
+        play(p, circle.adjusted(px(16), px(13), -px(12), -px(13)), Qt::white);
+        QFont f = font();
+        f.setPixelSize(px(12));
+        p.setFont(f);
+        p.setPen(QColor(255, 255, 255, 170));
+        p.drawText(frame.adjusted(px(14), 0, -px(14), -px(12)), Qt::AlignBottom | Qt::AlignLeft,
+                   fontMetrics().elidedText(m_name, Qt::ElideRight, int(frame.width() - px(28))));
+    }
+
+private:
+    QString m_name;
+    PaintedButton* m_change;
+};
+
+}  // namespace
+
+QWidget* videoFrame(const QString& link, const QString& changeLabel, std::function<void(QWidget*)> onChange, QWidget* parent) {
+    return new VideoFrame(link, changeLabel, std::move(onChange), parent);
+}
+
+}  // namespace builder_paint
