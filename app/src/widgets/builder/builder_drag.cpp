@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
+#include "core/log.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -64,7 +65,9 @@ bool run(QWidget* source, const QJsonObject& payload, const QPixmap& picture, co
         drag->setHotSpot(hotSpot);
     }
     ++g_dragDepth;
+    core::logLine(QStringLiteral("[Builder] drag of ") + json::textOf(payload.value(QLatin1String("name"))));
     const Qt::DropAction action = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    core::logLine(QStringLiteral("[Builder] drag ended: ") + (action == Qt::IgnoreAction ? QStringLiteral("not dropped") : QStringLiteral("dropped")));
     --g_dragDepth;
     if (g_dragDepth == 0) flushRetired();
     return action != Qt::IgnoreAction;

@@ -73,6 +73,7 @@ BuilderExerciseCard::BuilderExerciseCard(WorkoutBuilderModel& model, const QStri
     m_handle->setObjectName(QStringLiteral("builderDragHandle"));
     m_handle->setFixedSize(px(16), px(34));
     m_handle->setCursor(Qt::OpenHandCursor);
+    m_handle->setProperty("noDragScroll", true);
     m_handle->setFocusPolicy(Qt::NoFocus);
     m_handle->installEventFilter(this);
     row->addWidget(m_handle);

@@ -119,6 +119,12 @@ public:
         viewport()->setAttribute(Qt::WA_Hover);
         setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     }
+    // Rows are drag sources: pressing and moving starts the drag, not a scroll.
+    void setDraggable(bool on) {
+        draggable = on;
+        setProperty("noDragScroll", on);
+        viewport()->setProperty("noDragScroll", on);
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
@@ -318,7 +324,7 @@ DraggableExerciseList::DraggableExerciseList(core::ProviderContainer& container,
 
     auto* view = new CatalogueView(this);
     view->setObjectName(QStringLiteral("catalogueView"));
-    view->draggable = m_options.draggable;
+    view->setDraggable(m_options.draggable);
     view->onTap = [this](int row) { togglePreview(row); };
     view->onSecondary = [this](int row, QPoint at) { openVideoMenu(row, at); };
     view->setItemDelegate(new CatalogueDelegate(
