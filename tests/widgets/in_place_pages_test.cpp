@@ -3,6 +3,8 @@
 
 #include "widgets/in_place_pages.h"
 
+#include "widgets/app_button.h"
+
 #include "core/navigator_key.h"
 #include "core/provider_container.h"
 #include "core/router.h"

@@ -13,6 +13,7 @@
 #include "screens/trainer/workout_editor_window.h"
 #include "utils/exercise_media.h"
 #include "widgets/app_button.h"
+#include "widgets/builder/builder_paint.h"
 #include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/layout.h"
 
@@ -81,7 +82,8 @@ QWidget* columnHeader(const QString& icon, const QString& title, QLabel** count,
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(px(16), px(18), px(12), px(10));
     row->setSpacing(px(8));
-    row->addWidget(new IconsaxIcon(icon, px(20), AppColors::primary(), head));
+    if (icon == QLatin1String("dumbbell")) row->addWidget(builder_paint::dumbbellMark(AppColors::primary(), head));
+    else row->addWidget(new IconsaxIcon(icon, px(20), AppColors::primary(), head));
     row->addWidget(ui::text(title, ui::TextStyle::of(16, 800, ClientColors::textPrimary()), head));
     *count = ui::text(QStringLiteral("0"), ui::TextStyle::of(12.5, 700, ClientColors::textSecondary()), head);
     row->addWidget(*count);

@@ -53,7 +53,7 @@ WorkoutEditorWindow::WorkoutEditorWindow(core::ProviderContainer& container, std
     auto* head = new QHBoxLayout();
     head->setContentsMargins(px(16), 0, px(12), 0);
     head->setSpacing(px(8));
-    head->addWidget(new IconsaxIcon(QStringLiteral("dumbbell"), px(20), AppColors::primary(), m_column));
+    head->addWidget(builder_paint::dumbbellMark(AppColors::primary(), m_column));
     head->addWidget(ui::text(AppLang::t(QStringLiteral("Esercizi")), ui::TextStyle::of(16, 800, ClientColors::textPrimary()), m_column));
     m_count = ui::text(QStringLiteral("0"), ui::TextStyle::of(12.5, 700, ClientColors::textSecondary()), m_column);
     m_count->setObjectName(QStringLiteral("editorCatalogueCount"));

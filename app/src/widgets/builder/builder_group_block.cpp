@@ -181,7 +181,7 @@ BuilderGroupBlock::BuilderGroupBlock(const BuilderGroup& group, int position, in
     m_count->setInputMethodHints(Qt::ImhDigitsOnly);
     m_count->setToolTip(m_superset ? AppLang::t(QStringLiteral("Serie")) : AppLang::t(QStringLiteral("Giri")));
     m_count->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: %3px; color: %4;"
-                                          " font-weight: 700; } QLineEdit:focus { border: 1px solid %5; }")
+                                          " font-weight: 700; padding: 0px; } QLineEdit:focus { border: 1px solid %5; }")
                                .arg(ClientColors::fg(0.05).name(QColor::HexArgb), ClientColors::fg(0.1).name(QColor::HexArgb))
                                .arg(px(8))
                                .arg(ClientColors::textPrimary().name(), c.name()));

@@ -26,7 +26,7 @@ BuilderMetricPill::BuilderMetricPill(const QString& value, const QString& label,
     m_editor->setAlignment(Qt::AlignCenter);
     m_editor->setFrame(false);
     m_editor->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_editor->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; }")
+    m_editor->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; padding: 0px; }")
                                 .arg(ClientColors::textPrimary().name()));
     QFont f = font();
     f.setPixelSize(px(13));

@@ -158,6 +158,14 @@ void video(QPainter& p, const QRectF& box, const QColor& color) {
     p.drawPath(lens);
 }
 
+QWidget* dumbbellMark(const QColor& color, QWidget* parent) {
+    auto* mark = new PaintedButton([color](QPainter& p, const QRectF& r, bool) { dumbbell(p, r.adjusted(1, 3, -1, -3), color); }, {},
+                                   parent);
+    mark->setFixedSize(px(22), px(20));
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return mark;
+}
+
 namespace {
 
 class VideoFrame : public QWidget {

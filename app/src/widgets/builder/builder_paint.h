@@ -48,6 +48,9 @@ void circuitMark(QPainter& p, const QRectF& box, const QColor& color);
 void filter(QPainter& p, const QRectF& box, const QColor& color);
 void video(QPainter& p, const QRectF& box, const QColor& color);
 
+// A 20 px dumbbell mark in a colour (the catalogue's column headers).
+QWidget* dumbbellMark(const QColor& color, QWidget* parent);
+
 // The black 16:9 frame of an exercise video with the "Cambia video" overlay
 // button at its top right (onChange gets the button as anchor). The frame
 // names the clip and shows the play mark.

@@ -181,7 +181,7 @@ QWidget* WorkoutBuilder::buildFields() {
     m_duration->setPlaceholderText(QStringLiteral("—"));
     m_duration->setInputMethodHints(Qt::ImhDigitsOnly);
     m_duration->setFrame(false);
-    m_duration->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; font-size: %2px; }")
+    m_duration->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; color: %1; font-size: %2px; }")
                                   .arg(ClientColors::textPrimary().name())
                                   .arg(px(14)));
     connect(m_duration, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.duration = t; });
