@@ -449,7 +449,8 @@ void CatalogVideoPicker::redraw() {
     static_cast<TileModel*>(m_model)->setRows(m_shown);
     m_grid->setVisible(!m_shown.isEmpty());
     m_empty->setVisible(m_shown.isEmpty());
-    const int w = m_grid->viewport()->width() > 0 ? m_grid->viewport()->width() : width() - px(44);
+    // The grid's width follows the picker's (margins and the scroll bar off).
+    const int w = std::max(px(200), width() - px(44) - px(14));
     const int cols = catalog_picker::columnsFor(w / std::max(1, px(1)), m_cols);
     const int tileW = std::max(px(100), (w - px(2)) / cols);
     const int tileH = int(tileW / 0.92);
@@ -481,7 +482,8 @@ QCoro::Task<std::optional<QJsonObject>> showExerciseCatalogVideoPicker(QWidget* 
             if (chosen) route.pop(*chosen);
             else route.dismiss();
         });
-        picker->setMinimumSize(px(520), px(480));
+        const int windowHeight = view && view->window() ? view->window()->height() : px(800);
+        picker->setMinimumSize(px(520), std::min(px(680), int(windowHeight * 0.8)));
         picker->load();
         return picker;
     };

@@ -17,6 +17,7 @@
 #include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/layout.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -127,7 +128,8 @@ TrainerWorkoutsScreen::TrainerWorkoutsScreen(core::ProviderContainer& container,
                                        AppActionVariant::primary);
     create->setObjectName(QStringLiteral("newWorkout"));
     create->setIcon(AppIcons::add);
-    libraryColumn->addWidget(columnHeader(QStringLiteral("archive-book"), QStringLiteral("Workout"), &m_workoutCount, create, library));
+    m_libraryHeader = columnHeader(QStringLiteral("archive-book"), QStringLiteral("Workout"), &m_workoutCount, create, library);
+    libraryColumn->addWidget(m_libraryHeader);
     m_model = new QStandardItemModel(this);
     m_list = new QListView(library);
     m_list->setObjectName(QStringLiteral("libraryWorkoutList"));
@@ -181,4 +183,12 @@ void TrainerWorkoutsScreen::openWorkoutWindow(const std::optional<QJsonObject>& 
 void TrainerWorkoutsScreen::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     m_column->setVisible(width() >= px(760));
+    // The compact console frame floats its round icons over the top right
+    // corner and its destinations over the bottom: keep the header's action
+    // and the lists' last rows clear of them.
+    const bool compact = window() && window()->width() <= px(1024);
+    if (auto* row = qobject_cast<QBoxLayout*>(m_libraryHeader->layout()))
+        row->setContentsMargins(px(16), px(18), compact ? px(150) : px(12), px(10));
+    for (QWidget* column : {m_column, m_list->parentWidget()})
+        if (QLayout* l = column->layout()) l->setContentsMargins(0, 0, 0, compact ? px(96) : 0);
 }

@@ -37,6 +37,7 @@ private:
     DraggableExerciseList* m_catalogue = nullptr;
     QLabel* m_exerciseCount = nullptr;
     QLabel* m_workoutCount = nullptr;
+    QWidget* m_libraryHeader = nullptr;
     QListView* m_list = nullptr;
     QStandardItemModel* m_model = nullptr;
     QList<QJsonObject> m_workouts;

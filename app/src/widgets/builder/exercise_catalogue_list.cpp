@@ -116,6 +116,8 @@ public:
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         setFrameShape(QFrame::NoFrame);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // Reached by Tab (its focus mark shows then), not by a click.
+        setFocusPolicy(Qt::TabFocus);
         viewport()->setAttribute(Qt::WA_Hover);
         setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     }
