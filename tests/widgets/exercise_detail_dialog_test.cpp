@@ -1,0 +1,94 @@
+// The exercise detail dialog: its read-only summary, tags and steps, the
+// steppers' limits, and the answer of "Applica".
+
+#include "widgets/exercise_detail_dialog.h"
+
+#include "support/test_util.h"
+#include "widgets/overlay_fixture.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class ExerciseDetailDialogTest : public testsupport::OverlayWindowTest {
+protected:
+    ExerciseDetailDialog* dialog() { return find<ExerciseDetailDialog>(QStringLiteral("exerciseDetailDialog")); }
+    QWidget* button(const QString& name) { return dialog() ? dialog()->findChild<QWidget*>(name) : nullptr; }
+    bool enabled(const QString& name) { return button(name) && button(name)->property("stepEnabled").toBool(); }
+    void press(const QString& name) {
+        ASSERT_TRUE(button(name)) << name.toStdString();
+        clickOn(button(name));
+        settle();
+    }
+};
+
+}  // namespace
+
+TEST(ExerciseDetailDialogTexts, SummaryTagsAndSteps) {
+    struct Case {
+        QJsonObject exercise;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {{{"sets", 4}, {"reps", "8-10"}, {"rest", 0}}, "4 serie × 8-10 rep"},
+        {{{"sets", 3}, {"rest", 90}}, "3 serie · 90s riposo"},
+        {{{"rest", 0}}, ""},
+        {{{"reps", 12}, {"rest", "45"}}, "45s riposo"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExerciseDetailDialog::summaryOf(c.exercise), QString::fromUtf8(c.summary));
+    EXPECT_EQ(ExerciseDetailDialog::tagsOf({{"muscle_group", " Cardio "}, {"difficulty", "beginner"}, {"type", "cardio"}}),
+              (QStringList{"Cardio", "beginner"}));
+    EXPECT_EQ(ExerciseDetailDialog::stepsOf({{"steps", QJsonArray{"Scendi piano", "  ", 42}}}), (QStringList{"Scendi piano", "42"}));
+    EXPECT_TRUE(ExerciseDetailDialog::stepsOf({{"steps", "non una lista"}}).isEmpty());
+}
+
+TEST_F(ExerciseDetailDialogTest, SteppersStopAtTheirLimitsAndApplyAnswersTheEdits) {
+    testsupport::Pending<std::optional<ExerciseDetailEditResult>> answer;
+    ExerciseDetailDialogOptions options;
+    options.editable = true;
+    testsupport::start(showExerciseDetailDialog(window.get(), QJsonObject{{"name", "Squat"}, {"rest", 90}}, options), answer);
+    settle();
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->sets(), 3) << "no sets: 3";
+    press("setsMinus");
+    press("setsMinus");
+    EXPECT_EQ(dialog()->sets(), 1);
+    EXPECT_FALSE(enabled("setsMinus"));
+    for (int i = 0; i < 15; ++i)
+        if (enabled("setsPlus")) press("setsPlus");
+    EXPECT_EQ(dialog()->sets(), 12);
+    EXPECT_FALSE(enabled("setsPlus"));
+    for (int i = 0; i < 10; ++i)
+        if (enabled("restMinus")) press("restMinus");
+    EXPECT_EQ(dialog()->rest(), 0);
+    for (int i = 0; i < 60; ++i)
+        if (enabled("restPlus")) press("restPlus");
+    EXPECT_EQ(dialog()->rest(), 600);
+
+    dialog()->findChild<QLineEdit*>(QStringLiteral("detailDialogName"))->setText(QStringLiteral("   "));
+    dialog()->findChild<QLineEdit*>(QStringLiteral("detailDialogReps"))->clear();
+    press("detailDialogApply");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer.done; }));
+    ASSERT_TRUE(answer.value && *answer.value);
+    const ExerciseDetailEditResult r = **answer.value;
+    EXPECT_EQ(r.name, QStringLiteral("Squat")) << "an empty name answers the given one";
+    EXPECT_EQ(r.reps, QStringLiteral("10"));
+    EXPECT_EQ(r.sets, 12);
+    EXPECT_EQ(r.rest, 600);
+    EXPECT_EQ(r.durationMin, 20);
+}
+
+TEST_F(ExerciseDetailDialogTest, ReadOnlyWithoutSaveHasNoFooterAndClosingAnswersNone) {
+    testsupport::Pending<std::optional<ExerciseDetailEditResult>> answer;
+    testsupport::start(showExerciseDetailDialog(window.get(), QJsonObject{{"name", "Plank"}, {"sets", 3}, {"reps", "30s"}}), answer);
+    settle();
+    ASSERT_TRUE(dialog());
+    EXPECT_FALSE(button(QStringLiteral("detailDialogApply")));
+    EXPECT_FALSE(button(QStringLiteral("detailDialogSave")));
+    EXPECT_EQ(dialog()->findChild<QLabel*>(QStringLiteral("detailDialogSummary"))->text(), QStringLiteral("3 serie × 30s rep"));
+    press("detailDialogClose");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer.done; }));
+    EXPECT_FALSE(answer.value && *answer.value);
+}
