@@ -124,8 +124,11 @@ TrainerWorkoutsScreen::TrainerWorkoutsScreen(core::ProviderContainer& container,
     auto* libraryColumn = new QVBoxLayout(library);
     libraryColumn->setContentsMargins(0, 0, 0, 0);
     libraryColumn->setSpacing(0);
-    auto* create = new AppActionButton(AppLang::t(QStringLiteral("Nuovo workout")), [this] { openWorkoutWindow(std::nullopt); },
-                                       AppActionVariant::primary);
+    // Wide: the editor window; narrow (no catalogue column): the quick sheet of an empty workout.
+    auto* create = new AppActionButton(AppLang::t(QStringLiteral("Nuovo workout")), [this] {
+        if (m_column->isVisible()) openWorkoutWindow(std::nullopt);
+        else showCreateWorkoutModal(this, m_container);
+    }, AppActionVariant::primary);
     create->setObjectName(QStringLiteral("newWorkout"));
     create->setIcon(AppIcons::add);
     m_libraryHeader = columnHeader(QStringLiteral("archive-book"), QStringLiteral("Workout"), &m_workoutCount, create, library);
