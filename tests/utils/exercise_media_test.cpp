@@ -5,7 +5,10 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-using namespace exercise_media;
+using exercise_media::exerciseTypeLabel;
+using exercise_media::exerciseVideoUrl;
+using exercise_media::formatDifficulty;
+using exercise_media::previewVideoUrl;
 
 TEST(ExerciseMediaTest, VideoLinksOfTheCatalogueAndThePreview) {
     const QString base = ApiConfig::baseUrl();
@@ -28,48 +31,6 @@ TEST(ExerciseMediaTest, VideoLinksOfTheCatalogueAndThePreview) {
     for (const Case& c : cases) {
         EXPECT_EQ(exerciseVideoUrl(c.exercise), c.catalogue) << c.what;
         EXPECT_EQ(previewVideoUrl(c.exercise), c.preview) << c.what;
-    }
-}
-
-TEST(ExerciseMediaTest, PastedLinksAndTheirProblems) {
-    const QString site = QStringLiteral("I link a YouTube, Instagram, TikTok o Vimeo non si possono riprodurre qui. Carica "
-                                        "il file del video, oppure incolla un link diretto a un file .mp4.");
-    const QString other = QStringLiteral("Il link non punta a un file video. Usa un link diretto (.mp4, .mov, .webm) oppure "
-                                         "carica il video dal dispositivo.");
-    const QList<QPair<QString, std::optional<QString>>> cases{
-        {"", std::nullopt},
-        {"   ", std::nullopt},
-        {"https://x.org/v.mp4", std::nullopt},
-        {"http://x.org/live/index.m3u8", std::nullopt},
-        {"https://p.example.co/storage/v1/object/public/videos/abc", std::nullopt},
-        {"https://www.youtube.com/watch?v=abc", site},
-        {"youtu.be/abc", site},
-        {"https://vimeo.com/123", site},
-        {"https://x.org/page.html", other},
-        {"ftp://x.org/v.mp4", other},
-    };
-    for (const auto& [link, problem] : cases) EXPECT_EQ(videoUrlProblem(link), problem) << link.toStdString();
-}
-
-TEST(ExerciseMediaTest, CardioTestAndMinutes) {
-    struct Case {
-        QJsonObject exercise;
-        bool cardio;
-        int minutes;
-    };
-    const Case cases[] = {
-        {{{"is_cardio", true}, {"name", "Panca"}}, true, 20},
-        {{{"is_cardio", "false"}, {"type", "cardio"}}, false, 20},
-        {{{"type", " Cardio "}, {"default_duration", 900}}, true, 15},
-        {{{"name", "Tapis roulant"}, {"duration_min", 35}}, true, 35},
-        {{{"name", "Corsa 30 min"}}, true, 30},
-        {{{"name", "Panca piana"}, {"reps", "12"}, {"default_duration", 60}}, false, 20},
-        {{{"name", "Plank"}, {"reps", "2 min"}}, true, 2},
-        {{{"muscle_group", "cardio"}}, true, 20},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(isCardioExercise(c.exercise), c.cardio) << QJsonDocument(c.exercise).toJson().constData();
-        EXPECT_EQ(cardioMinutes(c.exercise), c.minutes) << QJsonDocument(c.exercise).toJson().constData();
     }
 }
 

@@ -59,7 +59,7 @@ TEST(CatalogVideoPickerTest, RankingFiltersAndColumns) {
         {{"id", "b"}, {"name", "Front squat"}, {"muscle", "quadricipiti"}, {"type", "compound "}, {"video_url", "/v/b.mp4"}},
         {{"id", "c"}, {"name", "Panca piana"}, {"muscle_group", "petto"}, {"video_url", "/v/c.mp4"}},
         {{"id", "d"}, {"name", "Squat senza video"}, {"muscle_group", "gambe"}},
-        {{"id", "e"}, {"name", "Affondi"}, {"muscle_group", "glutei"}, {"type", "bodyweight"}, {"video_id", "e1"}},
+        {{"id", "e"}, {"name", "Affondi"}, {"muscle_group", "glutei"}, {"type", "bodyweight"}, {"video_id", "/v/e1.mp4"}},
         {{"name", "Senza id"}, {"muscle_group", "gambe"}, {"video_url", "/v/x.mp4"}},
         {{"id", ""}, {"name", "Id vuoto"}, {"video_url", "/v/y.mp4"}},
     };

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "models/model_readers.h"
+#include "utils/cardio.h"
 #include "utils/exercise_media.h"
 
 #include <QHash>
@@ -92,8 +93,8 @@ BuilderExercise entryOfBlock(const ExerciseBlock& b, const GroupRef& groupId, co
     spec.sets = b.sets;
     spec.reps = rd::truncated(b.reps) ? clampCount(*rd::truncated(b.reps)) : 10;
     spec.rest = b.rest;
-    spec.cardio = exercise_media::isCardioExercise(working);
-    spec.minutes = exercise_media::cardioMinutes(working);
+    spec.cardio = ::isCardioExercise(working);
+    spec.minutes = ::cardioMinutes(working);
     spec.videoLink = match ? exercise_media::exerciseVideoUrl(*match) : std::nullopt;
     spec.groupId = groupId;
     spec.localKey = b.id;
@@ -131,13 +132,13 @@ BuilderExercise BuilderExercise::make(const Spec& spec) {
 
 BuilderExercise BuilderExercise::fromLibrary(const QJsonObject& exercise, const GroupRef& groupId) {
     Spec spec;
-    spec.cardio = exercise_media::isCardioExercise(exercise);
+    spec.cardio = ::isCardioExercise(exercise);
     spec.exerciseId = exercise.contains(L("id")) ? json::textOf(exercise.value(L("id"))) : QString();
     spec.name = json::textOf(exercise.value(L("name")));
     const QJsonValue muscle = exercise.contains(L("muscle")) ? exercise.value(L("muscle")) : exercise.value(L("muscle_group"));
     spec.muscle = json::textOf(muscle);
     spec.videoLink = exercise_media::exerciseVideoUrl(exercise);
-    spec.minutes = exercise_media::cardioMinutes(exercise);
+    spec.minutes = ::cardioMinutes(exercise);
     spec.sets = spec.cardio ? 1 : 3;
     spec.groupId = groupId;
     return make(spec);

@@ -9,6 +9,7 @@
 #include "providers/session_providers.h"
 #include "l10n/app_lang.h"
 #include "utils/exercise_media.h"
+#include "utils/video_links.h"
 #include "utils/muscle_groups.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
@@ -50,7 +51,7 @@ QList<QJsonObject> ranked(const QList<QJsonObject>& loaded, const QString& targe
     };
     QList<Row> rows;
     for (const QJsonObject& e : loaded) {
-        if (exercise_media::exerciseVideoUrlFrom(e).isEmpty()) continue;
+        if (::exerciseVideoUrlFrom(e).isEmpty()) continue;
         const QJsonValue id = e.value(L("id"));
         if (!excludeId) {
             if (id.isUndefined() || id.isNull()) continue;

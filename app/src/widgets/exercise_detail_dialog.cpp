@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "l10n/app_lang.h"
 #include "utils/exercise_media.h"
+#include "utils/video_links.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/builder/builder_paint.h"
@@ -83,7 +84,7 @@ ExerciseDetailDialog::ExerciseDetailDialog(QJsonObject exercise, ExerciseDetailD
     const int rest = json::textOf(m_exercise.value(L("rest"))).toInt(&ok);
     m_rest = ok ? rest : 60;
     m_durationMin = wholeOf(m_exercise.value(L("duration_min"))).value_or(20);
-    m_videoUrl = exercise_media::exerciseVideoUrlFrom(m_exercise);
+    m_videoUrl = ::exerciseVideoUrlFrom(m_exercise);
     m_saved = m_options.alreadySaved;
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);

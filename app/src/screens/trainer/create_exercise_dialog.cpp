@@ -10,6 +10,7 @@
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
 #include "utils/exercise_media.h"
+#include "utils/video_links.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
@@ -150,7 +151,7 @@ void showCreateExerciseModal(QWidget* view, core::ProviderContainer& container) 
                QString muscleText, QString minutesText, QString linkText, QPointer<QLabel> errorLine) -> QCoro::Task<void> {
                 if (!button || s->creating || nameText.isEmpty()) co_return;
                 if (!s->file) {
-                    if (const auto problem = exercise_media::videoUrlProblem(linkText)) {
+                    if (const auto problem = ::videoUrlProblem(linkText)) {
                         if (errorLine) {
                             errorLine->setText(*problem);
                             errorLine->show();

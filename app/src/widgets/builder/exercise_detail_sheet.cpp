@@ -13,6 +13,7 @@
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
 #include "utils/exercise_media.h"
+#include "utils/video_links.h"
 #include "utils/muscle_groups.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -146,7 +147,7 @@ void ExerciseDetailSheet::rebuild() {
         const QString raw = json::textOf(m_exercise.value(L("video_url")));
         if (!raw.isEmpty()) {
             const QString full = raw.startsWith(QLatin1String("http")) ? raw : ApiConfig::baseUrl() + raw;
-            return exercise_media::isDirectVideoUrl(full) ? std::optional<QString>(full) : std::nullopt;
+            return ::isDirectVideoUrl(full) ? std::optional<QString>(full) : std::nullopt;
         }
         return exercise_media::exerciseVideoUrl(QJsonObject{{"video_id", m_exercise.value(L("video_id"))}});
     }();
@@ -345,7 +346,7 @@ QCoro::Task<void> ExerciseDetailSheet::showEditModal() {
             [](QPointer<ExerciseDetailSheet> sheet, QPointer<AppActionButton> button, DialogRoute<bool> r, ExerciseEditTexts texts,
                QPointer<QWidget> form) -> QCoro::Task<void> {
                 if (!sheet || !button || button->isBusy()) co_return;
-                if (const auto problem = exercise_media::videoUrlProblem(texts.videoUrl)) {
+                if (const auto problem = ::videoUrlProblem(texts.videoUrl)) {
                     showAppToast(button, *problem, ToastOptions::errorIf(true));
                     co_return;
                 }
