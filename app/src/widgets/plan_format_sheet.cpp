@@ -111,7 +111,8 @@ public:
         detail->setWordWrap(true);
         for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(detail)})
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* row = ui::hbox({new IconTile(glyph, 38), ui::gap(14), ui::vbox({title, ui::gap(2), detail}), ui::stretch()});
+        auto* row = ui::hbox({new IconTile(glyph, 38), ui::gap(14), ui::vbox({title, ui::gap(2), detail})});
+        row->setStretch(row->count() - 1, 1);  // the texts take the row's width
         ui::padding(row, 16, 10);
         setLayout(row);
     }
