@@ -198,7 +198,7 @@ TEST_F(GymAppTest, SignInAndOutMoveTheRouterAndAPreferenceChangeRecreatesThePage
 
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     // "/loading", then the owner's home.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/owner"); }))
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner"); }))
         << router()->location().toStdString();
     router()->go(QStringLiteral("/owner/crm"));
     ASSERT_EQ(router()->location(), QStringLiteral("/owner/crm"));

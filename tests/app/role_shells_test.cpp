@@ -51,7 +51,7 @@ protected:
     core::Router* router() { return app->router(); }
     bool signInTo(const QString& user, const QString& home) {
         if (!session->signIn(user)) return false;
-        return testsupport::waitUntil([&] { return router() && router()->location() == home; });
+        return testsupport::waitUntilAdvancing(clock, [&] { return router() && router()->location() == home; });
     }
     void keepScreenshot(const QString& name) {
         const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");

@@ -1,5 +1,7 @@
 #include "support/test_util.h"
 
+#include "core/clock.h"
+
 #include "core/log.h"
 #include "l10n/app_lang.h"
 
@@ -34,6 +36,18 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
         if (deadline.hasExpired()) return pred();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+bool waitUntilAdvancing(core::VirtualClock& clock, const std::function<bool()>& pred, qint64 stepMs, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired()) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clock.advance(stepMs);
         QThread::usleep(200);
     }
     return true;

@@ -11,6 +11,10 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace core {
+class VirtualClock;
+}
+
 namespace testsupport {
 
 // The temporary root folder of this test process (HOME and XDG folders live inside it).
@@ -22,6 +26,10 @@ QString freshDir(const QString& name);
 // Runs the event loop until pred() holds or timeoutMs of real time passed.
 // For waiting on sockets and processes; timers of the program run on the virtual clock.
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+// waitUntil, moving the virtual clock on by stepMs between looks (for waits
+// that run on the clock, such as the splash's wait for a push intent).
+bool waitUntilAdvancing(core::VirtualClock& clock, const std::function<bool()>& pred, qint64 stepMs = 50,
+                        int timeoutMs = 5000);
 
 // Runs a task to its end on a nested event loop and returns its result; its
 // error is rethrown here. (QCoro's waitFor alone keeps looping when the task
