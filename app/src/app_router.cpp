@@ -3,6 +3,7 @@
 #include "l10n/app_lang.h"
 #include "screens/dev/kit_gallery.h"
 #include "screens/page_registry.h"
+#include "widgets/home_pager.h"
 
 #include <QJsonObject>
 
@@ -183,10 +184,15 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
                                            [](const RouteState&) { return values({{QStringLiteral("topInset"), true}}); },
                                            {}, communityChildren(c))));
     clientBranches.push_back(branchOf(page(c, QStringLiteral("/profile"), QStringLiteral("ProfileScreen"))));
+    // The client's branches are the pages of one paged view (the home places it).
     client.push_back(roleShell(c, QStringLiteral("HomeScreen"),
                                {t, QStringLiteral("Dieta"), QStringLiteral("Community"),
                                 QStringLiteral("Profilo")},
-                               std::move(clientBranches)));
+                               std::move(clientBranches), [](core::StatefulNavigationShell& shell) -> QWidget* {
+                                   QList<QWidget*> pages;
+                                   for (int b = 0; b < shell.branchCount(); ++b) pages << shell.branchNavigator(b);
+                                   return new HomePager(pages, std::max(0, shell.currentIndex()));
+                               }));
     r.push_back(core::shellRoute(
         [&c](QWidget* navigator, const RouteState&) {
             return PageRegistry::buildFrame(QStringLiteral("ClientDesktopShell"), navigator, c);

@@ -288,7 +288,7 @@ TEST_F(RoleShellsTest, SelectingDietClosesThePanelAndEmptiesTheClientStack) {
     EXPECT_EQ(shell->selectedIndex(), 1);
 }
 
-TEST_F(RoleShellsTest, BackClosesADialogFirstThenPopsTheClientStackThenIsRefused) {
+TEST_F(RoleShellsTest, BackClosesADialogFirstThenPopsTheClientStackThenAsksToClose) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
     auto* handler = visible<ClientBackHandler>(QStringLiteral("clientBackHandler"));
     ASSERT_TRUE(handler);
@@ -303,7 +303,13 @@ TEST_F(RoleShellsTest, BackClosesADialogFirstThenPopsTheClientStackThenIsRefused
     EXPECT_EQ(clientNavigator->depth(), 2) << "the dialog went, the page stayed";
     EXPECT_TRUE(handler->_onBack());
     EXPECT_EQ(clientNavigator->depth(), 1);
-    EXPECT_FALSE(handler->_onBack()) << "nothing left to pop";
+    // Nothing left to pop: the home asks whether to close the app.
+    EXPECT_TRUE(handler->_onBack());
+    QCoreApplication::processEvents();
+    bool asked = false;
+    for (QLabel* l : app->findChildren<QLabel*>())
+        asked = asked || (l->isVisible() && l->text() == QStringLiteral("Chiudi app?"));
+    EXPECT_TRUE(asked);
 }
 
 }  // namespace

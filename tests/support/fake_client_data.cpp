@@ -1,5 +1,7 @@
 #include "support/fake_client_data.h"
 
+#include "support/fake_demo_media.h"
+
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_gym.h"
 
@@ -338,6 +340,33 @@ QJsonArray gymMembers(FakeGym& gym, const QString& gymId) {
     return members;
 }
 
+// A month of morning weigh-ins drifting down toward the goal (demo client only).
+QJsonObject weightHistory(bool demo, const QString& period) {
+    QJsonArray data;
+    if (demo) {
+        const int days = period == QLatin1String("week") ? 7 : (period == QLatin1String("year") ? 365 : 30);
+        for (int i = days - 1; i >= 0; i -= (days > 60 ? 7 : 3)) {
+            const double w = 63.4 + i * 0.045 + ((i * 7) % 5 - 2) * 0.08;
+            data.append(QJsonObject{{"date", isoDay(-i)}, {"weight", std::round(w * 10) / 10}});
+        }
+    }
+    return {{"data", data}, {"period", period}, {"weight_goal", 60.0}};
+}
+
+// Three progress photos a month apart (demo client only).
+QJsonObject physiquePhotos(bool demo) {
+    QJsonArray photos;
+    if (demo) {
+        const char* names[3] = {"physique-front.jpg", "physique-side.jpg", "physique-back.jpg"};
+        for (int i = 0; i < 3; ++i)
+            photos.append(QJsonObject{{"id", 700 + i},
+                                      {"photo_url", demoMediaPath(QString::fromLatin1(names[i]))},
+                                      {"photo_date", isoDay(-30 * (2 - i) - 1)},
+                                      {"category", "front"}});
+    }
+    return {{"photos", photos}};
+}
+
 int unreadMessages(const FakeGym& gym, const GymCall& call) {
     int n = 0;
     for (const QJsonValue& c : conversations(call)) n += c.toObject().value("unread_count").toInt();
@@ -407,6 +436,10 @@ void addClientDemoRoutes(FakeGym& gym) {
     gym.route("GET", "/api/client/saved-diets",
               [](const GymCall&) { return Reply::json(QJsonObject{{"diets", QJsonArray()}}); });
     gym.route("GET", "/api/leaderboard/data", [](const GymCall& call) { return Reply::json(leaderboard(call)); });
+    gym.route("GET", "/api/client/weight-history", [](const GymCall& call) {
+        return Reply::json(weightHistory(isDemoClient(call), call.request.queryValue("period").value_or(QStringLiteral("month"))));
+    });
+    gym.route("GET", "/api/physique/photos", [](const GymCall& call) { return Reply::json(physiquePhotos(isDemoClient(call))); });
     gym.route("GET", "/api/client/gym-members", [&gym](const GymCall& call) {
         const QString gymId = call.request.queryValue("gym_id").value_or(call.account->gymIds.value(0));
         return Reply::json(gymMembers(gym, gymId));

@@ -5,6 +5,7 @@
 #include "platform/hosted_db.h"
 
 #include <QStringList>
+#include <memory>
 
 namespace testsupport {
 
@@ -15,14 +16,36 @@ public:
     void setRealtimeAuth(const QString& accessToken) override;
     std::optional<QString> realtimeAccessToken() const override;
 
+    // Records each channel; deliver() delivers a change to the open ones.
+    std::unique_ptr<platform::RealtimeChannel> subscribe(const QString& name,
+                                                         const QList<platform::RealtimeBinding>& bindings,
+                                                         std::function<void(const platform::RealtimeChange&)> onChange) override;
+    // The names of the channels open now, in the order they were opened.
+    QStringList openChannels() const;
+    // The bindings a channel was opened with (empty when it is not open).
+    QList<platform::RealtimeBinding> bindingsOf(const QString& name) const;
+    // Delivers a change to the open channel `name` when one of its bindings
+    // has that event and table; false when none took it.
+    bool deliver(const QString& name, const QString& event, const QString& table, const QJsonObject& record = {});
+    // While set, subscribe throws HostedDbError.
+    void setRealtimeFailing(bool failing) { m_realtimeFailing = failing; }
+
     // While failing, setRealtimeAuth throws HostedDbError (nothing is recorded).
     void setFailing(bool failing) { m_failing = failing; }
     // Every token given, in order.
     const QStringList& realtimeTokens() const { return m_tokens; }
 
+    struct Channel {
+        QString name;
+        QList<platform::RealtimeBinding> bindings;
+        std::function<void(const platform::RealtimeChange&)> onChange;
+    };
+
 private:
     bool m_failing = false;
+    bool m_realtimeFailing = false;
     QStringList m_tokens;
+    std::shared_ptr<QList<std::shared_ptr<Channel>>> m_channels = std::make_shared<QList<std::shared_ptr<Channel>>>();
 };
 
 class FakeHostedDb final : public platform::HostedDb {

@@ -66,6 +66,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsAccount(),
         englishRowsPlanTools(),
         englishRowsWorkouts(),
+        englishRowsHome(),
     };
 }
 

@@ -26,6 +26,8 @@ std::span<const EnglishRow> englishRowsNotifications();
 std::span<const EnglishRow> englishRowsSession();
 // Texts of the role shells, the side panel and the shared openers.
 std::span<const EnglishRow> englishRowsShells();
+// The role splash, the client home and its dashboard kit.
+std::span<const EnglishRow> englishRowsHome();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).

@@ -163,3 +163,12 @@ QCoro::Task<bool> backgroundSyncTask(QString taskName, SecureStore& secure, Back
 }
 
 }  // namespace platform
+
+namespace platform {
+
+std::unique_ptr<RealtimeChannel> HostedDbClient::subscribe(const QString& name, const QList<RealtimeBinding>&,
+                                                           std::function<void(const RealtimeChange&)>) {
+    throw HostedDbError(QStringLiteral("Realtime not available for channel ") + name);
+}
+
+}  // namespace platform

@@ -14,7 +14,10 @@
 // not in front. A desktop has no such service, so the program never schedules
 // it (see `backgroundSyncDispatcher`).
 
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -48,6 +51,29 @@ struct HostedDbSettings {
     bool isConfigured() const { return !url.isEmpty() && !anonKey.isEmpty(); }
 };
 
+// One row-change subscription of a realtime channel: the event ("INSERT",
+// "UPDATE", "DELETE" or "*"), the table of the default schema and an
+// optional filter ("column=eq.value").
+struct RealtimeBinding {
+    QString event;
+    QString table;
+    QString filter;
+};
+
+// A row change as delivered: the binding's table and the new record.
+struct RealtimeChange {
+    QString table;
+    QString event;
+    QJsonObject record;
+};
+
+// An open channel; destroying it unsubscribes.
+class RealtimeChannel {
+public:
+    virtual ~RealtimeChannel() = default;
+    virtual QString name() const = 0;
+};
+
 // The hosted database client: one per process, made by `initSupabase`.
 class HostedDbClient {
 public:
@@ -62,6 +88,12 @@ public:
     virtual void setRealtimeAuth(const QString& accessToken) = 0;
     // The token last given to setRealtimeAuth (none before the first).
     virtual std::optional<QString> realtimeAccessToken() const = 0;
+
+    // Subscribes a channel to row changes; each change of a binding calls
+    // onChange on the UI thread until the channel is destroyed. Throws
+    // HostedDbError when the client has no realtime connection (the default).
+    virtual std::unique_ptr<RealtimeChannel> subscribe(const QString& name, const QList<RealtimeBinding>& bindings,
+                                                       std::function<void(const RealtimeChange&)> onChange);
 
     // projectUrl + "/storage/v1/object/public/" + bucket + "/" + object path,
     // the bucket and each "/"-separated part of the path percent-encoded as

@@ -31,6 +31,11 @@ QWidget* buildKitClientSidebar(ClientSidebarModel& model, core::ProviderContaine
 
 namespace {
 
+std::pair<QPointer<QObject>, std::function<bool()>>& homeBackHandler() {
+    static std::pair<QPointer<QObject>, std::function<bool()>> handler;
+    return handler;
+}
+
 ClientSidebarFactory& sidebarFactory() {
     static ClientSidebarFactory factory;
     return factory;
@@ -121,9 +126,6 @@ void handleClientQuickAction(QWidget* context, core::ProviderContainer& containe
     } else if (source == ClientActionSource::home) {
         if (key == QLatin1String("coach")) {
             showVeylaPanel(context, container);
-        } else if (key == QLatin1String("physique_photo")) {
-            showSurfaceSheet(context, container, QStringLiteral("PhysiquePhotoSheet"),
-                             AppLang::t(QStringLiteral("Foto fisico")));
         } else if (key == QLatin1String("create_post")) {
             bumpTick(container, pendingCreatePostProvider);
         }
@@ -292,7 +294,13 @@ bool ClientBackHandler::_onBack() {
     }
     auto* root = qobject_cast<core::Navigator*>(globalNavigatorKey().currentWidget());
     if (root && root->canPop()) return root->pop();
-    return shellNavigator->pop();
+    if (shellNavigator->pop()) return true;
+    auto& [owner, handler] = homeBackHandler();
+    return owner && handler && handler();
+}
+
+void ClientBackHandler::setHomeBackHandler(QObject* owner, std::function<bool()> handler) {
+    homeBackHandler() = {QPointer<QObject>(owner), std::move(handler)};
 }
 
 void ClientBackHandler::mousePressEvent(QMouseEvent* e) {

@@ -57,10 +57,13 @@ using ClientSidebarFactory = std::function<QWidget*(ClientSidebarModel& model, c
 
 // The client's quick actions. The desktop shell knows "qr", "log_weight",
 // "book_appointment", "meal_scan" and "report_bug"; the home also "coach",
-// "physique_photo" and "create_post". Other keys do nothing.
+// "create_post" (and carries out "physique_photo" itself). Other keys do nothing.
 enum class ClientActionSource { desktopShell, home };
 void handleClientQuickAction(QWidget* context, core::ProviderContainer& container, const QString& key,
                              ClientActionSource source);
+
+// The client's settings (the settings page of the profile subsystem).
+void openClientSettings(QWidget* context, core::ProviderContainer& container);
 
 class ClientDesktopShell : public QWidget {
     Q_OBJECT
@@ -120,8 +123,12 @@ class ClientBackHandler : public QWidget {
     Q_OBJECT
 public:
     ClientBackHandler(QWidget* child, QWidget* parent = nullptr);
-    // Answers whether a pop was accepted.
+    // Answers whether a pop was accepted (or the home took the request).
     bool _onBack();
+    // What a back request does when nothing is left to pop: the client home
+    // answers it (another page → the dashboard, the dashboard → the exit
+    // question) while `owner` lives.
+    static void setHomeBackHandler(QObject* owner, std::function<bool()> handler);
 
 protected:
     void mousePressEvent(QMouseEvent*) override;

@@ -1,7 +1,8 @@
-// The client's desktop sidebar as the kit builds it, until the client home
-// registers its own (ClientDesktopShell::setSidebarFactory): the four tabs
-// and booking, up to three recent chats, notifications, messages, friends,
-// the AI coach, and the account card with the sign-out.
+// The client's desktop sidebar (windows wider than 1024 logical px): the
+// four tabs and booking, up to three recent chats, notifications, messages
+// (with their unread badges), friends, the AI coach, the sign-out and the
+// account card whose chip opens the settings. The bottom group carries the
+// home tour's anchor ("clientNavTourKeyDesktop").
 
 #include "screens/client_desktop_shell.h"
 
@@ -12,6 +13,7 @@
 #include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
 #include "screens/shell_parts.h"
+#include "widgets/side_panel.h"
 #include "widgets/sidebar_kit.h"
 #include "widgets/surface_openers.h"
 #include "config/window_metrics.h"
@@ -22,9 +24,9 @@
 
 namespace {
 
-class ClientKitSidebar : public QWidget {
+class ClientDesktopSidebar : public QWidget {
 public:
-    ClientKitSidebar(ClientSidebarModel& model, core::ProviderContainer& container)
+    ClientDesktopSidebar(ClientSidebarModel& model, core::ProviderContainer& container)
         : m_model(model), m_container(container) {
         setObjectName(QStringLiteral("clientDesktopSidebar"));
         setAttribute(Qt::WA_StyledBackground, false);
@@ -37,14 +39,20 @@ public:
         topColumn->setContentsMargins(0, 0, 0, 0);
         topColumn->setSpacing(px(2));
         topColumn->addWidget(new SidebarSectionLabel(QStringLiteral("MENU"), top));
-        const QList<QPair<QString, QString>> tabs{{QStringLiteral("Home"), QStringLiteral("home")},
-                                                  {AppLang::t(QStringLiteral("Dieta")), QStringLiteral("meal")},
-                                                  {QStringLiteral("Community"), QStringLiteral("conversation-box")},
-                                                  {AppLang::t(QStringLiteral("Profilo")), QStringLiteral("profile")}};
+        struct Tab {
+            QString label;
+            QString icon;
+            std::optional<AppGlyph> glyph;
+        };
+        const QList<Tab> tabs{{AppLang::t(QStringLiteral("Home")), QStringLiteral("home"), std::nullopt},
+                              {AppLang::t(QStringLiteral("Dieta")), QString(), NavIcons::salad},
+                              {QStringLiteral("Community"), QString(), NavIcons::community},
+                              {AppLang::t(QStringLiteral("Profilo")), QStringLiteral("profile"), std::nullopt}};
         for (int i = 0; i < tabs.size(); ++i) {
             SidebarNavItem::Options o;
-            o.iconName = tabs[i].second;
-            auto* row = new SidebarNavItem(tabs[i].first, i == m_model.selectedIndex(), [this, i] { m_model.select(i); },
+            o.iconName = tabs[i].icon;
+            o.glyph = tabs[i].glyph;
+            auto* row = new SidebarNavItem(tabs[i].label, i == m_model.selectedIndex(), [this, i] { m_model.select(i); },
                                            o, top);
             row->setObjectName(QStringLiteral("clientSidebarTab%1").arg(i));
             m_tabs.append(row);
@@ -75,14 +83,20 @@ public:
                                         [this] { showConversationsSheet(this, m_container); }, messages, this);
         m_messages->setObjectName(QStringLiteral("clientSidebarMessages"));
         SidebarNavItem::Options friends;
-        friends.iconName = QStringLiteral("contact");
+        friends.glyph = AppIcons::users;
         auto* friendsRow = new SidebarNavItem(AppLang::t(QStringLiteral("Amici")), false,
                                               [this] { showFriendsSheet(this, m_container); }, friends, this);
         friendsRow->setObjectName(QStringLiteral("clientSidebarFriends"));
-        column->addWidget(m_notifications);
-        column->addWidget(m_messages);
-        column->addWidget(friendsRow);
-        column->addWidget(new VeylaSidebarItem([this] { showVeylaPanel(this, m_container); }, this));
+        auto* bottom = new QWidget(this);
+        bottom->setObjectName(QStringLiteral("clientNavTourKeyDesktop"));
+        auto* bottomColumn = new QVBoxLayout(bottom);
+        bottomColumn->setContentsMargins(0, 0, 0, 0);
+        bottomColumn->setSpacing(px(2));
+        bottomColumn->addWidget(m_notifications);
+        bottomColumn->addWidget(m_messages);
+        bottomColumn->addWidget(friendsRow);
+        bottomColumn->addWidget(new VeylaSidebarItem([this] { showVeylaPanel(this, m_container); }, this));
+        column->addWidget(bottom);
         SidebarNavItem::Options out;
         out.glyph = NavIcons::logout;
         auto* signOut = new SidebarNavItem(AppLang::t(QStringLiteral("Esci")), false,
@@ -91,7 +105,11 @@ public:
         column->addWidget(signOut);
         column->addSpacing(px(6));
         m_account = new SidebarAccountCard(m_container.read(currentUserProvider), AppLang::t(QStringLiteral("Cliente")),
-                                           AppLang::t(QStringLiteral("Cliente")), [this] { m_model.select(3); }, this);
+                                           AppLang::t(QStringLiteral("Cliente")), [this] {
+                                               closeSidePanelHost();
+                                               openClientSettings(this, m_container);
+                                           },
+                                           this);
         column->addWidget(m_account);
 
         connect(&m_model, &ClientSidebarModel::selectedIndexChanged, this, [this](int index) {
@@ -104,6 +122,9 @@ public:
         m_container.watch(currentUserProvider, this, [this](const std::optional<User>& user) {
             m_account->setUser(user);
             m_account->setDetail(activeGymName(m_container));
+        });
+        m_container.watch(clientDataProvider, this, [this](const core::AsyncValue<ClientProfile>& v) {
+            m_account->setPictureOverride(v.hasValue() ? v.value().profilePicture : std::nullopt);
         });
         m_container.watch(conversationsProvider, this, [this](const core::AsyncValue<QJsonArray>& v) {
             showChats(v.hasValue() ? v.value() : QJsonArray());
@@ -135,6 +156,10 @@ private:
 
 }  // namespace
 
+void openClientSettings(QWidget* context, core::ProviderContainer& container) {
+    showSurfaceSheet(context, container, QStringLiteral("ClientSettingsScreen"), AppLang::t(QStringLiteral("Impostazioni")));
+}
+
 QWidget* buildKitClientSidebar(ClientSidebarModel& model, core::ProviderContainer& container) {
-    return new ClientKitSidebar(model, container);
+    return new ClientDesktopSidebar(model, container);
 }

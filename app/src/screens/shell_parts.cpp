@@ -72,6 +72,17 @@ ShellFloatingIcon::ShellFloatingIcon(const QString& iconName, const QString& too
     setOnPressed(std::move(onTap));
 }
 
+void ShellFloatingIcon::setDiameter(double diameter) {
+    m_diameter = diameter;
+    setFixedSize(px(diameter), px(diameter));
+    update();
+}
+
+void ShellFloatingIcon::setGlyph(AppGlyph glyph) {
+    m_glyph = glyph;
+    update();
+}
+
 void ShellFloatingIcon::setCount(int count) {
     if (count == m_count) return;
     m_count = count;
@@ -86,14 +97,16 @@ void ShellFloatingIcon::paintEvent(QPaintEvent*) {
     p.setBrush(m_highlighted ? AppColors::primary() : ClientColors::elevated());
     p.drawEllipse(circle);
     const double s = pxF(18);
-    paintNamedIcon(p, QRectF(circle.center().x() - s / 2, circle.center().y() - s / 2, s, s), m_icon,
-                   m_highlighted ? QColor(Qt::white) : ClientColors::textPrimary());
+    const QRectF iconBox(circle.center().x() - s / 2, circle.center().y() - s / 2, s, s);
+    const QColor ink = m_highlighted ? QColor(Qt::white) : ClientColors::textPrimary();
+    if (m_glyph) paintGlyph(p, iconBox, *m_glyph, ink);
+    else paintNamedIcon(p, iconBox, m_icon, ink);
     if (m_count > 0) {
         QFont f = ui::TextStyle::of(9.5, 700).font();
         const double w = std::max(pxF(16), QFontMetricsF(f).horizontalAdvance(sidebarBadgeText(m_count)) + pxF(8));
         paintCountBadge(p, QRectF(width() - w + pxF(2), 0, w, pxF(16)), m_count, 9.5);
     }
-    paintFocusMark(p, circle, 19);
+    paintFocusMark(p, circle, m_diameter / 2);
 }
 
 

@@ -36,14 +36,20 @@ public:
                       bool highlighted = false, QWidget* parent = nullptr);
     void setCount(int count);
     int count() const { return m_count; }
+    // The circle's size (38 unless set).
+    void setDiameter(double diameter);
+    // A glyph instead of the named icon.
+    void setGlyph(AppGlyph glyph);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     QString m_icon;
+    std::optional<AppGlyph> m_glyph;
     bool m_highlighted;
     int m_count = 0;
+    double m_diameter = 38;
 };
 
 // The account entries of a compact shell under an anchor: settings and sign-out.

@@ -404,8 +404,17 @@ QString SidebarAccountCard::initial() const {
 
 void SidebarAccountCard::setUser(const std::optional<User>& user) {
     m_name = user && !user->username.isEmpty() ? user->username : m_fallback;
-    m_picture = sidebarPictureUrl(user ? user->profilePicture : std::nullopt);
+    m_userPicture = user ? user->profilePicture : std::nullopt;
+    m_picture = sidebarPictureUrl(m_override ? m_override : m_userPicture);
     m_nameLabel->setFullText(m_name);
+    rebuildAvatar();
+}
+
+void SidebarAccountCard::setPictureOverride(const std::optional<QString>& raw) {
+    const std::optional<QString> clean = raw && !raw->isEmpty() ? raw : std::nullopt;
+    if (clean == m_override) return;
+    m_override = clean;
+    m_picture = sidebarPictureUrl(m_override ? m_override : m_userPicture);
     rebuildAvatar();
 }
 

@@ -148,6 +148,8 @@ public:
     SidebarAccountCard(const std::optional<User>& user, const QString& roleLabel, const QString& fallbackName,
                        std::function<void()> onSettings, QWidget* parent = nullptr);
     void setUser(const std::optional<User>& user);
+    // A picture that wins over the user's own (none: the user's).
+    void setPictureOverride(const std::optional<QString>& raw);
     // An extra line under the name (the active gym), hidden when empty.
     void setDetail(const QString& detail);
 
@@ -165,6 +167,8 @@ private:
     QString m_fallback;
     QString m_name;
     std::optional<QString> m_picture;
+    std::optional<QString> m_userPicture;
+    std::optional<QString> m_override;
     QWidget* m_avatarSlot;
     QWidget* m_avatar = nullptr;
     ElidedLabel* m_nameLabel;

@@ -1,0 +1,565 @@
+#include "screens/dashboard_screen.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/log.h"
+#include "core/navigator_key.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "l10n/app_lang.h"
+#include "providers/client_data_providers.h"
+#include "providers/intent_providers.h"
+#include "providers/overlay_intents.h"
+#include "providers/refresh_providers.h"
+#include "providers/session_providers.h"
+#include "providers/unread_counters.h"
+#include "screens/page_registry.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_button.h"
+#include "widgets/desktop_layout_pieces.h"
+#include "widgets/home/home_hero.h"
+#include "widgets/home/home_masonry.h"
+#include "widgets/home/home_motion.h"
+#include "widgets/home/home_slots.h"
+#include "widgets/layout.h"
+#include "widgets/skeleton.h"
+#include "widgets/surface_openers.h"
+#include "widgets/visibility_detector.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+
+bool g_entrancePlayed = false;
+
+// Awaits a future, its error swallowed (the pull waits for every one to settle).
+template <class P>
+QCoro::Task<void> settled(core::ProviderContainer& c, const P& p) {
+    try {
+        co_await c.future(p);
+    } catch (...) {
+    }
+}
+
+core::Router* clientRouter() {
+    if (auto* n = qobject_cast<core::Navigator*>(clientShellNavigatorKey().currentWidget())) return n->router();
+    if (auto* n = qobject_cast<core::Navigator*>(globalNavigatorKey().currentWidget())) return n->router();
+    return nullptr;
+}
+
+void goTo(const QString& location) {
+    if (core::Router* r = clientRouter()) r->go(location);
+}
+
+QWidget* column(QWidget* parent = nullptr) {
+    auto* w = new QWidget(parent);
+    auto* box = new QVBoxLayout(w);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    return w;
+}
+
+}  // namespace
+
+DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)) {
+    setObjectName(QStringLiteral("dashboardScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    setPalette(pal);
+
+    m_motion = new HomeMotion(this);
+    m_reduce = !AppAnim::enabled();
+    m_motion->setReduce(m_reduce);
+    // The entrance starts complete when it already played in this run.
+    m_motion->setEntrance(g_entrancePlayed || m_reduce ? 1.0 : 0.0);
+    if (m_reduce) g_entrancePlayed = true;
+    m_ambient = new AppLoop(this, int(kAmbientMs));
+    connect(m_ambient, &AppLoop::tick, this, [this](double phase) { m_motion->setAmbient(phase); });
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("client-home-scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->installEventFilter(this);
+    root->addWidget(m_scroll);
+
+    m_visibility = new VisibilityDetector(this, [this](double f) { _onVisibility(f); });
+    m_visibility->setObjectName(QStringLiteral("client-home-visibility"));
+
+    // The stored hidden flag of the checklist.
+    QTimer::singleShot(0, this, [this] {
+        try {
+            if (auto prefs = m_container.read(prefsProvider)) m_startHereHidden = prefs->getBool(kStartHereHiddenKey).value_or(false);
+        } catch (...) {
+        }
+        m_startHereLoaded = true;
+        rebuild();
+    });
+
+    auto later = [this] {
+        if (m_rebuildQueued) return;
+        m_rebuildQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildQueued = false;
+            rebuild();
+        });
+    };
+    container.listen(clientDataProvider, this, [later](const core::AsyncValue<ClientProfile>&) { later(); });
+    container.listen(weightHistoryProvider(QStringLiteral("month")), this, [later](const core::AsyncValue<QJsonObject>&) { later(); });
+    container.listen(physiquePhotosProvider, this, [later](const core::AsyncValue<QJsonObject>&) { later(); });
+    container.listen(clientWorkoutsProvider, this, [later](const core::AsyncValue<QJsonObject>&) { later(); });
+    container.listen(manualRefreshTickProvider, this, [this](int) { refresh(); });
+    rebuild();
+}
+
+DashboardScreen::~DashboardScreen() { *m_alive = false; }
+
+// --- geometry --------------------------------------------------------------------
+
+DashboardScreen::Mode DashboardScreen::modeFor(double width) {
+    if (width < 860) return Mode::single;
+    return width < 1200 ? Mode::twoColumns : Mode::threeColumns;
+}
+
+double DashboardScreen::contentWidthFor(double width) {
+    return std::min(width - 56, width < 1200 ? 1080.0 : 1480.0);
+}
+
+QList<double> DashboardScreen::columnWidthsFor(double width) {
+    const double W = contentWidthFor(width);
+    if (modeFor(width) == Mode::twoColumns) {
+        const double a = std::floor((W - 20) * 11 / 20);
+        return {a, (W - 20) - a};
+    }
+    const double P = W - 40;
+    const double a = std::floor(P * 0.36), b = std::floor(P * 0.32);
+    return {a, b, P - a - b};
+}
+
+double DashboardScreen::availableWidth() const { return width() / WindowMetrics::scale(); }
+
+bool DashboardScreen::ambientRunning() const { return m_ambient->isRunning(); }
+
+double DashboardScreen::entranceValue() const { return m_motion->entrance(); }
+
+bool DashboardScreen::entrancePlayed() { return g_entrancePlayed; }
+
+void DashboardScreen::_resetEntranceForTests() { g_entrancePlayed = false; }
+
+// --- states ------------------------------------------------------------------------
+
+void DashboardScreen::setScrollContent(QWidget* content) {
+    const int keep = m_scroll->verticalScrollBar()->value();
+    QWidget* old = m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    if (old) old->deleteLater();
+    m_content = content;
+    QTimer::singleShot(0, m_scroll, [s = QPointer<QScrollArea>(m_scroll), keep] {
+        if (s) s->verticalScrollBar()->setValue(keep);
+    });
+}
+
+void DashboardScreen::rebuild() {
+    const core::AsyncValue<ClientProfile> v = m_container.read(clientDataProvider);
+    if (v.hasValue()) {
+        m_lastError.clear();
+        showData(v.value());
+    } else if (v.hasError() || (m_refreshing && m_shown == QLatin1String("error"))) {
+        if (v.hasError()) m_lastError = v.errorText();
+        showError(m_lastError);
+    } else {
+        showLoading();
+    }
+}
+
+void DashboardScreen::showLoading() {
+    if (m_shown == QLatin1String("loading")) return;
+    m_shown = QStringLiteral("loading");
+    m_masonry = nullptr;
+    m_box = nullptr;
+    auto* holder = column();
+    holder->setObjectName(QStringLiteral("dashboardShimmer"));
+    static_cast<QVBoxLayout*>(holder->layout())->setContentsMargins(px(16), px(16 + TopBarInset::of(this)), px(16), px(16));
+    holder->layout()->addWidget(dashboardShimmer());
+    static_cast<QVBoxLayout*>(holder->layout())->addStretch();
+    setScrollContent(holder);
+}
+
+void DashboardScreen::showError(const QString& text) {
+    m_shown = QStringLiteral("error");
+    m_masonry = nullptr;
+    m_box = nullptr;
+    auto* holder = column();
+    holder->setObjectName(QStringLiteral("dashboardError"));
+    auto* box = static_cast<QVBoxLayout*>(holder->layout());
+    box->setContentsMargins(px(32), px(32), px(32), px(32));
+    box->addStretch();
+    auto* icon = new AppGlyphIcon(AppIcons::warning, 48, ClientColors::danger());
+    box->addWidget(icon, 0, Qt::AlignHCenter);
+    box->addSpacing(px(12));
+    auto* title = ui::text(AppLang::t(QStringLiteral("Errore nel caricamento")),
+                           ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
+    box->addWidget(title, 0, Qt::AlignHCenter);
+    box->addSpacing(px(6));
+    auto* detail = ui::text(text, ui::TextStyle::of(11, 400, ClientColors::textSecondary()));
+    detail->setObjectName(QStringLiteral("dashboardErrorText"));
+    detail->setWordWrap(true);
+    detail->setAlignment(Qt::AlignCenter);
+    box->addWidget(detail);
+    box->addSpacing(px(16));
+    auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")),
+                                      [this] {
+                                          m_refreshing = true;
+                                          m_container.invalidate(clientDataProvider);
+                                      },
+                                      AppActionVariant::primary);
+    retry->setObjectName(QStringLiteral("dashboardRetry"));
+    box->addWidget(retry, 0, Qt::AlignHCenter);
+    box->addStretch();
+    setScrollContent(holder);
+}
+
+void DashboardScreen::showData(const ClientProfile& profile) {
+    m_shown = QStringLiteral("data");
+    // The entrance plays once per run of the program, after this first frame.
+    if (!g_entrancePlayed) {
+        g_entrancePlayed = true;
+        m_motion->setEntrance(0.0);
+        QTimer::singleShot(0, this, [this] {
+            m_entrance = new QVariantAnimation(this);
+            m_entrance->setStartValue(0.0);
+            m_entrance->setEndValue(1.0);
+            m_entrance->setDuration(int(kEntranceMs));
+            connect(m_entrance, &QVariantAnimation::valueChanged, this,
+                    [this](const QVariant& v) { m_motion->setEntrance(v.toDouble()); });
+            m_entrance->start(QAbstractAnimation::DeleteWhenStopped);
+        });
+    }
+    buildContent(profile, std::max(1.0, availableWidth()));
+}
+
+// --- content ---------------------------------------------------------------------------
+
+void DashboardScreen::openSurface(const QString& key) {
+    if (key == QLatin1String("calendar")) {
+        showSurfaceSheet(this, m_container, QStringLiteral("CalendarSheet"), AppLang::t(QStringLiteral("Calendario")));
+    } else if (key == QLatin1String("photos")) {
+        showSurfaceSheet(this, m_container, QStringLiteral("PhotosGallery"), AppLang::t(QStringLiteral("Foto progressi")));
+    } else if (key == QLatin1String("progress")) {
+        showSurfaceSheet(this, m_container, QStringLiteral("ProgressSheet"), AppLang::t(QStringLiteral("Progressi")));
+    } else if (key == QLatin1String("appointments")) {
+        showSurfaceSheet(this, m_container, QStringLiteral("AppointmentsSheet"),
+                         AppLang::t(QStringLiteral("I miei appuntamenti")));
+    } else if (key == QLatin1String("book")) {
+        showBookAppointmentSheet(this, m_container);
+    } else if (key == QLatin1String("chat")) {
+        showConversationsSheet(this, m_container);
+    } else if (key == QLatin1String("trainerProfile")) {
+        const core::AsyncValue<ClientProfile> v = m_container.read(clientDataProvider);
+        if (v.hasValue() && v.value().trainerId) {
+            m_container.notifier(pendingCommunityProfileProvider)
+                .set(std::make_pair(QStringLiteral("user"), *v.value().trainerId));
+            goTo(QStringLiteral("/community"));
+        }
+    }
+}
+
+void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
+    const core::AsyncValue<QJsonObject> weight = m_container.read(weightHistoryProvider(QStringLiteral("month")));
+    const core::AsyncValue<QJsonObject> photos = m_container.read(physiquePhotosProvider);
+    const core::AsyncValue<QJsonObject> workouts = m_container.read(clientWorkoutsProvider);
+
+    bool weightDone = false;
+    if (weight.hasValue())
+        for (const QJsonValue& row : weight.value().value(QStringLiteral("data")).toArray())
+            weightDone = weightDone || (row.isObject() && row.toObject().value(QStringLiteral("weight")).isDouble());
+    const bool photoDone = photos.hasValue() && !photos.value().value(QStringLiteral("photos")).toArray().isEmpty();
+    const bool workoutDone =
+        (workouts.hasValue() && !workouts.value().value(QStringLiteral("workouts")).toArray().isEmpty()) ||
+        profile.todaysWorkout.has_value();
+    const bool hasTrainerId = profile.trainerId && !profile.trainerId->isEmpty();
+    const bool hasGym = profile.gymId && !profile.gymId->isEmpty();
+    const bool coachDone = hasTrainerId || hasGym;
+    const bool allLoaded = weight.hasValue() && photos.hasValue() && workouts.hasValue();
+
+    QPointer<DashboardScreen> self(this);
+    QList<StartHereStep> steps{
+        {QStringLiteral("weight"), AppLang::t(QStringLiteral("Registra il peso")),
+         AppLang::t(QStringLiteral("Il punto di partenza dei tuoi progressi")), weightDone,
+         [self] {
+             if (self) self->openSurface(QStringLiteral("progress"));
+         }},
+        {QStringLiteral("photo"), AppLang::t(QStringLiteral("Prima foto dei progressi")),
+         AppLang::t(QStringLiteral("Tra un mese la confronterai con questa")), photoDone,
+         [self] {
+             if (self) self->openSurface(QStringLiteral("photos"));
+         }},
+        {QStringLiteral("workout"), AppLang::t(QStringLiteral("Il tuo primo allenamento")),
+         AppLang::t(QStringLiteral("Crea la tua settimana di allenamento")), workoutDone,
+         [self] {
+             if (!self) return;
+             bumpTick(self->m_container, pendingShowSplitsTabProvider);
+             goTo(QStringLiteral("/workouts"));
+         }},
+        {QStringLiteral("coach"), AppLang::t(QStringLiteral("Trova un trainer o una palestra")),
+         AppLang::t(QStringLiteral("Allenati con qualcuno che ti segue")), coachDone,
+         [self] {
+             if (!self) return;
+             self->m_container.notifier(pendingCommunityTabProvider).set(1);
+             goTo(QStringLiteral("/community"));
+         }},
+    };
+    bool openStep = false;
+    for (const StartHereStep& s : steps) openStep = openStep || !s.done;
+    bool showStartHere = false;
+    if (m_startHereLoaded && !m_startHereHidden && allLoaded) showStartHere = openStep || m_startHereShownIncomplete;
+    if (showStartHere && openStep) m_startHereShownIncomplete = true;
+    const Mode mode = modeFor(width);
+    const bool wide = mode != Mode::single;
+    bool showTiles;
+    if (allLoaded) showTiles = wide || weightDone || photoDone || !showStartHere;
+    else showTiles = weight.hasError() || photos.hasError() || workouts.hasError();
+    m_showStartHere = showStartHere;
+    m_showTiles = showTiles;
+    m_mode = mode;
+    m_builtWidth = width;
+
+    HomeSlotArgs args{m_container, profile, wide, steps, [self] {
+                          if (self) self->_hideStartHere();
+                      },
+                      [self](const QString& key) {
+                          if (self) self->openSurface(key);
+                      }};
+
+    // The views, then their places.
+    auto* hero = new HomeHero(wide);
+    QWidget* banners = column();
+    banners->setObjectName(QStringLiteral("homeBanners"));
+    if (QWidget* email = HomeSlots::build(QString::fromLatin1(home_slot::emailBanner), args)) {
+        banners->layout()->addWidget(email);
+        static_cast<QVBoxLayout*>(banners->layout())->addSpacing(px(12));
+    }
+    if (QWidget* invites = HomeSlots::build(QString::fromLatin1(home_slot::gymInvites), args))
+        banners->layout()->addWidget(invites);
+    banners->setVisible(banners->layout()->count() > 0);
+
+    QWidget* streakView = HomeSlots::build(QString::fromLatin1(home_slot::streak), args);
+    auto* streak = new Pressable(streakView, [self] {
+        if (self) self->openSurface(QStringLiteral("calendar"));
+    });
+    streak->setObjectName(QStringLiteral("homeTourStreak"));
+    QWidget* workout = HomeSlots::build(QString::fromLatin1(home_slot::workout), args);
+    workout->setProperty("homeTourKey", QStringLiteral("homeTourWorkout"));
+    QWidget* startHere = showStartHere ? HomeSlots::build(QString::fromLatin1(home_slot::startHere), args) : nullptr;
+    if (startHere && !showTiles) startHere->setProperty("homeTourKeys", QStringList{QStringLiteral("homeTourMetrics"), QStringLiteral("homeTourPhoto")});
+    QWidget* tiles = showTiles ? HomeSlots::build(QString::fromLatin1(home_slot::tiles), args) : nullptr;
+    if (tiles) tiles->setProperty("homeTourKeys", QStringList{QStringLiteral("homeTourMetrics"), QStringLiteral("homeTourPhoto")});
+    QWidget* trainer = nullptr;
+    if (profile.trainerName && !profile.trainerName->isEmpty())
+        trainer = HomeSlots::build(QString::fromLatin1(home_slot::trainer), args);
+    else if (hasGym)
+        trainer = HomeSlots::build(QString::fromLatin1(home_slot::noTrainer), args);
+
+    const double inset = TopBarInset::of(this);
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("dashboardContent"));
+    HomeHero::markGlowHost(content);
+    auto* outer = new QVBoxLayout(content);
+    outer->setSpacing(0);
+    m_masonry = nullptr;
+
+    if (!wide) {
+        outer->setContentsMargins(px(16), px(inset + 16), px(16), px(100));
+        m_box = column();
+        m_box->setObjectName(QStringLiteral("dashboardColumn"));
+        m_box->setMaximumWidth(px(640));
+        auto* col = static_cast<QVBoxLayout*>(m_box->layout());
+        col->addWidget(new HomeEntrance(0, hero));
+        col->addSpacing(px(22));
+        col->addWidget(banners);
+        col->addWidget(new HomeEntrance(1, streak));
+        col->addSpacing(px(16));
+        col->addWidget(new HomeEntrance(2, workout));
+        int next = 3;
+        for (QWidget* optional : {startHere, tiles, trainer}) {
+            if (!optional) continue;
+            col->addSpacing(px(16));
+            col->addWidget(new HomeEntrance(next++, optional));
+        }
+        col->addSpacing(px(24));
+        outer->addWidget(m_box, 0, Qt::AlignHCenter | Qt::AlignTop);
+        outer->addStretch(1);
+    } else {
+        outer->setContentsMargins(px(28), px(28), px(28), px(48));
+        const QList<double> widths = columnWidthsFor(width);
+        m_masonry = new HomeMasonry(widths);
+        m_masonry->setObjectName(mode == Mode::twoColumns ? QStringLiteral("home-grid-2") : QStringLiteral("home-grid-3"));
+        QWidget* header = column();
+        header->setObjectName(QStringLiteral("homeHeader"));
+        header->layout()->addWidget(new HomeEntrance(0, hero));
+        static_cast<QVBoxLayout*>(header->layout())->addSpacing(px(10));
+        header->layout()->addWidget(banners);
+        auto pinned = [](int c, int s = 1) {
+            HomeMasonryItem i;
+            i.column = c;
+            i.span = s;
+            return i;
+        };
+        auto freeItem = [](QList<int> spans) {
+            HomeMasonryItem i;
+            i.spans = spans;
+            return i;
+        };
+        auto add = [this](QWidget* view, int index, const HomeMasonryItem& item) {
+            if (view) m_masonry->addItem(new HomeEntrance(index, view), item);
+        };
+        auto panel = [&](const char* slot) { return HomeSlots::build(QString::fromLatin1(slot), args); };
+        m_masonry->addItem(header, pinned(0, mode == Mode::twoColumns ? 2 : 3));
+        if (mode == Mode::twoColumns) {
+            add(streak, 1, pinned(0));
+            add(workout, 2, pinned(0));
+            add(startHere, 3, pinned(0));
+            add(tiles, 2, pinned(1));
+            add(trainer, 3, pinned(1));
+            add(panel(home_slot::weekPanel), 5, freeItem({1}));
+            add(panel(home_slot::dietPanel), 5, freeItem({1}));
+            add(panel(home_slot::recordsPanel), 6, freeItem({1}));
+            if (hasGym) add(panel(home_slot::gymPanel), 7, freeItem({1}));
+            add(panel(home_slot::veylaPanel), 7, freeItem({1}));
+            add(panel(home_slot::communityPanel), 8, freeItem({1, 2}));
+        } else {
+            add(streak, 2, pinned(2));
+            add(workout, 1, pinned(0));
+            add(panel(home_slot::weekPanel), 3, pinned(1));
+            add(tiles, 4, pinned(2));
+            add(startHere, 3, pinned(0));
+            add(trainer, 4, pinned(0));
+            add(panel(home_slot::dietPanel), 5, pinned(1));
+            add(panel(home_slot::recordsPanel), 6, pinned(2));
+            add(panel(home_slot::veylaPanel), 6, freeItem({1}));
+            if (hasGym) add(panel(home_slot::gymPanel), 7, freeItem({1}));
+            add(panel(home_slot::communityPanel), 8, freeItem({1, 2, 3}));
+        }
+        m_box = m_masonry;
+        outer->addWidget(m_masonry, 0, Qt::AlignHCenter | Qt::AlignTop);
+        outer->addStretch(1);
+    }
+    setScrollContent(content);
+    applyWidths();
+}
+
+void DashboardScreen::applyWidths() {
+    const double width = std::max(1.0, availableWidth());
+    if (m_masonry) {
+        m_masonry->setColumnWidths(columnWidthsFor(width));
+    } else if (m_box) {
+        m_box->setFixedWidth(std::min(px(640), std::max(0, px(width - 32))));
+    }
+    m_builtWidth = width;
+}
+
+void DashboardScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (m_shown != QLatin1String("data")) return;
+    if (modeFor(availableWidth()) != m_mode) {
+        rebuild();
+    } else if (availableWidth() != m_builtWidth) {
+        applyWidths();
+    }
+}
+
+void DashboardScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    m_visibility->check();
+}
+
+// --- the pull ------------------------------------------------------------------------------
+
+bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const bool atTop = m_scroll->verticalScrollBar()->value() == m_scroll->verticalScrollBar()->minimum();
+        if (atTop && wheel->angleDelta().y() > 0) {
+            m_pull += wheel->angleDelta().y();
+            if (m_pull >= 360 && !m_refreshing) {
+                m_pull = 0;
+                refresh();
+            }
+        } else {
+            m_pull = 0;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<void> DashboardScreen::refresh() {
+    if (m_refreshing) co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    core::ProviderContainer& c = m_container;
+    m_refreshing = true;
+    c.invalidate(clientDataProvider);
+    c.invalidate(unreadMessagesProvider);
+    c.invalidate(unreadNotificationsProvider);
+    c.invalidate(clientWorkoutsProvider);
+    c.invalidate(physiquePhotosProvider);
+    c.invalidate(weightHistoryProvider);
+    c.invalidate(weeklyMealPlanProvider);
+    HomeSlots::runRefreshers(c);
+    co_await settled(c, clientDataProvider);
+    co_await settled(c, unreadMessagesProvider);
+    co_await settled(c, unreadNotificationsProvider);
+    if (!*alive) co_return;
+    m_refreshing = false;
+    rebuild();
+}
+
+// --- checklist, visibility, ambient -------------------------------------------------------
+
+void DashboardScreen::_hideStartHere() {
+    m_startHereHidden = true;
+    m_startHereShownIncomplete = false;
+    rebuild();
+    try {
+        if (auto prefs = m_container.read(prefsProvider)) prefs->setBool(kStartHereHiddenKey, true);
+    } catch (const std::exception& e) {
+        core::logLine(QStringLiteral("[Dashboard] start-here flag not stored: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void DashboardScreen::_onVisibility(double fraction) {
+    m_visible = fraction > 0.05;
+    _syncAmbient();
+}
+
+void DashboardScreen::_syncAmbient() {
+    const bool run = m_visible && !m_reduce;
+    if (run && !m_ambient->isRunning()) m_ambient->start();
+    else if (!run && m_ambient->isRunning()) m_ambient->stop();
+}
+
+namespace {
+
+const bool dashboardRegistered = [] {
+    PageRegistry::registerPage(QStringLiteral("DashboardScreen"),
+                               [](const PageArgs& args) -> QWidget* { return new DashboardScreen(args.container); });
+    return true;
+}();
+
+}  // namespace

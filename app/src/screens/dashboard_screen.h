@@ -1,0 +1,114 @@
+#pragma once
+// The client's home page ("/home", the first page of the client home): the
+// dated hero, the banners, the streak and workout cards, the start-here
+// checklist for new clients, the weight-and-photo tiles, the trainer card
+// and, from 860 px, a masonry of panels in two (from 860) or three (from
+// 1200) columns. The page decides which cards are present and where, passes
+// each its data (the cards themselves are slots, see widgets/home/home_slots),
+// owns the motion scope (entrance once per run of the program, ambient cycle
+// only while more than 5 % of the page is on screen) and refreshes every home
+// data source on a pull (scrolling up past the top, or Shift+R).
+
+#include "models/client_profile.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class ProviderContainer;
+}
+class AppLoop;
+class HomeMasonry;
+class HomeMotion;
+class QScrollArea;
+class QVariantAnimation;
+class VisibilityDetector;
+
+class DashboardScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { single, twoColumns, threeColumns };
+    static constexpr qint64 kAmbientMs = 8000;
+    static constexpr qint64 kEntranceMs = 1000;
+    static inline const QString kStartHereHiddenKey = QStringLiteral("client_start_here_hidden");
+
+    explicit DashboardScreen(core::ProviderContainer& container, QWidget* parent = nullptr);
+    ~DashboardScreen() override;
+
+    // The layout for a width available to the page (logical px).
+    static Mode modeFor(double width);
+    // The content box of the wide layouts (W).
+    static double contentWidthFor(double width);
+    static QList<double> columnWidthsFor(double width);
+
+    Mode mode() const { return m_mode; }
+    double availableWidth() const;
+    HomeMasonry* masonry() const { return m_masonry; }
+    QWidget* content() const { return m_content; }
+    HomeMotion* motion() const { return m_motion; }
+    // What the page shows: "loading", "error" or "data".
+    QString shownState() const { return m_shown; }
+
+    bool ambientRunning() const;
+    double entranceValue() const;
+    bool isPageVisible() const { return m_visible; }
+    bool reducedMotion() const { return m_reduce; }
+    // The entrance has played in this run of the program.
+    static bool entrancePlayed();
+    static void _resetEntranceForTests();
+
+    bool showsStartHere() const { return m_showStartHere; }
+    bool showsTiles() const { return m_showTiles; }
+
+    // The pull: reloads every home source; ends when the bundle and the two
+    // unread counts have settled.
+    QCoro::Task<void> refresh();
+    bool isRefreshing() const { return m_refreshing; }
+    void _hideStartHere();
+    void _onVisibility(double fraction);
+    void _syncAmbient();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    void showLoading();
+    void showError(const QString& text);
+    void showData(const ClientProfile& profile);
+    void buildContent(const ClientProfile& profile, double width);
+    void applyWidths();
+    void openSurface(const QString& key);
+    void setScrollContent(QWidget* content);
+
+    core::ProviderContainer& m_container;
+    std::shared_ptr<bool> m_alive;
+    QScrollArea* m_scroll;
+    QWidget* m_content = nullptr;
+    QWidget* m_box = nullptr;
+    HomeMasonry* m_masonry = nullptr;
+    HomeMotion* m_motion;
+    AppLoop* m_ambient;
+    QVariantAnimation* m_entrance = nullptr;
+    VisibilityDetector* m_visibility;
+    Mode m_mode = Mode::single;
+    double m_builtWidth = -1;
+    QString m_shown;
+    QString m_lastError;
+    bool m_visible = false;
+    bool m_reduce = false;
+    bool m_startHereLoaded = false;
+    bool m_startHereHidden = false;
+    bool m_startHereShownIncomplete = false;
+    bool m_showStartHere = false;
+    bool m_showTiles = false;
+    bool m_refreshing = false;
+    bool m_rebuildQueued = false;
+    double m_pull = 0;
+};

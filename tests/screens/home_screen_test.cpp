@@ -1,0 +1,244 @@
+// The client home in the real program: the desktop and narrow layouts with
+// their box widths, branch and page in step, the back requests and the exit
+// question, the top bar, the live links (row-change channels, co-op invites)
+// and the intents left before the home existed.
+
+#include "screens/home_screen.h"
+
+#include "core/navigator_key.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "gym_app.h"
+#include "providers/client_data_providers.h"
+#include "providers/intent_providers.h"
+#include "providers/push_intents.h"
+#include "providers/unread_counters.h"
+#include "providers/websocket_providers.h"
+#include "screens/client_desktop_shell.h"
+#include "screens/shell_parts.h"
+#include "support/fake_hosted_db.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "widgets/app_bottom_nav.h"
+#include "widgets/app_button.h"
+#include "widgets/home_pager.h"
+#include "widgets/notification_intent_listener.h"
+#include "widgets/overlay_host.h"
+#include "widgets/side_panel.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+class HomeScreenTest : public testsupport::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(1440, 900);
+        app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    }
+    void TearDown() override {
+        if (SidePanelHostView* open = openSidePanelHost()) open->close();
+        app.reset();
+        SessionTest::TearDown();
+    }
+    core::Router* router() { return app->router(); }
+    bool signInClient() {
+        if (!session->signIn(QStringLiteral("demo.client"))) return false;
+        return testsupport::waitUntilAdvancing(clock, [&] { return router() && router()->location() == QStringLiteral("/home"); });
+    }
+    HomeScreen* home() {
+        for (HomeScreen* h : app->findChildren<HomeScreen*>())
+            if (h->isVisible()) return h;
+        return nullptr;
+    }
+    void settle(int ms = 30) { testsupport::waitUntil([] { return false; }, ms); }
+    QStringList dialogTexts() {
+        QStringList out;
+        if (OverlayHost* host = OverlayHost::of(app.get()))
+            for (QWidget* e : host->entries())
+                for (QLabel* l : e->findChildren<QLabel*>()) out << l->text();
+        return out;
+    }
+    std::unique_ptr<GymApp> app;
+};
+
+TEST_F(HomeScreenTest, TheLayoutSwitchesAbove1024WithTheBoxWidthsOfEachPage) {
+    ASSERT_TRUE(signInClient());
+    HomeScreen* h = home();
+    ASSERT_TRUE(h);
+    struct Case {
+        int window;
+        bool desktop;
+    } cases[] = {{1024, false}, {1025, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        app->resize(c.window, 800);
+        settle();
+        EXPECT_EQ(h->isDesktop(), c.desktop);
+        ASSERT_EQ(h->bottomNav() && h->bottomNav()->isVisible(), !c.desktop);
+        EXPECT_EQ(h->topBar() && h->topBar()->isVisible(), !c.desktop);
+    }
+    // Desktop boxes: the dashboard clamped to 640..1536, the diet full, community and profile 640.
+    EXPECT_DOUBLE_EQ(HomeScreen::desktopBoxWidth(0, 500), 640);
+    EXPECT_DOUBLE_EQ(HomeScreen::desktopBoxWidth(0, 1200), 1200);
+    EXPECT_DOUBLE_EQ(HomeScreen::desktopBoxWidth(0, 2000), 1536);
+    EXPECT_DOUBLE_EQ(HomeScreen::desktopBoxWidth(1, 2000), 2000);
+    EXPECT_DOUBLE_EQ(HomeScreen::desktopBoxWidth(2, 2000), 640);
+    EXPECT_DOUBLE_EQ(HomeScreen::desktopBoxWidth(3, 900), 640);
+    app->resize(1440, 900);
+    settle();
+    const QList<QPair<QString, double>> pages{{"/community", 640}, {"/diet", 1440 - 240}, {"/home", 1440 - 240}};
+    for (const auto& [route, width] : pages) {
+        router()->go(route);
+        settle();
+        EXPECT_NEAR(h->pager()->parentWidget()->width(), width, 1) << route.toStdString();
+    }
+}
+
+TEST_F(HomeScreenTest, ABranchFromElsewhereJumpsThePageAndBackLeadsHomeThenAsksToClose) {
+    ASSERT_TRUE(signInClient());
+    HomeScreen* h = home();
+    ASSERT_TRUE(h);
+    router()->go(QStringLiteral("/diet"));
+    EXPECT_EQ(h->pager()->currentPage(), 1) << "at once";
+    EXPECT_FALSE(h->pager()->isScrolling());
+    router()->go(QStringLiteral("/community"));
+    EXPECT_EQ(h->_currentPage(), 2);
+
+    auto* handler = app->findChild<ClientBackHandler*>(QStringLiteral("clientBackHandler"));
+    ASSERT_TRUE(handler);
+    EXPECT_TRUE(handler->_onBack());
+    EXPECT_EQ(h->_currentPage(), 0);
+    EXPECT_EQ(router()->location(), QStringLiteral("/home")) << "the branch follows the page";
+    EXPECT_TRUE(dialogTexts().isEmpty());
+    bool quit = false;
+    HomeScreen::setQuitAction([&] { quit = true; });
+    EXPECT_TRUE(handler->_onBack());
+    settle();
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Chiudi app?"))) << dialogTexts().join('|').toStdString();
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Vuoi uscire dall'app?")));
+    // "No" closes the question and the app stays.
+    AppActionButton* no = nullptr;
+    for (AppActionButton* b : app->findChildren<AppActionButton*>())
+        if (b->isVisible() && b->label() == QStringLiteral("No")) no = b;
+    ASSERT_TRUE(no);
+    no->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dialogTexts().isEmpty(); }));
+    EXPECT_FALSE(quit);
+    HomeScreen::setQuitAction({});
+}
+
+TEST_F(HomeScreenTest, TheNarrowTopBarIsEmptyOnCommunityAndProfileAndCapsItsBadgeAt99) {
+    backend.gym().account(QStringLiteral("demo.client"))->unreadNotifications = 150;
+    ASSERT_TRUE(signInClient());
+    app->resize(1000, 700);
+    settle();
+    HomeScreen* h = home();
+    ASSERT_TRUE(h && h->topBar());
+    auto* bell = h->topBar()->findChild<ShellFloatingIcon*>(QStringLiteral("homeTopNotifications"));
+    ASSERT_TRUE(bell);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return bell->count() == 150; }));
+    for (const auto& [route, shown] : QList<QPair<QString, bool>>{{"/diet", true}, {"/community", false}, {"/profile", false}, {"/home", true}}) {
+        router()->go(route);
+        settle();
+        EXPECT_EQ(bell->isVisible(), shown) << route.toStdString();
+        EXPECT_EQ(h->bottomNav()->selectedIndex(), h->_currentPage());
+    }
+    // A tab of the bar jumps the page and the branch follows.
+    static_cast<BottomNavTab*>(h->bottomNav()->tabs()[1])->activate();
+    EXPECT_EQ(h->_currentPage(), 1);
+    EXPECT_EQ(router()->location(), QStringLiteral("/diet"));
+    // The meal scan quick action leaves its intent and opens the diet.
+    router()->go(QStringLiteral("/home"));
+    h->onFabAction(QStringLiteral("meal_scan"));
+    EXPECT_TRUE(session->container().read(pendingMealScanProvider));
+    EXPECT_EQ(router()->location(), QStringLiteral("/diet"));
+}
+
+TEST_F(HomeScreenTest, TheFourChannelsKeepTheCountsAndTheProfileLiveAndCloseWithTheHome) {
+    ASSERT_TRUE(signInClient());
+    HomeScreen* h = home();
+    ASSERT_TRUE(h);
+    auto* db = session->hostedDb->fakeClient();
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->openChannels(), (QStringList{"user-notifications", "home-messages", "client-profile-self", "client-mentions-self"}));
+    const QString me = session->state().user->id;
+    ASSERT_EQ(db->bindingsOf(QStringLiteral("client-mentions-self")).value(0).filter, QStringLiteral("mentioned_user_id=eq.") + me);
+
+    core::ProviderContainer& c = session->container();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return c.read(unreadNotificationsProvider).hasValue(); }));
+    const int before = c.read(unreadNotificationsProvider).value();
+    EXPECT_TRUE(db->deliver(QStringLiteral("user-notifications"), QStringLiteral("INSERT"), QStringLiteral("notifications")));
+    EXPECT_EQ(c.read(unreadNotificationsProvider).value(), before + 1);
+
+    const int revision = c.read(communityPostsRevisionProvider);
+    EXPECT_TRUE(db->deliver(QStringLiteral("client-mentions-self"), QStringLiteral("INSERT"), QStringLiteral("post_mentions")));
+    EXPECT_EQ(c.read(communityPostsRevisionProvider), revision + 1);
+
+    // A profile row and the user row changing together reload the bundle once.
+    settle(100);
+    backend.clearRequests();
+    EXPECT_TRUE(db->deliver(QStringLiteral("client-profile-self"), QStringLiteral("UPDATE"), QStringLiteral("client_profile")));
+    clock.advance(900);
+    EXPECT_TRUE(db->deliver(QStringLiteral("client-profile-self"), QStringLiteral("UPDATE"), QStringLiteral("users")));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/client/data")));
+    settle(200);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/data")), 1);
+    clock.advance(2100);
+    EXPECT_TRUE(db->deliver(QStringLiteral("client-profile-self"), QStringLiteral("UPDATE"), QStringLiteral("users")));
+    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/client/data"), 2));
+
+    // Signing out disposes the home: its channels close.
+    session->notifier().logout();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    settle();
+    EXPECT_TRUE(db->openChannels().isEmpty());
+}
+
+TEST_F(HomeScreenTest, ACoopInviteIsAnsweredInADialogThatStartsThePairedWorkouts) {
+    ASSERT_TRUE(signInClient());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.webSocketCount() > 0; }));
+    settle(200);
+    backend.sendFrameToAllWebSockets(QJsonObject{{"type", "coop_invite"}, {"from_id", 42}, {"from_picture", QJsonValue::Null}});
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dialogTexts().contains(QStringLiteral("Allenamento CO-OP")); }));
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral(" vuole allenarsi con te!"))) << "an invite without a name";
+    AppActionButton* accept = app->findChild<AppActionButton*>(QStringLiteral("coopAccept"));
+    ASSERT_TRUE(accept);
+    accept->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location().startsWith(QStringLiteral("/workouts")); }));
+    EXPECT_EQ(router()->location(), QStringLiteral("/workouts?partner_id=42&partner_name="));
+    const CoopState coop = session->container().read(coopProvider);
+    EXPECT_TRUE(coop.active);
+    EXPECT_EQ(coop.partnerId, QStringLiteral("42"));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (const QString& m : backend.webSocketMessages())
+            if (m.contains(QStringLiteral("coop_accept"))) return true;
+        return false;
+    }));
+}
+
+TEST_F(HomeScreenTest, IntentsLeftBeforeTheHomeOpenOnceAfterItsFirstFrame) {
+    core::ProviderContainer& c = session->container();
+    c.notifier(pendingOpenFriends).set(1);
+    c.notifier(pendingOpenFriends).set(2);
+    c.notifier(pendingOpenLessonReconfirm).set(QJsonObject{{"lesson_id", "abc"}});
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    // The splash leaves the navigation to the push routing: it goes home itself here.
+    testsupport::waitUntilAdvancing(clock, [&] { return false; }, 100, 1500);
+    router()->go(QStringLiteral("/home"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return home() && !home()->intents()->opened().isEmpty(); }));
+    settle(100);
+    EXPECT_EQ(home()->intents()->opened(), (QStringList{"friends", "notifications"}))
+        << "friends once; a lesson without a numeric id shows the notifications";
+    EXPECT_EQ(c.read(pendingOpenFriends), 0);
+    EXPECT_FALSE(c.read(pendingOpenLessonReconfirm).has_value());
+}
+
+}  // namespace
