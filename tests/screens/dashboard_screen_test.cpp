@@ -7,6 +7,7 @@
 
 #include "core/provider_container.h"
 #include "providers/client_data_providers.h"
+#include "providers/swr.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
@@ -137,6 +138,7 @@ TEST_F(DashboardTest, ARestartShowsTheStoredBundleBeforeTheSlowNetworkAnswers) {
     page.reset();
     session->restart();
     session->settled();
+    clearColdBootTracker();  // a new process: each cached key answers from disk first
     backend.clearRequests();
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
                    fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"streak", 13}}}}).withDelay(2500), 1);
@@ -145,6 +147,8 @@ TEST_F(DashboardTest, ARestartShowsTheStoredBundleBeforeTheSlowNetworkAnswers) {
     auto* streak = page->findChild<CountUp*>(QStringLiteral("homeStreakCount"));
     ASSERT_TRUE(streak);
     EXPECT_DOUBLE_EQ(streak->value(), 12) << "the disk copy";
+    EXPECT_LE(backend.requests(QStringLiteral("GET"), QStringLiteral("/api/client/data")).size(), 1)
+        << "the network answer is still on its way";
 }
 
 }  // namespace

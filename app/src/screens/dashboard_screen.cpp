@@ -41,6 +41,7 @@
 namespace {
 
 bool g_entrancePlayed = false;
+bool g_firstPaintLogged = false;
 
 // Awaits a future, its error swallowed (the pull waits for every one to settle).
 template <class P>
@@ -171,6 +172,7 @@ void DashboardScreen::setScrollContent(QWidget* content) {
     m_scroll->setWidget(content);
     if (old) old->deleteLater();
     m_content = content;
+    content->installEventFilter(this);
     QTimer::singleShot(0, m_scroll, [s = QPointer<QScrollArea>(m_scroll), keep] {
         if (s) s->verticalScrollBar()->setValue(keep);
     });
@@ -493,6 +495,14 @@ void DashboardScreen::showEvent(QShowEvent* e) {
 // --- the pull ------------------------------------------------------------------------------
 
 bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_content && event->type() == QEvent::Paint && !g_firstPaintLogged && m_shown == QLatin1String("data")) {
+        // Once per run: the start-up measurement reads this line.
+        g_firstPaintLogged = true;
+        QTimer::singleShot(0, this, [] {
+            core::logLine(QStringLiteral("[Dashboard] first paint with data epoch_ms=") +
+                          QString::number(QDateTime::currentMSecsSinceEpoch()));
+        });
+    }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const bool atTop = m_scroll->verticalScrollBar()->value() == m_scroll->verticalScrollBar()->minimum();

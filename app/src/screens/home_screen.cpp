@@ -138,6 +138,8 @@ double HomeScreen::desktopBoxWidth(int page, double available) {
     return 640;
 }
 
+QWidget* HomeScreen::topBar() const { return m_topBar; }
+
 bool HomeScreen::isDesktop() const { return WindowMetrics::logicalWidth(window()) >= kDesktopMin; }
 
 int HomeScreen::_currentPage() const { return m_pager ? m_pager->currentPage() : 0; }

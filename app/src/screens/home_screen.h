@@ -71,7 +71,8 @@ public:
     // The paged view's page, 0 before it is attached.
     int _currentPage() const;
     HomePager* pager() const { return m_pager; }
-    HomeTopBar* topBar() const { return m_topBar; }
+    // The narrow top bar (none before the window was first narrow).
+    QWidget* topBar() const;
     AppBottomNav* bottomNav() const { return m_bottomNav; }
     // The box width on the desktop now (the animation's target).
     double targetBoxWidth() const;
