@@ -13,6 +13,7 @@
 #include "providers/intent_providers.h"
 #include "providers/push_intents.h"
 #include "providers/unread_counters.h"
+#include "providers/coop_provider.h"
 #include "providers/websocket_providers.h"
 #include "screens/client_desktop_shell.h"
 #include "screens/shell_parts.h"
@@ -215,8 +216,8 @@ TEST_F(HomeScreenTest, ACoopInviteIsAnsweredInADialogThatStartsThePairedWorkouts
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location().startsWith(QStringLiteral("/workouts")); }));
     EXPECT_EQ(router()->location(), QStringLiteral("/workouts?partner_id=42&partner_name="));
     const CoopState coop = session->container().read(coopProvider);
-    EXPECT_TRUE(coop.active);
-    EXPECT_EQ(coop.partnerId, QStringLiteral("42"));
+    EXPECT_EQ(coop.status, CoopStatus::active);
+    EXPECT_EQ(coop.partnerId, std::optional<QString>(QStringLiteral("42")));
     ASSERT_TRUE(testsupport::waitUntil([&] {
         for (const QString& m : backend.webSocketMessages())
             if (m.contains(QStringLiteral("coop_accept"))) return true;
