@@ -462,14 +462,14 @@ TEST_F(GymAppTest, AQueuedActionTheServerRefusesIsToldToTheUser) {
 // Tapped pushes and notifications in the running root app: the real router and "/loading" page.
 TEST_F(GymAppTest, APushOfTheOwnersOtherGymSwitchesThroughTheLoadingPageThenOpensItsPage) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/owner"); })) << router()->location().toStdString();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner"); })) << router()->location().toStdString();
     QStringList visited;
     QObject::connect(router(), &core::Router::locationChanged, app.get(), [&](const QString& l) { visited.append(l); });
 
     session->push->deliverOpened(testsupport::FakePushMessaging::dataPush(
         {{"type", "community_comment"}, {"post_id", "p-31"}, {"comment_id", "k-2"}, {"gym_id", "g2"},
          {"gym_name", "Movara Fitness Torino"}}));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/owner/community"); })) << router()->location().toStdString();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner/community"); })) << router()->location().toStdString();
     EXPECT_EQ(session->state().user->id, QStringLiteral("g2"));
     EXPECT_EQ(visited.first(), QStringLiteral("/loading"));
     EXPECT_EQ(session->container().read(pendingOpenPostId), QStringLiteral("p-31"));
@@ -479,7 +479,7 @@ TEST_F(GymAppTest, APushOfTheOwnersOtherGymSwitchesThroughTheLoadingPageThenOpen
 
 TEST_F(GymAppTest, ClickingALocalNotificationOpensItsPage) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/trainer"); })) << router()->location().toStdString();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/trainer"); })) << router()->location().toStdString();
     testsupport::run(session->notices->show(QStringLiteral("Corso approvato"), QStringLiteral("Pilates"),
                                             QStringLiteral("{\"type\":\"course_approved\"}"), 4242));
     session->desktop->click(4242);

@@ -5,6 +5,7 @@
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "l10n/app_lang.h"
+#include "platform/hosted_db.h"
 #include "providers/unread_counters.h"
 #include "screens/client_desktop_shell.h"
 #include "screens/page_registry.h"
