@@ -545,7 +545,7 @@ TEST_F(GymAppTest, TheLanguageSheetRecreatesThePagesInEnglishOnlyForClientsAndTr
         SCOPED_TRACE(c.user);
         AppLang::setLanguage(QStringLiteral("it"));
         ASSERT_TRUE(session->signIn(QString::fromLatin1(c.user)));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !router()->location().startsWith(QLatin1String("/loading")); }));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !router()->location().startsWith(QLatin1String("/loading")); }));
         router()->go(QStringLiteral("/t/marco-bianchi"));
         QPointer<QWidget> before = router()->currentPage();
         ASSERT_EQ(pageName(), QStringLiteral("TrainerInviteScreen"));

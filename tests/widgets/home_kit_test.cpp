@@ -18,6 +18,12 @@
 
 namespace {
 
+// Puts the motion switch back as the test found it.
+struct MotionSwitch {
+    bool was = AppAnim::enabled();
+    ~MotionSwitch() { AppAnim::setEnabled(was); }
+};
+
 TEST(HomeMotionKit, TheEntranceStaggerAndItsEnd) {
     struct Case {
         int index;
@@ -37,6 +43,7 @@ TEST(HomeMotionKit, TheEntranceStaggerAndItsEnd) {
 }
 
 TEST(HomeMotionKit, WithoutAScopeEverythingStandsAndFollowsTheMotionSwitch) {
+    MotionSwitch keep;
     QWidget lone;
     EXPECT_DOUBLE_EQ(HomeMotion::ambientOf(&lone), 1.0);
     AppAnim::setEnabled(false);
@@ -58,10 +65,10 @@ TEST(HomeMotionKit, WithoutAScopeEverythingStandsAndFollowsTheMotionSwitch) {
     EXPECT_DOUBLE_EQ(HomeMotion::ambientOf(inner), 1.0) << "no ambient cycle given";
     motion->setAmbient(0.25);
     EXPECT_DOUBLE_EQ(HomeMotion::ambientOf(inner), 0.25);
-    AppAnim::setEnabled(false);
 }
 
 TEST(HomeMotionKit, APressableWithoutActionNeverScales) {
+    MotionSwitch keep;
     AppAnim::setEnabled(true);
     for (bool withAction : {false, true}) {
         Pressable p(new QLabel(QStringLiteral("card")), withAction ? std::function<void()>([] {}) : std::function<void()>(), 0.95);
@@ -72,10 +79,10 @@ TEST(HomeMotionKit, APressableWithoutActionNeverScales) {
         QTest::mouseRelease(&p, Qt::LeftButton, {}, QPoint(100, 40));
         EXPECT_DOUBLE_EQ(p.targetScale(), 1.0);
     }
-    AppAnim::setEnabled(false);
 }
 
 TEST(HomeMotionKit, CountUpFormatsItsNumberAndStartsWhereItShould) {
+    MotionSwitch keep;
     struct Case {
         double value;
         int decimals;
@@ -104,7 +111,6 @@ TEST(HomeMotionKit, CountUpFormatsItsNumberAndStartsWhereItShould) {
     EXPECT_NEAR(days.shownNumber(), 0.0, 0.5) << "whole numbers count from zero";
     ASSERT_TRUE(testsupport::waitUntil([&] { return days.shownNumber() == 12 && kg.shownNumber() == 80; }, 3000));
     EXPECT_EQ(kg.text(), QStringLiteral("80.0 kg"));
-    AppAnim::setEnabled(false);
 }
 
 TEST(HomeMotionKit, AccentHelpers) {
