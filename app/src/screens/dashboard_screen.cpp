@@ -409,7 +409,8 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
         outer->addWidget(m_box, 0, Qt::AlignHCenter | Qt::AlignTop);
         outer->addStretch(1);
     } else {
-        outer->setContentsMargins(px(28), px(28), px(28), px(48));
+        // Under the narrow home's bottom navigation the end of the page stays reachable.
+        outer->setContentsMargins(px(28), px(28), px(28), px(inset > 0 ? 100 : 48));
         const QList<double> widths = columnWidthsFor(width);
         m_masonry = new HomeMasonry(widths);
         m_masonry->setObjectName(mode == Mode::twoColumns ? QStringLiteral("home-grid-2") : QStringLiteral("home-grid-3"));

@@ -137,6 +137,8 @@ HomePanel::HomePanel(HomePanelOptions options, QWidget* body, QWidget* parent) :
     column->addLayout(header);
     column->addSpacing(px(14));
     if (body) column->addWidget(body);
+    // A panel stretched by the masonry keeps its content at the top.
+    column->addStretch(1);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -155,7 +157,7 @@ void HomePanel::setBody(QWidget* body) {
         m_body->deleteLater();
     }
     m_body = body;
-    if (body) column->addWidget(body);
+    if (body) column->insertWidget(column->count() - 1, body);
 }
 
 // --- empty state ----------------------------------------------------------------------

@@ -44,6 +44,7 @@ QWidget* card(QLayout* content, const QString& key) {
     auto* c = new HomeCard(20);
     c->setObjectName(key);
     content->setContentsMargins(px(18), px(16), px(18), px(18));
+    content->setAlignment(Qt::AlignTop);  // stretched by the masonry: content at the top
     c->setLayout(content);
     return c;
 }
