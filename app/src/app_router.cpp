@@ -175,6 +175,11 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
         for (const char* key : {"partner_id", "partner_name", "partner_picture"}) {
             if (auto q = s.queryParameter(QString::fromLatin1(key))) v.insert(QString::fromLatin1(key), *q);
         }
+        // A workout handed over as the navigation's extra opens its session at once.
+        if (s.extra.typeId() == QMetaType::QVariantMap) {
+            v.insert(QStringLiteral("mode"), QStringLiteral("session"));
+            v.insert(QStringLiteral("workout"), s.extra);
+        }
         return v;
     }));
     std::vector<core::Branch> clientBranches;

@@ -4,6 +4,7 @@
 
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_gym.h"
+#include "support/fake_workout_session_data.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -191,7 +192,6 @@ QJsonObject clientBundle(const GymCall& call, const MealLog& meals) {
                               {"profile_picture", QJsonValue::Null}};
     const QJsonObject nutritionist{{"id", "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"}, {"name", "Francesca Ferrari"}};
     const QJsonObject gym{{"id", gymId}, {"name", QStringLiteral("Movara Fitness Milano")}, {"opening_hours", openingHours()}};
-    const QJsonArray pushBlocks = pushDayBlocks();
     QJsonObject bundle{{"profile", profile},
                        {"gym", gym},
                        {"gym_entity_id", gymId},
@@ -202,7 +202,7 @@ QJsonObject clientBundle(const GymCall& call, const MealLog& meals) {
     if (demo) {
         bundle.insert("trainer", trainer);
         bundle.insert("nutritionist", nutritionist);
-        bundle.insert("todays_workout", workout("w-push", "Spinta - Petto e spalle", "intermediate", 60, pushBlocks));
+        bundle.insert("todays_workout", demoSessionWorkout());
         bundle.insert("calendar",
                       QJsonObject{{"events", QJsonArray{calendarEvent(501, -2, "Gambe complete", "workout", true),
                                                         calendarEvent(502, 0, "Spinta - Petto e spalle", "workout", false),

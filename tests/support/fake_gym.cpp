@@ -12,6 +12,7 @@
 #include "support/fake_staff_data.h"
 #include "support/fake_device_routes.h"
 #include "support/fake_uploads.h"
+#include "support/fake_workout_session_data.h"
 #include "support/fake_wire.h"
 
 #include <QJsonArray>
@@ -659,6 +660,7 @@ void FakeGym::loadDemoData() {
     addOwnerDemoRoutes(*this);
     addAccountDemoRoutes(*this);
     addPlanToolsDemoRoutes(*this);
+    addWorkoutSessionRoutes(*this);
 }
 
 }  // namespace fake

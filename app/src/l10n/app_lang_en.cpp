@@ -61,6 +61,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsMedia(),
         englishRowsNotifications(),
         englishRowsSession(),
+        englishRowsWorkout(),
         englishRowsNavigation(),
         englishRowsShells(),
         englishRowsAccount(),

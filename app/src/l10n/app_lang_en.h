@@ -24,6 +24,7 @@ std::span<const EnglishRow> englishRowsMedia();
 std::span<const EnglishRow> englishRowsNotifications();
 // Session and offline-queue notices (app_lang_en_session.cpp).
 std::span<const EnglishRow> englishRowsSession();
+std::span<const EnglishRow> englishRowsWorkout();
 // Texts of the role shells, the side panel and the shared openers.
 std::span<const EnglishRow> englishRowsShells();
 // The role splash, the client home and its dashboard kit.

@@ -1,0 +1,19 @@
+#pragma once
+// The workouts page: with a workout it is the session player (the client's
+// own training, a co-op session with a partner, or the trainer's scheduled
+// workout); without one it lists the client's workouts to start one.
+//
+// Entry for other screens (the home's "start today's workout"):
+//   openWorkoutSession(this, todaysWorkout);
+// pushes "/workouts" with the workout as the navigation's extra.
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// Pushes the session player for the workout on the router holding `from`.
+// False when `from` lies in no router.
+bool openWorkoutSession(QWidget* from, const QJsonObject& workout, const std::optional<QString>& partnerId = std::nullopt,
+                        const std::optional<QString>& partnerName = std::nullopt);

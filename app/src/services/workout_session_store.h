@@ -1,0 +1,36 @@
+#pragma once
+// Sessions in progress kept on disk, so that a restart of the program in the
+// middle of a workout brings back the sets done, the pointer, the start time
+// and the end time of a running rest. One entry per account and workout in
+// the box "workout_sessions"; the player writes it after each change and
+// removes it when the session is saved, queued or left without saving.
+// A store that cannot write logs and goes on: the session itself never stops.
+
+#include <QJsonObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace core {
+class Box;
+class BoxStore;
+}  // namespace core
+
+class WorkoutSessionStore {
+public:
+    static constexpr const char* kBoxName = "workout_sessions";
+
+    explicit WorkoutSessionStore(std::shared_ptr<core::Box> box);
+    // The store's box, in memory when the folder cannot be opened.
+    static std::shared_ptr<WorkoutSessionStore> open(core::BoxStore* store);
+
+    // "<user>|<workout id>", or "<user>|t:<title>" for a workout without id.
+    static QString keyFor(const QString& userId, const QString& workoutId, const QString& title);
+
+    std::optional<QJsonObject> load(const QString& key) const;
+    void save(const QString& key, const QJsonObject& snapshot);
+    void clear(const QString& key);
+
+private:
+    std::shared_ptr<core::Box> m_box;
+};

@@ -1,0 +1,365 @@
+// The player page as a person uses it: the demo workout from the fake
+// backend, the main action, set rows and their inputs, superset rounds, the
+// dropset block, the cardio stopwatch, the exit question and the finish that
+// ends on the completion page.
+
+#include "screens/workout_view.h"
+
+#include "core/provider_container.h"
+#include "providers/workout_session_providers.h"
+#include "services/local_notification_service.h"
+#include "support/fake_notification_center.h"
+#include "support/fake_workout_session_data.h"
+#include "support/provider_run_test.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_button.h"
+#include "widgets/app_toast.h"
+#include "widgets/exercise_video_view.h"
+#include "widgets/workout/cardio_panel.h"
+#include "widgets/workout/exercise_card.h"
+#include "widgets/workout/set_input.h"
+#include "widgets/workout/workout_complete_page.h"
+#include "widgets/workout/workout_glyphs.h"
+#include "../widgets/recording_sounds.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using testsupport::run;
+using testsupport::waitUntil;
+
+namespace workout_view_test {
+
+class ViewTest : public testsupport::ProviderRunTest {
+protected:
+    void SetUp() override {
+        ProviderRunTest::SetUp();
+        AppAnim::setEnabled(false);
+        AppSounds::setBackend(&sounds);
+        ASSERT_TRUE(harness->signIn(QStringLiteral("demo.client")));
+        notices = std::make_unique<LocalNotificationService>(&center, nullptr, &clock);
+        run(notices->init());
+        c().notifier(workoutNotificationsProvider).set(notices.get());
+    }
+    void TearDown() override {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppSounds::setBackend(nullptr);
+        AppAnim::setEnabled(true);
+        ProviderRunTest::TearDown();
+    }
+    WorkoutView& open(QJsonObject workout = fake::demoSessionWorkout()) {
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 800);
+        auto* box = new QVBoxLayout(window.get());
+        box->setContentsMargins(0, 0, 0, 0);
+        WorkoutSessionOptions options;
+        options.workout = workout;
+        view = new WorkoutView(c(), options, window.get());
+        box->addWidget(view);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *view;
+    }
+    void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    template <typename T>
+    QList<T*> visible(const QString& name = QString()) {
+        QList<T*> out;
+        for (T* w : window->findChildren<T*>(name))
+            if (w->isVisible()) out.append(w);
+        return out;
+    }
+    void click(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        settle();
+    }
+    QString toastText() {
+        QWidget* toast = currentAppToast();
+        auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return label ? label->text() : QString();
+    }
+    void typeInto(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+        settle();
+    }
+
+    testsupport::RecordingSoundBackend sounds;
+    testsupport::FakeNotificationCenter center;
+    std::unique_ptr<LocalNotificationService> notices;
+    std::unique_ptr<QWidget> window;
+    WorkoutView* view = nullptr;
+};
+
+}  // namespace workout_view_test
+
+using workout_view_test::ViewTest;
+
+TEST_F(ViewTest, MainActionCompletesTheSetStartsTheRestAndSkipsIt) {
+    WorkoutView& v = open();
+    settle();
+    EXPECT_EQ(v.mainActionLabel(), "Completa serie 1");
+    auto* card = qobject_cast<ExerciseCard*>(v.cardFor(v.controller().session().exercises[0].uid));
+    ASSERT_TRUE(card && card->isOpen());
+    ASSERT_EQ(card->rows().size(), 4);
+    // Typed values in the first row, then the main action.
+    auto inputs = card->rows()[0]->findChildren<QLineEdit*>(QStringLiteral("SetInputEditor"));
+    ASSERT_EQ(inputs.size(), 2);
+    typeInto(inputs[0], "8a");  // letters are not taken
+    typeInto(inputs[1], "62.5");
+    EXPECT_EQ(v.controller().session().exercises[0].sets[0].text("reps"), "8");
+    EXPECT_EQ(v.controller().session().exercises[0].sets[0].text("weight"), "62.5");
+    v.mainAction();
+    settle();
+    EXPECT_EQ(v.mainActionLabel(), "120s  ·  Salta riposo");
+    EXPECT_FALSE(inputs[0]->isEnabled());  // a ticked set is read-only
+    // The second row got the pointer; the values come over when it is ticked.
+    v.controller().skipRest();
+    settle();
+    EXPECT_EQ(v.mainActionLabel(), "Completa serie 2");
+    v.mainAction();
+    EXPECT_EQ(v.controller().session().exercises[0].sets[1].text("weight"), "62.5");
+    // With more than 20 s left the main action asks first; the dialog's "Annulla" keeps the rest.
+    v.mainAction();
+    settle();
+    auto buttons = visible<AppActionButton>();
+    AppActionButton* cancel = nullptr;
+    for (auto* b : buttons)
+        if (b->label() == "Annulla") cancel = b;
+    ASSERT_TRUE(cancel);
+    click(cancel);
+    EXPECT_TRUE(v.controller().session().resting);
+    clock.advance(100000);  // 20 s or less: at once
+    v.mainAction();
+    EXPECT_FALSE(v.controller().session().resting);
+}
+
+TEST_F(ViewTest, SupersetRoundsAreTickedCellByCellWithTheGroupRest) {
+    WorkoutView& v = open();
+    settle();
+    auto& s = v.controller().session();
+    const int first = 2;  // after two plain exercises
+    ASSERT_TRUE(s.isGroupStart(first));
+    auto* block = qobject_cast<GroupBlock*>(v.cardFor(s.exercises[first].uid));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->cells().size(), 12);  // 3 members × 4 rounds
+    EXPECT_EQ(block->findChild<QLabel*>(QStringLiteral("GroupPill"))->text(), "0/4");
+    for (int m = 0; m < 3; ++m) {
+        const quint64 uid = s.exercises[first + m].sets[0].uid;
+        SetRow* cell = nullptr;
+        for (SetRow* r : block->cells())
+            if (r->setUid() == uid) cell = r;
+        ASSERT_TRUE(cell);
+        click(cell->tickButton());
+    }
+    EXPECT_TRUE(s.resting);
+    EXPECT_EQ(s.restLeft, 90);
+    EXPECT_EQ(block->findChild<QLabel*>(QStringLiteral("GroupPill"))->text(), "1/4");
+}
+
+TEST_F(ViewTest, TheDemoDropsetShowsItsStagesAndSavesThemJoined) {
+    WorkoutView& v = open();
+    settle();
+    auto* card = qobject_cast<ExerciseCard*>(v.cardFor(v.controller().session().exercises[0].uid));
+    ASSERT_TRUE(card);
+    QWidget* block = card->rows()[3]->findChild<QWidget*>(QStringLiteral("DropsetBlock"));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->findChildren<QLineEdit*>(QStringLiteral("SetInputEditor")).size(), 6);
+    auto* add = block->findChild<AppActionButton*>(QStringLiteral("AddDropStage"));
+    ASSERT_TRUE(add);
+    click(add);
+    EXPECT_EQ(workout::WorkoutSession::dropsetStages(v.controller().session().exercises[0].sets[3]).size(), 4);
+    const QJsonObject saved =
+        workout::buildExercisePayload(v.controller().session().exercises)[0].toObject()["performance"].toArray()[3].toObject();
+    EXPECT_EQ(saved["reps"].toString(), "14");
+    EXPECT_EQ(saved["weight"].toString(), "60-45");
+}
+
+TEST_F(ViewTest, FocusingAnInputClosesTheVideoPanel) {
+    WorkoutView& v = open();
+    ASSERT_TRUE(waitUntil([&] { return v.controller().videosReady(); }));
+    v.setVideoOpen(true);
+    EXPECT_TRUE(v.videoOpen());
+    auto* card = qobject_cast<ExerciseCard*>(v.cardFor(v.controller().session().exercises[0].uid));
+    auto* edit = card->rows()[0]->findChild<QLineEdit*>(QStringLiteral("SetInputEditor"));
+    edit->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_FALSE(v.videoOpen());
+    edit->clearFocus();
+    edit->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(v.videoOpen());
+}
+
+TEST_F(ViewTest, ExitWithFewExercisesOffersTwoChoicesAndLeavesWithoutSaving) {
+    WorkoutView& v = open();
+    settle();
+    auto task = v.confirmExit();  // answered below while the dialog is open
+    settle();
+    const auto choices = visible<AppActionButton>(QStringLiteral("ExitChoice"));
+    QStringList labels;
+    for (auto* b : choices) labels << b->label();
+    EXPECT_EQ(labels, (QStringList{"Continua", "Esci"}));
+    for (auto* b : choices)
+        if (b->label() == "Continua") click(b);
+    EXPECT_FALSE(v.controller().session().completed);
+    EXPECT_EQ(backend.count("POST", "/api/client/schedule/complete"), 0);
+}
+
+TEST_F(ViewTest, FinishingSavesAndShowsTheCompletionPage) {
+    QJsonObject w{{"id", "w-one"},
+                  {"title", "Breve"},
+                  {"exercises", QJsonArray{QJsonObject{{"name", "Panca piana"}, {"sets", 1}, {"reps", "10"}, {"rest", 60}}}}};
+    WorkoutView& v = open(w);
+    settle();
+    v.mainAction();  // the only set: no rest
+    settle();
+    EXPECT_EQ(v.mainActionLabel(), "Allenamento completato");
+    clock.advance(65000);
+    v.mainAction();
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<WorkoutCompletePage*>() != nullptr; }));
+    auto* page = window->findChild<WorkoutCompletePage*>();
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("CompleteTitle"))->text(), "Allenamento Completato!");
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("CompleteDuration"))->text().endsWith("1 min"));
+    EXPECT_EQ(backend.count("POST", "/api/client/schedule/complete"), 1);
+}
+
+TEST_F(ViewTest, FailedSaveShowsTheErrorAndKeepsTheSessionOpen) {
+    backend.script("POST", "/api/client/schedule/complete", fake::Reply::detail(500, "Errore interno"), 1);
+    QJsonObject w{{"id", "w-one"}, {"title", "Breve"}, {"exercises", QJsonArray{QJsonObject{{"name", "Panca"}, {"sets", 1}}}}};
+    WorkoutView& v = open(w);
+    v.mainAction();
+    v.mainAction();
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith("Errore nel completamento: "); }));
+    EXPECT_FALSE(v.controller().session().completed);
+    EXPECT_EQ(v.mainActionLabel(), "Allenamento completato");
+}
+
+TEST_F(ViewTest, CardioStopwatchReportsMinutesIntoTheActiveSet) {
+    QJsonObject w{{"id", "w-c"},
+                  {"title", "Cardio"},
+                  {"exercises", QJsonArray{QJsonObject{{"name", "Tapis roulant"}, {"is_cardio", true}, {"duration_min", 1}, {"sets", 1}}}}};
+    WorkoutView& v = open(w);
+    settle();
+    auto* panel = window->findChild<CardioPanel*>();
+    ASSERT_TRUE(panel && panel->isVisible());
+    CardioTimer* timer = panel->timer();
+    ASSERT_TRUE(timer);
+    timer->start();
+    clock.advance(54000);
+    EXPECT_TRUE(sounds.plays.isEmpty());
+    clock.advance(5000);
+    EXPECT_EQ(sounds.plays.size(), 5);  // 55 … 59 s
+    clock.advance(1000);
+    EXPECT_TRUE(timer->isFinished());
+    EXPECT_EQ(sounds.playedIds().last(), AppSounds::playerId("via"));
+    EXPECT_EQ(v.controller().session().exercises[0].sets[0].text("duration"), "1");
+    // The duration field shows it; typing replaces it key by key.
+    auto* duration = window->findChild<CardioInput*>(QStringLiteral("CardioDuration"));
+    EXPECT_EQ(duration->editor()->text(), "1");
+    duration->editor()->selectAll();
+    QTest::keyClicks(duration->editor(), "25");
+    EXPECT_EQ(v.controller().session().exercises[0].sets[0].text("duration"), "25");
+    EXPECT_EQ(duration->editor()->cursorPosition(), 2);
+}
+
+TEST(CardioTimerRules, PauseReportsMinutesBegunAndTargetsAreClamped) {
+    core::VirtualClock clock;
+    core::Clock::setInstance(&clock);
+    QList<int> reported;
+    {
+        CardioTimer t(30, [&](int m) { reported.append(m); });
+        t.pause();  // nothing counted: nothing reported
+        t.start();
+        clock.advance(61000);
+        t.pause();
+        t.start();
+        t.reset();
+        t.start();
+        clock.advance(59000);
+        t.pause();
+    }
+    EXPECT_EQ(reported, (QList<int>{2, 1}));
+    EXPECT_EQ(CardioTimer(700, {}).targetSeconds(), 36000);
+    EXPECT_EQ(CardioTimer(0, {}).targetSeconds(), 60);
+    EXPECT_EQ(CardioTimer::fmt(450), "07:30");
+    EXPECT_EQ(CardioTimer::fmt(36000), "600:00");
+    core::Clock::setInstance(nullptr);
+}
+
+TEST(SetInputRules, RangeModeDashAndTheValueRule) {
+    SetInput input(QString(), "10", true);
+    input.show();
+    input.editor()->setFocus();
+    QTest::keyClicks(input.editor(), "1x2");
+    EXPECT_EQ(input.text(), "12");
+    input.appendDash();
+    input.appendDash();
+    EXPECT_EQ(input.text(), "12-");
+    // The echo of the user's own typing never replaces the field; a new value from the session does.
+    input.setValue("12-");
+    EXPECT_EQ(input.text(), "12-");
+    input.setValue("40");
+    EXPECT_EQ(input.text(), "40");
+    SetInput plain(QString(), "km", false);
+    QTest::keyClicks(plain.editor(), "5 km");
+    EXPECT_EQ(plain.text(), "5 km");
+}
+
+namespace {
+class CountingPlayer : public ExerciseClipPlayer {
+public:
+    explicit CountingPlayer(QStringList& log, QWidget* parent) : m_log(log), m_view(new QWidget(parent)) {}
+    QWidget* view() override { return m_view; }
+    void open(const QString& url) override { m_log << "open " + url; }
+    void play() override { m_log << "play"; }
+    void pause() override { m_log << "pause"; }
+
+private:
+    QStringList& m_log;
+    QWidget* m_view;
+};
+}  // namespace
+
+TEST(ExerciseVideoViewRules, PlayersOnlyForPlayingViewsAndPausedWhenHidden) {
+    QStringList log;
+    int made = 0;
+    setExerciseClipPlayerFactory([&](QWidget* parent) {
+        ++made;
+        return std::make_unique<CountingPlayer>(log, parent);
+    });
+    {
+        ExerciseVideoView none(QString(), true);
+        EXPECT_FALSE(none.hasPlayer());
+        ExerciseVideoView still("https://cdn.example/a.mp4", false);
+        EXPECT_FALSE(still.hasPlayer());
+        still.show();
+        still.setInputs("https://cdn.example/a.mp4", true);
+        EXPECT_TRUE(still.hasPlayer());
+        EXPECT_TRUE(still.isPlaying());
+        still.setInputs("https://cdn.example/a.mp4", false);
+        EXPECT_FALSE(still.isPlaying());  // paused, the player kept
+        still.setInputs("https://cdn.example/a.mp4", true);
+        still.hide();
+        EXPECT_FALSE(still.isPlaying());
+        still.show();
+        EXPECT_TRUE(still.isPlaying());
+        still.setInputs("https://cdn.example/b.mp4", true);
+        EXPECT_EQ(log.filter("open").last(), "open https://cdn.example/b.mp4");
+    }
+    EXPECT_EQ(made, 1);
+    setExerciseClipPlayerFactory({});
+    EXPECT_DOUBLE_EQ(ExerciseVideoPlaceholder::iconSizeFor(50, 100), 22);
+    EXPECT_DOUBLE_EQ(ExerciseVideoPlaceholder::iconSizeFor(400, 300), 64);
+    EXPECT_DOUBLE_EQ(ExerciseVideoPlaceholder::iconSizeFor(20, 20), 14);
+    EXPECT_FALSE(run(fetchExerciseThumbnail(QString())));
+    EXPECT_FALSE(run(fetchExerciseThumbnail("https://cdn.example/a.mp4")));
+    clearExerciseThumbnailCache();
+}
