@@ -78,14 +78,6 @@ QJsonObject exerciseBlock(const char* name, const char* muscle, int sets, const 
             {"rest_seconds", rest}};
 }
 
-QJsonArray pushDayBlocks() {
-    return {exerciseBlock("Panca piana", "Petto", 4, "8", 60, 120),
-            exerciseBlock("Spinte manubri inclinata", "Petto", 3, "10", 22, 90),
-            exerciseBlock("Lento avanti", "Spalle", 3, "8", 35, 90),
-            exerciseBlock("Alzate laterali", "Spalle", 3, "12-15", 8, 60),
-            exerciseBlock("Push down ai cavi", "Tricipiti", 3, "12", 25, 60)};
-}
-
 QJsonArray pullDayBlocks() {
     return {exerciseBlock("Trazioni alla sbarra", "Dorso", 4, "6-8", 0, 120),
             exerciseBlock("Rematore bilanciere", "Dorso", 4, "8", 55, 120),
@@ -111,7 +103,7 @@ QJsonObject workout(const char* id, const char* title, const char* difficulty, i
 }
 
 QJsonArray demoWorkouts() {
-    return {workout("w-push", "Spinta - Petto e spalle", "intermediate", 60, pushDayBlocks()),
+    return {demoSessionWorkout(),
             workout("w-pull", "Tirata - Dorso e bicipiti", "intermediate", 55, pullDayBlocks()),
             workout("w-legs", "Gambe complete", "advanced", 70, legDayBlocks())};
 }

@@ -5,7 +5,9 @@
 #include "widgets/workout/workout_session_controller.h"
 
 #include "core/provider_container.h"
-#include "providers/workout_session_providers.h"
+#include "providers/coop_provider.h"
+#include "support/fake_gym.h"
+#include "support/session_harness.h"
 #include "services/local_notification_service.h"
 #include "services/sync_queue.h"
 #include "providers/session_providers.h"
@@ -17,6 +19,8 @@
 #include "../widgets/recording_sounds.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -47,15 +51,7 @@ protected:
         AppSounds::setBackend(nullptr);
         ProviderRunTest::TearDown();
     }
-    void signIn(const QString& user) {
-        ASSERT_TRUE(harness->signIn(user));
-        installNotices();
-    }
-    void installNotices() {
-        notices = std::make_unique<LocalNotificationService>(&center, nullptr, &clock);
-        run(notices->init());
-        c().notifier(workoutNotificationsProvider).set(notices.get());
-    }
+    void signIn(const QString& user) { ASSERT_TRUE(harness->signIn(user)); }
     WorkoutSessionController& open(WorkoutSessionOptions options) {
         controller = std::make_unique<WorkoutSessionController>(c(), std::move(options));
         controller->setForegroundQuery([this] { return foreground; });
@@ -66,8 +62,7 @@ protected:
     FinishResult finish() { return run(controller->finishWorkout()); }
 
     testsupport::RecordingSoundBackend sounds;
-    testsupport::FakeNotificationCenter center;
-    std::unique_ptr<LocalNotificationService> notices;
+    testsupport::FakeNotificationCenter& center() { return *harness->desktop; }
     std::unique_ptr<WorkoutSessionController> controller;
     bool foreground = true;
 };
@@ -83,10 +78,10 @@ TEST_F(ControllerTest, RestCountsDownWithTicksNoticesAndTheEndSound) {
     ctl.apply(ctl.session().toggleActiveSet());
     ASSERT_TRUE(ctl.session().resting);
     EXPECT_EQ(ctl.session().restLeft, 90);
-    ASSERT_TRUE(waitUntil([&] { return center.shown.contains(LocalNotificationService::kRestTimerId); }));
-    EXPECT_EQ(center.shown[LocalNotificationService::kRestTimerId].body, "Prossima serie di Panca piana");
-    ASSERT_TRUE(center.scheduled.contains(LocalNotificationService::kRestCompleteId));
-    EXPECT_EQ(center.scheduled[LocalNotificationService::kRestCompleteId].second.toMSecsSinceEpoch(),
+    ASSERT_TRUE(waitUntil([&] { return center().shown.contains(LocalNotificationService::kRestTimerId); }));
+    EXPECT_EQ(center().shown[LocalNotificationService::kRestTimerId].body, "Prossima serie di Panca piana");
+    ASSERT_TRUE(center().scheduled.contains(LocalNotificationService::kRestCompleteId));
+    EXPECT_EQ(center().scheduled[LocalNotificationService::kRestCompleteId].second.toMSecsSinceEpoch(),
               *ctl.session().restEndsAtMs);
 
     clock.advance(1000);
@@ -98,8 +93,8 @@ TEST_F(ControllerTest, RestCountsDownWithTicksNoticesAndTheEndSound) {
     clock.advance(1000);
     EXPECT_FALSE(ctl.session().resting);
     EXPECT_EQ(sounds.playedIds().last(), AppSounds::playerId("via"));
-    ASSERT_TRUE(waitUntil([&] { return !center.shown.contains(LocalNotificationService::kRestTimerId); }));
-    EXPECT_FALSE(center.scheduled.contains(LocalNotificationService::kRestCompleteId));
+    ASSERT_TRUE(waitUntil([&] { return !center().shown.contains(LocalNotificationService::kRestTimerId); }));
+    EXPECT_FALSE(center().scheduled.contains(LocalNotificationService::kRestCompleteId));
 }
 
 TEST_F(ControllerTest, ARestEndingInTheBackgroundShowsTheNoticeInsteadOfTheSound) {
@@ -109,8 +104,8 @@ TEST_F(ControllerTest, ARestEndingInTheBackgroundShowsTheNoticeInsteadOfTheSound
     clock.advance(90000);
     EXPECT_FALSE(ctl.session().resting);
     EXPECT_TRUE(sounds.plays.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return center.shown.contains(LocalNotificationService::kRestCompleteId); }));
-    EXPECT_EQ(center.shown[LocalNotificationService::kRestCompleteId].body, "Continua con Panca piana");
+    ASSERT_TRUE(waitUntil([&] { return center().shown.contains(LocalNotificationService::kRestCompleteId); }));
+    EXPECT_EQ(center().shown[LocalNotificationService::kRestCompleteId].body, "Continua con Panca piana");
 }
 
 TEST_F(ControllerTest, ReturningAfterTheEndTimeClearsTheRestSilently) {
@@ -132,8 +127,7 @@ TEST_F(ControllerTest, ARestartMidSessionRestoresProgressAndTheRestEndTime) {
     // The program ends (its views go) and starts again over the same disk.
     controller.reset();
     restartProgram();
-    installNotices();
-    center.shown.clear();
+    center().shown.clear();
     WorkoutSessionController& again = openSolo();
     EXPECT_TRUE(again.restoredFromDisk());
     const auto& s = again.session();
@@ -144,7 +138,7 @@ TEST_F(ControllerTest, ARestartMidSessionRestoresProgressAndTheRestEndTime) {
     ASSERT_TRUE(s.resting);
     EXPECT_EQ(*s.restEndsAtMs, endsAt);
     EXPECT_EQ(s.restLeft, 60);
-    ASSERT_TRUE(waitUntil([&] { return center.shown.contains(LocalNotificationService::kRestTimerId); }));
+    ASSERT_TRUE(waitUntil([&] { return center().shown.contains(LocalNotificationService::kRestTimerId); }));
     clock.advance(60000);
     EXPECT_FALSE(again.session().resting);
 
@@ -174,8 +168,8 @@ TEST_F(ControllerTest, SoloFinishOnlineSendsThePayloadOnce) {
     EXPECT_EQ(first["performance"].toArray()[0].toObject()["reps"].toString(), "20");
     EXPECT_EQ(first["performance"].toArray()[1].toObject()["reps"].toString(), "0");
     EXPECT_TRUE(ctl.session().completed);
-    EXPECT_EQ(center.calls.filter("schedule").size(), 1);
-    EXPECT_FALSE(center.scheduled.contains(LocalNotificationService::kRestCompleteId));
+    EXPECT_EQ(center().calls.filter("schedule").size(), 1);
+    EXPECT_FALSE(center().scheduled.contains(LocalNotificationService::kRestCompleteId));
 }
 
 TEST_F(ControllerTest, SoloWithoutIdAndUnderASecondSendsNeitherKey) {
@@ -274,4 +268,49 @@ TEST_F(ControllerTest, VideoMatchingFillsIdsFromTheLibrary) {
     WorkoutSessionController& ctl = openSolo(w);
     ASSERT_TRUE(waitUntil([&] { return ctl.videosReady(); }));
     EXPECT_GE(backend.count("GET", "/api/exercises"), 1);
+}
+
+TEST_F(ControllerTest, CoopPartnersOnTwoClientsFinishTogetherOverTheWebsocket) {
+    // The partner: another client of the gym, signed in on a second program run.
+    fake::GymAccount luca;
+    luca.userId = QStringLiteral("5e0c2b7a-4f1d-4c3a-8b29-6d1e9a7c3f10");
+    luca.username = QStringLiteral("luca.client");
+    luca.password = QStringLiteral("demo1234");
+    luca.role = QStringLiteral("client");
+    luca.firstName = QStringLiteral("Luca");
+    luca.lastName = QStringLiteral("Conti");
+    luca.gymIds = {QStringLiteral("g1")};
+    backend.gym().addAccount(luca);
+    testsupport::SessionHarness partnerRun(backend, &clock);
+    ASSERT_TRUE(partnerRun.signIn(luca.username));
+    // The backend hands "coop_completed" on to the live connections.
+    QObject relay;
+    QObject::connect(&backend, &fake::FakeBackend::webSocketMessageReceived, &relay, [this](const QString& text) {
+        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (frame.value("type") == QLatin1String("coop_completed")) backend.sendFrameToAllWebSockets(frame);
+    });
+
+    const QString giulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
+    WorkoutSessionController& mine = open({smallWorkout(), luca.userId, QStringLiteral("Luca"), false});
+    WorkoutSessionController theirs(partnerRun.container(), {smallWorkout(), giulia, QStringLiteral("Giulia"), false});
+    theirs.start();
+    ASSERT_TRUE(waitUntil([&] { return backend.webSocketCount() >= 2; }));
+    c().notifier(coopProvider).setActive(luca.userId, QStringLiteral("Luca"), std::nullopt);
+    QSignalSpy partnerDone(&theirs, &WorkoutSessionController::partnerFinished);
+
+    mine.apply(mine.session().toggleActiveSet());
+    EXPECT_EQ(finish().kind, FinishResult::coopSaved);
+    ASSERT_TRUE(waitUntil([&] { return partnerDone.count() == 1; }));
+    EXPECT_TRUE(theirs.session().completed);
+    EXPECT_EQ(c().read(coopProvider).status, CoopStatus::idle);
+    // One request records both people; the partner's device saves nothing.
+    EXPECT_EQ(backend.count("POST", "/api/client/schedule/complete-coop"), 1);
+    EXPECT_EQ(backend.count("POST", kComplete), 0);
+    const QStringList sent = backend.webSocketMessages().filter("coop_completed");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(sent.first().toUtf8()).object().value("partner_id").toString(), luca.userId);
+    // A second frame for a closed session changes nothing.
+    backend.sendFrameToAllWebSockets(QJsonObject{{"type", "coop_completed"}});
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(partnerDone.count(), 1);
 }

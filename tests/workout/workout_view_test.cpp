@@ -5,8 +5,8 @@
 
 #include "screens/workout_view.h"
 
+#include "config/app_theme.h"
 #include "core/provider_container.h"
-#include "providers/workout_session_providers.h"
 #include "services/local_notification_service.h"
 #include "support/fake_notification_center.h"
 #include "support/fake_workout_session_data.h"
@@ -23,8 +23,11 @@
 #include "../widgets/recording_sounds.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -41,9 +44,6 @@ protected:
         AppAnim::setEnabled(false);
         AppSounds::setBackend(&sounds);
         ASSERT_TRUE(harness->signIn(QStringLiteral("demo.client")));
-        notices = std::make_unique<LocalNotificationService>(&center, nullptr, &clock);
-        run(notices->init());
-        c().notifier(workoutNotificationsProvider).set(notices.get());
     }
     void TearDown() override {
         window.reset();
@@ -93,8 +93,7 @@ protected:
     }
 
     testsupport::RecordingSoundBackend sounds;
-    testsupport::FakeNotificationCenter center;
-    std::unique_ptr<LocalNotificationService> notices;
+    testsupport::FakeNotificationCenter& center() { return *harness->desktop; }
     std::unique_ptr<QWidget> window;
     WorkoutView* view = nullptr;
 };
@@ -227,7 +226,7 @@ TEST_F(ViewTest, FinishingSavesAndShowsTheCompletionPage) {
     ASSERT_TRUE(waitUntil([&] { return window->findChild<WorkoutCompletePage*>() != nullptr; }));
     auto* page = window->findChild<WorkoutCompletePage*>();
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("CompleteTitle"))->text(), "Allenamento Completato!");
-    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("CompleteDuration"))->text().endsWith("1 min"));
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("CompleteDuration"))->text().trimmed() == "1 min");
     EXPECT_EQ(backend.count("POST", "/api/client/schedule/complete"), 1);
 }
 
@@ -362,4 +361,63 @@ TEST(ExerciseVideoViewRules, PlayersOnlyForPlayingViewsAndPausedWhenHidden) {
     EXPECT_FALSE(run(fetchExerciseThumbnail(QString())));
     EXPECT_FALSE(run(fetchExerciseThumbnail("https://cdn.example/a.mp4")));
     clearExerciseThumbnailCache();
+}
+
+// The player as the demo client sees it, at a wide and a compact window,
+// saved when MOVARA_SCREENSHOT_DIR names a folder (scripts/screenshot-workout).
+TEST_F(ViewTest, RendersThePlayerAtWideAndCompactSizes) {
+    const QPalette paletteBefore = QApplication::palette();
+    const QString styleBefore = qApp->styleSheet();
+    AppTheme::apply(*qApp);
+    const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        WorkoutView& v = open();
+        window->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return v.controller().videosReady(); }));
+        settle();
+        auto shoot = [&](const QString& name) {
+            settle();
+            const QImage shot = window->grab().toImage();
+            ASSERT_FALSE(shot.isNull());
+            QSet<QRgb> colours;
+            for (int y = 0; y < shot.height(); y += 9)
+                for (int x = 0; x < shot.width(); x += 9) colours.insert(shot.pixel(x, y));
+            EXPECT_GT(colours.size(), 12) << name.toStdString();
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                EXPECT_TRUE(shot.save(QStringLiteral("%1/workout-%2-%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height())));
+            }
+        };
+        auto& s = v.controller().session();
+        v.act(s.setField(0, 0, "reps", "8"));
+        v.act(s.setField(0, 0, "weight", "60"));
+        shoot("start");
+        v.mainAction();
+        clock.advance(3000);
+        shoot("resting");
+        v.controller().skipRest();
+        v.act(s.switchExercise(2));
+        v.act(s.toggleSupersetCell(s.groupMembers(2), 2, 0));
+        v.act(s.toggleSupersetCell(s.groupMembers(2), 3, 0));
+        window->findChild<QScrollArea*>(QStringLiteral("ExerciseList"))->ensureWidgetVisible(v.cardFor(s.exercises[2].uid), 0, 0);
+        shoot("superset");
+        v.act(s.switchExercise(int(s.exercises.size()) - 1));
+        shoot("cardio");
+        v.setVideoOpen(true);
+        clock.advance(400);
+        shoot("video");
+        v.controller().discard();  // the next size starts afresh
+        window.reset();
+        settle();
+    }
+    {
+        WorkoutCompletePage page(3900, false);
+        page.resize(1000, 700);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        const QImage shot = page.grab().toImage();
+        if (!dir.isEmpty()) EXPECT_TRUE(shot.save(dir + QStringLiteral("/workout-complete-1000x700.png")));
+    }
+    qApp->setStyleSheet(styleBefore);
+    QApplication::setPalette(paletteBefore);
 }

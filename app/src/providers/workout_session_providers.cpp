@@ -1,15 +1,8 @@
 #include "providers/workout_session_providers.h"
 
 #include "providers/session_providers.h"
-#include "services/local_notification_service.h"
 #include "services/workout_session_store.h"
 
 const core::Provider<std::shared_ptr<WorkoutSessionStore>> workoutSessionStoreProvider(
     [](core::Ref& ref) { return WorkoutSessionStore::open(ref.read(boxStoreProvider)); },
     {.name = "workoutSessionStoreProvider"});
-
-const core::StateProvider<WebSocketService*> workoutSocketProvider(static_cast<WebSocketService*>(nullptr),
-                                                                   {.name = "workoutSocketProvider"});
-
-const core::StateProvider<LocalNotificationService*> workoutNotificationsProvider(
-    [](core::Ref&) { return &LocalNotificationService::I(); }, {.name = "workoutNotificationsProvider"});

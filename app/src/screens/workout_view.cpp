@@ -16,6 +16,7 @@
 #include "services/client_service.h"
 #include "utils/api_error_text.h"
 #include "utils/exercise_helpers.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
@@ -130,7 +131,11 @@ QWidget* noWorkoutView(WorkoutView* view) {
                             .arg(withAlpha(AppColors::primary(), 0.14).name(QColor::HexArgb))
                             .arg(px(22)));
     auto* tl = new QVBoxLayout(tile);
-    tl->addWidget(new IconsaxIcon(QStringLiteral("dumbbell"), 38, AppColors::primary(), tile), 0, Qt::AlignCenter);
+    auto* icon = new GlyphButton(WorkoutGlyph::dumbbell, 44, {}, tile);
+    icon->setFocusPolicy(Qt::NoFocus);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon->setColors(Qt::transparent, AppColors::primary());
+    tl->addWidget(icon, 0, Qt::AlignCenter);
     col->addWidget(tile, 0, Qt::AlignHCenter);
     col->addSpacing(px(16));
     auto* title = ui::text(AppLang::t(QStringLiteral("Nessun Allenamento")), ui::TextStyle::of(22, 800, ClientColors::textPrimary()), w);
@@ -287,7 +292,8 @@ void WorkoutView::build() {
         close->setToolTip(AppLang::t(QStringLiteral("Esci dall'allenamento")));
         row->addWidget(close);
         row->addStretch(1);
-        m_clock = ui::text(QString(), ui::TextStyle::of(16, 800, ClientColors::textPrimary()), m_header);
+        m_clock = new ClockLabel(m_header);
+        ui::TextStyle::of(16, 800, ClientColors::textPrimary()).apply(m_clock);
         m_clock->setObjectName(QStringLiteral("SessionClock"));
         m_clock->setAlignment(Qt::AlignCenter);
         m_clock->setMinimumWidth(px(108));
@@ -296,6 +302,7 @@ void WorkoutView::build() {
                                    .arg(ClientColors::inkA(0.07).name(QColor::HexArgb))
                                    .arg(px(18))
                                    .arg(px(14)));
+        m_clock->setMinimumWidth(px(124));
         row->addWidget(m_clock);
         row->addStretch(1);
         m_chevron = new GlyphButton(WorkoutGlyph::chevronDown, 40, [this] { setVideoOpen(!m_videoOpen); }, m_header);
@@ -312,11 +319,6 @@ void WorkoutView::build() {
         auto* vb = new QVBoxLayout(m_videoBox);
         vb->setContentsMargins(0, 0, 0, 0);
         m_column->addWidget(m_videoBox);
-        m_videoAnim = new QVariantAnimation(m_videoBox);
-        m_videoAnim->setDuration(220);
-        m_videoAnim->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_videoAnim, &QVariantAnimation::valueChanged, m_videoBox,
-                [box = m_videoBox](const QVariant& v) { box->setFixedHeight(v.toInt()); });
 
         m_cardio = new CardioPanel(*this, page);
         m_column->addWidget(m_cardio);
@@ -442,7 +444,7 @@ void WorkoutView::act(const Outcome& outcome) {
 
 void WorkoutView::refreshChrome() {
     WorkoutSession& s = m_controller->session();
-    if (m_clock) m_clock->setText(QStringLiteral("⏱  ") + workout::formatElapsed(s.elapsedMs / 1000));
+    if (m_clock) m_clock->setText(QStringLiteral("     ") + workout::formatElapsed(s.elapsedMs / 1000));
     if (m_progress)
         m_progress->setText(QString::number(std::lround(s.progressPct())) + QStringLiteral("% Complete"));
     if (m_action) {
@@ -523,10 +525,13 @@ void WorkoutView::setVideoOpen(bool open) {
     if (open == m_videoOpen || !m_videoBox) return;
     m_videoOpen = open;
     if (m_chevron) m_chevron->setRotation(open ? 180 : 0);
-    m_videoAnim->stop();
-    m_videoAnim->setStartValue(m_videoBox->height());
-    m_videoAnim->setEndValue(open ? px(292) : 0);
-    m_videoAnim->start();
+    if (m_videoAnim) m_videoAnim->stop();
+    const int from = m_videoBox->height();
+    const int to = open ? px(292) : 0;
+    QPointer<QWidget> box(m_videoBox);
+    m_videoAnim = AppAnim::run(m_videoBox, 220, [box, from, to](double t) {
+        if (box) box->setFixedHeight(int(std::lround(AppAnim::lerp(from, to, t))));
+    }, QEasingCurve::OutCubic);
     refreshVideo();
 }
 
@@ -792,7 +797,11 @@ QCoro::Task<void> WorkoutView::showActions(int index) {
         col->setSpacing(px(4));
         auto* head = new QHBoxLayout();
         head->setSpacing(px(12));
-        head->addWidget(new IconsaxIcon(QStringLiteral("dumbbell"), 22, AppColors::primary(), w));
+        auto* icon = new GlyphButton(WorkoutGlyph::dumbbell, 34, {}, w);
+        icon->setFocusPolicy(Qt::NoFocus);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        icon->setColors(withAlpha(AppColors::primary(), 0.14), AppColors::primary());
+        head->addWidget(icon);
         auto* title = new ElidedLabel(name.isEmpty() ? AppLang::t(QStringLiteral("Esercizio")) : name, w);
         ui::TextStyle::of(16, 800, ClientColors::textPrimary()).apply(title);
         head->addWidget(title, 1);

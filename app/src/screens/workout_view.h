@@ -81,7 +81,7 @@ private:
     QWidget* m_videoBox = nullptr;
     ExerciseVideoView* m_video = nullptr;
     int m_videoKey = -1;
-    QVariantAnimation* m_videoAnim = nullptr;
+    QPointer<QVariantAnimation> m_videoAnim;
     CardioPanel* m_cardio = nullptr;
     QLabel* m_progress = nullptr;
     QScrollArea* m_scroll = nullptr;

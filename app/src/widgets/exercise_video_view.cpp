@@ -1,8 +1,7 @@
 #include "widgets/exercise_video_view.h"
 
 #include "config/client_colors.h"
-#include "icons/app_glyph.h"
-#include "icons/iconsax_icon.h"
+#include "widgets/workout/workout_glyphs.h"
 
 #include <QHash>
 #include <QPainter>
@@ -78,7 +77,7 @@ void ExerciseVideoPlaceholder::paintEvent(QPaintEvent*) {
     QColor ink = ClientColors::inkA(1.0);
     ink.setAlphaF(0.24);
     const QRectF box((width() - size) / 2.0, (height() - size) / 2.0, size, size);
-    for (const AppGlyph& g : iconsaxGlyphs(QStringLiteral("dumbbell"))) paintGlyph(p, box, g, ink);
+    paintWorkoutGlyph(p, box, WorkoutGlyph::dumbbell, ink);
 }
 
 // ---- view ----

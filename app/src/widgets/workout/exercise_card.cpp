@@ -69,7 +69,7 @@ protected:
         else if (m_look == Look::current)
             paintWorkoutGlyph(p, inner, WorkoutGlyph::marker, c, px(1.8));
         else
-            for (const AppGlyph& g : iconsaxGlyphs(QStringLiteral("dumbbell"))) paintGlyph(p, inner, g, c);
+            paintWorkoutGlyph(p, inner, WorkoutGlyph::dumbbell, c);
     }
 
 private:
@@ -140,6 +140,10 @@ SetRow::SetRow(WorkoutPlayerHost& host, quint64 exerciseUid, quint64 setUid, Kin
     m_second = new SetInput(QString(), QString(), true, this);
     row->addWidget(m_first, 1);
     row->addWidget(m_second, 1);
+    m_spacer = new QWidget(this);
+    m_spacer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_spacer->hide();
+    row->addWidget(m_spacer, 2);
     auto edit = [this](const char* key) {
         return [this, key](const QString& text) {
             const int i = exerciseIndex(), j = setIndex();
@@ -190,7 +194,12 @@ void SetRow::refresh(const WorkoutSession& s, const ExerciseEntry& e, int j, con
     const bool dropset = m_kind == Kind::plain && !m_cardio && WorkoutSession::isDropset(set);
     m_tint = ticked ? alpha(ClientColors::success(), 0.05) : active ? alpha(accent, 0.05) : ClientColors::inkA(0.02);
     m_border = ticked ? alpha(ClientColors::success(), 0.25) : active ? alpha(accent, 0.35) : Qt::transparent;
-    if (ticked) {
+    if (m_kind == Kind::cell) {
+        m_lead->setText(label);
+        ui::TextStyle::of(11, 900, Qt::white).apply(m_lead);
+        m_lead->setFixedSize(px(22), px(22));
+        m_lead->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:%2px;}").arg(accent.name()).arg(px(11)));
+    } else if (ticked) {
         m_lead->setText(QStringLiteral("✓"));
         ui::TextStyle::of(15, 900, ClientColors::success()).apply(m_lead);
     } else if (active) {
@@ -202,6 +211,7 @@ void SetRow::refresh(const WorkoutSession& s, const ExerciseEntry& e, int j, con
     }
     m_first->setVisible(!dropset);
     m_second->setVisible(!dropset);
+    m_spacer->setVisible(dropset);
     if (!dropset) {
         m_first->setHint(m_cardio ? QStringLiteral("min") : repsHint(e));
         m_second->setHint(m_cardio ? QStringLiteral("km") : QStringLiteral("kg"));
@@ -231,6 +241,8 @@ void SetRow::refresh(const WorkoutSession& s, const ExerciseEntry& e, int j, con
     if (dropset)
         buildDropset(s, set, ticked);
     else if (m_dropset) {
+        layout()->removeWidget(m_dropset);
+        m_dropset->hide();
         m_dropset->deleteLater();
         m_dropset = nullptr;
         m_dropsetColumn = nullptr;
@@ -254,7 +266,11 @@ void SetRow::buildDropset(const WorkoutSession& s, const SetEntry& set, bool tic
             summary->setText(WorkoutSession::dropsetSummary(set));
         return;
     }
-    if (m_dropset) m_dropset->deleteLater();
+    if (m_dropset) {
+        layout()->removeWidget(m_dropset);
+        m_dropset->hide();
+        m_dropset->deleteLater();
+    }
     m_stageInputs.clear();
     m_dropset = new QWidget(this);
     m_dropset->setObjectName(QStringLiteral("DropsetBlock"));
@@ -400,6 +416,8 @@ QSize ExerciseCard::sizeHint() const { return QWidget::sizeHint(); }
 void ExerciseCard::openSetArea(bool open) {
     if (open == bool(m_setArea)) return;
     if (!open) {
+        m_column->removeWidget(m_setArea);
+        m_setArea->hide();
         m_setArea->deleteLater();
         m_setArea = nullptr;
         m_rowsColumn = nullptr;
@@ -619,7 +637,11 @@ void GroupBlock::refresh(const WorkoutSession& s, int first) {
     auto* col = static_cast<QVBoxLayout*>(layout());
     if (shape != m_builtShape) {
         m_builtShape = shape;
-        if (m_body) m_body->deleteLater();
+        if (m_body) {
+            col->removeWidget(m_body);
+            m_body->hide();
+            m_body->deleteLater();
+        }
         m_body = nullptr;
         m_cells.clear();
         if (!collapsed) {

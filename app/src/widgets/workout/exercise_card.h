@@ -53,6 +53,7 @@ private:
     GlyphButton* m_leadMark = nullptr;
     SetInput* m_first = nullptr;
     SetInput* m_second = nullptr;
+    QWidget* m_spacer = nullptr;
     GlyphButton* m_toDropset = nullptr;
     GlyphButton* m_remove = nullptr;
     GlyphButton* m_tick = nullptr;

@@ -55,8 +55,8 @@ WorkoutCompletePage::WorkoutCompletePage(qint64 seconds, bool isTrainer, QWidget
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
     if (seconds >= 60) {
-        auto* duration = ui::text(QStringLiteral("⏱  ") + workout::fmtSessionDuration(seconds),
-                                  ui::TextStyle::of(16, 700, ClientColors::textSecondary()), this);
+        auto* duration = new ClockLabel(QStringLiteral("     ") + workout::fmtSessionDuration(seconds), this);
+        ui::TextStyle::of(16, 700, ClientColors::textSecondary()).apply(duration);
         duration->setObjectName(QStringLiteral("CompleteDuration"));
         duration->setAlignment(Qt::AlignCenter);
         col->addSpacing(px(8));

@@ -104,6 +104,20 @@ void paintWorkoutGlyph(QPainter& p, const QRectF& box, WorkoutGlyph glyph, const
         p.drawLine(at(0.5, 0.2), at(0.36, 0.1));
         p.drawLine(at(0.5, 0.2), at(0.38, 0.32));
         break;
+    case WorkoutGlyph::dumbbell: {
+        // Two plates each side of a bar.
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const double r = s * 0.04;
+        p.drawRoundedRect(QRectF(at(0.12, 0.3), at(0.22, 0.7)), r, r);
+        p.drawRoundedRect(QRectF(at(0.24, 0.2), at(0.34, 0.8)), r, r);
+        p.drawRoundedRect(QRectF(at(0.66, 0.2), at(0.76, 0.8)), r, r);
+        p.drawRoundedRect(QRectF(at(0.78, 0.3), at(0.88, 0.7)), r, r);
+        p.drawRect(QRectF(at(0.34, 0.46), at(0.66, 0.54)));
+        p.drawRect(QRectF(at(0.04, 0.46), at(0.12, 0.54)));
+        p.drawRect(QRectF(at(0.88, 0.46), at(0.96, 0.54)));
+        break;
+    }
     case WorkoutGlyph::emptyCircle:
         p.drawEllipse(r.adjusted(s * 0.14, s * 0.14, -s * 0.14, -s * 0.14));
         break;
@@ -157,4 +171,15 @@ void GlyphButton::paintEvent(QPaintEvent*) {
     const double g = box.width() * 0.6;
     paintWorkoutGlyph(p, QRectF(box.center().x() - g / 2, box.center().y() - g / 2, g, g), m_glyph, m_ink,
                       std::max(1.4, WindowMetrics::scale() * 1.8));
+}
+
+void ClockLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    QPainter p(this);
+    const double side = px(16);
+    const QFontMetrics fm(font());
+    const double textW = fm.horizontalAdvance(text());
+    const double x = (width() - textW) / 2.0 - side - px(6);
+    paintWorkoutGlyph(p, QRectF(x, (height() - side) / 2.0, side, side), WorkoutGlyph::clock,
+                      m_color.isValid() ? m_color : palette().color(QPalette::WindowText), px(1.8));
 }

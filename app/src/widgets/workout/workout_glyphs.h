@@ -12,7 +12,7 @@
 class QPainter;
 
 enum class WorkoutGlyph { check, clock, close, chevronDown, chevronRight, swap, marker, dropArrow, plus, minus, note,
-                          play, pause, reset, arrowRight, emptyCircle };
+                          play, pause, reset, arrowRight, emptyCircle, dumbbell };
 
 void paintWorkoutGlyph(QPainter& p, const QRectF& box, WorkoutGlyph glyph, const QColor& color, double stroke = 1.8);
 
@@ -36,4 +36,18 @@ private:
     double m_size;
     double m_rotation = 0;
     QColor m_fill, m_ink, m_border;
+};
+
+// A label with the clock glyph before its text (the header's elapsed time).
+#include <QLabel>
+class ClockLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setGlyphColor(const QColor& color) { m_color = color; update(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_color;
 };

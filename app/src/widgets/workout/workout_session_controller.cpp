@@ -12,6 +12,8 @@
 #include "providers/swr.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
+#include "providers/coop_provider.h"
+#include "providers/websocket_providers.h"
 #include "providers/workout_session_providers.h"
 #include "services/client_service.h"
 #include "services/local_notification_service.h"
@@ -74,7 +76,7 @@ WorkoutSessionController::WorkoutSessionController(core::ProviderContainer& cont
     connect(m_clockTimer, &core::ClockTimer::timeout, this, &WorkoutSessionController::onClockTick);
     connect(m_restTimer, &core::ClockTimer::timeout, this, &WorkoutSessionController::onRestTick);
     connect(m_saveTimer, &core::ClockTimer::timeout, this, &WorkoutSessionController::saveNow);
-    m_notices = m_container.read(workoutNotificationsProvider);
+    m_notices = m_container.read(localNotificationsProvider);
     m_isForeground = [this] { return m_container.read(appLifecycleProvider) == AppLifecycleState::resumed; };
 }
 
@@ -108,8 +110,12 @@ void WorkoutSessionController::start() {
     platform::runDetached(syncVideos());
     platform::runDetached(prefetchLibrary());
     if (isCoopMode()) {
-        m_socket = m_container.read(workoutSocketProvider);
-        if (m_socket) connect(m_socket.data(), &WebSocketService::coopCompleted, this, [this] { onCoopFrame(); });
+        try {
+            m_socket = m_container.read(websocketServiceProvider);
+        } catch (const std::exception& e) {
+            core::logLine(QStringLiteral("[Workout] no live connection: ") + QString::fromUtf8(e.what()));
+        }
+        if (m_socket) connect(m_socket.get(), &WebSocketService::coopCompleted, this, [this] { onCoopFrame(); });
     }
     if (!m_session.completed) m_clockTimer->start(kTickMs);
     if (m_session.completed) return;
@@ -300,6 +306,7 @@ void WorkoutSessionController::onCoopFrame() {
     if (m_session.completed) return;
     m_session.completed = true;
     discard();
+    m_container.notifier(coopProvider).reset();
     m_container.invalidate(clientDataProvider);
     Q_EMIT closedChanged();
     Q_EMIT partnerFinished();
@@ -357,6 +364,7 @@ QCoro::Task<FinishResult> WorkoutSessionController::finishWorkout() {
                             workout::buildExercisePayload(m_session.partnerExercises), duration, key);
             co_await m_container.read(clientServiceProvider)->completeCoopWorkout(body);
             if (!alive) co_return result;
+            m_container.notifier(coopProvider).reset();
             m_container.invalidate(clientDataProvider);
             m_container.invalidate(clientWorkoutsProvider);
             if (m_socket) m_socket->sendCoopCompleted(*m_options.partnerId);

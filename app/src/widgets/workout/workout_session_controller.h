@@ -122,7 +122,7 @@ private:
     core::ClockTimer* m_clockTimer = nullptr;
     core::ClockTimer* m_restTimer = nullptr;
     core::ClockTimer* m_saveTimer = nullptr;
-    QPointer<WebSocketService> m_socket;
+    std::shared_ptr<WebSocketService> m_socket;
     QList<QJsonObject> m_libraryCache;
     bool m_videosReady = false;
     bool m_restored = false;
