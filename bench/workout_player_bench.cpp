@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -55,10 +56,9 @@ struct Fixture {
                                        core::override(workoutSessionStoreProvider, store)}};
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
-}
+// Made in main once the application exists, gone before it.
+std::unique_ptr<Fixture> g_fixture;
+Fixture& fixture() { return *g_fixture; }
 
 WorkoutView* openView(const QJsonObject& workout) {
     WorkoutSessionOptions options;
@@ -113,8 +113,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ApiConfig::setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+    g_fixture = std::make_unique<Fixture>();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_fixture.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
