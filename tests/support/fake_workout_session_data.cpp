@@ -120,6 +120,12 @@ void addWorkoutSessionRoutes(FakeGym& gym) {
         state->trainer.append(body);
         return accepted(body);
     });
+    gym.route("POST", "/api/trainer/exercise-execution-report", [state](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        if (body.value("description").toString().trimmed().isEmpty())
+            return Reply::detail(422, QStringLiteral("La descrizione è obbligatoria"));
+        return Reply::json(QJsonObject{{"status", "received"}}, 201);
+    });
     gym.route("GET", "/api/client/shared-exercises", [state](const GymCall&) {
         if (!state->sharedBuilt) {
             state->sharedBuilt = true;

@@ -112,7 +112,9 @@ TEST_F(ControllerTest, ReturningAfterTheEndTimeClearsTheRestSilently) {
     WorkoutSessionController& ctl = openSolo();
     ctl.apply(ctl.session().toggleActiveSet());
     clock.jumpWallClock(120000);  // the computer slept; no tick ran
-    ctl.onResumed();
+    c().notifier(appLifecycleProvider).set(AppLifecycleState::paused);
+    c().notifier(appLifecycleProvider).set(AppLifecycleState::resumed);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(ctl.session().resting);
     EXPECT_TRUE(sounds.plays.isEmpty());
 }

@@ -5,6 +5,10 @@
 
 #include "screens/workout_view.h"
 
+#include "l10n/app_lang.h"
+#include "providers/trainer_service_provider.h"
+#include "widgets/exercise_report_dialog.h"
+
 #include "config/app_theme.h"
 #include "core/provider_container.h"
 #include "services/local_notification_service.h"
@@ -27,6 +31,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -420,4 +425,30 @@ TEST_F(ViewTest, RendersThePlayerAtWideAndCompactSizes) {
     }
     qApp->setStyleSheet(styleBefore);
     QApplication::setPalette(paletteBefore);
+}
+
+TEST_F(ViewTest, AnExecutionReportNeedsADescriptionAndIsSentOnce) {
+    harness->restart();
+    ASSERT_TRUE(harness->signIn(QStringLiteral("demo.trainer")));
+    window = std::make_unique<QWidget>();
+    window->resize(900, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    showReportExecutionSheet(window.get(), c().read(trainerServiceProvider), std::nullopt, QStringLiteral("Squat"),
+                             AppLang::t(QStringLiteral("Libreria")));
+    settle();
+    auto* send = window->findChild<AppActionButton*>(QStringLiteral("ReportSend"));
+    auto* field = window->findChild<QPlainTextEdit*>(QStringLiteral("ReportDescription"));
+    ASSERT_TRUE(send && field);
+    field->setPlainText(QStringLiteral("   "));
+    EXPECT_FALSE(send->isShownEnabled());
+    field->setPlainText(QStringLiteral("  Le ginocchia cedono verso l'interno  "));
+    EXPECT_TRUE(send->isShownEnabled());
+    click(send);
+    const QString path = QStringLiteral("/api/trainer/exercise-execution-report");
+    ASSERT_TRUE(waitUntil([&] { return toastText() == "Segnalazione inviata"; }));
+    ASSERT_EQ(backend.count("POST", path), 1);
+    EXPECT_EQ(backend.requests("POST", path).first().jsonObject(),
+              (QJsonObject{{"exercise_name", "Squat"}, {"source", "Libreria"}, {"description", "Le ginocchia cedono verso l'interno"}}));
+    EXPECT_FALSE(window->findChild<AppActionButton*>(QStringLiteral("ReportSend")));
 }

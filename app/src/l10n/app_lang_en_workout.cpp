@@ -84,6 +84,16 @@ constexpr EnglishRow kEnglishRowsWorkout[] = {
     {"Allenamenti", "Workouts"},
     {"Allenamento in coppia con {n}", "Training together with {n}"},
     {"Inizia", "Start"},
+    // Reports of a wrong execution.
+    {"Segnala esecuzione scorretta", "Report a wrong execution"},
+    {"Descrizione (obbligatoria)", "Description (required)"},
+    {"Spiega perché l'esecuzione è scorretta — ci serve per correggerla.",
+     "Explain why the execution is wrong — we need it to correct it."},
+    {"Invia", "Send"},
+    {"Invio…", "Sending…"},
+    {"Segnalazione inviata", "Report sent"},
+    {"Segnalazione non inviata: {e}", "Report not sent: {e}"},
+    {"Libreria", "Library"},
     // Exercise types.
     {"Peso & Rip.", "Weight & Reps"},
     {"Cardio", "Cardio"},

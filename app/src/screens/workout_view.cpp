@@ -201,7 +201,10 @@ void WorkoutView::build() {
     // The chrome (tabs, header or banner, video, cardio) and the list are
     // built here once per state of the session (open / closed / empty).
     const int scrollAt = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    delete m_empty;
+    if (m_empty) {
+        m_empty->hide();
+        m_empty->deleteLater();
+    }
     m_empty = nullptr;
     if (QLayout* old = layout()) {
         QLayoutItem* item;
@@ -211,7 +214,11 @@ void WorkoutView::build() {
         }
         delete old;
     }
-    delete m_action;
+    // The main action may be the one being pressed right now: it goes later.
+    if (m_action) {
+        m_action->hide();
+        m_action->deleteLater();
+    }
     m_action = nullptr;
     m_tabs = m_header = m_banner = nullptr;
     m_clock = nullptr;
@@ -444,7 +451,7 @@ void WorkoutView::act(const Outcome& outcome) {
 
 void WorkoutView::refreshChrome() {
     WorkoutSession& s = m_controller->session();
-    if (m_clock) m_clock->setText(QStringLiteral("     ") + workout::formatElapsed(s.elapsedMs / 1000));
+    if (m_clock) m_clock->setText(workout::formatElapsed(s.elapsedMs / 1000));
     if (m_progress)
         m_progress->setText(QString::number(std::lround(s.progressPct())) + QStringLiteral("% Complete"));
     if (m_action) {
@@ -550,7 +557,11 @@ void WorkoutView::refreshVideo() {
     const auto& e = s.activeList()[shown];
     const QString url = exercise::playerVideoUrl(e.data);
     if (m_videoKey != current || !m_video) {
-        delete m_video;
+        if (m_video) {
+            m_videoBox->layout()->removeWidget(m_video);
+            m_video->hide();
+            m_video->deleteLater();
+        }
         m_video = new ExerciseVideoView(url, m_videoOpen, m_videoBox);
         m_video->setObjectName(QStringLiteral("video_ex_%1").arg(current));
         m_videoBox->layout()->addWidget(m_video);
@@ -587,10 +598,6 @@ void WorkoutView::resizeEvent(QResizeEvent* event) {
     placeActionBar();
 }
 
-bool WorkoutView::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) m_controller->onResumed();
-    return QWidget::event(event);
-}
 
 // ---------------------------------------------------------------- leaving and finishing
 

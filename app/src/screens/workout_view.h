@@ -50,7 +50,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
-    bool event(QEvent* event) override;
 
 private:
     void build();

@@ -183,7 +183,11 @@ void CardioPanel::refresh() {
     const QString key = QStringLiteral("cardio_timer_%1_%2_%3").arg(e.uid).arg(i).arg(j);
     if (key != m_key) {
         m_key = key;
-        delete m_timer;
+        if (m_timer) {
+            layout()->removeWidget(m_timer);
+            m_timer->hide();
+            m_timer->deleteLater();
+        }
         m_timer = new CardioTimer(exercise::cardioMinutes(e.data), [this](int minutes) {
             workout::WorkoutSession& ss = m_host.controller().session();
             const int ci = ss.clampedCurrent();

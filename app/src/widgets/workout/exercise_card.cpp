@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "icons/app_glyph.h"
 #include "icons/iconsax_icon.h"
 #include "l10n/app_lang.h"
@@ -548,14 +549,33 @@ void ExerciseCard::paintEvent(QPaintEvent*) {
 void ExerciseCard::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_pressed = true;
+        m_longPressed = false;
         update();
+        // Held down: the exercise actions, as the secondary click opens them.
+        if (!m_holdTimer) {
+            m_holdTimer = core::Clock::instance().createTimer(this);
+            m_holdTimer->setSingleShot(true);
+            connect(m_holdTimer, &core::ClockTimer::timeout, this, [this] {
+                if (!m_pressed) return;
+                const int i = index();
+                if (i < 0 || m_host.controller().session().completed) return;
+                m_pressed = false;
+                m_longPressed = true;
+                update();
+                Haptics::medium();
+                m_host.openActions(i);
+            });
+        }
+        m_holdTimer->start(500);
     }
     QWidget::mousePressEvent(event);
 }
 
 void ExerciseCard::mouseReleaseEvent(QMouseEvent* event) {
-    const bool wasPressed = m_pressed;
+    if (m_holdTimer) m_holdTimer->stop();
+    const bool wasPressed = m_pressed && !m_longPressed;
     m_pressed = false;
+    m_longPressed = false;
     update();
     if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         const int i = index();

@@ -17,6 +17,9 @@ class GlyphButton;
 class AppActionButton;
 class SetInput;
 class WorkoutPlayerHost;
+namespace core {
+class ClockTimer;
+}
 namespace workout {
 struct ExerciseEntry;
 struct SetEntry;
@@ -89,6 +92,8 @@ private:
     bool m_current = false;
     bool m_done = false;
     bool m_pressed = false;
+    bool m_longPressed = false;
+    core::ClockTimer* m_holdTimer = nullptr;
     QString m_title, m_subtitle, m_badge, m_note;
     ElidedLabel* m_noteLabel = nullptr;
     GlyphButton* m_swap = nullptr;

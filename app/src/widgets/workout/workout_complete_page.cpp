@@ -55,7 +55,7 @@ WorkoutCompletePage::WorkoutCompletePage(qint64 seconds, bool isTrainer, QWidget
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
     if (seconds >= 60) {
-        auto* duration = new ClockLabel(QStringLiteral("     ") + workout::fmtSessionDuration(seconds), this);
+        auto* duration = new ClockLabel(workout::fmtSessionDuration(seconds), this);
         ui::TextStyle::of(16, 700, ClientColors::textSecondary()).apply(duration);
         duration->setObjectName(QStringLiteral("CompleteDuration"));
         duration->setAlignment(Qt::AlignCenter);
@@ -69,7 +69,7 @@ WorkoutCompletePage::WorkoutCompletePage(qint64 seconds, bool isTrainer, QWidget
     button->setFixedHeight(px(56));
     button->setMaximumWidth(px(520));
     col->addWidget(button, 0, Qt::AlignHCenter);
-    button->setMinimumWidth(px(280));
+    button->setMinimumWidth(px(360));
     col->addSpacing(px(24));
 
     const QColor colors[] = {AppColors::primary(), ClientColors::success(), ClientColors::fg(0.9)};

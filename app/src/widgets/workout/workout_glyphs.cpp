@@ -5,6 +5,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
 
 void paintWorkoutGlyph(QPainter& p, const QRectF& box, WorkoutGlyph glyph, const QColor& color, double stroke) {
     p.save();
@@ -173,13 +175,26 @@ void GlyphButton::paintEvent(QPaintEvent*) {
                       std::max(1.4, WindowMetrics::scale() * 1.8));
 }
 
-void ClockLabel::paintEvent(QPaintEvent* event) {
-    QLabel::paintEvent(event);
+void ClockLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);  // the style sheet's pill, when there is one
+    p.setRenderHint(QPainter::Antialiasing);
     const double side = px(16);
+    const double gap = px(8);
     const QFontMetrics fm(font());
     const double textW = fm.horizontalAdvance(text());
-    const double x = (width() - textW) / 2.0 - side - px(6);
-    paintWorkoutGlyph(p, QRectF(x, (height() - side) / 2.0, side, side), WorkoutGlyph::clock,
-                      m_color.isValid() ? m_color : palette().color(QPalette::WindowText), px(1.8));
+    const double x0 = (width() - (side + gap + textW)) / 2.0;
+    const QColor ink = palette().color(QPalette::WindowText);
+    paintWorkoutGlyph(p, QRectF(x0, (height() - side) / 2.0, side, side), WorkoutGlyph::clock,
+                      m_color.isValid() ? m_color : ink, px(1.8));
+    p.setFont(font());
+    p.setPen(ink);
+    p.drawText(QRectF(x0 + side + gap, 0, textW + px(2), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+QSize ClockLabel::sizeHint() const {
+    const QSize base = QLabel::sizeHint();
+    return {base.width() + px(24), base.height()};
 }

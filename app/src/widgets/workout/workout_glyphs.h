@@ -44,6 +44,7 @@ class ClockLabel : public QLabel {
 public:
     using QLabel::QLabel;
     void setGlyphColor(const QColor& color) { m_color = color; update(); }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

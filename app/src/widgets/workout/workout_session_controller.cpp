@@ -117,6 +117,10 @@ void WorkoutSessionController::start() {
         }
         if (m_socket) connect(m_socket.get(), &WebSocketService::coopCompleted, this, [this] { onCoopFrame(); });
     }
+    // The application's life cycle: back in the foreground, the rest and the logs catch up.
+    m_container.listen(appLifecycleProvider, this, [this](const AppLifecycleState& state) {
+        if (state == AppLifecycleState::resumed) onResumed();
+    });
     if (!m_session.completed) m_clockTimer->start(kTickMs);
     if (m_session.completed) return;
     if (m_session.resting) {
