@@ -41,7 +41,7 @@ struct State {
 
 QJsonObject demoSessionWorkout() {
     using namespace session_demo;
-    QJsonObject bench = item("Panca piana bilanciere", "Petto", 4, "8", 120);
+    QJsonObject bench = item("Panca piana bilanciere", "petto", 4, "8", 120);
     QJsonArray benchPerf;
     for (int i = 0; i < 4; ++i) {
         QJsonObject set{{"reps", ""}, {"weight", ""}, {"duration", ""}, {"distance", ""}, {"completed", false}};
@@ -55,26 +55,26 @@ QJsonObject demoSessionWorkout() {
     }
     bench.insert("performance", benchPerf);
     bench.insert("note", QStringLiteral("Scapole addotte, piedi a terra"));
-    bench = withAlternatives(bench, {alternative("Panca piana manubri", "Petto"), alternative("Chest press", "Petto")});
+    bench = withAlternatives(bench, {alternative("Panca piana manubri", "petto"), alternative("Chest press", "petto")});
     const QJsonObject superset{{"kind", "superset"},
                                {"id", "ss-spalle"},
                                {"label", "Superset"},
                                {"sets", 4},
-                               {"items", QJsonArray{item("Lento avanti manubri", "Spalle", 4, "10", 90),
-                                                    item("Alzate laterali", "Spalle", 4, "12", 90),
-                                                    item("Face pull ai cavi", "Spalle", 4, "15", 90)}}};
+                               {"items", QJsonArray{item("Lento avanti manubri", "spalle", 4, "10", 90),
+                                                    item("Alzate laterali", "spalle", 4, "12", 90),
+                                                    item("Face pull ai cavi", "spalle", 4, "15", 90)}}};
     const QJsonObject circuit{{"kind", "circuit"},
                               {"id", "cc-core"},
                               {"label", "Circuito"},
                               {"rounds", 3},
-                              {"items", QJsonArray{item("Plank", "Addominali", 3, "45", 60),
-                                                   item("Crunch inverso", "Addominali", 3, "15", 60)}}};
-    QJsonObject cardio = item("Tapis roulant", "Cardio", 1, "20 min", 0);
+                              {"items", QJsonArray{item("Plank", "addominali", 3, "45", 60),
+                                                   item("Crunch inverso", "addominali", 3, "15", 60)}}};
+    QJsonObject cardio = item("Tapis roulant", "cardio", 1, "20 min", 0);
     cardio.insert("is_cardio", true);
     cardio.insert("duration_min", 20);
-    const QJsonArray blocks{bench, withAlternatives(item("Spinte manubri inclinata", "Petto", 3, "10", 90), {}),
+    const QJsonArray blocks{bench, withAlternatives(item("Spinte manubri inclinata", "petto", 3, "10", 90), {}),
                             superset,
-                            item("Push down ai cavi", "Tricipiti", 3, "12-15", 60), circuit, cardio};
+                            item("Push down ai cavi", "tricipiti", 3, "12-15", 60), circuit, cardio};
     return {{"id", "w-push"},
             {"title", QStringLiteral("Spinta - Petto e spalle")},
             {"difficulty", "intermediate"},

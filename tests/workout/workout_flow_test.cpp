@@ -88,21 +88,22 @@ TEST_F(WorkoutFlowTest, TheDemoClientTrainsTodaysWorkoutAndSeesTheCompletionPage
         view->controller().skipRest();
         QCoreApplication::processEvents();
         EXPECT_EQ(view->mainActionLabel(), "Allenamento completato");
-        clock.advance(30 * 60 * 1000);
+        clock.advance(61 * 1000);
         view->mainAction();
         WorkoutCompletePage* page = nullptr;
         ASSERT_TRUE(testsupport::waitUntil([&] {
             page = app->findChild<WorkoutCompletePage*>();
             return page && page->isVisible();
         }));
-        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("CompleteDuration"))->text().trimmed(), "30 min");
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("CompleteDuration"))->text().trimmed(), "1 min");
         keepScreenshot(QStringLiteral("workout-program-complete-%1x%2.png").arg(size.width()).arg(size.height()));
         ASSERT_EQ(backend.count("POST", "/api/client/schedule/complete"), size.width() == 1440 ? 1 : 2);
         const QJsonObject body = backend.requests("POST", "/api/client/schedule/complete").last().jsonObject();
         EXPECT_EQ(body["workout_id"].toString(), "w-push");
         EXPECT_EQ(body["exercises"].toArray().size(), s.exercises.size());
         page->continueNow();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return app->router()->location() == "/home"; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app->router()->location() == "/home"; }))
+            << app->router()->location().toStdString();
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -452,3 +452,56 @@ TEST_F(ViewTest, AnExecutionReportNeedsADescriptionAndIsSentOnce) {
               (QJsonObject{{"exercise_name", "Squat"}, {"source", "Libreria"}, {"description", "Le ginocchia cedono verso l'interno"}}));
     EXPECT_FALSE(window->findChild<AppActionButton*>(QStringLiteral("ReportSend")));
 }
+
+TEST_F(ViewTest, SwappingTakesAnAlternativeOrALibraryExerciseWithFreshSets) {
+    WorkoutView& v = open();
+    settle();
+    auto& s = v.controller().session();
+    v.act(s.toggleActiveSet());
+    v.controller().skipRest();
+    // The bench has alternatives: exactly those are offered.
+    v.openSwap(0);
+    settle();
+    QList<QWidget*> choices;
+    for (QWidget* w : visible<QWidget>(QStringLiteral("SwapChoice"))) choices.append(w);
+    ASSERT_EQ(choices.size(), 2);
+    click(choices[1]);
+    EXPECT_EQ(s.exercises[0].name(), "Chest press");
+    EXPECT_EQ(s.exercises[0].completedCount(), 0);
+    EXPECT_EQ(s.exercises[0].sets.size(), 4);
+    EXPECT_EQ(toastText(), "Chest press sostituito!");
+    // Without alternatives: the library, filtered to the exercise's own muscle group, then searched.
+    v.openSwap(1);
+    ASSERT_TRUE(waitUntil([&] { return !visible<QLineEdit>(QStringLiteral("SwapSearch")).isEmpty(); }));
+    const int petto = int(visible<QWidget>(QStringLiteral("SwapChoice")).size());
+    EXPECT_GT(petto, 0);
+    QTest::keyClicks(visible<QLineEdit>(QStringLiteral("SwapSearch")).first(), "PANCA");
+    settle();
+    const auto found = visible<QWidget>(QStringLiteral("SwapChoice"));
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_LT(int(found.size()), petto);
+    for (QWidget* w : found) EXPECT_TRUE(w->findChild<QLabel*>()->text().toLower().contains("panca"));
+    click(found.first());
+    EXPECT_TRUE(s.exercises[1].name().toLower().contains("panca"));
+    EXPECT_FALSE(s.exercises[1].text("exercise_id").isEmpty());
+}
+
+TEST_F(ViewTest, RemovingAnExerciseAsksAndRepairsThePointer) {
+    WorkoutView& v = open();
+    settle();
+    auto& s = v.controller().session();
+    v.act(s.switchExercise(1));
+    const QString second = s.exercises[1].name();
+    v.openActions(0);
+    settle();
+    auto* remove = window->findChild<AppActionButton*>(QStringLiteral("Action_remove"));
+    ASSERT_TRUE(remove);
+    click(remove);
+    AppActionButton* confirm = nullptr;
+    for (auto* b : visible<AppActionButton>())
+        if (b->label() == "Rimuovi") confirm = b;
+    ASSERT_TRUE(confirm);
+    click(confirm);
+    EXPECT_EQ(s.exercises[0].name(), second);
+    EXPECT_EQ(s.currentExercise, 0);
+}

@@ -472,38 +472,34 @@ QString WorkoutSession::dropsetSummary(const SetEntry& set) {
 
 Outcome WorkoutSession::convertToDropset(int i, int j) {
     Outcome out;
-    ExerciseList& list = activeList();
-    if (!inRange(i, list.size()) || !inRange(j, list[i].sets.size())) return out;
-    SetEntry& set = list[i].sets[j];
+    SetEntry* found = setAt(i, j);
+    if (!found) return out;
+    SetEntry& set = *found;
     if (!set.isMap() || isDropset(set)) return out;
     set.data.insert(L("is_dropset"), true);
     const QJsonObject first{{L("reps"), set.text("reps")}, {L("weight"), set.text("weight")}};
     const QJsonObject second{{L("reps"), QString()}, {L("weight"), QString()}};
     set.data.insert(L("stages"), QJsonArray{first, second});
     collapsedDropsets.remove(set.uid);
-    out.changed = true;
-    out.touched.append(list[i].uid);
-    return out;
+    return edited(i);
 }
 
 Outcome WorkoutSession::addDropsetStage(int i, int j) {
     Outcome out;
-    ExerciseList& list = activeList();
-    if (!inRange(i, list.size()) || !inRange(j, list[i].sets.size())) return out;
-    SetEntry& set = list[i].sets[j];
+    SetEntry* found = setAt(i, j);
+    if (!found) return out;
+    SetEntry& set = *found;
     QJsonArray stages = dropsetStages(set);
     stages.append(QJsonObject{{L("reps"), QString()}, {L("weight"), QString()}});
     set.data.insert(L("stages"), stages);
-    out.changed = true;
-    out.touched.append(list[i].uid);
-    return out;
+    return edited(i);
 }
 
 Outcome WorkoutSession::removeDropsetStage(int i, int j, int k) {
     Outcome out;
-    ExerciseList& list = activeList();
-    if (!inRange(i, list.size()) || !inRange(j, list[i].sets.size())) return out;
-    SetEntry& set = list[i].sets[j];
+    SetEntry* found = setAt(i, j);
+    if (!found) return out;
+    SetEntry& set = *found;
     QJsonArray stages = dropsetStages(set);
     if (stages.size() > 1) {
         if (!inRange(k, stages.size())) return out;
@@ -516,38 +512,45 @@ Outcome WorkoutSession::removeDropsetStage(int i, int j, int k) {
         set.setText("weight", valueText(last.value(L("weight"))));
         set.data.remove(L("stages"));
     }
-    out.changed = true;
-    out.touched.append(list[i].uid);
-    return out;
+    return edited(i);
 }
 
 Outcome WorkoutSession::setStageField(int i, int j, int k, const char* key, const QString& text) {
     Outcome out;
-    ExerciseList& list = activeList();
-    if (!inRange(i, list.size()) || !inRange(j, list[i].sets.size())) return out;
-    SetEntry& set = list[i].sets[j];
+    SetEntry* found = setAt(i, j);
+    if (!found) return out;
+    SetEntry& set = *found;
     QJsonArray stages = dropsetStages(set);
     if (!inRange(k, stages.size())) return out;
     QJsonObject stage = stages[k].toObject();
     stage.insert(L(key), text);
     stages[k] = stage;
     set.data.insert(L("stages"), stages);
-    out.changed = true;
-    out.touched.append(list[i].uid);
-    return out;
+    return edited(i);
 }
 
 Outcome WorkoutSession::toggleDropsetCollapsed(int i, int j) {
     Outcome out;
-    ExerciseList& list = activeList();
-    if (!inRange(i, list.size()) || !inRange(j, list[i].sets.size())) return out;
-    const quint64 uid = list[i].sets[j].uid;
+    SetEntry* found = setAt(i, j);
+    if (!found) return out;
+    const quint64 uid = found->uid;
     if (collapsedDropsets.contains(uid))
         collapsedDropsets.remove(uid);
     else
         collapsedDropsets.insert(uid);
+    return edited(i);
+}
+
+SetEntry* WorkoutSession::setAt(int i, int j) {
+    ExerciseList& list = activeList();
+    if (!inRange(i, list.size()) || !inRange(j, list[i].sets.size())) return nullptr;
+    return &list[i].sets[j];
+}
+
+Outcome WorkoutSession::edited(int i) const {
+    Outcome out;
     out.changed = true;
-    out.touched.append(list[i].uid);
+    out.touched.append(activeList()[i].uid);
     return out;
 }
 

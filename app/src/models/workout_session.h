@@ -178,6 +178,10 @@ public:
 
 private:
     Outcome completeSet(ExerciseList& list, int exerciseIndex, int setIndex);
+    // The set entry of the active list, none outside it.
+    SetEntry* setAt(int exerciseIndex, int setIndex);
+    // A change of one entry's values: redraw its card.
+    Outcome edited(int exerciseIndex) const;
 };
 
 // "07:05" below an hour, else "1:02:09".

@@ -23,14 +23,6 @@
 
 namespace {
 
-core::Router* routerAbove(QWidget* from) {
-    for (QWidget* w = from; w; w = w->parentWidget())
-        if (auto* r = qobject_cast<core::Router*>(w)) return r;
-    for (QWidget* w = globalNavigatorKey().currentWidget(); w; w = w->parentWidget())
-        if (auto* r = qobject_cast<core::Router*>(w)) return r;
-    return nullptr;
-}
-
 // The client's workouts, each with its start button (the co-op partner, when
 // the page came from an accepted invite, trains with the one chosen).
 class WorkoutListPage : public QWidget {
@@ -126,9 +118,17 @@ const bool kWorkoutScreenRegistered = [] {
 
 }  // namespace
 
+core::Router* workoutRouterOf(QWidget* from) {
+    for (QWidget* w = from; w; w = w->parentWidget())
+        if (auto* r = qobject_cast<core::Router*>(w)) return r;
+    for (QWidget* w = globalNavigatorKey().currentWidget(); w; w = w->parentWidget())
+        if (auto* r = qobject_cast<core::Router*>(w)) return r;
+    return nullptr;
+}
+
 bool openWorkoutSession(QWidget* from, const QJsonObject& workout, const std::optional<QString>& partnerId,
                         const std::optional<QString>& partnerName) {
-    core::Router* router = routerAbove(from);
+    core::Router* router = workoutRouterOf(from);
     if (!router) return false;
     QString location = QStringLiteral("/workouts");
     if (partnerId) {

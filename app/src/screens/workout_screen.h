@@ -12,6 +12,12 @@
 #include <optional>
 
 class QWidget;
+namespace core {
+class Router;
+}
+
+// The router holding `from`, else the root navigator's; none when there is neither.
+core::Router* workoutRouterOf(QWidget* from);
 
 // Pushes the session player for the workout on the router holding `from`.
 // False when `from` lies in no router.

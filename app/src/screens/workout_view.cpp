@@ -1,5 +1,7 @@
 #include "screens/workout_view.h"
 
+#include "screens/workout_screen.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -45,15 +47,6 @@
 
 using workout::Outcome;
 using workout::WorkoutSession;
-
-namespace {
-
-QColor withAlpha(QColor c, double a) {
-    c.setAlphaF(a);
-    return c;
-}
-
-}  // namespace
 
 // The floating main action: rest countdown, next exercise, complete set, finish.
 class WorkoutActionBar : public KitPressable {
@@ -113,12 +106,7 @@ QWidget* noWorkoutView(WorkoutView* view) {
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(px(24), px(20), px(24), px(24));
     auto* back = new GlyphButton(WorkoutGlyph::chevronRight, 40, [view] {
-        if (core::Router* r = [view]() -> core::Router* {
-                for (QWidget* p = view; p; p = p->parentWidget())
-                    if (auto* router = qobject_cast<core::Router*>(p)) return router;
-                return nullptr;
-            }())
-            r->go(QStringLiteral("/home"));
+        if (core::Router* r = workoutRouterOf(view)) r->go(QStringLiteral("/home"));
     }, w);
     back->setRotation(180);
     back->setColors(ClientColors::inkA(0.06), ClientColors::textPrimary());
@@ -128,7 +116,7 @@ QWidget* noWorkoutView(WorkoutView* view) {
     auto* tile = new QWidget(w);
     tile->setFixedSize(px(80), px(80));
     tile->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;")
-                            .arg(withAlpha(AppColors::primary(), 0.14).name(QColor::HexArgb))
+                            .arg(alphaOf(AppColors::primary(), 0.14).name(QColor::HexArgb))
                             .arg(px(22)));
     auto* tl = new QVBoxLayout(tile);
     auto* icon = new GlyphButton(WorkoutGlyph::dumbbell, 44, {}, tile);
@@ -147,25 +135,13 @@ QWidget* noWorkoutView(WorkoutView* view) {
     col->addWidget(text);
     col->addSpacing(px(20));
     auto* create = new PrimaryButton(AppLang::t(QStringLiteral("Crea Allenamento")), [view] {
-        for (QWidget* p = view; p; p = p->parentWidget())
-            if (auto* router = qobject_cast<core::Router*>(p)) {
-                router->push(QStringLiteral("/workouts"));
-                return;
-            }
+        if (core::Router* r = workoutRouterOf(view)) r->push(QStringLiteral("/workouts"));
     }, w);
     create->setIcon(AppIcons::add);
     create->setFullWidth(true);
     col->addWidget(create);
     col->addStretch(2);
     return w;
-}
-
-core::Router* routerOf(QWidget* w) {
-    for (QWidget* p = w; p; p = p->parentWidget())
-        if (auto* router = qobject_cast<core::Router*>(p)) return router;
-    for (QWidget* p = globalNavigatorKey().currentWidget(); p; p = p->parentWidget())
-        if (auto* router = qobject_cast<core::Router*>(p)) return router;
-    return nullptr;
 }
 
 }  // namespace
@@ -606,7 +582,7 @@ void WorkoutView::leave() {
         nav->pop();
         return;
     }
-    if (core::Router* r = routerOf(this))
+    if (core::Router* r = workoutRouterOf(this))
         r->go(m_controller->isTrainer() ? QStringLiteral("/trainer/schedule") : QStringLiteral("/home"));
 }
 
@@ -675,21 +651,23 @@ QCoro::Task<void> WorkoutView::finish() {
 
 void WorkoutView::showCompletion(qint64 seconds, bool trainer) {
     const bool isTrainer = trainer;
-    auto goHome = [router = QPointer<core::Router>(routerOf(this)), isTrainer] {
+    auto goHome = [router = QPointer<core::Router>(workoutRouterOf(this)), isTrainer] {
         if (router) router->go(isTrainer ? QStringLiteral("/trainer/schedule") : QStringLiteral("/home"));
     };
     auto* page = new WorkoutCompletePage(seconds, isTrainer, nullptr);
     page->setOnContinue([page, goHome] {
+        // The pop destroys the page and this function with it: keep what runs after.
+        const auto leave = goHome;
         if (core::Navigator* nav = core::Navigator::of(page); nav && nav->canPop())
             nav->pop();
         else
             page->deleteLater();
-        goHome();
+        leave();
     });
     auto* root = qobject_cast<core::Navigator*>(globalNavigatorKey().currentWidget());
     if (!root) root = core::Navigator::of(this);
     if (root) {
-        root->pushPage(page, QStringLiteral("fade"));
+        root->pushPage(page, QStringLiteral("zoom"));
     } else {
         page->setParent(window());
         page->setGeometry(window()->rect());
@@ -717,7 +695,7 @@ QCoro::Task<void> WorkoutView::showCoopDialog() {
     const QString title = AppLang::t(QStringLiteral("CO-OP Completato!"));
     co_await showAppDialog<bool>(this, title, content, std::move(options));
     if (!alive) co_return;
-    if (core::Router* r = routerOf(this))
+    if (core::Router* r = workoutRouterOf(this))
         r->go(m_controller->isTrainer() ? QStringLiteral("/trainer/schedule") : QStringLiteral("/home"));
 }
 
@@ -807,7 +785,7 @@ QCoro::Task<void> WorkoutView::showActions(int index) {
         auto* icon = new GlyphButton(WorkoutGlyph::dumbbell, 34, {}, w);
         icon->setFocusPolicy(Qt::NoFocus);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        icon->setColors(withAlpha(AppColors::primary(), 0.14), AppColors::primary());
+        icon->setColors(alphaOf(AppColors::primary(), 0.14), AppColors::primary());
         head->addWidget(icon);
         auto* title = new ElidedLabel(name.isEmpty() ? AppLang::t(QStringLiteral("Esercizio")) : name, w);
         ui::TextStyle::of(16, 800, ClientColors::textPrimary()).apply(title);
@@ -918,7 +896,7 @@ QCoro::Task<void> WorkoutView::showSwapDialog(int index) {
         auto* head = new QHBoxLayout();
         auto* icon = new GlyphButton(WorkoutGlyph::swap, 30, {}, w);
         icon->setFocusPolicy(Qt::NoFocus);
-        icon->setColors(withAlpha(AppColors::primary(), 0.14), AppColors::primary());
+        icon->setColors(alphaOf(AppColors::primary(), 0.14), AppColors::primary());
         head->addWidget(icon);
         auto* title = new ElidedLabel(AppLang::tArgs(QStringLiteral("Sostituisci \"{n}\""), {{QStringLiteral("n"), name}}), w);
         ui::TextStyle::of(16, 800, ClientColors::textPrimary()).apply(title);

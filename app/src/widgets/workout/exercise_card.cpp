@@ -33,11 +33,6 @@ using workout::WorkoutSession;
 
 namespace {
 
-QColor alpha(QColor c, double a) {
-    c.setAlphaF(a);
-    return c;
-}
-
 QString repsHint(const ExerciseEntry& e) {
     const QString reps = e.text("reps");
     return reps.isEmpty() ? QStringLiteral("10") : reps;
@@ -62,7 +57,7 @@ protected:
                          : m_look == Look::current ? AppColors::primary()
                                                    : ClientColors::fg(0.6);
         p.setPen(Qt::NoPen);
-        p.setBrush(alpha(c, m_look == Look::idle ? 0.08 : 0.16));
+        p.setBrush(alphaOf(c, m_look == Look::idle ? 0.08 : 0.16));
         p.drawRoundedRect(QRectF(rect()), px(10), px(10));
         const QRectF inner = QRectF(rect()).adjusted(width() * 0.24, height() * 0.24, -width() * 0.24, -height() * 0.24);
         if (m_look == Look::done)
@@ -97,7 +92,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(alpha(m_color, 0.14));
+        p.setBrush(alphaOf(m_color, 0.14));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         int x = px(9);
         if (m_dot) {
@@ -193,8 +188,8 @@ void SetRow::refresh(const WorkoutSession& s, const ExerciseEntry& e, int j, con
     const bool ticked = set.completed();
     m_cardio = e.isCardio();
     const bool dropset = m_kind == Kind::plain && !m_cardio && WorkoutSession::isDropset(set);
-    m_tint = ticked ? alpha(ClientColors::success(), 0.05) : active ? alpha(accent, 0.05) : ClientColors::inkA(0.02);
-    m_border = ticked ? alpha(ClientColors::success(), 0.25) : active ? alpha(accent, 0.35) : Qt::transparent;
+    m_tint = ticked ? alphaOf(ClientColors::success(), 0.05) : active ? alphaOf(accent, 0.05) : ClientColors::inkA(0.02);
+    m_border = ticked ? alphaOf(ClientColors::success(), 0.25) : active ? alphaOf(accent, 0.35) : Qt::transparent;
     if (m_kind == Kind::cell) {
         m_lead->setText(label);
         ui::TextStyle::of(11, 900, Qt::white).apply(m_lead);
@@ -530,7 +525,7 @@ void ExerciseCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor accent = AppColors::primary();
-    QColor border = m_current ? alpha(accent, 0.5) : m_done ? alpha(ClientColors::success(), 0.4) : ClientColors::inkA(0.1);
+    QColor border = m_current ? alphaOf(accent, 0.5) : m_done ? alphaOf(ClientColors::success(), 0.4) : ClientColors::inkA(0.1);
     QColor fill = ClientColors::surface();
     if (m_current) fill = QColor::fromRgbF(fill.redF() * 0.94 + accent.redF() * 0.06, fill.greenF() * 0.94 + accent.greenF() * 0.06,
                                           fill.blueF() * 0.94 + accent.blueF() * 0.06);
@@ -649,7 +644,7 @@ void GroupBlock::refresh(const WorkoutSession& s, int first) {
     ui::TextStyle::of(12.5, 600, ClientColors::textSecondary()).apply(m_subtitle);
     m_pill->setText(QString::number(s.roundsDone(members)) + QLatin1Char('/') + QString::number(rounds));
     m_pill->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:%3px;padding:0 %4px;}")
-                              .arg(alpha(m_color, 0.14).name(QColor::HexArgb), m_color.name())
+                              .arg(alphaOf(m_color, 0.14).name(QColor::HexArgb), m_color.name())
                               .arg(px(12))
                               .arg(px(8)));
 
@@ -760,8 +755,8 @@ void GroupBlock::refresh(const WorkoutSession& s, int first) {
         const bool done = s.roundDone(members, r);
         const bool isCurrent = current && *current == r;
         QWidget* panel = m_roundPanels[r];
-        const QColor tint = done ? alpha(m_color, 0.06) : isCurrent ? alpha(m_color, 0.04) : ClientColors::inkA(0.02);
-        const QColor border = done ? alpha(m_color, 0.25) : isCurrent ? alpha(m_color, 0.5) : ClientColors::inkA(0.08);
+        const QColor tint = done ? alphaOf(m_color, 0.06) : isCurrent ? alphaOf(m_color, 0.04) : ClientColors::inkA(0.02);
+        const QColor border = done ? alphaOf(m_color, 0.25) : isCurrent ? alphaOf(m_color, 0.5) : ClientColors::inkA(0.08);
         panel->setStyleSheet(QStringLiteral("QWidget#RoundPanel{background:%1;border:1px solid %2;border-radius:%3px;}")
                                  .arg(tint.name(QColor::HexArgb), border.name(QColor::HexArgb))
                                  .arg(px(14)));
@@ -779,7 +774,7 @@ void GroupBlock::refresh(const WorkoutSession& s, int first) {
 void GroupBlock::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(alpha(m_color, 0.45), 1.2));
+    p.setPen(QPen(alphaOf(m_color, 0.45), 1.2));
     p.setBrush(ClientColors::surface());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), px(18), px(18));
 }

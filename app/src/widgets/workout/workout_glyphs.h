@@ -14,6 +14,12 @@ class QPainter;
 enum class WorkoutGlyph { check, clock, close, chevronDown, chevronRight, swap, marker, dropArrow, plus, minus, note,
                           play, pause, reset, arrowRight, emptyCircle, dumbbell };
 
+// The colour at an opacity.
+inline QColor alphaOf(QColor color, double alpha) {
+    color.setAlphaF(alpha);
+    return color;
+}
+
 void paintWorkoutGlyph(QPainter& p, const QRectF& box, WorkoutGlyph glyph, const QColor& color, double stroke = 1.8);
 
 // A focusable button drawing a glyph on a round (or rounded) fill.
