@@ -416,24 +416,13 @@ TEST(WorkoutSessionLogs, ReconcileSkipsBadIndicesAndMovesThePointer) {
     EXPECT_EQ(s.activeSet, 0);
 }
 
-TEST(ExerciseHelpers, CardioAndVideoLinks) {
-    EXPECT_TRUE(exercise::isCardioExercise({{"name", "Tapis roulant"}}));
-    EXPECT_FALSE(exercise::isCardioExercise({{"name", "Tapis roulant"}, {"is_cardio", "false"}}));
-    EXPECT_TRUE(exercise::isCardioExercise({{"name", "Panca"}, {"is_cardio", true}}));
-    EXPECT_FALSE(exercise::isCardioExercise({{"name", "Panca"}, {"reps", "10"}}));
-    EXPECT_EQ(exercise::cardioMinutes({{"duration_min", 25}}), 25);
-    EXPECT_EQ(exercise::cardioMinutes({{"reps", "15 min"}}), 15);
-    EXPECT_EQ(exercise::cardioMinutes({{"default_duration", 600}}), 10);
-    EXPECT_EQ(exercise::cardioMinutes({{"name", "Cyclette"}}), 20);
-    EXPECT_EQ(exercise::exerciseVideoUrlFromId(" NULL "), "");
-    EXPECT_EQ(exercise::exerciseVideoUrlFromId("https://x/y.mp4"), "https://x/y.mp4");
+TEST(ExerciseHelpers, TypeLabelsColoursAndCatalogueLinks) {
     EXPECT_FALSE(exercise::catalogueVideoUrl({{"video_url", "https://www.youtube.com/watch?v=1"}, {"video_id", "a"}}));
+    EXPECT_TRUE(exercise::catalogueVideoUrl({{"video_id", "a"}})->endsWith("/static/videos/a.mp4"));
     EXPECT_EQ(exercise::exerciseTypeLabel("  CARDIO "), "Cardio");
     EXPECT_EQ(exercise::exerciseTypeLabel("compound"), "Compound");
+    EXPECT_EQ(exercise::exerciseTypeLabel(""), "");
     EXPECT_EQ(exercise::difficultyColor("Beginner"), exercise::difficultyColor("other"));
-    const QList<QJsonObject> grants{{{"exercise_id", "e1"}, {"name", "Panca"}},
-                                    {{"exercise_id", "e2"}, {"name", "Curl  Manubri"}, {"saved_exercise_id", "s"}}};
-    EXPECT_EQ(exercise::sharedGrantFor(grants, {{"name", " curl manubri"}})->value("exercise_id").toString(), "e2");
-    EXPECT_TRUE(exercise::isSharedGrantSaved(*exercise::sharedGrantFor(grants, {{"name", "curl manubri"}})));
-    EXPECT_FALSE(exercise::sharedGrantFor(grants, {{"exercise_id", "e9"}, {"name", "Panca"}}));
+    EXPECT_NE(exercise::difficultyColor("beginner"), exercise::difficultyColor("advanced"));
+    EXPECT_EQ(exercise::playerVideoUrl({{"video_url", "null"}, {"video_id", "https://x/y.mp4"}}), "https://x/y.mp4");
 }

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "l10n/app_lang.h"
 #include "models/workout_blocks.h"
+#include "utils/cardio.h"
 #include "utils/exercise_helpers.h"
 
 #include <QDateTime>
@@ -112,9 +113,9 @@ void WorkoutSession::init(const QJsonObject& workout, bool coop, qint64 nowMs) {
         e.uid = nextUid();
         e.data = raw;
         e.data.remove(L("performance"));
-        const bool cardio = exercise::isCardioExercise(raw);
+        const bool cardio = isCardioExercise(raw);
         e.data.insert(L("is_cardio"), cardio);
-        if (cardio) e.data.insert(L("duration_min"), exercise::cardioMinutes(raw));
+        if (cardio) e.data.insert(L("duration_min"), cardioMinutes(raw));
         const QJsonValue perf = raw.value(L("performance"));
         if (perf.isArray() && !perf.toArray().isEmpty()) {
             for (const QJsonValue& item : perf.toArray()) e.sets.append(SetEntry::fromValue(item));
@@ -174,7 +175,7 @@ Outcome WorkoutSession::completeSet(ExerciseList& list, int i, int j) {
         break;
     }
     if (e.isCardio()) {
-        if (set.text("duration").isEmpty()) set.setText("duration", QString::number(exercise::cardioMinutes(e.data)));
+        if (set.text("duration").isEmpty()) set.setText("duration", QString::number(cardioMinutes(e.data)));
     } else if (set.text("reps").isEmpty()) {
         const QString target = e.text("reps");
         if (exercise::isWholeNumberText(target)) set.setText("reps", target);

@@ -17,6 +17,7 @@
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
 #include "utils/api_error_text.h"
+#include "utils/cardio.h"
 #include "utils/exercise_helpers.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
@@ -769,8 +770,8 @@ QCoro::Task<void> WorkoutView::showActions(int index) {
     if (!m_controller->isTrainer()) {
         const auto grants = m_container.read(sharedExercisesProvider);
         if (grants.hasValue()) {
-            grant = exercise::sharedGrantFor(grants.value(), entry);
-            if (grant && exercise::isSharedGrantSaved(*grant)) grant.reset();
+            grant = sharedGrantFor(grants.value(), entry);
+            if (grant && isSharedGrantSaved(grant)) grant.reset();
         }
     }
     const QString name = exercise::valueText(entry.value(QLatin1String("name")));

@@ -1,6 +1,7 @@
 #include "widgets/exercise_video_view.h"
 
 #include "config/client_colors.h"
+#include "widgets/video_player.h"
 #include "widgets/workout/workout_glyphs.h"
 
 #include <QHash>
@@ -11,8 +12,37 @@
 
 namespace {
 
+// The program's clip: muted, looping, cropped to fill; it decodes only while
+// on screen and within the shared decoder budget.
+class LibmpvClipPlayer final : public ExerciseClipPlayer {
+public:
+    explicit LibmpvClipPlayer(QWidget* parent) {
+        VideoClip::Options options;
+        options.muted = true;
+        options.looping = true;
+        options.cropToFill = true;
+        options.autoplay = true;
+        m_clip = new VideoClip(options, parent);
+    }
+    QWidget* view() override { return m_clip; }
+    void open(const QString& url) override {
+        if (m_clip) m_clip->setSource(url);
+    }
+    void play() override {
+        if (m_clip) m_clip->setPlaying(true);
+    }
+    void pause() override {
+        if (m_clip) m_clip->setPlaying(false);
+    }
+
+private:
+    QPointer<VideoClip> m_clip;
+};
+
 ExerciseClipPlayerFactory& factorySlot() {
-    static ExerciseClipPlayerFactory factory;
+    static ExerciseClipPlayerFactory factory = [](QWidget* parent) -> std::unique_ptr<ExerciseClipPlayer> {
+        return std::make_unique<LibmpvClipPlayer>(parent);
+    };
     return factory;
 }
 

@@ -6,8 +6,9 @@
 // autoplay off pauses it on its last frame). A hidden view pauses its
 // player, so only the clips on screen decode.
 //
-// The player comes from the clip player factory the program installs (the
-// video engine's view); without one a playing view shows the placeholder.
+// The player comes from the clip player factory: the video engine's clip
+// (libmpv, shared decoder budget) unless another is installed; with the
+// factory cleared a playing view shows the placeholder.
 
 #include <QByteArray>
 #include <QString>
@@ -30,7 +31,7 @@ public:
 };
 
 using ExerciseClipPlayerFactory = std::function<std::unique_ptr<ExerciseClipPlayer>(QWidget* parent)>;
-// The program's factory (none: no player can be made).
+// Replaces the factory (none: no player can be made).
 void setExerciseClipPlayerFactory(ExerciseClipPlayerFactory factory);
 bool hasExerciseClipPlayerFactory();
 

@@ -7,6 +7,7 @@
 #include "l10n/app_lang.h"
 #include "models/workout_session.h"
 #include "platform/haptics.h"
+#include "utils/cardio.h"
 #include "utils/exercise_helpers.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sounds.h"
@@ -102,7 +103,7 @@ void CardioTimer::refresh() {
     const QColor color = isFinished() ? ClientColors::success() : AppColors::primary();
     m_caption->setText(isFinished() ? AppLang::t(QStringLiteral("Tempo raggiunto"))
                                     : AppLang::t(QStringLiteral("Obiettivo {m}"))
-                                          .replace(QStringLiteral("{m}"), exercise::cardioLabel(m_minutes)));
+                                          .replace(QStringLiteral("{m}"), cardioLabel(m_minutes)));
     ui::TextStyle::of(12, 700, color).apply(m_caption);
     m_left->setText(fmt(std::clamp(targetSeconds() - m_seconds, 0, targetSeconds())));
     QPalette pal = m_left->palette();
@@ -188,7 +189,7 @@ void CardioPanel::refresh() {
             m_timer->hide();
             m_timer->deleteLater();
         }
-        m_timer = new CardioTimer(exercise::cardioMinutes(e.data), [this](int minutes) {
+        m_timer = new CardioTimer(cardioMinutes(e.data), [this](int minutes) {
             workout::WorkoutSession& ss = m_host.controller().session();
             const int ci = ss.clampedCurrent();
             if (ci < 0 || ss.activeList()[ci].sets.isEmpty()) return;

@@ -9,6 +9,7 @@
 #include "l10n/app_lang.h"
 #include "models/workout_session.h"
 #include "platform/haptics.h"
+#include "utils/cardio.h"
 #include "utils/exercise_helpers.h"
 #include "widgets/app_button.h"
 #include "widgets/elided_label.h"
@@ -466,7 +467,7 @@ void ExerciseCard::refresh(const WorkoutSession& s) {
     ui::TextStyle::of(m_current ? 16.5 : 15, 800, m_done ? ClientColors::success() : ClientColors::textPrimary()).apply(title);
     QString sub;
     if (e.isCardio()) {
-        const QString label = exercise::cardioLabel(exercise::cardioMinutes(e.data));
+        const QString label = cardioLabel(cardioMinutes(e.data));
         sub = e.setsValue() < 2 ? label : QString::number(e.setsValue()) + QStringLiteral(" × ") + label;
     } else {
         sub = QString::number(e.setsValue()) + QStringLiteral(" Sets  •  ") + repsHint(e) + QStringLiteral(" Target");
