@@ -55,7 +55,7 @@ TEST_F(WorkoutFlowTest, TheDemoClientTrainsTodaysWorkoutAndSeesTheCompletionPage
         app->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
         if (session->state().status != AuthStatus::authenticated) ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return app->router() && app->router()->location() == "/home"; }));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == "/home"; }));
         auto& c = session->container();
         c.watch(clientDataProvider, app.get(), [](const core::AsyncValue<ClientProfile>&) {});
         ASSERT_TRUE(testsupport::waitUntil([&] { return c.read(clientDataProvider).hasValue(); }));
