@@ -212,7 +212,7 @@ TEST_F(ControllerTest, OfflineFinishIsQueuedSurvivesAKillAndIsSentOnce) {
     reachable = true;
     harness->connectivity->setOnline(true);
     auto again = c().read(syncQueueProvider);
-    ASSERT_TRUE(waitUntil([&] { return again->pendingCount() == 0 && !again->isDraining(); }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return again->pendingCount() == 0 && !again->isDraining(); }));
     EXPECT_EQ(accepted, 1);
     // Every attempt (the first, the dropped ones of the start, the delivery) carries the same body and key.
     for (const auto& r : backend.requests("POST", kComplete)) EXPECT_EQ(r.jsonObject(), attempted);
