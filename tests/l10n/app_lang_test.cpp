@@ -131,6 +131,17 @@ TEST_F(AppLangTest, MatchingIsExact) {
     }
 }
 
+TEST_F(AppLangTest, AContextRowWinsOverTheTextsOwnRow) {
+    use("client", "en");
+    // "Esci" is the shells' sign-out; in the player it means leaving.
+    EXPECT_EQ(AppLang::t(QStringLiteral("Esci")), QStringLiteral("Sign out"));
+    EXPECT_EQ(AppLang::tIn("workout-exit", QStringLiteral("Esci")), QStringLiteral("Leave"));
+    // Without a context row the text's own row serves.
+    EXPECT_EQ(AppLang::tIn("no-such-context", QStringLiteral("Esci")), QStringLiteral("Sign out"));
+    use("client", "it");
+    EXPECT_EQ(AppLang::tIn("workout-exit", QStringLiteral("Esci")), QStringLiteral("Esci"));
+}
+
 TEST_F(AppLangTest, TextWithoutEnglishEntryStaysItalian) {
     use("client", "en");
     EXPECT_EQ(AppLang::t(QStringLiteral("Testo senza traduzione è qui")), QStringLiteral("Testo senza traduzione è qui"));

@@ -90,6 +90,13 @@ QString AppLang::t(const QString& italian) {
     return it == table.cend() ? italian : it.value();
 }
 
+QString AppLang::tIn(const char* context, const QString& italian) {
+    if (!isEnglish()) return italian;
+    const auto& table = appLangEnglishTable();
+    const auto it = table.constFind(QString::fromUtf8(context) + QLatin1Char('|') + italian);
+    return it == table.cend() ? t(italian) : it.value();
+}
+
 QString AppLang::tArgs(const QString& italian, const QVariantMap& args) {
     QString result = t(italian);
     for (auto it = args.cbegin(); it != args.cend(); ++it) {

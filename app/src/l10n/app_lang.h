@@ -44,6 +44,10 @@ public:
     // The text to show for an Italian text: its English entry when English is
     // active, otherwise (or without an entry) the text itself.
     static QString t(const QString& italian);
+    // t() for a short text that means different things on different screens
+    // ("Esci" is sign-out in the shells, leaving in the player): the row
+    // "<context>|<italian>" wins, else the text's own row.
+    static QString tIn(const char* context, const QString& italian);
     // t() of the text, then each "{key}" of args replaced by the value's text
     // (in the map's order, on the running result; a null value gives "null").
     static QString tArgs(const QString& italian, const QVariantMap& args);

@@ -15,6 +15,7 @@ constexpr EnglishRow kEnglishRowsWorkout[] = {
     {"Completato", "Completed"},
     {"Chiudi", "Close"},
     {"Esci dall'allenamento", "Leave the workout"},
+    {"workout-exit|Esci", "Leave"},
     {"Video esercizio", "Exercise video"},
     {"Allenamento completato", "Workout complete"},
     {"Prossimo esercizio", "Next exercise"},

@@ -601,7 +601,7 @@ QCoro::Task<void> WorkoutView::confirmExit() {
     options.actionsBuilder = [canSave](const DialogRoute<QString>& route) {
         QList<QWidget*> actions{
             new AppActionButton(AppLang::t(QStringLiteral("Continua")), [route] { route.pop(QStringLiteral("stay")); }),
-            new AppActionButton(AppLang::t(QStringLiteral("Esci")), [route] { route.pop(QStringLiteral("exit")); },
+            new AppActionButton(AppLang::tIn("workout-exit", QStringLiteral("Esci")), [route] { route.pop(QStringLiteral("exit")); },
                                 AppActionVariant::danger)};
         if (canSave)
             actions.append(new AppActionButton(AppLang::t(QStringLiteral("Salva ed esci")),
