@@ -213,6 +213,8 @@ TEST_F(ViewTest, ExitWithFewExercisesOffersTwoChoicesAndLeavesWithoutSaving) {
     EXPECT_EQ(labels, (QStringList{"Continua", "Esci"}));
     for (auto* b : choices)
         if (b->label() == "Continua") click(b);
+    // The answer resumes the task from the event loop: it must end before the task goes.
+    ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
     EXPECT_FALSE(v.controller().session().completed);
     EXPECT_EQ(backend.count("POST", "/api/client/schedule/complete"), 0);
 }
