@@ -211,8 +211,12 @@ TEST_F(ViewTest, ExitWithFewExercisesOffersTwoChoicesAndLeavesWithoutSaving) {
     QStringList labels;
     for (auto* b : choices) labels << b->label();
     EXPECT_EQ(labels, (QStringList{"Continua", "Esci"}));
+    // Clicking closes the dialog and its buttons go: pick the button first, then click it alone.
+    AppActionButton* stay = nullptr;
     for (auto* b : choices)
-        if (b->label() == "Continua") click(b);
+        if (b->label() == "Continua") stay = b;
+    ASSERT_NE(stay, nullptr);
+    click(stay);
     // The answer resumes the task from the event loop: it must end before the task goes.
     ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
     EXPECT_FALSE(v.controller().session().completed);
