@@ -1,8 +1,11 @@
 // The exercise catalogue column with 3,000 exercises: indexing a new list,
 // one keystroke of the search (with and without a muscle filter), the list
 // model's reset after it, and the video picker's ranking by match score.
+// The client builder's typo-tolerant search over the same catalogue: its
+// index (built once per load) and one query of each kind.
 
 #include "models/exercise_catalogue.h"
+#include "models/exercise_search.h"
 #include "utils/exercise_media.h"
 #include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/catalog_video_picker.h"
@@ -79,5 +82,34 @@ void BM_PickerFilterKeystroke(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(catalog_picker::filtered(ranked, QStringLiteral("squ"), QString(), QString()));
 }
 BENCHMARK(BM_PickerFilterKeystroke)->Unit(benchmark::kMicrosecond);
+
+void BM_ClientSearchIndex(benchmark::State& state) {
+    const QList<QJsonObject> list = catalogue3000();
+    for (auto _ : state) benchmark::DoNotOptimize(ExerciseSearchIndex(list));
+}
+BENCHMARK(BM_ClientSearchIndex)->Unit(benchmark::kMillisecond);
+
+// One query over the 3,000 exercises: 0 a prefix, 1 two words, 2 two typos
+// (near matches for every word), 3 a token found nowhere, 4 a typo with
+// the muscle and type filters, 5 typing "panca inclinata" key by key.
+void BM_ClientSearchQuery(benchmark::State& state) {
+    const ExerciseSearchIndex index(catalogue3000());
+    const QString typed = QStringLiteral("panca inclinata");
+    int k = 0;
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: benchmark::DoNotOptimize(index.search(QStringLiteral("panca"))); break;
+        case 1: benchmark::DoNotOptimize(index.search(QStringLiteral("curl manubri"))); break;
+        case 2: benchmark::DoNotOptimize(index.search(QStringLiteral("pamca inclinatta"))); break;
+        case 3: benchmark::DoNotOptimize(index.search(QStringLiteral("xyzzy"))); break;
+        case 4:
+            benchmark::DoNotOptimize(index.search(QStringLiteral("sqaut"), QStringLiteral("gambe"), QStringLiteral("Compound")));
+            break;
+        default: benchmark::DoNotOptimize(index.search(typed.left(k % typed.size() + 1))); break;
+        }
+        ++k;
+    }
+}
+BENCHMARK(BM_ClientSearchQuery)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -368,6 +368,8 @@ int unreadMessages(const FakeGym& gym, const GymCall& call) {
 
 }  // namespace client_demo
 
+QJsonObject clientWorkoutsSeed(bool demoClient) { return client_demo::workoutsReply(demoClient); }
+
 void addClientDemoRoutes(FakeGym& gym) {
     using namespace client_demo;
     const MealLogPtr meals = std::make_shared<MealLog>();

@@ -4,9 +4,15 @@
 // members and the unread counters, so that "demo.client" opens on a
 // real-looking home. Other accounts get the same shapes with less in them.
 
+#include <QJsonObject>
+
 namespace fake {
 
 class FakeGym;
+
+// The seed of a client's own plans: {"workouts", "splits"} (the demo
+// client's three workouts and split, empty lists for anyone else).
+QJsonObject clientWorkoutsSeed(bool demoClient);
 
 // Registers the client read routes on gym (they read the signed-in account).
 void addClientDemoRoutes(FakeGym& gym);

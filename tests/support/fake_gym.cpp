@@ -3,6 +3,7 @@
 #include "support/fake_account_data.h"
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_client_data.h"
+#include "support/fake_client_workouts.h"
 #include "support/fake_community_data.h"
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
@@ -661,6 +662,7 @@ void FakeGym::loadDemoData() {
     addAccountDemoRoutes(*this);
     addPlanToolsDemoRoutes(*this);
     addWorkoutSessionRoutes(*this);
+    addClientWorkoutRoutes(*this);
 }
 
 }  // namespace fake

@@ -17,7 +17,7 @@ ExerciseCatalogue::ExerciseCatalogue(QList<QJsonObject> exercises) : m_all(std::
     for (int i = 0; i < m_all.size(); ++i) {
         const QJsonObject& e = m_all.at(i);
         const QString muscle = muscleTextOf(e);
-        m_lowerNames.append(json::textOf(e.value(L("name"))).toLower());
+        m_lowerNames.append(searchName(e));
         const QString group = muscle.isEmpty() ? QString() : canonicalMuscle(muscle);
         m_canonical.append(group);
         if (!isBodybuilding(muscle)) continue;
@@ -42,6 +42,10 @@ QString ExerciseCatalogue::muscleTextOf(const QJsonObject& exercise) {
     if (exercise.contains(L("muscle")) && !exercise.value(L("muscle")).isNull())
         return json::textOf(exercise.value(L("muscle")));
     return json::textOf(exercise.value(L("muscle_group")));
+}
+
+QString ExerciseCatalogue::searchName(const QJsonObject& exercise) {
+    return json::textOf(exercise.value(L("name"))).toLower();
 }
 
 int ExerciseCatalogue::visibleCount(const QList<QJsonObject>& exercises) {

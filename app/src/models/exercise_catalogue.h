@@ -20,6 +20,8 @@ public:
     static bool isBodybuilding(const QString& muscle);
     // "muscle", else "muscle_group", as text; empty without either.
     static QString muscleTextOf(const QJsonObject& exercise);
+    // The name as the searches compare it: its text form, lower-cased.
+    static QString searchName(const QJsonObject& exercise);
     // The number of exercises whose muscle text passes isBodybuilding.
     static int visibleCount(const QList<QJsonObject>& exercises);
 

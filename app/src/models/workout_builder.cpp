@@ -27,17 +27,6 @@ std::optional<int> positiveInt(const QString& text) {
     return n;
 }
 
-std::optional<int> digitsOnly(const QString& text) {
-    QString digits;
-    for (const QChar c : text.trimmed())
-        if (c.isDigit() && c.unicode() < 128) digits.append(c);
-    if (digits.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const int n = digits.toInt(&ok);
-    if (!ok) return std::nullopt;
-    return n;
-}
-
 int clampCount(qint64 n) { return int(std::clamp<qint64>(n, INT_MIN, INT_MAX)); }
 
 // One element of a saved "set_reps" list: numbers truncated, empty ones 10.
@@ -108,6 +97,17 @@ BuilderExercise entryOfBlock(const ExerciseBlock& b, const GroupRef& groupId, co
 }
 
 }  // namespace
+
+std::optional<int> digitsValue(const QString& text) {
+    QString digits;
+    for (const QChar c : text)
+        if (c.unicode() >= u'0' && c.unicode() <= u'9') digits.append(c);
+    if (digits.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
 
 // ---- BuilderExercise ----
 
@@ -190,14 +190,14 @@ bool BuilderExercise::commitReps(const QString& text) {
 }
 
 bool BuilderExercise::commitMinutes(const QString& text) {
-    const auto n = digitsOnly(text);
+    const auto n = digitsValue(text);
     if (!n || *n <= 0) return false;
     minutes = *n;
     return true;
 }
 
 bool BuilderExercise::commitRest(const QString& text) {
-    const auto n = digitsOnly(text);
+    const auto n = digitsValue(text);
     if (!n) return false;
     rest = *n;
     return true;

@@ -21,6 +21,11 @@
 
 using GroupRef = std::optional<QString>;
 
+// The number made of a text's ASCII digits alone ("90s" → 90, "1:30" → 130);
+// none when it has no digit or the number does not fit. Both builders read
+// their minute and rest fields this way.
+std::optional<int> digitsValue(const QString& text);
+
 struct BuilderExercise {
     QString exerciseId;
     QString name;
