@@ -64,7 +64,6 @@ int boundedLevenshtein(const QString& a, const QString& b, int limit) {
 ExerciseSearchIndex::ExerciseSearchIndex(QList<QJsonObject> exercises) : m_all(std::move(exercises)) {
     const qsizetype n = m_all.size();
     m_names.reserve(n);
-    m_haystacks.reserve(n);
     m_muscleKeys.reserve(n);
     m_types.reserve(n);
     m_wordIds.reserve(n);
@@ -74,7 +73,6 @@ ExerciseSearchIndex::ExerciseSearchIndex(QList<QJsonObject> exercises) : m_all(s
         const QString id = json::textOf(e.value(L("id"))).toLower().replace(QChar(u'-'), QChar(u' '));
         const QString haystack = name + QChar(u' ') + id + QChar(u' ') + json::textOf(e.value(L("muscle"))).toLower();
         m_names.append(name);
-        m_haystacks.append(haystack);
         m_muscleKeys.append(muscleKeyOf(e));
         m_types.append(json::textOf(e.value(L("type"))));
         QList<int> ids;
@@ -122,44 +120,48 @@ QList<ExerciseSearchIndex::Hit> ExerciseSearchIndex::search(const QString& query
     const QStringList tokens = wordsOf(blanksForSpace(query.trimmed().toLower()));
     if (tokens.isEmpty()) return hits;
 
-    // Per token: which distinct words nearly match it (computed on first need).
-    std::vector<std::vector<signed char>> near(size_t(tokens.size()));
-    const auto nearlyMatches = [&](int t, int word) {
-        std::vector<signed char>& memo = near[size_t(t)];
+    // A token has no blank, so it occurs in a haystack exactly when it occurs
+    // in one of its words: each distinct word is tested once per token
+    // (1 contains it, 2 nearly matches it, 0 neither).
+    std::vector<std::vector<signed char>> match(size_t(tokens.size()));
+    const auto matchOf = [&](int t, int word) {
+        std::vector<signed char>& memo = match[size_t(t)];
         if (memo.empty()) memo.assign(size_t(m_words.size()), -1);
         signed char& m = memo[size_t(word)];
         if (m < 0) {
             const QString& token = tokens.at(t);
             const QString& w = m_words.at(word);
             const int k = allowance(int(token.size()));
-            m = (std::abs(int(w.size() - token.size())) <= k && boundedLevenshtein(token, w, k) <= k) ? 1 : 0;
+            if (w.contains(token)) m = 1;
+            else if (std::abs(int(w.size() - token.size())) <= k && boundedLevenshtein(token, w, k) <= k) m = 2;
+            else m = 0;
         }
-        return m == 1;
+        return m;
     };
 
     QList<Hit> scored;
     scored.reserve(hits.size());
     for (const Hit& h : hits) {
-        const QString& name = m_names.at(h.index);
-        const QString& haystack = m_haystacks.at(h.index);
+        const QList<int>& words = m_wordIds.at(h.index);
         int score = 0;
         bool kept = true;
         for (int t = 0; t < tokens.size() && kept; ++t) {
-            const QString& token = tokens.at(t);
-            if (haystack.contains(token)) {
+            int best = 0;
+            for (int word : words) {
+                best = std::max(best, int(matchOf(t, word)) == 1 ? 3 : int(matchOf(t, word)));
+                if (best == 3) break;
+            }
+            if (best == 3) {
+                const QString& token = tokens.at(t);
+                const QString& name = m_names.at(h.index);
                 score += 1;
                 if (name.startsWith(token)) score += 10;
                 else if (isWholeWordIn(name, token)) score += 5;
-                continue;
+            } else if (best == 2) {
+                score += 2;
+            } else {
+                kept = false;
             }
-            bool loose = false;
-            for (int word : m_wordIds.at(h.index))
-                if (nearlyMatches(t, word)) {
-                    loose = true;
-                    break;
-                }
-            if (loose) score += 2;
-            else kept = false;
         }
         if (kept) scored.append(Hit{h.index, score});
     }

@@ -57,9 +57,10 @@ public:
 private:
     QList<QJsonObject> m_all;
     QStringList m_names;     // lower-cased
-    QStringList m_haystacks;  // name, id with blanks for dashes, muscle; lower-cased
     QStringList m_muscleKeys;
     QStringList m_types;
-    QList<QList<int>> m_wordIds;  // per exercise: ids into m_words
+    // Per exercise: the words of its name, id (blanks for dashes) and
+    // muscle, lower-cased, as ids into m_words.
+    QList<QList<int>> m_wordIds;
     QStringList m_words;          // the distinct words of all haystacks
 };
