@@ -555,3 +555,62 @@ TEST(FakeBackendProgramTest, ServesDemoLogsAndStopsOnSigterm) {
 }
 
 }  // namespace
+
+TEST_F(FakeBackendTest, CoopFramesReachTheOtherPersonOnly) {
+    backend.loadDemoData();
+    const auto tokenOf = [&](const QByteArray& user) {
+        QNetworkReply* reply = login(user, "demo1234");
+        EXPECT_EQ(statusOf(reply), 200);
+        return jsonOf(reply->readAll()).value("access_token").toString();
+    };
+    struct Peer {
+        QWebSocket ws;
+        QList<QJsonObject> got;
+    };
+    const QString wsBase = backend.baseUrl().replace("http://", "ws://") + "/ws/1?token=";
+    const auto connectPeer = [&](Peer& p, const QString& token) {
+        QObject::connect(&p.ws, &QWebSocket::textMessageReceived, &p.ws,
+                         [&p](const QString& text) { p.got.append(jsonOf(text.toUtf8())); });
+        p.ws.open(QUrl(wsBase + token));
+        return waitUntil([&] { return p.ws.state() == QAbstractSocket::ConnectedState; });
+    };
+    const fake::GymAccount* giulia = backend.gym().account("demo.client");
+    const fake::GymAccount* marco = backend.gym().account("demo.trainer");
+    ASSERT_TRUE(giulia && marco);
+    Peer a, b, stranger;
+    ASSERT_TRUE(connectPeer(a, tokenOf("demo.client")));
+    ASSERT_TRUE(connectPeer(b, tokenOf("demo.trainer")));
+    ASSERT_TRUE(connectPeer(stranger, "not-a-session"));
+    ASSERT_TRUE(waitUntil([&] { return backend.webSocketCount() == 3; }));
+
+    const auto send = [](Peer& p, const QJsonObject& f) {
+        p.ws.sendTextMessage(QString::fromUtf8(QJsonDocument(f).toJson(QJsonDocument::Compact)));
+    };
+    send(a, {{"type", "coop_invite"}, {"partner_id", marco->userId}});
+    ASSERT_TRUE(waitUntil([&] { return !b.got.isEmpty() && !a.got.isEmpty(); }));
+    EXPECT_EQ(b.got.takeFirst(), (QJsonObject{{"type", "coop_invite"}, {"from_id", giulia->userId},
+                                              {"from_name", giulia->fullName()}, {"from_picture", QJsonValue::Null}}));
+    EXPECT_EQ(a.got.takeFirst().value("type"), "coop_invite_sent");
+
+    send(a, {{"type", "coop_invite"}, {"partner_id", "nobody-online"}});
+    ASSERT_TRUE(waitUntil([&] { return !a.got.isEmpty(); }));
+    EXPECT_EQ(a.got.takeFirst().value("type"), "coop_invite_failed");
+
+    send(b, {{"type", "coop_accept"}, {"inviter_id", giulia->userId}});
+    send(b, {{"type", "coop_decline"}, {"inviter_id", giulia->userId}});
+    send(a, {{"type", "coop_completed"}, {"partner_id", marco->userId}});
+    ASSERT_TRUE(waitUntil([&] { return a.got.size() == 2 && b.got.size() == 1; }));
+    EXPECT_EQ(a.got.at(0), (QJsonObject{{"type", "coop_accepted"}, {"partner_id", marco->userId},
+                                        {"partner_name", marco->fullName()}, {"partner_picture", QJsonValue::Null}}));
+    EXPECT_EQ(a.got.at(1), (QJsonObject{{"type", "coop_declined"}, {"partner_name", marco->fullName()}}));
+    EXPECT_EQ(b.got.at(0), (QJsonObject{{"type", "coop_completed"}}));
+
+    // A socket without a session relays nothing, and no one hears frames meant for others.
+    send(stranger, {{"type", "coop_invite"}, {"partner_id", giulia->userId}});
+    send(stranger, {{"type", "ping"}});
+    ASSERT_TRUE(waitUntil([&] { return !stranger.got.isEmpty(); }));
+    EXPECT_EQ(stranger.got.size(), 1);
+    EXPECT_EQ(stranger.got.first().value("type"), "pong");
+    EXPECT_EQ(a.got.size(), 2);
+    EXPECT_EQ(b.got.size(), 1);
+}

@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -289,6 +290,9 @@ struct FakeBackend::Impl {
     void stall(Connection& c);
     void record(const RecordedRequest& request);
     void acceptWebSockets();
+    const GymAccount* accountOfSocket(const QWebSocket* ws) const;
+    void sendToAccount(const QString& userId, const QJsonObject& frame, int* delivered = nullptr);
+    void relayCoopFrame(QWebSocket* from, const QJsonObject& frame);
 };
 
 void FakeBackend::Impl::acceptConnections() {
@@ -581,11 +585,62 @@ void FakeBackend::Impl::acceptWebSockets() {
             if (wsPongs && doc.isObject() &&
                 doc.object().value(QLatin1String("type")).toString() == QLatin1String("ping"))
                 ws->sendTextMessage(QStringLiteral("{\"type\":\"pong\"}"));
+            if (doc.isObject()) relayCoopFrame(ws, doc.object());
         });
         QObject::connect(ws, &QWebSocket::disconnected, q, [this, ws] {
             webSockets.removeAll(ws);
             ws->deleteLater();
         });
+    }
+}
+
+const GymAccount* FakeBackend::Impl::accountOfSocket(const QWebSocket* ws) const {
+    const QString token = QUrlQuery(ws->requestUrl()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+    return token.isEmpty() ? nullptr : gym.accountForToken(token);
+}
+
+void FakeBackend::Impl::sendToAccount(const QString& userId, const QJsonObject& frame, int* delivered) {
+    const QString text = QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+    for (QWebSocket* other : std::as_const(webSockets)) {
+        const GymAccount* account = accountOfSocket(other);
+        if (!account || account->userId != userId) continue;
+        other->sendTextMessage(text);
+        if (delivered) ++*delivered;
+    }
+}
+
+// The backend's side of a co-op workout: invitations, answers and the end
+// of the session go to the other person's live connections.
+void FakeBackend::Impl::relayCoopFrame(QWebSocket* from, const QJsonObject& frame) {
+    const QString type = frame.value(QLatin1String("type")).toString();
+    if (!type.startsWith(QLatin1String("coop_"))) return;
+    const GymAccount* sender = accountOfSocket(from);
+    if (!sender) return;
+    const auto reply = [from](const QJsonObject& f) {
+        from->sendTextMessage(QString::fromUtf8(QJsonDocument(f).toJson(QJsonDocument::Compact)));
+    };
+    if (type == QLatin1String("coop_invite")) {
+        const QString partner = frame.value(QLatin1String("partner_id")).toString();
+        int delivered = 0;
+        if (partner != sender->userId)
+            sendToAccount(partner,
+                          {{"type", "coop_invite"}, {"from_id", sender->userId}, {"from_name", sender->fullName()},
+                           {"from_picture", QJsonValue::Null}},
+                          &delivered);
+        if (delivered > 0)
+            reply({{"type", "coop_invite_sent"}});
+        else
+            reply({{"type", "coop_invite_failed"}, {"reason", "L'amico non è online"}});
+    } else if (type == QLatin1String("coop_accept")) {
+        sendToAccount(frame.value(QLatin1String("inviter_id")).toString(),
+                      {{"type", "coop_accepted"}, {"partner_id", sender->userId}, {"partner_name", sender->fullName()},
+                       {"partner_picture", QJsonValue::Null}});
+    } else if (type == QLatin1String("coop_decline")) {
+        sendToAccount(frame.value(QLatin1String("inviter_id")).toString(),
+                      {{"type", "coop_declined"}, {"partner_name", sender->fullName()}});
+    } else if (type == QLatin1String("coop_completed")) {
+        const QString partner = frame.value(QLatin1String("partner_id")).toString();
+        if (partner != sender->userId) sendToAccount(partner, {{"type", "coop_completed"}});
     }
 }
 

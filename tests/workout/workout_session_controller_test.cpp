@@ -285,13 +285,7 @@ TEST_F(ControllerTest, CoopPartnersOnTwoClientsFinishTogetherOverTheWebsocket) {
     backend.gym().addAccount(luca);
     testsupport::SessionHarness partnerRun(backend, &clock);
     ASSERT_TRUE(partnerRun.signIn(luca.username));
-    // The backend hands "coop_completed" on to the live connections.
-    QObject relay;
-    QObject::connect(&backend, &fake::FakeBackend::webSocketMessageReceived, &relay, [this](const QString& text) {
-        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
-        if (frame.value("type") == QLatin1String("coop_completed")) backend.sendFrameToAllWebSockets(frame);
-    });
-
+    // The backend hands "coop_completed" on to the partner's live connection.
     const QString giulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
     WorkoutSessionController& mine = open({smallWorkout(), luca.userId, QStringLiteral("Luca"), false});
     WorkoutSessionController theirs(partnerRun.container(), {smallWorkout(), giulia, QStringLiteral("Giulia"), false});
