@@ -308,6 +308,45 @@ TEST_F(AppDialogsTest, BottomSheetClosesOnALongDragDownOnly) {
     }
 }
 
+TEST_F(AppDialogsTest, ADraggableSheetResizesBetweenItsHeightsAndClosesBelowThem) {
+    AppSheetOptions o;
+    o.isScrollControlled = true;
+    o.extent = SheetExtent{0.85, 0.5, 0.95};
+    testsupport::Pending<std::optional<int>> pending;
+    testsupport::start(showAppBottomSheet<int>(
+                           window.get(), [](const DialogRoute<int>&) { return block(300, 120); }, Qt::darkGray, o),
+                       pending);
+    settle();
+    auto* sheet = find<QWidget>(QStringLiteral("appBottomSheet"));
+    ASSERT_NE(sheet, nullptr);
+    const int area = host()->height();
+    const auto drag = [&](int dy) {
+        const QPoint grip(400, sheet->geometry().top() + 5);
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mouseMove(window->windowHandle(), grip + QPoint(0, dy / 2));
+        QTest::mouseMove(window->windowHandle(), grip + QPoint(0, dy));
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, dy));
+        finish();
+    };
+    // It opens at its initial height whatever its content asks, and the content fills it.
+    EXPECT_EQ(sheet->height(), int(area * 0.85));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("content"))->height(), sheet->height());
+    const struct {
+        int dy;
+        double fraction;  // the height after the drag, as a share of the window
+    } steps[] = {{-area / 2, 0.95}, {area * 2 / 10, 0.75}, {area * 3 / 10, 0.5}};  // the last goes a little below the smallest
+    for (const auto& step : steps) {
+        drag(step.dy);
+        ASSERT_FALSE(pending.done) << step.dy;
+        EXPECT_NEAR(sheet->height(), area * step.fraction, 2) << step.dy;
+        EXPECT_EQ(sheet->geometry().bottom(), host()->rect().bottom()) << "resting on the bottom edge";
+    }
+    // Past a third of its smallest height below it, it closes without a value.
+    drag(int(area * 0.5 / 3) + 20);
+    ASSERT_TRUE(pending.done);
+    EXPECT_EQ(*pending.value, std::nullopt);
+}
+
 TEST_F(AppDialogsTest, ComposerStaysWithinItsHeightsAndRightOfTheSidebar) {
     const double sidebar = desktopSidebarWidth().value();
     const struct {

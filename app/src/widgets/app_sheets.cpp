@@ -9,6 +9,7 @@
 #include "widgets/overlay_host.h"
 
 #include <QGraphicsOpacityEffect>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -65,17 +66,37 @@ public:
         m_relayout = std::move(relayout);
     }
     int dragOffset() const { return m_dragOffset; }
+    // The draggable height: the fraction of the host's height shown now.
+    void setExtent(const SheetExtent& extent) {
+        m_extent = extent;
+        m_extent->min = std::clamp(m_extent->min, 0.05, 1.0);
+        m_extent->max = std::clamp(m_extent->max, m_extent->min, 1.0);
+        m_fraction = std::clamp(extent.initial, m_extent->min, m_extent->max);
+    }
+    std::optional<double> fraction() const {
+        return m_extent ? std::optional<double>(m_fraction) : std::nullopt;
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
         e->accept();
         m_dragStart = e->globalPosition().y();
+        m_dragStartFraction = m_fraction;
         m_dragging = bool(m_onDragClose);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         e->accept();
         if (!m_dragging) return;
-        m_dragOffset = std::max(0, int(e->globalPosition().y() - m_dragStart));
+        const double dy = e->globalPosition().y() - m_dragStart;
+        if (m_extent && parentWidget() && parentWidget()->height() > 0) {
+            // Up to the largest height, down to the smallest; below that the sheet moves out.
+            const double area = parentWidget()->height();
+            const double wanted = m_dragStartFraction - dy / area;
+            m_fraction = std::clamp(wanted, m_extent->min, m_extent->max);
+            m_dragOffset = wanted < m_extent->min ? int((m_extent->min - wanted) * area) : 0;
+        } else {
+            m_dragOffset = std::max(0, int(dy));
+        }
         if (m_relayout) m_relayout();
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
@@ -119,6 +140,9 @@ private:
     double m_scale = 1.0;
     std::function<void()> m_onDragClose;
     std::function<void()> m_relayout;
+    std::optional<SheetExtent> m_extent;
+    double m_fraction = 1.0;
+    double m_dragStartFraction = 1.0;
     double m_dragStart = 0;
     int m_dragOffset = 0;
     bool m_dragging = false;
@@ -143,7 +167,9 @@ QRect bottomPlacement(const QRect& area, SheetSurface* s, const AppSheetOptions&
         maxH = std::min(maxH, px(o.constraints->height()));
     }
     const int w = std::min(area.width(), maxW);
-    const int h = std::clamp(s->preferredHeight(w), 0, maxH);
+    const std::optional<double> fraction = s->fraction();
+    const int h = fraction ? std::min(int(area.height() * *fraction), area.height())
+                           : std::clamp(s->preferredHeight(w), 0, maxH);
     return {area.left() + (area.width() - w) / 2, area.bottom() + 1 - h + s->dragOffset(), w, h};
 }
 
@@ -201,6 +227,7 @@ OverlayRoute* sheet_detail::openSheet(QWidget* context, const Builder& build, co
         route->close();
         return route;
     }
+    if (!centred && options.extent) surface->setExtent(*options.extent);
     surface->setContent(content, centred && options.forceCenter);
     host->relayout();
     return route;

@@ -25,12 +25,22 @@
 
 class OverlayHost;
 
+// A bottom sheet whose height the user drags between two fractions of the
+// window's height; it opens at the initial one and closes when dragged down
+// past a third of its smallest height.
+struct SheetExtent {
+    double initial = 0.85;
+    double min = 0.5;
+    double max = 0.95;
+};
+
 struct AppSheetOptions {
     std::optional<QColor> barrierColor;  // none: black 54 %
     bool centerOnDesktop = false;
     std::optional<QSize> constraints;    // the bottom sheet's maximum size
     double desktopMaxWidth = 560;
     bool enableDrag = true;
+    std::optional<SheetExtent> extent;  // a draggable height, filled by the content (which scrolls itself)
     bool forceCenter = false;
     bool isDismissible = true;
     bool isScrollControlled = false;     // false: at most 9/16 of the window height

@@ -99,17 +99,14 @@ QCoro::Task<std::optional<ConsentChoice>> showConsentDialog(QWidget* context, co
     if (!context) co_return std::nullopt;
     const QString name = professionalName;
     const QString role = professionalRole;
-    // The sheet takes most of the window: 85 % of its height when it opens.
-    const int windowHeight = context->window() ? context->window()->height() : px(700);
-    std::function<QWidget*(const DialogRoute<QStringList>&)> build = [name, role,
-                                                                      windowHeight](const DialogRoute<QStringList>&) {
+    std::function<QWidget*(const DialogRoute<QStringList>&)> build = [name, role](const DialogRoute<QStringList>&) {
         auto* sheet = new ConsentSheet(name, role);
-        sheet->setFixedHeight(int(windowHeight * 0.85));
         return sheet;
     };
     AppSheetOptions options;
     options.isScrollControlled = true;
     options.shapeRadius = 24;
+    options.extent = SheetExtent{0.85, 0.5, 0.95};
     const QColor background = ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface();
     const std::optional<QStringList> picked =
         co_await showAppBottomSheet<QStringList>(context, std::move(build), background, options);

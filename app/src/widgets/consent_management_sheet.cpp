@@ -151,15 +151,14 @@ QString consentGrantDate(const QJsonObject& consent) {
 
 QCoro::Task<void> showConsentManagementSheet(QWidget* context, std::shared_ptr<ClientService> service) {
     if (!context || !service) co_return;
-    const int windowHeight = context->window() ? context->window()->height() : px(700);
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [service, windowHeight](const DialogRoute<bool>&) {
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [service](const DialogRoute<bool>&) {
         auto* sheet = new ConsentManagementSheet(service);
-        sheet->setFixedHeight(int(windowHeight * 0.70));
         return sheet;
     };
     AppSheetOptions options;
     options.isScrollControlled = true;
     options.shapeRadius = 24;
+    options.extent = SheetExtent{0.70, 0.40, 0.90};
     const QColor background = ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface();
     co_await showAppBottomSheet<bool>(context, std::move(build), background, options);
 }
