@@ -434,6 +434,16 @@ void addClientDemoRoutes(FakeGym& gym) {
         return Reply::json(weightHistory(isDemoClient(call), call.request.queryValue("period").value_or(QStringLiteral("month"))));
     });
     gym.route("GET", "/api/physique/photos", [](const GymCall& call) { return Reply::json(physiquePhotos(isDemoClient(call))); });
+    // A second gym of the city has invited the demo client.
+    gym.route("GET", "/api/client/gym-invites", [](const GymCall& call) {
+        QJsonArray invites;
+        if (isDemoClient(call))
+            invites.append(QJsonObject{{"id", "gi-31"},
+                                       {"status", "pending"},
+                                       {"created_at", QString(isoDay(-1) + QStringLiteral("T18:40:00Z"))},
+                                       {"gym", QJsonObject{{"id", "g-navigli"}, {"name", "Officina Fitness Navigli"}}}});
+        return Reply::json(QJsonObject{{"invites", invites}});
+    });
     gym.route("GET", "/api/client/gym-members", [&gym](const GymCall& call) {
         const QString gymId = call.request.queryValue("gym_id").value_or(call.account->gymIds.value(0));
         return Reply::json(gymMembers(gym, gymId));

@@ -68,6 +68,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsPlanTools(),
         englishRowsWorkouts(),
         englishRowsHome(),
+        englishRowsDashboard(),
     };
 }
 

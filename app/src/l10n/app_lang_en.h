@@ -29,6 +29,7 @@ std::span<const EnglishRow> englishRowsWorkout();
 std::span<const EnglishRow> englishRowsShells();
 // The role splash, the client home and its dashboard kit.
 std::span<const EnglishRow> englishRowsHome();
+std::span<const EnglishRow> englishRowsDashboard();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).

@@ -1,5 +1,7 @@
 #include "screens/dashboard_screen.h"
 
+#include "screens/dashboard_cards.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -58,9 +60,7 @@ core::Router* clientRouter() {
     return nullptr;
 }
 
-void goTo(const QString& location) {
-    if (core::Router* r = clientRouter()) r->go(location);
-}
+void goTo(const QString& location) { dashboardGo(location); }
 
 QWidget* column(QWidget* parent = nullptr) {
     auto* w = new QWidget(parent);
@@ -71,6 +71,10 @@ QWidget* column(QWidget* parent = nullptr) {
 }
 
 }  // namespace
+
+void dashboardGo(const QString& location) {
+    if (core::Router* r = clientRouter()) r->go(location);
+}
 
 DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)) {

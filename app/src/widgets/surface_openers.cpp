@@ -188,12 +188,17 @@ QCoro::Task<void> showBookAppointmentSheet(QWidget* context, core::ProviderConta
 
 QCoro::Task<void> showSurfaceSheet(QWidget* context, core::ProviderContainer& container, const QString& viewName,
                                    const QString& title) {
+    co_await showSurfaceSheet(context, container, viewName, title, QVariantMap());
+}
+
+QCoro::Task<void> showSurfaceSheet(QWidget* context, core::ProviderContainer& container, const QString& viewName,
+                                   const QString& title, QVariantMap values) {
     if (!context) co_return;
     core::ProviderContainer* c = &container;
     const QString name = viewName;
     const QString heading = title;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, name, heading](const DialogRoute<bool>&) {
-        QWidget* view = SurfaceViews::build(name, {}, *c);
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, name, heading, values](const DialogRoute<bool>&) {
+        QWidget* view = SurfaceViews::build(name, values, *c);
         if (view) return view;
         auto* frame = new QWidget();
         auto* column = new QVBoxLayout(frame);

@@ -59,6 +59,9 @@ QCoro::Task<void> showBookAppointmentSheet(QWidget* context, core::ProviderConta
 // A registered sheet by name (the feedback form: "FeedbackSheet").
 QCoro::Task<void> showSurfaceSheet(QWidget* context, core::ProviderContainer& container, const QString& viewName,
                                    const QString& title);
+// The same with values for the view (a workout, an invitation id …).
+QCoro::Task<void> showSurfaceSheet(QWidget* context, core::ProviderContainer& container, const QString& viewName,
+                                   const QString& title, QVariantMap values);
 
 // A full-window page for a surface: the registered view, or its neutral
 // view under a header bar whose close button pops the page.

@@ -1,0 +1,56 @@
+// The slot factories of the dashboard's cards (the workout slot has its own
+// file): each card gets its data from the bundle and the actions from the
+// dashboard's opener.
+
+#include "screens/dashboard_cards.h"
+
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "platform/crash_reporting.h"
+#include "providers/client_data_providers.h"
+#include "widgets/home/home_slots.h"
+#include "widgets/home/home_streak_card.h"
+#include "widgets/home/home_trainer_cards.h"
+#include "widgets/surface_openers.h"
+
+#include <QPointer>
+
+namespace {
+
+QWidget* buildStreakSlot(const HomeSlotArgs& a) { return new StreakGemsCard(a.profile.streak, a.profile.calendarEvents); }
+
+QWidget* buildTrainerSlot(const HomeSlotArgs& a) {
+    const auto open = a.open;
+    return new HomeTrainerCard(
+        a.profile, [open] { open(QStringLiteral("chat")); }, [open] { open(QStringLiteral("appointments")); },
+        [open](const QString&) { open(QStringLiteral("trainerProfile")); });
+}
+
+QWidget* buildNoTrainerSlot(const HomeSlotArgs& a) {
+    const auto open = a.open;
+    return new HomeNoTrainerCard([open] { open(QStringLiteral("book")); });
+}
+
+QWidget* buildGymInvitesSlot(const HomeSlotArgs& a) {
+    core::ProviderContainer* c = &a.container;
+    auto holder = std::make_shared<QPointer<QWidget>>();
+    auto* banner = new IncomingGymInvitesBanner(a.container, [holder, c](const QString& id) {
+        if (QWidget* context = holder->data())
+            platform::runDetached(showSurfaceSheet(context, *c, QStringLiteral("GymInviteSheet"),
+                                                   AppLang::t(QStringLiteral("Invito in palestra")),
+                                                   QVariantMap{{QStringLiteral("inviteId"), id}}));
+    });
+    *holder = banner;
+    return banner;
+}
+
+const bool kDashboardCardsRegistered = [] {
+    HomeSlots::registerSlot(QString::fromLatin1(home_slot::streak), buildStreakSlot);
+    HomeSlots::registerSlot(QString::fromLatin1(home_slot::trainer), buildTrainerSlot);
+    HomeSlots::registerSlot(QString::fromLatin1(home_slot::noTrainer), buildNoTrainerSlot);
+    HomeSlots::registerSlot(QString::fromLatin1(home_slot::gymInvites), buildGymInvitesSlot);
+    HomeSlots::addRefresher([](core::ProviderContainer& c) { c.invalidate(incomingGymInvitesProvider); });
+    return true;
+}();
+
+}  // namespace

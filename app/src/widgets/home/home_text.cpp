@@ -1,0 +1,159 @@
+#include "widgets/home/home_text.h"
+
+#include "config/window_metrics.h"
+#include "icons/icon_library.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+HomeText::HomeText(const QString& text, const ui::TextStyle& style, HomeTextOptions options, QWidget* parent)
+    : QWidget(parent), m_text(style.upperCase ? text.toUpper() : text), m_style(style), m_options(options) {
+    setObjectName(QStringLiteral("homeText"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void HomeText::setText(const QString& text) {
+    const QString shown = m_style.upperCase ? text.toUpper() : text;
+    if (shown == m_text) return;
+    m_text = shown;
+    m_raster.invalidate();
+    updateGeometry();
+    update();
+}
+
+QFont HomeText::font() const { return m_style.font(); }
+
+int HomeText::lineStep() const {
+    const QFontMetricsF fm(font());
+    if (m_options.lineHeight > 0) return std::max(1, int(std::ceil(pxF(m_style.size) * m_options.lineHeight)));
+    return std::max(1, int(std::ceil(fm.lineSpacing())));
+}
+
+HomeText::Laid HomeText::layOut(int width) const {
+    Laid out;
+    if (m_text.isEmpty()) return out;
+    const QFont f = font();
+    const QFontMetricsF fm(f);
+    const int maxLines = std::max(1, m_options.maxLines);
+    const double w = std::max(1, width);
+    QString rest = m_text;
+    rest.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(rest, f);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(w);
+        if (out.lines.size() + 1 == maxLines) {
+            // The last line allowed: the remainder, cut to the width.
+            const QString remainder = rest.mid(line.textStart()).trimmed();
+            const QString elided = fm.elidedText(remainder, Qt::ElideRight, w);
+            out.lines.append(elided);
+            out.elided = elided != remainder;
+            break;
+        }
+        out.lines.append(rest.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return out;
+}
+
+QStringList HomeText::shownLines() const { return layOut(width()).lines; }
+
+bool HomeText::isElided() const { return layOut(width()).elided; }
+
+int HomeText::heightForWidth(int width) const {
+    const int lines = int(layOut(width).lines.size());
+    if (lines == 0) return 0;
+    const QFontMetricsF fm(font());
+    return lineStep() * (lines - 1) + int(std::ceil(std::max<double>(fm.height(), lineStep())));
+}
+
+QSize HomeText::sizeHint() const {
+    const QFontMetricsF fm(font());
+    const int w = int(std::ceil(fm.horizontalAdvance(m_text))) + 1;
+    return QSize(w, heightForWidth(w));
+}
+
+QSize HomeText::minimumSizeHint() const {
+    const QFontMetricsF fm(font());
+    return QSize(int(std::ceil(fm.horizontalAdvance(QStringLiteral("…")))) + 1, heightForWidth(width() > 0 ? width() : sizeHint().width()));
+}
+
+void HomeText::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) {
+        m_raster.invalidate();
+        update();
+    }
+}
+
+void HomeText::paintEvent(QPaintEvent*) {
+    const QColor color = m_style.color.isValid() ? m_style.color : palette().color(QPalette::WindowText);
+    const quint64 key = qHashMulti(0x51ed, m_text, color.rgba(), qRound(m_style.size * 100), m_style.weight,
+                                   qRound(m_style.letterSpacing * 100), px(100), int(m_options.alignment));
+    QPainter p(this);
+    m_raster.paint(this, p, key, [&](QPainter& r) {
+        r.setRenderHint(QPainter::TextAntialiasing);
+        r.setFont(font());
+        r.setPen(color);
+        const QFontMetricsF fm(font());
+        const Laid laid = layOut(width());
+        const int step = lineStep();
+        // Each line centred in its step, as a line height does.
+        double y = std::max(0.0, (step - fm.height()) / 2.0);
+        for (const QString& line : laid.lines) {
+            r.drawText(QRectF(0, y, width(), fm.height() + 1), int(m_options.alignment | Qt::AlignTop) | Qt::TextSingleLine,
+                       line);
+            y += step;
+        }
+    });
+}
+
+// --- raster ---------------------------------------------------------------------
+
+void HomeRaster::paint(QWidget* widget, QPainter& painter, quint64 k, const std::function<void(QPainter&)>& draw) {
+    const double dpr = widget->devicePixelRatioF();
+    const quint64 full = qHashMulti(k, widget->width(), widget->height(), qRound(dpr * 100)) | 1;
+    if (full != key || image.isNull()) {
+        key = full;
+        ++count;
+        image = QImage(QSize(std::max(1, int(std::ceil(widget->width() * dpr))), std::max(1, int(std::ceil(widget->height() * dpr)))),
+                       QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter r(&image);
+        r.setRenderHint(QPainter::Antialiasing);
+        draw(r);
+    }
+    painter.drawImage(QPointF(0, 0), image);
+}
+
+// --- set icon -------------------------------------------------------------------
+
+HomeSetIcon::HomeSetIcon(const QString& name, double size, const QColor& color, QWidget* parent)
+    : QWidget(parent), m_name(name), m_size(size), m_color(color) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(sizeHint());
+}
+
+QSize HomeSetIcon::sizeHint() const { return QSize(px(m_size), px(m_size)); }
+
+bool HomeSetIcon::paintNamed(QPainter& painter, const QRectF& box, const QString& name, const QColor& color) {
+    return IconLibrary::paintTinted(painter, box, IconLibrary::setIconPath(name), color);
+}
+
+void HomeSetIcon::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintNamed(p, QRectF(rect()), m_name, m_color);
+}
