@@ -116,6 +116,16 @@ void addUploadRoutes(FakeGym& gym) {
         },
         GymAccess::open);
 
+    // A plan cover stored through a signed URL: its public address.
+    gym.route("POST", "/api/uploads/plan-cover/complete", [store](const GymCall& call) {
+        const QString objectPath = call.request.jsonObject().value("object_path").toString();
+        const QString key = QStringLiteral("plan-covers/") + objectPath;
+        if (objectPath.isEmpty() || !store->objects.contains(key))
+            return Reply::detail(404, QStringLiteral("Oggetto non trovato"));
+        return Reply::json(QJsonObject{
+            {"image_url", QString(uploadOrigin(call.request) + "/storage/v1/object/public/" + key)}});
+    });
+
     gym.route("POST", "/api/uploads/multipart", [store](const GymCall& call) {
         const auto parts = parseUploadForm(call.request);
         const QString kind = QString::fromUtf8(parts.value(QStringLiteral("kind")).bytes);

@@ -52,6 +52,11 @@ constexpr EnglishRow kEnglishRowsPlanTools[] = {
     {"Scrivi cosa vorresti cambiare", "Write what you would like to change"},
     {"Invio non riuscito, riprova", "Sending failed, try again"},
     {"Richiesta inviata al trainer", "Request sent to your trainer"},
+    // The quick workout editor and the cover picker.
+    {"Esercizi ({n})", "Exercises ({n})"},
+    {"{kind} · {n} esercizi", "{kind} · {n} exercises"},
+    {"Copertina", "Cover"},
+    {"Rimuovi copertina", "Remove cover"},
 };
 
 }  // namespace

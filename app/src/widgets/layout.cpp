@@ -159,4 +159,19 @@ void rescale(QWidget* root) {
     }
 }
 
+void clear(QLayout* layout, QWidget* keep) {
+    if (!layout) return;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            if (w != keep) {
+                w->hide();
+                w->deleteLater();
+            }
+        } else if (QLayout* nested = item->layout()) {
+            clear(nested, keep);
+        }
+        delete item;
+    }
+}
+
 }  // namespace ui

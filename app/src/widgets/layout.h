@@ -76,6 +76,9 @@ QLayout* padding(QLayout* layout, double left, double top, double right, double 
 // Logical spacing between the items of a layout.
 QLayout* spacing(QLayout* layout, double logical);
 
+// Empties a layout for a rebuild: nested layouts are emptied too and their
+// widgets hidden and deleted later, except `keep`, which is only taken out.
+void clear(QLayout* layout, QWidget* keep = nullptr);
 // Re-applies every logical length (gaps, paddings, spacing, text styles)
 // below a widget at the current UI scale.
 void rescale(QWidget* root);

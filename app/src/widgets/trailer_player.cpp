@@ -10,6 +10,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
+#include "widgets/round_glyph_button.h"
 #include "widgets/video_player.h"
 #include "widgets/video_thumbnail.h"
 
@@ -23,34 +24,6 @@
 
 namespace {
 
-// A round button holding one white glyph (the trailer's close buttons).
-class RoundGlyphButton final : public KitPressable {
-public:
-    RoundGlyphButton(double diameter, QColor fill, QColor border, AppGlyph glyph, double glyphSize, QWidget* parent)
-        : KitPressable(parent), m_diameter(diameter), m_fill(fill), m_border(border), m_glyph(glyph), m_glyphSize(glyphSize) {
-        setFixedSize(px(diameter), px(diameter));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double bw = m_border.alpha() > 0 ? pxF(AppBorder::width()) : 0.0;
-        const QRectF circle = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
-        p.setBrush(m_fill);
-        p.setPen(bw > 0 ? QPen(m_border, bw) : Qt::NoPen);
-        p.drawEllipse(circle);
-        const double s = pxF(m_glyphSize);
-        paintGlyph(p, QRectF(circle.center() - QPointF(s / 2, s / 2), QSizeF(s, s)), m_glyph, Qt::white);
-    }
-
-private:
-    double m_diameter;
-    QColor m_fill;
-    QColor m_border;
-    AppGlyph m_glyph;
-    double m_glyphSize;
-};
 
 bool isTrailerWebLink(const QUrl& url) {
     const QString scheme = url.scheme().toLower();

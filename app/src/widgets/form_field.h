@@ -1,0 +1,23 @@
+#pragma once
+// The kit's filled text field: fill fg(0.05), corner radius 12, no outline,
+// 14 px text, the accent colour for the caret and selection; optionally with
+// a small label above it. Used by the quick editors and sheets.
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+struct FormFieldLook {
+    double radius = 12;
+    double fill = 0.05;   // ClientColors::fg of this
+    double fontPx = 14;
+    double padX = 12;
+    double padY = 10;
+};
+
+// The field's style sheet at the current look.
+QString formFieldStyle(const FormFieldLook& look = {});
+QLineEdit* formField(const QString& hint, const QString& text = QString(), const FormFieldLook& look = {});
+// The field with its label above (12.5 px, secondary text); `field` becomes its child.
+QWidget* labelledField(const QString& label, QWidget* field);

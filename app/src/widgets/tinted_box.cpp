@@ -1,0 +1,69 @@
+#include "widgets/tinted_box.h"
+
+#include "config/window_metrics.h"
+#include "widgets/focus_ring.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+TintedBox::TintedBox(Look look, QWidget* parent) : QWidget(parent), m_look(std::move(look)) {
+    setAttribute(Qt::WA_StyledBackground, false);
+}
+
+void TintedBox::setLook(Look look) {
+    m_look = std::move(look);
+    update();
+}
+
+void TintedBox::setOnTap(std::function<void()> onTap) {
+    m_onTap = std::move(onTap);
+    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(m_onTap ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TintedBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double bw = m_look.border.isValid() && m_look.border.alpha() > 0 ? std::max(0.5, pxF(m_look.borderWidth)) : 0.0;
+    const QRectF box = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    const double r = std::min(pxF(m_look.radius), std::min(box.width(), box.height()) / 2);
+    if (bw > 0) {
+        QPen pen(m_look.border, bw);
+        if (m_look.dashed) pen.setStyle(Qt::DashLine);
+        p.setPen(pen);
+    } else {
+        p.setPen(Qt::NoPen);
+    }
+    p.setBrush(m_look.fill.isValid() ? QBrush(m_look.fill) : QBrush(Qt::NoBrush));
+    p.drawRoundedRect(box, r, r);
+    if (m_onTap && focus_ring::visible(this)) focus_ring::paint(p, box, r);
+}
+
+void TintedBox::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusInEvent(event);
+}
+
+void TintedBox::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusOutEvent(event);
+}
+
+void TintedBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        auto tap = m_onTap;  // the action may rebuild the view holding this box
+        tap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TintedBox::keyPressEvent(QKeyEvent* event) {
+    if (m_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        auto tap = m_onTap;
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
