@@ -207,7 +207,7 @@ TEST_F(ClientServiceTest, DemoClientHasRealLookingHomeData) {
     EXPECT_FALSE(run(service->getNotifications()).isEmpty());
     EXPECT_FALSE(run(service->getConversations()).isEmpty());
     EXPECT_FALSE(run(service->getAppointments()).isEmpty());
-    EXPECT_FALSE(run(service->getLeaderboardData()).value("entries").toArray().isEmpty());
+    EXPECT_FALSE(run(service->getLeaderboardData()).value("users").toArray().isEmpty());
     int unreadInList = 0;
     // Groups included, as the inbox lists them.
     for (const QJsonValue& c : run(service->getConversations(true))) unreadInList += c.toObject().value("unread_count").toInt();

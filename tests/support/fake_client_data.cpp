@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <QHash>
 #include <memory>
+#include <optional>
 
 namespace fake {
 
@@ -34,6 +36,47 @@ struct MealLog {
     qint64 nextId = 7001;
 };
 using MealLogPtr = std::shared_ptr<MealLog>;
+
+// Today's quests of the demo client and what each account ticked
+// ("/api/client/quest/toggle"); ticked quests add their gems.
+struct DemoQuest {
+    const char* text;
+    int xp;
+    bool completed;
+};
+const DemoQuest kDemoQuests[] = {
+    {"Completa l'allenamento di oggi", 30, false},
+    {"Bevi almeno 2 litri d'acqua", 10, true},
+    {"Registra tutti i pasti della giornata", 15, false},
+    {"Fai 8.000 passi", 20, false},
+    {"Stretching serale di 10 minuti", 10, false},
+};
+constexpr int kDemoBaseGems = 340;
+struct QuestLog {
+    QHash<QString, QList<bool>> ticked;  // by user id
+    QList<bool> of(const QString& userId) const {
+        if (ticked.contains(userId)) return ticked.value(userId);
+        QList<bool> out;
+        for (const DemoQuest& q : kDemoQuests) out.append(q.completed);
+        return out;
+    }
+    // The demo client's gems with the quests ticked since the morning.
+    int gems(const QString& userId) const {
+        int g = kDemoBaseGems;
+        const QList<bool> now = of(userId);
+        for (int i = 0; i < now.size(); ++i) g += (int(now.at(i)) - int(kDemoQuests[i].completed)) * kDemoQuests[i].xp;
+        return g;
+    }
+};
+using QuestLogPtr = std::shared_ptr<QuestLog>;
+
+QJsonArray dailyQuests(const QuestLog& log, const QString& userId) {
+    QJsonArray out;
+    const QList<bool> now = log.of(userId);
+    for (int i = 0; i < now.size(); ++i)
+        out.append(QJsonObject{{"text", QString::fromUtf8(kDemoQuests[i].text)}, {"xp", kDemoQuests[i].xp}, {"completed", now.at(i)}});
+    return out;
+}
 
 QList<LoggedMeal> mealsOf(const MealLog& log, const GymCall& call) {
     QList<LoggedMeal> out;
@@ -155,14 +198,14 @@ QJsonObject calendarEvent(int id, int dayOffset, const char* title, const char* 
             {"type", QString::fromLatin1(type)}, {"completed", completed}};
 }
 
-QJsonObject clientBundle(const GymCall& call, const MealLog& meals) {
+QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestLog& quests) {
     const GymAccount& a = *call.account;
     const bool demo = isDemoClient(call);
     const QString gymId = a.gymIds.value(0);
     const QJsonObject profile{{"name", a.fullName()},
                               {"email", a.email},
                               {"streak", demo ? 12 : 0},
-                              {"gems", demo ? 340 : 0},
+                              {"gems", demo ? quests.gems(a.userId) : 0},
                               {"health_score", demo ? 78.5 : 0},
                               {"weight", 63.4},
                               {"weight_goal", 60.0},
@@ -192,6 +235,7 @@ QJsonObject clientBundle(const GymCall& call, const MealLog& meals) {
                        {"exercise_video_source", "trainer"},
                        {"progress", dietProgress(demo, mealsOf(meals, call))}};
     if (demo) {
+        bundle.insert("daily_quests", dailyQuests(quests, a.userId));
         bundle.insert("trainer", trainer);
         bundle.insert("nutritionist", nutritionist);
         bundle.insert("todays_workout", demoSessionWorkout());
@@ -310,13 +354,71 @@ QJsonArray appointments(bool demo) {
                         {"duration", 60}, {"status", "confirmed"}, {"notes", "Tecnica dello stacco"}}};
 }
 
-QJsonObject leaderboard(const GymCall& call) {
+// The gym's weekly ranking, already in display order.
+struct DemoMember {
+    const char* id;
+    const char* name;
+    int streak;
+    int gems;
+    const char* bio;
+};
+const DemoMember kDemoMembers[] = {
+    {"g1-m1", "Sara Conti", 41, 1280, "Maratoneta della domenica, CrossFit il resto della settimana."},
+    {"g1-m2", "Luca Moretti", 33, 1115, "Powerlifting e caffè. Stacco 200 kg entro l'estate."},
+    {"g1-m3", "Chiara Esposito", 27, 860, "Yoga al mattino, pesi la sera."},
+    {nullptr, nullptr, 0, 0, nullptr},  // the signed-in client
+    {"g1-m4", "Matteo Colombo", 12, 310, "Ho ricominciato a gennaio: -6 kg finora."},
+    {"g1-m5", "Francesca Ricci", 9, 295, ""},
+    {"g1-m6", "Davide Marino", 15, 270, "Spinning il martedì e il giovedì."},
+    {"g1-m7", "Elena Greco", 6, 240, ""},
+    {"g1-m8", "Alessio Bruno", 4, 205, "Nuovo in palestra, consigli benvenuti!"},
+    {"g1-m9", "Martina Gallo", 8, 180, ""},
+    {"g1-m10", "Simone Costa", 3, 150, ""},
+    {"g1-m11", "Giorgia Fontana", 2, 95, "Pilates e camminate."},
+};
+
+QJsonObject leaderboard(const GymCall& call, const QuestLog& quests) {
     const bool demo = isDemoClient(call);
-    const QJsonArray entries{
-        QJsonObject{{"rank", 1}, {"username", "sara.conti"}, {"name", "Sara Conti"}, {"points", 1280}},
-        QJsonObject{{"rank", 2}, {"username", "demo.client"}, {"name", "Giulia Rossi"}, {"points", demo ? 1145 : 0}},
-        QJsonObject{{"rank", 3}, {"username", "luca.moretti"}, {"name", "Luca Moretti"}, {"points", 990}}};
-    return {{"entries", entries}, {"my_rank", demo ? 2 : QJsonValue()}, {"period", "month"}};
+    QJsonArray users;
+    int rank = 0;
+    for (const DemoMember& m : kDemoMembers) {
+        ++rank;
+        if (!m.id) {
+            const GymAccount& a = *call.account;
+            users.append(QJsonObject{{"rank", rank}, {"name", a.fullName()}, {"streak", demo ? 12 : 0},
+                                     {"gems", demo ? quests.gems(a.userId) : 0}, {"isCurrentUser", true},
+                                     {"profile_picture", QJsonValue::Null}, {"user_id", a.userId}});
+            continue;
+        }
+        users.append(QJsonObject{{"rank", rank}, {"name", QString::fromUtf8(m.name)}, {"streak", m.streak},
+                                 {"gems", m.gems}, {"isCurrentUser", false}, {"profile_picture", QJsonValue::Null},
+                                 {"user_id", QString::fromLatin1(m.id)}});
+    }
+    const QJsonArray tiers{QJsonObject{{"level", 1}, {"name", "Bronze"}, {"color", "#D97706"}},
+                           QJsonObject{{"level", 2}, {"name", "Silver"}, {"color", "#9CA3AF"}},
+                           QJsonObject{{"level", 3}, {"name", "Gold"}, {"color", "#EAB308"}},
+                           QJsonObject{{"level", 4}, {"name", "Platinum"}, {"color", "#22D3EE"}},
+                           QJsonObject{{"level", 5}, {"name", "Diamond"}, {"color", "#A78BFA"}}};
+    const QJsonObject league{{"current_tier", QJsonObject{{"name", "Gold"}, {"level", 3}}},
+                             {"all_tiers", tiers},
+                             {"advance_count", 5}};
+    const QJsonObject challenge{{"title", QStringLiteral("4 allenamenti in 7 giorni")},
+                                {"progress", demo ? 3 : 0},
+                                {"target", 4},
+                                {"reward_gems", 250}};
+    return {{"users", users}, {"league", league}, {"weekly_challenge", challenge}};
+}
+
+// Another member's public profile ("/api/client/member/:id").
+std::optional<QJsonObject> memberProfile(const QString& id) {
+    for (const DemoMember& m : kDemoMembers) {
+        if (!m.id || id != QLatin1String(m.id)) continue;
+        const QString name = QString::fromUtf8(m.name);
+        return QJsonObject{{"id", id}, {"name", name}, {"username", name.toLower().replace(QLatin1Char(' '), QLatin1Char('.'))},
+                           {"streak", m.streak}, {"gems", m.gems}, {"bio", QString::fromUtf8(m.bio)},
+                           {"profile_picture", QJsonValue::Null}};
+    }
+    return std::nullopt;
 }
 
 // The members of a gym: the gym's accounts, plus two regulars per gym.
@@ -373,7 +475,25 @@ QJsonObject clientWorkoutsSeed(bool demoClient) { return client_demo::workoutsRe
 void addClientDemoRoutes(FakeGym& gym) {
     using namespace client_demo;
     const MealLogPtr meals = std::make_shared<MealLog>();
-    gym.route("GET", "/api/client/data", [meals](const GymCall& call) { return Reply::json(clientBundle(call, *meals)); });
+    const QuestLogPtr quests = std::make_shared<QuestLog>();
+    gym.route("GET", "/api/client/data",
+              [meals, quests](const GymCall& call) { return Reply::json(clientBundle(call, *meals, *quests)); });
+    gym.route("POST", "/api/client/quest/toggle", [quests](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        const QJsonValue index = body.value("quest_index");
+        const QJsonValue completed = body.value("completed");
+        if (!isDemoClient(call)) return Reply::detail(404, QStringLiteral("No quests today"));
+        QList<bool> now = quests->of(call.account->userId);
+        if (!index.isDouble() || !completed.isBool() || index.toInt() < 0 || index.toInt() >= now.size())
+            return Reply::detail(422, QStringLiteral("quest_index and completed required"));
+        now[index.toInt()] = completed.toBool();
+        quests->ticked.insert(call.account->userId, now);
+        return Reply::json(QJsonObject{{"status", "ok"}, {"gems", quests->gems(call.account->userId)}});
+    });
+    gym.route("GET", "/api/client/member/:id", [](const GymCall& call) {
+        if (const std::optional<QJsonObject> p = memberProfile(call.param("id"))) return Reply::json(*p);
+        return Reply::detail(404, QStringLiteral("Member not found"));
+    });
     gym.route("POST", "/api/client/diet/log", [meals](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         LoggedMeal m;
@@ -429,7 +549,8 @@ void addClientDemoRoutes(FakeGym& gym) {
               [](const GymCall& call) { return Reply::json(appointments(isDemoClient(call))); });
     gym.route("GET", "/api/client/saved-diets",
               [](const GymCall&) { return Reply::json(QJsonObject{{"diets", QJsonArray()}}); });
-    gym.route("GET", "/api/leaderboard/data", [](const GymCall& call) { return Reply::json(leaderboard(call)); });
+    gym.route("GET", "/api/leaderboard/data",
+              [quests](const GymCall& call) { return Reply::json(leaderboard(call, *quests)); });
     gym.route("GET", "/api/client/weight-history", [](const GymCall& call) {
         return Reply::json(weightHistory(isDemoClient(call), call.request.queryValue("period").value_or(QStringLiteral("month"))));
     });

@@ -69,6 +69,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsWorkouts(),
         englishRowsHome(),
         englishRowsDashboard(),
+        englishRowsLeague(),
     };
 }
 

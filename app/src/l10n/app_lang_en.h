@@ -30,6 +30,8 @@ std::span<const EnglishRow> englishRowsShells();
 // The role splash, the client home and its dashboard kit.
 std::span<const EnglishRow> englishRowsHome();
 std::span<const EnglishRow> englishRowsDashboard();
+// The leaderboard, quests, league and the client's guided tours.
+std::span<const EnglishRow> englishRowsLeague();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).

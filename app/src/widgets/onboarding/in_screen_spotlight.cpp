@@ -1,0 +1,294 @@
+#include "widgets/onboarding/in_screen_spotlight.h"
+
+#include "config/app_border.h"
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/clock.h"
+#include "l10n/app_lang.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_button.h"
+#include "widgets/layout.h"
+#include "widgets/view_keys.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+void paintSpotlightScrim(QPainter& p, const QRectF& area, const QList<QRectF>& holes, double grow, double radius,
+                         const QColor& outline, double outlineWidth) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath dim;
+    dim.addRect(area);
+    QList<QPainterPath> shapes;
+    for (const QRectF& h : holes) {
+        QPainterPath hole;
+        hole.addRoundedRect(h.adjusted(-grow, -grow, grow, grow), radius, radius);
+        shapes.append(hole);
+        dim = dim.subtracted(hole);
+    }
+    p.fillPath(dim, QColor(0, 0, 0, 184));  // 72 %
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(outline, outlineWidth));
+    for (const QPainterPath& s : shapes) p.drawPath(s);
+    p.restore();
+}
+
+namespace spotlight_card {
+
+// The card: the theme's card colour, radius 14, the accent border at 40 %.
+class Card : public QWidget {
+public:
+    Card() {
+        setObjectName(QStringLiteral("spotlightCard"));
+        if (ClientColors::isLight()) {
+            auto* shadow = new QGraphicsDropShadowEffect(this);
+            shadow->setBlurRadius(pxF(24));
+            shadow->setOffset(0, pxF(6));
+            shadow->setColor(QColor(0, 0, 0, 40));
+            setGraphicsEffect(shadow);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double bw = pxF(AppBorder::width());
+        QColor border = AppColors::primary();
+        border.setAlphaF(0.4);
+        p.setPen(QPen(border, bw));
+        p.setBrush(ClientColors::elevated());
+        p.drawRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), pxF(14), pxF(14));
+    }
+};
+
+}  // namespace spotlight_card
+
+InScreenSpotlight::InScreenSpotlight(InScreenSpotlightArgs args, QWidget* parent) : QWidget(parent), m_args(std::move(args)) {
+    setObjectName(QStringLiteral("inScreenSpotlight"));
+    // The dimmed layer lets the pointer through to the page.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+
+    auto* card = new spotlight_card::Card();
+    m_card = card;
+    auto* col = new QVBoxLayout(card);
+    ui::padding(col, 18, 16, 18, 14);
+    col->setSpacing(0);
+    m_progress = new QLabel();
+    m_progress->setObjectName(QStringLiteral("spotlightProgress"));
+    QColor pale = AppColors::primary();
+    pale.setAlphaF(0.14);
+    m_progress->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; padding: %3px %4px; }")
+                                  .arg(pale.name(QColor::HexArgb))
+                                  .arg(px(8))
+                                  .arg(px(3))
+                                  .arg(px(8)));
+    ui::TextStyle::of(11, 700, AppColors::primary()).apply(m_progress);
+    col->addLayout(ui::hbox({m_progress, ui::stretch()}));
+    col->addSpacing(px(10));
+    m_title = ui::text(QString(), ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
+    m_title->setObjectName(QStringLiteral("spotlightTitle"));
+    m_title->setWordWrap(true);
+    col->addWidget(m_title);
+    col->addSpacing(px(6));
+    m_body = ui::text(QString(), ui::TextStyle::of(13, 400, ClientColors::textSecondary()));
+    m_body->setObjectName(QStringLiteral("spotlightBody"));
+    m_body->setWordWrap(true);
+    col->addWidget(m_body);
+    col->addSpacing(px(14));
+    m_skip = new AppActionButton(AppLang::t(QStringLiteral("Salta")), [this] {
+        if (m_args.onSkip) m_args.onSkip();
+    });
+    m_skip->setObjectName(QStringLiteral("spotlightSkip"));
+    m_next = new AppActionButton(QString(), [this] {
+        if (m_args.canAdvance && m_args.onNext) m_args.onNext();
+    }, AppActionVariant::primary);
+    m_next->setObjectName(QStringLiteral("spotlightNext"));
+    col->addLayout(ui::hbox({m_skip, ui::stretch(), m_next}));
+
+    m_ticker = core::Clock::instance().createTimer(this);
+    connect(m_ticker, &core::ClockTimer::timeout, this, [this] { track(); });
+    reparentCard();
+    applyArgs(true);
+}
+
+InScreenSpotlight::~InScreenSpotlight() {
+    if (m_card) delete m_card.data();
+}
+
+void InScreenSpotlight::setArgs(InScreenSpotlightArgs args) {
+    const bool keysChanged = args.targetKey != m_args.targetKey || args.extraTargetKeys != m_args.extraTargetKeys;
+    m_args = std::move(args);
+    applyArgs(keysChanged);
+}
+
+void InScreenSpotlight::applyArgs(bool keysChanged) {
+    m_progress->setText(AppLang::tArgs(QStringLiteral("Passo {n} di {total}"),
+                                       {{QStringLiteral("n"), m_args.stepIndex + 1}, {QStringLiteral("total"), m_args.totalSteps}}));
+    m_title->setText(m_args.title);
+    m_body->setText(m_args.body);
+    m_next->setLabel(nextLabel());
+    m_next->setEnabledOverride(m_args.canAdvance);
+    if (keysChanged) {
+        track();
+        QPointer<InScreenSpotlight> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self) return;
+            self->track();
+            self->bringTargetIntoView();
+        });
+    }
+    placeCard();
+}
+
+QString InScreenSpotlight::nextLabel() const {
+    if (!m_args.canAdvance && m_args.waitingLabel) return *m_args.waitingLabel;
+    return m_args.stepIndex + 1 < m_args.totalSteps ? AppLang::t(QStringLiteral("Avanti")) : AppLang::t(QStringLiteral("Fine"));
+}
+
+bool InScreenSpotlight::nextEnabled() const { return m_args.canAdvance; }
+
+std::optional<QRectF> InScreenSpotlight::clipToArea(const QRectF& r, double w, double h) {
+    const double top = r.y(), left = r.x(), bottom = r.y() + r.height(), right = r.x() + r.width();
+    if (bottom < 0 || top > h || right < 0 || left > w) return std::nullopt;
+    return r;
+}
+
+std::optional<QRectF> InScreenSpotlight::resolveRect(const QWidget* view, const QWidget* overlay) {
+    if (!view || !overlay || !ViewKeys::isMountedView(view) || !overlay->isVisible()) return std::nullopt;
+    if (view->width() <= 0 || view->height() <= 0) return std::nullopt;  // not laid out
+    const QPoint offset = view->mapToGlobal(QPoint(0, 0)) - overlay->mapToGlobal(QPoint(0, 0));
+    return clipToArea(QRectF(offset, QSizeF(view->size())), overlay->width(), overlay->height());
+}
+
+double InScreenSpotlight::cardWidth(double w) { return std::min(std::max(w, 0.0), 380.0) - 32; }
+
+double InScreenSpotlight::cardTop(const std::optional<QRectF>& r, double h) {
+    double top = 0.4 * h;
+    if (r) top = h - (r->y() + r->height()) > 200 ? r->y() + r->height() + 14 : r->y() - 200;
+    // An area below 236 leaves no room between the bounds: the card goes to 16.
+    return std::max(16.0, std::min(top, h - 220));
+}
+
+double InScreenSpotlight::cardLeft(double w, double cw) { return std::clamp((w - cw) / 2, 16.0, std::max(16.0, w - cw - 16)); }
+
+void InScreenSpotlight::track() {
+    if (!isVisible()) return;
+    std::optional<QRectF> main = resolveRect(ViewKeys::find(m_args.targetKey), this);
+    QList<QRectF> extras;
+    for (const QString& k : m_args.extraTargetKeys)
+        if (std::optional<QRectF> r = resolveRect(ViewKeys::find(k), this)) extras.append(*r);
+    if (main == m_target && extras == m_extras) return;
+    m_target = main;
+    m_extras = extras;
+    placeCard();
+    update();
+}
+
+void InScreenSpotlight::bringTargetIntoView() {
+    QWidget* view = ViewKeys::find(m_args.targetKey);
+    if (!view) return;
+    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        if (!area || !area->viewport()) continue;
+        QScrollBar* bar = area->verticalScrollBar();
+        if (!bar || bar->maximum() <= bar->minimum()) continue;
+        const int inViewport = view->mapTo(area->viewport(), QPoint(0, 0)).y();
+        const int contentY = inViewport + bar->value();
+        const double wanted = contentY - 0.3 * (area->viewport()->height() - view->height());
+        const int from = bar->value();
+        const int to = std::clamp(int(std::lround(wanted)), bar->minimum(), bar->maximum());
+        if (from == to) continue;
+        QPointer<QScrollBar> guarded(bar);
+        AppAnim::run(bar, 250, [guarded, from, to](double t) {
+            if (guarded) guarded->setValue(int(std::lround(from + (to - from) * t)));
+        }, QEasingCurve::OutCubic);
+    }
+}
+
+QRect InScreenSpotlight::cardBox() const {
+    if (!m_card || !parentWidget()) return {};
+    return QRect(mapFromParent(m_card->pos()), m_card->size());
+}
+
+void InScreenSpotlight::placeCard() {
+    if (!m_card) return;
+    const double scale = WindowMetrics::scale();
+    const double w = width() / scale, h = height() / scale;
+    std::optional<QRectF> logical;
+    if (m_target) logical = QRectF(m_target->x() / scale, m_target->y() / scale, m_target->width() / scale, m_target->height() / scale);
+    const double cw = cardWidth(w);
+    const double top = cardTop(logical, h);
+    const double left = cardLeft(w, cw);
+    m_card->setFixedWidth(std::max(0, px(cw)));
+    m_card->adjustSize();
+    m_card->move(mapToParent(QPoint(px(left), px(top))));
+    if (isVisible() && parentWidget()) {
+        m_card->show();
+        m_card->raise();
+    }
+}
+
+void InScreenSpotlight::reparentCard() {
+    if (!m_card) return;
+    QWidget* host = parentWidget();
+    if (m_card->parentWidget() != host) {
+        m_card->setParent(host);
+        if (!host) m_card->hide();
+    }
+    placeCard();
+}
+
+bool InScreenSpotlight::event(QEvent* e) {
+    if (e->type() == QEvent::ParentChange) reparentCard();
+    return QWidget::event(e);
+}
+
+void InScreenSpotlight::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    track();
+    placeCard();
+}
+
+void InScreenSpotlight::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    placeCard();
+}
+
+void InScreenSpotlight::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    m_ticker->start(kFrameMs);
+    if (m_card && parentWidget()) {
+        m_card->show();
+        m_card->raise();
+    }
+    QPointer<InScreenSpotlight> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->track();
+    });
+}
+
+void InScreenSpotlight::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    m_ticker->stop();
+    if (m_card) m_card->hide();
+}
+
+void InScreenSpotlight::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QList<QRectF> holes;
+    if (m_target) holes.append(*m_target);
+    holes.append(m_extras);
+    paintSpotlightScrim(p, rect(), holes, pxF(kHoleGrow), pxF(kHoleRadius), AppColors::primary(), pxF(1.5));
+}

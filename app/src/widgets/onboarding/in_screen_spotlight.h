@@ -1,0 +1,110 @@
+#pragma once
+// The coach mark of step-by-step tours inside one page: it dims the page
+// except for the highlighted views (holes with an accent outline) and shows
+// a card with "Passo {n} di {total}", the step's title and text, "Salta"
+// and the next button ("Avanti", "Fine" on the last step, or the waiting
+// label while the step cannot advance yet). The caller owns the steps and
+// the index and hands the next step's arguments with setArgs.
+//
+// The dimmed layer lets the pointer through; only the card takes taps (it
+// is a sibling widget kept just above the overlay). Callers that must keep
+// the page from being touched put an absorber below (the client home tour
+// does). Targets are found by view key (widgets/view_keys.h) and followed
+// on every frame of the program's clock, so the holes follow scrolling,
+// resizing and motion.
+
+#include <QPointer>
+#include <QRectF>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace core {
+class ClockTimer;
+}
+class AppActionButton;
+class QLabel;
+
+struct InScreenSpotlightArgs {
+    int stepIndex = 0;
+    int totalSteps = 1;
+    QString targetKey;
+    QStringList extraTargetKeys;
+    QString title;  // shown as given (the caller translates)
+    QString body;
+    std::function<void()> onNext;
+    std::function<void()> onSkip;
+    bool canAdvance = true;
+    std::optional<QString> waitingLabel;
+};
+
+class InScreenSpotlight : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFrameMs = 16;
+    static constexpr double kHoleGrow = 6;
+    static constexpr double kHoleRadius = 12;
+
+    explicit InScreenSpotlight(InScreenSpotlightArgs args, QWidget* parent = nullptr);
+    ~InScreenSpotlight() override;
+
+    void setArgs(InScreenSpotlightArgs args);
+    const InScreenSpotlightArgs& args() const { return m_args; }
+
+    // The held rectangles (overlay coordinates, logical px of the widget).
+    std::optional<QRectF> targetRect() const { return m_target; }
+    QList<QRectF> extraRects() const { return m_extras; }
+    QWidget* card() const { return m_card; }
+    // The card's box in the overlay's coordinates.
+    QRect cardBox() const;
+    QString nextLabel() const;
+    bool nextEnabled() const;
+    AppActionButton* nextButton() const { return m_next; }
+    AppActionButton* skipButton() const { return m_skip; }
+
+    // Target tracking (also run on every frame while shown).
+    void track();
+    // Scrolls every scroll area around the main target so that it shows at 0.3.
+    void bringTargetIntoView();
+
+    // The rectangle of a view relative to an overlay of size W x H, none when
+    // it lies wholly outside (strictly: touching an edge is inside).
+    static std::optional<QRectF> resolveRect(const QWidget* view, const QWidget* overlay);
+    static std::optional<QRectF> clipToArea(const QRectF& rect, double w, double h);
+    // Card placement in an area of W x H.
+    static double cardWidth(double w);
+    static double cardTop(const std::optional<QRectF>& target, double h);
+    static double cardLeft(double w, double cardWidth);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    bool event(QEvent* event) override;
+
+private:
+    void applyArgs(bool keysChanged);
+    void placeCard();
+    void reparentCard();
+
+    InScreenSpotlightArgs m_args;
+    std::optional<QRectF> m_target;
+    QList<QRectF> m_extras;
+    QPointer<QWidget> m_card;
+    QLabel* m_progress = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_body = nullptr;
+    AppActionButton* m_skip = nullptr;
+    AppActionButton* m_next = nullptr;
+    core::ClockTimer* m_ticker;
+};
+
+// The dimming of a spotlight: black at 72 % over the area except the holes
+// (each rectangle grown by `grow`, rounded by `radius`), each hole outlined
+// in the accent colour. Shared by the in-screen spotlight and the owner's
+// onboarding spotlight.
+void paintSpotlightScrim(class QPainter& p, const QRectF& area, const QList<QRectF>& holes, double grow, double radius,
+                         const QColor& outline, double outlineWidth);

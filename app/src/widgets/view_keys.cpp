@@ -1,0 +1,99 @@
+#include "widgets/view_keys.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+namespace view_keys_detail {
+
+struct Registry {
+    QList<QPair<QString, QString>> declared;  // key, area
+    QHash<QString, QList<QPointer<QWidget>>> tagged;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+bool carries(const QWidget* w, const QString& key) {
+    if (w->objectName() == key) return true;
+    const QVariant one = w->property("homeTourKey");
+    if (one.isValid() && one.toString() == key) return true;
+    const QVariant many = w->property("homeTourKeys");
+    return many.isValid() && many.toStringList().contains(key);
+}
+
+// The client home's keys, declared when the library loads.
+const bool homeKeysDeclared = [] {
+    using namespace view_keys;
+    for (const QString& k : {homeTourStreak, homeTourWorkout, homeTourMetrics, homeTourPhoto, clientNavTourDesktop,
+                             clientNavTourMobile, homePanelWeek, homePanelDiet, homePanelGym, homePanelVeyla})
+        ViewKeys::declare(k, QStringLiteral("client-home"));
+    return true;
+}();
+
+}  // namespace view_keys_detail
+
+void ViewKeys::declare(const QString& key, const QString& area) {
+    auto& r = view_keys_detail::registry();
+    for (const auto& [k, a] : r.declared)
+        if (k == key) return;
+    r.declared.append({key, area});
+}
+
+bool ViewKeys::isDeclared(const QString& key) {
+    for (const auto& [k, a] : view_keys_detail::registry().declared)
+        if (k == key) return true;
+    return false;
+}
+
+QStringList ViewKeys::declared(const QString& area) {
+    QStringList out;
+    for (const auto& [k, a] : view_keys_detail::registry().declared)
+        if (area.isEmpty() || a == area) out.append(k);
+    return out;
+}
+
+void ViewKeys::tag(QWidget* view, const QString& key) {
+    if (!view) return;
+    QList<QPointer<QWidget>>& list = view_keys_detail::registry().tagged[key];
+    list.removeAll(QPointer<QWidget>());
+    for (const QPointer<QWidget>& w : list)
+        if (w == view) return;
+    list.append(view);
+}
+
+void ViewKeys::untag(QWidget* view, const QString& key) {
+    auto& tagged = view_keys_detail::registry().tagged;
+    auto it = tagged.find(key);
+    if (it == tagged.end()) return;
+    it->removeAll(QPointer<QWidget>(view));
+    it->removeAll(QPointer<QWidget>());
+}
+
+bool ViewKeys::isMountedView(const QWidget* view) {
+    return view && view->isVisible() && view->window() && view->window()->isVisible();
+}
+
+QWidget* ViewKeys::find(const QString& key) {
+    auto& tagged = view_keys_detail::registry().tagged;
+    if (auto it = tagged.find(key); it != tagged.end()) {
+        it->removeAll(QPointer<QWidget>());
+        for (const QPointer<QWidget>& w : *it)
+            if (isMountedView(w)) return w;
+    }
+    // Views marked by name or property: found once, then held as tagged.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        if (view_keys_detail::carries(top, key) && isMountedView(top)) return top;
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (!view_keys_detail::carries(w, key) || !isMountedView(w)) continue;
+            tag(w, key);
+            return w;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,460 @@
+// The leaderboard page: the league rules (tier levels and opacities, the
+// promotion line, the highest league, colours, the weekly reset countdown,
+// the challenge bar), the ranking as the bundle orders it with medals and
+// the client's own row, the empty bundle, and the daily quests' optimistic
+// tick, its rollback and the ignored second tap, against the fake backend.
+
+#include "screens/leaderboard_screen.h"
+
+#include "config/avatar_service.h"
+#include "config/window_metrics.h"
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "providers/client_data_providers.h"
+#include "screens/leaderboard_league.h"
+#include "screens/leaderboard_quests.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "widgets/app_sheets.h"
+#include "widgets/overlay_host.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QDir>
+#include <QTimeZone>
+
+namespace {
+
+QJsonObject leagueTier(std::optional<int> level, const char* name, const char* color = nullptr) {
+    QJsonObject t{{"name", name}};
+    if (level) t.insert("level", *level);
+    if (color) t.insert("color", color);
+    return t;
+}
+
+TEST(LeagueRules, TierLevelsCurrentEntryAndOpacities) {
+    // The third tier has no level: its position gives 3, the current one.
+    const QJsonArray tiers{leagueTier(1, "Bronze"), leagueTier(2, "Silver"), leagueTier(std::nullopt, "Gold"), leagueTier(4, "Platinum"),
+                           leagueTier(5, "Diamond"), leagueTier(6, "Master"), leagueTier(7, "Legend")};
+    const QList<league::TierEntry> e = league::tierEntries(tiers, QJsonObject{{"level", 3}, {"name", "Gold"}});
+    ASSERT_EQ(e.size(), 7);
+    const double opacities[] = {0.7, 0.7, 1.0, 0.25, 0.25, 0.25, 0.25};
+    const int icons[] = {0, 1, 2, 3, 4, 4, 4};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e[i].current, i == 2);
+        EXPECT_DOUBLE_EQ(e[i].opacity, opacities[i]);
+        EXPECT_EQ(e[i].iconIndex, icons[i]) << "a sixth or seventh tier reuses the fifth icon";
+    }
+    EXPECT_EQ(e[2].level, 3);
+    EXPECT_EQ(e[2].color, league::hexToColor(QStringLiteral("#D97706"))) << "no colour: the default";
+    // Without "current_tier" the current level is 1.
+    EXPECT_TRUE(league::tierEntries(tiers, {}).at(0).current);
+}
+
+TEST(LeagueRules, ColoursTitlesAndThePromotionLine) {
+    EXPECT_EQ(league::hexToColor(QStringLiteral("#22D3EE")), QColor(0x22, 0xD3, 0xEE, 0xFF));
+    EXPECT_EQ(league::hexToColor(QStringLiteral("#8022D3EE")), QColor(0x22, 0xD3, 0xEE, 0x80));
+    EXPECT_EQ(league::hexToColor(QStringLiteral("#12345")), league::hexToColor(QStringLiteral("#D97706")));
+    EXPECT_EQ(league::hexToColor(QStringLiteral("#zzzzzz")), league::hexToColor(QStringLiteral("#D97706")));
+
+    EXPECT_EQ(league::leagueTitle({}), QStringLiteral("Bronze League"));
+    EXPECT_EQ(league::leagueTitle(QJsonObject{{"name", "Gold"}}), QStringLiteral("Gold League"));
+    struct Case {
+        int level, members, advance;
+        QString line;
+    } cases[] = {
+        {1, 25, 10, QStringLiteral("I primi 10 avanzano alla lega successiva")},
+        {2, 4, 10, QStringLiteral("I primi 4 avanzano alla lega successiva")},
+        {4, 0, 10, QStringLiteral("I primi 0 avanzano alla lega successiva")},
+        {5, 25, 10, QStringLiteral("Hai raggiunto la lega piu alta!")},
+        {9, 3, 10, QStringLiteral("Hai raggiunto la lega piu alta!")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(league::leagueSubline(QJsonObject{{"level", c.level}}, c.members, c.advance), c.line) << c.level;
+    EXPECT_EQ(league::advanceCountOf({}), 10);
+    EXPECT_EQ(league::advanceCountOf(QJsonObject{{"advance_count", QJsonValue::Null}}), 10);
+}
+
+TEST(LeagueRules, TheCountdownRunsToNextMondayMidnightLocalTime) {
+    struct Case {
+        QDateTime now;
+        QString text;
+    } cases[] = {
+        {QDateTime(QDate(2026, 1, 4), QTime(23, 30)), QStringLiteral("0d 0h 30m")},   // Sunday
+        {QDateTime(QDate(2026, 1, 5), QTime(0, 0)), QStringLiteral("7d 0h 0m")},      // Monday
+        {QDateTime(QDate(2026, 1, 1), QTime(9, 55)), QStringLiteral("3d 14h 5m")},    // Thursday
+        {QDateTime(QDate(2026, 1, 10), QTime(23, 59, 59)), QStringLiteral("1d 0h 0m")},  // Saturday
+    };
+    for (const Case& c : cases) EXPECT_EQ(league::countdownText(c.now), c.text) << c.now.toString().toStdString();
+    EXPECT_EQ(league::weeklyResetAfter(QDateTime(QDate(2026, 1, 5), QTime(0, 0))),
+              QDateTime(QDate(2026, 1, 12), QTime(0, 0)));
+}
+
+TEST(LeagueRules, TheWeeklyChallengeDefaultsAndItsBar) {
+    const league::Challenge none = league::challengeOf({});
+    EXPECT_EQ(none.title, QStringLiteral("Weekly Workout Challenge"));
+    EXPECT_EQ(none.progress, 0);
+    EXPECT_EQ(none.target, 5);
+    EXPECT_EQ(none.reward, 200);
+    EXPECT_DOUBLE_EQ(none.fraction, 0);
+    EXPECT_DOUBLE_EQ(league::challengeOf(QJsonObject{{"progress", 3}, {"target", 4}}).fraction, 0.75);
+    const league::Challenge over = league::challengeOf(QJsonObject{{"progress", 7}, {"target", 5}});
+    EXPECT_EQ(over.progress, 7) << "shown unchanged";
+    EXPECT_DOUBLE_EQ(over.fraction, 1.0);
+    EXPECT_DOUBLE_EQ(league::challengeOf(QJsonObject{{"progress", 2}, {"target", 0}}).fraction, 0.0);
+}
+
+TEST(LeaderboardRules, MembersRanksAndInitials) {
+    using leaderboard::RankBadge;
+    const std::pair<int, RankBadge> ranks[] = {{0, RankBadge::number},      {1, RankBadge::accentMedal},
+                                               {2, RankBadge::greyMedal},   {3, RankBadge::accentMedal},
+                                               {4, RankBadge::number},      {12, RankBadge::number}};
+    for (const auto& [rank, badge] : ranks) EXPECT_EQ(leaderboard::rankBadgeFor(rank), badge) << rank;
+
+    const leaderboard::Member empty = leaderboard::memberOf({});
+    EXPECT_EQ(empty.rank, 0);
+    EXPECT_FALSE(empty.isCurrentUser);
+    EXPECT_FALSE(empty.userId);
+    EXPECT_FALSE(empty.picture);
+    EXPECT_EQ(leaderboard::memberOf(QJsonObject{{"user_id", 42}}).userId, QStringLiteral("42")) << "ids as text";
+    EXPECT_FALSE(leaderboard::memberOf(QJsonObject{{"user_id", QJsonValue::Null}}).userId);
+    EXPECT_EQ(leaderboard::avatarInitial(QString()), QStringLiteral("?"));
+    EXPECT_EQ(leaderboard::avatarInitial(QStringLiteral("giulia")), QStringLiteral("G"));
+}
+
+TEST(LeaderboardRules, TheGeneratedAvatarNeedsItsSetting) {
+    AvatarService::setBaseUrl(QString());
+    EXPECT_FALSE(AvatarService::avatarUrl(QStringLiteral("Sara Conti"))) << "no outside host by default";
+    AvatarService::setBaseUrl(QStringLiteral("https://avatars.example.org/"));
+    EXPECT_EQ(AvatarService::avatarUrl(QStringLiteral("Sara Conti & co")),
+              QStringLiteral("https://avatars.example.org/7.x/avataaars/svg?seed=Sara%20Conti%20%26%20co"));
+    AvatarService::setBaseUrl(QStringLiteral("file:///etc"));
+    EXPECT_FALSE(AvatarService::avatarUrl(QStringLiteral("x"))) << "only web addresses";
+    AvatarService::setBaseUrl(QString());
+}
+
+TEST(GemReconciliation, TheDeltaClearsOnceTheServerCaughtUp) {
+    struct Case {
+        qint64 g;
+        int base, delta;
+        bool clears;
+    } cases[] = {{110, 100, 15, false}, {115, 100, 15, true}, {140, 100, 15, true},
+                 {95, 100, -10, false}, {90, 100, -10, true}, {80, 100, -10, true}, {100, 100, 0, false}};
+    for (const Case& c : cases) EXPECT_EQ(quests::caughtUp(c.g, c.base, c.delta), c.clears) << c.g << " " << c.delta;
+}
+
+class LeaderboardTest : public testsupport::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    }
+    void TearDown() override {
+        page.reset();
+        SessionTest::TearDown();
+    }
+    LeaderboardScreen* open(int width = 1000, int height = 900) {
+        page = std::make_unique<LeaderboardScreen>(session->container());
+        page->resize(width, height);
+        page->show();
+        QTest::qWaitForWindowExposed(page.get());
+        return page.get();
+    }
+    bool showsData() {
+        return testsupport::waitUntil([&] { return page->shownState() == QStringLiteral("data"); });
+    }
+    // Closes the page; its scoped providers go on the next turn.
+    void close() {
+        page.reset();
+        testsupport::waitUntil([] { return false; }, 20);
+        session->container().flush();
+    }
+    bool questsListed() {
+        return testsupport::waitUntil([&] { return page->quests() && page->quests()->listState() == QStringLiteral("list"); });
+    }
+    QList<QWidget*> rows() const {
+        QList<QWidget*> out;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (w->objectName() == QStringLiteral("leaderboardRow") || w->objectName() == QStringLiteral("leaderboardOwnRow"))
+                out.append(w);
+        }
+        std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) {
+            return a->property("memberIndex").toInt() < b->property("memberIndex").toInt();
+        });
+        return out;
+    }
+    static QString labelIn(QWidget* w, const char* name) {
+        auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    QString label(const char* name) const { return labelIn(page.get(), name); }
+    int delta() { return session->container().read(optimisticGemsDeltaProvider); }
+    std::optional<int> baseline() { return session->container().read(baselineGemsProvider); }
+    std::unique_ptr<LeaderboardScreen> page;
+};
+
+TEST_F(LeaderboardTest, TheDemoClientSeesTheLeagueTheRankingWithMedalsAndItsOwnRow) {
+    open();
+    ASSERT_TRUE(showsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->headerGems() == 340; }));
+    EXPECT_EQ(label("leaderboardGems"), QStringLiteral("340"));
+    EXPECT_EQ(label("leagueTitle"), QStringLiteral("Gold League"));
+    EXPECT_EQ(label("leagueSubline"), QStringLiteral("I primi 5 avanzano alla lega successiva"));
+    EXPECT_EQ(label("weeklyChallengeTitle"), QStringLiteral("4 allenamenti in 7 giorni"));
+    EXPECT_EQ(label("weeklyChallengeProgress"), QStringLiteral("3/4"));
+    EXPECT_EQ(label("leaderboardCountdown"), league::countdownText(clock.now()));
+    auto* current = page->findChild<TierBadge*>(QStringLiteral("leagueTierCurrent"));
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->width(), px(56));
+    EXPECT_EQ(page->findChildren<TierBadge*>().size(), 5);
+
+    const QList<QWidget*> r = rows();
+    ASSERT_EQ(r.size(), page->memberCount());
+    ASSERT_EQ(r.size(), 12);
+    const int kinds[] = {int(leaderboard::RankBadge::accentMedal), int(leaderboard::RankBadge::greyMedal),
+                         int(leaderboard::RankBadge::accentMedal), int(leaderboard::RankBadge::number)};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(r[i]->findChild<QWidget*>(QStringLiteral("rankBadge"))->property("badgeKind").toInt(), kinds[i]) << i;
+    EXPECT_EQ(labelIn(r[3], "rankNumber"), QStringLiteral("4"));
+    EXPECT_FALSE(r[0]->findChild<QLabel*>(QStringLiteral("rankNumber"))) << "a medal, no number";
+    EXPECT_EQ(r[3]->objectName(), QStringLiteral("leaderboardOwnRow"));
+    EXPECT_EQ(labelIn(r[3], "memberName"), QStringLiteral("Giulia Rossi (Tu)"));
+    EXPECT_EQ(labelIn(r[3], "memberGems"), QStringLiteral("340"));
+    EXPECT_EQ(labelIn(r[0], "memberName"), QStringLiteral("Sara Conti"));
+    EXPECT_EQ(labelIn(r[0], "avatarInitial"), QStringLiteral("S")) << "no picture, no avatar service: the initial";
+
+    // The countdown moves on with the clock, once a minute.
+    clock.advance(LeaderboardScreen::kCountdownMs);
+    EXPECT_EQ(label("leaderboardCountdown"), league::countdownText(clock.now()));
+}
+
+TEST_F(LeaderboardTest, AnEmptyBundleShowsTheDefaultBlocksNoRowsAndTheQuests) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/leaderboard/data"), fake::Reply::json(QJsonObject()));
+    open();
+    ASSERT_TRUE(showsData());
+    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("leaderboardHeader")));
+    EXPECT_TRUE(page->findChildren<TierBadge*>().isEmpty());
+    EXPECT_EQ(label("leagueTitle"), QStringLiteral("Bronze League"));
+    EXPECT_EQ(label("leagueSubline"), QStringLiteral("I primi 0 avanzano alla lega successiva"));
+    EXPECT_EQ(label("weeklyChallengeTitle"), QStringLiteral("Weekly Workout Challenge"));
+    EXPECT_EQ(label("weeklyChallengeProgress"), QStringLiteral("0/5"));
+    EXPECT_EQ(label("weeklyChallengeReward"), QStringLiteral("200"));
+    EXPECT_EQ(label("leaderboardRankingLabel"), QStringLiteral("CLASSIFICHE"));
+    EXPECT_TRUE(rows().isEmpty());
+    ASSERT_TRUE(page->quests());
+    EXPECT_TRUE(page->quests()->isVisibleTo(page.get()));
+}
+
+TEST_F(LeaderboardTest, RowsKeepTheBundleOrderAndTheOwnRowAddsTheDelta) {
+    const QJsonArray users{
+        QJsonObject{{"rank", 5}, {"name", "Luca"}, {"gems", 90}, {"user_id", "u-5"}},
+        QJsonObject{{"rank", 1}, {"name", "Giulia"}, {"gems", 120}, {"isCurrentUser", true}, {"user_id", "me"}},
+        QJsonObject{{"name", ""}, {"gems", 10}},
+    };
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/leaderboard/data"), fake::Reply::json(QJsonObject{{"users", users}}));
+    open();
+    ASSERT_TRUE(showsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->headerGems() == 340; }));
+    QList<QWidget*> r = rows();
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(labelIn(r[0], "rankNumber"), QStringLiteral("5")) << "never sorted";
+    EXPECT_EQ(labelIn(r[2], "rankNumber"), QStringLiteral("0"));
+    EXPECT_EQ(labelIn(r[2], "avatarInitial"), QStringLiteral("?"));
+
+    session->container().notifier(optimisticGemsDeltaProvider).set(15);
+    EXPECT_EQ(labelIn(r[1], "memberGems"), QStringLiteral("135"));
+    EXPECT_EQ(labelIn(r[0], "memberGems"), QStringLiteral("90")) << "others show their own gems";
+    EXPECT_EQ(page->headerGems(), 355);
+    EXPECT_EQ(label("leaderboardGems"), QStringLiteral("355"));
+
+    // Taps: the own row and a row without id do nothing; another member opens their profile.
+    backend.clearRequests();
+    QTest::mouseClick(r[1], Qt::LeftButton);
+    QTest::mouseClick(r[2], Qt::LeftButton);
+    testsupport::waitUntil([] { return false; }, 200);
+    for (const fake::RecordedRequest& r : backend.requests())
+        EXPECT_FALSE(r.path.startsWith(QStringLiteral("/api/client/member/"))) << r.path.toStdString();
+}
+
+TEST_F(LeaderboardTest, TappingAMemberOpensTheirProfileSheet) {
+    open();
+    ASSERT_TRUE(showsData());
+    QList<QWidget*> r = rows();
+    ASSERT_GE(r.size(), 2);
+    QTest::mouseClick(r[0], Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->findChild<QWidget*>(QStringLiteral("memberProfileSheet")) ||
+                                                    page->window()->findChild<QWidget*>(QStringLiteral("memberProfileSheet")); }));
+    QWidget* sheet = page->window()->findChild<QWidget*>(QStringLiteral("memberProfileSheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(labelIn(sheet, "memberProfileName"), QStringLiteral("Sara Conti"));
+    EXPECT_EQ(backend.requests(QStringLiteral("GET"), QStringLiteral("/api/client/member/g1-m1")).size(), 1);
+}
+
+TEST_F(LeaderboardTest, AFailedBundleShowsTheError) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/leaderboard/data"), fake::Reply::detail(500, QStringLiteral("boom")));
+    open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->shownState() == QStringLiteral("error"); }, 10000));
+    EXPECT_TRUE(label("leaderboardErrorText").startsWith(QStringLiteral("Errore: ")));
+}
+
+TEST_F(LeaderboardTest, ATickShowsAtOnceAndTheServerCountTakesOver) {
+    open();
+    ASSERT_TRUE(showsData());
+    ASSERT_TRUE(questsListed());
+    DailyQuestsSection* q = page->quests();
+    ASSERT_EQ(q->rows().size(), 5);
+    EXPECT_EQ(q->badgeText(), QStringLiteral("1/5"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->headerGems() == 340; }));
+    // The demo backend keeps the tick: its next client data counts the quest and its gems.
+    QuestRow* first = q->rows().at(0);
+    QTest::mouseClick(first, Qt::LeftButton);
+    // Before the server answers.
+    EXPECT_TRUE(first->completed());
+    EXPECT_TRUE(first->busy());
+    EXPECT_EQ(page->headerGems(), 370);
+    EXPECT_EQ(labelIn(rows().at(3), "memberGems"), QStringLiteral("370"));
+    EXPECT_EQ(baseline(), 340);
+    EXPECT_EQ(q->badgeText(), QStringLiteral("1/5")) << "the badge counts the server's values";
+    // A second tap while the request is on the wire is ignored.
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_TRUE(first->completed());
+    EXPECT_EQ(delta(), 30);
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !first->busy(); }));
+    const auto sent = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/quest/toggle"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).jsonObject(), (QJsonObject{{"quest_index", 0}, {"completed", true}}));
+    // The refetched client data (370 gems) clears the delta; the list and the badge come again.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delta() == 0 && q->badgeText() == QStringLiteral("2/5"); }))
+        << delta() << " " << q->badgeText().toStdString() << " " << page->headerGems();
+    EXPECT_FALSE(baseline());
+    EXPECT_EQ(page->headerGems(), 370);
+    EXPECT_TRUE(q->rows().at(0)->completed());
+}
+
+TEST_F(LeaderboardTest, AFailedTickRollsBackTheRowAndTheGems) {
+    open();
+    ASSERT_TRUE(showsData());
+    ASSERT_TRUE(questsListed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->headerGems() == 340; }));
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/client/quest/toggle"),
+                   fake::Reply::detail(500, QStringLiteral("down")).withDelay(300), 1);
+    QuestRow* row = page->quests()->rows().at(4);  // 10 xp
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_TRUE(row->completed());
+    EXPECT_EQ(page->headerGems(), 350);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !row->busy(); }));
+    EXPECT_FALSE(row->completed());
+    EXPECT_EQ(page->headerGems(), 340);
+    EXPECT_EQ(delta(), 0);
+    EXPECT_FALSE(baseline()) << "nothing else pending: the baseline goes";
+    // Unticking a done quest subtracts, and a failure gives the gems back too.
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/client/quest/toggle"),
+                   fake::Reply::detail(503, QStringLiteral("down")).withDelay(300), 1);
+    QuestRow* done = page->quests()->rows().at(1);  // ticked this morning, 10 xp
+    ASSERT_TRUE(done->completed());
+    QTest::mouseClick(done, Qt::LeftButton);
+    EXPECT_EQ(page->headerGems(), 330);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !done->busy(); }));
+    EXPECT_TRUE(done->completed());
+    EXPECT_EQ(page->headerGems(), 340);
+}
+
+TEST_F(LeaderboardTest, QuestsWithoutAListOrXpAndTheCollapsingHeader) {
+    QJsonObject bundle{{"profile", QJsonObject{{"gems", 100}, {"name", "Giulia Rossi"}}},
+                       {"daily_quests", QJsonArray{QJsonObject{{"text", "Senza gemme"}}}}};
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::json(bundle));
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/client/quest/toggle"), fake::Reply::json(QJsonObject()));
+    open();
+    ASSERT_TRUE(showsData());
+    ASSERT_TRUE(questsListed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->headerGems() == 100; }));
+    QuestRow* row = page->quests()->rows().at(0);
+    EXPECT_EQ(labelIn(row, "questXp"), QStringLiteral("+0"));
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_TRUE(row->completed());
+    EXPECT_EQ(page->headerGems(), 100) << "no xp, no gems";
+    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/client/quest/toggle"))) << "still sent";
+
+    // Collapsing hides the list; the badge stays in the header.
+    DailyQuestsSection* q = page->quests();
+    QTest::mouseClick(q->findChild<QWidget*>(QStringLiteral("dailyQuestsHeader")), Qt::LeftButton);
+    EXPECT_FALSE(q->expanded());
+    EXPECT_FALSE(q->findChild<QWidget*>(QStringLiteral("questList"))->isVisible());
+    EXPECT_TRUE(q->findChild<QLabel*>(QStringLiteral("questProgressBadge"))->isVisible());
+    EXPECT_DOUBLE_EQ(q->chevronTurns(), 0.0);
+    QTest::mouseClick(q->findChild<QWidget*>(QStringLiteral("dailyQuestsHeader")), Qt::LeftButton);
+    EXPECT_TRUE(q->findChild<QWidget*>(QStringLiteral("questList"))->isVisible());
+    EXPECT_DOUBLE_EQ(q->chevronTurns(), 0.5);
+
+    // No "daily_quests": nothing today, 0/0; a failed load: the error text.
+    close();
+    backend.clearScripts();
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
+                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"gems", 100}}}}));
+    open();
+    ASSERT_TRUE(showsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->quests()->listState() == QStringLiteral("empty"); }));
+    EXPECT_EQ(page->quests()->badgeText(), QStringLiteral("0/0"));
+    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("questsEmpty")));
+    close();
+    backend.clearScripts();
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::detail(500, QStringLiteral("x")));
+    open();
+    ASSERT_TRUE(showsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->quests()->listState() == QStringLiteral("error"); }, 10000));
+    EXPECT_EQ(page->quests()->badgeText(), QStringLiteral("0/0"));
+}
+
+TEST_F(LeaderboardTest, ReopeningThePageStartsWithoutOptimisticGems) {
+    open();
+    ASSERT_TRUE(showsData());
+    session->container().notifier(optimisticGemsDeltaProvider).set(25);
+    session->container().notifier(baselineGemsProvider).set(340);
+    close();
+    EXPECT_FALSE(session->container().exists(optimisticGemsDeltaProvider));
+    open();
+    EXPECT_EQ(delta(), 0);
+    EXPECT_FALSE(baseline());
+}
+
+}  // namespace
+
+namespace {
+
+// At the wide and the compact width nothing of the header, the league or a
+// ranking row is cut; with MOVARA_SCREENSHOT_DIR set the page is saved too.
+TEST_F(LeaderboardTest, NothingIsClippedAtTheWideAndTheCompactWidth) {
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        SCOPED_TRACE(size.width());
+        open(size.width(), size.height());
+        ASSERT_TRUE(showsData());
+        ASSERT_TRUE(questsListed());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return page->headerGems() == 340; }));
+        testsupport::waitUntil([] { return false; }, 100);
+        const int viewport = page->scrollArea()->viewport()->width();
+        for (const char* name : {"leaderboardTitle", "leaderboardGems", "leagueTitle", "leagueSubline", "weeklyChallengeTitle",
+                                 "memberName", "memberGems", "questText"}) {
+            for (QLabel* l : page->findChildren<QLabel*>(QString::fromLatin1(name))) {
+                const QRect box(l->mapTo(page->scrollArea()->widget(), QPoint(0, 0)), l->size());
+                EXPECT_LE(box.right(), viewport) << name;
+                EXPECT_GE(box.left(), 0) << name;
+                if (!l->wordWrap()) EXPECT_GE(l->width(), l->sizeHint().width()) << name << " " << l->text().toStdString();
+            }
+        }
+        const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            page->scrollArea()->verticalScrollBar()->setValue(0);
+            EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/leaderboard-%1x%2.png").arg(size.width()).arg(size.height())));
+            page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());
+            EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/leaderboard-end-%1x%2.png").arg(size.width()).arg(size.height())));
+        }
+        close();
+    }
+}
+
+}  // namespace
