@@ -70,6 +70,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsHome(),
         englishRowsDashboard(),
         englishRowsLeague(),
+        englishRowsLibrary(),
     };
 }
 

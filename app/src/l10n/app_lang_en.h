@@ -39,6 +39,9 @@ std::span<const EnglishRow> englishRowsAccount();
 // The workout builder, exercise catalogue and exercise video tools.
 std::span<const EnglishRow> englishRowsWorkouts();
 
+// The trainer library (app_lang_en_library.cpp).
+std::span<const EnglishRow> englishRowsLibrary();
+
 // The branch labels of the role shells.
 std::span<const EnglishRow> englishRowsNavigation();
 // Plan exports, sharing, covers, the library backup and the library table kit.

@@ -38,7 +38,7 @@ private:
     LibraryMarquee* m_owner;
 };
 
-LibraryMarquee::LibraryMarquee(QScrollArea* list, QWidget* parent) : QWidget(parent) {
+LibraryMarquee::LibraryMarquee(QAbstractScrollArea* list, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("libraryMarquee"));
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +53,7 @@ LibraryMarquee::~LibraryMarquee() {
     if (m_list) m_list->viewport()->removeEventFilter(this);
 }
 
-void LibraryMarquee::setList(QScrollArea* list) {
+void LibraryMarquee::setList(QAbstractScrollArea* list) {
     if (m_list == list) return;
     if (m_list) {
         m_list->viewport()->removeEventFilter(this);
@@ -67,7 +67,7 @@ void LibraryMarquee::setList(QScrollArea* list) {
     m_overlay->raise();
 }
 
-void LibraryMarquee::attach(QScrollArea* list) {
+void LibraryMarquee::attach(QAbstractScrollArea* list) {
     list->viewport()->setProperty("noDragScroll", true);
     list->viewport()->installEventFilter(this);
     // Presses that rows leave alone reach the viewport through its children too.
@@ -89,7 +89,8 @@ bool LibraryMarquee::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() == Qt::LeftButton) m_pressAt = m_list->viewport()->mapTo(this, e->position());
+        if (e->button() == Qt::LeftButton && !(m_pressTaken && m_pressTaken(e->position())))
+            m_pressAt = m_list->viewport()->mapTo(this, e->position());
         break;
     }
     case QEvent::MouseMove: {
@@ -146,6 +147,12 @@ void LibraryMarquee::_recompute() {
         if (!row || !row->isVisible() || !isAncestorOf(row)) continue;
         const QPointF topLeft = row->mapTo(this, QPointF(0, 0));
         m_rowRects.insert(it.key(), QRectF(topLeft.x(), topLeft.y() + offset, row->width(), row->height()));
+    }
+    if (m_rowRectsOf) {
+        // The view's boxes are in its viewport's content coordinates; the marquee's own start at its top-left.
+        const QPointF shift = m_list->viewport()->mapTo(this, QPointF(0, 0));
+        const QHash<QString, QRectF> boxes = m_rowRectsOf();
+        for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) m_rowRects.insert(it.key(), it.value().translated(shift));
     }
     QSet<QString> hits;
     for (auto it = m_rowRects.cbegin(); it != m_rowRects.cend(); ++it) {

@@ -4,9 +4,11 @@
 // of the rows it touches on every move, and scrolls the list by itself while
 // the pointer is held within 36 px of (or beyond) its top or bottom edge.
 //
-// It knows rows only by the ids the library registers with setRowKeys
-// ("f:" + folder id for folder rows, the item id for item rows); a press that
-// a row accepts itself (a drag source, a folder row) never starts a marquee.
+// It knows rows only by the ids the library registers: row widgets with
+// setRowKeys, or, for a list view that paints its rows, a function giving
+// each row's box in content coordinates (setRowRects). A press that a row
+// takes itself (a drag source, a folder row; setPressTaken for a view)
+// never starts a marquee.
 // Mouse drags on the list do not scroll it (the viewport is marked
 // "noDragScroll"), so plain drags belong to the marquee.
 
@@ -21,7 +23,7 @@
 #include <functional>
 #include <optional>
 
-#include <QScrollArea>
+class QAbstractScrollArea;
 namespace core {
 class ClockTimer;
 }
@@ -29,13 +31,17 @@ class ClockTimer;
 class LibraryMarquee : public QWidget {
     Q_OBJECT
 public:
-    explicit LibraryMarquee(QScrollArea* list, QWidget* parent = nullptr);
+    explicit LibraryMarquee(QAbstractScrollArea* list, QWidget* parent = nullptr);
     ~LibraryMarquee() override;
 
-    QScrollArea* list() const { return m_list; }
+    QAbstractScrollArea* list() const { return m_list; }
     // The list to watch (its scroll bar moves to the new one).
-    void setList(QScrollArea* list);
+    void setList(QAbstractScrollArea* list);
     void setRowKeys(const QHash<QString, QPointer<QWidget>>& rowKeys) { m_rowKeys = rowKeys; }
+    // Row boxes in content coordinates (viewport y plus the scroll offset).
+    void setRowRects(std::function<QHash<QString, QRectF>()> fn) { m_rowRectsOf = std::move(fn); }
+    // Whether a press at a viewport position belongs to a row (no marquee then).
+    void setPressTaken(std::function<bool(QPointF)> fn) { m_pressTaken = std::move(fn); }
     // The whole hit set after every recomputation; none once when the drag ends.
     void setOnSelection(std::function<void(const std::optional<QSet<QString>>&)> fn) { m_onSelection = std::move(fn); }
 
@@ -61,9 +67,11 @@ protected:
 
 private:
     void onScroll();
-    void attach(QScrollArea* list);
+    void attach(QAbstractScrollArea* list);
 
-    QPointer<QScrollArea> m_list;
+    QPointer<QAbstractScrollArea> m_list;
+    std::function<QHash<QString, QRectF>()> m_rowRectsOf;
+    std::function<bool(QPointF)> m_pressTaken;
     QWidget* m_overlay = nullptr;
     QHash<QString, QPointer<QWidget>> m_rowKeys;
     std::function<void(const std::optional<QSet<QString>>&)> m_onSelection;

@@ -395,7 +395,43 @@ void LibraryRowBase::paintBackground(QPainter& p, const QColor& fill) const {
 }
 
 void LibraryRowBase::paintCheck(QPainter& p, const QRectF& slot, LibraryTriState state) const {
-    const double side = ltd::lx(17 * zoom());
+    library_paint::check(p, slot, state, zoom());
+}
+
+namespace library_paint {
+
+double lx(double logical) { return ltd::lx(logical); }
+QFont font(double size, int weight) { return ltd::kitFont(size, weight); }
+void dumbbell(QPainter& p, const QRectF& box, const QColor& color) { ltd::paintDumbbell(p, box, color); }
+
+void calendar(QPainter& p, const QRectF& box, const QColor& color) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = box.width();
+    QPen pen(color, std::max(1.2, w / 11));
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QRectF body(box.left() + w * 0.08, box.top() + w * 0.18, w * 0.84, w * 0.74);
+    p.drawRoundedRect(body, w * 0.14, w * 0.14);
+    p.drawLine(QPointF(body.left(), body.top() + w * 0.24), QPointF(body.right(), body.top() + w * 0.24));
+    p.drawLine(QPointF(box.left() + w * 0.32, box.top() + w * 0.08), QPointF(box.left() + w * 0.32, box.top() + w * 0.28));
+    p.drawLine(QPointF(box.left() + w * 0.68, box.top() + w * 0.08), QPointF(box.left() + w * 0.68, box.top() + w * 0.28));
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    for (int i = 0; i < 3; ++i)
+        p.drawEllipse(QPointF(body.left() + w * (0.2 + 0.22 * i), body.top() + w * 0.48), w * 0.05, w * 0.05);
+    p.restore();
+}
+
+QLineEdit* renameField(const QString& initial, const QFont& font, std::function<void(QString)> onSubmit,
+                       std::function<void()> onCancel, QWidget* parent) {
+    return new ltd::InlineRename(initial, font, std::move(onSubmit), std::move(onCancel), parent);
+}
+
+void check(QPainter& p, const QRectF& slot, LibraryTriState state, double z) {
+    const double side = ltd::lx(17 * z);
     const QRectF box(slot.center().x() - side / 2, slot.center().y() - side / 2, side, side);
     const QColor accent = AppColors::primary();
     p.save();
@@ -422,6 +458,8 @@ void LibraryRowBase::paintCheck(QPainter& p, const QRectF& slot, LibraryTriState
     }
     p.restore();
 }
+
+}  // namespace library_paint
 
 void LibraryRowBase::layoutColumns(const QList<LibraryColumn>& columns, const QList<QWidget*>& cells, double effectiveWidth) {
     const double z = zoom();

@@ -14,6 +14,7 @@
 // the row (1 without one), except where marked fixed.
 
 #include <QColor>
+#include <QEvent>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -303,3 +304,19 @@ QColor strong();
 QColor secondary();
 QColor faint();
 }  // namespace library_ink
+
+// The drawings and fields the rows and the painting delegate of the library
+// view share (sizes at zoom z, in logical px scaled by the window).
+namespace library_paint {
+double lx(double logical);
+QFont font(double size, int weight);
+// The selection box centred in slot.
+void check(QPainter& p, const QRectF& slot, LibraryTriState state, double z);
+void dumbbell(QPainter& p, const QRectF& box, const QColor& color);
+void calendar(QPainter& p, const QRectF& box, const QColor& color);
+// The inline rename field: the initial name selected, focus on the next
+// turn; Enter or focus loss submit a trimmed new name (else cancel),
+// Escape cancels; each field reports once.
+QLineEdit* renameField(const QString& initial, const QFont& font, std::function<void(QString)> onSubmit,
+                       std::function<void()> onCancel, QWidget* parent);
+}  // namespace library_paint

@@ -3,29 +3,48 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "core/json.h"
+#include "core/prefs.h"
 #include "core/provider_container.h"
+#include "icons/app_glyph.h"
 #include "icons/iconsax_icon.h"
 #include "l10n/app_lang.h"
+#include "providers/session_providers.h"
 #include "providers/trainer_data_providers.h"
+#include "providers/trainer_service_provider.h"
 #include "screens/page_registry.h"
+#include "screens/trainer/assign_workout_dialog.h"
 #include "screens/trainer/create_exercise_dialog.h"
+#include "screens/trainer/trainer_library_clients.h"
+#include "screens/trainer/trainer_library_columns.h"
+#include "screens/trainer/trainer_library_hooks.h"
+#include "screens/trainer/trainer_library_list.h"
+#include "screens/trainer/trainer_library_mobile.h"
 #include "screens/trainer/workout_editor_window.h"
-#include "utils/exercise_media.h"
+#include "services/trainer_service.h"
+#include "utils/api_error_text.h"
 #include "widgets/app_button.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/app_menu.h"
+#include "widgets/app_toast.h"
 #include "widgets/builder/exercise_catalogue_list.h"
+#include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
+#include "widgets/library_backup_flow.h"
+#include "widgets/skeleton.h"
 
-#include <QBoxLayout>
 #include <QHBoxLayout>
-#include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QStandardItemModel>
-#include <QStyledItemDelegate>
+#include <QStackedWidget>
 #include <QVBoxLayout>
+
+TrainerLibraryHooks& trainerLibraryHooks() {
+    static TrainerLibraryHooks hooks;
+    return hooks;
+}
 
 namespace {
 
@@ -37,161 +56,585 @@ const bool kTrainerWorkoutsRegistered = [] {
     return true;
 }();
 
-int exerciseCountOf(const QJsonObject& w) {
-    int n = 0;
-    for (const QJsonValue& b : w.value(L("exercises")).toArray()) {
-        const QJsonObject o = b.toObject();
-        const QJsonValue items = o.value(L("items"));
-        n += items.isArray() ? int(items.toArray().size()) : 1;
-    }
-    return n;
-}
-
-class WorkoutRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {px(300), px(60)}; }
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QRect r = option.rect;
-        if (option.state & QStyle::State_MouseOver) p->fillRect(r, ClientColors::fg(0.04));
-        if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
-            p->setPen(QPen(AppColors::primary(), px(1.5)));
-            p->drawRoundedRect(QRectF(r).adjusted(px(2), px(2), -px(2), -px(2)), px(8), px(8));
-        }
-        QFont f = option.font;
-        f.setPixelSize(px(14));
-        f.setWeight(QFont::DemiBold);
-        p->setFont(f);
-        p->setPen(ClientColors::textPrimary());
-        const QRect text = r.adjusted(px(18), px(10), -px(18), -px(30));
-        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(f).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
-        QFont s = option.font;
-        s.setPixelSize(px(12));
-        p->setFont(s);
-        p->setPen(ClientColors::textSecondary());
-        p->drawText(r.adjusted(px(18), px(32), -px(18), -px(8)), Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::UserRole + 2).toString());
-        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), ClientColors::fg(0.06));
-        p->restore();
-    }
-};
-
-QWidget* columnHeader(const QString& icon, const QString& title, QLabel** count, QWidget* trailing, QWidget* parent) {
-    auto* head = new QWidget(parent);
-    auto* row = new QHBoxLayout(head);
-    row->setContentsMargins(px(16), px(18), px(12), px(10));
-    row->setSpacing(px(8));
-    if (icon == QLatin1String("dumbbell")) row->addWidget(builder_paint::dumbbellMark(AppColors::primary(), head));
-    else row->addWidget(new IconsaxIcon(icon, px(20), AppColors::primary(), head));
-    row->addWidget(ui::text(title, ui::TextStyle::of(16, 800, ClientColors::textPrimary()), head));
-    *count = ui::text(QStringLiteral("0"), ui::TextStyle::of(12.5, 700, ClientColors::textSecondary()), head);
-    row->addWidget(*count);
-    row->addStretch(1);
-    if (trailing) row->addWidget(trailing);
-    return head;
-}
+const QString kLeftOpenKey = QStringLiteral("trainer_workouts_left_open");
+const QString kLeftWidthKey = QStringLiteral("trainer_workouts_left_w");
+const QString kRightWidthKey = QStringLiteral("trainer_workouts_right_w");
 
 }  // namespace
+
+// The tab texts of the library: a line under the chosen one (desktop) or a
+// rounded tray with the chosen tab filled (mobile).
+class LibraryTabBar : public QWidget {
+public:
+    LibraryTabBar(QStringList labels, bool tray, std::function<void(int)> onChange, QWidget* parent = nullptr)
+        : QWidget(parent), m_labels(std::move(labels)), m_tray(tray), m_onChange(std::move(onChange)) {
+        setObjectName(QStringLiteral("libraryTabBar"));
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(px(tray ? 44 : 36));
+    }
+    void setCurrent(int index) {
+        m_current = index;
+        update();
+    }
+    int current() const { return m_current; }
+    QRectF tabRect(int i) const {
+        if (m_tray) {
+            const double w = (width() - px(8)) / double(m_labels.size());
+            return QRectF(px(4) + i * w, px(4), w, height() - px(8));
+        }
+        double x = 0;
+        const QFont f = library_font(true);
+        for (int k = 0; k < i; ++k) x += QFontMetricsF(f).horizontalAdvance(m_labels[k]) + px(28);
+        return QRectF(x, 0, QFontMetricsF(f).horizontalAdvance(m_labels[i]) + px(28), height());
+    }
+    void click(int i) {
+        if (i < 0 || i >= m_labels.size()) return;
+        setCurrent(i);
+        if (m_onChange) m_onChange(i);
+    }
+
+protected:
+    QFont library_font(bool bold) const {
+        QFont f = font();
+        f.setPixelSize(px(13.5));
+        f.setWeight(bold ? QFont::DemiBold : QFont::Medium);
+        return f;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_tray) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ClientColors::fg(0.05));
+            p.drawRoundedRect(QRectF(rect()), px(14), px(14));
+        } else {
+            p.fillRect(QRectF(0, height() - 1, width(), 1), ClientColors::fg(0.08));
+        }
+        for (int i = 0; i < m_labels.size(); ++i) {
+            const QRectF r = tabRect(i);
+            const bool on = i == m_current;
+            if (m_tray && on) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(AppColors::primary());
+                p.drawRoundedRect(r, px(10), px(10));
+            } else if (!m_tray && on) {
+                p.fillRect(QRectF(r.left() + px(8), height() - px(2.5), r.width() - px(16), px(2.5)), AppColors::primary());
+            }
+            p.setFont(library_font(on));
+            p.setPen(m_tray && on ? QColor(Qt::white) : (on ? ClientColors::textPrimary() : ClientColors::textSecondary()));
+            p.drawText(r, Qt::AlignCenter, m_labels[i]);
+            if (hasFocus() && on) {
+                p.setPen(QPen(AppColors::primary(), 1.5));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(r.adjusted(1, 1, -1, -1), px(8), px(8));
+            }
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        for (int i = 0; i < m_labels.size(); ++i)
+            if (tabRect(i).contains(e->position())) click(i);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Left) click(std::max(0, m_current - 1));
+        else if (e->key() == Qt::Key_Right) click(std::min(int(m_labels.size()) - 1, m_current + 1));
+        else QWidget::keyPressEvent(e);
+    }
+
+private:
+    QStringList m_labels;
+    bool m_tray;
+    std::function<void(int)> m_onChange;
+    int m_current = 0;
+};
 
 TrainerWorkoutsScreen::TrainerWorkoutsScreen(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("TrainerWorkoutsScreen"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    box->addWidget(m_stack);
 
-    m_column = new QWidget(this);
-    m_column->setObjectName(QStringLiteral("libraryExerciseColumn"));
-    m_column->setFixedWidth(px(320));
-    auto* column = new QVBoxLayout(m_column);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(columnHeader(QStringLiteral("dumbbell"), AppLang::t(QStringLiteral("Esercizi")), &m_exerciseCount, nullptr, m_column));
-    DraggableExerciseList::Options options;
-    options.onSearchChanged = [this](const QString& t) { m_search = t; };
-    options.onCreate = [this] { showCreateExerciseModal(this, m_container); };
-    m_catalogue = new DraggableExerciseList(container, {}, options, m_column);
-    column->addWidget(m_catalogue, 1);
-    row->addWidget(m_column);
-    auto* divider = new QWidget(this);
-    divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(ClientColors::fg(0.08).name(QColor::HexArgb)));
-    row->addWidget(divider);
+    // Loading: six shimmer rows of 44 px.
+    m_loading = new QWidget(m_stack);
+    auto* loading = new QVBoxLayout(m_loading);
+    loading->setContentsMargins(px(24), px(24), px(24), px(24));
+    loading->setSpacing(px(10));
+    auto* rows = new QWidget;
+    auto* rowsBox = new QVBoxLayout(rows);
+    rowsBox->setContentsMargins(0, 0, 0, 0);
+    rowsBox->setSpacing(px(10));
+    for (int i = 0; i < 6; ++i) rowsBox->addWidget(ShimmerBox::filling(44, 10));
+    loading->addWidget(new ShimmerWrap(rows));
+    loading->addStretch(1);
+    m_stack->addWidget(m_loading);
 
-    auto* library = new QWidget(this);
-    auto* libraryColumn = new QVBoxLayout(library);
-    libraryColumn->setContentsMargins(0, 0, 0, 0);
-    libraryColumn->setSpacing(0);
-    // Wide: the editor window; narrow (no catalogue column): the quick sheet of an empty workout.
-    auto* create = new AppActionButton(AppLang::t(QStringLiteral("Nuovo workout")), [this] {
-        if (m_column->isVisible()) openWorkoutWindow(std::nullopt);
-        else showCreateWorkoutModal(this, m_container);
-    }, AppActionVariant::primary);
-    create->setObjectName(QStringLiteral("newWorkout"));
-    create->setIcon(AppIcons::add);
-    m_libraryHeader = columnHeader(QStringLiteral("archive-book"), QStringLiteral("Workout"), &m_workoutCount, create, library);
-    libraryColumn->addWidget(m_libraryHeader);
-    m_model = new QStandardItemModel(this);
-    m_list = new QListView(library);
-    m_list->setObjectName(QStringLiteral("libraryWorkoutList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new WorkoutRowDelegate(m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setMouseTracking(true);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-        const int at = index.data(Qt::UserRole + 1).toInt();
-        if (at >= 0 && at < m_workouts.size()) openWorkoutWindow(m_workouts.at(at));
-    });
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) {
-        const int at = index.data(Qt::UserRole + 1).toInt();
-        if (at >= 0 && at < m_workouts.size()) openWorkoutWindow(m_workouts.at(at));
-    });
-    libraryColumn->addWidget(m_list, 1);
-    row->addWidget(library, 1);
+    // Error: the short code and "Riprova".
+    m_error = new QWidget(m_stack);
+    auto* error = new QVBoxLayout(m_error);
+    error->addStretch(1);
+    m_errorText = ui::text(QString(), ui::TextStyle::of(14, 500, ClientColors::textSecondary()), m_error);
+    m_errorText->setObjectName(QStringLiteral("libraryErrorText"));
+    m_errorText->setAlignment(Qt::AlignCenter);
+    error->addWidget(m_errorText);
+    auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { m_container.invalidate(trainerDataProvider); });
+    retry->setObjectName(QStringLiteral("libraryRetry"));
+    retry->setIcon(AppIcons::redo);
+    error->addSpacing(px(12));
+    error->addWidget(retry, 0, Qt::AlignHCenter);
+    error->addStretch(1);
+    m_stack->addWidget(m_error);
 
-    container.watch(trainerExercisesProvider, this, [this](const auto& value) {
-        const QList<QJsonObject> list = value.hasValue() ? value.value() : QList<QJsonObject>();
-        m_exerciseCount->setText(QString::number(DraggableExerciseList::visibleCount(list)));
-        m_catalogue->setExercises(list);
-    });
-    container.watch(trainerWorkoutsProvider, this, [this](const auto& value) {
-        m_workouts = value.hasValue() ? value.value() : QList<QJsonObject>();
-        m_model->clear();
-        for (int i = 0; i < m_workouts.size(); ++i) {
-            const QJsonObject& w = m_workouts.at(i);
-            auto* item = new QStandardItem(json::textOf(w.value(L("title"))));
-            item->setData(i, Qt::UserRole + 1);
-            QStringList facts{AppLang::tArgs(QStringLiteral("{n} esercizi"), {{"n", exerciseCountOf(w)}})};
-            const QString difficulty = json::textOf(w.value(L("difficulty")));
-            if (!difficulty.isEmpty()) facts << exercise_media::formatDifficulty(difficulty);
-            const QString duration = json::textOf(w.value(L("duration")));
-            if (!duration.isEmpty()) facts << duration + QStringLiteral(" min");
-            item->setData(facts.join(QStringLiteral(" · ")), Qt::UserRole + 2);
-            m_model->appendRow(item);
+    _loadPersistedWidths();
+
+    container.watch(trainerDataProvider, this, [this](const core::AsyncValue<TrainerProfile>& value) {
+        if (value.hasValue()) {
+            m_profile = value.value();
+            chooseLayout();
+            applyProfile();
+        } else if (value.hasError() && !m_profile) {
+            m_errorText->setText(AppLang::tArgs(QStringLiteral("Errore di caricamento [{c}]"), {{"c", shortErrorCode(value.error())}}));
+            m_stack->setCurrentWidget(m_error);
+        } else if (!m_profile) {
+            m_stack->setCurrentWidget(m_loading);
         }
-        m_workoutCount->setText(QString::number(m_workouts.size()));
+    });
+    container.watch(trainerExercisesProvider, this, [this](const core::AsyncValue<QList<QJsonObject>>& value) {
+        m_exercises = value.hasValue() ? value.value() : QList<QJsonObject>();
+        if (m_catalogue) m_catalogue->setExercises(m_exercises);
+        if (m_mobileCatalogue) m_mobileCatalogue->setExercises(m_exercises);
+        if (m_exerciseColumn) m_exerciseColumn->setCount(DraggableExerciseList::visibleCount(m_exercises));
     });
 }
 
-void TrainerWorkoutsScreen::openWorkoutWindow(const std::optional<QJsonObject>& workout) {
-    ::openWorkoutWindow(this, m_container, workout);
+TrainerWorkoutsScreen::~TrainerWorkoutsScreen() = default;
+
+void TrainerWorkoutsScreen::_loadPersistedWidths() {
+    std::shared_ptr<core::Prefs> prefs = m_container.read(prefsProvider);
+    if (!prefs) return;
+    if (const std::optional<bool> open = prefs->getBool(kLeftOpenKey)) m_leftOpen = *open;
+    if (const std::optional<double> w = prefs->getDouble(kLeftWidthKey)) m_leftWidth = std::clamp(*w, kLeftMin, kLeftMax);
+    if (const std::optional<double> w = prefs->getDouble(kRightWidthKey)) m_rightWidth = std::clamp(*w, kRightMin, kRightMax);
+}
+
+void TrainerWorkoutsScreen::_persistWidths() {
+    if (std::shared_ptr<core::Prefs> prefs = m_container.read(prefsProvider)) {
+        prefs->setDouble(kLeftWidthKey, m_leftWidth);
+        prefs->setDouble(kRightWidthKey, m_rightWidth);
+    }
+}
+
+void TrainerWorkoutsScreen::_setLeftOpen(bool open) {
+    m_leftOpen = open;
+    if (m_leftColumn) m_leftColumn->setOpen(open);
+    if (m_peek) m_peek->setVisible(!open);
+    if (std::shared_ptr<core::Prefs> prefs = m_container.read(prefsProvider)) prefs->setBool(kLeftOpenKey, open);
+}
+
+void TrainerWorkoutsScreen::dragLeftDivider(double dx) {
+    m_leftWidth = std::clamp(m_dragStartLeft + dx, kLeftMin, kLeftMax);
+    applyWidths();
+}
+
+void TrainerWorkoutsScreen::dragRightDivider(double dx) {
+    m_rightWidth = std::clamp(m_dragStartRight - dx, kRightMin, kRightMax);
+    applyWidths();
+}
+
+void TrainerWorkoutsScreen::applyWidths() {
+    if (m_leftColumn) m_leftColumn->setColumnWidth(m_leftWidth + 2);
+    if (m_overview) m_overview->setFixedWidth(px(m_rightWidth));
 }
 
 void TrainerWorkoutsScreen::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    m_column->setVisible(width() >= px(760));
+    if (m_profile) chooseLayout();
+}
+
+bool TrainerWorkoutsScreen::eventFilter(QObject* watched, QEvent* e) {
+    if (m_peek && watched == m_peek->parentWidget() && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) placePeek();
+    return QWidget::eventFilter(watched, e);
+}
+
+void TrainerWorkoutsScreen::placePeek() {
+    if (!m_peek) return;
+    const QWidget* row = m_peek->parentWidget();
+    const QSize size = m_peek->sizeHint();
+    m_peek->setGeometry(0, (row->height() - size.height()) / 2, size.width(), size.height());
+    m_peek->raise();
+}
+
+void TrainerWorkoutsScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (m_profile) chooseLayout();
+}
+
+void TrainerWorkoutsScreen::chooseLayout() {
+    const QWidget* win = window();
+    const bool desktop = desktopFor(win ? WindowMetrics::logicalWidth(win) : width());
+    m_desktop = desktop;
+    if (desktop) {
+        if (!m_desktopPage) buildDesktop();
+        m_stack->setCurrentWidget(m_desktopPage);
+    } else {
+        if (!m_mobilePage) buildMobile();
+        m_stack->setCurrentWidget(m_mobilePage);
+    }
+    applyProfile();
+}
+
+QList<QJsonObject> TrainerWorkoutsScreen::clientMaps() const {
+    QList<QJsonObject> out;
+    if (m_profile)
+        for (const TrainerClient& c : m_profile->clients) out.append(QJsonObject{{"id", c.id}, {"name", c.name}});
+    return out;
+}
+
+void TrainerWorkoutsScreen::applyProfile() {
+    if (!m_profile) return;
+    if (m_workoutList) m_workoutList->setItems(m_profile->workouts);
+    if (m_splitList) m_splitList->setItems(m_profile->splits);
+    if (m_mobileSplits) m_mobileSplits->setItems(m_profile->splits);
+    if (m_mobileWorkouts) m_mobileWorkouts->setWorkouts(m_profile->workouts);
+    if (m_centerCount) m_centerCount->setText(QString::number(m_centerTab == 0 ? m_profile->workouts.size() : m_profile->splits.size()));
+    if (auto* clients = qobject_cast<TrainerLibraryClients*>(m_overview ? m_overview->findChild<TrainerLibraryClients*>() : nullptr))
+        clients->setClients(m_profile->clients);
+}
+
+void TrainerWorkoutsScreen::openWorkoutWindow(const std::optional<QJsonObject>& workout) { ::openWorkoutWindow(this, m_container, workout); }
+
+void TrainerWorkoutsScreen::assignItem(const QJsonObject& item, bool split) {
+    TrainerLibraryHooks& hooks = trainerLibraryHooks();
+    if (split) {
+        if (hooks.assignSplit) hooks.assignSplit(this, m_container, item);
+        else showAppToastGlobal(AppLang::t(QStringLiteral("Assegnazione degli split in arrivo")));
+        return;
+    }
+    if (hooks.assignWorkout) {
+        hooks.assignWorkout(this, m_container, item);
+        return;
+    }
+    showAssignWorkoutDialog(this, clientMaps(), [this] { m_container.invalidate(trainerDataProvider); }, m_container.read(trainerServiceProvider),
+                            item);
+}
+
+QList<AppActionButton*> TrainerWorkoutsScreen::importButtons() const {
+    QList<AppActionButton*> out;
+    for (const QPointer<AppActionButton>& b : m_importButtons)
+        if (b) out.append(b);
+    return out;
+}
+
+void TrainerWorkoutsScreen::setImportLabel(const QString& label) {
+    m_importLabel = label;
+    for (AppActionButton* b : importButtons()) b->setLabel(label.isEmpty() ? AppLang::t(QStringLiteral("Importa")) : label);
+}
+
+QCoro::Task<void> TrainerWorkoutsScreen::_onImportTap(QWidget* anchor) {
+    QPointer<TrainerWorkoutsScreen> self(this);
+    if (trainerLibraryHooks().importMenu) {
+        co_await trainerLibraryHooks().importMenu(this, anchor);
+        co_return;
+    }
+    // Until the other imports are there: the library backup alone.
+    AnchoredMenuOptions options;
+    options.descriptions.insert(QStringLiteral("mvdoc"), AppLang::t(QStringLiteral("File .mvdoc")));
+    const QList<QPair<QVariant, QString>> choices{{QStringLiteral("mvdoc"), QStringLiteral("Backup Movara Fit")}};
+    const std::optional<QVariant> chosen = co_await showAnchoredMenu(anchor, choices, options);
+    if (!self || !chosen) co_return;
+    co_await importLibraryBackup(self, self->m_container);
+}
+
+QCoro::Task<void> TrainerWorkoutsScreen::_onCreateTap(QWidget* anchor) {
+    QPointer<TrainerWorkoutsScreen> self(this);
+    const bool splitTab = m_centerTab == 1;
+    QList<QPair<QVariant, QString>> choices{{QStringLiteral("workout"), QStringLiteral("Workout")}};
+    AnchoredMenuOptions options;
+    options.descriptions.insert(QStringLiteral("workout"), AppLang::t(QStringLiteral("Una seduta: esercizi, serie e recuperi")));
+    if (trainerLibraryHooks().createSplitForm) {
+        choices.append({QStringLiteral("split"), QStringLiteral("Split")});
+        options.descriptions.insert(QStringLiteral("split"), AppLang::t(QStringLiteral("Il programma della settimana, fatto di workout")));
+    }
+    choices.append({QStringLiteral("folder"), AppLang::t(QStringLiteral("Cartella"))});
+    options.descriptions.insert(QStringLiteral("folder"), AppLang::t(splitTab ? QStringLiteral("Per raggruppare gli split")
+                                                                               : QStringLiteral("Per raggruppare i workout")));
+    const std::optional<QVariant> chosen = co_await showAnchoredMenu(anchor, choices, options);
+    if (!self || !chosen) co_return;
+    const QString key = chosen->toString();
+    if (key == QLatin1String("workout")) {
+        self->openWorkoutWindow(std::nullopt);
+    } else if (key == QLatin1String("split")) {
+        if (trainerLibraryHooks().createSplitForm && self->m_profile)
+            trainerLibraryHooks().createSplitForm(self, self->m_profile->workouts);
+    } else if (key == QLatin1String("folder")) {
+        TrainerLibraryList* list = splitTab ? self->m_splitList : self->m_workoutList;
+        const std::optional<QString> none;
+        if (list) co_await list->_createFolder(none);
+    }
+}
+
+QWidget* TrainerWorkoutsScreen::libraryActions(bool splitTab) {
+    Q_UNUSED(splitTab);
+    auto* row = new QWidget;
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(px(8));
+    auto* import = new AppActionButton(m_importLabel.isEmpty() ? AppLang::t(QStringLiteral("Importa")) : m_importLabel);
+    import->setObjectName(QStringLiteral("libraryImport"));
+    import->setIcon(iconsaxGlyphs(QStringLiteral("document-download")).value(0, AppIcons::folder));
+    import->setOnPressed([this, import] { _onImportTap(import); });
+    m_importButtons.append(import);
+    auto* create = new AppActionButton(AppLang::t(QStringLiteral("Crea")), {}, AppActionVariant::primary);
+    create->setObjectName(QStringLiteral("libraryCreate"));
+    create->setIcon(AppIcons::add);
+    create->setOnPressed([this, create] { _onCreateTap(create); });
+    box->addWidget(import);
+    box->addWidget(create);
+    return row;
+}
+
+QWidget* TrainerWorkoutsScreen::buildOverviewColumn() {
+    QWidget* content = nullptr;
+    if (trainerLibraryHooks().overviewPanel) content = trainerLibraryHooks().overviewPanel(this, m_container);
+    if (!content) {
+        auto* clients = new TrainerLibraryClients(m_container);
+        clients->onDropItem = [this](const TrainerClient& client, const QJsonObject& item, bool split) {
+            if (split) {
+                assignItem(item, true);
+                return;
+            }
+            if (trainerLibraryHooks().assignWorkout) {
+                trainerLibraryHooks().assignWorkout(this, m_container, item);
+                return;
+            }
+            showAssignWorkoutDialog(this, {QJsonObject{{"id", client.id}, {"name", client.name}}},
+                                    [this] { m_container.invalidate(trainerDataProvider); }, m_container.read(trainerServiceProvider), item);
+        };
+        content = clients;
+    }
+    auto* trailing = new AppGlyphIcon(AppIcons::activity, px(14), ClientColors::fg(0.3));
+    LibraryDesktopColumn::Options options{AppLang::t(QStringLiteral("Panoramica")), AppIcons::activity, ClientColors::success(), std::nullopt,
+                                          trailing, {}};
+    auto* column = new LibraryDesktopColumn(options, content);
+    column->setObjectName(QStringLiteral("libraryOverviewColumn"));
+    return column;
+}
+
+void TrainerWorkoutsScreen::buildDesktop() {
+    m_desktopPage = new QWidget(m_stack);
+    m_desktopPage->setObjectName(QStringLiteral("libraryDesktop"));
+    auto* page = new QVBoxLayout(m_desktopPage);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    auto* head = new QVBoxLayout;
+    head->setContentsMargins(px(28), px(22), px(28), px(16));
+    head->setSpacing(px(4));
+    auto* title = ui::text(AppLang::t(QStringLiteral("Allenamenti")), ui::TextStyle::of(28, 800, ClientColors::textPrimary()));
+    title->setObjectName(QStringLiteral("libraryTitle"));
+    head->addWidget(title);
+    head->addWidget(ui::text(AppLang::t(QStringLiteral("Crea e assegna allenamenti ai tuoi clienti")),
+                             ui::TextStyle::of(14, 500, ClientColors::textSecondary())));
+    page->addLayout(head);
+    page->addWidget(new CrispDivider);
+
+    auto* row = new QWidget;
+    auto* columns = new QHBoxLayout(row);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    page->addWidget(row, 1);
+
+    // The exercise column with its divider, sliding in from the left edge.
+    DraggableExerciseList::Options catalogueOptions;
+    catalogueOptions.onCreate = [this] { showCreateExerciseModal(this, m_container); };
+    m_catalogue = new DraggableExerciseList(m_container, m_exercises, catalogueOptions);
+    m_exerciseColumn = new LibraryDesktopColumn({AppLang::t(QStringLiteral("Esercizi")), AppIcons::workout, AppColors::primary(),
+                                                 DraggableExerciseList::visibleCount(m_exercises), nullptr, [this] { _setLeftOpen(false); }},
+                                                m_catalogue);
+    m_exerciseColumn->setObjectName(QStringLiteral("libraryExerciseColumn"));
+    auto* left = new QWidget;
+    auto* leftBox = new QHBoxLayout(left);
+    leftBox->setContentsMargins(0, 0, 0, 0);
+    leftBox->setSpacing(0);
+    leftBox->addWidget(m_exerciseColumn, 1);
+    auto* leftDivider = new ResizableDivider({}, {}, 2);
+    leftDivider->setObjectName(QStringLiteral("libraryLeftDivider"));
+    leftDivider->onDragStart = [this] { m_dragStartLeft = m_leftWidth; };
+    leftDivider->onDrag = [this, leftDivider](double dx) {
+        if (m_leftColumn && m_leftColumn->progress() < 1.0) {
+            leftDivider->cancelDrag();
+            return;
+        }
+        dragLeftDivider(dx);
+    };
+    leftDivider->onDragEnd = [this] { _persistWidths(); };
+    leftBox->addWidget(leftDivider);
+    m_leftDivider = leftDivider;
+    m_leftColumn = new CollapsibleSideColumn(m_leftOpen, m_leftWidth + 2, left);
+    columns->addWidget(m_leftColumn);
+
+    // The library centre.
+    auto* centre = new QWidget;
+    centre->setObjectName(QStringLiteral("libraryCentre"));
+    auto* centreBox = new QVBoxLayout(centre);
+    centreBox->setContentsMargins(px(16), px(14), px(12), 0);
+    centreBox->setSpacing(px(8));
+    auto* header = new QHBoxLayout;
+    header->setSpacing(px(10));
+    auto* tile = new QLabel;
+    tile->setFixedSize(px(32), px(32));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                            .arg([] {
+                                QColor c = AppColors::primary();
+                                c.setAlphaF(0.14f);
+                                return c.name(QColor::HexArgb);
+                            }())
+                            .arg(px(9)));
+    auto* tileBox = new QHBoxLayout(tile);
+    tileBox->setContentsMargins(0, 0, 0, 0);
+    tileBox->addWidget(new AppGlyphIcon(AppIcons::archiveBook, px(17), AppColors::primary(), tile), 0, Qt::AlignCenter);
+    header->addWidget(tile);
+    header->addWidget(ui::text(AppLang::t(QStringLiteral("Allenamenti")), ui::TextStyle::of(16, 700, ClientColors::textPrimary())));
+    m_centerCount = ui::text(QStringLiteral("0"), ui::TextStyle::of(13, 700, ClientColors::textSecondary()));
+    m_centerCount->setObjectName(QStringLiteral("libraryCentreCount"));
+    header->addWidget(m_centerCount);
+    header->addStretch(1);
+    centreBox->addLayout(header);
+    m_centerTabs = new LibraryTabBar({QStringLiteral("Workout"), QStringLiteral("Split")}, false, [this](int i) { setCenterTab(i); });
+    m_centerTabs->setObjectName(QStringLiteral("libraryCentreTabs"));
+    m_centerTabs->setCurrent(m_centerTab);
+    centreBox->addWidget(m_centerTabs, 0, Qt::AlignLeft);
+    m_centerTabs->setFixedWidth(int(m_centerTabs->tabRect(1).right()) + 1);
+
+    m_centerStack = new QStackedWidget;
+    TrainerLibraryList::Options wo;
+    wo.kind = library::Kind::workouts;
+    wo.toolbar = libraryActions(false);
+    wo.onQueryChanged = [this](QString q) {
+        m_workoutQuery = q;
+        if (m_mobileWorkouts) m_mobileWorkouts->setQuery(q);
+    };
+    wo.onEdit = [this](QJsonObject w) { openWorkoutWindow(w); };
+    wo.onChanged = [this] { m_container.invalidate(trainerDataProvider); };
+    wo.onAssign = [this](QJsonObject w) { assignItem(w, false); };
+    m_workoutList = new TrainerLibraryList(m_container, wo);
+    m_workoutList->setQuery(m_workoutQuery);
+    TrainerLibraryList::Options so;
+    so.kind = library::Kind::splits;
+    so.toolbar = libraryActions(true);
+    so.onChanged = wo.onChanged;
+    so.onAssign = [this](QJsonObject s) { assignItem(s, true); };
+    so.onEditSplit = [this](QJsonObject s) {
+        if (trainerLibraryHooks().editSplit) trainerLibraryHooks().editSplit(this, m_container, s);
+    };
+    m_splitList = new TrainerLibraryList(m_container, so);
+    m_centerStack->addWidget(m_workoutList);
+    m_centerStack->addWidget(m_splitList);
+    m_centerStack->setCurrentIndex(m_centerTab);
+    centreBox->addWidget(m_centerStack, 1);
+    // The centre takes what the side columns leave; its content never pushes them out.
+    centre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    columns->addWidget(centre, 1);
+
+    // The overview column.
+    auto* rightDivider = new ResizableDivider({}, {}, 2);
+    rightDivider->setObjectName(QStringLiteral("libraryRightDivider"));
+    rightDivider->onDragStart = [this] { m_dragStartRight = m_rightWidth; };
+    rightDivider->onDrag = [this](double dx) { dragRightDivider(dx); };
+    rightDivider->onDragEnd = [this] { _persistWidths(); };
+    columns->addWidget(rightDivider);
+    m_overview = buildOverviewColumn();
+    columns->addWidget(m_overview);
+    applyWidths();
+
+    // "Mostra esercizi" on the row's left edge while the column is hidden.
+    m_peek = new EdgePeekButton(AppLang::t(QStringLiteral("Mostra esercizi")), [this] { _setLeftOpen(true); }, row);
+    m_peek->setObjectName(QStringLiteral("libraryShowExercises"));
+    m_peek->setVisible(!m_leftOpen);
+    row->installEventFilter(this);
+    placePeek();
+    m_stack->addWidget(m_desktopPage);
+}
+
+void TrainerWorkoutsScreen::buildMobile() {
+    m_mobilePage = new QWidget(m_stack);
+    m_mobilePage->setObjectName(QStringLiteral("libraryMobile"));
+    auto* page = new QVBoxLayout(m_mobilePage);
     // The compact console frame floats its round icons over the top right
-    // corner and its destinations over the bottom: keep the header's action
-    // and the lists' last rows clear of them.
-    const bool compact = window() && window()->width() <= px(1024);
-    if (auto* row = qobject_cast<QBoxLayout*>(m_libraryHeader->layout()))
-        row->setContentsMargins(px(16), px(18), compact ? px(150) : px(12), px(10));
-    for (QWidget* column : {m_column, m_list->parentWidget()})
-        if (QLayout* l = column->layout()) l->setContentsMargins(0, 0, 0, compact ? px(96) : 0);
+    // corner and its destinations over the bottom: the tabs and lists keep clear.
+    page->setContentsMargins(0, px(12), 0, px(96));
+    page->setSpacing(px(12));
+    m_mobileTabs = new LibraryTabBar({AppLang::t(QStringLiteral("Esercizi")), QStringLiteral("Workout"), QStringLiteral("Split")}, true,
+                                     [this](int i) { setMobileTab(i); });
+    m_mobileTabs->setObjectName(QStringLiteral("libraryMobileTabs"));
+    m_mobileTabs->setCurrent(m_mobileTab);
+    auto* tabsRow = new QHBoxLayout;
+    tabsRow->setContentsMargins(px(20), 0, px(160), 0);
+    tabsRow->addWidget(m_mobileTabs);
+    page->addLayout(tabsRow);
+    m_mobileStack = new QStackedWidget;
+
+    m_mobileExercises = new QWidget;
+    auto* exercises = new QVBoxLayout(m_mobileExercises);
+    exercises->setContentsMargins(px(12), 0, px(12), 0);
+    DraggableExerciseList::Options catalogueOptions;
+    catalogueOptions.onCreate = [this] { showCreateExerciseModal(this, m_container); };
+    m_mobileCatalogue = new DraggableExerciseList(m_container, m_exercises, catalogueOptions);
+    exercises->addWidget(m_mobileCatalogue);
+    m_mobileStack->addWidget(m_mobileExercises);
+
+    LibraryWorkoutTab::Options wo;
+    wo.onQueryChanged = [this](QString q) {
+        m_workoutQuery = q;
+        if (m_workoutList) m_workoutList->setQuery(q);
+    };
+    wo.onNewWorkout = [this] { showCreateWorkoutModal(this, m_container); };
+    wo.onImport = [this](QWidget* anchor) { _onImportTap(anchor); };
+    wo.onEdit = [this](QJsonObject w) { openWorkoutWindow(w); };
+    wo.onAssign = [this](QJsonObject w) { assignItem(w, false); };
+    wo.onDelete = [this](QJsonObject w) {
+        // At once, without a question; a failure shows nothing and refreshes nothing.
+        [](QPointer<TrainerWorkoutsScreen> self, std::shared_ptr<TrainerService> svc, QString id) -> QCoro::Task<void> {
+            try {
+                co_await svc->deleteWorkout(id);
+            } catch (...) {
+                co_return;
+            }
+            if (self) self->m_container.invalidate(trainerDataProvider);
+        }(this, m_container.read(trainerServiceProvider), json::textOf(w.value(L("id"))));
+    };
+    m_mobileWorkouts = new LibraryWorkoutTab(wo);
+    m_mobileWorkouts->setQuery(m_workoutQuery);
+    m_mobileStack->addWidget(m_mobileWorkouts);
+
+    TrainerLibraryList::Options so;
+    so.kind = library::Kind::splits;
+    so.desktop = false;
+    so.onChanged = [this] { m_container.invalidate(trainerDataProvider); };
+    so.onAssign = [this](QJsonObject s) { assignItem(s, true); };
+    so.onEditSplit = [this](QJsonObject s) {
+        if (trainerLibraryHooks().editSplit) trainerLibraryHooks().editSplit(this, m_container, s);
+    };
+    if (trainerLibraryHooks().createSplitForm)
+        so.onCreate = [this] {
+            if (m_profile) trainerLibraryHooks().createSplitForm(this, m_profile->workouts);
+        };
+    m_mobileSplits = new TrainerLibraryList(m_container, so);
+    m_mobileStack->addWidget(m_mobileSplits);
+    m_mobileStack->setCurrentIndex(m_mobileTab);
+    page->addWidget(m_mobileStack, 1);
+    m_stack->addWidget(m_mobilePage);
+}
+
+void TrainerWorkoutsScreen::setCenterTab(int tab) {
+    m_centerTab = std::clamp(tab, 0, 1);
+    if (m_centerTabs) m_centerTabs->setCurrent(m_centerTab);
+    if (m_centerStack) m_centerStack->setCurrentIndex(m_centerTab);
+    applyProfile();
+}
+
+void TrainerWorkoutsScreen::setMobileTab(int tab) {
+    m_mobileTab = std::clamp(tab, 0, 2);
+    if (m_mobileTabs) m_mobileTabs->setCurrent(m_mobileTab);
+    if (m_mobileStack) m_mobileStack->setCurrentIndex(m_mobileTab);
 }

@@ -1,44 +1,144 @@
 #pragma once
-// The professional's workout screen ("/trainer/workouts"). The builder half
-// lives here: the exercise catalogue column with its create action, the
-// workout editor window it opens for a new or a listed workout, and the
-// creation forms. Its library half (folders, table, splits) is a later
-// part's; until then the library is one plain list of the trainer's
-// workouts, a click opening the editor.
+// The trainer's "Allenamenti" branch ("/trainer/workouts"): the practice's
+// workout and split libraries in folders, the exercise catalogue and the
+// overview column, with the create and import actions.
+//
+// Above 1024 logical px of window width the desktop layout: the title, then
+// three columns — the exercise catalogue (foldable, resizable), the library
+// centre with its "Workout" and "Split" tabs, and the overview column
+// (resizable). At 1024 px or less the mobile layout: the tabs "Esercizi",
+// "Workout" and "Split". Widths and the catalogue's open state are kept in
+// the preferences. Neighbouring pieces plug in through trainerLibraryHooks().
+
+#include "models/trainer_profile.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
 
 namespace core {
 class ProviderContainer;
 }
+class AppActionButton;
+class CollapsibleSideColumn;
 class DraggableExerciseList;
+class EdgePeekButton;
+class LibraryDesktopColumn;
+class LibraryTabBar;
+class LibraryWorkoutTab;
 class QLabel;
-class QListView;
-class QStandardItemModel;
+class QStackedWidget;
+class TrainerLibraryList;
 
 class TrainerWorkoutsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit TrainerWorkoutsScreen(core::ProviderContainer& container, QWidget* parent = nullptr);
+    ~TrainerWorkoutsScreen() override;
+
+    core::ProviderContainer& container() const { return m_container; }
+    // The trainer bundle shown now (none while loading).
+    const std::optional<TrainerProfile>& profile() const { return m_profile; }
+    bool isDesktop() const { return m_desktop; }
+    static bool desktopFor(int logicalWindowWidth) { return logicalWindowWidth > 1024; }
 
     void openWorkoutWindow(const std::optional<QJsonObject>& workout);
+    // The import buttons' label ("Importa" when empty): a running scan shows "3/7" here.
+    void setImportLabel(const QString& label);
+    QString importLabel() const { return m_importLabel; }
+    // Opens the import menu under the anchor (the hooks' menu, else the backup import).
+    QCoro::Task<void> _onImportTap(QWidget* anchor);
+    // The "Crea" menu under the anchor.
+    QCoro::Task<void> _onCreateTap(QWidget* anchor);
+    // Opens the assignment of a workout or a split.
+    void assignItem(const QJsonObject& item, bool split);
+
+    // Desktop columns.
+    void _setLeftOpen(bool open);
+    bool leftOpen() const { return m_leftOpen; }
+    double leftWidth() const { return m_leftWidth; }
+    double rightWidth() const { return m_rightWidth; }
+    void dragLeftDivider(double dx);
+    void dragRightDivider(double dx);
+    void _persistWidths();
+    // The centre tab (0 "Workout", 1 "Split") and the mobile tab (0..2).
+    int centerTab() const { return m_centerTab; }
+    void setCenterTab(int tab);
+    int mobileTab() const { return m_mobileTab; }
+    void setMobileTab(int tab);
+
+    // Parts the tests and the neighbours reach (built when first shown).
+    TrainerLibraryList* workoutList() const { return m_workoutList; }
+    TrainerLibraryList* splitList() const { return m_splitList; }
+    TrainerLibraryList* mobileSplitList() const { return m_mobileSplits; }
+    LibraryWorkoutTab* mobileWorkoutTab() const { return m_mobileWorkouts; }
     DraggableExerciseList* catalogue() const { return m_catalogue; }
-    QListView* workoutList() const { return m_list; }
+    QWidget* overviewColumn() const { return m_overview; }
+    QWidget* desktopPage() const { return m_desktopPage; }
+    QWidget* mobilePage() const { return m_mobilePage; }
+    QList<AppActionButton*> importButtons() const;
+
+    static constexpr double kLeftDefault = 300, kLeftMin = 220, kLeftMax = 380;
+    static constexpr double kRightDefault = 268, kRightMin = 220, kRightMax = 320;
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void chooseLayout();
+    void buildDesktop();
+    void buildMobile();
+    void applyProfile();
+    void applyWidths();
+    void placePeek();
+    void _loadPersistedWidths();
+    QWidget* libraryActions(bool splitTab);
+    QWidget* buildOverviewColumn();
+    QList<QJsonObject> clientMaps() const;
+
     core::ProviderContainer& m_container;
-    QString m_search;
-    QWidget* m_column = nullptr;
+    std::optional<TrainerProfile> m_profile;
+    QList<QJsonObject> m_exercises;
+    bool m_desktop = true;
+    bool m_leftOpen = true;
+    double m_leftWidth = kLeftDefault;
+    double m_rightWidth = kRightDefault;
+    double m_dragStartLeft = 0, m_dragStartRight = 0;
+    double m_dragDx = 0;
+    int m_centerTab = 0;
+    int m_mobileTab = 1;
+    QString m_workoutQuery;
+    QString m_importLabel;
+
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_loading = nullptr;
+    QWidget* m_error = nullptr;
+    QLabel* m_errorText = nullptr;
+    QWidget* m_desktopPage = nullptr;
+    QWidget* m_mobilePage = nullptr;
+    CollapsibleSideColumn* m_leftColumn = nullptr;
+    EdgePeekButton* m_peek = nullptr;
+    QWidget* m_leftDivider = nullptr;
+    LibraryDesktopColumn* m_exerciseColumn = nullptr;
     DraggableExerciseList* m_catalogue = nullptr;
-    QLabel* m_exerciseCount = nullptr;
-    QLabel* m_workoutCount = nullptr;
-    QWidget* m_libraryHeader = nullptr;
-    QListView* m_list = nullptr;
-    QStandardItemModel* m_model = nullptr;
-    QList<QJsonObject> m_workouts;
+    QWidget* m_overview = nullptr;
+    QLabel* m_centerCount = nullptr;
+    LibraryTabBar* m_centerTabs = nullptr;
+    QStackedWidget* m_centerStack = nullptr;
+    TrainerLibraryList* m_workoutList = nullptr;
+    TrainerLibraryList* m_splitList = nullptr;
+    LibraryTabBar* m_mobileTabs = nullptr;
+    QStackedWidget* m_mobileStack = nullptr;
+    QWidget* m_mobileExercises = nullptr;
+    DraggableExerciseList* m_mobileCatalogue = nullptr;
+    LibraryWorkoutTab* m_mobileWorkouts = nullptr;
+    TrainerLibraryList* m_mobileSplits = nullptr;
+    QList<QPointer<AppActionButton>> m_importButtons;
 };

@@ -1,0 +1,86 @@
+#include "l10n/app_lang_en.h"
+
+namespace l10n {
+
+namespace {
+
+// UTF-8 texts of the trainer library: its screen, folder tree, folder
+// operations, selection, item rows and small sheets.
+constexpr EnglishRow kEnglishRowsLibrary[] = {
+    {"Assegna a un cliente", "Assign to a client"},
+    {"Assegnato a", "Assigned to"},
+    {"Assegnazione degli split in arrivo", "Split assignment coming soon"},
+    {"Cartella", "Folder"},
+    {"Cartelle di \"{s}\"", "Folders of \"{s}\""},
+    {"Cartelle", "Folders"},
+    {"Cerca cliente...", "Search client..."},
+    {"Cerca workout...", "Search workouts..."},
+    {"Cerca split...", "Search splits..."},
+    {"Comprese le sottocartelle. Se un elemento sta anche in un'altra cartella, sparisce anche da li'.", "Subfolders included. An item that is also in another folder disappears from there too."},
+    {"Conversione fallita: {e}", "Conversion failed: {e}"},
+    {"Converti in split", "Convert to split"},
+    {"Crea e assegna allenamenti ai tuoi clienti", "Create workouts and assign them to your clients"},
+    {"Crea", "Create"},
+    {"Creato dalla cartella \"{f}\"", "Created from the folder \"{f}\""},
+    {"Elimina anche {n} {what} dentro", "Also delete the {n} {what} inside"},
+    {"Elimina cartella", "Delete folder"},
+    {"Eliminare la cartella \"{f}\"?", "Delete the folder \"{f}\"?"},
+    {"Eliminare {n} elementi?", "Delete {n} items?"},
+    {"Errore di caricamento [{c}]", "Loading error [{c}]"},
+    {"Es.", "Ex."},
+    {"File .mvdoc", ".mvdoc file"},
+    {"Giorni/sett.", "Days/week"},
+    {"Il programma della settimana, fatto di workout", "The week's programme, made of workouts"},
+    {"L'operazione non è annullabile. {k}", "This cannot be undone. {k}"},
+    {"L'operazione non è annullabile.", "This cannot be undone."},
+    {"La cartella è vuota — niente da convertire", "The folder is empty — nothing to convert"},
+    {"Libreria (nessuna cartella)", "Library (no folder)"},
+    {"Livello", "Level"},
+    {"Modifica split", "Edit splits"},
+    {"Nessun workout", "No workouts"},
+    {"Nessuna cartella. Creane una prima.", "No folders. Create one first."},
+    {"Nessuna split disponibile", "No splits available"},
+    {"Nessuno split creato", "No splits created"},
+    {"Nuova cartella", "New folder"},
+    {"Nuova sottocartella", "New subfolder"},
+    {"Panoramica", "Overview"},
+    {"Rilascia per assegnare", "Drop to assign"},
+    {"Rilascia qui — togli dalla cartella", "Drop here — take out of the folder"},
+    {"Rinomina", "Rename"},
+    {"Split \"{f}\" creato — {n} giorni", "Split \"{f}\" created — {n} days"},
+    {"Split creato con i primi 7 workout ({n} in cartella)", "Split created from the first 7 workouts ({n} in the folder)"},
+    {"Split in \"{f}\"", "Splits in \"{f}\""},
+    {"Sposta in…", "Move to…"},
+    {"Sposta {n} elementi in…", "Move {n} items to…"},
+    {"Sposta {n} elementi…", "Move {n} items…"},
+    {"Sposta", "Move"},
+    {"Trascina qui una split per toglierla dalla cartella", "Drag a split here to take it out of its folder"},
+    {"Trascina un workout su un cliente per assegnarlo", "Drag a workout onto a client to assign it"},
+    {"Una seduta: esercizi, serie e recuperi", "One session: exercises, sets and rests"},
+    {"{n} cartelle non spostate", "{n} folders not moved"},
+    {"{n} elementi non eliminati", "{n} items not deleted"},
+    {"{n} elementi", "{n} items"},
+    {"{n} selezionati", "{n} selected"},
+    {"Nome piano", "Plan name"},
+    {"Nessun workout in questa cartella", "No workouts in this folder"},
+    {"Nessuna split in questa cartella", "No splits in this folder"},
+    {"Togli dai preferiti", "Remove from favourites"},
+    {"I workout dentro restano.", "The workouts inside stay."},
+    {"Le split dentro restano.", "The splits inside stay."},
+    {"I workout dentro le cartelle restano.", "The workouts inside the folders stay."},
+    {"Le split dentro le cartelle restano.", "The splits inside the folders stay."},
+    {"Tutti i workout", "All workouts"},
+    {"Tutte le split", "All splits"},
+    {"Nessun workout trovato", "No workouts found"},
+    {"Nessuna split trovata", "No splits found"},
+    {"Per raggruppare gli split", "To group splits"},
+    {"Per raggruppare i workout", "To group workouts"},
+    {"workout", "workouts"},
+    {"split", "splits"},
+};
+
+}  // namespace
+
+std::span<const EnglishRow> englishRowsLibrary() { return kEnglishRowsLibrary; }
+
+}  // namespace l10n

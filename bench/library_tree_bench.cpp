@@ -1,0 +1,172 @@
+// The trainer library at practice size: a generated library of 2,000
+// workouts in 300 nested folders (four levels, some workouts in two
+// folders, some in none). Building the tree (index and rows with every
+// folder open), one search keystroke, and painting one scrolled frame of
+// the painted table at 1440×900.
+
+#include "models/library_tree.h"
+#include "screens/trainer/trainer_library_items.h"
+#include "widgets/library_table.h"
+#include "widgets/library_table_view.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+struct Library {
+    QList<QJsonObject> folders;
+    QList<QJsonObject> workouts;
+    QSet<QString> allFolders;
+};
+
+Library generated() {
+    static const char* const words[] = {"Panca", "Squat", "Stacco", "Trazioni", "Affondi", "Circuito", "Core", "Mobilità",
+                                        "Spinta", "Tirata", "Glutei", "Spalle", "Cardio", "HIIT", "Potenza", "Resistenza"};
+    static const char* const levels[] = {"beginner", "intermediate", "advanced"};
+    Library lib;
+    QStringList ids;
+    // 10 roots × 3 children × 3 grandchildren, plus great-grandchildren to 300.
+    QList<QPair<QString, QString>> made;  // id, parent
+    for (int r = 0; r < 10; ++r) made.append({QStringLiteral("r%1").arg(r), QString()});
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 3; ++c) made.append({QStringLiteral("r%1-%2").arg(r).arg(c), QStringLiteral("r%1").arg(r)});
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int g = 0; g < 3; ++g)
+                made.append({QStringLiteral("r%1-%2-%3").arg(r).arg(c).arg(g), QStringLiteral("r%1-%2").arg(r).arg(c)});
+    for (int i = 0; made.size() < 300; ++i) {
+        const QString parent = made[40 + i % 90].first;
+        made.append({parent + QStringLiteral("-x%1").arg(i), parent});
+    }
+    QHash<QString, QJsonArray> filed;
+    for (int w = 0; w < 2000; ++w) {
+        const QString id = QStringLiteral("w%1").arg(w);
+        lib.workouts.append(QJsonObject{{"id", id},
+                                        {"title", QStringLiteral("%1 %2 – variante %3").arg(words[w % 16], words[(w / 16) % 16]).arg(w)},
+                                        {"duration", 30 + w % 40},
+                                        {"difficulty", levels[w % 3]},
+                                        {"exercises", QJsonArray{1, 2, 3, 4, 5, 6}},
+                                        {"assigned_to", QJsonArray{"Giulia Rossi", "Luca Bianchi"}},
+                                        {"assigned_count", w % 4}});
+        if (w % 10 == 9) continue;  // unassigned
+        filed[made[w % 300].first].append(id);
+        if (w % 7 == 0) filed[made[(w * 13) % 300].first].append(id);
+    }
+    for (const auto& [id, parent] : made) {
+        lib.folders.append(QJsonObject{{"id", id},
+                                       {"name", QStringLiteral("Cartella %1").arg(id)},
+                                       {"parent_id", parent.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(parent)},
+                                       {"workout_ids", filed.value(id)}});
+        lib.allFolders.insert(id);
+    }
+    return lib;
+}
+
+const Library& fixture() {
+    static const Library lib = generated();
+    return lib;
+}
+
+void BM_LibraryBuildTree(benchmark::State& state) {
+    const Library& lib = fixture();
+    library::ViewState open;
+    open.expanded = lib.allFolders;
+    for (auto _ : state) {
+        library::LibraryTree tree(library::Kind::workouts);
+        tree.setFolders(lib.folders);
+        tree.setItems(lib.workouts);
+        const library::Rows rows = tree.rows(open);
+        benchmark::DoNotOptimize(rows.rows.size());
+    }
+}
+BENCHMARK(BM_LibraryBuildTree)->Unit(benchmark::kMillisecond);
+
+void BM_LibrarySearchKeystroke(benchmark::State& state) {
+    const Library& lib = fixture();
+    library::LibraryTree tree(library::Kind::workouts);
+    tree.setFolders(lib.folders);
+    tree.setItems(lib.workouts);
+    const QStringList typed{QStringLiteral("s"), QStringLiteral("sq"), QStringLiteral("squ"), QStringLiteral("squa"),
+                            QStringLiteral("squat"), QStringLiteral("squat c")};
+    int i = 0;
+    for (auto _ : state) {
+        library::ViewState search;
+        search.query = typed[i++ % typed.size()];
+        const library::Rows rows = tree.rows(search);
+        benchmark::DoNotOptimize(rows.rows.size());
+    }
+}
+BENCHMARK(BM_LibrarySearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// The rows a keystroke hands to the view (the model reset and its layout pass).
+void BM_LibrarySearchKeystrokeWithView(benchmark::State& state) {
+    const Library& lib = fixture();
+    library::LibraryTree tree(library::Kind::workouts);
+    tree.setFolders(lib.folders);
+    tree.setItems(lib.workouts);
+    LibraryTableView::Config config;
+    config.columns = library_items::workoutColumns();
+    LibraryTableView view(config);
+    view.tableModel()->setCellsOf(&library_items::workoutCells);
+    view.tableModel()->setTree(&tree);
+    view.resize(900, 760);
+    view.show();
+    const QStringList typed{QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("pan"), QStringLiteral("panc")};
+    int i = 0;
+    for (auto _ : state) {
+        library::ViewState search;
+        search.query = typed[i++ % typed.size()];
+        view.tableModel()->setRows(tree.rows(search));
+        view.doItemsLayout();
+        benchmark::DoNotOptimize(view.verticalScrollBar()->maximum());
+    }
+}
+BENCHMARK(BM_LibrarySearchKeystrokeWithView)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryPaintScrolledFrame(benchmark::State& state) {
+    const Library& lib = fixture();
+    library::LibraryTree tree(library::Kind::workouts);
+    tree.setFolders(lib.folders);
+    tree.setItems(lib.workouts);
+    library::ViewState open;
+    open.expanded = lib.allFolders;
+    LibraryTableView::Config config;
+    config.columns = library_items::workoutColumns();
+    LibraryTableView view(config);
+    view.tableModel()->setCellsOf(&library_items::workoutCells);
+    view.tableModel()->setTree(&tree);
+    view.resize(900, 760);
+    view.show();
+    view.tableModel()->setRows(tree.rows(open));
+    view.doItemsLayout();
+    view.setSelecting(true);  // every row paints its selection box too
+    QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QScrollBar* bar = view.verticalScrollBar();
+    int y = 0;
+    for (auto _ : state) {
+        y = (y + 37) % std::max(1, bar->maximum());
+        bar->setValue(y);
+        frame.fill(Qt::transparent);
+        view.viewport()->render(&frame);
+        benchmark::DoNotOptimize(frame.bits());
+    }
+    state.counters["rows"] = double(view.tableModel()->rowCount());
+}
+BENCHMARK(BM_LibraryPaintScrolledFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,365 @@
+// The trainer library screen against the fake backend with the demo trainer:
+// desktop and mobile layouts at the 1024 px limit, the remembered column
+// widths, the folder tree with its search, membership drops that show at
+// once and fall back when the write fails, refused folder moves, folder
+// creation with the rename field, workout deletion hidden at once, and a
+// workout dropped on a client row.
+
+#include "screens/trainer/trainer_workouts_screen.h"
+
+#include "core/json.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "providers/trainer_data_providers.h"
+#include "providers/trainer_service_provider.h"
+#include "screens/trainer/trainer_library_clients.h"
+#include "screens/trainer/trainer_library_list.h"
+#include "screens/trainer/trainer_library_mobile.h"
+#include "services/trainer_service.h"
+#include "support/fake_backend.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "widgets/app_button.h"
+#include "widgets/desktop_layout_pieces.h"
+#include "widgets/elided_text.h"
+#include "widgets/library_table_view.h"
+#include "widgets/search_field.h"
+
+#include <QDragEnterEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+using testsupport::waitUntil;
+
+// Runs a task on the event loop and marks its end.
+void runAndMark(QCoro::Task<void>&& task, bool* done) {
+    [](QCoro::Task<void> t, bool* d) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+        }
+        *d = true;
+    }(std::move(task), done);
+}
+
+class TrainerLibraryTest : public testsupport::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
+        window = std::make_unique<QWidget>();
+        window->resize(1440, 900);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        SessionTest::TearDown();
+    }
+    core::ProviderContainer& c() { return session->container(); }
+
+    TrainerWorkoutsScreen* open() {
+        screen = new TrainerWorkoutsScreen(c(), window.get());
+        screen->setGeometry(window->rect());
+        screen->show();
+        EXPECT_TRUE(waitUntil([&] { return screen->profile().has_value(); }, 8000)) << "trainer bundle";
+        if (screen->workoutList())
+            EXPECT_TRUE(waitUntil([&] { return !screen->workoutList()->tree().folders().isEmpty(); }, 8000)) << "folders";
+        QCoreApplication::processEvents();
+        return screen;
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    // What Qt delivers to a drop target: enter and move; the drop when asked.
+    bool dragOnto(QWidget* target, QPoint at, const QJsonObject& payload, bool drop = true) {
+        std::unique_ptr<QMimeData> mime(LibraryTableView::mimeFor(payload));
+        QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        if (!move.isAccepted()) {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(target, &leave);
+            return false;
+        }
+        if (!drop) return true;
+        QDropEvent event(at, Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+        settle();
+        return event.isAccepted();
+    }
+    QPoint rowCentre(LibraryTableView* view, const QString& key) {
+        const QModelIndex index = view->tableModel()->indexOfKey(key);
+        EXPECT_TRUE(index.isValid()) << key.toStdString();
+        view->scrollTo(index);
+        settle();
+        return view->visualRect(index).center();
+    }
+    QStringList folderNames(TrainerLibraryList* list) {
+        QStringList out;
+        const LibraryTableModel* model = list->view()->tableModel();
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->rowAt(i).type == library::Row::folder) out << model->titleAt(i);
+        return out;
+    }
+    QSet<QString> serverFoldersOf(const QString& workoutId) {
+        QSet<QString> out;
+        for (const QJsonObject& f : testsupport::run(c().read(trainerServiceProvider)->getWorkoutFolders()))
+            if (f.value("workout_ids").toArray().contains(workoutId)) out.insert(f.value("id").toString());
+        return out;
+    }
+    // Picks a menu entry by its label (the menu is open in the window's overlay).
+    bool chooseMenu(const QString& label) {
+        settle();
+        for (QWidget* entry : window->findChildren<QWidget*>(QStringLiteral("menuEntry"))) {
+            if (!entry->isVisible()) continue;
+            for (QWidget* l : entry->findChildren<QWidget*>(QStringLiteral("menuLabel"))) {
+                const auto* plain = qobject_cast<QLabel*>(l);
+                const auto* elided = dynamic_cast<ElidedText*>(l);
+                const QString text = plain ? plain->text() : (elided ? elided->text() : QString());
+                if (text == label) {
+                    QTest::mouseClick(entry, Qt::LeftButton, Qt::NoModifier, entry->rect().center());
+                    settle();
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<QWidget> window;
+    TrainerWorkoutsScreen* screen = nullptr;
+};
+
+TEST_F(TrainerLibraryTest, TheLayoutFollowsTheWindowAndTheColumnsKeepTheirClampedWidths) {
+    session->prefs->setDouble(QStringLiteral("trainer_workouts_left_w"), 500);
+    session->prefs->setDouble(QStringLiteral("trainer_workouts_right_w"), 100);
+    session->prefs->setBool(QStringLiteral("trainer_workouts_left_open"), false);
+    open();
+    EXPECT_TRUE(screen->isDesktop());
+    EXPECT_EQ(screen->leftWidth(), 380);
+    EXPECT_EQ(screen->rightWidth(), 220);
+    EXPECT_FALSE(screen->leftOpen());
+    auto* peek = screen->findChild<QWidget*>(QStringLiteral("libraryShowExercises"));
+    ASSERT_TRUE(peek);
+    EXPECT_TRUE(peek->isVisible());
+    QTest::mouseClick(peek, Qt::LeftButton, Qt::NoModifier, peek->rect().center());
+    EXPECT_TRUE(screen->leftOpen());
+    EXPECT_EQ(session->prefs->getBool(QStringLiteral("trainer_workouts_left_open")), true);
+
+    // The overview divider moves the other way: dragging right narrows the column.
+    auto* right = screen->findChild<ResizableDivider*>(QStringLiteral("libraryRightDivider"));
+    ASSERT_TRUE(right);
+    right->onDragStart();
+    right->onDrag(-70);
+    right->onDragEnd();
+    EXPECT_EQ(screen->rightWidth(), 290);
+    EXPECT_EQ(session->prefs->getDouble(QStringLiteral("trainer_workouts_right_w")), 290);
+    EXPECT_EQ(session->prefs->getDouble(QStringLiteral("trainer_workouts_left_w")), 380);
+    EXPECT_EQ(screen->overviewColumn()->width(), 290);
+
+    struct Case {
+        int width;
+        bool desktop;
+    };
+    for (const Case& k : {Case{1024, false}, Case{1025, true}, Case{1000, false}, Case{1440, true}}) {
+        window->resize(k.width, 800);
+        screen->setGeometry(window->rect());
+        settle();
+        EXPECT_EQ(screen->isDesktop(), k.desktop) << k.width;
+        EXPECT_EQ(screen->desktopPage() && screen->desktopPage()->isVisible(), k.desktop) << k.width;
+        EXPECT_EQ(screen->mobilePage() && screen->mobilePage()->isVisible(), !k.desktop) << k.width;
+    }
+    // The mobile workout tab shares the search text with the desktop list.
+    screen->setMobileTab(1);
+    LibraryWorkoutTab* tab = screen->mobileWorkoutTab();
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->shownWorkouts().size(), screen->profile()->workouts.size());
+    QTest::keyClicks(tab->searchField()->input(), QStringLiteral("GAMBE"));
+    settle();
+    ASSERT_FALSE(tab->shownWorkouts().isEmpty());
+    for (const QJsonObject& w : tab->shownWorkouts()) EXPECT_TRUE(w.value("title").toString().contains(QStringLiteral("Gambe")));
+    EXPECT_EQ(screen->workoutList()->query(), QStringLiteral("GAMBE"));
+}
+
+TEST_F(TrainerLibraryTest, TheTreeOpensSearchesAndADroppedWorkoutMovesAtOnceOrComesBack) {
+    open();
+    TrainerLibraryList* list = screen->workoutList();
+    LibraryTableView* view = list->view();
+    const QStringList roots = folderNames(list);
+    EXPECT_GE(roots.size(), 5);
+    EXPECT_TRUE(roots.contains(QStringLiteral("Ipertrofia")));
+    QStringList sorted = roots;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+    EXPECT_EQ(roots, sorted);
+
+    // A click on a folder row opens it; its level folders come in.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(view, "f:wf-ipertrofia"));
+    settle();
+    EXPECT_TRUE(list->expandedFolders().contains("wf-ipertrofia"));
+    EXPECT_TRUE(folderNames(list).contains(QStringLiteral("Principianti")));
+
+    // Search: only folders with hits, opened; then no hit at all.
+    QTest::keyClicks(list->searchField()->input(), QStringLiteral("schiena"));
+    settle();
+    const library::Rows& hits = list->shownRows();
+    int items = 0;
+    for (const library::Row& r : hits.rows)
+        if (r.type == library::Row::item) {
+            ++items;
+            EXPECT_TRUE(list->tree().itemName(r.index).toLower().contains(QStringLiteral("schiena")));
+        }
+    EXPECT_GT(items, 0);
+    list->searchField()->input()->clear();
+    list->setQuery(QStringLiteral("nessun workout si chiama così"));
+    EXPECT_TRUE(list->shownRows().noMatches);
+    auto* note = list->findChild<QLabel*>(QStringLiteral("libraryBodyNote"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("Nessun workout trovato"));
+    list->setQuery(QString());
+    settle();
+
+    // Drag a workout of "Principianti" onto "Programmi clienti": shown there at once.
+    const QString workoutId = list->tree().folder("wf-ipertrofia-1")->itemIds.first();
+    const QSet<QString> before = serverFoldersOf(workoutId);
+    ASSERT_TRUE(before.contains("wf-ipertrofia-1"));
+    QJsonObject payload{{"type", "workout"}, {"id", workoutId}, {"title", "x"}, {"fromFolderId", "wf-ipertrofia-1"}};
+    ASSERT_TRUE(dragOnto(view->viewport(), rowCentre(view, "f:wf-clienti"), payload));
+    EXPECT_TRUE(list->hasPending(workoutId));
+    EXPECT_TRUE(list->tree().folder("wf-clienti")->itemIds.contains(workoutId));
+    EXPECT_FALSE(list->tree().folder("wf-ipertrofia-1")->itemIds.contains(workoutId));
+    const QString folders = QStringLiteral("/api/trainer/workouts/%1/folders").arg(workoutId);
+    ASSERT_TRUE(backend.waitForRequests("POST", folders, 1, 8000));
+    EXPECT_TRUE(waitUntil([&] { return !list->hasPending(workoutId); }, 8000));
+    QSet<QString> expected = before;
+    expected.remove("wf-ipertrofia-1");
+    expected.insert("wf-clienti");
+    EXPECT_EQ(serverFoldersOf(workoutId), expected);
+    EXPECT_TRUE(list->tree().folder("wf-clienti")->itemIds.contains(workoutId)) << "stays after the re-read";
+    const QJsonArray sent = QJsonDocument::fromJson(backend.requests("POST", folders).last().body).object().value("folder_ids").toArray();
+    EXPECT_EQ(sent.size(), expected.size());
+
+    // The same drag back fails on the server: the workout returns to where the server has it.
+    backend.script("POST", folders, fake::Reply::detail(500, QStringLiteral("Database non disponibile")), 1);
+    payload["fromFolderId"] = "wf-clienti";
+    ASSERT_TRUE(dragOnto(view->viewport(), rowCentre(view, "f:wf-ipertrofia"), payload));
+    EXPECT_TRUE(list->tree().folder("wf-ipertrofia")->itemIds.contains(workoutId)) << "shown at once";
+    ASSERT_TRUE(backend.waitForRequests("POST", folders, 2, 8000));
+    EXPECT_TRUE(waitUntil([&] { return !list->hasPending(workoutId); }, 8000));
+    EXPECT_FALSE(list->tree().folder("wf-ipertrofia")->itemIds.contains(workoutId));
+    EXPECT_TRUE(list->tree().folder("wf-clienti")->itemIds.contains(workoutId));
+    EXPECT_EQ(serverFoldersOf(workoutId), expected);
+}
+
+TEST_F(TrainerLibraryTest, AFolderNeverMovesIntoItselfOrItsDescendants) {
+    open();
+    TrainerLibraryList* list = screen->workoutList();
+    LibraryTableView* view = list->view();
+    list->_toggleExpand("wf-atletica");
+    list->_toggleExpand("wf-atletica-3");
+    settle();
+    const std::optional<QJsonObject> payload = list->dragPayloadOf("f:wf-atletica");
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->value("type"), QJsonValue("folder"));
+    EXPECT_EQ(payload->value("folderIds").toArray(), QJsonArray{"wf-atletica"});
+    backend.clearRequests();
+    struct Case {
+        const char* target;
+        bool accepted;
+    };
+    // Itself, a child, a grandchild: refused; another top-level folder: accepted.
+    for (const Case& k : {Case{"f:wf-atletica", false}, Case{"f:wf-atletica-3", false}, Case{"f:wf-atletica-3-squadra", false}}) {
+        EXPECT_EQ(dragOnto(view->viewport(), rowCentre(view, k.target), *payload), k.accepted) << k.target;
+        EXPECT_FALSE(list->_acceptsOnFolder(*payload, QString::fromLatin1(k.target).mid(2))) << k.target;
+    }
+    EXPECT_EQ(backend.count("PUT", "/api/trainer/workout-folders/wf-atletica"), 0);
+    // The move dialog leaves the folder and its subtree out, keeps the root.
+    QStringList offered;
+    for (const library::MoveEntry& e : list->tree().moveEntries({"wf-atletica"})) offered << e.id.value_or("root");
+    EXPECT_TRUE(offered.contains("root"));
+    EXPECT_FALSE(offered.contains("wf-atletica"));
+    EXPECT_FALSE(offered.contains("wf-atletica-3-squadra"));
+    EXPECT_TRUE(offered.contains("wf-clienti"));
+
+    ASSERT_TRUE(dragOnto(view->viewport(), rowCentre(view, "f:wf-clienti"), *payload));
+    ASSERT_TRUE(backend.waitForRequests("PUT", "/api/trainer/workout-folders/wf-atletica", 1, 8000));
+    const QJsonObject body = QJsonDocument::fromJson(backend.requests("PUT", "/api/trainer/workout-folders/wf-atletica").first().body).object();
+    EXPECT_EQ(body.value("parent_id"), QJsonValue("wf-clienti"));
+    EXPECT_TRUE(waitUntil([&] {
+        const library::Folder* f = list->tree().folder("wf-atletica");
+        return f && f->parentId == QStringLiteral("wf-clienti");
+    }, 8000));
+}
+
+TEST_F(TrainerLibraryTest, CreatingAFolderOpensItsRenameFieldAndADeletedWorkoutHidesAtOnce) {
+    open();
+    TrainerLibraryList* list = screen->workoutList();
+    auto* create = list->findChild<AppActionButton*>(QStringLiteral("libraryCreate"));
+    ASSERT_TRUE(create);
+    QTest::mouseClick(create, Qt::LeftButton, Qt::NoModifier, create->rect().center());
+    ASSERT_TRUE(chooseMenu(QStringLiteral("Cartella")));
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/trainer/workout-folders", 1, 8000));
+    EXPECT_EQ(QJsonDocument::fromJson(backend.requests("POST", "/api/trainer/workout-folders").first().body).object(),
+              (QJsonObject{{"name", "Nuova cartella"}}));
+    ASSERT_TRUE(waitUntil([&] { return list->view()->renameField() && list->view()->renameField()->isVisible(); }, 8000));
+    const QString newId = *list->renamingFolder();
+    QLineEdit* field = list->view()->renameField();
+    field->setText(QStringLiteral("Preparazione estiva"));
+    QTest::keyClick(field, Qt::Key_Return);
+    const QString path = QStringLiteral("/api/trainer/workout-folders/") + newId;
+    ASSERT_TRUE(backend.waitForRequests("PUT", path, 1, 8000));
+    EXPECT_EQ(QJsonDocument::fromJson(backend.requests("PUT", path).first().body).object(), (QJsonObject{{"name", "Preparazione estiva"}}));
+    EXPECT_TRUE(waitUntil([&] { return folderNames(list).contains(QStringLiteral("Preparazione estiva")); }, 8000));
+    EXPECT_FALSE(list->renamingFolder());
+
+    // Deleting a workout hides it at once; a failed deletion brings it back.
+    list->_toggleExpand("wf-forza");
+    const QString victim = list->tree().folder("wf-forza-1")->itemIds.first();
+    backend.script("DELETE", QStringLiteral("/api/trainer/workouts/") + victim, fake::Reply::detail(500, QStringLiteral("no")), 1);
+    bool done = false;
+    runAndMark(list->_deleteIds({victim}), &done);
+    EXPECT_TRUE(list->hiddenItems().contains(victim));
+    ASSERT_TRUE(waitUntil([&] { return done; }, 8000));
+    EXPECT_FALSE(list->hiddenItems().contains(victim));
+    bool again = false;
+    runAndMark(list->_deleteIds({victim}), &again);
+    ASSERT_TRUE(waitUntil([&] { return again; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return list->tree().itemIndex(victim) < 0; }, 8000)) << "gone after the bundle's re-read";
+    EXPECT_FALSE(list->hiddenItems().contains(victim));
+}
+
+TEST_F(TrainerLibraryTest, AWorkoutDroppedOnAClientRowOpensTheAssignmentForThatClient) {
+    open();
+    auto* clients = screen->overviewColumn()->findChild<TrainerLibraryClients*>();
+    ASSERT_TRUE(clients);
+    ASSERT_TRUE(waitUntil([&] { return !clients->shownClients().isEmpty(); }, 8000));
+    const QJsonObject workout = screen->profile()->workouts.first();
+    const QJsonObject payload{{"type", "workout"}, {"id", workout.value("id")}, {"title", workout.value("title")}, {"fromFolderId", QJsonValue()}};
+    QListView* rows = clients->view();
+    const QPoint at = rows->visualRect(rows->model()->index(0, 0)).center();
+    EXPECT_FALSE(dragOnto(rows->viewport(), at, QJsonObject{{"type", "folder"}, {"id", "wf-forza"}})) << "folders are not assigned";
+    ASSERT_TRUE(dragOnto(rows->viewport(), at, payload));
+    // The assignment dialog for the one client; confirming sends the workout.
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("assignConfirm")) != nullptr; }, 4000));
+    const TrainerClient client = clients->shownClients().first();
+    auto* pick = window->findChild<QWidget*>(QStringLiteral("assignClient"));
+    ASSERT_TRUE(pick);
+    QTest::mouseClick(pick, Qt::LeftButton, Qt::NoModifier, pick->rect().center());
+    ASSERT_TRUE(chooseMenu(client.name)) << "the dropped-on client is the one offered";
+    auto* confirm = window->findChild<AppActionButton*>(QStringLiteral("assignConfirm"));
+    QTest::mouseClick(confirm, Qt::LeftButton, Qt::NoModifier, confirm->rect().center());
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/trainer/assign_workout", 1, 8000));
+    const QJsonObject body = QJsonDocument::fromJson(backend.requests("POST", "/api/trainer/assign_workout").first().body).object();
+    EXPECT_EQ(body.value("client_id"), QJsonValue(client.id));
+    EXPECT_EQ(body.value("workout_id"), QJsonValue(json::textOf(workout.value("id"))));
+}
+
+}  // namespace
