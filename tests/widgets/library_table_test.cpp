@@ -1,9 +1,13 @@
-// The library table kit on a shown window: zoom geometry, column rules,
-// tri-state selection and Shift, rename, long press, the marquee with its
-// auto-scroll, the favourites rail, the zoom slider and the stored view
+// The library table kit on a shown window: the painted table's zoom
+// geometry, column rules, tri-state selection and Shift, rename, long press,
+// the marquee with its auto-scroll (over row widgets and over the painted
+// rows), the favourites rail, the zoom slider and the stored view
 // preferences read back by a new preferences store over the same file.
 
 #include "widgets/library_table.h"
+
+#include "models/library_tree.h"
+#include "widgets/library_table_view.h"
 
 #include "core/prefs.h"
 #include "support/test_util.h"
@@ -29,80 +33,99 @@ void hover(QWidget* w) {
     QCoreApplication::sendEvent(w, &enter);
 }
 
+// A painted table over a small tree: folder "Forza" (w1 "Push A", w2 "Pull B")
+// with the subfolder "Massimali" (w3), and the unassigned w4.
 class LibraryTableTest : public testsupport::OverlayWindowTest {
 protected:
-    // A scale over a column of rows, filling the window.
-    LibraryScale* scaleWith(QList<QWidget*> rows, double z) {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        for (QWidget* r : rows) column->addWidget(r);
-        column->addStretch();
-        auto* scale = new LibraryScale(content, z, window.get());
-        scale->setGeometry(0, 0, window->width(), window->height());
-        scale->show();
-        settle();
-        return scale;
-    }
-    void press(QWidget* w, QPointF at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::mousePress(w, Qt::LeftButton, mods, at.toPoint());
-    }
-    void clickAt(QWidget* w, QPointF at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::mouseClick(w, Qt::LeftButton, mods, at.toPoint());
+    void SetUp() override {
+        OverlayWindowTest::SetUp();
+        tree.setFolders({QJsonObject{{"id", "f1"}, {"name", "Forza"}, {"parent_id", QJsonValue()}, {"workout_ids", QJsonArray{"w1", "w2"}}},
+                         QJsonObject{{"id", "f2"}, {"name", "Massimali"}, {"parent_id", "f1"}, {"workout_ids", QJsonArray{"w3"}}}});
+        tree.setItems({QJsonObject{{"id", "w1"}, {"title", "Push A"}}, QJsonObject{{"id", "w2"}, {"title", "Pull B"}},
+                       QJsonObject{{"id", "w3"}, {"title", "Stacco 5x5"}}, QJsonObject{{"id", "w4"}, {"title", "Mobilità"}}});
     }
     QList<LibraryColumn> columns() {
         return {LibraryColumn{QStringLiteral("Livello"), 110, Qt::AlignLeft, 0},
                 LibraryColumn{QStringLiteral("Assegnato"), 130, Qt::AlignLeft, 700},
                 LibraryColumn{QStringLiteral("Esercizi"), 70, Qt::AlignRight, 0}};
     }
+    // The view under a scale of z, filling the window, every folder open.
+    LibraryTableView* table(double z, bool folderGap = false) {
+        LibraryTableView::Config config;
+        config.columns = columns();
+        config.folderGap = folderGap;
+        auto* view = new LibraryTableView(config);
+        view->tableModel()->setCellsOf([](const QJsonObject& w) {
+            if (w.value("id") == QLatin1String("w1")) return QList<LibraryCellData>{LibraryCellData::ofLevel("Avanzato", Qt::red)};
+            return QList<LibraryCellData>{};
+        });
+        view->tableModel()->setTree(&tree);
+        scale = new LibraryScale(view, z, window.get());
+        scale->setGeometry(0, 0, window->width(), window->height());
+        scale->show();
+        library::ViewState open;
+        open.expanded = {"f1", "f2"};
+        view->tableModel()->setRows(tree.rows(open));
+        settle();
+        return view;
+    }
+    QRect rowRect(LibraryTableView* view, const QString& key) { return view->visualRect(view->tableModel()->indexOfKey(key)); }
+    void hoverOver(LibraryTableView* view, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &move);
+    }
+    library::LibraryTree tree;
+    LibraryScale* scale = nullptr;
 };
 
 TEST_F(LibraryTableTest, RowsFollowTheZoomAndNestedRowsShiftByTheCascade) {
-    auto* bare = new LibraryItemRow(window.get());
-    EXPECT_EQ(bare->sizeHint().height(), 40);  // no LibraryScale above: zoom 1
-
-    auto* top = new LibraryItemRow;
-    auto* nested = new LibraryItemRow;
-    nested->setInFolder(true);
-    auto* folder = new LibraryFolderRow;
-    LibraryScale* scale = scaleWith({folder, top, libraryCascade({nested})}, 1.7);
-    EXPECT_EQ(top->height(), 68);
-    EXPECT_EQ(folder->height(), 68);
-    const double shift = nested->mapTo(window.get(), QPoint(0, 0)).x() - top->mapTo(window.get(), QPoint(0, 0)).x();
-    EXPECT_NEAR(shift, 41.8, 0.6);
+    LibraryTableView* view = table(1.7);
+    EXPECT_EQ(rowRect(view, "w4").height(), 68);
+    EXPECT_EQ(rowRect(view, "f:f1").height(), 68);
+    const QRect top = rowRect(view, "w4");
+    const QRect nested = rowRect(view, "w1");
+    EXPECT_NEAR(view->checkSlot(nested, 1).left() - view->checkSlot(top, 0).left(), 41.8, 0.6);
+    EXPECT_NEAR(view->checkSlot(rowRect(view, "w3"), 2).left() - view->checkSlot(top, 0).left(), 83.6, 1.2);
 
     scale->setFactor(1.0);
     settle();
-    EXPECT_EQ(top->height(), 40);
-    EXPECT_NEAR(nested->mapTo(window.get(), QPoint(0, 0)).x() - top->mapTo(window.get(), QPoint(0, 0)).x(), 25, 0.6);
+    EXPECT_EQ(rowRect(view, "w4").height(), 40);
+    EXPECT_NEAR(view->checkSlot(rowRect(view, "w1"), 1).left() - view->checkSlot(rowRect(view, "w4"), 0).left(), 25, 0.6);
+    // Folder headers keep 4 px below them where the list asks for it.
+    delete scale;
+    LibraryTableView* gapped = table(1.0, true);
+    EXPECT_EQ(rowRect(gapped, "f:f1").height(), 44);
 }
 
 TEST_F(LibraryTableTest, ColumnsHideBelowTheirTableWidthAndMissingCellsShowADash) {
-    auto* header = new LibraryHeaderRow(QStringLiteral("Nome"), columns());
-    auto* top = new LibraryItemRow;
-    top->setColumns(columns(), {new LibraryLevelCell(QStringLiteral("Avanzato"), Qt::red)});  // two cells missing
-    auto* inFolder = new LibraryItemRow;
-    inFolder->setInFolder(true);
-    inFolder->setColumns(columns(), {});
-    scaleWith({header, top, inFolder}, 1.0);
+    LibraryTableView* view = table(1.0);
     struct Case {
         int width;
         bool topShows;
-        bool folderRowShows;
+        bool nestedShows;
     };
-    for (const Case& c : {Case{700, true, true}, Case{699, false, true}, Case{676, false, true}, Case{675, false, false}}) {
-        header->setFixedWidth(c.width);
-        top->setFixedWidth(c.width);
-        inFolder->setFixedWidth(c.width);
-        settle();
-        EXPECT_EQ(header->shownColumns().contains(1), c.topShows) << c.width;
-        EXPECT_EQ(top->shownColumns().contains(1), c.topShows) << c.width;
-        EXPECT_EQ(inFolder->shownColumns().contains(1), c.folderRowShows) << c.width;
-        EXPECT_TRUE(top->shownColumns().contains(0) && top->shownColumns().contains(2));
+    // A nested row counts its indent (one cascade) in its width, as the table's.
+    for (const Case& c : {Case{701, true, true}, Case{700, true, false}, Case{699, false, false}}) {
+        const QRect row(0, 0, c.width, 40);
+        EXPECT_EQ(!view->cellRect(row, 0, 1).isEmpty(), c.topShows) << c.width;
+        EXPECT_EQ(!view->cellRect(row, 1, 1).isEmpty(), c.nestedShows) << c.width;
+        EXPECT_FALSE(view->cellRect(row, 0, 0).isEmpty());
+        EXPECT_FALSE(view->cellRect(row, 0, 2).isEmpty());
+        // The title ends where the first shown column starts.
+        EXPECT_LT(view->titleRight(row, 0), view->cellRect(row, 0, 0).left());
     }
-    EXPECT_EQ(top->findChildren<LibraryDash*>().size(), 2);
-    EXPECT_EQ(top->findChildren<LibraryLevelCell*>().size(), 1);
+    LibraryHeaderRow header(QStringLiteral("Nome"), columns());
+    header.setFixedWidth(699);
+    EXPECT_FALSE(header.shownColumns().contains(1));
+    header.setFixedWidth(700);
+    EXPECT_TRUE(header.shownColumns().contains(1));
+    // Cells: w1 has its level, the two others missing; w2 has none at all.
+    const int w1 = view->tableModel()->rowOfKey("w1");
+    const QList<LibraryCellData>& cells = view->tableModel()->cellsAt(w1);
+    ASSERT_EQ(cells.size(), 1);
+    EXPECT_EQ(cells[0].shownText(), QStringLiteral("Avanzato"));
+    EXPECT_EQ(LibraryCellData{}.shownText(), QStringLiteral("—"));
+    EXPECT_TRUE(view->tableModel()->cellsAt(view->tableModel()->rowOfKey("w2")).isEmpty());
 }
 
 TEST_F(LibraryTableTest, RangesAndAssignedNamesFollowTheirRules) {
@@ -123,70 +146,66 @@ TEST_F(LibraryTableTest, RangesAndAssignedNamesFollowTheirRules) {
                           Case{3, QStringLiteral("Giulia R. +2"), QStringLiteral("Giulia Rossi\nLuca  Bianchi\n+1")},
                           Case{5, QStringLiteral("Giulia R. +4"), QStringLiteral("Giulia Rossi\nLuca  Bianchi\n+3")}}) {
         EXPECT_EQ(LibraryAssignedCell::label(names, c.count), c.label);
-        LibraryAssignedCell cell(names, c.count);
-        EXPECT_EQ(cell.toolTip(), c.tooltip);
-        EXPECT_EQ(qobject_cast<LibraryDash*>(cell.shownCell()) != nullptr, c.count == 0);
+        EXPECT_EQ(LibraryAssignedCell::tooltipText(names, c.count), c.tooltip);
+        // The cell shows the label, or the table's dash without one.
+        EXPECT_EQ(LibraryCellData::ofAssigned(names, c.count).shownText(), c.count == 0 ? QStringLiteral("—") : c.label);
     }
     EXPECT_EQ(LibraryAssignedCell::shortName(QStringLiteral("  Marco  ")), QStringLiteral("Marco"));
     EXPECT_EQ(LibraryAssignedCell::shortName(QStringLiteral("Anna   Maria   Verdi")), QStringLiteral("Anna V."));
 }
 
 TEST_F(LibraryTableTest, SelectionBoxesShiftClicksAndPartlySelectedFolders) {
-    int itemToggles = 0, folderToggles = 0, opens = 0;
-    auto* item = new LibraryItemRow;
-    item->setTitle(QStringLiteral("Push A"));
-    auto* plain = new LibraryItemRow;  // no toggle action: never a box
-    auto* folder = new LibraryFolderRow;
-    folder->setName(QStringLiteral("Forza"));
-    folder->setCount(12);
-    folder->setOnOpen([&] { ++opens; });
-    folder->setOnToggleSelect([&] { ++folderToggles; });
-    item->setOnToggleSelect([&] { ++itemToggles; });
-    scaleWith({folder, item, plain}, 1.0);
+    LibraryTableView* view = table(1.0);
+    QStringList toggles, taps, opens;
+    view->onToggleSelect = [&](QString key) { toggles << key; };
+    view->onItemTap = [&](QString id, bool shift) { taps << id + (shift ? "+shift" : ""); };
+    view->onOpenFolder = [&](QString id) { opens << id; };
+    QWidget* vp = view->viewport();
+    const QRect item = rowRect(view, "w4");
+    const int r4 = view->tableModel()->rowOfKey("w4");
 
-    EXPECT_FALSE(item->showsCheck());
-    hover(item);
-    hover(plain);
-    EXPECT_TRUE(item->showsCheck());
-    EXPECT_FALSE(plain->showsCheck());
-    clickAt(item, item->leadingSlot().center());
-    EXPECT_EQ(itemToggles, 1);
-    clickAt(item, QPointF(200, 20));  // the title: the library's own gesture, not the box
-    EXPECT_EQ(itemToggles, 1);
-    item->setSelected(true);
-    EXPECT_EQ(item->checkState(), LibraryTriState(true));
-    EXPECT_NEAR(item->shownBackground().alphaF(), 0.10, 0.005);
+    EXPECT_FALSE(view->showsCheck(r4));
+    hoverOver(view, QPoint(200, item.center().y()));
+    EXPECT_TRUE(view->showsCheck(r4));
+    EXPECT_FALSE(view->showsCheck(view->tableModel()->rowOfKey("w1")));  // only the hovered row
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, view->checkSlot(item, 0).center().toPoint());
+    EXPECT_EQ(toggles, QStringList{"w4"});
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(200, item.center().y()));  // the title: the list's gesture
+    EXPECT_EQ(toggles.size(), 1);
+    EXPECT_EQ(taps, QStringList{"w4"});
+    view->setSelecting(true);
+    view->setSelection({"w4"}, {});
+    EXPECT_NEAR(view->rowBackground(r4).alphaF(), 0.10, 0.005);
 
-    clickAt(folder, QPointF(200, 20));
-    EXPECT_EQ(opens, 1);
-    clickAt(folder, QPointF(200, 20), Qt::ShiftModifier);  // Shift selects, even outside selection mode
-    EXPECT_EQ(folderToggles, 1);
-    EXPECT_EQ(opens, 1);
-    folder->setSelectMode(true);
-    clickAt(folder, QPointF(200, 20));
-    EXPECT_EQ(folderToggles, 2);
+    const QRect folder = rowRect(view, "f:f1");
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(200, folder.center().y()));
+    EXPECT_EQ(toggles.size(), 2) << "in selection mode a folder click selects";
+    view->setSelecting(false);
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(200, folder.center().y()));
+    EXPECT_EQ(opens, QStringList{"f1"});
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, QPoint(200, folder.center().y()));  // Shift selects, outside selection mode too
+    EXPECT_EQ(toggles.last(), QStringLiteral("f:f1"));
+    EXPECT_EQ(opens.size(), 1);
 
-    folder->setSelection(false);  // some items selected: minus box, no tint of its own
-    EXPECT_TRUE(folder->showsCheck());
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(folder, &leave);
-    EXPECT_EQ(folder->checkState(), LibraryTriState(false));
-    EXPECT_EQ(folder->shownBackground().alpha(), 0);
-    folder->setSelection(true);
-    EXPECT_GT(folder->shownBackground().alpha(), 0);
-    folder->setDropHover(true);
-    folder->setAccent(QColor(Qt::blue));
-    EXPECT_EQ(folder->shownBackground().rgb(), QColor(Qt::blue).rgb());
+    // A workout of the subtree selected: the partial mark, no tint of the folder's own.
+    const int f1 = view->tableModel()->rowOfKey("f:f1");
+    view->setSelection({"w3"}, {});
+    EXPECT_EQ(view->folderSelection(f1), LibraryTriState(false));
+    hoverOver(view, QPoint(200, item.center().y()));
+    EXPECT_EQ(view->rowBackground(f1).alpha(), 0);
+    view->setSelection({}, {"f1"});
+    EXPECT_EQ(view->folderSelection(f1), LibraryTriState(true));
+    EXPECT_GT(view->rowBackground(f1).alpha(), 0);
+    view->setSelection({}, {});
+    EXPECT_EQ(view->folderSelection(f1), std::nullopt);
 }
 
 TEST_F(LibraryTableTest, RenamingSubmitsATrimmedNewNameAndEverythingElseCancelsOnce) {
-    auto* folder = new LibraryFolderRow;
-    folder->setName(QStringLiteral("Forza"));
+    LibraryTableView* view = table(1.0);
     QStringList submitted;
     int cancels = 0;
-    folder->setOnRename([&](QString name) { submitted << name; });
-    folder->setOnRenameCancel([&] { ++cancels; });
-    scaleWith({folder}, 1.0);
+    view->onRename = [&](QString id, QString name) { submitted << id + ":" + name; };
+    view->onRenameCancel = [&] { ++cancels; };
     struct Case {
         QString typed;
         Qt::Key key;
@@ -196,16 +215,18 @@ TEST_F(LibraryTableTest, RenamingSubmitsATrimmedNewNameAndEverythingElseCancelsO
     const QList<Case> cases{{QStringLiteral("Forza"), Qt::Key_Return, {}, 1},
                             {QStringLiteral("   "), Qt::Key_Return, {}, 1},
                             {QString(), Qt::Key_Return, {}, 1},
-                            {QStringLiteral("  Forza massima "), Qt::Key_Return, {QStringLiteral("Forza massima")}, 0},
+                            {QStringLiteral("  Forza massima "), Qt::Key_Return, {QStringLiteral("f1:Forza massima")}, 0},
                             {QStringLiteral("Altro"), Qt::Key_Escape, {}, 1}};
     for (const Case& c : cases) {
         submitted.clear();
         cancels = 0;
-        folder->setRenaming(true);
+        view->setRenaming(QStringLiteral("f1"));
         clock.advance(0);
         settle();
-        QLineEdit* field = folder->renameField();
+        QLineEdit* field = view->renameField();
         ASSERT_TRUE(field);
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_TRUE(rowRect(view, "f:f1").contains(field->geometry().center())) << "over the folder's row";
         EXPECT_EQ(field->selectedText(), QStringLiteral("Forza"));
         EXPECT_TRUE(field->hasFocus());
         field->setText(c.typed);
@@ -214,29 +235,32 @@ TEST_F(LibraryTableTest, RenamingSubmitsATrimmedNewNameAndEverythingElseCancelsO
         settle();
         EXPECT_EQ(submitted, c.submitted) << c.typed.toStdString();
         EXPECT_EQ(cancels, c.cancels) << c.typed.toStdString();
-        folder->setRenaming(false);
+        view->setRenaming(std::nullopt);
         settle();
+        EXPECT_FALSE(view->renameField());
     }
 }
 
 TEST_F(LibraryTableTest, ALongPressRunsItsActionAndTheReleaseDoesNotOpenTheFolder) {
-    auto* folder = new LibraryFolderRow;
-    int longPresses = 0, opens = 0;
+    LibraryTableView* view = table(1.0);
+    QStringList longPresses, opens;
     QList<QPoint> secondary;
-    folder->setOnLongPress([&] { ++longPresses; });
-    folder->setOnOpen([&] { ++opens; });
-    folder->setOnSecondaryTapDown([&](QPoint p) { secondary << p; });
-    scaleWith({folder}, 1.0);
-    press(folder, QPointF(100, 20));
-    clock.advance(LibraryFolderRow::kLongPressMs - 1);
-    EXPECT_EQ(longPresses, 0);
+    view->onLongPress = [&](QString key, QPoint) { longPresses << key; };
+    view->onOpenFolder = [&](QString id) { opens << id; };
+    view->onContextMenu = [&](QString, QPoint p) { secondary << p; };
+    QWidget* vp = view->viewport();
+    const QPoint at(100, rowRect(view, "f:f1").center().y());
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at);
+    clock.advance(LibraryTableView::kLongPressMs - 1);
+    EXPECT_TRUE(longPresses.isEmpty());
     clock.advance(1);
-    EXPECT_EQ(longPresses, 1);
-    QTest::mouseRelease(folder, Qt::LeftButton, Qt::NoModifier, QPoint(100, 20));
-    EXPECT_EQ(opens, 0);
-    QTest::mouseClick(folder, Qt::RightButton, Qt::NoModifier, QPoint(50, 10));
+    EXPECT_EQ(longPresses, QStringList{"f:f1"});
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(opens.isEmpty());
+    const QPoint right(50, rowRect(view, "w2").top() + 10);
+    QTest::mouseClick(vp, Qt::RightButton, Qt::NoModifier, right);
     ASSERT_EQ(secondary.size(), 1);
-    EXPECT_EQ(secondary.first(), folder->mapToGlobal(QPoint(50, 10)));
+    EXPECT_EQ(secondary.first(), vp->mapToGlobal(right));
 }
 
 class LibraryMarqueeTest : public testsupport::OverlayWindowTest {
@@ -249,8 +273,8 @@ protected:
         column->setSpacing(0);
         QHash<QString, QPointer<QWidget>> keys;
         for (int i = 0; i < 20; ++i) {
-            auto* row = new LibraryItemRow;
-            row->setTitle(QStringLiteral("Workout %1").arg(i));
+            auto* row = new QWidget;
+            row->setFixedHeight(40);
             column->addWidget(row);
             keys.insert(QStringLiteral("w%1").arg(i), row);
             rows << row;
@@ -273,7 +297,7 @@ protected:
         return out;
     }
     LibraryMarquee* marquee = nullptr;
-    QList<LibraryItemRow*> rows;
+    QList<QWidget*> rows;
     QList<std::optional<QSet<QString>>> reports;
 };
 
@@ -340,6 +364,58 @@ TEST_F(LibraryMarqueeTest, HoldingThePointerNearTheEdgeScrollsAndKeepsRowsThatLe
     const int stopped = bar()->value();
     clock.advance(LibraryMarquee::kFrameMs * 5);
     EXPECT_EQ(bar()->value(), stopped);
+}
+
+// The marquee over the painted rows: their boxes come from the view, and a
+// press that a row takes (a drag source) starts no rectangle.
+TEST_F(LibraryTableTest, TheMarqueeOverThePaintedRowsReportsTheirKeys) {
+    LibraryTableView::Config config;
+    config.columns = columns();
+    auto* view = new LibraryTableView(config);
+    view->tableModel()->setTree(&tree);
+    view->setInsets(QMargins(0, 0, 0, 140));
+    auto* marquee = new LibraryMarquee(view, window.get());
+    marquee->setGeometry(0, 0, 500, 500);
+    QList<std::optional<QSet<QString>>> reports;
+    marquee->setRowRects([view] { return view->rowRects(); });
+    marquee->setPressTaken([view](QPointF at) { return view->rowTakesPress(at); });
+    marquee->setOnSelection([&](const std::optional<QSet<QString>>& keys) { reports << keys; });
+    view->dragPayload = [](QString key) -> std::optional<QJsonObject> {
+        if (key == QLatin1String("w4")) return QJsonObject{{"type", "workout"}, {"id", key}};
+        return std::nullopt;
+    };
+    marquee->show();
+    library::ViewState open;
+    open.expanded = {"f1"};
+    view->tableModel()->setRows(tree.rows(open));
+    settle();
+    QWidget* vp = view->viewport();
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), vp->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &move);
+    };
+    // From the empty space below the rows up into the last two.
+    const QRect w4 = view->visualRect(view->tableModel()->indexOfKey("w4"));
+    const QRect w1 = view->visualRect(view->tableModel()->indexOfKey("w1"));
+    drag(QPoint(300, w4.bottom() + 60), QPoint(320, w1.center().y()));
+    ASSERT_TRUE(marquee->isDragging());
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last(), std::optional<QSet<QString>>(QSet<QString>{"w1", "w4"}));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(320, w1.center().y()));
+    EXPECT_EQ(reports.last(), std::nullopt);
+    // A press on a row that drags draws nothing.
+    reports.clear();
+    EXPECT_TRUE(view->rowTakesPress(QPointF(300, w4.center().y())));
+    EXPECT_FALSE(view->rowTakesPress(QPointF(300, w1.center().y())));
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, QPoint(300, w4.center().y()));
+    view->dragPayload = nullptr;  // the row's own drag is not under test here
+    QMouseEvent move(QEvent::MouseMove, QPointF(320, w1.center().y()), vp->mapToGlobal(QPointF(320, w1.center().y())), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &move);
+    EXPECT_FALSE(marquee->isDragging());
+    EXPECT_TRUE(reports.isEmpty());
+    marquee->_end();
 }
 
 class LibraryFavouritesTest : public testsupport::OverlayWindowTest {};

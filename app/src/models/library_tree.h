@@ -55,6 +55,7 @@ struct Row {
         unassignedHeader,  // the drop target of the items in no folder
         emptyFolderNote,   // "nothing in this folder", under an open folder
         unassignedHint,    // splits: "drag a split here…" when nothing is unassigned
+        trailingSpace,     // room after the last row (added by the view's model)
     };
     Type type = item;
     int depth = 0;              // nesting: 0 for top-level folders and unassigned items

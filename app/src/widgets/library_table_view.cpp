@@ -28,7 +28,7 @@ namespace {
 using library::Row;
 using library_paint::lx;
 
-QColor withAlpha(QColor c, double a) {
+QColor viewTint(QColor c, double a) {
     c.setAlphaF(float(a));
     return c;
 }
@@ -50,6 +50,7 @@ public:
             break;
         case Row::emptyFolderNote: h = 30 * z; break;
         case Row::unassignedHint: h = 28 * z; break;
+        case Row::trailingSpace: return QSize(1, int(std::lround(lx(m_view->tableModel()->trailingSpace()))));
         }
         return QSize(1, int(std::lround(lx(h))));
     }
@@ -82,6 +83,7 @@ public:
             p->setPen(library_ink::faint());
             p->drawText(QRectF(rect).adjusted(lx(12), 0, -lx(8), 0), Qt::AlignLeft | Qt::AlignVCenter, m_view->config().unassignedHint);
             break;
+        case Row::trailingSpace: break;
         }
         p->restore();
     }
@@ -195,8 +197,8 @@ private:
         const QColor accent = AppColors::primary();
         const QRectF box = QRectF(rect).adjusted(lx(4), lx(2), -lx(8), -lx(2));
         if (hover) {
-            p.setPen(QPen(withAlpha(accent, 0.5), 1));
-            p.setBrush(withAlpha(accent, 0.08));
+            p.setPen(QPen(viewTint(accent, 0.5), 1));
+            p.setBrush(viewTint(accent, 0.08));
             p.drawRoundedRect(box, lx(8), lx(8));
         }
         if (m_view->config().splitHeader) {
@@ -264,7 +266,7 @@ QString LibraryTableModel::keyAt(int row) const {
 }
 
 QString LibraryTableModel::titleAt(int row) const {
-    const Row& r = m_rows.rows[row];
+    const Row& r = rowAt(row);
     if (r.type == Row::folder) {
         const library::Folder& f = m_tree->folders()[r.index];
         return f.hasName ? f.name : folderFallbackName;
@@ -276,7 +278,7 @@ QString LibraryTableModel::titleAt(int row) const {
 
 const QList<LibraryCellData>& LibraryTableModel::cellsAt(int row) const {
     static const QList<LibraryCellData> none;
-    const Row& r = m_rows.rows[row];
+    const Row& r = rowAt(row);
     return r.type == Row::item && r.index < m_cells.size() ? m_cells[r.index] : none;
 }
 
@@ -291,11 +293,13 @@ QModelIndex LibraryTableModel::indexOfKey(const QString& key) const {
     return row < 0 ? QModelIndex() : index(row);
 }
 
-int LibraryTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.rows.size()); }
+int LibraryTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.rows.size()) + (m_trailing > 0 ? 1 : 0);
+}
 
 QVariant LibraryTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.rows.size()) return {};
-    const Row& r = m_rows.rows[index.row()];
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Row& r = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole: return titleAt(index.row());
@@ -449,14 +453,14 @@ QColor LibraryTableView::rowBackground(int row) const {
         const QString id = key.mid(2);
         if (m_dropKey == key) {
             const QColor accent = library::folderAccentIsSuccess(id) ? ClientColors::success() : AppColors::primary();
-            return withAlpha(accent, 0.10);
+            return viewTint(accent, 0.10);
         }
-        if (m_selectedFolders.contains(id)) return withAlpha(AppColors::primary(), 0.10);
+        if (m_selectedFolders.contains(id)) return viewTint(AppColors::primary(), 0.10);
         if (m_hoverKey == key) return ClientColors::fg(0.03);
         return Qt::transparent;
     }
     if (r.type != Row::item) return Qt::transparent;
-    if (m_selecting && m_selectedItems.contains(key)) return withAlpha(AppColors::primary(), 0.10);
+    if (m_selecting && m_selectedItems.contains(key)) return viewTint(AppColors::primary(), 0.10);
     if (!key.isEmpty() && m_menuKey == key) return ClientColors::fg(0.05);
     if (!key.isEmpty() && m_hoverKey == key) return ClientColors::fg(0.03);
     return Qt::transparent;
@@ -708,8 +712,8 @@ void LibraryTableView::startRowDrag(const QString& key, const QJsonObject& paylo
         p.setBrush(ClientColors::darkOr(ClientColors::surface()));
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(box, lx(isFolder ? 10 : 14), lx(isFolder ? 10 : 14));
-        p.setBrush(withAlpha(accent, 0.15));
-        p.setPen(QPen(withAlpha(accent, 0.4), 0.5));
+        p.setBrush(viewTint(accent, 0.15));
+        p.setPen(QPen(viewTint(accent, 0.4), 0.5));
         p.drawRoundedRect(box, lx(isFolder ? 10 : 14), lx(isFolder ? 10 : 14));
         const double s = lx(isFolder ? 16 : 18);
         const QRectF glyph(box.left() + lx(12), box.center().y() - s / 2, s, s);

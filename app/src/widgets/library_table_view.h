@@ -68,7 +68,7 @@ public:
 
     const library::LibraryTree* tree() const { return m_tree; }
     const library::Rows& shown() const { return m_rows; }
-    const library::Row& rowAt(int row) const { return m_rows.rows[row]; }
+    const library::Row& rowAt(int row) const { return row < m_rows.rows.size() ? m_rows.rows[row] : m_spacer; }
     // "f:" + id for folders, the item id for items, "" for the rest.
     QString keyAt(int row) const;
     QString titleAt(int row) const;
@@ -76,6 +76,9 @@ public:
     int rowOfKey(const QString& key) const;
     // The first row of a folder / item key, -1 when not shown.
     QModelIndex indexOfKey(const QString& key) const;
+    // Room after the last row, in logical px (a row of its own; 0: none).
+    void setTrailingSpace(double logical) { m_trailing = logical; }
+    double trailingSpace() const { return m_trailing; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -88,6 +91,8 @@ private:
     library::Rows m_rows;
     std::function<QList<LibraryCellData>(const QJsonObject&)> m_cellsOf;
     QVector<QList<LibraryCellData>> m_cells;  // per item of the tree
+    double m_trailing = 0;
+    library::Row m_spacer{library::Row::trailingSpace, 0, -1, QString(), false, 0};
 };
 
 class LibraryTableView : public QListView {

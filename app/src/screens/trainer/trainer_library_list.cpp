@@ -42,7 +42,7 @@ namespace {
 using L = QLatin1StringView;
 using library::Kind;
 
-QString idText(const QJsonValue& v) { return json::textOf(v); }
+QString libraryIdText(const QJsonValue& v) { return json::textOf(v); }
 
 std::optional<QString> optText(const QJsonValue& v) {
     if (v.isNull() || v.isUndefined()) return std::nullopt;
@@ -162,8 +162,8 @@ TrainerLibraryList::TrainerLibraryList(core::ProviderContainer& container, Optio
     m_view->tableModel()->itemFallbackName = workouts ? QString() : QStringLiteral("Split");
     m_view->tableModel()->setCellsOf(workouts ? &library_items::workoutCells : &library_items::splitCells);
     m_view->tableModel()->setTree(&m_tree);
-    if (m_options.desktop) m_view->setInsets(QMargins(px(12), px(4), 0, px(140)));
-    else m_view->setInsets(QMargins(0, 0, 0, px(100)));
+    if (m_options.desktop) m_view->setInsets(QMargins(px(12), px(4), 0, 0));
+    m_view->tableModel()->setTrailingSpace(m_options.desktop ? 140 : 24);
 
     m_body = new QStackedWidget(table);
     if (m_options.desktop) {
@@ -215,7 +215,7 @@ TrainerLibraryList::TrainerLibraryList(core::ProviderContainer& container, Optio
             return payload.value(m_options.kind == Kind::workouts ? L("title") : L("name")).toString();
         const qsizetype n = payload.value(L("folderIds")).toArray().size() + payload.value(L("workoutIds")).toArray().size();
         if (m_options.kind == Kind::workouts && n >= 2) return AppLang::tArgs(QStringLiteral("{n} elementi"), {{"n", int(n)}});
-        const library::Folder* f = m_tree.folder(idText(payload.value(L("id"))));
+        const library::Folder* f = m_tree.folder(libraryIdText(payload.value(L("id"))));
         return f ? f->name : QString();
     };
     m_view->acceptsDrop = [this](QString target, const QJsonObject& payload) {
@@ -527,7 +527,7 @@ bool TrainerLibraryList::_acceptsOnFolder(const QJsonObject& payload, const QStr
         if (dragged.size() > 1 || !payload.value(L("workoutIds")).toArray().isEmpty()) return true;
         return optText(payload.value(L("parentId"))) != target;
     }
-    const QString id = idText(payload.value(L("id")));
+    const QString id = libraryIdText(payload.value(L("id")));
     if (id == target || optText(payload.value(L("parentId"))) == target) return false;
     return !m_tree.isInside(target, {id});
 }
@@ -545,7 +545,7 @@ void TrainerLibraryList::_dropAnyOnFolder(const QJsonObject& payload, const QStr
         if (m_options.kind == Kind::workouts)
             _moveMany(LibraryFavouritesRail::draggedFolders(payload), textList(payload.value(L("workoutIds"))), folderId);
         else
-            _moveFolder(idText(payload.value(L("id"))), folderId);
+            _moveFolder(libraryIdText(payload.value(L("id"))), folderId);
         return;
     }
     _dropOnFolder(payload, folderId);
@@ -556,7 +556,7 @@ void TrainerLibraryList::_dropAnyOnUnassigned(const QJsonObject& payload) {
         if (m_options.kind == Kind::workouts)
             _moveMany(LibraryFavouritesRail::draggedFolders(payload), textList(payload.value(L("workoutIds"))), std::nullopt);
         else
-            _moveFolder(idText(payload.value(L("id"))), std::nullopt);
+            _moveFolder(libraryIdText(payload.value(L("id"))), std::nullopt);
         return;
     }
     _dropOnUnassigned(payload);
@@ -578,7 +578,7 @@ void TrainerLibraryList::applyPending() {
 }
 
 void TrainerLibraryList::_dropOnFolder(const QJsonObject& payload, const QString& target) {
-    const QString id = idText(payload.value(L("id")));
+    const QString id = libraryIdText(payload.value(L("id")));
     const std::optional<QString> from = optText(payload.value(L("fromFolderId")));
     if (from == target || id.isEmpty()) return;
     QStringList set = m_tree.foldersContaining(id);
@@ -590,7 +590,7 @@ void TrainerLibraryList::_dropOnFolder(const QJsonObject& payload, const QString
 }
 
 void TrainerLibraryList::_dropOnUnassigned(const QJsonObject& payload) {
-    const QString id = idText(payload.value(L("id")));
+    const QString id = libraryIdText(payload.value(L("id")));
     const std::optional<QString> from = optText(payload.value(L("fromFolderId")));
     if (!from || id.isEmpty()) return;
     QStringList set = m_tree.foldersContaining(id);

@@ -162,7 +162,6 @@ LibraryWorkoutTab::LibraryWorkoutTab(Options options, QWidget* parent) : QWidget
     m_list->setMouseTracking(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);  // always scrolls
-    cards->setViewportMargins(0, 0, 0, px(100));
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         const int at = index.data(IndexRole).toInt();

@@ -45,7 +45,7 @@ QRect menuAt(QWidget* context, QPoint globalPos) {
     return QRect(local, QSize(1, 1));
 }
 
-QColor danger() { return QColor(0xEF, 0x44, 0x44); }
+QColor libraryDanger() { return QColor(0xEF, 0x44, 0x44); }
 
 // One entry of the move dialog: the folder glyph tinted with its accent (the
 // root its own glyph), the label on one line.
@@ -113,7 +113,7 @@ QCoro::Task<void> TrainerLibraryList::_showItemActions(QString itemId, QPoint gl
     if (!workouts)
         entries.append(ctxMenuRow(AppLang::t(QStringLiteral("Cartelle")), QStringLiteral("folders"), {std::nullopt, std::nullopt, QStringLiteral("folder")}));
     entries.append(ctxMenuDivider());
-    entries.append(ctxMenuRow(AppLang::t(QStringLiteral("Elimina")), QStringLiteral("delete"), {danger(), std::nullopt, QStringLiteral("trash")}));
+    entries.append(ctxMenuRow(AppLang::t(QStringLiteral("Elimina")), QStringLiteral("delete"), {libraryDanger(), std::nullopt, QStringLiteral("trash")}));
     m_menuItem = itemId;
     m_view->setMenuKey(itemId);
     const QRect at = menuAt(this, globalPos);
@@ -201,7 +201,7 @@ QCoro::Task<void> TrainerLibraryList::_showFolderActions(QString folderId, QPoin
             ctxMenuRow(AppLang::t(QStringLiteral("Converti in split")), QStringLiteral("to_split"),
                        {std::nullopt, std::nullopt, QStringLiteral("calendar")}),
             ctxMenuDivider(),
-            ctxMenuRow(AppLang::t(QStringLiteral("Elimina cartella")), QStringLiteral("delete"), {danger(), std::nullopt, QStringLiteral("trash")})};
+            ctxMenuRow(AppLang::t(QStringLiteral("Elimina cartella")), QStringLiteral("delete"), {libraryDanger(), std::nullopt, QStringLiteral("trash")})};
         const QRect at = menuAt(this, globalPos);
         const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, at);
         if (!self || !chosen) co_return;
@@ -225,7 +225,7 @@ QCoro::Task<void> TrainerLibraryList::_showFolderActions(QString folderId, QPoin
         actions.append({AppLang::t(QStringLiteral("Rinomina")), NavIcons::pencil, std::nullopt, QStringLiteral("rename")});
         actions.append({AppLang::t(QStringLiteral("Nuova sottocartella")), AppIcons::folder, std::nullopt, QStringLiteral("subfolder")});
         actions.append({AppLang::t(QStringLiteral("Modifica split")), AppIcons::cardEdit, std::nullopt, QStringLiteral("contents")});
-        actions.append({AppLang::t(QStringLiteral("Elimina cartella")), AppIcons::trash, danger(), QStringLiteral("delete")});
+        actions.append({AppLang::t(QStringLiteral("Elimina cartella")), AppIcons::trash, libraryDanger(), QStringLiteral("delete")});
         const std::optional<QString> chosen = co_await library_sheets::showActionSheet(this, name, actions);
         if (!self || !chosen) co_return;
         key = *chosen;

@@ -27,7 +27,7 @@ namespace {
 
 using L = QLatin1StringView;
 
-QColor sheetBackground() { return ClientColors::isLight() ? QColor(Qt::white) : QColor(0x12, 0x12, 0x12); }
+QColor librarySheetBackground() { return ClientColors::isLight() ? QColor(Qt::white) : QColor(0x12, 0x12, 0x12); }
 
 // A dense check-box line of a pick sheet.
 class CheckLine : public QWidget {
@@ -142,7 +142,7 @@ QCoro::Task<std::optional<QStringList>> pickSheet(QWidget* context, QList<QJsonO
     AppSheetOptions options;
     options.forceCenter = true;
     options.isScrollControlled = true;
-    const QColor background = sheetBackground();
+    const QColor background = librarySheetBackground();
     const std::optional<QStringList> picked = co_await showAppBottomSheet<QStringList>(context, std::move(build), background, options);
     co_return picked;
 }
@@ -230,7 +230,7 @@ QCoro::Task<std::optional<QString>> showActionSheet(QWidget* context, QString ti
     AppSheetOptions options;
     options.forceCenter = true;
     options.shapeRadius = 20;
-    const QColor background = sheetBackground();
+    const QColor background = librarySheetBackground();
     const std::optional<QString> chosen = co_await showAppBottomSheet<QString>(context, std::move(build), background, options);
     co_return chosen;
 }
