@@ -241,6 +241,8 @@ TEST_F(SidePanelTest, APageOnTheRootNavigatorClosesItAndARouterLessOneDoesNot) {
     EXPECT_EQ(openSidePanelHost(), panel);
     root.pushPage(new QLabel(QStringLiteral("page")));
     EXPECT_EQ(openSidePanelHost(), nullptr);
+    // The opener that waits for the panel ends too, though the navigator waited on it as well.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return firstDone.done; }));
 }
 
 TEST_F(SidePanelTest, TheTabStripFollowsTheRoleAndShowsADotForCounts) {

@@ -1,6 +1,7 @@
 #include "core/result_slot.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace core {
 
@@ -9,7 +10,7 @@ namespace {
 struct SlotAwaiter {
     std::shared_ptr<ResultSlot::State> state;
     bool await_ready() const noexcept { return state->done; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+    void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back(h); }
     std::optional<QVariant> await_resume() const { return state->value; }
 };
 
@@ -19,10 +20,10 @@ void ResultSlot::State::complete(std::optional<QVariant> v) {
     if (done) return;
     done = true;
     value = std::move(v);
-    if (!waiter) return;
-    const std::coroutine_handle<> h = waiter;
-    waiter = {};
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    // Each in its own turn of the loop, in the order they started waiting.
+    const std::vector<std::coroutine_handle<>> resume = std::exchange(waiters, {});
+    for (const std::coroutine_handle<> h : resume)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<std::optional<QVariant>> ResultSlot::waitOn(std::shared_ptr<State> state) {

@@ -1,13 +1,14 @@
 #pragma once
-// A value that arrives once (or never: none) and that one task awaits: the
-// closing value of a page, dialog or sheet. Completing it twice keeps the
-// first value; the waiter is resumed from the event loop, never from inside
-// the handler that completed it. UI thread only.
+// A value that arrives once (or never: none) and that any number of tasks
+// await: the closing value of a page, dialog or sheet. Completing it twice
+// keeps the first value; every waiter is resumed from the event loop, never
+// from inside the handler that completed it. UI thread only.
 
 #include <QVariant>
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -18,7 +19,7 @@ public:
     struct State {
         bool done = false;
         std::optional<QVariant> value;
-        std::coroutine_handle<> waiter;
+        std::vector<std::coroutine_handle<>> waiters;
         void complete(std::optional<QVariant> v);
     };
 

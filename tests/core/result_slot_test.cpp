@@ -1,0 +1,47 @@
+#include "core/result_slot.h"
+
+#include "support/test_util.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+QCoro::Task<QString> label(const core::ResultSlot& slot, QStringList* order, QString name) {
+    const std::optional<QVariant> v = co_await slot.wait();
+    *order << name;
+    co_return v ? v->toString() : QStringLiteral("none");
+}
+
+}  // namespace
+
+TEST(ResultSlot, EveryWaiterGetsTheFirstValueFromTheEventLoop) {
+    core::ResultSlot slot;
+    QStringList order;
+    testsupport::Pending<QString> a, b, late;
+    testsupport::start(label(slot, &order, QStringLiteral("a")), a);
+    testsupport::start(label(slot, &order, QStringLiteral("b")), b);
+    slot.complete(QVariant(QStringLiteral("chiuso")));
+    slot.complete(QVariant(QStringLiteral("di nuovo")));
+    // Not from inside the call that completed it.
+    EXPECT_FALSE(a.done || b.done);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return a.done && b.done; }));
+    EXPECT_EQ(*a.value, QStringLiteral("chiuso"));
+    EXPECT_EQ(*b.value, QStringLiteral("chiuso"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    // Waiting on a completed slot answers at once.
+    testsupport::start(label(slot, &order, QStringLiteral("late")), late);
+    EXPECT_TRUE(late.done);
+    EXPECT_EQ(*late.value, QStringLiteral("chiuso"));
+}
+
+TEST(ResultSlot, CompletedWithoutAValueGivesNone) {
+    core::ResultSlot slot;
+    QStringList order;
+    testsupport::Pending<QString> a;
+    testsupport::start(label(slot, &order, QStringLiteral("a")), a);
+    slot.complete(std::nullopt);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return a.done; }));
+    EXPECT_EQ(*a.value, QStringLiteral("none"));
+    EXPECT_TRUE(slot.isDone());
+}
