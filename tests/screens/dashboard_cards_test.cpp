@@ -17,6 +17,11 @@
 #include "widgets/home/home_streak_card.h"
 #include "widgets/home/home_text.h"
 #include "widgets/home/home_trainer_cards.h"
+#include "widgets/home/home_progress_tiles.h"
+#include "widgets/home/start_here_card.h"
+#include "core/prefs.h"
+#include "providers/session_providers.h"
+#include <QRegularExpression>
 #include "providers/client_data_providers.h"
 #include <QLabel>
 
@@ -287,6 +292,97 @@ TEST_F(DashboardCardsTest, TheTrainerCardsButtonsAndTheGymInvitationsBanner) {
     session->container().invalidate(incomingGymInvitesProvider);
     testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 300);
     EXPECT_EQ(alone.rows(), 0) << "a failed fetch shows no banner";
+}
+
+}  // namespace
+
+namespace {
+
+// A new client: nothing logged, no workouts, no trainer and no gym.
+class NewClientDashboardTest : public DashboardCardsTest {
+protected:
+    void SetUp() override {
+        DashboardCardsTest::SetUp();
+        answer();
+    }
+    // What the backend answers from now on (the client's bundle and the three sources of the steps).
+    void answer(const char* bundle = R"({"profile": {"streak": 0}, "calendar": {"events": []}})",
+                const char* weights = R"({"data": [], "weight_goal": 60})", const char* photos = R"({"photos": []})",
+                const char* workouts = R"({"workouts": [], "splits": []})") {
+        backend.clearScripts();
+        backend.script("GET", "/api/client/data", fake::Reply::json(obj(bundle)));
+        backend.script("GET", "/api/client/weight-history", fake::Reply::json(obj(weights)));
+        backend.script("GET", "/api/physique/photos", fake::Reply::json(obj(photos)));
+        backend.script("GET", "/api/client/workouts", fake::Reply::json(obj(workouts)));
+    }
+    StartHereCard* checklist(DashboardScreen* page) { return page->findChild<StartHereCard*>(); }
+    QStringList doneSteps(StartHereCard* card) {
+        QStringList out;
+        for (auto* row : card->findChildren<QWidget*>("homeStartHereStep"))
+            if (row->property("stepDone").toBool()) out << row->property("stepId").toString();
+        for (auto* row : card->findChildren<QWidget*>(QRegularExpression("^homeTour")))
+            if (row->property("stepDone").toBool()) out << row->property("stepId").toString();
+        return out;
+    }
+};
+
+TEST_F(NewClientDashboardTest, TheChecklistTicksItsStepsAndHidesForGood) {
+    DashboardScreen* page = openHome(HomeWorkoutState::noPlan, QSize(800, 900));
+    ASSERT_TRUE(page);
+    StartHereCard* card = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (card = checklist(page)) != nullptr; }));
+    EXPECT_EQ(card->findChild<HomeText*>("homeStartHereLine")->text(), "Quattro passi per partire col piede giusto.");
+    EXPECT_FALSE(page->findChild<PhotoMealsGrid*>()) << "a narrow page with the checklist open leaves the tiles out";
+    // Without the tiles the tour points at the checklist's weight and photo rows.
+    EXPECT_TRUE(card->findChild<QWidget*>("homeTourMetrics"));
+    EXPECT_TRUE(card->findChild<QWidget*>("homeTourPhoto"));
+    EXPECT_FALSE(page->findChild<HomeWorkoutCard*>()->findChild<QWidget*>("homeWorkoutMenu")) << "no menu in noPlan";
+
+    // A weight arrives: its step ticks off on the next rebuild.
+    answer(R"({"profile": {"streak": 0}, "calendar": {"events": []}})",
+           R"({"data": [{"date": "2026-12-01", "weight": 70.5}], "weight_goal": 60})");
+    session->container().invalidate(weightHistoryProvider);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        card = checklist(page);
+        return card && doneSteps(card) == QStringList{"weight"};
+    }));
+    EXPECT_EQ(card->findChild<HomeText*>("homeStartHereLine")->text(), "Mancano 3 passi.");
+
+    // Hidden: gone at once and for good (the flag is stored).
+    card->findChild<KitPressable*>("homeStartHereHide")->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return checklist(page) == nullptr; }));
+    auto prefs = session->container().read(prefsProvider);
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->getBool(DashboardScreen::kStartHereHiddenKey), std::optional<bool>(true));
+    app.reset();
+    DashboardScreen::_resetEntranceForTests();
+    DashboardScreen again(session->container());
+    again.resize(800, 900);
+    again.show();
+    testsupport::waitUntilAdvancing(clock, [&] { return again.shownState() == "data"; });
+    testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 300);
+    EXPECT_FALSE(again.showsStartHere());
+    EXPECT_FALSE(checklist(&again));
+}
+
+TEST_F(NewClientDashboardTest, TheLastStepDoneWhileShownCelebratesThenHides) {
+    const char* bundle = R"({"profile": {"streak": 0, "gym_id": "g1"}, "calendar": {"events": []}})";
+    const char* weights = R"({"data": [{"weight": 70.5}]})";
+    const char* photos = R"({"photos": [{"photo_url": "/p.jpg"}]})";
+    answer(bundle, weights, photos);
+    DashboardScreen* page = openHome(HomeWorkoutState::noPlan, QSize(800, 900));
+    ASSERT_TRUE(page);
+    StartHereCard* card = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (card = checklist(page)) != nullptr; }));
+    EXPECT_EQ(card->findChild<HomeText*>("homeStartHereLine")->text(), "Manca un passo.");
+    answer(bundle, weights, photos, R"({"workouts": [{"id": "w1", "title": "Primo"}], "splits": []})");
+    session->container().invalidate(clientWorkoutsProvider);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        card = checklist(page);
+        return card && card->celebrating();
+    }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return checklist(page) == nullptr; }, 100, 6000));
+    EXPECT_EQ(session->container().read(prefsProvider)->getBool(DashboardScreen::kStartHereHiddenKey), std::optional<bool>(true));
 }
 
 }  // namespace

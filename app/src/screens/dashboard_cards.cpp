@@ -8,7 +8,9 @@
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_data_providers.h"
+#include "widgets/home/home_progress_tiles.h"
 #include "widgets/home/home_slots.h"
+#include "widgets/home/start_here_card.h"
 #include "widgets/home/home_streak_card.h"
 #include "widgets/home/home_trainer_cards.h"
 #include "widgets/surface_openers.h"
@@ -31,6 +33,14 @@ QWidget* buildNoTrainerSlot(const HomeSlotArgs& a) {
     return new HomeNoTrainerCard([open] { open(QStringLiteral("book")); });
 }
 
+QWidget* buildTilesSlot(const HomeSlotArgs& a) {
+    const auto open = a.open;
+    return new PhotoMealsGrid(a.container, [open] { open(QStringLiteral("photos")); },
+                              [open] { open(QStringLiteral("progress")); });
+}
+
+QWidget* buildStartHereSlot(const HomeSlotArgs& a) { return new StartHereCard(a.steps, a.onHide, a.onHide); }
+
 QWidget* buildGymInvitesSlot(const HomeSlotArgs& a) {
     core::ProviderContainer* c = &a.container;
     auto holder = std::make_shared<QPointer<QWidget>>();
@@ -49,6 +59,8 @@ const bool kDashboardCardsRegistered = [] {
     HomeSlots::registerSlot(QString::fromLatin1(home_slot::trainer), buildTrainerSlot);
     HomeSlots::registerSlot(QString::fromLatin1(home_slot::noTrainer), buildNoTrainerSlot);
     HomeSlots::registerSlot(QString::fromLatin1(home_slot::gymInvites), buildGymInvitesSlot);
+    HomeSlots::registerSlot(QString::fromLatin1(home_slot::tiles), buildTilesSlot);
+    HomeSlots::registerSlot(QString::fromLatin1(home_slot::startHere), buildStartHereSlot);
     HomeSlots::addRefresher([](core::ProviderContainer& c) { c.invalidate(incomingGymInvitesProvider); });
     return true;
 }();

@@ -344,6 +344,11 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     else showTiles = weight.hasError() || photos.hasError() || workouts.hasError();
     m_showStartHere = showStartHere;
     m_showTiles = showTiles;
+    // Without the tiles the tour points at the checklist's weight and photo rows.
+    if (!showTiles) {
+        steps[0].anchorKey = QStringLiteral("homeTourMetrics");
+        steps[1].anchorKey = QStringLiteral("homeTourPhoto");
+    }
     m_mode = mode;
     m_builtWidth = width;
 

@@ -43,6 +43,8 @@ struct StartHereStep {
     QString subtitle;
     bool done = false;
     std::function<void()> onTap;
+    // The object name of the step's row, for the home tour to point at (empty: none).
+    QString anchorKey;
 };
 
 // What a slot's factory gets.

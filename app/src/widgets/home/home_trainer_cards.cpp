@@ -214,7 +214,11 @@ IncomingGymInvitesBanner::IncomingGymInvitesBanner(core::ProviderContainer& cont
 void IncomingGymInvitesBanner::show(const QList<QJsonObject>& invites) {
     QLayout* col = layout();
     while (QLayoutItem* item = col->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     m_rows = 0;
