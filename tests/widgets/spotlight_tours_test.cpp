@@ -15,8 +15,14 @@
 #include "widgets/app_button.h"
 #include "widgets/overlay_fixture.h"
 
+#include "config/client_colors.h"
+#include "widgets/layout.h"
+
+#include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -453,6 +459,86 @@ TEST_F(SpotlightTest, TrainerChipsReportTapsAndShowTheSelection) {
     EXPECT_TRUE(chips[1]->isSelected());
     EXPECT_FALSE(chips[0]->isSelected());
     EXPECT_DOUBLE_EQ(chips[0]->mix(), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A set-up checklist as an owner console lays it out: one row per step.
+QWidget* checklistPage(QWidget* parent, const QStringList& titles) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("ownerChecklistPage"));
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    page->setPalette(pal);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(40, 40, 40, 40);
+    col->setSpacing(10);
+    QLabel* title = ui::text(QStringLiteral("Attiva la palestra"), ui::TextStyle::of(22, 800, ClientColors::textPrimary()));
+    col->addWidget(title);
+    for (int i = 0; i < titles.size(); ++i) {
+        auto* row = new QWidget();
+        row->setObjectName(QStringLiteral("ownerChecklistRow"));
+        row->setAttribute(Qt::WA_StyledBackground);
+        row->setStyleSheet(QStringLiteral("#ownerChecklistRow { background: %1; border-radius: 14px; }")
+                               .arg(ClientColors::surface().name()));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(16, 14, 16, 14);
+        line->addWidget(ui::text(QString::number(i + 1) + QStringLiteral(".  ") + titles.at(i),
+                                 ui::TextStyle::of(14, 600, ClientColors::textPrimary())));
+        line->addStretch();
+        ViewKeys::tag(row, QStringLiteral("owner-shot-") + QString::number(i));
+        col->addWidget(row);
+    }
+    col->addStretch();
+    return page;
+}
+
+TEST_F(OwnerTourTest, TheBubbleStaysInTheWindowBesideItsTargetAtTwoSizes) {
+    QStringList ids, titles;
+    QHash<QString, QString> targets;
+    for (const TourStep& s : onboardingTourSteps()) {
+        if (ids.size() == 6) break;
+        targets.insert(s.id, QStringLiteral("owner-shot-") + QString::number(ids.size()));
+        ids << s.id;
+        titles << s.title;
+    }
+    QWidget* page = checklistPage(window.get(), titles);
+    OnboardingSpotlightOptions o;
+    o.targets = targets;
+    o.onGo = [](const QString&) {};
+    spotlight = new OnboardingSpotlight(*container, o, window.get());
+    hydrate();
+    tour().syncSteps(ids, {ids.at(0), ids.at(1)});
+    testsupport::run(tour().start());
+    tour().syncSteps(ids, {ids.at(0), ids.at(1), ids.at(2)});
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        page->setGeometry(window->rect());
+        page->show();
+        spotlight->setGeometry(window->rect());
+        spotlight->show();
+        spotlight->raise();
+        settle();
+        spotlight->track();
+        settle();
+        ASSERT_TRUE(spotlight->bubble());
+        const QRect card = spotlight->cardBox();
+        EXPECT_TRUE(window->rect().contains(card)) << "inside the window";
+        EXPECT_FALSE(card.intersects(spotlight->targetRect()->toRect())) << "beside the target, not over it";
+        const QRect arrow = spotlight->arrowBox();
+        EXPECT_TRUE(spotlight->bubbleBelow() ? arrow.bottom() < card.top() && arrow.top() >= spotlight->targetRect()->bottom()
+                                             : arrow.top() > card.bottom())
+            << "the arrow between the card and the target";
+        const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/owner-tour-%1x%2.png").arg(size.width()).arg(size.height())));
+        }
+    }
 }
 
 }  // namespace

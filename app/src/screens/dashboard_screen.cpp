@@ -21,6 +21,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/home/client_home_tour.h"
 #include "widgets/home/home_hero.h"
 #include "widgets/home/home_masonry.h"
 #include "widgets/home/home_motion.h"
@@ -107,6 +108,9 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
 
     m_visibility = new VisibilityDetector(this, [this](double f) { _onVisibility(f); });
     m_visibility->setObjectName(QStringLiteral("client-home-visibility"));
+    m_tour = new ClientHomeTourDriver(container, this,
+                                      {[this] { return m_visible; }, [this] { return m_motion->entrance() < 1.0; },
+                                       [this] { return isTopMostPage(this); }});
 
     // The stored hidden flag of the checklist.
     QTimer::singleShot(0, this, [this] {
@@ -259,6 +263,7 @@ void DashboardScreen::showData(const ClientProfile& profile) {
         });
     }
     buildContent(profile, std::max(1.0, availableWidth()));
+    m_tour->checkAutoTour(profile);
 }
 
 // --- content ---------------------------------------------------------------------------
@@ -566,6 +571,7 @@ void DashboardScreen::_hideStartHere() {
 void DashboardScreen::_onVisibility(double fraction) {
     m_visible = fraction > 0.05;
     _syncAmbient();
+    m_tour->onVisibility(m_visible);
 }
 
 void DashboardScreen::_syncAmbient() {

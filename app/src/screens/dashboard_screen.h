@@ -22,6 +22,7 @@ namespace core {
 class ProviderContainer;
 }
 class AppLoop;
+class ClientHomeTourDriver;
 class HomeMasonry;
 class HomeMotion;
 class QScrollArea;
@@ -61,6 +62,9 @@ public:
     static bool entrancePlayed();
     static void _resetEntranceForTests();
 
+    // The client home tour's triggers (widgets/home/client_home_tour.h).
+    ClientHomeTourDriver* tourDriver() const { return m_tour; }
+
     bool showsStartHere() const { return m_showStartHere; }
     bool showsTiles() const { return m_showTiles; }
 
@@ -97,6 +101,7 @@ private:
     AppLoop* m_ambient;
     QVariantAnimation* m_entrance = nullptr;
     VisibilityDetector* m_visibility;
+    ClientHomeTourDriver* m_tour;
     Mode m_mode = Mode::single;
     double m_builtWidth = -1;
     QString m_shown;

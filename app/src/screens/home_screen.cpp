@@ -18,6 +18,7 @@
 #include "widgets/notification_intent_listener.h"
 #include "widgets/side_panel.h"
 #include "widgets/surface_openers.h"
+#include "widgets/view_keys.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -226,6 +227,7 @@ void HomeScreen::applyLayout(bool animate) {
             },
             false, m_stage);
         m_bottomNav->setObjectName(QStringLiteral("appBottomNav"));
+        ViewKeys::tag(m_bottomNav, view_keys::clientNavTourMobile);
     }
     m_topBar->setParent(m_stage);
     m_inset->setInsetHeight(kTopBarHeight);

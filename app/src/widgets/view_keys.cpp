@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QLayout>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -18,12 +19,25 @@ Registry& registry() {
     return r;
 }
 
-bool carries(const QWidget* w, const QString& key) {
-    if (w->objectName() == key) return true;
+// The view a widget marks for key: itself (object name, "homeTourKey"), or
+// for a group marked with "homeTourKeys" whose layout holds one widget per
+// key, the widget at the key's position (else the group itself).
+QWidget* carrierOf(QWidget* w, const QString& key) {
+    if (w->objectName() == key) return w;
     const QVariant one = w->property("homeTourKey");
-    if (one.isValid() && one.toString() == key) return true;
+    if (one.isValid() && one.toString() == key) return w;
     const QVariant many = w->property("homeTourKeys");
-    return many.isValid() && many.toStringList().contains(key);
+    if (!many.isValid()) return nullptr;
+    const QStringList keys = many.toStringList();
+    const qsizetype at = keys.indexOf(key);
+    if (at < 0) return nullptr;
+    if (QLayout* layout = w->layout()) {
+        QList<QWidget*> items;
+        for (int i = 0; i < layout->count(); ++i)
+            if (QWidget* child = layout->itemAt(i)->widget()) items.append(child);
+        if (items.size() == keys.size()) return items.at(at);
+    }
+    return w;
 }
 
 // The client home's keys, declared when the library loads.
@@ -88,11 +102,12 @@ QWidget* ViewKeys::find(const QString& key) {
     // Views marked by name or property: found once, then held as tagged.
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible()) continue;
-        if (view_keys_detail::carries(top, key) && isMountedView(top)) return top;
+        if (QWidget* c = view_keys_detail::carrierOf(top, key); c && isMountedView(c)) return c;
         for (QWidget* w : top->findChildren<QWidget*>()) {
-            if (!view_keys_detail::carries(w, key) || !isMountedView(w)) continue;
-            tag(w, key);
-            return w;
+            QWidget* c = view_keys_detail::carrierOf(w, key);
+            if (!c || !isMountedView(c)) continue;
+            tag(c, key);
+            return c;
         }
     }
     return nullptr;

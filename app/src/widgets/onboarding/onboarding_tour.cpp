@@ -573,7 +573,12 @@ void OnboardingSpotlight::rebuildBubble() {
                                                 QString::number(s.totalNumber()),
                                             AppColors::primary(), onboarding_view::alpha(AppColors::primary(), 0.14),
                                             "onboardingStepCounter");
-    col->addLayout(ui::hbox({new onboarding_view::StepIcon(step->icon, 18), ui::gap(8), title, ui::gap(8), counter}));
+    auto* icon = new onboarding_view::StepIcon(step->icon, 18);
+    QHBoxLayout* head = ui::hbox({icon, ui::gap(8), title, ui::gap(8), counter});
+    head->setStretchFactor(title, 1);
+    head->setAlignment(icon, Qt::AlignTop);
+    head->setAlignment(counter, Qt::AlignTop);
+    col->addLayout(head);
     col->addSpacing(px(8));
     QLabel* text = ui::text(step->text, ui::TextStyle::of(13, 400, ClientColors::textSecondary()));
     text->setObjectName(QStringLiteral("onboardingStepText"));

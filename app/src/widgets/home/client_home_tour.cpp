@@ -1,0 +1,312 @@
+#include "widgets/home/client_home_tour.h"
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/navigator_key.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "l10n/app_lang.h"
+#include "providers/client_data_providers.h"
+#include "providers/session_providers.h"
+#include "widgets/app_anim.h"
+#include "widgets/onboarding/in_screen_spotlight.h"
+#include "widgets/overlay_host.h"
+#include "widgets/view_keys.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+const core::StateProvider<int> clientHomeTourRequestProvider(0, {.name = "clientHomeTourRequestProvider"});
+
+namespace client_tour {
+
+// The one tour on screen.
+QPointer<QWidget>& slot() {
+    static QPointer<QWidget> s;
+    return s;
+}
+
+// The overlay of one tour: an absorber over the window (the page below
+// takes no input while the tour is up) with the spotlight on top.
+class TourOverlay : public QWidget {
+public:
+    TourOverlay(QList<ClientHomeTourStep> steps, std::function<void()> onDone)
+        : m_steps(std::move(steps)), m_onDone(std::move(onDone)) {
+        setObjectName(QStringLiteral("clientHomeTour"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        m_fade = new QGraphicsOpacityEffect(this);
+        m_fade->setOpacity(0.0);
+        setGraphicsEffect(m_fade);
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        m_spotlight = new InScreenSpotlight(argsFor(0), this);
+        m_spotlight->setObjectName(QStringLiteral("client-home-tour"));
+        box->addWidget(m_spotlight);
+        QPointer<TourOverlay> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->setShown(true);
+        });
+    }
+    void setOnDone(std::function<void()> onDone) { m_onDone = std::move(onDone); }
+    int index() const { return m_index; }
+    int stepCount() const { return int(m_steps.size()); }
+    InScreenSpotlight* spotlight() const { return m_spotlight; }
+
+    void next() {
+        if (m_index + 1 < m_steps.size()) {
+            ++m_index;
+            m_spotlight->setArgs(argsFor(m_index));
+        } else {
+            close();
+        }
+    }
+    void close() {
+        if (m_closing) return;
+        m_closing = true;
+        setShown(false);
+        const int ms = AppAnim::enabled() ? ClientHomeTour::kFadeOutMs : 0;
+        QPointer<TourOverlay> self(this);
+        auto done = [self] {
+            if (self && self->m_onDone) self->m_onDone();
+        };
+        if (ms == 0) QTimer::singleShot(0, this, done);
+        else core::Clock::instance().singleShot(ms, this, done);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void wheelEvent(QWheelEvent* e) override { e->accept(); }
+
+private:
+    InScreenSpotlightArgs argsFor(int i) {
+        InScreenSpotlightArgs a;
+        a.stepIndex = i;
+        a.totalSteps = int(m_steps.size());
+        a.targetKey = m_steps.at(i).targetKey;
+        a.title = m_steps.at(i).title;
+        a.body = m_steps.at(i).body;
+        a.canAdvance = true;
+        a.onNext = [this] { next(); };
+        a.onSkip = [this] { close(); };
+        return a;
+    }
+    void setShown(bool shown) {
+        m_shown = shown;
+        const double from = m_fade->opacity(), to = shown ? 1.0 : 0.0;
+        QPointer<QGraphicsOpacityEffect> fade(m_fade);
+        AppAnim::run(this, ClientHomeTour::kFadeInMs, [fade, from, to](double t) {
+            if (fade) fade->setOpacity(from + (to - from) * t);
+        });
+    }
+
+    QList<ClientHomeTourStep> m_steps;
+    std::function<void()> m_onDone;
+    InScreenSpotlight* m_spotlight;
+    QGraphicsOpacityEffect* m_fade;
+    int m_index = 0;
+    bool m_shown = false;
+    bool m_closing = false;
+};
+
+std::shared_ptr<core::Prefs> prefsOf(core::ProviderContainer& c) {
+    try {
+        return c.read(prefsProvider);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace client_tour
+
+bool ClientHomeTour::start(QWidget* context, core::ProviderContainer& container, QList<ClientHomeTourStep> steps) {
+    if (client_tour::slot()) return false;
+    QList<ClientHomeTourStep> kept;
+    for (const ClientHomeTourStep& s : steps)
+        if (ViewKeys::isMounted(s.targetKey)) kept.append(s);
+    if (kept.isEmpty()) return false;
+    OverlayHost* host = context ? OverlayHost::of(context->window()) : nullptr;
+    if (!host || !host->isMounted()) return false;
+    auto* entry = new client_tour::TourOverlay(kept, {});
+    QPointer<QWidget> guarded(entry);
+    QPointer<OverlayHost> hostGuard(host);
+    std::shared_ptr<core::Prefs> prefs = client_tour::prefsOf(container);
+    entry->setOnDone([guarded, hostGuard, prefs] {
+        if (prefs) ClientHomeTour::markSeen(*prefs);
+        if (guarded && hostGuard && hostGuard->contains(guarded)) hostGuard->remove(guarded);
+        if (client_tour::slot() == guarded) client_tour::slot() = nullptr;
+    });
+    client_tour::slot() = entry;
+    OverlayEntryOptions options;
+    options.takesInput = true;
+    options.placement = [](const QRect& area, QWidget*) { return area; };
+    host->insert(entry, options);
+    core::logLine(QStringLiteral("[HomeTour] started with ") + QString::number(kept.size()) + QStringLiteral(" steps"));
+    return true;
+}
+
+void ClientHomeTour::stop() {
+    QPointer<QWidget> entry = client_tour::slot();
+    client_tour::slot() = nullptr;
+    if (!entry) return;
+    if (auto* host = qobject_cast<OverlayHost*>(entry->parentWidget()); host && host->contains(entry)) host->remove(entry);
+    else entry->deleteLater();
+}
+
+QWidget* ClientHomeTour::current() { return client_tour::slot(); }
+
+void ClientHomeTour::markSeen(core::Prefs& prefs) {
+    prefs.setBool(kSeenKey, true);
+    prefs.setBool(kWelcomeSeenKey, true);
+}
+
+void ClientHomeTour::reset(core::Prefs& prefs) { prefs.remove(kSeenKey); }
+
+bool ClientHomeTour::shouldAutoStart(core::Prefs& prefs) {
+    if (prefs.getBool(kSeenKey).value_or(false)) return false;
+    return !prefs.getBool(kWelcomeSeenKey).value_or(false);
+}
+
+std::optional<QString> currentClientNavTourKey() {
+    if (ViewKeys::isMounted(view_keys::clientNavTourDesktop)) return view_keys::clientNavTourDesktop;
+    if (ViewKeys::isMounted(view_keys::clientNavTourMobile)) return view_keys::clientNavTourMobile;
+    return std::nullopt;
+}
+
+QList<ClientHomeTourStep> clientHomeTourSteps(const ClientProfile& profile) {
+    const bool today = profile.todaysWorkout.has_value();
+    QList<ClientHomeTourStep> steps{
+        {view_keys::homeTourStreak, AppLang::t(QStringLiteral("La tua serie")),
+         AppLang::t(QStringLiteral("Ogni giorno di allenamento completato la allunga. Toccala per aprire il calendario."))},
+        {view_keys::homeTourWorkout,
+         AppLang::t(today ? QStringLiteral("Il tuo allenamento di oggi") : QStringLiteral("Il tuo allenamento")),
+         AppLang::t(today ? QStringLiteral("Tocca Inizia e parte la sessione guidata. Con Co-op inviti un amico ad allenarsi con te.")
+                          : QStringLiteral("Qui ogni giorno trovi cosa fare. Il primo passo è creare la tua settimana."))},
+        {view_keys::homeTourMetrics, AppLang::t(QStringLiteral("Peso e metriche")),
+         AppLang::t(QStringLiteral("Registra il peso quando vuoi: qui vedi subito la tendenza del mese."))},
+        {view_keys::homeTourPhoto, AppLang::t(QStringLiteral("Foto dei progressi")),
+         AppLang::t(QStringLiteral("Una foto ogni due settimane. Messe a confronto dicono più della bilancia."))},
+    };
+    if (const std::optional<QString> nav = currentClientNavTourKey()) {
+        const bool desktop = *nav == view_keys::clientNavTourDesktop;
+        steps.append({*nav, AppLang::t(desktop ? QStringLiteral("Veyla e i messaggi") : QStringLiteral("Il menu e Veyla")),
+                      AppLang::t(desktop ? QStringLiteral("Da questa colonna raggiungi notifiche, messaggi e Veyla, il coach AI che risponde quando vuoi.")
+                                         : QStringLiteral("Dalla barra cambi sezione. Il tasto a destra apre le azioni rapide, compreso Veyla, il coach AI."))});
+    }
+    return steps;
+}
+
+namespace client_tour {
+
+// Pops the pages pushed by code (not by a location) off a navigator, and the
+// modal entries (sheets, dialogs, menus) of its window's overlay.
+void closeAbove(QWidget* navigatorWidget) {
+    auto* nav = qobject_cast<core::Navigator*>(navigatorWidget);
+    if (!nav) return;
+    if (OverlayHost* host = OverlayHost::of(nav->window())) {
+        for (QWidget* e : host->entries())
+            if (host->barrierOf(e) && e != slot()) host->remove(e);
+    }
+    while (nav->canPop() && core::PageRoute::of(nav->topPage())) {
+        if (!nav->pop()) break;
+    }
+}
+
+}  // namespace client_tour
+
+QCoro::Task<void> requestClientHomeTour(QWidget* context, core::ProviderContainer& container) {
+    core::Navigator* own = context ? core::Navigator::of(context) : nullptr;
+    QPointer<core::Router> router = own ? own->router() : nullptr;
+    if (!router) {
+        if (auto* n = qobject_cast<core::Navigator*>(globalNavigatorKey().currentWidget())) router = n->router();
+    }
+    if (std::shared_ptr<core::Prefs> prefs = client_tour::prefsOf(container)) ClientHomeTour::reset(*prefs);
+    client_tour::closeAbove(globalNavigatorKey().currentWidget());
+    client_tour::closeAbove(clientShellNavigatorKey().currentWidget());
+    if (router) router->go(QStringLiteral("/home"));
+    container.notifier(clientHomeTourRequestProvider).update([](int v) { return v + 1; });
+    co_return;
+}
+
+// --- the dashboard's triggers -------------------------------------------------------
+
+bool isTopMostPage(const QWidget* page) {
+    if (!page) return false;
+    // Every navigator above the page shows the page's branch on top.
+    const QWidget* child = page;
+    for (const QWidget* w = page->parentWidget(); w; child = w, w = w->parentWidget()) {
+        const auto* nav = qobject_cast<const core::Navigator*>(w);
+        if (!nav) continue;
+        const QWidget* top = nav->topPage();
+        if (!top) return false;
+        if (top != child && !top->isAncestorOf(child) && !child->isAncestorOf(top)) return false;
+    }
+    // No sheet, dialog or menu above the pages.
+    if (OverlayHost* host = OverlayHost::of(const_cast<QWidget*>(page)->window())) {
+        for (QWidget* e : host->entries())
+            if (host->barrierOf(e)) return false;
+    }
+    return true;
+}
+
+ClientHomeTourDriver::ClientHomeTourDriver(core::ProviderContainer& container, QWidget* page, Hooks hooks)
+    : QObject(page), m_container(container), m_page(page), m_hooks(std::move(hooks)), m_alive(std::make_shared<bool>(true)) {
+    m_retry = container.clock().createTimer(this);
+    connect(m_retry, &core::ClockTimer::timeout, this, [this] {
+        ++m_ticks;
+        if (m_page && m_pending && m_ticks <= kMaxAttempts) {
+            ++m_attempts;
+            if (!tryStartTour()) return;
+        }
+        m_retry->stop();
+    });
+    container.listen(clientHomeTourRequestProvider, this, [this](int) { queueTour(); });
+}
+
+ClientHomeTourDriver::~ClientHomeTourDriver() {
+    *m_alive = false;
+    // A tour of this page goes with it, not marked seen.
+    if (ClientHomeTour::current()) ClientHomeTour::stop();
+}
+
+bool ClientHomeTourDriver::retrying() const { return m_retry->isActive(); }
+
+void ClientHomeTourDriver::checkAutoTour(const ClientProfile& profile) {
+    if (m_lookedAt || !profile.onboardingCompletedAt) return;
+    m_lookedAt = true;
+    const std::shared_ptr<bool> alive = m_alive;
+    QTimer::singleShot(0, this, [this, alive] {
+        if (!*alive || !m_page) return;
+        std::shared_ptr<core::Prefs> prefs = client_tour::prefsOf(m_container);
+        if (prefs && ClientHomeTour::shouldAutoStart(*prefs)) queueTour();
+    });
+}
+
+void ClientHomeTourDriver::queueTour() {
+    m_pending = true;
+    m_retry->stop();
+    m_ticks = 0;
+    m_attempts = 0;
+    m_retry->start(kRetryMs);
+}
+
+void ClientHomeTourDriver::onVisibility(bool visible) {
+    if (visible && m_pending && !m_retry->isActive()) queueTour();
+}
+
+bool ClientHomeTourDriver::tryStartTour() {
+    if (!m_pending) return true;
+    if (!m_page || ClientHomeTour::current()) return false;
+    if (m_hooks.isVisible && !m_hooks.isVisible()) return false;
+    if (m_hooks.entranceRunning && m_hooks.entranceRunning()) return false;
+    if (m_hooks.isTopRoute ? !m_hooks.isTopRoute() : !isTopMostPage(m_page)) return false;
+    if (!ViewKeys::isMounted(view_keys::homeTourWorkout)) return false;
+    const core::AsyncValue<ClientProfile> data = m_container.read(clientDataProvider);
+    if (!data.hasValue()) return false;
+    const bool started = ClientHomeTour::start(m_page, m_container, clientHomeTourSteps(data.value()));
+    if (started) m_pending = false;
+    return started;
+}

@@ -1,0 +1,262 @@
+// The client home tour in the real program: it starts by itself once for a
+// client who finished onboarding, never during the entrance, under another
+// page or with the home out of view, at most 60 tries 350 ms apart; its steps
+// at the wide and the narrow layout; "Rivedi il tutorial" shows it again;
+// finishing or skipping stores both flags.
+
+#include "widgets/home/client_home_tour.h"
+
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "gym_app.h"
+#include "providers/session_providers.h"
+#include "screens/dashboard_screen.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_button.h"
+#include "widgets/onboarding/in_screen_spotlight.h"
+#include "widgets/overlay_host.h"
+#include "widgets/side_panel.h"
+#include "widgets/view_keys.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QVariantAnimation>
+
+namespace {
+
+TEST(ClientHomeTourFlags, TheAutomaticStartNeedsNeitherFlag) {
+    const QString path = testsupport::freshDir(QStringLiteral("tour-flags")) + QStringLiteral("/prefs.ini");
+    core::Prefs prefs(path);
+    EXPECT_TRUE(ClientHomeTour::shouldAutoStart(prefs));
+    prefs.setBool(ClientHomeTour::kWelcomeSeenKey, true);
+    EXPECT_FALSE(ClientHomeTour::shouldAutoStart(prefs)) << "welcome seen without the tour flag";
+    prefs.remove(ClientHomeTour::kWelcomeSeenKey);
+    prefs.setBool(ClientHomeTour::kSeenKey, true);
+    EXPECT_FALSE(ClientHomeTour::shouldAutoStart(prefs));
+    ClientHomeTour::reset(prefs);
+    EXPECT_FALSE(prefs.contains(ClientHomeTour::kSeenKey));
+    ClientHomeTour::markSeen(prefs);
+    EXPECT_EQ(prefs.getBool(ClientHomeTour::kSeenKey), true);
+    EXPECT_EQ(prefs.getBool(ClientHomeTour::kWelcomeSeenKey), true);
+    ClientHomeTour::reset(prefs);
+    EXPECT_EQ(prefs.getBool(ClientHomeTour::kWelcomeSeenKey), true) << "reset keeps the welcome flag";
+}
+
+class ClientTourTest : public testsupport::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        DashboardScreen::_resetEntranceForTests();
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+    }
+    void TearDown() override {
+        ClientHomeTour::stop();
+        if (SidePanelHostView* open = openSidePanelHost()) open->close();
+        app.reset();
+        SessionTest::TearDown();
+    }
+    core::Prefs& prefs() { return *session->container().read(prefsProvider); }
+    bool signInClient(QSize size = QSize(1440, 900)) {
+        app->resize(size);
+        app->show();
+        if (!QTest::qWaitForWindowExposed(app.get())) return false;
+        if (!session->signIn(QStringLiteral("demo.client"))) return false;
+        return testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50,
+                                               8000);
+    }
+    DashboardScreen* dashboard() {
+        for (DashboardScreen* d : app->findChildren<DashboardScreen*>())
+            if (d->isVisible()) return d;
+        return nullptr;
+    }
+    ClientHomeTourDriver* driver() { return dashboard() ? dashboard()->tourDriver() : nullptr; }
+    InScreenSpotlight* spotlight() {
+        QWidget* tour = ClientHomeTour::current();
+        return tour ? tour->findChild<InScreenSpotlight*>() : nullptr;
+    }
+    // Moves the clock one retry on and lets the page settle.
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(ClientHomeTourDriver::kRetryMs);
+            QCoreApplication::processEvents();
+        }
+    }
+    QString progress() {
+        return spotlight() ? spotlight()->card()->findChild<QLabel*>(QStringLiteral("spotlightProgress"))->text() : QString();
+    }
+    QStringList stepKeys() {
+        QStringList keys;
+        InScreenSpotlight* s = spotlight();
+        while (s) {
+            keys << s->args().targetKey;
+            const bool last = s->args().stepIndex + 1 >= s->args().totalSteps;
+            s->nextButton()->activate();
+            QCoreApplication::processEvents();
+            if (last) break;
+        }
+        return keys;
+    }
+    std::unique_ptr<GymApp> app;
+};
+
+TEST_F(ClientTourTest, ANewClientGetsItOnceWithTheSidebarStepAndFinishingStoresBothFlags) {
+    ASSERT_TRUE(signInClient());
+    ASSERT_TRUE(driver());
+    EXPECT_TRUE(driver()->autoTourLookedAt());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+    EXPECT_EQ(driver()->attempts(), 1) << "nothing stood in the way: the first try";
+    EXPECT_FALSE(driver()->pending());
+    const int total = spotlight()->args().totalSteps;
+    EXPECT_EQ(progress(), QStringLiteral("Passo 1 di %1").arg(total));
+    EXPECT_EQ(spotlight()->args().title, QStringLiteral("La tua serie"));
+    ASSERT_TRUE(spotlight()->targetRect()) << "the streak card is cut out";
+    testsupport::waitUntil([] { return false; }, 300);  // scrolled into view
+    spotlight()->track();
+    const QRect card = spotlight()->cardBox();
+    EXPECT_TRUE(spotlight()->rect().contains(card));
+    EXPECT_FALSE(card.intersects(spotlight()->targetRect()->toRect())) << "the card beside the streak card";
+    if (const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(app->grab().save(dir + QStringLiteral("/client-tour-1440x900.png")));
+    }
+    const QStringList keys = stepKeys();
+    EXPECT_EQ(keys.first(), view_keys::homeTourStreak);
+    EXPECT_EQ(keys.at(1), view_keys::homeTourWorkout);
+    EXPECT_EQ(keys.last(), view_keys::clientNavTourDesktop) << "wide window: the sidebar";
+    EXPECT_EQ(keys.size(), total);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }));
+    EXPECT_EQ(prefs().getBool(ClientHomeTour::kSeenKey), true);
+    EXPECT_EQ(prefs().getBool(ClientHomeTour::kWelcomeSeenKey), true);
+
+    // Seen: the next home does not show it again.
+    app.reset();
+    GymApp::Options options;
+    options.connectServices = false;
+    app = std::make_unique<GymApp>(session->container(), options);
+    app->resize(1440, 900);
+    app->show();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }));
+    tick(5);
+    EXPECT_FALSE(ClientHomeTour::current());
+    EXPECT_FALSE(driver()->pending());
+}
+
+TEST_F(ClientTourTest, TheNarrowHomeEndsOnTheBottomBarAndSkipStoresTheFlagsToo) {
+    ASSERT_TRUE(signInClient(QSize(1000, 700)));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+    const int total = spotlight()->args().totalSteps;
+    InScreenSpotlightArgs last;
+    {
+        QStringList keys;
+        for (int i = 0; i + 1 < total; ++i) {
+            spotlight()->nextButton()->activate();
+            QCoreApplication::processEvents();
+        }
+        last = spotlight()->args();
+    }
+    EXPECT_EQ(last.targetKey, view_keys::clientNavTourMobile);
+    EXPECT_EQ(last.title, QStringLiteral("Il menu e Veyla"));
+    EXPECT_EQ(spotlight()->nextButton()->label(), QStringLiteral("Fine"));
+    spotlight()->skipButton()->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }));
+    EXPECT_EQ(prefs().getBool(ClientHomeTour::kSeenKey), true);
+}
+
+TEST_F(ClientTourTest, NeverDuringTheEntranceUnderAnotherPageOrOutOfView) {
+    AppAnim::setEnabled(true);
+    ASSERT_TRUE(signInClient());
+    ASSERT_TRUE(driver());
+    ASSERT_LT(dashboard()->entranceValue(), 1.0);
+    // The entrance runs (held half-way, so real time cannot end it): the tries fail.
+    QList<QPointer<QVariantAnimation>> entrance;
+    for (QVariantAnimation* a : dashboard()->findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly))
+        if (a->state() == QAbstractAnimation::Running) {
+            a->pause();
+            entrance.append(a);
+        }
+    ASSERT_FALSE(entrance.isEmpty());
+    tick(2);
+    EXPECT_FALSE(ClientHomeTour::current());
+    EXPECT_TRUE(driver()->pending());
+    const int during = driver()->attempts();
+    EXPECT_GE(during, 1);
+    for (const QPointer<QVariantAnimation>& a : entrance)
+        if (a) a->resume();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }, 3000));
+    AppAnim::setEnabled(false);
+    // Another page above the home.
+    DashboardScreen* home = dashboard();
+    ClientHomeTourDriver* drv = driver();
+    app->router()->push(QStringLiteral("/leaderboard"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(drv);
+    tick(3);
+    EXPECT_FALSE(ClientHomeTour::current()) << "under the leaderboard";
+    EXPECT_TRUE(drv->pending());
+    app->router()->pop();
+    testsupport::waitUntil([] { return false; }, 50);
+    const int before = drv->attempts();
+    tick();
+    ASSERT_TRUE(ClientHomeTour::current()) << "the first try after the page went";
+    EXPECT_EQ(drv->attempts(), before + 1);
+    EXPECT_EQ(home, dashboard());
+}
+
+TEST_F(ClientTourTest, AtMostSixtyTriesThenItWaitsForTheHomeToShowAgain) {
+    ASSERT_TRUE(signInClient());
+    ASSERT_TRUE(driver());
+    DashboardScreen* page = dashboard();
+    ClientHomeTourDriver* drv = driver();
+    // The home out of view (its page hidden) for the whole queue.
+    page->hide();
+    QCoreApplication::processEvents();
+    tick(70);
+    EXPECT_FALSE(ClientHomeTour::current());
+    EXPECT_EQ(drv->attempts(), ClientHomeTourDriver::kMaxAttempts);
+    EXPECT_FALSE(drv->retrying()) << "the queue gave up after 21 s";
+    EXPECT_TRUE(drv->pending());
+    page->show();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 3000))
+        << "visible again: a new queue";
+}
+
+TEST_F(ClientTourTest, RivediIlTutorialShowsItAgainAlsoWithoutOnboarding) {
+    // A client who never finished onboarding gets no automatic tour.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
+                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"name", "Giulia Rossi"}, {"streak", 3}}}}));
+    ASSERT_TRUE(signInClient());
+    tick(5);
+    EXPECT_FALSE(ClientHomeTour::current());
+    EXPECT_FALSE(driver()->autoTourLookedAt());
+    ClientHomeTour::markSeen(prefs());
+
+    // The settings' row: it closes what is above the home and queues the tour.
+    app->router()->push(QStringLiteral("/leaderboard"));
+    QCoreApplication::processEvents();
+    testsupport::run(requestClientHomeTour(app->router()->currentPage(), session->container()));
+    EXPECT_FALSE(prefs().contains(ClientHomeTour::kSeenKey));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/home"));
+    spotlight()->skipButton()->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }));
+    EXPECT_EQ(prefs().getBool(ClientHomeTour::kSeenKey), true);
+}
+
+TEST_F(ClientTourTest, TheHomeGoingAwayRemovesTheTourWithoutMarkingItSeen) {
+    ASSERT_TRUE(signInClient());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+    QPointer<QWidget> tour = ClientHomeTour::current();
+    // The page is torn down with the program's window.
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(ClientHomeTour::current());
+    EXPECT_FALSE(prefs().contains(ClientHomeTour::kSeenKey));
+}
+
+}  // namespace
