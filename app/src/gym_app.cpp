@@ -36,6 +36,7 @@
 #include "widgets/offline_banner.h"
 #include "widgets/refresh_shortcut.h"
 #include "widgets/ui_scale_wrapper.h"
+#include "screens/dev/theme_tuning_tiles.h"
 #include "widgets/update_sheet.h"
 
 #include <QStackedLayout>
@@ -189,7 +190,8 @@ void GymApp::ensureRouter(const AuthState& state) {
             [](const QString& location) { core::logLine(QStringLiteral("[Router] at ") + location); });
     core::logLine(QStringLiteral("[Router] at ") + router->location());
     auto* scaled = new UiScaleWrapper(router);
-    m_routed = new RefreshShortcut([this] { refreshCurrentRole(m_container); }, scaled);
+    auto* styleLab = new DevStyleLabHost(scaled);
+    m_routed = new RefreshShortcut([this] { refreshCurrentRole(m_container); }, styleLab);
     m_routed->setObjectName(QStringLiteral("routedApp"));
     m_stack->addWidget(m_routed);
 

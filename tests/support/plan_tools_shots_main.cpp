@@ -7,7 +7,11 @@
 #include "config/app_theme.h"
 #include "core/navigator_key.h"
 #include "core/router.h"
+#include "core/provider_container.h"
 #include "platform/crash_reporting.h"
+#include "screens/dev/dev_icons_screen.h"
+#include "screens/dev/dev_settings_page.h"
+#include "screens/dev/dev_style_guide_screen.h"
 #include "support/fake_trainer_demo.h"
 #include "widgets/app_routes.h"
 #include "widgets/camera_scanner.h"
@@ -26,6 +30,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -208,6 +213,22 @@ int main(int argc, char** argv) {
             platform::runDetached(scanner->enterPhotoMode());
             shot.save(out + QStringLiteral("/scanner-photo-") + tag + QStringLiteral(".png"));
         }
+    }
+    {  // The developer pages.
+        core::ProviderContainer container;
+        Shot shot(size);
+        shot.navigator->pushPage(new DevSettingsPage(container));
+        shot.save(out + QStringLiteral("/dev-settings-") + tag + QStringLiteral(".png"));
+        shot.navigator->pushPage(new DevStyleGuideScreen());
+        shot.save(out + QStringLiteral("/dev-style-") + tag + QStringLiteral(".png"));
+        for (int step = 1; step <= 3; ++step) {
+            if (auto* area = shot.navigator->topPage()->findChild<QScrollArea*>(QStringLiteral("devPageScroll"))) {
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() * step / 3);
+            }
+            shot.save(out + QStringLiteral("/dev-style-") + QString::number(step) + QLatin1Char('-') + tag + QStringLiteral(".png"));
+        }
+        shot.navigator->pushPage(new DevIconsScreen());
+        shot.save(out + QStringLiteral("/dev-icons-") + tag + QStringLiteral(".png"));
     }
     return 0;
 }

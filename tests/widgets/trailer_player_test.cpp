@@ -13,8 +13,11 @@
 #include "widgets/app_toast.h"
 #include "widgets/video_player.h"
 #include "widgets/video_thumbnail.h"
+#include "platform/media_player.h"
+#include "platform/screen_keep_awake.h"
 
 #include <QDesktopServices>
+#include <cmath>
 #include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -123,6 +126,80 @@ TEST_F(TrailerTest, AVideoFilePlaysFullWindowAndItsPlayerIsReleasedAfterClosing)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return player.isNull();
     }, 10000));
+}
+
+// Stands in for the desktop's screensaver: records what it is asked.
+class RecordingKeepAwake : public platform::KeepAwakeBackend {
+public:
+    explicit RecordingKeepAwake(std::shared_ptr<QStringList> calls) : m_calls(std::move(calls)) {}
+    void inhibit(const QString& reason, std::function<void(quint32)> done) override {
+        *m_calls << QStringLiteral("inhibit:") + reason;
+        done(++m_next);
+    }
+    void uninhibit(quint32 cookie) override { *m_calls << QStringLiteral("uninhibit:") + QString::number(cookie); }
+
+private:
+    std::shared_ptr<QStringList> m_calls;
+    quint32 m_next = 40;
+};
+
+TEST(TrailerTimes, PlayTimesReadAsMinutesAndSeconds) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {{0, "0:00"}, {9.99, "0:09"}, {65, "1:05"}, {3599, "59:59"}, {3723, "1:02:03"}, {-4, "0:00"}, {std::nan(""), "0:00"}};
+    for (const auto& c : cases) EXPECT_EQ(trailer::formatPlayTime(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+}
+
+TEST_F(TrailerTest, TheSeekBarShowsTheTimesSeeksAndTheScreenStaysAwakeOnlyWhilePlaying) {
+    auto calls = std::make_shared<QStringList>();
+    platform::ScreenKeepAwake::setBackendForTesting(std::make_unique<RecordingKeepAwake>(calls));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/media/lungo.mp4"),
+                   fake::Reply::text(testsupport::testVideoBytes(250), 200, "video/mp4"));
+    testsupport::Pending<bool> closed;
+    testsupport::start([](QWidget* w, QString url) -> QCoro::Task<bool> {
+        co_await openTrailer(w, url);
+        co_return true;
+    }(window.get(), backend.baseUrl() + QStringLiteral("/media/lungo.mp4")), closed);
+    settle();
+    auto* page = qobject_cast<TrailerPlayerPage*>(navigator->topPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->keepsScreenAwake());  // nothing plays yet
+    QPointer<platform::MediaPlayer> player = page->player();
+    ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame(); }, 15000)) << player->errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return page->keepsScreenAwake(); }));
+    EXPECT_EQ(calls->value(0), QStringLiteral("inhibit:Riproduzione del trailer"));
+    EXPECT_TRUE(platform::ScreenKeepAwake::instance().isInhibited());
+
+    TrailerSeekBar* bar = page->seekBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->duration() > 5; }, 8000));
+    EXPECT_EQ(bar->totalText(), trailer::formatPlayTime(player->duration()));
+    EXPECT_EQ(bar->geometry().bottom(), page->height() - 1);
+
+    // A click at three quarters of the track moves playback there.
+    const QRectF track = bar->trackRect();
+    const QPoint at(int(track.left() + track.width() * 0.75), int(track.center().y()));
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(waitUntil([&] { return player->position() > player->duration() * 0.6; }, 8000)) << player->position();
+    ASSERT_TRUE(waitUntil([&] { return bar->elapsedText() != QStringLiteral("0:00"); }));
+    EXPECT_TRUE(page->keepsScreenAwake());  // a click on the bar does not pause
+
+    // Paused: the screen may sleep; playing again holds it once more.
+    QTest::keyClick(page, Qt::Key_Space);
+    EXPECT_TRUE(player->isPaused());
+    EXPECT_FALSE(page->keepsScreenAwake());
+    EXPECT_EQ(calls->last(), QStringLiteral("uninhibit:41"));
+    QTest::keyClick(page, Qt::Key_Space);
+    EXPECT_TRUE(page->keepsScreenAwake());
+    EXPECT_EQ(calls->last(), QStringLiteral("inhibit:Riproduzione del trailer"));
+
+    clickOn(page->closeButton());
+    ASSERT_TRUE(waitUntil([&] { return closed.done; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(calls->last(), QStringLiteral("uninhibit:42"));
+    EXPECT_FALSE(platform::ScreenKeepAwake::instance().isInhibited());
+    EXPECT_EQ(platform::ScreenKeepAwake::instance().leaseCount(), 0);
+    platform::ScreenKeepAwake::setBackendForTesting(nullptr);
 }
 
 TEST_F(TrailerTest, WebPagesGoToTheBrowserAndOtherSchemesAreRefused) {

@@ -291,6 +291,27 @@ void MediaPlayer::setFlag(const char* name, bool value) {
     mpvApi().setPropertyString(m_native->handle, name, value ? "yes" : "no");
 }
 
+double MediaPlayer::position() const {
+    if (!m_initialised || m_disposing || !m_native->handle) return 0.0;
+    double value = 0.0;
+    if (mpvApi().getProperty(m_native->handle, "time-pos", MPV_FORMAT_DOUBLE, &value) < 0) return 0.0;
+    return std::max(0.0, value);
+}
+
+double MediaPlayer::duration() const {
+    if (!m_initialised || m_disposing || !m_native->handle) return 0.0;
+    double value = 0.0;
+    if (mpvApi().getProperty(m_native->handle, "duration", MPV_FORMAT_DOUBLE, &value) < 0) return 0.0;
+    return std::max(0.0, value);
+}
+
+void MediaPlayer::seek(double seconds) {
+    if (!m_initialised || m_disposing || !m_native->handle) return;
+    const QByteArray target = QByteArray::number(std::max(0.0, seconds), 'f', 3);
+    const char* args[] = {"seek", target.constData(), "absolute", nullptr};
+    mpvApi().command(m_native->handle, args);
+}
+
 void MediaPlayer::setPaused(bool paused) {
     m_paused = paused;
     m_pendingPlay = !paused;

@@ -63,6 +63,11 @@ public:
     bool open(const QString& address, bool play = true);
     void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
+    // Seconds played and the length of the file (0 while unknown).
+    double position() const;
+    double duration() const;
+    // Moves to that second of the file.
+    void seek(double seconds);
     void setMuted(bool muted);
     bool isMuted() const { return m_options.muted; }
     void setLooping(bool looping);

@@ -1,5 +1,8 @@
 #include "screens/shell_parts.h"
 
+#include "screens/dev/dev_page_frame.h"
+#include "screens/dev/dev_settings_page.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "core/log.h"
@@ -112,11 +115,15 @@ void ShellFloatingIcon::paintEvent(QPaintEvent*) {
 
 QCoro::Task<void> showAccountMenu(QWidget* anchor, core::ProviderContainer& container, std::function<void()> onSettings) {
     QPointer<QWidget> guard(anchor);
-    QList<QPair<QVariant, QString>> choices{{QStringLiteral("settings"), AppLang::t(QStringLiteral("Impostazioni"))},
-                                            {QStringLiteral("logout"), AppLang::t(QStringLiteral("Esci"))}};
+    QList<QPair<QVariant, QString>> choices{{QStringLiteral("settings"), AppLang::t(QStringLiteral("Impostazioni"))}};
+    // The developer page, in debug builds or with MOVARA_DEV_TOOLS=1 (a fixed developer text).
+    if (devToolsEnabled()) choices.append({QStringLiteral("developer"), QStringLiteral("Sviluppatore")});
+    choices.append({QStringLiteral("logout"), AppLang::t(QStringLiteral("Esci"))});
     const std::optional<QVariant> chosen = co_await showAnchoredMenu(anchor, choices);
     if (!guard || !chosen) co_return;
-    if (chosen->toString() == QLatin1String("settings")) {
+    if (chosen->toString() == QLatin1String("developer")) {
+        co_await openDeveloperPage(guard, container);
+    } else if (chosen->toString() == QLatin1String("settings")) {
         if (onSettings) onSettings();
     } else if (chosen->toString() == QLatin1String("logout")) {
         co_await runSignOut(guard, container);

@@ -339,48 +339,12 @@ QCoro::Task<void> EditWorkoutSheet::save() {
     showAppToast(self, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), *failure}}), ToastOptions::errorIf(true));
 }
 
-double EditWorkoutSheet::windowHeight() const {
-    const QWidget* top = window();
-    return top ? top->height() : 800;
-}
-
-void EditWorkoutSheet::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_sized) return;
-    m_sized = true;
-    setFixedHeight(int(windowHeight() * 0.85));
-}
-
-// Dragging the top strip resizes the sheet between half and 95 % of the window.
-void EditWorkoutSheet::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && event->position().y() < px(40)) {
-        m_dragY = event->globalPosition().y();
-        m_dragHeight = height();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void EditWorkoutSheet::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_dragY) return QWidget::mouseMoveEvent(event);
-    const double h = m_dragHeight - (event->globalPosition().y() - *m_dragY);
-    setFixedHeight(int(std::clamp(h, windowHeight() * 0.5, windowHeight() * 0.95)));
-}
-
-void EditWorkoutSheet::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_dragY) return QWidget::mouseReleaseEvent(event);
-    const double dragged = event->globalPosition().y() - *m_dragY;
-    m_dragY.reset();
-    // Pulled well below half the window: the sheet goes away, edits dropped.
-    if (m_dragHeight - dragged < windowHeight() * 0.4) OverlayRoute::pop(this);
-}
-
 QCoro::Task<void> showEditWorkoutSheet(QWidget* context, QJsonObject workout, std::shared_ptr<TrainerService> service,
                                        std::function<void()> onSaved) {
     AppSheetOptions options;
     options.isScrollControlled = true;
     options.shapeRadius = 24;
-    options.enableDrag = true;
+    options.extent = SheetExtent{0.85, 0.5, 0.95};  // dragged between half and 95 % of the window
     const QColor background = ClientColors::isLight() ? QColor(Qt::white) : QColor(0xFF121212);
     std::function<QWidget*(const DialogRoute<bool>&)> build = [workout, service, onSaved](const DialogRoute<bool>&) -> QWidget* {
         return new EditWorkoutSheet(workout, service, onSaved);

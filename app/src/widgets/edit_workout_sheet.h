@@ -64,15 +64,8 @@ public:
     void removeExercise(int index);
     QCoro::Task<void> save();
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void rebuildList();
-    double windowHeight() const;
 
     QJsonObject m_workout;
     std::shared_ptr<TrainerService> m_service;
@@ -84,9 +77,6 @@ private:
     class QLabel* m_heading = nullptr;
     class QVBoxLayout* m_list = nullptr;
     bool m_saving = false;
-    bool m_sized = false;
-    std::optional<double> m_dragY;
-    double m_dragHeight = 0;
 };
 
 // Opens the sheet over the window holding `context`; `onSaved` (the

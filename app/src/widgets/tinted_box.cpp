@@ -50,6 +50,15 @@ void TintedBox::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
 }
 
+void TintedBox::mousePressEvent(QMouseEvent* event) {
+    // A tappable box takes the press, so that the release comes back to it.
+    if (m_onTap && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
 void TintedBox::mouseReleaseEvent(QMouseEvent* event) {
     if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         auto tap = m_onTap;  // the action may rebuild the view holding this box
