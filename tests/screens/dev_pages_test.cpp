@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -75,9 +76,14 @@ protected:
             if (w->isVisible() && w->property("label").toString() == QLatin1String(label)) return w;
         return nullptr;
     }
+    // The chip, scrolled into view (the chips sit far down the page).
     QWidget* chip(const char* label) {
-        for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("styleChip")))
-            if (w->isVisible() && w->property("label").toString() == QLatin1String(label)) return w;
+        for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("styleChip"))) {
+            if (!w->isVisible() || w->property("label").toString() != QLatin1String(label)) continue;
+            if (auto* area = window->findChild<QScrollArea*>(QStringLiteral("devPageScroll"))) area->ensureWidgetVisible(w);
+            QCoreApplication::processEvents();
+            return w;
+        }
         return nullptr;
     }
     void tapSwatch(const char* label) {
@@ -130,6 +136,8 @@ TEST_F(DevPagesTest, TheChipDemoSelectsOneAndTheDemoControlsNeverChange) {
 
     auto* sw = page->findChild<AppSwitch*>(QStringLiteral("styleSwitch"));
     ASSERT_TRUE(sw);
+    window->findChild<QScrollArea*>(QStringLiteral("devPageScroll"))->ensureWidgetVisible(sw);
+    QCoreApplication::processEvents();
     clickOn(sw);
     settle();
     EXPECT_TRUE(sw->isOn());

@@ -18,6 +18,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/layout.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -82,7 +83,8 @@ DevSettingsPage::DevSettingsPage(core::ProviderContainer& container, QWidget* pa
                                self));
         col->addWidget(devSectionHeading(QStringLiteral("Prova il design"),
                                          QStringLiteral("Le modifiche valgono subito in tutta l'app; si annullano con Reset.")));
-        auto* build = ui::text(QStringLiteral("Build di sviluppo · Movara ") + QCoreApplication::applicationVersion(),
+        const QString version = QCoreApplication::applicationVersion();
+        auto* build = ui::text(QStringLiteral("Build di sviluppo") + (version.isEmpty() ? QString() : QStringLiteral(" · Movara ") + version),
                                ui::TextStyle::of(12, 500, ClientColors::textTertiary()));
         build->setObjectName(QStringLiteral("devBuildRow"));
         col->addWidget(build);

@@ -63,6 +63,7 @@ QWidget* item(const QString& caption, QWidget* demo) {
 }
 
 QWidget* item(const QString& caption, QLayout* demo) {
+    demo->setContentsMargins(0, 0, 0, 0);
     auto* holder = new QWidget;
     holder->setLayout(demo);
     return item(caption, holder);
