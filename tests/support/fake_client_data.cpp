@@ -164,7 +164,7 @@ QJsonObject dietLog(bool demo) {
     if (!demo) return {};
     return {{"colazione", QJsonArray{dietItem("Yogurt greco con avena e mirtilli", 420, "07:45")}},
             {"pranzo", QJsonArray{dietItem("Riso basmati con pollo e zucchine", 680, "13:10")}},
-            {"spuntino", QJsonArray{dietItem("Mela e mandorle", 210, "16:30")}}};
+            {"spuntino_mattina", QJsonArray{dietItem("Mela e mandorle", 210, "10:30")}}};
 }
 
 QJsonObject dietProgress(bool demo, const QList<LoggedMeal>& logged = {}) {
@@ -196,6 +196,11 @@ QJsonObject dietProgress(bool demo, const QList<LoggedMeal>& logged = {}) {
 QJsonObject calendarEvent(int id, int dayOffset, const char* title, const char* type, bool completed) {
     return {{"id", id}, {"date", isoDay(dayOffset)}, {"title", QString::fromUtf8(title)},
             {"type", QString::fromLatin1(type)}, {"completed", completed}};
+}
+
+QJsonObject withUser(QJsonObject event, const char* id, const char* username) {
+    event.insert("with_user", QJsonObject{{"id", QString::fromLatin1(id)}, {"username", QString::fromLatin1(username)}});
+    return event;
 }
 
 QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestLog& quests) {
@@ -242,50 +247,142 @@ QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestL
         bundle.insert("calendar",
                       QJsonObject{{"events", QJsonArray{calendarEvent(501, -2, "Gambe complete", "workout", true),
                                                         calendarEvent(502, 0, "Spinta - Petto e spalle", "workout", false),
-                                                        calendarEvent(503, 2, "Sessione con Marco", "appointment", false),
-                                                        calendarEvent(504, 3, "Pilates", "course", false)}}});
+                                                        calendarEvent(506, 1, "Yoga flow @ 07:30", "course", false),
+                                                        withUser(calendarEvent(503, 2, "Sessione con Marco", "appointment", false),
+                                                                 "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "marco.bianchi"),
+                                                        calendarEvent(507, 2, "Campo padel 1 · 19:00", "facility_booking", false),
+                                                        calendarEvent(504, 3, "Pilates @ 18:30", "course", false),
+                                                        withUser(calendarEvent(508, 4, "Controllo piano alimentare", "nutrition_appointment", false),
+                                                                 "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "francesca.ferrari"),
+                                                        calendarEvent(509, 6, "Corsa di gruppo al Parco Sempione", "community_event", false)}}});
     } else {
         bundle.insert("calendar", QJsonObject{{"events", QJsonArray()}});
     }
     return bundle;
 }
 
-QJsonObject upcomingDays(bool demo) {
+// The flat exercise list of a workout (superset and circuit items included).
+QJsonArray flatExercises(const QJsonObject& workout) {
+    QJsonArray out;
+    auto add = [&out](const QJsonObject& e) {
+        out.append(QJsonObject{{"name", e.value("name")}, {"sets", e.value("sets")}, {"reps", e.value("reps")}});
+    };
+    for (const QJsonValue& v : workout.value("exercises").toArray()) {
+        const QJsonObject block = v.toObject();
+        if (block.contains("items")) {
+            for (const QJsonValue& item : block.value("items").toArray()) add(item.toObject());
+        } else if (!block.value("name").toString().isEmpty()) {
+            add(block);
+        }
+    }
+    return out;
+}
+
+std::optional<QJsonObject> demoWorkoutById(const QString& id) {
+    for (const QJsonValue& w : demoWorkouts())
+        if (w.toObject().value("id").toString() == id) return w.toObject();
+    return std::nullopt;
+}
+
+// Days the clients changed through "/api/client/schedule/day": user id → date → workout id or "rest".
+using ScheduleChanges = std::shared_ptr<QHash<QString, QHash<QString, QString>>>;
+
+QString italianWeekday(const QDate& date) {
+    static const char* names[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
+    return QString::fromUtf8(names[date.dayOfWeek() - 1]);
+}
+
+QJsonObject upcomingDays(const GymCall& call, const ScheduleChanges& changes) {
+    const bool demo = isDemoClient(call);
+    const QHash<QString, QString> own = call.account ? changes->value(call.account->userId) : QHash<QString, QString>();
+    // The demo client's week: push today, pull in two days, legs in four, push again in six.
+    const char* plan[7] = {"w-push", nullptr, "w-pull", nullptr, "w-legs", nullptr, "w-push"};
     QJsonArray days;
-    const char* plan[7] = {"w-push", nullptr, "w-pull", nullptr, "w-legs", nullptr, nullptr};
     for (int i = 0; i < 7; ++i) {
         const QDate date = QDate::currentDate().addDays(i);
-        const int weekday = date.dayOfWeek() - 1;
-        const char* id = demo ? plan[weekday] : nullptr;
-        days.append(QJsonObject{{"date", date.toString(Qt::ISODate)},
-                                {"workout_id", id ? QJsonValue(QString::fromLatin1(id)) : QJsonValue("rest")},
-                                {"is_rest", id == nullptr}});
+        const QString key = date.toString(Qt::ISODate);
+        QString id = demo && plan[i] ? QString::fromLatin1(plan[i]) : QStringLiteral("rest");
+        if (own.contains(key)) id = own.value(key);
+        const std::optional<QJsonObject> workout = id == QLatin1String("rest") ? std::nullopt : demoWorkoutById(id);
+        QJsonObject day{{"date", key},
+                        {"day_label", italianWeekday(date)},
+                        {"is_today", i == 0},
+                        {"is_rest", !workout.has_value()},
+                        {"workout_id", id},
+                        {"completed", false}};
+        if (workout) {
+            day.insert("type", "workout");
+            day.insert("workout_title", workout->value("title"));
+            day.insert("exercises", flatExercises(*workout));
+        } else {
+            day.insert("exercises", QJsonArray());
+        }
+        days.append(day);
     }
     return {{"days", days}};
 }
 
 QJsonObject weeklyMealPlan(bool demo) {
-    QJsonArray plan;
+    QJsonObject plan;
     if (demo) {
-        const char* meals[4][2] = {{"colazione", "Porridge proteico con banana"},
-                                   {"pranzo", "Pasta integrale al tonno e pomodorini"},
-                                   {"spuntino", "Skyr con noci"},
-                                   {"cena", "Salmone al forno con patate e insalata"}};
-        const int cals[4] = {450, 720, 230, 650};
+        struct Meal {
+            const char* type;
+            int alternative;
+            const char* name;
+            int calories;
+        };
+        const Meal meals[] = {{"colazione", 0, "Porridge proteico con banana", 450},
+                              {"spuntino_mattina", 0, "Mela e mandorle", 210},
+                              {"pranzo", 0, "Pasta integrale al tonno e pomodorini", 720},
+                              {"pranzo", 1, "Riso basmati con pollo e zucchine", 680},
+                              {"merenda", 0, "Skyr con noci e miele", 230},
+                              {"cena", 0, "Salmone al forno con patate e insalata", 650},
+                              {"cena", 1, "Frittata di albumi con verdure grigliate", 540}};
         int id = 9100;
         for (int day = 0; day < 7; ++day) {
-            for (int m = 0; m < 4; ++m) {
-                plan.append(QJsonObject{{"id", id++},
+            QJsonArray list;
+            for (const Meal& m : meals)
+                list.append(QJsonObject{{"id", id++},
                                         {"day_of_week", day},
-                                        {"meal_type", QString::fromLatin1(meals[m][0])},
-                                        {"meal_name", QString::fromUtf8(meals[m][1])},
-                                        {"calories", cals[m]},
-                                        {"alternative_index", 0}});
-            }
+                                        {"meal_type", QString::fromLatin1(m.type)},
+                                        {"meal_name", QString::fromUtf8(m.name)},
+                                        {"calories", m.calories},
+                                        {"alternative_index", m.alternative}});
+            plan.insert(QString::number(day), list);
         }
     }
-    return {{"plan", plan}, {"active_plan", demo ? QJsonValue(QJsonObject{{"name", "Piano Giulia - definizione"}}) : QJsonValue()},
-            {"diet_structure", "per_day"}};
+    return {{"plan", plan},
+            {"active_plan", demo ? QJsonValue(QJsonObject{{"name", "Piano Giulia - definizione"}}) : QJsonValue()},
+            {"diet_structure", "per_day"},
+            {"chosen_alternatives", demo ? QJsonObject{{"pranzo", 1}} : QJsonObject()}};
+}
+
+// The month's strength index (demo client: rising by about 7 %).
+QJsonObject strengthProgress(bool demo) {
+    QJsonArray data;
+    if (demo) {
+        const double points[] = {100, 101.2, 100.8, 102.9, 104.1, 103.6, 105.4, 106.9};
+        for (int i = 0; i < 8; ++i) data.append(QJsonObject{{"date", isoDay(-28 + i * 4)}, {"strength", points[i]}});
+    }
+    return {{"data", data}, {"progress", demo ? 6.9 : 0}, {"period", "month"}};
+}
+
+// The month's best sets by exercise, upper or lower body (demo client only).
+QJsonObject exerciseDetails(bool demo, const QString& category) {
+    auto exercise = [](const char* name, double weight, int reps, int dayOffset, double progress) {
+        return QJsonObject{{"name", QString::fromUtf8(name)},
+                           {"progress_pct", progress},
+                           {"best", QJsonObject{{"weight", weight}, {"reps", reps}, {"date", isoDay(dayOffset)}}}};
+    };
+    QJsonArray exercises;
+    if (demo && category == QLatin1String("upper_body")) {
+        exercises = {exercise("Panca piana bilanciere", 62.5, 6, -1, 8.3), exercise("Lento avanti manubri", 18, 10, -8, 4.6),
+                     exercise("Trazioni alla sbarra", 0, 8, -6, 0), exercise("Rematore bilanciere", 55, 8, -13, 0.3)};
+    } else if (demo && category == QLatin1String("lower_body")) {
+        exercises = {exercise("Squat", 85, 5, -3, 12.4), exercise("Stacco rumeno", 72.5, 8, -10, -2.1),
+                     exercise("Affondi camminati", 16, 12, -17, 5.0)};
+    }
+    return {{"exercises", exercises}, {"category", category}, {"period", "month"}};
 }
 
 QJsonArray notifications(bool demo) {
@@ -526,8 +623,23 @@ void addClientDemoRoutes(FakeGym& gym) {
             if (w.toObject().value("id").toString() == call.param("id")) return Reply::json(w);
         return Reply::detail(404, QStringLiteral("Workout not found"));
     });
+    const ScheduleChanges changes = std::make_shared<QHash<QString, QHash<QString, QString>>>();
     gym.route("GET", "/api/client/schedule/upcoming",
-              [](const GymCall& call) { return Reply::json(upcomingDays(isDemoClient(call))); });
+              [changes](const GymCall& call) { return Reply::json(upcomingDays(call, changes)); });
+    gym.route("PUT", "/api/client/schedule/day", [changes](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        const QDate date = QDate::fromString(body.value("date").toString(), Qt::ISODate);
+        const QString id = body.value("workout_id").toString();
+        if (!date.isValid()) return Reply::detail(422, QStringLiteral("Data non valida"));
+        if (id != QLatin1String("rest") && !demoWorkoutById(id)) return Reply::detail(404, QStringLiteral("Allenamento non trovato"));
+        (*changes)[call.account->userId].insert(date.toString(Qt::ISODate), id);
+        return Reply::json(QJsonObject{{"status", "updated"}, {"date", date.toString(Qt::ISODate)}, {"workout_id", id}});
+    });
+    gym.route("GET", "/api/client/strength-progress",
+              [](const GymCall& call) { return Reply::json(strengthProgress(isDemoClient(call))); });
+    gym.route("GET", "/api/client/exercise-details", [](const GymCall& call) {
+        return Reply::json(exerciseDetails(isDemoClient(call), call.request.queryValue("category").value_or(QString())));
+    });
     gym.route("GET", "/api/client/diet-log/:date", [meals](const GymCall& call) {
         const bool today = call.param("date") == isoDay(0);
         QJsonObject reply = dietProgress(isDemoClient(call) && today, today ? mealsOf(*meals, call) : QList<LoggedMeal>());

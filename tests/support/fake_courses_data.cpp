@@ -203,6 +203,10 @@ QJsonObject lessonJson(const State& s, const Lesson& l, const QString& viewer) {
     } else {
         o.insert("my_status", QJsonValue());
     }
+    // The home's short form of the same facts; a lesson that has begun is no longer bookable.
+    o.insert("user_status", o.value("my_status"));
+    o.insert("spots_available", std::max(0, c.capacity - enrolled));
+    o.insert("bookable", startsAt(l) > QDateTime::currentDateTime());
     return o;
 }
 

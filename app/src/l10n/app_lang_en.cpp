@@ -71,6 +71,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsDashboard(),
         englishRowsLeague(),
         englishRowsLibrary(),
+        englishRowsHomePanels(),
     };
 }
 

@@ -32,6 +32,8 @@ std::span<const EnglishRow> englishRowsHome();
 std::span<const EnglishRow> englishRowsDashboard();
 // The leaderboard, quests, league and the client's guided tours.
 std::span<const EnglishRow> englishRowsLeague();
+// The dashboard's data panels and the week page (app_lang_en_home_panels.cpp).
+std::span<const EnglishRow> englishRowsHomePanels();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).

@@ -191,33 +191,26 @@ void HomeEntrance::apply() { m_effect->setProgress(progress()); }
 
 // --- press feedback --------------------------------------------------------------
 
-class ScaleEffect : public QGraphicsEffect {
-public:
-    using QGraphicsEffect::QGraphicsEffect;
-    double scale = 1.0;
-
-protected:
-    void draw(QPainter* painter) override {
-        if (scale >= 0.9999) {
-            drawSource(painter);
-            return;
-        }
-        QPoint offset;
-        const QPixmap pm = sourcePixmap(Qt::DeviceCoordinates, &offset);
-        painter->save();
-        painter->setWorldTransform(QTransform());
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF box(offset, pm.deviceIndependentSize());
-        const QPointF c = box.center();
-        QTransform t;
-        t.translate(c.x(), c.y());
-        t.scale(scale, scale);
-        t.translate(-c.x(), -c.y());
-        painter->setTransform(t);
-        painter->drawPixmap(offset, pm);
-        painter->restore();
+void ScaleEffect::draw(QPainter* painter) {
+    if (scale >= 0.9999) {
+        drawSource(painter);
+        return;
     }
-};
+    QPoint offset;
+    const QPixmap pm = sourcePixmap(Qt::DeviceCoordinates, &offset);
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box(offset, pm.deviceIndependentSize());
+    const QPointF c = box.center();
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.scale(scale, scale);
+    t.translate(-c.x(), -c.y());
+    painter->setTransform(t);
+    painter->drawPixmap(offset, pm);
+    painter->restore();
+}
 
 Pressable::Pressable(QWidget* child, std::function<void()> onTap, double scale, QWidget* parent)
     : FocusPressable(parent), m_child(child), m_scale(scale), m_effect(new ScaleEffect(this)) {

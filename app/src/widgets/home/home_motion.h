@@ -7,6 +7,7 @@
 // motion switch off) it shows its final state at once.
 
 #include <QColor>
+#include <QGraphicsEffect>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -95,6 +96,16 @@ private:
     QWidget* m_child;
     QPointer<HomeMotion> m_scope;
     class EntranceEffect* m_effect;
+};
+
+// Draws its widget scaled by `scale` about its centre (press feedback).
+class ScaleEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    double scale = 1.0;
+
+protected:
+    void draw(QPainter* painter) override;
 };
 
 // Press feedback around a child: while pressed (with an action and motion

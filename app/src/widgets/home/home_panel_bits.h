@@ -1,0 +1,92 @@
+#pragma once
+// Small pieces the dashboard's data panels share: the inks of the home, a
+// set icon drawn by name, a one-line label that elides, the rounded inner
+// block of a panel, the weekday and month names of the home (fixed lists,
+// Italian or English by the active language) and the container a panel
+// rebuilds its content in.
+
+#include "widgets/layout.h"
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace home_ink {
+QColor primary();    // near-black / near-white
+QColor secondary();  // muted
+QColor tertiary();   // faint
+}  // namespace home_ink
+
+// A Bootstrap set icon by file name ("moon", "people" …), tinted, size x size.
+class HomeSetIcon : public QWidget {
+public:
+    HomeSetIcon(const QString& name, double size, QColor color, QWidget* parent = nullptr);
+    QString name() const { return m_name; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_name;
+    double m_size;
+    QColor m_color;
+};
+
+// A one-line label cut with an ellipsis in a text style.
+QLabel* homeElided(const QString& text, const ui::TextStyle& style, QWidget* parent = nullptr);
+// A label that wraps in a text style.
+QLabel* homeWrapped(const QString& text, const ui::TextStyle& style, QWidget* parent = nullptr);
+
+// A rounded block painted inside a panel: fill and 1 px border.
+class HomeInnerBlock : public QWidget {
+public:
+    HomeInnerBlock(double radius, QColor fill, std::optional<QColor> border = std::nullopt, QWidget* parent = nullptr);
+    void setLook(QColor fill, std::optional<QColor> border);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double m_radius;
+    QColor m_fill;
+    std::optional<QColor> m_border;
+};
+
+// The colour of homeInnerBorder() (one side).
+QColor homeInnerBorderColor();
+
+namespace home_names {
+// Monday = 1 … Sunday = 7: "LUN" … "DOM" / "MON" … "SUN".
+QString weekdayShortUpper(int weekday);
+// "lunedì" … "domenica" / "Monday" … "Sunday".
+QString weekdayLong(int weekday);
+// Index 0 = January: "gen" … "dic" / "Jan" … "Dec".
+QString monthShort(int month);
+}  // namespace home_names
+
+// The client router's go / push (nothing before a router exists).
+void homeGo(const QString& location);
+void homePush(const QString& location);
+
+// A panel's outer view: holds the current content and replaces it on each
+// rebuild, so the masonry sees one child whose height follows the content.
+class HomePanelHost : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomePanelHost(const QString& key, QWidget* parent = nullptr);
+    // Replaces the shown content (the previous one is deleted later).
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+    int rebuilds() const { return m_rebuilds; }
+
+private:
+    QVBoxLayout* m_box;
+    QWidget* m_content = nullptr;
+    int m_rebuilds = 0;
+};
