@@ -203,7 +203,7 @@ TEST_F(ClientServiceTest, DemoClientHasRealLookingHomeData) {
     const QString firstId = workouts.value("workouts").toArray().first().toObject().value("id").toString();
     EXPECT_FALSE(run(service->getWorkoutDetail(firstId)).value("exercises").toArray().isEmpty());
     EXPECT_EQ(run(service->getUpcomingSchedule()).size(), 7);
-    EXPECT_FALSE(run(service->getWeeklyMealPlan()).value("plan").toArray().isEmpty());
+    EXPECT_FALSE(run(service->getWeeklyMealPlan()).value("plan").toObject().isEmpty());
     EXPECT_FALSE(run(service->getNotifications()).isEmpty());
     EXPECT_FALSE(run(service->getConversations()).isEmpty());
     EXPECT_FALSE(run(service->getAppointments()).isEmpty());

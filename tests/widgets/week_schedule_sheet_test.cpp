@@ -92,6 +92,13 @@ protected:
         auto* label = t ? t->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
         return label ? label->text() : QString();
     }
+    // Keeps what the page shows when MOVARA_SCREENSHOT_DIR names a folder.
+    void shot(const QString& name) {
+        const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        QCoreApplication::processEvents();
+        page->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
     std::unique_ptr<WeekSchedulePage> page;
 };
 
@@ -105,12 +112,12 @@ TEST_F(WeekScheduleTest, TheDemoWeekShowsSevenDaysTodayOpenAndRestDaysClosed) {
     EXPECT_TRUE(subtitleOf(0).endsWith(QStringLiteral(" esercizi")));
     QWidget* exercises = today->findChild<QWidget*>(QStringLiteral("weekDayExercises"));
     ASSERT_TRUE(exercises);
-    EXPECT_TRUE(exercises->isVisible()) << "today's workout starts open";
+    EXPECT_TRUE(exercises->isVisibleTo(today)) << "today's workout starts open";
     EXPECT_FALSE(exercises->findChildren<QLabel*>(QStringLiteral("weekExerciseReps")).isEmpty());
     // The card's tap folds it.
     QWidget* card = today->findChild<QWidget*>(QStringLiteral("weekDayCard"));
     QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    EXPECT_FALSE(exercises->isVisible());
+    EXPECT_FALSE(exercises->isVisibleTo(today));
 
     EXPECT_EQ(title(1), QStringLiteral("Riposo"));
     EXPECT_EQ(subtitleOf(1), QStringLiteral("Giorno di riposo"));
@@ -120,6 +127,12 @@ TEST_F(WeekScheduleTest, TheDemoWeekShowsSevenDaysTodayOpenAndRestDaysClosed) {
     EXPECT_EQ(subtitleOf(2), QStringLiteral("4 esercizi"));
     EXPECT_EQ(labelText(section(2)->findChild<QLabel*>(QStringLiteral("weekDayDate"))),
               weekShortDate(QDate::currentDate().addDays(2).toString(Qt::ISODate)));
+    QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    shot(QStringLiteral("week-1440x900"));
+    page->resize(1000, 700);
+    shot(QStringLiteral("week-1000x700"));
+    rightClick(2);
+    if (sheet()) shot(QStringLiteral("week-sheet-1000x700"));
 }
 
 TEST_F(WeekScheduleTest, AWorkoutOnARestDayShowsAtOnceAndIsSent) {

@@ -21,6 +21,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/focus_mark.h"
+#include "widgets/overlay_route.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_week_panel.h"
 #include "widgets/home/home_panel_bits.h"
@@ -571,6 +572,7 @@ void showWeekSchedule(QWidget* context, core::ProviderContainer& container) {
 WeekSchedulePage::WeekSchedulePage(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)) {
     setObjectName(QStringLiteral("weekSchedulePage"));
+    setMinimumSize(px(360), px(520));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ClientColors::background());
@@ -578,8 +580,10 @@ WeekSchedulePage::WeekSchedulePage(core::ProviderContainer& container, QWidget* 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    // Closes the page, or the sheet when the page is shown as a surface.
     auto* back = new AppActionIconButton(AppIcons::arrowBack, [this] {
-        if (core::Navigator* navigator = core::Navigator::of(this)) navigator->pop();
+        if (OverlayRoute::of(this)) OverlayRoute::pop(this);
+        else if (core::Navigator* navigator = core::Navigator::of(this)) navigator->pop();
     }, AppIconButtonLook{.ghost = true});
     back->setObjectName(QStringLiteral("weekBack"));
     back->setTip(AppLang::t(QStringLiteral("Indietro")));

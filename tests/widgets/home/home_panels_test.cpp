@@ -276,15 +276,15 @@ TEST_F(HomePanelsTest, TheCommunityPanelPreviewsTheGymFeedAsTilesOrRowsByWidth) 
     ASSERT_TRUE(tiles && rows);
     QCoreApplication::processEvents();
     ASSERT_GE(posts->width(), px(620));
-    EXPECT_TRUE(tiles->isVisible());
-    EXPECT_FALSE(rows->isVisible());
+    EXPECT_TRUE(tiles->isVisibleTo(posts));
+    EXPECT_FALSE(rows->isVisibleTo(posts));
     EXPECT_EQ(tiles->findChildren<QWidget*>(QStringLiteral("homePostTile")).size(), 3);
     // Narrower than 620: rows with dividers.
     alone.resize(560, 600);
     QCoreApplication::processEvents();
     ASSERT_LT(posts->width(), px(620));
-    EXPECT_TRUE(rows->isVisible());
-    EXPECT_FALSE(tiles->isVisible());
+    EXPECT_TRUE(rows->isVisibleTo(posts));
+    EXPECT_FALSE(tiles->isVisibleTo(posts));
     EXPECT_EQ(rows->findChildren<QWidget*>(QStringLiteral("homePostRow")).size(), 3);
     EXPECT_FALSE(texts(rows, "homePostAuthor").contains(QString())) << "every post names its author";
 }

@@ -10,6 +10,7 @@
 #include "providers/overlay_intents.h"
 #include "services/client_service.h"
 #include "widgets/app_button.h"
+#include "widgets/elided_text.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/home/home_panel_bits.h"
@@ -132,19 +133,17 @@ QWidget* byline(const QJsonObject& post) {
     return w;
 }
 
-QLabel* postText(const QJsonObject& post, int lines) {
+QWidget* postText(const QJsonObject& post, int lines) {
     const QString content = post.value(QStringLiteral("content")).toString().trimmed();
-    QLabel* l;
+    QWidget* w;
     if (content.isEmpty()) {
-        l = ui::text(AppLang::t(QStringLiteral("Ha pubblicato una foto")), ui::TextStyle::of(12.5, 400, home_ink::tertiary()));
+        w = ui::text(AppLang::t(QStringLiteral("Ha pubblicato una foto")), ui::TextStyle::of(12.5, 400, home_ink::tertiary()));
     } else {
-        l = homeWrapped(content, ui::TextStyle::of(12.5, 400, home_ink::secondary()));
-        l->setMaximumHeight(l->fontMetrics().lineSpacing() * lines + 2);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        w = new ElidedText(content, ui::TextStyle::of(12.5, 400).font(), home_ink::secondary(), lines);
     }
-    l->setObjectName(QStringLiteral("homePostText"));
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return l;
+    w->setObjectName(QStringLiteral("homePostText"));
+    w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return w;
 }
 
 QWidget* postRow(const QJsonObject& post) {

@@ -146,7 +146,9 @@ QList<QPointF> HomeTrendChart::points(const QList<double>& input, double w, doub
 void HomeTrendChart::paintEvent(QPaintEvent*) {
     m_fill->start();
     const double t = m_fill->current();
-    const QList<QPointF> pts = points(m_values, width(), height());
+    // The end dot's glow (4.5 px) stays inside the widget.
+    const double inset = pxF(5);
+    const QList<QPointF> pts = points(m_values, width() - inset, height());
     if (pts.isEmpty() || t <= 0) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -160,7 +162,7 @@ void HomeTrendChart::paintEvent(QPaintEvent*) {
     p.save();
     p.setClipRect(QRectF(0, 0, width() * t + 4, height()));
     QPainterPath area = line;
-    area.lineTo(width(), height());
+    area.lineTo(pts.last().x(), height());
     area.lineTo(0, height());
     area.closeSubpath();
     QLinearGradient g(0, 0, 0, height());
