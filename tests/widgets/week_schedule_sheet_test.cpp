@@ -21,7 +21,7 @@
 
 namespace {
 
-QString labelText(const QLabel* l) {
+QString weekLabelText(const QLabel* l) {
     if (!l) return QStringLiteral("<none>");
     if (auto* e = qobject_cast<const ElidedLabel*>(l)) return e->fullText();
     return l->text();
@@ -62,11 +62,11 @@ protected:
     }
     QString title(int offset) {
         QWidget* s = section(offset);
-        return s ? labelText(s->findChild<QLabel*>(QStringLiteral("weekDayTitle"))) : QStringLiteral("<no section>");
+        return s ? weekLabelText(s->findChild<QLabel*>(QStringLiteral("weekDayTitle"))) : QStringLiteral("<no section>");
     }
     QString subtitleOf(int offset) {
         QWidget* s = section(offset);
-        return s ? labelText(s->findChild<QLabel*>(QStringLiteral("weekDaySubtitle"))) : QStringLiteral("<no section>");
+        return s ? weekLabelText(s->findChild<QLabel*>(QStringLiteral("weekDaySubtitle"))) : QStringLiteral("<no section>");
     }
     void rightClick(int offset) {
         QWidget* card = section(offset)->findChild<QWidget*>(QStringLiteral("weekDayCard"));
@@ -125,7 +125,7 @@ TEST_F(WeekScheduleTest, TheDemoWeekShowsSevenDaysTodayOpenAndRestDaysClosed) {
     EXPECT_FALSE(section(1)->findChild<QWidget*>(QStringLiteral("weekTodayBadge")));
     EXPECT_EQ(title(2), QStringLiteral("Tirata - Dorso e bicipiti"));
     EXPECT_EQ(subtitleOf(2), QStringLiteral("4 esercizi"));
-    EXPECT_EQ(labelText(section(2)->findChild<QLabel*>(QStringLiteral("weekDayDate"))),
+    EXPECT_EQ(weekLabelText(section(2)->findChild<QLabel*>(QStringLiteral("weekDayDate"))),
               weekShortDate(QDate::currentDate().addDays(2).toString(Qt::ISODate)));
     QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     shot(QStringLiteral("week-1440x900"));
@@ -140,7 +140,7 @@ TEST_F(WeekScheduleTest, AWorkoutOnARestDayShowsAtOnceAndIsSent) {
     rightClick(1);
     QWidget* s = sheet();
     ASSERT_TRUE(s);
-    EXPECT_EQ(labelText(s->findChild<QLabel*>(QStringLiteral("weekReplaceTitle"))), QStringLiteral("Aggiungi allenamento"));
+    EXPECT_EQ(weekLabelText(s->findChild<QLabel*>(QStringLiteral("weekReplaceTitle"))), QStringLiteral("Aggiungi allenamento"));
     EXPECT_FALSE(option(s, QStringLiteral("Giorno di riposo"))) << "a rest day offers no rest entry";
     FocusPressable* pull = option(s, QStringLiteral("Tirata - Dorso e bicipiti"));
     ASSERT_TRUE(pull);
@@ -173,7 +173,7 @@ TEST_F(WeekScheduleTest, ALongPressMakesTodayARestDayAndARefusalTakesItBack) {
     QWidget* s = sheet();
     ASSERT_TRUE(s) << "the long press opens the sheet";
     QTest::mouseRelease(card, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
-    EXPECT_EQ(labelText(s->findChild<QLabel*>(QStringLiteral("weekReplaceTitle"))), QStringLiteral("Sostituisci allenamento"));
+    EXPECT_EQ(weekLabelText(s->findChild<QLabel*>(QStringLiteral("weekReplaceTitle"))), QStringLiteral("Sostituisci allenamento"));
     // Today's own workout is marked and cannot be picked.
     FocusPressable* current = option(s, QStringLiteral("Spinta - Petto e spalle"));
     ASSERT_TRUE(current);

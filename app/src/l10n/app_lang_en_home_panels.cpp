@@ -7,8 +7,6 @@ namespace {
 // UTF-8 texts of the dashboard's data panels and the week page.
 constexpr EnglishRow kEnglishRowsHomePanels[] = {
     // The week panel.
-    {"La tua settimana", "Your week"},
-    {"I prossimi sette giorni", "The next seven days"},
     {"Settimana libera", "A free week"},
     {"Allenamenti in programma, lezioni prenotate e appuntamenti dei prossimi sette giorni compaiono qui.",
      "Planned workouts, booked lessons and appointments of the next seven days show up here."},
@@ -16,13 +14,10 @@ constexpr EnglishRow kEnglishRowsHomePanels[] = {
     {"{n} allenamenti", "{n} workouts"},
     {"1 impegno", "1 commitment"},
     {"{n} impegni", "{n} commitments"},
-    {"OGGI", "TODAY"},
     {"Riposo", "Rest"},
     {"Appuntamento", "Appointment"},
     {"Appuntamento con {n}", "Appointment with {n}"},
     // The diet panel.
-    {"Oggi a tavola", "Today's meals"},
-    {"Calorie e macro della giornata", "Calories and macros of the day"},
     {"{n} kcal oltre l'obiettivo", "{n} kcal over the target"},
     {"{n} kcal ancora a disposizione", "{n} kcal still available"},
     {"di {n} kcal", "of {n} kcal"},
@@ -42,15 +37,12 @@ constexpr EnglishRow kEnglishRowsHomePanels[] = {
      "Set your targets and meals: here you'll see calories, macros and your next meal every day."},
     {"Imposta la dieta", "Set up your diet"},
     // The records panel.
-    {"Record e forza", "Records and strength"},
-    {"Ultimi 30 giorni", "Last 30 days"},
     {"Ancora nessun record", "No records yet"},
     {"Completa un allenamento con i pesi: i carichi migliori e la tendenza del mese compaiono qui.",
      "Finish a workout with weights: your best lifts and the month's trend show up here."},
     {"forza nel mese", "strength this month"},
     {"ieri", "yesterday"},
     // The gym panel.
-    {"La tua palestra", "Your gym"},
     {"Apri", "Open"},
     {"PROSSIME LEZIONI", "NEXT CLASSES"},
     {"Nessuna lezione in calendario nei prossimi giorni.", "No classes scheduled in the next few days."},
@@ -68,8 +60,6 @@ constexpr EnglishRow kEnglishRowsHomePanels[] = {
     {"Al completo", "Full"},
     {"{n} posti", "{n} spots"},
     // The AI coach panel.
-    {"Chiedi a Veyla", "Ask Veyla"},
-    {"Il tuo coach AI", "Your AI coach"},
     {"Come va il mio peso?", "How is my weight going?"},
     {"Come sta andando il mio peso nelle ultime settimane?", "How has my weight been going over the last few weeks?"},
     {"Sto aumentando i carichi?", "Am I lifting more?"},
@@ -78,9 +68,6 @@ constexpr EnglishRow kEnglishRowsHomePanels[] = {
     {"Mi dai tre idee per uno spuntino proteico veloce?", "Can you give me three ideas for a quick protein snack?"},
     {"Chiedi qualcosa a Veyla…", "Ask Veyla something…"},
     // The community panel.
-    {"Dalla community", "From the community"},
-    {"Le novità della tua palestra", "News from your gym"},
-    {"Gli ultimi post", "The latest posts"},
     {"Ancora niente da leggere", "Nothing to read yet"},
     {"Segui amici, trainer e palestre: i loro post compaiono qui.", "Follow friends, trainers and gyms: their posts show up here."},
     {"Scopri persone", "Discover people"},
@@ -90,7 +77,6 @@ constexpr EnglishRow kEnglishRowsHomePanels[] = {
     {"Impossibile caricare la settimana", "Couldn't load your week"},
     {"Nessun giorno programmato.", "No days scheduled."},
     {"Tieni premuto un giorno per sostituire l'allenamento", "Press and hold a day to replace its workout"},
-    {"Giorno di riposo", "Rest day"},
     {"Allenamento", "Workout"},
     {"Allenamento già completato", "Workout already completed"},
     {"Giorno impostato a riposo", "Day set to rest"},

@@ -20,21 +20,21 @@
 
 namespace {
 
-QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject ruleJson(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
 // Italian by default; English for a client who chose it.
-struct Language {
-    explicit Language(const char* code) {
+struct RulesLanguage {
+    explicit RulesLanguage(const char* code) {
         AppLang::setRoleSilently(QStringLiteral("client"));
         AppLang::setLanguage(QString::fromLatin1(code));
     }
-    ~Language() {
+    ~RulesLanguage() {
         AppLang::setLanguage(QStringLiteral("it"));
         AppLang::setRoleSilently(QString());
     }
 };
 
-CalendarEvent event(const QString& date, const char* type, const char* title, bool completed = false,
+CalendarEvent calendarOf(const QString& date, const char* type, const char* title, bool completed = false,
                     std::optional<QString> with = std::nullopt) {
     CalendarEvent e;
     e.date = date;
@@ -70,25 +70,25 @@ TEST(HomeWeekRules, CourseTitlesSplitAtTheLastSeparatorAfterTheFirstCharacter) {
 TEST(HomeWeekRules, SevenDaysFromTodayMergeTheScheduleWithTheCalendar) {
     const QDateTime now(QDate(2026, 3, 30), QTime(21, 15));  // a Monday near a month end
     const QList<QJsonObject> schedule{
-        obj(R"({"date": "2026-03-30", "type": "workout", "workout_title": "Spinta", "completed": true})"),
-        obj(R"({"date": "2026-03-31", "is_rest": true, "type": "workout", "workout_title": "Non mostrato"})"),
-        obj(R"({"date": "2026-04-01", "type": "workout"})"),
-        obj(R"({"date": "2026-04-02", "type": "workout", "workout_title": "Prima"})"),
-        obj(R"({"date": "2026-04-02", "type": "workout", "workout_title": "Poi sostituito"})"),
-        obj(R"({"date": "2026-04-03", "type": "rest", "workout_title": "Tipo diverso"})"),
-        obj(R"({"date": "2026-04-20", "type": "workout", "workout_title": "Fuori settimana"})"),
-        obj(R"({"type": "workout", "workout_title": "Senza data"})"),
+        ruleJson(R"({"date": "2026-03-30", "type": "workout", "workout_title": "Spinta", "completed": true})"),
+        ruleJson(R"({"date": "2026-03-31", "is_rest": true, "type": "workout", "workout_title": "Non mostrato"})"),
+        ruleJson(R"({"date": "2026-04-01", "type": "workout"})"),
+        ruleJson(R"({"date": "2026-04-02", "type": "workout", "workout_title": "Prima"})"),
+        ruleJson(R"({"date": "2026-04-02", "type": "workout", "workout_title": "Poi sostituito"})"),
+        ruleJson(R"({"date": "2026-04-03", "type": "rest", "workout_title": "Tipo diverso"})"),
+        ruleJson(R"({"date": "2026-04-20", "type": "workout", "workout_title": "Fuori settimana"})"),
+        ruleJson(R"({"type": "workout", "workout_title": "Senza data"})"),
     };
     const QList<CalendarEvent> events{
-        event("2026-03-30", "workout", "Ignorato col programma"),
-        event("2026-03-31", "course", "Pilates @ 18:30"),
-        event("2026-03-31", "course", "Senza orario"),
-        event("2026-03-31", "course", "Yoga @ 07:30"),
-        event("2026-04-01", "appointment", "x", false, QStringLiteral("marco.bianchi")),
-        event("2026-04-01", "nutrition_appointment", "x", false, QString()),
-        event("2026-04-04", "facility_booking", "Campo padel"),
-        event("2026-04-04", "community_event", "Corsa"),
-        event("2026-04-04", "birthday", "Niente"),
+        calendarOf("2026-03-30", "workout", "Ignorato col programma"),
+        calendarOf("2026-03-31", "course", "Pilates @ 18:30"),
+        calendarOf("2026-03-31", "course", "Senza orario"),
+        calendarOf("2026-03-31", "course", "Yoga @ 07:30"),
+        calendarOf("2026-04-01", "appointment", "x", false, QStringLiteral("marco.bianchi")),
+        calendarOf("2026-04-01", "nutrition_appointment", "x", false, QString()),
+        calendarOf("2026-04-04", "facility_booking", "Campo padel"),
+        calendarOf("2026-04-04", "community_event", "Corsa"),
+        calendarOf("2026-04-04", "birthday", "Niente"),
     };
     const QList<HomeWeekDay> week = buildHomeWeek(now, schedule, events);
     ASSERT_EQ(week.size(), 7);
@@ -115,7 +115,7 @@ TEST(HomeWeekRules, SevenDaysFromTodayMergeTheScheduleWithTheCalendar) {
 
 TEST(HomeWeekRules, WithoutTheScheduleTheCalendarsWorkoutsStandIn) {
     const QDateTime now(QDate(2026, 10, 24), QTime(9, 0));  // the day before the clocks go back in Italy
-    const QList<CalendarEvent> events{event("2026-10-24", "workout", "Gambe", true), event("2026-10-25", "workout", "Dorso")};
+    const QList<CalendarEvent> events{calendarOf("2026-10-24", "workout", "Gambe", true), calendarOf("2026-10-25", "workout", "Dorso")};
     const QList<HomeWeekDay> failed = buildHomeWeek(now, std::nullopt, events);
     ASSERT_EQ(failed.size(), 7);
     EXPECT_EQ(failed[0].items, (QList<HomeWeekItem>{{HomeWeekKind::workout, "Gambe", std::nullopt, true}}));
@@ -139,7 +139,7 @@ TEST(HomeWeekRules, TheSubtitleCountsWorkoutsAndCommitments) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(homeWeekSubtitle(c.workouts, c.others), QString::fromUtf8(c.it));
-        Language en("en");
+        RulesLanguage en("en");
         EXPECT_EQ(homeWeekSubtitle(c.workouts, c.others), QString::fromUtf8(c.en));
     }
 }
@@ -161,18 +161,18 @@ TEST(HomeDietRules, TheRemainingCaloriesTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.it);
         EXPECT_EQ(homeDietSubtitle(c.target, c.eaten), QString::fromUtf8(c.it));
-        Language en("en");
+        RulesLanguage en("en");
         EXPECT_EQ(homeDietSubtitle(c.target, c.eaten), QString::fromUtf8(c.en));
     }
     EXPECT_EQ(homeThousands(950), QStringLiteral("950"));
     EXPECT_EQ(homeThousands(1234567), QStringLiteral("1.234.567"));
     EXPECT_EQ(homeThousands(-1234), QStringLiteral("-1.234"));
     EXPECT_EQ(homeThousands(std::numeric_limits<qint64>::min()), QStringLiteral("-9.223.372.036.854.775.808"));
-    Language en("en");
+    RulesLanguage en("en");
     EXPECT_EQ(homeThousands(1234), QStringLiteral("1,234"));
 }
 
-DietProgress eatenTypes(const QStringList& types) {
+DietProgress eatenOfTypes(const QStringList& types) {
     DietProgress p;
     for (const QString& t : types) p.dietLog.append({t, QList<DietItem>{DietItem{}}});
     p.dietLog.append({QStringLiteral("cena"), {}});  // an empty list is not eaten
@@ -212,7 +212,7 @@ TEST(HomeDietRules, TheNextMealIsTheFirstUnloggedTypeInTheChosenAlternative) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DietProgress p = eatenTypes(c.eaten);
+        DietProgress p = eatenOfTypes(c.eaten);
         if (c.eaten.contains(QStringLiteral("cena"))) p.dietLog.last().second.append(DietItem{});
         EXPECT_EQ(name(nextPlannedMeal(c.weekly, p, monday)), QString::fromUtf8(c.next));
     }
@@ -223,14 +223,14 @@ TEST(HomeDietRules, MealLabels) {
     EXPECT_EQ(homeMealLabel(QStringLiteral("spuntino_pomeriggio")), QStringLiteral("Merenda"));
     EXPECT_EQ(homeMealLabel(QStringLiteral("merenda")), QStringLiteral("Merenda"));
     EXPECT_EQ(homeMealLabel(QStringLiteral("pre_pranzo")), QStringLiteral("pre pranzo"));
-    Language en("en");
+    RulesLanguage en("en");
     EXPECT_EQ(homeMealLabel(QStringLiteral("spuntino_mattina")), QStringLiteral("Snack"));
     EXPECT_EQ(homeMealLabel(QStringLiteral("pre_pranzo")), QStringLiteral("pre pranzo")) << "not translated";
 }
 
 // --- gym panel ------------------------------------------------------------------------------
 
-GymWeek week(std::initializer_list<std::pair<const char*, const char*>> days) {
+GymWeek hoursOf(std::initializer_list<std::pair<const char*, const char*>> days) {
     GymWeek w;
     int i = 0;
     for (const auto& [open, close] : days) {
@@ -245,15 +245,15 @@ GymWeek week(std::initializer_list<std::pair<const char*, const char*>> days) {
 }
 
 TEST(HomeGymRules, OpenAndClosedAroundTheMinutesOfTheDay) {
-    const GymWeek usual = week({{"09:00", "21:00"}, {"07:00", "22:00"}, {"09:00", "21:00"}, {"09:00", "21:00"},
+    const GymWeek usual = hoursOf({{"09:00", "21:00"}, {"07:00", "22:00"}, {"09:00", "21:00"}, {"09:00", "21:00"},
                                 {"09:00", "21:00"}, {"10:00", "18:00"}, {nullptr, nullptr}});
-    const GymWeek lateNight = week({{"18:00", "02:00"}, {"10:00", "00:00"}, {nullptr, nullptr}, {nullptr, nullptr},
+    const GymWeek lateNight = hoursOf({{"18:00", "02:00"}, {"10:00", "00:00"}, {nullptr, nullptr}, {nullptr, nullptr},
                                     {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}});
-    const GymWeek onlyMonday = week({{"09:00", "13:00"}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},
+    const GymWeek onlyMonday = hoursOf({{"09:00", "13:00"}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},
                                      {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}});
-    const GymWeek malformedToday = week({{"9", "21:00"}, {"07:00", "22:00"}, {nullptr, nullptr}, {nullptr, nullptr},
+    const GymWeek malformedToday = hoursOf({{"9", "21:00"}, {"07:00", "22:00"}, {nullptr, nullptr}, {nullptr, nullptr},
                                          {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}});
-    const GymWeek allClosed = week({{nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},
+    const GymWeek allClosed = hoursOf({{nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},
                                     {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}});
     const QDate monday(2026, 3, 2), tuesday(2026, 3, 3), saturday(2026, 3, 7), sunday(2026, 3, 8);
     struct Case {
@@ -283,7 +283,7 @@ TEST(HomeGymRules, OpenAndClosedAroundTheMinutesOfTheDay) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.day.toString(Qt::ISODate), c.time.toString()).toStdString());
         const QDateTime at(c.day, c.time);
         EXPECT_EQ(gymStatusNow(*c.hours, at), (HomeGymStatus{QString::fromUtf8(c.it), c.open}));
-        Language en("en");
+        RulesLanguage en("en");
         EXPECT_EQ(gymStatusNow(*c.hours, at), (HomeGymStatus{QString::fromUtf8(c.en), c.open}));
     }
     EXPECT_FALSE(gymStatusNow(std::nullopt, QDateTime(monday, QTime(12, 0))));
@@ -292,10 +292,10 @@ TEST(HomeGymRules, OpenAndClosedAroundTheMinutesOfTheDay) {
 
 TEST(HomeGymRules, LessonsBookableEarliestTwoAndTheirStates) {
     const QList<QJsonObject> lessons{
-        obj(R"({"date": "2026-03-03", "start_time": "18:00", "course_name": "C", "bookable": true})"),
-        obj(R"({"date": "2026-03-02", "start_time": "19:00", "course_name": "B"})"),
-        obj(R"({"date": "2026-03-02", "start_time": "07:00", "course_name": "Chiusa", "bookable": false})"),
-        obj(R"({"date": "2026-03-02", "start_time": "18:30", "course_name": "A", "bookable": "false"})"),
+        ruleJson(R"({"date": "2026-03-03", "start_time": "18:00", "course_name": "C", "bookable": true})"),
+        ruleJson(R"({"date": "2026-03-02", "start_time": "19:00", "course_name": "B"})"),
+        ruleJson(R"({"date": "2026-03-02", "start_time": "07:00", "course_name": "Chiusa", "bookable": false})"),
+        ruleJson(R"({"date": "2026-03-02", "start_time": "18:30", "course_name": "A", "bookable": "false"})"),
     };
     QStringList names;
     for (const QJsonObject& l : upcomingLessons(lessons)) names << l.value("course_name").toString();
@@ -314,9 +314,9 @@ TEST(HomeGymRules, LessonsBookableEarliestTwoAndTheirStates) {
         {R"({"spots_available": 12.7})", "12 posti", "12 spots"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(homeLessonStateText(obj(c.lesson)), QString::fromUtf8(c.it)) << c.lesson;
-        Language en("en");
-        EXPECT_EQ(homeLessonStateText(obj(c.lesson)), QString::fromUtf8(c.en)) << c.lesson;
+        EXPECT_EQ(homeLessonStateText(ruleJson(c.lesson)), QString::fromUtf8(c.it)) << c.lesson;
+        RulesLanguage en("en");
+        EXPECT_EQ(homeLessonStateText(ruleJson(c.lesson)), QString::fromUtf8(c.en)) << c.lesson;
     }
     const QDate saturday(2026, 3, 28);  // the clocks go forward the next night
     EXPECT_EQ(homeGymDayLabel(QStringLiteral("2026-03-28"), saturday), QStringLiteral("oggi"));
@@ -329,7 +329,7 @@ TEST(HomeGymRules, LessonsBookableEarliestTwoAndTheirStates) {
 
 TEST(HomeRecordsRules, RecordsAreTheHeavyBestsNewestFirst) {
     const QList<QJsonObject> replies{
-        obj(R"({"exercises": [
+        ruleJson(R"({"exercises": [
             {"name": "Panca", "progress_pct": 8.3, "best": {"weight": 62.5, "reps": 6.9, "date": "2026-03-05"}},
             {"name": "Trazioni", "best": {"weight": 0, "reps": 8, "date": "2026-03-09"}},
             {"name": "Negativo", "best": {"weight": -5, "date": "2026-03-09"}},
@@ -338,11 +338,11 @@ TEST(HomeRecordsRules, RecordsAreTheHeavyBestsNewestFirst) {
             {"name": "Lento", "best": {"weight": 18, "reps": 10, "date": "2026-03-07"}},
             "non una mappa"
         ]})"),
-        obj(R"({"exercises": [
+        ruleJson(R"({"exercises": [
             {"name": "Squat", "progress_pct": 12.4, "best": {"weight": 85, "reps": 5, "date": "2026-03-07"}},
             {"name": "Stacco", "best": {"weight": 100, "date": "2026-03-01"}}
         ]})"),
-        obj(R"({"category": "empty"})"),
+        ruleJson(R"({"category": "empty"})"),
     };
     const QList<QJsonObject> records = recordsFromExerciseDetails(replies);
     QStringList order;
@@ -371,7 +371,7 @@ TEST(HomeRecordsRules, WeightsBadgesAndDates) {
     EXPECT_EQ(homeRecordDate(QStringLiteral("2026-05-05"), now), QStringLiteral("5 mag"));
     EXPECT_EQ(homeRecordDate(QStringLiteral("2026-05-25"), now), QStringLiteral("25 mag")) << "a future date";
     EXPECT_EQ(homeRecordDate(QStringLiteral("ieri"), now), QString());
-    Language en("en");
+    RulesLanguage en("en");
     EXPECT_EQ(homeRecordDate(QStringLiteral("2026-05-05"), now), QStringLiteral("5 May"));
     EXPECT_EQ(homeRecordDate(QStringLiteral("2026-05-19"), now), QStringLiteral("yesterday"));
 }
@@ -394,14 +394,14 @@ TEST(HomeRecordsRules, TheTrendLineKeepsItsMarginsAndFlatSeriesSitInTheMiddle) {
 
 TEST(HomeCommunityRules, PreviewSkipsBannersAndEmptyPostsAndNamesTheAuthor) {
     const QList<QJsonObject> feed{
-        obj(R"({"id": 1, "post_type": "banner", "content": "Promo"})"),
-        obj(R"({"id": 2, "post_type": "challenge", "content": "Sfida"})"),
-        obj(R"({"id": 3, "content": "   ", "image_url": " "})"),
-        obj(R"({"id": 4, "content": "Nuovo record!", "username": "sara"})"),
-        obj(R"({"id": 5, "content": "", "image_url": "/media/a.jpg", "author_username": "luca", "username": "x"})"),
-        obj(R"({"id": 6, "post_type": "quest", "content": "Missione"})"),
-        obj(R"({"id": 7, "content": "Orari di Natale", "posted_as_gym": true, "gym_name": "Movara Milano"})"),
-        obj(R"({"id": 8, "content": "Dopo i primi tre"})"),
+        ruleJson(R"({"id": 1, "post_type": "banner", "content": "Promo"})"),
+        ruleJson(R"({"id": 2, "post_type": "challenge", "content": "Sfida"})"),
+        ruleJson(R"({"id": 3, "content": "   ", "image_url": " "})"),
+        ruleJson(R"({"id": 4, "content": "Nuovo record!", "username": "sara"})"),
+        ruleJson(R"({"id": 5, "content": "", "image_url": "/media/a.jpg", "author_username": "luca", "username": "x"})"),
+        ruleJson(R"({"id": 6, "post_type": "quest", "content": "Missione"})"),
+        ruleJson(R"({"id": 7, "content": "Orari di Natale", "posted_as_gym": true, "gym_name": "Movara Milano"})"),
+        ruleJson(R"({"id": 8, "content": "Dopo i primi tre"})"),
     };
     const QList<QJsonObject> preview = homeFeedPreview(feed);
     QList<int> ids;
@@ -410,7 +410,7 @@ TEST(HomeCommunityRules, PreviewSkipsBannersAndEmptyPostsAndNamesTheAuthor) {
     EXPECT_EQ(homePostAuthor(preview.at(0)), QStringLiteral("sara"));
     EXPECT_EQ(homePostAuthor(preview.at(1)), QStringLiteral("luca"));
     EXPECT_EQ(homePostAuthor(preview.at(2)), QStringLiteral("Movara Milano"));
-    EXPECT_EQ(homePostAuthor(obj(R"({"posted_as_gym": true, "gym_name": "", "username": "staff"})")), QStringLiteral("staff"));
+    EXPECT_EQ(homePostAuthor(ruleJson(R"({"posted_as_gym": true, "gym_name": "", "username": "staff"})")), QStringLiteral("staff"));
 }
 
 TEST(HomeCommunityRules, TimeAgo) {
@@ -435,7 +435,7 @@ TEST(HomeCommunityRules, TimeAgo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stamp.toStdString());
         EXPECT_EQ(homeTimeAgo(c.stamp, now), QString::fromUtf8(c.it));
-        Language en("en");
+        RulesLanguage en("en");
         EXPECT_EQ(homeTimeAgo(c.stamp, now), QString::fromUtf8(c.en));
     }
 }
@@ -451,7 +451,7 @@ TEST(WeekScheduleRules, ShortDatesRepsAndCounts) {
                  {QStringLiteral("2025-03-xx"), "0 mar"}, {std::nullopt, ""}};
     for (const Date& d : dates) EXPECT_EQ(weekShortDate(d.date), QString::fromUtf8(d.text)) << d.text;
     {
-        Language en("en");
+        RulesLanguage en("en");
         EXPECT_EQ(weekShortDate(QStringLiteral("2025-05-07")), QStringLiteral("7 mag")) << "the same in both languages";
     }
     struct Reps {
@@ -460,7 +460,7 @@ TEST(WeekScheduleRules, ShortDatesRepsAndCounts) {
     } reps[] = {{R"({"sets": 4, "reps": "8-10"})", "4 × 8-10"}, {R"({"sets": 4, "reps": 10})", "4 × 10"},
                 {R"({"sets": 0, "reps": "12"})", "12"},       {R"({"sets": "3"})", "3 serie"},
                 {R"({"sets": "", "reps": "0"})", ""},         {R"({})", ""}};
-    for (const Reps& r : reps) EXPECT_EQ(weekRepsLabel(obj(r.exercise)), QString::fromUtf8(r.text)) << r.exercise;
+    for (const Reps& r : reps) EXPECT_EQ(weekRepsLabel(ruleJson(r.exercise)), QString::fromUtf8(r.text)) << r.exercise;
     EXPECT_EQ(weekExerciseCount(1), QStringLiteral("1 esercizio"));
     EXPECT_EQ(weekExerciseCount(0), QStringLiteral("0 esercizi"));
     EXPECT_EQ(weekExerciseCount(5), QStringLiteral("5 esercizi"));

@@ -32,7 +32,7 @@
 
 namespace {
 
-QString shownText(const QLabel* label) {
+QString panelLabelText(const QLabel* label) {
     if (!label) return QStringLiteral("<none>");
     if (auto* e = qobject_cast<const ElidedLabel*>(label)) return e->fullText();
     const QVariant plain = label->property("plainText");
@@ -74,13 +74,13 @@ protected:
     }
     QString subtitle(HomePanelHost* host) {
         auto* p = host ? qobject_cast<HomePanel*>(host->content()) : nullptr;
-        return p && p->subtitleLabel() ? shownText(p->subtitleLabel()) : QStringLiteral("<none>");
+        return p && p->subtitleLabel() ? panelLabelText(p->subtitleLabel()) : QStringLiteral("<none>");
     }
     QStringList texts(QWidget* root, const char* name) {
         QStringList out;
         if (!root) return out;
         for (QLabel* l : root->findChildren<QLabel*>(QString::fromLatin1(name)))
-            if (!l->isHidden()) out << shownText(l);
+            if (!l->isHidden()) out << panelLabelText(l);
         return out;
     }
     std::unique_ptr<DashboardScreen> page;

@@ -19,21 +19,6 @@ QColor secondary() { return ClientColors::textSecondary(); }
 QColor tertiary() { return ClientColors::textTertiary(); }
 }  // namespace home_ink
 
-HomeSetIcon::HomeSetIcon(const QString& name, double size, QColor color, QWidget* parent)
-    : QWidget(parent), m_name(name), m_size(size), m_color(std::move(color)) {
-    setObjectName(QStringLiteral("homeSetIcon"));
-    setFixedSize(sizeHint());
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-QSize HomeSetIcon::sizeHint() const { return {px(m_size), px(m_size)}; }
-
-void HomeSetIcon::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    IconLibrary::paintTinted(p, QRectF(rect()), IconLibrary::setIconPath(m_name), m_color);
-}
-
 QLabel* homeElided(const QString& text, const ui::TextStyle& style, QWidget* parent) {
     auto* label = new ElidedLabel(text, parent);
     style.apply(label);

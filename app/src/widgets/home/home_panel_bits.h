@@ -1,10 +1,11 @@
 #pragma once
 // Small pieces the dashboard's data panels share: the inks of the home, a
-// set icon drawn by name, a one-line label that elides, the rounded inner
+// one-line label that elides, the rounded inner
 // block of a panel, the weekday and month names of the home (fixed lists,
 // Italian or English by the active language) and the container a panel
 // rebuilds its content in.
 
+#include "widgets/home/home_text.h"  // HomeSetIcon
 #include "widgets/layout.h"
 
 #include <QColor>
@@ -21,22 +22,6 @@ QColor primary();    // near-black / near-white
 QColor secondary();  // muted
 QColor tertiary();   // faint
 }  // namespace home_ink
-
-// A Bootstrap set icon by file name ("moon", "people" …), tinted, size x size.
-class HomeSetIcon : public QWidget {
-public:
-    HomeSetIcon(const QString& name, double size, QColor color, QWidget* parent = nullptr);
-    QString name() const { return m_name; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QString m_name;
-    double m_size;
-    QColor m_color;
-};
 
 // A one-line label cut with an ellipsis in a text style.
 QLabel* homeElided(const QString& text, const ui::TextStyle& style, QWidget* parent = nullptr);
