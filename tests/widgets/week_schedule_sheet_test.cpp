@@ -8,7 +8,10 @@
 #include "support/fake_backend.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "config/app_fonts.h"
+#include "config/app_theme.h"
 #include "widgets/app_toast.h"
+#include "widgets/surface_openers.h"
 #include "widgets/elided_label.h"
 #include "widgets/focus_mark.h"
 #include "widgets/overlay_route.h"
@@ -17,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -127,12 +131,30 @@ TEST_F(WeekScheduleTest, TheDemoWeekShowsSevenDaysTodayOpenAndRestDaysClosed) {
     EXPECT_EQ(subtitleOf(2), QStringLiteral("4 esercizi"));
     EXPECT_EQ(weekLabelText(section(2)->findChild<QLabel*>(QStringLiteral("weekDayDate"))),
               weekShortDate(QDate::currentDate().addDays(2).toString(Qt::ISODate)));
-    QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    if (qEnvironmentVariableIsEmpty("MOVARA_SCREENSHOT_DIR")) return;
+    // Screenshots in the program's look: its fonts, palette and style sheet.
+    const QPalette paletteBefore = QApplication::palette();
+    const QString styleBefore = qApp->styleSheet();
+    AppFonts::install();
+    AppTheme::apply(*qApp);
+    open();
     shot(QStringLiteral("week-1440x900"));
     page->resize(1000, 700);
     shot(QStringLiteral("week-1000x700"));
     rightClick(2);
     if (sheet()) shot(QStringLiteral("week-sheet-1000x700"));
+    page.reset();
+    // As the dashboard's workout card opens it: a surface over the page.
+    QWidget frame;
+    frame.resize(1440, 900);
+    frame.show();
+    showSurfaceSheet(&frame, session->container(), QStringLiteral("WeekScheduleSheet"), QStringLiteral("La tua settimana"));
+    testsupport::waitUntilAdvancing(clock, [&] { return frame.findChild<WeekSchedulePage*>() &&
+                                                        frame.findChild<WeekSchedulePage*>()->shownState() == QStringLiteral("days"); });
+    QCoreApplication::processEvents();
+    frame.grab().save(qEnvironmentVariable("MOVARA_SCREENSHOT_DIR") + QStringLiteral("/week-surface-1440x900.png"));
+    qApp->setStyleSheet(styleBefore);
+    QApplication::setPalette(paletteBefore);
 }
 
 TEST_F(WeekScheduleTest, AWorkoutOnARestDayShowsAtOnceAndIsSent) {

@@ -657,7 +657,11 @@ void WeekSchedulePage::showDays() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    // The page's own background under the list, whatever the application palette.
+    QPalette pal = scroll->viewport()->palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    scroll->viewport()->setPalette(pal);
+    scroll->viewport()->setAutoFillBackground(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* content = new QWidget();
     content->setAutoFillBackground(false);
