@@ -475,6 +475,7 @@ public:
     ReplaceSheet(core::ProviderContainer& container, const QJsonObject& day, std::function<void(QVariantMap)> pick)
         : m_container(container), m_day(day), m_pick(std::move(pick)) {
         setObjectName(QStringLiteral("weekReplaceSheet"));
+        setMinimumWidth(px(440));
         m_rest = isTrue(day, "is_rest");
         m_current = textOf(day.value(QStringLiteral("workout_id")));
         QString sub = day.value(QStringLiteral("day_label")).toString();
