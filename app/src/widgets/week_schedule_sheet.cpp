@@ -573,7 +573,7 @@ void showWeekSchedule(QWidget* context, core::ProviderContainer& container) {
 WeekSchedulePage::WeekSchedulePage(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)) {
     setObjectName(QStringLiteral("weekSchedulePage"));
-    setMinimumSize(px(360), px(520));
+    setMinimumSize(px(520), px(600));  // also as a centred surface
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ClientColors::background());
