@@ -80,7 +80,7 @@ QList<QJsonObject> demoClients(const DemoLibrary& library, const QDate& today) {
             const QJsonObject schedule = split.value("schedule").toObject();
             for (int ahead = 1; ahead <= 7; ++ahead) {
                 const QDate day = today.addDays(ahead);
-                const QJsonValue entry = schedule.value(QString::number(day.dayOfWeek() - 1));
+                const QJsonValue entry = schedule.value(QString::number(day.dayOfWeek()));
                 if (!entry.isObject()) continue;
                 const QString workoutId = entry.toObject().value("workout_id").toString();
                 for (const QJsonObject& w : library.workouts) {

@@ -3,6 +3,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_library_backup.h"
 #include "support/fake_trainer_demo.h"
+#include "support/fake_trainer_plans.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -29,6 +30,8 @@ struct TrainerState {
     QList<QJsonObject> clients;
     QList<QJsonObject> courses;
     QList<QJsonObject> appointments;
+    // The clients' latest events, newest first (assignments add theirs).
+    QList<QJsonObject> activity;
     QDate weekStart;
     QString feedToken = QStringLiteral("feed-7a2e9c4b1d3f");
     int nextId = 1;
@@ -46,6 +49,7 @@ struct TrainerState {
         clients = demoClients(library, today);
         courses = demoCourses();
         appointments = demoAppointments(clients, weekStart);
+        activity = demoClientActivity(clients, library.workouts);
         ownExercises = {QJsonObject{{"id", "own-001"}, {"name", "Squat con pausa e fascia elastica"}, {"muscle_group", "gambe"},
                                     {"type", "Compound"}, {"difficulty", "advanced"}, {"owner_id", kTrainerId},
                                     {"description", "Variante per la fase di forza dei miei atleti."}, {"default_duration", 60}},
@@ -322,10 +326,6 @@ void addLibraryRoutes(FakeGym& gym, const StatePtr& state) {
         }
         return Reply::json(QJsonObject{{"deleted", deleted}});
     });
-    gym.route("GET", "/api/trainer/workouts-overview", [state](const GymCall& call) {
-        if (isDemoTrainer(call)) state->build();
-        return Reply::json(workoutsOverview(*state, isDemoTrainer(call)));
-    });
     addItemRoutes(gym, state, QStringLiteral("/api/trainer/workouts"), &DemoLibrary::workouts, &DemoLibrary::workoutFolders,
                   "workout_ids", "tw");
     addItemRoutes(gym, state, QStringLiteral("/api/trainer/splits"), &DemoLibrary::splits, &DemoLibrary::splitFolders,
@@ -404,13 +404,6 @@ void addExerciseRoutes(FakeGym& gym, const StatePtr& state) {
         if (call.request.jsonObject().value("exercise_name").toString().trimmed().size() < 3)
             return Reply::detail(422, QStringLiteral("Nome troppo corto"));
         return Reply::json(QJsonObject{{"status", "received"}}, 201);
-    });
-    gym.route("POST", "/api/trainer/assign_workout", [state](const GymCall& call) {
-        state->build();
-        const QJsonObject body = call.request.jsonObject();
-        if (body.value("client_id").toString().isEmpty() || body.value("workout_id").toString().isEmpty())
-            return Reply::detail(422, QStringLiteral("Cliente e workout sono obbligatori"));
-        return Reply::json(QJsonObject{{"status", "assigned"}});
     });
     gym.route("DELETE", "/api/exercises/:id", [state](const GymCall& call) {
         state->build();
@@ -513,6 +506,19 @@ void addTrainerDemoRoutes(FakeGym& gym) {
     addLibraryRoutes(gym, state);
     addExerciseRoutes(gym, state);
     addAgendaRoutes(gym, state);
+    addTrainerPlanRoutes(gym, [state](const GymCall& call) -> std::optional<TrainerPlans> {
+        if (!isDemoTrainer(call)) return std::nullopt;
+        state->build();
+        TrainerPlans plans;
+        plans.library = &state->library;
+        plans.clients = &state->clients;
+        plans.catalogue = &state->catalogue;
+        plans.activity = &state->activity;
+        plans.newId = [state](const char* prefix) { return state->newId(prefix); };
+        plans.changed = [state] { state->markAssignments(); };
+        plans.libraryCounts = workoutsOverview(*state, true);
+        return plans;
+    });
 }
 
 }  // namespace fake

@@ -232,11 +232,11 @@ DemoLibrary demoLibrary(const QList<QJsonObject>& catalogue) {
         for (int day = 0; day < 7; ++day) {
             const int focus = plan.days[day];
             if (focus < 0) {
-                schedule.insert(QString::number(day), "rest");
+                schedule.insert(QString::number(day + 1), "rest");
                 continue;
             }
             ++days;
-            schedule.insert(QString::number(day), QJsonObject{{"workout_id", d::workoutId(plan.goal, focus, plan.level)}});
+            schedule.insert(QString::number(day + 1), QJsonObject{{"workout_id", d::workoutId(plan.goal, focus, plan.level)}});
         }
         QStringList folderIds{QStringLiteral("sf-%1").arg(plan.folder + 1, 2, 10, QLatin1Char('0'))};
         splitIdsOf[plan.folder].append(id);

@@ -66,6 +66,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsShells(),
         englishRowsAccount(),
         englishRowsPlanTools(),
+        englishRowsTrainerLibraryForms(),
         englishRowsWorkouts(),
         englishRowsHome(),
         englishRowsDashboard(),

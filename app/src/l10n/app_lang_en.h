@@ -49,6 +49,9 @@ std::span<const EnglishRow> englishRowsNavigation();
 // Plan exports, sharing, covers, the library backup and the library table kit.
 std::span<const EnglishRow> englishRowsPlanTools();
 
+// The trainer library's forms, assignments, client rows, statistics and imports.
+std::span<const EnglishRow> englishRowsTrainerLibraryForms();
+
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();
 

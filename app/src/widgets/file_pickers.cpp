@@ -121,8 +121,8 @@ std::optional<PickedCertFile> pickCertFileDesktop() {
                           ext};
 }
 
-std::optional<PickedFile> pickAnyFile(const QString& title, qint64 maxBytes) {
-    const QStringList paths = openDialog(FileDialogRequest{title, QString(), {}, false});
+std::optional<PickedFile> pickAnyFile(const QString& title, qint64 maxBytes, const QString& filter, const QStringList& extensions) {
+    const QStringList paths = openDialog(FileDialogRequest{title, filter, extensions, false});
     if (paths.isEmpty()) return std::nullopt;
     const QFileInfo info(paths.first());
     PickedFile picked{{}, info.fileName(), std::nullopt, false};

@@ -77,4 +77,6 @@ struct PickedFile {
     std::optional<QString> error;
     bool tooLarge = false;
 };
-std::optional<PickedFile> pickAnyFile(const QString& title, qint64 maxBytes);
+// filter / extensions: as in FileDialogRequest (empty: any file).
+std::optional<PickedFile> pickAnyFile(const QString& title, qint64 maxBytes, const QString& filter = {},
+                                      const QStringList& extensions = {});

@@ -109,7 +109,7 @@ WorkoutEditorWindow::WorkoutEditorWindow(core::ProviderContainer& container, std
     m_builder->setAssign([c](QWidget* pageStack, QList<QJsonObject> clients, QJsonObject workout) -> QCoro::Task<void> {
         std::function<void()> onAssigned = [c] { c->invalidate(trainerDataProvider); };
         std::shared_ptr<TrainerService> service = c->read(trainerServiceProvider);
-        co_await showAssignWorkoutDialog(pageStack, clients, onAssigned, service, workout);
+        co_await showAssignWorkoutDialog(pageStack, c, clients, onAssigned, service, workout);
     });
     builderColumn->addWidget(m_builder);
     row->addWidget(builderBox, 1);

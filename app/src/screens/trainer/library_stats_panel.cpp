@@ -1,0 +1,372 @@
+#include "screens/trainer/library_stats_panel.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/json.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "icons/app_glyph.h"
+#include "l10n/app_lang.h"
+#include "providers/session_providers.h"
+#include "providers/trainer_data_providers.h"
+#include "providers/trainer_service_provider.h"
+#include "screens/trainer/library_client_row.h"
+#include "utils/date_format_pref.h"
+#include "widgets/builder/builder_paint.h"
+#include "widgets/desktop_layout_pieces.h"
+#include "widgets/layout.h"
+#include "widgets/library/initial_avatar.h"
+#include "widgets/search_field.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace stats_panel_detail {
+
+using L = QLatin1StringView;
+
+int figure(const std::optional<QJsonObject>& o, const char* key, int fallback) {
+    if (!o) return fallback;
+    const QJsonValue v = o->value(QLatin1String(key));
+    if (!v.isDouble()) return fallback;
+    return json::clampToInt(v.toDouble());
+}
+
+// A thin line across the whole column.
+QWidget* fullRule(QWidget* parent) {
+    auto* rule = new QWidget(parent);
+    rule->setObjectName(QStringLiteral("statsRule"));
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(ClientColors::fg(0.08).name(QColor::HexArgb)));
+    return rule;
+}
+
+// An element with the panel's side margins.
+QWidget* padded(QWidget* inner, QWidget* parent, int top = 0, int bottom = 0) {
+    auto* box = new QWidget(parent);
+    auto* row = new QVBoxLayout(box);
+    row->setContentsMargins(px(20), px(top), px(20), px(bottom));
+    row->setSpacing(0);
+    inner->setParent(box);
+    row->addWidget(inner);
+    return box;
+}
+
+QWidget* statTile(const QColor& iconColor, AppGlyph icon, const QString& label, const QString& value, const QString& trailing,
+                  QLabel** valueLabel, QWidget* parent) {
+    auto* tile = new QWidget(parent);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(0, px(6), 0, px(6));
+    column->setSpacing(px(4));
+    column->addWidget(new AppGlyphIcon(icon, 18, iconColor, tile));
+    auto* line = new QHBoxLayout();
+    line->setSpacing(px(3));
+    QLabel* v = ui::text(value, ui::TextStyle::of(24, 800, ClientColors::textPrimary()), tile);
+    line->addWidget(v, 0, Qt::AlignBottom);
+    if (!trailing.isEmpty()) {
+        QLabel* t = ui::text(trailing, ui::TextStyle::of(12, 600, ClientColors::textTertiary()), tile);
+        line->addWidget(t, 0, Qt::AlignBottom);
+    }
+    line->addStretch(1);
+    column->addLayout(line);
+    QLabel* l = ui::text(label, ui::TextStyle::of(12, 500, ClientColors::textTertiary()), tile);
+    l->setMinimumWidth(px(30));
+    column->addWidget(l);
+    *valueLabel = v;
+    return tile;
+}
+
+QWidget* activityRow(const QString& at, const QString& client, const QString& verb, const QString& workout, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("activityRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, px(5), 0, px(5));
+    line->setSpacing(px(10));
+    line->addWidget(new InitialAvatar(client, 26, builder_paint::withAlpha(AppColors::primary(), 0.18), AppColors::primary(), row));
+    const QString strong = ClientColors::textPrimary().name();
+    QLabel* text = ui::text(QString(), ui::TextStyle::of(12.5, 500, ClientColors::textTertiary()), row);
+    text->setTextFormat(Qt::RichText);
+    text->setText(QStringLiteral("<span style=\"color:%1;font-weight:700\">%2</span> %3 <span style=\"color:%1;font-weight:600\">%4</span>")
+                      .arg(strong, client.toHtmlEscaped(), verb.toHtmlEscaped(), workout.toHtmlEscaped()));
+    text->setMinimumWidth(px(40));
+    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(text, 1);
+    if (!at.isEmpty()) {
+        QLabel* age = ui::text(relativeActivityDate(at, QDateTime::currentDateTime()), ui::TextStyle::of(11, 600, ClientColors::textTertiary()), row);
+        age->setObjectName(QStringLiteral("activityAge"));
+        line->addWidget(age);
+    }
+    return row;
+}
+
+// "Vedi tutti": muted, accent while hovered.
+class SeeAllButton : public QLabel {
+public:
+    SeeAllButton(std::function<void()> onTap, QWidget* parent) : QLabel(AppLang::t(QStringLiteral("Vedi tutti")), parent), m_onTap(std::move(onTap)) {
+        setObjectName(QStringLiteral("statsSeeAll"));
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        ui::TextStyle::of(12, 700, ClientColors::textTertiary()).apply(this);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::HoverEnter) ui::TextStyle::of(12, 700, AppColors::primary()).apply(this);
+        if (e->type() == QEvent::HoverLeave) ui::TextStyle::of(12, 700, ClientColors::textTertiary()).apply(this);
+        return QLabel::event(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+}  // namespace stats_panel_detail
+
+QString relativeActivityDate(const QString& isoTime, const QDateTime& now) {
+    if (isoTime.isEmpty()) return {};
+    const QDateTime at = QDateTime::fromString(isoTime, Qt::ISODate);
+    if (at.isValid()) {
+        const qint64 seconds = at.secsTo(now);
+        if (seconds < 60) return QStringLiteral("ora");
+        if (seconds < 3600) return QStringLiteral("%1min").arg(seconds / 60);
+        if (seconds < 86400) return QStringLiteral("%1h fa").arg(seconds / 3600);
+        const qint64 days = seconds / 86400;
+        if (days == 1) return QStringLiteral("ieri");
+        if (days < 7) return QStringLiteral("%1gg fa").arg(days);
+    }
+    return formatIsoDate(isoTime);
+}
+
+StatsFigures statsFiguresOf(const std::optional<QJsonObject>& overview, int clientCount) {
+    using namespace stats_panel_detail;
+    StatsFigures f;
+    f.activeClients = figure(overview, "active_clients", 0);
+    f.clientTotal = figure(overview, "active_clients_total", clientCount);
+    f.workoutsAssigned = figure(overview, "workouts_assigned_this_week", 0);
+    f.hours = figure(overview, "hours_total_this_week", 0);
+    f.completion = figure(overview, "completion_pct_avg", 0);
+    return f;
+}
+
+WorkoutsStatsPanel::WorkoutsStatsPanel(core::ProviderContainer& container, std::function<void()> onSeeAll, QWidget* parent)
+    : QWidget(parent), m_container(container), m_onSeeAll(std::move(onSeeAll)) {
+    setObjectName(QStringLiteral("workoutsStatsPanel"));
+    if (const std::shared_ptr<core::Prefs> prefs = container.read(prefsProvider)) {
+        for (const QString& key : m_open.keys())
+            if (const std::optional<bool> stored = prefs->getBool(prefPrefix + key)) m_open.insert(key, *stored);
+    }
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    container.watch(trainerWorkoutsOverviewProvider, this, [this](const auto& value) {
+        m_overview = value.hasValue() ? std::optional<QJsonObject>(value.value()) : std::nullopt;
+        rebuild();
+    });
+    container.watch(trainerDataProvider, this, [this](const auto& value) {
+        m_clients = value.hasValue() ? value.value().clients : QList<TrainerClient>();
+        m_splits = value.hasValue() ? value.value().splits : QList<QJsonObject>();
+        rebuild();
+    });
+    rebuild();
+}
+
+void WorkoutsStatsPanel::refresh() {
+    m_container.invalidate(trainerDataProvider);
+    m_container.invalidate(trainerWorkoutsOverviewProvider);
+}
+
+void WorkoutsStatsPanel::toggle(const QString& section) {
+    const bool open = !isOpen(section);
+    if (section == QLatin1String("clients") && !open && !m_query.isEmpty()) m_query.clear();
+    m_open.insert(section, open);
+    if (const std::shared_ptr<core::Prefs> prefs = m_container.read(prefsProvider)) prefs->setBool(prefPrefix + section, open);
+    rebuild();
+}
+
+void WorkoutsStatsPanel::setClientQuery(const QString& query) {
+    m_query = query;
+    if (m_search && m_search->text() != query) m_search->setText(query);
+    rebuildClients();
+}
+
+QLabel* WorkoutsStatsPanel::figureLabel(const QString& key) const { return m_figures.value(key); }
+
+QStringList WorkoutsStatsPanel::shownClientIds() const {
+    QStringList ids;
+    if (!m_clientList) return ids;
+    for (CompactClientRow* row : m_clientList->findChildren<CompactClientRow*>())
+        if (!row->isHidden()) ids.append(row->client().id);
+    return ids;
+}
+
+void WorkoutsStatsPanel::rebuild() {
+    using namespace stats_panel_detail;
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->deleteLater();
+    }
+    m_figures.clear();
+    m_search = nullptr;
+    m_clientList = nullptr;
+    m_clientRows = nullptr;
+    m_noClients = nullptr;
+    m_body = new QWidget(this);
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto* top = new QWidget(m_body);
+    auto* sections = new QVBoxLayout(top);
+    sections->setContentsMargins(0, px(4), 0, 0);
+    sections->setSpacing(0);
+    const auto header = [this, top](const QString& key, const QString& title, QWidget* trailing) {
+        auto* h = new CollapsibleHeader(title, isOpen(key), [this, key] {
+            // The header lives in the tree this rebuilds: toggle after its click returns.
+            QMetaObject::invokeMethod(this, [this, key] { toggle(key); }, Qt::QueuedConnection);
+        }, trailing, top);
+        h->setObjectName(QStringLiteral("statsHeader_") + key);
+        return padded(h, top, 8, 4);
+    };
+
+    // This week.
+    sections->addWidget(header(QStringLiteral("week"), AppLang::t(QStringLiteral("QUESTA SETTIMANA")), nullptr));
+    if (isOpen(QStringLiteral("week"))) {
+        const StatsFigures f = statsFiguresOf(m_overview, int(m_clients.size()));
+        auto* grid = new QWidget(top);
+        grid->setObjectName(QStringLiteral("statsGrid"));
+        auto* g = new QGridLayout(grid);
+        g->setContentsMargins(0, 0, 0, px(10));
+        g->setHorizontalSpacing(px(12));
+        g->setVerticalSpacing(px(8));
+        QLabel* label = nullptr;
+        g->addWidget(statTile(AppColors::primary(), AppIcons::users, AppLang::t(QStringLiteral("Clienti attivi")), QString::number(f.activeClients),
+                              QStringLiteral("/ ") + QString::number(f.clientTotal), &label, grid), 0, 0);
+        m_figures.insert(QStringLiteral("active"), label);
+        g->addWidget(statTile(AppColors::primary(), AppIcons::workout, AppLang::t(QStringLiteral("Workout assegnati")),
+                              QString::number(f.workoutsAssigned), QString(), &label, grid), 0, 1);
+        m_figures.insert(QStringLiteral("assigned"), label);
+        g->addWidget(statTile(AppColors::primary(), AppIcons::activity, AppLang::t(QStringLiteral("Ore totali")), QString::number(f.hours),
+                              QStringLiteral("h"), &label, grid), 1, 0);
+        m_figures.insert(QStringLiteral("hours"), label);
+        g->addWidget(statTile(QColor(0xEF, 0x44, 0x44), AppIcons::tickCircle, AppLang::t(QStringLiteral("Completamento")),
+                              QString::number(f.completion), QStringLiteral("%"), &label, grid), 1, 1);
+        m_figures.insert(QStringLiteral("completion"), label);
+        g->setColumnStretch(0, 1);
+        g->setColumnStretch(1, 1);
+        sections->addWidget(padded(grid, top));
+    }
+    sections->addWidget(fullRule(top));
+
+    // Recent activity.
+    auto* clock = new AppGlyphIcon(AppIcons::calendarPending, 14, ClientColors::textTertiary());
+    sections->addWidget(header(QStringLiteral("activity"), AppLang::t(QString::fromUtf8("ATTIVITÀ RECENTE")), clock));
+    if (isOpen(QStringLiteral("activity"))) {
+        auto* list = new QWidget(top);
+        list->setObjectName(QStringLiteral("statsActivity"));
+        auto* rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, px(10));
+        rows->setSpacing(0);
+        const QJsonArray activity = m_overview ? m_overview->value(QLatin1String("recent_activity")).toArray() : QJsonArray();
+        if (activity.isEmpty()) {
+            QLabel* none = ui::text(AppLang::t(QString::fromUtf8("Nessuna attività ancora")), ui::TextStyle::of(12.5, 500, ClientColors::textTertiary()), list);
+            none->setObjectName(QStringLiteral("statsNoActivity"));
+            rows->addWidget(none);
+        }
+        for (int i = 0; i < std::min<int>(5, int(activity.size())); ++i) {
+            const QJsonObject a = activity.at(i).toObject();
+            const QJsonValue name = a.value(L("client_name"));
+            const QJsonValue verb = a.value(L("verb"));
+            const QJsonValue workout = a.value(L("workout_name"));
+            rows->addWidget(activityRow(json::textOf(a.value(L("at"))),
+                                        name.isString() ? name.toString() : AppLang::t(QStringLiteral("Cliente")),
+                                        verb.isString() ? verb.toString() : QStringLiteral("ha aggiornato"),
+                                        workout.isString() ? workout.toString() : AppLang::t(QStringLiteral("Allenamento")), list));
+        }
+        sections->addWidget(padded(list, top));
+    }
+    sections->addWidget(fullRule(top));
+
+    // Clients.
+    QPointer<WorkoutsStatsPanel> self(this);
+    auto* seeAll = new SeeAllButton([self] {
+        if (!self) return;
+        if (self->m_onSeeAll) {
+            self->m_onSeeAll();
+            return;
+        }
+        for (QWidget* w = self->parentWidget(); w; w = w->parentWidget())
+            if (auto* navigator = qobject_cast<core::Navigator*>(w); navigator && navigator->router()) {
+                navigator->router()->go(QStringLiteral("/trainer"));
+                return;
+            }
+    }, nullptr);
+    sections->addWidget(header(QStringLiteral("clients"), AppLang::t(QStringLiteral("CLIENTI")), seeAll));
+    const bool clientsOpen = isOpen(QStringLiteral("clients"));
+    if (!clientsOpen) {
+        sections->addStretch(1);
+        auto* scroll = new QScrollArea(m_body);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+        top->setAttribute(Qt::WA_TranslucentBackground);
+        scroll->setWidget(top);
+        body->addWidget(scroll, 1);
+    } else {
+        body->addWidget(top);
+        m_search = new AppSearchField(AppLang::t(QStringLiteral("Cerca clienti...")), [this](const QString& q) {
+            if (q == m_query) return;
+            m_query = q;
+            rebuildClients();
+        }, nullptr, false, m_body);
+        m_search->setObjectName(QStringLiteral("statsClientSearch"));
+        m_search->setText(m_query);
+        body->addWidget(padded(m_search, m_body, 2, 8));
+        auto* scroll = new QScrollArea(m_body);
+        scroll->setObjectName(QStringLiteral("statsClientScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+        m_clientList = new QWidget();
+        m_clientList->setObjectName(QStringLiteral("statsClientList"));
+        m_clientList->setAttribute(Qt::WA_TranslucentBackground);
+        m_clientRows = new QVBoxLayout(m_clientList);
+        m_clientRows->setContentsMargins(px(12), 0, px(12), px(12));
+        m_clientRows->setSpacing(px(2));
+        const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
+        for (const TrainerClient& client : m_clients)
+            m_clientRows->addWidget(new CompactClientRow(m_container, client, service, [this] { refresh(); }, m_splits, m_clientList));
+        m_noClients = ui::text(QString(), ui::TextStyle::of(12.5, 500, ClientColors::textTertiary()), m_clientList);
+        m_noClients->setObjectName(QStringLiteral("statsNoClients"));
+        m_noClients->setAlignment(Qt::AlignCenter);
+        m_clientRows->addWidget(m_noClients);
+        m_clientRows->addStretch(1);
+        scroll->setWidget(m_clientList);
+        body->addWidget(scroll, 1);
+        rebuildClients();
+    }
+    m_column->addWidget(m_body);
+}
+
+void WorkoutsStatsPanel::rebuildClients() {
+    if (!m_clientList) return;
+    const QString q = m_query.toLower();
+    int shown = 0;
+    for (CompactClientRow* row : m_clientList->findChildren<CompactClientRow*>()) {
+        const bool match = q.isEmpty() || row->client().name.toLower().contains(q);
+        row->setVisible(match);
+        shown += match ? 1 : 0;
+    }
+    m_noClients->setText(m_query.isEmpty() ? AppLang::t(QStringLiteral("Nessun cliente")) : AppLang::t(QStringLiteral("Nessun cliente trovato")));
+    m_noClients->setVisible(shown == 0);
+}

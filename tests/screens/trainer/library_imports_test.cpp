@@ -1,0 +1,243 @@
+// The trainer library's imports against the demo backend: the Evolution Fit
+// sample becoming workouts and folders with the options' query, hostile and
+// oversized files refused before anything is sent, the backend's refusals,
+// the summary texts, and the screenshot batch (two scans at a time, its
+// progress rows, the first ten of twelve, the daily limit).
+
+#include "screens/trainer/library_imports.h"
+
+#include "screens/trainer/library_forms_fixture.h"
+#include "support/evolution_export_sample.h"
+#include "utils/evolution_xml.h"
+#include "widgets/app_switch.h"
+#include "widgets/file_pickers.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using testsupport::run;
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kImport = QStringLiteral("/api/trainer/workouts/import-evolution");
+const QString kScan = QStringLiteral("/api/trainer/workouts/scan-screenshot");
+
+TEST(XmlImportTexts, TheSummaryOfAReply) {
+    struct Case {
+        const char* name;
+        QJsonObject reply;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"created with extras and links", QJsonObject{{"created", 7}, {"folders_created", 3}, {"skipped", 1}, {"exercises_matched", 30}, {"exercises_total", 37}},
+         QString::fromUtf8("Importate 7 schede (3 cartelle, 1 saltate) — 30/37 esercizi collegati")},
+        {"no exercises to link", QJsonObject{{"created", 2}, {"folders_created", 1}, {"skipped", 1}, {"exercises_matched", 0}, {"exercises_total", 0}},
+         QStringLiteral("Importate 2 schede (1 cartelle, 1 saltate)")},
+        {"only skipped", QJsonObject{{"created", 0}, {"skipped", 3}}, QString::fromUtf8("Nessuna nuova scheda — 3 già presenti")},
+        {"nothing and a message", QJsonObject{{"created", 0}, {"message", "Filtro troppo stretto"}}, QStringLiteral("Filtro troppo stretto")},
+        {"nothing at all", QJsonObject{}, QStringLiteral("Nessuna scheda importata")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(xmlImportSummary(c.reply), c.expected);
+    }
+    EXPECT_EQ(xmlImportFailureText(422, {}), QStringLiteral("File XML non valido"));
+    EXPECT_EQ(xmlImportFailureText(413, {}), QStringLiteral("File troppo grande"));
+    EXPECT_EQ(xmlImportFailureText(500, {}), QString::fromUtf8("Import fallito — riprova"));
+}
+
+class LibraryImportsTest : public testsupport::LibraryFormsTest {
+protected:
+    void SetUp() override {
+        LibraryFormsTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        imports = new LibraryImports(c(), window.get());
+        setFileDialogForTesting([this](const FileDialogRequest& r) {
+            requests.append(r);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        setFileDialogForTesting({});
+        LibraryFormsTest::TearDown();
+    }
+    QString file(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    QStringList pictures(int n) {
+        QStringList paths;
+        for (int i = 0; i < n; ++i) {
+            QImage image(40 + i, 30, QImage::Format_RGB32);
+            image.fill(QColor(20 * i, 90, 140));
+            const QString path = dir.filePath(QStringLiteral("scheda_%1-palestra.png").arg(i + 1));
+            image.save(path);
+            paths.append(path);
+        }
+        return paths;
+    }
+    int workoutCount() { return int(run(service->getWorkouts()).size()); }
+
+    QTemporaryDir dir;
+    LibraryImports* imports = nullptr;
+    QStringList answer;
+    QList<FileDialogRequest> requests;
+    testsupport::Pending<std::monostate> done;
+};
+
+TEST_F(LibraryImportsTest, TheEvolutionSampleBecomesWorkoutsAndFolders) {
+    answer = {file(QStringLiteral("export_evolution.xml"), testsupport::evolutionExportSample())};
+    const int before = workoutCount();
+    const int foldersBefore = int(run(service->getWorkoutFolders()).size());
+    testsupport::start(imports->startXmlImport(), done);
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("xmlImportOptions")));
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().extensions, QStringList{QStringLiteral("xml")});
+    shot(QStringLiteral("xml-import-options"));
+    press(QStringLiteral("xmlOptionsImport"));
+    ASSERT_TRUE(waitUntil([&] { return done.done; }));
+    const auto sent = backend.requests(QStringLiteral("POST"), kImport);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().target, QByteArray("/api/trainer/workouts/import-evolution?group_by=scheda&skip_existing=true"));
+    const auto parts = sent.first().multipartParts();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts.first().name, QStringLiteral("file"));
+    EXPECT_EQ(parts.first().contentType, QByteArray("application/xml"));
+    EXPECT_EQ(workoutCount(), before + testsupport::kSampleSessions);
+    EXPECT_EQ(int(run(service->getWorkoutFolders()).size()), foldersBefore + testsupport::kSampleCards);
+    EXPECT_TRUE(toastText().startsWith(QStringLiteral("Importate 7 schede (3 cartelle)"))) << toastText().toStdString();
+
+    // Again, with a prefix, no folders and no AI: the sessions are already there.
+    testsupport::Pending<std::monostate> again;
+    testsupport::start(imports->startXmlImport(), again);
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("xmlImportOptions")));
+    shown<QLineEdit>(QStringLiteral("xmlPrefix"))->setText(QStringLiteral("  IPER A "));
+    shown<AppSwitch>(QStringLiteral("xmlUseAi"))->toggle();
+    press(QStringLiteral("xmlOptionsImport"));
+    ASSERT_TRUE(waitUntil([&] { return again.done; }));
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), kImport).last().target,
+              QByteArray("/api/trainer/workouts/import-evolution?only_prefix=IPER+A&group_by=scheda&use_ai=false&skip_existing=true"));
+    EXPECT_EQ(toastText(), QString::fromUtf8("Nessuna nuova scheda — 1 già presenti"));
+    EXPECT_EQ(workoutCount(), before + testsupport::kSampleSessions);
+}
+
+TEST_F(LibraryImportsTest, HostileOrOversizedFilesAreRefusedBeforeAnythingIsSent) {
+    const int before = workoutCount();
+    QByteArray bomb = R"(<?xml version="1.0"?><!DOCTYPE EvolutionFit [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>
+<EvolutionFit><Schede><Scheda nome="&b;"><Seduta nome="x"><Esercizio nome="Squat"/></Seduta></Scheda></Schede></EvolutionFit>)";
+    QByteArray deep = "<EvolutionFit>" + QByteArray("<a>").repeated(5000) + QByteArray("</a>").repeated(5000) + "</EvolutionFit>";
+    QByteArray huge = testsupport::evolutionExportSample();
+    huge.append("<!--" + QByteArray(20 * 1024 * 1024, 'x') + "-->");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"entities", bomb, QStringLiteral("File XML non valido: Il file contiene una dichiarazione DTD o entità non ammesse")},
+        {"deep nesting", deep, QStringLiteral("File XML non valido: Struttura XML troppo annidata")},
+        {"20 MB", huge, QStringLiteral("File troppo grande")},
+        {"broken", QByteArray("<EvolutionFit><Schede><Scheda nome=\"x\">"), QString()},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        answer = {file(QStringLiteral("%1.xml").arg(QString::fromLatin1(cs.name).replace(' ', '_')), cs.bytes)};
+        testsupport::Pending<std::monostate> job;
+        testsupport::start(imports->startXmlImport(), job);
+        ASSERT_TRUE(waitUntil([&] { return job.done; }));
+        if (cs.toast.isEmpty()) EXPECT_TRUE(toastText().startsWith(QStringLiteral("File XML non valido: XML non leggibile"))) << toastText().toStdString();
+        else EXPECT_EQ(toastText(), cs.toast);
+        EXPECT_FALSE(shown<QWidget>(QStringLiteral("xmlImportOptions")));
+    }
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kImport), 0);
+    EXPECT_EQ(workoutCount(), before);
+}
+
+TEST_F(LibraryImportsTest, TheBackendsRefusalsShowTheirTextsAndTheVeilGoes) {
+    answer = {file(QStringLiteral("export.xml"), testsupport::evolutionExportSample())};
+    struct Case {
+        int status;
+        QString toast;
+    };
+    const Case cases[] = {{413, "File troppo grande"}, {422, "File XML non valido"}, {500, QString::fromUtf8("Import fallito — riprova")}};
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.status);
+        backend.script(QStringLiteral("POST"), kImport, fake::Reply::detail(cs.status, QStringLiteral("no")).withDelay(200), 1);
+        testsupport::Pending<std::monostate> job;
+        testsupport::start(imports->startXmlImport(), job);
+        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("xmlImportOptions")));
+        press(QStringLiteral("xmlOptionsImport"));
+        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("xmlImportProgress")));
+        if (cs.status == 413) shot(QStringLiteral("xml-import-progress"));
+        // A tap outside does not close the veil.
+        dismissTop();
+        EXPECT_TRUE(shown<QWidget>(QStringLiteral("xmlImportProgress")));
+        ASSERT_TRUE(waitUntil([&] { return job.done; }));
+        EXPECT_EQ(toastText(), cs.toast);
+        settle();
+        EXPECT_FALSE(shown<QWidget>(QStringLiteral("xmlImportProgress")));
+    }
+}
+
+TEST_F(LibraryImportsTest, TheBatchScansTwoAtATimeAndShowsEveryPicture) {
+    answer = pictures(12);
+    const int before = workoutCount();
+    testsupport::start(imports->startBatchImport(), done);
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("batchProgressDialog")));
+    EXPECT_EQ(toastText(), QString::fromUtf8("Massimo 10 scansioni al giorno — importo le prime 10."));
+    EXPECT_EQ(imports->batchEntries().size(), kBatchScanLimit);
+    ASSERT_TRUE(waitUntil([&] { return imports->batchDoneCount() >= 3; }, 15000));
+    shot(QStringLiteral("batch-scan-progress"));
+    // The trainer goes on working; the import button re-opens the live rows.
+    press(QStringLiteral("batchClose"));
+    EXPECT_FALSE(imports->batchDialogOpen());
+    imports->onImportTap(nullptr);
+    settle();
+    EXPECT_TRUE(imports->batchDialogOpen());
+    press(QStringLiteral("batchClose"));
+    ASSERT_TRUE(waitUntil([&] { return done.done; }, 20000));
+    EXPECT_EQ(imports->batchPeakScans(), kBatchScanWorkers);
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kScan), kBatchScanLimit);
+    EXPECT_EQ(imports->batchCreatedCount(), kBatchScanLimit);
+    EXPECT_EQ(workoutCount(), before + kBatchScanLimit);
+    EXPECT_EQ(toastText(), QStringLiteral("Importazione completata: 10 workout creati"));
+    for (const auto& e : imports->batchEntries()) EXPECT_EQ(e.status, LibraryImports::ScanStatus::done);
+    // The pictures went as they were, named, with their type.
+    const auto part = backend.requests(QStringLiteral("POST"), kScan).first().multipartParts().first();
+    EXPECT_EQ(part.contentType, QByteArray("image/png"));
+    EXPECT_TRUE(part.filename.startsWith(QStringLiteral("scheda_")));
+}
+
+TEST_F(LibraryImportsTest, TheDailyLimitStopsTheRestWithItsText) {
+    answer = pictures(5);
+    // The first scan answers late; the second meets the daily limit.
+    backend.script(QStringLiteral("POST"), kScan,
+                   fake::Reply::json(QJsonObject{{"title", "Spalle"}, {"exercises", QJsonArray{QJsonObject{{"name", "Lento avanti"}, {"sets", "4"}}}}})
+                       .withDelay(500),
+                   1);
+    backend.script(QStringLiteral("POST"), kScan, fake::Reply::detail(429, QStringLiteral("Hai raggiunto il limite giornaliero di scansioni")), 1);
+    testsupport::start(imports->startBatchImport(), done);
+    ASSERT_TRUE(waitUntil([&] { return done.done; }, 15000));
+    const auto& entries = imports->batchEntries();
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(entries.at(0).status, LibraryImports::ScanStatus::done);
+    EXPECT_EQ(entries.at(0).message, QStringLiteral("Spalle"));
+    EXPECT_EQ(entries.at(1).status, LibraryImports::ScanStatus::error);
+    EXPECT_EQ(entries.at(1).message, QStringLiteral("Limite giornaliero raggiunto"));
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_EQ(entries.at(i).status, LibraryImports::ScanStatus::skipped);
+        EXPECT_EQ(entries.at(i).message, QStringLiteral("Saltata (limite)"));
+    }
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kScan), 2);
+    EXPECT_TRUE(imports->batchDialogOpen());
+    shot(QStringLiteral("batch-scan-limit"));
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("scanRowMessage")));
+    EXPECT_EQ(shown(QStringLiteral("batchClose"))->label(), QStringLiteral("Chiudi"));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The statistics column of the trainer library against the demo backend:
+// the week's figures and their fallbacks, the short ages of the activity,
+// the sections' open flags kept in the preferences, and the client search.
+
+#include "screens/trainer/library_stats_panel.h"
+
+#include "core/prefs.h"
+#include "providers/session_providers.h"
+#include "screens/trainer/library_client_row.h"
+#include "screens/trainer/library_forms_fixture.h"
+#include "widgets/desktop_layout_pieces.h"
+#include "widgets/search_field.h"
+
+using testsupport::Pending;
+using testsupport::run;
+using testsupport::waitUntil;
+
+namespace {
+
+TEST(LibraryStatsTexts, ShortAgesOfActivity) {
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+    struct Case {
+        qint64 secondsAgo;
+        QString expected;
+    };
+    const Case cases[] = {
+        {30, "ora"},        {59 * 60, "59min"},        {90 * 60, "1h fa"},        {25 * 3600, "ieri"},
+        {47 * 3600, "ieri"}, {48 * 3600, "2gg fa"},     {6 * 86400 + 23 * 3600, "6gg fa"},
+        {7 * 86400, now.addSecs(-7 * 86400).toString(QStringLiteral("dd/MM/yyyy"))}, {-600, "ora"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secondsAgo);
+        EXPECT_EQ(relativeActivityDate(now.addSecs(-c.secondsAgo).toString(Qt::ISODate), now), c.expected);
+    }
+    EXPECT_EQ(relativeActivityDate(QString(), now), QString());
+    EXPECT_EQ(relativeActivityDate(QStringLiteral("ieri sera tardi"), now), QStringLiteral("ieri sera "));
+}
+
+TEST(LibraryStatsTexts, FiguresAreTruncatedAndFallBack) {
+    const StatsFigures full = statsFiguresOf(QJsonObject{{"active_clients", 7}, {"workouts_assigned_this_week", 14},
+                                                         {"hours_total_this_week", 12.9}, {"completion_pct_avg", 87.6}},
+                                             12);
+    EXPECT_EQ(full.activeClients, 7);
+    EXPECT_EQ(full.clientTotal, 12) << "the given clients stand in for a missing total";
+    EXPECT_EQ(full.hours, 12);
+    EXPECT_EQ(full.completion, 87);
+    const StatsFigures none = statsFiguresOf(std::nullopt, 12);
+    EXPECT_EQ(none.activeClients, 0);
+    EXPECT_EQ(none.clientTotal, 12);
+    EXPECT_EQ(none.workoutsAssigned, 0);
+}
+
+class StatsPanelTest : public testsupport::LibraryFormsTest {
+protected:
+    WorkoutsStatsPanel* panel() {
+        auto* p = new WorkoutsStatsPanel(c(), [this] { ++seeAll; }, window.get());
+        p->setGeometry(0, 0, 340, 700);
+        p->show();
+        EXPECT_TRUE(waitUntil([&] { return !p->shownClientIds().isEmpty(); }));
+        EXPECT_TRUE(waitUntil([&] { return p->figureLabel("assigned") && p->figureLabel("assigned")->text() != QStringLiteral("0"); }));
+        return p;
+    }
+    void toggle(const QString& key) {
+        settle();  // a rebuilt section shows on the next turn
+        auto* header = shown<CollapsibleHeader>(QStringLiteral("statsHeader_") + key);
+        ASSERT_TRUE(header);
+        QTest::mouseClick(header->toggleArea(), Qt::LeftButton, Qt::NoModifier, header->toggleArea()->rect().center());
+        settle();
+    }
+    int seeAll = 0;
+};
+
+TEST_F(StatsPanelTest, TheWeekTheActivityAndTheClientsOfTheDemoTrainer) {
+    WorkoutsStatsPanel* p = panel();
+    const QJsonObject overview = run(service->getWorkoutsOverview());
+    EXPECT_EQ(p->figureLabel("active")->text(), QString::number(overview.value("active_clients").toInt()));
+    EXPECT_EQ(p->figureLabel("hours")->text(), QStringLiteral("38"));
+    EXPECT_EQ(p->figureLabel("completion")->text(), QStringLiteral("84"));
+    EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("activityRow")).size(), 5) << "the first five of the activity";
+    EXPECT_EQ(p->shownClientIds().size(), profile.clients.size());
+    shot(QStringLiteral("library-stats-panel"));
+
+    auto* search = shown<AppSearchField>(QStringLiteral("statsClientSearch"));
+    type(search, QStringLiteral("ross"));
+    EXPECT_EQ(p->shownClientIds(), QStringList{testsupport::kGiuliaId});
+    type(search, QStringLiteral("nessuno qui"));
+    EXPECT_TRUE(p->shownClientIds().isEmpty());
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("statsNoClients"))->text(), QStringLiteral("Nessun cliente trovato"));
+
+    // Closing the clients clears the search; the flag is stored.
+    toggle(QStringLiteral("clients"));
+    EXPECT_FALSE(p->isOpen(QStringLiteral("clients")));
+    EXPECT_EQ(p->clientQuery(), QString());
+    EXPECT_EQ(c().read(prefsProvider)->getBool(WorkoutsStatsPanel::prefPrefix + "clients"), std::optional<bool>(false));
+    toggle(QStringLiteral("clients"));
+    EXPECT_EQ(p->shownClientIds().size(), profile.clients.size());
+
+    QTest::mouseClick(shown<QLabel>(QStringLiteral("statsSeeAll")), Qt::LeftButton);
+    EXPECT_EQ(seeAll, 1);
+}
+
+TEST_F(StatsPanelTest, StoredClosedSectionsStartClosedAndAnAssignmentRefreshesTheFigures) {
+    c().read(prefsProvider)->setBool(WorkoutsStatsPanel::prefPrefix + "week", false);
+    c().read(prefsProvider)->setBool(WorkoutsStatsPanel::prefPrefix + "activity", false);
+    WorkoutsStatsPanel* p = nullptr;
+    {
+        auto* made = new WorkoutsStatsPanel(c(), {}, window.get());
+        made->setGeometry(0, 0, 340, 700);
+        made->show();
+        p = made;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !p->shownClientIds().isEmpty(); }));
+    EXPECT_FALSE(p->isOpen(QStringLiteral("week")));
+    EXPECT_FALSE(p->isOpen(QStringLiteral("activity")));
+    EXPECT_EQ(p->figureLabel("active"), nullptr);
+    toggle(QStringLiteral("week"));
+    ASSERT_TRUE(p->figureLabel("assigned"));
+    ASSERT_TRUE(waitUntil([&] { return p->figureLabel("assigned") && p->figureLabel("assigned")->text() != QStringLiteral("0"); }));
+    const int before = p->figureLabel("assigned")->text().toInt();
+
+    // An assignment from a row reloads the trainer data and the overview.
+    CompactClientRow* giulia = nullptr;
+    for (CompactClientRow* r : window->findChildren<CompactClientRow*>())
+        if (r->client().id == testsupport::kGiuliaId) giulia = r;
+    ASSERT_TRUE(giulia);
+    Pending<bool> done;
+    testsupport::start(giulia->dropPlan(QJsonObject{{"type", "workout"}, {"id", profile.workouts.at(1).value("id")},
+                                                    {"title", profile.workouts.at(1).value("title")}}),
+                       done);
+    ASSERT_TRUE(waitShown(QStringLiteral("assignConfirm")));
+    press(QStringLiteral("assignConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return done.done; }));
+    ASSERT_TRUE(waitUntil([&] { return p->figureLabel("assigned") && p->figureLabel("assigned")->text().toInt() == before + 1; }));
+}
+
+}  // namespace
