@@ -40,7 +40,8 @@ void BM_RefuseEntityBomb(benchmark::State& state) {
     QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE EvolutionFit [<!ENTITY a \"aaaaaaaaaa\">";
     for (int i = 1; i < 10; ++i) {
         bomb += "<!ENTITY e" + QByteArray::number(i) + " \"";
-        for (int k = 0; k < 10; ++k) bomb += i == 1 ? "&a;" : "&e" + QByteArray::number(i - 1) + ";";
+        const QByteArray ref = i == 1 ? QByteArray("&a;") : QByteArray("&e" + QByteArray::number(i - 1) + ";");
+        for (int k = 0; k < 10; ++k) bomb += ref;
         bomb += "\">";
     }
     bomb += "]><EvolutionFit><Schede><Scheda nome=\"&e9;\"/></Schede></EvolutionFit>";

@@ -6,6 +6,7 @@
 #include "screens/trainer/library_client_row.h"
 
 #include "screens/trainer/library_forms_fixture.h"
+#include "widgets/elided_label.h"
 #include "widgets/library_favourites.h"
 
 #include <QDragEnterEvent>
@@ -22,8 +23,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString kAssignWorkout = QStringLiteral("/api/trainer/assign_workout");
-const QString kAssignSplit = QStringLiteral("/api/trainer/assign_split");
+const QString kRowAssignWorkout = QStringLiteral("/api/trainer/assign_workout");
+const QString kRowAssignSplit = QStringLiteral("/api/trainer/assign_split");
 
 QString day(int offset) { return QDate::currentDate().addDays(offset).toString(Qt::ISODate); }
 
@@ -90,7 +91,7 @@ protected:
 
 TEST_F(CompactClientRowTest, WorkoutsAndSplitsCanBeDroppedFoldersCannot) {
     CompactClientRow* giulia = row(kGiuliaId);
-    EXPECT_EQ(giulia->planLabel()->text(), clientPlanLine(client(kGiuliaId)));
+    EXPECT_EQ(giulia->planLabel()->fullText(), clientPlanLine(client(kGiuliaId)));
     const auto folder = libraryDrag(QJsonObject{{"type", "folder"}, {"id", "wf-forza"}});
     EXPECT_FALSE(enter(giulia, folder.get()));
     EXPECT_FALSE(giulia->isDragOver());
@@ -110,7 +111,7 @@ TEST_F(CompactClientRowTest, WorkoutsAndSplitsCanBeDroppedFoldersCannot) {
     ASSERT_TRUE(waitShown(QStringLiteral("assignConfirm")));
     EXPECT_EQ(shown<QLabel>(QStringLiteral("assignFixedClient"))->text(), QStringLiteral("a Giulia Rossi"));
     press(QStringLiteral("assignConfirm"));
-    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("POST"), kAssignWorkout) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("POST"), kRowAssignWorkout) == 1; }));
     ASSERT_TRUE(waitUntil([&] { return reloads == 1; }));
     EXPECT_EQ(toastText(), QStringLiteral("\"%1\" assegnato a Giulia Rossi per il %2")
                                .arg(profile.workouts.at(0).value("title").toString(), QDate::currentDate().toString(QStringLiteral("dd/MM"))));
@@ -131,7 +132,7 @@ TEST_F(CompactClientRowTest, TheCardsPickersAssignTodaysWorkoutAndASplitWithoutS
     const QJsonObject workout = profile.workouts.at(2);
     press(QStringLiteral("pickWorkout_") + workout.value("id").toString());
     ASSERT_TRUE(waitUntil([&] { return reloads == 1; }));
-    const auto sentWorkout = backend.requests(QStringLiteral("POST"), kAssignWorkout);
+    const auto sentWorkout = backend.requests(QStringLiteral("POST"), kRowAssignWorkout);
     ASSERT_EQ(sentWorkout.size(), 1);
     EXPECT_EQ(sentWorkout.first().jsonObject(),
               (QJsonObject{{"workout_id", workout.value("id")}, {"client_id", kGiuliaId}, {"date", day(0)}}));
@@ -155,13 +156,13 @@ TEST_F(CompactClientRowTest, TheCardsPickersAssignTodaysWorkoutAndASplitWithoutS
     shot(QStringLiteral("client-split-picker"));
     press(QStringLiteral("splitPickerConfirm"));
     ASSERT_TRUE(waitUntil([&] { return reloads == 2; }));
-    const auto sentSplit = backend.requests(QStringLiteral("POST"), kAssignSplit);
+    const auto sentSplit = backend.requests(QStringLiteral("POST"), kRowAssignSplit);
     ASSERT_EQ(sentSplit.size(), 1);
     EXPECT_EQ(sentSplit.first().jsonObject(), (QJsonObject{{"split_id", split.value("id")}, {"client_id", kGiuliaId}, {"duration_weeks", 6}}));
     EXPECT_EQ(toastText(), QStringLiteral("\"%1\" assegnata a Giulia Rossi per 6 settimane").arg(split.value("name").toString()));
 
     // A failed request: the error toast, no reload.
-    backend.script(QStringLiteral("POST"), kAssignWorkout, fake::Reply::detail(500, QStringLiteral("Servizio occupato")), 1);
+    backend.script(QStringLiteral("POST"), kRowAssignWorkout, fake::Reply::detail(500, QStringLiteral("Servizio occupato")), 1);
     click(giulia);
     ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("clientActionCard")));
     press(QStringLiteral("clientCardWorkout"));

@@ -202,16 +202,12 @@ public:
             search->setObjectName(QStringLiteral("assignClientSearch"));
             pick->addWidget(search);
             const int windowHeight = context && context->window() ? context->window()->height() : px(800);
-            auto* box = new QScrollArea(this);
+            QScrollArea* box = clearScrollArea(this);
             box->setObjectName(QStringLiteral("assignClientBox"));
             box->setFixedHeight(std::clamp(int(windowHeight * 0.34), px(180), px(300)));
-            box->setWidgetResizable(true);
-            box->setFrameShape(QFrame::NoFrame);
-            box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            box->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
             auto* inner = new QWidget();
             inner->setObjectName(QStringLiteral("assignClientList"));
-            inner->setAttribute(Qt::WA_TranslucentBackground);
+            inner->setAutoFillBackground(false);
             auto* rows = new QVBoxLayout(inner);
             rows->setContentsMargins(0, 0, px(4), 0);
             rows->setSpacing(px(2));
@@ -456,6 +452,12 @@ QCoro::Task<bool> showAssignWorkoutDialog(QWidget* context, core::ProviderContai
         }
     }
     co_return co_await showAssignWorkoutDialog(context, container, std::move(read), std::move(onAssigned), std::move(service),
+                                               std::move(workout));
+}
+
+QCoro::Task<bool> showAssignWorkoutDialog(QWidget* context, QList<QJsonObject> clients, std::function<void()> onAssigned,
+                                          std::shared_ptr<TrainerService> service, QJsonObject workout) {
+    co_return co_await showAssignWorkoutDialog(context, nullptr, std::move(clients), std::move(onAssigned), std::move(service),
                                                std::move(workout));
 }
 

@@ -57,6 +57,11 @@ QCoro::Task<bool> showAssignWorkoutDialog(QWidget* context, core::ProviderContai
 QCoro::Task<bool> showAssignWorkoutDialog(QWidget* context, core::ProviderContainer* container, QList<QJsonObject> clients,
                                           std::function<void()> onAssigned, std::shared_ptr<TrainerService> service,
                                           QJsonObject workout);
+// The earlier form, for callers without the provider container: the same
+// dialog, but with nothing to read the trainer's settings from it never asks
+// the exercise-sharing question (the request carries no "share_exercises").
+QCoro::Task<bool> showAssignWorkoutDialog(QWidget* context, QList<QJsonObject> clients, std::function<void()> onAssigned,
+                                          std::shared_ptr<TrainerService> service, QJsonObject workout);
 // One split record ("id", "name", "schedule") for the clients of the current
 // trainer data; "Nessun cliente. Aggiungine prima." and false when there are none.
 QCoro::Task<bool> showAssignSplitDialog(QWidget* context, core::ProviderContainer* container, QJsonObject split,

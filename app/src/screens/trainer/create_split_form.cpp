@@ -82,18 +82,16 @@ QCoro::Task<std::optional<QStringList>> pickFoldersSheet(QWidget* context, QList
                                                                          const DialogRoute<QStringList>& route) -> QWidget* {
         auto* sheet = new QWidget();
         sheet->setObjectName(QStringLiteral("pickFoldersSheet"));
+        sheet->setMinimumWidth(px(420));
         auto* column = new QVBoxLayout(sheet);
         column->setContentsMargins(px(22), px(20), px(22), px(20));
         column->setSpacing(px(12));
         QLabel* title = ui::text(question, ui::TextStyle::of(16, 800, ClientColors::textPrimary()), sheet);
         title->setWordWrap(true);
         column->addWidget(title);
-        auto* area = new QScrollArea(sheet);
-        area->setWidgetResizable(true);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+        QScrollArea* area = clearScrollArea(sheet);
         auto* inner = new QWidget();
-        inner->setAttribute(Qt::WA_TranslucentBackground);
+        inner->setAutoFillBackground(false);
         auto* rows = new QVBoxLayout(inner);
         rows->setContentsMargins(0, 0, px(4), 0);
         rows->setSpacing(px(2));

@@ -17,6 +17,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/builder/builder_paint.h"
 #include "widgets/client_full_details_sheet.h"
+#include "widgets/elided_label.h"
 #include "widgets/exercise_share_consent.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
@@ -82,7 +83,7 @@ protected:
         p.setPen(ink);
         p.drawText(box.adjusted(pxF(44), 0, -pxF(36), 0), Qt::AlignVCenter | Qt::AlignLeft, m_label);
         builder_paint::chevron(p, QRectF(box.right() - pxF(28), box.center().y() - pxF(7), pxF(14), pxF(14)),
-                               m_primary ? QColor(255, 255, 255, 200) : ClientColors::textTertiary(), 0);
+                               m_primary ? QColor(255, 255, 255, 200) : ClientColors::textTertiary(), -90);
         focus_ring::paintIfVisible(p, this, pxF(12));
     }
 
@@ -227,7 +228,7 @@ protected:
         }
         const QRectF end(box.right() - pxF(30), box.center().y() - pxF(8), pxF(16), pxF(16));
         if (m_split && m_selected) paintGlyph(p, end, AppIcons::tickCircle, accent);
-        else if (!m_split) builder_paint::chevron(p, end, ClientColors::textTertiary(), 0);
+        else if (!m_split) builder_paint::chevron(p, end, ClientColors::textTertiary(), -90);
         focus_ring::paintIfVisible(p, this, pxF(12));
     }
 
@@ -240,6 +241,7 @@ private:
 
 // The frame of both picker sheets: title, note, then the given content.
 QVBoxLayout* pickerFrame(QWidget* sheet, const QString& title, const QString& note, const DialogRoute<QString>& route) {
+    sheet->setMinimumWidth(px(440));
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(px(22), px(20), px(22), px(22));
     column->setSpacing(px(12));
@@ -257,13 +259,9 @@ QVBoxLayout* pickerFrame(QWidget* sheet, const QString& title, const QString& no
 }
 
 QScrollArea* pickerList(QWidget* sheet, QWidget* context, QVBoxLayout** rows) {
-    auto* area = new QScrollArea(sheet);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    QScrollArea* area = clearScrollArea(sheet);
     auto* inner = new QWidget();
-    inner->setAttribute(Qt::WA_TranslucentBackground);
+    inner->setAutoFillBackground(false);
     *rows = new QVBoxLayout(inner);
     (*rows)->setContentsMargins(0, 0, px(4), 0);
     (*rows)->setSpacing(px(8));
@@ -338,13 +336,14 @@ CompactClientRow::CompactClientRow(core::ProviderContainer& container, TrainerCl
     row->addWidget(new InitialAvatar(m_client.name, 32, ClientColors::fg(0.08), ClientColors::textPrimary(), this));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(3));
-    QLabel* name = ui::text(shownName(m_client), ui::TextStyle::of(13.5, 700, ClientColors::textPrimary()), this);
+    auto* name = new ElidedLabel(shownName(m_client), this);
+    ui::TextStyle::of(13.5, 700, ClientColors::textPrimary()).apply(name);
     name->setObjectName(QStringLiteral("clientRowName"));
     name->setMinimumWidth(px(40));
     texts->addWidget(name);
     const bool plan = hasPlan(m_client);
-    m_plan = ui::text(clientPlanLine(m_client),
-                      ui::TextStyle::of(11.5, plan ? 700 : 500, plan ? AppColors::primary() : ClientColors::textTertiary()), this);
+    m_plan = new ElidedLabel(clientPlanLine(m_client), this);
+    ui::TextStyle::of(11.5, plan ? 700 : 500, plan ? AppColors::primary() : ClientColors::textTertiary()).apply(m_plan);
     m_plan->setObjectName(QStringLiteral("clientRowPlan"));
     m_plan->setMinimumWidth(px(40));
     if (plan) {
@@ -356,7 +355,7 @@ CompactClientRow::CompactClientRow(core::ProviderContainer& container, TrainerCl
         f.setItalic(true);
         m_plan->setFont(f);
     }
-    texts->addWidget(m_plan, 0, Qt::AlignLeft);
+    texts->addWidget(m_plan);
     row->addLayout(texts, 1);
     m_button = new builder_paint::PaintedButton(
         [this](QPainter& p, const QRectF& box, bool hovered) {

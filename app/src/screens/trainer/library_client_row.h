@@ -23,7 +23,7 @@
 
 #include <qcoro/qcorotask.h>
 
-class QLabel;
+class ElidedLabel;
 class QMimeData;
 class TrainerService;
 namespace core {
@@ -54,7 +54,7 @@ public:
 
     const TrainerClient& client() const { return m_client; }
     bool isDragOver() const { return m_dragOver; }
-    QLabel* planLabel() const { return m_plan; }
+    ElidedLabel* planLabel() const { return m_plan; }
     builder_paint::PaintedButton* actionButton() const { return m_button; }
 
     // The client action card.
@@ -84,6 +84,6 @@ private:
     std::function<void()> m_onAssigned;
     QList<QJsonObject> m_splits;
     bool m_dragOver = false;
-    QLabel* m_plan = nullptr;
+    ElidedLabel* m_plan = nullptr;
     builder_paint::PaintedButton* m_button = nullptr;
 };

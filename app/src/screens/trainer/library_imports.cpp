@@ -22,6 +22,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
+#include "widgets/library/library_form_fields.h"
 #include "widgets/library_backup_flow.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
@@ -254,13 +255,9 @@ public:
                                  .arg(ClientColors::fg(0.08).name(QColor::HexArgb), AppColors::primary().name(QColor::HexArgb))
                                  .arg(px(2)));
         areaColumn->addWidget(m_bar);
-        auto* scroll = new QScrollArea(area);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+        QScrollArea* scroll = clearScrollArea(area);
         m_rows = new QWidget();
-        m_rows->setAttribute(Qt::WA_TranslucentBackground);
+        m_rows->setAutoFillBackground(false);
         new QVBoxLayout(m_rows);
         m_rows->layout()->setContentsMargins(0, 0, px(6), 0);
         m_rows->layout()->setSpacing(0);
@@ -570,8 +567,19 @@ void LibraryImports::showBatchProgressDialog() {
     OverlayHost* host = OverlayHost::of(m_screen);
     if (!host || !host->isMounted()) return;
     auto* view = new library_imports_detail::BatchProgressView(this);
-    OverlayRoute* route = dialog_detail::presentModal(host, view, true);
-    if (!route) return;
+    auto* route = new OverlayRoute(host, view);
+    OverlayEntryOptions entry;
+    entry.modal = true;
+    entry.dimColor = QColor(0, 0, 0, 138);  // black 54 %
+    entry.dismissOnBarrierTap = true;
+    entry.onDismiss = [r = QPointer<OverlayRoute>(route)] {
+        if (r) r->close();
+    };
+    entry.placement = [](const QRect& area, QWidget* w) {
+        const QSize size = w->sizeHint().boundedTo(area.size() - QSize(px(24), px(24)));
+        return QRect(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(), size.height());
+    };
+    host->insert(view, entry);
     m_dialog = view;
     [](QPointer<LibraryImports> self, QPointer<OverlayRoute> r) -> QCoro::Task<void> {
         if (r) co_await r->result();

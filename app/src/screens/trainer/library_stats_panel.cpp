@@ -17,6 +17,7 @@
 #include "widgets/builder/builder_paint.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
+#include "widgets/library/library_form_fields.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/search_field.h"
 
@@ -25,6 +26,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -84,6 +86,49 @@ QWidget* statTile(const QColor& iconColor, AppGlyph icon, const QString& label, 
     return tile;
 }
 
+// One line of activity: the client (bold), the verb, the workout (semi-bold), cut with an ellipsis.
+class ActivityLine : public QWidget {
+public:
+    ActivityLine(QString client, QString verb, QString workout, QWidget* parent)
+        : QWidget(parent), m_client(std::move(client)), m_verb(std::move(verb)), m_workout(std::move(workout)) {
+        setObjectName(QStringLiteral("activityLine"));
+        setMinimumWidth(px(40));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(px(20));
+    }
+    QString text() const { return m_client + QLatin1Char(' ') + m_verb + QLatin1Char(' ') + m_workout; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const struct {
+            QString text;
+            int weight;
+            QColor color;
+        } pieces[] = {{m_client, 700, ClientColors::textPrimary()},
+                      {QLatin1Char(' ') + m_verb + QLatin1Char(' '), 500, ClientColors::textTertiary()},
+                      {m_workout, 600, ClientColors::textPrimary()}};
+        double x = 0;
+        const double right = width();
+        for (const auto& piece : pieces) {
+            const QFont f = ui::TextStyle::of(12.5, piece.weight).font();
+            const QFontMetricsF m(f);
+            const double room = right - x;
+            if (room <= 0) break;
+            const QString shown = m.horizontalAdvance(piece.text) <= room ? piece.text : m.elidedText(piece.text, Qt::ElideRight, room);
+            p.setFont(f);
+            p.setPen(piece.color);
+            p.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+            x += m.horizontalAdvance(shown);
+            if (shown != piece.text) break;
+        }
+    }
+
+private:
+    QString m_client, m_verb, m_workout;
+};
+
 QWidget* activityRow(const QString& at, const QString& client, const QString& verb, const QString& workout, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("activityRow"));
@@ -91,14 +136,7 @@ QWidget* activityRow(const QString& at, const QString& client, const QString& ve
     line->setContentsMargins(0, px(5), 0, px(5));
     line->setSpacing(px(10));
     line->addWidget(new InitialAvatar(client, 26, builder_paint::withAlpha(AppColors::primary(), 0.18), AppColors::primary(), row));
-    const QString strong = ClientColors::textPrimary().name();
-    QLabel* text = ui::text(QString(), ui::TextStyle::of(12.5, 500, ClientColors::textTertiary()), row);
-    text->setTextFormat(Qt::RichText);
-    text->setText(QStringLiteral("<span style=\"color:%1;font-weight:700\">%2</span> %3 <span style=\"color:%1;font-weight:600\">%4</span>")
-                      .arg(strong, client.toHtmlEscaped(), verb.toHtmlEscaped(), workout.toHtmlEscaped()));
-    text->setMinimumWidth(px(40));
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    line->addWidget(text, 1);
+    line->addWidget(new ActivityLine(client, verb, workout, row), 1);
     if (!at.isEmpty()) {
         QLabel* age = ui::text(relativeActivityDate(at, QDateTime::currentDateTime()), ui::TextStyle::of(11, 600, ClientColors::textTertiary()), row);
         age->setObjectName(QStringLiteral("activityAge"));
@@ -314,11 +352,8 @@ void WorkoutsStatsPanel::rebuild() {
     const bool clientsOpen = isOpen(QStringLiteral("clients"));
     if (!clientsOpen) {
         sections->addStretch(1);
-        auto* scroll = new QScrollArea(m_body);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-        top->setAttribute(Qt::WA_TranslucentBackground);
+        QScrollArea* scroll = clearScrollArea(m_body);
+        top->setAutoFillBackground(false);
         scroll->setWidget(top);
         body->addWidget(scroll, 1);
     } else {
@@ -331,15 +366,11 @@ void WorkoutsStatsPanel::rebuild() {
         m_search->setObjectName(QStringLiteral("statsClientSearch"));
         m_search->setText(m_query);
         body->addWidget(padded(m_search, m_body, 2, 8));
-        auto* scroll = new QScrollArea(m_body);
+        QScrollArea* scroll = clearScrollArea(m_body);
         scroll->setObjectName(QStringLiteral("statsClientScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
         m_clientList = new QWidget();
         m_clientList->setObjectName(QStringLiteral("statsClientList"));
-        m_clientList->setAttribute(Qt::WA_TranslucentBackground);
+        m_clientList->setAutoFillBackground(false);
         m_clientRows = new QVBoxLayout(m_clientList);
         m_clientRows->setContentsMargins(px(12), 0, px(12), px(12));
         m_clientRows->setSpacing(px(2));

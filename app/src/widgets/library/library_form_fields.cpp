@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -196,7 +197,7 @@ void LibraryDayPickerField::paintEvent(QPaintEvent*) {
     p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(f).elidedText(shownText(), Qt::ElideRight, int(textBox.width())));
     builder_paint::chevron(p, QRectF(box.right() - pxF(26), box.center().y() - pxF(7), pxF(14), pxF(14)),
-                           ClientColors::textTertiary(), 90);
+                           ClientColors::textTertiary(), 0);
     focus_ring::paintIfVisible(p, this, pxF(10));
 }
 
@@ -233,6 +234,7 @@ LibraryInputField::LibraryInputField(const QString& label, const QString& hint, 
     m_input = new QLineEdit(this);
     m_input->setPlaceholderText(hint);
     m_input->setMinimumHeight(px(38));
+    m_input->setFont(ui::TextStyle::of(13.5, 500).font());
     if (keyboard == Keyboard::number) {
         m_input->setValidator(new QIntValidator(0, 100000, m_input));
         m_input->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -335,6 +337,16 @@ void DurationWeeksStepper::paintEvent(QPaintEvent*) {
 }
 
 // ---- the workout picker ----
+
+QScrollArea* clearScrollArea(QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
 
 QWidget* restDayMark(const QColor& color, double size, QWidget* parent) {
     class Mark : public QWidget {

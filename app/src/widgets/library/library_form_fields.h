@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 namespace builder_paint {
 class PaintedButton;
@@ -126,6 +127,9 @@ private:
     builder_paint::PaintedButton* m_minus;
     builder_paint::PaintedButton* m_plus;
 };
+
+// A scroll area that shows whatever lies under it (no frame, no fill of its own).
+QScrollArea* clearScrollArea(QWidget* parent = nullptr);
 
 // A small crescent: the mark of a rest day.
 QWidget* restDayMark(const QColor& color, double size = 18, QWidget* parent = nullptr);
