@@ -71,6 +71,7 @@ constexpr EnglishRow kEnglishRowsTrainerLibraryForms[] = {
     {"Importa", "Import"},
     {"Importa dal gestionale", "Import from the management software"},
     {"Importate {n} schede", "Imported {n} workouts"},
+    {"Importo {d}/{n}", "Importing {d}/{n}"},
     {"Importazione AI", "AI import"},
     {"Importazione completata: {n} workout creati", "Import finished: {n} workouts created"},
     {"Importazione schede dal gestionale…", "Importing workouts from the management software…"},

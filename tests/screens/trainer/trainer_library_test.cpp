@@ -12,6 +12,8 @@
 #include "core/provider_container.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
+#include "screens/trainer/library_client_row.h"
+#include "screens/trainer/library_stats_panel.h"
 #include "screens/trainer/trainer_library_clients.h"
 #include "screens/trainer/trainer_library_list.h"
 #include "screens/trainer/trainer_library_mobile.h"
@@ -338,28 +340,30 @@ TEST_F(TrainerLibraryTest, CreatingAFolderOpensItsRenameFieldAndADeletedWorkoutH
 
 TEST_F(TrainerLibraryTest, AWorkoutDroppedOnAClientRowOpensTheAssignmentForThatClient) {
     open();
-    auto* clients = screen->overviewColumn()->findChild<TrainerLibraryClients*>();
-    ASSERT_TRUE(clients);
-    ASSERT_TRUE(waitUntil([&] { return !clients->shownClients().isEmpty(); }, 8000));
+    auto* panel = screen->overviewColumn()->findChild<WorkoutsStatsPanel*>();
+    ASSERT_TRUE(panel) << "the statistics column holds the client rows";
+    ASSERT_TRUE(waitUntil([&] { return !panel->shownClientIds().isEmpty(); }, 8000));
+    settle();
+    CompactClientRow* row = screen->overviewColumn()->findChildren<CompactClientRow*>().value(0);
+    ASSERT_TRUE(row);
+    const TrainerClient client = row->client();
     const QJsonObject workout = screen->profile()->workouts.first();
     const QJsonObject payload{{"type", "workout"}, {"id", workout.value("id")}, {"title", workout.value("title")}, {"fromFolderId", QJsonValue()}};
-    QListView* rows = clients->view();
-    const QPoint at = rows->visualRect(rows->model()->index(0, 0)).center();
-    EXPECT_FALSE(dragOnto(rows->viewport(), at, QJsonObject{{"type", "folder"}, {"id", "wf-forza"}})) << "folders are not assigned";
-    ASSERT_TRUE(dragOnto(rows->viewport(), at, payload));
-    // The assignment dialog for the one client; confirming sends the workout.
+    const QPoint at = row->rect().center();
+    EXPECT_FALSE(dragOnto(row, at, QJsonObject{{"type", "folder"}, {"id", "wf-forza"}})) << "folders are not assigned";
+    ASSERT_TRUE(dragOnto(row, at, payload));
+    // The assignment dialog for that one client; confirming sends the workout.
     ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("assignConfirm")) != nullptr; }, 4000));
-    const TrainerClient client = clients->shownClients().first();
-    auto* pick = window->findChild<QWidget*>(QStringLiteral("assignClient"));
-    ASSERT_TRUE(pick);
-    QTest::mouseClick(pick, Qt::LeftButton, Qt::NoModifier, pick->rect().center());
-    ASSERT_TRUE(chooseMenu(client.name)) << "the dropped-on client is the one offered";
+    auto* fixed = window->findChild<QLabel*>(QStringLiteral("assignFixedClient"));
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->text(), QStringLiteral("a ") + client.name);
     auto* confirm = window->findChild<AppActionButton*>(QStringLiteral("assignConfirm"));
     QTest::mouseClick(confirm, Qt::LeftButton, Qt::NoModifier, confirm->rect().center());
     ASSERT_TRUE(backend.waitForRequests("POST", "/api/trainer/assign_workout", 1, 8000));
     const QJsonObject body = QJsonDocument::fromJson(backend.requests("POST", "/api/trainer/assign_workout").first().body).object();
     EXPECT_EQ(body.value("client_id"), QJsonValue(client.id));
-    EXPECT_EQ(body.value("workout_id"), QJsonValue(json::textOf(workout.value("id"))));
+    EXPECT_EQ(body.value("workout_id"), workout.value("id"));
+    EXPECT_EQ(body.value("date"), QJsonValue(QDate::currentDate().toString(Qt::ISODate)));
 }
 
 }  // namespace
