@@ -18,7 +18,6 @@
 #include "widgets/network_image.h"
 #include "widgets/surface_openers.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -166,7 +165,8 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        sparkline::paint(p, QRectF(rect()), m_values, AppColors::primary(), m_fill->current());
+        // Room on the right for the end dot.
+        sparkline::paint(p, QRectF(rect()).adjusted(0, 0, -pxF(4), 0), m_values, AppColors::primary(), m_fill->current());
     }
 
 private:
@@ -346,13 +346,25 @@ PhysiquePhotoTile::PhysiquePhotoTile(QList<QJsonObject> photos, bool loaded, QWi
     labels->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* grid = new QVBoxLayout(labels);
     grid->setContentsMargins(px(12), px(10), px(12), px(11));
-    m_date = ui::text(QString(), ui::TextStyle::of(11, 800, Qt::white));
+    // White bold with a soft shadow drawn under it.
+    class ShadowedLabel : public QLabel {
+    public:
+        ShadowedLabel() { ui::TextStyle::of(11, 800, Qt::white).apply(this); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            p.setFont(font());
+            for (const auto& [dx, dy, a] : {std::tuple{0.0, 1.0, 150}, std::tuple{0.0, 0.0, 70}, std::tuple{1.0, 1.0, 70}}) {
+                p.setPen(QColor(0, 0, 0, a));
+                p.drawText(QRectF(rect()).translated(dx, dy), Qt::AlignLeft | Qt::AlignVCenter, text());
+            }
+            p.setPen(Qt::white);
+            p.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        }
+    };
+    m_date = new ShadowedLabel();
     m_date->setObjectName(QStringLiteral("homePhotoDate"));
-    auto* shadow = new QGraphicsDropShadowEffect(m_date);
-    shadow->setBlurRadius(8);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 140));
-    m_date->setGraphicsEffect(shadow);
     grid->addWidget(m_date, 0, Qt::AlignLeft | Qt::AlignTop);
     grid->addStretch(1);
     auto* bottom = new QHBoxLayout();
@@ -431,9 +443,6 @@ PhotoMealsGrid::PhotoMealsGrid(core::ProviderContainer& container, std::function
     if (photos.hasValue())
         for (const QJsonValue& v : photos.value().value(QStringLiteral("photos")).toArray())
             if (v.isObject()) list.append(v.toObject());
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(px(12));
     auto* photo = new Pressable(new PhysiquePhotoTile(list, photos.hasValue()), std::move(onPhotoTap), 0.98);
     photo->setObjectName(QStringLiteral("homeTourPhoto"));
     core::ProviderContainer* c = &container;
@@ -447,8 +456,20 @@ PhotoMealsGrid::PhotoMealsGrid(core::ProviderContainer& container, std::function
                                  }));
     auto* metrics = new Pressable(metricsCard, std::move(onMetricsTap), 0.98);
     metrics->setObjectName(QStringLiteral("homeTourMetrics"));
-    row->addWidget(photo, 1);
-    row->addWidget(metrics, 1);
+    // Placed by hand: the grid's height follows its width (cells of 3 : 4).
+    photo->setParent(this);
+    metrics->setParent(this);
+    m_cells = {photo, metrics};
+}
+
+void PhotoMealsGrid::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const int gap = px(12);
+    const int cell = (width() - gap) / 2;
+    if (m_cells.size() == 2) {
+        m_cells.at(0)->setGeometry(0, 0, cell, height());
+        m_cells.at(1)->setGeometry(width() - cell, 0, cell, height());
+    }
 }
 
 int PhotoMealsGrid::heightForWidth(int width) const {
