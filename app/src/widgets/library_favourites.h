@@ -94,7 +94,7 @@ public:
     bool isDropHighlighted() const { return m_dropHover; }
     QSize sizeHint() const override;
 
-    static constexpr int kWidth = 200;
+    static constexpr int kWidth = 168;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/log.h"
 #include "widgets/library_favourites.h"
 
 #include <QApplication>
@@ -327,6 +328,7 @@ LibraryTableView::LibraryTableView(Config config, QWidget* parent) : QListView(p
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);  // drops reach the rows through the viewport
     setDragEnabled(false);  // drags start from our own gestures
     setDropIndicatorShown(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -338,6 +340,7 @@ LibraryTableView::LibraryTableView(Config config, QWidget* parent) : QListView(p
     connect(m_longPress, &core::ClockTimer::timeout, this, [this] {
         if (!m_pressed || m_pressKey.isEmpty()) return;
         m_longPressed = true;
+        core::logLine(QStringLiteral("[Library] long press ") + m_pressKey);
         if (onLongPress) onLongPress(m_pressKey, m_pressGlobal);
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRenameField(); });
@@ -578,6 +581,17 @@ bool LibraryTableView::viewportEvent(QEvent* e) {
                 }
             }
         }
+        // A title cut short shows whole in the tooltip.
+        if (index.isValid() && column < 0 && m_model->rowAt(index.row()).type == Row::item) {
+            const QRect rect = visualRect(index);
+            const library::Row& row = m_model->rowAt(index.row());
+            const double x = checkSlot(rect, row.depth).right() + lx(8 * zoom());
+            const QString title = m_model->titleAt(index.row());
+            if (QFontMetricsF(library_paint::font(13.5 * zoom(), 600)).horizontalAdvance(title) > titleRight(rect, row.depth) - x) {
+                QToolTip::showText(help->globalPos(), title, viewport());
+                return true;
+            }
+        }
         QToolTip::hideText();
         return true;
     }
@@ -730,6 +744,7 @@ void LibraryTableView::startRowDrag(const QString& key, const QJsonObject& paylo
         const QRectF textBox(glyph.right() + lx(isFolder ? 8 : 10), box.top(), box.right() - glyph.right() - lx(20), box.height());
         p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, int(textBox.width())));
     }
+    core::logLine(QStringLiteral("[Library] drag ") + key);
     auto* drag = new QDrag(this);
     drag->setMimeData(mimeFor(payload));
     drag->setPixmap(card);
@@ -758,12 +773,14 @@ std::optional<QString> LibraryTableView::dropTargetAt(QPoint pos, const QJsonObj
 }
 
 void LibraryTableView::dragEnterEvent(QDragEnterEvent* e) {
-    if (payloadOf(e->mimeData())) {
-        e->acceptProposedAction();  // moves decide per row
-        dragMoveEvent(e);
+    const std::optional<QJsonObject> payload = payloadOf(e->mimeData());
+    if (!payload) {
+        e->ignore();
         return;
     }
-    e->ignore();
+    // Entered anywhere (the drag starts over its own row): the moves decide per row.
+    e->acceptProposedAction();
+    setDropKey(dropTargetAt(e->position().toPoint(), *payload).value_or(QString()));
 }
 
 void LibraryTableView::dragMoveEvent(QDragMoveEvent* e) {
@@ -802,5 +819,6 @@ void LibraryTableView::dropEvent(QDropEvent* e) {
     }
     e->setDropAction(Qt::MoveAction);
     e->accept();
+    core::logLine(QStringLiteral("[Library] drop ") + payload->value(QLatin1StringView("type")).toString() + QStringLiteral(" on ") + *target);
     if (onDrop) onDrop(*target, *payload);
 }

@@ -81,9 +81,14 @@ protected:
     }
     // What Qt delivers to a drop target: enter and move; the drop when asked.
     bool dragOnto(QWidget* target, QPoint at, const QJsonObject& payload, bool drop = true) {
+        EXPECT_TRUE(target->acceptDrops()) << "Qt delivers drags only to widgets that accept drops";
         std::unique_ptr<QMimeData> mime(LibraryTableView::mimeFor(payload));
         QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
+        // Entered from the top-left corner too (a drag starts over its own row): the enter is taken.
+        QDragEnterEvent corner(QPoint(2, 2), Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &corner);
+        if (!corner.isAccepted()) return false;
         QDragMoveEvent move(at, Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &move);
         if (!move.isAccepted()) {

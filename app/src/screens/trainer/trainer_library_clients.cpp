@@ -88,6 +88,7 @@ bool isPlan(const std::optional<QJsonObject>& payload) {
 TrainerLibraryClientsView::TrainerLibraryClientsView(QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("libraryClientRows"));
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
@@ -99,12 +100,15 @@ TrainerLibraryClientsView::TrainerLibraryClientsView(QWidget* parent) : QListVie
 }
 
 void TrainerLibraryClientsView::dragEnterEvent(QDragEnterEvent* e) {
-    if (isPlan(LibraryTableView::payloadOf(e->mimeData()))) {
-        e->acceptProposedAction();
-        dragMoveEvent(e);
+    if (!isPlan(LibraryTableView::payloadOf(e->mimeData()))) {
+        e->ignore();
         return;
     }
-    e->ignore();
+    // Entered anywhere: the moves decide per row.
+    e->acceptProposedAction();
+    const QModelIndex index = indexAt(e->position().toPoint());
+    m_dropRow = index.isValid() ? index.row() : -1;
+    viewport()->update();
 }
 
 void TrainerLibraryClientsView::dragMoveEvent(QDragMoveEvent* e) {
