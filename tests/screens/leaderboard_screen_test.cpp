@@ -436,6 +436,9 @@ TEST_F(LeaderboardTest, NothingIsClippedAtTheWideAndTheCompactWidth) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return page->headerGems() == 340; }));
         testsupport::waitUntil([] { return false; }, 100);
         const int viewport = page->scrollArea()->viewport()->width();
+        QWidget* body = page->findChild<QWidget*>(QStringLiteral("leaderboardBody"));
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->width(), std::min(viewport, px(LeaderboardScreen::kMaxContentWidth))) << "the column keeps its width";
         for (const char* name : {"leaderboardTitle", "leaderboardGems", "leagueTitle", "leagueSubline", "weeklyChallengeTitle",
                                  "memberName", "memberGems", "questText"}) {
             for (QLabel* l : page->findChildren<QLabel*>(QString::fromLatin1(name))) {

@@ -526,6 +526,8 @@ TEST_F(OwnerTourTest, TheBubbleStaysInTheWindowBesideItsTargetAtTwoSizes) {
         spotlight->track();
         settle();
         ASSERT_TRUE(spotlight->bubble());
+        EXPECT_GT(window->children().indexOf(spotlight->bubble()), window->children().indexOf(spotlight))
+            << "the bubble stays above the raised dimmed layer";
         const QRect card = spotlight->cardBox();
         EXPECT_TRUE(window->rect().contains(card)) << "inside the window";
         EXPECT_FALSE(card.intersects(spotlight->targetRect()->toRect())) << "beside the target, not over it";

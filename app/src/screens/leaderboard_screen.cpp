@@ -328,6 +328,8 @@ LeaderboardScreen::LeaderboardScreen(core::ProviderContainer& container, QWidget
     // The page's own background shows through (the scroll area would fill its content).
     m_content->setAutoFillBackground(false);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildMoreRows(); });
+    // The column follows the viewport's width (it settles after the page's own resize).
+    m_scroll->viewport()->installEventFilter(this);
 
     m_countdownTimer = container.clock().createTimer(this);
     connect(m_countdownTimer, &core::ClockTimer::timeout, this, [this] { _updateCountdown(); });
@@ -409,9 +411,8 @@ void LeaderboardScreen::setBody(QWidget* body) {
     }
     m_body = body;
     // One column; on wide windows it keeps a readable width in the middle.
-    body->setMaximumWidth(px(kMaxContentWidth));
-    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_column->insertWidget(1, body, 0, Qt::AlignHCenter);
+    applyContentWidth();
 }
 
 void LeaderboardScreen::showLoading() {
@@ -483,9 +484,8 @@ void LeaderboardScreen::showBundle(const QJsonObject& bundle) {
 
     if (!m_quests) {
         m_quests = new DailyQuestsSection(m_container);
-        m_quests->setMaximumWidth(px(kMaxContentWidth));
-        m_quests->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         m_column->insertWidget(2, m_quests, 0, Qt::AlignHCenter);
+        applyContentWidth();
         m_bottom = new QWidget();
         m_bottom->setFixedHeight(px(kBottomSpace));
         m_column->insertWidget(3, m_bottom);
@@ -560,8 +560,20 @@ void LeaderboardScreen::buildMoreRows() {
     m_buildingRows = false;
 }
 
+void LeaderboardScreen::applyContentWidth() {
+    const int w = std::min(m_scroll->viewport()->width(), px(kMaxContentWidth));
+    for (QWidget* block : {m_body, static_cast<QWidget*>(m_quests)})
+        if (block) block->setFixedWidth(std::max(0, w));
+}
+
+bool LeaderboardScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) applyContentWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
 void LeaderboardScreen::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    applyContentWidth();
     QTimer::singleShot(0, this, [this] { buildMoreRows(); });
 }
 

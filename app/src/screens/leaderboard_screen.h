@@ -75,6 +75,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showBundle(const QJsonObject& bundle);
@@ -85,6 +86,8 @@ private:
     QWidget* buildUserRow(const QJsonObject& member, int index);
     QWidget* buildHeader();
     void refreshGems();
+    // The body and the quests keep at most kMaxContentWidth in the middle.
+    void applyContentWidth();
     void goBack();
 
     core::ProviderContainer& m_container;

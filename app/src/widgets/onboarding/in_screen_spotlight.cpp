@@ -252,6 +252,8 @@ void InScreenSpotlight::reparentCard() {
 
 bool InScreenSpotlight::event(QEvent* e) {
     if (e->type() == QEvent::ParentChange) reparentCard();
+    // The card stays just above the dimmed layer when that is raised.
+    if (e->type() == QEvent::ZOrderChange && m_card && m_card->parentWidget() == parentWidget()) m_card->raise();
     return QWidget::event(e);
 }
 

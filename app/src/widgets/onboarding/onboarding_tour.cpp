@@ -653,6 +653,8 @@ QRect OnboardingSpotlight::arrowBox() const {
 
 bool OnboardingSpotlight::event(QEvent* e) {
     if (e->type() == QEvent::ParentChange) rebuildBubble();
+    // The bubble stays just above the dimmed layer when that is raised.
+    if (e->type() == QEvent::ZOrderChange && m_bubble) m_bubble->raise();
     return QWidget::event(e);
 }
 
