@@ -311,12 +311,7 @@ public:
             title = workoutTitle.isEmpty() ? AppLang::t(QStringLiteral("Allenamento")) : workoutTitle;
             subtitle = weekExerciseCount(exercises.size());
         }
-        auto* badge = new HomeInnerBlock(12, badgeFill);
-        badge->setFixedSize(px(40), px(40));
-        auto* bl = new QVBoxLayout(badge);
-        bl->setContentsMargins(0, 0, 0, 0);
-        bl->addWidget(icon, 0, Qt::AlignCenter);
-        row->addWidget(badge);
+        row->addWidget(homeIconTile(icon, 40, 12, badgeFill));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(px(2));
         QLabel* t = homeElided(title, ui::TextStyle::of(15, 700, titleColor));
@@ -422,12 +417,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(px(12), px(10), px(12), px(10));
         row->setSpacing(px(12));
-        auto* badge = new HomeInnerBlock(11, colors::withAlpha(color, 0.14));
-        badge->setFixedSize(px(38), px(38));
-        auto* bl = new QVBoxLayout(badge);
-        bl->setContentsMargins(0, 0, 0, 0);
-        bl->addWidget(icon, 0, Qt::AlignCenter);
-        row->addWidget(badge);
+        row->addWidget(homeIconTile(icon, 38, 11, colors::withAlpha(color, 0.14)));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(px(2));
         texts->addWidget(homeElided(title, ui::TextStyle::of(14.5, 700, home_ink::primary())));

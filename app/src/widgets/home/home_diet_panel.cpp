@@ -157,13 +157,9 @@ QWidget* nextMealBlock(const std::optional<QJsonObject>& meal) {
     auto* row = new QHBoxLayout(block);
     row->setContentsMargins(px(10), px(10), px(12), px(10));
     row->setSpacing(px(12));
-    auto* tile = new HomeInnerBlock(11, colors::withAlpha(accent, ClientColors::isLight() ? 0.10 : 0.14));
-    tile->setFixedSize(px(38), px(38));
-    auto* tl = new QVBoxLayout(tile);
-    tl->setContentsMargins(0, 0, 0, 0);
     const QString type = meal ? text(meal->value(QStringLiteral("meal_type"))) : QString();
-    tl->addWidget(new AppGlyphIcon(meal ? mealIcon(type) : AppIcons::tickCircle, 18, accent), 0, Qt::AlignCenter);
-    row->addWidget(tile);
+    row->addWidget(homeIconTile(new AppGlyphIcon(meal ? mealIcon(type) : AppIcons::tickCircle, 18, accent), 38, 11,
+                                colors::withAlpha(accent, ClientColors::isLight() ? 0.10 : 0.14)));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(2));
     ui::TextStyle caption = ui::TextStyle::of(10.5, 800, home_ink::secondary());

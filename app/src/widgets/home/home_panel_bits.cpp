@@ -51,6 +51,15 @@ void HomeInnerBlock::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, r, r);
 }
 
+QWidget* homeIconTile(QWidget* icon, double size, double radius, const QColor& fill) {
+    auto* tile = new HomeInnerBlock(radius, fill);
+    tile->setFixedSize(px(size), px(size));
+    auto* box = new QVBoxLayout(tile);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(icon, 0, Qt::AlignCenter);
+    return tile;
+}
+
 QColor homeInnerBorderColor() { return homeInnerBorder().top.color; }
 
 namespace home_names {

@@ -43,6 +43,9 @@ private:
     std::optional<QColor> m_border;
 };
 
+// A square tile of the given fill and corner radius with an icon in its centre.
+QWidget* homeIconTile(QWidget* icon, double size, double radius, const QColor& fill);
+
 // The colour of homeInnerBorder() (one side).
 QColor homeInnerBorderColor();
 

@@ -196,12 +196,9 @@ QWidget* recordRow(const QJsonObject& r, bool highlighted) {
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* tile = new HomeInnerBlock(10, highlighted ? colors::withAlpha(accent, light ? 0.12 : 0.16) : ClientColors::fg(0.05));
-    tile->setFixedSize(px(34), px(34));
-    auto* tl = new QVBoxLayout(tile);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->addWidget(new AppGlyphIcon(AppIcons::award, 17, highlighted ? accent : home_ink::secondary()), 0, Qt::AlignCenter);
-    row->addWidget(tile, 0, Qt::AlignVCenter);
+    row->addWidget(homeIconTile(new AppGlyphIcon(AppIcons::award, 17, highlighted ? accent : home_ink::secondary()), 34, 10,
+                                highlighted ? colors::withAlpha(accent, light ? 0.12 : 0.16) : ClientColors::fg(0.05)),
+                   0, Qt::AlignVCenter);
     row->addSpacing(px(12));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(2));
