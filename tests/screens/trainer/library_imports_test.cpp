@@ -167,7 +167,7 @@ TEST_F(LibraryImportsTest, TheBackendsRefusalsShowTheirTextsAndTheVeilGoes) {
     const Case cases[] = {{413, "File troppo grande"}, {422, "File XML non valido"}, {500, QString::fromUtf8("Import fallito — riprova")}};
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.status);
-        backend.script(QStringLiteral("POST"), kImport, fake::Reply::detail(cs.status, QStringLiteral("no")).withDelay(200), 1);
+        backend.script(QStringLiteral("POST"), kImport, fake::Reply::detail(cs.status, QStringLiteral("no")).withDelay(1000), 1);
         testsupport::Pending<std::monostate> job;
         testsupport::start(imports->startXmlImport(), job);
         ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("xmlImportOptions")));

@@ -576,7 +576,9 @@ void LibraryImports::showBatchProgressDialog() {
         if (r) r->close();
     };
     entry.placement = [](const QRect& area, QWidget* w) {
-        const QSize size = w->sizeHint().boundedTo(area.size() - QSize(px(24), px(24)));
+        // A fixed width is the width (the layout's hint does not know it).
+        const QSize wanted(std::max(w->minimumWidth(), w->sizeHint().width()), w->sizeHint().height());
+        const QSize size = wanted.boundedTo(area.size() - QSize(px(24), px(24)));
         return QRect(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(), size.height());
     };
     host->insert(view, entry);
