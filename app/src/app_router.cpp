@@ -182,6 +182,13 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
         }
         return v;
     }));
+    // The client's workout builder: a new workout, or "?id=" with the workout map as the extra.
+    client.push_back(page(c, QStringLiteral("/client-workout-builder"), QStringLiteral("ClientWorkoutBuilder"), [](const RouteState& s) {
+        QVariantMap v;
+        if (auto q = s.queryParameter(QStringLiteral("id"))) v.insert(QStringLiteral("id"), *q);
+        if (s.extra.typeId() == QMetaType::QVariantMap) v.insert(QStringLiteral("workout"), s.extra);
+        return v;
+    }));
     std::vector<core::Branch> clientBranches;
     clientBranches.push_back(branchOf(page(c, QStringLiteral("/home"), QStringLiteral("DashboardScreen"))));
     clientBranches.push_back(branchOf(page(c, QStringLiteral("/diet"), QStringLiteral("DietScreen"))));

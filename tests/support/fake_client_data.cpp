@@ -3,6 +3,8 @@
 #include "support/fake_demo_media.h"
 
 #include "support/fake_chat_groups_data.h"
+#include "support/fake_client_plans.h"
+#include "support/fake_client_workouts.h"
 #include "support/fake_gym.h"
 #include "support/fake_workout_session_data.h"
 
@@ -111,55 +113,6 @@ QJsonArray openingHours() {
     return week;
 }
 
-QJsonObject exerciseBlock(const char* name, const char* muscle, int sets, const char* reps, double weight, int rest) {
-    return {{"type", "exercise"},
-            {"name", QString::fromUtf8(name)},
-            {"muscle", QString::fromUtf8(muscle)},
-            {"sets", sets},
-            {"reps", QString::fromLatin1(reps)},
-            {"weight", weight},
-            {"rest_seconds", rest}};
-}
-
-QJsonArray pullDayBlocks() {
-    return {exerciseBlock("Trazioni alla sbarra", "Dorso", 4, "6-8", 0, 120),
-            exerciseBlock("Rematore bilanciere", "Dorso", 4, "8", 55, 120),
-            exerciseBlock("Lat machine presa stretta", "Dorso", 3, "10", 50, 90),
-            exerciseBlock("Curl manubri", "Bicipiti", 3, "12", 12, 60)};
-}
-
-QJsonArray legDayBlocks() {
-    return {exerciseBlock("Squat", "Quadricipiti", 5, "5", 80, 150),
-            exerciseBlock("Stacco rumeno", "Femorali", 4, "8", 70, 120),
-            exerciseBlock("Affondi camminati", "Glutei", 3, "12", 16, 90),
-            exerciseBlock("Calf raise in piedi", "Polpacci", 4, "15", 40, 60)};
-}
-
-QJsonObject workout(const char* id, const char* title, const char* difficulty, int minutes, const QJsonArray& blocks) {
-    return {{"id", QString::fromLatin1(id)},
-            {"title", QString::fromUtf8(title)},
-            {"difficulty", QString::fromLatin1(difficulty)},
-            {"duration", QStringLiteral("%1 min").arg(minutes)},
-            {"image_url", QJsonValue::Null},
-            {"exercises", blocks},
-            {"exercise_count", blocks.size()}};
-}
-
-QJsonArray demoWorkouts() {
-    return {demoSessionWorkout(),
-            workout("w-pull", "Tirata - Dorso e bicipiti", "intermediate", 55, pullDayBlocks()),
-            workout("w-legs", "Gambe complete", "advanced", 70, legDayBlocks())};
-}
-
-QJsonObject workoutsReply(bool demo) {
-    if (!demo) return {{"workouts", QJsonArray()}, {"splits", QJsonArray()}};
-    const QJsonObject schedule{{"0", "w-push"}, {"1", "rest"}, {"2", "w-pull"}, {"3", "rest"},
-                               {"4", "w-legs"}, {"5", "rest"}, {"6", "rest"}};
-    const QJsonObject split{{"id", "s-ppl"},  {"name", "Push Pull Legs"}, {"schedule", schedule},
-                            {"image_url", QJsonValue::Null}, {"is_active", true}};
-    return {{"workouts", demoWorkouts()}, {"splits", QJsonArray{split}}};
-}
-
 QJsonObject dietLog(bool demo) {
     if (!demo) return {};
     return {{"colazione", QJsonArray{dietItem("Yogurt greco con avena e mirtilli", 420, "07:45")}},
@@ -203,7 +156,7 @@ QJsonObject withUser(QJsonObject event, const char* id, const char* username) {
     return event;
 }
 
-QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestLog& quests) {
+QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestLog& quests, ClientWorkoutStore& plans) {
     const GymAccount& a = *call.account;
     const bool demo = isDemoClient(call);
     const QString gymId = a.gymIds.value(0);
@@ -243,7 +196,6 @@ QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestL
         bundle.insert("daily_quests", dailyQuests(quests, a.userId));
         bundle.insert("trainer", trainer);
         bundle.insert("nutritionist", nutritionist);
-        bundle.insert("todays_workout", demoSessionWorkout());
         bundle.insert("calendar",
                       QJsonObject{{"events", QJsonArray{calendarEvent(501, -2, "Gambe complete", "workout", true),
                                                         calendarEvent(502, 0, "Spinta - Petto e spalle", "workout", false),
@@ -258,6 +210,7 @@ QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestL
     } else {
         bundle.insert("calendar", QJsonObject{{"events", QJsonArray()}});
     }
+    if (const auto today = todaysClientWorkout(plans, *call.account)) bundle.insert("todays_workout", *today);
     return bundle;
 }
 
@@ -279,7 +232,7 @@ QJsonArray flatExercises(const QJsonObject& workout) {
 }
 
 std::optional<QJsonObject> demoWorkoutById(const QString& id) {
-    for (const QJsonValue& w : demoWorkouts())
+    for (const QJsonValue& w : demoLibraryBundle().value("workouts").toArray())
         if (w.toObject().value("id").toString() == id) return w.toObject();
     return std::nullopt;
 }
@@ -567,14 +520,19 @@ int unreadMessages(const FakeGym& gym, const GymCall& call) {
 
 }  // namespace client_demo
 
-QJsonObject clientWorkoutsSeed(bool demoClient) { return client_demo::workoutsReply(demoClient); }
+QJsonObject clientWorkoutsSeed(bool demoClient) {
+    if (!demoClient) return {{"workouts", QJsonArray()}, {"splits", QJsonArray()}};
+    return demoLibraryBundle();
+}
 
 void addClientDemoRoutes(FakeGym& gym) {
     using namespace client_demo;
     const MealLogPtr meals = std::make_shared<MealLog>();
     const QuestLogPtr quests = std::make_shared<QuestLog>();
-    gym.route("GET", "/api/client/data",
-              [meals, quests](const GymCall& call) { return Reply::json(clientBundle(call, *meals, *quests)); });
+    const std::shared_ptr<ClientWorkoutStore> plans = addClientWorkoutRoutes(gym);
+    gym.route("GET", "/api/client/data", [meals, quests, plans](const GymCall& call) {
+        return Reply::json(clientBundle(call, *meals, *quests, *plans));
+    });
     gym.route("POST", "/api/client/quest/toggle", [quests](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         const QJsonValue index = body.value("quest_index");
@@ -615,13 +573,6 @@ void addClientDemoRoutes(FakeGym& gym) {
             return Reply::json(QJsonObject{{"status", "deleted"}});
         }
         return Reply::detail(404, QStringLiteral("Log entry not found"));
-    });
-    gym.route("GET", "/api/client/workouts",
-              [](const GymCall& call) { return Reply::json(workoutsReply(isDemoClient(call))); });
-    gym.route("GET", "/api/client/workouts/:id", [](const GymCall& call) {
-        for (const QJsonValue& w : demoWorkouts())
-            if (w.toObject().value("id").toString() == call.param("id")) return Reply::json(w);
-        return Reply::detail(404, QStringLiteral("Workout not found"));
     });
     const ScheduleChanges changes = std::make_shared<QHash<QString, QHash<QString, QString>>>();
     gym.route("GET", "/api/client/schedule/upcoming",

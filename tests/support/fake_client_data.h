@@ -10,8 +10,8 @@ namespace fake {
 
 class FakeGym;
 
-// The seed of a client's own plans: {"workouts", "splits"} (the demo
-// client's three workouts and split, empty lists for anyone else).
+// The seed of a client's own plans: {"workouts", "splits", "today_workout_id"} (the demo
+// client's six workouts and two splits, empty lists for anyone else).
 QJsonObject clientWorkoutsSeed(bool demoClient);
 
 // Registers the client read routes on gym (they read the signed-in account).

@@ -2,6 +2,7 @@
 
 #include "support/fake_backend.h"
 #include "support/fake_client_data.h"
+#include "support/fake_client_plans.h"
 #include "support/fake_gym.h"
 
 #include <QHash>
@@ -11,34 +12,6 @@
 namespace fake {
 
 namespace {
-
-struct ClientPlans {
-    QJsonArray workouts;
-    QJsonArray splits;
-    QJsonValue todayWorkoutId = QJsonValue::Null;
-};
-
-struct Store {
-    QHash<QString, ClientPlans> byUser;
-    int nextId = 1;
-
-    ClientPlans& of(const GymAccount& account) {
-        auto it = byUser.find(account.userId);
-        if (it != byUser.end()) return *it;
-        const QJsonObject seed = clientWorkoutsSeed(account.username == QLatin1String("demo.client"));
-        ClientPlans plans;
-        for (const QJsonValue& v : seed.value("workouts").toArray()) {
-            QJsonObject w = v.toObject();
-            if (w.value("id").toString() == QLatin1String(kTrainerLockedWorkoutId)) {
-                w.insert("assigned_by_trainer", true);
-                w.insert("locked", true);
-            }
-            plans.workouts.append(w);
-        }
-        plans.splits = seed.value("splits").toArray();
-        return *byUser.insert(account.userId, plans);
-    }
-};
 
 int indexOf(const QJsonArray& list, const QString& id) {
     for (int i = 0; i < list.size(); ++i)
@@ -68,8 +41,30 @@ std::optional<QString> applyBody(QJsonObject& w, const QJsonObject& body) {
 
 }  // namespace
 
-void addClientWorkoutRoutes(FakeGym& gym) {
-    const auto store = std::make_shared<Store>();
+ClientPlans& ClientWorkoutStore::of(const GymAccount& account) {
+    auto it = m_byUser.find(account.userId);
+    if (it != m_byUser.end()) return *it;
+    const QJsonObject seed = clientWorkoutsSeed(account.username == QLatin1String("demo.client"));
+    ClientPlans plans;
+    for (const QJsonValue& v : seed.value("workouts").toArray()) {
+        QJsonObject w = v.toObject();
+        if (w.value("id").toString() == QLatin1String(kTrainerLockedWorkoutId)) {
+            w.insert("assigned_by_trainer", true);
+            w.insert("locked", true);
+        }
+        plans.workouts.append(w);
+    }
+    plans.splits = seed.value("splits").toArray();
+    plans.todayWorkoutId = seed.value("today_workout_id").isString() ? seed.value("today_workout_id") : QJsonValue(QJsonValue::Null);
+    return *m_byUser.insert(account.userId, plans);
+}
+
+QString ClientWorkoutStore::newId(const char* prefix) {
+    return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(m_nextId++);
+}
+
+std::shared_ptr<ClientWorkoutStore> addClientWorkoutRoutes(FakeGym& gym) {
+    const auto store = std::make_shared<ClientWorkoutStore>();
     gym.route("GET", "/api/client/workouts", [store](const GymCall& call) {
         const ClientPlans& p = store->of(*call.account);
         return Reply::json(QJsonObject{{"workouts", p.workouts}, {"splits", p.splits}, {"today_workout_id", p.todayWorkoutId}});
@@ -82,7 +77,7 @@ void addClientWorkoutRoutes(FakeGym& gym) {
     });
     gym.route("POST", "/api/client/workout/create", [store](const GymCall& call) {
         ClientPlans& p = store->of(*call.account);
-        QJsonObject w{{"id", QStringLiteral("cw-%1").arg(store->nextId++)}, {"owner_id", call.account->userId}};
+        QJsonObject w{{"id", store->newId("cw")}, {"owner_id", call.account->userId}};
         if (const auto error = applyBody(w, call.request.jsonObject())) return Reply::detail(422, *error);
         if (w.value("title").toString().trimmed().isEmpty()) return Reply::detail(422, QStringLiteral("title mancante"));
         p.workouts.append(w);
@@ -114,6 +109,8 @@ void addClientWorkoutRoutes(FakeGym& gym) {
         p.todayWorkoutId = id;
         return Reply::json(QJsonObject{{"status", "activated"}, {"today_workout_id", id}});
     });
+    addClientPlanRoutes(gym, store);
+    return store;
 }
 
 }  // namespace fake

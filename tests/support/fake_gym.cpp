@@ -3,7 +3,6 @@
 #include "support/fake_account_data.h"
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_client_data.h"
-#include "support/fake_client_workouts.h"
 #include "support/fake_community_data.h"
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
@@ -662,7 +661,6 @@ void FakeGym::loadDemoData() {
     addAccountDemoRoutes(*this);
     addPlanToolsDemoRoutes(*this);
     addWorkoutSessionRoutes(*this);
-    addClientWorkoutRoutes(*this);
 }
 
 }  // namespace fake

@@ -68,6 +68,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsPlanTools(),
         englishRowsTrainerLibraryForms(),
         englishRowsWorkouts(),
+        englishRowsPlans(),
         englishRowsHome(),
         englishRowsDashboard(),
         englishRowsLeague(),

@@ -40,6 +40,8 @@ std::span<const EnglishRow> englishRowsHomePanels();
 std::span<const EnglishRow> englishRowsAccount();
 // The workout builder, exercise catalogue and exercise video tools.
 std::span<const EnglishRow> englishRowsWorkouts();
+// The client's plan library, split editor, preview, sharing and shared plans.
+std::span<const EnglishRow> englishRowsPlans();
 
 // The trainer library (app_lang_en_library.cpp).
 std::span<const EnglishRow> englishRowsLibrary();

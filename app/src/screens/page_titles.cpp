@@ -15,6 +15,7 @@ QString pageTitleFor(const QString& pageName, const QString& location) {
         {QStringLiteral("GymProfileScreen"), "Palestra"},
         {QStringLiteral("LeaderboardScreen"), "Classifica"},
         {QStringLiteral("WorkoutScreen"), "Allenamenti"},
+        {QStringLiteral("ClientWorkoutBuilder"), "Crea Workout"},
         {QStringLiteral("PostByIdPage"), "Post"},
         {QStringLiteral("SharedPlanPage"), "Piano condiviso"},
         {QStringLiteral("TrainerInviteScreen"), "Invito del trainer"},

@@ -1,7 +1,7 @@
 #pragma once
 // The workouts page: with a workout it is the session player (the client's
 // own training, a co-op session with a partner, or the trainer's scheduled
-// workout); without one it lists the client's workouts to start one.
+// workout); without one it is the client's own library (screens/workout_library.h).
 //
 // Entry for other screens (the home's "start today's workout"):
 //   openWorkoutSession(this, todaysWorkout);
