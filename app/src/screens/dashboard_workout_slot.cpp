@@ -6,6 +6,7 @@
 #include "screens/dashboard_cards.h"
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
