@@ -53,16 +53,10 @@ QList<QJsonObject> demoWorkouts() {
                              entry("Affondi camminati", "glutei", 3, "12", 90), entry("Leg extension", "gambe", 3, "15", 60),
                              entry("Calf raise in piedi", "polpacci", 4, "15", 60)});
     legs.insert("last_duration_seconds", 4260);
-    const QJsonObject superset{{"kind", "superset"},
-                               {"id", "ss-braccia"},
-                               {"label", "Superset braccia"},
-                               {"sets", 3},
-                               {"items", QJsonArray{entry("Curl manubri", "bicipiti", 3, "12", 60),
-                                                    entry("French press", "tricipiti", 3, "12", 60)}}};
     return {libraryPushDay(),
             plan("w-pull", "Tirata - Dorso e bicipiti", "Intermedio", 55,
                  {entry("Trazioni alla sbarra", "schiena", 4, "6-8", 120), entry("Rematore bilanciere", "schiena", 4, "8", 120),
-                  entry("Lat machine presa stretta", "schiena", 3, "10", 90), superset}),
+                  entry("Lat machine presa stretta", "schiena", 3, "10", 90), entry("Curl manubri", "bicipiti", 3, "12", 60)}),
             legs,
             plan("w-full", "Full body express", "Principiante", 40,
                  {entry("Goblet squat", "gambe", 3, "12", 75), entry("Panca manubri", "petto", 3, "10", 75),
