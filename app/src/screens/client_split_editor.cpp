@@ -92,6 +92,13 @@ public:
         m_name->setObjectName(QStringLiteral("splitName"));
         m_name->setPlaceholderText(ts("es. Push/Pull/Legs"));
         m_name->setMinimumHeight(px(40));
+        m_name->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:%4px;padding:0 %5px;}"
+                                             "QLineEdit:focus{border-color:%6;}")
+                                  .arg(ClientColors::surface().name(), ClientColors::textPrimary().name(),
+                                       ClientColors::fg(0.14).name(QColor::HexArgb))
+                                  .arg(px(12))
+                                  .arg(px(12))
+                                  .arg(AppColors::primary().name()));
         auto* nameLabel = ui::text(ts("Nome Split"), ui::TextStyle::of(12, 700, ClientColors::textSecondary()), content);
         auto* nameCol = ui::vbox({nameLabel, ui::gap(6), m_name});
         auto* head = new QHBoxLayout();

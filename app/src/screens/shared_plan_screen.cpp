@@ -102,6 +102,11 @@ class SharedPlanPage : public QWidget {
 public:
     SharedPlanPage(core::ProviderContainer& container, QString token) : m_container(container), m_token(std::move(token)) {
         setObjectName(QStringLiteral("SharedPlanPage"));
+        // Opened from a link it stands alone on the window: the app's own background, not the platform's.
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, ClientColors::background());
+        pal.setColor(QPalette::Base, ClientColors::background());
+        setPalette(pal);
         setAutoFillBackground(true);
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
