@@ -426,3 +426,44 @@ TEST(WorkoutPreview, ACompletedReviewShowsTheSetsDone) {
 }
 
 }  // namespace workout_library_test
+
+namespace workout_library_test {
+
+// The library's pages at a wide and a compact window with the demo client;
+// with MOVARA_SCREENSHOT_DIR set each is saved there (scripts/screenshot-plans).
+TEST_F(LibraryTest, RendersTheLibraryPagesAtBothWidths) {
+    const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+    auto keep = [&](const QString& name) {
+        QCoreApplication::processEvents();
+        testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 300);
+        if (!dir.isEmpty()) EXPECT_TRUE(app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    };
+    ASSERT_TRUE(openLibrary());
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        const QString w = QString::number(size.width());
+        app->resize(size);
+        router()->go(QStringLiteral("/workouts"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return cards().size() == 6; }));
+        keep(QStringLiteral("library-workouts-") + w);
+        click(visible("libraryTabSplits"));
+        ASSERT_EQ(cards(true).size(), 2);
+        keep(QStringLiteral("library-splits-") + w);
+        click(card("Push Pull Legs", true));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("SplitEditorPage"); }, 2000));
+        keep(QStringLiteral("split-editor-") + w);
+        click(visible("SplitEditorPage")->findChild<QWidget*>(QStringLiteral("planPageBack")));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !visible("SplitEditorPage"); }));
+        click(visible("libraryTabWorkouts"));
+        click(card("Spinta - Petto e spalle"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("WorkoutPreviewPage"); }, 2000));
+        keep(QStringLiteral("workout-preview-") + w);
+        router()->go(QStringLiteral("/plan/demo-push-day"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return visible("sharedPlanTitle"); }));
+        keep(QStringLiteral("shared-plan-") + w);
+        router()->go(QStringLiteral("/plan/demo-dieta-definizione"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return visible("sharedPlanDay"); }));
+        keep(QStringLiteral("shared-diet-") + w);
+    }
+}
+
+}  // namespace workout_library_test
