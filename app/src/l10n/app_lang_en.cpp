@@ -69,6 +69,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsTrainerLibraryForms(),
         englishRowsWorkouts(),
         englishRowsPlans(),
+        englishRowsClientBuilder(),
         englishRowsHome(),
         englishRowsDashboard(),
         englishRowsLeague(),

@@ -42,6 +42,8 @@ std::span<const EnglishRow> englishRowsAccount();
 std::span<const EnglishRow> englishRowsWorkouts();
 // The client's plan library, split editor, preview, sharing and shared plans.
 std::span<const EnglishRow> englishRowsPlans();
+// The client's three-step workout builder (app_lang_en_client_builder.cpp).
+std::span<const EnglishRow> englishRowsClientBuilder();
 
 // The trainer library (app_lang_en_library.cpp).
 std::span<const EnglishRow> englishRowsLibrary();

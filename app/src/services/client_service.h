@@ -68,6 +68,8 @@ public:
     QCoro::Task<QJsonObject> getWorkoutDetail(const QString& workoutId);
     QCoro::Task<QJsonObject> createWorkout(const QString& difficulty, const QString& duration, const WorkoutBlocks& blocks,
                                            const std::optional<QString>& coverUrl, const QString& title);
+    // The client builder's create: its body as it is ("title", "duration", "difficulty", "exercises", "image_url").
+    QCoro::Task<QJsonObject> createClientWorkout(const QJsonObject& body);
     QCoro::Task<QJsonObject> updateClientWorkout(const QString& workoutId, const QJsonObject& body);
     QCoro::Task<void> deleteClientWorkout(const QString& workoutId);
     QCoro::Task<void> activateWorkout(const QString& workoutId);

@@ -83,6 +83,10 @@ QCoro::Task<QJsonObject> ClientService::createWorkout(const QString& difficulty,
                                            {"image_url", json::orNull(coverUrl)}}));
 }
 
+QCoro::Task<QJsonObject> ClientService::createClientWorkout(const QJsonObject& body) {
+    return cr::asObject(m_api.post(QStringLiteral("/api/client/workout/create"), body));
+}
+
 QCoro::Task<QJsonObject> ClientService::updateClientWorkout(const QString& workoutId, const QJsonObject& body) {
     return cr::asObject(m_api.put(ApiConfig::clientUpdateWorkout(workoutId), body));
 }

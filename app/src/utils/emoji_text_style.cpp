@@ -2,6 +2,7 @@
 
 #include "config/window_metrics.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 QFont emojiTextStyle(double size) {
@@ -10,4 +11,14 @@ QFont emojiTextStyle(double size) {
                       QStringLiteral("Noto Color Emoji")});
     font.setPixelSize(std::max(1, px(size)));
     return font;
+}
+
+bool hasEmojiFont() {
+    static const bool has = [] {
+        const QStringList families = QFontDatabase::families();
+        for (const char* name : {"Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji"})
+            if (families.contains(QLatin1String(name), Qt::CaseInsensitive)) return true;
+        return false;
+    }();
+    return has;
 }

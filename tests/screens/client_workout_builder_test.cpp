@@ -1,0 +1,335 @@
+// The client's workout builder against the fake backend with the demo
+// client: three steps with their checks, the catalogue search and filter
+// menu, choosing exercises, the preset sheets, a superset made through its
+// sheet, the note, the save (the workout reaches the backend and the
+// client's lists are fetched again, the page closes); editing a workout
+// that the trainer locked turns the save into a change request; a failed
+// update keeps the page.
+
+#include "screens/client_workout_builder.h"
+
+#include "core/json.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "providers/client_data_providers.h"
+#include "providers/session_providers.h"
+#include "screens/page_registry.h"
+#include "services/api_client.h"
+#include "support/fake_backend.h"
+#include "support/fake_client_workouts.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "widgets/app_button.h"
+#include "widgets/app_toast.h"
+#include "widgets/builder/client_builder_entries_step.h"
+#include "widgets/builder/client_builder_first_step.h"
+#include "widgets/builder/client_builder_library_step.h"
+#include "widgets/builder/client_builder_state.h"
+#include "widgets/search_field.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+using testsupport::waitUntil;
+
+class ClientBuilderTest : public testsupport::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+        window = std::make_unique<QWidget>();
+        window->resize(1440, 900);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new core::Navigator(nullptr, window.get());
+        layout->addWidget(navigator);
+        navigator->pushPage(new QLabel(QStringLiteral("below")));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        SessionTest::TearDown();
+    }
+    core::ProviderContainer& c() { return session->container(); }
+
+    ClientWorkoutBuilderPage* open(std::optional<QJsonObject> workout = std::nullopt) {
+        auto* page = new ClientWorkoutBuilderPage(c(), std::move(workout));
+        navigator->pushPage(page);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitUntil([&] { return !page->state().libraryLoading; }, 8000)) << "catalogue loaded";
+        return page;
+    }
+    void click(QWidget* w) {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        QCoreApplication::processEvents();
+    }
+    template <typename T = QWidget>
+    T* shown(const QString& name, QWidget* root = nullptr) {
+        QCoreApplication::processEvents();
+        for (T* w : (root ? root : window.get())->findChildren<T*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    QWidget* cardOf(const QString& entryName) {
+        QCoreApplication::processEvents();
+        for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("entryCard")))
+            if (w->isVisible() && w->property("entryName").toString() == entryName) return w;
+        return nullptr;
+    }
+    QWidget* presetChip(const QString& text) {
+        QCoreApplication::processEvents();
+        for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("presetChip")))
+            if (w->isVisible() && w->accessibleName() == text) return w;
+        return nullptr;
+    }
+    void screenshot(const QString& name) {
+        const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(dir);
+        QCoreApplication::processEvents();
+        window->grab().save(dir + QStringLiteral("/client-builder-%1-%2.png").arg(name).arg(window->width()));
+    }
+    QJsonArray clientWorkouts() {
+        std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
+        return testsupport::run(api->get(QStringLiteral("/api/client/workouts"))).data.toObject().value("workouts").toArray();
+    }
+    std::unique_ptr<QWidget> window;
+    core::Navigator* navigator = nullptr;
+};
+
+TEST_F(ClientBuilderTest, ANewWorkoutInThreeStepsReachesTheBackendAndThePageCloses) {
+    ClientWorkoutBuilderPage* page = open();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->step(), 0);
+    EXPECT_FALSE(page->backButton()->isVisible());
+    EXPECT_EQ(page->primaryButton()->label(), QStringLiteral("Avanti"));
+    EXPECT_TRUE(page->stepDots().at(0)->property("current").toBool());
+    screenshot("step1");
+
+    // An empty title: the error and the shake, and no step.
+    page->firstStep()->titleField()->setText(QStringLiteral("   "));
+    click(page->primaryButton());
+    EXPECT_EQ(page->step(), 0);
+    EXPECT_TRUE(page->state().titleError);
+    EXPECT_EQ(page->shakeCount(), 1);
+    QTest::keyClicks(page->firstStep()->titleField(), QStringLiteral("Petto"));
+    EXPECT_FALSE(page->state().titleError) << "typing clears the error";
+    click(page->firstStep()->focusCards().at(1));  // "Petto"
+    EXPECT_EQ(page->state().chosenFocus, QStringLiteral("petto"));
+    click(page->firstStep()->focusCards().at(1));
+    EXPECT_FALSE(page->state().chosenFocus) << "a second tap clears the focus";
+    EXPECT_EQ(page->firstStep()->focusColumns(), 6);
+    EXPECT_EQ(page->firstStep()->durationValue()->text(), QStringLiteral("45 min"));
+
+    click(page->primaryButton());
+    ASSERT_EQ(page->step(), 1);
+    ClientBuilderLibraryStep* library = page->libraryStep();
+    EXPECT_GT(library->listedCount(), 100);
+    EXPECT_LE(library->rows().size(), 40) << "rows are built a page at a time";
+    click(page->primaryButton());
+    EXPECT_EQ(page->step(), 1);
+    EXPECT_TRUE(library->errorLine()->isVisible());
+    EXPECT_EQ(page->shakeCount(), 2);
+
+    // A search with a typo, then choosing the first two rows.
+    QTest::keyClicks(library->searchField()->input(), QStringLiteral("panca inclinta"));
+    ASSERT_GT(library->rows().size(), 1);
+    for (ClientLibraryRow* r : library->rows().mid(0, 3)) EXPECT_TRUE(r->name().startsWith(QStringLiteral("Panca inclinata"))) << r->name().toStdString();
+    const QString first = library->rows().at(0)->name(), second = library->rows().at(1)->name();
+    click(library->rows().at(0)->selectButton());
+    EXPECT_FALSE(library->errorLine()->isVisible()) << "choosing clears the error";
+    click(library->rowNamed(second)->selectButton());
+    EXPECT_TRUE(library->rowNamed(first)->isSelected());
+    EXPECT_EQ(library->countChip()->text(), QStringLiteral("2 esercizi selezionati"));
+    screenshot("step2");
+    // A cardio machine through the type filter.
+    library->searchField()->input()->selectAll();
+    QTest::keyClicks(library->searchField()->input(), QStringLiteral("cyclete"));
+    page->state().typeFilter = QStringLiteral("cardio");
+    page->state().notifyChanged();
+    ASSERT_TRUE(shown(QStringLiteral("filterPill")));
+    ClientLibraryRow* bike = nullptr;
+    for (ClientLibraryRow* r : library->rows())
+        if (r->name() == QStringLiteral("Cyclette costante")) bike = r;
+    QStringList names;
+    for (ClientLibraryRow* r : library->rows()) names << r->name();
+    ASSERT_TRUE(bike) << names.join(", ").toStdString();
+    click(bike->selectButton());
+    click(shown(QStringLiteral("filterPill")));
+    EXPECT_EQ(page->state().typeFilter, QStringLiteral("Tutti")) << "a tap on the pill removes its filter";
+
+    click(page->primaryButton());
+    ASSERT_EQ(page->step(), 2);
+    EXPECT_EQ(page->primaryButton()->label(), QStringLiteral("Crea Allenamento"));
+    ASSERT_TRUE(cardOf(first));
+    ASSERT_TRUE(shown(QStringLiteral("metric_min"), cardOf(QStringLiteral("Cyclette costante")))) << "cardio shows minutes";
+
+    // Four sets through the preset sheet; rest typed in the field.
+    click(shown(QStringLiteral("metric_sets"), cardOf(first)));
+    ASSERT_TRUE(presetChip(QStringLiteral("3")));
+    EXPECT_TRUE(presetChip(QStringLiteral("3"))->property("selected").toBool()) << "the current value is marked";
+    click(presetChip(QStringLiteral("4")));
+    EXPECT_TRUE(waitUntil([&] { return page->state().model.selection.at(0).sets == 4; })) << "the chip sets the sets";
+    EXPECT_FALSE(presetChip(QStringLiteral("4"))) << "the sheet closes";
+    click(shown(QStringLiteral("metric_rest"), cardOf(first)));
+    QLineEdit* field = shown<QLineEdit>(QStringLiteral("presetField"));
+    ASSERT_TRUE(field);
+    field->setText(QStringLiteral("90 sec"));
+    click(shown(QStringLiteral("presetOk")));
+    EXPECT_TRUE(waitUntil([&] { return page->state().model.selection.at(0).rest == 90; })) << "the field's digits";
+
+    // A superset of the two strength exercises.
+    click(page->entriesStep()->supersetPill());
+    QList<QCheckBox*> checks;
+    for (QCheckBox* cb : window->findChildren<QCheckBox*>(QStringLiteral("groupCheck")))
+        if (cb->isVisible()) checks << cb;
+    ASSERT_EQ(checks.size(), 3);
+    auto* create = shown<AppActionButton>(QStringLiteral("createGroup"));
+    ASSERT_TRUE(create);
+    checks.at(1)->setChecked(true);
+    EXPECT_FALSE(create->isShownEnabled()) << "one exercise is no group";
+    checks.at(0)->setChecked(true);
+    click(create);
+    ASSERT_TRUE(shown(QStringLiteral("groupBlock")));
+
+    // A note on the cardio entry.
+    click(shown(QStringLiteral("noteRow"), cardOf(QStringLiteral("Cyclette costante"))));
+    auto* note = shown<QPlainTextEdit>(QStringLiteral("noteField"));
+    ASSERT_TRUE(note);
+    note->setPlainText(QStringLiteral("  ritmo costante  "));
+    click(shown(QStringLiteral("noteSave")));
+    screenshot("step3");
+
+    const int listFetches = backend.count("GET", "/api/client/workouts");
+    click(page->primaryButton());
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/client/workout/create"));
+    const QJsonObject body = backend.requests("POST", "/api/client/workout/create").last().jsonObject();
+    EXPECT_EQ(body.value("title"), "Petto");
+    EXPECT_EQ(body.value("duration"), "45 min");
+    EXPECT_EQ(body.value("difficulty"), "Intermedio");
+    EXPECT_TRUE(body.value("image_url").isNull());
+    const QJsonArray exercises = body.value("exercises").toArray();
+    ASSERT_EQ(exercises.size(), 2) << "the superset, then the cardio entry";
+    const QJsonObject superset = exercises.at(0).toObject();
+    EXPECT_EQ(superset.value("kind"), "superset");
+    EXPECT_EQ(superset.value("sets"), 3);
+    const QJsonArray items = superset.value("items").toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0).toObject().value("name"), first);
+    EXPECT_EQ(items.at(0).toObject().value("sets"), 4);
+    EXPECT_EQ(items.at(0).toObject().value("rest"), 90);
+    const QJsonObject cardio = exercises.at(1).toObject();
+    EXPECT_EQ(cardio.value("is_cardio"), true);
+    EXPECT_EQ(cardio.value("duration_min"), 20);
+    EXPECT_EQ(cardio.value("note"), "ritmo costante");
+    EXPECT_FALSE(cardio.contains("sets"));
+
+    EXPECT_TRUE(waitUntil([&] { return navigator->depth() == 1; })) << "the page closes after the save";
+    EXPECT_TRUE(waitUntil([&] {
+        c().read(clientWorkoutsProvider);
+        return backend.count("GET", "/api/client/workouts") > listFetches;
+    })) << "the client's lists are fetched again";
+    bool found = false;
+    for (const QJsonValue& w : clientWorkouts()) found = found || w.toObject().value("title") == QLatin1String("Petto");
+    EXPECT_TRUE(found) << "the workout is among the client's plans";
+}
+
+TEST_F(ClientBuilderTest, ALockedWorkoutTurnsTheSaveIntoAChangeRequest) {
+    QJsonObject locked;
+    for (const QJsonValue& w : clientWorkouts())
+        if (w.toObject().value("id") == QLatin1String(fake::kTrainerLockedWorkoutId)) locked = w.toObject();
+    ASSERT_FALSE(locked.isEmpty());
+    ClientWorkoutBuilderPage* page = open(locked);
+    EXPECT_EQ(page->step(), 2) << "an edited workout opens on its exercises";
+    EXPECT_TRUE(page->backButton()->isVisible());
+    EXPECT_EQ(page->primaryButton()->label(), QStringLiteral("Aggiorna Allenamento"));
+    ASSERT_EQ(page->state().model.selection.size(), 4);
+
+    click(page->primaryButton());
+    ASSERT_TRUE(backend.waitForRequests("PUT", QStringLiteral("/api/client/workout/") + fake::kTrainerLockedWorkoutId));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("planChangeBody")) != nullptr; })) << "the change request opens";
+    QList<QWidget*> choices;
+    for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("planChangeExercise")))
+        if (w->isVisible()) choices << w;
+    ASSERT_EQ(choices.size(), 4);
+    EXPECT_EQ(choices.at(0)->property("exerciseName").toString(), QStringLiteral("Squat"));
+    QTest::mouseClick(choices.at(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
+    QCoreApplication::processEvents();
+    auto* noteField = shown<QPlainTextEdit>(QStringLiteral("planChangeNote"));
+    ASSERT_TRUE(noteField);
+    noteField->setPlainText(QStringLiteral("Vorrei la pressa al posto dello squat"));
+    click(shown(QStringLiteral("planChangeSend")));
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/client/plan-change-requests"));
+    const QJsonObject request = backend.requests("POST", "/api/client/plan-change-requests").last().jsonObject();
+    EXPECT_EQ(request.value("workout_id"), fake::kTrainerLockedWorkoutId);
+    EXPECT_EQ(request.value("items").toArray().at(0).toObject().value("exercise_name"), "Squat");
+    EXPECT_TRUE(waitUntil([&] { return !page->isSaving(); }));
+    EXPECT_EQ(navigator->depth(), 2) << "the page stays with its state";
+    ASSERT_TRUE(currentAppToast());
+    EXPECT_EQ(currentAppToast()->findChild<QLabel*>() ? currentAppToast()->findChild<QLabel*>()->text() : QString(),
+              QStringLiteral("Richiesta inviata al trainer"));
+}
+
+TEST_F(ClientBuilderTest, AFailedUpdateKeepsThePageAndASecondTrySaves) {
+    QJsonObject pull;
+    for (const QJsonValue& w : clientWorkouts())
+        if (w.toObject().value("id") == QLatin1String("w-pull")) pull = w.toObject();
+    ASSERT_FALSE(pull.isEmpty());
+    ClientWorkoutBuilderPage* page = open(pull);
+    backend.script("PUT", "/api/client/workout/w-pull", fake::Reply::detail(500, QStringLiteral("boom")), 1);
+    click(page->primaryButton());
+    ASSERT_TRUE(backend.waitForRequests("PUT", "/api/client/workout/w-pull"));
+    EXPECT_TRUE(waitUntil([&] { return !page->isSaving(); }));
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(page->step(), 2);
+    EXPECT_FALSE(shown(QStringLiteral("planChangeBody"))) << "only a trainer lock asks the trainer";
+
+    // The removed entry and the edited title go with the second try.
+    page->state().model.removeEntry(page->state().model.selection.at(0).uid);
+    page->state().notifyChanged();
+    click(page->primaryButton());
+    ASSERT_TRUE(backend.waitForRequests("PUT", "/api/client/workout/w-pull", 2));
+    const QJsonObject body = backend.requests("PUT", "/api/client/workout/w-pull").last().jsonObject();
+    EXPECT_EQ(body.value("duration"), "55 min");
+    EXPECT_EQ(body.value("exercises").toArray().size(), 3);
+    EXPECT_FALSE(body.value("exercises").toArray().at(0).toObject().contains("id")) << "block ids are not written back";
+    EXPECT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
+}
+
+TEST_F(ClientBuilderTest, BackGoesOneStepAndTheBuilderOpensThroughTheRegistry) {
+    ClientWorkoutBuilderPage* page = open();
+    page->firstStep()->titleField()->setText(QStringLiteral("Gambe"));
+    click(page->primaryButton());
+    ASSERT_EQ(page->step(), 1);
+    click(page->backButton());
+    EXPECT_EQ(page->step(), 0);
+    EXPECT_EQ(page->firstStep()->titleField()->text(), QStringLiteral("Gambe")) << "the title stays";
+    click(page->closeButton());
+    EXPECT_TRUE(waitUntil([&] { return navigator->depth() == 1; })) << "the close button closes at once";
+
+    // By id through the page registry: the workout is looked up in the client's lists.
+    core::RouteState state;
+    PageArgs args{state, {{QStringLiteral("id"), QStringLiteral("w-pull")}}, c()};
+    QWidget* byId = PageRegistry::buildPage(QStringLiteral("client-workout-builder"), args);
+    navigator->pushPage(byId);
+    ClientWorkoutBuilderPage* loaded = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (loaded = byId->findChild<ClientWorkoutBuilderPage*>()) != nullptr; }, 8000));
+    EXPECT_TRUE(loaded->isEditing());
+    EXPECT_EQ(loaded->state().model.title, QStringLiteral("Tirata - Dorso e bicipiti"));
+    click(loaded->closeButton());
+    EXPECT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
+}
+
+}  // namespace
