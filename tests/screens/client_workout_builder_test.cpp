@@ -332,4 +332,54 @@ TEST_F(ClientBuilderTest, BackGoesOneStepAndTheBuilderOpensThroughTheRegistry) {
     EXPECT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
 }
 
+TEST_F(ClientBuilderTest, ACustomExerciseIsCreatedAndFoundAndAnEntryIsEditedInItsDetail) {
+    ClientWorkoutBuilderPage* page = open();
+    page->firstStep()->titleField()->setText(QStringLiteral("Spinta"));
+    click(page->primaryButton());
+    ASSERT_EQ(page->step(), 1);
+    page->state().typeFilter = QStringLiteral("cardio");
+    page->state().notifyChanged();
+    EXPECT_EQ(customExerciseMuscles(page->state().library()).value(0), QStringLiteral("petto"))
+        << "a catalogue without \"muscle\" texts offers the fixed groups";
+    EXPECT_EQ(customExerciseMuscles({{{"muscle", "Schiena"}}, {{"muscle", "petto"}}, {{"muscle", "Petto"}}, {{"muscle", "petto"}}}),
+              (QStringList{"Petto", "Schiena", "petto"}));
+
+    click(shown(QStringLiteral("createExercise")));
+    ASSERT_TRUE(shown(QStringLiteral("customExerciseForm")));
+    click(shown(QStringLiteral("customCreate")));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("customError"))->text(), QStringLiteral("Inserisci un nome"));
+    EXPECT_EQ(backend.count("POST", "/api/exercises"), 0);
+    QTest::keyClicks(shown<QLineEdit>(QStringLiteral("customName")), QStringLiteral(" Panca al cavo basso "));
+    EXPECT_FALSE(shown(QStringLiteral("customError"))) << "typing clears the error";
+    click(shown(QStringLiteral("customCreate")));
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/exercises"));
+    EXPECT_EQ(backend.requests("POST", "/api/exercises").last().jsonObject(),
+              (QJsonObject{{"name", "Panca al cavo basso"}, {"muscle", "petto"}, {"type", "Isolation"}}));
+    ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("customExerciseForm")); })) << "the dialog closes";
+    EXPECT_EQ(page->state().search, QStringLiteral("Panca al cavo basso"));
+    EXPECT_EQ(page->state().typeFilter, QStringLiteral("Tutti"));
+    ASSERT_TRUE(backend.waitForRequests("GET", "/api/exercises", 2)) << "the catalogue is loaded again";
+    ASSERT_TRUE(waitUntil([&] { return !page->state().libraryLoading; }, 8000));
+    ClientBuilderLibraryStep* library = page->libraryStep();
+    ASSERT_FALSE(library->rows().isEmpty());
+    EXPECT_EQ(library->rows().at(0)->name(), QStringLiteral("Panca al cavo basso")) << "the new exercise is found first";
+    library->searchField()->input()->selectAll();
+    QTest::keyClicks(library->searchField()->input(), QStringLiteral("croci ai cavi"));
+    ASSERT_FALSE(library->rows().isEmpty());
+    const QString chosen = library->rows().at(0)->name();
+
+    // Chosen, then renamed with four sets in its detail dialog.
+    click(library->rows().at(0)->selectButton());
+    click(page->primaryButton());
+    ASSERT_EQ(page->step(), 2);
+    click(shown(QStringLiteral("entryInfo"), cardOf(chosen)));
+    auto* name = shown<QLineEdit>(QStringLiteral("detailDialogName"));
+    ASSERT_TRUE(name) << "the detail dialog opens";
+    name->setText(QStringLiteral("Croci al cavo basso"));
+    click(shown(QStringLiteral("setsPlus")));
+    click(shown(QStringLiteral("detailDialogApply")));
+    ASSERT_TRUE(waitUntil([&] { return cardOf(QStringLiteral("Croci al cavo basso")) != nullptr; }));
+    EXPECT_EQ(page->state().model.selection.at(0).sets, 4);
+}
+
 }  // namespace

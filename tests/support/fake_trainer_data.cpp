@@ -349,9 +349,14 @@ void addExerciseRoutes(FakeGym& gym, const StatePtr& state) {
             if (e.value("type") != QLatin1String("Course")) out.append(e);
         return Reply::json(out);
     });
-    gym.route("GET", "/api/exercises", [state](const GymCall&) {
+    // The catalogue, then the signed-in client's own exercises (a client finds what they created).
+    gym.route("GET", "/api/exercises", [state](const GymCall& call) {
         state->build();
-        return Reply::json(arrayOf(state->catalogue));
+        QJsonArray out = arrayOf(state->catalogue);
+        for (const QJsonObject& e : state->ownExercises)
+            if (call.account && call.account->role == QLatin1String("client") && e.value("owner_id").toString() == call.account->userId)
+                out.append(e);
+        return Reply::json(out);
     });
     gym.route("POST", "/api/exercises", [state](const GymCall& call) {
         state->build();

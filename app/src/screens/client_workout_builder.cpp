@@ -48,9 +48,9 @@ double wiggleAt(double t) {
     return 0;
 }
 
-class StepDot : public QWidget {
+class BuilderStepDot : public QWidget {
 public:
-    explicit StepDot(QWidget* parent) : QWidget(parent) { setFixedSize(px(24), px(8)); }
+    explicit BuilderStepDot(QWidget* parent) : QWidget(parent) { setFixedSize(px(24), px(8)); }
     void setState(int relation) {  // -1 done, 0 current, 1 ahead
         m_relation = relation;
         setFixedWidth(relation == 0 ? px(24) : px(8));
@@ -72,9 +72,9 @@ private:
 };
 
 // Holds the primary button at its right end and moves it for the shake.
-class ShakeHolder : public QWidget {
+class BuilderShakeHolder : public QWidget {
 public:
-    ShakeHolder(QWidget* button, QWidget* parent) : QWidget(parent), m_button(button) {
+    BuilderShakeHolder(QWidget* button, QWidget* parent) : QWidget(parent), m_button(button) {
         button->setParent(this);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -98,7 +98,7 @@ private:
     double m_dx = 0;
 };
 
-QWidget* scrolled(QWidget* content, QWidget* parent) {
+QWidget* builderScrolled(QWidget* content, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -141,7 +141,7 @@ ClientWorkoutBuilderPage::ClientWorkoutBuilderPage(core::ProviderContainer& cont
     top->addSpacing(px(34));
     top->addStretch(1);
     for (int i = 0; i < 3; ++i) {
-        auto* dot = new StepDot(column);
+        auto* dot = new BuilderStepDot(column);
         dot->setObjectName(QStringLiteral("stepDot%1").arg(i));
         m_dots.append(dot);
         top->addWidget(dot);
@@ -162,7 +162,7 @@ ClientWorkoutBuilderPage::ClientWorkoutBuilderPage(core::ProviderContainer& cont
     actions.showDetail = [this](int uid) { showEntryDetail(uid); };
     actions.videoMenu = [this](int uid, QPoint at) { entryVideoMenu(uid, at); };
     m_entries = new ClientBuilderEntriesStep(*m_state, std::move(actions));
-    m_pages->addWidget(scrolled(m_first, m_pages));
+    m_pages->addWidget(builderScrolled(m_first, m_pages));
     m_pages->addWidget(m_library);
     m_pages->addWidget(m_entries);
     col->addWidget(m_pages, 1);
@@ -180,13 +180,13 @@ ClientWorkoutBuilderPage::ClientWorkoutBuilderPage(core::ProviderContainer& cont
     bottom->addStretch(1);
     m_primary = new AppActionButton(QString(), [this] { nextStep(); }, AppActionVariant::primary);
     m_primary->setObjectName(QStringLiteral("builderPrimary"));
-    m_primaryHolder = new ShakeHolder(m_primary, column);
+    m_primaryHolder = new BuilderShakeHolder(m_primary, column);
     bottom->addWidget(m_primaryHolder, 1);
     col->addLayout(bottom);
 
     m_wiggleTween = new AppTween(this, 500, [this](double t) {
         m_wiggle = wiggleAt(t);
-        static_cast<ShakeHolder*>(m_primaryHolder)->setOffset(m_wiggle);
+        static_cast<BuilderShakeHolder*>(m_primaryHolder)->setOffset(m_wiggle);
     }, QEasingCurve::OutCubic);
 
     connect(m_state, &ClientBuilderState::changed, this, [this] { refresh(); });
@@ -200,7 +200,7 @@ ClientWorkoutBuilderPage::~ClientWorkoutBuilderPage() = default;
 bool ClientWorkoutBuilderPage::isEditing() const { return m_state->model.isEditing(); }
 
 void ClientWorkoutBuilderPage::refresh() {
-    for (int i = 0; i < m_dots.size(); ++i) static_cast<StepDot*>(m_dots.at(i))->setState(i < m_step ? -1 : i == m_step ? 0 : 1);
+    for (int i = 0; i < m_dots.size(); ++i) static_cast<BuilderStepDot*>(m_dots.at(i))->setState(i < m_step ? -1 : i == m_step ? 0 : 1);
     m_back->setVisible(m_step > 0);
     m_back->setEnabledOverride(!m_saving);
     m_primary->setEnabledOverride(!m_saving);
@@ -215,7 +215,7 @@ void ClientWorkoutBuilderPage::refresh() {
         m_primary->setIcon(std::nullopt);
     }
     m_primaryHolder->updateGeometry();
-    static_cast<ShakeHolder*>(m_primaryHolder)->setOffset(m_wiggle);
+    static_cast<BuilderShakeHolder*>(m_primaryHolder)->setOffset(m_wiggle);
     m_first->refresh();
     m_library->refresh();
     m_entries->refresh();
@@ -368,10 +368,6 @@ void ClientWorkoutBuilderPage::finishSaved() {
     m_saving = false;
     closePage();
 }
-
-QCoro::Task<void> ClientWorkoutBuilderPage::showCreateCustomExercise() { co_return; }
-QCoro::Task<void> ClientWorkoutBuilderPage::showEntryDetail(int) { co_return; }
-QCoro::Task<void> ClientWorkoutBuilderPage::entryVideoMenu(int, std::optional<QPoint>) { co_return; }
 
 void pushClientWorkoutBuilder(QWidget* from, core::ProviderContainer& container, std::optional<QJsonObject> workout, bool plain) {
     core::Navigator* navigator = from ? core::Navigator::of(from) : nullptr;

@@ -15,6 +15,8 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QPoint>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -26,6 +28,7 @@ class ClientBuilderFirstStep;
 class ClientBuilderLibraryStep;
 class ClientBuilderState;
 class QStackedWidget;
+enum class ExerciseVideoSource;
 namespace core {
 class ProviderContainer;
 }
@@ -61,6 +64,11 @@ public:
     // The entry's detail dialog, its video menu (9.122 actions).
     QCoro::Task<void> showEntryDetail(int uid);
     QCoro::Task<void> entryVideoMenu(int uid, std::optional<QPoint> at);
+    // A video for the entry from the catalogue or an upload (its exercise is
+    // created first when the catalogue has none of that name); the new URL.
+    QCoro::Task<std::optional<QString>> applyEntryVideoSource(int uid, ExerciseVideoSource source, QString nameOverride);
+    // Saves a trainer-shared exercise into the client's own; true when saved.
+    QCoro::Task<bool> saveSharedGrant(QJsonObject grant);
 
 private:
     void refresh();
@@ -88,5 +96,9 @@ private:
 
 // Pushes the builder over the page holding `from` (zoom route; plain page
 // route with plain = true, as the community card does).
+// The muscle groups the custom-exercise dialog offers: the catalogue's
+// distinct "muscle" texts in plain text order, else eight fixed groups.
+QStringList customExerciseMuscles(const QList<QJsonObject>& library);
+
 void pushClientWorkoutBuilder(QWidget* from, core::ProviderContainer& container, std::optional<QJsonObject> workout,
                               bool plain = false);

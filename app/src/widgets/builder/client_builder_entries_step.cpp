@@ -40,7 +40,7 @@ using L = QLatin1StringView;
 
 QString cssOf(const QColor& c) { return c.name(QColor::HexArgb); }
 
-QString fieldStyle(double size, int weight) {
+QString entryFieldStyle(double size, int weight) {
     return QStringLiteral("QLineEdit,QPlainTextEdit{background:%1;border:%2px solid %3;border-radius:%4px;color:%5;"
                           "font-size:%6px;font-weight:%7;padding:%8px %9px;selection-background-color:%10;}"
                           "QLineEdit:focus,QPlainTextEdit:focus{border:%11px solid %10;}")
@@ -58,7 +58,7 @@ QString fieldStyle(double size, int weight) {
 }
 
 // A small square painted button.
-PaintedButton* iconButton(builder_paint::PaintFn paint, std::function<void()> onPress, const QString& name,
+PaintedButton* entryIconButton(builder_paint::PaintFn paint, std::function<void()> onPress, const QString& name,
                           const QString& accessible, int size, QWidget* parent) {
     auto* b = new PaintedButton(std::move(paint), std::move(onPress), parent);
     b->setObjectName(name);
@@ -67,7 +67,7 @@ PaintedButton* iconButton(builder_paint::PaintFn paint, std::function<void()> on
     return b;
 }
 
-builder_paint::PaintFn centred(void (*draw)(QPainter&, const QRectF&, const QColor&), std::function<QColor(bool)> color,
+builder_paint::PaintFn centredMark(void (*draw)(QPainter&, const QRectF&, const QColor&), std::function<QColor(bool)> color,
                                double size) {
     return [draw, color, size](QPainter& p, const QRectF& box, bool hovered) {
         const double s = px(size);
@@ -76,9 +76,9 @@ builder_paint::PaintFn centred(void (*draw)(QPainter&, const QRectF&, const QCol
 }
 
 // A rounded card frame painted from the tokens.
-class CardFrame : public QWidget {
+class EntryCardFrame : public QWidget {
 public:
-    CardFrame(QColor fill, QColor border, double radius, QWidget* parent)
+    EntryCardFrame(QColor fill, QColor border, double radius, QWidget* parent)
         : QWidget(parent), m_fill(fill), m_border(border), m_radius(radius) {}
 
 protected:
@@ -209,7 +209,7 @@ PaintedButton* metricCell(const QString& value, const QString& label, const QStr
     return cell;
 }
 
-QWidget* divider(QWidget* parent) {
+QWidget* metricDivider(QWidget* parent) {
     auto* d = new QWidget(parent);
     d->setFixedWidth(std::max(1, px(1)));
     d->setMinimumHeight(px(30));
@@ -287,7 +287,7 @@ QCoro::Task<std::optional<QString>> valuePresetSheet(QWidget* context, QString c
         field->setObjectName(QStringLiteral("presetField"));
         field->setPlaceholderText(hint);
         field->setFixedHeight(px(44));
-        field->setStyleSheet(fieldStyle(15, 700));
+        field->setStyleSheet(entryFieldStyle(15, 700));
         if (numeric) field->setInputMethodHints(Qt::ImhDigitsOnly);
         QObject::connect(field, &QLineEdit::returnPressed, field, [route, field] { route.pop(field->text()); });
         row->addWidget(field, 1);
@@ -404,7 +404,7 @@ void ClientBuilderEntriesStep::dropBlock(int from, int to) {
 
 QWidget* ClientBuilderEntriesStep::buildEntryCard(int uid, int dragIndex, QWidget* parent) {
     const ClientExerciseEntry* e = m_state.model.entry(uid);
-    auto* card = new CardFrame(ClientColors::surface(), ClientColors::fg(0.08), 18, parent);
+    auto* card = new EntryCardFrame(ClientColors::surface(), ClientColors::fg(0.08), 18, parent);
     card->setObjectName(QStringLiteral("entryCard"));
     card->setProperty("entryName", e ? e->name : QString());
     card->setProperty("uid", uid);
@@ -466,14 +466,14 @@ QWidget* ClientBuilderEntriesStep::buildEntryCard(int uid, int dragIndex, QWidge
     }
     ir->addLayout(names, 1);
     head->addWidget(info, 1);
-    head->addWidget(iconButton(centred(builder_paint::bin, [](bool h) { return h ? ClientColors::danger() : ClientColors::fg(0.4); }, 16),
+    head->addWidget(entryIconButton(centredMark(builder_paint::bin, [](bool h) { return h ? ClientColors::danger() : ClientColors::fg(0.4); }, 16),
                                [this, uid] { edit([&] { m_state.model.removeEntry(uid); }); }, QStringLiteral("entryRemove"),
                                AppLang::t(QStringLiteral("Rimuovi")), px(32), card),
                     0, Qt::AlignTop);
     col->addLayout(head);
 
     // The metric box.
-    auto* box = new CardFrame(ClientColors::fg(0.035), ClientColors::fg(0.06), 14, card);
+    auto* box = new EntryCardFrame(ClientColors::fg(0.035), ClientColors::fg(0.06), 14, card);
     box->setObjectName(QStringLiteral("metricBox"));
     auto* mr = new QHBoxLayout(box);
     mr->setContentsMargins(px(4), 0, px(4), 0);
@@ -483,9 +483,9 @@ QWidget* ClientBuilderEntriesStep::buildEntryCard(int uid, int dragIndex, QWidge
         mr->addWidget(metricCell(QString::number(e->durationMin), QStringLiteral("Min"), QStringLiteral("metric_min"), sheet("duration"), box));
     } else {
         mr->addWidget(metricCell(QString::number(e->sets), AppLang::t(QStringLiteral("Serie")), QStringLiteral("metric_sets"), sheet("sets"), box));
-        mr->addWidget(divider(box));
+        mr->addWidget(metricDivider(box));
         mr->addWidget(metricCell(e->reps, QStringLiteral("Reps"), QStringLiteral("metric_reps"), sheet("reps"), box));
-        mr->addWidget(divider(box));
+        mr->addWidget(metricDivider(box));
         mr->addWidget(metricCell(QString::number(e->rest) + QStringLiteral("s"), AppLang::t(QStringLiteral("Riposo")),
                                  QStringLiteral("metric_rest"), sheet("rest"), box));
     }
@@ -504,7 +504,7 @@ QWidget* ClientBuilderEntriesStep::buildEntryCard(int uid, int dragIndex, QWidge
         auto* ar = new QHBoxLayout(alt);
         ar->setContentsMargins(px(4), px(2), px(4), px(2));
         ar->setSpacing(px(6));
-        auto* icon = iconButton(centred(builder_paint::circuitMark, [count, muted](bool) { return count ? AppColors::primary() : muted; }, 14),
+        auto* icon = entryIconButton(centredMark(builder_paint::circuitMark, [count, muted](bool) { return count ? AppColors::primary() : muted; }, 14),
                                 {}, QStringLiteral("altIcon"), QString(), px(20), alt);
         icon->setFocusPolicy(Qt::NoFocus);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -516,7 +516,7 @@ QWidget* ClientBuilderEntriesStep::buildEntryCard(int uid, int dragIndex, QWidge
         }
         for (int i = 0; i < count; ++i) {
             const QString altName = json::textOf(e->alternatives.at(i).value(L("name")));
-            auto* chip = new CardFrame(withAlpha(AppColors::primary(), 0.10), withAlpha(AppColors::primary(), 0.3), 10, alt);
+            auto* chip = new EntryCardFrame(withAlpha(AppColors::primary(), 0.10), withAlpha(AppColors::primary(), 0.3), 10, alt);
             chip->setObjectName(QStringLiteral("altChip"));
             auto* cr = new QHBoxLayout(chip);
             cr->setContentsMargins(px(8), px(3), px(4), px(3));
@@ -525,7 +525,7 @@ QWidget* ClientBuilderEntriesStep::buildEntryCard(int uid, int dragIndex, QWidge
             ui::TextStyle::of(12.5, 700, AppColors::primary()).apply(label);
             label->setMaximumWidth(px(150));
             cr->addWidget(label);
-            cr->addWidget(iconButton(centred(builder_paint::cross, [](bool) { return AppColors::primary(); }, 8),
+            cr->addWidget(entryIconButton(centredMark(builder_paint::cross, [](bool) { return AppColors::primary(); }, 8),
                                      [this, uid, i] {
                                          edit([&] {
                                              if (ClientExerciseEntry* en = m_state.model.entry(uid))
@@ -536,7 +536,7 @@ QWidget* ClientBuilderEntriesStep::buildEntryCard(int uid, int dragIndex, QWidge
             ar->addWidget(chip);
         }
         if (count > 0 && count < ClientExerciseEntry::kMaxAlternatives) {
-            auto* plus = iconButton(centred(builder_paint::plus, [muted](bool) { return muted; }, 12), {}, QStringLiteral("altPlus"),
+            auto* plus = entryIconButton(centredMark(builder_paint::plus, [muted](bool) { return muted; }, 12), {}, QStringLiteral("altPlus"),
                                     QString(), px(20), alt);
             plus->setFocusPolicy(Qt::NoFocus);
             plus->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -558,7 +558,7 @@ QWidget* ClientBuilderEntriesStep::buildEntryCard(int uid, int dragIndex, QWidge
     nr->setContentsMargins(px(4), px(2), px(4), px(2));
     nr->setSpacing(px(6));
     const bool hasNote = !e->note.isEmpty();
-    auto* noteIcon = iconButton(
+    auto* noteIcon = entryIconButton(
         [hasNote, muted](QPainter& p, const QRectF& box, bool) {
             const QColor c = hasNote ? AppColors::primary() : muted;
             p.setPen(QPen(c, std::max(1.0, pxF(1.4))));
@@ -587,7 +587,7 @@ QWidget* ClientBuilderEntriesStep::buildEntryCard(int uid, int dragIndex, QWidge
     noteText->setAttribute(Qt::WA_TransparentForMouseEvents);
     nr->addWidget(noteText, 1);
     if (hasNote) {
-        nr->addWidget(iconButton(centred(builder_paint::cross, [muted](bool h) { return h ? ClientColors::danger() : muted; }, 9),
+        nr->addWidget(entryIconButton(centredMark(builder_paint::cross, [muted](bool h) { return h ? ClientColors::danger() : muted; }, 9),
                                  [this, uid] {
                                      edit([&] {
                                          if (ClientExerciseEntry* en = m_state.model.entry(uid)) en->note.clear();
@@ -595,7 +595,7 @@ QWidget* ClientBuilderEntriesStep::buildEntryCard(int uid, int dragIndex, QWidge
                                  },
                                  QStringLiteral("noteClear"), AppLang::t(QStringLiteral("Cancella")), px(22), note));
     } else {
-        auto* plus = iconButton(centred(builder_paint::plus, [muted](bool) { return muted; }, 12), {}, QStringLiteral("notePlus"),
+        auto* plus = entryIconButton(centredMark(builder_paint::plus, [muted](bool) { return muted; }, 12), {}, QStringLiteral("notePlus"),
                                 QString(), px(20), note);
         plus->setFocusPolicy(Qt::NoFocus);
         plus->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -637,7 +637,7 @@ QWidget* ClientBuilderEntriesStep::buildGroupBlock(const QString& groupId, int p
     hr->setSpacing(px(6));
     hr->addWidget(new BlockDragHandle(position, title, color, header));
     const double turn = collapsed ? -90 : 0;
-    auto* chevron = iconButton([color, turn](QPainter& p, const QRectF& box, bool) {
+    auto* chevron = entryIconButton([color, turn](QPainter& p, const QRectF& box, bool) {
         const double s = px(12);
         builder_paint::chevron(p, QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), color, turn);
     }, {}, QStringLiteral("groupChevron"), QString(), px(20), header);
@@ -664,7 +664,7 @@ QWidget* ClientBuilderEntriesStep::buildGroupBlock(const QString& groupId, int p
     repeatPill->setAccessibleName(repeat);
     repeatPill->setFixedSize(QFontMetrics(ui::TextStyle::of(12.5, 800).font()).horizontalAdvance(repeat) + px(22), px(26));
     hr->addWidget(repeatPill);
-    hr->addWidget(iconButton(centred(builder_paint::cross, [color](bool h) { return h ? ClientColors::danger() : color; }, 10),
+    hr->addWidget(entryIconButton(centredMark(builder_paint::cross, [color](bool h) { return h ? ClientColors::danger() : color; }, 10),
                              [this, groupId] { edit([&] { m_state.model.dissolveGroup(groupId); }); },
                              QStringLiteral("groupDissolve"), AppLang::t(QStringLiteral("Sciogli gruppo")), px(28), header));
     col->addWidget(header);
@@ -830,7 +830,7 @@ QCoro::Task<void> ClientBuilderEntriesStep::editGroupRepeat(QString groupId) {
     field->setObjectName(QStringLiteral("repeatField"));
     field->setAlignment(Qt::AlignCenter);
     field->setFixedHeight(px(56));
-    field->setStyleSheet(fieldStyle(26, 900));
+    field->setStyleSheet(entryFieldStyle(26, 900));
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     QMetaObject::invokeMethod(field, [field] { field->setFocus(); field->selectAll(); }, Qt::QueuedConnection);
     AppDialogOptions<int> options;
@@ -861,7 +861,7 @@ QCoro::Task<void> ClientBuilderEntriesStep::showNoteDialog(int uid) {
     auto* field = new QPlainTextEdit(e->note, content);
     field->setObjectName(QStringLiteral("noteField"));
     field->setPlaceholderText(AppLang::t(QStringLiteral("Es. sedile al 4, tempo 3-1-1, presa stretta...")));
-    field->setStyleSheet(fieldStyle(14, 500));
+    field->setStyleSheet(entryFieldStyle(14, 500));
     field->setFixedHeight(QFontMetrics(ui::TextStyle::of(14, 500).font()).lineSpacing() * 3 + px(24));
     auto* counter = ui::text(QString(), ui::TextStyle::of(11.5, 600, ClientColors::textSecondary()), content);
     counter->setObjectName(QStringLiteral("noteCounter"));
@@ -928,7 +928,7 @@ QCoro::Task<void> ClientBuilderEntriesStep::pickAlternative(int uid) {
         search->setObjectName(QStringLiteral("alternativeSearch"));
         search->setPlaceholderText(AppLang::t(QStringLiteral("Cerca esercizio...")));
         search->setFixedHeight(px(40));
-        search->setStyleSheet(fieldStyle(14, 600));
+        search->setStyleSheet(entryFieldStyle(14, 600));
         col->addWidget(search);
         auto* scroll = new QScrollArea(body);
         scroll->setFrameShape(QFrame::NoFrame);

@@ -50,7 +50,7 @@ QString titleFieldStyle(bool error) {
 }
 
 // A small caption: bold, wide letter spacing, red with an error.
-QLabel* miniLabel(const QString& text, bool error, QWidget* parent) {
+QLabel* builderMiniLabel(const QString& text, bool error, QWidget* parent) {
     ui::TextStyle s = ui::TextStyle::of(11, 800, error ? ClientColors::danger() : ClientColors::textSecondary());
     s.letterSpacing = 1.2;
     return ui::text(text, s, parent);
@@ -265,7 +265,7 @@ ClientBuilderFirstStep::ClientBuilderFirstStep(ClientBuilderState& state, QWidge
     }
     auto* titleCol = new QVBoxLayout();
     titleCol->setSpacing(px(6));
-    m_titleCaption = miniLabel(AppLang::t(QStringLiteral("TITOLO")), false, this);
+    m_titleCaption = builderMiniLabel(AppLang::t(QStringLiteral("TITOLO")), false, this);
     titleCol->addWidget(m_titleCaption);
     m_title = new QLineEdit(this);
     m_title->setObjectName(QStringLiteral("builderTitle"));
@@ -286,7 +286,7 @@ ClientBuilderFirstStep::ClientBuilderFirstStep(ClientBuilderState& state, QWidge
 
     // Level.
     auto* levelHead = new QHBoxLayout();
-    levelHead->addWidget(miniLabel(AppLang::t(QStringLiteral("LIVELLO")), false, this));
+    levelHead->addWidget(builderMiniLabel(AppLang::t(QStringLiteral("LIVELLO")), false, this));
     levelHead->addStretch(1);
     m_levelValue = new QLabel(this);
     m_levelValue->setObjectName(QStringLiteral("levelValue"));
@@ -320,7 +320,7 @@ ClientBuilderFirstStep::ClientBuilderFirstStep(ClientBuilderState& state, QWidge
     clockMark->setAttribute(Qt::WA_TransparentForMouseEvents);
     durationHead->addWidget(clockMark);
     durationHead->addSpacing(px(6));
-    durationHead->addWidget(miniLabel(AppLang::t(QStringLiteral("DURATA STIMATA")), false, this));
+    durationHead->addWidget(builderMiniLabel(AppLang::t(QStringLiteral("DURATA STIMATA")), false, this));
     durationHead->addStretch(1);
     m_durationValue = new QLabel(this);
     m_durationValue->setObjectName(QStringLiteral("durationValue"));

@@ -32,24 +32,24 @@ namespace {
 
 using builder_paint::withAlpha;
 using L = QLatin1StringView;
-constexpr int kPage = 40;
+constexpr int kLibraryPage = 40;
 
-QString textOr(const QJsonObject& o, const char* key) {
+QString libraryTextOr(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1StringView(key));
     return v.isUndefined() || v.isNull() ? QString() : json::textOf(v);
 }
 
-QString videoUrlOf(const QJsonObject& e) {
-    const QString url = textOr(e, "video_url");
+QString libraryVideoUrlOf(const QJsonObject& e) {
+    const QString url = libraryTextOr(e, "video_url");
     if (!url.isEmpty()) return url;
-    const QString id = textOr(e, "video_id");
+    const QString id = libraryTextOr(e, "video_id");
     return id.isEmpty() ? QString() : exerciseVideoUrlFromId(id);
 }
 
 // The dumbbell on the accent at 10 %, or the still of the clip.
-QWidget* thumbnailOf(const QJsonObject& e, int size, QWidget* parent) {
-    const QString thumb = textOr(e, "thumbnail_url").trimmed();
-    const QString video = videoUrlOf(e);
+QWidget* libraryThumbnailOf(const QJsonObject& e, int size, QWidget* parent) {
+    const QString thumb = libraryTextOr(e, "thumbnail_url").trimmed();
+    const QString video = libraryVideoUrlOf(e);
     QWidget* w = nullptr;
     if (thumb.startsWith(L("http"))) {
         NetImageOptions o;
@@ -79,7 +79,7 @@ QWidget* thumbnailOf(const QJsonObject& e, int size, QWidget* parent) {
 }
 
 // A pill of an active filter: its label and a small cross; a tap removes it.
-QWidget* filterPill(const QString& label, std::function<void()> onRemove, QWidget* parent) {
+QWidget* libraryFilterPill(const QString& label, std::function<void()> onRemove, QWidget* parent) {
     auto* pill = new builder_paint::PaintedButton(
         [label](QPainter& p, const QRectF& box, bool hovered) {
             const QColor accent = AppColors::primary();
@@ -109,18 +109,18 @@ QWidget* filterPill(const QString& label, std::function<void()> onRemove, QWidge
 
 ClientLibraryRow::ClientLibraryRow(const QJsonObject& e, bool selected, bool expanded, std::function<void()> onToggleSelect,
                                    std::function<void()> onToggleExpand, QWidget* parent)
-    : QWidget(parent), m_name(textOr(e, "name")), m_selected(selected), m_expanded(expanded), m_onExpand(std::move(onToggleExpand)) {
+    : QWidget(parent), m_name(libraryTextOr(e, "name")), m_selected(selected), m_expanded(expanded), m_onExpand(std::move(onToggleExpand)) {
     setObjectName(QStringLiteral("libraryRow"));
     setCursor(Qt::PointingHandCursor);
-    const QString muscle = textOr(e, "muscle");
-    const QString type = textOr(e, "type").trimmed();
+    const QString muscle = libraryTextOr(e, "muscle");
+    const QString type = libraryTextOr(e, "type").trimmed();
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(px(12), px(10), px(12), px(10));
     col->setSpacing(px(10));
     auto* row = new QHBoxLayout();
     row->setSpacing(px(12));
-    if (!expanded) row->addWidget(thumbnailOf(e, px(52), this));
+    if (!expanded) row->addWidget(libraryThumbnailOf(e, px(52), this));
     auto* info = new QVBoxLayout();
     info->setSpacing(px(2));
     auto* name = ui::text(m_name, ui::TextStyle::of(15, 800, ClientColors::textPrimary()), this);
@@ -168,7 +168,7 @@ ClientLibraryRow::ClientLibraryRow(const QJsonObject& e, bool selected, bool exp
     col->addLayout(row);
 
     if (expanded) {
-        const QString video = videoUrlOf(e);
+        const QString video = libraryVideoUrlOf(e);
         if (!video.isEmpty()) {
             auto* frame = new ExerciseVideoView(video, true, this);
             const int w = std::min(px(420), std::max(px(200), px(560)));
@@ -353,12 +353,12 @@ void ClientBuilderLibraryStep::rebuildPills() {
     const bool type = m_state.typeFilter != ExerciseSearchIndex::kAll;
     m_pills->setVisible(muscle || type);
     if (muscle)
-        m_pills->layout()->addWidget(filterPill(muscleGroupLabel(m_state.muscleFilter), [this] {
+        m_pills->layout()->addWidget(libraryFilterPill(muscleGroupLabel(m_state.muscleFilter), [this] {
             m_state.muscleFilter = ExerciseSearchIndex::kAll;
             m_state.notifyChanged();
         }, m_pills));
     if (type)
-        m_pills->layout()->addWidget(filterPill(builderCapitalized(m_state.typeFilter), [this] {
+        m_pills->layout()->addWidget(libraryFilterPill(builderCapitalized(m_state.typeFilter), [this] {
             m_state.typeFilter = ExerciseSearchIndex::kAll;
             m_state.notifyChanged();
         }, m_pills));
@@ -399,10 +399,10 @@ void ClientBuilderLibraryStep::rebuildList() {
 void ClientBuilderLibraryStep::buildMore() {
     if (!m_create) return;
     const int from = int(m_rows.size());
-    const int to = std::min(listedCount(), from + kPage);
+    const int to = std::min(listedCount(), from + kLibraryPage);
     for (int i = from; i < to; ++i) {
         const QJsonObject e = m_listed.at(i);
-        const QString name = textOr(e, "name");
+        const QString name = libraryTextOr(e, "name");
         auto* row = new ClientLibraryRow(
             e, m_state.model.isSelected(name), m_state.expanded == name, [this, e] { toggleExercise(e); },
             [this, name] {
