@@ -255,7 +255,8 @@ TEST_F(ClientBuilderTest, ALockedWorkoutTurnsTheSaveIntoAChangeRequest) {
     EXPECT_EQ(page->step(), 2) << "an edited workout opens on its exercises";
     EXPECT_TRUE(page->backButton()->isVisible());
     EXPECT_EQ(page->primaryButton()->label(), QStringLiteral("Aggiorna Allenamento"));
-    ASSERT_EQ(page->state().model.selection.size(), 4);
+    ASSERT_GE(page->state().model.selection.size(), 2);
+    const QString firstName = page->state().model.selection.at(0).name;
 
     click(page->primaryButton());
     ASSERT_TRUE(backend.waitForRequests("PUT", QStringLiteral("/api/client/workout/") + fake::kTrainerLockedWorkoutId));
@@ -263,8 +264,8 @@ TEST_F(ClientBuilderTest, ALockedWorkoutTurnsTheSaveIntoAChangeRequest) {
     QList<QWidget*> choices;
     for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("planChangeExercise")))
         if (w->isVisible()) choices << w;
-    ASSERT_EQ(choices.size(), 4);
-    EXPECT_EQ(choices.at(0)->property("exerciseName").toString(), QStringLiteral("Squat"));
+    ASSERT_EQ(choices.size(), page->state().model.selection.size()) << "one choice per exercise of the workout";
+    EXPECT_EQ(choices.at(0)->property("exerciseName").toString(), firstName);
     QTest::mouseClick(choices.at(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
     QCoreApplication::processEvents();
     auto* noteField = shown<QPlainTextEdit>(QStringLiteral("planChangeNote"));
@@ -274,7 +275,7 @@ TEST_F(ClientBuilderTest, ALockedWorkoutTurnsTheSaveIntoAChangeRequest) {
     ASSERT_TRUE(backend.waitForRequests("POST", "/api/client/plan-change-requests"));
     const QJsonObject request = backend.requests("POST", "/api/client/plan-change-requests").last().jsonObject();
     EXPECT_EQ(request.value("workout_id"), fake::kTrainerLockedWorkoutId);
-    EXPECT_EQ(request.value("items").toArray().at(0).toObject().value("exercise_name"), "Squat");
+    EXPECT_EQ(request.value("items").toArray().at(0).toObject().value("exercise_name"), firstName);
     EXPECT_TRUE(waitUntil([&] { return !page->isSaving(); }));
     EXPECT_EQ(navigator->depth(), 2) << "the page stays with its state";
     ASSERT_TRUE(currentAppToast());

@@ -414,16 +414,24 @@ private:
     QVBoxLayout* m_column;
 };
 
+QWidget* builderPage(const PageArgs& args);
+
+// The route table names the page "ClientWorkoutBuilder"; other openers use "client-workout-builder".
 const bool kBuilderRegistered = [] {
-    PageRegistry::registerPage(QStringLiteral("client-workout-builder"), [](const PageArgs& args) -> QWidget* {
+    PageRegistry::registerPage(QStringLiteral("client-workout-builder"), builderPage);
+    PageRegistry::registerPage(QStringLiteral("ClientWorkoutBuilder"), builderPage);
+    return true;
+}();
+
+QWidget* builderPage(const PageArgs& args) {
+    {
         const QVariant workout = args.values.value(QStringLiteral("workout"));
         if (workout.typeId() == QMetaType::QVariantMap)
             return new ClientWorkoutBuilderPage(args.container, QJsonObject::fromVariantMap(workout.toMap()));
         const QString id = args.values.value(QStringLiteral("id")).toString();
         if (id.isEmpty()) return new ClientWorkoutBuilderPage(args.container, std::nullopt);
         return new BuilderLoader(args.container, id);
-    });
-    return true;
-}();
+    }
+}
 
 }  // namespace
