@@ -9,7 +9,9 @@
 //   options.centerOnDesktop = true;
 //   const auto pick = co_await showAppBottomSheet<QString>(this, std::move(build), ClientColors::surface(), options);
 //
-// (Locals, not temporaries, in a co_await expression: GCC 12 destroys those twice.)
+// (Locals, not temporaries, in a co_await expression: GCC 12 destroys those
+// twice. The builder and options are taken by reference for that reason: a
+// by-value parameter is a temporary of the awaiting expression.)
 //
 // A sheet becomes a centred card with forceCenter, or with centerOnDesktop on
 // a window at least 600 logical px wide.
@@ -66,8 +68,8 @@ bool sheetShowsCentred(QWidget* context, const AppSheetOptions& options);
 double composerMaxHeight(double windowHeight);
 
 template <typename T>
-QCoro::Task<std::optional<T>> showAppBottomSheet(QWidget* context, std::function<QWidget*(const DialogRoute<T>&)> builder,
-                                                 const QColor& background, AppSheetOptions options = {}) {
+QCoro::Task<std::optional<T>> showAppBottomSheet(QWidget* context, const std::function<QWidget*(const DialogRoute<T>&)>& builder,
+                                                 const QColor& background, const AppSheetOptions& options = {}) {
     OverlayRoute* route = sheet_detail::openSheet(
         context, [builder](OverlayRoute* r) { return builder ? builder(DialogRoute<T>(r)) : nullptr; }, background,
         options);
