@@ -277,18 +277,25 @@ TEST_F(DashboardCardsTest, TheTrainerCardsButtonsAndTheGymInvitationsBanner) {
 
     // Invitations that go away take their rows and the banner with them.
     IncomingGymInvitesBanner alone(session->container(), {});
-    backend.script("GET", "/api/client/gym-invites",
-                   fake::Reply::json(obj(R"({"invites": [{"id": 1, "gym": {"name": "A"}}, {"id": "2"}, {"gym": {"name": "C"}}]})")), 1);
+    // Every fetch of the list gets the answer of the moment (another part of
+    // the page may fetch it too, so a one-shot reply could go to that one).
+    auto invitesReply = std::make_shared<std::optional<fake::Reply>>();
+    std::optional<fake::Reply>& invites = *invitesReply;
+    backend.setHandler([invitesReply](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.method == "GET" && r.path == "/api/client/gym-invites") return *invitesReply;
+        return std::nullopt;
+    });
+    invites = fake::Reply::json(obj(R"({"invites": [{"id": 1, "gym": {"name": "A"}}, {"id": "2"}, {"gym": {"name": "C"}}]})"));
     session->container().invalidate(incomingGymInvitesProvider);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return alone.rows() == 3; }));
     QStringList titles;
     for (auto* l : alone.findChildren<QLabel*>("homeGymInviteTitle")) titles << l->text();
     EXPECT_EQ(titles, (QStringList{"Invito da A", "Invito da Una palestra", "Invito da C"}));
-    backend.script("GET", "/api/client/gym-invites", fake::Reply::json(obj(R"({"invites": []})")), 1);
+    invites = fake::Reply::json(obj(R"({"invites": []})"));
     session->container().invalidate(incomingGymInvitesProvider);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return alone.rows() == 0; }));
     EXPECT_TRUE(alone.isHidden());
-    backend.script("GET", "/api/client/gym-invites", fake::Reply::detail(500, "down"), 1);
+    invites = fake::Reply::detail(500, "down");
     session->container().invalidate(incomingGymInvitesProvider);
     testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 300);
     EXPECT_EQ(alone.rows(), 0) << "a failed fetch shows no banner";
