@@ -522,29 +522,41 @@ QCoro::Task<void> CompactClientRow::showWorkoutPicker() {
     QJsonObject workout;
     for (const QJsonObject& w : workouts)
         if (json::textOf(w.value(L("id"))) == *picked) workout = w;
-    const QStringList ids{*picked};
-    const QString name = client.name;
-    core::ProviderContainer* container = &m_container;
-    const std::optional<QJsonObject> extras = co_await exerciseShareExtras(context, container, name, ids);
-    if (!self || !extras) co_return;
     QJsonObject body;
     body.insert(QStringLiteral("workout_id"), workout.value(L("id")));
     body.insert(QStringLiteral("client_id"), client.id);
     body.insert(QStringLiteral("date"), QDate::currentDate().toString(Qt::ISODate));
-    for (auto it = extras->begin(); it != extras->end(); ++it) body.insert(it.key(), it.value());
+    const QString done = AppLang::tArgs(QStringLiteral("\"{w}\" assegnato a {c}"),
+                                        {{QStringLiteral("w"), json::textOf(workout.value(L("title")))}, {QStringLiteral("c"), client.name}});
+    QCoro::Task<void> send = assignWithSharing(context, client.name, QStringList{*picked}, body, false, done);
+    co_await std::move(send);
+}
+
+QCoro::Task<void> CompactClientRow::assignWithSharing(QWidget* context, QString clientName, QStringList workoutIds,
+                                                      QJsonObject body, bool split, QString doneText) {
+    using namespace client_row_detail;
+    QPointer<CompactClientRow> self(this);
+    core::ProviderContainer* container = &m_container;
     std::shared_ptr<TrainerService> service = m_service;
     std::function<void()> onAssigned = m_onAssigned;
+    const std::optional<QJsonObject> extras = co_await exerciseShareExtras(context, container, clientName, workoutIds);
+    if (!self || !extras) co_return;
+    for (auto it = extras->begin(); it != extras->end(); ++it) body.insert(it.key(), it.value());
     try {
-        co_await service->assignWorkout(body);
+        if (split) {
+            QCoro::Task<QJsonObject> request = service->assignSplit(body);
+            co_await std::move(request);
+        } else {
+            QCoro::Task<void> request = service->assignWorkout(body);
+            co_await std::move(request);
+        }
     } catch (...) {
         const QString error = apiErrorText(std::current_exception());
         if (self) assignmentToast(self, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), error}}), true);
         co_return;
     }
     if (onAssigned) onAssigned();
-    if (self)
-        assignmentToast(self, AppLang::tArgs(QStringLiteral("\"{w}\" assegnato a {c}"),
-                                             {{QStringLiteral("w"), json::textOf(workout.value(L("title")))}, {QStringLiteral("c"), client.name}}));
+    if (self) assignmentToast(self, doneText);
 }
 
 QCoro::Task<void> CompactClientRow::showSplitPicker() {
@@ -613,29 +625,14 @@ QCoro::Task<void> CompactClientRow::showSplitPicker() {
     QJsonObject split;
     for (const QJsonObject& s : splits)
         if (json::textOf(s.value(L("id"))) == choice->splitId) split = s;
-    const QStringList ids = workoutIdsOfSplit(split);
-    const QString name = client.name;
-    core::ProviderContainer* container = &m_container;
-    const std::optional<QJsonObject> extras = co_await exerciseShareExtras(context, container, name, ids);
-    if (!self || !extras) co_return;
     QJsonObject body;
     body.insert(QStringLiteral("split_id"), split.value(L("id")));
     body.insert(QStringLiteral("client_id"), client.id);
     body.insert(QStringLiteral("duration_weeks"), choice->weeks);
-    for (auto it = extras->begin(); it != extras->end(); ++it) body.insert(it.key(), it.value());
-    std::shared_ptr<TrainerService> service = m_service;
-    std::function<void()> onAssigned = m_onAssigned;
-    try {
-        co_await service->assignSplit(body);
-    } catch (...) {
-        const QString error = apiErrorText(std::current_exception());
-        if (self) assignmentToast(self, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), error}}), true);
-        co_return;
-    }
-    if (onAssigned) onAssigned();
-    if (self)
-        assignmentToast(self, AppLang::tArgs(QStringLiteral("\"{s}\" assegnata a {c} per {n} settimane"),
-                                             {{QStringLiteral("s"), json::textOf(split.value(L("name")))},
-                                              {QStringLiteral("c"), client.name},
-                                              {QStringLiteral("n"), choice->weeks}}));
+    const QString done = AppLang::tArgs(QStringLiteral("\"{s}\" assegnata a {c} per {n} settimane"),
+                                        {{QStringLiteral("s"), json::textOf(split.value(L("name")))},
+                                         {QStringLiteral("c"), client.name},
+                                         {QStringLiteral("n"), choice->weeks}});
+    QCoro::Task<void> send = assignWithSharing(context, client.name, workoutIdsOfSplit(split), body, true, done);
+    co_await std::move(send);
 }

@@ -64,6 +64,9 @@ public:
     // The two sheets of the card.
     QCoro::Task<void> showWorkoutPicker();
     QCoro::Task<void> showSplitPicker();
+    // The sharing question for the plan's workouts, then the request and its toast.
+    QCoro::Task<void> assignWithSharing(QWidget* context, QString clientName, QStringList workoutIds, QJsonObject body,
+                                        bool split, QString doneText);
 
 protected:
     void paintEvent(QPaintEvent*) override;
