@@ -172,8 +172,11 @@ TEST_F(ConsentDialogTest, EnglishTranslatesTheFrameButKeepsTheLegalTextsItalian)
     EXPECT_EQ(labelText(QStringLiteral("consentBadge_weight")), QStringLiteral("consigliato"));
     EXPECT_EQ(labelText(QStringLiteral("consentNotice")), consent_text::privacyNotice());
     EXPECT_TRUE(labelText(QStringLiteral("consentFooter")).startsWith(QStringLiteral("Confermando dichiari")));
-    window.reset();  // the open sheet goes before the value its task writes to
-    settle();
+    // The open sheet goes before the value its task writes to, and the test
+    // waits for the task to end: it resumes over a few turns of the loop.
+    window.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return out.done; }));
+    EXPECT_FALSE(out.value && *out.value) << "a sheet that goes gives no choice";
 }
 
 }  // namespace
