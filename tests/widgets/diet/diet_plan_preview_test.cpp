@@ -107,7 +107,15 @@ protected:
             if (w->isVisible() && w->property("label").toString() == QLatin1String(label)) return w;
         return nullptr;
     }
-    void settle() { testsupport::waitUntil([] { return false; }, 40); }
+    // A click's work runs from the event loop (queued calls, widgets shown
+    // by their new layout): wait for what the step should lead to, then give
+    // the loop a few more turns, rather than a fixed number of turns that a
+    // loaded machine may not reach.
+    bool settle(const std::function<bool()>& done) {
+        const bool reached = testsupport::waitUntil(done);
+        testsupport::waitUntil([] { return false; }, 40);
+        return reached;
+    }
     std::unique_ptr<DietPlanPreview> view;
 };
 
@@ -138,7 +146,7 @@ TEST_F(DietPlanPreviewView, OpensOnTheFirstPlannedDayAndCardsCompareWithTheTarge
     EXPECT_NE(chip(0)->property("markerColor").value<QColor>(), QColor(0xFF4ADE80));
 
     QTest::mouseClick(chip(6), Qt::LeftButton);
-    settle();
+    EXPECT_TRUE(settle([&] { return view->selectedDay() == 6 && chip(6); }));
     EXPECT_EQ(view->selectedDay(), 6);
     EXPECT_EQ(labelText(view.get(), "dietDaySummary"), QStringLiteral("Giorno libero"));
     EXPECT_EQ(labelText(card("Calorie"), "dietMacroPlanned"), QStringLiteral("0"));
@@ -153,7 +161,7 @@ TEST_F(DietPlanPreviewView, ThePagerFollowsTheChipsAndASwipeMovesTheDay) {
     ASSERT_TRUE(toggle);
     EXPECT_EQ(toggle->label(), QStringLiteral("Mostra gli alimenti"));
     QTest::mouseClick(toggle, Qt::LeftButton);
-    settle();
+    ASSERT_TRUE(settle([&] { return view->isExpanded() && view->pagerPage() == 0 && chip(3); }));
     ASSERT_TRUE(view->isExpanded());
     toggle = view->findChild<AppActionButton*>(QStringLiteral("dietToggleFoods"));
     EXPECT_EQ(toggle->label(), QStringLiteral("Nascondi gli alimenti"));
@@ -171,7 +179,7 @@ TEST_F(DietPlanPreviewView, ThePagerFollowsTheChipsAndASwipeMovesTheDay) {
 
     // A chip moves the pager; the header and the cards follow.
     QTest::mouseClick(chip(3), Qt::LeftButton);
-    settle();
+    EXPECT_TRUE(settle([&] { return view->pagerPage() == 3 && chip(3); }));
     EXPECT_EQ(view->pagerPage(), 3);
     EXPECT_EQ(view->selectedDay(), 3);
     testsupport::waitUntil([] { return false; }, 320);  // the 260 ms move
@@ -186,13 +194,15 @@ TEST_F(DietPlanPreviewView, ThePagerFollowsTheChipsAndASwipeMovesTheDay) {
                      Qt::NoModifier);
     QCoreApplication::sendEvent(pager, &move);
     QTest::mouseRelease(pager, Qt::LeftButton, Qt::NoModifier, QPoint(from.x() - pager->width() / 2, from.y()));
-    settle();
+    EXPECT_TRUE(settle([&] { return view->selectedDay() == 4 && labelText(view.get(), "dietDayTitle") == QStringLiteral("Venerdì"); }));
     EXPECT_EQ(view->selectedDay(), 4);
     EXPECT_EQ(labelText(view.get(), "dietDayTitle"), QStringLiteral("Venerdì"));
     EXPECT_EQ(view->pagerPage(), 4);
 
-    QTest::mouseClick(view->findChild<AppActionButton*>(QStringLiteral("dietToggleFoods")), Qt::LeftButton);
-    settle();
+    toggle = view->findChild<AppActionButton*>(QStringLiteral("dietToggleFoods"));
+    ASSERT_TRUE(toggle);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(settle([&] { return !view->isExpanded(); }));
     EXPECT_EQ(view->pagerPage(), -1);
     EXPECT_EQ(view->selectedDay(), 4);
 }
