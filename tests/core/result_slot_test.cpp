@@ -45,3 +45,23 @@ TEST(ResultSlot, CompletedWithoutAValueGivesNone) {
     EXPECT_EQ(*a.value, QStringLiteral("none"));
     EXPECT_TRUE(slot.isDone());
 }
+
+TEST(ResultSlot, AbandonedByItsOwnerEveryWaiterEndsAtOnceWithNone) {
+    auto slot = std::make_unique<core::ResultSlot>();
+    QStringList order;
+    testsupport::Pending<QString> a, b;
+    testsupport::start(label(*slot, &order, QStringLiteral("a")), a);
+    testsupport::start(label(*slot, &order, QStringLiteral("b")), b);
+    const std::shared_ptr<core::ResultSlot::State> state = slot->state();
+    slot.reset();  // the owner goes; its destructor would call this
+    state->abandon();
+    // Inside the call, without a turn of the loop: nothing stays suspended.
+    ASSERT_TRUE(a.done && b.done);
+    EXPECT_EQ(*a.value, QStringLiteral("none"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    // A late completion changes nothing.
+    state->complete(QVariant(QStringLiteral("tardi")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(state->done);
+    EXPECT_FALSE(state->value.has_value());
+}

@@ -1,7 +1,8 @@
 // The role splash: the 1 s wait for a push intent, the prefetch by role, no
 // navigation while an intent is pending (also one that arrives during the
 // prefetch), a role outside the five dispatched like a client without the
-// warm-up, and a gym switch asked for while no switch is available.
+// warm-up, a gym switch asked for while no switch is available, and a page
+// destroyed while it waits (its tasks end with it and do nothing after).
 
 #include "screens/loading_splash_screen.h"
 
@@ -151,6 +152,53 @@ TEST_F(SplashTest, AGymSwitchRunsOnceBeforeTheDispatch) {
     EXPECT_FALSE(c().read(pendingGymSwitchProvider).has_value());
     EXPECT_EQ(backend.count(QStringLiteral("POST"), ApiConfig::ownerGymSwitch(gyms[1].id)), 1);
     EXPECT_EQ(splash->dispatchedTo(), QStringLiteral("/owner"));
+}
+
+TEST_F(SplashTest, APageGoneWhileItWaitsEndsItsTasksAndDoesNothingAfter) {
+    struct Case {
+        const char* name;
+        const char* user;
+        bool gymSwitch;  // destroyed during the wait for the previous page, before the switch
+        qint64 advanceBefore;
+    } cases[] = {
+        {"the 1 s wait for an intent", "demo.client", false, 400},
+        {"the frames before a gym switch", "demo.owner", true, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(session->signIn(QString::fromLatin1(k.user)));
+        std::optional<GymInfo> gym;
+        if (k.gymSwitch) {
+            const QList<GymInfo> gyms = c().read(ownerGymsProvider);
+            ASSERT_GE(gyms.size(), 2);
+            gym = gyms[1];
+            c().notifier(pendingGymSwitchProvider).set(gym);
+        }
+        start();
+        clock.advance(k.advanceBefore);
+        ASSERT_FALSE(splash->hasFinished());
+        const int waiting = clock.pendingTimers();
+        splash.reset();
+        QCoreApplication::processEvents();
+        // The page's own timer went with it: no task stays suspended on it.
+        EXPECT_LT(clock.pendingTimers(), waiting);
+
+        // An intent arriving later, and time passing, wake nothing of the page.
+        backend.clearRequests();
+        c().notifier(pendingOpenChatId).set(QStringLiteral("c-11"));
+        clock.advance(3000);
+        testsupport::waitUntil([] { return false; }, 100);
+        EXPECT_EQ(gets("/api/messages/conversations"), 0);
+        EXPECT_EQ(gets("/api/client/data"), 0);
+        EXPECT_EQ(gets("/api/owner/dashboard-bundle"), 0);
+        if (gym) {
+            EXPECT_EQ(backend.count(QStringLiteral("POST"), ApiConfig::ownerGymSwitch(gym->id)), 0)
+                << "a switch not begun is not begun by a page that is gone";
+            EXPECT_TRUE(c().read(pendingGymSwitchProvider).has_value()) << "it waits for the next visit";
+            c().notifier(pendingGymSwitchProvider).set(std::nullopt);
+        }
+        c().notifier(pendingOpenChatId).set(std::nullopt);
+    }
 }
 
 }  // namespace

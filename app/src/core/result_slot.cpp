@@ -26,6 +26,14 @@ void ResultSlot::State::complete(std::optional<QVariant> v) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
+void ResultSlot::State::abandon() {
+    if (done) return;
+    done = true;
+    value.reset();
+    const std::vector<std::coroutine_handle<>> resume = std::exchange(waiters, {});
+    for (const std::coroutine_handle<> h : resume) h.resume();
+}
+
 QCoro::Task<std::optional<QVariant>> ResultSlot::waitOn(std::shared_ptr<State> state) {
     SlotAwaiter awaiter{state};
     std::optional<QVariant> value = co_await awaiter;

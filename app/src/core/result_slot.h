@@ -21,6 +21,12 @@ public:
         std::optional<QVariant> value;
         std::vector<std::coroutine_handle<>> waiters;
         void complete(std::optional<QVariant> v);
+        // Ends the wait because its owner is going away: done with no value,
+        // and every waiter resumed at once, inside the caller (a destructor),
+        // so that no task stays suspended for an owner that no longer exists.
+        // The waiters must not touch that owner once resumed. Nothing when
+        // already done.
+        void abandon();
     };
 
     ResultSlot() : m_state(std::make_shared<State>()) {}

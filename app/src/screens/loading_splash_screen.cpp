@@ -86,7 +86,28 @@ LoadingSplashScreen::LoadingSplashScreen(core::ProviderContainer& container, QWi
     column->addStretch(1);
 }
 
-LoadingSplashScreen::~LoadingSplashScreen() { *m_alive = false; }
+LoadingSplashScreen::~LoadingSplashScreen() {
+    *m_alive = false;
+    // The tasks waiting on the page resume now, see it gone and end.
+    for (const std::weak_ptr<core::ResultSlot::State>& wait : std::exchange(m_waits, {}))
+        if (const std::shared_ptr<core::ResultSlot::State> state = wait.lock()) state->abandon();
+}
+
+QCoro::Task<std::optional<QVariant>> LoadingSplashScreen::waitWhileShown(const core::ResultSlot& slot) {
+    std::erase_if(m_waits, [](const std::weak_ptr<core::ResultSlot::State>& w) { return w.expired(); });
+    m_waits.push_back(slot.state());
+    return slot.wait();
+}
+
+QCoro::Task<bool> LoadingSplashScreen::pauseWhileShown(qint64 ms) {
+    const std::shared_ptr<bool> alive = m_alive;
+    core::ResultSlot slot;
+    // The timer ends with the wait, also when the page ends it first.
+    auto guard = std::make_unique<QObject>();
+    m_container.clock().singleShot(ms, guard.get(), [state = slot.state()] { state->complete(QVariant(true)); });
+    const std::optional<QVariant> ended = co_await waitWhileShown(slot);
+    co_return ended.has_value() && *alive;
+}
 
 void LoadingSplashScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -151,7 +172,8 @@ QCoro::Task<bool> LoadingSplashScreen::_awaitDeepLinkIfAny() {
     c.clock().singleShot(kDeepLinkWaitMs, guard.get(), [state = slot.state()] {
         if (!state->done) state->complete(QVariant(false));
     });
-    const std::optional<QVariant> result = co_await slot.wait();
+    // Ends without a value when the page goes first.
+    const std::optional<QVariant> result = co_await waitWhileShown(slot);
     guard.reset();
     co_return result && result->toBool();
 }
@@ -172,20 +194,21 @@ QCoro::Task<void> LoadingSplashScreen::_prefetchForDeepLink() {
     }
 }
 
-QCoro::Task<void> LoadingSplashScreen::_previousPageGone() {
+QCoro::Task<bool> LoadingSplashScreen::_previousPageGone() {
     // Our page transitions run on the clock and end within their 300 ms;
     // two frames later the splash is alone on screen.
-    const std::shared_ptr<bool> alive = m_alive;
-    core::Clock& clock = m_container.clock();
-    co_await clock.sleep(16);
-    if (!*alive) co_return;
-    co_await clock.sleep(16);
+    const bool first = co_await pauseWhileShown(16);
+    if (!first) co_return false;
+    const bool second = co_await pauseWhileShown(16);
+    co_return second;
 }
 
 QCoro::Task<void> LoadingSplashScreen::_switchGymIfAsked() {
     if (!m_container.read(pendingGymSwitchProvider)) co_return;
     core::ProviderContainer& container = m_container;  // outlives the page
-    co_await _previousPageGone();
+    // A page gone before the switch began leaves it pending for the next visit.
+    const bool shown = co_await _previousPageGone();
+    if (!shown) co_return;
     // Switches, and on success replays the push tap parked for that gym.
     const GymSwitchOutcome outcome = co_await runPendingGymSwitch(container);
     // Global toasts: the splash may be gone by now.

@@ -10,9 +10,13 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
+
+#include "core/result_slot.h"
 
 namespace core {
 class ProviderContainer;
@@ -38,7 +42,8 @@ public:
     QCoro::Task<bool> _awaitDeepLinkIfAny();
     QCoro::Task<void> _prefetchForDeepLink();
     QCoro::Task<void> _switchGymIfAsked();
-    QCoro::Task<void> _previousPageGone();
+    // True once the previous page's transition is over; false when this page went first.
+    QCoro::Task<bool> _previousPageGone();
 
     bool hasStarted() const { return m_started; }
     bool hasFinished() const { return m_finished; }
@@ -54,8 +59,14 @@ protected:
 
 private:
     void go(const QString& route);
+    // Awaits the slot, or until the page goes: its destructor ends every such
+    // wait at once, without a value, so that no task of the page outlives it.
+    QCoro::Task<std::optional<QVariant>> waitWhileShown(const core::ResultSlot& slot);
+    // Waits ms on the container's clock; false when the page went meanwhile.
+    QCoro::Task<bool> pauseWhileShown(qint64 ms);
     core::ProviderContainer& m_container;
     std::shared_ptr<bool> m_alive;
+    std::vector<std::weak_ptr<core::ResultSlot::State>> m_waits;  // the states of the waits in progress
     bool m_started = false;
     bool m_finished = false;
     QString m_dispatchedTo;
