@@ -8,7 +8,9 @@
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/consent_dialog.h"
+#include "widgets/focus_ring.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QScrollArea>
@@ -266,6 +268,34 @@ TEST_F(TrainerInviteScreenTest, AfterAcceptingTheClientChoosesWhatToShare) {
                                                          {"scopes", QJsonArray{"training_data", "weight"}},
                                                          {"consent_text_version", "v2"}}));
         EXPECT_TRUE(screen()->isAccepted());
+    }
+}
+
+TEST_F(TrainerInviteScreenTest, TheFocusMovesToTheNextActionWhenItsButtonGoesWithTheCard) {
+    ASSERT_TRUE(harness->signIn(QStringLiteral("demo.client")));
+    struct Case {
+        const char* name;
+        Qt::FocusReason reason;
+        bool ring;
+    } cases[] = {{"by keyboard", Qt::TabFocusReason, true}, {"by mouse", Qt::MouseFocusReason, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        backend.clearRequests();
+        open(QStringLiteral("/t/") + kDemoCode);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        AppActionButton* accept = shown(QStringLiteral("inviteAccept"));
+        ASSERT_NE(accept, nullptr);
+        accept->setFocus(k.reason);
+        ASSERT_EQ(QApplication::focusWidget(), accept);
+        QTest::keyClick(accept, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return screen()->isAccepted(); }));
+        settle();
+        // Not the window's close button, which follows the card in the chain.
+        AppActionButton* choose = shown(QStringLiteral("inviteChooseConsent"));
+        ASSERT_NE(choose, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), choose);
+        EXPECT_EQ(focus_ring::visible(choose), k.ring);
     }
 }
 

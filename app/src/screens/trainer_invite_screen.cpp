@@ -25,9 +25,11 @@
 #include "widgets/app_toast.h"
 #include "widgets/consent_dialog.h"
 #include "widgets/elided_text.h"
+#include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -319,6 +321,11 @@ void TrainerInviteScreen::render() {
         back->setVisible(canGoBack);
         if (QWidget* close = m_topBar->findChild<QWidget*>(QStringLiteral("inviteClose"))) close->setVisible(!canGoBack);
     }
+    // A keyboard user whose button goes with the old content lands on the
+    // new content's first action, not on whatever follows in the window.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = m_content && focused && m_content->isAncestorOf(focused);
+    const bool byKeyboard = hadFocus && focus_ring::visible(focused);
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -337,6 +344,8 @@ void TrainerInviteScreen::render() {
     m_content = content;
     m_body->insertWidget(0, content);
     if (m_body->count() == 1) m_body->addStretch(1);
+    if (hadFocus)
+        if (auto* first = content->findChild<AppActionButton*>()) first->setFocus(byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 QWidget* TrainerInviteScreen::buildError() {

@@ -147,6 +147,8 @@ ConsentSheet::ConsentSheet(const QString& professionalName, const QString& profe
     m_notice = consentWrapped(consent_text::privacyNotice(), ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
     m_notice->setObjectName(QStringLiteral("consentNotice"));
     m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Under the header's own text, not flush with the panel's edge.
+    m_notice->setContentsMargins(px(12), 0, px(12), 0);
 
     m_selectAll = new AppActionButton(QString(), [this] { selectAllOrNone(); });
     m_selectAll->setObjectName(QStringLiteral("consentSelectAll"));
@@ -155,6 +157,7 @@ ConsentSheet::ConsentSheet(const QString& professionalName, const QString& profe
     list->setObjectName(QStringLiteral("consentList"));
     auto* listColumn = ui::vbox({noticeHeader, ui::gap(6), m_notice, ui::gap(12),
                                  ui::hbox({ui::stretch(), m_selectAll}), ui::gap(8)});
+    ui::padding(listColumn, 0, 0, 10, 0);  // clear of the scroll bar
     const QHash<QString, consent_text::ConsentScopeInfo>& reasons = consent_text::scopeInfo();
     for (const ConsentScope& scope : allConsentScopes()) {
         const QString key = scope.key;
