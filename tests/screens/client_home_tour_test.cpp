@@ -174,13 +174,18 @@ TEST_F(ClientTourTest, NeverDuringTheEntranceUnderAnotherPageOrOutOfView) {
     ASSERT_TRUE(driver());
     ASSERT_LT(dashboard()->entranceValue(), 1.0);
     // The entrance runs (held half-way, so real time cannot end it): the tries fail.
+    // It starts from the loop after the first frame with data, which a loaded
+    // machine may not have reached yet when the sign-in wait ends.
     QList<QPointer<QVariantAnimation>> entrance;
-    for (QVariantAnimation* a : dashboard()->findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly))
-        if (a->state() == QAbstractAnimation::Running) {
-            a->pause();
-            entrance.append(a);
-        }
-    ASSERT_FALSE(entrance.isEmpty());
+    const auto pauseRunning = [&] {
+        for (QVariantAnimation* a : dashboard()->findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly))
+            if (a->state() == QAbstractAnimation::Running) {
+                a->pause();
+                entrance.append(a);
+            }
+        return !entrance.isEmpty();
+    };
+    ASSERT_TRUE(testsupport::waitUntil(pauseRunning, 3000));
     tick(2);
     EXPECT_FALSE(ClientHomeTour::current());
     EXPECT_TRUE(driver()->pending());

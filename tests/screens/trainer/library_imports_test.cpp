@@ -235,8 +235,10 @@ TEST_F(LibraryImportsTest, TheDailyLimitStopsTheRestWithItsText) {
     }
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kScan), 2);
     EXPECT_TRUE(imports->batchDialogOpen());
+    // The dialog is rebuilt on every change; its new rows show from the loop.
+    EXPECT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("scanRowMessage")) != nullptr; }, 3000));
     shot(QStringLiteral("batch-scan-limit"));
-    EXPECT_TRUE(shown<QLabel>(QStringLiteral("scanRowMessage")));
+    ASSERT_TRUE(shown(QStringLiteral("batchClose")));
     EXPECT_EQ(shown(QStringLiteral("batchClose"))->label(), QStringLiteral("Chiudi"));
 }
 
