@@ -4,6 +4,7 @@
 // Logs one line per request to stderr: method, decoded path and status. The
 // query, headers and bodies are never logged (they carry tokens and passwords).
 
+#include "support/demo_exercise_clip.h"
 #include "support/fake_backend.h"
 
 #include <QCommandLineParser>
@@ -75,7 +76,11 @@ int main(int argc, char** argv) {
     });
 
     fake::FakeBackend backend;
-    if (parser.isSet(demoOption)) backend.loadDemoData();
+    if (parser.isSet(demoOption)) {
+        backend.loadDemoData();
+        // The catalogue's clips play in the demo (tests keep them absent).
+        fake::serveDemoExerciseClips(backend);
+    }
     if (!parser.isSet(quietOption)) {
         QObject::connect(&backend, &fake::FakeBackend::requestAnswered, &app,
                          [](const fake::RecordedRequest& request, const fake::Reply& reply) {

@@ -16,6 +16,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
+#include "widgets/sheet_drag_handle.h"
 #include "widgets/tinted_box.h"
 
 #include <QIntValidator>
@@ -129,24 +130,6 @@ QLineEdit* miniInput(const QString& text, const QString& name, std::function<voi
     return field;
 }
 
-// The drag handle drawn at the top of the sheet.
-class DragHandle : public QWidget {
-public:
-    DragHandle() {
-        setFixedHeight(px(4));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ClientColors::textTertiary());
-        p.drawRoundedRect(QRectF((width() - px(40)) / 2.0, 0, px(40), px(4)), px(2), px(2));
-    }
-};
-
 }  // namespace
 
 EditWorkoutSheet::EditWorkoutSheet(QJsonObject workout, std::shared_ptr<TrainerService> service,
@@ -163,7 +146,7 @@ EditWorkoutSheet::EditWorkoutSheet(QJsonObject workout, std::shared_ptr<TrainerS
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(px(20), px(12), px(20), px(20));
     column->setSpacing(0);
-    column->addWidget(new DragHandle);
+    column->addWidget(sheetDragHandle());
     column->addSpacing(px(16));
     column->addWidget(ui::text(AppLang::t(QStringLiteral("Modifica Workout")), ui::TextStyle::of(20, 700, ClientColors::textPrimary())));
     column->addSpacing(px(16));

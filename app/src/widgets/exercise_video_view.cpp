@@ -100,14 +100,18 @@ double ExerciseVideoPlaceholder::iconSizeFor(double width, double height) {
     return std::clamp(side * 0.44, 14.0, 64.0);
 }
 
-void ExerciseVideoPlaceholder::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), ClientColors::darkOr(kBackdrop));
-    const double size = iconSizeFor(width(), height());
+void ExerciseVideoPlaceholder::paintInto(QPainter& p, const QRectF& area) {
+    p.fillRect(area, ClientColors::darkOr(kBackdrop));
+    const double size = iconSizeFor(area.width(), area.height());
     QColor ink = ClientColors::inkA(1.0);
     ink.setAlphaF(0.24);
-    const QRectF box((width() - size) / 2.0, (height() - size) / 2.0, size, size);
+    const QRectF box(area.left() + (area.width() - size) / 2.0, area.top() + (area.height() - size) / 2.0, size, size);
     paintWorkoutGlyph(p, box, WorkoutGlyph::dumbbell, ink);
+}
+
+void ExerciseVideoPlaceholder::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintInto(p, QRectF(rect()));
 }
 
 // ---- view ----

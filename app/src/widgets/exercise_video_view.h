@@ -11,6 +11,7 @@
 // factory cleared a playing view shows the placeholder.
 
 #include <QByteArray>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -41,12 +42,16 @@ QCoro::Task<std::optional<QByteArray>> fetchExerciseThumbnail(QString videoUrl);
 void clearExerciseThumbnailCache();
 int exerciseThumbnailWanted(const QString& videoUrl);
 
+class QPainter;
+
 class ExerciseVideoPlaceholder : public QWidget {
     Q_OBJECT
 public:
     explicit ExerciseVideoPlaceholder(QWidget* parent = nullptr);
     // 0.44 of the shorter side, within 14..64 (28 when not a number).
     static double iconSizeFor(double width, double height);
+    // Draws the placeholder into a box (painted lists draw it this way).
+    static void paintInto(QPainter& p, const QRectF& box);
 
 protected:
     void paintEvent(QPaintEvent*) override;

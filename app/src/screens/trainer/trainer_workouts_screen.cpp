@@ -20,6 +20,7 @@
 #include "screens/trainer/trainer_library_columns.h"
 #include "screens/trainer/trainer_library_hooks.h"
 #include "screens/trainer/trainer_library_list.h"
+#include "screens/trainer/exercise_tab.h"
 #include "screens/trainer/trainer_library_mobile.h"
 #include "screens/trainer/workout_editor_window.h"
 #include "services/trainer_service.h"
@@ -447,6 +448,8 @@ void TrainerWorkoutsScreen::buildDesktop() {
     // The exercise column with its divider, sliding in from the left edge.
     DraggableExerciseList::Options catalogueOptions;
     catalogueOptions.onCreate = [this] { showCreateExerciseModal(this, m_container); };
+    catalogueOptions.search = m_exerciseQuery;
+    catalogueOptions.onSearchChanged = [this](const QString& t) { m_exerciseQuery = t; };
     m_catalogue = new DraggableExerciseList(m_container, m_exercises, catalogueOptions);
     m_exerciseColumn = new LibraryDesktopColumn({AppLang::t(QStringLiteral("Esercizi")), AppIcons::workout, AppColors::primary(),
                                                  DraggableExerciseList::visibleCount(m_exercises), nullptr, [this] { _setLeftOpen(false); }},
@@ -577,9 +580,13 @@ void TrainerWorkoutsScreen::buildMobile() {
     m_mobileExercises = new QWidget;
     auto* exercises = new QVBoxLayout(m_mobileExercises);
     exercises->setContentsMargins(px(12), 0, px(12), 0);
-    DraggableExerciseList::Options catalogueOptions;
-    catalogueOptions.onCreate = [this] { showCreateExerciseModal(this, m_container); };
-    m_mobileCatalogue = new DraggableExerciseList(m_container, m_exercises, catalogueOptions);
+    ExerciseTab::Options tabOptions;
+    tabOptions.search = m_exerciseQuery;
+    tabOptions.onSearchChanged = [this](const QString& t) { m_exerciseQuery = t; };
+    tabOptions.onCreate = [this] { showCreateExerciseModal(this, m_container); };
+    tabOptions.onChanged = [this] { m_container.invalidate(trainerExercisesProvider); };
+    m_mobileCatalogue = new ExerciseTab(m_container, m_exercises, tabOptions);
+    exercises->setContentsMargins(0, 0, 0, 0);
     exercises->addWidget(m_mobileCatalogue);
     m_mobileStack->addWidget(m_mobileExercises);
 

@@ -27,6 +27,7 @@ class ProviderContainer;
 class AppActionButton;
 class CollapsibleSideColumn;
 class DraggableExerciseList;
+class ExerciseTab;
 class EdgePeekButton;
 class LibraryDesktopColumn;
 class LibraryTabBar;
@@ -115,6 +116,7 @@ private:
     int m_centerTab = 0;
     int m_mobileTab = 1;
     QString m_workoutQuery;
+    QString m_exerciseQuery;  // the exercise search of the column and of the narrow tab
     QString m_importLabel;
 
     QStackedWidget* m_stack = nullptr;
@@ -137,7 +139,7 @@ private:
     LibraryTabBar* m_mobileTabs = nullptr;
     QStackedWidget* m_mobileStack = nullptr;
     QWidget* m_mobileExercises = nullptr;
-    DraggableExerciseList* m_mobileCatalogue = nullptr;
+    ExerciseTab* m_mobileCatalogue = nullptr;
     LibraryWorkoutTab* m_mobileWorkouts = nullptr;
     TrainerLibraryList* m_mobileSplits = nullptr;
     QList<QPointer<AppActionButton>> m_importButtons;

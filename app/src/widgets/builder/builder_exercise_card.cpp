@@ -9,6 +9,8 @@
 #include "widgets/builder/builder_drag.h"
 #include "widgets/builder/builder_metric_pill.h"
 #include "widgets/builder/builder_paint.h"
+#include "widgets/builder/exercise_video_frame.h"
+#include "widgets/exercise_video_view.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 
@@ -19,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 
 QColor muscleAccent(const QString& muscle) {
@@ -42,6 +45,11 @@ namespace {
 
 using builder_paint::PaintedButton;
 
+QColor withAlphaOf(QColor c, double a) {
+    c.setAlphaF(c.alphaF() * a);
+    return c;
+}
+
 const QStringList kMinutePresets{"5", "10", "15", "20", "30", "45"};
 const QStringList kRepPresets{"6", "8", "10", "12", "15", "20"};
 
@@ -58,6 +66,8 @@ BuilderExerciseCard::BuilderExerciseCard(WorkoutBuilderModel& model, const QStri
     setAttribute(Qt::WA_Hover);
     BuilderExercise* e = entry();
     const QColor accent = muscleAccent(e ? e->muscle : QString());
+    m_pressScale = new builder_paint::MotionValue(this, 150, 1.0, [this] { update(); });
+    m_insertShown = new builder_paint::MotionValue(this, 120, 0.0, [this] { update(); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, px(7), 0, 0);  // room for the insertion bar
@@ -108,6 +118,18 @@ BuilderExerciseCard::BuilderExerciseCard(WorkoutBuilderModel& model, const QStri
     m_thumb->setObjectName(QStringLiteral("builderThumbnail"));
     m_thumb->setFixedSize(px(38), px(38));
     m_thumb->installEventFilter(this);
+    // The clip's still (the dumbbell on the dark backdrop while none exists) under the corner badge.
+    m_thumbVideo = new ExerciseVideoView(QString(), false, m_thumb);
+    m_thumbVideo->setGeometry(0, 0, px(34), px(34));
+    QPainterPath round;
+    round.addRoundedRect(QRectF(0, 0, px(34), px(34)), px(9), px(9));
+    m_thumbVideo->setMask(QRegion(round.toFillPolygon().toPolygon()));
+    m_thumbVideo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_thumbBadge = new PaintedButton({}, {}, m_thumb);
+    m_thumbBadge->setObjectName(QStringLiteral("builderThumbBadge"));
+    m_thumbBadge->setGeometry(px(38) - px(16), px(38) - px(16), px(16), px(16));
+    m_thumbBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_thumbBadge->setFocusPolicy(Qt::NoFocus);
     row->addWidget(m_thumb);
     refreshThumb();
 
@@ -131,8 +153,15 @@ BuilderExerciseCard::BuilderExerciseCard(WorkoutBuilderModel& model, const QStri
     row->addLayout(m_pillRow);
     rebuildPills();
 
+    m_removeShown = new builder_paint::MotionValue(this, 120, 0.0, [this] {
+        if (m_remove) m_remove->update();
+    }, QEasingCurve::InOutCubic);
+    m_removeShown->setOnSettled([this] {
+        if (m_remove && m_removeShown->target() <= 0.0) m_remove->hide();
+    });
     m_remove = new PaintedButton(
-        [](QPainter& p, const QRectF& r, bool hovered) {
+        [this](QPainter& p, const QRectF& r, bool hovered) {
+            p.setOpacity(m_removeShown->value());
             QColor fill = ClientColors::danger();
             fill.setAlphaF(hovered ? 0.2 : 0.12);
             p.setPen(Qt::NoPen);
@@ -237,18 +266,22 @@ void BuilderExerciseCard::refreshThumb() {
     const bool timed = e && e->cardio;
     const QColor accent = muscleAccent(e ? e->muscle : QString());
     const bool open = m_expanded;
-    thumb->setPaint([hasVideo, timed, accent, open](QPainter& p, const QRectF& r, bool hovered) {
+    m_thumbVideo->setInputs(hasVideo ? *e->videoLink : QString(), false);
+    m_thumbVideo->setVisible(hasVideo);
+    thumb->setPaint([hasVideo, timed, accent](QPainter& p, const QRectF& r, bool hovered) {
         const QRectF box = r.adjusted(0, 0, -px(4), -px(4));
         QColor fill = accent;
         fill.setAlphaF(hovered ? 0.22 : 0.14);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(box, px(9), px(9));
+        if (hasVideo) return;  // the clip's view covers the box
         const QRectF icon = box.adjusted(px(8), px(8), -px(8), -px(8));
-        if (hasVideo) builder_paint::play(p, icon.adjusted(px(2), px(1), -px(1), -px(1)), accent);
-        else if (timed) builder_paint::clock(p, icon, accent);
+        if (timed) builder_paint::clock(p, icon, accent);
         else builder_paint::dumbbell(p, icon, accent);
-        const QRectF badge(r.right() - px(14), r.bottom() - px(14), px(14), px(14));
+    });
+    static_cast<PaintedButton*>(m_thumbBadge)->setPaint([hasVideo, open](QPainter& p, const QRectF& r, bool) {
+        const QRectF badge = r.adjusted(px(1), px(1), -px(1), -px(1));
         p.setBrush(hasVideo ? ClientColors::surface() : AppColors::primary());
         p.setPen(QPen(ClientColors::surface(), 1.5));
         p.drawEllipse(badge);
@@ -257,6 +290,8 @@ void BuilderExerciseCard::refreshThumb() {
         else if (open) builder_paint::cross(p, badge.adjusted(px(4), px(4), -px(4), -px(4)), mark);
         else builder_paint::play(p, badge.adjusted(px(4), px(3.5), -px(3), -px(3.5)), mark);
     });
+    m_thumbBadge->raise();
+    m_thumbBadge->update();
     thumb->setToolTip(hasVideo ? AppLang::t(QStringLiteral("Anteprima · tasto destro per cambiare video"))
                                : AppLang::t(QStringLiteral("Aggiungi video")));
     thumb->update();
@@ -270,12 +305,22 @@ void BuilderExerciseCard::toggleExpand() {
     }
     m_expanded = !m_expanded;
     if (!m_expanded) {
-        delete m_preview;
+        // Closed: the clip goes after this frame and its player is released in the background.
+        m_preview->hide();
+        m_preview->deleteLater();
         m_preview = nullptr;
     } else {
-        m_preview = builder_paint::videoFrame(*e->videoLink, AppLang::t(QStringLiteral("Cambia video")),
-                                              [this](QWidget* anchor) { videoMenu(anchor, std::nullopt); }, this);
-        m_preview->setObjectName(QStringLiteral("builderVideoPreview"));
+        ExerciseVideoFrame::Options options;
+        options.muted = true;
+        options.cropToFill = true;
+        auto* frame = new ExerciseVideoFrame(
+            *e->videoLink, AppLang::t(QStringLiteral("Cambia video")),
+            [this](QWidget* anchor) { return videoMenu(anchor, std::nullopt); }, options, this);
+        frame->setObjectName(QStringLiteral("builderVideoPreview"));
+        frame->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(frame, &QWidget::customContextMenuRequested, this,
+                [this, frame](const QPoint& at) { videoMenu(frame, frame->mapToGlobal(at)); });
+        m_preview = frame;
         static_cast<QVBoxLayout*>(layout())->addWidget(m_preview);
     }
     refreshThumb();
@@ -347,28 +392,37 @@ void BuilderExerciseCard::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
     m_hover = true;
     m_remove->show();
+    m_removeShown->setTarget(1.0);
     update();
 }
 
 void BuilderExerciseCard::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
     m_hover = false;
-    m_remove->hide();
+    m_removeShown->setTarget(0.0);
+    setPressed(false);
     update();
 }
 
 void BuilderExerciseCard::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
+    if (e->button() == Qt::LeftButton) setPressed(true);
     QWidget::mousePressEvent(e);
 }
 
 void BuilderExerciseCard::mouseReleaseEvent(QMouseEvent* e) {
-    m_pressed = false;
-    update();
+    setPressed(false);
     QWidget::mouseReleaseEvent(e);
+}
+
+void BuilderExerciseCard::setPressed(bool pressed) {
+    if (m_pressed == pressed) return;
+    m_pressed = pressed;
+    m_pressScale->setTarget(pressed ? 0.97 : 1.0);
+}
+
+void BuilderExerciseCard::setInsertHover(bool on) {
+    m_insertHover = on;
+    m_insertShown->setTarget(on ? 1.0 : 0.0);
 }
 
 void BuilderExerciseCard::dragEnterEvent(QDragEnterEvent* e) {
@@ -378,8 +432,7 @@ void BuilderExerciseCard::dragEnterEvent(QDragEnterEvent* e) {
         return;
     }
     e->acceptProposedAction();
-    m_insertHover = acceptsPayload(*payload, m_key);
-    update();
+    setInsertHover(acceptsPayload(*payload, m_key));
 }
 
 void BuilderExerciseCard::dragMoveEvent(QDragMoveEvent* e) {
@@ -389,13 +442,11 @@ void BuilderExerciseCard::dragMoveEvent(QDragMoveEvent* e) {
 
 void BuilderExerciseCard::dragLeaveEvent(QDragLeaveEvent* e) {
     QWidget::dragLeaveEvent(e);
-    m_insertHover = false;
-    update();
+    setInsertHover(false);
 }
 
 void BuilderExerciseCard::dropEvent(QDropEvent* e) {
-    m_insertHover = false;
-    update();
+    setInsertHover(false);
     const auto payload = builder_drag::payloadOf(e->mimeData());
     if (!payload) return;
     e->acceptProposedAction();
@@ -410,16 +461,16 @@ void BuilderExerciseCard::dropEvent(QDropEvent* e) {
 void BuilderExerciseCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_insertHover) {
+    if (const double bar = m_insertShown->value(); bar > 0.0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::primary());
+        p.setBrush(withAlphaOf(AppColors::primary(), bar));
         p.drawRoundedRect(QRectF(px(4), 0, width() - px(8), px(3)), px(1.5), px(1.5));
     }
     QRectF card = QRectF(rect()).adjusted(0.5, px(7) + 0.5, -0.5, -0.5);
     if (m_expanded && m_preview) card.setBottom(m_preview->geometry().top() - 0.5);
-    if (m_pressed) {
+    if (const double scale = m_pressScale->value(); scale < 1.0) {
         const QPointF c = card.center();
-        card = QRectF(c.x() - card.width() * 0.485, c.y() - card.height() * 0.485, card.width() * 0.97, card.height() * 0.97);
+        card = QRectF(c.x() - card.width() * scale / 2, c.y() - card.height() * scale / 2, card.width() * scale, card.height() * scale);
     }
     QPainterPath path;
     path.addRoundedRect(card, px(12), px(12));
@@ -431,3 +482,7 @@ void BuilderExerciseCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(border, 1));
     p.drawPath(path);
 }
+
+double BuilderExerciseCard::pressScale() const { return m_pressScale->value(); }
+double BuilderExerciseCard::removeOpacity() const { return m_remove->isVisible() ? m_removeShown->value() : 0.0; }
+double BuilderExerciseCard::insertionBarOpacity() const { return m_insertShown->value(); }

@@ -18,6 +18,10 @@
 #include <qcoro/qcorotask.h>
 
 class BuilderMetricPill;
+class ExerciseVideoView;
+namespace builder_paint {
+class MotionValue;
+}
 class QLabel;
 class QHBoxLayout;
 
@@ -51,6 +55,14 @@ public:
     QWidget* modeSwitch() const { return m_mode; }
     QWidget* thumbnail() const { return m_thumb; }
     QWidget* dragHandle() const { return m_handle; }
+    ExerciseVideoView* thumbnailVideo() const { return m_thumbVideo; }
+    QWidget* preview() const { return m_preview; }
+    bool isPressed() const { return m_pressed; }
+    // The drawn state of the motions: the card's scale (0.97 pressed), the
+    // remove button's and the insertion bar's opacity.
+    double pressScale() const;
+    double removeOpacity() const;
+    double insertionBarOpacity() const;
 
     // A tap on the thumbnail: the preview with a video, else the video menu.
     void toggleExpand();
@@ -74,6 +86,8 @@ private:
     void rebuildPills();
     void refreshThumb();
     void startDrag();
+    void setPressed(bool pressed);
+    void setInsertHover(bool on);
 
     WorkoutBuilderModel& m_model;
     QString m_key;
@@ -87,6 +101,11 @@ private:
     QPoint m_pressAt;
     QWidget* m_handle = nullptr;
     QWidget* m_thumb = nullptr;
+    ExerciseVideoView* m_thumbVideo = nullptr;
+    QWidget* m_thumbBadge = nullptr;
+    builder_paint::MotionValue* m_pressScale = nullptr;
+    builder_paint::MotionValue* m_removeShown = nullptr;
+    builder_paint::MotionValue* m_insertShown = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_muscle = nullptr;
     QHBoxLayout* m_pillRow = nullptr;

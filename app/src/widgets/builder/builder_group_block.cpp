@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -207,12 +208,18 @@ BuilderGroupBlock::BuilderGroupBlock(const BuilderGroup& group, int position, in
     m_delete->setToolTip(AppLang::t(QStringLiteral("Elimina")));
     m_delete->setFixedSize(px(30), px(30));
     row->addWidget(m_delete);
+    m_collapsed = collapsed;
+    m_chevronAngle = new builder_paint::MotionValue(this, 180, collapsed ? -90.0 : 0.0, [this] {
+        if (m_chevron) m_chevron->update();
+    });
     auto* chevron = new builder_paint::PaintedButton(
-        [collapsed](QPainter& p, const QRectF& r, bool) {
+        [this](QPainter& p, const QRectF& r, bool) {
             builder_paint::chevron(p, r.adjusted(px(8), px(8), -px(8), -px(8)), ClientColors::textSecondary(),
-                                   collapsed ? -90 : 0);
+                                   m_chevronAngle->value());
         },
         {}, m_header);
+    chevron->setObjectName(QStringLiteral("builderGroupChevron"));
+    m_chevron = chevron;
     chevron->setFixedSize(px(28), px(28));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
@@ -229,8 +236,32 @@ BuilderGroupBlock::BuilderGroupBlock(const BuilderGroup& group, int position, in
     bodyColumn->addWidget(m_slot);
     m_body->setVisible(!collapsed);
     column->addWidget(m_body);
+    m_bodyReveal = new builder_paint::MotionValue(this, 200, collapsed ? 0.0 : 1.0, [this] { applyBodyReveal(); });
+    m_bodyReveal->setOnSettled([this] {
+        m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_body->setVisible(!m_collapsed);
+    });
     onHoverChanged = [this](bool) { update(); };
 }
+
+void BuilderGroupBlock::animateFoldFrom(bool wasCollapsed) {
+    if (wasCollapsed == m_collapsed) return;
+    m_chevronAngle->jumpTo(wasCollapsed ? -90.0 : 0.0);
+    m_chevronAngle->setTarget(m_collapsed ? -90.0 : 0.0);
+    // The body grows from (or shrinks to) nothing, anchored at the header.
+    m_body->setVisible(true);
+    m_bodyReveal->jumpTo(wasCollapsed ? 0.0 : 1.0);
+    m_bodyReveal->setTarget(m_collapsed ? 0.0 : 1.0);
+}
+
+void BuilderGroupBlock::applyBodyReveal() {
+    if (!m_body->isVisible()) return;
+    const int full = m_body->layout() ? m_body->layout()->sizeHint().height() : m_body->sizeHint().height();
+    m_body->setMaximumHeight(int(std::lround(full * m_bodyReveal->value())));
+}
+
+double BuilderGroupBlock::chevronAngle() const { return m_chevronAngle->value(); }
+double BuilderGroupBlock::bodyReveal() const { return m_bodyReveal->value(); }
 
 QString BuilderGroupBlock::addSlotText() const { return static_cast<AddSlot*>(m_slot)->text(); }
 

@@ -11,6 +11,9 @@
 #include <functional>
 
 class QLineEdit;
+namespace builder_paint {
+class MotionValue;
+}
 
 struct BuilderGroup;
 
@@ -61,6 +64,12 @@ public:
     QWidget* deleteButton() const { return m_delete; }
     QWidget* addSlot() const { return m_slot; }
     QString addSlotText() const;
+    // The block was drawn folded (or not) before this one replaced it: the
+    // chevron turns (180 ms) and the body grows or shrinks from the top (200 ms).
+    void animateFoldFrom(bool wasCollapsed);
+    bool isCollapsed() const { return m_collapsed; }
+    double chevronAngle() const;
+    double bodyReveal() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -77,4 +86,10 @@ private:
     QLineEdit* m_count = nullptr;
     QWidget* m_delete = nullptr;
     BuilderDropTarget* m_slot = nullptr;
+    QWidget* m_chevron = nullptr;
+    bool m_collapsed = false;
+    builder_paint::MotionValue* m_chevronAngle = nullptr;
+    builder_paint::MotionValue* m_bodyReveal = nullptr;
+
+    void applyBodyReveal();
 };

@@ -1,5 +1,8 @@
 #include "widgets/builder/builder_paint.h"
 
+#include "widgets/app_anim.h"
+#include "widgets/builder/exercise_video_frame.h"
+
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 
@@ -166,70 +169,40 @@ QWidget* dumbbellMark(const QColor& color, QWidget* parent) {
     return mark;
 }
 
-namespace {
+MotionValue::MotionValue(QObject* owner, int ms, double start, std::function<void()> onChange, QEasingCurve curve)
+    : QObject(owner), m_from(start), m_to(start), m_value(start), m_onChange(std::move(onChange)) {
+    m_tween = new AppTween(this, ms, [this](double t) {
+        m_value = AppAnim::lerp(m_from, m_to, t);
+        if (m_onChange) m_onChange();
+        if (t >= 1.0 && m_onSettled) m_onSettled();
+    }, curve);
+}
 
-class VideoFrame : public QWidget {
-public:
-    VideoFrame(const QString& link, const QString& changeLabel, std::function<void(QWidget*)> onChange, QWidget* parent)
-        : QWidget(parent), m_name(QFileInfo(QUrl(link).path()).completeBaseName().replace(QLatin1Char('-'), QLatin1Char(' '))) {
-        setMinimumHeight(px(120));
-        m_change = new PaintedButton(
-            [changeLabel](QPainter& p, const QRectF& r, bool hovered) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(QColor(0, 0, 0, hovered ? 190 : 140));
-                p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-                QFont f = QApplication::font();
-                f.setPixelSize(px(12));
-                f.setWeight(QFont::DemiBold);
-                p.setFont(f);
-                p.setPen(Qt::white);
-                p.drawText(r.adjusted(px(12), 0, -px(30), 0), Qt::AlignVCenter | Qt::AlignLeft, changeLabel);
-                video(p, QRectF(r.right() - px(26), r.center().y() - px(7), px(16), px(14)), Qt::white);
-            },
-            {}, this);
-        m_change->setObjectName(QStringLiteral("videoOverlayButton"));
-        m_change->setToolTip(changeLabel);
-        m_change->setOnPressed([this, onChange] {
-            if (onChange) onChange(m_change);
-        });
-        const int w = QFontMetrics(QApplication::font()).horizontalAdvance(changeLabel) + px(56);
-        m_change->setFixedSize(w, px(34));
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return w * 9 / 16 + px(8); }
-    QSize sizeHint() const override { return {px(320), px(188)}; }
+void MotionValue::setTarget(double target) {
+    if (target == m_to && (m_value == m_to || m_tween->isRunning())) return;
+    m_from = m_value;
+    m_to = target;
+    m_tween->restart();
+}
 
-protected:
-    void resizeEvent(QResizeEvent*) override { m_change->move(width() - m_change->width() - px(10), px(16)); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame = QRectF(rect()).adjusted(0, px(8), 0, 0);
-        QPainterPath path;
-        path.addRoundedRect(frame, px(12), px(12));
-        p.fillPath(path, QColor(0x0B, 0x0B, 0x0B));
-        const QRectF circle(frame.center().x() - px(22), frame.center().y() - px(22), px(44), px(44));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 40));
-        p.drawEllipse(circle);
-        play(p, circle.adjusted(px(16), px(13), -px(12), -px(13)), Qt::white);
-        QFont f = font();
-        f.setPixelSize(px(12));
-        p.setFont(f);
-        p.setPen(QColor(255, 255, 255, 170));
-        p.drawText(frame.adjusted(px(14), 0, -px(14), -px(12)), Qt::AlignBottom | Qt::AlignLeft,
-                   fontMetrics().elidedText(m_name, Qt::ElideRight, int(frame.width() - px(28))));
-    }
+void MotionValue::jumpTo(double value) {
+    m_tween->stop();
+    m_from = m_to = m_value = value;
+    if (m_onChange) m_onChange();
+}
 
-private:
-    QString m_name;
-    PaintedButton* m_change;
-};
-
-}  // namespace
+bool MotionValue::isMoving() const { return m_tween->isRunning(); }
 
 QWidget* videoFrame(const QString& link, const QString& changeLabel, std::function<void(QWidget*)> onChange, QWidget* parent) {
-    return new VideoFrame(link, changeLabel, std::move(onChange), parent);
+    ExerciseVideoFrame::Options options;
+    options.cropToFill = true;
+    return new ExerciseVideoFrame(
+        link, changeLabel,
+        [onChange](QWidget* anchor) -> QCoro::Task<void> {
+            if (onChange) onChange(anchor);
+            co_return;
+        },
+        options, parent);
 }
 
 }  // namespace builder_paint

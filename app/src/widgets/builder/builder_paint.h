@@ -7,9 +7,12 @@
 #include "widgets/focus_mark.h"
 
 #include <QColor>
+#include <QEasingCurve>
+#include <QObject>
 #include <QRectF>
 #include <functional>
 
+class AppTween;
 class QPainter;
 
 namespace builder_paint {
@@ -19,6 +22,30 @@ inline QColor withAlpha(QColor c, double a) {
     c.setAlphaF(a);
     return c;
 }
+
+// A number heading to a target over a duration, through the kit's motion
+// helper (so reduced motion jumps straight to the target). onChange runs at
+// every step; onSettled once the target is reached.
+class MotionValue : public QObject {
+    Q_OBJECT
+public:
+    MotionValue(QObject* owner, int ms, double start, std::function<void()> onChange,
+                QEasingCurve curve = QEasingCurve::OutCubic);
+    void setTarget(double target);
+    void jumpTo(double value);
+    double value() const { return m_value; }
+    double target() const { return m_to; }
+    bool isMoving() const;
+    void setOnSettled(std::function<void()> onSettled) { m_onSettled = std::move(onSettled); }
+
+private:
+    AppTween* m_tween;
+    double m_from;
+    double m_to;
+    double m_value;
+    std::function<void()> m_onChange;
+    std::function<void()> m_onSettled;
+};
 
 using PaintFn = std::function<void(QPainter&, const QRectF& box, bool hovered)>;
 
@@ -51,9 +78,9 @@ void video(QPainter& p, const QRectF& box, const QColor& color);
 // A 20 px dumbbell mark in a colour (the catalogue's column headers).
 QWidget* dumbbellMark(const QColor& color, QWidget* parent);
 
-// The black 16:9 frame of an exercise video with the "Cambia video" overlay
-// button at its top right (onChange gets the button as anchor). The frame
-// names the clip and shows the play mark.
+// The playing 16:9 frame of an exercise video (muted, cropped to fill) with
+// the "Cambia video" overlay button at its top right (onChange gets the
+// button as anchor); see ExerciseVideoFrame.
 QWidget* videoFrame(const QString& link, const QString& changeLabel, std::function<void(QWidget* anchor)> onChange,
                     QWidget* parent);
 

@@ -7,6 +7,7 @@
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 #include "utils/muscle_groups.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/builder/builder_drag.h"
@@ -26,6 +27,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTimer>
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace {
@@ -101,6 +103,29 @@ public:
 
 private:
     std::function<int(int)> m_previewHeight;
+};
+
+// The index widget under an open row: it shows the preview at its full
+// height from the top and clips it, so the row's entry can grow and shrink.
+class PreviewHolder : public QWidget {
+public:
+    PreviewHolder(QWidget* content, QWidget* parent) : QWidget(parent), m_content(content) {
+        setObjectName(QStringLiteral("catalogueLivePreview"));
+        content->setParent(this);
+        content->show();
+    }
+    int contentHeight(int w) const {
+        if (!m_content) return 0;
+        return m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (m_content) m_content->setGeometry(0, 0, width(), contentHeight(width()));
+    }
+
+private:
+    QPointer<QWidget> m_content;
 };
 
 // The list with its drag source and secondary click.
@@ -333,9 +358,16 @@ DraggableExerciseList::DraggableExerciseList(core::ProviderContainer& container,
         [this](int) {
             if (!m_preview) return 0;
             const int w = m_view->viewport()->width();
-            return m_preview->hasHeightForWidth() ? m_preview->heightForWidth(w) : m_preview->sizeHint().height();
+            const int full = m_preview->hasHeightForWidth() ? m_preview->heightForWidth(w) : m_preview->sizeHint().height();
+            return int(std::lround(full * m_reveal));
         },
         view));
+    // Opening and closing grow and shrink the entry from the top.
+    m_revealTween = new AppTween(this, 180, [this](double t) {
+        m_reveal = AppAnim::lerp(m_revealFrom, m_revealTo, t);
+        relayoutPreview();
+        if (t >= 1.0 && m_revealTo <= 0.0) finishClosing();
+    }, QEasingCurve::OutCubic);
     view->setModel(m_model);
     if (m_options.draggable) view->setToolTip(QString());
     m_view = view;
@@ -347,6 +379,13 @@ DraggableExerciseList::DraggableExerciseList(core::ProviderContainer& container,
     ui::TextStyle::of(13, 500, ClientColors::textSecondary()).apply(m_empty);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    // A reset deletes the index widgets: the open preview is taken out first and keeps its state.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (m_preview) {
+            m_preview->hide();
+            m_preview->setParent(this);
+        }
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { QTimer::singleShot(0, this, [this] { placePreview(); }); });
     setExercises(std::move(exercises));
 }
@@ -402,13 +441,66 @@ void DraggableExerciseList::togglePreview(int row) {
                            ? json::textOf(m_model->exerciseAt(row).value(QLatin1String("id")))
                            : QString();
     if (id.isEmpty()) return;
-    const bool closing = m_model->openPreview() == id;
-    if (m_preview) {
-        m_view->setIndexWidget(m_model->index(m_model->rowOfId(*m_model->openPreview())), nullptr);
-        m_preview = nullptr;
+    if (m_model->openPreview() == id) {
+        if (m_closing) {
+            // Tapped again while it shrinks: it grows back.
+            m_closing = false;
+            animateReveal(1.0);
+        } else {
+            closePreview();
+        }
+        return;
     }
-    m_model->setOpenPreview(closing ? std::nullopt : std::optional<QString>(id));
+    dropPreview();
+    m_model->setOpenPreview(id);
+    m_reveal = 0.0;
     placePreview();
+    animateReveal(1.0);
+}
+
+void DraggableExerciseList::closePreview() {
+    if (!m_model->openPreview()) return;
+    m_closing = true;
+    animateReveal(0.0);
+}
+
+void DraggableExerciseList::animateReveal(double to) {
+    m_revealFrom = m_reveal;
+    m_revealTo = to;
+    m_revealTween->restart();
+}
+
+void DraggableExerciseList::finishClosing() {
+    if (!m_closing) return;
+    m_closing = false;
+    dropPreview();
+    m_model->setOpenPreview(std::nullopt);
+    m_reveal = 1.0;
+}
+
+void DraggableExerciseList::dropPreview() {
+    m_revealTween->stop();
+    m_closing = false;
+    if (const std::optional<QString> open = m_model->openPreview()) {
+        const int at = m_model->rowOfId(*open);
+        if (at >= 0) m_view->setIndexWidget(m_model->index(at), nullptr);
+    }
+    if (m_preview) {
+        // The holder went with the index widget; a preview left over (its row filtered away) goes too.
+        m_preview->hide();
+        m_preview->deleteLater();
+    }
+    m_preview = nullptr;
+    m_model->setOpenPreview(std::nullopt);
+}
+
+void DraggableExerciseList::relayoutPreview() {
+    const std::optional<QString> open = m_model->openPreview();
+    const int row = open ? m_model->rowOfId(*open) : -1;
+    if (row < 0) return;
+    const QModelIndex index = m_model->index(row);
+    Q_EMIT m_model->dataChanged(index, index);
+    m_view->doItemsLayout();
 }
 
 void DraggableExerciseList::placePreview() {
@@ -417,19 +509,16 @@ void DraggableExerciseList::placePreview() {
     if (row < 0) return;
     const QModelIndex index = m_model->index(row);
     if (m_view->indexWidget(index)) return;
-    auto* preview = new InlineExercisePreview(m_container, m_model->exerciseAt(row), [this] {
-        const std::optional<QString> id = m_model->openPreview();
-        if (!id) return;
-        const int at = m_model->rowOfId(*id);
-        if (at >= 0) m_view->setIndexWidget(m_model->index(at), nullptr);
-        m_preview = nullptr;
-        m_model->setOpenPreview(std::nullopt);
-    });
-    preview->setObjectName(QStringLiteral("preview-") + *open);
-    m_preview = preview;
-    m_view->setIndexWidget(index, preview);
-    Q_EMIT m_model->dataChanged(index, index);
-    m_view->doItemsLayout();
+    // A filter change rebuilt the rows: the open preview keeps its state.
+    InlineExercisePreview* preview = m_preview ? static_cast<InlineExercisePreview*>(m_preview.data()) : nullptr;
+    if (!preview) {
+        preview = new InlineExercisePreview(m_container, m_model->exerciseAt(row), [this] { closePreview(); });
+        preview->setObjectName(QStringLiteral("preview-") + *open);
+        connect(preview, &InlineExercisePreview::heightChanged, this, [this] { relayoutPreview(); });
+        m_preview = preview;
+    }
+    m_view->setIndexWidget(index, new PreviewHolder(preview, m_view->viewport()));
+    relayoutPreview();
 }
 
 QCoro::Task<void> DraggableExerciseList::openVideoMenu(int row, QPoint globalPos) {

@@ -69,7 +69,12 @@ public:
     void setExercises(QList<QJsonObject> exercises);
     void setMuscleFilter(const QString& key);
     QString muscleFilter() const { return m_filter; }
+    // A tap on a row: opens its preview (closing another), or closes it.
     void togglePreview(int row);
+    // The preview's own close: the entry shrinks, then the preview goes.
+    void closePreview();
+    // How far the open preview is shown (0..1, moving while it opens or closes).
+    double previewReveal() const { return m_reveal; }
     QCoro::Task<void> openFilterMenu();
     QCoro::Task<void> openVideoMenu(int row, QPoint globalPos);
 
@@ -85,6 +90,10 @@ private:
     void applyFilter();
     void refreshChip();
     void placePreview();
+    void relayoutPreview();
+    void animateReveal(double to);
+    void finishClosing();
+    void dropPreview();
 
     core::ProviderContainer& m_container;
     Options m_options;
@@ -97,4 +106,9 @@ private:
     QLabel* m_chipLabel = nullptr;
     QLabel* m_empty = nullptr;
     QPointer<QWidget> m_preview;
+    class AppTween* m_revealTween = nullptr;
+    double m_reveal = 1.0;
+    double m_revealFrom = 0.0;
+    double m_revealTo = 1.0;
+    bool m_closing = false;
 };

@@ -23,7 +23,9 @@
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/exercise_preview.h"
 #include "widgets/exercise_video_source.h"
+#include "widgets/builder/exercise_video_frame.h"
 #include "widgets/layout.h"
+#include "widgets/sheet_drag_handle.h"
 #include "widgets/wrap_layout.h"
 
 #include <QHBoxLayout>
@@ -34,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -104,8 +107,8 @@ QJsonObject exerciseEditBody(const ExerciseEditTexts& t) {
 }
 
 ExerciseDetailSheet::ExerciseDetailSheet(core::ProviderContainer& container, QJsonObject exercise,
-                                         std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), m_container(container), m_exercise(std::move(exercise)), m_onClose(std::move(onClose)) {
+                                         std::function<void()> onClose, bool narrow, QWidget* parent)
+    : QWidget(parent), m_container(container), m_exercise(std::move(exercise)), m_onClose(std::move(onClose)), m_narrow(narrow) {
     setObjectName(QStringLiteral("exerciseDetailSheet"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(px(22), px(18), px(22), px(20));
@@ -126,6 +129,8 @@ void ExerciseDetailSheet::rebuild() {
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(12));
+    // Narrow windows drag the sheet down to close it; wide ones have the close button.
+    if (m_narrow) column->addWidget(sheetDragHandle(m_body));
     auto* head = new QHBoxLayout();
     auto* titles = new QVBoxLayout();
     auto* name = ui::text(json::textOf(m_exercise.value(L("name"))), ui::TextStyle::of(21, 850, ClientColors::textPrimary()), m_body);
@@ -140,6 +145,7 @@ void ExerciseDetailSheet::rebuild() {
         if (m_onClose) m_onClose();
     });
     close->setObjectName(QStringLiteral("detailClose"));
+    close->setVisible(!m_narrow);
     head->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(head);
 
@@ -152,11 +158,25 @@ void ExerciseDetailSheet::rebuild() {
         return exercise_media::exerciseVideoUrl(QJsonObject{{"video_id", m_exercise.value(L("video_id"))}});
     }();
     QWidget* video;
-    if (url) {
-        video = builder_paint::videoFrame(*url, AppLang::t(QStringLiteral("Cambia video")),
-                                          [this](QWidget* anchor) { changeVideo(anchor, std::nullopt); }, m_body);
-        video->setObjectName(QStringLiteral("detailVideo"));
+    if (url && !m_videoFailed.contains(*url)) {
+        // With sound, fitted inside; a click pauses and resumes.
+        ExerciseVideoFrame::Options frameOptions;
+        frameOptions.muted = false;
+        frameOptions.tapPauses = true;
+        auto* frame = new ExerciseVideoFrame(
+            *url, AppLang::t(QStringLiteral("Cambia video")),
+            [this](QWidget* anchor) { return changeVideo(anchor, std::nullopt); }, frameOptions, m_body);
+        frame->setObjectName(QStringLiteral("detailVideo"));
+        // A clip that cannot play gives way to the placeholder with "Aggiungi video".
+        const QString failedUrl = *url;
+        connect(frame, &ExerciseVideoFrame::failed, this, [this, failedUrl] {
+            m_videoFailed.insert(failedUrl);
+            QTimer::singleShot(0, this, [this] { rebuild(); });
+        });
+        video = frame;
+        m_videoReady = true;
     } else {
+        m_videoReady = false;
         auto* box = new QWidget(m_body);
         box->setObjectName(QStringLiteral("detailNoVideo"));
         box->setMinimumHeight(px(150));
@@ -387,12 +407,14 @@ QCoro::Task<void> ExerciseDetailSheet::showEditModal() {
 
 void showExerciseDetail(QWidget* view, core::ProviderContainer& container, QJsonObject exercise) {
     core::ProviderContainer* c = &container;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, exercise](const DialogRoute<bool>& route) -> QWidget* {
+    const bool narrow = view && WindowMetrics::logicalWidth(view->window()) < 600;
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, exercise, narrow](const DialogRoute<bool>& route) -> QWidget* {
         auto* scroll = new QScrollArea();
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
-        scroll->setWidget(new ExerciseDetailSheet(*c, exercise, [route] { route.dismiss(); }));
+        auto* sheet = new ExerciseDetailSheet(*c, exercise, [route] { route.dismiss(); }, narrow);
+        scroll->setWidget(sheet);
         scroll->setMinimumSize(px(460), px(520));
         return scroll;
     };

@@ -6,6 +6,7 @@
 // catalogue reloads. Also the dialog reporting a wrong execution.
 
 #include <QJsonObject>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -35,13 +36,17 @@ QJsonObject exerciseEditBody(const ExerciseEditTexts& texts);
 class ExerciseDetailSheet : public QWidget {
     Q_OBJECT
 public:
+    // narrow: the window is under 600 px wide (a drag handle on top instead of the close button).
     ExerciseDetailSheet(core::ProviderContainer& container, QJsonObject exercise, std::function<void()> onClose,
-                        QWidget* parent = nullptr);
+                        bool narrow = false, QWidget* parent = nullptr);
     const QJsonObject& exercise() const { return m_exercise; }
     void merge(const QJsonObject& fields);
     QCoro::Task<void> changeVideo(QWidget* anchor, std::optional<QPoint> at);
     QCoro::Task<void> showEditModal();
     void rebuild();
+    // A clip was started and has not failed (the placeholder otherwise).
+    bool videoReady() const { return m_videoReady; }
+    bool isNarrow() const { return m_narrow; }
 
 private:
     core::ProviderContainer& m_container;
@@ -49,4 +54,7 @@ private:
     std::function<void()> m_onClose;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_body = nullptr;
+    bool m_narrow = false;
+    bool m_videoReady = false;
+    QSet<QString> m_videoFailed;  // clips that could not play: the placeholder stands in
 };

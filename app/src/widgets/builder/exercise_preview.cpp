@@ -17,6 +17,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/exercise_detail_sheet.h"
+#include "widgets/builder/exercise_video_frame.h"
 #include "widgets/exercise_video_source.h"
 #include "widgets/layout.h"
 
@@ -25,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -133,18 +135,34 @@ InlineExercisePreview::InlineExercisePreview(core::ProviderContainer& container,
 }
 
 void InlineExercisePreview::rebuildVideo() {
+    m_videoUrl = exercise_media::previewVideoUrl(m_exercise);
+    showVideo(m_videoUrl.has_value());
+}
+
+void InlineExercisePreview::showVideo(bool play) {
     if (m_video) {
+        // The old clip goes after this frame; its player is released in the background.
         m_video->hide();
         m_video->deleteLater();
     }
-    m_videoUrl = exercise_media::previewVideoUrl(m_exercise);
-    if (m_videoUrl) {
-        m_video = builder_paint::videoFrame(*m_videoUrl, AppLang::t(QStringLiteral("Cambia video")),
-                                            [this](QWidget* anchor) { changeVideo(anchor, std::nullopt); }, this);
-        m_video->setObjectName(QStringLiteral("previewVideo"));
-        m_video->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(m_video, &QWidget::customContextMenuRequested, this,
-                [this](const QPoint& at) { changeVideo(this, m_video->mapToGlobal(at)); });
+    m_videoReady = play && m_videoUrl;
+    if (m_videoReady) {
+        ExerciseVideoFrame::Options options;
+        options.muted = true;
+        auto* frame = new ExerciseVideoFrame(
+            *m_videoUrl, AppLang::t(QStringLiteral("Cambia video")),
+            [this](QWidget* anchor) { return changeVideo(anchor, std::nullopt); }, options, this);
+        frame->setObjectName(QStringLiteral("previewVideo"));
+        frame->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(frame, &QWidget::customContextMenuRequested, this,
+                [this, frame](const QPoint& at) { changeVideo(this, frame->mapToGlobal(at)); });
+        // A clip that cannot play gives way to the strip from which another can be added.
+        connect(frame, &ExerciseVideoFrame::failed, this, [this, frame] {
+            QTimer::singleShot(0, this, [this, f = QPointer<ExerciseVideoFrame>(frame)] {
+                if (f && f.data() == m_video) showVideo(false);
+            });
+        });
+        m_video = frame;
     } else {
         auto* strip = new QWidget(this);
         strip->setObjectName(QStringLiteral("previewNoVideo"));
@@ -167,6 +185,8 @@ void InlineExercisePreview::rebuildVideo() {
         m_video = strip;
     }
     m_videoSlot->addWidget(m_video);
+    updateGeometry();
+    Q_EMIT heightChanged();
 }
 
 QCoro::Task<void> InlineExercisePreview::changeVideo(QWidget* anchor, std::optional<QPoint> at) {

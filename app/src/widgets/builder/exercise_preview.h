@@ -35,15 +35,23 @@ public:
     std::optional<QString> videoUrl() const { return m_videoUrl; }
     QCoro::Task<void> changeVideo(QWidget* anchor, std::optional<QPoint> at);
     QWidget* deleteButton() const { return m_delete; }
+    // A clip was started and has not failed (the strip "Nessun video" otherwise).
+    bool videoReady() const { return m_videoReady; }
+    QWidget* videoArea() const { return m_video; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
+
+Q_SIGNALS:
+    // The preview's height for its width changed (a clip gave way to the strip).
+    void heightChanged();
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     void rebuildVideo();
+    void showVideo(bool play);
 
     core::ProviderContainer& m_container;
     QJsonObject m_exercise;
@@ -52,4 +60,5 @@ private:
     QVBoxLayout* m_videoSlot = nullptr;
     QWidget* m_video = nullptr;
     QWidget* m_delete = nullptr;
+    bool m_videoReady = false;
 };

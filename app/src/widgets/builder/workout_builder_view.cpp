@@ -11,6 +11,7 @@
 #include "providers/trainer_service_provider.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/builder/builder_drag.h"
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -54,14 +56,54 @@ QString inputStyle() {
 // The editing area: the main drop zone with its tint while a drag is over it.
 class EditingArea : public BuilderDropTarget {
 public:
-    using BuilderDropTarget::BuilderDropTarget;
+    explicit EditingArea(std::function<void(const QJsonObject&)> onDrop, QWidget* parent = nullptr)
+        : BuilderDropTarget(std::move(onDrop), parent) {
+        m_tint = new builder_paint::MotionValue(this, 200, 0.0, [this] { update(); }, QEasingCurve::InOutCubic);
+    }
+    void setTinted(bool on) { m_tint->setTarget(on ? 1.0 : 0.0); }
+    double tint() const { return m_tint->value(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!isHovered()) return;
+        if (m_tint->value() <= 0.0) return;
         QPainter p(this);
-        p.fillRect(rect(), withAlpha(AppColors::primary(), 0.04));
+        p.fillRect(rect(), withAlpha(AppColors::primary(), 0.04 * m_tint->value()));
     }
+
+private:
+    builder_paint::MotionValue* m_tint;
+};
+
+// A block bar button: its fill and border follow the hover over 120 ms.
+class BlockBarButton : public builder_paint::PaintedButton {
+public:
+    BlockBarButton(BlockKind kind, QString label, QColor color, std::function<void()> onPressed, QWidget* parent)
+        : PaintedButton({}, std::move(onPressed), parent) {
+        m_hover = new builder_paint::MotionValue(this, 120, 0.0, [this] { update(); }, QEasingCurve::InOutCubic);
+        setPaint([this, kind, label, color](QPainter& p, const QRectF& r, bool hovered) {
+            m_hover->setTarget(hovered ? 1.0 : 0.0);
+            const double h = m_hover->value();
+            const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
+            p.setPen(QPen(withAlpha(color, 0.5 + 0.3 * h), 1.2));
+            p.setBrush(withAlpha(color, 0.06 + 0.08 * h));
+            p.drawRoundedRect(box, px(12), px(12));
+            QFont f = p.font();
+            f.setPixelSize(px(13));
+            f.setWeight(QFont::Bold);
+            p.setFont(f);
+            const int tw = QFontMetrics(f).horizontalAdvance(label);
+            const double x = box.center().x() - (tw + px(24)) / 2.0;
+            const QRectF icon(x, box.center().y() - px(8), px(16), px(16));
+            if (kind == BlockKind::superset) builder_paint::supersetMark(p, icon, color);
+            else builder_paint::circuitMark(p, icon, color);
+            p.setPen(color);
+            p.drawText(QRectF(x + px(24), box.top(), tw + px(4), box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+        });
+    }
+    double hoverShown() const { return m_hover->value(); }
+
+private:
+    builder_paint::MotionValue* m_hover;
 };
 
 }  // namespace
@@ -85,6 +127,7 @@ WorkoutBuilder::WorkoutBuilder(core::ProviderContainer& container, std::optional
     m_area->setObjectName(QStringLiteral("builderDropArea"));
     m_area->onHoverChanged = [this](bool hover) {
         m_dropHover = hover;
+        static_cast<EditingArea*>(m_area)->setTinted(hover);
         refreshChrome();
     };
     auto* areaColumn = new QVBoxLayout(m_area);
@@ -249,25 +292,7 @@ QWidget* WorkoutBuilder::buildBlockBar() {
         const BlockKind kind = k.kind;
         const QString label = k.label;
         const QColor color = k.color;
-        auto* button = new builder_paint::PaintedButton(
-            [label, color, kind](QPainter& p, const QRectF& r, bool hovered) {
-                const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
-                p.setPen(QPen(withAlpha(color, hovered ? 0.8 : 0.5), 1.2));
-                p.setBrush(withAlpha(color, hovered ? 0.14 : 0.06));
-                p.drawRoundedRect(box, px(12), px(12));
-                QFont f = p.font();
-                f.setPixelSize(px(13));
-                f.setWeight(QFont::Bold);
-                p.setFont(f);
-                const int tw = QFontMetrics(f).horizontalAdvance(label);
-                const double x = box.center().x() - (tw + px(24)) / 2.0;
-                const QRectF icon(x, box.center().y() - px(8), px(16), px(16));
-                if (kind == BlockKind::superset) builder_paint::supersetMark(p, icon, color);
-                else builder_paint::circuitMark(p, icon, color);
-                p.setPen(color);
-                p.drawText(QRectF(x + px(24), box.top(), tw + px(4), box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
-            },
-            [this, kind] { edit([&] { m_model.addGroup(kind); }); }, bar);
+        auto* button = new BlockBarButton(kind, label, color, [this, kind] { edit([&] { m_model.addGroup(kind); }); }, bar);
         button->setObjectName(QString::fromLatin1(k.name));
         button->setFixedHeight(px(42));
         row->addWidget(button, 1);
@@ -342,13 +367,19 @@ void WorkoutBuilder::rebuildBlocks() {
         cb.onToggle = [this, id] { edit([&] { m_model.toggleCollapsed(id); }); };
         cb.onDelete = [this, id] { edit([&] { m_model.deleteGroup(id); }); };
         cb.onCount = [this, id](const QString& t) { m_model.setGroupCount(id, t); };
-        auto* block = new BuilderGroupBlock(g, position, int(members.size()), m_model.collapsed.contains(id), cb);
+        const bool collapsed = m_model.collapsed.contains(id);
+        const bool wasCollapsed = m_foldShown.value(id, collapsed);
+        m_foldShown.insert(id, collapsed);
+        auto* block = new BuilderGroupBlock(g, position, int(members.size()), collapsed, cb);
         const bool superset = g.kind == BlockKind::superset;
-        if (!m_model.collapsed.contains(id)) {
+        // A block folding with motion keeps its cards until its body has shrunk.
+        const bool folding = collapsed && !wasCollapsed && AppAnim::enabled();
+        if (!collapsed || folding) {
             for (int i = 0; i < members.size(); ++i)
                 block->addMember(makeCard(*members[i], id, superset ? std::optional<QString>(builderMemberLetter(i)) : std::nullopt,
                                           block->color()));
         }
+        block->animateFoldFrom(wasCollapsed);
         column->addWidget(block);
         column->addSpacing(px(6));
         ++position;
@@ -432,3 +463,5 @@ QCoro::Task<void> WorkoutBuilder::saveWorkout(bool assign) {
         self->refreshChrome();
     }
 }
+
+double WorkoutBuilder::dropTint() const { return static_cast<EditingArea*>(m_area)->tint(); }

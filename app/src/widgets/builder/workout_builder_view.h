@@ -10,6 +10,7 @@
 #include "models/workout_builder.h"
 #include "widgets/builder/builder_exercise_card.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -50,6 +51,8 @@ public:
 
     bool isSaving() const { return m_saving; }
     bool dropHover() const { return m_dropHover; }
+    // The editing area's accent tint while a drag is over it (0..1, fading over 200 ms).
+    double dropTint() const;
     QLineEdit* titleField() const { return m_title; }
     QLineEdit* durationField() const { return m_duration; }
     AppActionButton* saveButton() const { return m_save; }
@@ -92,6 +95,7 @@ private:
     QWidget* m_content = nullptr;
     QVBoxLayout* m_contentColumn = nullptr;
     QWidget* m_blocks = nullptr;
+    QHash<QString, bool> m_foldShown;  // how each group was last drawn (folded or not)
     AppActionButton* m_cancel = nullptr;
     AppActionButton* m_assignButton = nullptr;
     AppActionButton* m_save = nullptr;

@@ -1,0 +1,7 @@
+#pragma once
+// The short rounded bar drawn at the top of a bottom sheet on narrow
+// windows, where the sheet is dragged down to close.
+
+class QWidget;
+
+QWidget* sheetDragHandle(QWidget* parent = nullptr);

@@ -1,0 +1,89 @@
+#include "support/demo_exercise_clip.h"
+
+#include "support/fake_backend.h"
+#include "support/fake_trainer_demo.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fake {
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+constexpr int kFrames = 36;
+
+// Appends one RGB frame as full-range BT.601 4:2:0.
+void appendFrame(QByteArray& out, const QImage& rgb) {
+    auto clamp = [](double v) { return char(std::clamp(int(std::lround(v)), 0, 255)); };
+    out += "FRAME\n";
+    QByteArray y(kWidth * kHeight, 0), u((kWidth / 2) * (kHeight / 2), 0), v((kWidth / 2) * (kHeight / 2), 0);
+    for (int row = 0; row < kHeight; ++row) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(row));
+        for (int col = 0; col < kWidth; ++col) {
+            const double r = qRed(line[col]), g = qGreen(line[col]), b = qBlue(line[col]);
+            y[row * kWidth + col] = clamp(0.299 * r + 0.587 * g + 0.114 * b);
+            if (row % 2 == 0 && col % 2 == 0) {
+                const int at = (row / 2) * (kWidth / 2) + col / 2;
+                u[at] = clamp(128 - 0.168736 * r - 0.331264 * g + 0.5 * b);
+                v[at] = clamp(128 + 0.5 * r - 0.418688 * g - 0.081312 * b);
+            }
+        }
+    }
+    out += y;
+    out += u;
+    out += v;
+}
+
+}  // namespace
+
+QByteArray demoExerciseClip(const QString& name) {
+    // Six colours, each clip made once (they share their bytes).
+    static QHash<int, QByteArray> made;
+    const int hue = int(qHash(name) % 6) * 60;
+    if (const auto it = made.constFind(hue); it != made.constEnd()) return *it;
+    const QColor colour = QColor::fromHsv(hue, 150, 230);
+    QByteArray out = QStringLiteral("YUV4MPEG2 W%1 H%2 F18:1 Ip A1:1 C420jpeg\n").arg(kWidth).arg(kHeight).toLatin1();
+    QImage frame(kWidth, kHeight, QImage::Format_RGB32);
+    for (int i = 0; i < kFrames; ++i) {
+        frame.fill(QColor(0x1E, 0x1E, 0x22));
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(QRectF(0, kHeight * 0.78, kWidth, kHeight * 0.22), QColor(0x2A, 0x2A, 0x30));
+        // Up and down once per loop.
+        const double lift = (1 - std::cos(2 * M_PI * i / kFrames)) / 2;
+        const double barY = kHeight * (0.66 - 0.36 * lift);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xC8, 0xC8, 0xD0));
+        p.drawRoundedRect(QRectF(kWidth * 0.2, barY - 3, kWidth * 0.6, 6), 3, 3);
+        p.setBrush(colour);
+        for (double x : {kWidth * 0.22, kWidth * 0.74})
+            p.drawRoundedRect(QRectF(x, barY - 26, 14, 52), 4, 4);
+        p.setBrush(colour.darker(130));
+        for (double x : {kWidth * 0.19, kWidth * 0.785})
+            p.drawRoundedRect(QRectF(x, barY - 18, 9, 36), 3, 3);
+        p.end();
+        appendFrame(out, frame);
+    }
+    made.insert(hue, out);
+    return out;
+}
+
+void serveDemoExerciseClips(FakeBackend& backend) {
+    for (const QJsonObject& e : trainer_demo::exerciseCatalogue()) {
+        const QString path = e.value(QLatin1String("video_url")).toString();
+        if (path.isEmpty() || !path.startsWith(QLatin1Char('/'))) continue;
+        backend.script(QStringLiteral("GET"), path,
+                       Reply::text(demoExerciseClip(e.value(QLatin1String("name")).toString()), 200, "video/x-yuv4mpeg"));
+    }
+}
+
+}  // namespace fake
