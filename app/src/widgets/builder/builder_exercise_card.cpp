@@ -313,6 +313,7 @@ void BuilderExerciseCard::toggleExpand() {
         ExerciseVideoFrame::Options options;
         options.muted = true;
         options.cropToFill = true;
+        options.preferredWidth = 520;  // a wide builder keeps the clip at a card's size
         auto* frame = new ExerciseVideoFrame(
             *e->videoLink, AppLang::t(QStringLiteral("Cambia video")),
             [this](QWidget* anchor) { return videoMenu(anchor, std::nullopt); }, options, this);
@@ -321,7 +322,8 @@ void BuilderExerciseCard::toggleExpand() {
         connect(frame, &QWidget::customContextMenuRequested, this,
                 [this, frame](const QPoint& at) { videoMenu(frame, frame->mapToGlobal(at)); });
         m_preview = frame;
-        static_cast<QVBoxLayout*>(layout())->addWidget(m_preview);
+        frame->setMaximumWidth(px(520));
+        static_cast<QVBoxLayout*>(layout())->addWidget(m_preview, 0, Qt::AlignLeft);
     }
     refreshThumb();
 }

@@ -40,7 +40,10 @@ ExerciseVideoFrame::ExerciseVideoFrame(const QString& url, const QString& change
 
 int ExerciseVideoFrame::heightForWidth(int w) const { return w * 9 / 16 + px(kTopGap); }
 
-QSize ExerciseVideoFrame::sizeHint() const { return {px(320), heightForWidth(px(320))}; }
+QSize ExerciseVideoFrame::sizeHint() const {
+    const int w = px(m_options.preferredWidth);
+    return {w, heightForWidth(w)};
+}
 
 QRect ExerciseVideoFrame::pictureRect() const { return rect().adjusted(0, px(kTopGap), 0, 0); }
 

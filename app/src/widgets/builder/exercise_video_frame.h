@@ -23,6 +23,7 @@ public:
         bool muted = true;        // the previews play silently; the detail sheet with sound
         bool cropToFill = false;  // fitted inside on black unless asked
         bool tapPauses = false;   // a click on the picture pauses and resumes
+        int preferredWidth = 320;  // logical px, the width asked of an aligning layout
     };
     // onChange gets the overlay button as anchor; the button shows itself
     // busy until the returned task ends.

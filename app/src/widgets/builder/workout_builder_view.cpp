@@ -199,6 +199,7 @@ QWidget* WorkoutBuilder::buildFields() {
     m_title->setFixedHeight(px(44));
     m_title->setStyleSheet(inputStyle());
     m_title->setMinimumWidth(px(140));
+    m_title->setCursorPosition(0);  // a long title shows its start, not its end
     connect(m_title, &QLineEdit::textChanged, this, [this](const QString& t) {
         m_model.title = t;
         refreshChrome();
