@@ -10,6 +10,7 @@
 #include "widgets/builder/builder_metric_pill.h"
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/exercise_video_frame.h"
+#include "widgets/elided_label.h"
 #include "widgets/exercise_video_view.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
@@ -135,7 +136,10 @@ BuilderExerciseCard::BuilderExerciseCard(WorkoutBuilderModel& model, const QStri
 
     auto* names = new QVBoxLayout();
     names->setSpacing(px(1));
-    m_name = ui::text(e ? e->name : QString(), ui::TextStyle::of(13.5, 650, ClientColors::textPrimary()), body);
+    // One line, cut with an ellipsis on narrow builders.
+    auto* name = new ElidedLabel(e ? e->name : QString(), body);
+    ui::TextStyle::of(13.5, 650, ClientColors::textPrimary()).apply(name);
+    m_name = name;
     m_name->setObjectName(QStringLiteral("builderCardName"));
     m_name->setMinimumWidth(px(60));
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
