@@ -238,10 +238,13 @@ bool dropPayload(QWidget* target, const QJsonObject& payload) {
 }
 
 TEST_F(ExerciseViewsTest, TheBuilderCardShowsItsClipAndMovesUnderThePointer) {
-    auto* builder = new WorkoutBuilder(c(), std::nullopt, {}, window.get());
-    builder->setGeometry(window->rect());
-    builder->show();
+    // The editor window's builder, with the video flow the window gives it.
+    openWorkoutWindow(window.get(), c(), std::nullopt);
     settle();
+    auto* editor = window->findChild<WorkoutEditorWindow*>();
+    ASSERT_TRUE(editor);
+    WorkoutBuilder* builder = editor->builder();
+    ASSERT_TRUE(waitUntil([&] { return builder->isVisible(); }));
     ASSERT_TRUE(dropPayload(builder->dropArea(), {{"id", "b1"}, {"name", "Panca piana"}, {"muscle", "petto"}, {"video_url", kClip}}));
     ASSERT_TRUE(dropPayload(builder->dropArea(), {{"id", "b2"}, {"name", "Plank"}, {"muscle", "addome"}}));
     settle();
@@ -259,12 +262,32 @@ TEST_F(ExerciseViewsTest, TheBuilderCardShowsItsClipAndMovesUnderThePointer) {
     EXPECT_FALSE(withVideo->thumbnailVideo()->hasPlayer());
     EXPECT_FALSE(without->thumbnailVideo()->isVisible());
 
-    // A tap opens the preview, which plays the clip; another tap closes it.
+    // Held for half a second the thumbnail opens the video menu, and the release is no tap.
+    QWidget* thumb = withVideo->thumbnail();
+    QTest::mousePress(thumb, Qt::LeftButton, Qt::NoModifier, thumb->rect().center());
+    clock.advance(500);
+    settle();
+    EXPECT_TRUE(waitUntil([&] { return menuEntries().size() == 2; })) << "a long press asks for the video menu";
+    QTest::mouseRelease(thumb, Qt::LeftButton, Qt::NoModifier, thumb->rect().center());
+    settle();
+    EXPECT_FALSE(withVideo->isExpanded());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return menuEntries().isEmpty(); }));
+
+    // A tap opens the preview, which plays the clip; held, the clip asks for the menu too; another tap closes it.
     click(withVideo->thumbnail());
     auto* frame = qobject_cast<ExerciseVideoFrame*>(withVideo->preview());
     ASSERT_TRUE(frame);
     EXPECT_TRUE(withVideo->isExpanded());
     EXPECT_TRUE(waitUntil([&] { return plays(frame); }, 15000));
+    QTest::mousePress(frame->clip(), Qt::LeftButton, Qt::NoModifier, frame->clip()->rect().center());
+    clock.advance(500);
+    settle();
+    EXPECT_TRUE(waitUntil([&] { return menuEntries().size() == 2; })) << "a long press on the clip";
+    QTest::mouseRelease(frame->clip(), Qt::LeftButton, Qt::NoModifier, frame->clip()->rect().center());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return menuEntries().isEmpty(); }));
+    EXPECT_TRUE(withVideo->isExpanded());
     click(withVideo->thumbnail());
     EXPECT_FALSE(withVideo->isExpanded());
     EXPECT_FALSE(withVideo->preview());

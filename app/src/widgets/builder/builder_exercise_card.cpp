@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "icons/iconsax_icon.h"
 #include "l10n/app_lang.h"
 #include "utils/exercise_media.h"
@@ -119,6 +120,13 @@ BuilderExerciseCard::BuilderExerciseCard(WorkoutBuilderModel& model, const QStri
     m_thumb->setObjectName(QStringLiteral("builderThumbnail"));
     m_thumb->setFixedSize(px(38), px(38));
     m_thumb->installEventFilter(this);
+    m_thumbHold = core::Clock::instance().createTimer(this);
+    m_thumbHold->setSingleShot(true);
+    m_thumbHold->setInterval(500);
+    connect(m_thumbHold, &core::ClockTimer::timeout, this, [this] {
+        m_thumbHeld = true;
+        videoMenu(m_thumb, m_thumbPressAt);
+    });
     // The clip's still (the dumbbell on the dark backdrop while none exists) under the corner badge.
     m_thumbVideo = new ExerciseVideoView(QString(), false, m_thumb);
     m_thumbVideo->setGeometry(0, 0, px(34), px(34));
@@ -325,6 +333,7 @@ void BuilderExerciseCard::toggleExpand() {
         frame->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(frame, &QWidget::customContextMenuRequested, this,
                 [this, frame](const QPoint& at) { videoMenu(frame, frame->mapToGlobal(at)); });
+        connect(frame, &ExerciseVideoFrame::longPressed, this, [this, frame](QPoint at) { videoMenu(frame, at); });
         m_preview = frame;
         frame->setMaximumWidth(px(520));
         static_cast<QVBoxLayout*>(layout())->addWidget(m_preview, 0, Qt::AlignLeft);
@@ -386,6 +395,18 @@ bool BuilderExerciseCard::eventFilter(QObject* watched, QEvent* event) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::RightButton) {
             videoMenu(m_thumb, me->globalPosition().toPoint());
+            return true;
+        }
+        if (me->button() == Qt::LeftButton) {
+            // Held for half a second: the video menu at the pointer instead of the tap.
+            m_thumbHeld = false;
+            m_thumbPressAt = me->globalPosition().toPoint();
+            m_thumbHold->start();
+        }
+    } else if (watched == m_thumb && event->type() == QEvent::MouseButtonRelease) {
+        m_thumbHold->stop();
+        if (m_thumbHeld) {
+            m_thumbHeld = false;
             return true;
         }
     } else if (watched == m_thumb && event->type() == QEvent::ContextMenu) {

@@ -19,6 +19,9 @@
 
 class BuilderMetricPill;
 class ExerciseVideoView;
+namespace core {
+class ClockTimer;
+}
 namespace builder_paint {
 class MotionValue;
 }
@@ -103,6 +106,9 @@ private:
     QWidget* m_thumb = nullptr;
     ExerciseVideoView* m_thumbVideo = nullptr;
     QWidget* m_thumbBadge = nullptr;
+    core::ClockTimer* m_thumbHold = nullptr;
+    QPoint m_thumbPressAt;
+    bool m_thumbHeld = false;
     builder_paint::MotionValue* m_pressScale = nullptr;
     builder_paint::MotionValue* m_removeShown = nullptr;
     builder_paint::MotionValue* m_insertShown = nullptr;

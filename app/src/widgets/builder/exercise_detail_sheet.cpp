@@ -168,6 +168,7 @@ void ExerciseDetailSheet::rebuild() {
             [this](QWidget* anchor) { return changeVideo(anchor, std::nullopt); }, frameOptions, m_body);
         frame->setObjectName(QStringLiteral("detailVideo"));
         // A clip that cannot play gives way to the placeholder with "Aggiungi video".
+        connect(frame, &ExerciseVideoFrame::longPressed, this, [this](QPoint at) { changeVideo(this, at); });
         const QString failedUrl = *url;
         connect(frame, &ExerciseVideoFrame::failed, this, [this, failedUrl] {
             m_videoFailed.insert(failedUrl);

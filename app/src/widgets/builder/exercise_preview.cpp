@@ -156,6 +156,7 @@ void InlineExercisePreview::showVideo(bool play) {
         frame->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(frame, &QWidget::customContextMenuRequested, this,
                 [this, frame](const QPoint& at) { changeVideo(this, frame->mapToGlobal(at)); });
+        connect(frame, &ExerciseVideoFrame::longPressed, this, [this](QPoint at) { changeVideo(this, at); });
         // A clip that cannot play gives way to the strip from which another can be added.
         connect(frame, &ExerciseVideoFrame::failed, this, [this, frame] {
             QTimer::singleShot(0, this, [this, f = QPointer<ExerciseVideoFrame>(frame)] {

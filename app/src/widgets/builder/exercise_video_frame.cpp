@@ -1,6 +1,7 @@
 #include "widgets/builder/exercise_video_frame.h"
 
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "widgets/video_overlay_button.h"
 #include "widgets/video_player.h"
 
@@ -11,6 +12,7 @@
 
 namespace {
 constexpr int kTopGap = 8;
+constexpr int kLongPressMs = 500;
 constexpr double kRadius = 12;
 }  // namespace
 
@@ -26,12 +28,22 @@ ExerciseVideoFrame::ExerciseVideoFrame(const QString& url, const QString& change
     clipOptions.autoplay = true;
     m_clip = new VideoClip(clipOptions, this);
     m_clip->installEventFilter(this);
+    // Presses land on the clip itself (not its picture), so the frame sees them.
+    if (m_clip->view()) m_clip->view()->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(m_clip, &VideoClip::failed, this, [this](const QString&) {
         if (m_failed) return;
         m_failed = true;
         Q_EMIT failed();
     });
     m_clip->setSource(url);
+    auto* hold = core::Clock::instance().createTimer(this);
+    hold->setSingleShot(true);
+    hold->setInterval(kLongPressMs);
+    connect(hold, &core::ClockTimer::timeout, this, [this] {
+        m_held = true;
+        Q_EMIT longPressed(m_pressGlobal);
+    });
+    m_hold = hold;
     m_change = new VideoOverlayButton(changeLabel, [this, onChange]() -> QCoro::Task<void> {
         if (onChange) co_await onChange(m_change);
     }, this);
@@ -67,10 +79,25 @@ void ExerciseVideoFrame::paintEvent(QPaintEvent*) {
 }
 
 bool ExerciseVideoFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_clip && m_options.tapPauses && event->type() == QEvent::MouseButtonRelease) {
+    if (watched != m_clip) return QWidget::eventFilter(watched, event);
+    auto* hold = static_cast<core::ClockTimer*>(m_hold);
+    if (event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton) {
-            m_clip->setPlaying(!m_clip->wantsToPlay());
+            m_held = false;
+            m_pressGlobal = me->globalPosition().toPoint();
+            hold->start();
+        }
+    } else if (event->type() == QEvent::MouseMove) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if ((me->globalPosition().toPoint() - m_pressGlobal).manhattanLength() > px(8)) hold->stop();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        hold->stop();
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && (m_held || m_options.tapPauses)) {
+            // A held press was the menu; a plain click pauses or resumes where asked.
+            if (!m_held) m_clip->setPlaying(!m_clip->wantsToPlay());
+            m_held = false;
             return true;
         }
     }

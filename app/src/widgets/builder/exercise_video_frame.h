@@ -7,6 +7,7 @@
 // cannot be opened or breaks while playing reports failed(); the callers
 // then show their "Nessun video" strip in its place.
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -42,6 +43,8 @@ public:
 
 Q_SIGNALS:
     void failed();
+    // The pointer held on the picture for half a second (the touch form of a right click).
+    void longPressed(QPoint globalPos);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -56,4 +59,7 @@ private:
     VideoClip* m_clip = nullptr;
     VideoOverlayButton* m_change = nullptr;
     bool m_failed = false;
+    bool m_held = false;
+    QPoint m_pressGlobal;
+    QObject* m_hold = nullptr;  // the press timer (core::ClockTimer)
 };
