@@ -4,10 +4,18 @@
 // sheet, the note, the save (the workout reaches the backend and the
 // client's lists are fetched again, the page closes); editing a workout
 // that the trainer locked turns the save into a change request; a failed
-// update keeps the page.
+// update keeps the page. The step dots move to their new shape; the
+// alternative picker lists the entry's muscle first and its choice is saved
+// with the entry; a catalogue row plays its clip from the backend only when
+// opened; an entry's video is uploaded or taken from the catalogue (an
+// exercise the library lacks is created first), refusals and failures keep
+// the entry's old video.
 
 #include "screens/client_workout_builder.h"
 
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "core/router.h"
@@ -17,17 +25,26 @@
 #include "services/api_client.h"
 #include "support/fake_backend.h"
 #include "support/fake_client_workouts.h"
+#include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "support/test_video.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/builder/client_builder_entries_step.h"
 #include "widgets/builder/client_builder_first_step.h"
 #include "widgets/builder/client_builder_library_step.h"
 #include "widgets/builder/client_builder_state.h"
+#include "widgets/catalog_video_picker.h"
+#include "widgets/exercise_video_view.h"
+#include "widgets/file_pickers.h"
 #include "widgets/search_field.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QListView>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
@@ -44,6 +61,7 @@ class ClientBuilderTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        theme = std::make_unique<testsupport::ProgramTheme>(testsupport::ProgramTheme::picturesWanted());
         ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
         window = std::make_unique<QWidget>();
         window->resize(1440, 900);
@@ -56,7 +74,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void TearDown() override {
+        setFileDialogForTesting({});
         window.reset();
+        theme.reset();
         SessionTest::TearDown();
     }
     core::ProviderContainer& c() { return session->container(); }
@@ -105,6 +125,52 @@ protected:
         std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
         return testsupport::run(api->get(QStringLiteral("/api/client/workouts"))).data.toObject().value("workouts").toArray();
     }
+    QJsonObject clientWorkout(const QString& id) {
+        for (const QJsonValue& w : clientWorkouts())
+            if (w.toObject().value("id") == id) return w.toObject();
+        return {};
+    }
+    QList<QWidget*> allShown(const QString& name) {
+        QCoreApplication::processEvents();
+        QList<QWidget*> out;
+        for (QWidget* w : window->findChildren<QWidget*>(name))
+            if (w->isVisible()) out << w;
+        return out;
+    }
+    // The names the open alternative picker lists, in its order.
+    QStringList pickerRows() {
+        QStringList out;
+        for (QWidget* w : allShown(QStringLiteral("alternativeRow"))) out << w->accessibleName();
+        return out;
+    }
+    QString toastText() {
+        QCoreApplication::processEvents();
+        QWidget* toast = currentAppToast();
+        if (!toast) return {};
+        for (QLabel* l : toast->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) return l->text();
+        return {};
+    }
+    static QJsonObject libraryItem(ClientWorkoutBuilderPage* page, const QString& name) {
+        for (const QJsonObject& item : page->state().library())
+            if (item.value("name").toString() == name) return item;
+        return {};
+    }
+    // A right click on the entry's thumbnail and name, as the window system delivers it.
+    void secondaryClick(QWidget* w) {
+        ASSERT_TRUE(w);
+        const QPoint at = w->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &event);
+        QCoreApplication::processEvents();
+    }
+    // The video menu at the entry, then one of its two rows (0 catalogue, 1 upload).
+    void chooseVideoSource(const QString& entryName, int row) {
+        secondaryClick(shown(QStringLiteral("entryInfo"), cardOf(entryName)));
+        ASSERT_TRUE(waitUntil([&] { return allShown(QStringLiteral("menuEntry")).size() == 2; })) << "the video menu opens";
+        click(allShown(QStringLiteral("menuEntry")).at(row));
+    }
+    std::unique_ptr<testsupport::ProgramTheme> theme;
     std::unique_ptr<QWidget> window;
     core::Navigator* navigator = nullptr;
 };
@@ -381,6 +447,242 @@ TEST_F(ClientBuilderTest, ACustomExerciseIsCreatedAndFoundAndAnEntryIsEditedInIt
     click(shown(QStringLiteral("detailDialogApply")));
     ASSERT_TRUE(waitUntil([&] { return cardOf(QStringLiteral("Croci al cavo basso")) != nullptr; }));
     EXPECT_EQ(page->state().model.selection.at(0).sets, 4);
+}
+
+
+TEST_F(ClientBuilderTest, TheStepDotsMoveToTheirNewWidthAndColour) {
+    ClientWorkoutBuilderPage* page = open();
+    const QList<QWidget*> dots = page->stepDots();
+    ASSERT_EQ(dots.size(), 3);
+    EXPECT_EQ(dots.at(0)->width(), px(24));
+    EXPECT_EQ(dots.at(1)->width(), px(8));
+    const auto centre = [](QWidget* dot) { return dot->grab().toImage().pixelColor(dot->rect().center()); };
+
+    AppAnim::setEnabled(true);
+    page->firstStep()->titleField()->setText(QStringLiteral("Gambe"));
+    click(page->primaryButton());
+    ASSERT_EQ(page->step(), 1);
+    EXPECT_LT(dots.at(1)->width(), px(24)) << "the new step's dot grows over its transition";
+    EXPECT_GT(dots.at(0)->width(), px(8)) << "the left step's dot shrinks over it";
+    ASSERT_TRUE(waitUntil([&] { return dots.at(1)->width() == px(24) && dots.at(0)->width() == px(8); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return centre(dots.at(1)) == AppColors::primary(); }, 3000)) << "the current dot in the accent";
+    EXPECT_EQ(centre(dots.at(0)), ClientColors::success()) << "a done step in green";
+    EXPECT_EQ(dots.at(2)->width(), px(8));
+    EXPECT_TRUE(dots.at(1)->property("current").toBool());
+
+    AppAnim::setEnabled(false);
+    click(page->backButton());
+    EXPECT_EQ(dots.at(0)->width(), px(24)) << "without motion the dots jump to their shape";
+    EXPECT_EQ(centre(dots.at(0)), AppColors::primary());
+    EXPECT_EQ(dots.at(1)->width(), px(8));
+}
+
+TEST_F(ClientBuilderTest, AlternativesListTheEntrysMuscleFirstAndAreSavedWithTheEntry) {
+    const QJsonObject full = clientWorkout(QStringLiteral("w-full"));
+    ASSERT_FALSE(full.isEmpty());
+    ClientWorkoutBuilderPage* page = open(full);
+    ASSERT_EQ(page->step(), 2);
+    const QString entryName = QStringLiteral("Panca manubri");  // muscle "petto"
+    ASSERT_TRUE(cardOf(entryName));
+    // What the picker should list: the library's "petto" items, then all others, each in library order.
+    QStringList same, others;
+    for (const QJsonObject& item : page->state().library()) {
+        const QString name = item.value("name").toString();
+        if (name == entryName) continue;
+        const QString muscle = item.contains("muscle_group") ? item.value("muscle_group").toString() : item.value("muscle").toString();
+        (muscle == QLatin1String("petto") ? same : others) << name;
+    }
+    ASSERT_GT(same.size(), 3);
+
+    click(shown(QStringLiteral("altRow"), cardOf(entryName)));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("alternativePicker")) != nullptr; })) << "the picker opens";
+    const QStringList listed = pickerRows();
+    ASSERT_GT(listed.size(), same.size());
+    EXPECT_EQ(listed.mid(0, same.size()), same);
+    EXPECT_EQ(listed.at(same.size()), others.at(0));
+    EXPECT_FALSE(listed.contains(entryName)) << "never the entry's own exercise";
+    EXPECT_EQ(allShown(QStringLiteral("alternativeSameMuscle")).size(), same.size()) << "the entry's muscle is marked";
+    screenshot("alternatives");
+
+    // Both sides lower-cased; a trailing space stays part of the query.
+    auto* search = shown<QLineEdit>(QStringLiteral("alternativeSearch"));
+    ASSERT_TRUE(search);
+    search->setText(QStringLiteral("CROCI AI CAVI DAL"));
+    EXPECT_EQ(pickerRows(), (QStringList{QStringLiteral("Croci ai cavi dall'alto"), QStringLiteral("Croci ai cavi dal basso")}));
+    search->setText(QStringLiteral("CROCI AI CAVI DAL "));
+    ASSERT_EQ(pickerRows(), QStringList{QStringLiteral("Croci ai cavi dal basso")});
+    click(allShown(QStringLiteral("alternativeRow")).at(0));
+    EXPECT_TRUE(waitUntil([&] { return !shown(QStringLiteral("alternativePicker")); })) << "a choice closes the picker";
+    const QJsonObject item = libraryItem(page, QStringLiteral("Croci ai cavi dal basso"));
+    const QJsonObject expected{{"name", "Croci ai cavi dal basso"},
+                               {"muscle", "petto"},
+                               {"type", "Isolation"},
+                               {"video_id", ""},
+                               {"video_url", item.value("video_url").toString()}};
+    ASSERT_EQ(page->state().model.selection.at(1).name, entryName);
+    ASSERT_EQ(page->state().model.selection.at(1).alternatives.size(), 1);
+    EXPECT_EQ(page->state().model.selection.at(1).alternatives.at(0), expected) << "exactly the five keys, missing ones empty";
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("altCount"), cardOf(entryName))->text(), QStringLiteral("1/3"));
+
+    // Two more: what is chosen is not offered again; at three the row takes no more.
+    for (int i = 0; i < 2; ++i) {
+        click(shown(QStringLiteral("altRow"), cardOf(entryName)));
+        ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("alternativePicker")) != nullptr; }));
+        const QStringList offered = pickerRows();
+        EXPECT_FALSE(offered.contains(QStringLiteral("Croci ai cavi dal basso")));
+        EXPECT_EQ(offered.at(0), same.at(i)) << "the earlier choice left the list";
+        click(allShown(QStringLiteral("alternativeRow")).at(0));
+        ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("alternativePicker")); }));
+    }
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("altCount"), cardOf(entryName))->text(), QStringLiteral("3/3"));
+    click(shown(QStringLiteral("altRow"), cardOf(entryName)));
+    EXPECT_FALSE(shown(QStringLiteral("alternativePicker"))) << "a full entry opens no picker";
+
+    // The close button leaves another entry as it was.
+    click(shown(QStringLiteral("altRow"), cardOf(QStringLiteral("Goblet squat"))));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("alternativeClose")) != nullptr; }));
+    click(shown(QStringLiteral("alternativeClose")));
+    EXPECT_TRUE(waitUntil([&] { return !shown(QStringLiteral("alternativePicker")); }));
+    EXPECT_TRUE(page->state().model.selection.at(0).alternatives.isEmpty());
+
+    click(page->primaryButton());
+    ASSERT_TRUE(backend.waitForRequests("PUT", "/api/client/workout/w-full"));
+    const QJsonArray saved = backend.requests("PUT", "/api/client/workout/w-full").last().jsonObject().value("exercises").toArray();
+    ASSERT_GE(saved.size(), 2);
+    const QJsonArray alternatives = saved.at(1).toObject().value("alternatives").toArray();
+    ASSERT_EQ(alternatives.size(), 3);
+    EXPECT_EQ(alternatives.at(0).toObject(), expected);
+    EXPECT_EQ(alternatives.at(1).toObject().value("name"), same.at(0));
+    EXPECT_EQ(alternatives.at(2).toObject().value("name"), same.at(1));
+    EXPECT_TRUE(saved.at(0).toObject().value("alternatives").toArray().isEmpty());
+}
+
+TEST_F(ClientBuilderTest, ACatalogueRowPlaysItsClipFromTheBackendOnlyWhenOpened) {
+    ClientWorkoutBuilderPage* page = open();
+    page->firstStep()->titleField()->setText(QStringLiteral("Spinta"));
+    click(page->primaryButton());
+    ASSERT_EQ(page->step(), 1);
+    ClientBuilderLibraryStep* library = page->libraryStep();
+    QTest::keyClicks(library->searchField()->input(), QStringLiteral("panca piana"));
+    const QString withClip = QStringLiteral("Panca piana con bilanciere"), withoutClip = QStringLiteral("Panca piana con manubri");
+    const QString clip = libraryItem(page, withClip).value("video_url").toString();
+    ASSERT_TRUE(clip.startsWith(QStringLiteral("/storage/"))) << clip.toStdString();
+    ASSERT_TRUE(libraryItem(page, withoutClip).value("video_url").toString().isEmpty());
+    ASSERT_TRUE(library->rowNamed(withClip));
+    auto* still = library->rowNamed(withClip)->findChild<ExerciseVideoView*>();
+    ASSERT_TRUE(still) << "the collapsed row shows the clip's still";
+    EXPECT_FALSE(still->autoplay());
+    EXPECT_FALSE(still->hasPlayer());
+
+    click(library->rowNamed(withClip));
+    ASSERT_TRUE(library->rowNamed(withClip)->isExpanded());
+    auto* playing = qobject_cast<ExerciseVideoView*>(library->rowNamed(withClip)->videoFrame());
+    ASSERT_TRUE(playing) << "the opened row holds the video";
+    EXPECT_TRUE(playing->autoplay());
+    EXPECT_TRUE(playing->videoUrl().endsWith(clip));
+    EXPECT_TRUE(backend.waitForRequests("GET", clip, 1, 15000)) << "the clip is fetched from the backend";
+    EXPECT_TRUE(waitUntil([&] { return playing->isPlaying(); }, 15000));
+    screenshot("clip");
+
+    // Another row opens instead (one at a time); without a clip it says so.
+    click(library->rowNamed(withoutClip));
+    EXPECT_FALSE(library->rowNamed(withClip)->isExpanded());
+    ASSERT_TRUE(library->rowNamed(withoutClip)->isExpanded());
+    ASSERT_TRUE(library->rowNamed(withoutClip)->videoFrame());
+    EXPECT_EQ(library->rowNamed(withoutClip)->videoFrame()->objectName(), QStringLiteral("libraryNoVideo"));
+    EXPECT_FALSE(library->rowNamed(withoutClip)->findChild<ExerciseVideoView*>());
+}
+
+TEST_F(ClientBuilderTest, AnEntrysVideoIsUploadedOrTakenFromTheCatalogueAndTheLibraryFollows) {
+    const QString known = QStringLiteral("Panca piana con bilanciere"), unknown = QStringLiteral("Ponte glutei con elastico");
+    QJsonObject workout{{"id", "w-full"},
+                        {"title", "Full body express"},
+                        {"duration", 40},
+                        {"exercises", QJsonArray{QJsonObject{{"name", known}, {"muscle", "petto"}, {"sets", 4}},
+                                                 QJsonObject{{"name", unknown}, {"sets", 3}}}}};
+    ClientWorkoutBuilderPage* page = open(workout);
+    ASSERT_EQ(page->step(), 2);
+    const QString knownId = libraryItem(page, known).value("id").toString();
+    ASSERT_FALSE(knownId.isEmpty());
+    ASSERT_TRUE(libraryItem(page, unknown).isEmpty());
+    const QString dir = testsupport::freshDir(QStringLiteral("builder_videos"));
+    QString picked = testsupport::writeTestVideo(dir, QStringLiteral("spinta.mp4"), 10);
+    setFileDialogForTesting([&picked](const FileDialogRequest&) { return QStringList{picked}; });
+
+    // An upload for a catalogue exercise: stored, then completed for its id.
+    chooseVideoSource(known, 1);  // "Carica un video"
+    const QString complete = QStringLiteral("/api/exercises/%1/video/complete").arg(knownId);
+    ASSERT_TRUE(backend.waitForRequests("POST", complete, 1, 8000));
+    ASSERT_TRUE(waitUntil([&] { return page->state().model.selection.at(0).videoUrl.value_or(QString()).contains("exercise-videos"); }));
+    const QString uploaded = *page->state().model.selection.at(0).videoUrl;
+    EXPECT_EQ(backend.count("POST", "/api/exercises"), 0) << "nothing is created for a catalogue exercise";
+    QFile file(picked);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray sentBytes = file.readAll();
+    bool stored = false;
+    for (const fake::RecordedRequest& r : backend.requests())
+        stored = stored || (r.method == QLatin1String("PUT") && r.path.startsWith(QStringLiteral("/storage/")) && r.body == sentBytes);
+    EXPECT_TRUE(stored) << "the file's bytes reach the storage";
+    EXPECT_EQ(libraryItem(page, known).value("video_url").toString(), uploaded) << "the library shows the new video";
+    auto* thumb = qobject_cast<ExerciseVideoView*>(shown(QStringLiteral("entryThumb"), cardOf(known)));
+    ASSERT_TRUE(thumb) << "the card shows the video";
+    EXPECT_TRUE(thumb->videoUrl().endsWith(uploaded.mid(uploaded.indexOf(QStringLiteral("/storage/")))));
+
+    // An exercise the library lacks is created first ("full-body", "Isolation"), then gets the file.
+    chooseVideoSource(unknown, 1);
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/exercises", 1, 8000));
+    EXPECT_EQ(backend.requests("POST", "/api/exercises").last().jsonObject(),
+              (QJsonObject{{"name", unknown}, {"muscle", "full-body"}, {"type", "Isolation"}}));
+    ASSERT_TRUE(waitUntil([&] { return page->state().model.selection.at(1).videoUrl.value_or(QString()).contains("exercise-videos"); }, 8000));
+    int ownCompletions = 0;
+    for (const fake::RecordedRequest& r : backend.requests())
+        ownCompletions += r.method == QLatin1String("POST") && r.path.startsWith(QStringLiteral("/api/exercises/own-")) &&
+                          r.path.endsWith(QStringLiteral("/video/complete"));
+    EXPECT_EQ(ownCompletions, 1);
+
+    // Refusals of the picker and a failed completion: the toast, and the entry keeps its video.
+    struct Refusal {
+        const char* file;
+        qint64 size;
+        const char* toast;
+    };
+    const Refusal refusals[] = {{"note.txt", 10, "Formato non supportato — usa MP4, MOV, WEBM o AVI"},
+                                {"lunga.mp4", 300LL * 1024 * 1024 + 1, "Video troppo grande (max 300MB)"}};
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.file);
+        picked = dir + QLatin1Char('/') + QLatin1String(r.file);
+        QFile big(picked);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(r.size));  // sparse: the size is refused before anything is read
+        big.close();
+        const int before = int(backend.requests().size());
+        chooseVideoSource(known, 1);  // now "Carica un altro video"
+        EXPECT_TRUE(waitUntil([&] { return toastText() == QString::fromUtf8(r.toast); })) << toastText().toStdString();
+        EXPECT_EQ(int(backend.requests().size()), before) << "nothing is sent";
+        EXPECT_EQ(page->state().model.selection.at(0).videoUrl, uploaded);
+    }
+    picked = testsupport::writeTestVideo(dir, QStringLiteral("seconda.mov"), 5);
+    backend.script("POST", complete, fake::Reply::detail(500, QStringLiteral("boom")), 1);
+    chooseVideoSource(known, 1);
+    ASSERT_TRUE(backend.waitForRequests("POST", complete, 2, 8000));
+    EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Caricamento video fallito"); }));
+    EXPECT_EQ(page->state().model.selection.at(0).videoUrl, uploaded);
+
+    // From the catalogue: the chosen exercise's video, through the backend.
+    chooseVideoSource(known, 0);  // "Cambia video dal catalogo"
+    CatalogVideoPicker* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = window->findChild<CatalogVideoPicker*>();
+        return picker && picker->isVisible() && !picker->shown().isEmpty();
+    }, 8000));
+    const QJsonObject chosen = picker->shown().first();
+    QListView* grid = picker->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(0, 0)).center());
+    const QString fromCatalog = QStringLiteral("/api/exercises/%1/video/from-catalog").arg(knownId);
+    ASSERT_TRUE(backend.waitForRequests("POST", fromCatalog, 1, 8000));
+    EXPECT_EQ(backend.requests("POST", fromCatalog).last().jsonObject().value("source_exercise_id"), chosen.value("id"));
+    ASSERT_TRUE(waitUntil([&] { return page->state().model.selection.at(0).videoUrl == chosen.value("video_url").toString(); }, 8000));
+    EXPECT_EQ(libraryItem(page, known).value("video_url"), chosen.value("video_url"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "screens/workout_preview_page.h"
 #include "support/fake_gym.h"
 #include "support/session_test.h"
+#include "support/program_theme.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
@@ -432,6 +433,7 @@ namespace workout_library_test {
 // The library's pages at a wide and a compact window with the demo client;
 // with MOVARA_SCREENSHOT_DIR set each is saved there (scripts/screenshot-plans).
 TEST_F(LibraryTest, RendersTheLibraryPagesAtBothWidths) {
+    const testsupport::ProgramTheme theme;  // the pictures show the program's scroll bars and fonts
     const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
     auto keep = [&](const QString& name) {
         QCoreApplication::processEvents();

@@ -192,13 +192,18 @@ QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestL
                        {"can_book_courses", true},
                        {"exercise_video_source", "trainer"},
                        {"progress", dietProgress(demo, mealsOf(meals, call))}};
+    const std::optional<QJsonObject> today = todaysClientWorkout(plans, *call.account);
     if (demo) {
+        // Today's entry of the calendar names the workout set for today.
+        const QByteArray todayTitle = today && !today->value("title").toString().isEmpty()
+                                          ? today->value("title").toString().toUtf8()
+                                          : QByteArrayLiteral("Spinta - Petto e spalle");
         bundle.insert("daily_quests", dailyQuests(quests, a.userId));
         bundle.insert("trainer", trainer);
         bundle.insert("nutritionist", nutritionist);
         bundle.insert("calendar",
                       QJsonObject{{"events", QJsonArray{calendarEvent(501, -2, "Gambe complete", "workout", true),
-                                                        calendarEvent(502, 0, "Spinta - Petto e spalle", "workout", false),
+                                                        calendarEvent(502, 0, todayTitle.constData(), "workout", false),
                                                         calendarEvent(506, 1, "Yoga flow @ 07:30", "course", false),
                                                         withUser(calendarEvent(503, 2, "Sessione con Marco", "appointment", false),
                                                                  "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "marco.bianchi"),
@@ -210,7 +215,7 @@ QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestL
     } else {
         bundle.insert("calendar", QJsonObject{{"events", QJsonArray()}});
     }
-    if (const auto today = todaysClientWorkout(plans, *call.account)) bundle.insert("todays_workout", *today);
+    if (today) bundle.insert("todays_workout", *today);
     return bundle;
 }
 

@@ -50,13 +50,7 @@ public:
         const QString storedCover = split.value(QLatin1String("image_url")).toString();
         if (!storedCover.trimmed().isEmpty()) m_cover = storedCover;
 
-        auto* outer = new QHBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        auto* column = new QWidget(this);
-        column->setMaximumWidth(px(640));
-        outer->addStretch(1);
-        outer->addWidget(column, 100);
-        outer->addStretch(1);
+        QWidget* column = ui::centredColumn(this, 640);
         auto* col = new QVBoxLayout(column);
         col->setContentsMargins(px(16), px(14), px(16), px(16));
         col->setSpacing(px(12));

@@ -21,6 +21,7 @@
 #include "widgets/builder/client_builder_first_step.h"
 #include "widgets/builder/client_builder_library_step.h"
 #include "widgets/builder/client_builder_state.h"
+#include "widgets/layout.h"
 #include "widgets/plan_change_request_dialog.h"
 
 #include <QGraphicsOpacityEffect>
@@ -48,27 +49,59 @@ double wiggleAt(double t) {
     return 0;
 }
 
+// One dot of the step bar: 24 wide in the accent for the current step, 8
+// wide in the success green before it and in faint ink after it; width and
+// colour move to a new state over 300 ms.
 class BuilderStepDot : public QWidget {
 public:
-    explicit BuilderStepDot(QWidget* parent) : QWidget(parent) { setFixedSize(px(24), px(8)); }
-    void setState(int relation) {  // -1 done, 0 current, 1 ahead
-        m_relation = relation;
-        setFixedWidth(relation == 0 ? px(24) : px(8));
-        setProperty("current", relation == 0);
-        update();
+    explicit BuilderStepDot(QWidget* parent) : QWidget(parent) {
+        setFixedSize(px(8), px(8));
+        m_tween = new AppTween(this, 300, [this](double t) {
+            m_width = AppAnim::lerp(m_fromWidth, targetWidth(), t);
+            m_color = AppAnim::mix(m_fromColor, targetColor(), t);
+            setFixedWidth(std::max(1, int(std::lround(m_width))));
+            update();
+        });
     }
+    void setState(int relation) {  // -1 done, 0 current, 1 ahead
+        const bool first = !m_placed;
+        m_placed = true;
+        if (!first && relation == m_relation && m_color == targetColor()) return;
+        m_relation = relation;
+        setProperty("current", relation == 0);
+        if (first) {
+            m_width = targetWidth();
+            m_color = targetColor();
+            setFixedWidth(int(std::lround(m_width)));
+            update();
+            return;
+        }
+        m_fromWidth = m_width;
+        m_fromColor = m_color;
+        m_tween->restart();
+    }
+    double shownWidth() const { return m_width; }
+    QColor shownColor() const { return m_color; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_relation == 0 ? AppColors::primary() : m_relation < 0 ? ClientColors::success() : ClientColors::fg(0.15));
+        p.setBrush(m_color);
         p.drawRoundedRect(rect(), px(4), px(4));
     }
 
 private:
+    double targetWidth() const { return m_relation == 0 ? px(24) : px(8); }
+    QColor targetColor() const {
+        return m_relation == 0 ? AppColors::primary() : m_relation < 0 ? ClientColors::success() : ClientColors::fg(0.15);
+    }
+    AppTween* m_tween = nullptr;
     int m_relation = 1;
+    bool m_placed = false;
+    double m_width = 0, m_fromWidth = 0;
+    QColor m_color, m_fromColor;
 };
 
 // Holds the primary button at its right end and moves it for the shake.
@@ -122,15 +155,9 @@ ClientWorkoutBuilderPage::ClientWorkoutBuilderPage(core::ProviderContainer& cont
         m_step = 2;
     }
 
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(px(16), 0, px(16), 0);
-    outer->addStretch(1);
-    auto* column = new QWidget(this);
+    QWidget* column = ui::centredColumn(this, 640);
     column->setObjectName(QStringLiteral("builderColumn"));
-    column->setMaximumWidth(px(640));
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    outer->addWidget(column, 100);
-    outer->addStretch(1);
+    ui::padding(layout(), 16, 0);
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(0, px(14), 0, px(12));
     col->setSpacing(px(12));

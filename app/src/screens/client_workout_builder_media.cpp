@@ -83,7 +83,9 @@ QCoro::Task<std::optional<QString>> ClientWorkoutBuilderPage::applyEntryVideoSou
     std::optional<QJsonObject> catalogChoice;
     std::optional<PickedVideo> file;
     if (source == ExerciseVideoSource::catalog) {
-        catalogChoice = co_await showExerciseCatalogVideoPicker(this, name, builderLibraryLoader(library), std::nullopt, container);
+        const CatalogVideoPickerLoader loader = builderLibraryLoader(library);
+        QCoro::Task<std::optional<QJsonObject>> picking = showExerciseCatalogVideoPicker(this, name, loader, std::nullopt, container);
+        catalogChoice = co_await std::move(picking);
         if (!self || !catalogChoice) co_return std::nullopt;
     } else {
         file = pickVideoCompat(kExerciseVideoMaxBytes);
@@ -95,19 +97,29 @@ QCoro::Task<std::optional<QString>> ClientWorkoutBuilderPage::applyEntryVideoSou
     }
     std::shared_ptr<ClientService> service = container->read(clientServiceProvider);
     QString newUrl, newId;
+    // Every argument is a named value and every task a statement of its own:
+    // GCC 12 may destroy a temporary of an awaiting expression twice.
     try {
         const int at = builderLibraryIndexOf(library, name);
         QString id = at >= 0 ? json::textOf(library.at(at).value(L("id"))) : QString();
         if (at < 0) {
-            const QJsonObject created =
-                co_await service->createExercise(muscle.isEmpty() ? QStringLiteral("full-body") : muscle, name,
-                                                 type.isEmpty() ? QStringLiteral("Isolation") : type);
+            const QString ownMuscle = muscle.isEmpty() ? QStringLiteral("full-body") : muscle;
+            const QString ownType = type.isEmpty() ? QStringLiteral("Isolation") : type;
+            QCoro::Task<QJsonObject> creating = service->createExercise(ownMuscle, name, ownType);
+            const QJsonObject created = co_await std::move(creating);
             id = json::textOf(created.value(L("id")));
         }
         if (id.isEmpty()) co_return std::nullopt;
         QJsonObject reply;
-        if (catalogChoice) reply = co_await service->useCatalogVideo(id, json::textOf(catalogChoice->value(L("id"))));
-        else reply = co_await service->uploadExerciseVideo(id, file->bytes, file->name.isEmpty() ? QStringLiteral("video.mp4") : file->name);
+        if (catalogChoice) {
+            const QString sourceId = json::textOf(catalogChoice->value(L("id")));
+            QCoro::Task<QJsonObject> taking = service->useCatalogVideo(id, sourceId);
+            reply = co_await std::move(taking);
+        } else {
+            const QString fileName = file->name.isEmpty() ? QStringLiteral("video.mp4") : file->name;
+            QCoro::Task<QJsonObject> uploading = service->uploadExerciseVideo(id, file->bytes, fileName);
+            reply = co_await std::move(uploading);
+        }
         newUrl = json::textOf(reply.value(L("video_url")));
         newId = json::textOf(reply.value(L("video_id")));
     } catch (...) {
@@ -141,7 +153,8 @@ QCoro::Task<void> ClientWorkoutBuilderPage::entryVideoMenu(int uid, std::optiona
     const bool hasVideo = (e->videoUrl && !e->videoUrl->isEmpty()) || (e->videoId && !e->videoId->isEmpty());
     const std::optional<ExerciseVideoSource> source = co_await showExerciseVideoSourceMenu(this, hasVideo, at);
     if (!self || !source) co_return;
-    co_await self->applyEntryVideoSource(uid, *source, QString());
+    QCoro::Task<std::optional<QString>> applying = self->applyEntryVideoSource(uid, *source, QString());
+    co_await std::move(applying);
 }
 
 QCoro::Task<bool> ClientWorkoutBuilderPage::saveSharedGrant(QJsonObject grant) {
@@ -320,7 +333,9 @@ public:
         const std::optional<ExerciseVideoSource> source = co_await showExerciseVideoSourceMenu(m_addVideo, false);
         if (!self || !source) co_return;
         if (*source == ExerciseVideoSource::catalog) {
-            const std::optional<QJsonObject> chosen = co_await showExerciseCatalogVideoPicker(self, self->name(), builderLibraryLoader(self->m_library));
+            const CatalogVideoPickerLoader loader = builderLibraryLoader(self->m_library);
+            QCoro::Task<std::optional<QJsonObject>> picking = showExerciseCatalogVideoPicker(self, self->name(), loader);
+            const std::optional<QJsonObject> chosen = co_await std::move(picking);
             if (!self || !chosen) co_return;
             self->m_video = Video{std::nullopt, *chosen};
         } else {
@@ -446,13 +461,17 @@ QCoro::Task<void> createCustomExercise(QPointer<ClientWorkoutBuilderPage> self, 
     const CustomExerciseForm::Video video = form->video();
     std::shared_ptr<ClientService> service = container->read(clientServiceProvider);
     try {
-        const QJsonObject created = co_await service->createExercise(muscle, name);
+        QCoro::Task<QJsonObject> creating = service->createExercise(muscle, name);
+        const QJsonObject created = co_await std::move(creating);
         const QString id = json::textOf(created.value(L("id")));
-        if (!id.isEmpty()) {
-            if (video.catalog) co_await service->useCatalogVideo(id, json::textOf(video.catalog->value(L("id"))));
-            else if (video.file)
-                co_await service->uploadExerciseVideo(id, video.file->bytes,
-                                                      video.file->name.isEmpty() ? QStringLiteral("video.mp4") : video.file->name);
+        if (!id.isEmpty() && video.catalog) {
+            const QString sourceId = json::textOf(video.catalog->value(L("id")));
+            QCoro::Task<QJsonObject> taking = service->useCatalogVideo(id, sourceId);
+            co_await std::move(taking);
+        } else if (!id.isEmpty() && video.file) {
+            const QString fileName = video.file->name.isEmpty() ? QStringLiteral("video.mp4") : video.file->name;
+            QCoro::Task<QJsonObject> uploading = service->uploadExerciseVideo(id, video.file->bytes, fileName);
+            co_await std::move(uploading);
         }
     } catch (...) {
         if (form) {
@@ -497,5 +516,7 @@ QCoro::Task<void> ClientWorkoutBuilderPage::showCreateCustomExercise() {
         form->setActions(cancel, createButton);
         return QList<QWidget*>{cancel, createButton};
     };
-    co_await showAppDialog<bool>(this, AppLang::t(QStringLiteral("Nuovo esercizio")), form, std::move(options));
+    const QString title = AppLang::t(QStringLiteral("Nuovo esercizio"));
+    QCoro::Task<std::optional<bool>> dialog = showAppDialog<bool>(this, title, form, std::move(options));
+    co_await std::move(dialog);
 }

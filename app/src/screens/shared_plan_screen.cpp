@@ -185,13 +185,7 @@ private:
     void render() {
         m_rendered = true;
         auto* body = new QWidget();
-        auto* outer = new QHBoxLayout(body);
-        outer->setContentsMargins(0, 0, 0, 0);
-        auto* column = new QWidget(body);
-        column->setMaximumWidth(px(600));
-        outer->addStretch(1);
-        outer->addWidget(column, 100);
-        outer->addStretch(1);
+        QWidget* column = ui::centredColumn(body, 600);
         auto* col = new QVBoxLayout(column);
         col->setContentsMargins(px(16), px(8), px(16), px(24));
         col->setSpacing(px(10));

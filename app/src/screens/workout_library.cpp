@@ -153,13 +153,7 @@ public:
     WorkoutLibraryView(core::ProviderContainer& container, WorkoutLibraryOptions options)
         : m_container(container), m_options(std::move(options)) {
         setObjectName(QStringLiteral("WorkoutListView"));
-        auto* outer = new QHBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        auto* column = new QWidget(this);
-        column->setMaximumWidth(px(640));
-        outer->addStretch(1);
-        outer->addWidget(column, 100);
-        outer->addStretch(1);
+        QWidget* column = ui::centredColumn(this, 640);
         auto* col = new QVBoxLayout(column);
         col->setContentsMargins(px(16), px(14), px(16), px(16));
         col->setSpacing(px(10));

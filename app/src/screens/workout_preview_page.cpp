@@ -168,13 +168,7 @@ public:
         bool review = false;
         for (const QJsonObject& e : exercises) review = review || !performanceOf(e).isEmpty();
 
-        auto* outer = new QHBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        auto* column = new QWidget(this);
-        column->setMaximumWidth(px(640));
-        outer->addStretch(1);
-        outer->addWidget(column, 100);
-        outer->addStretch(1);
+        QWidget* column = ui::centredColumn(this, 640);
         auto* col = new QVBoxLayout(column);
         col->setContentsMargins(px(16), px(14), px(16), px(16));
         col->setSpacing(px(12));

@@ -1,6 +1,7 @@
 #include "widgets/exercise_video_view.h"
 
 #include "config/client_colors.h"
+#include "utils/video_links.h"
 #include "widgets/video_player.h"
 #include "widgets/workout/workout_glyphs.h"
 
@@ -69,6 +70,12 @@ void unwantThumbnail(const QString& url) {
 
 const QColor kBackdrop(0x1A, 0x1A, 0x1A);
 
+// A clip stored on our backend comes as a path ("/storage/…"): the address
+// on the backend. Anything else is played as given.
+QString playableUrl(const QString& url) {
+    return url.startsWith(QLatin1Char('/')) ? exerciseVideoUrlFromId(url) : url;
+}
+
 }  // namespace
 
 void setExerciseClipPlayerFactory(ExerciseClipPlayerFactory factory) { factorySlot() = std::move(factory); }
@@ -117,7 +124,7 @@ void ExerciseVideoPlaceholder::paintEvent(QPaintEvent*) {
 // ---- view ----
 
 ExerciseVideoView::ExerciseVideoView(const QString& videoUrl, bool autoplay, QWidget* parent)
-    : QWidget(parent), m_url(videoUrl), m_autoplay(autoplay) {
+    : QWidget(parent), m_url(playableUrl(videoUrl)), m_autoplay(autoplay) {
     setObjectName(QStringLiteral("ExerciseVideoView"));
     m_placeholder = new ExerciseVideoPlaceholder(this);
     if (!m_url.isEmpty() && m_autoplay)
@@ -178,7 +185,8 @@ void ExerciseVideoView::setPlaying(bool playing) {
         m_player->pause();
 }
 
-void ExerciseVideoView::setInputs(const QString& videoUrl, bool autoplay) {
+void ExerciseVideoView::setInputs(const QString& given, bool autoplay) {
+    const QString videoUrl = playableUrl(given);
     const bool urlChanged = videoUrl != m_url;
     m_url = videoUrl;
     m_autoplay = autoplay;

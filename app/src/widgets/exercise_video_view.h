@@ -8,7 +8,8 @@
 //
 // The player comes from the clip player factory: the video engine's clip
 // (libmpv, shared decoder budget) unless another is installed; with the
-// factory cleared a playing view shows the placeholder.
+// factory cleared a playing view shows the placeholder. A backend path
+// ("/storage/…") plays from the backend.
 
 #include <QByteArray>
 #include <QRectF>

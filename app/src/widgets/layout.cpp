@@ -13,6 +13,7 @@ namespace {
 const char* const kLogicalMargins = "movaraLogicalMargins";
 const char* const kLogicalSpacing = "movaraLogicalSpacing";
 const char* const kTextStyle = "movaraTextStyle";
+const char* const kLogicalMaxWidth = "movaraLogicalMaxWidth";
 
 // A fixed gap remembering its logical size.
 class LogicalGap : public QSpacerItem {
@@ -142,12 +143,27 @@ QLayout* spacing(QLayout* layout, double logical) {
     return layout;
 }
 
+QWidget* centredColumn(QWidget* host, double maxWidth) {
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* column = new QWidget(host);
+    column->setProperty(kLogicalMaxWidth, maxWidth);
+    column->setMaximumWidth(px(maxWidth));
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addStretch(1);
+    row->addWidget(column, 100);
+    row->addStretch(1);
+    return column;
+}
+
 void rescale(QWidget* root) {
     if (!root) return;
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
         rescaleLayout(w->layout());
+        if (const QVariant width = w->property(kLogicalMaxWidth); width.isValid()) w->setMaximumWidth(px(width.toDouble()));
         if (auto* label = qobject_cast<QLabel*>(w)) {
             const QVariant v = label->property(kTextStyle);
             if (!v.isValid()) continue;

@@ -76,6 +76,12 @@ QLayout* padding(QLayout* layout, double left, double top, double right, double 
 // Logical spacing between the items of a layout.
 QLayout* spacing(QLayout* layout, double logical);
 
+// The centred page column: host's layout becomes a row of a stretch, a
+// column at most maxWidth logical px wide and a stretch; returns the column
+// (its own layout is the caller's). The column keeps the logical width, so
+// rescale() applies it again at a new UI scale.
+QWidget* centredColumn(QWidget* host, double maxWidth);
+
 // Empties a layout for a rebuild: nested layouts are emptied too and their
 // widgets hidden and deleted later, except `keep`, which is only taken out.
 void clear(QLayout* layout, QWidget* keep = nullptr);

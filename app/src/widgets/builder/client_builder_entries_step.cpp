@@ -17,6 +17,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/exercise_video_view.h"
 #include "widgets/layout.h"
+#include "widgets/search_field.h"
 #include "widgets/wrap_layout.h"
 
 #include <QApplication>
@@ -920,16 +921,28 @@ QCoro::Task<void> ClientBuilderEntriesStep::pickAlternative(int uid) {
         auto* col = new QVBoxLayout(body);
         col->setContentsMargins(px(16), px(10), px(16), px(14));
         col->setSpacing(px(8));
-        col->addWidget(kitGrabHandle(), 0, Qt::AlignHCenter);
+        // Header: the alternatives' mark, the title and the close button.
+        auto* header = new QHBoxLayout();
+        header->setContentsMargins(0, 0, 0, 0);
+        header->setSpacing(px(8));
+        auto* mark = entryIconButton(centredMark(builder_paint::circuitMark, [](bool) { return AppColors::primary(); }, 16), {},
+                                     QStringLiteral("alternativeMark"), QString(), px(22), body);
+        mark->setFocusPolicy(Qt::NoFocus);
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        header->addWidget(mark);
         auto* title = new ElidedLabel(AppLang::tArgs(QStringLiteral("Alternativa per \"{n}\""), {{QStringLiteral("n"), entryName}}), body);
+        title->setObjectName(QStringLiteral("alternativeTitle"));
         ui::TextStyle::of(17, 900, ClientColors::textPrimary()).apply(title);
-        col->addWidget(title);
-        auto* search = new QLineEdit(body);
+        header->addWidget(title, 1);
+        auto* close = new AppCloseButton([route] { route.dismiss(); }, AppLang::t(QStringLiteral("Chiudi")), body);
+        close->setObjectName(QStringLiteral("alternativeClose"));
+        header->addWidget(close);
+        col->addLayout(header);
+        auto* field = new AppSearchField(AppLang::t(QStringLiteral("Cerca esercizio...")), {}, nullptr, true, body);
+        field->setObjectName(QStringLiteral("alternativeSearchField"));
+        QLineEdit* search = field->input();
         search->setObjectName(QStringLiteral("alternativeSearch"));
-        search->setPlaceholderText(AppLang::t(QStringLiteral("Cerca esercizio...")));
-        search->setFixedHeight(px(40));
-        search->setStyleSheet(entryFieldStyle(14, 600));
-        col->addWidget(search);
+        col->addWidget(field);
         auto* scroll = new QScrollArea(body);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -976,6 +989,13 @@ QCoro::Task<void> ClientBuilderEntriesStep::pickAlternative(int uid) {
                         names->addWidget(m);
                     }
                     rr->addLayout(names, 1);
+                    if (tinted) {
+                        auto* same = entryIconButton(centredMark(builder_paint::dumbbell, [](bool) { return AppColors::primary(); }, 14), {},
+                                                     QStringLiteral("alternativeSameMuscle"), QString(), px(20), row);
+                        same->setFocusPolicy(Qt::NoFocus);
+                        same->setAttribute(Qt::WA_TransparentForMouseEvents);
+                        rr->addWidget(same);
+                    }
                     lc->addWidget(row);
                 }
             lc->addStretch(1);
