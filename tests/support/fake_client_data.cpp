@@ -250,8 +250,10 @@ QString italianWeekday(const QDate& date) {
     return QString::fromUtf8(names[date.dayOfWeek() - 1]);
 }
 
-QJsonObject upcomingDays(const GymCall& call, const ScheduleChanges& changes) {
+QJsonObject upcomingDays(const GymCall& call, const ScheduleChanges& changes, ClientWorkoutStore& plans) {
     const bool demo = isDemoClient(call);
+    // The demo client's day of today is the workout set for today (the library's "Attiva per oggi").
+    const std::optional<QJsonObject> setForToday = demo ? todaysClientWorkout(plans, *call.account) : std::nullopt;
     const QHash<QString, QString> own = call.account ? changes->value(call.account->userId) : QHash<QString, QString>();
     // The demo client's week: push today, pull in two days, legs in four, push again in six.
     const char* plan[7] = {"w-push", nullptr, "w-pull", nullptr, "w-legs", nullptr, "w-push"};
@@ -261,7 +263,11 @@ QJsonObject upcomingDays(const GymCall& call, const ScheduleChanges& changes) {
         const QString key = date.toString(Qt::ISODate);
         QString id = demo && plan[i] ? QString::fromLatin1(plan[i]) : QStringLiteral("rest");
         if (own.contains(key)) id = own.value(key);
-        const std::optional<QJsonObject> workout = id == QLatin1String("rest") ? std::nullopt : demoWorkoutById(id);
+        std::optional<QJsonObject> workout = id == QLatin1String("rest") ? std::nullopt : demoWorkoutById(id);
+        if (i == 0 && !own.contains(key) && setForToday) {
+            id = setForToday->value("id").toString();
+            workout = setForToday;
+        }
         QJsonObject day{{"date", key},
                         {"day_label", italianWeekday(date)},
                         {"is_today", i == 0},
@@ -581,7 +587,7 @@ void addClientDemoRoutes(FakeGym& gym) {
     });
     const ScheduleChanges changes = std::make_shared<QHash<QString, QHash<QString, QString>>>();
     gym.route("GET", "/api/client/schedule/upcoming",
-              [changes](const GymCall& call) { return Reply::json(upcomingDays(call, changes)); });
+              [changes, plans](const GymCall& call) { return Reply::json(upcomingDays(call, changes, *plans)); });
     gym.route("PUT", "/api/client/schedule/day", [changes](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         const QDate date = QDate::fromString(body.value("date").toString(), Qt::ISODate);

@@ -27,6 +27,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/elided_label.h"
 #include "widgets/focus_mark.h"
+#include "widgets/home/home_week_panel.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/plan_widgets.h"
@@ -559,6 +560,8 @@ private:
     void reloadPlans() {
         m_container.invalidate(clientWorkoutsProvider);
         m_container.invalidate(clientDataProvider);
+        // The home's week names the day's workout too (a workout set for today, a deleted one).
+        m_container.invalidate(homeWeekScheduleProvider);
     }
 
     enum class PlanCall { activateWorkout, activateSplit, deleteWorkout, deleteSplit };
