@@ -21,6 +21,8 @@ constexpr EnglishRow kEnglishRowsLibrary[] = {
     {"Converti in split", "Convert to split"},
     {"Crea e assegna allenamenti ai tuoi clienti", "Create workouts and assign them to your clients"},
     {"Crea", "Create"},
+    {"Crea cartella o split", "Create folder or split"},
+    {"Crea cartella", "Create folder"},
     {"Creato dalla cartella \"{f}\"", "Created from the folder \"{f}\""},
     {"Elimina anche {n} {what} dentro", "Also delete the {n} {what} inside"},
     {"Elimina cartella", "Delete folder"},

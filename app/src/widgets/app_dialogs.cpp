@@ -175,7 +175,31 @@ OverlayHost* dialog_detail::hostFor(QWidget* context) {
     return OverlayHost::of(context);
 }
 
+QRect dialog_detail::dialogPlacement(const QRect& area, QWidget* w) {
+    // Dialog insets: 40 px at the sides, 24 px above and below.
+    const QRect inset = area.adjusted(px(40), px(24), -px(40), -px(24));
+    int width = std::min(std::max(w->minimumWidth(), w->sizeHint().width()), inset.width());
+    int height = inset.height();
+    // A dialog box (the entry, or the one view of a holder) is as tall as its content now.
+    auto* box = qobject_cast<AppDialogBox*>(w);
+    if (!box && w->layout() && w->layout()->count() == 1)
+        box = qobject_cast<AppDialogBox*>(w->layout()->itemAt(0)->widget());
+    if (box)
+        height = std::min(box->preferredHeight(width), inset.height());
+    else
+        height = std::min(w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height(), height);
+    QRect r(0, 0, std::max(0, width), std::max(0, height));
+    r.moveCenter(area.center());
+    return r;
+}
+
 OverlayRoute* dialog_detail::presentModal(OverlayHost* host, QWidget* view, bool barrierDismissible) {
+    ModalPresentation how;
+    how.barrierDismissible = barrierDismissible;
+    return presentModal(host, view, how);
+}
+
+OverlayRoute* dialog_detail::presentModal(OverlayHost* host, QWidget* view, const ModalPresentation& how) {
     if (!view) return nullptr;
     if (!host || !host->isMounted()) {
         delete view;
@@ -184,28 +208,12 @@ OverlayRoute* dialog_detail::presentModal(OverlayHost* host, QWidget* view, bool
     auto* route = new OverlayRoute(host, view);
     OverlayEntryOptions entry;
     entry.modal = true;
-    entry.dimColor = QColor(0, 0, 0, 138);  // black 54 %
-    entry.dismissOnBarrierTap = barrierDismissible;
+    entry.dimColor = how.dim;
+    entry.dismissOnBarrierTap = how.barrierDismissible;
     entry.onDismiss = [route = QPointer<OverlayRoute>(route)] {
         if (route) route->close();
     };
-    entry.placement = [](const QRect& area, QWidget* w) {
-        // Dialog insets: 40 px at the sides, 24 px above and below.
-        const QRect inset = area.adjusted(px(40), px(24), -px(40), -px(24));
-        int width = std::min(w->sizeHint().width(), inset.width());
-        int height = inset.height();
-        // A dialog box (the entry, or the one view of a holder) is as tall as its content now.
-        auto* box = qobject_cast<AppDialogBox*>(w);
-        if (!box && w->layout() && w->layout()->count() == 1)
-            box = qobject_cast<AppDialogBox*>(w->layout()->itemAt(0)->widget());
-        if (box)
-            height = std::min(box->preferredHeight(width), inset.height());
-        else
-            height = std::min(w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height(), height);
-        QRect r(0, 0, std::max(0, width), std::max(0, height));
-        r.moveCenter(area.center());
-        return r;
-    };
+    entry.placement = how.placement ? how.placement : &dialogPlacement;
     host->insert(view, entry);
     return route;
 }

@@ -18,7 +18,9 @@
 
 #include "widgets/overlay_route.h"
 
+#include <QColor>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -90,8 +92,20 @@ OverlayHost* hostFor(QWidget* context);
 OverlayRoute* openDialog(QWidget* context, const QString& title, QWidget* content, AppDialogBoxOptions box,
                          const ActionsFactory& actions);
 OverlayRoute* openDialogBox(QWidget* context, const std::function<QWidget*(OverlayRoute*)>& build);
+// How a ready view is presented as a modal entry.
+struct ModalPresentation {
+    QColor dim = QColor(0, 0, 0, 138);  // black 54 %
+    bool barrierDismissible = true;
+    // Where the view goes in the overlay's area; none: dialogPlacement.
+    std::function<QRect(const QRect& area, QWidget* view)> placement;
+};
+// The dialogs' place: centred inside 40 px side and 24 px top and bottom
+// insets, as wide as the view asks (never below its minimum width) and as
+// tall as its content at that width.
+QRect dialogPlacement(const QRect& area, QWidget* view);
 // Presents a ready view as a modal, centred dialog entry.
 OverlayRoute* presentModal(OverlayHost* host, QWidget* view, bool barrierDismissible);
+OverlayRoute* presentModal(OverlayHost* host, QWidget* view, const ModalPresentation& how);
 }  // namespace dialog_detail
 
 // A titled dialog with actions.

@@ -2,9 +2,15 @@
 
 #include "widgets/app_anim.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <cmath>
+
+namespace {
+const char* const kHeldProperty = "homePagerHeld";
+}
 
 HomePager::HomePager(const QList<QWidget*>& pages, int initialPage, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("homePager"));
@@ -48,6 +54,7 @@ void HomePager::animateToPage(int index, int ms) {
 void HomePager::setPosition(double position) {
     m_position = position;
     place();
+    Q_EMIT positionChanged(position);
     const int now = currentPage();
     if (now != m_reported) {
         m_reported = now;
@@ -85,4 +92,90 @@ void HomePager::wheelEvent(QWheelEvent* e) {
         animateToPage(target);
     }
     e->accept();
+}
+
+void HomePager::setPointerPaging(bool on) {
+    if (on == m_pointerPaging) return;
+    m_pointerPaging = on;
+    // The drags start on the pages' own widgets: the pager watches the
+    // program's pointer input and keeps to what happens on its pages.
+    if (on) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
+    m_drag = Drag();
+}
+
+void HomePager::holdPointer(QWidget* widget, bool held) {
+    if (widget) widget->setProperty(kHeldProperty, held);
+}
+
+bool HomePager::eventFilter(QObject* watched, QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (m_pointerPaging && !m_drag.cancelling &&
+        (t == QEvent::MouseButtonPress || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease) && watched->isWidgetType())
+        return pointerDrag(static_cast<QWidget*>(watched), e);
+    return QWidget::eventFilter(watched, e);
+}
+
+bool HomePager::pointerDrag(QWidget* target, QEvent* e) {
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (e->type() == QEvent::MouseButtonPress) {
+        // A press handed on to the parents comes by again: the first one counts.
+        if (m_drag.active && me->timestamp() == m_drag.pressTime) return false;
+        if (me->button() != Qt::LeftButton || !isVisible() || count() < 2 || (target != this && !isAncestorOf(target))) {
+            m_drag = Drag();
+            return false;
+        }
+        m_drag = Drag();
+        m_drag.target = target;
+        m_drag.startGlobal = me->globalPosition();
+        m_drag.pressTime = me->timestamp();
+        m_drag.active = true;
+        return false;
+    }
+    if (!m_drag.active || target != m_drag.target) return false;
+    if (e->type() == QEvent::MouseButtonRelease) {
+        const bool claimed = m_drag.claimed;
+        const double start = m_drag.startPosition;
+        m_drag = Drag();
+        if (!claimed) return false;
+        // Settle on the nearest page; a fifth of a page one way is enough to turn it.
+        const double moved = m_position - start;
+        int page = currentPage();
+        if (page == int(std::lround(start)) && std::abs(moved) > 0.2) page += moved > 0 ? 1 : -1;
+        animateToPage(std::clamp(page, 0, count() - 1));
+        return true;
+    }
+    if (!(me->buttons() & Qt::LeftButton)) {
+        m_drag = Drag();
+        return false;
+    }
+    const QPointF d = me->globalPosition() - m_drag.startGlobal;
+    if (!m_drag.decided) {
+        if (std::abs(d.x()) + std::abs(d.y()) < QApplication::startDragDistance()) return false;
+        m_drag.decided = true;
+        bool held = false;
+        for (QWidget* w = target; w && w != this; w = w->parentWidget())
+            if (w->property(kHeldProperty).toBool()) held = true;
+        if (held || std::abs(d.x()) <= std::abs(d.y())) return false;
+        m_drag.claimed = true;
+        if (m_anim) m_anim->stop();
+        m_drag.startPosition = m_position;
+        // The widget under the press lets it go: a release far outside it is no click.
+        m_drag.cancelling = true;
+        QMouseEvent cancel(QEvent::MouseButtonRelease, QPointF(-100000, -100000), QPointF(-100000, -100000), Qt::LeftButton,
+                           Qt::NoButton, me->modifiers());
+        QCoreApplication::sendEvent(target, &cancel);
+        m_drag.cancelling = false;
+    }
+    if (!m_drag.claimed) return false;
+    const double w = std::max(1, width());
+    const double wanted = m_drag.startPosition - d.x() / w;
+    const double last = count() - 1;
+    const double over = wanted < 0 ? wanted * w : (wanted > last ? (wanted - last) * w : 0);
+    if (std::abs(over) > 4 && !m_drag.latched) {
+        m_drag.latched = true;
+        Q_EMIT overscrolled(over < 0 ? -1 : 1);
+    }
+    setPosition(std::clamp(wanted, 0.0, last));
+    return true;
 }

@@ -5,6 +5,16 @@
 // on screen are hidden, so they cost nothing while another page is shown.
 // `pageChanged` reports each change of the page in the centre (during a
 // move, as soon as the position passes half a page).
+//
+// With pointer paging on, a horizontal mouse drag (or a touch swipe, which
+// reaches widgets as mouse input) that starts anywhere on the pages moves
+// them with the pointer and settles on the nearest page when released (one
+// page further when the drag went a fifth of a page that way). The pager
+// takes a drag only once it runs more sideways than up or down past the
+// start distance; the press it started from is then cancelled for the
+// widget below. A widget that holds the pointer for a gesture of its own
+// (holdPointer) is left alone. Dragging past the first or last page by more
+// than 4 px reports `overscrolled` once per drag.
 
 #include <QList>
 #include <QPointer>
@@ -27,12 +37,23 @@ public:
     void jumpToPage(int index);
     void animateToPage(int index, int ms = 300);
 
+    void setPointerPaging(bool on);
+    bool pointerPaging() const { return m_pointerPaging; }
+    bool isDragging() const { return m_drag.claimed; }
+    // Marks a widget as holding the pointer (a pager above it does not take the drag).
+    static void holdPointer(QWidget* widget, bool held);
+
 Q_SIGNALS:
     void pageChanged(int page);
+    // Every move of the position (pages, fractional while moving).
+    void positionChanged(double position);
+    // -1: dragged past the first page, +1: past the last (once per drag).
+    void overscrolled(int edge);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
     void wheelEvent(QWheelEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void setPosition(double position);
@@ -40,6 +61,19 @@ private:
     QList<QPointer<QWidget>> m_pages;
     double m_position = 0;
     int m_reported = -1;
+    bool pointerDrag(QWidget* target, QEvent* e);
     QVariantAnimation* m_anim = nullptr;
     int m_swipe = 0;
+    bool m_pointerPaging = false;
+    struct Drag {
+        QPointer<QWidget> target;  // the widget the press went to (it gets the moves too)
+        QPointF startGlobal;
+        double startPosition = 0;
+        ulong pressTime = 0;
+        bool active = false;   // a left press is being followed
+        bool decided = false;  // the pager took the drag or left it
+        bool claimed = false;
+        bool latched = false;  // overscroll already reported
+        bool cancelling = false;
+    } m_drag;
 };

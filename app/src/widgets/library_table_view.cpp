@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "widgets/home_pager.h"
 #include "widgets/library_favourites.h"
 
 #include <QApplication>
@@ -339,6 +340,12 @@ LibraryTableView::LibraryTableView(Config config, QWidget* parent) : QListView(p
     m_longPress->setInterval(kLongPressMs);
     connect(m_longPress, &core::ClockTimer::timeout, this, [this] {
         if (!m_pressed || m_pressKey.isEmpty()) return;
+        // Held still on a row that can be dragged now: the next move drags it.
+        if (m_config.holdToDrag && dragPayload && dragPayload(m_pressKey) &&
+            !(m_renaming && m_pressKey == QStringLiteral("f:") + *m_renaming)) {
+            setArmed(true);
+            return;
+        }
         m_longPressed = true;
         core::logLine(QStringLiteral("[Library] long press ") + m_pressKey);
         if (onLongPress) onLongPress(m_pressKey, m_pressGlobal);
@@ -347,6 +354,14 @@ LibraryTableView::LibraryTableView(Config config, QWidget* parent) : QListView(p
 }
 
 LibraryTableView::~LibraryTableView() = default;
+
+void LibraryTableView::setArmed(bool armed) {
+    if (m_armed == armed) return;
+    m_armed = armed;
+    // A pager above leaves the pointer to the armed row.
+    HomePager::holdPointer(this, armed);
+    if (!m_pressKey.isEmpty()) repaintKey(m_pressKey);
+}
 
 double LibraryTableView::zoom() const { return LibraryScale::of(this); }
 
@@ -464,6 +479,8 @@ QColor LibraryTableView::rowBackground(int row) const {
     }
     if (r.type != Row::item) return Qt::transparent;
     if (m_selecting && m_selectedItems.contains(key)) return viewTint(AppColors::primary(), 0.10);
+    // Held long enough: the row lifts, ready to be dragged.
+    if (m_armed && !key.isEmpty() && m_pressKey == key) return viewTint(AppColors::primary(), 0.14);
     if (!key.isEmpty() && m_menuKey == key) return ClientColors::fg(0.05);
     if (!key.isEmpty() && m_hoverKey == key) return ClientColors::fg(0.03);
     return Qt::transparent;
@@ -618,6 +635,8 @@ void LibraryTableView::mousePressEvent(QMouseEvent* e) {
     m_pressGlobal = e->globalPosition().toPoint();
     m_pressed = true;
     m_longPressed = false;
+    m_scrolling = false;
+    setArmed(false);
     m_pressOnCheck = showsCheck(index.row()) && checkSlot(visualRect(index), row.depth).contains(e->position());
     if (m_pressOnCheck) {
         m_pressed = false;
@@ -635,20 +654,41 @@ void LibraryTableView::mouseMoveEvent(QMouseEvent* e) {
         setHover(key == unassignedKey ? QString() : key);
         return;
     }
+    if (m_scrolling) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - (pos.y() - m_scrollFromY));
+        m_scrollFromY = pos.y();
+        return;
+    }
     if (m_pressed && (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
         m_pressed = false;
         m_longPress->stop();
         const QString key = m_pressKey;
+        if (m_config.holdToDrag && !m_armed) {
+            // Moved before the hold: a scroll, not a drag.
+            m_scrolling = true;
+            m_scrollFromY = pos.y();
+            return;
+        }
+        setArmed(false);
         const std::optional<QJsonObject> payload = dragPayload ? dragPayload(key) : std::nullopt;
         if (payload && !(m_renaming && key == QStringLiteral("f:") + *m_renaming)) startRowDrag(key, *payload, m_pressPos);
     }
 }
 
 void LibraryTableView::mouseReleaseEvent(QMouseEvent* e) {
-    const bool wasTap = m_pressed && !m_longPressed && e->button() == Qt::LeftButton;
+    const bool wasTap = m_pressed && !m_longPressed && !m_armed && e->button() == Qt::LeftButton;
+    const bool heldStill = m_pressed && m_armed;
     m_pressed = false;
+    m_scrolling = false;
     m_longPress->stop();
+    setArmed(false);
     e->accept();
+    // A hold that armed a drag and ended without moving is the long press.
+    if (heldStill && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onLongPress) {
+        m_longPressed = true;
+        onLongPress(m_pressKey, m_pressGlobal);
+        return;
+    }
     if (!wasTap) return;
     const QModelIndex index = indexAt(e->position().toPoint());
     if (!index.isValid() || m_model->keyAt(index.row()) != m_pressKey) return;

@@ -106,6 +106,11 @@ public:
         QString emptyFolderText;
         QString unassignedHint;
         bool folderGap = true;           // 4 px below a folder header
+        // Touch-style rows (the narrow window): a row drag starts only after
+        // the pointer was held still for kLongPressMs, and moving before that
+        // scrolls the list instead; a hold released without moving is the
+        // long press.
+        bool holdToDrag = false;
     };
     explicit LibraryTableView(Config config, QWidget* parent = nullptr);
     ~LibraryTableView() override;
@@ -129,6 +134,8 @@ public:
     QString hoverKey() const { return m_hoverKey; }
     QString dropHoverKey() const { return m_dropKey; }
     QString draggingKey() const { return m_dragKey; }
+    // The row whose hold has armed a drag (holdToDrag), "" when none.
+    QString armedKey() const { return m_armed ? m_pressKey : QString(); }
 
     // What the delegate shows.
     bool isSelected(const QString& itemId) const { return m_selectedItems.contains(itemId); }
@@ -206,4 +213,8 @@ private:
     QString m_pressKey;
     QPoint m_pressPos, m_pressGlobal;
     bool m_pressed = false, m_longPressed = false, m_pressOnCheck = false;
+    bool m_armed = false;       // holdToDrag: held long enough, the next move drags
+    bool m_scrolling = false;   // holdToDrag: moved before the hold, the list follows the pointer
+    int m_scrollFromY = 0;
+    void setArmed(bool armed);
 };

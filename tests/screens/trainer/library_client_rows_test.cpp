@@ -1,19 +1,24 @@
 // The compact client rows of the library's right column against the demo
 // backend: the plan line and the card's expiry phrases, drops of library
 // cards (workouts and splits taken, folders refused), the action card with
-// its two pickers and the requests they send, and the record sheet.
+// its two pickers and the requests they send, the card's entrance, and the
+// record sheet.
 
 #include "screens/trainer/library_client_row.h"
 
 #include "screens/trainer/library_forms_fixture.h"
+#include "widgets/app_anim.h"
 #include "widgets/elided_label.h"
 #include "widgets/library_favourites.h"
+#include "widgets/overlay_host.h"
 
 #include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QMimeData>
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 
 using testsupport::kGiuliaId;
 using testsupport::Pending;
@@ -184,6 +189,33 @@ TEST_F(CompactClientRowTest, TheCardOpensTheClientsRecordAndNamesAtRiskClients) 
     press(QStringLiteral("clientCardProfile"));
     ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("clientFullDetailsSheet")));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("clientFullDetailsSheet"))->property("clientId").toString(), riskId);
+}
+
+TEST_F(CompactClientRowTest, TheCardFadesInWhileItRisesIntoItsPlace) {
+    AppAnim::setEnabled(true);
+    CompactClientRow* giulia = row(kGiuliaId);
+    click(giulia);
+    auto* card = shown<QWidget>(QStringLiteral("clientActionCard"));
+    ASSERT_TRUE(card);
+    // Early on: faint and below its place.
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(card->graphicsEffect());
+    ASSERT_TRUE(fade) << "the card fades in";
+    EXPECT_LT(fade->opacity(), 1.0);
+    const int early = card->y();
+    OverlayHost* host = OverlayHost::of(giulia);
+    const QRect area = host->rect();
+    const int settled = area.center().y() - card->height() / 2;
+    EXPECT_GT(early, settled);
+    EXPECT_LE(early - settled, int(std::lround(card->height() * 0.04)) + 1) << "it starts 4 % of its height below";
+    EXPECT_EQ(card->width(), std::min(px(360), area.width() - px(24)));
+    // Settled: opaque, painted directly again, centred.
+    ASSERT_TRUE(waitUntil([&] { return card->graphicsEffect() == nullptr; }, 3000));
+    EXPECT_EQ(card->y(), settled);
+    QWidget* barrier = host->barrierOf(card);
+    ASSERT_TRUE(barrier);
+    EXPECT_TRUE(barrier->isVisible());
+    dismissTop();
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("clientActionCard")));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // widths, the folder tree with its search, membership drops that show at
 // once and fall back when the write fails, refused folder moves, folder
 // creation with the rename field, workout deletion hidden at once, and a
-// workout dropped on a client row.
+// workout dropped on a client row. On a narrow window: the tabs turned by a
+// sideways drag with the tray following, the split rows that drag only
+// after a hold, the split tab's create header and the empty split library.
 
 #include "screens/trainer/trainer_workouts_screen.h"
 
@@ -17,6 +19,7 @@
 #include "screens/trainer/trainer_library_clients.h"
 #include "screens/trainer/trainer_library_list.h"
 #include "screens/trainer/trainer_library_mobile.h"
+#include "screens/trainer/trainer_library_sheets.h"
 #include "services/trainer_service.h"
 #include "support/fake_backend.h"
 #include "support/session_test.h"
@@ -24,6 +27,7 @@
 #include "widgets/app_button.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/elided_text.h"
+#include "widgets/home_pager.h"
 #include "widgets/library_table_view.h"
 #include "widgets/search_field.h"
 
@@ -139,6 +143,46 @@ protected:
             }
         }
         return false;
+    }
+
+    // A left-button drag with real mouse events, in steps of 20 px of the
+    // screen (the widget may move under the pointer, as the pages do).
+    void dragBy(QWidget* w, QPoint from, QPoint delta, bool release = true) {
+        const QPoint start = w->mapToGlobal(from);
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+        const int steps = std::max(1, std::max(std::abs(delta.x()), std::abs(delta.y())) / 20);
+        for (int i = 1; i <= steps; ++i) QTest::mouseMove(w, w->mapFromGlobal(start + delta * i / steps));
+        if (release) QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, w->mapFromGlobal(start + delta));
+        settle();
+    }
+    bool actionSheetShown() {
+        for (auto* row : window->findChildren<library_sheets::ActionRow*>())
+            if (row->isVisible()) return true;
+        return false;
+    }
+    TrainerWorkoutsScreen* openNarrow(int tab) {
+        window->resize(1000, 700);
+        open();
+        EXPECT_FALSE(screen->isDesktop());
+        screen->setMobileTab(tab);
+        settle();
+        if (tab == 2)
+            EXPECT_TRUE(waitUntil([&] { return !screen->mobileSplitList()->tree().folders().isEmpty(); }, 8000)) << "split folders";
+        settle();
+        return screen;
+    }
+    // The first item row shown (every folder opened when all items are filed).
+    QString firstItemKey(TrainerLibraryList* list) {
+        const LibraryTableModel* model = list->view()->tableModel();
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < model->rowCount(); ++i)
+                if (model->rowAt(i).type == library::Row::item && !model->keyAt(i).isEmpty()) return model->keyAt(i);
+            if (pass == 0)
+                for (const library::Folder& f : list->tree().folders())
+                    if (!list->expandedFolders().contains(f.id)) list->_toggleExpand(f.id);
+            settle();
+        }
+        return {};
     }
 
     std::unique_ptr<QWidget> window;
@@ -369,6 +413,163 @@ TEST_F(TrainerLibraryTest, AWorkoutDroppedOnAClientRowOpensTheAssignmentForThatC
     EXPECT_EQ(body.value("client_id"), QJsonValue(client.id));
     EXPECT_EQ(body.value("workout_id"), workout.value("id"));
     EXPECT_EQ(body.value("date"), QJsonValue(QDate::currentDate().toString(Qt::ISODate)));
+}
+
+TEST_F(TrainerLibraryTest, OnANarrowWindowASidewaysDragTurnsTheTabsAndTheTrayFollows) {
+    openNarrow(1);
+    HomePager* pager = screen->mobilePager();
+    ASSERT_TRUE(pager);
+    LibraryWorkoutTab* tab = screen->mobileWorkoutTab();
+    ASSERT_TRUE(tab->list()->viewport()->isVisible());
+    QWidget* cards = tab->list()->viewport();
+    const QPoint onCard = tab->list()->visualRect(tab->list()->model()->index(0, 0)).center();
+
+    // Midway through a drag to the left the pages and the tray's fill stand between "Workout" and "Split".
+    dragBy(cards, onCard, QPoint(-300, 0), false);
+    EXPECT_NEAR(pager->position(), 1.0 + 300.0 / pager->width(), 0.01);
+    EXPECT_DOUBLE_EQ(screen->mobileTabIndicator(), pager->position());
+    EXPECT_TRUE(screen->mobileSplitList()->isVisible()) << "the next tab slides in";
+    QTest::mouseRelease(cards, Qt::LeftButton, Qt::NoModifier, onCard - QPoint(300, 0));
+    settle();
+    EXPECT_EQ(screen->mobileTab(), 2);
+    EXPECT_DOUBLE_EQ(screen->mobileTabIndicator(), 2.0);
+    EXPECT_FALSE(tab->isVisible());
+    EXPECT_FALSE(actionSheetShown()) << "the press under the swipe is no tap on the card";
+
+    // A short drag falls back; a drag up or down scrolls and leaves the tab.
+    LibraryTableView* splits = screen->mobileSplitList()->view();
+    const QPoint onRow = rowCentre(splits, firstItemKey(screen->mobileSplitList()));
+    struct Case {
+        const char* what;
+        QPoint delta;
+    };
+    for (const Case& k : {Case{"a tenth of a page", QPoint(100, 0)}, Case{"downwards", QPoint(30, 160)}}) {
+        dragBy(splits->viewport(), onRow, k.delta);
+        EXPECT_EQ(screen->mobileTab(), 2) << k.what;
+        EXPECT_DOUBLE_EQ(pager->position(), 2.0) << k.what;
+    }
+    // Pulling past the last tab keeps the pages at their end.
+    dragBy(splits->viewport(), onRow, QPoint(-240, 0));
+    EXPECT_DOUBLE_EQ(pager->position(), 2.0);
+
+    // A tap on the tray goes to that tab; back by a drag to the right.
+    auto* tray = screen->findChild<QWidget*>(QStringLiteral("libraryMobileTabs"));
+    ASSERT_TRUE(tray);
+    QTest::mouseClick(tray, Qt::LeftButton, Qt::NoModifier, QPoint(tray->width() / 6, tray->height() / 2));
+    settle();
+    EXPECT_EQ(screen->mobileTab(), 0);
+    EXPECT_DOUBLE_EQ(screen->mobileTabIndicator(), 0.0);
+    QWidget* exercises = screen->mobilePager()->page(0);
+    dragBy(exercises, exercises->rect().center(), QPoint(-260, 0));
+    EXPECT_EQ(screen->mobileTab(), 1);
+    EXPECT_TRUE(tab->isVisible());
+}
+
+TEST_F(TrainerLibraryTest, OnTheMobileSplitTabARowDragsOnlyAfterAHoldAndAHeldReleaseSelects) {
+    openNarrow(2);
+    TrainerLibraryList* list = screen->mobileSplitList();
+    LibraryTableView* view = list->view();
+    const QString key = firstItemKey(list);
+    ASSERT_FALSE(key.isEmpty());
+    const QPoint at = rowCentre(view, key);
+    QWidget* vp = view->viewport();
+    testsupport::LogCapture log;
+    const QString dragLine = QStringLiteral("[Library] drag ") + key;
+
+    // Moved before the hold is over: no drag, then or later.
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at);
+    clock.advance(LibraryTableView::kLongPressMs - 1);
+    EXPECT_TRUE(view->armedKey().isEmpty());
+    QTest::mouseMove(vp, at + QPoint(0, 30));
+    clock.advance(200);
+    EXPECT_TRUE(view->armedKey().isEmpty());
+    QTest::mouseMove(vp, at + QPoint(0, 60));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 60));
+    settle();
+    EXPECT_TRUE(log.linesContaining(dragLine).isEmpty());
+    EXPECT_FALSE(list->selecting());
+
+    // Held still for the whole hold: a sideways move drags the split, the tabs stay.
+    const QPoint again = rowCentre(view, key);
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, again);
+    clock.advance(LibraryTableView::kLongPressMs);
+    EXPECT_EQ(view->armedKey(), key);
+    EXPECT_FALSE(list->selecting()) << "the hold alone selects nothing yet";
+    for (int dx = 20; dx <= 80; dx += 20) QTest::mouseMove(vp, again - QPoint(dx, 0));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, again - QPoint(80, 0));
+    settle();
+    EXPECT_EQ(log.linesContaining(dragLine).size(), 1);
+    EXPECT_DOUBLE_EQ(screen->mobilePager()->position(), 2.0) << "the held row keeps the pointer from the tabs";
+    EXPECT_FALSE(list->selecting());
+
+    // Held and let go without moving: the long press, selection mode with that split.
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, again);
+    clock.advance(LibraryTableView::kLongPressMs);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, again);
+    settle();
+    EXPECT_TRUE(list->selecting());
+    EXPECT_EQ(list->selectedItems(), QSet<QString>{key});
+    EXPECT_EQ(log.linesContaining(dragLine).size(), 1);
+}
+
+TEST_F(TrainerLibraryTest, TheMobileSplitTabStartsWithTheCreateHeaderAndAnEmptySplitLibraryShowsItsState) {
+    openNarrow(2);
+    TrainerLibraryList* list = screen->mobileSplitList();
+    ASSERT_TRUE(list->createHeader());
+    EXPECT_TRUE(list->createHeader()->isVisible());
+    EXPECT_FALSE(list->emptyState()->isVisible());
+    QTest::mouseClick(list->createHeader(), Qt::LeftButton, Qt::NoModifier, list->createHeader()->rect().center());
+    ASSERT_TRUE(chooseMenu(QStringLiteral("Crea cartella")));
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/trainer/split-folders", 1, 8000));
+    ASSERT_TRUE(waitUntil([&] { return list->view()->renameField() && list->view()->renameField()->isVisible(); }, 8000));
+    QTest::keyClick(list->view()->renameField(), Qt::Key_Escape);
+    settle();
+    QTest::mouseClick(list->createHeader(), Qt::LeftButton, Qt::NoModifier, list->createHeader()->rect().center());
+    ASSERT_TRUE(chooseMenu(QStringLiteral("Crea split")));
+    EXPECT_TRUE(waitUntil([&] {
+        auto* form = window->findChild<QWidget*>(QStringLiteral("createSplitForm"));
+        return form && form->isVisible();
+    }, 4000)) << "the create-split form";
+    screen->deleteLater();
+    screen = nullptr;
+    settle();
+
+    // Neither splits nor split folders: the calendar and its note only; "Crea" on the tab, not on the desktop.
+    TrainerService& service = *c().read(trainerServiceProvider);
+    for (const QJsonObject& split : testsupport::run(service.getTrainerData()).splits)
+        testsupport::run(service.deleteSplit(json::textOf(split.value("id"))));
+    for (const QJsonObject& folder : testsupport::run(service.getSplitFolders()))
+        testsupport::run(service.deleteSplitFolder(json::textOf(folder.value("id"))));
+    c().invalidate(trainerDataProvider);
+    c().invalidate(splitFoldersProvider);
+    struct Case {
+        int width;
+        bool create;
+    };
+    for (const Case& k : {Case{1000, true}, Case{1440, false}}) {
+        window->resize(k.width, 800);
+        open();
+        if (k.width > 1024) screen->setCenterTab(1);
+        else screen->setMobileTab(2);
+        TrainerLibraryList* empty = k.width > 1024 ? screen->splitList() : screen->mobileSplitList();
+        ASSERT_TRUE(waitUntil([&] { return empty->emptyState()->isVisible(); }, 8000)) << k.width;
+        auto* icon = empty->emptyState()->findChild<AppGlyphIcon*>(QStringLiteral("librarySplitEmptyIcon"));
+        ASSERT_TRUE(icon);
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_TRUE(icon->glyph() == AppIcons::calendar);
+        auto* create = empty->emptyState()->findChild<AppActionButton*>(QStringLiteral("librarySplitEmptyCreate"));
+        EXPECT_EQ(create != nullptr && create->isVisible(), k.create) << k.width;
+        EXPECT_FALSE(empty->createHeader() && empty->createHeader()->isVisible()) << k.width;
+        EXPECT_FALSE(empty->searchField()->isVisible()) << k.width;
+        if (k.width > 1024) {
+            auto* actions = empty->findChild<AppActionButton*>(QStringLiteral("libraryCreate"));
+            ASSERT_TRUE(actions);
+            EXPECT_TRUE(actions->isVisible()) << "the desktop keeps the library actions";
+        }
+        screen->deleteLater();
+        screen = nullptr;
+        settle();
+    }
 }
 
 }  // namespace

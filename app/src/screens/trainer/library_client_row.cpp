@@ -12,7 +12,9 @@
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
 #include "utils/date_format_pref.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/builder/builder_paint.h"
@@ -28,6 +30,7 @@
 #include "widgets/overlay_route.h"
 
 #include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -457,20 +460,31 @@ QCoro::Task<void> CompactClientRow::runCard() {
     OverlayHost* host = OverlayHost::of(this);
     if (!host || !host->isMounted()) co_return;
     QWidget* card = actionCard(m_client);
-    auto* route = new OverlayRoute(host, card);
-    OverlayEntryOptions entry;
-    entry.modal = true;
-    entry.dimColor = QColor(0, 0, 0, 204);  // black 80 %
-    entry.dismissOnBarrierTap = true;
-    entry.onDismiss = [route = QPointer<OverlayRoute>(route)] {
-        if (route) route->close();
-    };
-    entry.placement = [](const QRect& area, QWidget* w) {
+    // The card fades in while it slides up from 4 % of its height below its
+    // place, 300 ms on a steep ease-out curve.
+    auto rise = std::make_shared<double>(0.0);
+    dialog_detail::ModalPresentation how;
+    how.dim = QColor(0, 0, 0, 204);  // black 80 %
+    how.placement = [rise](const QRect& area, QWidget* w) {
         const int width = std::min(px(360), area.width() - px(24));
         const int height = std::min(w->heightForWidth(width) > 0 ? w->heightForWidth(width) : w->sizeHint().height(), int(area.height() * 0.85));
-        return QRect(area.center().x() - width / 2, area.center().y() - height / 2, width, height);
+        const int below = int(std::lround(height * 0.04 * (1.0 - *rise)));
+        return QRect(area.center().x() - width / 2, area.center().y() - height / 2 + below, width, height);
     };
-    host->insert(card, entry);
+    OverlayRoute* route = dialog_detail::presentModal(host, card, how);
+    if (!route) co_return;
+    auto* fade = new QGraphicsOpacityEffect(card);
+    fade->setOpacity(0.0);
+    card->setGraphicsEffect(fade);
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.16, 1.0), QPointF(0.3, 1.0), QPointF(1.0, 1.0));
+    AppAnim::run(card, kCardEntranceMs, [rise, card = QPointer<QWidget>(card), host = QPointer<OverlayHost>(host)](double t) {
+        *rise = t;
+        if (!card) return;
+        if (t >= 1.0) card->setGraphicsEffect(nullptr);  // settled: painted directly again
+        else if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(card->graphicsEffect())) effect->setOpacity(t);
+        if (host) host->relayout();
+    }, curve);
     const std::optional<QVariant> chosen = co_await route->result();
     if (!self || !chosen) co_return;
     const QString action = chosen->toString();

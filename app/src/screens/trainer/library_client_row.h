@@ -57,8 +57,9 @@ public:
     ElidedLabel* planLabel() const { return m_plan; }
     builder_paint::PaintedButton* actionButton() const { return m_button; }
 
-    // The client action card.
+    // The client action card (it comes in over kCardEntranceMs).
     void openAssign();
+    static constexpr int kCardEntranceMs = 300;
     // The dialog for a dropped workout or split (true when assigned).
     QCoro::Task<bool> dropPlan(QJsonObject payload);
     // The two sheets of the card.

@@ -567,21 +567,8 @@ void LibraryImports::showBatchProgressDialog() {
     OverlayHost* host = OverlayHost::of(m_screen);
     if (!host || !host->isMounted()) return;
     auto* view = new library_imports_detail::BatchProgressView(this);
-    auto* route = new OverlayRoute(host, view);
-    OverlayEntryOptions entry;
-    entry.modal = true;
-    entry.dimColor = QColor(0, 0, 0, 138);  // black 54 %
-    entry.dismissOnBarrierTap = true;
-    entry.onDismiss = [r = QPointer<OverlayRoute>(route)] {
-        if (r) r->close();
-    };
-    entry.placement = [](const QRect& area, QWidget* w) {
-        // A fixed width is the width (the layout's hint does not know it).
-        const QSize wanted(std::max(w->minimumWidth(), w->sizeHint().width()), w->sizeHint().height());
-        const QSize size = wanted.boundedTo(area.size() - QSize(px(24), px(24)));
-        return QRect(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(), size.height());
-    };
-    host->insert(view, entry);
+    OverlayRoute* route = dialog_detail::presentModal(host, view, true);
+    if (!route) return;
     m_dialog = view;
     [](QPointer<LibraryImports> self, QPointer<OverlayRoute> r) -> QCoro::Task<void> {
         if (r) co_await r->result();

@@ -14,6 +14,7 @@
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "screens/trainer/trainer_library_items.h"
+#include "screens/trainer/trainer_library_sheets.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
@@ -31,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -59,6 +61,47 @@ QStringList textList(const QJsonValue& v) {
 QColor accentOf(const QString& folderId) {
     return library::folderAccentIsSuccess(folderId) ? ClientColors::success() : AppColors::primary();
 }
+
+// The first element of the mobile split tab: a full-width button tinted
+// with the accent colour, its add icon and label in the accent colour.
+class CreateHeaderButton : public KitPressable {
+public:
+    CreateHeaderButton(QString label, QWidget* parent = nullptr) : KitPressable(parent), m_label(std::move(label)) {
+        setObjectName(QStringLiteral("libraryCreateHeader"));
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedHeight(px(46));
+        setAccessibleName(m_label);
+    }
+    QString label() const { return m_label; }
+
+protected:
+    double focusRingRadius() const override { return px(14); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = AppColors::primary();
+        QColor fill = accent;
+        fill.setAlphaF(m_down ? 0.2f : (m_hovered ? 0.15f : 0.1f));
+        QColor border = accent;
+        border.setAlphaF(0.28f);
+        p.setPen(QPen(border, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), px(14), px(14));
+        QFont f = font();
+        f.setPixelSize(px(14));
+        f.setWeight(QFont::DemiBold);
+        const double icon = px(18), gap = px(8);
+        const double textWidth = QFontMetricsF(f).horizontalAdvance(m_label);
+        const double left = (width() - icon - gap - textWidth) / 2;
+        paintGlyph(p, QRectF(left, (height() - icon) / 2, icon, icon), AppIcons::add, accent);
+        p.setFont(f);
+        p.setPen(accent);
+        p.drawText(QRectF(left + icon + gap, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    }
+
+private:
+    QString m_label;
+};
 
 }  // namespace
 
@@ -104,7 +147,8 @@ TrainerLibraryList::TrainerLibraryList(core::ProviderContainer& container, Optio
                                   nullptr, false, searchRow);
     m_search->setObjectName(QStringLiteral("librarySearch"));
     searchBox->addWidget(m_search, 1);
-    if (m_options.toolbar) searchBox->addWidget(m_options.toolbar);
+    // At the right also when the search field gives way to the empty split library.
+    if (m_options.toolbar) searchBox->addWidget(m_options.toolbar, 0, Qt::AlignRight);
     m_topStack->addWidget(searchRow);
 
     m_selectionBar = new QWidget(m_topStack);
@@ -135,6 +179,23 @@ TrainerLibraryList::TrainerLibraryList(core::ProviderContainer& container, Optio
     m_topStack->setFixedHeight(AppSearchField::heightFor(this));
     m_column->addWidget(m_topStack);
 
+    // The mobile split tab starts with the create header: a split or a folder.
+    if (!workouts && !m_options.desktop && m_options.onCreate) {
+        auto* header = new CreateHeaderButton(AppLang::t(QStringLiteral("Crea cartella o split")), main);
+        header->setOnPressed([this, header] {
+            [](QPointer<TrainerLibraryList> self, QPointer<QWidget> anchor) -> QCoro::Task<void> {
+                const QList<QPair<QVariant, QString>> choices{{QStringLiteral("split"), AppLang::t(QStringLiteral("Crea split"))},
+                                                               {QStringLiteral("folder"), AppLang::t(QStringLiteral("Crea cartella"))}};
+                const std::optional<QVariant> chosen = co_await showAnchoredMenu(anchor, choices);
+                if (!self || !chosen) co_return;
+                if (chosen->toString() == QLatin1String("folder")) co_await self->_createRootFolder();
+                else if (self->m_options.onCreate) self->m_options.onCreate();
+            }(this, header);
+        });
+        m_createHeader = header;
+        m_column->addWidget(header);
+    }
+
     // The table: header row and rows, scaled by the zoom; the desktop list inside the marquee.
     auto* table = new QWidget;
     auto* tableBox = new QVBoxLayout(table);
@@ -157,6 +218,7 @@ TrainerLibraryList::TrainerLibraryList(core::ProviderContainer& container, Optio
                                                  : QStringLiteral("Nessuna split in questa cartella"));
     config.unassignedHint = AppLang::t(QStringLiteral("Trascina qui una split per toglierla dalla cartella"));
     config.folderGap = workouts || m_options.desktop;
+    config.holdToDrag = !m_options.desktop;
     m_view = new LibraryTableView(config);
     m_view->tableModel()->folderFallbackName = AppLang::t(QStringLiteral("Cartella"));
     m_view->tableModel()->itemFallbackName = workouts ? QString() : QStringLiteral("Split");
@@ -179,6 +241,33 @@ TrainerLibraryList::TrainerLibraryList(core::ProviderContainer& container, Optio
     m_bodyNote->setObjectName(QStringLiteral("libraryBodyNote"));
     m_bodyNote->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_bodyNote);
+    // A split library with neither folders nor splits: the calendar, the
+    // note and, on the mobile tab, "Crea".
+    if (!workouts) {
+        auto* empty = new QWidget;
+        empty->setObjectName(QStringLiteral("librarySplitEmptyState"));
+        auto* emptyBox = new QVBoxLayout(empty);
+        emptyBox->setContentsMargins(0, 0, 0, 0);
+        emptyBox->setSpacing(px(12));
+        emptyBox->addStretch(1);
+        auto* icon = new AppGlyphIcon(AppIcons::calendar, px(52), ClientColors::textTertiary(), empty);
+        icon->setObjectName(QStringLiteral("librarySplitEmptyIcon"));
+        emptyBox->addWidget(icon, 0, Qt::AlignHCenter);
+        QLabel* text = ui::text(AppLang::t(QStringLiteral("Nessuno split creato")), ui::TextStyle::of(14, 500, ClientColors::textSecondary()), empty);
+        text->setAlignment(Qt::AlignCenter);
+        emptyBox->addWidget(text, 0, Qt::AlignHCenter);
+        if (m_options.onCreate) {
+            auto* create = new AppActionButton(AppLang::t(QStringLiteral("Crea")), [this] {
+                if (m_options.onCreate) m_options.onCreate();
+            });
+            create->setObjectName(QStringLiteral("librarySplitEmptyCreate"));
+            create->setIcon(AppIcons::add);
+            emptyBox->addWidget(create, 0, Qt::AlignHCenter);
+        }
+        emptyBox->addStretch(1);
+        m_emptyState = m_options.desktop ? empty : library_sheets::emptyTabNote(empty);
+        m_body->addWidget(m_emptyState);
+    }
     tableBox->addWidget(m_body, 1);
     m_scale = new LibraryScale(table, 1.0, main);
     m_column->addWidget(m_scale, 1);
@@ -293,12 +382,18 @@ void TrainerLibraryList::rebuild() {
     const bool workouts = m_options.kind == Kind::workouts;
     const bool noItems = m_tree.items().isEmpty();
     const bool emptyAll = workouts ? noItems : (noItems && m_tree.folders().isEmpty());
+    const bool splitsEmpty = !workouts && emptyAll;
     QString note;
-    if (emptyAll) note = workouts ? AppLang::t(QStringLiteral("Nessun workout")) : AppLang::t(QStringLiteral("Nessuno split creato"));
-    else if (rows.noMatches) note = AppLang::t(workouts ? QStringLiteral("Nessun workout trovato") : QStringLiteral("Nessuna split trovata"));
-    m_header->setVisible(note.isEmpty());
+    if (emptyAll && workouts) note = AppLang::t(QStringLiteral("Nessun workout"));
+    else if (!emptyAll && rows.noMatches) note = AppLang::t(workouts ? QStringLiteral("Nessun workout trovato") : QStringLiteral("Nessuna split trovata"));
+    m_header->setVisible(note.isEmpty() && !splitsEmpty);
     m_bodyNote->setText(note);
-    m_body->setCurrentIndex(note.isEmpty() ? 0 : 1);
+    if (splitsEmpty) m_body->setCurrentWidget(m_emptyState);
+    else m_body->setCurrentIndex(note.isEmpty() ? 0 : 1);
+    // The empty split library shows only its empty state (the desktop keeps the actions).
+    if (m_createHeader) m_createHeader->setVisible(!splitsEmpty);
+    if (m_options.desktop) m_search->setVisible(!splitsEmpty);
+    else m_topStack->setVisible(!splitsEmpty);
     m_view->tableModel()->setRows(std::move(rows));
     m_view->setSelecting(m_selecting);
     m_view->setSelection(m_selectedItems, m_selectedFolders);

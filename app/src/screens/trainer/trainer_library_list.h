@@ -70,6 +70,8 @@ public:
     LibraryMarquee* marquee() const { return m_marquee; }
     LibraryScale* scale() const { return m_scale; }
     QWidget* selectionBar() const { return m_selectionBar; }
+    QWidget* createHeader() const { return m_createHeader; }
+    QWidget* emptyState() const { return m_emptyState; }
     const library::LibraryTree& tree() const { return m_tree; }
     const library::Rows& shownRows() const;
 
@@ -174,6 +176,7 @@ private:
     QStackedWidget* m_body = nullptr;
     QLabel* m_bodyNote = nullptr;
     QWidget* m_emptyState = nullptr;
+    QWidget* m_createHeader = nullptr;
     QPointer<QWidget> m_revealTarget;
     int m_revealToken = 0;
 };

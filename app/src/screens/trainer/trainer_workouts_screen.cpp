@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
+#include "core/router.h"
 #include "icons/app_glyph.h"
 #include "icons/iconsax_icon.h"
 #include "l10n/app_lang.h"
@@ -30,6 +31,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/home_pager.h"
 #include "widgets/layout.h"
 #include "widgets/library_backup_flow.h"
 #include "widgets/skeleton.h"
@@ -52,8 +54,17 @@ namespace {
 using L = QLatin1StringView;
 
 const bool kTrainerWorkoutsRegistered = [] {
-    PageRegistry::registerPage(QStringLiteral("TrainerWorkoutsScreen"),
-                               [](const PageArgs& args) -> QWidget* { return new TrainerWorkoutsScreen(args.container); });
+    PageRegistry::registerPage(QStringLiteral("TrainerWorkoutsScreen"), [](const PageArgs& args) -> QWidget* {
+        auto* screen = new TrainerWorkoutsScreen(args.container);
+        // The route names the branches a swipe past the first and the last tab leads to.
+        const auto leaveFor = [screen](const QVariant& branch) -> std::function<void()> {
+            if (!branch.isValid()) return {};
+            return [screen, b = branch.toInt()] { trainerSwipeOut(screen, b); };
+        };
+        screen->onSwipeOutStart = leaveFor(args.values.value(QStringLiteral("swipeOutStart")));
+        screen->onSwipeOutEnd = leaveFor(args.values.value(QStringLiteral("swipeOutEnd")));
+        return screen;
+    });
     return true;
 }();
 
@@ -76,9 +87,25 @@ public:
     }
     void setCurrent(int index) {
         m_current = index;
+        m_indicator = index;
         update();
     }
     int current() const { return m_current; }
+    // Where the tray's fill stands (tabs, fractional while the pages move under a swipe).
+    void setIndicator(double position) {
+        m_indicator = std::clamp(position, 0.0, double(m_labels.size() - 1));
+        const int nearest = int(std::lround(m_indicator));
+        if (nearest != m_current) m_current = nearest;
+        update();
+    }
+    double indicator() const { return m_indicator; }
+    QRectF indicatorRect() const {
+        const int a = int(std::floor(m_indicator));
+        const int b = std::min(int(m_labels.size()) - 1, a + 1);
+        const double f = m_indicator - a;
+        const QRectF ra = tabRect(a), rb = tabRect(b);
+        return QRectF(ra.left() + (rb.left() - ra.left()) * f, ra.top(), ra.width() + (rb.width() - ra.width()) * f, ra.height());
+    }
     QRectF tabRect(int i) const {
         if (m_tray) {
             const double w = (width() - px(8)) / double(m_labels.size());
@@ -112,14 +139,16 @@ protected:
         } else {
             p.fillRect(QRectF(0, height() - 1, width(), 1), ClientColors::fg(0.08));
         }
+        if (m_tray) {
+            // The fill follows the pages while they move.
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppColors::primary());
+            p.drawRoundedRect(indicatorRect(), px(10), px(10));
+        }
         for (int i = 0; i < m_labels.size(); ++i) {
             const QRectF r = tabRect(i);
             const bool on = i == m_current;
-            if (m_tray && on) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(AppColors::primary());
-                p.drawRoundedRect(r, px(10), px(10));
-            } else if (!m_tray && on) {
+            if (!m_tray && on) {
                 p.fillRect(QRectF(r.left() + px(8), height() - px(2.5), r.width() - px(16), px(2.5)), AppColors::primary());
             }
             p.setFont(library_font(on));
@@ -147,6 +176,7 @@ private:
     bool m_tray;
     std::function<void(int)> m_onChange;
     int m_current = 0;
+    double m_indicator = 0;
 };
 
 TrainerWorkoutsScreen::TrainerWorkoutsScreen(core::ProviderContainer& container, QWidget* parent)
@@ -568,14 +598,14 @@ void TrainerWorkoutsScreen::buildMobile() {
     page->setContentsMargins(0, px(12), 0, px(96));
     page->setSpacing(px(12));
     m_mobileTabs = new LibraryTabBar({AppLang::t(QStringLiteral("Esercizi")), QStringLiteral("Workout"), QStringLiteral("Split")}, true,
-                                     [this](int i) { setMobileTab(i); });
+                                     [this](int i) { setMobileTab(i, true); });
     m_mobileTabs->setObjectName(QStringLiteral("libraryMobileTabs"));
     m_mobileTabs->setCurrent(m_mobileTab);
     auto* tabsRow = new QHBoxLayout;
     tabsRow->setContentsMargins(px(20), 0, px(160), 0);
     tabsRow->addWidget(m_mobileTabs);
     page->addLayout(tabsRow);
-    m_mobileStack = new QStackedWidget;
+    QList<QWidget*> tabPages;
 
     m_mobileExercises = new QWidget;
     auto* exercises = new QVBoxLayout(m_mobileExercises);
@@ -588,7 +618,7 @@ void TrainerWorkoutsScreen::buildMobile() {
     m_mobileCatalogue = new ExerciseTab(m_container, m_exercises, tabOptions);
     exercises->setContentsMargins(0, 0, 0, 0);
     exercises->addWidget(m_mobileCatalogue);
-    m_mobileStack->addWidget(m_mobileExercises);
+    tabPages << m_mobileExercises;
 
     LibraryWorkoutTab::Options wo;
     wo.onQueryChanged = [this](QString q) {
@@ -612,7 +642,7 @@ void TrainerWorkoutsScreen::buildMobile() {
     };
     m_mobileWorkouts = new LibraryWorkoutTab(wo);
     m_mobileWorkouts->setQuery(m_workoutQuery);
-    m_mobileStack->addWidget(m_mobileWorkouts);
+    tabPages << m_mobileWorkouts;
 
     TrainerLibraryList::Options so;
     so.kind = library::Kind::splits;
@@ -627,9 +657,23 @@ void TrainerWorkoutsScreen::buildMobile() {
             if (m_profile) trainerLibraryHooks().createSplitForm(this, m_profile->workouts);
         };
     m_mobileSplits = new TrainerLibraryList(m_container, so);
-    m_mobileStack->addWidget(m_mobileSplits);
-    m_mobileStack->setCurrentIndex(m_mobileTab);
-    page->addWidget(m_mobileStack, 1);
+    tabPages << m_mobileSplits;
+
+    // The tabs are pages side by side: a sideways drag or swipe turns them,
+    // the tray's fill following; pulling past the first or the last tab
+    // leaves for the neighbouring branch of the trainer shell.
+    m_mobilePager = new HomePager(tabPages, m_mobileTab);
+    m_mobilePager->setObjectName(QStringLiteral("libraryMobilePager"));
+    m_mobilePager->setPointerPaging(true);
+    connect(m_mobilePager, &HomePager::positionChanged, this, [this](double position) {
+        if (m_mobileTabs) m_mobileTabs->setIndicator(position);
+    });
+    connect(m_mobilePager, &HomePager::pageChanged, this, [this](int page) { m_mobileTab = page; });
+    connect(m_mobilePager, &HomePager::overscrolled, this, [this](int edge) {
+        const std::function<void()>& leave = edge < 0 ? onSwipeOutStart : onSwipeOutEnd;
+        if (leave) leave();
+    });
+    page->addWidget(m_mobilePager, 1);
     m_stack->addWidget(m_mobilePage);
 }
 
@@ -640,8 +684,34 @@ void TrainerWorkoutsScreen::setCenterTab(int tab) {
     applyProfile();
 }
 
-void TrainerWorkoutsScreen::setMobileTab(int tab) {
+void TrainerWorkoutsScreen::setMobileTab(int tab, bool animated) {
     m_mobileTab = std::clamp(tab, 0, 2);
-    if (m_mobileTabs) m_mobileTabs->setCurrent(m_mobileTab);
-    if (m_mobileStack) m_mobileStack->setCurrentIndex(m_mobileTab);
+    if (!m_mobilePager) {
+        if (m_mobileTabs) m_mobileTabs->setCurrent(m_mobileTab);
+        return;
+    }
+    if (animated) m_mobilePager->animateToPage(m_mobileTab);
+    else m_mobilePager->jumpToPage(m_mobileTab);
+    if (m_mobileTabs) m_mobileTabs->setIndicator(m_mobilePager->position());
+}
+
+double TrainerWorkoutsScreen::mobileTabIndicator() const { return m_mobileTabs ? m_mobileTabs->indicator() : m_mobileTab; }
+
+void trainerSwipeOut(QWidget* context, int branch) {
+    if (!context) return;
+    const QWidget* win = context->window();
+    if (TrainerWorkoutsScreen::desktopFor(win ? WindowMetrics::logicalWidth(win) : context->width())) return;
+    trainerGoBranch(context, branch);
+}
+
+void trainerGoBranch(QWidget* context, int branch) {
+    // The nearest navigation shell above the context: the one whose shown
+    // branch holds it.
+    core::Navigator* navigator = core::Navigator::of(context);
+    core::Router* router = navigator ? navigator->router() : nullptr;
+    core::StatefulNavigationShell* shell = router ? router->currentStatefulShell() : nullptr;
+    if (!shell || branch < 0 || branch >= shell->branchCount()) return;
+    const QWidget* own = shell->branchNavigator(shell->currentIndex());
+    if (!own || (own != context && !own->isAncestorOf(context))) return;
+    shell->goBranch(branch);
 }

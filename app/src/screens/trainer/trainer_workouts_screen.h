@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -29,12 +30,19 @@ class CollapsibleSideColumn;
 class DraggableExerciseList;
 class ExerciseTab;
 class EdgePeekButton;
+class HomePager;
 class LibraryDesktopColumn;
 class LibraryTabBar;
 class LibraryWorkoutTab;
 class QLabel;
 class QStackedWidget;
 class TrainerLibraryList;
+
+// Switches the trainer shell (the nearest navigation shell above context)
+// to a branch; nothing happens outside a shell.
+void trainerGoBranch(QWidget* context, int branch);
+// The same, only while the window is 1024 px wide or less (the mobile tabs' swipe).
+void trainerSwipeOut(QWidget* context, int branch);
 
 class TrainerWorkoutsScreen : public QWidget {
     Q_OBJECT
@@ -71,12 +79,21 @@ public:
     int centerTab() const { return m_centerTab; }
     void setCenterTab(int tab);
     int mobileTab() const { return m_mobileTab; }
-    void setMobileTab(int tab);
+    // Where the tab tray's fill stands (fractional while the tabs move).
+    double mobileTabIndicator() const;
+    // Code jumps straight to the tab; a tap on the tab bar slides to it.
+    void setMobileTab(int tab, bool animated = false);
+
+    // Run when a drag on the mobile tabs pulls past the first or the last
+    // tab (once per drag); the route table's page factory sets them.
+    std::function<void()> onSwipeOutStart;
+    std::function<void()> onSwipeOutEnd;
 
     // Parts the tests and the neighbours reach (built when first shown).
     TrainerLibraryList* workoutList() const { return m_workoutList; }
     TrainerLibraryList* splitList() const { return m_splitList; }
     TrainerLibraryList* mobileSplitList() const { return m_mobileSplits; }
+    HomePager* mobilePager() const { return m_mobilePager; }
     LibraryWorkoutTab* mobileWorkoutTab() const { return m_mobileWorkouts; }
     DraggableExerciseList* catalogue() const { return m_catalogue; }
     QWidget* overviewColumn() const { return m_overview; }
@@ -137,7 +154,7 @@ private:
     TrainerLibraryList* m_workoutList = nullptr;
     TrainerLibraryList* m_splitList = nullptr;
     LibraryTabBar* m_mobileTabs = nullptr;
-    QStackedWidget* m_mobileStack = nullptr;
+    HomePager* m_mobilePager = nullptr;
     QWidget* m_mobileExercises = nullptr;
     ExerciseTab* m_mobileCatalogue = nullptr;
     LibraryWorkoutTab* m_mobileWorkouts = nullptr;
