@@ -1,7 +1,8 @@
 // Every role lands in its frame: the client in the desktop shell (sidebar
 // on wide windows, bottom navigation on compact ones), the professionals in
 // their sidebar frame with the account and a sign-out entry that signs out.
-// The client shell's width, tab selection and back requests.
+// The client shell's width, tab selection and back requests. The trainer
+// library's mobile tabs pulled past their ends switch the trainer's branch.
 
 #include "gym_app.h"
 
@@ -12,12 +13,14 @@
 #include "l10n/app_lang.h"
 #include "screens/client_desktop_shell.h"
 #include "screens/pro/pro_shell_frame.h"
+#include "screens/trainer/trainer_workouts_screen.h"
 #include "services/file_open_service.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_bottom_nav.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/elided_label.h"
+#include "widgets/home_pager.h"
 #include "widgets/side_panel.h"
 #include "widgets/sidebar_kit.h"
 
@@ -310,6 +313,44 @@ TEST_F(RoleShellsTest, BackClosesADialogFirstThenPopsTheClientStackThenAsksToClo
     for (QLabel* l : app->findChildren<QLabel*>())
         asked = asked || (l->isVisible() && l->text() == QStringLiteral("Chiudi app?"));
     EXPECT_TRUE(asked);
+}
+
+TEST_F(RoleShellsTest, PullingTheTrainerLibraryTabsPastTheirEndsLeavesForTheNeighbouringBranch) {
+    app->resize(1000, 700);
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
+    const auto pull = [](QWidget* w, int dx) {
+        const QPoint from = w->rect().center();
+        const QPoint start = w->mapToGlobal(from);
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 6; ++i) QTest::mouseMove(w, w->mapFromGlobal(start + QPoint(dx * i / 6, 0)));
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, w->mapFromGlobal(start + QPoint(dx, 0)));
+        QCoreApplication::processEvents();
+    };
+    struct Case {
+        int tab;
+        int dx;
+        const char* leavesFor;
+    };
+    for (const Case& k : {Case{2, -150, "/trainer/community"}, Case{0, 150, "/trainer"}}) {
+        router()->go(QStringLiteral("/trainer/workouts"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/trainer/workouts"); }));
+        TrainerWorkoutsScreen* screen = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            for (auto* s : app->findChildren<TrainerWorkoutsScreen*>())
+                if (s->isVisible() && s->mobilePager()) screen = s;
+            return screen != nullptr;
+        })) << "the mobile tabs on a 1000 px window";
+        screen->setMobileTab(k.tab);
+        QCoreApplication::processEvents();
+        QWidget* page = screen->mobilePager()->page(k.tab);
+        // A short pull the other way stays inside the tabs.
+        pull(page, -k.dx);
+        EXPECT_EQ(router()->location(), QStringLiteral("/trainer/workouts")) << k.leavesFor;
+        EXPECT_EQ(screen->mobileTab(), k.tab);
+        pull(page, k.dx);
+        EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QString::fromLatin1(k.leavesFor); }))
+            << router()->location().toStdString();
+    }
 }
 
 }  // namespace
