@@ -572,4 +572,40 @@ TEST_F(TrainerLibraryTest, TheMobileSplitTabStartsWithTheCreateHeaderAndAnEmptyS
     }
 }
 
+TEST_F(TrainerLibraryTest, OnTheMobileWorkoutTabATapOpensTheCardsActionsAndEliminaDeletesAtOnce) {
+    openNarrow(1);
+    LibraryWorkoutTab* tab = screen->mobileWorkoutTab();
+    QListView* cards = tab->list();
+    ASSERT_FALSE(tab->shownWorkouts().isEmpty());
+    const QString id = json::textOf(tab->shownWorkouts().first().value("id"));
+    EXPECT_EQ(cards->model()->rowCount(), tab->shownWorkouts().size() + 1) << "room below the last card";
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, Qt::NoModifier, cards->visualRect(cards->model()->index(0, 0)).center());
+    settle();
+    QStringList labels;
+    library_sheets::ActionRow* remove = nullptr;
+    for (auto* row : window->findChildren<library_sheets::ActionRow*>())
+        if (row->isVisible()) {
+            labels << row->label();
+            if (row->label() == QStringLiteral("Elimina")) remove = row;
+        }
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Modifica"), QStringLiteral("Assegna a un cliente"), QStringLiteral("Elimina")}));
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(remove, Qt::LeftButton, Qt::NoModifier, QPoint(remove->width() - 4, remove->height() / 2));
+    ASSERT_TRUE(backend.waitForRequests("DELETE", QStringLiteral("/api/trainer/workouts/") + id, 1, 8000)) << "no question first";
+    EXPECT_FALSE(actionSheetShown());
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QJsonObject& w : tab->shownWorkouts())
+            if (json::textOf(w.value("id")) == id) return false;
+        return true;
+    }, 8000)) << "gone after the reload";
+
+    // Nothing matches: the note in a list that still scrolls.
+    QTest::keyClicks(tab->searchField()->input(), QStringLiteral("  nessun workout ha questo nome"));
+    settle();
+    auto* none = tab->findChild<QLabel*>(QStringLiteral("libraryNoWorkouts"));
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_FALSE(cards->isVisible());
+}
+
 }  // namespace

@@ -30,18 +30,20 @@ using L = QLatin1StringView;
 
 enum CardRole { IndexRole = Qt::UserRole + 1 };
 
-// The card list with room below its last card.
+// The card list.
 class CardList : public QListView {
 public:
     using QListView::QListView;
-    using QListView::setViewportMargins;
 };
 
 // One workout card: the dumbbell tile, title, chips and the level pill.
 class WorkoutCardDelegate : public QStyledItemDelegate {
 public:
     WorkoutCardDelegate(const QList<QJsonObject>* shown, QObject* parent) : QStyledItemDelegate(parent), m_shown(shown) {}
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {px(300), px(76)}; }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        // The last row is the room left below the last card.
+        return {px(300), index.data(IndexRole).toInt() < 0 ? px(28) : px(76)};
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int at = index.data(IndexRole).toInt();
         if (at < 0 || at >= m_shown->size()) return;
@@ -201,6 +203,12 @@ void LibraryWorkoutTab::refresh() {
         auto* item = new QStandardItem(json::textOf(m_shown[i].value(L("title"))));
         item->setData(i, IndexRole);
         m_model->appendRow(item);
+    }
+    if (!m_shown.isEmpty()) {
+        auto* room = new QStandardItem;
+        room->setData(-1, IndexRole);
+        room->setFlags(Qt::NoItemFlags);
+        m_model->appendRow(room);
     }
     m_body->setCurrentIndex(m_shown.isEmpty() ? 1 : 0);
 }
