@@ -153,9 +153,12 @@ bool HomePager::pointerDrag(QWidget* target, QEvent* e) {
     if (!m_drag.decided) {
         if (std::abs(d.x()) + std::abs(d.y()) < QApplication::startDragDistance()) return false;
         m_drag.decided = true;
+        // Text fields select with a sideways drag and sliders slide: theirs, too.
         bool held = false;
         for (QWidget* w = target; w && w != this; w = w->parentWidget())
-            if (w->property(kHeldProperty).toBool()) held = true;
+            if (w->property(kHeldProperty).toBool() || w->inherits("QLineEdit") || w->inherits("QTextEdit") ||
+                w->inherits("QPlainTextEdit") || w->inherits("QAbstractSlider"))
+                held = true;
         if (held || std::abs(d.x()) <= std::abs(d.y())) return false;
         m_drag.claimed = true;
         if (m_anim) m_anim->stop();

@@ -12,8 +12,8 @@
 // page further when the drag went a fifth of a page that way). The pager
 // takes a drag only once it runs more sideways than up or down past the
 // start distance; the press it started from is then cancelled for the
-// widget below. A widget that holds the pointer for a gesture of its own
-// (holdPointer) is left alone. Dragging past the first or last page by more
+// widget below. Text fields, sliders and scroll bars, and a widget that
+// holds the pointer for a gesture of its own (holdPointer), are left alone. Dragging past the first or last page by more
 // than 4 px reports `overscrolled` once per drag.
 
 #include <QList>

@@ -463,6 +463,12 @@ TEST_F(TrainerLibraryTest, OnANarrowWindowASidewaysDragTurnsTheTabsAndTheTrayFol
     dragBy(exercises, exercises->rect().center(), QPoint(-260, 0));
     EXPECT_EQ(screen->mobileTab(), 1);
     EXPECT_TRUE(tab->isVisible());
+    // A sideways drag in the search field selects its text, the tabs stay.
+    QLineEdit* input = tab->searchField()->input();
+    QTest::keyClicks(input, QStringLiteral("Gambe"));
+    dragBy(input, QPoint(input->width() - 8, input->height() / 2), QPoint(-260, 0));
+    EXPECT_EQ(screen->mobileTab(), 1);
+    EXPECT_DOUBLE_EQ(pager->position(), 1.0);
 }
 
 TEST_F(TrainerLibraryTest, OnTheMobileSplitTabARowDragsOnlyAfterAHoldAndAHeldReleaseSelects) {
