@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QThread>
 #include <QUuid>
+#include <QWidget>
 
 namespace testsupport {
 
@@ -69,6 +70,14 @@ LogCapture::LogCapture() {
 }
 
 LogCapture::~LogCapture() { core::removeLogSink(m_handle); }
+
+void keepScreenshot(QWidget* widget, const QString& name) {
+    const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !widget) return;
+    QCoreApplication::processEvents();
+    QDir().mkpath(dir);
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
 
 QStringList LogCapture::linesContaining(const QString& needle) const {
     QStringList out;

@@ -15,6 +15,8 @@ namespace core {
 class VirtualClock;
 }
 
+class QWidget;
+
 namespace testsupport {
 
 // The temporary root folder of this test process (HOME and XDG folders live inside it).
@@ -95,6 +97,10 @@ private:
 };
 
 // Captures log lines while alive.
+// Keeps a picture of the widget as <name>.png in $MOVARA_SCREENSHOT_DIR
+// (nothing without it), to look at how a state is drawn.
+void keepScreenshot(QWidget* widget, const QString& name);
+
 class LogCapture {
 public:
     LogCapture();

@@ -536,6 +536,10 @@ TEST_F(TrainerLibraryTest, TheMobileSplitTabStartsWithTheCreateHeaderAndAnEmptyS
         auto* form = window->findChild<QWidget*>(QStringLiteral("createSplitForm"));
         return form && form->isVisible();
     }, 4000)) << "the create-split form";
+    auto* cancel = window->findChild<QWidget*>(QStringLiteral("createSplitCancel"));
+    ASSERT_TRUE(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center());
+    settle();
     screen->deleteLater();
     screen = nullptr;
     settle();
@@ -567,6 +571,7 @@ TEST_F(TrainerLibraryTest, TheMobileSplitTabStartsWithTheCreateHeaderAndAnEmptyS
         EXPECT_EQ(create != nullptr && create->isVisible(), k.create) << k.width;
         EXPECT_FALSE(empty->createHeader() && empty->createHeader()->isVisible()) << k.width;
         EXPECT_FALSE(empty->searchField()->isVisible()) << k.width;
+        testsupport::keepScreenshot(window.get(), QStringLiteral("split-library-empty-%1").arg(k.width));
         if (k.width > 1024) {
             auto* actions = empty->findChild<AppActionButton*>(QStringLiteral("libraryCreate"));
             ASSERT_TRUE(actions);
