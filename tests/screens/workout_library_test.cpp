@@ -214,10 +214,10 @@ TEST_F(LibraryTest, SplitCardsShowTheirTypeDaysAndTheActiveOne) {
         EXPECT_EQ(names, (QStringList{"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"}));
     }
     // The active split's menu has no "set active"; the other's starts with it.
-    EXPECT_EQ(menuOf(card("Push Pull Legs", true), "splitCardMenu"), (QStringList{"Modifica", "Elimina"}));
+    EXPECT_EQ(menuOf(card("Push Pull Legs", true), "splitCardMenu"), (QStringList{"Modifica", "Condividi", "Elimina"}));
     QTest::keyClick(visible("appMenu"), Qt::Key_Escape);
     QCoreApplication::processEvents();
-    EXPECT_EQ(menuOf(card("Full Body 3 giorni", true), "splitCardMenu"), (QStringList{"Imposta come attiva", "Modifica", "Elimina"}));
+    EXPECT_EQ(menuOf(card("Full Body 3 giorni", true), "splitCardMenu"), (QStringList{"Imposta come attiva", "Modifica", "Condividi", "Elimina"}));
     choose(QStringLiteral("Imposta come attiva"));
     ASSERT_TRUE(backend.waitForRequests("PUT", "/api/client/split/s-full/activate"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return card("Full Body 3 giorni", true) &&
@@ -228,7 +228,7 @@ TEST_F(LibraryTest, SplitCardsShowTheirTypeDaysAndTheActiveOne) {
 
 TEST_F(LibraryTest, ATodayWorkoutSetHereReachesTheHomeBundle) {
     ASSERT_TRUE(openLibrary());
-    EXPECT_EQ(menuOf(card("Full body express"), "workoutCardMenu"), (QStringList{"Attiva per oggi", "Modifica", "Elimina"}));
+    EXPECT_EQ(menuOf(card("Full body express"), "workoutCardMenu"), (QStringList{"Attiva per oggi", "Modifica", "Condividi", "Elimina"}));
     choose(QStringLiteral("Attiva per oggi"));
     ASSERT_TRUE(backend.waitForRequests("POST", "/api/client/workout/activate"));
     EXPECT_EQ(backend.requests("POST", "/api/client/workout/activate").last().jsonObject(), (QJsonObject{{"workout_id", "w-full"}}));

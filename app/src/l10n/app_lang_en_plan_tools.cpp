@@ -57,6 +57,33 @@ constexpr EnglishRow kEnglishRowsPlanTools[] = {
     {"{kind} · {n} esercizi", "{kind} · {n} exercises"},
     {"Copertina", "Cover"},
     {"Rimuovi copertina", "Remove cover"},
+    // Sharing a workout or a split from the library: the share sheet, its
+    // post form, the personal-use refusal and the toasts.
+    {"Condividi questo workout", "Share this workout"},
+    {"Condividi questo split", "Share this split"},
+    {"Un amico", "A friend"},
+    {"Invia in una chat", "Send it in a chat"},
+    {"Pubblica un post con il piano", "Publish a post with the plan"},
+    {"Un link che apre il piano", "A link that opens the plan"},
+    {"PDF, immagine o testo", "PDF, image or text"},
+    {"Salva o invia il piano come file", "Save or send the plan as a file"},
+    {"Condivisione con amici in arrivo", "Sharing with friends is coming soon"},
+    {"Palestra", "Gym"},
+    {"Globale", "Global"},
+    {"Entrambi", "Both"},
+    {"Chi lo vede", "Who sees it"},
+    {"Pubblica", "Publish"},
+    {"Ho condiviso il mio workout: {t}", "I shared my workout: {t}"},
+    {"Ho condiviso il mio split: {n}", "I shared my split: {n}"},
+    {"Workout condiviso in Globale", "Workout shared globally"},
+    {"Workout condiviso nella tua palestra", "Workout shared in your gym"},
+    {"Split condiviso in Globale", "Split shared globally"},
+    {"Split condiviso nella tua palestra", "Split shared in your gym"},
+    {"Solo per uso personale", "For personal use only"},
+    {"{n}: il tuo trainer ha condiviso questi esercizi solo con te. Un piano che li contiene non si può pubblicare né inviare ad altri.",
+     "{n}: your trainer shared these exercises with you only. A plan that holds them can't be published or sent to others."},
+    {"Split settimanale", "Weekly split"},
+    {"Esercizio", "Exercise"},
 };
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "widgets/builder/client_builder_state.h"
 #include "widgets/layout.h"
 #include "widgets/plan_change_request_dialog.h"
+#include "widgets/plan_cover_picker.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
@@ -183,7 +184,23 @@ ClientWorkoutBuilderPage::ClientWorkoutBuilderPage(core::ProviderContainer& cont
 
     // The steps.
     m_pages = new QStackedWidget(column);
-    m_first = new ClientBuilderFirstStep(*m_state, nullptr);
+    // The cover beside the title: the page keeps the address, the picker shows it.
+    auto coverRef = std::make_shared<QPointer<PlanCoverPicker>>();
+    PlanCoverPicker::Options cover;
+    cover.imageUrl = m_state->model.coverUrl;
+    cover.fallbackIcon = AppIcons::gallery;
+    cover.accent = AppColors::primary();
+    cover.service = m_container.read(clientServiceProvider);
+    cover.side = 64;
+    cover.onChanged = [this, coverRef](std::optional<QString> url) {
+        m_state->model.coverUrl = url;
+        if (*coverRef) (*coverRef)->setImageUrl(url);
+    };
+    auto* coverPicker = new PlanCoverPicker(cover);
+    coverPicker->setObjectName(QStringLiteral("builderCover"));
+    *coverRef = coverPicker;
+    m_cover = coverPicker;
+    m_first = new ClientBuilderFirstStep(*m_state, coverPicker);
     m_library = new ClientBuilderLibraryStep(*m_state, [this] { showCreateCustomExercise(); });
     ClientEntryActions actions;
     actions.showDetail = [this](int uid) { showEntryDetail(uid); };
@@ -217,6 +234,10 @@ ClientWorkoutBuilderPage::ClientWorkoutBuilderPage(core::ProviderContainer& cont
     }, QEasingCurve::OutCubic);
 
     connect(m_state, &ClientBuilderState::changed, this, [this] { refresh(); });
+    // The trainers' shared exercises stay read while the page lives, so that
+    // a save (which invalidates them) reloads them at once and the detail
+    // shows the exercise as saved when opened again.
+    m_container.watch(sharedExercisesProvider, this, [](const core::AsyncValue<QList<QJsonObject>>&) {});
     m_pages->setCurrentIndex(m_step);
     refresh();
     loadLibrary();

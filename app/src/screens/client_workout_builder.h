@@ -27,6 +27,7 @@ class ClientBuilderEntriesStep;
 class ClientBuilderFirstStep;
 class ClientBuilderLibraryStep;
 class ClientBuilderState;
+class PlanCoverPicker;
 class QStackedWidget;
 enum class ExerciseVideoSource;
 namespace core {
@@ -47,6 +48,7 @@ public:
     AppActionButton* primaryButton() const { return m_primary; }
     AppActionButton* backButton() const { return m_back; }
     QWidget* closeButton() const { return m_close; }
+    PlanCoverPicker* coverPicker() const { return m_cover; }
     QList<QWidget*> stepDots() const { return m_dots; }
     ClientBuilderFirstStep* firstStep() const { return m_first; }
     ClientBuilderLibraryStep* libraryStep() const { return m_library; }
@@ -83,6 +85,7 @@ private:
     int m_shakes = 0;
     QList<QWidget*> m_dots;
     QWidget* m_close = nullptr;
+    PlanCoverPicker* m_cover = nullptr;
     QStackedWidget* m_pages = nullptr;
     ClientBuilderFirstStep* m_first = nullptr;
     ClientBuilderLibraryStep* m_library = nullptr;

@@ -15,6 +15,7 @@
 #include "providers/client_service_provider.h"
 #include "providers/intent_providers.h"
 #include "screens/client_split_editor.h"
+#include "screens/plan_share_flows.h"
 #include "screens/workout_preview_page.h"
 #include "screens/workout_screen.h"
 #include "services/client_service.h"
@@ -415,6 +416,7 @@ private:
                 const QList<AppMenuEntry> entries{
                     menuRow(t("Attiva per oggi"), "activate", AppColors::primary()),
                     menuRow(t("Modifica"), "edit", std::nullopt, "edit"),
+                    menuRow(t("Condividi"), "share", std::nullopt, "send"),
                     menuRow(t("Elimina"), "delete", ClientColors::danger(), "trash")};
                 QCoro::Task<std::optional<QVariant>> menu = showAppMenu(more, entries, planMenuPosition(more), AppMenuConstraints{200, 280});
                 const std::optional<QVariant> chosen = co_await std::move(menu);
@@ -422,6 +424,9 @@ private:
                 const QString key = chosen->toString();
                 if (key == QLatin1String("edit")) {
                     openClientWorkoutBuilder(self, w);
+                } else if (key == QLatin1String("share")) {
+                    QCoro::Task<void> step = shareWorkout(self, self->m_container, w);
+                    co_await std::move(step);
                 } else if (key == QLatin1String("activate")) {
                     QCoro::Task<void> step = activateWorkout(self, id);
                     co_await std::move(step);
@@ -490,6 +495,7 @@ private:
                 if (!active)
                     entries << menuRow(t("Imposta come attiva"), "activate", AppColors::primary());
                 entries << menuRow(t("Modifica"), "edit", std::nullopt, "edit")
+                        << menuRow(t("Condividi"), "share", std::nullopt, "send")
                         << menuRow(t("Elimina"), "delete", ClientColors::danger(), "trash");
                 QCoro::Task<std::optional<QVariant>> menu = showAppMenu(more, entries, planMenuPosition(more), AppMenuConstraints{200, 280});
                 const std::optional<QVariant> chosen = co_await std::move(menu);
@@ -497,6 +503,9 @@ private:
                 const QString key = chosen->toString();
                 if (key == QLatin1String("edit")) {
                     self->openSplitEditor(all, s);
+                } else if (key == QLatin1String("share")) {
+                    QCoro::Task<void> step = shareSplit(self, self->m_container, s);
+                    co_await std::move(step);
                 } else if (key == QLatin1String("activate")) {
                     QCoro::Task<void> step = activateSplit(self, id);
                     co_await std::move(step);

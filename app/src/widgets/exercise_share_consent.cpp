@@ -6,7 +6,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/provider_container.h"
-#include "core/result_slot.h"
+#include "core/task_within.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 #include "models/trainer_profile.h"
@@ -32,27 +32,11 @@ QString shareNorm(const QJsonValue& v) { return json::textOf(v).simplified().toL
 // The value of `task` when it ends within `ms` on the program clock; none on failure or time-out.
 template <typename T>
 QCoro::Task<std::optional<T>> shareWithin(QCoro::Task<T> task, qint64 ms) {
-    auto slot = std::make_shared<core::ResultSlot>();
-    auto value = std::make_shared<std::optional<T>>();
-    [](QCoro::Task<T> t, std::shared_ptr<core::ResultSlot> s, std::shared_ptr<std::optional<T>> v) -> QCoro::Task<void> {
-        try {
-            v->emplace(co_await std::move(t));
-            s->complete(QVariant(true));
-        } catch (...) {
-            core::logLine(QStringLiteral("[ExerciseShare] reading the trainer's data failed: ") +
-                          apiErrorText(std::current_exception()));
-            s->complete(std::nullopt);
-        }
-    }(std::move(task), slot, value);
-    auto* context = new QObject;
-    core::ClockTimer* timer = core::Clock::instance().createTimer(context);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &core::ClockTimer::timeout, context, [slot] { slot->complete(std::nullopt); });
-    timer->start(ms);
-    const std::optional<QVariant> outcome = co_await slot->wait();
-    delete context;
-    if (!outcome) co_return std::nullopt;
-    co_return std::optional<T>(*value);
+    std::function<void(std::exception_ptr)> logFailure = [](std::exception_ptr e) {
+        core::logLine(QStringLiteral("[ExerciseShare] reading the trainer's data failed: ") + apiErrorText(e));
+    };
+    QCoro::Task<std::optional<T>> waiting = core::valueWithin(std::move(task), ms, std::move(logFailure));
+    co_return co_await std::move(waiting);
 }
 
 QJsonObject shareAnswer(bool share) { return QJsonObject{{QStringLiteral("share_exercises"), share}}; }

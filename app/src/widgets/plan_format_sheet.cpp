@@ -73,16 +73,16 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
 }
 
-QColor sheetBackground() { return ClientColors::isLight() ? QColor(Qt::white) : QColor(0x12, 0x12, 0x12); }
 
-// The tinted tile with a glyph.
+// The tinted tile with its icon.
 class IconTile : public QWidget {
 public:
-    IconTile(AppGlyph glyph, double side, QWidget* parent = nullptr) : QWidget(parent), m_side(side) {
+    IconTile(QWidget* icon, double side, QWidget* parent = nullptr) : QWidget(parent) {
         setFixedSize(px(side), px(side));
         auto* box = new QVBoxLayout(this);
         box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(new AppGlyphIcon(glyph, side * 0.5, AppColors::primary(), this), 0, Qt::AlignCenter);
+        icon->setParent(this);
+        box->addWidget(icon, 0, Qt::AlignCenter);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -96,22 +96,19 @@ protected:
         p.setBrush(tint);
         p.drawRoundedRect(QRectF(rect()), px(10), px(10));
     }
-
-private:
-    double m_side;
 };
 
-// One choice of the format sheet: tile, bold label, description.
+// One choice of a plan sheet: tile, bold label, description.
 class FormatRow : public ChoiceRow {
 public:
-    FormatRow(AppGlyph glyph, const QString& label, const QString& description, std::function<void()> onPressed)
+    FormatRow(QWidget* icon, const QString& label, const QString& description, std::function<void()> onPressed)
         : ChoiceRow(std::move(onPressed)) {
         auto* title = ui::text(label, ui::TextStyle::of(15, 700, ClientColors::textPrimary()));
         auto* detail = ui::text(description, ui::TextStyle::of(12.5, 400, ClientColors::textSecondary()));
         detail->setWordWrap(true);
         for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(detail)})
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* row = ui::hbox({new IconTile(glyph, 38), ui::gap(14), ui::vbox({title, ui::gap(2), detail})});
+        auto* row = ui::hbox({new IconTile(icon, 38), ui::gap(14), ui::vbox({title, ui::gap(2), detail})});
         row->setStretch(row->count() - 1, 1);  // the texts take the row's width
         ui::padding(row, 16, 10);
         setLayout(row);
@@ -139,7 +136,7 @@ QWidget* buildFormatSheet(const DialogRoute<int>& route) {
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, px(10), 0, px(18));
     column->setSpacing(0);
-    column->addWidget(new DragHandle, 0, Qt::AlignHCenter);
+    column->addWidget(planSheetHandle(), 0, Qt::AlignHCenter);
     column->addSpacing(px(14));
     auto* title = ui::text(AppLang::t(QStringLiteral("In che formato?")), ui::TextStyle::of(18, 700, ClientColors::textPrimary()));
     title->setAlignment(Qt::AlignHCenter);
@@ -167,7 +164,8 @@ QWidget* buildFormatSheet(const DialogRoute<int>& route) {
          AppLang::t(QStringLiteral("Messaggio con la lista degli esercizi")), "planFormatText"},
     };
     for (const Choice& c : choices) {
-        auto* row = new FormatRow(c.glyph, c.label, c.description, [route, f = int(c.format)] { route.pop(f); });
+        auto* row = new FormatRow(new AppGlyphIcon(c.glyph, 19, AppColors::primary()), c.label, c.description,
+                                  [route, f = int(c.format)] { route.pop(f); });
         row->setObjectName(QLatin1String(c.name));
         column->addWidget(row);
     }
@@ -202,6 +200,14 @@ private:
 }  // namespace plan_format_detail
 
 namespace pfd = plan_format_detail;
+
+QColor planSheetBackground() { return ClientColors::isLight() ? QColor(Qt::white) : QColor(0x12, 0x12, 0x12); }
+
+QWidget* planSheetHandle() { return new pfd::DragHandle; }
+
+ChoiceRow* planChoiceRow(QWidget* icon, const QString& label, const QString& description, std::function<void()> onPressed) {
+    return new pfd::FormatRow(icon, label, description, std::move(onPressed));
+}
 
 ChoiceRow::ChoiceRow(std::function<void()> onPressed, double radius, QWidget* parent) : KitPressable(parent), m_radius(radius) {
     setOnPressed(std::move(onPressed));
@@ -243,7 +249,7 @@ QCoro::Task<std::optional<PlanShareFormat>> showPlanFormatSheet(QWidget* context
     AppSheetOptions options;
     options.shapeRadius = 20;
     options.centerOnDesktop = false;
-    const QColor background = pfd::sheetBackground();
+    const QColor background = planSheetBackground();
     const std::optional<int> picked = co_await showAppBottomSheet<int>(context, std::move(build), background, options);
     std::optional<PlanShareFormat> out;
     if (picked && *picked >= 0 && *picked <= int(PlanShareFormat::text)) out = PlanShareFormat(*picked);

@@ -15,6 +15,7 @@
 #include "widgets/app_button.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -40,6 +41,13 @@ protected:
 private:
     double m_radius;
 };
+
+// The look the plan sheets share: their background, the short handle at
+// their top, and a choice row made of a tinted tile holding `icon` (any
+// small widget; the row takes it), the bold label and a line under it.
+QColor planSheetBackground();
+QWidget* planSheetHandle();
+ChoiceRow* planChoiceRow(QWidget* icon, const QString& label, const QString& description, std::function<void()> onPressed);
 
 // "Push Day – Settimana 1!" → "push-day-settimana-1"; nothing left → "movara-fit".
 QString planFilename(const QString& title);
