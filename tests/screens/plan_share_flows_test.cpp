@@ -18,6 +18,7 @@
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_toast.h"
+#include "widgets/community_share_sheet.h"
 #include "widgets/elided_label.h"
 #include "widgets/plan_format_sheet.h"
 #include "widgets/plan_share.h"
@@ -399,7 +400,7 @@ TEST_F(PlanShareFlowTest, AWorkoutsLinkAndItsExportsAsTextImageAndPdf) {
     EXPECT_FALSE(pdf.contains(QStringLiteral("Russian twist"))) << "the card's older list is not used";
 }
 
-TEST_F(PlanShareFlowTest, ASplitsTextExportListsItsWeek) {
+TEST_F(PlanShareFlowTest, ASplitsTextAndPdfExportsListItsWeek) {
     ASSERT_TRUE(openLibrary(true));
     shareFromMenu(QStringLiteral("Push Pull Legs"), true);
     ASSERT_TRUE(clickWhenShown("shareExport"));
@@ -411,6 +412,21 @@ TEST_F(PlanShareFlowTest, ASplitsTextExportListsItsWeek) {
     EXPECT_TRUE(text.contains(QStringLiteral("Martedì: Riposo")));
     EXPECT_TRUE(text.contains(QStringLiteral("Mercoledì: Tirata - Dorso e bicipiti")));
     EXPECT_TRUE(text.contains(QStringLiteral("  · Trazioni alla sbarra — 4x6-8 · rec 120s")));
+
+    // The PDF reads the library again first, and lists the week's workouts.
+    settle();
+    const int reads = backend.count("GET", "/api/client/workouts");
+    shareFromMenu(QStringLiteral("Push Pull Legs"), true);
+    ASSERT_TRUE(clickWhenShown("shareExport"));
+    ASSERT_TRUE(clickWhenShown("planFormatPdf"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return visible("fileReadyOpen"); }));
+    EXPECT_GT(backend.count("GET", "/api/client/workouts"), reads);
+    click(visible("fileReadyOpen"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !printed.isEmpty(); }));
+    EXPECT_EQ(printJobs, QStringList{QStringLiteral("push-pull-legs.pdf")});
+    const QString pdf = testsupport::pdfText(printed.first());
+    for (const char* expected : {"Push Pull Legs", "Tirata - Dorso e bicipiti", "Gambe complete", "Trazioni alla sbarra"})
+        EXPECT_TRUE(pdf.contains(QString::fromUtf8(expected))) << expected << "\n" << pdf.toStdString();
 }
 
 TEST_F(PlanShareFlowTest, RendersTheShareSheetAndItsStepsAtBothWidths) {
@@ -462,6 +478,72 @@ TEST_F(PlanShareFlowTest, RendersTheShareSheetAndItsStepsAtBothWidths) {
         QTest::keyClick(app->windowHandle(), Qt::Key_Escape);
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !visible("planFormatSheet"); }));
     }
+}
+
+TEST_F(PlanShareFlowTest, TheSheetWithoutAGymOffersOnlyGlobalAndItsOtherDestinations) {
+    ASSERT_TRUE(openLibrary());
+    QStringList published, actions;
+    CommunityShareOptions options;
+    options.caption = QStringLiteral("Guarda qui");
+    options.hasGym = false;
+    options.title = QStringLiteral("Condividi questo workout");
+    options.onShare = [&published](QString caption, QString scope) -> QCoro::Task<void> {
+        published << caption + QLatin1Char('|') + scope;
+        co_return;
+    };
+    options.onShareLink = [&actions] { actions << QStringLiteral("link"); };
+    auto run = [&](CommunityShareOptions o) {
+        auto outcome = std::make_shared<testsupport::Pending<bool>>();
+        testsupport::start(showShareToCommunitySheet(app.get(), std::move(o)), *outcome);
+        return outcome;
+    };
+
+    // "Un amico" only says it is coming; the sheet stays.
+    auto first = run(options);
+    ASSERT_TRUE(clickWhenShown("shareToFriend"));
+    EXPECT_EQ(toastText(), QStringLiteral("Condivisione con amici in arrivo"));
+    EXPECT_TRUE(visible("communityShareSheet"));
+    EXPECT_FALSE(visible("shareExport")) << "no export action, no export entry";
+    // Without a gym the form starts on "Globale" and the gym scopes cannot be chosen.
+    ASSERT_TRUE(clickWhenShown("shareToCommunity"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communitySharePublish"); }, 2000));
+    EXPECT_FALSE(visible("scopeLocal")->isEnabled());
+    EXPECT_FALSE(visible("scopeBoth")->isEnabled());
+    EXPECT_TRUE(visible("scopeGlobal")->property("selected").toBool());
+    click(visible("scopeLocal"));
+    EXPECT_TRUE(visible("scopeGlobal")->property("selected").toBool()) << "a disabled chip does not take the choice";
+    visible<QPlainTextEdit>("communityShareCaption")->setPlainText(QStringLiteral("  Guarda qui  "));
+    click(visible("communitySharePublish"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return first->done; }));
+    EXPECT_TRUE(first->value.value_or(false)) << "published";
+    EXPECT_EQ(published, QStringList{QStringLiteral("Guarda qui|global")});
+
+    // "Link" closes the sheet (not a publication) and then runs its action.
+    auto second = run(options);
+    ASSERT_TRUE(clickWhenShown("shareLink"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return second->done; }));
+    EXPECT_FALSE(second->value.value_or(true));
+    EXPECT_EQ(actions, QStringList{QStringLiteral("link")});
+    EXPECT_EQ(published.size(), 1);
+}
+
+TEST_F(PlanShareFlowTest, APlanWithoutAnIdOpensNothing) {
+    ASSERT_TRUE(openLibrary());
+    backend.clearRequests();
+    for (const bool split : {false, true}) {
+        testsupport::Pending<bool> done;
+        const QJsonObject plan{{split ? "name" : "title", "Senza id"}, {"exercises", QJsonArray{QJsonObject{{"exercise_id", "ex-7"}}}}};
+        testsupport::start([](QWidget* w, core::ProviderContainer* c, QJsonObject p, bool s) -> QCoro::Task<bool> {
+            QCoro::Task<void> sharing = s ? shareSplit(w, *c, p) : shareWorkout(w, *c, p);
+            co_await std::move(sharing);
+            co_return true;
+        }(app.get(), &c(), plan, split), done);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return done.done; }, 2000));
+        settle();
+        EXPECT_FALSE(visible("communityShareSheet"));
+        EXPECT_FALSE(visible("personalUseText"));
+    }
+    EXPECT_EQ(backend.count("GET", "/api/exercises"), 0);
 }
 
 }  // namespace plan_share_test
