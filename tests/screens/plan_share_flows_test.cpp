@@ -11,6 +11,7 @@
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "gym_app.h"
+#include "l10n/app_lang.h"
 #include "models/client_plans.h"
 #include "providers/community_providers.h"
 #include "support/fake_client_plans.h"
@@ -82,6 +83,26 @@ TEST(PlanShareTexts, WorkoutAndSplitTextsAndCardInputs) {
     EXPECT_EQ(splitShareText(shareJson(R"({"days_per_week": 3})"), {}).split(QLatin1Char('\n')).value(1),
               QStringLiteral("Split · 3 allenamenti/settimana"));
     EXPECT_EQ(splitLines(days).value(1), QStringLiteral("Martedì: Riposo"));
+}
+
+TEST(PlanShareTexts, AClientReadingEnglishGetsTheTextsInEnglishButTheSplitLine) {
+    const QString role = AppLang::role(), language = AppLang::language();
+    AppLang::setRoleSilently(QStringLiteral("client"));
+    AppLang::setLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(AppLang::isEnglish());
+    const QJsonObject push = shareJson(R"({"title": "Push Day", "difficulty": "Intermedio", "duration": 45,
+        "exercises": [{"name": "Panca piana", "sets": 4, "reps": "8", "rest": 90}, {"sets": 3}]})");
+    EXPECT_EQ(workoutChips(push), (QStringList{"Intermediate", "45 min", "2 exercises"}));
+    EXPECT_EQ(workoutLines(push).value(1), QStringLiteral("Exercise — 3 serie"));
+    EXPECT_EQ(workoutShareText(shareJson("{}")).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Workout"));
+    const QJsonObject split = shareJson(R"({"name": "Settimana", "days_per_week": 2, "schedule": {"0": "w1"}})");
+    const QList<QJsonObject> days = client_plans::splitDays(split, {shareJson(R"({"id": "w1", "title": "Push Day"})")}, true);
+    const QStringList text = splitShareText(split, days).split(QLatin1Char('\n'));
+    EXPECT_EQ(text.value(1), QStringLiteral("Split · 2 allenamenti/settimana")) << "the same in both languages";
+    EXPECT_EQ(text.value(3), QStringLiteral("Monday: Push Day"));
+    EXPECT_EQ(text.value(5), QStringLiteral("Tuesday: Rest"));
+    AppLang::setRoleSilently(role);
+    AppLang::setLanguage(language);
 }
 
 class PlanShareFlowTest : public testsupport::SessionTest {
