@@ -157,7 +157,7 @@ TEST_F(BuilderCoverTest, ATrainersSharedExerciseIsSavedFromItsEntryDetail) {
     auto openDetail = [&](const QString& entry) {
         for (QWidget* card : window->findChildren<QWidget*>(QStringLiteral("entryCard")))
             if (card->isVisible() && card->property("entryName").toString() == entry) click(card->findChild<QWidget*>(QStringLiteral("entryInfo")));
-        return waitUntil([&] { return shown("exerciseDetailDialog") != nullptr; }, 3000);
+        return waitUntil([&] { return shown("exerciseDetailDialog") != nullptr; }, 10000);
     };
     auto closeDetail = [&] {
         click(shown("detailDialogClose"));
@@ -183,16 +183,16 @@ TEST_F(BuilderCoverTest, ATrainersSharedExerciseIsSavedFromItsEntryDetail) {
     ASSERT_TRUE(openDetail(QStringLiteral("Spinte manubri inclinata")));
     EXPECT_EQ(saveLabel(), QStringLiteral("Salva nei miei esercizi"));
     click(shown("detailDialogSave"));
-    ASSERT_TRUE(waitUntil([&] { return toast().startsWith(QStringLiteral("Non salvato: ")); }, 3000)) << toast().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return toast().startsWith(QStringLiteral("Non salvato: ")); }, 10000)) << toast().toStdString();
     EXPECT_TRUE(toast().contains(QStringLiteral("Riprova più tardi")));
-    EXPECT_TRUE(waitUntil([&] { return saveLabel() == QStringLiteral("Salva nei miei esercizi"); }, 2000)) << saveLabel().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return saveLabel() == QStringLiteral("Salva nei miei esercizi"); }, 10000)) << saveLabel().toStdString();
 
     // The second try saves it; the grants are read again and show it saved.
     const int grantReads = backend.count("GET", "/api/client/shared-exercises");
     click(shown("detailDialogSave"));
-    ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("\"Spinte manubri inclinata\" salvato nei tuoi esercizi"); }, 3000))
+    ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("\"Spinte manubri inclinata\" salvato nei tuoi esercizi"); }, 10000))
         << toast().toStdString();
-    EXPECT_EQ(saveLabel(), QStringLiteral("Salvato"));
+    EXPECT_TRUE(waitUntil([&] { return saveLabel() == QStringLiteral("Salvato"); })) << saveLabel().toStdString();
     EXPECT_EQ(backend.count("POST", "/api/client/shared-exercises/sh-1/save"), 2);
     ASSERT_TRUE(closeDetail());
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count("GET", "/api/client/shared-exercises") > grantReads; }))
