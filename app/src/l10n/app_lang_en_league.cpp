@@ -20,6 +20,8 @@ constexpr EnglishRow kEnglishRowsLeague[] = {
     {"Avanti", "Next"},
     {"Fine", "Done"},
     {"Rivedi il tutorial", "Replay the tutorial"},
+    {"Il giro guidato della home, da capo", "The guided tour of the home, from the start"},
+    {"Tutorial", "Tutorial"},
     {"La tua serie", "Your streak"},
     {"Ogni giorno di allenamento completato la allunga. Toccala per aprire il calendario.",
      "Every completed training day makes it longer. Tap it to open the calendar."},

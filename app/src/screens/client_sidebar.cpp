@@ -1,5 +1,5 @@
 // The client's desktop sidebar (windows wider than 1024 logical px): the
-// four tabs and booking, up to three recent chats, notifications, messages
+// four tabs, booking and the leaderboard, up to three recent chats, notifications, messages
 // (with their unread badges), friends, the AI coach, the sign-out and the
 // account card whose chip opens the settings. The bottom group carries the
 // home tour's anchor ("clientNavTourKeyDesktop").
@@ -12,6 +12,7 @@
 #include "l10n/app_lang.h"
 #include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
+#include "screens/leaderboard_screen.h"
 #include "screens/shell_parts.h"
 #include "widgets/side_panel.h"
 #include "widgets/sidebar_kit.h"
@@ -64,6 +65,12 @@ public:
                                            [this] { m_model.action(QStringLiteral("book_appointment")); }, book, top);
         bookRow->setObjectName(QStringLiteral("clientSidebarBook"));
         topColumn->addWidget(bookRow);
+        SidebarNavItem::Options ranking;
+        ranking.glyph = AppIcons::award;
+        auto* rankingRow = new SidebarNavItem(AppLang::t(QStringLiteral("Classifica")), false,
+                                              [this] { openLeaderboard(this); }, ranking, top);
+        rankingRow->setObjectName(QStringLiteral("clientSidebarLeaderboard"));
+        topColumn->addWidget(rankingRow);
         m_chats = new QWidget(top);
         auto* chatColumn = new QVBoxLayout(m_chats);
         chatColumn->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "platform/hosted_db.h"
 #include "providers/unread_counters.h"
 #include "screens/client_desktop_shell.h"
+#include "screens/leaderboard_screen.h"
 #include "screens/page_registry.h"
 #include "screens/shell_parts.h"
 #include "widgets/app_anim.h"
@@ -36,7 +37,7 @@ std::function<void()>& quitAction() {
 
 }  // namespace
 
-// The round icons over the narrow home: gym access, friends, notifications
+// The round icons over the narrow home: the leaderboard, gym access, friends, notifications
 // and messages (the last two with their unread badges). Empty on the
 // community and profile pages.
 class HomeTopBar : public QWidget {
@@ -48,6 +49,11 @@ public:
         row->setContentsMargins(px(20), px(10), px(20), px(6));
         row->setSpacing(px(8));
         row->addStretch(1);
+        auto* ranking = new ShellFloatingIcon(QString(), AppLang::t(QStringLiteral("Classifica")),
+                                              [home] { openLeaderboard(home); });
+        ranking->setGlyph(AppIcons::award);
+        ranking->setObjectName(QStringLiteral("homeTopLeaderboard"));
+        ranking->setDiameter(36);
         auto* qr = new ShellFloatingIcon(QStringLiteral("ai-key"), AppLang::t(QStringLiteral("Accesso")),
                                          [home, &container] { showQrAccessDialog(home, container); });
         qr->setObjectName(QStringLiteral("homeTopQr"));
@@ -63,7 +69,7 @@ public:
         m_messages = new ShellFloatingIcon(QStringLiteral("send"), AppLang::t(QStringLiteral("Messaggi")),
                                            [home, &container] { showConversationsSheet(home, container); });
         m_messages->setObjectName(QStringLiteral("homeTopMessages"));
-        m_icons = {qr, friends, m_notifications, m_messages};
+        m_icons = {ranking, qr, friends, m_notifications, m_messages};
         for (QWidget* w : m_icons) row->addWidget(w, 0, Qt::AlignTop);
         watchUnreadCounts(container, this, [this](int n, int m) {
             m_notifications->setCount(n);

@@ -7,6 +7,7 @@
 #include "config/window_metrics.h"
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/navigator_key.h"
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "icons/app_glyph.h"
@@ -358,6 +359,18 @@ void LeaderboardScreen::_updateCountdown() {
 }
 
 void LeaderboardScreen::_openMemberProfile(const QString& userId) { showMemberProfileSheet(this, m_container, userId); }
+
+bool openLeaderboard(QWidget* from) {
+    core::Navigator* nav = from ? core::Navigator::of(from) : nullptr;
+    core::Router* router = nav ? nav->router() : nullptr;
+    if (!router) {
+        if (auto* root = qobject_cast<core::Navigator*>(globalNavigatorKey().currentWidget())) router = root->router();
+    }
+    if (!router) return false;
+    if (router->currentState().path == QLatin1String("/leaderboard")) return true;
+    router->push(QStringLiteral("/leaderboard"));
+    return true;
+}
 
 void LeaderboardScreen::goBack() {
     core::Navigator* nav = core::Navigator::of(this);

@@ -113,3 +113,8 @@ private:
     qint64 m_headerGems = 0;
     bool m_buildingRows = false;
 };
+
+// Opens the league page over the client's current page ("/leaderboard"
+// pushed on the router, so its back arrow returns there); nothing when it is
+// already shown. False when no router is reachable from `from`.
+bool openLeaderboard(QWidget* from);
