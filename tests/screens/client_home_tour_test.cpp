@@ -231,6 +231,28 @@ TEST_F(ClientTourTest, AtMostSixtyTriesThenItWaitsForTheHomeToShowAgain) {
         << "visible again: a new queue";
 }
 
+TEST_F(ClientTourTest, WithTheHomeTabSwipedAwayItWaitsUntilTheHomeIsBack) {
+    ASSERT_TRUE(signInClient(QSize(1000, 700)));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+    spotlight()->skipButton()->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }));
+    DashboardScreen* home = dashboard();
+    ClientHomeTourDriver* drv = driver();
+    // The diet tab in front: the home page is off screen.
+    app->router()->go(QStringLiteral("/diet"));
+    testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 600);
+    session->container().notifier(clientHomeTourRequestProvider).update([](int v) { return v + 1; });
+    QCoreApplication::processEvents();
+    tick(4);
+    EXPECT_FALSE(ClientHomeTour::current()) << "never for a home that is not on screen";
+    EXPECT_TRUE(drv->pending());
+    EXPECT_GE(drv->attempts(), 3);
+    app->router()->go(QStringLiteral("/home"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 4000))
+        << "the home back in front";
+    EXPECT_EQ(home, dashboard());
+}
+
 TEST_F(ClientTourTest, RivediIlTutorialShowsItAgainAlsoWithoutOnboarding) {
     // A client who never finished onboarding gets no automatic tour.
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),

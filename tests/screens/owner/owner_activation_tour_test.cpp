@@ -147,6 +147,7 @@ TEST_F(OwnerShellTourTest, TheWelcomeSheetStartsItAndTheBubblePointsAtTheStepsEn
     EXPECT_TRUE(tour()->welcomeOffered());
     EXPECT_TRUE(shown<QLabel>(QStringLiteral("onboardingWelcomeText"))->text().startsWith(QStringLiteral("Ti guido in 1 passi")));
     EXPECT_FALSE(bubble()) << "nothing shown before the owner answers";
+    EXPECT_FALSE(tour()->spotlight()->isVisible()) << "no spotlight (and no frame ticker) while the tour is not running";
     shown<AppActionButton>(QStringLiteral("onboardingWelcomeStart"))->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
     ASSERT_TRUE(bubbleFor("community_banner"));
@@ -218,6 +219,7 @@ TEST_F(OwnerShellTourTest, TheTourFollowsTheChecklistAndANewRunResumesWithoutThe
     bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingDismiss"))->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !bubble(); }));
     EXPECT_EQ(session->prefs->getBool(OnboardingTourController::kDismissedKey), true);
+    EXPECT_FALSE(tour()->spotlight()->isVisible());
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ OwnerActivationTour::OwnerActivationTour(ProShellFrame& frame) : QObject(&frame)
     m_spotlight = new OnboardingSpotlight(c, std::move(options), &frame);
     frame.installEventFilter(this);
     placeOverlay();
+    c.listen(onboardingTourProvider, this, [this](const TourState&) { placeOverlay(); });
     c.watch(ownerDashboardBundleProvider, this, [this](const core::AsyncValue<QJsonObject>& v) {
         if (v.hasValue()) onBundle(v.value());
     });
@@ -97,8 +98,19 @@ void OwnerActivationTour::tagViews() {
         ViewKeys::tag(account, owner_tour_keys::settings);
 }
 
+bool OwnerActivationTour::running() const {
+    if (!m_frame) return false;
+    const TourState& s = m_frame->container().read(onboardingTourProvider);
+    return s.welcomed && !s.dismissed && s.stepId.has_value();
+}
+
 void OwnerActivationTour::placeOverlay() {
     if (!m_frame) return;
+    // Only a running tour keeps the spotlight (and its frame ticker) on.
+    if (!running()) {
+        m_spotlight->hide();
+        return;
+    }
     tagViews();
     m_spotlight->setGeometry(m_frame->rect());
     m_spotlight->show();

@@ -55,6 +55,8 @@ public:
 
     OnboardingSpotlight* spotlight() const { return m_spotlight; }
     bool welcomeOffered() const { return m_offered; }
+    // Welcomed, not dismissed, with a step: the spotlight is on.
+    bool running() const;
 
     // Puts the owner's keys on the shell's views that exist now.
     void tagViews();
