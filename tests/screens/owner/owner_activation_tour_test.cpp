@@ -222,4 +222,24 @@ TEST_F(OwnerShellTourTest, TheTourFollowsTheChecklistAndANewRunResumesWithoutThe
     EXPECT_FALSE(tour()->spotlight()->isVisible());
 }
 
+TEST_F(OwnerShellTourTest, TheImportStepsSkipTellsTheBackendAndMovesOnAfterTheReload) {
+    serveChecklist({{"import_clients", false}, {"welcome_msg", false}});
+    backend.script(QStringLiteral("POST"), OwnerActivationTour::kImportSkipPath, fake::Reply::json(QJsonObject{{"ok", true}}));
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    ASSERT_TRUE(atOwner());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
+    shown<AppActionButton>(QStringLiteral("onboardingWelcomeStart"))->activate();
+    ASSERT_TRUE(bubbleFor("import_clients"));
+    // A settings step: the account card's gear.
+    expectPointsAt(frame()->sidebar()->findChild<SidebarAccountCard*>()->settingsChip());
+    auto* skip = bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingSkipStep"));
+    ASSERT_TRUE(skip);
+    EXPECT_EQ(skip->label(), QStringLiteral("Salta"));
+    serveChecklist({{"import_clients", true}, {"welcome_msg", false}});
+    skip->activate();
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), OwnerActivationTour::kImportSkipPath));
+    ASSERT_TRUE(bubbleFor("welcome_msg"));
+    EXPECT_EQ(frame()->shell()->currentIndex(), 0) << "skipping opens nothing";
+}
+
 }  // namespace
