@@ -539,7 +539,9 @@ TEST_F(GymAppTest, TheLanguageSheetRecreatesThePagesInEnglishOnlyForClientsAndTr
     };
     const Case cases[] = {
         {"demo.client", QStringLiteral("Trainer invite")},
+        {"demo.trainer", QStringLiteral("Trainer invite")},
         {"demo.staff", QStringLiteral("Invito del trainer")},
+        {"demo.nutri", QStringLiteral("Invito del trainer")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
