@@ -9,10 +9,12 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -92,7 +94,9 @@ TEST_F(CtrlClickTest, OtherPressesAreNotTranslated) {
                           Qt::LeftButton, c.buttons, Qt::ControlModifier);
         if (c.source != Qt::MouseEventNotSynthesized) {
             // Qt keeps the source in the event's private state; a synthesized copy is made by the window system.
-            QTest::touchEvent(window(), QTest::createTouchDevice()).press(0, QPoint(20, 20)).release(0, QPoint(20, 20));
+            // The test owns the device it creates.
+            const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
+            QTest::touchEvent(window(), touch.get()).press(0, QPoint(20, 20)).release(0, QPoint(20, 20));
         } else {
             EXPECT_FALSE(translator._isCtrlClick(press));
             QCoreApplication::sendEvent(window(), &press);

@@ -8,6 +8,7 @@
 #include "l10n/app_lang.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
+#include "widgets/app_scroll_behavior.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_text.h"
 
@@ -298,6 +299,8 @@ TEST_F(WorkoutCardTest, TheStripsTilesRailAndFades) {
     // Tiles carry one label and are activated with the keyboard.
     auto tiles = strip.findChildren<HomeTappable*>("homeStripTile");
     ASSERT_EQ(tiles.size(), 10);
+    // A mouse drag that starts on a tile moves the strip, through the program's scroll behaviour.
+    EXPECT_EQ(AppScrollBehavior::dragTargetFor(tiles.at(3)), strip.list());
     EXPECT_EQ(tiles.at(1)->accessibleName(), "2, Esercizio, 3 × 10");
     tiles.at(1)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(tiles.at(1), Qt::Key_Return);

@@ -18,7 +18,6 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScroller>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -688,8 +687,10 @@ HomeWorkoutStrip::HomeWorkoutStrip(QList<QJsonObject> exercises, bool done, std:
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->setWidget(new WorkoutStripContent(m_exercises, done, onTap));
     m_scroll->widget()->setAutoFillBackground(false);
-    // Dragged with the mouse as with a finger.
-    QScroller::grabGesture(m_scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    // Dragged with the mouse as with a finger by the program's scroll
+    // behaviour (AppScrollBehavior), as every scrolling area is. A QScroller
+    // here would add a second drag, and Qt loses the gesture recognizer of
+    // every scroller destroyed before it saw a gesture (one per rebuild).
     m_fades = new WorkoutStripFades(this);
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { _sync(); });
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _sync(); });
