@@ -1,7 +1,7 @@
 // The client dashboard: its columns by width, the entrance once per run, the
 // ambient cycle only while the page is on screen, the demo client's hero and
-// streak from the backend, and the same data from disk before a slow network
-// answers after a restart.
+// streak from the backend, the pull's indicator, and the same data from disk
+// before a slow network answers after a restart.
 
 #include "screens/dashboard_screen.h"
 
@@ -14,6 +14,10 @@
 #include "widgets/home/home_hero.h"
 #include "widgets/home/home_masonry.h"
 #include "widgets/home/home_motion.h"
+#include "widgets/pull_refresh_indicator.h"
+
+#include <QScrollArea>
+#include <QWheelEvent>
 
 #include <QTest>
 
@@ -129,6 +133,46 @@ TEST_F(DashboardTest, ReducedMotionShowsTheFinalStateAndNeverStartsTheAmbient) {
     EXPECT_DOUBLE_EQ(page->entranceValue(), 1.0);
     testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 200);
     EXPECT_FALSE(page->ambientRunning());
+}
+
+TEST_F(DashboardTest, APullPastTheTopShowsTheIndicatorThatSpinsUntilTheBundleAndCountsHaveAnswered) {
+    open();
+    ASSERT_TRUE(showsData());
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("client-home-scroll"));
+    auto* indicator = page->pullIndicator();
+    ASSERT_TRUE(scroll && indicator);
+    EXPECT_FALSE(indicator->isVisible()) << "nothing shows while idle";
+    auto turn = [&](int eighths) {
+        const QPointF at(200, 200);
+        QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, eighths), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+    };
+    // A third of the way: the disc follows the pull; let go, it goes back.
+    turn(120);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_NEAR(indicator->pull(), 120 / DashboardScreen::kPullDistance, 1e-9);
+    EXPECT_FALSE(indicator->isRefreshing());
+    EXPECT_FALSE(page->isRefreshing());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !indicator->isVisible(); }, 2000)) << "a pull let go short falls back";
+
+    // All the way: it spins until the bundle and the two counts have answered.
+    backend.clearRequests();
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
+                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"streak", 14}}}}).withDelay(600), 1);
+    for (int i = 0; i < 3; ++i) turn(120);
+    EXPECT_TRUE(page->isRefreshing());
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_TRUE(indicator->isRefreshing());
+    EXPECT_TRUE(indicator->isSpinning());
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/messages/unread-count")));
+    EXPECT_TRUE(indicator->isSpinning()) << "the bundle is still on its way";
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !page->isRefreshing(); }));
+    EXPECT_FALSE(indicator->isVisible());
+    EXPECT_FALSE(indicator->isSpinning()) << "no loop runs once the refresh is over";
+    auto* streak = page->findChild<CountUp*>(QStringLiteral("homeStreakCount"));
+    ASSERT_TRUE(streak);
+    EXPECT_DOUBLE_EQ(streak->value(), 14) << "the page shows the new bundle";
 }
 
 TEST_F(DashboardTest, ARestartShowsTheStoredBundleBeforeTheSlowNetworkAnswers) {

@@ -167,6 +167,14 @@ TEST_F(HomeScreenTest, TheFourChannelsKeepTheCountsAndTheProfileLiveAndCloseWith
     ASSERT_TRUE(signInClient());
     HomeScreen* h = home();
     ASSERT_TRUE(h);
+    // After its first frame the home warms the community's pinned showcase of the member's own gym.
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/community/pinned")));
+    const fake::RecordedRequest pinned = backend.requests(QStringLiteral("GET"), QStringLiteral("/api/community/pinned")).first();
+    EXPECT_EQ(pinned.queryValue("limit"), std::optional<QString>(QStringLiteral("10")));
+    EXPECT_FALSE(pinned.queryValue("gym_id").has_value());
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return session->container().read(pinnedShowcaseProvider(QString())).hasValue();
+    }));
     auto* db = session->hostedDb->fakeClient();
     ASSERT_TRUE(db);
     EXPECT_EQ(db->openChannels(), (QStringList{"user-notifications", "home-messages", "client-profile-self", "client-mentions-self"}));
@@ -178,6 +186,11 @@ TEST_F(HomeScreenTest, TheFourChannelsKeepTheCountsAndTheProfileLiveAndCloseWith
     const int before = c.read(unreadNotificationsProvider).value();
     EXPECT_TRUE(db->deliver(QStringLiteral("user-notifications"), QStringLiteral("INSERT"), QStringLiteral("notifications")));
     EXPECT_EQ(c.read(unreadNotificationsProvider).value(), before + 1);
+
+    // A new message reloads the unread count from the backend.
+    backend.clearRequests();
+    EXPECT_TRUE(db->deliver(QStringLiteral("home-messages"), QStringLiteral("INSERT"), QStringLiteral("messages")));
+    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/messages/unread-count")));
 
     const int revision = c.read(communityPostsRevisionProvider);
     EXPECT_TRUE(db->deliver(QStringLiteral("client-mentions-self"), QStringLiteral("INSERT"), QStringLiteral("post_mentions")));

@@ -261,6 +261,7 @@ struct FakeBackend::Impl {
     explicit Impl(FakeBackend* owner) : q(owner) {}
 
     FakeBackend* q;
+    int extraDelayMs = 0;  // added to every HTTP answer (a slow network)
     QTcpServer* server = nullptr;
     QWebSocketServer* wsServer = nullptr;
     FakeGym gym;
@@ -463,6 +464,7 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
         kept.delayMs = 0;  // a repeat is answered from memory, at once
         firstReplies.insert(key, kept);
     }
+    reply.delayMs += extraDelayMs;
     Q_EMIT q->requestAnswered(request, reply);
     if (!c->socket) return;  // gone while the request was being handled
     c->unansweredRid = request.header("x-request-id").value_or(QByteArray());
@@ -742,6 +744,8 @@ void FakeBackend::sendBinaryToAllWebSockets(const QByteArray& bytes) {
 }
 
 void FakeBackend::setWebSocketPongs(bool answer) { d->wsPongs = answer; }
+
+void FakeBackend::setExtraReplyDelay(int ms) { d->extraDelayMs = std::max(0, ms); }
 
 void FakeBackend::setWebSocketsRefused(bool refused) { d->wsRefused = refused; }
 

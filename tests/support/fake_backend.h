@@ -136,6 +136,8 @@ public:
     void sendBinaryToAllWebSockets(const QByteArray& bytes);
     // false: "ping" frames get no "pong" (a silent backend).
     void setWebSocketPongs(bool answer);
+    // Every later HTTP answer waits this much longer (real milliseconds; 0: none).
+    void setExtraReplyDelay(int ms);
     // true: upgrades are refused (answered 404 as plain requests).
     void setWebSocketsRefused(bool refused);
     void closeAllWebSockets();

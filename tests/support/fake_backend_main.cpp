@@ -20,8 +20,8 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int) {
-    const char byte = 1;
+void onSignal(int signal) {
+    const char byte = signal == SIGUSR1 ? 2 : 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &byte, 1);
 }
 
@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
                                         QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Load the demo gym and accounts."));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not log requests."));
-    parser.addOptions({portOption, demoOption, quietOption});
+    const QCommandLineOption slowOption(QStringLiteral("slow-on-usr1"),
+                                        QStringLiteral("After SIGUSR1 every answer waits N ms longer (a slow network)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({portOption, demoOption, quietOption, slowOption});
     parser.process(app);
 
     bool ok = false;
@@ -68,14 +71,22 @@ int main(int argc, char** argv) {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGUSR1, &sa, nullptr);
+    fake::FakeBackend backend;
+    const int slowMs = parser.value(slowOption).toInt();
     QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
-        char byte;
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&backend, slowMs] {
+        char byte = 0;
         [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &byte, 1);
+        if (byte == 2) {
+            backend.setExtraReplyDelay(slowMs);
+            std::fprintf(stderr, "movara-fake-backend: answers now %d ms slower\n", slowMs);
+            std::fflush(stderr);
+            return;
+        }
         QCoreApplication::quit();
     });
 
-    fake::FakeBackend backend;
     if (parser.isSet(demoOption)) {
         backend.loadDemoData();
         // The catalogue's clips play in the demo (tests keep them absent).

@@ -13,6 +13,8 @@
 #include <QJsonObject>
 
 #include <QHash>
+#include <QMap>
+#include <QSet>
 #include <memory>
 #include <optional>
 
@@ -625,10 +627,71 @@ void addClientDemoRoutes(FakeGym& gym) {
               [](const GymCall&) { return Reply::json(QJsonObject{{"diets", QJsonArray()}}); });
     gym.route("GET", "/api/leaderboard/data",
               [quests](const GymCall& call) { return Reply::json(leaderboard(call, *quests)); });
-    gym.route("GET", "/api/client/weight-history", [](const GymCall& call) {
-        return Reply::json(weightHistory(isDemoClient(call), call.request.queryValue("period").value_or(QStringLiteral("month"))));
+    // Weights logged and photos registered in this run, by user, on top of the demo's own.
+    struct ProgressLog {
+        QHash<QString, QMap<QString, double>> weights;  // user -> "YYYY-MM-DD" -> kg
+        QHash<QString, QJsonArray> photos;               // user -> registered photos
+        QHash<QString, QSet<qint64>> deleted;            // user -> photo ids taken away
+        qint64 nextPhotoId = 900;
+    };
+    auto progress = std::make_shared<ProgressLog>();
+    gym.route("GET", "/api/client/weight-history", [progress](const GymCall& call) {
+        const QString period = call.request.queryValue("period").value_or(QStringLiteral("month"));
+        QJsonObject reply = weightHistory(isDemoClient(call), period);
+        const QMap<QString, double> logged = progress->weights.value(call.account->userId);
+        if (logged.isEmpty()) return Reply::json(reply);
+        const int days = period == QLatin1String("week") ? 7 : (period == QLatin1String("year") ? 365 : 30);
+        QMap<QString, double> byDate;
+        for (const QJsonValue& v : reply.value("data").toArray())
+            byDate.insert(v.toObject().value("date").toString(), v.toObject().value("weight").toDouble());
+        for (auto it = logged.cbegin(); it != logged.cend(); ++it)
+            if (it.key() > isoDay(-days)) byDate.insert(it.key(), it.value());
+        QJsonArray data;
+        for (auto it = byDate.cbegin(); it != byDate.cend(); ++it) data.append(QJsonObject{{"date", it.key()}, {"weight", it.value()}});
+        reply.insert("data", data);
+        return Reply::json(reply);
     });
-    gym.route("GET", "/api/physique/photos", [](const GymCall& call) { return Reply::json(physiquePhotos(isDemoClient(call))); });
+    gym.route("POST", "/api/client/log-weight", [progress](const GymCall& call) {
+        bool ok = false;
+        const double weight = call.request.queryValue("weight").value_or(QString()).toDouble(&ok);
+        if (!ok || weight < 20 || weight > 400) return Reply::detail(422, QStringLiteral("Peso non valido"));
+        const QString date = call.request.queryValue("weight_date").value_or(isoDay(0));
+        if (!QDate::fromString(date, Qt::ISODate).isValid()) return Reply::detail(422, QStringLiteral("Data non valida"));
+        progress->weights[call.account->userId].insert(date, weight);
+        return Reply::json(QJsonObject{{"status", "logged"}, {"weight", weight}, {"date", date}});
+    });
+    gym.route("GET", "/api/physique/photos", [progress](const GymCall& call) {
+        const QString user = call.account->userId;
+        QJsonArray photos;
+        QJsonArray all = physiquePhotos(isDemoClient(call)).value("photos").toArray();
+        for (const QJsonValue& v : progress->photos.value(user)) all.append(v);
+        for (const QJsonValue& v : all)
+            if (!progress->deleted.value(user).contains(v.toObject().value("id").toInteger())) photos.append(v);
+        return Reply::json(QJsonObject{{"photos", photos}});
+    });
+    gym.route("POST", "/api/physique/photo/complete", [progress](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        const QString path = body.value("object_path").toString();
+        const QString date = body.value("photo_date").toString();
+        if (path.isEmpty() || !QDate::fromString(date, Qt::ISODate).isValid())
+            return Reply::detail(422, QStringLiteral("object_path e photo_date sono obbligatori"));
+        const QString origin = QStringLiteral("http://") + QString::fromLatin1(call.request.header("host").value_or("127.0.0.1"));
+        const QJsonObject photo{{"id", progress->nextPhotoId++},
+                                {"photo_url", QString(origin + "/storage/v1/object/public/progress-photos/" + path)},
+                                {"photo_date", date},
+                                {"category", body.value("category").toString(QStringLiteral("front"))}};
+        progress->photos[call.account->userId].append(photo);
+        return Reply::json(photo);
+    });
+    gym.route("DELETE", "/api/physique/photo/:id", [progress](const GymCall& call) {
+        const QString user = call.account->userId;
+        const qint64 id = call.param("id").toLongLong();
+        bool known = isDemoClient(call) && id >= 700 && id < 703;
+        for (const QJsonValue& v : progress->photos.value(user)) known = known || v.toObject().value("id").toInteger() == id;
+        if (!known || progress->deleted.value(user).contains(id)) return Reply::detail(404, QStringLiteral("Foto non trovata"));
+        progress->deleted[user].insert(id);
+        return Reply::json(QJsonObject{{"status", "deleted"}});
+    });
     // A second gym of the city has invited the demo client.
     gym.route("GET", "/api/client/gym-invites", [](const GymCall& call) {
         QJsonArray invites;

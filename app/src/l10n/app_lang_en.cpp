@@ -75,6 +75,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsLeague(),
         englishRowsLibrary(),
         englishRowsHomePanels(),
+        englishRowsProgress(),
     };
 }
 

@@ -34,6 +34,8 @@ std::span<const EnglishRow> englishRowsDashboard();
 std::span<const EnglishRow> englishRowsLeague();
 // The dashboard's data panels and the week page (app_lang_en_home_panels.cpp).
 std::span<const EnglishRow> englishRowsHomePanels();
+// The client's progress page, photo gallery, weight log and calendar (app_lang_en_progress.cpp).
+std::span<const EnglishRow> englishRowsProgress();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).

@@ -42,6 +42,14 @@ QCoro::Task<QJsonObject> weightHistoryBody(const core::Ref& ref, const QString& 
         swrStaleAfter(kSlowListStaleAfter));
 }
 
+QCoro::Task<QJsonObject> pinnedShowcaseBody(const core::Ref& ref, const QString& gymId) {
+    const auto service = clientService(ref);
+    if (!gymId.isEmpty()) return ref.guard(service->getPinnedShowcase(gymId));
+    return swrFetch(
+        ref, QStringLiteral("/api/community/pinned"), [service] { return service->getPinnedShowcase(); }, storedObject,
+        swrStaleAfter(kSwrDefaultStaleAfter));
+}
+
 }  // namespace client_data_detail
 
 QString dietLogForDateKey(const QString& date) { return ApiConfig::dietLogForDate(date); }
@@ -168,6 +176,10 @@ const core::FutureProviderFamily<QJsonObject, QString> weightHistoryProvider(
     [](core::Ref& ref, const QString& period) { return client_data_detail::weightHistoryBody(ref, period); },
     {.name = "weightHistoryProvider"});
 
+const core::FutureProviderFamily<QJsonObject, QString> pinnedShowcaseProvider(
+    [](core::Ref& ref, const QString& gymId) { return client_data_detail::pinnedShowcaseBody(ref, gymId); },
+    {.name = "pinnedShowcaseProvider"});
+
 const core::FutureProvider<QList<QJsonObject>> sharedExercisesProvider(
     [](core::Ref& ref) -> QCoro::Task<QList<QJsonObject>> {
         const auto service = client_data_detail::clientService(ref);
@@ -207,6 +219,7 @@ void registerClientDataProviders() {
             AccountReset::registerDataProvider(*p);
         AccountReset::registerDataFamily(dietLogForDateProvider);
         AccountReset::registerDataFamily(weightHistoryProvider);
+        AccountReset::registerDataFamily(pinnedShowcaseProvider);
     }
 
     using Reason = RoleRefreshRegistry::Reason;

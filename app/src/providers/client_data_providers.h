@@ -43,6 +43,11 @@ extern const core::FutureProviderFamily<QJsonObject, QString> dietLogForDateProv
 // By period word ("month", …), sent as the "period" query parameter.
 extern const core::FutureProviderFamily<QJsonObject, QString> weightHistoryProvider;
 
+// The pinned showcase of the community ({"gym", "posts"}) by gym id: the
+// empty id asks for the member's own gym and is cached under its endpoint
+// path; a named gym is a plain fetch (its replies are never stored).
+extern const core::FutureProviderFamily<QJsonObject, QString> pinnedShowcaseProvider;
+
 // The exercises others shared with the client: a plain fetch, no disk copy
 // and no staleness rules; it changes only when invalidated.
 extern const core::FutureProvider<QList<QJsonObject>> sharedExercisesProvider;

@@ -9,6 +9,7 @@
 #include "core/navigator_key.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
+#include "core/provider_reads.h"
 #include "core/router.h"
 #include "l10n/app_lang.h"
 #include "providers/client_data_providers.h"
@@ -20,6 +21,7 @@
 #include "screens/page_registry.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
+#include "widgets/client_surface_page.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/home/client_home_tour.h"
 #include "widgets/home/home_hero.h"
@@ -27,6 +29,7 @@
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_slots.h"
 #include "widgets/layout.h"
+#include "widgets/pull_refresh_indicator.h"
 #include "widgets/skeleton.h"
 #include "widgets/surface_openers.h"
 #include "widgets/visibility_detector.h"
@@ -45,15 +48,6 @@ namespace {
 
 bool g_entrancePlayed = false;
 bool g_firstPaintLogged = false;
-
-// Awaits a future, its error swallowed (the pull waits for every one to settle).
-template <class P>
-QCoro::Task<void> settled(core::ProviderContainer& c, const P& p) {
-    try {
-        co_await c.future(p);
-    } catch (...) {
-    }
-}
 
 core::Router* clientRouter() {
     if (auto* n = qobject_cast<core::Navigator*>(clientShellNavigatorKey().currentWidget())) return n->router();
@@ -105,6 +99,17 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->installEventFilter(this);
     root->addWidget(m_scroll);
+
+    // The pull's indicator over the page; a pull that stops short of the
+    // refresh falls back after a moment without wheel turns.
+    m_pullIndicator = new PullRefreshIndicator(this);
+    m_pullDecay = new QTimer(this);
+    m_pullDecay->setSingleShot(true);
+    m_pullDecay->setInterval(450);
+    connect(m_pullDecay, &QTimer::timeout, this, [this] {
+        m_pull = 0;
+        if (!m_refreshing) m_pullIndicator->setPull(0);
+    });
 
     m_visibility = new VisibilityDetector(this, [this](double f) { _onVisibility(f); });
     m_visibility->setObjectName(QStringLiteral("client-home-visibility"));
@@ -270,11 +275,11 @@ void DashboardScreen::showData(const ClientProfile& profile) {
 
 void DashboardScreen::openSurface(const QString& key) {
     if (key == QLatin1String("calendar")) {
-        showSurfaceSheet(this, m_container, QStringLiteral("CalendarSheet"), AppLang::t(QStringLiteral("Calendario")));
+        showCalendarSheet(this, m_container);
     } else if (key == QLatin1String("photos")) {
-        showSurfaceSheet(this, m_container, QStringLiteral("PhotosGallery"), AppLang::t(QStringLiteral("Foto progressi")));
+        showPhotosGallery(this, m_container);
     } else if (key == QLatin1String("progress")) {
-        showSurfaceSheet(this, m_container, QStringLiteral("ProgressSheet"), AppLang::t(QStringLiteral("Progressi")));
+        showProgressSheet(this, m_container);
     } else if (key == QLatin1String("appointments")) {
         showSurfaceSheet(this, m_container, QStringLiteral("AppointmentsSheet"),
                          AppLang::t(QStringLiteral("I miei appuntamenti")));
@@ -523,12 +528,17 @@ bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
         const bool atTop = m_scroll->verticalScrollBar()->value() == m_scroll->verticalScrollBar()->minimum();
         if (atTop && wheel->angleDelta().y() > 0) {
             m_pull += wheel->angleDelta().y();
-            if (m_pull >= 360 && !m_refreshing) {
+            if (m_pull >= kPullDistance && !m_refreshing) {
                 m_pull = 0;
                 refresh();
+            } else if (!m_refreshing) {
+                m_pullIndicator->setTopInset(TopBarInset::of(this));
+                m_pullIndicator->setPull(m_pull / kPullDistance);
+                m_pullDecay->start();
             }
         } else {
             m_pull = 0;
+            if (!m_refreshing) m_pullIndicator->setPull(0);
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -539,6 +549,9 @@ QCoro::Task<void> DashboardScreen::refresh() {
     const std::shared_ptr<bool> alive = m_alive;
     core::ProviderContainer& c = m_container;
     m_refreshing = true;
+    m_pullDecay->stop();
+    m_pullIndicator->setTopInset(TopBarInset::of(this));
+    m_pullIndicator->setRefreshing(true);
     c.invalidate(clientDataProvider);
     c.invalidate(unreadMessagesProvider);
     c.invalidate(unreadNotificationsProvider);
@@ -547,11 +560,12 @@ QCoro::Task<void> DashboardScreen::refresh() {
     c.invalidate(weightHistoryProvider);
     c.invalidate(weeklyMealPlanProvider);
     HomeSlots::runRefreshers(c);
-    co_await settled(c, clientDataProvider);
-    co_await settled(c, unreadMessagesProvider);
-    co_await settled(c, unreadNotificationsProvider);
+    co_await core::settledRead(c, clientDataProvider);
+    co_await core::settledRead(c, unreadMessagesProvider);
+    co_await core::settledRead(c, unreadNotificationsProvider);
     if (!*alive) co_return;
     m_refreshing = false;
+    m_pullIndicator->setRefreshing(false);
     rebuild();
 }
 

@@ -25,7 +25,9 @@ class AppLoop;
 class ClientHomeTourDriver;
 class HomeMasonry;
 class HomeMotion;
+class PullRefreshIndicator;
 class QScrollArea;
+class QTimer;
 class QVariantAnimation;
 class VisibilityDetector;
 
@@ -35,6 +37,8 @@ public:
     enum class Mode { single, twoColumns, threeColumns };
     static constexpr qint64 kAmbientMs = 8000;
     static constexpr qint64 kEntranceMs = 1000;
+    // Wheel turns (eighths of a degree) pulled past the top that refresh.
+    static constexpr double kPullDistance = 360;
     static inline const QString kStartHereHiddenKey = QStringLiteral("client_start_here_hidden");
 
     explicit DashboardScreen(core::ProviderContainer& container, QWidget* parent = nullptr);
@@ -72,6 +76,7 @@ public:
     // unread counts have settled.
     QCoro::Task<void> refresh();
     bool isRefreshing() const { return m_refreshing; }
+    PullRefreshIndicator* pullIndicator() const { return m_pullIndicator; }
     void _hideStartHere();
     void _onVisibility(double fraction);
     void _syncAmbient();
@@ -116,4 +121,6 @@ private:
     bool m_refreshing = false;
     bool m_rebuildQueued = false;
     double m_pull = 0;
+    PullRefreshIndicator* m_pullIndicator;
+    QTimer* m_pullDecay;
 };

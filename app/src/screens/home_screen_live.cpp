@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/navigator_key.h"
 #include "core/provider_container.h"
+#include "core/provider_reads.h"
 #include "core/router.h"
 #include "l10n/app_lang.h"
 #include "platform/hosted_db.h"
@@ -24,13 +25,13 @@
 #include "providers/coop_provider.h"
 #include "providers/websocket_providers.h"
 #include "screens/client_desktop_shell.h"
+#include "screens/client_progress_pages.h"
 #include "services/client_service.h"
 #include "services/websocket_service.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
-#include "widgets/file_pickers.h"
 #include "widgets/home_pager.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
@@ -38,6 +39,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -103,7 +105,10 @@ void HomeScreen::startLiveLinks() {
             if (self) self->onFiscalEvent(e);
         });
     }
-    // 4 and 5, the pending intents, are the listener's (NotificationIntentListener).
+    // 4 and 5, the pending intents, are the listener's (NotificationIntentListener),
+    // whose pass after the first frame was queued before this one: then the
+    // community's pinned showcase starts loading.
+    QTimer::singleShot(0, this, [this] { core::warmRead(m_container, pinnedShowcaseProvider(QString())); });
 }
 
 void HomeScreen::setUpRealtime() {
@@ -235,48 +240,4 @@ void HomeScreen::onFabAction(const QString& key) {
     handleClientQuickAction(this, m_container, key, ClientActionSource::home);
 }
 
-QCoro::Task<void> HomeScreen::_takePhysiquePhoto() {
-    QPointer<HomeScreen> self(this);
-    core::ProviderContainer& c = m_container;
-    enum Source { camera = 1, gallery = 2 };
-    std::function<QWidget*(const DialogRoute<int>&)> build = [](const DialogRoute<int>& route) -> QWidget* {
-        auto* sheet = new QWidget();
-        sheet->setObjectName(QStringLiteral("physiqueSourceSheet"));
-        auto* column = new QVBoxLayout(sheet);
-        column->setContentsMargins(px(16), px(18), px(16), px(18));
-        column->setSpacing(px(4));
-        column->addWidget(ui::text(AppLang::t(QStringLiteral("Foto Fisico")), ui::TextStyle::of(17, 800, ClientColors::textPrimary())));
-        column->addSpacing(px(8));
-        SidebarNavItem::Options cam;
-        cam.glyph = AppIcons::camera;
-        auto* shoot = new SidebarNavItem(AppLang::t(QStringLiteral("Scatta Foto")), false, [route] { route.pop(camera); }, cam);
-        shoot->setObjectName(QStringLiteral("physiqueCamera"));
-        SidebarNavItem::Options gal;
-        gal.glyph = AppIcons::gallery;
-        auto* pick = new SidebarNavItem(AppLang::t(QStringLiteral("Galleria")), false, [route] { route.pop(gallery); }, gal);
-        pick->setObjectName(QStringLiteral("physiqueGallery"));
-        column->addWidget(shoot);
-        column->addWidget(pick);
-        return sheet;
-    };
-    AppSheetOptions options;
-    options.shapeRadius = 20;
-    options.centerOnDesktop = true;
-    const QColor background = ClientColors::surface();
-    const std::optional<int> source = co_await showAppBottomSheet<int>(this, std::move(build), background, options);
-    if (!source || !self) co_return;
-    // No camera on the desktop: both sources pick a picture file.
-    const std::optional<PickedMedia> picked = pickImageCompat(85, 1280);
-    if (!picked || !self) co_return;
-    if (picked->bytes.isEmpty()) co_return;
-    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    try {
-        auto service = c.read(clientServiceProvider);
-        co_await service->uploadPhysiquePhotoBytes(picked->bytes, QStringLiteral("physique_") + date + QStringLiteral(".jpg"), date);
-        c.invalidate(physiquePhotosProvider);
-        if (self) showAppToast(self, AppLang::t(QStringLiteral("Foto fisico salvata!")));
-    } catch (const std::exception& e) {
-        core::logLine(QStringLiteral("[HomeScreen] physique photo not saved: ") + QString::fromUtf8(e.what()));
-        if (self) showAppToast(self, AppLang::t(QStringLiteral("Errore nel salvare la foto")), ToastOptions::errorIf(true));
-    }
-}
+QCoro::Task<void> HomeScreen::_takePhysiquePhoto() { co_await takePhysiquePhoto(this, m_container); }

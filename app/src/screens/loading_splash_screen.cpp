@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/provider_container.h"
+#include "core/provider_reads.h"
 #include "core/result_slot.h"
 #include "core/router.h"
 #include "icons/icon_library.h"
@@ -37,21 +38,6 @@ namespace {
 bool isProfessional(const QString& role) {
     return role == QLatin1String("owner") || role == QLatin1String("trainer") || role == QLatin1String("nutritionist") ||
            role == QLatin1String("staff");
-}
-
-// Awaits a provider's future, its error swallowed.
-template <class P>
-QCoro::Task<void> settle(core::ProviderContainer& container, const P& provider) {
-    try {
-        co_await container.future(provider);
-    } catch (...) {
-    }
-}
-
-// Starts a read whose result nobody waits for (the badge counts warming).
-template <class P>
-void warm(core::ProviderContainer& container, const P& provider) {
-    [](core::ProviderContainer& c, const P& p) -> QCoro::Task<void> { co_await settle(c, p); }(container, provider);
 }
 
 // The product icon over the loader and the caption.
@@ -182,15 +168,15 @@ QCoro::Task<void> LoadingSplashScreen::_prefetchForDeepLink() {
     const std::optional<QString> chat = m_container.read(pendingOpenChatId);
     const std::optional<QString> post = m_container.read(pendingOpenPostId);
     if (chat && !chat->isEmpty()) {
-        co_await settle(m_container, conversationsProvider);
+        co_await core::settledRead(m_container, conversationsProvider);
     } else if (post && !post->isEmpty()) {
         co_return;
     } else if (m_container.read(pendingOpenAppointments) >= 1) {
-        co_await settle(m_container, appointmentsProvider);
+        co_await core::settledRead(m_container, appointmentsProvider);
     } else if (m_container.read(pendingOpenFriends) >= 1) {
-        co_await settle(m_container, friendsProvider);
+        co_await core::settledRead(m_container, friendsProvider);
     } else if (m_container.read(pendingOpenNotifications) >= 1) {
-        co_await settle(m_container, notificationsProvider);
+        co_await core::settledRead(m_container, notificationsProvider);
     }
 }
 
@@ -237,15 +223,15 @@ QCoro::Task<void> LoadingSplashScreen::_prefetchAndGo() {
 
     const QString route = routeForRole(role);
     if (role && *role == QLatin1String("owner")) {
-        co_await settle(c, ownerDashboardBundleProvider);
+        co_await core::settledRead(c, ownerDashboardBundleProvider);
     } else if (role && *role == QLatin1String("trainer")) {
-        co_await settle(c, trainerDataProvider);
+        co_await core::settledRead(c, trainerDataProvider);
     } else if (role && *role == QLatin1String("nutritionist")) {
-        co_await settle(c, nutritionistDataProvider);
+        co_await core::settledRead(c, nutritionistDataProvider);
     } else if (role && *role == QLatin1String("staff")) {
-        co_await settle(c, staffCheckinsProvider);
+        co_await core::settledRead(c, staffCheckinsProvider);
     } else {
-        co_await settle(c, clientDataProvider);
+        co_await core::settledRead(c, clientDataProvider);
     }
     if (!*alive) co_return;
     if (_hasPendingDeepLink(c)) {
@@ -255,8 +241,8 @@ QCoro::Task<void> LoadingSplashScreen::_prefetchAndGo() {
     }
     const bool client = !role || *role == QLatin1String("client");
     if (client) {
-        warm(c, unreadMessagesProvider);
-        warm(c, unreadNotificationsProvider);
+        core::warmRead(c, unreadMessagesProvider);
+        core::warmRead(c, unreadNotificationsProvider);
         co_await maybeShowBiometricEnrollPrompt(this, c);
         if (!*alive || !self) co_return;
     }

@@ -3,6 +3,7 @@
 #include "config/client_colors.h"
 #include "core/provider_container.h"
 #include "core/router.h"
+#include "l10n/app_lang.h"
 #include "providers/push_intents.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -173,7 +174,7 @@ QCoro::Task<void> showLogWeightDialog(QWidget* context, core::ProviderContainer&
                                       std::optional<double> currentWeight) {
     QVariantMap values;
     if (currentWeight) values.insert(QStringLiteral("currentWeight"), *currentWeight);
-    co_await surfaceDialog(context, container, QStringLiteral("LogWeightDialog"), QStringLiteral("Registra peso"),
+    co_await surfaceDialog(context, container, QStringLiteral("LogWeightDialog"), AppLang::t(QStringLiteral("Registra peso")),
                            values);
 }
 

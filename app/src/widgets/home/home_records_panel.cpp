@@ -14,6 +14,7 @@
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/home/home_placeholders.h"
 #include "widgets/home/home_slots.h"
+#include "widgets/client_surface_page.h"
 #include "widgets/surface_openers.h"
 
 #include <QHBoxLayout>
@@ -254,7 +255,7 @@ HomeRecordsPanel::HomeRecordsPanel(core::ProviderContainer& container, QWidget* 
     QPointer<HomeRecordsPanel> self(this);
     m_open = [self] {
         if (self)
-            showSurfaceSheet(self, self->m_container, QStringLiteral("ProgressSheet"), AppLang::t(QStringLiteral("Progressi")));
+            showProgressSheet(self, self->m_container);
     };
     container.watch(homeStrengthProvider, this, [this](const core::AsyncValue<QJsonObject>&) { rebuild(); });
     container.watch(homeRecordsProvider, this, [this](const core::AsyncValue<QList<QJsonObject>>&) { rebuild(); });

@@ -15,6 +15,7 @@
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/home/home_placeholders.h"
 #include "widgets/home/home_slots.h"
+#include "widgets/client_surface_page.h"
 #include "widgets/surface_openers.h"
 
 #include <QEnterEvent>
@@ -269,10 +270,7 @@ HomeWeekPanel::HomeWeekPanel(core::ProviderContainer& container, QList<CalendarE
     QPointer<HomeWeekPanel> self(this);
     m_openCalendar = [self](std::optional<QDate> day) {
         if (!self) return;
-        QVariantMap values;
-        if (day) values.insert(QStringLiteral("initialDay"), isoDate(*day));
-        showSurfaceSheet(self, self->m_container, QStringLiteral("CalendarSheet"), AppLang::t(QStringLiteral("Calendario")),
-                         values);
+        showCalendarSheet(self, self->m_container, day);
     };
     container.watch(homeWeekScheduleProvider, this, [this](const core::AsyncValue<QList<QJsonObject>>&) { rebuild(); });
 }

@@ -1,0 +1,76 @@
+#include "widgets/client_surface_page.h"
+
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "l10n/app_lang.h"
+#include "widgets/desktop_layout_pieces.h"
+#include "widgets/in_place_pages.h"
+#include "widgets/surface_openers.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+ClientSurfacePage::ClientSurfacePage(const QString& title, const QString& subtitle, QList<QWidget*> actions,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    setPalette(pal);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_bar = new AppModuleBar(title, subtitle, std::move(actions), {}, this);
+    root->addWidget(m_bar);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("surfacePageScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    root->addWidget(m_scroll, 1);
+}
+
+void ClientSurfacePage::setBody(QWidget* body) {
+    const int keep = m_scroll->verticalScrollBar()->value();
+    // The column: at most kMaxColumnWidth wide, centred, with the page's margins.
+    auto* holder = new QWidget();
+    holder->setAttribute(Qt::WA_TranslucentBackground);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(px(20), px(16), px(20), px(40));
+    row->addStretch(1);
+    body->setMaximumWidth(px(kMaxColumnWidth));
+    row->addWidget(body, 100);
+    row->addStretch(1);
+    QWidget* old = m_scroll->takeWidget();
+    m_scroll->setWidget(holder);
+    if (old) old->deleteLater();
+    m_body = body;
+    QTimer::singleShot(0, m_scroll, [s = QPointer<QScrollArea>(m_scroll), keep] {
+        if (s) s->verticalScrollBar()->setValue(keep);
+    });
+}
+
+QCoro::Task<void> showProgressSheet(QWidget* context, core::ProviderContainer& container) {
+    if (!context) co_return;
+    co_await pushInPlaceRaw(context, surfacePage(QStringLiteral("ProgressSheet"), AppLang::t(QStringLiteral("Progressi")),
+                                                 {}, container));
+}
+
+QCoro::Task<void> showPhotosGallery(QWidget* context, core::ProviderContainer& container) {
+    if (!context) co_return;
+    co_await pushInPlaceRaw(context, surfacePage(QStringLiteral("PhotosGallery"),
+                                                 AppLang::t(QStringLiteral("Foto progressi")), {}, container));
+}
+
+QCoro::Task<void> showCalendarSheet(QWidget* context, core::ProviderContainer& container, std::optional<QDate> initialDay) {
+    if (!context) co_return;
+    QVariantMap values;
+    if (initialDay && initialDay->isValid()) values.insert(QStringLiteral("initialDay"), *initialDay);
+    co_await pushInPlaceRaw(context, surfacePage(QStringLiteral("CalendarSheet"), AppLang::t(QStringLiteral("Calendario")),
+                                                 values, container));
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The client's secondary pages that the home opens (progress, photo gallery,
+// calendar) share one frame: the module bar with the page's title and its
+// close button, then a scrolling column of at most 760 px, centred, on the
+// page background. The openers push the page in place (beside the sidebar
+// on wide windows, over the whole window otherwise) and answer when it is
+// closed. The pages themselves come from their subsystems by name
+// ("ProgressSheet", "PhotosGallery", "CalendarSheet", "AppointmentsSheet").
+
+#include <QDate>
+#include <QWidget>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class ProviderContainer;
+}
+class AppModuleBar;
+class QScrollArea;
+class QVBoxLayout;
+
+class ClientSurfacePage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kMaxColumnWidth = 760;
+
+    ClientSurfacePage(const QString& title, const QString& subtitle = QString(), QList<QWidget*> actions = {},
+                      QWidget* parent = nullptr);
+    AppModuleBar* bar() const { return m_bar; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // Replaces what the column shows; the page keeps the scroll position.
+    void setBody(QWidget* body);
+    QWidget* body() const { return m_body; }
+
+private:
+    AppModuleBar* m_bar;
+    QScrollArea* m_scroll;
+    QWidget* m_body = nullptr;
+};
+
+// The weight history with its chart and the weight log.
+QCoro::Task<void> showProgressSheet(QWidget* context, core::ProviderContainer& container);
+// The client's physique photos.
+QCoro::Task<void> showPhotosGallery(QWidget* context, core::ProviderContainer& container);
+// The client's month of workouts, lessons and appointments, on `initialDay` when given.
+QCoro::Task<void> showCalendarSheet(QWidget* context, core::ProviderContainer& container,
+                                    std::optional<QDate> initialDay = std::nullopt);
