@@ -328,4 +328,34 @@ TEST_F(ClientPagesTest, TheStreakOpensTheCalendarWithTheDaysEntriesOfTheHomeBund
     }));
 }
 
+TEST_F(ClientPagesTest, TheTrainerCardOpensTheBookingsSheetWhereAnAppointmentIsCancelled) {
+    ASSERT_TRUE(home());
+    KitPressable* open = shown<KitPressable>(QStringLiteral("homeTrainerAppointments"));
+    ASSERT_TRUE(open);
+    open->activate();
+    AppointmentsSheetView* sheet = shown<AppointmentsSheetView>();
+    ASSERT_TRUE(sheet) << "the trainer card's appointments open the bookings sheet";
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return sheet->shownState() == QStringLiteral("data"); }));
+    EXPECT_EQ(sheet->appointmentRows(), 1);
+    // The demo's coming lessons, the padel court and the group run (today and later only).
+    EXPECT_EQ(sheet->bookingRows(), 4);
+    QStringList lines;
+    for (QLabel* l : sheet->findChildren<QLabel*>()) lines << l->text();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Sessione con Marco Bianchi"))) << lines.join(" | ").toStdString();
+
+    // Cancelling asks first; the answer reloads the list without it.
+    sheet->findChild<AppActionButton*>("appointmentCancel")->activate();
+    AppActionButton* confirm = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        for (AppActionButton* b : app->findChildren<AppActionButton*>())
+            if (b->isVisible() && b->label() == QStringLiteral("Annulla appuntamento")) confirm = b;
+        return confirm != nullptr;
+    }));
+    confirm->activate();
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/appointments/a-71/cancel")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return sheet->appointmentRows() == 0; }));
+    EXPECT_EQ(sheet->bookingRows(), 4);
+    EXPECT_TRUE(toastText().contains(QStringLiteral("Appuntamento annullato")));
+}
+
 }  // namespace

@@ -261,7 +261,8 @@ struct FakeBackend::Impl {
     explicit Impl(FakeBackend* owner) : q(owner) {}
 
     FakeBackend* q;
-    int extraDelayMs = 0;  // added to every HTTP answer (a slow network)
+    int extraDelayMs = 0;  // added to HTTP answers (a slow network)
+    QString extraDelayPath;  // only to this path's answers; empty: to every one
     QTcpServer* server = nullptr;
     QWebSocketServer* wsServer = nullptr;
     FakeGym gym;
@@ -464,7 +465,7 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
         kept.delayMs = 0;  // a repeat is answered from memory, at once
         firstReplies.insert(key, kept);
     }
-    reply.delayMs += extraDelayMs;
+    if (extraDelayPath.isEmpty() || request.path == extraDelayPath) reply.delayMs += extraDelayMs;
     Q_EMIT q->requestAnswered(request, reply);
     if (!c->socket) return;  // gone while the request was being handled
     c->unansweredRid = request.header("x-request-id").value_or(QByteArray());
@@ -745,7 +746,10 @@ void FakeBackend::sendBinaryToAllWebSockets(const QByteArray& bytes) {
 
 void FakeBackend::setWebSocketPongs(bool answer) { d->wsPongs = answer; }
 
-void FakeBackend::setExtraReplyDelay(int ms) { d->extraDelayMs = std::max(0, ms); }
+void FakeBackend::setExtraReplyDelay(int ms, const QString& path) {
+    d->extraDelayMs = std::max(0, ms);
+    d->extraDelayPath = path;
+}
 
 void FakeBackend::setWebSocketsRefused(bool refused) { d->wsRefused = refused; }
 

@@ -136,8 +136,9 @@ public:
     void sendBinaryToAllWebSockets(const QByteArray& bytes);
     // false: "ping" frames get no "pong" (a silent backend).
     void setWebSocketPongs(bool answer);
-    // Every later HTTP answer waits this much longer (real milliseconds; 0: none).
-    void setExtraReplyDelay(int ms);
+    // Every later HTTP answer to `path` (empty: to any path) waits this much
+    // longer (real milliseconds; 0: none).
+    void setExtraReplyDelay(int ms, const QString& path = QString());
     // true: upgrades are refused (answered 404 as plain requests).
     void setWebSocketsRefused(bool refused);
     void closeAllWebSockets();

@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -51,7 +52,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption slowOption(QStringLiteral("slow-on-usr1"),
                                         QStringLiteral("After SIGUSR1 every answer waits N ms longer (a slow network)."),
                                         QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({portOption, demoOption, quietOption, slowOption});
+    const QCommandLineOption slowPathOption(QStringLiteral("slow-path"),
+                                            QStringLiteral("With --slow-on-usr1: only the answers to this path are slowed."),
+                                            QStringLiteral("PATH"));
+    parser.addOptions({portOption, demoOption, quietOption, slowOption, slowPathOption});
     parser.process(app);
 
     bool ok = false;
@@ -74,13 +78,15 @@ int main(int argc, char** argv) {
     ::sigaction(SIGUSR1, &sa, nullptr);
     fake::FakeBackend backend;
     const int slowMs = parser.value(slowOption).toInt();
+    const QString slowPath = parser.value(slowPathOption);
     QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&backend, slowMs] {
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&backend, slowMs, slowPath] {
         char byte = 0;
         [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &byte, 1);
         if (byte == 2) {
-            backend.setExtraReplyDelay(slowMs);
-            std::fprintf(stderr, "movara-fake-backend: answers now %d ms slower\n", slowMs);
+            backend.setExtraReplyDelay(slowMs, slowPath);
+            std::fprintf(stderr, "movara-fake-backend: answers%s%s now %d ms slower\n", slowPath.isEmpty() ? "" : " to ",
+                         qPrintable(slowPath), slowMs);
             std::fflush(stderr);
             return;
         }
@@ -95,8 +101,13 @@ int main(int argc, char** argv) {
     if (!parser.isSet(quietOption)) {
         QObject::connect(&backend, &fake::FakeBackend::requestAnswered, &app,
                          [](const fake::RecordedRequest& request, const fake::Reply& reply) {
-                             std::fprintf(stderr, "%s %s %s\n", request.method.toUtf8().constData(),
-                                          request.path.toUtf8().constData(), outcomeOf(reply).constData());
+                             // A held answer says when it was decided and how long it waits.
+                             const QByteArray held =
+                                 reply.delayMs > 0 ? " held " + QByteArray::number(reply.delayMs) + " ms from epoch_ms=" +
+                                                         QByteArray::number(QDateTime::currentMSecsSinceEpoch())
+                                                   : QByteArray();
+                             std::fprintf(stderr, "%s %s %s%s\n", request.method.toUtf8().constData(),
+                                          request.path.toUtf8().constData(), outcomeOf(reply).constData(), held.constData());
                              std::fflush(stderr);
                          });
     }

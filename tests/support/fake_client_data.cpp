@@ -621,8 +621,23 @@ void addClientDemoRoutes(FakeGym& gym) {
     });
     gym.route("GET", "/api/messages/unread-count",
               [&gym](const GymCall& call) { return Reply::json(QJsonObject{{"unread_count", unreadMessages(gym, call)}}); });
-    gym.route("GET", "/api/client/appointments",
-              [](const GymCall& call) { return Reply::json(appointments(isDemoClient(call))); });
+    // Appointments the client cancelled in this run.
+    auto cancelled = std::make_shared<QHash<QString, QSet<QString>>>();
+    gym.route("GET", "/api/client/appointments", [cancelled](const GymCall& call) {
+        QJsonArray rows;
+        for (const QJsonValue& v : appointments(isDemoClient(call)))
+            if (!cancelled->value(call.account->userId).contains(v.toObject().value("id").toString())) rows.append(v);
+        return Reply::json(rows);
+    });
+    gym.route("POST", "/api/appointments/:id/cancel", [cancelled](const GymCall& call) {
+        const QString id = call.param("id");
+        bool mine = false;
+        for (const QJsonValue& v : appointments(isDemoClient(call))) mine = mine || v.toObject().value("id").toString() == id;
+        if (!mine || cancelled->value(call.account->userId).contains(id))
+            return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
+        (*cancelled)[call.account->userId].insert(id);
+        return Reply::json(QJsonObject{{"status", "cancelled"}, {"id", id}});
+    });
     gym.route("GET", "/api/client/saved-diets",
               [](const GymCall&) { return Reply::json(QJsonObject{{"diets", QJsonArray()}}); });
     gym.route("GET", "/api/leaderboard/data",

@@ -4,7 +4,8 @@ namespace l10n {
 
 namespace {
 
-// UTF-8 texts of the client's progress page, photo gallery, weight log and calendar page.
+// UTF-8 texts of the client's progress page, photo gallery, weight log,
+// calendar page and bookings sheet.
 constexpr EnglishRow kEnglishRowsProgress[] = {
     {"Aggiungi foto", "Add photo"},
     {"Allenamenti, lezioni e appuntamenti", "Workouts, classes and appointments"},
@@ -53,6 +54,22 @@ constexpr EnglishRow kEnglishRowsProgress[] = {
     {"con @{n}", "with @{n}"},
     {"{n} foto", "{n} photos"},
     {"{n} registrazioni nel periodo", "{n} entries in this period"},
+    {"Annulla appuntamento", "Cancel appointment"},
+    {"Annullare l'appuntamento?", "Cancel this appointment?"},
+    {"Annullato", "Cancelled"},
+    {"Appuntamenti", "Appointments"},
+    {"Appuntamento annullato", "Appointment cancelled"},
+    {"Confermato", "Confirmed"},
+    {"Impossibile annullare l'appuntamento", "Couldn't cancel the appointment"},
+    {"Impossibile caricare gli appuntamenti. Controlla la connessione e riprova.",
+     "Couldn't load your appointments. Check your connection and try again."},
+    {"Lezioni e prenotazioni", "Classes and bookings"},
+    {"Mantieni", "Keep it"},
+    {"Nessun appuntamento in programma", "No appointments planned"},
+    {"Prenota un appuntamento", "Book an appointment"},
+    {"Prenota una sessione con il tuo coach o una lezione in palestra.", "Book a session with your coach or a class at the gym."},
+    {"Sessione con {n}", "Session with {n}"},
+    {"Svolto", "Done"},
 };
 
 }  // namespace

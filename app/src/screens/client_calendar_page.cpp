@@ -4,11 +4,16 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/log.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "providers/client_data_providers.h"
+#include "providers/client_service_provider.h"
 #include "screens/page_registry.h"
+#include "services/client_service.h"
 #include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_toast.h"
 #include "widgets/app_switch.h"
 #include "widgets/client_surface_page.h"
 #include "widgets/home/home_hero.h"
@@ -16,9 +21,13 @@
 #include "widgets/home/home_panel.h"
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/layout.h"
+#include "widgets/overlay_route.h"
+#include "widgets/surface_openers.h"
 #include "widgets/wrap_layout.h"
 
 #include <QFocusEvent>
+#include <QJsonArray>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -462,6 +471,212 @@ void CalendarPage::showDay() {
     m_dayBox->addWidget(panel);
 }
 
+
+// --- the bookings sheet -------------------------------------------------------------
+
+namespace {
+
+QString appointmentText(const QJsonValue& v) {
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) return QString::number(v.toDouble());
+    return {};
+}
+
+// "sabato 19 dicembre · 18:30 · 60 min", parts left out when missing.
+QString appointmentWhen(const QJsonObject& a) {
+    QStringList parts;
+    const QDate day = QDate::fromString(appointmentText(a.value(QStringLiteral("date"))).left(10), Qt::ISODate);
+    if (day.isValid()) parts << HomeHero::dateLabel(day);
+    const QString time = appointmentText(a.value(QStringLiteral("start_time"))).left(5);
+    if (!time.isEmpty()) parts << time;
+    const int minutes = a.value(QStringLiteral("duration")).toInt();
+    if (minutes > 0) parts << QString::number(minutes) + QStringLiteral(" min");
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString appointmentStatus(const QString& status) {
+    if (status == QLatin1String("confirmed")) return ctext("Confermato");
+    if (status == QLatin1String("pending")) return ctext("In attesa");
+    if (status == QLatin1String("cancelled")) return ctext("Annullato");
+    if (status == QLatin1String("completed")) return ctext("Svolto");
+    return status;
+}
+
+QWidget* sheetSectionTitle(const QString& text) {
+    auto* label = ui::text(text, ui::TextStyle::of(12, 800, home_ink::tertiary()));
+    label->setText(text.toUpper());
+    return label;
+}
+
+}  // namespace
+
+AppointmentsSheetView::AppointmentsSheetView(core::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    setObjectName(QStringLiteral("appointmentsSheet"));
+    setMinimumWidth(px(520));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(px(20), px(18), px(20), px(20));
+    root->setSpacing(px(14));
+    auto* title = ui::text(ctext("I miei appuntamenti"), ui::TextStyle::of(18, 800, home_ink::primary()));
+    root->addWidget(title);
+    m_box = new QVBoxLayout();
+    m_box->setContentsMargins(0, 0, 0, 0);
+    root->addLayout(m_box, 1);
+    auto* book = new AppActionButton(ctext("Prenota un appuntamento"), [this] {
+        // The sheet closes first; the booking opens over the window.
+        QPointer<QWidget> host = window();
+        core::ProviderContainer* c = &m_container;
+        OverlayRoute::pop(this);
+        if (host) showBookAppointmentSheet(host, *c);
+    }, AppActionVariant::primary);
+    book->setObjectName(QStringLiteral("appointmentsBook"));
+    book->setIcon(AppIcons::add);
+    root->addWidget(book);
+    container.listen(appointmentsProvider, this, [this](const core::AsyncValue<QJsonArray>&) { rebuild(); });
+    container.listen(clientDataProvider, this, [this](const core::AsyncValue<ClientProfile>&) { rebuild(); });
+    rebuild();
+}
+
+void AppointmentsSheetView::rebuild() {
+    if (m_body) {
+        m_box->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(px(10));
+    m_body = body;
+    m_box->addWidget(body);
+    m_appointmentRows = m_bookingRows = 0;
+
+    const core::AsyncValue<QJsonArray> appointments = m_container.read(appointmentsProvider);
+    const core::AsyncValue<ClientProfile> bundle = m_container.read(clientDataProvider);
+    if (!appointments.hasValue() && !appointments.hasError()) {
+        m_state = QStringLiteral("loading");
+        column->addWidget(new KitSpinner(24, AppColors::primary(), 2.5), 0, Qt::AlignHCenter);
+        return;
+    }
+    QList<QJsonObject> rows;
+    if (appointments.hasValue())
+        for (const QJsonValue& v : appointments.value())
+            if (v.isObject() && appointmentText(v.toObject().value(QStringLiteral("status"))) != QLatin1String("cancelled"))
+                rows << v.toObject();
+    QList<CalendarEvent> bookings;
+    const QString today = calendarIsoDay(QDate::currentDate());
+    if (bundle.hasValue())
+        for (const CalendarEvent& e : bundle.value().calendarEvents)
+            if ((e.type == QLatin1String("course") || e.type == QLatin1String("facility_booking") ||
+                 e.type == QLatin1String("community_event")) &&
+                e.date.left(10) >= today)
+                bookings << e;
+    std::stable_sort(bookings.begin(), bookings.end(),
+                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.date < b.date; });
+
+    if (appointments.hasError() && bookings.isEmpty()) {
+        m_state = QStringLiteral("error");
+        auto* text = homeWrapped(ctext("Impossibile caricare gli appuntamenti. Controlla la connessione e riprova."),
+                                 ui::TextStyle::of(13.5, 400, home_ink::secondary()));
+        column->addWidget(text);
+        auto* retry = new AppActionButton(ctext("Riprova"), [this] { m_container.invalidate(appointmentsProvider); },
+                                          AppActionVariant::neutral);
+        retry->setObjectName(QStringLiteral("appointmentsRetry"));
+        column->addWidget(retry, 0, Qt::AlignLeft);
+        return;
+    }
+    if (rows.isEmpty() && bookings.isEmpty()) {
+        m_state = QStringLiteral("empty");
+        auto* empty = new HomePanelEmpty(AppIcons::calendar, ctext("Nessun appuntamento in programma"),
+                                         ctext("Prenota una sessione con il tuo coach o una lezione in palestra."));
+        empty->setObjectName(QStringLiteral("appointmentsEmpty"));
+        column->addWidget(empty);
+        return;
+    }
+    m_state = QStringLiteral("data");
+    if (!rows.isEmpty()) {
+        column->addWidget(sheetSectionTitle(ctext("Appuntamenti")));
+        for (const QJsonObject& a : rows) {
+            const bool nutrition = !appointmentText(a.value(QStringLiteral("nutritionist_name"))).isEmpty();
+            const QString who = appointmentText(a.value(nutrition ? QStringLiteral("nutritionist_name") : QStringLiteral("trainer_name")));
+            const CalendarKind kind = calendarKindOf(nutrition ? QStringLiteral("nutrition_appointment") : QStringLiteral("appointment"));
+            auto* row = new QWidget();
+            row->setObjectName(QStringLiteral("appointmentRow"));
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, px(4), 0, px(4));
+            h->setSpacing(px(12));
+            h->addWidget(new CalendarKindBadge(calendarKindGlyph(nutrition ? QStringLiteral("nutrition_appointment") : QStringLiteral("appointment")), kind.color), 0, Qt::AlignTop);
+            auto* texts = new QVBoxLayout();
+            texts->setSpacing(px(2));
+            texts->addWidget(homeElided(who.isEmpty() ? kind.label : AppLang::tArgs(QStringLiteral("Sessione con {n}"), {{"n", who}}),
+                                        ui::TextStyle::of(14.5, 700, home_ink::primary())));
+            texts->addWidget(homeElided(appointmentWhen(a), ui::TextStyle::of(12.5, 500, home_ink::secondary())));
+            const QString notes = appointmentText(a.value(QStringLiteral("notes")));
+            if (!notes.isEmpty()) texts->addWidget(homeElided(notes, ui::TextStyle::of(12.5, 400, home_ink::tertiary())));
+            h->addLayout(texts, 1);
+            const QString status = appointmentStatus(appointmentText(a.value(QStringLiteral("status"))));
+            if (!status.isEmpty()) {
+                auto* chip = ui::text(status, ui::TextStyle::of(12, 700, ClientColors::success()));
+                chip->setObjectName(QStringLiteral("appointmentStatus"));
+                h->addWidget(chip, 0, Qt::AlignTop);
+            }
+            const QJsonObject one = a;
+            auto* cancelButton = new AppActionButton(ctext("Annulla"), [this, one] { cancel(one); }, AppActionVariant::neutral);
+            cancelButton->setObjectName(QStringLiteral("appointmentCancel"));
+            h->addWidget(cancelButton, 0, Qt::AlignVCenter);
+            column->addWidget(row);
+            ++m_appointmentRows;
+        }
+    }
+    if (!bookings.isEmpty()) {
+        if (!rows.isEmpty()) column->addSpacing(px(6));
+        column->addWidget(sheetSectionTitle(ctext("Lezioni e prenotazioni")));
+        for (const CalendarEvent& e : bookings) {
+            const CalendarKind kind = calendarKindOf(e.type);
+            auto* row = new QWidget();
+            row->setObjectName(QStringLiteral("bookingRow"));
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, px(4), 0, px(4));
+            h->setSpacing(px(12));
+            h->addWidget(new CalendarKindBadge(calendarKindGlyph(e.type), kind.color), 0, Qt::AlignTop);
+            auto* texts = new QVBoxLayout();
+            texts->setSpacing(px(2));
+            texts->addWidget(homeElided(e.title, ui::TextStyle::of(14.5, 700, home_ink::primary())));
+            const QDate day = QDate::fromString(e.date.left(10), Qt::ISODate);
+            texts->addWidget(homeElided(kind.label + QStringLiteral(" · ") + HomeHero::dateLabel(day),
+                                        ui::TextStyle::of(12.5, 500, home_ink::secondary())));
+            h->addLayout(texts, 1);
+            column->addWidget(row);
+            ++m_bookingRows;
+        }
+    }
+}
+
+QCoro::Task<void> AppointmentsSheetView::cancel(QJsonObject appointment) {
+    if (m_cancelling) co_return;
+    QPointer<AppointmentsSheetView> self(this);
+    core::ProviderContainer& c = m_container;
+    ConfirmDialogOptions ask;
+    ask.confirmLabel = ctext("Annulla appuntamento");
+    ask.cancelLabel = ctext("Mantieni");
+    ask.danger = true;
+    const std::optional<bool> sure = co_await showConfirmDialog(
+        this, ctext("Annullare l'appuntamento?"), appointmentWhen(appointment), ask);
+    if (!self || !sure || !*sure) co_return;
+    m_cancelling = true;
+    try {
+        auto service = c.read(clientServiceProvider);
+        co_await service->cancelAppointment(appointmentText(appointment.value(QStringLiteral("id"))));
+        c.invalidate(appointmentsProvider);
+        c.invalidate(clientDataProvider);
+        if (self) showAppToast(self, ctext("Appuntamento annullato"));
+    } catch (const std::exception& e) {
+        core::logLine(QStringLiteral("[Appointments] not cancelled: ") + QString::fromUtf8(e.what()));
+        if (self) showAppToast(self, ctext("Impossibile annullare l'appuntamento"), ToastOptions::errorIf(true));
+    }
+    if (self) m_cancelling = false;
+}
+
 namespace {
 
 const bool calendarPageRegistered = [] {
@@ -469,6 +684,9 @@ const bool calendarPageRegistered = [] {
         const QVariant v = args.values.value(QStringLiteral("initialDay"));
         QDate day = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
         return new CalendarPage(args.container, day);
+    });
+    PageRegistry::registerPage(QStringLiteral("AppointmentsSheet"), [](const PageArgs& args) -> QWidget* {
+        return new AppointmentsSheetView(args.container);
     });
     return true;
 }();

@@ -10,14 +10,43 @@
 
 #include <QDate>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 namespace core {
 class ProviderContainer;
 }
 class ClientSurfacePage;
+
+// The client's bookings sheet ("I miei appuntamenti"): the appointments with
+// trainers and nutritionists (each can be cancelled after a question), the
+// coming lessons, court bookings and events of the calendar, and the way to
+// book another appointment.
+class AppointmentsSheetView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppointmentsSheetView(core::ProviderContainer& container, QWidget* parent = nullptr);
+    // "loading", "error", "empty" or "data".
+    QString shownState() const { return m_state; }
+    int appointmentRows() const { return m_appointmentRows; }
+    int bookingRows() const { return m_bookingRows; }
+    QCoro::Task<void> cancel(QJsonObject appointment);
+
+private:
+    void rebuild();
+
+    core::ProviderContainer& m_container;
+    class QVBoxLayout* m_box;
+    QWidget* m_body = nullptr;
+    QString m_state;
+    int m_appointmentRows = 0;
+    int m_bookingRows = 0;
+    bool m_cancelling = false;
+};
 
 // What a calendar entry's type looks like: its label and colour.
 struct CalendarKind {

@@ -494,7 +494,6 @@ LogWeightForm::LogWeightForm(core::ProviderContainer& container, std::optional<d
     column->setSpacing(px(8));
     auto* hint = ui::text(ptext("Pesati al mattino, prima di colazione, per confronti più affidabili."),
                           ui::TextStyle::of(13, 400, home_ink::secondary()));
-    hint->setWordWrap(true);
     column->addWidget(hint);
     column->addSpacing(px(6));
     m_field = formField(QStringLiteral("72,5"), currentWeight ? progressDecimal(*currentWeight) : QString());

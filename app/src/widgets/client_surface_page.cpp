@@ -8,6 +8,7 @@
 #include "widgets/surface_openers.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -16,10 +17,7 @@
 ClientSurfacePage::ClientSurfacePage(const QString& title, const QString& subtitle, QList<QWidget*> actions,
                                      QWidget* parent)
     : QWidget(parent) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -39,7 +37,6 @@ void ClientSurfacePage::setBody(QWidget* body) {
     const int keep = m_scroll->verticalScrollBar()->value();
     // The column: at most kMaxColumnWidth wide, centred, with the page's margins.
     auto* holder = new QWidget();
-    holder->setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(px(20), px(16), px(20), px(40));
     row->addStretch(1);
@@ -53,6 +50,31 @@ void ClientSurfacePage::setBody(QWidget* body) {
     QTimer::singleShot(0, m_scroll, [s = QPointer<QScrollArea>(m_scroll), keep] {
         if (s) s->verticalScrollBar()->setValue(keep);
     });
+}
+
+void ClientSurfacePage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), ClientColors::background());
+}
+
+void ClientSurfacePage::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    followInsets();
+}
+
+void ClientSurfacePage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    followInsets();
+}
+
+void ClientSurfacePage::followInsets() {
+    const int top = px(TopBarInset::of(this));
+    // The narrow home's bottom navigation floats over the last 100 px.
+    const int bottom = top > 0 ? px(100) : 0;
+    if (auto* root = qobject_cast<QVBoxLayout*>(layout())) {
+        const QMargins m = root->contentsMargins();
+        if (m.top() != top || m.bottom() != bottom) root->setContentsMargins(0, top, 0, bottom);
+    }
 }
 
 QCoro::Task<void> showProgressSheet(QWidget* context, core::ProviderContainer& container) {

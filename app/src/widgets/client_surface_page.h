@@ -33,7 +33,16 @@ public:
     void setBody(QWidget* body);
     QWidget* body() const { return m_body; }
 
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
 private:
+    // Below a narrow window's top bar (when the page sits in the home's
+    // branch) the page starts under the bar and ends above the bottom bar.
+    void followInsets();
+
     AppModuleBar* m_bar;
     QScrollArea* m_scroll;
     QWidget* m_body = nullptr;
