@@ -211,7 +211,7 @@ TEST_F(ClientPagesTest, TheWeightQuickActionLogsTheWeightAndTheHistoryFollows) {
 
     form->field()->setText(QStringLiteral("61,8"));
     form->findChild<AppActionButton*>("logWeightSave")->activate();
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/client/log-weight")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/log-weight")).isEmpty(); }));
     EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/log-weight")).last().queryValue("weight"),
               std::optional<QString>(QStringLiteral("61.8")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->findChildren<LogWeightForm*>().isEmpty(); }))
@@ -263,7 +263,7 @@ TEST_F(ClientPagesTest, TheGalleryShowsThePhotosNewestFirstAddsOneAndDeletesOne)
     SidebarNavItem* gallery = shown<SidebarNavItem>(QStringLiteral("physiqueGallery"));
     ASSERT_TRUE(gallery);
     gallery->activate();
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/physique/photo/complete")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !backend.requests(QStringLiteral("POST"), QStringLiteral("/api/physique/photo/complete")).isEmpty(); }));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/physique/photo/complete")).last().jsonObject().value("photo_date"),
               QJsonValue(today));
@@ -339,9 +339,13 @@ TEST_F(ClientPagesTest, TheTrainerCardOpensTheBookingsSheetWhereAnAppointmentIsC
     EXPECT_EQ(sheet->appointmentRows(), 1);
     // The demo's coming lessons, the padel court and the group run (today and later only).
     EXPECT_EQ(sheet->bookingRows(), 4);
-    QStringList lines;
-    for (QLabel* l : sheet->findChildren<QLabel*>()) lines << l->text();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Sessione con Marco Bianchi"))) << lines.join(" | ").toStdString();
+    auto* title = sheet->findChild<QLabel*>(QStringLiteral("appointmentTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("Sessione con Marco Bianchi"));
+    if (!qEnvironmentVariableIsEmpty("MOVARA_SCREENSHOT_DIR")) {
+        testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 400);
+        app->grab().save(qEnvironmentVariable("MOVARA_SCREENSHOT_DIR") + QStringLiteral("/appointments-1440x900.png"));
+    }
 
     // Cancelling asks first; the answer reloads the list without it.
     sheet->findChild<AppActionButton*>("appointmentCancel")->activate();
@@ -352,7 +356,7 @@ TEST_F(ClientPagesTest, TheTrainerCardOpensTheBookingsSheetWhereAnAppointmentIsC
         return confirm != nullptr;
     }));
     confirm->activate();
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/appointments/a-71/cancel")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !backend.requests(QStringLiteral("POST"), QStringLiteral("/api/appointments/a-71/cancel")).isEmpty(); }));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return sheet->appointmentRows() == 0; }));
     EXPECT_EQ(sheet->bookingRows(), 4);
     EXPECT_TRUE(toastText().contains(QStringLiteral("Appuntamento annullato")));

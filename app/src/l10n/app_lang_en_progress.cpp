@@ -33,7 +33,7 @@ constexpr EnglishRow kEnglishRowsProgress[] = {
     {"Nessuna foto ancora", "No photos yet"},
     {"Niente in programma", "Nothing planned"},
     {"Obiettivo", "Goal"},
-    {"Oggi", "Today"},
+    {"calendar|Oggi", "Today"},
     {"Pesate", "Weigh-ins"},
     {"Pesati al mattino, prima di colazione, per confronti più affidabili.",
      "Weigh yourself in the morning, before breakfast, for fairer comparisons."},

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -314,7 +315,7 @@ CalendarPage::CalendarPage(core::ProviderContainer& container, QDate initialDay,
     setObjectName(QStringLiteral("calendarPage"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    auto* todayButton = new AppActionButton(ctext("Oggi"), [this] { selectDay(QDate::currentDate()); }, AppActionVariant::neutral);
+    auto* todayButton = new AppActionButton(AppLang::tIn("calendar", QStringLiteral("Oggi")), [this] { selectDay(QDate::currentDate()); }, AppActionVariant::neutral);
     todayButton->setObjectName(QStringLiteral("calendarToday"));
     m_frame = new ClientSurfacePage(ctext("Calendario"), ctext("Allenamenti, lezioni e appuntamenti"), {todayButton}, this);
     root->addWidget(m_frame);
@@ -462,7 +463,7 @@ void CalendarPage::showDay() {
     QString heading = HomeHero::dateLabel(day);
     if (!heading.isEmpty()) heading[0] = heading[0].toUpper();
     o.title = heading;
-    if (day == QDate::currentDate()) o.subtitle = ctext("Oggi");
+    if (day == QDate::currentDate()) o.subtitle = AppLang::tIn("calendar", QStringLiteral("Oggi"));
     else if (!entries.isEmpty())
         o.subtitle = entries.size() == 1 ? ctext("1 impegno") : AppLang::tArgs(QStringLiteral("{n} impegni"), {{"n", int(entries.size())}});
     auto* panel = new HomePanel(o, list);
@@ -513,15 +514,22 @@ QWidget* sheetSectionTitle(const QString& text) {
 AppointmentsSheetView::AppointmentsSheetView(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("appointmentsSheet"));
-    setMinimumWidth(px(520));
+    setMinimumWidth(px(560));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(px(20), px(18), px(20), px(20));
     root->setSpacing(px(14));
     auto* title = ui::text(ctext("I miei appuntamenti"), ui::TextStyle::of(18, 800, home_ink::primary()));
     root->addWidget(title);
-    m_box = new QVBoxLayout();
-    m_box->setContentsMargins(0, 0, 0, 0);
-    root->addLayout(m_box, 1);
+    // The list scrolls inside a sheet of a steady height (the data may arrive after it opened).
+    setMinimumHeight(px(460));
+    m_scroll = new QScrollArea();
+    m_scroll->setObjectName(QStringLiteral("appointmentsScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    root->addWidget(m_scroll, 1);
     auto* book = new AppActionButton(ctext("Prenota un appuntamento"), [this] {
         // The sheet closes first; the booking opens over the window.
         QPointer<QWidget> host = window();
@@ -538,17 +546,15 @@ AppointmentsSheetView::AppointmentsSheetView(core::ProviderContainer& container,
 }
 
 void AppointmentsSheetView::rebuild() {
-    if (m_body) {
-        m_box->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
     auto* body = new QWidget();
+    body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 0, px(4), 0);
     column->setSpacing(px(10));
+    column->setAlignment(Qt::AlignTop);
+    if (QWidget* old = m_scroll->takeWidget()) old->deleteLater();
+    m_scroll->setWidget(body);
     m_body = body;
-    m_box->addWidget(body);
     m_appointmentRows = m_bookingRows = 0;
 
     const core::AsyncValue<QJsonArray> appointments = m_container.read(appointmentsProvider);
@@ -608,11 +614,13 @@ void AppointmentsSheetView::rebuild() {
             h->addWidget(new CalendarKindBadge(calendarKindGlyph(nutrition ? QStringLiteral("nutrition_appointment") : QStringLiteral("appointment")), kind.color), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout();
             texts->setSpacing(px(2));
-            texts->addWidget(homeElided(who.isEmpty() ? kind.label : AppLang::tArgs(QStringLiteral("Sessione con {n}"), {{"n", who}}),
-                                        ui::TextStyle::of(14.5, 700, home_ink::primary())));
-            texts->addWidget(homeElided(appointmentWhen(a), ui::TextStyle::of(12.5, 500, home_ink::secondary())));
+            auto* title = homeWrapped(who.isEmpty() ? kind.label : AppLang::tArgs(QStringLiteral("Sessione con {n}"), {{"n", who}}),
+                                      ui::TextStyle::of(14.5, 700, home_ink::primary()));
+            title->setObjectName(QStringLiteral("appointmentTitle"));
+            texts->addWidget(title);
+            texts->addWidget(homeWrapped(appointmentWhen(a), ui::TextStyle::of(12.5, 500, home_ink::secondary())));
             const QString notes = appointmentText(a.value(QStringLiteral("notes")));
-            if (!notes.isEmpty()) texts->addWidget(homeElided(notes, ui::TextStyle::of(12.5, 400, home_ink::tertiary())));
+            if (!notes.isEmpty()) texts->addWidget(homeWrapped(notes, ui::TextStyle::of(12.5, 400, home_ink::tertiary())));
             h->addLayout(texts, 1);
             const QString status = appointmentStatus(appointmentText(a.value(QStringLiteral("status"))));
             if (!status.isEmpty()) {
@@ -641,9 +649,9 @@ void AppointmentsSheetView::rebuild() {
             h->addWidget(new CalendarKindBadge(calendarKindGlyph(e.type), kind.color), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout();
             texts->setSpacing(px(2));
-            texts->addWidget(homeElided(e.title, ui::TextStyle::of(14.5, 700, home_ink::primary())));
+            texts->addWidget(homeWrapped(e.title, ui::TextStyle::of(14.5, 700, home_ink::primary())));
             const QDate day = QDate::fromString(e.date.left(10), Qt::ISODate);
-            texts->addWidget(homeElided(kind.label + QStringLiteral(" · ") + HomeHero::dateLabel(day),
+            texts->addWidget(homeWrapped(kind.label + QStringLiteral(" · ") + HomeHero::dateLabel(day),
                                         ui::TextStyle::of(12.5, 500, home_ink::secondary())));
             h->addLayout(texts, 1);
             column->addWidget(row);

@@ -40,7 +40,7 @@ private:
     void rebuild();
 
     core::ProviderContainer& m_container;
-    class QVBoxLayout* m_box;
+    class QScrollArea* m_scroll;
     QWidget* m_body = nullptr;
     QString m_state;
     int m_appointmentRows = 0;
