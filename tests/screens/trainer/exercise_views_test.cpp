@@ -29,6 +29,7 @@
 #include "widgets/catalog_video_picker.h"
 #include "widgets/exercise_video_view.h"
 #include "widgets/search_field.h"
+#include "widgets/trailer_player.h"
 #include "widgets/video_overlay_button.h"
 #include "widgets/video_player.h"
 
@@ -333,26 +334,44 @@ TEST_F(ExerciseViewsTest, TheBuilderCardShowsItsClipAndMovesUnderThePointer) {
     EXPECT_EQ(group->body()->maximumHeight(), QWIDGETSIZE_MAX);
 }
 
-TEST_F(ExerciseViewsTest, TheDetailSheetHasADragHandleOnNarrowWindowsAndDropsAClipThatCannotPlay) {
+TEST_F(ExerciseViewsTest, TheDetailSheetHasADragHandleOnNarrowWindowsPlaysWithItsBarAndDropsAClipThatCannotPlay) {
     struct Case {
         int width;
         bool narrow;
+        QString clip;
+        bool plays;
     };
-    for (const Case& k : {Case{560, true}, Case{1200, false}}) {
+    for (const Case& k : {Case{560, true, kMissingClip, false}, Case{1200, false, kClip, true}}) {
         window->resize(k.width, 800);
         settle();
-        showExerciseDetail(window.get(), c(), {{"id", "d1"}, {"name", "Panca piana"}, {"video_url", kMissingClip}});
+        showExerciseDetail(window.get(), c(), {{"id", "d1"}, {"name", "Panca piana"}, {"video_url", k.clip}});
         ExerciseDetailSheet* sheet = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<ExerciseDetailSheet*>()) && sheet->isVisible(); }));
         EXPECT_EQ(sheet->isNarrow(), k.narrow) << k.width;
         EXPECT_EQ(shown<QWidget>(sheet, QStringLiteral("sheetDragHandle")) != nullptr, k.narrow) << k.width;
         EXPECT_EQ(shown<QWidget>(sheet, QStringLiteral("detailClose")) != nullptr, !k.narrow) << k.width;
-        // The clip plays with sound; the backend has none, so "Nessun video" with "Aggiungi video" takes its place.
+        // The clip plays with sound and the player's bar.
         auto* frame = sheet->findChild<ExerciseVideoFrame*>(QStringLiteral("detailVideo"));
         ASSERT_TRUE(frame);
         EXPECT_FALSE(frame->clip()->isMuted());
-        EXPECT_TRUE(waitUntil([&] { return shown<QWidget>(sheet, QStringLiteral("detailAddVideo")) != nullptr; }, 15000));
-        EXPECT_FALSE(sheet->videoReady());
+        ASSERT_TRUE(frame->controlsBar());
+        if (k.plays) {
+            ASSERT_TRUE(waitUntil([&] { return plays(frame); }, 15000));
+            // The times follow the player (the clip lasts two seconds).
+            ASSERT_TRUE(waitUntil([&] {
+                clock.advance(250);
+                return frame->controlsBar()->duration() > 1.5;
+            }, 15000));
+            Q_EMIT frame->controlsBar()->playPauseRequested();
+            EXPECT_FALSE(frame->clip()->wantsToPlay()) << "the bar's button pauses";
+            Q_EMIT frame->controlsBar()->playPauseRequested();
+            EXPECT_TRUE(frame->clip()->wantsToPlay());
+            EXPECT_TRUE(sheet->videoReady());
+        } else {
+            // The backend has no such clip: "Nessun video" with "Aggiungi video" takes its place.
+            EXPECT_TRUE(waitUntil([&] { return shown<QWidget>(sheet, QStringLiteral("detailAddVideo")) != nullptr; }, 15000));
+            EXPECT_FALSE(sheet->videoReady());
+        }
         EXPECT_TRUE(dismiss(sheet));
     }
 }

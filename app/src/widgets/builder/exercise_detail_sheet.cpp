@@ -159,10 +159,11 @@ void ExerciseDetailSheet::rebuild() {
     }();
     QWidget* video;
     if (url && !m_videoFailed.contains(*url)) {
-        // With sound, fitted inside; a click pauses and resumes.
+        // With sound, fitted inside, with the player's bar; a click pauses and resumes.
         ExerciseVideoFrame::Options frameOptions;
         frameOptions.muted = false;
         frameOptions.tapPauses = true;
+        frameOptions.controls = true;
         auto* frame = new ExerciseVideoFrame(
             *url, AppLang::t(QStringLiteral("Cambia video")),
             [this](QWidget* anchor) { return changeVideo(anchor, std::nullopt); }, frameOptions, m_body);

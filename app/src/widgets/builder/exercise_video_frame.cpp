@@ -2,6 +2,7 @@
 
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "widgets/trailer_player.h"
 #include "widgets/video_overlay_button.h"
 #include "widgets/video_player.h"
 
@@ -44,10 +45,36 @@ ExerciseVideoFrame::ExerciseVideoFrame(const QString& url, const QString& change
         Q_EMIT longPressed(m_pressGlobal);
     });
     m_hold = hold;
+    if (options.controls) {
+        m_bar = new TrailerSeekBar(this);
+        connect(m_bar, &TrailerSeekBar::playPauseRequested, this, [this] { togglePause(); });
+        connect(m_bar, &TrailerSeekBar::seekRequested, this, [this](double seconds) {
+            if (platform::MediaPlayer* player = m_clip->player()) player->seek(seconds);
+            refreshBar();
+        });
+        // The times follow the player four times a second while it exists.
+        auto* poll = core::Clock::instance().createTimer(this);
+        poll->setInterval(250);
+        connect(poll, &core::ClockTimer::timeout, this, [this] { refreshBar(); });
+        poll->start();
+        refreshBar();
+    }
     m_change = new VideoOverlayButton(changeLabel, [this, onChange]() -> QCoro::Task<void> {
         if (onChange) co_await onChange(m_change);
     }, this);
     m_change->raise();
+}
+
+void ExerciseVideoFrame::togglePause() {
+    m_clip->setPlaying(!m_clip->wantsToPlay());
+    refreshBar();
+}
+
+void ExerciseVideoFrame::refreshBar() {
+    if (!m_bar) return;
+    platform::MediaPlayer* player = m_clip->player();
+    m_bar->setTimes(player ? player->position() : 0.0, player ? player->duration() : 0.0, !m_clip->wantsToPlay());
+    m_bar->setVisible(!m_failed);
 }
 
 int ExerciseVideoFrame::heightForWidth(int w) const { return w * 9 / 16 + px(kTopGap); }
@@ -68,6 +95,7 @@ void ExerciseVideoFrame::resizeEvent(QResizeEvent*) {
     m_clip->setMask(QRegion(path.toFillPolygon().toPolygon()));
     const QSize button = m_change->sizeHint();
     m_change->setGeometry(width() - button.width() - px(10), picture.top() + px(8), button.width(), button.height());
+    if (m_bar) m_bar->setGeometry(picture.left(), picture.bottom() - px(48) + 1, picture.width(), px(48));
 }
 
 void ExerciseVideoFrame::paintEvent(QPaintEvent*) {
@@ -96,7 +124,7 @@ bool ExerciseVideoFrame::eventFilter(QObject* watched, QEvent* event) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton && (m_held || m_options.tapPauses)) {
             // A held press was the menu; a plain click pauses or resumes where asked.
-            if (!m_held) m_clip->setPlaying(!m_clip->wantsToPlay());
+            if (!m_held) togglePause();
             m_held = false;
             return true;
         }

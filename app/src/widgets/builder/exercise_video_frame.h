@@ -24,6 +24,7 @@ public:
         bool muted = true;        // the previews play silently; the detail sheet with sound
         bool cropToFill = false;  // fitted inside on black unless asked
         bool tapPauses = false;   // a click on the picture pauses and resumes
+        bool controls = false;    // the player's bar: play / pause, times and the track (a click seeks)
         int preferredWidth = 320;  // logical px, the width asked of an aligning layout
     };
     // onChange gets the overlay button as anchor; the button shows itself
@@ -35,6 +36,9 @@ public:
     QString url() const { return m_url; }
     VideoClip* clip() const { return m_clip; }
     VideoOverlayButton* changeButton() const { return m_change; }
+    // The controls bar (none unless asked for).
+    class TrailerSeekBar* controlsBar() const { return m_bar; }
+    void togglePause();
     bool hasFailed() const { return m_failed; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -53,6 +57,7 @@ protected:
 
 private:
     QRect pictureRect() const;
+    void refreshBar();
 
     QString m_url;
     Options m_options;
@@ -62,4 +67,5 @@ private:
     bool m_held = false;
     QPoint m_pressGlobal;
     QObject* m_hold = nullptr;  // the press timer (core::ClockTimer)
+    class TrailerSeekBar* m_bar = nullptr;
 };
