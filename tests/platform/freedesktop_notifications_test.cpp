@@ -150,3 +150,62 @@ TEST(FreedesktopNotificationsAbsent, ADesktopWithoutTheServiceLogsOnceAndGoesOn)
     run(offline.show(platform::LocalNotice{}));
     EXPECT_EQ(noBusLogs.linesContaining("desktop notifications are off: no session bus").size(), 1);
 }
+
+// The process's centre is made at start: it must not join the session bus
+// there (that, or starting a bus where none runs, held the first window back).
+TEST(FreedesktopNotificationsJoinLater, TheBusIsJoinedAtTheFirstNoticeAndTapsAreHeardFromThen) {
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    EXPECT_NO_THROW(run(platform::notificationCenter().initialize(QStringLiteral("Open"))));
+    auto* processCentre = qobject_cast<platform::FreedesktopNotifications*>(&platform::notificationCenter());
+    ASSERT_NE(processCentre, nullptr);
+    EXPECT_FALSE(processCentre->hasJoinedBus());
+
+    testsupport::FakeNotificationServer server(uniqueName("Later"));
+    ASSERT_TRUE(server.isRegistered());
+    core::VirtualClock clock;
+    int joins = 0;
+    platform::FreedesktopNotifications centre(
+        [&joins] {
+            ++joins;
+            return QDBusConnection::sessionBus();
+        },
+        uniqueName("Later"), &clock);
+    LocalNotificationService service(&centre, nullptr, &clock);
+    QStringList taps;
+    service.setTapHandler([&taps](const QString& payload) { taps.append(payload); });
+    run(service.init());
+    EXPECT_EQ(joins, 0);
+    EXPECT_FALSE(centre.hasJoinedBus());
+    EXPECT_TRUE(service.isInitialized());
+
+    const QString payload = R"({"type":"chat_message","conversation_id":"c-21"})";
+    run(service.showChatMessage("c-21", "Giulia Romano", "A domani in sala", payload));
+    EXPECT_EQ(joins, 1);
+    EXPECT_TRUE(centre.hasJoinedBus());
+    ASSERT_EQ(server.live.size(), 1);
+    run(service.showChatMessage("c-21", "Giulia Romano", "Porta le scarpe", payload));
+    EXPECT_EQ(joins, 1);
+    EXPECT_EQ(server.live.size(), 1);
+    server.invokeAction(server.live.firstKey());
+    ASSERT_TRUE(waitUntil([&] { return !taps.isEmpty(); }));
+    EXPECT_EQ(taps, QStringList{payload});
+}
+
+TEST(FreedesktopNotificationsJoinLater, NoBusAtTheFirstNoticeLogsOnceAndGoesOn) {
+    core::VirtualClock clock;
+    int joins = 0;
+    platform::FreedesktopNotifications centre(
+        [&joins] {
+            ++joins;
+            return QDBusConnection(QStringLiteral("movara-no-such-connection"));
+        },
+        uniqueName("Notifications"), &clock);
+    testsupport::LogCapture logs;
+    run(centre.initialize(QStringLiteral("Open")));
+    EXPECT_TRUE(logs.linesContaining("desktop notifications are off").isEmpty());
+    run(centre.show(platform::LocalNotice{}));
+    run(centre.show(platform::LocalNotice{}));
+    EXPECT_EQ(joins, 1);
+    EXPECT_TRUE(centre.isOff());
+    EXPECT_EQ(logs.linesContaining("desktop notifications are off: no session bus").size(), 1);
+}

@@ -27,8 +27,15 @@ FreedesktopNotifications::FreedesktopNotifications(QDBusConnection bus, QString 
                                                    QObject* parent)
     : NotificationCenter(parent), m_bus(std::move(bus)), m_service(std::move(service)), m_clock(clock) {}
 
+FreedesktopNotifications::FreedesktopNotifications(BusJoin join, QString service, core::Clock* clock, QObject* parent)
+    : NotificationCenter(parent),
+      m_bus(QStringLiteral("movara-notifications-not-joined")),
+      m_join(std::move(join)),
+      m_service(std::move(service)),
+      m_clock(clock) {}
+
 FreedesktopNotifications::~FreedesktopNotifications() {
-    if (m_initialized && m_bus.isConnected()) {
+    if (m_listening && m_bus.isConnected()) {
         const QString path = QString::fromLatin1(kPath), iface = QString::fromLatin1(kInterface);
         m_bus.disconnect(m_service, path, iface, QStringLiteral("ActionInvoked"), this,
                          SLOT(onActionInvoked(uint, QString)));
@@ -49,19 +56,39 @@ QCoro::Task<void> FreedesktopNotifications::initialize(QString defaultActionName
     if (m_initialized) co_return;
     m_initialized = true;
     if (!defaultActionName.isEmpty()) m_defaultActionName = defaultActionName;
+    if (m_join) co_return;  // listens once the bus is joined
     if (!m_bus.isConnected()) {
         turnOff(QStringLiteral("no session bus"));
         co_return;
     }
+    listenForTaps();
+    co_return;
+}
+
+void FreedesktopNotifications::listenForTaps() {
     const QString path = QString::fromLatin1(kPath), iface = QString::fromLatin1(kInterface);
     m_bus.connect(m_service, path, iface, QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
     m_bus.connect(m_service, path, iface, QStringLiteral("NotificationClosed"), this,
                   SLOT(onNotificationClosed(uint, uint)));
-    co_return;
+    m_listening = true;
+}
+
+bool FreedesktopNotifications::busReady() {
+    if (m_join) {
+        const BusJoin join = std::move(m_join);
+        m_join = nullptr;
+        m_bus = join();
+        if (!m_bus.isConnected()) {
+            turnOff(QStringLiteral("no session bus"));
+            return false;
+        }
+        if (m_initialized) listenForTaps();
+    }
+    return m_bus.isConnected();
 }
 
 QCoro::Task<void> FreedesktopNotifications::show(LocalNotice notice) {
-    if (m_off || !m_bus.isConnected()) co_return;
+    if (m_off || !busReady()) co_return;
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("movara"));
     if (!notice.channelId.isEmpty()) hints.insert(QStringLiteral("x-movara-channel"), notice.channelId);
@@ -150,7 +177,9 @@ void FreedesktopNotifications::onActionInvoked(uint serviceId, const QString& ac
 void FreedesktopNotifications::onNotificationClosed(uint serviceId, uint /*reason*/) { forgetServiceId(serviceId); }
 
 NotificationCenter& notificationCenter() {
-    static FreedesktopNotifications* center = new FreedesktopNotifications();  // lives for the process
+    // Lives for the process; on the session bus from its first notice on.
+    static FreedesktopNotifications* center = new FreedesktopNotifications(
+        [] { return QDBusConnection::sessionBus(); }, QString::fromLatin1(FreedesktopNotifications::kService));
     return *center;
 }
 

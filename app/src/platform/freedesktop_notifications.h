@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <functional>
+
 namespace core {
 class Clock;
 class ClockTimer;
@@ -38,6 +40,12 @@ public:
     explicit FreedesktopNotifications(QDBusConnection bus = QDBusConnection::sessionBus(),
                                       QString service = QString::fromLatin1(kService), core::Clock* clock = nullptr,
                                       QObject* parent = nullptr);
+    // Joins the bus join() gives on the first notice shown, not before: the
+    // process's centre is made at start, and joining the session bus there
+    // (or, on a desktop where none runs, starting one) held the program's
+    // first window back. Taps are heard from the join on.
+    using BusJoin = std::function<QDBusConnection()>;
+    FreedesktopNotifications(BusJoin join, QString service, core::Clock* clock = nullptr, QObject* parent = nullptr);
     ~FreedesktopNotifications() override;
 
     QCoro::Task<void> initialize(QString defaultActionName) override;
@@ -48,6 +56,7 @@ public:
     // The service's id that currently shows our id (0: none).
     uint serviceIdOf(qint64 id) const { return m_serviceIds.value(id, 0); }
     bool isOff() const { return m_off; }
+    bool hasJoinedBus() const { return !m_join; }
 
 private Q_SLOTS:
     void onActionInvoked(uint serviceId, const QString& actionKey);
@@ -56,16 +65,21 @@ private Q_SLOTS:
 private:
     // Logs the first failure of the run; later ones stay quiet.
     void turnOff(const QString& why);
+    // Joins the bus when that waits for the first notice; false when there is none.
+    bool busReady();
+    void listenForTaps();
     void forgetServiceId(uint serviceId);
     void closeOnService(uint serviceId);
 
     QDBusConnection m_bus;
+    BusJoin m_join;  // set until the bus is joined
     QString m_service;
     core::Clock& clock() const;
 
     QPointer<core::Clock> m_clock;  // none: the process's clock at each use
     QString m_defaultActionName = QStringLiteral("Open");
     bool m_initialized = false;
+    bool m_listening = false;
     bool m_off = false;
     QHash<qint64, uint> m_serviceIds;    // our id -> the service's id
     QHash<uint, qint64> m_ourIds;        // the service's id -> our id
