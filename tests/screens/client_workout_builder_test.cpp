@@ -450,7 +450,7 @@ TEST_F(ClientBuilderTest, ACustomExerciseIsCreatedAndFoundAndAnEntryIsEditedInIt
 }
 
 
-TEST_F(ClientBuilderTest, TheStepDotsMoveToTheirNewWidthAndColour) {
+TEST_F(ClientBuilderTest, TheStepsCrossFadeAndTheDotsMoveToTheirNewWidthAndColour) {
     ClientWorkoutBuilderPage* page = open();
     const QList<QWidget*> dots = page->stepDots();
     ASSERT_EQ(dots.size(), 3);
@@ -462,9 +462,11 @@ TEST_F(ClientBuilderTest, TheStepDotsMoveToTheirNewWidthAndColour) {
     page->firstStep()->titleField()->setText(QStringLiteral("Gambe"));
     click(page->primaryButton());
     ASSERT_EQ(page->step(), 1);
+    EXPECT_TRUE(shown(QStringLiteral("pageTransition"), page)) << "the steps cross-fade";
     EXPECT_LT(dots.at(1)->width(), px(24)) << "the new step's dot grows over its transition";
     EXPECT_GT(dots.at(0)->width(), px(8)) << "the left step's dot shrinks over it";
     ASSERT_TRUE(waitUntil([&] { return dots.at(1)->width() == px(24) && dots.at(0)->width() == px(8); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !shown(QStringLiteral("pageTransition"), page); }, 3000)) << "and the live step shows";
     ASSERT_TRUE(waitUntil([&] { return centre(dots.at(1)) == AppColors::primary(); }, 3000)) << "the current dot in the accent";
     EXPECT_EQ(centre(dots.at(0)), ClientColors::success()) << "a done step in green";
     EXPECT_EQ(dots.at(2)->width(), px(8));

@@ -25,7 +25,6 @@
 #include "widgets/plan_change_request_dialog.h"
 #include "widgets/plan_cover_picker.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPainter>
@@ -271,20 +270,11 @@ void ClientWorkoutBuilderPage::refresh() {
 
 void ClientWorkoutBuilderPage::goToStep(int step) {
     m_step = std::clamp(step, 0, 2);
+    QWidget* outgoing = m_pages->currentWidget();
     QWidget* incoming = m_pages->widget(m_step);
-    m_pages->setCurrentIndex(m_step);
-    if (AppAnim::enabled()) {
-        auto* effect = new QGraphicsOpacityEffect(incoming);
-        effect->setOpacity(0);
-        incoming->setGraphicsEffect(effect);
-        QPointer<QWidget> target(incoming);
-        AppAnim::run(incoming, 250, [target, effect](double t) {
-            if (!target) return;
-            effect->setOpacity(t);
-            if (t >= 1.0) target->setGraphicsEffect(nullptr);
-        }, QEasingCurve::OutCubic);
-    }
     refresh();
+    m_pages->setCurrentIndex(m_step);
+    if (outgoing != incoming) runPageTransition(m_pages, outgoing, incoming, QStringLiteral("grow"), false);
 }
 
 void ClientWorkoutBuilderPage::triggerWiggle() {

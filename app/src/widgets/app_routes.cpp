@@ -23,10 +23,11 @@ const QString kFade = QStringLiteral("fade");
 const QString kDialog = QStringLiteral("dialog");
 const QString kForward = QStringLiteral("forward");
 const QString kBack = QStringLiteral("back");
+const QString kGrow = QStringLiteral("grow");
 
 int durationOf(const QString& kind) {
     if (kind == kForward || kind == kBack) return 240;
-    if (kind == kDialog) return 250;
+    if (kind == kDialog || kind == kGrow) return 250;
     return 300;
 }
 
@@ -78,6 +79,20 @@ protected:
             p.scale(scale, scale);
             p.translate(-w / 2, -h / 2);
             p.drawPixmap(0, 0, top);
+        } else if (m_kind == kGrow) {
+            // One step of a page to the next: the old content fades out while
+            // the new one fades in, growing from 94 % to its full size.
+            p.fillRect(rect(), palette().window());
+            const double in = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_t);
+            const double out = QEasingCurve(QEasingCurve::InCubic).valueForProgress(m_t);
+            p.setOpacity(1.0 - out);
+            p.drawPixmap(0, 0, m_from);
+            const double scale = 0.94 + 0.06 * in;
+            p.setOpacity(in);
+            p.translate(w / 2, h / 2);
+            p.scale(scale, scale);
+            p.translate(-w / 2, -h / 2);
+            p.drawPixmap(0, 0, m_to);
         } else if (m_kind == kFade) {
             // Over a black barrier: the page under darkens while the new one fades in.
             p.drawPixmap(0, 0, under);

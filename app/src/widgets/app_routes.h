@@ -46,5 +46,7 @@ bool popRoute(const QWidget* inside, std::optional<QVariant> value = std::nullop
 void installPageTransitions();
 
 // Runs one of those transitions inside `area` between two widgets that are
-// both alive now (`from` may go right after the call).
+// both alive now (`from` may go right after the call). Besides the routes'
+// kinds, "grow" cross-fades two contents of one page while the new one grows
+// from 94 % (250 ms; a wizard's steps).
 void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString& kind, bool reverse);
