@@ -39,6 +39,7 @@
 #include "widgets/catalog_video_picker.h"
 #include "widgets/exercise_video_view.h"
 #include "widgets/file_pickers.h"
+#include "widgets/long_press.h"
 #include "widgets/search_field.h"
 
 #include <QCheckBox>
@@ -164,10 +165,24 @@ protected:
         QApplication::sendEvent(w, &event);
         QCoreApplication::processEvents();
     }
-    // The video menu at the entry, then one of its two rows (0 catalogue, 1 upload).
-    void chooseVideoSource(const QString& entryName, int row) {
-        secondaryClick(shown(QStringLiteral("entryInfo"), cardOf(entryName)));
+    // The video menu at the entry (a right click, or a press held on the program's
+    // clock), then one of its two rows (0 catalogue, 1 upload).
+    void chooseVideoSource(const QString& entryName, int row, bool hold = false) {
+        QWidget* info = shown(QStringLiteral("entryInfo"), cardOf(entryName));
+        ASSERT_TRUE(info);
+        if (hold) {
+            QTest::mousePress(info, Qt::LeftButton, Qt::NoModifier, info->rect().center());
+            clock.advance(kLongPressMs);
+            QCoreApplication::processEvents();
+        } else {
+            secondaryClick(info);
+        }
         ASSERT_TRUE(waitUntil([&] { return allShown(QStringLiteral("menuEntry")).size() == 2; })) << "the video menu opens";
+        if (hold) {
+            QTest::mouseRelease(info, Qt::LeftButton, Qt::NoModifier, info->rect().center());
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(shown(QStringLiteral("detailDialogName"))) << "a held press is no tap on the card";
+        }
         click(allShown(QStringLiteral("menuEntry")).at(row));
     }
     std::unique_ptr<testsupport::ProgramTheme> theme;
@@ -671,7 +686,7 @@ TEST_F(ClientBuilderTest, AnEntrysVideoIsUploadedOrTakenFromTheCatalogueAndTheLi
     EXPECT_EQ(page->state().model.selection.at(0).videoUrl, uploaded);
 
     // From the catalogue: the chosen exercise's video, through the backend.
-    chooseVideoSource(known, 0);  // "Cambia video dal catalogo"
+    chooseVideoSource(known, 0, /*hold=*/true);  // "Cambia video dal catalogo"
     CatalogVideoPicker* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         picker = window->findChild<CatalogVideoPicker*>();

@@ -17,6 +17,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/exercise_video_view.h"
 #include "widgets/layout.h"
+#include "widgets/long_press.h"
 #include "widgets/search_field.h"
 #include "widgets/wrap_layout.h"
 
@@ -427,6 +428,9 @@ QWidget* ClientBuilderEntriesStep::buildEntryCard(int uid, int dragIndex, QWidge
     info->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(info, &QWidget::customContextMenuRequested, this, [this, uid, info](const QPoint& at) {
         if (m_actions.videoMenu) m_actions.videoMenu(uid, info->mapToGlobal(at));
+    });
+    installLongPress(info, [this, uid](QPoint at) {
+        if (m_actions.videoMenu) m_actions.videoMenu(uid, at);
     });
     auto* ir = new QHBoxLayout(info);
     ir->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,14 @@
+#pragma once
+// Press and hold on a widget: a left press held for `ms` on the program's
+// clock without moving past the drag distance runs onHold with the press's
+// global position; the release that ends such a press is swallowed, so the
+// widget is not also tapped. A shorter press stays an ordinary click.
+
+#include <QPoint>
+#include <functional>
+
+class QWidget;
+
+inline constexpr int kLongPressMs = 500;
+
+void installLongPress(QWidget* target, std::function<void(QPoint globalPos)> onHold, int ms = kLongPressMs);
