@@ -1,12 +1,10 @@
 #include "support/fake_uploads.h"
 
 #include "support/fake_gym.h"
-#include "support/test_video.h"
+#include "support/demo_exercise_clip.h"
 
 #include <QHash>
-#include <QColor>
 #include <QJsonObject>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QUuid>
 #include <memory>
@@ -24,20 +22,6 @@ struct UploadStore {
     QHash<QString, QString> pendingTokens;  // token -> "bucket/owner/file" it may write
     QHash<QString, StoredUpload> objects;   // "bucket/owner/file" -> bytes
 };
-
-// The catalogue's clip of one exercise, made on first request: a bar sweeping
-// over a backdrop whose hue follows the file name (the same name, the same clip).
-QByteArray catalogueClip(const QString& file) {
-    static QMutex lock;
-    static QHash<QString, QByteArray> made;
-    const QMutexLocker guard(&lock);
-    auto it = made.constFind(file);
-    if (it != made.constEnd()) return *it;
-    const int hue = int(qHash(file, 0x5eed) % 360);
-    QByteArray clip = testsupport::sweepingBarVideoBytes(40, QSize(160, 90), QColor::fromHsv(hue, 150, 90),
-                                                         QColor::fromHsv((hue + 180) % 360, 60, 235));
-    return *made.insert(file, std::move(clip));
-}
 
 QString uploadBucketFor(const QString& kind) {
     static const QHash<QString, QString> buckets{
@@ -130,7 +114,7 @@ void addUploadRoutes(FakeGym& gym) {
             const auto it = store->objects.constFind(key);
             if (it == store->objects.constEnd() && call.param("bucket") == QLatin1String("exercise-videos") &&
                 call.param("owner") == QLatin1String("catalog"))
-                return Reply::text(catalogueClip(call.param("file")), 200, "video/x-yuv4mpeg");
+                return Reply::text(demoExerciseClip(call.param("file")), 200, "video/x-yuv4mpeg");
             if (it == store->objects.constEnd()) return Reply::json(QJsonObject{{"error", "not found"}}, 404);
             return Reply::text(it->bytes, 200, it->contentType);
         },

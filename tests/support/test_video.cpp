@@ -24,26 +24,6 @@ Yuv yuvOf(const QColor& colour) {
 
 }  // namespace
 
-QByteArray sweepingBarVideoBytes(int frames, QSize size, QColor backdrop, QColor bar) {
-    const int w = size.width() & ~1, h = size.height() & ~1;
-    const Yuv back = yuvOf(backdrop), fore = yuvOf(bar);
-    const int barWidth = std::max(2, (w / 6) & ~1);
-    QByteArray out = QStringLiteral("YUV4MPEG2 W%1 H%2 F25:1 Ip A1:1 C420jpeg\n").arg(w).arg(h).toLatin1();
-    for (int i = 0; i < frames; ++i) {
-        const int x0 = (((w - barWidth) * i) / std::max(1, frames - 1)) & ~1;
-        out += "FRAME\n";
-        QByteArray lumaRow(w, back.y);
-        lumaRow.replace(x0, barWidth, QByteArray(barWidth, fore.y));
-        for (int row = 0; row < h; ++row) out += lumaRow;
-        for (const auto plane : {&Yuv::u, &Yuv::v}) {
-            QByteArray chromaRow(w / 2, back.*plane);
-            chromaRow.replace(x0 / 2, barWidth / 2, QByteArray(barWidth / 2, fore.*plane));
-            for (int row = 0; row < h / 2; ++row) out += chromaRow;
-        }
-    }
-    return out;
-}
-
 QByteArray testVideoBytes(int frames, QSize size, QColor colour) {
     const int w = size.width() & ~1, h = size.height() & ~1;
     const Yuv c = yuvOf(colour);

@@ -11,8 +11,6 @@ namespace testsupport {
 
 // The bytes of a video of `frames` frames of one colour at 25 frames per second.
 QByteArray testVideoBytes(int frames = 25, QSize size = QSize(64, 48), QColor colour = QColor(220, 30, 30));
-// A video whose bright bar sweeps once across a backdrop, so playback shows motion.
-QByteArray sweepingBarVideoBytes(int frames, QSize size, QColor backdrop, QColor bar);
 // Writes such a video as <dir>/<name> and returns its absolute path.
 QString writeTestVideo(const QString& dir, const QString& name = QStringLiteral("clip.y4m"), int frames = 25,
                        QSize size = QSize(64, 48), QColor colour = QColor(220, 30, 30));
