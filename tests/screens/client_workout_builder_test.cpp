@@ -172,7 +172,7 @@ protected:
         ASSERT_TRUE(info);
         if (hold) {
             QTest::mousePress(info, Qt::LeftButton, Qt::NoModifier, info->rect().center());
-            clock.advance(kLongPressMs);
+            clock.advance(long_press::kHoldMs);
             QCoreApplication::processEvents();
         } else {
             secondaryClick(info);

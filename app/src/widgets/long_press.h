@@ -9,6 +9,8 @@
 
 class QWidget;
 
-inline constexpr int kLongPressMs = 500;
+namespace long_press {
+inline constexpr int kHoldMs = 500;
+}
 
-void installLongPress(QWidget* target, std::function<void(QPoint globalPos)> onHold, int ms = kLongPressMs);
+void installLongPress(QWidget* target, std::function<void(QPoint globalPos)> onHold, int ms = long_press::kHoldMs);
