@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 namespace core {
 class ProviderContainer;

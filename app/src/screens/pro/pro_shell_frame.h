@@ -8,6 +8,7 @@
 // the destinations and round icons for notifications, messages and the
 // account. The whole frame sits inside NotificationIntentListener.
 
+#include "core/router.h"
 #include "icons/app_glyph.h"
 
 #include <QList>
@@ -18,7 +19,6 @@
 
 namespace core {
 class ProviderContainer;
-class StatefulNavigationShell;
 }
 class AppBottomNav;
 class GlassPill;
