@@ -207,6 +207,9 @@ protected:
     void TearDown() override {
         globalNavigatorKey().detach(navigator);
         window.reset();
+        // The menu's task ends once its window has gone, from the loop: wait
+        // for it here, while the value it writes still exists.
+        if (menuStarted) EXPECT_TRUE(waitUntil([&] { return menuDone.done; }));
         qunsetenv("MOVARA_DEV_TOOLS");
         SessionTest::TearDown();
     }
@@ -220,18 +223,23 @@ protected:
             if (l->isVisible() && l->text() == text) return l;
         return nullptr;
     }
+    void openMenu() {
+        menuStarted = true;
+        testsupport::start([](QWidget* a, core::ProviderContainer& c) -> QCoro::Task<bool> {
+            co_await showAccountMenu(a, c, {});
+            co_return true;
+        }(anchor, session->container()), menuDone);
+    }
     std::unique_ptr<QWidget> window;
     core::Navigator* navigator = nullptr;
     QLabel* anchor = nullptr;
+    testsupport::Pending<bool> menuDone;
+    bool menuStarted = false;
 };
 
 TEST_F(DeveloperEntryTest, TheAccountMenuOpensTheDeveloperPageWithItsToolsAndPages) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
-    testsupport::Pending<bool> menuDone;
-    testsupport::start([](QWidget* a, core::ProviderContainer& c) -> QCoro::Task<bool> {
-        co_await showAccountMenu(a, c, {});
-        co_return true;
-    }(anchor, session->container()), menuDone);
+    openMenu();
     QWidget* entry = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (entry = visibleLabel(QStringLiteral("Sviluppatore"))) != nullptr; }));
     click(entry);
@@ -258,11 +266,7 @@ TEST_F(DeveloperEntryTest, WithoutTheSwitchAProductBuildListsNoDeveloperPage) {
 #endif
     qunsetenv("MOVARA_DEV_TOOLS");
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
-    testsupport::Pending<bool> menuDone;
-    testsupport::start([](QWidget* a, core::ProviderContainer& c) -> QCoro::Task<bool> {
-        co_await showAccountMenu(a, c, {});
-        co_return true;
-    }(anchor, session->container()), menuDone);
+    openMenu();
     ASSERT_TRUE(waitUntil([&] { return visibleLabel(QStringLiteral("Esci")) != nullptr; }));
     EXPECT_FALSE(visibleLabel(QStringLiteral("Sviluppatore")));
     QTest::keyClick(window.get(), Qt::Key_Escape);

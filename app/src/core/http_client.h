@@ -6,6 +6,7 @@
 #include "core/http_types.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -83,7 +84,7 @@ private:
     QCoro::Task<HttpResponse> transport(RequestOptions options);
 
     BaseOptions m_options;
-    core::Clock* m_clock;
+    QPointer<core::Clock> m_clock;  // none given, or gone: the process clock
     QNetworkAccessManager* m_network;
     std::vector<std::shared_ptr<Interceptor>> m_interceptors;
     bool m_closing = false;
