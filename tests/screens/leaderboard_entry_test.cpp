@@ -137,4 +137,25 @@ TEST_F(ClientEntryTest, RivediIlTutorialInTheSettingsClosesThemAndStartsTheTourO
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("replayTutorialRow")));
 }
 
+TEST_F(ClientEntryTest, GestioneConsensiInTheSettingsOpensTheClientsConsentsFromTheBackend) {
+    ASSERT_TRUE(signInClient(QSize(1440, 900)));
+    skipAutomaticTour();
+    auto* card = shown<SidebarAccountCard>();
+    ASSERT_TRUE(card);
+    card->settingsChip()->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("consentManagementRow")); }));
+    auto* open = shown<AppActionButton>(QStringLiteral("consentManagementButton"));
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->label(), QStringLiteral("Apri"));
+    open->activate();
+    // The sheet asks the backend for the demo client's consents and lists them.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("consentManagementList")); }, 50, 8000));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("consentManagementTitle"))->text(), QStringLiteral("Gestione Consensi"));
+    EXPECT_GE(backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/consents")), 1);
+    if (const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(app->grab().save(dir + QStringLiteral("/client-settings-consents.png")));
+    }
+}
+
 }  // namespace

@@ -22,6 +22,7 @@ constexpr EnglishRow kEnglishRowsLeague[] = {
     {"Rivedi il tutorial", "Replay the tutorial"},
     {"Il giro guidato della home, da capo", "The guided tour of the home, from the start"},
     {"Tutorial", "Tutorial"},
+    {"Chi può vedere i tuoi dati, e quali", "Who can see your data, and which"},
     {"La tua serie", "Your streak"},
     {"Ogni giorno di allenamento completato la allunga. Toccala per aprire il calendario.",
      "Every completed training day makes it longer. Tap it to open the calendar."},
