@@ -12,6 +12,7 @@
 #include "screens/dashboard_screen.h"
 #include "screens/leaderboard_screen.h"
 #include "screens/shell_parts.h"
+#include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
@@ -138,6 +139,8 @@ TEST_F(ClientEntryTest, RivediIlTutorialInTheSettingsClosesThemAndStartsTheTourO
 }
 
 TEST_F(ClientEntryTest, GestioneConsensiInTheSettingsOpensTheClientsConsentsFromTheBackend) {
+    // Pictures are drawn with the program's own theme.
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
     ASSERT_TRUE(signInClient(QSize(1440, 900)));
     skipAutomaticTour();
     auto* card = shown<SidebarAccountCard>();
