@@ -214,12 +214,15 @@ TEST_F(ExerciseViewsTest, TheCataloguePreviewOpensUnderItsRowKeepsItsStateAndShr
     // With motion: the entry grows from the top, and the close button shrinks it before the preview goes.
     AppAnim::setEnabled(true);
     list->togglePreview(0);
-    settle();
     EXPECT_LT(list->previewReveal(), 1.0) << "opening starts small";
     ASSERT_TRUE(waitUntil([&] { return list->previewReveal() >= 1.0; }, 3000));
     QWidget* close = list->preview()->findChild<QWidget*>(QStringLiteral("previewClose"));
-    click(close);
+    // Looked at straight after the click: on a loaded machine a few turns of
+    // the loop can outlast the 180 ms shrink.
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
     EXPECT_TRUE(list->preview()) << "still shown while it shrinks";
+    EXPECT_TRUE(list->model()->openPreview()) << "the entry keeps its preview until the shrink ends";
     ASSERT_TRUE(waitUntil([&] { return !list->preview(); }, 3000));
     EXPECT_FALSE(list->model()->openPreview());
     EXPECT_EQ(view->visualRect(list->model()->index(0)).height(), rowHeight);
