@@ -18,7 +18,21 @@ Sinks& sinks() {
 }
 }  // namespace
 
+namespace {
+
+// Every pattern below names one of these words; a line without any of them
+// has nothing to redact (and the patterns are only compiled once one has).
+bool mayHoldSecret(const QString& text) {
+    static const char* const words[] = {"bearer", "token", "jwt", "one_time", "password", "nonce", "api_key", "secret"};
+    for (const char* word : words)
+        if (text.contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+}  // namespace
+
 QString redactSecrets(const QString& text) {
+    if (!mayHoldSecret(text)) return text;
     static const QRegularExpression bearer(QString::fromUtf8(R"((Bearer)\s+[^\s"',;]+)"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression query(
