@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QUuid>
@@ -114,4 +115,32 @@ TEST(HostProgram, ASecondLaunchHandsItsDocumentToTheRunningProgramAndEnds) {
     EXPECT_FALSE(secondOutput.contains("[MAIN]")) << secondOutput.toStdString();
     EXPECT_TRUE(forwarded) << output.toStdString();
     EXPECT_TRUE(firstStillRunning);
+}
+
+// What a start loads: the libraries behind sound and camera, PDF pages and
+// printing, barcodes and OpenGL video come with their modules, on first use.
+TEST(HostProgram, AStartLeavesTheModulesAndTheirLibrariesUnloaded) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    QProcess movara;
+    movara.setProcessEnvironment(programEnvironment(backend.baseUrl(), uniqueInstanceKey()));
+    movara.setProcessChannelMode(QProcess::MergedChannels);
+    movara.start(movaraBinary(), {});
+    ASSERT_TRUE(movara.waitForStarted(10000)) << movara.errorString().toStdString();
+    QByteArray output;
+    const bool atLogin = testsupport::waitUntil([&] {
+        output += movara.readAllStandardOutput();
+        return output.contains("[Router] at /login") || movara.state() != QProcess::Running;
+    }, 20000);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(movara.processId()));
+    const bool read = maps.open(QIODevice::ReadOnly);
+    const QByteArray mapped = read ? maps.readAll() : QByteArray();
+    stop(movara);
+    ASSERT_TRUE(atLogin && output.contains("[Router] at /login")) << output.toStdString();
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(mapped.contains("libApp.so")) << "the maps are the program's";
+    for (const char* library : {"libAppMedia.so", "libAppDocs.so", "libAppBarcode.so", "libAppVideoGl.so",
+                                "libQt6Multimedia.so", "libpulse", "libQt6Pdf.so", "libQt6PrintSupport.so",
+                                "libZXing.so", "libQt6OpenGLWidgets.so"})
+        EXPECT_FALSE(mapped.contains(library)) << library << " was loaded at start";
 }

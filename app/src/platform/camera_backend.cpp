@@ -1,16 +1,6 @@
 #include "platform/camera_backend.h"
 
-#include "core/log.h"
-
-#include <QBuffer>
-#include <QCamera>
-#include <QCameraDevice>
-#include <QImageWriter>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QPointer>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include "core/modules.h"
 
 namespace platform {
 
@@ -21,72 +11,28 @@ CameraBackendFactory& testFactory() {
     return factory;
 }
 
-class QtCameraBackend : public CameraBackend {
+// Without the media module there is no camera to offer.
+class NoCameraBackend final : public CameraBackend {
 public:
-    QList<CameraInfo> cameras() override {
-        m_devices = QMediaDevices::videoInputs();
-        QList<CameraInfo> out;
-        for (const QCameraDevice& d : m_devices)
-            out.append({QString::fromUtf8(d.id()), d.description(), d.position() == QCameraDevice::FrontFace});
-        return out;
-    }
-    bool open(int index) override {
-        close();
-        if (m_devices.isEmpty()) m_devices = QMediaDevices::videoInputs();
-        if (index < 0 || index >= m_devices.size()) return false;
-        m_camera = std::make_unique<QCamera>(m_devices[index]);
-        m_session.setCamera(m_camera.get());
-        m_session.setVideoSink(&m_sink);
-        connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-            m_last = frame.toImage();
-            if (!m_last.isNull()) Q_EMIT frameReady(m_last);
-        }, Qt::UniqueConnection);
-        connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& text) {
-            core::logLine(QStringLiteral("[Camera] error: ") + text);
-            Q_EMIT errorOccurred(text);
-        });
-        m_camera->start();
-        return m_camera->isActive() || m_camera->error() == QCamera::NoError;
-    }
-    void close() override {
-        if (!m_camera) return;
-        m_camera->stop();
-        m_session.setCamera(nullptr);
-        m_camera.reset();
-        m_last = QImage();
-    }
-    bool isOpen() const override { return m_camera != nullptr; }
-    bool hasTorch() const override { return m_camera && m_camera->isTorchModeSupported(QCamera::TorchOn); }
-    void setTorch(bool on) override {
-        if (hasTorch()) m_camera->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
-    }
-    bool torchOn() const override { return m_camera && m_camera->torchMode() == QCamera::TorchOn; }
-    QSize previewSize() const override { return m_last.size(); }
-    QByteArray capturePhoto() override {
-        if (m_last.isNull()) return {};
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(92);
-        writer.write(m_last.convertToFormat(QImage::Format_RGB32));
-        return out;
-    }
-    ~QtCameraBackend() override { close(); }
-
-private:
-    QList<QCameraDevice> m_devices;
-    std::unique_ptr<QCamera> m_camera;
-    QMediaCaptureSession m_session;
-    QVideoSink m_sink;
-    QImage m_last;
+    QList<CameraInfo> cameras() override { return {}; }
+    bool open(int) override { return false; }
+    void close() override {}
+    bool isOpen() const override { return false; }
+    bool hasTorch() const override { return false; }
+    void setTorch(bool) override {}
+    bool torchOn() const override { return false; }
+    QSize previewSize() const override { return {}; }
+    QByteArray capturePhoto() override { return {}; }
 };
 
 }  // namespace
 
 std::unique_ptr<CameraBackend> createCameraBackend() {
     if (testFactory()) return testFactory()();
-    return std::make_unique<QtCameraBackend>();
+    // Qt Multimedia lives in the media module, loaded on the first camera.
+    if (auto* make = core::moduleFunction<CameraBackend*()>("AppMedia", "movaraCreateCameraBackend"))
+        return std::unique_ptr<CameraBackend>(make());
+    return std::make_unique<NoCameraBackend>();
 }
 
 void setCameraBackendFactoryForTesting(CameraBackendFactory factory) { testFactory() = std::move(factory); }

@@ -4,6 +4,7 @@
 #include "config/app_links.h"
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/modules.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -18,7 +19,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QTextLayout>
@@ -910,24 +910,11 @@ QByteArray PlanExport::renderCardPdf(const QStringList& chips, const QStringList
 }
 
 QImage PlanExport::rasterFirstPage(const QByteArray& pdf, int dpi) {
-    QByteArray copy = pdf;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
+    // Qt PDF lives in the documents module, loaded on the first picture of a page.
+    using RenderPage = bool(const QByteArray&, int, int, QImage&);
     QImage image;
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) return image;
-    const QSizeF points = document.pagePointSize(0);
-    const QSize pixels(qRound(points.width() * dpi / 72.0), qRound(points.height() * dpi / 72.0));
-    const QImage page = document.render(0, pixels);
-    document.close();
-    if (page.isNull()) return image;
-    // On white paper: the renderer leaves what the page does not paint transparent.
-    image = QImage(page.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.drawImage(0, 0, page);
-    painter.end();
+    auto* render = core::moduleFunction<RenderPage>("AppDocs", "movaraRenderPdfPage");
+    if (!render || !render(pdf, 0, dpi, image)) return QImage();
     return image;
 }
 

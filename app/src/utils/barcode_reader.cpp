@@ -1,22 +1,15 @@
 #include "utils/barcode_reader.h"
 
-#include <ZXing/ReadBarcode.h>
+#include "core/modules.h"
+
+#include <algorithm>
 
 QList<DecodedCode> readBarcodes(const QImage& image) {
     QList<DecodedCode> out;
     if (image.isNull()) return out;
-    // Grey pixels are all the reader needs; large camera frames are halved first.
-    QImage grey = image.width() > 1600 ? image.scaledToWidth(image.width() / 2, Qt::SmoothTransformation) : image;
-    grey = grey.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                int(grey.bytesPerLine()));
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
-        if (!r.isValid()) continue;
-        out.append({QString::fromStdWString(r.text()), QString::fromLatin1(ZXing::ToString(r.format()))});
-    }
+    // ZXing lives in the barcode module, loaded on the first picture read.
+    using Read = void(const QImage&, QList<DecodedCode>&);
+    if (auto* read = core::moduleFunction<Read>("AppBarcode", "movaraReadBarcodes")) read(image, out);
     return out;
 }
 

@@ -2,56 +2,36 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/modules.h"
 
-#include <QAudioDevice>
-#include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
 #include <map>
 #include <stdexcept>
 
 namespace {
 
-// Qt Multimedia: one QSoundEffect per player (its failures arrive later as a status).
-class EffectSoundPlayer final : public SoundPlayer {
+// Without the media module nothing can be played (each play logs why).
+class SilentSoundBackend final : public SoundBackend {
 public:
-    explicit EffectSoundPlayer(const QString& playerId) : m_name(playerId.mid(9)) {
-        m_effect.setObjectName(playerId);
-        QObject::connect(&m_effect, &QSoundEffect::statusChanged, &m_effect, [this] {
-            if (m_effect.status() == QSoundEffect::Error)
-                core::logLine(QStringLiteral("[AppSounds] %1: cannot play %2").arg(m_name, m_effect.source().toString()));
-        });
+    std::unique_ptr<SoundPlayer> createPlayer(const QString&) override {
+        throw std::runtime_error("the media module is not available");
     }
-    void stop() override { m_effect.stop(); }
-    void play(const QString& asset, double volume) override {
-        if (QMediaDevices::audioOutputs().isEmpty()) throw std::runtime_error("no audio output device");
-        const QString path = AppSounds::resourcePath(asset);
-        if (!QFile::exists(path)) throw std::runtime_error(QString(QStringLiteral("missing asset ") + asset).toStdString());
-        const QUrl url(QStringLiteral("qrc") + path);
-        if (m_effect.source() != url) m_effect.setSource(url);
-        m_effect.setVolume(float(volume));
-        m_effect.play();
-    }
-
-private:
-    QString m_name;
-    QSoundEffect m_effect;
 };
 
-class EffectSoundBackend final : public SoundBackend {
-public:
-    std::unique_ptr<SoundPlayer> createPlayer(const QString& playerId) override {
-        return std::make_unique<EffectSoundPlayer>(playerId);
-    }
-};
+// Qt Multimedia's backend lives in the media module, loaded on the first sound.
+SoundBackend& moduleBackend() {
+    static SoundBackend* backend = []() -> SoundBackend* {
+        if (auto* get = core::moduleFunction<SoundBackend*()>("AppMedia", "movaraSoundBackend")) return get();
+        static SilentSoundBackend silent;
+        return &silent;
+    }();
+    return *backend;
+}
 
 struct SoundsState {
-    EffectSoundBackend defaultBackend;
     SoundBackend* backend = nullptr;
     std::map<QString, std::unique_ptr<SoundPlayer>> players;
     qint64 lastErrorUs = 0;  // the epoch
-    SoundBackend& active() { return backend ? *backend : defaultBackend; }
+    SoundBackend& active() { return backend ? *backend : moduleBackend(); }
 };
 
 SoundsState& soundsState() {

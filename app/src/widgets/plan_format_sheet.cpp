@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/log.h"
+#include "core/modules.h"
 #include "core/navigator_key.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
@@ -19,10 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,30 +35,14 @@ PlanFileDialogs& dialogOverrides() {
 }
 
 bool printWithSystemDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    QPrintDialog dialog(&printer, parent ? parent->window() : nullptr);
-    dialog.setWindowTitle(jobName);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    QByteArray copy = pdf;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready) throw std::runtime_error("the PDF cannot be read for printing");
-    QPainter painter;
-    if (!painter.begin(&printer)) throw std::runtime_error("the printer could not start");
-    const int dpi = std::min(printer.resolution(), 300);
-    for (int page = 0; page < document.pageCount(); ++page) {
-        if (page > 0) printer.newPage();
-        const QSizeF points = document.pagePointSize(page);
-        const QImage image = document.render(page, QSize(qRound(points.width() * dpi / 72.0), qRound(points.height() * dpi / 72.0)));
-        const QRect target = painter.viewport();
-        QSize fitted = image.size().scaled(target.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRect(target.topLeft(), fitted), image);
-    }
-    painter.end();
-    return true;
+    // Printing (Qt's print dialog and Qt PDF) lives in the documents module, loaded on the first print.
+    using PrintPdf = int(QWidget*, const QByteArray&, const QString&, QString&);
+    auto* print = core::moduleFunction<PrintPdf>("AppDocs", "movaraPrintPdf");
+    if (!print) throw std::runtime_error("printing is not available");
+    QString error;
+    const int outcome = print(parent, pdf, jobName, error);
+    if (outcome < 0) throw std::runtime_error(error.toStdString());
+    return outcome > 0;
 }
 
 QString saveWithSystemDialog(QWidget* parent, const QString& title, const QString& proposedName) {

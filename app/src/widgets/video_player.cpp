@@ -1,6 +1,7 @@
 #include "widgets/video_player.h"
 
 #include "core/clock.h"
+#include "core/modules.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 
@@ -9,8 +10,6 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 #include <QPainter>
 #include <QTimer>
 
@@ -114,65 +113,6 @@ bool videoViewsUseOpenGl() {
 
 namespace {
 
-void* glProc(void* ctx, const char* name) {
-    auto* context = static_cast<QOpenGLContext*>(ctx);
-    return reinterpret_cast<void*>(context->getProcAddress(QByteArray(name)));
-}
-
-// The OpenGL surface: the engine draws straight into the widget's framebuffer.
-class GlVideoSurface final : public QOpenGLWidget {
-public:
-    explicit GlVideoSurface(QWidget* parent) : QOpenGLWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    ~GlVideoSurface() override { setPlayer(nullptr); }
-
-    void setPlayer(MediaPlayer* player) {
-        if (m_player == player) return;
-        if (m_player) {
-            QObject::disconnect(m_player, nullptr, this, nullptr);
-            if (m_attached && context()) {
-                makeCurrent();
-                m_player->detachOutput();
-                doneCurrent();
-            }
-        }
-        m_attached = false;
-        m_player = player;
-        if (!m_player) return;
-        QObject::connect(m_player, &MediaPlayer::frameReady, this, [this] { update(); });
-        QObject::connect(m_player, &MediaPlayer::initialised, this, [this] { attach(); });
-        attach();
-    }
-    void setCrop(bool crop) {
-        if (m_player) m_player->setCropToFill(crop);
-    }
-
-protected:
-    void initializeGL() override { attach(); }
-    void paintGL() override {
-        const qreal dpr = devicePixelRatioF();
-        if (m_player && m_attached) {
-            m_player->renderGl(int(defaultFramebufferObject()), int(width() * dpr), int(height() * dpr));
-        } else {
-            auto* f = context()->functions();
-            f->glClearColor(0, 0, 0, 1);
-            f->glClear(GL_COLOR_BUFFER_BIT);
-        }
-    }
-
-private:
-    void attach() {
-        if (m_attached || !m_player || !m_player->isInitialised() || !context() || !isValid()) return;
-        makeCurrent();
-        m_attached = m_player->attachGlOutput(&glProc, context());
-        doneCurrent();
-        update();
-    }
-    QPointer<MediaPlayer> m_player;
-    bool m_attached = false;
-};
-
 QRectF videoFitted(QSizeF picture, const QRectF& area, bool crop) {
     if (picture.isEmpty()) return area;
     const QSizeF size = picture.scaled(area.size(), crop ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
@@ -183,7 +123,13 @@ QRectF videoFitted(QSizeF picture, const QRectF& area, bool crop) {
 
 VideoView::VideoView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("videoView"));
-    if (videoViewsUseOpenGl()) m_gl = new GlVideoSurface(this);
+    if (videoViewsUseOpenGl()) {
+        using MakeSurface = VideoGlSurface*(QWidget*);
+        if (auto* make = core::moduleFunction<MakeSurface>("AppVideoGl", "movaraCreateGlVideoSurface")) {
+            m_surface = make(this);
+            m_gl = m_surface->widget();
+        }
+    }
     setAttribute(Qt::WA_OpaquePaintEvent, m_gl != nullptr);
 }
 
@@ -192,7 +138,7 @@ VideoView::~VideoView() {
 }
 
 void VideoView::detach() {
-    if (m_gl) static_cast<GlVideoSurface*>(m_gl)->setPlayer(nullptr);
+    if (m_gl) m_surface->setPlayer(nullptr);
     if (m_player) QObject::disconnect(m_player, nullptr, this, nullptr);
     m_player = nullptr;
 }
@@ -204,7 +150,7 @@ void VideoView::setPlayer(MediaPlayer* player) {
     if (m_player) {
         m_player->setCropToFill(m_crop);
         if (m_gl) {
-            static_cast<GlVideoSurface*>(m_gl)->setPlayer(m_player);
+            m_surface->setPlayer(m_player);
         } else {
             const qreal dpr = devicePixelRatioF();
             m_player->attachSoftwareOutput(QSize(1280, 720).boundedTo((size() * dpr * 2).expandedTo(QSize(320, 180))));

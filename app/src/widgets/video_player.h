@@ -12,7 +12,16 @@
 
 #include <qcoro/qcorotask.h>
 
-class QOpenGLWidget;
+// The OpenGL surface a video view draws through: a child widget in which
+// the engine renders straight into the framebuffer. It lives in the OpenGL
+// video module (core/modules), loaded by the first video view on a display
+// with OpenGL; without it the view renders in software.
+class VideoGlSurface {
+public:
+    virtual ~VideoGlSurface() = default;
+    virtual QWidget* widget() = 0;
+    virtual void setPlayer(platform::MediaPlayer* player) = 0;
+};
 
 // A new player with the default configuration (muted/looping as asked).
 // Every player made here is released with disposePlayerSafely.
@@ -62,7 +71,8 @@ protected:
 private:
     void detach();
     QPointer<platform::MediaPlayer> m_player;
-    QOpenGLWidget* m_gl = nullptr;
+    QWidget* m_gl = nullptr;            // the surface's widget, a child
+    VideoGlSurface* m_surface = nullptr;  // the same object, while m_gl lives
     bool m_crop = false;
 };
 
