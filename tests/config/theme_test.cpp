@@ -1,5 +1,6 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
+#include "config/app_style.h"
 #include "config/app_theme.h"
 #include "config/client_colors.h"
 
@@ -155,7 +156,8 @@ TEST_F(ThemeTest, PaletteFollowsAccentAndLook) {
     t = AppTheme::darkTheme();
     EXPECT_EQ(argb(t.palette.color(QPalette::Window)), 0xFFF6F6F4u);
     EXPECT_EQ(argb(t.palette.color(QPalette::Button)), 0xFFEDEDEAu);
-    EXPECT_TRUE(t.styleSheet.contains(QStringLiteral("border-radius:23px"))) << t.styleSheet.toStdString();
+    EXPECT_EQ(AppStyle::measuresFor(t).inputRadius, 23);
+    EXPECT_EQ(argb(AppStyle::measuresFor(t).buttonFill), 0xFFEDEDEAu);
 }
 
 TEST_F(ThemeTest, AccentChangeTicksOnceAndRepaintsTheApplication) {
@@ -168,7 +170,10 @@ TEST_F(ThemeTest, AccentChangeTicksOnceAndRepaintsTheApplication) {
     AppColors::applyBasePrimary(accent, QColor::fromRgba(0xFF009944));
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), accent);
-    EXPECT_TRUE(app->styleSheet().contains(accent.name(QColor::HexArgb)));
+    auto* style = qobject_cast<AppStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr) << "the application draws with the program's style";
+    EXPECT_EQ(style->measures().inputFocusBorder, accent);
+    EXPECT_EQ(style->measures().defaultFill, accent);
     AppColors::applyBasePrimary(accent, QColor::fromRgba(0xFF009944));
     EXPECT_EQ(spy.count(), 1);
     ClientColors::setLight(true);

@@ -10,6 +10,7 @@
 #include "screens/register_form.h"
 #include "config/app_theme.h"
 #include "services/api_client.h"
+#include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
@@ -337,25 +338,18 @@ TEST_F(AuthPageTest, TheBirthDatePickerIsItalianAndReachesAYearDecadesBack) {
 
 namespace {
 
-// The theme's style sheet on the application for one test, as the program has it.
+// The program's theme and style on the application for one test, as the program has it.
 class ThemedAuthPageTest : public AuthPageTest {
 protected:
     void SetUp() override {
         AuthPageTest::SetUp();
-        savedSheet = qApp->styleSheet();
-        savedPalette = QApplication::palette();
-        savedFont = QApplication::font();
-        AppTheme::apply(*qApp);
+        theme.emplace();
     }
     void TearDown() override {
         AuthPageTest::TearDown();
-        qApp->setStyleSheet(savedSheet);
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
+        theme.reset();
     }
-    QString savedSheet;
-    QPalette savedPalette;
-    QFont savedFont;
+    std::optional<testsupport::ProgramTheme> theme;
 };
 
 TEST_F(ThemedAuthPageTest, TheRegisterPageScrollsWithTheThemesSlimBar) {

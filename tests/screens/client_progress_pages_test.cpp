@@ -15,6 +15,7 @@
 #include "gym_app.h"
 #include "providers/client_data_providers.h"
 #include "screens/home_screen.h"
+#include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
@@ -84,12 +85,9 @@ protected:
     void SetUp() override {
         SessionTest::SetUp();
         if (!qEnvironmentVariableIsEmpty("MOVARA_SCREENSHOT_DIR")) {
-            // Screenshots in the program's look: its fonts, palette and style sheet.
-            m_palette = QApplication::palette();
-            m_style = qApp->styleSheet();
+            // Screenshots in the program's look: its fonts, palette and style.
             AppFonts::install();
-            AppTheme::apply(*qApp);
-            m_themed = true;
+            m_theme.emplace();
         }
         GymApp::Options options;
         options.connectServices = false;
@@ -103,10 +101,7 @@ protected:
     void TearDown() override {
         setFileDialogForTesting({});
         app.reset();
-        if (m_themed) {
-            qApp->setStyleSheet(m_style);
-            QApplication::setPalette(m_palette);
-        }
+        m_theme.reset();
         SessionTest::TearDown();
     }
     HomeScreen* home() {
@@ -147,9 +142,7 @@ protected:
         testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 200);
     }
     std::unique_ptr<GymApp> app;
-    QPalette m_palette;
-    QString m_style;
-    bool m_themed = false;
+    std::optional<testsupport::ProgramTheme> m_theme;
 };
 
 TEST_F(ClientPagesTest, TheProgressPageShowsTheHistoryOfEachPeriodFromTheBackend) {

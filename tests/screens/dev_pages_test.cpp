@@ -91,6 +91,9 @@ protected:
         ASSERT_TRUE(s) << label;
         QWidget* fill = s->findChildren<QWidget*>().value(0);
         ASSERT_TRUE(fill);
+        // The wrapped rows take a few turns of the loop to find their height.
+        ASSERT_TRUE(waitUntil([&] { return window->childAt(fill->mapTo(window.get(), fill->rect().center())) == fill; }))
+            << label;
         clickOn(fill);
     }
     std::unique_ptr<core::Prefs> prefs;

@@ -5,6 +5,7 @@
 
 #include "config/app_theme.h"
 
+#include "support/program_theme.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
@@ -20,9 +21,7 @@ namespace {
 
 TEST(KitGalleryTest, ShowsTheControlsInTheirStatesAndRendersAScreenshot) {
     AppAnim::setEnabled(false);
-    const QPalette paletteBefore = QApplication::palette();
-    const QString styleBefore = qApp->styleSheet();
-    AppTheme::apply(*qApp);  // as in the program
+    testsupport::ProgramTheme theme;  // as in the program
     KitGallery gallery;
     gallery.resize(1100, 1400);
     gallery.show();
@@ -52,8 +51,6 @@ TEST(KitGalleryTest, ShowsTheControlsInTheirStatesAndRendersAScreenshot) {
         EXPECT_TRUE(shot.save(dir + QStringLiteral("/kit-gallery.png")));
     }
     AppAnim::setEnabled(true);
-    qApp->setStyleSheet(styleBefore);
-    QApplication::setPalette(paletteBefore);
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 
 #include "config/app_theme.h"
 
+#include "config/app_style.h"
+
 #include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 
 namespace testsupport {
 
 ProgramTheme::ProgramTheme(bool when) {
     if (!when || !qApp) return;
     m_palette = QApplication::palette();
-    m_styleSheet = qApp->styleSheet();
+    m_styleName = qobject_cast<AppStyle*>(QApplication::style()) ? QString() : QApplication::style()->name();
     m_font = QApplication::font();
     AppTheme::apply(*qApp);
     m_applied = true;
@@ -17,7 +21,7 @@ ProgramTheme::ProgramTheme(bool when) {
 
 ProgramTheme::~ProgramTheme() {
     if (!m_applied || !qApp) return;
-    if (qApp->styleSheet() != m_styleSheet) qApp->setStyleSheet(m_styleSheet);
+    if (!m_styleName.isEmpty()) QApplication::setStyle(QStyleFactory::create(m_styleName));
     QApplication::setPalette(m_palette);
     QApplication::setFont(m_font);
 }

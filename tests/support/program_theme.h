@@ -1,5 +1,5 @@
 #pragma once
-// The program's look (palette, style sheet with the slim scroll bars, font)
+// The program's look (palette, the style with its slim scroll bars, font)
 // on the application for as long as the guard lives, as the program's start
 // installs it; the previous look comes back afterwards. Fixtures that take
 // pictures for people to look at hold one, so that a picture shows what a
@@ -25,7 +25,7 @@ public:
 private:
     bool m_applied = false;
     QPalette m_palette;
-    QString m_styleSheet;
+    QString m_styleName;  // the style to put back (empty: the program's was on)
     QFont m_font;
 };
 

@@ -6,6 +6,7 @@
 
 #include "config/app_theme.h"
 #include "core/provider_container.h"
+#include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
@@ -24,10 +25,7 @@ protected:
         SessionTest::SetUp();
         // Pictures are taken with the program's theme, as a person sees the sheets.
         if (!qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) {
-            m_paletteBefore = QApplication::palette();
-            m_styleBefore = qApp->styleSheet();
-            AppTheme::apply(*qApp);
-            m_themed = true;
+            m_theme.emplace();
         }
         window = std::make_unique<QWidget>();
         window->resize(1000, 700);
@@ -36,10 +34,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        if (m_themed) {
-            qApp->setStyleSheet(m_styleBefore);
-            QApplication::setPalette(m_paletteBefore);
-        }
+        m_theme.reset();
         SessionTest::TearDown();
     }
     core::ProviderContainer& c() { return session->container(); }
@@ -91,9 +86,7 @@ protected:
     std::unique_ptr<QWidget> window;
 
 private:
-    bool m_themed = false;
-    QPalette m_paletteBefore;
-    QString m_styleBefore;
+    std::optional<testsupport::ProgramTheme> m_theme;
 };
 
 }  // namespace testsupport

@@ -1,3 +1,4 @@
+#include "config/app_style.h"
 #include "config/app_colors.h"
 #include "config/app_theme.h"
 #include "config/chat_font_scale.h"
@@ -187,7 +188,7 @@ TEST_F(DisplayPickersTest, ChatShortcutsWhileTheFocusIsInside) {
 }
 
 TEST_F(DisplayPickersTest, ChatTextIsTheApplicationFontTimesTheScale) {
-    auto* input = new QLineEdit;  // styled by the application style sheet
+    auto* input = new QLineEdit;  // drawn by the application style
     auto* column = new QWidget;
     auto* inner = new QVBoxLayout(column);
     auto* title = new QLabel(u8("titolo"));
@@ -255,12 +256,13 @@ TEST_F(DisplayPickersTest, UiScaleWrapperKeepsThePageAndScalesItsMetrics) {
     EXPECT_EQ(px(10), 11);
     EXPECT_EQ(page->seen, QList<double>{1.1});
     EXPECT_EQ(nested->seen, QList<double>{1.1});
-    EXPECT_TRUE(app->styleSheet().contains(u8("border-radius:25px"))) << app->styleSheet().toStdString();
+    ASSERT_TRUE(qobject_cast<AppStyle*>(QApplication::style()));
+    EXPECT_EQ(qobject_cast<AppStyle*>(QApplication::style())->measures().inputRadius, 25);
     EXPECT_DOUBLE_EQ(QApplication::font().pointSizeF(), basePoint * 1.1);
 
     UiScalePref::set(1.0, *m_prefs);
     EXPECT_EQ(WindowMetrics::logicalWidth(page), 1100);
-    EXPECT_TRUE(app->styleSheet().contains(u8("border-radius:23px")));
+    EXPECT_EQ(qobject_cast<AppStyle*>(QApplication::style())->measures().inputRadius, 23);
     EXPECT_DOUBLE_EQ(QApplication::font().pointSizeF(), basePoint);
 }
 

@@ -4,7 +4,10 @@
 #include "widgets/layout.h"
 #include "widgets/search_field.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QTest>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -87,6 +90,37 @@ TEST_F(LayoutTest, UiScaleChangeReappliesLogicalSizes) {
     EXPECT_EQ(label->font().pixelSize(), 30);
     EXPECT_EQ(b->x() - a->geometry().right() - 1, 30);
     EXPECT_EQ(button->x(), 15);
+}
+
+// A clear scroll area shows the page under it everywhere, and puts no style
+// sheet machinery over its content (the content keeps the application style).
+TEST_F(LayoutTest, AClearScrollAreaShowsThePageBeneathWithTheApplicationStyle) {
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette red = page.palette();
+    red.setColor(QPalette::Window, QColor(200, 30, 30));
+    page.setPalette(red);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* inner = new QVBoxLayout(content);
+    auto* label = new QLabel(QStringLiteral("Contenuto"));
+    inner->addWidget(label);
+    inner->addStretch();
+    scroll->setWidget(content);
+    ui::clearScrollArea(scroll);
+    column->addWidget(scroll);
+    page.resize(300, 200);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QImage shot = page.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(200, 30, 30)) << "the frame's edge";
+    EXPECT_EQ(shot.pixelColor(150, 150), QColor(200, 30, 30)) << "under the content";
+    EXPECT_EQ(scroll->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(content->style(), QApplication::style());
+    EXPECT_EQ(label->style(), QApplication::style());
 }
 
 }  // namespace layout_test

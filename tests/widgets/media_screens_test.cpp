@@ -5,6 +5,7 @@
 
 #include "config/app_theme.h"
 #include "config/client_colors.h"
+#include "support/program_theme.h"
 #include "support/test_util.h"
 #include "support/test_video.h"
 #include "utils/cardio.h"
@@ -68,20 +69,16 @@ class MediaScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppAnim::setEnabled(false);
-        paletteBefore = QApplication::palette();
-        styleBefore = qApp->styleSheet();
-        AppTheme::apply(*qApp);
+        theme.emplace();
         dir = testsupport::freshDir(QStringLiteral("media_screens"));
         video = testsupport::writeTestVideo(dir, QStringLiteral("squat.y4m"), 50, QSize(160, 90), QColor(230, 120, 40));
     }
     void TearDown() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qApp->setStyleSheet(styleBefore);
-        QApplication::setPalette(paletteBefore);
+        theme.reset();
         AppAnim::setEnabled(true);
     }
-    QPalette paletteBefore;
-    QString styleBefore;
+    std::optional<testsupport::ProgramTheme> theme;
     QString dir;
     QString video;
 };

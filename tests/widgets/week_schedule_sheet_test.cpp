@@ -5,6 +5,7 @@
 
 #include "widgets/week_schedule_sheet.h"
 
+#include "support/program_theme.h"
 #include "support/fake_backend.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
@@ -132,11 +133,9 @@ TEST_F(WeekScheduleTest, TheDemoWeekShowsSevenDaysTodayOpenAndRestDaysClosed) {
     EXPECT_EQ(weekLabelText(section(2)->findChild<QLabel*>(QStringLiteral("weekDayDate"))),
               weekShortDate(QDate::currentDate().addDays(2).toString(Qt::ISODate)));
     if (qEnvironmentVariableIsEmpty("MOVARA_SCREENSHOT_DIR")) return;
-    // Screenshots in the program's look: its fonts, palette and style sheet.
-    const QPalette paletteBefore = QApplication::palette();
-    const QString styleBefore = qApp->styleSheet();
+    // Screenshots in the program's look: its fonts, palette and style.
     AppFonts::install();
-    AppTheme::apply(*qApp);
+    testsupport::ProgramTheme theme;
     open();
     shot(QStringLiteral("week-1440x900"));
     page->resize(1000, 700);
@@ -153,8 +152,6 @@ TEST_F(WeekScheduleTest, TheDemoWeekShowsSevenDaysTodayOpenAndRestDaysClosed) {
                                                         frame.findChild<WeekSchedulePage*>()->shownState() == QStringLiteral("days"); });
     QCoreApplication::processEvents();
     frame.grab().save(qEnvironmentVariable("MOVARA_SCREENSHOT_DIR") + QStringLiteral("/week-surface-1440x900.png"));
-    qApp->setStyleSheet(styleBefore);
-    QApplication::setPalette(paletteBefore);
 }
 
 TEST_F(WeekScheduleTest, AWorkoutOnARestDayShowsAtOnceAndIsSent) {

@@ -14,6 +14,7 @@
 #include "providers/client_data_providers.h"
 #include "screens/workout_screen.h"
 #include "screens/workout_view.h"
+#include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
@@ -43,9 +44,7 @@ protected:
 };
 
 TEST_F(WorkoutFlowTest, TheDemoClientTrainsTodaysWorkoutAndSeesTheCompletionPage) {
-    const QPalette paletteBefore = QApplication::palette();
-    const QString styleBefore = qApp->styleSheet();
-    AppTheme::apply(*qApp);  // as the program's start-up does
+    testsupport::ProgramTheme theme;  // as the program's start-up does
     for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
         SCOPED_TRACE(size.width());
         GymApp::Options options;
@@ -107,8 +106,6 @@ TEST_F(WorkoutFlowTest, TheDemoClientTrainsTodaysWorkoutAndSeesTheCompletionPage
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    qApp->setStyleSheet(styleBefore);
-    QApplication::setPalette(paletteBefore);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "config/app_theme.h"
 #include "core/provider_container.h"
 #include "services/local_notification_service.h"
+#include "support/program_theme.h"
 #include "support/fake_notification_center.h"
 #include "support/fake_workout_session_data.h"
 #include "support/provider_run_test.h"
@@ -377,9 +378,7 @@ TEST(ExerciseVideoViewRules, PlayersOnlyForPlayingViewsAndPausedWhenHidden) {
 // The player as the demo client sees it, at a wide and a compact window,
 // saved when MOVARA_SCREENSHOT_DIR names a folder (scripts/screenshot-workout).
 TEST_F(ViewTest, RendersThePlayerAtWideAndCompactSizes) {
-    const QPalette paletteBefore = QApplication::palette();
-    const QString styleBefore = qApp->styleSheet();
-    AppTheme::apply(*qApp);
+    testsupport::ProgramTheme theme;
     const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
     for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
         WorkoutView& v = open();
@@ -429,8 +428,6 @@ TEST_F(ViewTest, RendersThePlayerAtWideAndCompactSizes) {
         const QImage shot = page.grab().toImage();
         if (!dir.isEmpty()) EXPECT_TRUE(shot.save(dir + QStringLiteral("/workout-complete-1000x700.png")));
     }
-    qApp->setStyleSheet(styleBefore);
-    QApplication::setPalette(paletteBefore);
 }
 
 TEST_F(ViewTest, AnExecutionReportNeedsADescriptionAndIsSentOnce) {

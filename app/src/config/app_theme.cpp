@@ -2,11 +2,15 @@
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
+#include "config/app_style.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QPointer>
 #include <algorithm>
 
@@ -16,14 +20,6 @@ QColor themeWithAlpha(QColor c, double opacity) {
     c.setAlphaF(float(opacity));
     return c;
 }
-
-QString themeCss(const QColor& c) { return c.name(QColor::HexArgb); }
-
-// Style sheets take whole pixels; a hairline stays visible.
-int themeCssWidth(double w) { return std::max(1, qRound(w)); }
-
-// A length of the style sheet at the UI scale, in whole pixels.
-QString themeCssPx(int logical) { return QString::number(WindowMetrics::px(logical)); }
 
 QPalette themePalette(const AppThemeData& t, const QColor& buttonFill) {
     const QColor ink = t.colorScheme.onSurface;
@@ -55,42 +51,6 @@ QPalette themePalette(const AppThemeData& t, const QColor& buttonFill) {
         p.setColor(QPalette::Disabled, r, disabledInk);
     }
     return p;
-}
-
-// Both orientations: a rounded handle inset on a transparent track.
-QString themeScrollBars(const AppThemeData::ScrollBar& s) {
-    const QString thick = themeCssPx(s.thickness);
-    const QString radius = themeCssPx(s.thickness / 2 - 1);
-    return QStringLiteral("QScrollBar:vertical{background:transparent;width:") % thick %
-           QStringLiteral("px;margin:2px 1px 2px 1px;border:none;}\nQScrollBar:horizontal{background:transparent;height:") %
-           thick % QStringLiteral("px;margin:1px 2px 1px 2px;border:none;}\nQScrollBar::handle{background:") %
-           themeCss(s.handle) % QStringLiteral(";border-radius:") % radius %
-           QStringLiteral("px;}\nQScrollBar::handle:vertical{min-height:") % themeCssPx(32) %
-           QStringLiteral("px;}\nQScrollBar::handle:horizontal{min-width:") % themeCssPx(32) %
-           QStringLiteral("px;}\nQScrollBar::handle:hover,QScrollBar::handle:pressed{background:") % themeCss(s.handleHover) %
-           QStringLiteral(";}\nQScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:none;background:none;}\n"
-                          "QScrollBar::add-page,QScrollBar::sub-page{background:none;}\n");
-}
-
-QString themeStyleSheet(const AppThemeData& t) {
-    const ThemeButtonStyle& o = t.outlinedButton;
-    const ThemeButtonStyle& f = t.filledButton;
-    const AppThemeData::Input& in = t.input;
-    return QStringLiteral("QPushButton{background-color:") % themeCss(o.background) %
-           QStringLiteral(";color:") % themeCss(o.foreground) % QStringLiteral(";border:") %
-           QString::number(themeCssWidth(o.borderWidth)) % QStringLiteral("px solid ") % themeCss(o.borderColor) %
-           QStringLiteral(";border-radius:") % themeCssPx(o.radius) % QStringLiteral("px;padding:") %
-           themeCssPx(o.padding.top()) % QStringLiteral("px ") % themeCssPx(o.padding.left()) %
-           QStringLiteral("px;font-weight:") % QString::number(o.text.weight) %
-           QStringLiteral(";}\nQPushButton:default{background-color:") % themeCss(f.background) %
-           QStringLiteral(";color:") % themeCss(f.foreground) % QStringLiteral(";border:none;}\nQLineEdit{background-color:") %
-           themeCss(in.fill) % QStringLiteral(";border:") % QString::number(themeCssWidth(in.borderWidth)) %
-           QStringLiteral("px solid ") % themeCss(in.border) % QStringLiteral(";border-radius:") %
-           themeCssPx(in.radius) % QStringLiteral("px;padding:") % themeCssPx(in.padding.top()) %
-           QStringLiteral("px ") % themeCssPx(in.padding.left()) %
-           QStringLiteral("px;}\nQLineEdit:focus{border-color:") % themeCss(in.focusedBorder) % QStringLiteral(";}\n") %
-           QStringLiteral("QPushButton:focus{border:") % QString::number(themeCssWidth(t.focusRing.width)) %
-           QStringLiteral("px solid ") % themeCss(t.focusRing.color) % QStringLiteral(";}\n") % themeScrollBars(t.scrollBar);
 }
 
 // The application font size before any scaling, taken on the first apply.
@@ -180,7 +140,6 @@ AppThemeData AppTheme::darkTheme() {
     t.scrollBar = {ClientColors::fg(0.18), ClientColors::fg(0.30), 8};
 
     t.palette = themePalette(t, buttonFill);
-    t.styleSheet = themeStyleSheet(t);
     return t;
 }
 
@@ -191,7 +150,16 @@ AppThemeData::FocusRing AppTheme::focusRing() {
 void AppTheme::apply(QApplication& app) {
     const AppThemeData t = darkTheme();
     QApplication::setPalette(t.palette);
-    if (app.styleSheet() != t.styleSheet) app.setStyleSheet(t.styleSheet);
+    // Buttons, fields and scroll bars are drawn by the application style;
+    // when its measures change (UI scale, border width) they lay out again.
+    if (AppStyle::ensureInstalled(app)->setTheme(t)) {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (qobject_cast<QPushButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QScrollBar*>(w)) {
+                w->updateGeometry();
+                w->update();
+            }
+        }
+    }
     QFont font = QApplication::font();
     QFont wanted = font;
     wanted.setFamilies({t.fontFamily});

@@ -1,8 +1,8 @@
 #pragma once
 // The one application theme, built from the current colour and border
-// tokens, and its translation into what stock Qt widgets read: a QPalette
-// and a small style sheet for the corner radii, paddings and borders a
-// palette cannot express. UI thread only.
+// tokens, and its translation into what stock Qt widgets read: a QPalette,
+// and the measures the application style (config/app_style) draws buttons,
+// fields and scroll bars with. UI thread only.
 
 #include <QColor>
 #include <QMargins>
@@ -99,7 +99,6 @@ struct AppThemeData {
     } scrollBar;
 
     QPalette palette;
-    QString styleSheet;
 };
 
 class AppTheme {
@@ -111,8 +110,8 @@ public:
     // The focus ring alone (cheap: painted widgets ask for it on every paint).
     static AppThemeData::FocusRing focusRing();
 
-    // Puts the theme's palette, style sheet and font on the application; the
-    // style sheet's lengths and the font size follow the UI scale.
+    // Puts the theme's palette, style and font on the application; the
+    // style's lengths and the font size follow the UI scale.
     static void apply(QApplication& app);
     // apply(), then again on every change of AppColors::primaryTick (for as
     // long as the application lives). Installing twice connects once.

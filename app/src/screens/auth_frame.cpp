@@ -784,7 +784,6 @@ AuthShell::AuthShell(QWidget* parent) : QWidget(parent) {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* pageLayout = new QVBoxLayout(m_page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(m_scroll);
@@ -811,6 +810,7 @@ AuthShell::AuthShell(QWidget* parent) : QWidget(parent) {
     m_columnLayout->addLayout(m_footerLayout);
     m_columnLayout->addStretch();
     m_scroll->setWidget(holder);
+    ui::clearScrollArea(m_scroll);
 
     m_back = new QToolButton(m_page);
     m_back->setObjectName(QStringLiteral("authBack"));

@@ -528,7 +528,6 @@ AppointmentsSheetView::AppointmentsSheetView(core::ProviderContainer& container,
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     root->addWidget(m_scroll, 1);
     auto* book = new AppActionButton(ctext("Prenota un appuntamento"), [this] {
         // The sheet closes first; the booking opens over the window.
@@ -554,6 +553,7 @@ void AppointmentsSheetView::rebuild() {
     column->setAlignment(Qt::AlignTop);
     if (QWidget* old = m_scroll->takeWidget()) old->deleteLater();
     m_scroll->setWidget(body);
+    ui::clearScrollArea(m_scroll);
     m_body = body;
     m_appointmentRows = m_bookingRows = 0;
 

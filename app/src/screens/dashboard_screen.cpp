@@ -96,7 +96,6 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->installEventFilter(this);
     root->addWidget(m_scroll);
 
@@ -183,6 +182,7 @@ void DashboardScreen::setScrollContent(QWidget* content) {
     const int keep = m_scroll->verticalScrollBar()->value();
     QWidget* old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
+    ui::clearScrollArea(m_scroll);
     if (old) old->deleteLater();
     m_content = content;
     content->installEventFilter(this);

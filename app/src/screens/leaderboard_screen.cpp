@@ -315,7 +315,6 @@ LeaderboardScreen::LeaderboardScreen(core::ProviderContainer& container, QWidget
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     root->addWidget(m_scroll);
     m_content = new QWidget();
     m_content->setObjectName(QStringLiteral("leaderboardContent"));
@@ -326,6 +325,7 @@ LeaderboardScreen::LeaderboardScreen(core::ProviderContainer& container, QWidget
     m_column->addWidget(m_header);
     m_column->addStretch(1);
     m_scroll->setWidget(m_content);
+    ui::clearScrollArea(m_scroll);
     // The page's own background shows through (the scroll area would fill its content).
     m_content->setAutoFillBackground(false);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildMoreRows(); });

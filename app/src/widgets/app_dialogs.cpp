@@ -5,6 +5,7 @@
 #include "l10n/app_lang.h"
 #include "widgets/app_button.h"
 #include "widgets/overlay_host.h"
+#include "widgets/layout.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -33,8 +34,7 @@ QScrollArea* transparentScroll(QWidget* parent, const QString& name) {
     scroll->setObjectName(name);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    ui::clearScrollArea(scroll);  // the callers turn their content's fill off after setWidget
     return scroll;
 }
 

@@ -423,7 +423,6 @@ void CatalogVideoPicker::rebuildFilters() {
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto* inner = new QWidget();
         auto* row = new QHBoxLayout(inner);
         row->setContentsMargins(0, 0, 0, 0);
@@ -433,6 +432,7 @@ void CatalogVideoPicker::rebuildFilters() {
             row->addWidget(filterChip(muscleGroupLabel(v), v == current, [set, v, current] { set(v == current ? QString() : v); }));
         row->addStretch(1);
         scroll->setWidget(inner);
+        ui::clearScrollArea(scroll);
         box->addWidget(scroll);
     };
     chipRow(AppLang::t(QStringLiteral("Tutti i muscoli")), catalog_picker::valuesBy(*m_loaded, catalog_picker::muscleOf), m_muscle,

@@ -6,6 +6,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/surface_openers.h"
+#include "widgets/layout.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -29,7 +30,6 @@ ClientSurfacePage::ClientSurfacePage(const QString& title, const QString& subtit
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     root->addWidget(m_scroll, 1);
 }
 
@@ -45,6 +45,7 @@ void ClientSurfacePage::setBody(QWidget* body) {
     row->addStretch(1);
     QWidget* old = m_scroll->takeWidget();
     m_scroll->setWidget(holder);
+    ui::clearScrollArea(m_scroll);
     if (old) old->deleteLater();
     m_body = body;
     QTimer::singleShot(0, m_scroll, [s = QPointer<QScrollArea>(m_scroll), keep] {

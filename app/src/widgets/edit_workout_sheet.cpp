@@ -187,12 +187,12 @@ EditWorkoutSheet::EditWorkoutSheet(QJsonObject workout, std::shared_ptr<TrainerS
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* listBody = new QWidget;
     m_list = new QVBoxLayout(listBody);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
     scroll->setWidget(listBody);
+    ui::clearScrollArea(scroll);
     column->addWidget(scroll, 1);
     column->addSpacing(px(14));
 

@@ -262,7 +262,6 @@ void ExerciseDetailDialog::rebuild() {
     auto* scroll = new QScrollArea(m_body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget();
     auto* text = new QVBoxLayout(content);
     text->setContentsMargins(px(20), px(16), px(20), px(16));
@@ -346,6 +345,7 @@ void ExerciseDetailDialog::rebuild() {
     }
     text->addStretch(1);
     scroll->setWidget(content);
+    ui::clearScrollArea(scroll);
     column->addWidget(scroll, 1);
 
     if (m_options.editable || m_options.onSave) {

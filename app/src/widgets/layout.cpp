@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -188,6 +189,19 @@ void clear(QLayout* layout, QWidget* keep) {
         }
         delete item;
     }
+}
+
+void clearScrollArea(QScrollArea* scroll) {
+    if (!scroll) return;
+    scroll->setFrameShape(QFrame::NoFrame);
+    for (QWidget* w : {static_cast<QWidget*>(scroll), scroll->viewport()}) {
+        QPalette clear = w->palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        clear.setColor(QPalette::Window, Qt::transparent);
+        w->setPalette(clear);
+        w->setAutoFillBackground(false);
+    }
+    if (QWidget* content = scroll->widget()) content->setAutoFillBackground(false);
 }
 
 }  // namespace ui

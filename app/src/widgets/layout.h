@@ -18,6 +18,7 @@ class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -88,5 +89,12 @@ void clear(QLayout* layout, QWidget* keep = nullptr);
 // Re-applies every logical length (gaps, paddings, spacing, text styles)
 // below a widget at the current UI scale.
 void rescale(QWidget* root);
+
+// A scroll area that draws nothing of its own: no frame, and no fill behind,
+// around or under its content, so the page beneath shows through. Call it
+// after setWidget (which turns the content's fill on). Done in code, not
+// with a style sheet: a sheet would put the whole content under Qt's style
+// sheet machinery.
+void clearScrollArea(QScrollArea* scroll);
 
 }  // namespace ui

@@ -70,16 +70,8 @@ QScrollArea* sidebarScrollArea(QWidget* content, QWidget* parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The sidebar's own background shows through.
-    QPalette clear = scroll->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    clear.setColor(QPalette::Window, Qt::transparent);
-    scroll->setPalette(clear);
     scroll->setWidget(content);
-    // (setWidget turns the content's own fill on.)
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setPalette(clear);
-    scroll->viewport()->setAutoFillBackground(false);
+    ui::clearScrollArea(scroll);  // the sidebar's own background shows through
     return scroll;
 }
 

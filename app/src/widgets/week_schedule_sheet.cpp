@@ -25,6 +25,7 @@
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_week_panel.h"
 #include "widgets/home/home_panel_bits.h"
+#include "widgets/layout.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -653,7 +654,6 @@ void WeekSchedulePage::showDays() {
     pal.setColor(QPalette::Window, ClientColors::background());
     scroll->viewport()->setPalette(pal);
     scroll->viewport()->setAutoFillBackground(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* content = new QWidget();
     content->setAutoFillBackground(false);
     auto* outer = new QHBoxLayout(content);
@@ -680,6 +680,7 @@ void WeekSchedulePage::showDays() {
     column->addStretch(1);
     outer->addWidget(inner, 1);
     scroll->setWidget(content);
+    ui::clearScrollArea(scroll);
     setBody(scroll);
     m_scroll = scroll;
     scroll->viewport()->installEventFilter(this);

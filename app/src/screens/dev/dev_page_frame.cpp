@@ -49,7 +49,6 @@ DevPageFrame::DevPageFrame(const QString& title, double maxWidth, std::function<
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* centre = new QWidget;
     auto* row = new QHBoxLayout(centre);
     row->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +62,7 @@ DevPageFrame::DevPageFrame(const QString& title, double maxWidth, std::function<
     row->addWidget(m_body, 100);
     row->addStretch(1);
     scroll->setWidget(centre);
+    ui::clearScrollArea(scroll);
     column->addWidget(scroll, 1);
     rebuild();
     // Accent, look and border changes all bump the tick: the page follows at once.

@@ -119,7 +119,7 @@ QCoro::Task<std::optional<QStringList>> pickSheet(QWidget* context, QList<QJsonO
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setWidgetResizable(true);
             scroll->setWidget(list);
-            scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+            ui::clearScrollArea(scroll);
             const int half = context && context->window() ? context->window()->height() / 2 : px(400);
             scroll->setMaximumHeight(std::min(half, int(entries.size()) * px(36) + 4));
             scroll->setMinimumHeight(std::min(half, int(entries.size()) * px(36) + 4));
@@ -200,7 +200,6 @@ QWidget* emptyTabNote(QWidget* element, QWidget* parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);  // the list scrolls even without overflow
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* holder = new QWidget;
     auto* box = new QVBoxLayout(holder);
     box->setContentsMargins(px(40), px(60), px(40), px(60));
@@ -208,6 +207,7 @@ QWidget* emptyTabNote(QWidget* element, QWidget* parent) {
     box->addStretch(1);
     holder->setMinimumHeight(px(240));
     scroll->setWidget(holder);
+    ui::clearScrollArea(scroll);
     return scroll;
 }
 

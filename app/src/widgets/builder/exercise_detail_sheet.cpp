@@ -414,9 +414,9 @@ void showExerciseDetail(QWidget* view, core::ProviderContainer& container, QJson
         auto* scroll = new QScrollArea();
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto* sheet = new ExerciseDetailSheet(*c, exercise, [route] { route.dismiss(); }, narrow);
         scroll->setWidget(sheet);
+        ui::clearScrollArea(scroll);
         scroll->setMinimumSize(px(460), px(520));
         return scroll;
     };

@@ -137,7 +137,6 @@ WorkoutBuilder::WorkoutBuilder(core::ProviderContainer& container, std::optional
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_content = new QWidget();
     m_content->setObjectName(QStringLiteral("builderContent"));
     m_contentColumn = new QVBoxLayout(m_content);
@@ -146,6 +145,7 @@ WorkoutBuilder::WorkoutBuilder(core::ProviderContainer& container, std::optional
     m_contentColumn->addWidget(buildFields());
     m_contentColumn->addStretch(1);
     m_scroll->setWidget(m_content);
+    ui::clearScrollArea(m_scroll);
     areaColumn->addWidget(m_scroll);
     new DragAutoScroller(m_scroll);
 

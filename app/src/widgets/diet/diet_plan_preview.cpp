@@ -446,7 +446,6 @@ QWidget* DietPlanPreview::dayFoods(int day) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* body = new QWidget;
     body->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
@@ -518,6 +517,7 @@ QWidget* DietPlanPreview::dayFoods(int day) {
     }
     if (!groups.isEmpty()) column->addStretch();
     scroll->setWidget(body);
+    ui::clearScrollArea(scroll);
     return scroll;
 }
 

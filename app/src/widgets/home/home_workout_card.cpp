@@ -9,6 +9,7 @@
 #include "utils/muscle_groups.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/home/home_text.h"
+#include "widgets/layout.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -684,8 +685,8 @@ HomeWorkoutStrip::HomeWorkoutStrip(QList<QJsonObject> exercises, bool done, std:
     m_scroll->setWidgetResizable(false);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->setWidget(new WorkoutStripContent(m_exercises, done, onTap));
+    ui::clearScrollArea(m_scroll);
     m_scroll->widget()->setAutoFillBackground(false);
     // Dragged with the mouse as with a finger by the program's scroll
     // behaviour (AppScrollBehavior), as every scrolling area is. A QScroller
