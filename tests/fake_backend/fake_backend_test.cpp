@@ -2,17 +2,20 @@
 // QNetworkAccessManager and QWebSocket where a real client is the point.
 
 #include "support/fake_backend.h"
+#include "support/fake_gate_access.h"
 #include "support/fake_gym.h"
 #include "support/test_util.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTime>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
@@ -614,3 +617,68 @@ TEST_F(FakeBackendTest, CoopFramesReachTheOtherPersonOnly) {
     EXPECT_EQ(a.got.size(), 2);
     EXPECT_EQ(b.got.size(), 1);
 }
+
+namespace {
+
+TEST_F(FakeBackendTest, AccessTokensForClientsAndTheDemoTurnstilesVerdict) {
+    backend.loadDemoData();
+    const auto tokenOf = [&](const QByteArray& user) {
+        QNetworkReply* reply = login(user, "demo1234");
+        EXPECT_EQ(statusOf(reply), 200);
+        return jsonOf(reply->readAll()).value("access_token").toString();
+    };
+    const QString client = tokenOf("demo.client");
+    const auto accessToken = [&](const QString& session) {
+        return fetch("POST", "/api/client/access-token", {}, {{"Authorization", "Bearer " + session.toUtf8()}});
+    };
+    // A client gets a fresh token each time, with its user id and name.
+    QNetworkReply* first = accessToken(client);
+    ASSERT_EQ(statusOf(first), 200);
+    const QJsonObject issued = jsonOf(first->readAll());
+    const fake::GymAccount* giulia = backend.gym().account("demo.client");
+    EXPECT_EQ(issued.value("user_id").toString(), giulia->userId);
+    EXPECT_EQ(issued.value("username").toString(), QStringLiteral("demo.client"));
+    EXPECT_EQ(issued.value("token").toString().size(), 32);
+    EXPECT_EQ(issued.value("warnings").toArray(),
+              (QJsonArray{QJsonObject{{"code", "tesseramento_in_grace"}, {"days_past", 3}, {"days_left", 4}}}));
+    EXPECT_NE(jsonOf(accessToken(client)->readAll()).value("token"), issued.value("token"));
+    // Other roles have no gym-access code; without a session nothing.
+    QNetworkReply* trainer = accessToken(tokenOf("demo.trainer"));
+    EXPECT_EQ(statusOf(trainer), 403);
+    EXPECT_EQ(jsonOf(trainer->readAll()).value("detail").toString(), QStringLiteral("not_in_gym"));
+    EXPECT_EQ(statusOf(accessToken(QStringLiteral("nope"))), 401);
+
+    // The demo turnstile lets the next code in on the member's own connection.
+    fake::serveDemoTurnstile(backend, 30);
+    QWebSocket mine;
+    QWebSocket other;
+    QList<QJsonObject> got;
+    QList<QJsonObject> otherGot;
+    QObject::connect(&mine, &QWebSocket::textMessageReceived, &mine, [&](const QString& t) { got.append(jsonOf(t.toUtf8())); });
+    QObject::connect(&other, &QWebSocket::textMessageReceived, &other,
+                     [&](const QString& t) { otherGot.append(jsonOf(t.toUtf8())); });
+    const QString wsBase = backend.baseUrl().replace("http://", "ws://") + "/ws/1?token=";
+    mine.open(QUrl(wsBase + client));
+    other.open(QUrl(wsBase + tokenOf("demo.owner")));
+    ASSERT_TRUE(waitUntil([&] { return backend.webSocketCount() == 2; }));
+    ASSERT_EQ(statusOf(accessToken(client)), 200);
+    ASSERT_TRUE(waitUntil([&] { return !got.isEmpty(); }));
+    const QJsonObject verdict = got.first();
+    EXPECT_EQ(verdict.value("type").toString(), QStringLiteral("gate_result"));
+    EXPECT_EQ(verdict.value("access"), QJsonValue(true));
+    EXPECT_EQ(verdict.value("member_name").toString(), QStringLiteral("Giulia Rossi"));
+    const QJsonObject walkIn = verdict.value("warnings").toArray().first().toObject();
+    EXPECT_EQ(walkIn.value("code").toString(), QStringLiteral("facility_walkin_booked"));
+    EXPECT_EQ(walkIn.value("facility_name").toString(), QStringLiteral("Sala pesi"));
+    const QTime from = QTime::fromString(walkIn.value("start_time").toString(), "HH:mm");
+    ASSERT_TRUE(from.isValid());
+    EXPECT_EQ(from.minute() % 30, 0) << "from the current half hour";
+    EXPECT_EQ(walkIn.value("end_time").toString(), from.addSecs(90 * 60).toString("HH:mm"));
+    // A verdict for one member reaches no one else.
+    EXPECT_EQ(backend.sendFrameToUser(giulia->userId, {{"type", "gate_result"}, {"access", false}}), 1);
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 2; }));
+    EXPECT_TRUE(otherGot.isEmpty());
+    EXPECT_EQ(backend.sendFrameToUser(QStringLiteral("nobody"), {{"type", "gate_result"}}), 0);
+}
+
+}  // namespace

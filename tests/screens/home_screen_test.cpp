@@ -26,6 +26,7 @@
 #include "widgets/notification_intent_listener.h"
 #include "widgets/overlay_host.h"
 #include "widgets/side_panel.h"
+#include "widgets/qr_access_dialog.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -161,6 +162,56 @@ TEST_F(HomeScreenTest, TheNarrowTopBarIsEmptyOnCommunityAndProfileAndCapsItsBadg
     h->onFabAction(QStringLiteral("meal_scan"));
     EXPECT_TRUE(session->container().read(pendingMealScanProvider));
     EXPECT_EQ(router()->location(), QStringLiteral("/diet"));
+}
+
+TEST_F(HomeScreenTest, TheTopBarKeyTheQuickActionAndTheDesktopShellOpenTheGymAccessCode) {
+    ASSERT_TRUE(signInClient());
+    const auto openCode = [&]() -> QrAccessDialog* {
+        OverlayHost* host = OverlayHost::of(app.get());
+        if (!host) return nullptr;
+        for (QWidget* e : host->entries())
+            if (auto* d = e->findChild<QrAccessDialog*>()) return d;
+        return nullptr;
+    };
+    const auto waitCodeShown = [&](int requests) {
+        return testsupport::waitUntil([&] { return openCode() && openCode()->view() == QrAccessDialog::View::code; }) &&
+               backend.count(QStringLiteral("POST"), QStringLiteral("/api/client/access-token")) == requests;
+    };
+    const auto closeCode = [&] {
+        if (QrAccessDialog* d = openCode()) OverlayRoute::pop(d);
+        return testsupport::waitUntil([&] { return openCode() == nullptr; });
+    };
+    app->resize(1000, 700);
+    settle();
+    HomeScreen* h = home();
+    ASSERT_TRUE(h && h->topBar());
+    // The key of the narrow top bar, clicked.
+    auto* key = h->topBar()->findChild<ShellFloatingIcon*>(QStringLiteral("homeTopQr"));
+    ASSERT_TRUE(key && key->isVisible());
+    QTest::mouseClick(key, Qt::LeftButton);
+    ASSERT_TRUE(waitCodeShown(1));
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Accesso Palestra")));
+    ASSERT_TRUE(closeCode());
+    // "Accesso" of the bottom navigation's quick actions.
+    h->bottomNav()->pressAction();
+    QuickActionsOverlay* overlay = AppBottomNav::openQuickActions();
+    ASSERT_TRUE(overlay);
+    QWidget* access = nullptr;
+    for (QWidget* w : overlay->actionWidgets())
+        if (w->objectName() == QStringLiteral("quickAction_qr")) access = w;
+    ASSERT_TRUE(access);
+    QTest::mouseClick(access, Qt::LeftButton);
+    ASSERT_TRUE(waitCodeShown(2));
+    ASSERT_TRUE(closeCode());
+    // The desktop shell answers the same key.
+    app->resize(1440, 900);
+    settle();
+    auto* shell = app->findChild<ClientDesktopShell*>();
+    ASSERT_TRUE(shell);
+    clock.advance(600);  // the quick actions' double-tap guard
+    shell->_onFab(QStringLiteral("qr"));
+    ASSERT_TRUE(waitCodeShown(3));
+    ASSERT_TRUE(closeCode());
 }
 
 TEST_F(HomeScreenTest, TheFourChannelsKeepTheCountsAndTheProfileLiveAndCloseWithTheHome) {

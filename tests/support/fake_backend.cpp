@@ -740,6 +740,12 @@ void FakeBackend::sendFrameToAllWebSockets(const QJsonObject& frame) {
     sendToAllWebSockets(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
 }
 
+int FakeBackend::sendFrameToUser(const QString& userId, const QJsonObject& frame) {
+    int delivered = 0;
+    d->sendToAccount(userId, frame, &delivered);
+    return delivered;
+}
+
 void FakeBackend::sendBinaryToAllWebSockets(const QByteArray& bytes) {
     for (QWebSocket* ws : std::as_const(d->webSockets)) ws->sendBinaryMessage(bytes);
 }

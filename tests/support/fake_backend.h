@@ -133,6 +133,9 @@ public:
     QStringList webSocketMessages() const;  // text frames received, in order
     void sendToAllWebSockets(const QString& text);
     void sendFrameToAllWebSockets(const QJsonObject& frame);  // one compact JSON text frame
+    // The frame to every live connection of the account with userId (as the
+    // backend pushes a gate's verdict or a co-op answer); how many got it.
+    int sendFrameToUser(const QString& userId, const QJsonObject& frame);
     void sendBinaryToAllWebSockets(const QByteArray& bytes);
     // false: "ping" frames get no "pong" (a silent backend).
     void setWebSocketPongs(bool answer);

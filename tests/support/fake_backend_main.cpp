@@ -6,6 +6,7 @@
 
 #include "support/demo_exercise_clip.h"
 #include "support/fake_backend.h"
+#include "support/fake_gate_access.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -55,7 +56,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption slowPathOption(QStringLiteral("slow-path"),
                                             QStringLiteral("With --slow-on-usr1: only the answers to this path are slowed."),
                                             QStringLiteral("PATH"));
-    parser.addOptions({portOption, demoOption, quietOption, slowOption, slowPathOption});
+    const QCommandLineOption turnstileOption(
+        QStringLiteral("turnstile-ms"),
+        QStringLiteral("With --demo: the demo turnstile lets each gym-access code in N ms after it was issued (0: never)."),
+        QStringLiteral("N"), QStringLiteral("12000"));
+    parser.addOptions({portOption, demoOption, quietOption, slowOption, slowPathOption, turnstileOption});
     parser.process(app);
 
     bool ok = false;
@@ -97,6 +102,8 @@ int main(int argc, char** argv) {
         backend.loadDemoData();
         // The catalogue's clips play in the demo (tests keep them absent).
         fake::serveDemoExerciseClips(backend);
+        // A person sees the gate's verdict arrive on the access code.
+        fake::serveDemoTurnstile(backend, parser.value(turnstileOption).toInt());
     }
     if (!parser.isSet(quietOption)) {
         QObject::connect(&backend, &fake::FakeBackend::requestAnswered, &app,

@@ -6,6 +6,7 @@
 #include "support/fake_community_data.h"
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
+#include "support/fake_gate_access.h"
 #include "support/fake_owner_data.h"
 #include "support/fake_plan_tools.h"
 #include "support/fake_trainer_data.h"
@@ -661,6 +662,7 @@ void FakeGym::loadDemoData() {
     addAccountDemoRoutes(*this);
     addPlanToolsDemoRoutes(*this);
     addWorkoutSessionRoutes(*this);
+    addGateAccessRoutes(*this);
 }
 
 }  // namespace fake

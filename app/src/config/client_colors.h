@@ -35,6 +35,9 @@ public:
     static QColor success();
     static QColor warning();
     static QColor danger();
+    // Amber: grace-period notices and the middle stretch of a countdown
+    // (a deeper shade in the light look, legible on white).
+    static QColor amber();
     // The background of the desktop sidebars.
     static QColor sidebar();
 

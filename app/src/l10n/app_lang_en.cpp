@@ -76,6 +76,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsLibrary(),
         englishRowsHomePanels(),
         englishRowsProgress(),
+        englishRowsGymAccess(),
     };
 }
 

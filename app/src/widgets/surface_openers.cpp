@@ -11,6 +11,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/in_place_pages.h"
+#include "widgets/overlay_host.h"
 #include "widgets/side_panel.h"
 #include "widgets/surface_views.h"
 #include "config/window_metrics.h"
@@ -167,7 +168,21 @@ QCoro::Task<void> showGymChallengesPanel(QWidget* context, core::ProviderContain
 }
 
 QCoro::Task<void> showQrAccessDialog(QWidget* context, core::ProviderContainer& container) {
-    co_await surfaceDialog(context, container, QStringLiteral("QrAccessDialog"), QStringLiteral("Accesso palestra"), {});
+    if (!context) co_return;
+    // The registered view is the whole dialog (its frame, header and close
+    // button); it lives over the page on a darker barrier, and the opener does
+    // not wait for it.
+    QWidget* view = SurfaceViews::build(QStringLiteral("QrAccessDialog"), {}, container);
+    if (!view) {
+        co_await surfaceDialog(context, container, QStringLiteral("QrAccessDialog"),
+                               AppLang::t(QStringLiteral("Accesso Palestra")), {});
+        co_return;
+    }
+    dialog_detail::ModalPresentation how;
+    how.dim = QColor(0, 0, 0, 217);  // black 85 %
+    how.barrierDismissible = true;
+    OverlayHost* host = dialog_detail::hostFor(context);
+    if (dialog_detail::presentModal(host, view, how) && host) host->relayout();
 }
 
 QCoro::Task<void> showLogWeightDialog(QWidget* context, core::ProviderContainer& container,

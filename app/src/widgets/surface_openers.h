@@ -12,7 +12,8 @@
 // Until a view is registered its neutral view shows, with the surface's title.
 //
 // Each opener returns a task that ends when its surface has closed (or at
-// once when it only switched an open panel); none of them throws.
+// once when it only switched an open panel; the gym-access code's task ends
+// as soon as the dialog is shown); none of them throws.
 
 #include <QJsonObject>
 #include <QString>
@@ -47,7 +48,8 @@ QCoro::Task<void> showFriendsSheet(QWidget* context, core::ProviderContainer& co
 QCoro::Task<void> showTrainerRequestsPanel(QWidget* context, core::ProviderContainer& container);
 // The gym's challenges (the panel only has them docked).
 QCoro::Task<void> showGymChallengesPanel(QWidget* context, core::ProviderContainer& container);
-// The member's gym-access QR code, in a dialog.
+// The member's gym-access QR code, in a dialog over a black 85 % barrier
+// (a tap on it or the "×" closes it); returns once it is shown.
 QCoro::Task<void> showQrAccessDialog(QWidget* context, core::ProviderContainer& container);
 // Weight logging, in a dialog.
 QCoro::Task<void> showLogWeightDialog(QWidget* context, core::ProviderContainer& container,
