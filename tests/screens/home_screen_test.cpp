@@ -25,6 +25,7 @@
 #include "widgets/home_pager.h"
 #include "widgets/notification_intent_listener.h"
 #include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
 #include "widgets/side_panel.h"
 #include "widgets/qr_access_dialog.h"
 

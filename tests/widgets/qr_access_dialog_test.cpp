@@ -74,11 +74,15 @@ protected:
 };
 
 TEST_F(QrAccessDialogTest, TheCodeCarriesTheMembersIdWithoutDashesAndTheTokenItWasGiven) {
+    backend.setExtraReplyDelay(300, kTokenPath);
     QrAccessDialog* d = open();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->view(), View::loading);
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("qrAccessLoading"))) << "the skeleton while the token loads";
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("qrAccessCode")));
+    shot(QStringLiteral("qr-access-loading"));
     ASSERT_TRUE(waitView(View::code));
+    backend.setExtraReplyDelay(0);
     ASSERT_EQ(tokenReplies.size(), 1);
     const fake::RecordedRequest request = backend.requests(QStringLiteral("POST"), kTokenPath).first();
     EXPECT_TRUE(request.body.isEmpty()) << "no body";
@@ -164,8 +168,11 @@ TEST_F(QrAccessDialogTest, TheCountGoesGreenAmberRedThenExpiresAndANewTokenComes
     clock.advance(499);
     EXPECT_EQ(d->view(), View::code);
     EXPECT_EQ(tokenRequests(), 1);
+    const int tall = d->height();
     clock.advance(1);
     EXPECT_EQ(d->view(), View::loading) << "the skeleton replaces the code";
+    settle();
+    EXPECT_EQ(d->height(), tall) << "in the room the code took";
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kTokenPath, 2));
     ASSERT_TRUE(waitView(View::code));
     EXPECT_NE(*d->payload(), first) << "a fresh token";
@@ -249,9 +256,11 @@ TEST_F(QrAccessDialogTest, ADeniedVerdictShowsTheServersTextsOrThoseOfItsCodeAnd
         clock.advance(90000);
         EXPECT_EQ(tokenRequests(), requests) << "no new token until Riprova";
         EXPECT_EQ(dialog(), d) << "a refusal stays";
+        backend.setExtraReplyDelay(300, kTokenPath);
         press(QStringLiteral("qrAccessRetry"));
         EXPECT_EQ(d->view(), View::loading);
         ASSERT_TRUE(waitView(View::code));
+        backend.setExtraReplyDelay(0);
         EXPECT_EQ(tokenRequests(), requests + 1);
         EXPECT_FALSE(d->reasonCode().has_value());
         OverlayRoute::pop(d);

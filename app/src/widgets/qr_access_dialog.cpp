@@ -463,6 +463,8 @@ void QrAccessDialog::render() {
 }
 
 void QrAccessDialog::buildView(View v) {
+    // A renewal keeps the dialog's height: the skeleton takes the room of the code it replaces.
+    const int previousHeight = m_body ? m_body->height() : 0;
     if (m_body) {
         m_body->hide();
         m_body->deleteLater();
@@ -472,8 +474,12 @@ void QrAccessDialog::buildView(View v) {
     QWidget* body = nullptr;
     switch (v) {
     case View::loading: {
-        body = listShimmer(2);
-        body->setObjectName(QStringLiteral("qrAccessLoading"));
+        ShimmerWrap* shimmer = listShimmer(2);
+        shimmer->setObjectName(QStringLiteral("qrAccessLoading"));
+        body = new QWidget;
+        auto* column = ui::vbox({shimmer, ui::stretch()});
+        body->setLayout(column);
+        body->setMinimumHeight(previousHeight);
         break;
     }
     case View::granted: body = grantedView(); break;
@@ -493,6 +499,8 @@ void QrAccessDialog::buildView(View v) {
     body->setProperty("qrView", int(v));
     m_body = body;
     m_column->addWidget(body);
+    // Shown now, not on the next turn of the loop: no frame without a view.
+    body->show();
     if (v == View::code) updateCountdown();
 }
 
