@@ -98,21 +98,32 @@ TEST_F(GateReasonsTest, TextsFollowTheLanguageAtCallTime) {
     EXPECT_EQ(gateReasonStaffHint(code), QStringLiteral("Motivo: badge_blocked"));
 }
 
-TEST_F(GateReasonsTest, WithoutEnglishEntriesTheItalianTextsStay) {
-    // English is active, but the table has no entries for these texts.
-    AppLang::setRole(QStringLiteral("trainer"));
+TEST_F(GateReasonsTest, AnEnglishMemberReadsTitlesAndHintsInEnglishWhileTheDeskHintsStayItalian) {
+    // The member's texts show in the client's gym-access code; the desk's only to staff.
+    AppLang::setRole(QStringLiteral("client"));
     AppLang::setLanguage(QStringLiteral("en"));
     ASSERT_TRUE(AppLang::isEnglish());
     for (const auto& e : kExpected) {
         SCOPED_TRACE(e.code);
         const QString code = QString::fromUtf8(e.code);
-        EXPECT_EQ(gateReasonTitle(code), QString::fromUtf8(e.title));
-        EXPECT_EQ(gateReasonHint(code), QString::fromUtf8(e.hint));
+        EXPECT_NE(gateReasonTitle(code), QString::fromUtf8(e.title)) << "an English row for every title";
+        EXPECT_NE(gateReasonHint(code), QString::fromUtf8(e.hint)) << "and every member hint";
         // "Motivo: {r}" gets an English entry in the test above.
         const QString staffHint = QString::fromUtf8(e.staffHint);
         if (!staffHint.startsWith(QStringLiteral("Motivo: "))) {
             EXPECT_EQ(gateReasonStaffHint(code), staffHint);
         }
+    }
+    const std::pair<const char*, std::pair<const char*, const char*>> samples[] = {
+        {"subscription_expired", {"Subscription expired", "Ask at the front desk to renew your subscription."}},
+        {"facility_full", {"Room full", "There are no free places right now. Book a time in the app to make sure you get in."}},
+        {"no_such_code", {"Access denied", "Try again or contact the staff."}},
+        {"", {"Access denied", "Try again or contact the staff."}},
+    };
+    for (const auto& [code, texts] : samples) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(gateReasonTitle(QString::fromUtf8(code)), QString::fromUtf8(texts.first));
+        EXPECT_EQ(gateReasonHint(QString::fromUtf8(code)), QString::fromUtf8(texts.second));
     }
 }
 
