@@ -77,6 +77,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsHomePanels(),
         englishRowsProgress(),
         englishRowsGymAccess(),
+        englishRowsBooking(),
     };
 }
 

@@ -47,6 +47,9 @@ std::span<const EnglishRow> englishRowsPlans();
 // The client's three-step workout builder (app_lang_en_client_builder.cpp).
 std::span<const EnglishRow> englishRowsClientBuilder();
 
+// The appointment booking wizard, its payment side and trainer plans (app_lang_en_booking.cpp).
+std::span<const EnglishRow> englishRowsBooking();
+
 // The trainer library (app_lang_en_library.cpp).
 std::span<const EnglishRow> englishRowsLibrary();
 

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/http_client.h"
 #include "core/log.h"
+#include "utils/web_links.h"
 
 #include <QHostAddress>
 #include <QVersionNumber>
@@ -18,12 +19,6 @@ namespace platform {
 namespace {
 
 const QString sparkleNs = QStringLiteral("http://www.andymatuschak.org/xml-namespaces/sparkle");
-
-bool isLoopbackHost(const QString& host) {
-    if (host == QLatin1String("localhost")) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 }  // namespace
 
@@ -91,9 +86,7 @@ AppUpdater::AppUpdater(QString currentVersion, core::Clock* clock, QObject* pare
 AppUpdater::~AppUpdater() = default;
 
 void AppUpdater::setFeedURL(const QUrl& url) {
-    const bool https = url.scheme() == QLatin1String("https");
-    const bool loopbackHttp = url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
-    if (!url.isValid() || url.host().isEmpty() || !(https || loopbackHttp)) {
+    if (!web_links::isSafeWebLink(url)) {
         throw std::invalid_argument("the update feed must be an https address");
     }
     m_feed = url;

@@ -53,3 +53,12 @@ bool isEmailNotVerifiedError(std::exception_ptr error) {
     if (reply->data.isString()) return reply->data.toString() == code;
     return false;
 }
+
+std::optional<QString> replyStringDetailOf(std::exception_ptr error) {
+    std::optional<http::HttpResponse> holder;
+    const http::HttpResponse* reply = replyIn(error, holder);
+    if (!reply || !reply->data.isObject()) return std::nullopt;
+    const QJsonValue detail = reply->data.toObject().value(QLatin1String("detail"));
+    if (!detail.isString()) return std::nullopt;
+    return detail.toString();
+}

@@ -17,3 +17,6 @@ std::optional<QString> replyTextOf(std::exception_ptr error);
 // True only for a 403 reply whose body is a map with "detail" "email_not_verified",
 // or a non-map body whose text is "email_not_verified".
 bool isEmailNotVerifiedError(std::exception_ptr error);
+
+// The reply's "detail" only when the body is a map whose "detail" is a text.
+std::optional<QString> replyStringDetailOf(std::exception_ptr error);

@@ -13,6 +13,7 @@
 #include "platform/haptics.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
+#include "utils/web_links.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
@@ -87,10 +88,6 @@ QCoro::Task<void> ensureStarred(core::ProviderContainer& container) {
     }
 }
 
-bool isLoopbackStickerHost(const QString& host) {
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
-}
-
 class StickerDownloadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -100,10 +97,7 @@ public:
 // type, at most kStickerMaxBytes, and the bytes of an image file.
 QCoro::Task<QByteArray> downloadSticker(const QString& address) {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    const bool allowed = url.isValid() && !url.host().isEmpty() &&
-                         (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackStickerHost(url.host())));
-    if (!allowed) throw StickerDownloadError("sticker address refused");
+    if (!web_links::isSafeWebLink(url)) throw StickerDownloadError("sticker address refused");
     QNetworkAccessManager network;  // a client of its own: no sign-in headers
     QNetworkRequest request(url);
     request.setTransferTimeout(30000);

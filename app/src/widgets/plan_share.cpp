@@ -27,16 +27,6 @@
 
 namespace plan_share_detail {
 
-ExternalUrlOpener& openerSlot() {
-    static ExternalUrlOpener opener;
-    return opener;
-}
-
-bool openExternally(const QUrl& url) {
-    if (openerSlot()) return openerSlot()(url);
-    return QDesktopServices::openUrl(url);
-}
-
 // One option of the share dialog: icon and label.
 class ShareTarget : public ChoiceRow {
 public:
@@ -56,7 +46,6 @@ public:
 
 namespace psd = plan_share_detail;
 
-void setExternalUrlOpenerForTesting(ExternalUrlOpener opener) { psd::openerSlot() = std::move(opener); }
 
 QString encodeUriComponent(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArray("!~*'()")));
@@ -92,9 +81,9 @@ QCoro::Task<std::optional<QString>> _showShareTargetDialog(QWidget* context, QSt
             std::optional<QString> outcome = result;
             try {
                 if (result == QLatin1String("whatsapp")) {
-                    psd::openExternally(QUrl(AppLinks::whatsAppOrigin() + QStringLiteral("/?text=") + encoded, QUrl::StrictMode));
+                    openExternally(QUrl(AppLinks::whatsAppOrigin() + QStringLiteral("/?text=") + encoded, QUrl::StrictMode));
                 } else if (result == QLatin1String("email")) {
-                    psd::openExternally(QUrl(QStringLiteral("mailto:?subject=Movara%20Fit&body=") + encoded, QUrl::StrictMode));
+                    openExternally(QUrl(QStringLiteral("mailto:?subject=Movara%20Fit&body=") + encoded, QUrl::StrictMode));
                 } else {
                     QGuiApplication::clipboard()->setText(text);
                     if (alive) showAppToast(alive, QStringLiteral("Copiato negli appunti"));

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "widgets/external_links.h"
+
 #include <functional>
 #include <optional>
 
@@ -29,7 +31,4 @@ QString withAppDownloadFooter(const QString& text);
 // The text as one URI component (letters, digits and - _ . ! ~ * ' ( ) kept).
 QString encodeUriComponent(const QString& text);
 
-// Opens a link in an outside application; false when the system did not.
-// Tests replace it; an empty function restores the system's.
-using ExternalUrlOpener = std::function<bool(const QUrl&)>;
-void setExternalUrlOpenerForTesting(ExternalUrlOpener opener);
+// Links go out through widgets/external_links (setExternalUrlOpenerForTesting).

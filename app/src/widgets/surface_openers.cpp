@@ -9,6 +9,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
+#include "widgets/booking/booking_surface.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/overlay_host.h"
@@ -193,13 +194,45 @@ QCoro::Task<void> showLogWeightDialog(QWidget* context, core::ProviderContainer&
                            values);
 }
 
+namespace {
+
+// A booking view by name in the booking dialog or page; until its view is
+// registered, the neutral page with its header (its corners left to the card).
+QCoro::Task<void> presentBookingSurface(QWidget* context, core::ProviderContainer& container, QString viewName,
+                                        QString title, QVariantMap values, BookingDialogLook look) {
+    if (!context) co_return;
+    QWidget* view = surfacePage(viewName, title, values, container);
+    if (bookingOpensAsDialog(context) && view->objectName() == QLatin1String("surfacePage")) view->setAutoFillBackground(false);
+    QCoro::Task<void> shown = presentBookingView(context, view, look);
+    co_await std::move(shown);
+}
+
+}  // namespace
+
 QCoro::Task<void> showBookAppointmentSheet(QWidget* context, core::ProviderContainer& container,
                                            std::optional<QString> offerId) {
-    if (!context) co_return;
     QVariantMap values;
     if (offerId) values.insert(QStringLiteral("offerId"), *offerId);
-    QWidget* page = surfacePage(QStringLiteral("BookAppointmentSheet"), QStringLiteral("Prenota"), values, container);
-    co_await pushInPlaceRaw(context, page);
+    co_await presentBookingSurface(context, container, QStringLiteral("BookAppointmentSheet"),
+                                   AppLang::t(QStringLiteral("Prenota")), values, BookingDialogLook{});
+}
+
+QCoro::Task<void> showCourseBookingSheet(QWidget* context, core::ProviderContainer& container) {
+    BookingDialogLook look;
+    look.card = QSize(920, 680);
+    look.durationMs = 220;
+    look.besideSidebar = false;
+    co_await presentBookingSurface(context, container, QStringLiteral("CourseBookingSheet"),
+                                   AppLang::t(QStringLiteral("Corsi")), QVariantMap(), look);
+}
+
+QCoro::Task<void> showFacilityBookingSheet(QWidget* context, core::ProviderContainer& container) {
+    BookingDialogLook look;
+    look.card = QSize(520, 680);
+    look.durationMs = 220;
+    look.besideSidebar = false;
+    co_await presentBookingSurface(context, container, QStringLiteral("FacilityBookingSheet"),
+                                   AppLang::t(QStringLiteral("Struttura")), QVariantMap(), look);
 }
 
 QCoro::Task<void> showSurfaceSheet(QWidget* context, core::ProviderContainer& container, const QString& viewName,

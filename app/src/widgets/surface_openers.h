@@ -8,6 +8,8 @@
 //   "QrAccessDialog"      the member's gym-access code (dialog content)
 //   "LogWeightDialog"     weight logging (dialog content; "currentWeight")
 //   "BookAppointmentSheet" appointment booking ("offerId")
+//   "CourseBookingSheet"  the group-course agenda
+//   "FacilityBookingSheet" the facility booking
 //   "FeedbackSheet"       the feedback form (sheet content)
 // Until a view is registered its neutral view shows, with the surface's title.
 //
@@ -54,10 +56,16 @@ QCoro::Task<void> showQrAccessDialog(QWidget* context, core::ProviderContainer& 
 // Weight logging, in a dialog.
 QCoro::Task<void> showLogWeightDialog(QWidget* context, core::ProviderContainer& container,
                                       std::optional<double> currentWeight = std::nullopt);
-// Appointment booking: in place beside the sidebar on windows wider than
-// 1024, otherwise a pushed page.
+// The booking views (widgets/booking/booking_surface.h): on windows wider
+// than 1024 a dialog, otherwise a page pushed on the root navigator.
+// Appointment booking (a trainer or a nutritionist, or on to the course and
+// facility bookings): the dialog beside the sidebar, 250 ms.
 QCoro::Task<void> showBookAppointmentSheet(QWidget* context, core::ProviderContainer& container,
                                            std::optional<QString> offerId = std::nullopt);
+// The group-course agenda: a 920 × 680 dialog, 220 ms.
+QCoro::Task<void> showCourseBookingSheet(QWidget* context, core::ProviderContainer& container);
+// The facility booking: a 520 × 680 dialog, 220 ms.
+QCoro::Task<void> showFacilityBookingSheet(QWidget* context, core::ProviderContainer& container);
 // A registered sheet by name (the feedback form: "FeedbackSheet").
 QCoro::Task<void> showSurfaceSheet(QWidget* context, core::ProviderContainer& container, const QString& viewName,
                                    const QString& title);

@@ -1,0 +1,16 @@
+#pragma once
+// Which web addresses the program hands to the outside (the system browser,
+// a download of its own): https with a host, and plain http only on this
+// machine's loopback host, where the local demo backend and the tests live.
+
+#include <QString>
+#include <QUrl>
+
+namespace web_links {
+
+// "localhost", or an IPv4 or IPv6 loopback address (127.0.0.1, ::1 …).
+bool isLoopbackHost(const QString& host);
+// https with a host, or http on the loopback host.
+bool isSafeWebLink(const QUrl& url);
+
+}  // namespace web_links

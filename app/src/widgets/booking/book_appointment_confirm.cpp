@@ -1,0 +1,372 @@
+// The wizard's last step: the checks of "Prenota Appuntamento", the warning
+// when the new appointment overlaps another one of that day, the
+// data-sharing consent, and the three ways of booking — with a pack that
+// covers the trainer, as a request paid at the gym (or free), or through a
+// card checkout page opened in the browser.
+
+#include "widgets/booking/book_appointment_sheet.h"
+
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/http_types.h"
+#include "core/log.h"
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "models/booking_rules.h"
+#include "providers/client_data_providers.h"
+#include "providers/client_service_provider.h"
+#include "providers/pt_pack_service_provider.h"
+#include "services/client_service.h"
+#include "services/pt_pack_service.h"
+#include "utils/reply_details.h"
+#include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_toast.h"
+#include "widgets/booking/booking_parts.h"
+#include "widgets/consent_dialog.h"
+#include "widgets/external_links.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+const QString kBookingCardNotice = QStringLiteral(
+    "Completa il pagamento nel browser. La carta verrà addebitata solo dopo l'accettazione del trainer.");
+const QString kBookingConsentNotice = QStringLiteral(
+    "Non sono riuscito a verificare i consensi. Il trainer potrebbe rifiutare la prenotazione.");
+
+QString compactJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
+
+// The submit button: an orange gradient, its label, a spinner while a booking runs.
+class BookingSubmitButton : public KitPressable {
+public:
+    explicit BookingSubmitButton(bool busy) : m_busy(busy) {
+        setObjectName(QStringLiteral("bookingSubmit"));
+        setFixedHeight(px(50));
+        setAccessibleName(AppLang::t(QStringLiteral("Prenota Appuntamento")));
+        if (busy) m_spinner = new KitSpinner(20, Qt::white, 2.4, this);
+    }
+    bool isActive() const override { return !m_busy && KitPressable::isActive(); }
+    bool isBusy() const { return m_busy; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (m_spinner) m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient fill(0, 0, width(), 0);
+        fill.setColorAt(0, QColor(0xFFF97316u));
+        fill.setColorAt(1, QColor(0xFFEA580Cu));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        if (isHovered() && isActive()) p.setOpacity(0.92);
+        p.drawRoundedRect(QRectF(rect()), pxF(14), pxF(14));
+        p.setOpacity(1.0);
+        if (m_busy) return;
+        p.setPen(Qt::white);
+        p.setFont(ui::TextStyle::of(15.5, 800).font());
+        p.drawText(rect(), Qt::AlignCenter, AppLang::t(QStringLiteral("Prenota Appuntamento")));
+    }
+    double focusRingRadius() const override { return 14; }
+
+private:
+    bool m_busy;
+    KitSpinner* m_spinner = nullptr;
+};
+
+}  // namespace
+
+bool BookAppointmentContent::_usesPack() const {
+    return m_packCoverage.has_value() && m_selectedProfessionalRole != QLatin1String("nutritionist");
+}
+
+int BookAppointmentContent::_packSessionsLeft() const {
+    if (!m_packCoverage) return 0;
+    const std::optional<double> n = booking::numberOf(m_packCoverage->value(QLatin1String("sessions_left")));
+    return n ? int(std::clamp(*n, -1.0e6, 1.0e6)) : 0;
+}
+
+QWidget* BookAppointmentContent::_buildSubmitButton() {
+    auto* button = new BookingSubmitButton(m_submitting);
+    QPointer<BookAppointmentContent> self(this);
+    button->setOnPressed([self] {
+        if (self) self->_confirmBooking();
+    });
+    return button;
+}
+
+void BookAppointmentContent::finishBooking(const QString& message) {
+    QPointer<QWidget> host = window();
+    core::ProviderContainer& c = m_container;
+    closeWizard();
+    if (host) showAppToast(host, message);
+    c.invalidate(appointmentsProvider);
+    c.invalidate(clientDataProvider);
+}
+
+QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
+    // One confirmation at a time, from the first tap on (the overlap check and its dialog included).
+    if (m_confirming || m_submitting) co_return;
+    QPointer<BookAppointmentContent> self(this);
+    auto refuse = [this](const char* text) { showAppToast(this, AppLang::t(QString::fromUtf8(text)), ToastOptions::errorIf(true)); };
+    if (!m_selectedProfessionalId) {
+        refuse("Seleziona un trainer");
+        co_return;
+    }
+    if (!m_selectedDate || !m_selectedTime) {
+        refuse("Seleziona data e orario");
+        co_return;
+    }
+    if (m_sessionRate && *m_sessionRate != 0 && !_usesPack() && !m_paymentMethod) {
+        refuse("Seleziona un metodo di pagamento");
+        co_return;
+    }
+    if (m_durationMinutes <= 0) {
+        refuse("Durata non valida");
+        co_return;
+    }
+    m_confirming = true;
+    QCoro::Task<std::optional<QJsonObject>> overlap = _findSlotConflict();
+    const std::optional<QJsonObject> conflict = co_await std::move(overlap);
+    if (!self) co_return;
+    if (conflict) {
+        QCoro::Task<std::optional<bool>> asking = _showSlotConflictDialog(*conflict);
+        const std::optional<bool> answer = co_await std::move(asking);
+        if (!self) co_return;
+        if (!answer || !*answer) {
+            m_confirming = false;
+            co_return;
+        }
+    }
+    m_submitting = true;
+    ++m_bookingRequests;
+    rebuild();
+
+    // What the booking needs, taken now: the consent and the requests go on
+    // even when the wizard closes meanwhile.
+    booking::BookingRequest request;
+    request.professionalId = *m_selectedProfessionalId;
+    request.nutritionist = m_selectedProfessionalRole == QLatin1String("nutritionist");
+    request.date = *m_selectedDate;
+    request.time = *m_selectedTime;
+    request.duration = m_durationMinutes;
+    request.notes = m_notes->toPlainText();
+    request.sessionRate = m_sessionRate;
+    request.paymentMethod = m_paymentMethod;
+    request.offerId = m_offerId;
+    const QString role = m_selectedProfessionalRole;
+    const QString name = m_selectedProfessionalName.value_or(QString());
+    const bool usesPack = _usesPack();
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    const QString dateText = booking::isoDay(request.date);
+
+    std::exception_ptr failure;
+    bool checkoutAsked = false;
+    bool closed = false;
+    try {
+        // Consent: asked once per professional, a failure only warns.
+        std::exception_ptr consentFailure;
+        try {
+            QCoro::Task<QJsonObject> check = service->checkConsent(request.professionalId);
+            const QJsonObject reply = co_await std::move(check);
+            if (reply.value(QLatin1String("has_consent")) != QJsonValue(true)) {
+                if (!self) co_return;
+                const QString who = name.isEmpty() ? AppLang::t(QStringLiteral("Professionista")) : name;
+                QCoro::Task<std::optional<ConsentChoice>> prompt = showConsentDialog(this, who, role);
+                const std::optional<ConsentChoice> choice = co_await std::move(prompt);
+                if (!choice || choice->scopes.isEmpty()) {
+                    if (self) {
+                        m_submitting = false;
+                        m_confirming = false;
+                        rebuild();
+                    }
+                    co_return;
+                }
+                QCoro::Task<QJsonObject> grant =
+                    service->grantConsent(request.professionalId, choice->scopes, std::optional<QString>(choice->textVersion));
+                co_await std::move(grant);
+            }
+        } catch (...) {
+            consentFailure = std::current_exception();
+        }
+        if (consentFailure) {
+            core::logLine(QStringLiteral("[Booking] Consent check failed: ") + http::errorTextForLog(consentFailure));
+            if (self) showAppToast(this, kBookingConsentNotice);
+        }
+
+        if (usesPack) {
+            if (!self) co_return;
+            QCoro::Task<void> pack = _bookWithPack(dateText);
+            co_await std::move(pack);
+            closed = true;
+        } else if (request.paymentMethod.value_or(QString()) != QLatin1String("card")) {
+            const QJsonObject body = booking::bookingBody(request);
+            QCoro::Task<QJsonObject> sent = request.nutritionist ? service->bookNutritionAppointment(body)
+                                                                 : service->bookAppointment(body);
+            co_await std::move(sent);
+            if (self) {
+                closed = true;
+                finishBooking(AppLang::tArgs(QStringLiteral("Prenotazione inviata. In attesa di conferma da {t}."), {{"t", name}}));
+            }
+        } else {
+            const QJsonObject body = booking::checkoutBody(request);
+            core::logLine(QStringLiteral(">>> BOOKING: role=") + role + QStringLiteral(" isNutritionist=") +
+                          (request.nutritionist ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" data=") +
+                          compactJson(body));
+            checkoutAsked = true;
+            QCoro::Task<QJsonObject> sent = request.nutritionist ? service->createNutritionCheckoutSession(body)
+                                                                 : service->createAppointmentCheckoutSession(body);
+            const QJsonObject reply = co_await std::move(sent);
+            core::logLine(QStringLiteral(">>> RESULT: ") + compactJson(reply));
+            const QJsonValue url = reply.value(QLatin1String("checkout_url"));
+            // Only an https page (http on this machine's loopback) is handed to the browser.
+            const bool opened = url.isString() && !url.toString().isEmpty() && openWebLink(url.toString());
+            if (opened && self) {
+                closed = true;
+                finishBooking(kBookingCardNotice);
+            } else if (!opened && self) {
+                showAppToast(this, AppLang::t(QStringLiteral("Errore: URL pagamento non disponibile")), ToastOptions::errorIf(true));
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // A checkout refused because a pack now covers the session: booked with the pack.
+    if (failure && checkoutAsked && !request.nutritionist && replyStatusOf(failure) == 409) {
+        std::exception_ptr retryFailure;
+        try {
+            QCoro::Task<std::optional<QJsonObject>> lookup = _fetchPackCoverage(request.professionalId);
+            const std::optional<QJsonObject> coverage = co_await std::move(lookup);
+            if (coverage) {
+                if (!self) co_return;
+                m_packCoverage = coverage;
+                rebuild();
+                QCoro::Task<void> pack = _bookWithPack(dateText);
+                co_await std::move(pack);
+                closed = true;
+                failure = nullptr;
+            }
+        } catch (...) {
+            retryFailure = std::current_exception();
+        }
+        if (retryFailure) failure = retryFailure;
+    }
+    if (failure && self) {
+        showAppToast(this, AppLang::tArgs(QStringLiteral("Impossibile prenotare: {e}"), {{"e", booking::bookingErrorReason(failure)}}),
+                     ToastOptions::errorIf(true));
+    }
+    // The paths that close the wizard leave the button busy.
+    if (self && !closed) {
+        m_submitting = false;
+        m_confirming = false;
+        rebuild();
+    }
+}
+
+QCoro::Task<void> BookAppointmentContent::_bookWithPack(QString date) {
+    QPointer<BookAppointmentContent> self(this);
+    booking::BookingRequest request;
+    request.professionalId = m_selectedProfessionalId.value_or(QString());
+    request.date = QDate::fromString(date, Qt::ISODate);
+    request.time = m_selectedTime.value_or(QString());
+    request.duration = m_durationMinutes;
+    request.notes = m_notes->toPlainText();
+    const QJsonObject body = booking::packBookingBody(request);
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    QCoro::Task<QJsonObject> sent = service->bookAppointment(body);
+    co_await std::move(sent);
+    if (!self) co_return;
+    const int before = _packSessionsLeft();
+    const int left = before >= 1 ? before - 1 : 0;
+    finishBooking(AppLang::tArgs(QStringLiteral("Prenotato · {n} sessioni rimaste nel pacchetto"), {{"n", left}}));
+}
+
+QCoro::Task<std::optional<QJsonObject>> BookAppointmentContent::_findSlotConflict() {
+    if (!m_selectedDate || !m_selectedTime || !booking::hmToMinutes(*m_selectedTime)) co_return std::nullopt;
+    const QString date = booking::isoDay(*m_selectedDate);
+    const QString time = *m_selectedTime;
+    const int duration = m_durationMinutes;
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    QList<QJsonObject> candidates;
+    try {
+        QCoro::Task<QJsonArray> request = service->getAppointments();
+        const QJsonArray list = co_await std::move(request);
+        for (const QJsonValue& v : list) {
+            if (!v.isObject()) continue;
+            QJsonObject copy = v.toObject();
+            copy.insert(QStringLiteral("_kind"), QStringLiteral("trainer"));
+            candidates << copy;
+        }
+    } catch (...) {
+        // This list adds nothing.
+    }
+    try {
+        QCoro::Task<QJsonArray> request = service->getNutritionAppointments();
+        const QJsonArray list = co_await std::move(request);
+        for (const QJsonValue& v : list) {
+            if (!v.isObject()) continue;
+            QJsonObject copy = v.toObject();
+            copy.insert(QStringLiteral("_kind"), QStringLiteral("nutrition"));
+            candidates << copy;
+        }
+    } catch (...) {
+        // This list adds nothing.
+    }
+    co_return booking::findSlotConflict(candidates, date, time, duration);
+}
+
+QCoro::Task<std::optional<bool>> BookAppointmentContent::_showSlotConflictDialog(QJsonObject conflict) {
+    QLabel* text = booking_ui::wrapped(booking::conflictMessage(conflict, m_selectedTime.value_or(QString()), m_durationMinutes),
+                                       ui::TextStyle::of(14, 400, ClientColors::textSecondary()),
+                                       QStringLiteral("bookingConflictText"));
+    AppDialogOptions<bool> options;
+    options.actionsBuilder = [](const DialogRoute<bool>& route) {
+        auto* no = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route] { route.pop(false); },
+                                       AppActionVariant::neutral);
+        no->setObjectName(QStringLiteral("bookingConflictCancel"));
+        auto* yes = new AppActionButton(AppLang::t(QStringLiteral("Prenota comunque")), [route] { route.pop(true); },
+                                        AppActionVariant::primary);
+        yes->setObjectName(QStringLiteral("bookingConflictGo"));
+        return QList<QWidget*>{no, yes};
+    };
+    const QString title = AppLang::t(QStringLiteral("Sovrapposizione orari"));
+    QCoro::Task<std::optional<bool>> dialog = showAppDialog<bool>(this, title, text, options);
+    const std::optional<bool> answer = co_await std::move(dialog);
+    co_return answer;
+}
+
+QCoro::Task<void> BookAppointmentContent::_checkPackCoverage(QString professionalId) {
+    QPointer<BookAppointmentContent> self(this);
+    m_checkingPackCoverage = true;
+    m_packCoverage.reset();
+    rebuild();
+    std::optional<QJsonObject> coverage;
+    try {
+        QCoro::Task<std::optional<QJsonObject>> lookup = _fetchPackCoverage(professionalId);
+        coverage = co_await std::move(lookup);
+    } catch (...) {
+        coverage.reset();  // the payment section shows
+    }
+    // An answer for a professional chosen before this one changes nothing.
+    if (!self || m_selectedProfessionalId != professionalId) co_return;
+    m_packCoverage = coverage;
+    m_checkingPackCoverage = false;
+    rebuild();
+}
+
+QCoro::Task<std::optional<QJsonObject>> BookAppointmentContent::_fetchPackCoverage(QString professionalId) {
+    const std::shared_ptr<PtPackService> packs = m_container.read(ptPackServiceProvider);
+    QCoro::Task<QJsonObject> request = packs->coverageFor(professionalId);
+    const QJsonObject reply = co_await std::move(request);
+    const QJsonValue pack = reply.value(QLatin1String("pack"));
+    if (reply.value(QLatin1String("covered")) != QJsonValue(true) || !pack.isObject()) co_return std::nullopt;
+    co_return QJsonObject(pack.toObject());
+}

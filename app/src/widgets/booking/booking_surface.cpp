@@ -1,0 +1,219 @@
+#include "widgets/booking/booking_surface.h"
+
+#include "config/client_colors.h"
+#include "config/desktop_layout.h"
+#include "config/window_metrics.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_routes.h"
+#include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
+
+#include <QCoreApplication>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr double kBookingCardRadius = 20;
+constexpr double kBookingCardMargin = 16;
+
+// The card: the surface colour, rounded, with a hairline border.
+class BookingDialogCard : public QWidget {
+public:
+    explicit BookingDialogCard(QWidget* content) {
+        setObjectName(QStringLiteral("bookingDialogCard"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        if (content) column->addWidget(content);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(ClientColors::border(), 1));
+        p.setBrush(ClientColors::surface());
+        p.drawRoundedRect(box, pxF(kBookingCardRadius), pxF(kBookingCardRadius));
+    }
+};
+
+// The page around a booking view on narrow windows.
+class BookingPageFrame : public QWidget {
+public:
+    BookingPageFrame(QWidget* content, double maxWidth) {
+        setObjectName(QStringLiteral("bookingPage"));
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, ClientColors::background());
+        setPalette(pal);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addStretch(1);
+        if (content) {
+            content->setMaximumWidth(px(maxWidth));
+            row->addWidget(content, 100);
+        }
+        row->addStretch(1);
+    }
+};
+
+}  // namespace
+
+bool bookingOpensAsDialog(const QWidget* context) {
+    return context && WindowMetrics::logicalWidth(context->window()) >= kBookingDialogMinWidth;
+}
+
+BookingDialogFrame::BookingDialogFrame(QWidget* content, BookingDialogLook look, int sidebarLeft, QWidget* parent)
+    : QWidget(parent), m_look(look), m_left(std::max(0, sidebarLeft)) {
+    setObjectName(QStringLiteral("bookingDialog"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_card = new BookingDialogCard(content);
+    m_card->setParent(this);
+}
+
+QRect BookingDialogFrame::cardRect() const {
+    // The page area beside the sidebar; the whole width when that leaves too little room.
+    QRect area = rect();
+    if (m_left > 0 && area.width() - m_left >= px(m_look.card.width()) / 2) area.setLeft(m_left);
+    const int margin = px(kBookingCardMargin);
+    const int w = std::max(0, std::min(px(m_look.card.width()), area.width() - 2 * margin));
+    const int h = std::max(0, std::min(px(m_look.card.height()), area.height() - 2 * margin));
+    QRect r(0, 0, w, h);
+    r.moveCenter(area.center());
+    return r;
+}
+
+void BookingDialogFrame::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    m_card->setGeometry(cardRect());
+}
+
+void BookingDialogFrame::enter() {
+    m_card->setGeometry(cardRect());
+    if (!AppAnim::enabled() || m_look.durationMs <= 0 || m_card->size().isEmpty()) {
+        m_t = 1.0;
+        update();
+        return;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (m_card->layout()) m_card->layout()->activate();
+    m_picture = m_card->grab();
+    auto* hidden = new QGraphicsOpacityEffect(m_card);
+    hidden->setOpacity(0.0);
+    m_card->setGraphicsEffect(hidden);
+    m_t = 0.0;
+    QPointer<BookingDialogFrame> self(this);
+    QVariantAnimation* a = AppAnim::run(
+        this, m_look.durationMs,
+        [self](double t) {
+            if (!self) return;
+            self->m_t = t;
+            if (t >= 1.0) {
+                self->m_card->setGraphicsEffect(nullptr);
+                self->m_picture = QPixmap();
+            }
+            self->update();
+        },
+        QEasingCurve::Linear);
+    if (!a) {
+        m_card->setGraphicsEffect(nullptr);
+        m_picture = QPixmap();
+        m_t = 1.0;
+    }
+}
+
+void BookingDialogFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double fade = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(std::clamp(m_t, 0.0, 1.0));
+    QColor dim = m_look.dim;
+    dim.setAlphaF(float(m_look.dim.alphaF() * fade));
+    p.fillRect(QRect(m_left, 0, std::max(0, width() - m_left), height()), dim);
+    const QRectF card = QRectF(cardRect());
+    // A soft shadow under the card, growing with it.
+    const double scale = std::max(0.0, QEasingCurve(QEasingCurve::OutBack).valueForProgress(std::clamp(m_t, 0.0, 1.0)));
+    p.save();
+    p.translate(card.center());
+    p.scale(scale, scale);
+    p.translate(-card.center());
+    p.setPen(Qt::NoPen);
+    for (int i = 1; i <= 6; ++i) {
+        QColor shade(0, 0, 0, int(10 * fade));
+        p.setBrush(shade);
+        const double grow = pxF(i * 3.0);
+        p.drawRoundedRect(card.adjusted(-grow, -grow + pxF(8), grow, grow + pxF(8)), pxF(kBookingCardRadius) + grow,
+                          pxF(kBookingCardRadius) + grow);
+    }
+    if (!m_picture.isNull()) {
+        p.setOpacity(std::clamp(m_t, 0.0, 1.0));
+        p.drawPixmap(card.topLeft(), m_picture);
+    }
+    p.restore();
+}
+
+void BookingDialogFrame::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    m_pressedOutside = !cardRect().contains(e->position().toPoint());
+}
+
+void BookingDialogFrame::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    const bool outside = m_pressedOutside && !cardRect().contains(e->position().toPoint());
+    m_pressedOutside = false;
+    if (outside) OverlayRoute::pop(this);
+}
+
+QCoro::Task<void> presentBookingDialog(QWidget* context, QWidget* content, BookingDialogLook look) {
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host || !host->isMounted()) {
+        delete content;
+        co_return;
+    }
+    const int left = look.besideSidebar ? px(desktopSidebarWidth().value()) : 0;
+    auto* frame = new BookingDialogFrame(content, look, left);
+    auto* route = new OverlayRoute(host, frame);
+    OverlayEntryOptions entry;
+    entry.modal = true;
+    entry.dimColor = QColor(0, 0, 0, 0);  // the frame paints its own dimming
+    entry.dismissOnBarrierTap = true;      // Escape
+    entry.onDismiss = [route = QPointer<OverlayRoute>(route)] {
+        if (route) route->close();
+    };
+    entry.placement = [](const QRect& area, QWidget*) { return area; };
+    host->insert(frame, entry);
+    frame->enter();
+    QCoro::Task<std::optional<QVariant>> closed = route->result();
+    co_await std::move(closed);
+}
+
+QWidget* bookingPage(QWidget* content, double maxWidth) { return new BookingPageFrame(content, maxWidth); }
+
+QCoro::Task<void> pushBookingPage(QWidget* content) {
+    QCoro::Task<std::optional<QVariant>> shown = presentRoute(rootNavigator(), AppAnim::pageRoute(bookingPage(content)));
+    co_await std::move(shown);
+}
+
+QCoro::Task<void> presentBookingView(QWidget* context, QWidget* content, BookingDialogLook look) {
+    if (!context) {
+        delete content;
+        co_return;
+    }
+    if (bookingOpensAsDialog(context)) {
+        QCoro::Task<void> dialog = presentBookingDialog(context, content, look);
+        co_await std::move(dialog);
+        co_return;
+    }
+    QCoro::Task<void> page = pushBookingPage(content);
+    co_await std::move(page);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// How the client's booking views (the appointment wizard, the course
+// agenda, the facility booking) are put on screen. On a window wider than
+// 1024 logical px: a dialog over the page area beside the desktop sidebar —
+// a dimming layer from the sidebar's right edge, a card centred in that area
+// that fades and scales in, and a click anywhere outside the card (or
+// Escape) closes it. At 1024 or less: a full page on the root navigator that
+// slides up from below. Either way a view closes itself with
+// popRoute(viewInside).
+
+#include <QColor>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QVariantAnimation;
+
+inline constexpr int kBookingDialogMinWidth = 1025;
+
+// Whether the window holding `context` shows booking views as a dialog.
+bool bookingOpensAsDialog(const QWidget* context);
+
+struct BookingDialogLook {
+    QSize card{480, 560};          // logical px
+    int durationMs = 250;
+    bool besideSidebar = true;     // dim and centre in the area right of the sidebar
+    QColor dim = QColor(0, 0, 0, 153);  // black 60 %
+};
+
+// The dialog: the dimming layer and the card holding `content`.
+class BookingDialogFrame : public QWidget {
+    Q_OBJECT
+public:
+    BookingDialogFrame(QWidget* content, BookingDialogLook look, int sidebarLeft, QWidget* parent = nullptr);
+
+    QWidget* card() const { return m_card; }
+    // The card's place in the frame (logical size, clamped to the room there is).
+    QRect cardRect() const;
+    int sidebarLeft() const { return m_left; }
+    // 0..1 while the entrance runs, 1 after it.
+    double progress() const { return m_t; }
+    // Starts the entrance (at once at its end with motion off).
+    void enter();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    BookingDialogLook m_look;
+    int m_left;
+    QWidget* m_card;
+    QPixmap m_picture;  // the card while it scales in
+    double m_t = 1.0;
+    bool m_pressedOutside = false;
+};
+
+// Shows `content` as the booking dialog over the window of `context`; ends when it closes.
+QCoro::Task<void> presentBookingDialog(QWidget* context, QWidget* content, BookingDialogLook look = {});
+// Shows `content` as a full page over the window (root navigator, sliding up); ends when it closes.
+QCoro::Task<void> pushBookingPage(QWidget* content);
+// The full page around a booking view: the page background, the view in a
+// centred column at most `maxWidth` logical px wide.
+QWidget* bookingPage(QWidget* content, double maxWidth = 620);
+// One of the two by the window's width.
+QCoro::Task<void> presentBookingView(QWidget* context, QWidget* content, BookingDialogLook look = {});
