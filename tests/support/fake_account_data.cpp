@@ -100,6 +100,16 @@ void addConsentRoutes(FakeGym& gym, const AccountStatePtr& s) {
         return Reply::json(QJsonObject{{"consents", list}});
     });
 
+    // Whether the client has an active consent for the professional (a pending one does not count).
+    gym.route("GET", "/api/client/consent/check/:id", [s](const GymCall& call) {
+        const QString professional = call.param(QStringLiteral("id"));
+        bool active = false;
+        for (const QJsonObject& c : s->consents.value(call.account->userId))
+            active = active || (c.value(QLatin1String("professional_id")).toString() == professional &&
+                                c.value(QLatin1String("status")).toString() == QLatin1String("active"));
+        return Reply::json(QJsonObject{{"professional_id", professional}, {"has_consent", active}});
+    });
+
     gym.route("POST", "/api/client/consent", [&gym, s](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         const QString professional = body.value(QLatin1String("professional_id")).toString();

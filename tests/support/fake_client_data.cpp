@@ -2,6 +2,7 @@
 
 #include "support/fake_demo_media.h"
 
+#include "support/fake_booking_data.h"
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_client_plans.h"
 #include "support/fake_client_workouts.h"
@@ -158,7 +159,8 @@ QJsonObject withUser(QJsonObject event, const char* id, const char* username) {
     return event;
 }
 
-QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestLog& quests, ClientWorkoutStore& plans) {
+QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestLog& quests, ClientWorkoutStore& plans,
+                         const BookingStore& bookings) {
     const GymAccount& a = *call.account;
     const bool demo = isDemoClient(call);
     const QString gymId = a.gymIds.value(0);
@@ -217,6 +219,12 @@ QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestL
     } else {
         bundle.insert("calendar", QJsonObject{{"events", QJsonArray()}});
     }
+    // The appointments booked in this run.
+    QJsonObject calendar = bundle.value("calendar").toObject();
+    QJsonArray events = calendar.value("events").toArray();
+    for (const QJsonValue& v : bookedCalendarEvents(bookings, call)) events.append(v);
+    calendar.insert("events", events);
+    bundle.insert("calendar", calendar);
     if (today) bundle.insert("todays_workout", *today);
     return bundle;
 }
@@ -543,8 +551,10 @@ void addClientDemoRoutes(FakeGym& gym) {
     const MealLogPtr meals = std::make_shared<MealLog>();
     const QuestLogPtr quests = std::make_shared<QuestLog>();
     const std::shared_ptr<ClientWorkoutStore> plans = addClientWorkoutRoutes(gym);
-    gym.route("GET", "/api/client/data", [meals, quests, plans](const GymCall& call) {
-        return Reply::json(clientBundle(call, *meals, *quests, *plans));
+    const BookingStorePtr bookings = std::make_shared<BookingStore>();
+    addBookingDemoRoutes(gym, bookings);
+    gym.route("GET", "/api/client/data", [meals, quests, plans, bookings](const GymCall& call) {
+        return Reply::json(clientBundle(call, *meals, *quests, *plans, *bookings));
     });
     gym.route("POST", "/api/client/quest/toggle", [quests](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
@@ -623,14 +633,16 @@ void addClientDemoRoutes(FakeGym& gym) {
               [&gym](const GymCall& call) { return Reply::json(QJsonObject{{"unread_count", unreadMessages(gym, call)}}); });
     // Appointments the client cancelled in this run.
     auto cancelled = std::make_shared<QHash<QString, QSet<QString>>>();
-    gym.route("GET", "/api/client/appointments", [cancelled](const GymCall& call) {
+    gym.route("GET", "/api/client/appointments", [cancelled, bookings](const GymCall& call) {
         QJsonArray rows;
         for (const QJsonValue& v : appointments(isDemoClient(call)))
             if (!cancelled->value(call.account->userId).contains(v.toObject().value("id").toString())) rows.append(v);
+        for (const QJsonValue& v : bookedTrainerAppointments(*bookings, call)) rows.append(v);
         return Reply::json(rows);
     });
-    gym.route("POST", "/api/appointments/:id/cancel", [cancelled](const GymCall& call) {
+    gym.route("POST", "/api/appointments/:id/cancel", [cancelled, bookings](const GymCall& call) {
         const QString id = call.param("id");
+        if (cancelBookedAppointment(*bookings, call, id)) return Reply::json(QJsonObject{{"status", "cancelled"}, {"id", id}});
         bool mine = false;
         for (const QJsonValue& v : appointments(isDemoClient(call))) mine = mine || v.toObject().value("id").toString() == id;
         if (!mine || cancelled->value(call.account->userId).contains(id))

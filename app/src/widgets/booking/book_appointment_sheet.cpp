@@ -12,6 +12,8 @@
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 #include "models/booking_rules.h"
+#include "models/client_profile.h"
+#include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
 #include "widgets/app_button.h"
@@ -94,6 +96,10 @@ BookAppointmentContent::BookAppointmentContent(core::ProviderContainer& containe
 
     if (m_offerId) m_selectedType = booking::kTraining;  // the offer starts on the booking form
     rebuild();
+    // The type step reads the client's profile (courses, gym name): it redraws when that arrives.
+    m_container.listen(clientDataProvider, this, [this](const core::AsyncValue<ClientProfile>&) {
+        if (!m_selectedType) rebuild();
+    });
 
     _loadPaymentMode();
     if (!m_offerId) _loadTypeSelectorData();

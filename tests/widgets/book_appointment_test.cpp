@@ -1,0 +1,659 @@
+// The appointment booking wizard for the demo client on the fake backend:
+// the main road with a trainer and with a nutritionist down to the booking
+// request, the overlap warning, the personal-training pack, free sessions,
+// offers, refused bookings, double taps, the card checkout and its link
+// rule, the trainer's plans and how the wizard is put on screen.
+
+#include "book_appointment_fixture.h"
+
+#include "config/desktop_layout.h"
+#include "widgets/booking/booking_surface.h"
+#include "widgets/elided_label.h"
+#include "widgets/elided_text.h"
+#include "widgets/overlay_route.h"
+#include "widgets/service_fee_summary.h"
+
+using testsupport::kFrancescaId;
+using testsupport::kMarcoId;
+using testsupport::kSaraId;
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+const QString kAppointments = QStringLiteral("/api/client/appointments");
+const QString kNutritionAppointments = QStringLiteral("/api/client/nutrition-appointments");
+const QString kCheckout = QStringLiteral("/api/client/appointment-checkout-session");
+const QString kCardNotice =
+    QStringLiteral("Completa il pagamento nel browser. La carta verrà addebitata solo dopo l'accettazione del trainer.");
+
+using BookingTest = testsupport::BookAppointmentTest;
+
+TEST_F(BookingTest, TheMainRoadEndsInTheBookingRequestAToastAndFreshLists) {
+    struct Case {
+        const char* name;
+        QString type;
+        QString professionalId;
+        QString professionalName;
+        QString path;
+        QString idKey;
+        int duration;
+        QString price;  // for the duration
+        QString title;
+        bool plans;
+    };
+    const Case cases[] = {
+        {"trainer", QStringLiteral("training"), kSaraId, QStringLiteral("Sara Colombo"), kAppointments,
+         QStringLiteral("trainer_id"), 90, QStringLiteral("€52.50"), QStringLiteral("Personal Training"), true},
+        {"nutritionist", QStringLiteral("nutrition"), kFrancescaId, QStringLiteral("Francesca Ferrari"), kNutritionAppointments,
+         QStringLiteral("nutritionist_id"), 30, QStringLiteral("€32.50"), QStringLiteral("Consulenza Nutrizionale"), false},
+    };
+    // The home's list of appointments, kept alive as the home keeps it.
+    c().watch(appointmentsProvider, window.get(), [](const auto&) {});
+    ASSERT_TRUE(waitUntil([&] { return c().read(appointmentsProvider).hasValue(); }));
+    int listed = int(c().read(appointmentsProvider).value().size());
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        backend.clearRequests();
+        BookAppointmentContent* w = open();
+        ASSERT_NE(w, nullptr);
+        // The type step.
+        EXPECT_EQ(text(QStringLiteral("bookingTitle")), QStringLiteral("Prenota Appuntamento"));
+        for (const char* key : {"training", "nutrition", "course", "facility"})
+            EXPECT_NE(shown<KitPressable>(QStringLiteral("bookingType_") + key), nullptr) << key;
+        chooseType(cs.type);
+        EXPECT_EQ(text(QStringLiteral("bookingTitle")), cs.title);
+        for (const QJsonObject& p : wizard()->professionals())
+            EXPECT_EQ(p.value("role").toString() == QLatin1String("nutritionist"), cs.type == QLatin1String("nutrition"));
+        // Professional, day, slot, duration, notes, payment.
+        chooseProfessional(cs.professionalId, cs.plans);
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingPlans")) != nullptr, cs.plans);
+        const QDate day = BookingTest::nextWeekday();
+        chooseDay(day);
+        const QString time = firstFreeSlot();
+        ASSERT_FALSE(time.isEmpty());
+        chooseSlot(time);
+        press(QStringLiteral("bookingDuration_") + QString::number(cs.duration));
+        writeNotes(QStringLiteral("Vorrei lavorare sulla postura"));
+        EXPECT_EQ(text(QStringLiteral("bookingPrice")), cs.price);
+        press(QStringLiteral("bookingPay_cash"));
+        EXPECT_EQ(text(QStringLiteral("bookingCashNoteText")), QStringLiteral("Paga in contanti in palestra prima della sessione"));
+        // The notes survive every redraw.
+        EXPECT_EQ(shown<QPlainTextEdit>(QStringLiteral("bookingNotes"))->toPlainText(), QStringLiteral("Vorrei lavorare sulla postura"));
+
+        press(QStringLiteral("bookingSubmit"));
+        agreeToShareData();  // neither has the client's consent yet
+        ASSERT_TRUE(waitClosed());
+        EXPECT_EQ(toastText(), QStringLiteral("Prenotazione inviata. In attesa di conferma da ") + cs.professionalName +
+                                   QStringLiteral("."));
+        const QList<QJsonObject> sent = bodies(kPost, cs.path);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.first(), (QJsonObject{{cs.idKey, cs.professionalId},
+                                             {"date", day.toString(Qt::ISODate)},
+                                             {"start_time", time},
+                                             {"duration", cs.duration},
+                                             {"notes", "Vorrei lavorare sulla postura"},
+                                             {"payment_method", "cash"}}));
+        EXPECT_EQ(bodies(kPost, QStringLiteral("/api/client/consent")).size(), 1);
+        EXPECT_TRUE(backend.requests(kPost, kCheckout).isEmpty());
+        // The list was made stale: the home reads it again and finds the new appointment.
+        if (cs.path == kAppointments) {
+            ASSERT_TRUE(waitUntil([&] {
+                const auto v = c().read(appointmentsProvider);
+                return v.hasValue() && int(v.value().size()) == listed + 1;
+            }));
+            listed += 1;
+        }
+    }
+}
+
+TEST_F(BookingTest, AnOverlapWithAnotherAppointmentAsksFirst) {
+    const QDate day = BookingTest::nextWeekday();
+    const QString date = day.toString(Qt::ISODate);
+    const QJsonArray freeSlots{QJsonObject{{"start_time", "17:00"}, {"available", true}},
+                               QJsonObject{{"start_time", "18:00"}, {"available", true}},
+                               QJsonObject{{"start_time", "19:00"}, {"available", true}}};
+    const QJsonObject withMarco{{"id", "a-1"},           {"date", date},           {"start_time", "18:30"},
+                                {"end_time", "19:30"},   {"status", "confirmed"},  {"trainer_name", "Marco Bianchi"}};
+    QJsonObject cancelled = withMarco;
+    cancelled.insert("status", "cancelled");
+    const QJsonObject withFrancesca{{"id", "na-1"}, {"date", date}, {"start_time", "17:15"}, {"duration", 30},
+                                    {"status", "pending"}, {"nutritionist_name", "Francesca Ferrari"}};
+    struct Case {
+        const char* name;
+        QJsonArray trainerList;
+        QJsonArray nutritionList;
+        QString time;
+        int duration;
+        QString message;  // empty: no question
+    };
+    const Case cases[] = {
+        {"inside a trainer session", {withMarco}, {}, "18:00", 60,
+         "Il nuovo appuntamento (18:00–19:00) si sovrappone a quello che hai già con il trainer Marco Bianchi (18:30–19:30) "
+         "nello stesso giorno. Vuoi prenotare comunque?"},
+        {"a consultation", {}, {withFrancesca}, "17:00", 30,
+         "Il nuovo appuntamento (17:00–17:30) si sovrappone a quello che hai già con il nutrizionista Francesca Ferrari "
+         "(17:15–17:45) nello stesso giorno. Vuoi prenotare comunque?"},
+        {"ending where the other starts", {withMarco}, {}, "17:00", 90, ""},
+        {"a cancelled one", {cancelled}, {}, "18:00", 60, ""},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        backend.clearRequests();
+        trustProfessionals();
+        backend.script(kGet, kAppointments, fake::Reply::json(cs.trainerList));
+        backend.script(kGet, kNutritionAppointments, fake::Reply::json(cs.nutritionList));
+        backend.script(kGet, QStringLiteral("/api/client/trainers/") + kSaraId + QStringLiteral("/available-slots"),
+                       fake::Reply::json(freeSlots));
+        backend.script(kPost, kAppointments, fake::Reply::json(QJsonObject{{"id", "a-9"}}, 201));
+        open();
+        chooseType(QStringLiteral("training"));
+        chooseProfessional(kSaraId);
+        chooseDay(day);
+        chooseSlot(cs.time);
+        press(QStringLiteral("bookingDuration_") + QString::number(cs.duration));
+        press(QStringLiteral("bookingPay_cash"));
+        press(QStringLiteral("bookingSubmit"));
+        if (!cs.message.isEmpty()) {
+            ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("bookingConflictText")));
+            EXPECT_EQ(text(QStringLiteral("bookingConflictText")), cs.message);
+            shot(QStringLiteral("booking-conflict"));
+            // "Annulla": nothing is sent and the form stays as it was.
+            press(QStringLiteral("bookingConflictCancel"));
+            settle();
+            EXPECT_TRUE(backend.requests(kPost, kAppointments).isEmpty());
+            ASSERT_NE(wizard(), nullptr);
+            EXPECT_EQ(wizard()->selectedTime(), cs.time);
+            EXPECT_FALSE(wizard()->submitting());
+            // Asked again on the next tap; "Prenota comunque" books.
+            press(QStringLiteral("bookingSubmit"));
+            ASSERT_TRUE(waitShown(QStringLiteral("bookingConflictGo")));
+            press(QStringLiteral("bookingConflictGo"));
+        }
+        ASSERT_TRUE(waitClosed());
+        EXPECT_EQ(backend.requests(kPost, kAppointments).size(), 1);
+        backend.clearScripts();
+    }
+}
+
+TEST_F(BookingTest, APackThatCoversTheTrainerPaysForTheSession) {
+    open();
+    chooseType(QStringLiteral("training"));
+    chooseProfessional(kMarcoId);
+    ASSERT_TRUE(wizard()->usesPack());
+    EXPECT_EQ(text(QStringLiteral("bookingPackCardText")),
+              QStringLiteral("Userai 1 sessione del pacchetto Pacchetto 10 sessioni PT · 6 rimaste"));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingPayment")), nullptr);
+    // The plans card: the owned pack without a button, the other one to ask for.
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingPlanRequest_pk-10")), nullptr);
+    EXPECT_NE(shown<QWidget>(QStringLiteral("bookingPlanRequest_pk-5")), nullptr);
+    QStringList subtitles;
+    for (auto* t : shown<QWidget>(QStringLiteral("bookingPlanPack_pk-10"))->findChildren<ElidedText*>()) subtitles << t->text();
+    EXPECT_EQ(subtitles, QStringList{QStringLiteral("10 sessioni · valido 90 giorni · ce l'hai")});
+    chooseDay(BookingTest::nextWeekday());
+    chooseSlot(firstFreeSlot());
+    shot(QStringLiteral("booking-pack"));
+    press(QStringLiteral("bookingSubmit"));  // Marco has the client's consent
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(toastText(), QStringLiteral("Prenotato · 5 sessioni rimaste nel pacchetto"));
+    const QList<QJsonObject> sent = bodies(kPost, kAppointments);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().value("payment_method"), QJsonValue());
+    EXPECT_EQ(sent.first().value("trainer_id"), QJsonValue(kMarcoId));
+    EXPECT_TRUE(backend.requests(kGet, QStringLiteral("/api/client/consent/check/") + kMarcoId).size() == 1);
+
+    // The next booking counts from 5.
+    open();
+    chooseType(QStringLiteral("training"));
+    chooseProfessional(kMarcoId);
+    EXPECT_EQ(wizard()->packSessionsLeft(), 5);
+}
+
+TEST_F(BookingTest, ACheckoutRefusedBecauseAPackNowCoversIsBookedWithThePack) {
+    // Sara gets a pack between the look-up and the checkout.
+    const QString coverage = QStringLiteral("/api/client/pt-packs/coverage");
+    backend.script(kGet, coverage, fake::Reply::json(QJsonObject{{"covered", false}}), 1);
+    backend.script(kPost, kCheckout, fake::Reply::detail(409, QStringLiteral("pacchetto attivo")), 1);
+    backend.script(kGet, coverage,
+                   fake::Reply::json(QJsonObject{{"covered", true},
+                                                 {"pack", QJsonObject{{"pack_id", "pk-s"}, {"name", "Pacchetto Sara"}, {"sessions_left", 3}}}}),
+                   1);
+    backend.script(kPost, kAppointments, fake::Reply::json(QJsonObject{{"id", "a-9"}}, 201), 1);
+    trustProfessionals();
+    open();
+    chooseType(QStringLiteral("training"));
+    chooseProfessional(kSaraId);
+    chooseDay(BookingTest::nextWeekday());
+    chooseSlot(firstFreeSlot());
+    press(QStringLiteral("bookingPay_card"));
+    press(QStringLiteral("bookingSubmit"));
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(toastText(), QStringLiteral("Prenotato · 2 sessioni rimaste nel pacchetto"));
+    EXPECT_EQ(bodies(kPost, kAppointments).first().value("payment_method"), QJsonValue());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(BookingTest, AFreeSessionNeedsNoPaymentMethod) {
+    struct Case {
+        const char* name;
+        fake::Reply rate;
+        bool badge;
+    };
+    const Case cases[] = {
+        {"a rate of 0", fake::Reply::json(QJsonObject{{"session_rate", 0}}), true},
+        {"no rate", fake::Reply::json(QJsonObject{{"session_rate", QJsonValue()}}), false},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        backend.clearRequests();
+        backend.script(kGet, QStringLiteral("/api/client/trainers/") + kSaraId + QStringLiteral("/session-rate"), cs.rate, 1);
+        backend.script(kPost, kAppointments, fake::Reply::json(QJsonObject{{"id", "a-9"}}, 201), 1);
+        trustProfessionals();
+        open();
+        chooseType(QStringLiteral("training"));
+        press(QStringLiteral("bookingProfessionalField"));
+        press(QStringLiteral("bookingProfessional_") + kSaraId);
+        ASSERT_TRUE(waitUntil([&] {
+            return backend.requests(kGet, QStringLiteral("/api/client/trainers/") + kSaraId + QStringLiteral("/session-rate")).size() == 1 &&
+                   !wizard()->checkingPackCoverage() && wizard()->trainerPlans().has_value();
+        }));
+        settle();
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingFreeSession")) != nullptr, cs.badge);
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingPayment")), nullptr);
+        chooseDay(BookingTest::nextWeekday());
+        chooseSlot(firstFreeSlot());
+        press(QStringLiteral("bookingSubmit"));
+        ASSERT_TRUE(waitClosed());
+        EXPECT_EQ(bodies(kPost, kAppointments).first().value("payment_method"), QJsonValue());
+        backend.clearScripts();
+    }
+}
+
+TEST_F(BookingTest, AnOfferNarrowsTheProfessionalsAndLowersThePrice) {
+    struct Case {
+        const char* name;
+        QString offerId;
+        QString title;
+        QString chip;
+        QStringList professionals;
+        QString chosen;  // none: the test picks the first
+        QString full;
+        QString pay;
+        qint64 feeCents;
+        QString checkoutPath;
+        bool offerInBody;
+    };
+    const Case cases[] = {
+        {"percent for two trainers", QStringLiteral("of-primavera"), QStringLiteral("Primavera PT: -20% sulla sessione"),
+         QStringLiteral("-20%"), {kMarcoId, kSaraId}, kSaraId, QStringLiteral("€35.00"), QStringLiteral("€28.00"), 2800, kCheckout,
+         true},
+        {"fixed for the nutritionist, chosen by itself", QStringLiteral("of-nutri"),
+         QStringLiteral("Check-up nutrizionale: 10 € di sconto"), QStringLiteral("-€10.00"), {kFrancescaId}, QString(),
+         QStringLiteral("€65.00"), QStringLiteral("€55.00"), 5500, QStringLiteral("/api/client/nutrition-checkout-session"), false},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        backend.clearRequests();
+        trustProfessionals();
+        opened.clear();
+        open(cs.offerId);
+        ASSERT_TRUE(waitUntil([&] { return wizard()->offer().has_value() && !wizard()->loadingProfessionals(); }));
+        settle();
+        EXPECT_EQ(text(QStringLiteral("bookingOfferTitle")), cs.title);
+        EXPECT_EQ(text(QStringLiteral("bookingOfferChipText")), cs.chip);
+        QStringList ids;
+        for (const QJsonObject& p : wizard()->professionals()) ids << p.value("id").toString();
+        EXPECT_EQ(ids, cs.professionals);
+        if (!cs.chosen.isEmpty()) chooseProfessional(cs.chosen);
+        ASSERT_TRUE(waitUntil([&] { return wizard()->sessionRate().has_value(); }));
+        settle();
+        EXPECT_EQ(text(QStringLiteral("bookingFullPrice")), cs.full);
+        EXPECT_TRUE(shown<QLabel>(QStringLiteral("bookingFullPrice"))->font().strikeOut());
+        EXPECT_EQ(text(QStringLiteral("bookingPrice")), cs.pay);
+        chooseDay(BookingTest::nextWeekday());
+        chooseSlot(firstFreeSlot());
+        press(QStringLiteral("bookingPay_card"));
+        auto* fee = shown<ServiceFeeSummary>(QStringLiteral("bookingFee"));
+        ASSERT_NE(fee, nullptr);
+        EXPECT_EQ(fee->config().amountCents, cs.feeCents);
+        EXPECT_EQ(fee->config().professionalId, wizard()->selectedProfessionalId());
+        EXPECT_EQ(fee->config().gymId, std::nullopt);
+        EXPECT_EQ(fee->config().kind, std::nullopt);
+        shot(QStringLiteral("booking-offer-") + cs.offerId);
+        press(QStringLiteral("bookingSubmit"));
+        ASSERT_TRUE(waitClosed());
+        const QList<QJsonObject> sent = bodies(kPost, cs.checkoutPath);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.first().contains("offer_id"), cs.offerInBody);
+        if (cs.offerInBody) {
+            EXPECT_EQ(sent.first().value("offer_id"), QJsonValue(cs.offerId));
+        }
+        EXPECT_FALSE(sent.first().contains("payment_method"));
+        EXPECT_EQ(opened.size(), 1);
+        EXPECT_EQ(toastText(), kCardNotice);
+    }
+    // An unknown offer: a notice and every trainer.
+    open(QStringLiteral("of-sparita"));
+    ASSERT_TRUE(waitUntil([&] { return !wizard()->loadingProfessionals(); }));
+    EXPECT_EQ(toastText(), QStringLiteral("Offerta non disponibile"));
+    EXPECT_EQ(wizard()->professionals().size(), 4);
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingOfferBanner")), nullptr);
+}
+
+TEST_F(BookingTest, ARefusedBookingKeepsTheForm) {
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"taken meanwhile", fake::Reply::detail(409, QStringLiteral("Questo orario non è più disponibile")),
+         QStringLiteral("Impossibile prenotare: Questo orario non è più disponibile")},
+        {"a field",
+         fake::Reply::json(QJsonObject{{"detail", QJsonArray{QJsonObject{{"loc", QJsonArray{"body", "start_time"}}, {"msg", "Field required"}}}}},
+                           422),
+         QStringLiteral("Impossibile prenotare: Campo \"start_time\" non valido: Field required")},
+        {"a server failure", fake::Reply::json(QJsonObject{}, 500), QStringLiteral("Impossibile prenotare: errore 500 dal server")},
+    };
+    trustProfessionals();
+    open();
+    chooseType(QStringLiteral("training"));
+    chooseProfessional(kSaraId);
+    const QDate day = BookingTest::nextWeekday();
+    chooseDay(day);
+    const QString time = firstFreeSlot();
+    chooseSlot(time);
+    writeNotes(QStringLiteral("Prima volta"));
+    press(QStringLiteral("bookingPay_cash"));
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        backend.script(kPost, kAppointments, cs.reply, 1);
+        press(QStringLiteral("bookingSubmit"));
+        ASSERT_TRUE(waitToast(cs.toast));
+        ASSERT_TRUE(waitUntil([&] { return !wizard()->submitting(); }));
+        settle();
+        EXPECT_FALSE(closed->done);
+        EXPECT_EQ(wizard()->selectedProfessionalId(), kSaraId);
+        EXPECT_EQ(wizard()->selectedDate(), day);
+        EXPECT_EQ(wizard()->selectedTime(), time);
+        EXPECT_EQ(wizard()->paymentMethod(), QStringLiteral("cash"));
+        EXPECT_EQ(shown<QPlainTextEdit>(QStringLiteral("bookingNotes"))->toPlainText(), QStringLiteral("Prima volta"));
+    }
+    // Then it goes through.
+    press(QStringLiteral("bookingSubmit"));
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(backend.requests(kPost, kAppointments).size(), 4);
+}
+
+TEST_F(BookingTest, TappingTwiceSendsOneRequest) {
+    struct Case {
+        const char* name;
+        QString professional;
+        QString method;
+        QString path;
+    };
+    const Case cases[] = {
+        {"with the pack", kMarcoId, QString(), kAppointments},
+        {"by card", kSaraId, QStringLiteral("card"), kCheckout},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        backend.clearRequests();
+        trustProfessionals();
+        backend.script(kPost, cs.path,
+                       fake::Reply::json(QJsonObject{{"id", "a-9"}, {"checkout_url", "https://checkout.stripe.com/c/pay/cs_1"}}, 201)
+                           .withDelay(150),
+                       1);
+        open();
+        chooseType(QStringLiteral("training"));
+        chooseProfessional(cs.professional);
+        chooseDay(BookingTest::nextWeekday());
+        chooseSlot(firstFreeSlot());
+        if (!cs.method.isEmpty()) press(QStringLiteral("bookingPay_") + cs.method);
+        KitPressable* submit = shown<KitPressable>(QStringLiteral("bookingSubmit"));
+        ASSERT_NE(submit, nullptr);
+        // Three taps before anything answers, one after the overlap check.
+        submit->activate();
+        submit->activate();
+        QCoreApplication::processEvents();
+        if (KitPressable* again = shown<KitPressable>(QStringLiteral("bookingSubmit"))) again->activate();
+        ASSERT_TRUE(waitUntil([&] { return wizard() && wizard()->submitting(); }));
+        if (KitPressable* again = shown<KitPressable>(QStringLiteral("bookingSubmit"))) again->activate();
+        ASSERT_TRUE(waitClosed());
+        EXPECT_EQ(backend.requests(kPost, cs.path).size(), 1);
+        backend.clearScripts();
+    }
+}
+
+TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
+    struct Case {
+        const char* name;
+        QJsonValue url;
+        bool opensBrowser;
+    };
+    const Case cases[] = {
+        {"http elsewhere", QStringLiteral("http://checkout.example.com/pay"), false},
+        {"http on a look-alike host", QStringLiteral("http://127.0.0.1.example.com/pay"), false},
+        {"another scheme", QStringLiteral("javascript:alert(1)"), false},
+        {"a file", QStringLiteral("file:///etc/passwd"), false},
+        {"empty", QStringLiteral(""), false},
+        {"missing", QJsonValue(), false},
+        {"https", QStringLiteral("https://checkout.stripe.com/c/pay/cs_test_1"), true},
+        {"http on this machine", QString(backend.baseUrl() + QStringLiteral("/checkout/a-1")), true},
+    };
+    trustProfessionals();
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        opened.clear();
+        QJsonObject reply{{"session_id", "cs_1"}};
+        if (!cs.url.isNull()) reply.insert("checkout_url", cs.url);
+        backend.script(kPost, kCheckout, fake::Reply::json(reply), 1);
+        const qsizetype sent = backend.requests(kPost, kCheckout).size();
+        // A refused page leaves the wizard open for the next case.
+        if (!wizard()) {
+            open();
+            chooseType(QStringLiteral("training"));
+            chooseProfessional(kSaraId);
+            chooseDay(BookingTest::nextWeekday());
+            chooseSlot(firstFreeSlot());
+            press(QStringLiteral("bookingPay_card"));
+        }
+        press(QStringLiteral("bookingSubmit"));
+        if (cs.opensBrowser) {
+            ASSERT_TRUE(waitClosed());
+            EXPECT_EQ(opened, QStringList{cs.url.toString()});
+            EXPECT_EQ(toastText(), kCardNotice);
+            continue;
+        }
+        // The refusal of this case (the toast of the one before may still show).
+        ASSERT_TRUE(waitUntil([&] { return backend.requests(kPost, kCheckout).size() == sent + 1 && !wizard()->submitting(); }));
+        EXPECT_EQ(toastText(), QStringLiteral("Errore: URL pagamento non disponibile"));
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_FALSE(closed->done);
+    }
+}
+
+TEST_F(BookingTest, ThePaymentModeDecidesTheMethods) {
+    struct Case {
+        const char* name;
+        QJsonObject info;
+        QString mode;
+        QStringList tiles;
+        std::optional<QString> chosen;
+        QString note;
+    };
+    const Case cases[] = {
+        {"manual, in capitals", QJsonObject{{"payment_mode", "MANUAL"}}, QStringLiteral("manual"), {"bookingPay_cash"}, QStringLiteral("cash"),
+         QStringLiteral("Paga direttamente in palestra prima della sessione")},
+        {"stripe", QJsonObject{{"payment_mode", "stripe"}}, QStringLiteral("stripe"), {"bookingPay_cash", "bookingPay_card"}, std::nullopt, QString()},
+        {"missing", QJsonObject{{"name", "Palestra"}}, QStringLiteral("stripe"), {"bookingPay_cash", "bookingPay_card"}, std::nullopt, QString()},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        backend.script(kGet, QStringLiteral("/api/client/gym-info"), fake::Reply::json(cs.info));
+        open();
+        ASSERT_TRUE(waitUntil([&] { return wizard()->paymentMode() == cs.mode; }));
+        chooseType(QStringLiteral("training"));
+        chooseProfessional(kSaraId);
+        QStringList tiles;
+        for (const char* name : {"bookingPay_cash", "bookingPay_card"})
+            if (shown<KitPressable>(QString::fromLatin1(name))) tiles << QString::fromLatin1(name);
+        EXPECT_EQ(tiles, cs.tiles);
+        EXPECT_EQ(wizard()->paymentMethod(), cs.chosen);
+        EXPECT_EQ(text(QStringLiteral("bookingCashNoteText")), cs.note);
+        if (cs.chosen) {
+            EXPECT_EQ(shown<KitPressable>(QStringLiteral("bookingPay_cash"))->accessibleName(), QStringLiteral("Paga in palestra"));
+        }
+        press(QStringLiteral("bookingBack"));
+        press(QStringLiteral("bookingBack"));
+        ASSERT_TRUE(waitClosed());
+        backend.clearRequests();
+        backend.clearScripts();
+    }
+}
+
+TEST_F(BookingTest, TheTrainersPlansArePackRequestsAndCheckouts) {
+    open();
+    chooseType(QStringLiteral("training"));
+    chooseProfessional(kMarcoId);
+    QStringList titles;
+    for (ElidedLabel* l : window->findChildren<ElidedLabel*>(QStringLiteral("bookingPlanTitle")))
+        if (l->isVisible()) titles << l->fullText();
+    EXPECT_EQ(titles,
+              (QStringList{"Sessione singola", "Pacchetto 10 sessioni PT", "Pacchetto 5 sessioni PT", "Coaching online",
+                           "Ricomposizione in 12 settimane"}));
+    EXPECT_EQ(texts(QStringLiteral("bookingPlanPrice")), (QStringList{"€40/h", "€350", "€185", "€49", "€129"}));
+    EXPECT_EQ(texts(QStringLiteral("bookingPlanNote")), (QStringList{"€35/sessione", "€37/sessione", "al mese", "ogni 3 mesi"}));
+    shot(QStringLiteral("booking-plans"));
+
+    // Asking for a pack: every request button waits, then the pack shows as requested.
+    backend.script(kPost, QStringLiteral("/api/client/pt-packs/pk-5/request"), fake::Reply::json(QJsonObject{{"id", 1}}).withDelay(100), 1);
+    press(QStringLiteral("bookingPlanRequest_pk-5"));
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("bookingPlanRequest_pk-5"))->label(), QStringLiteral("Invio…"));
+    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("bookingPlanRequest_pk-5"))->isShownEnabled());
+    backend.clearScripts();
+    ASSERT_TRUE(waitToast(QStringLiteral("Richiesta inviata: paga in reception e il pacchetto si attiva.")));
+    EXPECT_EQ(bodies(kPost, QStringLiteral("/api/client/pt-packs/pk-5/request")).first(), (QJsonObject{{"trainer_id", kMarcoId}}));
+    // The plans come again: the pack is asked for, without a button.
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* row = shown<QWidget>(QStringLiteral("bookingPlanPack_pk-5"));
+        if (!row) return false;
+        for (auto* t : row->findChildren<ElidedText*>())
+            if (t->text() == QStringLiteral("5 sessioni · valido 60 giorni · richiesto: paga in reception")) return true;
+        return false;
+    }));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingPlanRequest_pk-5")), nullptr);
+
+    // A refused request says why.
+    backend.script(kPost, QStringLiteral("/api/client/pt-packs/pk-5/request"), fake::Reply::detail(409, QStringLiteral("Già richiesto")), 1);
+    backend.script(kGet, QStringLiteral("/api/client/trainers/") + kMarcoId + QStringLiteral("/plans"),
+                   fake::Reply::json(QJsonObject{{"session_rate", 40},
+                                                 {"packs", QJsonArray{QJsonObject{{"id", "pk-5"}, {"name", "Cinque"}, {"sessions", 5}, {"price", 185}}}}}),
+                   1);
+    chooseProfessional(kSaraId);
+    chooseProfessional(kMarcoId);
+    press(QStringLiteral("bookingPlanRequest_pk-5"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Già richiesto")));
+    ASSERT_TRUE(waitUntil([&] {
+        AppActionButton* b = shown<AppActionButton>(QStringLiteral("bookingPlanRequest_pk-5"));
+        return b && b->isShownEnabled() && b->label() == QStringLiteral("Richiedi");
+    }));
+
+    // A plan while Sara's plan still renews: the question first, then the price with its fee, then the page.
+    chooseProfessional(kSaraId);
+    chooseProfessional(kMarcoId);
+    press(QStringLiteral("bookingPlanActivate_off-marco-1"));
+    ASSERT_TRUE(waitShown(QStringLiteral("otherPlansContinue")));
+    press(QStringLiteral("otherPlansContinue"));
+    ASSERT_TRUE(waitShown(QStringLiteral("bookingPlanConfirmGo")));
+    EXPECT_EQ(text(QStringLiteral("bookingPlanConfirmText")), QStringLiteral("Vuoi iscriverti al piano \"Coaching online\"?"));
+    auto* fee = shown<ServiceFeeSummary>(QStringLiteral("bookingPlanFee"));
+    ASSERT_NE(fee, nullptr);
+    EXPECT_EQ(fee->config().amountCents, 4900);
+    EXPECT_EQ(fee->config().kind, QStringLiteral("trainer_plan"));
+    EXPECT_EQ(fee->config().professionalId, kMarcoId);
+    shot(QStringLiteral("booking-plan-confirm"));
+    press(QStringLiteral("bookingPlanConfirmGo"));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_TRUE(opened.first().startsWith(backend.baseUrl()));
+    EXPECT_EQ(bodies(kPost, QStringLiteral("/api/client/trainer-subscriptions/checkout")).first(),
+              (QJsonObject{{"offering_id", "off-marco-1"}}));
+    ASSERT_TRUE(waitUntil([&] {
+        AppActionButton* b = shown<AppActionButton>(QStringLiteral("bookingPlanActivate_off-marco-1"));
+        return b && b->isShownEnabled() && b->label() == QStringLiteral("Attiva");
+    }));
+
+    // A page the browser must not open: a notice, and the buttons come back.
+    opened.clear();
+    backend.script(kPost, QStringLiteral("/api/client/trainer-subscriptions/checkout"),
+                   fake::Reply::json(QJsonObject{{"checkout_url", "http://pay.example.com/x"}}), 1);
+    press(QStringLiteral("bookingPlanActivate_off-marco-1"));
+    ASSERT_TRUE(waitShown(QStringLiteral("otherPlansContinue")));
+    press(QStringLiteral("otherPlansContinue"));
+    ASSERT_TRUE(waitShown(QStringLiteral("bookingPlanConfirmGo")));
+    press(QStringLiteral("bookingPlanConfirmGo"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Impossibile aprire il pagamento. Riprova.")));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(BookingTest, TheCourseAndFacilityCardsHandOver) {
+    struct Case {
+        QString key;
+        QString surface;
+        QSize card;
+    };
+    const Case cases[] = {
+        {QStringLiteral("course"), QStringLiteral("CourseBookingSheet"), QSize(920, 680)},
+        {QStringLiteral("facility"), QStringLiteral("FacilityBookingSheet"), QSize(520, 680)},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.key.toStdString());
+        open();
+        press(QStringLiteral("bookingType_") + cs.key);
+        ASSERT_TRUE(waitClosed());
+        QWidget* page = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* p : window->findChildren<QWidget*>(QStringLiteral("surfacePage")))
+                if (p->isVisible() && p->property("surfaceName").toString() == cs.surface) page = p;
+            return page != nullptr;
+        }));
+        auto* frame = shown<BookingDialogFrame>(QStringLiteral("bookingDialog"));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->cardRect().size(), cs.card);
+        EXPECT_EQ(frame->sidebarLeft(), 0);
+        OverlayRoute::pop(page);
+        ASSERT_TRUE(waitUntil([&] { return shown<BookingDialogFrame>(QStringLiteral("bookingDialog")) == nullptr; }));
+    }
+}
+
+TEST_F(BookingTest, WideWindowsShowADialogBesideTheSidebarNarrowOnesAPage) {
+    struct Case {
+        int width;
+        bool dialog;
+    };
+    const Case cases[] = {{1440, true}, {1025, true}, {1024, false}, {1000, false}};
+    const double sidebar = desktopSidebarWidth().value();
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.width);
+        window->resize(cs.width, 800);
+        settle();
+        open();
+        auto* frame = shown<BookingDialogFrame>(QStringLiteral("bookingDialog"));
+        EXPECT_EQ(frame != nullptr, cs.dialog);
+        if (frame) {
+            EXPECT_EQ(frame->sidebarLeft(), int(sidebar));
+            EXPECT_EQ(frame->cardRect().size(), QSize(480, 560));
+            EXPECT_EQ(frame->cardRect().center(), QRect(int(sidebar), 0, cs.width - int(sidebar), 800).center());
+            EXPECT_EQ(root->depth(), 1);
+        } else {
+            EXPECT_EQ(root->depth(), 2);
+            EXPECT_EQ(root->topPage()->objectName(), QStringLiteral("bookingPage"));
+        }
+        press(QStringLiteral("bookingBack"));
+        ASSERT_TRUE(waitClosed());
+        EXPECT_EQ(root->depth(), 1);
+    }
+}
+
+}  // namespace
