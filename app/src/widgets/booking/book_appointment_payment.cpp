@@ -427,6 +427,7 @@ QWidget* BookAppointmentContent::_planRow(const QString& icon, const QString& ti
     auto* subtitleLabel = new ElidedText(subtitle, ui::TextStyle::of(12.5, 400).font(), ClientColors::textSecondary(), 2);
     subtitleLabel->setObjectName(QStringLiteral("bookingPlanSubtitle"));
     auto* texts = ui::vbox({titleLabel, ui::gap(2), subtitleLabel});
+    texts->addStretch(1);
     QLabel* priceLabel = booking_ui::label(price, ui::TextStyle::of(14.5, 800, ClientColors::textPrimary()),
                                            QStringLiteral("bookingPlanPrice"));
     priceLabel->setAlignment(Qt::AlignRight);
@@ -437,10 +438,15 @@ QWidget* BookAppointmentContent::_planRow(const QString& icon, const QString& ti
         noteLabel->setAlignment(Qt::AlignRight);
         ui::add(prices, {ui::gap(1), noteLabel});
     }
+    // The button goes under the price, so that the title keeps the room of the row.
+    if (action) {
+        ui::add(prices, {ui::gap(6)});
+        prices->addWidget(action, 0, Qt::AlignRight);
+    }
+    prices->addStretch(1);
     auto* h = ui::hbox({glyph, ui::gap(12), texts, ui::gap(10), prices});
     h->setStretch(2, 1);
     h->setAlignment(glyph, Qt::AlignTop);
-    if (action) ui::add(h, {ui::gap(10), action});
     ui::padding(h, 14, 12);
     row->setLayout(h);
     return row;
