@@ -21,6 +21,7 @@
 #include "utils/reply_details.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
+#include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/booking/booking_parts.h"
 #include "widgets/consent_dialog.h"
@@ -30,6 +31,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPointer>
 

@@ -18,6 +18,7 @@
 #include "providers/client_data_providers.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_routes.h"
+#include "widgets/app_switch.h"
 #include "widgets/booking/booking_parts.h"
 #include "widgets/date_picker.h"
 #include "widgets/elided_label.h"
