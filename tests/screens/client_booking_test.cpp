@@ -6,12 +6,11 @@
 
 #include "screens/client_calendar_page.h"
 
-#include "config/app_fonts.h"
-#include "config/app_theme.h"
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "gym_app.h"
 #include "screens/home_screen.h"
+#include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
@@ -27,6 +26,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -36,13 +36,8 @@ class ClientBookingTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        if (!qEnvironmentVariableIsEmpty("MOVARA_SCREENSHOT_DIR")) {
-            m_palette = QApplication::palette();
-            m_style = qApp->styleSheet();
-            AppFonts::install();
-            AppTheme::apply(*qApp);
-            m_themed = true;
-        }
+        // Pictures are taken with the program's theme, as a person sees the wizard.
+        if (testsupport::ProgramTheme::picturesWanted()) m_theme.emplace();
         GymApp::Options options;
         options.connectServices = false;
         app = std::make_unique<GymApp>(session->container(), options);
@@ -58,10 +53,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        if (m_themed) {
-            qApp->setStyleSheet(m_style);
-            QApplication::setPalette(m_palette);
-        }
+        m_theme.reset();
         SessionTest::TearDown();
     }
     template <class T>
@@ -130,9 +122,7 @@ protected:
     }
     std::unique_ptr<GymApp> app;
     QString m_time;
-    QPalette m_palette;
-    QString m_style;
-    bool m_themed = false;
+    std::optional<testsupport::ProgramTheme> m_theme;
 };
 
 TEST_F(ClientBookingTest, ASessionBookedFromTheSidebarShowsInTheBookingsSheetAndTheWeek) {

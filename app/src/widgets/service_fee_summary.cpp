@@ -7,8 +7,8 @@
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
 #include "widgets/layout.h"
+#include "widgets/tinted_box.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -91,9 +91,8 @@ void ServiceFeeSummary::rebuild() {
         if (!m_quote->gymPays())
             m_rows->addWidget(serviceFeeRow(QStringLiteral("serviceFeeFee"), AppLang::t(QStringLiteral("Commissione di servizio")),
                                      serviceFeeEuro(m_quote->clientFeeCents), false));
-        auto* line = new QFrame();
+        auto* line = new TintedBox({ClientColors::border(), QColor(), 0, 0});
         line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background:%1;").arg(ClientColors::border().name(QColor::HexArgb)));
         m_rows->addWidget(line);
         m_rows->addWidget(serviceFeeRow(QStringLiteral("serviceFeeTotal"), AppLang::t(QStringLiteral("Totale")),
                                  serviceFeeEuro(m_quote->totalCents), true));

@@ -86,8 +86,6 @@ BookAppointmentContent::BookAppointmentContent(core::ProviderContainer& containe
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_bodySlot->addWidget(m_scroll, 1);
 
     m_notes = new QPlainTextEdit(this);
@@ -382,7 +380,7 @@ void BookAppointmentContent::rebuild() {
     inner->setAutoFillBackground(false);
     QWidget* old = m_scroll->takeWidget();
     m_scroll->setWidget(inner);
-    inner->setAutoFillBackground(false);  // setWidget turns it on; the card shows through
+    ui::clearScrollArea(m_scroll);  // the card shows through
     if (old) old->deleteLater();
     if (m_fee && !m_feeUsed) {
         m_fee->deleteLater();  // not part of this body

@@ -18,6 +18,7 @@
 #include "providers/client_data_providers.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_routes.h"
+#include "widgets/layout.h"
 #include "widgets/app_switch.h"
 #include "widgets/booking/booking_parts.h"
 #include "widgets/date_picker.h"
@@ -398,9 +399,8 @@ QWidget* BookAppointmentContent::_buildTrainerSelector() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->setWidget(list);
+    ui::clearScrollArea(scroll);
     list->setAutoFillBackground(false);
     list->adjustSize();
     const int full = std::min(px(200), list->sizeHint().height());
