@@ -13,6 +13,7 @@
 #include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "widgets/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/booking/book_appointment_sheet.h"
@@ -162,6 +163,7 @@ TEST_F(ClientBookingTest, ASessionBookedFromTheSidebarShowsInTheBookingsSheetAnd
 TEST_F(ClientBookingTest, OnANarrowWindowTheQuickActionPushesThePage) {
     app->resize(1000, 700);
     testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 400);
+    AppBottomNav::_resetQuickActionsGuard();  // the process's, not this test's
     for (const char* name : {"bottomNavAction", "quickAction_book_appointment"}) {
         QWidget* w = shown<QWidget>(QString::fromLatin1(name));
         ASSERT_TRUE(w) << name;

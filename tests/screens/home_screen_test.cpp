@@ -194,6 +194,9 @@ TEST_F(HomeScreenTest, TheTopBarKeyTheQuickActionAndTheDesktopShellOpenTheGymAcc
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Accesso Palestra")));
     ASSERT_TRUE(closeCode());
     // "Accesso" of the bottom navigation's quick actions.
+    // The double-tap guard is the process's: an opening in an earlier test
+    // at the same virtual time would swallow this one.
+    AppBottomNav::_resetQuickActionsGuard();
     h->bottomNav()->pressAction();
     QuickActionsOverlay* overlay = AppBottomNav::openQuickActions();
     ASSERT_TRUE(overlay);
