@@ -325,8 +325,11 @@ TEST_F(NetImageTest, LoadedImagesComeFromTheCacheUntilEvicted) {
     ImageCache restarted(8 * 1024 * 1024);
     restarted.setDiskFolder(diskDir);
     NetImage::setCache(&restarted);
+    // The caller's thread never decodes: the disk layer is read by a load.
+    EXPECT_FALSE(restarted.image(sized));
     auto fromDisk = build(options(storageUrl(name)));
     EXPECT_EQ(centre(*fromDisk), QColor(Qt::blue));
+    EXPECT_TRUE(restarted.contains(sized));
     drain();
     EXPECT_EQ(gets(sizedPath(name)), 1);
 
@@ -422,9 +425,15 @@ TEST_F(NetImageTest, APictureLargerThanTheMemoryBudgetIsShownAndKeptOnDisk) {
     EXPECT_TRUE(small.onDisk(sized));
     EXPECT_EQ(gets(fullPath(name)), 0);
 
-    // A second view shows it from disk without asking again.
+    // Later views show it from disk without asking again, also two that
+    // ask together (the second joins the first one's decode).
     auto again = build(options(storageUrl(name)));
     EXPECT_EQ(again->shown(), NetImage::Shown::image);
+    auto first = std::make_unique<NetImage>(options(storageUrl(name)));
+    auto second = std::make_unique<NetImage>(options(storageUrl(name)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settled(*first) && settled(*second); }));
+    EXPECT_EQ(first->shown(), NetImage::Shown::image);
+    EXPECT_EQ(second->shown(), NetImage::Shown::image);
     drain();
     EXPECT_EQ(gets(sizedPath(name)), 1);
     NetImage::setCache(cache.get());

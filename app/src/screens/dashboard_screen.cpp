@@ -1,5 +1,7 @@
 #include "screens/dashboard_screen.h"
 
+#include <ctime>
+
 #include "screens/dashboard_cards.h"
 
 #include "config/app_colors.h"
@@ -519,8 +521,12 @@ bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
         // Once per run: the start-up measurement reads this line.
         g_firstPaintLogged = true;
         QTimer::singleShot(0, this, [] {
+            // The process's processor time so far (every thread): the start-up's own work,
+            // which a loaded machine stretches far less than the wall clock.
+            const qint64 cpuMs = qint64(std::clock()) * 1000 / CLOCKS_PER_SEC;
             core::logLine(QStringLiteral("[Dashboard] first paint with data epoch_ms=") +
-                          QString::number(QDateTime::currentMSecsSinceEpoch()));
+                          QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(" cpu_ms=") +
+                          QString::number(cpuMs));
         });
     }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {

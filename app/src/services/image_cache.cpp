@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <algorithm>
 
 
@@ -54,27 +56,70 @@ bool ImageCache::onDisk(const QString& url) const {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
+namespace {
+
+// The disk layer's bytes, read and decoded on a worker thread: a page of
+// thumbnails decoded on the UI thread would hold its first frame back.
+QImage decodeFile(const QString& path) {
+    QFile file(path);
+    QImage img;
+    if (file.open(QIODevice::ReadOnly)) img.loadFromData(file.readAll());
+    return img;
+}
+
+}  // namespace
+
 QCoro::Task<ImageLoadResult> ImageCache::load(QString url) {
     if (m_entries.contains(url)) {
         touch(url);
         co_return ImageLoadResult{true, 200};
     }
-    if (loadFromDisk(url)) co_return ImageLoadResult{true, 200};
     if (m_loading.contains(url)) {
         // Join the load under way: answered when it ends (or when the cache goes).
         core::ResultSlot joined;
         m_joined[url].append(joined.state());
         const std::optional<QVariant> answer = co_await joined.wait();
         const QVariantList parts = answer ? answer->toList() : QVariantList();
-        if (parts.size() != 2) co_return ImageLoadResult{false, 0};
-        co_return ImageLoadResult{parts[0].toBool(), parts[1].toInt()};
+        if (parts.size() != 3) co_return ImageLoadResult{false, 0};
+        co_return ImageLoadResult{parts[0].toBool(), parts[1].toInt(), parts[2].value<QImage>()};
     }
-    const ImageLoadResult result = co_await fetchFromNetwork(url);
+    const ImageLoadResult result = co_await loadUncached(url);
+    co_return result;
+}
+
+QCoro::Task<ImageLoadResult> ImageCache::loadUncached(QString url) {
+    m_loading.insert(url, 1);
+    QPointer<ImageCache> alive(this);
+    ImageLoadResult result;
+    bool fromDisk = false;
+    const QString path = diskPath(url);
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        QFuture<QImage> decoding = QtConcurrent::run(decodeFile, path);
+        const QImage img = co_await decoding;
+        if (!alive) co_return result;  // the cache's end answered the joined loads
+        if (!img.isNull()) {
+            if (!insert(url, img)) result.image = img;  // too large for memory: the caller shows this copy
+            result.ok = true;
+            result.status = 200;
+            fromDisk = true;
+        } else {
+            core::logLine(QStringLiteral("[ImageCache] dropped unreadable disk entry for %1").arg(url));
+            QFile::remove(path);
+        }
+    }
+    if (!fromDisk) {
+        const ImageLoadResult fetched = co_await fetchFromNetwork(url);
+        if (!alive) co_return fetched;
+        result = fetched;
+    }
+    m_loading.remove(url);
+    const QVariantList answer{result.ok, result.status, QVariant::fromValue(result.image)};
+    for (auto& state : m_joined.take(url)) state->complete(QVariant(answer));
+    if (!fromDisk) Q_EMIT loadFinished(url, result.ok, result.status);
     co_return result;
 }
 
 QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url) {
-    m_loading.insert(url, 1);
     QPointer<ImageCache> alive(this);
     ImageLoadResult result;
     try {
@@ -94,30 +139,7 @@ QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url) {
     } catch (const std::exception& e) {
         core::logLine(QStringLiteral("[ImageCache] load failed: %1").arg(QString::fromUtf8(e.what())));
     }
-    if (alive) {
-        m_loading.remove(url);
-        const QVariantList answer{result.ok, result.status};
-        for (auto& state : m_joined.take(url)) state->complete(QVariant(answer));
-        Q_EMIT loadFinished(url, result.ok, result.status);
-    }
     co_return result;
-}
-
-bool ImageCache::loadFromDisk(const QString& url) {
-    const QString path = diskPath(url);
-    if (path.isEmpty()) return false;
-    QFile file(path);
-    if (!file.exists()) return false;
-    QImage img;
-    if (file.open(QIODevice::ReadOnly) && img.loadFromData(file.readAll())) {
-        file.close();
-        insert(url, img);  // a picture over the memory budget is decoded from disk when asked for
-        return true;
-    }
-    file.close();
-    core::logLine(QStringLiteral("[ImageCache] dropped unreadable disk entry for %1").arg(url));
-    QFile::remove(path);
-    return false;
 }
 
 void ImageCache::storeOnDisk(const QString& url, const QByteArray& bytes) {
@@ -149,17 +171,9 @@ void ImageCache::trimDisk() {
 
 std::optional<QImage> ImageCache::image(const QString& url) {
     auto it = m_entries.find(url);
-    if (it != m_entries.end()) {
-        touch(url);
-        return it->image;
-    }
-    const QString path = diskPath(url);
-    if (path.isEmpty()) return std::nullopt;
-    QFile file(path);
-    QImage img;
-    if (!file.open(QIODevice::ReadOnly) || !img.loadFromData(file.readAll())) return std::nullopt;
-    insert(url, img);
-    return img;
+    if (it == m_entries.end()) return std::nullopt;
+    touch(url);
+    return it->image;
 }
 
 bool ImageCache::insert(const QString& url, const QImage& image) {

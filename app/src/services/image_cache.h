@@ -23,8 +23,8 @@ class HttpClient;
 struct ImageLoadResult {
     bool ok = false;
     int status = 0;  // HTTP status, 0 when there was no reply
-    // The decoded picture when this call fetched one that the memory budget
-    // cannot hold (it stays on disk; `image` decodes it from there too).
+    // The decoded picture when this call loaded one that the memory budget
+    // cannot hold (it stays on disk and is decoded from there by each load).
     QImage image;
 };
 
@@ -47,8 +47,9 @@ public:
     // Loads the image at url unless it is cached; a load already under way
     // for the same address is joined, not repeated. Never throws.
     QCoro::Task<ImageLoadResult> load(QString url);  // by value: the task outlives the caller's text
-    // From memory, else decoded from the disk layer (a picture larger than
-    // the memory budget lives only there).
+    // From memory only (never a decode on the caller's thread); `load` brings
+    // a picture in from the disk layer, decoded on a worker thread, and hands
+    // back its own copy of one larger than the memory budget.
     std::optional<QImage> image(const QString& url);
     bool contains(const QString& url) const { return m_entries.contains(url); }
     bool onDisk(const QString& url) const;
@@ -66,8 +67,9 @@ Q_SIGNALS:
     void loadFinished(const QString& url, bool ok, int status);
 
 private:
+    // The disk layer, else the network; joined loads are answered at its end.
+    QCoro::Task<ImageLoadResult> loadUncached(QString url);
     QCoro::Task<ImageLoadResult> fetchFromNetwork(QString url);
-    bool loadFromDisk(const QString& url);
     void storeOnDisk(const QString& url, const QByteArray& bytes);
     void trimDisk();
     // False when the picture alone is larger than the memory budget.
