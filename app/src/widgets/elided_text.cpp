@@ -19,6 +19,7 @@ ElidedText::ElidedText(const QString& text, const QFont& font, const QColor& col
 void ElidedText::setText(const QString& text) {
     if (text == m_text) return;
     m_text = text;
+    m_lines.clear();
     updateGeometry();
     update();
 }
@@ -35,11 +36,11 @@ double ElidedText::lineStep() const {
                             : fm.lineSpacing();
 }
 
-QStringList ElidedText::linesAt(int width) const {
-    QStringList out;
-    if (m_text.isEmpty() || width <= 0) return out;
-    const QFontMetricsF fm(font());
-    QTextLayout layout(m_text, font());
+WrappedLines wrapLines(const QString& text, const QFont& font, double width, int maxLines) {
+    WrappedLines out;
+    if (text.isEmpty()) return out;
+    const QFontMetricsF fm(font);
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -48,16 +49,23 @@ QStringList ElidedText::linesAt(int width) const {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
-        if (out.size() + 1 == m_maxLines) {
+        if (out.lines.size() + 1 >= std::max(1, maxLines)) {
             // The last allowed line takes the rest of the text, cut to fit.
-            const QString rest = m_text.mid(line.textStart()).simplified();
-            out << fm.elidedText(rest, Qt::ElideRight, width);
+            const QString rest = text.mid(line.textStart()).simplified();
+            const QString cut = fm.elidedText(rest, Qt::ElideRight, width);
+            out.lines.append(cut);
+            out.elided = cut != rest;
             break;
         }
-        out << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        out.lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return out;
+}
+
+QStringList ElidedText::linesAt(int width) const {
+    if (m_text.isEmpty() || width <= 0) return {};
+    return m_lines.at(width, [this](int w) { return wrapLines(m_text, font(), w, m_maxLines); }).lines;
 }
 
 int ElidedText::heightForWidth(int width) const {
@@ -91,6 +99,9 @@ void ElidedText::paintEvent(QPaintEvent*) {
 }
 
 void ElidedText::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) updateGeometry();
+    if (event->type() == QEvent::FontChange) {
+        m_lines.clear();
+        updateGeometry();
+    }
     QWidget::changeEvent(event);
 }

@@ -6,7 +6,34 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
+#include <QHash>
 #include <QWidget>
+
+// A text broken onto at most maxLines lines of a width, the last one cut
+// with "…" when the text goes on (elided then says so).
+struct WrappedLines {
+    QStringList lines;
+    bool elided = false;
+};
+WrappedLines wrapLines(const QString& text, const QFont& font, double width, int maxLines);
+
+// The lines of one text at the widths a widget's layout asks about, each
+// laid out once until the text or its look changes (clear).
+class WrappedLinesCache {
+public:
+    template <typename LayOut>
+    const WrappedLines& at(int width, LayOut&& layOut) const {
+        auto it = m_byWidth.constFind(width);
+        if (it != m_byWidth.constEnd()) return *it;
+        if (m_byWidth.size() >= 8) m_byWidth.clear();
+        return *m_byWidth.insert(width, layOut(width));
+    }
+    void clear() { m_byWidth.clear(); }
+
+private:
+    mutable QHash<int, WrappedLines> m_byWidth;
+};
 
 class ElidedText : public QWidget {
     Q_OBJECT
@@ -40,4 +67,5 @@ private:
     QColor m_color;
     int m_maxLines;
     double m_lineHeight;  // a factor of the font size; 0: the font's own line spacing
+    WrappedLinesCache m_lines;
 };

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 #include <cmath>
 
 HomeText::HomeText(const QString& text, const ui::TextStyle& style, HomeTextOptions options, QWidget* parent)
@@ -22,6 +21,7 @@ void HomeText::setText(const QString& text) {
     const QString shown = m_style.upperCase ? text.toUpper() : text;
     if (shown == m_text) return;
     m_text = shown;
+    m_lines.clear();
     m_raster.invalidate();
     updateGeometry();
     update();
@@ -35,36 +35,12 @@ int HomeText::lineStep() const {
     return std::max(1, int(std::ceil(fm.lineSpacing())));
 }
 
-HomeText::Laid HomeText::layOut(int width) const {
-    Laid out;
-    if (m_text.isEmpty()) return out;
-    const QFont f = font();
-    const QFontMetricsF fm(f);
-    const int maxLines = std::max(1, m_options.maxLines);
-    const double w = std::max(1, width);
-    QString rest = m_text;
-    rest.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(rest, f);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(w);
-        if (out.lines.size() + 1 == maxLines) {
-            // The last line allowed: the remainder, cut to the width.
-            const QString remainder = rest.mid(line.textStart()).trimmed();
-            const QString elided = fm.elidedText(remainder, Qt::ElideRight, w);
-            out.lines.append(elided);
-            out.elided = elided != remainder;
-            break;
-        }
-        out.lines.append(rest.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return out;
+const WrappedLines& HomeText::layOut(int width) const {
+    return m_lines.at(width, [this](int w) {
+        QString text = m_text;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        return wrapLines(text, font(), std::max(1, w), m_options.maxLines);
+    });
 }
 
 QStringList HomeText::shownLines() const { return layOut(width()).lines; }
@@ -92,6 +68,7 @@ QSize HomeText::minimumSizeHint() const {
 void HomeText::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::FontChange || e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) {
+        m_lines.clear();
         m_raster.invalidate();
         update();
     }
@@ -107,7 +84,7 @@ void HomeText::paintEvent(QPaintEvent*) {
         r.setFont(font());
         r.setPen(color);
         const QFontMetricsF fm(font());
-        const Laid laid = layOut(width());
+        const WrappedLines& laid = layOut(width());
         const int step = lineStep();
         // Each line centred in its step, as a line height does.
         double y = std::max(0.0, (step - fm.height()) / 2.0);

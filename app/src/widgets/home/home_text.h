@@ -8,6 +8,7 @@
 //
 //   auto* title = new HomeText(QStringLiteral("Spinta"), style, {.maxLines = 2, .lineHeight = 1.06});
 
+#include "widgets/elided_text.h"
 #include "widgets/layout.h"
 
 #include <QImage>
@@ -78,11 +79,7 @@ protected:
     void changeEvent(QEvent*) override;
 
 private:
-    struct Laid {
-        QStringList lines;
-        bool elided = false;
-    };
-    Laid layOut(int width) const;
+    const WrappedLines& layOut(int width) const;
     int lineStep() const;
     QFont font() const;
 
@@ -90,4 +87,5 @@ private:
     ui::TextStyle m_style;
     HomeTextOptions m_options;
     HomeRaster m_raster;
+    WrappedLinesCache m_lines;
 };
