@@ -23,6 +23,7 @@
 #include "platform/hosted_db.h"
 #include "platform/media_engine.h"
 #include "providers/session_providers.h"
+#include "services/storage_service.h"
 #include "services/local_db.h"
 #include "services/local_notification_service.h"
 #include "services/remote_config_service.h"
@@ -192,6 +193,9 @@ int appMain(QApplication& app, QMainWindow& window) {
 
     auto* container = new core::ProviderContainer({}, nullptr);
     container->setParent(&app);
+    // The keyring's first answer is slow: the stored session's token is read
+    // while the start-up steps and the root view are built, not after.
+    container->read(storageServiceProvider)->preloadToken();
     StartupEnvironment env;
     env.prefs = container->read(prefsProvider).get();
     env.boxStore = container->read(boxStoreProvider);

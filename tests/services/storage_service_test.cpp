@@ -208,6 +208,24 @@ TEST_F(StorageServiceTest, TokenIsReadOnceAndTheCacheFollowsWrites) {
     EXPECT_EQ(m_secure.reads(), 1);
 }
 
+TEST_F(StorageServiceTest, ATokenReadStartedAtLaunchIsJoinedNotRepeated) {
+    m_secure.set(QStringLiteral("jwt_token"), QStringLiteral("stored"));
+    m_secure.setReadDelayMs(40);
+    m_storage->preloadToken();
+    EXPECT_EQ(run(m_storage->getToken()), QStringLiteral("stored"));
+    EXPECT_EQ(m_secure.reads(), 1);
+
+    // A failed early read: the caller asks the store itself and sees the failure.
+    reopen();
+    m_secure.resetCounters();
+    m_secure.setFailing(true);
+    m_storage->preloadToken();
+    EXPECT_THROW(run(m_storage->getToken()), platform::SecureStoreError);
+    EXPECT_EQ(m_secure.reads(), 2);
+    m_secure.setFailing(false);
+    EXPECT_EQ(run(m_storage->getToken()), QStringLiteral("stored"));
+}
+
 TEST_F(StorageServiceTest, WithoutASecureStoreTheSessionLivesInMemoryForThisRunOnly) {
     // A token an earlier session left in the keyring, which can no longer be written.
     m_secure.set(QStringLiteral("jwt_token"), QStringLiteral("stale-of-another-account"));

@@ -1,5 +1,9 @@
 #include "support/memory_secure_store.h"
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
 namespace testsupport {
 
 void MemorySecureStore::failIfFailing(const char* operation) const {
@@ -15,8 +19,10 @@ std::optional<QString> MemorySecureStore::value(const QString& key) const {
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(const QString& key) {
     ++m_reads;
+    const QString wanted = key;
+    if (m_readDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(m_readDelayMs));
     failIfFailing("read");
-    co_return value(key);
+    co_return value(wanted);
 }
 
 QCoro::Task<void> MemorySecureStore::write(const QString& key, const QString& value) {

@@ -17,6 +17,8 @@ public:
 
     // While failing, every call throws SecureStoreError and changes nothing (calls are still counted).
     void setFailing(bool failing) { m_failing = failing; }
+    // Reads answer after this long on the event loop (a keyring's first, slow answer).
+    void setReadDelayMs(int ms) { m_readDelayMs = ms; }
 
     int reads() const { return m_reads; }
     int writes() const { return m_writes; }
@@ -33,6 +35,7 @@ private:
 
     QMap<QString, QString> m_entries;
     bool m_failing = false;
+    int m_readDelayMs = 0;
     int m_reads = 0;
     int m_writes = 0;
     int m_removes = 0;

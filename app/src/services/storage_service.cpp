@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/prefs.h"
+#include "core/result_slot.h"
 #include "platform/secure_store.h"
 
 namespace {
@@ -17,12 +18,40 @@ StorageService::StorageService(platform::SecureStore& secure, core::Prefs& prefs
 
 QCoro::Task<std::optional<QString>> StorageService::getToken() {
     if (m_tokenLoaded) co_return std::optional<QString>(m_token);  // a copy: co_return moves from an lvalue
+    if (const std::shared_ptr<core::ResultSlot::State> reading = m_tokenRead) {
+        // One read at a time: a caller during a read takes its outcome (after
+        // a failed one it asks the store itself, and sees the failure).
+        co_await core::ResultSlot::waitOn(reading);
+        if (m_tokenLoaded) co_return std::optional<QString>(m_token);
+    }
     const quint64 generation = m_tokenGeneration;
-    std::optional<QString> token = co_await m_secure.read(storageKey(kTokenKey));
+    const auto reading = std::make_shared<core::ResultSlot::State>();
+    m_tokenRead = reading;
+    std::optional<QString> token;
+    try {
+        token = co_await m_secure.read(storageKey(kTokenKey));
+    } catch (...) {
+        if (m_tokenRead == reading) m_tokenRead.reset();
+        reading->complete(std::nullopt);
+        throw;
+    }
+    if (m_tokenRead == reading) m_tokenRead.reset();
     // A save or clear that finished while this read was under way wins.
     // A stored token belongs to the stored record's account (both are saved by one sign-in).
     if (generation == m_tokenGeneration) setCachedToken(token, token ? storedRecordId() : std::nullopt);
+    reading->complete(std::nullopt);
     co_return token;
+}
+
+void StorageService::preloadToken() {
+    if (m_tokenLoaded || m_tokenRead) return;
+    [](StorageService* self) -> QCoro::Task<void> {
+        try {
+            co_await self->getToken();
+        } catch (...) {
+            // The restore reads it again and handles the failure.
+        }
+    }(this);
 }
 
 QCoro::Task<void> StorageService::saveToken(const QString& tokenRef, std::optional<QString> accountId) {

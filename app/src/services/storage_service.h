@@ -17,9 +17,11 @@
 // and the next start finds no session.
 
 #include "models/user.h"
+#include "core/result_slot.h"
 #include "platform/secure_store.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -33,6 +35,10 @@ public:
     StorageService(platform::SecureStore& secure, core::Prefs& prefs);
 
     QCoro::Task<std::optional<QString>> getToken();
+    // Starts reading the token now, so that a getToken soon after finds it
+    // read or joins the read (the system keyring answers its first request
+    // slowly: its library loads and a session with it opens). Never throws.
+    void preloadToken();
     // Stores the session token of the account `accountId` (none: not known).
     // When the secure store refuses it, keeps it in memory for this run.
     QCoro::Task<void> saveToken(const QString& token, std::optional<QString> accountId = std::nullopt);
@@ -90,6 +96,8 @@ private:
     // clear cannot put the older value back.
     quint64 m_tokenGeneration = 0;
     std::optional<QString> m_tokenAccount;
+    // The read of the secure store under way, if any: callers meanwhile join it.
+    std::shared_ptr<core::ResultSlot::State> m_tokenRead;
     // Memory-only session (the secure store refused the token).
     bool m_sessionOnly = false;
     bool m_sessionOnlyNoticeGiven = false;
