@@ -30,10 +30,7 @@ protected:
     using Opener = QCoro::Task<void> (*)(QWidget*, core::ProviderContainer&);
     void open(Opener opener) {
         closed = std::make_unique<Pending<std::monostate>>();
-        [](QCoro::Task<void> t, Pending<std::monostate>* p) -> QCoro::Task<void> {
-            co_await std::move(t);
-            p->done = true;
-        }(opener(window.get(), harness->container()), closed.get());
+        start(opener(window.get(), harness->container()), *closed);
         settle();
         ASSERT_NE(field(), nullptr);
     }

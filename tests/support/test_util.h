@@ -6,8 +6,10 @@
 #include <QStringList>
 #include <functional>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
+#include <variant>
 
 #include <qcoro/qcorotask.h>
 
@@ -63,24 +65,62 @@ T run(QCoro::Task<T>&& task) {
 }
 
 // A task started now whose outcome is read later (while the test moves time).
+// It lives on the test's stack and the task may outlive it (a sheet left open
+// resolves, a turn of the loop later, when the window goes, in the next test):
+// going, it tells the task, which then writes nowhere.
 template <typename T>
 struct Pending {
+    Pending() = default;
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    ~Pending() { *alive = false; }
+    // Ready for another start: a task still running for the last one writes nowhere.
+    void reset() {
+        *alive = false;
+        alive = std::make_shared<bool>(true);
+        value.reset();
+        error = nullptr;
+        done = false;
+    }
     std::optional<T> value;
     std::exception_ptr error;
     bool done = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
-// Starts task; fills out when it ends. The task keeps running on the event loop.
+// Starts task; fills out when it ends (unless out went first). The task keeps
+// running on the event loop.
 template <typename T>
 void start(QCoro::Task<T>&& task, Pending<T>& out) {
-    [](QCoro::Task<T> t, Pending<T>* p) -> QCoro::Task<void> {
+    [](QCoro::Task<T> t, Pending<T>* p, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
+        std::optional<T> value;
+        std::exception_ptr error;
         try {
-            p->value.emplace(co_await std::move(t));
+            value.emplace(co_await std::move(t));
         } catch (...) {
-            p->error = std::current_exception();
+            error = std::current_exception();
         }
+        if (!*alive) co_return;
+        if (value) p->value.emplace(std::move(*value));
+        p->error = error;
         p->done = true;
-    }(std::move(task), &out);
+    }(std::move(task), &out, out.alive);
+}
+
+// The same for a task without a value: out.done once it ended.
+inline void start(QCoro::Task<void>&& task, Pending<std::monostate>& out) {
+    [](QCoro::Task<void> t, Pending<std::monostate>* p, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
+        std::exception_ptr error;
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!*alive) co_return;
+        if (!error) p->value.emplace();
+        p->error = error;
+        p->done = true;
+    }(std::move(task), &out, out.alive);
 }
 
 // Sets the translation role and language for a test and restores them after.

@@ -38,9 +38,9 @@ protected:
         clickOn(w);
     }
     AppActionButton* confirm() const { return find<AppActionButton>(QStringLiteral("consentConfirm")); }
-    QString labelText(const QString& name) const {
-        QLabel* l = find<QLabel>(name);
-        return l ? l->text() : QStringLiteral("<none>");
+    QString buttonLabel(const QString& name) const {
+        AppActionButton* b = find<AppActionButton>(name);
+        return b ? b->label() : QStringLiteral("<none>");
     }
 };
 
@@ -85,27 +85,31 @@ TEST_F(ConsentDialogTest, ConfirmNeedsAScopeAndReturnsTheKeysInTheOrderSwitchedO
     Pending<std::optional<ConsentChoice>> out;
     ConsentSheet* sheet = open(out);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(confirm()->label(), QStringLiteral("Seleziona almeno un dato"));
+    EXPECT_EQ(buttonLabel(QStringLiteral("consentConfirm")), QStringLiteral("Seleziona almeno un dato"));
     clickOn(confirm());
     settle();
     EXPECT_FALSE(out.done);
 
     // "Accetta tutti" then "Deseleziona tutti" leaves nothing chosen.
     auto* selectAll = find<AppActionButton>(QStringLiteral("consentSelectAll"));
+    ASSERT_NE(selectAll, nullptr);
     EXPECT_EQ(selectAll->label(), QStringLiteral("Accetta tutti"));
     tap(selectAll);
     EXPECT_EQ(sheet->selection().size(), 7);
     EXPECT_EQ(selectAll->label(), QStringLiteral("Deseleziona tutti"));
-    EXPECT_EQ(confirm()->label(), QStringLiteral("Confermo (7)"));
+    EXPECT_EQ(buttonLabel(QStringLiteral("consentConfirm")), QStringLiteral("Confermo (7)"));
     tap(selectAll);
     EXPECT_TRUE(sheet->selection().isEmpty());
+    ASSERT_NE(confirm(), nullptr);
     EXPECT_FALSE(confirm()->isShownEnabled());
 
     // A switch, then a tap on a tile: "diet" first, "weight" second.
     tap(find<AppSwitch>(QStringLiteral("consentSwitch_diet")));
     tap(find<QWidget>(QStringLiteral("consentTile_weight")));
-    EXPECT_TRUE(find<AppSwitch>(QStringLiteral("consentSwitch_weight"))->isOn());
-    EXPECT_EQ(confirm()->label(), QStringLiteral("Confermo (2)"));
+    auto* weight = find<AppSwitch>(QStringLiteral("consentSwitch_weight"));
+    ASSERT_NE(weight, nullptr);
+    EXPECT_TRUE(weight->isOn());
+    EXPECT_EQ(buttonLabel(QStringLiteral("consentConfirm")), QStringLiteral("Confermo (2)"));
     clickOn(confirm());
     ASSERT_TRUE(waitUntil([&] { return out.done; }));
     ASSERT_TRUE(out.value->has_value());
@@ -139,7 +143,9 @@ TEST_F(ConsentDialogTest, TheNoticeFoldsAndIsExpandedAgainOnTheNextOpening) {
     tap(find<QWidget>(QStringLiteral("consentNoticeHeader")));
     EXPECT_FALSE(sheet->noticeExpanded());
     EXPECT_EQ(find<QLabel>(QStringLiteral("consentNotice")), nullptr);
-    EXPECT_EQ(find<AppGlyphIcon>(QStringLiteral("consentNoticeChevron"))->glyph(), AppIcons::chevronDown);
+    auto* chevron = find<AppGlyphIcon>(QStringLiteral("consentNoticeChevron"));
+    ASSERT_NE(chevron, nullptr);
+    EXPECT_EQ(chevron->glyph(), AppIcons::chevronDown);
     clickAt(QPoint(10, 10));  // the dimmed part above the sheet
     ASSERT_TRUE(waitUntil([&] { return first.done; }));
     EXPECT_EQ(*first.value, std::nullopt);
@@ -149,6 +155,10 @@ TEST_F(ConsentDialogTest, TheNoticeFoldsAndIsExpandedAgainOnTheNextOpening) {
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->noticeExpanded());
     EXPECT_NE(find<QLabel>(QStringLiteral("consentNotice")), nullptr);
+    // Closed before the test ends: its task resumes a turn of the loop later.
+    clickOn(find<AppActionButton>(QStringLiteral("consentCancel")));
+    ASSERT_TRUE(waitUntil([&] { return second.done; }));
+    EXPECT_EQ(*second.value, std::nullopt);
 }
 
 TEST_F(ConsentDialogTest, EnglishTranslatesTheFrameButKeepsTheLegalTextsItalian) {
@@ -160,20 +170,20 @@ TEST_F(ConsentDialogTest, EnglishTranslatesTheFrameButKeepsTheLegalTextsItalian)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(labelText(QStringLiteral("consentTitle")), QStringLiteral("What do you want to share?"));
     EXPECT_EQ(labelText(QStringLiteral("consentNoticeTitle")), QStringLiteral("Privacy notice (version v2)"));
-    EXPECT_EQ(find<AppActionButton>(QStringLiteral("consentSelectAll"))->label(), QStringLiteral("Accept all"));
-    EXPECT_EQ(confirm()->label(), QStringLiteral("Select at least one item"));
-    EXPECT_EQ(find<AppActionButton>(QStringLiteral("consentCancel"))->label(), QStringLiteral("Cancel"));
+    EXPECT_EQ(buttonLabel(QStringLiteral("consentSelectAll")), QStringLiteral("Accept all"));
+    EXPECT_EQ(buttonLabel(QStringLiteral("consentConfirm")), QStringLiteral("Select at least one item"));
+    EXPECT_EQ(buttonLabel(QStringLiteral("consentCancel")), QStringLiteral("Cancel"));
     EXPECT_EQ(allConsentScopes().first().title, QStringLiteral("Body weight"));
     // Italian stays: the sentence, the reasons, the badge, the notice and the footer.
     EXPECT_EQ(labelText(QStringLiteral("consentSentence")),
               QStringLiteral("Marco Bianchi (Trainer) avrà accesso solo agli ambiti che attivi qui sotto."));
-    EXPECT_EQ(find<ElidedText>(QStringLiteral("consentReason_weight"))->text(),
-              consent_text::scopeInfo().value(QStringLiteral("weight")).reason);
+    auto* reason = find<ElidedText>(QStringLiteral("consentReason_weight"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->text(), consent_text::scopeInfo().value(QStringLiteral("weight")).reason);
     EXPECT_EQ(labelText(QStringLiteral("consentBadge_weight")), QStringLiteral("consigliato"));
     EXPECT_EQ(labelText(QStringLiteral("consentNotice")), consent_text::privacyNotice());
     EXPECT_TRUE(labelText(QStringLiteral("consentFooter")).startsWith(QStringLiteral("Confermando dichiari")));
-    // The open sheet goes before the value its task writes to, and the test
-    // waits for the task to end: it resumes over a few turns of the loop.
+    // A sheet whose window goes resolves with no choice, a turn of the loop later.
     window.reset();
     ASSERT_TRUE(testsupport::waitUntil([&] { return out.done; }));
     EXPECT_FALSE(out.value && *out.value) << "a sheet that goes gives no choice";

@@ -6,6 +6,7 @@
 #include "widgets/app_anim.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -35,7 +36,10 @@ protected:
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, windowPos);
         QCoreApplication::processEvents();
     }
-    void clickOn(QWidget* w) { clickAt(w->mapTo(window.get(), w->rect().center())); }
+    void clickOn(QWidget* w) {
+        ASSERT_NE(w, nullptr) << "nothing to click";
+        clickAt(w->mapTo(window.get(), w->rect().center()));
+    }
     void settle() {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -46,6 +50,11 @@ protected:
         for (T* w : window->findChildren<T*>(name))
             if (w->isVisible()) return w;
         return nullptr;
+    }
+    // The text of the visible label of that name ("<none>" when none shows).
+    QString labelText(const QString& name) const {
+        QLabel* l = find<QLabel>(name);
+        return l ? l->text() : QStringLiteral("<none>");
     }
 
 public:

@@ -35,7 +35,7 @@ protected:
         };
     }
     void startExport(QWidget* context, PlanBytesBuilder png, PlanBytesBuilder pdf) {
-        run = {};
+        run.reset();
         testsupport::start(finished(runPlanExport(context, planFilename(kWorkout.value("title").toString()), std::move(png), std::move(pdf),
                                          [] { return QStringLiteral("testo"); },
                                          [this](QWidget*, QString text) -> QCoro::Task<void> {

@@ -97,7 +97,7 @@ TEST_F(PlanShareTest, AShareLinkIsSharedWithItsTitleAndFailuresSayWhy) {
                             {fake::Reply::text("oops", 500), QStringLiteral("Impossibile creare il link")}};
     for (const Case& tc : cases) {
         backend.script(QStringLiteral("POST"), QStringLiteral("/api/plans/share-link"), tc.reply, 1);
-        linkRun = {};
+        linkRun.reset();
         testsupport::start(finished(sharePlanLink(window.get(), c(), QStringLiteral("diet"))), linkRun);
         if (tc.toast.isEmpty()) {
             ASSERT_TRUE(clickWhenShown(QStringLiteral("shareCopy")));

@@ -20,19 +20,6 @@
 
 namespace testsupport {
 
-// Starts a task without a value; out.done once it ended.
-inline void start(QCoro::Task<void>&& task, Pending<std::monostate>& out) {
-    [](QCoro::Task<void> t, Pending<std::monostate>* p) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-            p->value.emplace();
-        } catch (...) {
-            p->error = std::current_exception();
-        }
-        p->done = true;
-    }(std::move(task), &out);
-}
-
 inline const QString kGiuliaId = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
 
 class LibraryFormsTest : public AccountSheetsTest {

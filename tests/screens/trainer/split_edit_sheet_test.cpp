@@ -23,11 +23,11 @@ const QString kSplitPath = QStringLiteral("/api/trainer/splits/ts-01");
 class SplitEditSheetTest : public testsupport::LibraryFormsTest {
 protected:
     SplitEditSheet* open(QJsonObject split, Pending<std::monostate>& done) {
-        [](SplitEditSheetTest* self, QJsonObject s, Pending<std::monostate>* out) -> QCoro::Task<void> {
+        start([](SplitEditSheetTest* self, QJsonObject s) -> QCoro::Task<void> {
             std::function<void()> onSaved = [self] { ++self->saved; };
             co_await showSplitEditSheet(self->window.get(), s, self->service, onSaved);
-            out->done = true;
-        }(this, std::move(split), &done);
+        }(this, std::move(split)),
+              done);
         settle();
         auto* sheet = shown<SplitEditSheet>(QStringLiteral("splitEditSheet"));
         EXPECT_NE(sheet, nullptr);
