@@ -21,6 +21,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/elided_label.h"
 #include "widgets/home_pager.h"
+#include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/side_panel.h"
 #include "widgets/sidebar_kit.h"
 
@@ -36,6 +37,10 @@ class RoleShellsTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        // The owner has declined the activation tour: its welcome sheet opens
+        // when the console's checklist arrives, a moment after the landing,
+        // and would take the keyboard focus in the middle of a look at a row.
+        session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
         GymApp::Options options;
         options.connectServices = false;
         app = std::make_unique<GymApp>(session->container(), options);
@@ -72,10 +77,9 @@ protected:
     std::unique_ptr<GymApp> app;
 };
 
-QImage drawn(QWidget* w) {
-    QCoreApplication::processEvents();
-    return w->grab().toImage();
-}
+// What the widget paints now (a grab paints at once; no turn of the loop in
+// which something else could take the focus).
+QImage drawn(QWidget* w) { return w->grab().toImage(); }
 
 // A row or tab is marked on screen, not only in its state: the keyboard
 // focus draws the theme's ring (a click does not) and selecting it changes
@@ -95,7 +99,8 @@ void expectMarksAreDrawn(FocusPressable* row, const std::function<void()>& selec
     row->clearFocus();
     EXPECT_EQ(drawn(row), idle);
     select();
-    EXPECT_NE(drawn(row), idle) << "the selection is not drawn";
+    // The new selection repaints from the event loop.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return drawn(row) != idle; })) << "the selection is not drawn";
 }
 
 TEST_F(RoleShellsTest, TheSelectedBranchAndTheKeyboardFocusAreDrawnInEveryShell) {
