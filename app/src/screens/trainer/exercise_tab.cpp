@@ -15,6 +15,7 @@
 #include "widgets/exercise_video_source.h"
 #include "widgets/exercise_video_view.h"
 #include "widgets/layout.h"
+#include "widgets/list_card.h"
 #include "widgets/search_field.h"
 
 #include <QAbstractListModel>
@@ -77,17 +78,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {px(280), px(68)}; }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(option.rect).adjusted(0, px(4), 0, -px(4));
-        const bool hover = option.state & QStyle::State_MouseOver;
-        p->setPen(QPen(ClientColors::fg(0.08), 1));
-        p->setBrush(hover ? ClientColors::fg(0.06) : ClientColors::fg(0.035));
-        p->drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), px(14), px(14));
-        if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
-            p->setPen(QPen(AppColors::primary(), 1.5));
-            p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(card.adjusted(1, 1, -1, -1), px(14), px(14));
-        }
+        const QRectF card = list_card::paint(*p, option, 14);
         const QRectF thumb(card.left() + px(12), card.center().y() - px(20), px(40), px(40));
         QPainterPath round;
         round.addRoundedRect(thumb, px(10), px(10));

@@ -12,6 +12,7 @@
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
 #include "widgets/library_table.h"
+#include "widgets/list_card.h"
 #include "widgets/search_field.h"
 
 #include <QHBoxLayout>
@@ -49,17 +50,7 @@ public:
         if (at < 0 || at >= m_shown->size()) return;
         const QJsonObject& w = m_shown->at(at);
         p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(option.rect).adjusted(0, px(4), 0, -px(4));
-        const bool hover = option.state & QStyle::State_MouseOver;
-        p->setPen(QPen(ClientColors::fg(0.08), 1));
-        p->setBrush(hover ? ClientColors::fg(0.06) : ClientColors::fg(0.035));
-        p->drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), px(16), px(16));
-        if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
-            p->setPen(QPen(AppColors::primary(), 1.5));
-            p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(card.adjusted(1, 1, -1, -1), px(16), px(16));
-        }
+        const QRectF card = list_card::paint(*p, option, 16);
         const QColor accent = AppColors::primary();
         const QRectF tile(card.left() + px(14), card.center().y() - px(20), px(40), px(40));
         QColor tint = accent;
