@@ -1,9 +1,11 @@
 // The exercise detail dialog: its read-only summary, tags and steps, the
-// steppers' limits, and the answer of "Applica".
+// steppers' limits, the answer of "Applica", and its one translated button.
 
 #include "widgets/exercise_detail_dialog.h"
 
+#include "l10n/app_lang.h"
 #include "support/test_util.h"
+#include "widgets/app_button.h"
 #include "widgets/overlay_fixture.h"
 
 #include <QJsonArray>
@@ -91,4 +93,30 @@ TEST_F(ExerciseDetailDialogTest, ReadOnlyWithoutSaveHasNoFooterAndClosingAnswers
     press("detailDialogClose");
     ASSERT_TRUE(testsupport::waitUntil([&] { return answer.done; }));
     EXPECT_FALSE(answer.value && *answer.value);
+}
+
+TEST_F(ExerciseDetailDialogTest, InEnglishOnlyTheVideoButtonIsTranslated) {
+    const testsupport::ScopedLanguage english(QStringLiteral("client"), QStringLiteral("en"));
+    ASSERT_TRUE(AppLang::isEnglish());
+    testsupport::Pending<std::optional<ExerciseDetailEditResult>> answer;
+    ExerciseDetailDialogOptions options;
+    options.editable = true;
+    options.onSave = []() -> QCoro::Task<bool> { co_return true; };
+    options.onReplaceVideo = [](QString, QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    testsupport::start(showExerciseDetailDialog(window.get(), QJsonObject{{"name", "Squat"}, {"description", "Schiena dritta"}}, options),
+                       answer);
+    settle();
+    ASSERT_TRUE(dialog());
+    const auto label = [&](const QString& name) {
+        auto* b = qobject_cast<AppActionButton*>(button(name));
+        return b ? b->label() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(label(QStringLiteral("detailDialogReplace")), QStringLiteral("Change video"));
+    EXPECT_EQ(label(QStringLiteral("detailDialogSave")), QStringLiteral("Salva nei miei esercizi"));
+    EXPECT_EQ(label(QStringLiteral("detailDialogApply")), QStringLiteral("Applica"));
+    QStringList texts;
+    for (QLabel* l : dialog()->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("DESCRIZIONE"))) << texts.join(u'|').toStdString();
+    press("detailDialogClose");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer.done; }));
 }

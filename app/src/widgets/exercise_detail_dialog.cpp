@@ -356,6 +356,8 @@ void ExerciseDetailDialog::rebuild() {
         auto* footer = new QHBoxLayout();
         footer->setContentsMargins(px(16), px(12), px(16), px(14));
         footer->addStretch(1);
+        // Like every text of this dialog but the video button's, the footer's
+        // are shown as written, in Italian, in both languages.
         if (m_options.onSave) {
             const QString label = m_saved ? QStringLiteral("Salvato") : (m_saving ? QStringLiteral("Salvo…") : QStringLiteral("Salva nei miei esercizi"));
             auto* saveButton = new AppActionButton(label, [this] { save(); });
