@@ -8,10 +8,12 @@
 
 #include "core/router.h"
 #include "models/client_workout_builder.h"
+#include "providers/client_data_providers.h"
 #include "support/fake_backend.h"
 #include "support/fake_client_plans.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "utils/cardio.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/builder/client_builder_first_step.h"
@@ -197,7 +199,12 @@ TEST_F(BuilderCoverTest, ATrainersSharedExerciseIsSavedFromItsEntryDetail) {
     ASSERT_TRUE(closeDetail());
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count("GET", "/api/client/shared-exercises") > grantReads; }))
         << "the grants reload after a save";
-    waitUntil([] { return false; }, 60);
+    // The dialog reads the grants it opens with: the reloaded ones name the saved copy.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto grants = session->container().read(sharedExercisesProvider);
+        return grants.hasValue() &&
+               isSharedGrantSaved(sharedGrantFor(grants.value(), QJsonObject{{"name", "Spinte manubri inclinata"}}));
+    })) << "the reloaded grants arrive";
     ASSERT_TRUE(openDetail(QStringLiteral("Spinte manubri inclinata")));
     EXPECT_EQ(saveLabel(), QStringLiteral("Salvato")) << "shown as saved when opened again";
 }

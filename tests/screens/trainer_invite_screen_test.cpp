@@ -58,6 +58,15 @@ protected:
             if (w->isVisible()) return w;
         return nullptr;
     }
+    // The text of the visible label of that name ("<none>" when none shows).
+    QString shownText(const QString& name) const {
+        auto* l = shown<QLabel>(name);
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    QString buttonLabel(const QString& name) const {
+        auto* b = shown(name);
+        return b ? b->label() : QStringLiteral("<none>");
+    }
     void press(const QString& name) {
         AppActionButton* button = shown(name);
         ASSERT_NE(button, nullptr) << name.toStdString();
@@ -94,8 +103,8 @@ TEST_F(TrainerInviteScreenTest, AVisitorGetsTheInviteStoredAndTheWayToAnAccount)
         EXPECT_EQ(stored.origin, c.source);
         EXPECT_FALSE(stored.acceptOnSignIn);
         EXPECT_EQ(stored.trainerName, QStringLiteral("Marco Bianchi"));
-        EXPECT_EQ(shown<QLabel>(QStringLiteral("inviteTrainerName"))->text(), QStringLiteral("Marco Bianchi"));
-        EXPECT_EQ(shown<QLabel>(QStringLiteral("inviteTrainerGym"))->text(), QStringLiteral("Trainer · Movara Fitness Milano"));
+        EXPECT_EQ(shownText(QStringLiteral("inviteTrainerName")), QStringLiteral("Marco Bianchi"));
+        EXPECT_EQ(shownText(QStringLiteral("inviteTrainerGym")), QStringLiteral("Trainer · Movara Fitness Milano"));
         EXPECT_EQ(shown(QStringLiteral("inviteAccept")), nullptr);
         ASSERT_NE(shown(QStringLiteral("inviteLogin")), nullptr);
     }
@@ -125,9 +134,9 @@ TEST_F(TrainerInviteScreenTest, AnUnreadableInviteTellsWhyAndOnlyA404DropsTheSto
         backend.script(QStringLiteral("GET"), publicPath(kDemoCode), c.reply, 1);
         open(QStringLiteral("/t/") + kDemoCode);
         EXPECT_EQ(screen()->errorText(), c.text);
-        EXPECT_EQ(shown<QLabel>(QStringLiteral("inviteErrorText"))->text(), c.text);
+        EXPECT_EQ(shownText(QStringLiteral("inviteErrorText")), c.text);
         EXPECT_EQ(store().value().has_value(), c.kept);
-        EXPECT_EQ(shown(QStringLiteral("inviteLeave"))->label(), QStringLiteral("Vai al login"));
+        EXPECT_EQ(buttonLabel(QStringLiteral("inviteLeave")), QStringLiteral("Vai al login"));
     }
     press(QStringLiteral("inviteLeave"));
     EXPECT_TRUE(waitForLocation(QStringLiteral("/login")));
@@ -142,7 +151,7 @@ TEST_F(TrainerInviteScreenTest, AutoAcceptComesOnlyFromTheLocationsOwnQuery) {
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().jsonObject(), (QJsonObject{{"code", kDemoCode}, {"source", "link"}}));
     settle();
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("inviteAcceptedTitle"))->text(), QStringLiteral("Sei tra gli utenti di Marco Bianchi"));
+    EXPECT_EQ(shownText(QStringLiteral("inviteAcceptedTitle")), QStringLiteral("Sei tra gli utenti di Marco Bianchi"));
     EXPECT_NE(shown(QStringLiteral("inviteChooseConsent")), nullptr);
 
     // The same text decoded from the path is part of the code, not a query.
@@ -166,7 +175,7 @@ TEST_F(TrainerInviteScreenTest, AutoAcceptComesOnlyFromTheLocationsOwnQuery) {
     screen()->accept();
     settle();
     ASSERT_NE(shown(QStringLiteral("inviteAccept")), nullptr);
-    EXPECT_EQ(shown(QStringLiteral("inviteAccept"))->label(), QStringLiteral("Un attimo…"));
+    EXPECT_EQ(buttonLabel(QStringLiteral("inviteAccept")), QStringLiteral("Un attimo…"));
     ASSERT_TRUE(waitUntil([&] { return screen()->isAccepted(); }));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kAcceptPath), 2);
 }
@@ -202,7 +211,7 @@ TEST_F(TrainerInviteScreenTest, ARefusedAcceptShowsTheServersWordsAndDropsTheInv
         EXPECT_EQ(store().value().has_value(), c.kept);
         settle();
         ASSERT_NE(shown(QStringLiteral("inviteAccept")), nullptr);
-        EXPECT_EQ(shown(QStringLiteral("inviteAccept"))->label(), QStringLiteral("Accetta"));
+        EXPECT_EQ(buttonLabel(QStringLiteral("inviteAccept")), QStringLiteral("Accetta"));
     }
 }
 
@@ -214,7 +223,7 @@ TEST_F(TrainerInviteScreenTest, OtherRolesAreToldTheInviteIsForClients) {
         earlier.inviteCode = kDemoCode;
         store().set(earlier);
         open(QStringLiteral("/t/") + kDemoCode + QStringLiteral("?auto=1"));
-        EXPECT_EQ(shown<QLabel>(QStringLiteral("inviteClientOnly"))->text(), QStringLiteral("Questo invito è per gli account cliente."));
+        EXPECT_EQ(shownText(QStringLiteral("inviteClientOnly")), QStringLiteral("Questo invito è per gli account cliente."));
         EXPECT_EQ(shown(QStringLiteral("inviteAccept")), nullptr);
         press(QStringLiteral("inviteDecline"));
         EXPECT_TRUE(waitForLocation(QStringLiteral("/loading")));
@@ -231,13 +240,13 @@ TEST_F(TrainerInviteScreenTest, AfterAcceptingTheClientChoosesWhatToShare) {
     open(QStringLiteral("/t/") + kDemoCode + QStringLiteral("?auto=1"));
     ASSERT_TRUE(waitUntil([&] { return screen()->isAccepted(); }));
     settle();
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("inviteTrainerName"))->text(), QStringLiteral("Trainer"));
+    EXPECT_EQ(shownText(QStringLiteral("inviteTrainerName")), QStringLiteral("Trainer"));
     const QString consentPath = QStringLiteral("/api/client/consent");
 
     // Closing the sheet without a scope sends nothing and says nothing.
     press(QStringLiteral("inviteChooseConsent"));
     ASSERT_TRUE(waitUntil([&] { return shown<ConsentSheet>(QStringLiteral("consentSheet")) != nullptr; }));
-    EXPECT_TRUE(shown<QLabel>(QStringLiteral("consentSentence"))->text().startsWith(QStringLiteral("Trainer (Trainer)")));
+    EXPECT_TRUE(shownText(QStringLiteral("consentSentence")).startsWith(QStringLiteral("Trainer (Trainer)")));
     press(QStringLiteral("consentCancel"));
     ASSERT_TRUE(waitUntil([&] { return shown<ConsentSheet>(QStringLiteral("consentSheet")) == nullptr; }));
     settle();

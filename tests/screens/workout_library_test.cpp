@@ -220,10 +220,13 @@ TEST_F(LibraryTest, SplitCardsShowTheirTypeDaysAndTheActiveOne) {
     EXPECT_EQ(menuOf(card("Full Body 3 giorni", true), "splitCardMenu"), (QStringList{"Imposta come attiva", "Modifica", "Condividi", "Elimina"}));
     choose(QStringLiteral("Imposta come attiva"));
     ASSERT_TRUE(backend.waitForRequests("PUT", "/api/client/split/s-full/activate"));
+    // The toast comes with the reply; it is read before the wait for the
+    // reload moves the clock past its time on screen.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return toastText().contains(QStringLiteral("Split attiva impostata")); }))
+        << toastText().toStdString();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return card("Full Body 3 giorni", true) &&
                                                                     card("Full Body 3 giorni", true)->objectName() == QLatin1String("splitCardActive"); }));
     EXPECT_EQ(card("Push Pull Legs", true)->objectName(), QStringLiteral("splitCard"));
-    EXPECT_EQ(toastText().contains(QStringLiteral("Split attiva impostata")), true) << toastText().toStdString();
 }
 
 TEST_F(LibraryTest, ATodayWorkoutSetHereReachesTheHomeBundle) {
@@ -232,9 +235,11 @@ TEST_F(LibraryTest, ATodayWorkoutSetHereReachesTheHomeBundle) {
     choose(QStringLiteral("Attiva per oggi"));
     ASSERT_TRUE(backend.waitForRequests("POST", "/api/client/workout/activate"));
     EXPECT_EQ(backend.requests("POST", "/api/client/workout/activate").last().jsonObject(), (QJsonObject{{"workout_id", "w-full"}}));
+    // The toast comes with the reply, before the reload (whose wait moves the clock past its time on screen).
+    EXPECT_TRUE(testsupport::waitUntil([&] { return toastText().contains(QStringLiteral("Allenamento attivato per oggi")); }))
+        << toastText().toStdString();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return cardTitles().value(0) == QStringLiteral("Full body express"); }));
     EXPECT_EQ(cards().value(0)->objectName(), QStringLiteral("workoutCardToday"));
-    EXPECT_TRUE(toastText().contains(QStringLiteral("Allenamento attivato per oggi"))) << toastText().toStdString();
     // The dashboard reads the home bundle: it was invalidated and now names the new workout.
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         const auto home = c().read(clientDataProvider);

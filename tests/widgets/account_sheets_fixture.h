@@ -56,6 +56,11 @@ protected:
             if (w->isVisible()) return w;
         return nullptr;
     }
+    // The text of the visible label of that name ("<none>" when none shows).
+    QString shownText(const QString& name) const {
+        auto* l = shown<QLabel>(name);
+        return l ? l->text() : QStringLiteral("<none>");
+    }
     template <typename T = AppActionButton>
     bool waitShown(const QString& name) {
         return waitUntil([&] { return shown<T>(name) != nullptr; });

@@ -77,6 +77,7 @@ protected:
     }
     // Opens the list and picks one; waits for the rate, the pack lookup and the plans.
     void chooseProfessional(const QString& id, bool plansExpected = true) {
+        ASSERT_TRUE(wizard());
         if (!shown<KitPressable>(QStringLiteral("bookingProfessional_") + id) || !wizard()->professionalListOpen())
             press(QStringLiteral("bookingProfessionalField"));
         press(QStringLiteral("bookingProfessional_") + id);
@@ -130,6 +131,10 @@ protected:
     QString text(const QString& name) const {
         auto* l = shown<QLabel>(name);
         return l ? l->text() : QString();
+    }
+    QString notes() const {
+        auto* n = shown<QPlainTextEdit>(QStringLiteral("bookingNotes"));
+        return n ? n->toPlainText() : QStringLiteral("<none>");
     }
     QStringList texts(const QString& name) const {
         QStringList out;

@@ -80,7 +80,7 @@ TEST_F(BookingTest, TheMainRoadEndsInTheBookingRequestAToastAndFreshLists) {
         press(QStringLiteral("bookingPay_cash"));
         EXPECT_EQ(text(QStringLiteral("bookingCashNoteText")), QStringLiteral("Paga in contanti in palestra prima della sessione"));
         // The notes survive every redraw.
-        EXPECT_EQ(shown<QPlainTextEdit>(QStringLiteral("bookingNotes"))->toPlainText(), QStringLiteral("Vorrei lavorare sulla postura"));
+        EXPECT_EQ(notes(), QStringLiteral("Vorrei lavorare sulla postura"));
 
         press(QStringLiteral("bookingSubmit"));
         agreeToShareData();  // neither has the client's consent yet
@@ -147,7 +147,7 @@ TEST_F(BookingTest, AnOverlapWithAnotherAppointmentAsksFirst) {
         backend.script(kGet, QStringLiteral("/api/client/trainers/") + kSaraId + QStringLiteral("/available-slots"),
                        fake::Reply::json(freeSlots));
         backend.script(kPost, kAppointments, fake::Reply::json(QJsonObject{{"id", "a-9"}}, 201));
-        open();
+        ASSERT_TRUE(open());
         chooseType(QStringLiteral("training"));
         chooseProfessional(kSaraId);
         chooseDay(day);
@@ -178,7 +178,7 @@ TEST_F(BookingTest, AnOverlapWithAnotherAppointmentAsksFirst) {
 }
 
 TEST_F(BookingTest, APackThatCoversTheTrainerPaysForTheSession) {
-    open();
+    ASSERT_TRUE(open());
     chooseType(QStringLiteral("training"));
     chooseProfessional(kMarcoId);
     ASSERT_TRUE(wizard()->usesPack());
@@ -189,7 +189,9 @@ TEST_F(BookingTest, APackThatCoversTheTrainerPaysForTheSession) {
     EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingPlanRequest_pk-10")), nullptr);
     EXPECT_NE(shown<QWidget>(QStringLiteral("bookingPlanRequest_pk-5")), nullptr);
     QStringList subtitles;
-    for (auto* t : shown<QWidget>(QStringLiteral("bookingPlanPack_pk-10"))->findChildren<ElidedText*>()) subtitles << t->text();
+    QWidget* owned = shown<QWidget>(QStringLiteral("bookingPlanPack_pk-10"));
+    ASSERT_TRUE(owned);
+    for (auto* t : owned->findChildren<ElidedText*>()) subtitles << t->text();
     EXPECT_EQ(subtitles, QStringList{QStringLiteral("10 sessioni · valido 90 giorni · ce l'hai")});
     chooseDay(BookingTest::nextWeekday());
     chooseSlot(firstFreeSlot());
@@ -204,7 +206,7 @@ TEST_F(BookingTest, APackThatCoversTheTrainerPaysForTheSession) {
     EXPECT_TRUE(backend.requests(kGet, QStringLiteral("/api/client/consent/check/") + kMarcoId).size() == 1);
 
     // The next booking counts from 5.
-    open();
+    ASSERT_TRUE(open());
     chooseType(QStringLiteral("training"));
     chooseProfessional(kMarcoId);
     EXPECT_EQ(wizard()->packSessionsLeft(), 5);
@@ -221,7 +223,7 @@ TEST_F(BookingTest, ACheckoutRefusedBecauseAPackNowCoversIsBookedWithThePack) {
                    1);
     backend.script(kPost, kAppointments, fake::Reply::json(QJsonObject{{"id", "a-9"}}, 201), 1);
     trustProfessionals();
-    open();
+    ASSERT_TRUE(open());
     chooseType(QStringLiteral("training"));
     chooseProfessional(kSaraId);
     chooseDay(BookingTest::nextWeekday());
@@ -250,7 +252,7 @@ TEST_F(BookingTest, AFreeSessionNeedsNoPaymentMethod) {
         backend.script(kGet, QStringLiteral("/api/client/trainers/") + kSaraId + QStringLiteral("/session-rate"), cs.rate, 1);
         backend.script(kPost, kAppointments, fake::Reply::json(QJsonObject{{"id", "a-9"}}, 201), 1);
         trustProfessionals();
-        open();
+        ASSERT_TRUE(open());
         chooseType(QStringLiteral("training"));
         press(QStringLiteral("bookingProfessionalField"));
         press(QStringLiteral("bookingProfessional_") + kSaraId);
@@ -297,11 +299,15 @@ TEST_F(BookingTest, AnOfferNarrowsTheProfessionalsAndLowersThePrice) {
         backend.clearRequests();
         trustProfessionals();
         opened.clear();
-        open(cs.offerId);
+        ASSERT_TRUE(open(cs.offerId));
         ASSERT_TRUE(waitUntil([&] { return wizard()->offer().has_value() && !wizard()->loadingProfessionals(); }));
-        settle();
-        EXPECT_EQ(text(QStringLiteral("bookingOfferTitle")), cs.title);
-        EXPECT_EQ(text(QStringLiteral("bookingOfferChipText")), cs.chip);
+        // The banner is drawn anew with every reply, and its new labels show a
+        // turn of the loop later: a professional chosen by itself is still
+        // fetching its rate here.
+        EXPECT_TRUE(waitUntil([&] { return text(QStringLiteral("bookingOfferTitle")) == cs.title; }))
+            << text(QStringLiteral("bookingOfferTitle")).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return text(QStringLiteral("bookingOfferChipText")) == cs.chip; }))
+            << text(QStringLiteral("bookingOfferChipText")).toStdString();
         QStringList ids;
         for (const QJsonObject& p : wizard()->professionals()) ids << p.value("id").toString();
         EXPECT_EQ(ids, cs.professionals);
@@ -309,7 +315,9 @@ TEST_F(BookingTest, AnOfferNarrowsTheProfessionalsAndLowersThePrice) {
         ASSERT_TRUE(waitUntil([&] { return wizard()->sessionRate().has_value(); }));
         settle();
         EXPECT_EQ(text(QStringLiteral("bookingFullPrice")), cs.full);
-        EXPECT_TRUE(shown<QLabel>(QStringLiteral("bookingFullPrice"))->font().strikeOut());
+        auto* full = shown<QLabel>(QStringLiteral("bookingFullPrice"));
+        ASSERT_TRUE(full);
+        EXPECT_TRUE(full->font().strikeOut());
         EXPECT_EQ(text(QStringLiteral("bookingPrice")), cs.pay);
         chooseDay(BookingTest::nextWeekday());
         chooseSlot(firstFreeSlot());
@@ -334,7 +342,7 @@ TEST_F(BookingTest, AnOfferNarrowsTheProfessionalsAndLowersThePrice) {
         EXPECT_EQ(toastText(), kCardNotice);
     }
     // An unknown offer: a notice and every trainer.
-    open(QStringLiteral("of-sparita"));
+    ASSERT_TRUE(open(QStringLiteral("of-sparita")));
     ASSERT_TRUE(waitUntil([&] { return !wizard()->loadingProfessionals(); }));
     EXPECT_EQ(toastText(), QStringLiteral("Offerta non disponibile"));
     EXPECT_EQ(wizard()->professionals().size(), 4);
@@ -357,7 +365,7 @@ TEST_F(BookingTest, ARefusedBookingKeepsTheForm) {
         {"a server failure", fake::Reply::json(QJsonObject{}, 500), QStringLiteral("Impossibile prenotare: errore 500 dal server")},
     };
     trustProfessionals();
-    open();
+    ASSERT_TRUE(open());
     chooseType(QStringLiteral("training"));
     chooseProfessional(kSaraId);
     const QDate day = BookingTest::nextWeekday();
@@ -378,7 +386,7 @@ TEST_F(BookingTest, ARefusedBookingKeepsTheForm) {
         EXPECT_EQ(wizard()->selectedDate(), day);
         EXPECT_EQ(wizard()->selectedTime(), time);
         EXPECT_EQ(wizard()->paymentMethod(), QStringLiteral("cash"));
-        EXPECT_EQ(shown<QPlainTextEdit>(QStringLiteral("bookingNotes"))->toPlainText(), QStringLiteral("Prima volta"));
+        EXPECT_EQ(notes(), QStringLiteral("Prima volta"));
     }
     // Then it goes through.
     press(QStringLiteral("bookingSubmit"));
@@ -405,7 +413,7 @@ TEST_F(BookingTest, TappingTwiceSendsOneRequest) {
                        fake::Reply::json(QJsonObject{{"id", "a-9"}, {"checkout_url", "https://checkout.stripe.com/c/pay/cs_1"}}, 201)
                            .withDelay(150),
                        1);
-        open();
+        ASSERT_TRUE(open());
         chooseType(QStringLiteral("training"));
         chooseProfessional(cs.professional);
         chooseDay(BookingTest::nextWeekday());
@@ -452,7 +460,7 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
         const qsizetype sent = backend.requests(kPost, kCheckout).size();
         // A refused page leaves the wizard open for the next case.
         if (!wizard()) {
-            open();
+            ASSERT_TRUE(open());
             chooseType(QStringLiteral("training"));
             chooseProfessional(kSaraId);
             chooseDay(BookingTest::nextWeekday());
@@ -492,7 +500,7 @@ TEST_F(BookingTest, ThePaymentModeDecidesTheMethods) {
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
         backend.script(kGet, QStringLiteral("/api/client/gym-info"), fake::Reply::json(cs.info));
-        open();
+        ASSERT_TRUE(open());
         ASSERT_TRUE(waitUntil([&] { return wizard()->paymentMode() == cs.mode; }));
         chooseType(QStringLiteral("training"));
         chooseProfessional(kSaraId);
@@ -503,7 +511,9 @@ TEST_F(BookingTest, ThePaymentModeDecidesTheMethods) {
         EXPECT_EQ(wizard()->paymentMethod(), cs.chosen);
         EXPECT_EQ(text(QStringLiteral("bookingCashNoteText")), cs.note);
         if (cs.chosen) {
-            EXPECT_EQ(shown<KitPressable>(QStringLiteral("bookingPay_cash"))->accessibleName(), QStringLiteral("Paga in palestra"));
+            auto* cash = shown<KitPressable>(QStringLiteral("bookingPay_cash"));
+            ASSERT_TRUE(cash);
+            EXPECT_EQ(cash->accessibleName(), QStringLiteral("Paga in palestra"));
         }
         press(QStringLiteral("bookingBack"));
         press(QStringLiteral("bookingBack"));
@@ -514,7 +524,7 @@ TEST_F(BookingTest, ThePaymentModeDecidesTheMethods) {
 }
 
 TEST_F(BookingTest, TheTrainersPlansArePackRequestsAndCheckouts) {
-    open();
+    ASSERT_TRUE(open());
     chooseType(QStringLiteral("training"));
     chooseProfessional(kMarcoId);
     QStringList titles;
@@ -530,8 +540,10 @@ TEST_F(BookingTest, TheTrainersPlansArePackRequestsAndCheckouts) {
     // Asking for a pack: every request button waits, then the pack shows as requested.
     backend.script(kPost, QStringLiteral("/api/client/pt-packs/pk-5/request"), fake::Reply::json(QJsonObject{{"id", 1}}).withDelay(100), 1);
     press(QStringLiteral("bookingPlanRequest_pk-5"));
-    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("bookingPlanRequest_pk-5"))->label(), QStringLiteral("Invio…"));
-    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("bookingPlanRequest_pk-5"))->isShownEnabled());
+    auto* request = shown<AppActionButton>(QStringLiteral("bookingPlanRequest_pk-5"));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->label(), QStringLiteral("Invio…"));
+    EXPECT_FALSE(request->isShownEnabled());
     backend.clearScripts();
     ASSERT_TRUE(waitToast(QStringLiteral("Richiesta inviata: paga in reception e il pacchetto si attiva.")));
     EXPECT_EQ(bodies(kPost, QStringLiteral("/api/client/pt-packs/pk-5/request")).first(), (QJsonObject{{"trainer_id", kMarcoId}}));
@@ -609,7 +621,7 @@ TEST_F(BookingTest, TheCourseAndFacilityCardsHandOver) {
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.key.toStdString());
-        open();
+        ASSERT_TRUE(open());
         press(QStringLiteral("bookingType_") + cs.key);
         ASSERT_TRUE(waitClosed());
         QWidget* page = nullptr;
@@ -638,7 +650,7 @@ TEST_F(BookingTest, WideWindowsShowADialogBesideTheSidebarNarrowOnesAPage) {
         SCOPED_TRACE(cs.width);
         window->resize(cs.width, 800);
         settle();
-        open();
+        ASSERT_TRUE(open());
         auto* frame = shown<BookingDialogFrame>(QStringLiteral("bookingDialog"));
         EXPECT_EQ(frame != nullptr, cs.dialog);
         if (frame) {

@@ -103,7 +103,7 @@ TEST_F(ScannerTest, AProductCodeIsOfferedOnceConfirmedAndReturned) {
     EXPECT_TRUE(page->barcodeMode());
     EXPECT_TRUE(page->detectorRunning());
     EXPECT_EQ(log->events, (QStringList{"open:back"}));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("scannerTitle"))->text(), QStringLiteral("Scansiona Codice"));
+    EXPECT_EQ(labelText(QStringLiteral("scannerTitle")), QStringLiteral("Scansiona Codice"));
 
     // A QR code and a 7-digit code open nothing.
     show(testsupport::qrCodeImage(QStringLiteral("https://movara.fit/p/42")));
@@ -160,7 +160,7 @@ TEST_F(ScannerTest, PhotoModeTakesAPictureAndSwitchingReleasesTheCameraFirst) {
     clickOn(find<QWidget>(QStringLiteral("scannerModePhoto")));
     settle();
     EXPECT_FALSE(page->barcodeMode());
-    EXPECT_EQ(find<QLabel>(QStringLiteral("scannerTitle"))->text(), QStringLiteral("Scansiona Pasto"));
+    EXPECT_EQ(labelText(QStringLiteral("scannerTitle")), QStringLiteral("Scansiona Pasto"));
     EXPECT_EQ(log->events, (QStringList{"open:back", "close", "open:back"}));
 
     // The shutter does nothing before a picture arrives.
@@ -205,14 +205,15 @@ TEST_F(ScannerTest, WithoutACameraThePageSaysSoAndReadsTheCodeFromAPicture) {
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->noCamera());
     ASSERT_TRUE(find<QWidget>(QStringLiteral("scannerNoCamera")));
-    EXPECT_TRUE(find<QLabel>(QStringLiteral("scannerNotice"))->text().contains(QStringLiteral("non ha una fotocamera")));
+    EXPECT_TRUE(labelText(QStringLiteral("scannerNotice")).contains(QStringLiteral("non ha una fotocamera")));
 
     // A picture with only a QR code: said so, nothing offered.
     pickAnswer = {savedFile(testsupport::qrCodeImage(QStringLiteral("MOVARA-42")), "qr.png")};
     clickOn(find<QWidget>(QStringLiteral("scannerFromFile")));
     settle();
     EXPECT_TRUE(offeredCode().isEmpty());
-    EXPECT_TRUE(find<QLabel>(QStringLiteral("scannerNotice"))->text().startsWith(QStringLiteral("Nessun codice a barre")));
+    EXPECT_TRUE(waitUntil([&] { return labelText(QStringLiteral("scannerNotice")).startsWith(QStringLiteral("Nessun codice a barre")); }))
+        << labelText(QStringLiteral("scannerNotice")).toStdString();
 
     pickAnswer = {savedFile(testsupport::linearBarcodeImage(QStringLiteral("036000291452"), QStringLiteral("UPC-A")), "label.png")};
     clickOn(find<QWidget>(QStringLiteral("scannerFromFile")));

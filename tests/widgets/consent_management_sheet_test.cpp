@@ -64,6 +64,21 @@ protected:
             if (w->isVisible()) return w;
         return nullptr;
     }
+    // The subtitle of a consent's tile ("<none>" when not shown).
+    QString subtitleOf(const QString& tile) const {
+        auto* l = inTile<QLabel>(tile, QStringLiteral("consentSubtitle"));
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    // Whether the switch of a scope in a consent's tile is on; none when not shown.
+    std::optional<bool> scopeOn(const QString& tile, const QString& key) const {
+        auto* s = inTile<AppSwitch>(tile, QStringLiteral("consentScope_") + key);
+        return s ? std::optional<bool>(s->isOn()) : std::nullopt;
+    }
+    void toggleScope(const QString& tile, const QString& key) {
+        auto* s = inTile<AppSwitch>(tile, QStringLiteral("consentScope_") + key);
+        ASSERT_NE(s, nullptr) << key.toStdString();
+        s->toggle();
+    }
     std::unique_ptr<Pending<bool>> closed;
 };
 
@@ -74,11 +89,10 @@ TEST_F(ConsentManagementTest, TheDemoConsentsAreGroupedAsPendingActiveAndRevoked
     EXPECT_EQ(texts(QStringLiteral("consentSection")), (QStringList{"Da confermare", "Attivi", "Revocati"}));
     EXPECT_EQ(texts(QStringLiteral("consentPendingSentence")),
               QStringList{QStringLiteral("Francesca Ferrari (Nutrizionista) attende la tua autorizzazione")});
-    EXPECT_EQ(inTile<QLabel>(QStringLiteral("consentActive_12"), QStringLiteral("consentSubtitle"))->text(),
-              QStringLiteral("Trainer  ·  5/3/2026"));
+    EXPECT_EQ(subtitleOf(QStringLiteral("consentActive_12")), QStringLiteral("Trainer  ·  5/3/2026"));
     for (const char* key : {"weight", "training_data", "medical_cert"})
-        EXPECT_TRUE(inTile<AppSwitch>(QStringLiteral("consentActive_12"), QStringLiteral("consentScope_") + key)->isOn()) << key;
-    EXPECT_FALSE(inTile<AppSwitch>(QStringLiteral("consentActive_12"), QStringLiteral("consentScope_diet"))->isOn());
+        EXPECT_EQ(scopeOn(QStringLiteral("consentActive_12"), QString::fromLatin1(key)), true) << key;
+    EXPECT_EQ(scopeOn(QStringLiteral("consentActive_12"), QStringLiteral("diet")), false);
     EXPECT_EQ(texts(QStringLiteral("consentChip")), (QStringList{"Peso corporeo", "Dieta e alimentazione", "Foto fisico"}));
     EXPECT_EQ(texts(QStringLiteral("consentRevokedReason")), QStringList{QStringLiteral("Motivo: Fine del percorso di preparazione")});
 }
@@ -114,8 +128,8 @@ TEST_F(ConsentManagementTest, WhatTheServerSendsDecidesTheGroupsAndTexts) {
     backend.script(QStringLiteral("GET"), kList, fake::Reply::json(QJsonObject{{"consents", QJsonArray{pendingNoName, activeNoDate, revokedOddKey}}}), 1);
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(texts(QStringLiteral("consentPendingSentence")), QStringList{QStringLiteral("Sconosciuto () attende la tua autorizzazione")});
-    EXPECT_EQ(inTile<QLabel>(QStringLiteral("consentActive_2"), QStringLiteral("consentSubtitle"))->text(), QStringLiteral("Trainer  ·  "));
-    EXPECT_EQ(inTile<QLabel>(QStringLiteral("consentRevoked_3"), QStringLiteral("consentSubtitle"))->text(), QStringLiteral("  ·  31/12/2025"));
+    EXPECT_EQ(subtitleOf(QStringLiteral("consentActive_2")), QStringLiteral("Trainer  ·  "));
+    EXPECT_EQ(subtitleOf(QStringLiteral("consentRevoked_3")), QStringLiteral("  ·  31/12/2025"));
     EXPECT_EQ(texts(QStringLiteral("consentChip")), QStringList{QStringLiteral("sleep_data")});
     closeSheet();
 
@@ -137,18 +151,17 @@ TEST_F(ConsentManagementTest, AScopeSwitchSendsTheWholeListOnceAndAFailureKeepsI
     EXPECT_TRUE(sheet->busy().contains(QStringLiteral("12:diet")));
     EXPECT_NE(inTile<QWidget>(QStringLiteral("consentActive_12"), QStringLiteral("consentScopeBusy_diet")), nullptr);
     ASSERT_TRUE(waitUntil([&] { return sheet->busy().isEmpty(); }));
-    settle();
+    // The tiles are drawn anew with the reply; their new switches show a turn of the loop later.
+    EXPECT_TRUE(waitUntil([&] { return scopeOn(QStringLiteral("consentActive_12"), QStringLiteral("diet")) == true; }));
     const auto sent = backend.requests(QStringLiteral("POST"), kGrant);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().jsonObject(),
               (QJsonObject{{"professional_id", kTrainerId}, {"scopes", QJsonArray{"weight", "training_data", "medical_cert", "diet"}}}));
-    EXPECT_TRUE(inTile<AppSwitch>(QStringLiteral("consentActive_12"), QStringLiteral("consentScope_diet"))->isOn());
 
     backend.script(QStringLiteral("POST"), kGrant, fake::Reply::detail(500, QStringLiteral("x")), 1);
-    inTile<AppSwitch>(QStringLiteral("consentActive_12"), QStringLiteral("consentScope_physique_photos"))->toggle();
+    toggleScope(QStringLiteral("consentActive_12"), QStringLiteral("physique_photos"));
     ASSERT_TRUE(waitToast(QStringLiteral("Errore. Riprova.")));
-    settle();
-    EXPECT_FALSE(inTile<AppSwitch>(QStringLiteral("consentActive_12"), QStringLiteral("consentScope_physique_photos"))->isOn());
+    EXPECT_TRUE(waitUntil([&] { return scopeOn(QStringLiteral("consentActive_12"), QStringLiteral("physique_photos")) == false; }));
 }
 
 TEST_F(ConsentManagementTest, SwitchingOffTheLastScopeAsksToRevokeTheConsent) {
@@ -160,13 +173,12 @@ TEST_F(ConsentManagementTest, SwitchingOffTheLastScopeAsksToRevokeTheConsent) {
                                                                                       {"status", "active"}}}}}),
                    1);
     ASSERT_NE(open(), nullptr);
-    inTile<AppSwitch>(QStringLiteral("consentActive_12"), QStringLiteral("consentScope_weight"))->toggle();
+    toggleScope(QStringLiteral("consentActive_12"), QStringLiteral("weight"));
     ASSERT_TRUE(waitShown(QStringLiteral("consentRevokeCancel")));
-    EXPECT_TRUE(shown<QLabel>(QStringLiteral("consentRevokeQuestion"))->text().startsWith(
+    EXPECT_TRUE(shownText(QStringLiteral("consentRevokeQuestion")).startsWith(
         QStringLiteral("Vuoi revocare l'accesso ai tuoi dati per Marco Bianchi?")));
     press(QStringLiteral("consentRevokeCancel"));
-    settle();
-    EXPECT_TRUE(inTile<AppSwitch>(QStringLiteral("consentActive_12"), QStringLiteral("consentScope_weight"))->isOn());
+    EXPECT_TRUE(waitUntil([&] { return scopeOn(QStringLiteral("consentActive_12"), QStringLiteral("weight")) == true; }));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kGrant) + backend.count(QStringLiteral("POST"), kRevoke), 0);
 
     // "Revoca" and the confirmation: the demo backend revokes, the list reloads.
@@ -199,7 +211,7 @@ TEST_F(ConsentManagementTest, CompletingAPendingConsentRecordsTheChoiceOrTellsWh
         press(QStringLiteral("consentComplete"));
         ConsentSheet* choose = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (choose = shown<ConsentSheet>(QStringLiteral("consentSheet"))) != nullptr; }));
-        EXPECT_TRUE(shown<QLabel>(QStringLiteral("consentSentence"))->text().startsWith(QStringLiteral("Francesca Ferrari (Nutrizionista)")));
+        EXPECT_TRUE(shownText(QStringLiteral("consentSentence")).startsWith(QStringLiteral("Francesca Ferrari (Nutrizionista)")));
         EXPECT_TRUE(choose->suggestedScopes().contains(QStringLiteral("diet")));
         choose->setScope(QStringLiteral("diet"), true);
         press(QStringLiteral("consentConfirm"));

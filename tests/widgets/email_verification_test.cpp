@@ -91,7 +91,7 @@ TEST_F(EmailVerificationTest, RecheckKeepsTheSheetUntilTheAddressIsVerifiedAndRe
     signInUnverified();
     Pending<bool> closed;
     openSheet(closed);
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("emailVerificationMessage"))->text(),
+    EXPECT_EQ(shownText(QStringLiteral("emailVerificationMessage")),
               QStringLiteral("Conferma giulia.rossi@example.com per accedere a community e messaggi. Apri il link che ti abbiamo inviato."));
     // The first frame refreshes the user.
     ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), QStringLiteral("/api/auth/me")) >= 1; }));
@@ -125,7 +125,7 @@ TEST_F(EmailVerificationTest, ResendTellsWhatTheServerDidAndAlreadyVerifiedClose
     signInUnverified();
     EmailVerificationBanner* banner = placeBanner();
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("emailVerificationBannerLine"))->text(),
+    EXPECT_EQ(shownText(QStringLiteral("emailVerificationBannerLine")),
               QStringLiteral("Abbiamo inviato un link a giulia.rossi@example.com."));
     Pending<bool> closed;
     openSheet(closed);
@@ -167,7 +167,7 @@ TEST_F(EmailVerificationTest, TheBannerStaysAwayForVerifiedUsersAndUsersWithoutA
     // Without an address the sheet says the general sentence.
     Pending<bool> closed;
     openSheet(closed);
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("emailVerificationMessage"))->text(),
+    EXPECT_EQ(shownText(QStringLiteral("emailVerificationMessage")),
               QStringLiteral("Conferma il tuo indirizzo email per accedere a community e messaggi."));
     press(QStringLiteral("emailVerificationResend"));
     ASSERT_TRUE(waitToast(QStringLiteral("Impossibile inviare l'email. Riprova tra poco.")));

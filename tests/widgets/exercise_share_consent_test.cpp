@@ -166,7 +166,7 @@ TEST_F(ExerciseShareExtrasTest, TheDialogAnswersAndDontAskStopsTheQuestions) {
         Pending<std::optional<QJsonObject>> out;
         ask(out);
         ASSERT_TRUE(waitUntil([&] { return dialogShown(); }));
-        EXPECT_EQ(shown<QLabel>(QStringLiteral("exerciseShareSentence"))->text(),
+        EXPECT_EQ(shownText(QStringLiteral("exerciseShareSentence")),
                   QStringLiteral("«Squat con pausa e fascia elastica», «Circuito core Marco» sono tuoi. "
                                  "Vuoi che Giulia Rossi possa salvarli nella sua lista esercizi?"));
         if (cs.dontAsk) {

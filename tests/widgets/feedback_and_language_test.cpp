@@ -94,7 +94,7 @@ TEST_F(FeedbackSheetTest, AtMost5000CharactersAreTakenAndSent) {
     EXPECT_EQ(sheet->messageField()->toPlainText().size(), FeedbackSheet::kMaxLength);
     QTest::keyClicks(sheet->messageField(), QStringLiteral("bcd"));
     EXPECT_EQ(sheet->messageField()->toPlainText().size(), FeedbackSheet::kMaxLength);
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("feedbackCounter"))->text(), QStringLiteral("5000/5000"));
+    EXPECT_EQ(shownText(QStringLiteral("feedbackCounter")), QStringLiteral("5000/5000"));
     press(QStringLiteral("feedbackSend"));
     ASSERT_TRUE(waitUntil([&] { return closed.done; }));
     EXPECT_EQ(backend.requests(QStringLiteral("POST"), kFeedback).first().jsonObject().value("message").toString().size(), 5000);

@@ -135,8 +135,10 @@ TEST_F(LibraryBackupFlowTest, OnlyTrainersAndOwnersOpenBackupsAndTheConfirmation
     Pending<bool> opened;
     testsupport::start(openBackupFile(window.get(), c(), path), opened);
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown(QStringLiteral("backupConfirm")) != nullptr; }));
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("backupFileName"))->toolTip(), QStringLiteral("Libreria di Marco.mvdoc"));
-    EXPECT_TRUE(shown<QLabel>(QStringLiteral("backupContents"))->text().startsWith(QStringLiteral("Contiene 2 workout, 1 split e 0 cartelle.")));
+    auto* fileName = shown<QLabel>(QStringLiteral("backupFileName"));
+    ASSERT_TRUE(fileName);
+    EXPECT_EQ(fileName->toolTip(), QStringLiteral("Libreria di Marco.mvdoc"));
+    EXPECT_TRUE(shownText(QStringLiteral("backupContents")).startsWith(QStringLiteral("Contiene 2 workout, 1 split e 0 cartelle.")));
     ASSERT_TRUE(clickWhenShown(QStringLiteral("backupCancel")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return opened.done; }));
     EXPECT_EQ(opened.value, false);

@@ -44,10 +44,6 @@ protected:
                                          })),
                            run);
     }
-    QString shownText(const QString& name) {
-        auto* label = shown<QLabel>(name);
-        return label ? label->text() : QString();
-    }
     static QCoro::Task<bool> finished(QCoro::Task<void> task) {
         co_await std::move(task);
         co_return true;

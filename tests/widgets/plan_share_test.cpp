@@ -120,9 +120,9 @@ TEST_F(PlanShareTest, AChangeRequestSendsTheChosenExercisesWithTheirReasonsInLis
     testsupport::start(showPlanChangeRequestSheet(window.get(), c(), exercises, QStringLiteral("Gambe A"), QStringLiteral("w-7")), sent);
     // Nothing chosen, nothing written: the dialog asks for something.
     ASSERT_TRUE(clickWhenShown(QStringLiteral("planChangeSend")));
-    settle();
-    ASSERT_TRUE(shown<QLabel>(QStringLiteral("planChangeError")));
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("planChangeError"))->text(), QStringLiteral("Scegli almeno un esercizio o scrivi cosa vorresti"));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return shownText(QStringLiteral("planChangeError")) == QStringLiteral("Scegli almeno un esercizio o scrivi cosa vorresti"); }))
+        << shownText(QStringLiteral("planChangeError")).toStdString();
 
     auto choice = [&](const QString& name) -> QWidget* {
         QWidget* found = nullptr;
@@ -148,9 +148,11 @@ TEST_F(PlanShareTest, AChangeRequestSendsTheChosenExercisesWithTheirReasonsInLis
     reasonOf(QStringLiteral("Affondi"))->setPlainText(QStringLiteral("non li sopporto"));
     toggle(QStringLiteral("Affondi"));  // un-chosen: the reason is kept but not sent
     settle();
-    EXPECT_FALSE(choice(QStringLiteral("Affondi"))->findChild<QPlainTextEdit*>(QStringLiteral("planChangeReason")));
+    ASSERT_TRUE(choice(QStringLiteral("Affondi")));
+    EXPECT_FALSE(reasonOf(QStringLiteral("Affondi")));
     toggle(QStringLiteral("Squat"));
     toggle(QStringLiteral("Leg press"));
+    ASSERT_TRUE(reasonOf(QStringLiteral("Leg press")));
     reasonOf(QStringLiteral("Leg press"))->setPlainText(QStringLiteral("   mi fa male il ginocchio  "));
     EXPECT_FALSE(shown(QStringLiteral("planChangeError")));
 
@@ -181,10 +183,12 @@ TEST_F(PlanShareTest, WithoutExercisesOnlyTheNoteIsAskedAndTrainerLockedIsRecogn
     testsupport::start(showPlanChangeRequestSheet(window.get(), c(), {}, QStringLiteral("Petto"), QStringLiteral("w-9")), sent);
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown(QStringLiteral("planChangeNote")) != nullptr; }));
     EXPECT_FALSE(shown(QStringLiteral("planChangeExercise")));
-    shown<QPlainTextEdit>(QStringLiteral("planChangeNote"))->setPlainText(QStringLiteral("   "));
+    auto* note = shown<QPlainTextEdit>(QStringLiteral("planChangeNote"));
+    ASSERT_TRUE(note);
+    note->setPlainText(QStringLiteral("   "));
     ASSERT_TRUE(clickWhenShown(QStringLiteral("planChangeSend")));
-    settle();
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("planChangeError"))->text(), QStringLiteral("Scrivi cosa vorresti cambiare"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return shownText(QStringLiteral("planChangeError")) == QStringLiteral("Scrivi cosa vorresti cambiare"); }))
+        << shownText(QStringLiteral("planChangeError")).toStdString();
     ASSERT_TRUE(clickWhenShown(QStringLiteral("planChangeCancel")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return sent.done; }));
     EXPECT_EQ(sent.value, false);

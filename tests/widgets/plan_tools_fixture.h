@@ -60,6 +60,11 @@ protected:
             if (w->isVisible()) return w;
         return nullptr;
     }
+    // The text of the visible label of that name ("<none>" when none shows).
+    QString shownText(const QString& name) {
+        auto* label = shown<QLabel>(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
     // Waits (events only) until the widget shows, then clicks its centre as a person would.
     bool clickWhenShown(const QString& name) {
         QWidget* target = nullptr;

@@ -53,6 +53,15 @@ protected:
         QLabel* l = shown<QLabel>(name);
         return l ? l->text() : QStringLiteral("<none>");
     }
+    // The title of the overlay entry that holds the dialog.
+    static QString titleOf(QWidget* entry) {
+        auto* l = entry ? entry->findChild<QLabel*>(QStringLiteral("appDialogTitle")) : nullptr;
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    QString buttonLabel(const QString& name) const {
+        auto* b = shown<AppActionButton>(name);
+        return b ? b->label() : QStringLiteral("<none>");
+    }
     QStringList labels(const QString& name) const {
         QStringList out;
         for (QLabel* l : window->findChildren<QLabel*>(name))
@@ -371,7 +380,7 @@ TEST_F(QrAccessDialogTest, TheCloseButtonAndTheDarkBarrierCloseItAndNothingRunsA
         QWidget* entry = host->entries().isEmpty() ? nullptr : host->entries().last();
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->findChild<QrAccessDialog*>(), d);
-        EXPECT_EQ(entry->findChild<QLabel*>(QStringLiteral("appDialogTitle"))->text(), QStringLiteral("Accesso Palestra"));
+        EXPECT_EQ(titleOf(entry), QStringLiteral("Accesso Palestra"));
         // Black at 85 % over the window.
         const QColor corner = window->grab().toImage().pixelColor(4, 4);
         const QColor below = window->palette().color(QPalette::Window);
@@ -397,7 +406,8 @@ TEST_F(QrAccessDialogTest, EveryFixedTextIsEnglishForAnEnglishClientButTheWarnin
     QrAccessDialog* d = open();
     ASSERT_TRUE(waitView(View::code));
     OverlayHost* host = OverlayHost::of(window.get());
-    EXPECT_EQ(host->entries().last()->findChild<QLabel*>(QStringLiteral("appDialogTitle"))->text(), QStringLiteral("Gym access"));
+    ASSERT_TRUE(host && !host->entries().isEmpty());
+    EXPECT_EQ(titleOf(host->entries().last()), QStringLiteral("Gym access"));
     EXPECT_EQ(label(QStringLiteral("qrAccessHint")), QStringLiteral("Scan at the turnstile to get in"));
     EXPECT_TRUE(labels(QStringLiteral("qrAccessWarningLine")).value(0).startsWith(QStringLiteral("La tua tessera EPS")))
         << "the warnings stay Italian";
@@ -407,7 +417,7 @@ TEST_F(QrAccessDialogTest, EveryFixedTextIsEnglishForAnEnglishClientButTheWarnin
     ASSERT_TRUE(waitView(View::denied));
     EXPECT_EQ(label(QStringLiteral("qrAccessDenialTitle")), QStringLiteral("Access denied"));
     EXPECT_EQ(label(QStringLiteral("qrAccessDenialHint")), QStringLiteral("Try again or contact the staff."));
-    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("qrAccessRetry"))->label(), QStringLiteral("Retry"));
+    EXPECT_EQ(buttonLabel(QStringLiteral("qrAccessRetry")), QStringLiteral("Retry"));
     verdict(QJsonObject{{"access", true}, {"member_name", "Giulia"}});
     ASSERT_TRUE(waitView(View::granted));
     EXPECT_EQ(label(QStringLiteral("qrAccessGranted")), QStringLiteral("Access granted"));

@@ -99,6 +99,7 @@ protected:
         return path;
     }
     void clickOn(QWidget* w) {
+        ASSERT_TRUE(w);
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(window.get(), w->rect().center()));
         QCoreApplication::processEvents();
     }
@@ -130,7 +131,9 @@ TEST_F(QuickEditorsTest, TheSheetSendsTheEditedWorkoutAndTheLibraryRefreshesBefo
                        sheetClosed);
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("editWorkoutSheet")) != nullptr; }));
     settle();
-    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("editWorkoutDuration"))->text(), QStringLiteral("45"));
+    auto* duration = shown<QLineEdit>(QStringLiteral("editWorkoutDuration"));
+    ASSERT_TRUE(duration);
+    EXPECT_EQ(duration->text(), QStringLiteral("45"));
     EXPECT_EQ(heading(), QStringLiteral("Esercizi (3)"));
     auto* picker = shown<AppDropdownFormField>(QStringLiteral("editWorkoutDifficulty"));
     ASSERT_TRUE(picker);
@@ -179,9 +182,12 @@ TEST_F(QuickEditorsTest, AnEmptyTitleSendsNothingAndAFailedSaveKeepsTheEdits) {
     settle();
     EXPECT_EQ(heading(), QStringLiteral("Esercizi (0)"));
     EXPECT_TRUE(shown(QStringLiteral("editWorkoutEmpty")));
-    EXPECT_EQ(shown<AppDropdownFormField>(QStringLiteral("editWorkoutDifficulty"))->formValue().toString(), QStringLiteral("intermediate"));
+    auto* difficulty = shown<AppDropdownFormField>(QStringLiteral("editWorkoutDifficulty"));
+    ASSERT_TRUE(difficulty);
+    EXPECT_EQ(difficulty->formValue().toString(), QStringLiteral("intermediate"));
 
     auto* title = shown<QLineEdit>(QStringLiteral("editWorkoutTitle"));
+    ASSERT_TRUE(title);
     retype(title, QString());
     clickOn(shown(QStringLiteral("editWorkoutSave")));
     settle(80);
@@ -234,7 +240,9 @@ TEST_F(QuickEditorsTest, ThePickerUploadsAPickedImageAndReportsItsPublicUrl) {
     clickOn(picker);
     clickOn(picker);
     EXPECT_TRUE(picker->isUploading());
-    EXPECT_FALSE(picker->findChild<QWidget*>(QStringLiteral("planCoverEditBadge"))->isVisible());
+    auto* editBadge = picker->findChild<QWidget*>(QStringLiteral("planCoverEditBadge"));
+    ASSERT_TRUE(editBadge);
+    EXPECT_FALSE(editBadge->isVisible());
     ASSERT_TRUE(waitUntil([&] { return holder.calls > 0 && !picker->isUploading(); }, 8000));
     settle(60);
     EXPECT_EQ(holder.calls, 1);

@@ -320,7 +320,13 @@ TEST_F(ExerciseViewsTest, TheBuilderCardShowsItsClipAndMovesUnderThePointer) {
     ASSERT_TRUE(dropPayload(group, without->entry()->movePayload()));
     settle();
     AppAnim::setEnabled(true);
-    click(shown<BuilderGroupBlock>(builder, QStringLiteral("builderGroupBlock"))->header());
+    // Each fold is looked at straight after its click, once the rebuilt block
+    // is shown (a posted event; no timer runs): on a loaded machine a few
+    // turns of the loop can outlast the 180 and 200 ms motions.
+    group = shown<BuilderGroupBlock>(builder, QStringLiteral("builderGroupBlock"));
+    ASSERT_TRUE(group);
+    QTest::mouseClick(group->header(), Qt::LeftButton, Qt::NoModifier, group->header()->rect().center());
+    QCoreApplication::sendPostedEvents();
     group = shown<BuilderGroupBlock>(builder, QStringLiteral("builderGroupBlock"));
     ASSERT_TRUE(group);
     EXPECT_TRUE(group->isCollapsed());
@@ -328,7 +334,8 @@ TEST_F(ExerciseViewsTest, TheBuilderCardShowsItsClipAndMovesUnderThePointer) {
     EXPECT_TRUE(group->body()->isVisible()) << "the body shrinks before it goes";
     EXPECT_TRUE(waitUntil([&] { return !group->body()->isVisible(); }, 3000));
     EXPECT_DOUBLE_EQ(group->chevronAngle(), -90.0);
-    click(group->header());
+    QTest::mouseClick(group->header(), Qt::LeftButton, Qt::NoModifier, group->header()->rect().center());
+    QCoreApplication::sendPostedEvents();
     group = shown<BuilderGroupBlock>(builder, QStringLiteral("builderGroupBlock"));
     ASSERT_TRUE(group);
     EXPECT_LT(group->bodyReveal(), 1.0) << "unfolding grows the body from the header";

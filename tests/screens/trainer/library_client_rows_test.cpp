@@ -151,6 +151,7 @@ TEST_F(CompactClientRowTest, TheCardsPickersAssignTodaysWorkoutAndASplitWithoutS
     ASSERT_TRUE(confirm);
     EXPECT_FALSE(confirm->isActive()) << "nothing chosen";
     auto* weeks = shown<DurationWeeksStepper>(QStringLiteral("splitPickerWeeks"));
+    ASSERT_TRUE(weeks);
     click(weeks->plusButton());
     click(weeks->plusButton());
     EXPECT_EQ(weeks->value(), 6);
@@ -194,7 +195,10 @@ TEST_F(CompactClientRowTest, TheCardOpensTheClientsRecordAndNamesAtRiskClients) 
 TEST_F(CompactClientRowTest, TheCardFadesInWhileItRisesIntoItsPlace) {
     AppAnim::setEnabled(true);
     CompactClientRow* giulia = row(kGiuliaId);
-    click(giulia);
+    ASSERT_TRUE(giulia);
+    // Looked at straight after the click: on its steep curve the 300 ms rise
+    // is nearly done after a few turns of a loaded machine's loop.
+    QTest::mouseClick(giulia, Qt::LeftButton, Qt::NoModifier, giulia->rect().center());
     auto* card = shown<QWidget>(QStringLiteral("clientActionCard"));
     ASSERT_TRUE(card);
     // Early on: faint and below its place.
