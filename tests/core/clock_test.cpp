@@ -2,7 +2,9 @@
 
 #include "support/test_util.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <memory>
 
 using core::VirtualClock;
 
@@ -68,6 +70,36 @@ TEST(VirtualClock, SleepResumesTheTaskAfterTheVirtualDelay) {
     EXPECT_FALSE(resumed);
     clock.advance(1);
     EXPECT_TRUE(resumed);
+}
+
+TEST(VirtualClock, SleepForEndsWhenTheTimePassesOrItsOwnerOrItsClockGoes) {
+    enum class End { time, owner, clock };
+    const struct {
+        const char* name;
+        End end;
+        bool slept;
+    } cases[] = {{"the time passes", End::time, true}, {"the owner goes", End::owner, false}, {"the clock goes", End::clock, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clock = std::make_unique<VirtualClock>();
+        auto owner = std::make_unique<QObject>();
+        testsupport::Pending<bool> out;
+        testsupport::start(clock->sleepFor(500, owner.get()), out);
+        clock->advance(499);
+        EXPECT_FALSE(out.done);
+        if (c.end == End::time) clock->advance(1);
+        if (c.end == End::owner) owner.reset();
+        if (c.end == End::clock) clock.reset();
+        // Resumed from the event loop, never inside the destructor that ended the wait.
+        if (c.end != End::time) EXPECT_FALSE(out.done);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(out.done);
+        EXPECT_EQ(out.value, c.slept);
+        if (clock) {
+            clock->advance(1000);
+            EXPECT_EQ(clock->pendingTimers(), 0) << "the sleep's timer is gone with it";
+        }
+    }
 }
 
 TEST(VirtualClock, TimerStartedFromACallbackFiresWithinTheSameAdvance) {

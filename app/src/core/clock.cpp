@@ -1,8 +1,11 @@
 #include "core/clock.h"
 
+#include "core/result_slot.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <memory>
 
 #include <qcoro/qcorosignal.h>
 
@@ -76,6 +79,19 @@ QCoro::Task<> Clock::sleep(qint64 ms) {
     timer->start(ms);
     co_await qCoro(timer, &ClockTimer::timeout);
     timer->deleteLater();
+}
+
+QCoro::Task<bool> Clock::sleepFor(qint64 ms, QObject* owner) {
+    const auto state = std::make_shared<ResultSlot::State>();
+    const std::unique_ptr<ClockTimer> timer(createTimer(nullptr));
+    timer->setSingleShot(true);
+    connect(timer.get(), &ClockTimer::timeout, timer.get(), [state] { state->complete(true); });
+    connect(this, &QObject::destroyed, timer.get(), [state] { state->complete(false); });
+    if (owner) connect(owner, &QObject::destroyed, timer.get(), [state] { state->complete(false); });
+    timer->start(ms);
+    // Nothing of this clock is touched after the wait: it may be gone.
+    const std::optional<QVariant> outcome = co_await ResultSlot::waitOn(state);
+    co_return outcome && outcome->toBool();
 }
 
 Clock& Clock::instance() { return g_installed ? *g_installed : *systemClock(); }

@@ -65,6 +65,12 @@ public:
     void singleShot(qint64 ms, QObject* context, std::function<void()> fn);
     // Suspends the calling task for ms.
     QCoro::Task<> sleep(qint64 ms);
+    // Suspends the calling task for ms, or until owner (when given) or this
+    // clock goes first: true when the time passed. A wait that must end with
+    // its owner (a widget's poll) or outlive a test's clock uses this one, so
+    // that no task stays suspended on a timer that can no longer fire. The
+    // task resumes from the event loop, never inside the destructor.
+    QCoro::Task<bool> sleepFor(qint64 ms, QObject* owner = nullptr);
 
     // The clock of the process (a SystemClock unless a test installs another).
     static Clock& instance();
