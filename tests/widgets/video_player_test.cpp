@@ -4,6 +4,7 @@
 
 #include "widgets/video_player.h"
 
+#include "core/result_slot.h"
 #include "support/backend_test.h"
 #include "support/test_util.h"
 #include "support/test_video.h"
@@ -125,35 +126,52 @@ TEST_F(VideoPlayerTest, AHangingStartIsReleasedAfterTheTimeLimit) {
 }
 
 TEST_F(VideoPlayerTest, DisposeWhenReadyBoundsTheWaitAndSwallowsFailures) {
+    // Completed by the disposal, as a player's going ends the waits on it.
+    using Released = std::shared_ptr<core::ResultSlot::State>;
     struct Case {
         const char* name;
-        std::function<QCoro::Task<void>()> wait;
+        std::function<QCoro::Task<void>(Released)> wait;
         bool throwsOnDispose;
         qint64 disposedAfterMs;
     };
-    auto never = std::make_shared<video_detail::Gate>();
     const Case cases[] = {
         {"no wait", {}, false, 0},
-        {"a wait that never ends", [never]() -> QCoro::Task<void> { co_await qCoro(never.get(), &video_detail::Gate::opened); },
-         false, kPlayerStartWaitLimitMs},
-        {"a wait that fails", []() -> QCoro::Task<void> {
+        {"a wait that ends only with the disposal",
+         [](Released released) -> QCoro::Task<void> { co_await core::ResultSlot::waitOn(released); }, false,
+         kPlayerStartWaitLimitMs},
+        {"a wait that fails", [](Released) -> QCoro::Task<void> {
              co_await core::Clock::instance().sleep(300);
              throw std::runtime_error("engine error");
          }, true, 300},
-        {"a wait of 2 s", []() -> QCoro::Task<void> { co_await core::Clock::instance().sleep(2000); }, false, 2000},
+        {"a wait of 2 s", [](Released) -> QCoro::Task<void> { co_await core::Clock::instance().sleep(2000); }, false, 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bool disposed = false, finished = false;
+        core::ResultSlot released;
+        bool disposed = false, finished = false, waitEnded = false;
+        std::function<QCoro::Task<void>()> wait;
+        if (c.wait) {
+            wait = [&waitEnded, w = c.wait, state = released.state()]() -> QCoro::Task<void> {
+                QCoro::Task<void> task = w(state);
+                try {
+                    co_await std::move(task);
+                } catch (...) {
+                    waitEnded = true;
+                    throw;
+                }
+                waitEnded = true;
+            };
+        }
         const bool throws = c.throwsOnDispose;
         [](auto dispose, auto wait, bool& done) -> QCoro::Task<void> {
             co_await disposeWhenReady(std::move(dispose), std::move(wait));
             done = true;
-        }([&disposed, throws]() -> QCoro::Task<void> {
+        }([&disposed, throws, state = released.state()]() -> QCoro::Task<void> {
             disposed = true;
+            state->complete(true);
             if (throws) throw std::runtime_error("dispose failed");
             co_return;
-        }, c.wait, finished);
+        }, wait, finished);
         if (c.disposedAfterMs > 0) {
             advance(c.disposedAfterMs - 1);
             EXPECT_FALSE(disposed);
@@ -162,6 +180,56 @@ TEST_F(VideoPlayerTest, DisposeWhenReadyBoundsTheWaitAndSwallowsFailures) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(disposed);
         EXPECT_TRUE(finished);
+        if (c.wait) {
+            EXPECT_TRUE(waitEnded) << "the wait's task is left suspended";
+        }
+    }
+}
+
+TEST_F(VideoPlayerTest, AReleaseStillWaitingWhenItsClockGoesDisposesThen) {
+    // A test's clock goes with the test; a release waiting on it (its limit,
+    // an output's settle time) can no longer see the time pass and must not
+    // keep its player for good.
+    {
+        SCOPED_TRACE("the limit");
+        auto other = std::make_unique<core::VirtualClock>();
+        core::Clock::setInstance(other.get());
+        core::ResultSlot released;
+        bool disposed = false, finished = false;
+        [](auto dispose, auto wait, bool& done) -> QCoro::Task<void> {
+            co_await disposeWhenReady(std::move(dispose), std::move(wait));
+            done = true;
+        }([&disposed, state = released.state()]() -> QCoro::Task<void> {
+            disposed = true;
+            state->complete(true);
+            co_return;
+        }, [state = released.state()]() -> QCoro::Task<void> { co_await core::ResultSlot::waitOn(state); }, finished);
+        other->advance(kPlayerStartWaitLimitMs - 1);
+        EXPECT_FALSE(disposed);
+        other.reset();
+        core::Clock::setInstance(&clock);
+        EXPECT_FALSE(disposed) << "released inside the clock's destructor";
+        EXPECT_TRUE(waitUntil([&] { return finished; }));
+        EXPECT_TRUE(disposed);
+    }
+    {
+        SCOPED_TRACE("the settle time of an attached output");
+        auto other = std::make_unique<core::VirtualClock>();
+        core::Clock::setInstance(other.get());
+        VideoView view;
+        QPointer<MediaPlayer> player = playerInView(view);
+        ASSERT_TRUE(player->open(videoPath));
+        ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame(); }, 15000)) << player->errorText().toStdString();
+        view.setPlayer(nullptr);
+        disposePlayerSafely(player);
+        other->advance(kPlayerOutputSettleMs - 1);
+        EXPECT_FALSE(player->isDisposing());
+        other.reset();
+        core::Clock::setInstance(&clock);
+        EXPECT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return player.isNull();
+        }, 10000));
     }
 }
 

@@ -46,9 +46,15 @@ QCoro::Task<void> disposeWhenReady(std::function<QCoro::Task<void>()> dispose, s
     if (wait) {
         auto gate = std::make_unique<video_detail::Gate>();
         QPointer<video_detail::Gate> guard(gate.get());
-        core::Clock::instance().singleShot(kPlayerStartWaitLimitMs, gate.get(), [guard] {
-            if (guard) guard->open();
-        });
+        // The limit runs on its own: it opens the gate when the time passes or
+        // its clock goes (a test's clock, after the test: the time can no
+        // longer pass), and ends with the gate.
+        [](QPointer<video_detail::Gate> g) -> QCoro::Task<void> {
+            if (!g) co_return;
+            core::Clock& clock = core::Clock::instance();
+            co_await clock.sleepFor(kPlayerStartWaitLimitMs, g.data());
+            if (g) g->open();
+        }(guard);
         // The wait runs on its own; whichever ends first (it or the limit) opens the gate.
         [](std::function<QCoro::Task<void>()> action, QPointer<video_detail::Gate> g) -> QCoro::Task<void> {
             try {
@@ -79,7 +85,7 @@ void disposePlayerSafely(MediaPlayer* player) {
             if (held && held->hasVideoOutput()) {
                 co_await waitForPlayer(held, &MediaPlayer::isOutputInitialised, &MediaPlayer::outputInitialised);
             }
-            if (outputAtStart) co_await core::Clock::instance().sleep(kPlayerOutputSettleMs);
+            if (outputAtStart && held) co_await core::Clock::instance().sleepFor(kPlayerOutputSettleMs, held.data());
         };
     }
     auto dispose = [held]() -> QCoro::Task<void> {

@@ -36,6 +36,9 @@ void disposePlayerSafely(platform::MediaPlayer* player);
 
 // The general form: runs `wait` (when given) bounded by the 10 s limit,
 // ignoring its failure or the limit, then runs `dispose`, ignoring its failure.
+// The limit also ends when the clock it runs on goes. A wait that outlasts the
+// limit runs on by itself: it must end once `dispose` has run (the player's
+// own waits end when the player goes), or its task is never freed.
 QCoro::Task<void> disposeWhenReady(std::function<QCoro::Task<void>()> dispose,
                                    std::function<QCoro::Task<void>()> wait = {});
 
