@@ -756,8 +756,8 @@ void TrainerLibraryList::_revealFolder(const QString& folderId) {
         for (int i = 0; i < 80; ++i) {
             if (!self || self->m_revealToken != token) co_return;
             core::Clock& clock = core::Clock::instance();
-            co_await clock.sleep(60);
-            if (!self) co_return;
+            const bool slept = co_await clock.sleepFor(60, self.data());  // ends when the list goes
+            if (!slept || !self) co_return;
             const QModelIndex index = self->m_view->tableModel()->indexOfKey(QStringLiteral("f:") + id);
             if (index.isValid()) {
                 const QRect rect = self->m_view->visualRect(index);
