@@ -1,5 +1,6 @@
 // The exercise detail dialog: its read-only summary, tags and steps, the
-// steppers' limits, the answer of "Applica", and its one translated button.
+// steppers' limits, the answer of "Applica", its one translated button,
+// and nothing of it left once closed.
 
 #include "widgets/exercise_detail_dialog.h"
 
@@ -8,9 +9,11 @@
 #include "widgets/app_button.h"
 #include "widgets/overlay_fixture.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -119,4 +122,45 @@ TEST_F(ExerciseDetailDialogTest, InEnglishOnlyTheVideoButtonIsTranslated) {
     EXPECT_TRUE(texts.contains(QStringLiteral("DESCRIZIONE"))) << texts.join(u'|').toStdString();
     press("detailDialogClose");
     ASSERT_TRUE(testsupport::waitUntil([&] { return answer.done; }));
+}
+
+TEST_F(ExerciseDetailDialogTest, NoFieldOutlivesTheClosedDialog) {
+    // The name and reps fields stand outside the widget tree in the forms
+    // that do not show them and between two builds.
+    const auto fieldsAlive = [] {
+        int n = 0;
+        for (const QWidget* w : QApplication::allWidgets())
+            n += w->objectName() == QLatin1String("detailDialogName") || w->objectName() == QLatin1String("detailDialogReps");
+        return n;
+    };
+    const struct {
+        const char* name;
+        QJsonObject exercise;
+        bool editable;
+        const char* pressFirst;  // a stepper pressed before closing (a rebuild), or none
+    } cases[] = {
+        {"read-only", {{"name", "Plank"}, {"sets", 3}}, false, nullptr},
+        {"editable, sets and reps", {{"name", "Squat"}, {"sets", 3}}, true, nullptr},
+        {"editable, after a rebuild", {{"name", "Squat"}, {"sets", 3}}, true, "setsPlus"},
+        {"editable cardio (no reps)", {{"name", "Corsa"}, {"is_cardio", true}}, true, "durationPlus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = fieldsAlive();
+        testsupport::Pending<std::optional<ExerciseDetailEditResult>> answer;
+        ExerciseDetailDialogOptions options;
+        options.editable = c.editable;
+        testsupport::start(showExerciseDetailDialog(window.get(), c.exercise, options), answer);
+        settle();
+        ASSERT_TRUE(dialog());
+        if (c.pressFirst) press(QString::fromLatin1(c.pressFirst));
+        QPointer<ExerciseDetailDialog> shown = dialog();
+        press("detailDialogClose");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return answer.done; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            settle();
+            return !shown;
+        })) << "the dialog goes once closed";
+        EXPECT_EQ(fieldsAlive(), before);
+    }
 }

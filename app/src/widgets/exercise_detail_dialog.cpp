@@ -99,6 +99,13 @@ ExerciseDetailDialog::ExerciseDetailDialog(QJsonObject exercise, ExerciseDetailD
     rebuild();
 }
 
+ExerciseDetailDialog::~ExerciseDetailDialog() {
+    // The two fields stand outside the widget tree between builds, and for
+    // good in a read-only dialog: the tree deletes only those it holds.
+    if (!m_name->parent()) delete m_name;
+    if (!m_reps->parent()) delete m_reps;
+}
+
 QSize ExerciseDetailDialog::sizeHint() const { return {px(440), px(680)}; }
 
 void ExerciseDetailDialog::paintEvent(QPaintEvent*) {

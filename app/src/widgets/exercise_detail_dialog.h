@@ -47,6 +47,7 @@ class ExerciseDetailDialog : public QWidget {
 public:
     ExerciseDetailDialog(QJsonObject exercise, ExerciseDetailDialogOptions options,
                          std::function<void(std::optional<ExerciseDetailEditResult>)> onDone, QWidget* parent = nullptr);
+    ~ExerciseDetailDialog() override;
 
     // "4 serie × 8-10 rep · 90s riposo": the read-only summary (empty without parts).
     static QString summaryOf(const QJsonObject& exercise);
