@@ -231,6 +231,53 @@ TEST_F(VideoToolsTest, UploadsFindTheExerciseByNameAndRefuseWhatCannotGo) {
     EXPECT_EQ(backend.count("POST", "/api/exercises/own-002/video/complete"), 0);
 }
 
+TEST_F(VideoToolsTest, ARunEndingWhileARequestIsOutEndsTheFlowWithoutTouchingItsProviders) {
+    // The run's providers go while the backend has not answered yet; the
+    // answer then comes to a flow whose container no longer exists.
+    const struct {
+        const char* name;
+        QJsonObject exercise;
+        const char* heldPath;  // the request answered late
+        bool answers;          // the late answer is still the flow's answer
+    } cases[] = {
+        {"a new exercise made for the video", {{"name", "Stacco su una gamba sola"}}, "/api/exercises", false},
+        {"the catalogue video taken over", {{"id", "own-001"}, {"name", "Squat con pausa e fascia elastica"}},
+         "/api/exercises/own-001/video/from-catalog", true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (session->settled().status != AuthStatus::authenticated) {
+            ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
+        }
+        const QString held = QString::fromLatin1(row.heldPath);
+        backend.clearRequests();
+        backend.script(QStringLiteral("POST"), held,
+                       fake::Reply::json(QJsonObject{{"id", "own-900"}, {"video_url", "https://cdn.example.org/v.mp4"}}).withDelay(300), 1);
+        testsupport::Pending<std::optional<QJsonObject>> flow;
+        testsupport::start(showExerciseVideoSourceFlow(anchor, c(), row.exercise), flow);
+        ASSERT_TRUE(waitUntil([&] { return menuEntries().size() == 2; }));
+        clickWidget(menuEntries().value(0));  // "Cerca dal catalogo"
+        CatalogVideoPicker* picker = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            picker = window->findChild<CatalogVideoPicker*>();
+            return picker && !picker->shown().isEmpty();
+        }, 8000));
+        QListView* grid = picker->grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(0, 0)).center());
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), held));
+        session->restart();  // waits for the late answer after the container has gone
+        ASSERT_TRUE(waitUntil([&] { return flow.done; }, 8000));
+        ASSERT_FALSE(flow.error);
+        EXPECT_EQ(flow.value && *flow.value, row.answers);
+        if (!row.answers) {
+            EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/exercises/own-900/video/from-catalog")), 0)
+                << "nothing is sent for a run that has ended";
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(VideoToolsTest, MissingExerciseRequestChecksTheNameAndSendsTrimmedTexts) {
     testsupport::Pending<bool> dialog;
     testsupport::start(showMissingExerciseDialog(anchor, c(), QStringLiteral("  Hip thrust ")), dialog);

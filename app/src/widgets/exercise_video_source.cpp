@@ -110,6 +110,8 @@ QCoro::Task<std::optional<QString>> resolveExerciseId(core::ProviderContainer& c
     if (!own.isEmpty()) co_return own;
     const QString name = json::textOf(exercise.value(L("name"))).trimmed();
     if (name.isEmpty()) co_return std::nullopt;
+    // The run's providers may end while a request is out.
+    QPointer<core::ProviderContainer> alive(&container);
     std::shared_ptr<TrainerService> service = container.read(trainerServiceProvider);
     QList<QJsonObject> list;
     const auto cached = container.read(trainerExercisesProvider);
@@ -124,7 +126,7 @@ QCoro::Task<std::optional<QString>> resolveExerciseId(core::ProviderContainer& c
     if (muscle.isEmpty()) muscle = QStringLiteral("full-body");
     const QJsonObject body{{"name", name}, {"muscle", muscle}, {"type", "weight_reps"}};
     const QJsonObject created = co_await service->createExercise(body);
-    container.invalidate(trainerExercisesProvider);
+    if (alive) alive->invalidate(trainerExercisesProvider);
     const QString id = json::textOf(created.value(L("id")));
     if (id.isEmpty()) co_return std::nullopt;
     co_return id;
@@ -137,7 +139,8 @@ QCoro::Task<std::optional<QJsonObject>> showExerciseVideoSourceFlow(QWidget* vie
     const std::optional<ExerciseVideoSource> source = co_await showExerciseVideoSourceMenu(view, hasVideo, position);
     if (!source || !caller) co_return std::nullopt;
     std::shared_ptr<TrainerService> service = container.read(trainerServiceProvider);
-    core::ProviderContainer* c = &container;
+    // The run's providers may end while the picker or a request is out.
+    QPointer<core::ProviderContainer> c(&container);
     const auto noId = [caller] {
         if (caller)
             showAppToast(caller, AppLang::t(QStringLiteral("Esercizio senza nome: salva prima l'allenamento")),
@@ -150,9 +153,10 @@ QCoro::Task<std::optional<QJsonObject>> showExerciseVideoSourceFlow(QWidget* vie
                                                     ? std::optional<QString>(exercise.value(L("name")).toString())
                                                     : std::nullopt;
             CatalogVideoPickerLoader loader = [service]() { return service->getExercises(); };
-            const std::optional<QJsonObject> chosen = co_await showExerciseCatalogVideoPicker(caller, name, loader, exclude, c);
-            if (!chosen) co_return std::nullopt;
+            const std::optional<QJsonObject> chosen = co_await showExerciseCatalogVideoPicker(caller, name, loader, exclude, c.data());
+            if (!chosen || !c) co_return std::nullopt;
             const std::optional<QString> id = co_await resolveExerciseId(*c, exercise);
+            if (!c) co_return std::nullopt;  // the run ended: nothing more is sent for it
             if (!id) {
                 noId();
                 co_return std::nullopt;
@@ -160,7 +164,7 @@ QCoro::Task<std::optional<QJsonObject>> showExerciseVideoSourceFlow(QWidget* vie
             const QString sourceId = json::textOf(chosen->value(L("id")));
             const std::optional<QString> learnName = json::textOf(exercise.value(L("name")));
             const QJsonObject reply = co_await service->useCatalogVideo(*id, sourceId, learnName);
-            c->invalidate(trainerExercisesProvider);
+            if (c) c->invalidate(trainerExercisesProvider);
             if (caller)
                 showAppToast(caller, AppLang::tArgs(QStringLiteral("Video preso da {n}"),
                                                     {{"n", json::textOf(chosen->value(L("name")))}}));
@@ -172,7 +176,9 @@ QCoro::Task<std::optional<QJsonObject>> showExerciseVideoSourceFlow(QWidget* vie
             if (caller) showAppToast(caller, *picked->error, ToastOptions::errorIf(true));
             co_return std::nullopt;
         }
+        if (!c) co_return std::nullopt;
         const std::optional<QString> id = co_await resolveExerciseId(*c, exercise);
+        if (!c) co_return std::nullopt;
         if (!id) {
             noId();
             co_return std::nullopt;
@@ -194,7 +200,7 @@ QCoro::Task<std::optional<QJsonObject>> showExerciseVideoSourceFlow(QWidget* vie
             throw;
         }
         if (host && progress) host->remove(progress);
-        c->invalidate(trainerExercisesProvider);
+        if (c) c->invalidate(trainerExercisesProvider);
         if (caller) showAppToast(caller, AppLang::t(QStringLiteral("Video caricato")));
         co_return reply;
     } catch (...) {

@@ -24,12 +24,15 @@ enum class ExerciseVideoSource { catalog, upload };
 QCoro::Task<std::optional<ExerciseVideoSource>> showExerciseVideoSourceMenu(QWidget* view, bool hasVideo,
                                                                             std::optional<QPoint> position = std::nullopt);
 
+// The container may end while the flow waits (the run is over): a request
+// already sent still answers, but nothing further is sent or refreshed.
 QCoro::Task<std::optional<QJsonObject>> showExerciseVideoSourceFlow(QWidget* view, core::ProviderContainer& container,
                                                                     QJsonObject exercise,
                                                                     std::optional<QPoint> position = std::nullopt);
 
 // The backend id of an exercise: its own, that of the trainer's exercise of
-// the same name, or a new exercise's; none without id and name.
+// the same name, or a new exercise's; none without id and name. The
+// container may end while a request is out.
 QCoro::Task<std::optional<QString>> resolveExerciseId(core::ProviderContainer& container, QJsonObject exercise);
 
 // The upload's size limit (300 MB).
