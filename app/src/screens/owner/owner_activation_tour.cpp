@@ -119,7 +119,11 @@ void OwnerActivationTour::placeOverlay() {
 }
 
 bool OwnerActivationTour::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_frame) {
+    // Compared with the parent (the frame) as a plain QObject: the frame's
+    // destructor still sends events here (its layout goes first), when the
+    // guarded pointer read as a ProShellFrame would name an object that is
+    // no longer one.
+    if (watched == parent()) {
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::Show:
