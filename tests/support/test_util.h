@@ -74,6 +74,11 @@ struct Pending {
     Pending(const Pending&) = delete;
     Pending& operator=(const Pending&) = delete;
     ~Pending() { *alive = false; }
+    // `pending = {}` empties it for the next task, as reset() does.
+    Pending& operator=(Pending&&) {
+        reset();
+        return *this;
+    }
     // Ready for another start: a task still running for the last one writes nowhere.
     void reset() {
         *alive = false;
