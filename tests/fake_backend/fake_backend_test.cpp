@@ -527,10 +527,12 @@ TEST(FakeBackendProgramTest, ServesDemoLogsAndStopsOnSigterm) {
     QProcess process;
     process.start(QCoreApplication::applicationDirPath() + "/movara-fake-backend", {"--demo"});
     QByteArray out;
+    // A program start: under the sanitizers loading the instrumented program
+    // library alone takes a second of CPU, several on a busy machine.
     ASSERT_TRUE(waitUntil([&] {
         out += process.readAllStandardOutput();
         return out.contains('\n');
-    }));
+    }, 30000));
     const QByteArray line = out.trimmed();
     ASSERT_TRUE(line.startsWith("movara-fake-backend listening on http://127.0.0.1:")) << line.toStdString();
     const QString base = QString::fromUtf8(line.mid(line.lastIndexOf(' ') + 1));

@@ -125,7 +125,9 @@ TEST_F(AccountChangeResetTest, SigningOutAsAAndInAsBLeavesNothingOfA) {
     // The live connection is B's.
     ASSERT_TRUE(waitUntil([&] { return ws->isOpen() && backend.webSocketCount() == 1; }));
     bool tokenOfB = false;
-    for (const auto& [k, v] : backend.webSocketHandshakes().last().query) tokenOfB |= (k == QLatin1String("token") && v == b.token);
+    // A copy: the list of handshakes is a temporary, gone before a loop over one of its members would start.
+    const auto lastHandshake = backend.webSocketHandshakes().last();
+    for (const auto& [k, v] : lastHandshake.query) tokenOfB |= (k == QLatin1String("token") && v == b.token);
     EXPECT_TRUE(tokenOfB);
     // A's queued message is never sent, not even once the queue has had time to drain.
     for (int i = 0; i < 30; ++i) {

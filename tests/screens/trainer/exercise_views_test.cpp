@@ -452,7 +452,6 @@ TEST_F(ExerciseViewsTest, TheNarrowLibraryListsEveryExerciseAsCardsThatOpenTheir
     ASSERT_TRUE(dismiss(sheet));
 
     // A right click opens the video menu; a catalogue video taken over reloads the trainer's exercises.
-    const int loads = backend.count(QStringLiteral("GET"), QStringLiteral("/api/trainer/exercises"));
     QTest::mouseClick(tab->view()->viewport(), Qt::RightButton, Qt::NoModifier, card.center());
     ASSERT_TRUE(waitUntil([&] { return menuEntries().size() == 2; }));
     QWidget* fromCatalogue = menuEntries().value(0);
@@ -461,6 +460,8 @@ TEST_F(ExerciseViewsTest, TheNarrowLibraryListsEveryExerciseAsCardsThatOpenTheir
     ASSERT_TRUE(waitUntil([&] { return (picker = window->findChild<CatalogVideoPicker*>()) && !picker->shown().isEmpty(); }, 8000));
     QListView* grid = picker->grid();
     settle();
+    // Counted once the picker has loaded its own list: only the reload after the take-over counts.
+    const int loads = backend.count(QStringLiteral("GET"), QStringLiteral("/api/trainer/exercises"));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(0, 0)).center());
     const auto taken = [&] {
         int n = 0;

@@ -39,7 +39,10 @@ TEST(DurationWeeksStepper, BoundsUnitAndTyping) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         stepper.setValue(c.current);
-        reported.clear();
+        // Emptied without keeping its buffer: Qt 6.4 compares an empty list
+        // that has one with an empty list that has none through memcmp on a
+        // null pointer (undefined behaviour, found by the sanitizers).
+        reported = {};
         stepper.field()->clear();
         QTest::keyClicks(stepper.field(), QString::fromLatin1(c.typed));
         EXPECT_EQ(reported, c.expected);
