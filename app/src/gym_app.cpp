@@ -34,6 +34,8 @@
 #include "widgets/side_panel.h"
 #include "widgets/app_toast.h"
 #include "widgets/offline_banner.h"
+#include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
 #include "widgets/refresh_shortcut.h"
 #include "widgets/ui_scale_wrapper.h"
 #include "screens/dev/theme_tuning_tiles.h"
@@ -240,6 +242,9 @@ QCoro::Task<void> GymApp::_confirmAccountSwitch(QString token, bool verified) {
 }
 
 void GymApp::onSession(const AuthState& previous, const AuthState& next) {
+    const QString accountBefore = previous.user ? previous.user->id : QString();
+    const QString accountNow = next.user ? next.user->id : QString();
+    if (!accountBefore.isEmpty() && accountBefore != accountNow) closeAccountOverlays();
     showForState(next);
     if (m_waitingOneTimeLink && previous.status == AuthStatus::initial && next.status != AuthStatus::initial) {
         const OneTimeLink link = *m_waitingOneTimeLink;
@@ -264,6 +269,21 @@ void GymApp::onSession(const AuthState& previous, const AuthState& next) {
     }
     AppLang::setRole(roleOf(next).value_or(QString()));
     tagCrashReports(previous, next);
+}
+
+void GymApp::closeAccountOverlays() {
+    // What one account had open (a sheet, a dialog) goes with it: nothing of
+    // it stays over the login page or over the next account's console. Its
+    // callers are answered as if it had been dismissed.
+    OverlayHost* host = OverlayHost::of(this);
+    if (!host) return;
+    QList<QPointer<OverlayRoute>> routes;
+    for (QWidget* entry : host->entries()) {
+        if (OverlayRoute* route = OverlayRoute::of(entry)) routes.append(route);
+        for (OverlayRoute* inner : entry->findChildren<OverlayRoute*>()) routes.append(inner);
+    }
+    for (const QPointer<OverlayRoute>& route : routes)
+        if (route) route->close();
 }
 
 void GymApp::tellRejectedQueueItems() {

@@ -87,6 +87,7 @@ private:
     void tagCrashReports(const AuthState& previous, const AuthState& next);
     // Tells the user of queued actions the backend refused (once each).
     void tellRejectedQueueItems();
+    void closeAccountOverlays();
 
     core::ProviderContainer& m_container;
     Options m_options;

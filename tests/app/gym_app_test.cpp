@@ -14,6 +14,9 @@
 #include "providers/push_intents.h"
 #include "services/file_open_service.h"
 #include "services/local_notification_service.h"
+#include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
+#include "widgets/app_dialogs.h"
 #include "support/fake_notification_center.h"
 #include "support/fake_push_messaging.h"
 #include "services/sync_queue.h"
@@ -212,10 +215,23 @@ TEST_F(GymAppTest, SignInAndOutMoveTheRouterAndAPreferenceChangeRecreatesThePage
     EXPECT_TRUE(router()->currentStatefulShell()->branchNavigator(1)->topPage());
     AccentColorPref::set(QStringLiteral("orange"), *session->prefs);
 
-    // Signing out sends the router to the login page.
+    // Signing out sends the router to the login page, and a dialog the
+    // account had open goes with it (answered as dismissed).
+    testsupport::Pending<std::optional<bool>> asked;
+    testsupport::start(showConfirmDialog(router(), QStringLiteral("Eliminare la scheda?"), QStringLiteral("Non si torna indietro.")),
+                       asked);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !OverlayHost::of(router())->entries().isEmpty(); }));
     testsupport::run(session->notifier().logout());
     EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }))
         << router()->location().toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return asked.done; }));
+    ASSERT_TRUE(asked.value);
+    EXPECT_EQ(*asked.value, std::nullopt);  // dismissed
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        for (QWidget* entry : OverlayHost::of(router())->entries())
+            if (OverlayRoute::of(entry) || entry->findChild<OverlayRoute*>()) return false;
+        return true;
+    }));
 }
 
 TEST_F(GymAppTest, NavigationAndDocumentsGiveUpWhenTheRootNavigatorNeverAppears) {
