@@ -76,24 +76,6 @@ private:
     QColor m_color;
 };
 
-// The coloured dot of the legend.
-class CalendarLegendDot : public QWidget {
-public:
-    explicit CalendarLegendDot(QColor color) : m_color(std::move(color)) { setFixedSize(px(8), px(8)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
-
 }  // namespace
 
 CalendarKind calendarKindOf(const QString& type) {
@@ -355,7 +337,7 @@ CalendarPage::CalendarPage(core::ProviderContainer& container, QDate initialDay,
         auto* row = new QHBoxLayout(item);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(px(6));
-        row->addWidget(new CalendarLegendDot(kind.color), 0, Qt::AlignVCenter);
+        row->addWidget(ui::dot(8, kind.color), 0, Qt::AlignVCenter);
         row->addWidget(ui::text(kind.label, ui::TextStyle::of(11.5, 500, home_ink::secondary())));
         legend->addWidget(item);
     }

@@ -6,6 +6,7 @@
 #include "icons/icon_library.h"
 #include "icons/iconsax_icon.h"
 #include "widgets/elided_text.h"
+#include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 
@@ -273,16 +274,7 @@ AppMenuEntry ctxMenuDivider() {
     e.enabled = false;
     e.height = 9;
     e.padding = QMargins(0, 4, 0, 4);
-    e.build = [] {
-        auto* line = new QWidget();
-        line->setObjectName(QStringLiteral("menuDivider"));
-        line->setFixedHeight(1);
-        line->setAutoFillBackground(true);
-        QPalette pal = line->palette();
-        pal.setColor(QPalette::Window, ClientColors::fg(0.08));
-        line->setPalette(pal);
-        return line;
-    };
+    e.build = [] { return ui::hairline(QStringLiteral("menuDivider")); };
     return e;
 }
 

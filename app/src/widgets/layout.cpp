@@ -1,10 +1,12 @@
 #include "widgets/layout.h"
 
+#include "config/client_colors.h"
 #include "config/window_metrics.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -142,6 +144,40 @@ QLayout* spacing(QLayout* layout, double logical) {
     layout->setProperty(kLogicalSpacing, logical);
     layoutApplyMargins(layout);
     return layout;
+}
+
+namespace {
+
+class Dot : public QWidget {
+public:
+    Dot(double size, QColor color) : m_color(std::move(color)) { setFixedSize(px(size), px(size)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_color;
+};
+
+}  // namespace
+
+QWidget* dot(double size, const QColor& color) { return new Dot(size, color); }
+
+QWidget* hairline(const QString& objectName) {
+    auto* line = new QWidget();
+    if (!objectName.isEmpty()) line->setObjectName(objectName);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, ClientColors::fg(0.08));
+    line->setPalette(pal);
+    return line;
 }
 
 QWidget* centredColumn(QWidget* host, double maxWidth) {

@@ -77,6 +77,11 @@ QLayout* padding(QLayout* layout, double left, double top, double right, double 
 // Logical spacing between the items of a layout.
 QLayout* spacing(QLayout* layout, double logical);
 
+// A filled round dot of a logical diameter.
+QWidget* dot(double size, const QColor& color);
+// A 1 px line across its row in the faint foreground colour.
+QWidget* hairline(const QString& objectName = QString());
+
 // The centred page column: host's layout becomes a row of a stretch, a
 // column at most maxWidth logical px wide and a stretch; returns the column
 // (its own layout is the caller's). The column keeps the logical width, so

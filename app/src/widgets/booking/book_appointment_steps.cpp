@@ -137,6 +137,21 @@ core::Router* bookingRouter() {
     return nullptr;
 }
 
+// A time or duration chip: filled with the accent when chosen.
+booking_ui::Tile::Look choiceChipLook(bool chosen) {
+    booking_ui::Tile::Look look;
+    look.radius = 10;
+    if (chosen) {
+        look.fill = AppColors::primary();
+        look.hoverFill = AppColors::primaryHover();
+    } else {
+        look.fill = ClientColors::fg(0.05);
+        look.hoverFill = ClientColors::fg(0.09);
+        look.border = ClientColors::fg(0.07);
+    }
+    return look;
+}
+
 }  // namespace
 
 // --- type selector ------------------------------------------------------------
@@ -545,16 +560,7 @@ QWidget* BookAppointmentContent::_buildTimeSelector() {
         if (slot.value(QLatin1String("available")) != QJsonValue(true)) continue;
         const QString time = booking::textOf(slot.value(QLatin1String("start_time")));
         const bool chosen = m_selectedTime && *m_selectedTime == time;
-        booking_ui::Tile::Look look;
-        look.radius = 10;
-        if (chosen) {
-            look.fill = AppColors::primary();
-            look.hoverFill = AppColors::primaryHover();
-        } else {
-            look.fill = ClientColors::fg(0.05);
-            look.hoverFill = ClientColors::fg(0.09);
-            look.border = ClientColors::fg(0.07);
-        }
+        const booking_ui::Tile::Look look = choiceChipLook(chosen);
         auto* chip = new booking_ui::Tile(look, [self, time] {
             if (!self) return;
             self->m_selectedTime = time;
@@ -583,16 +589,7 @@ QWidget* BookAppointmentContent::_buildDurationSelector() {
     QPointer<BookAppointmentContent> self(this);
     for (const BookingDuration& d : kBookingDurations) {
         const bool chosen = m_durationMinutes == d.minutes;
-        booking_ui::Tile::Look look;
-        look.radius = 10;
-        if (chosen) {
-            look.fill = AppColors::primary();
-            look.hoverFill = AppColors::primaryHover();
-        } else {
-            look.fill = ClientColors::fg(0.05);
-            look.hoverFill = ClientColors::fg(0.09);
-            look.border = ClientColors::fg(0.07);
-        }
+        const booking_ui::Tile::Look look = choiceChipLook(chosen);
         const int minutes = d.minutes;
         auto* button = new booking_ui::Tile(look, [self, minutes] {
             if (!self) return;

@@ -72,39 +72,9 @@ QWidget* avatar(const std::optional<QString>& url, double size, const QColor& co
     return view;
 }
 
-namespace {
+QWidget* dot(double size, const QColor& color) { return ui::dot(size, color); }
 
-class BookingDot : public QWidget {
-public:
-    BookingDot(double size, QColor color) : m_color(color) { setFixedSize(px(size), px(size)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
-
-}  // namespace
-
-QWidget* dot(double size, const QColor& color) { return new BookingDot(size, color); }
-
-QWidget* divider() {
-    auto* line = new QWidget();
-    line->setObjectName(QStringLiteral("bookingDivider"));
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, ClientColors::fg(0.08));
-    line->setPalette(pal);
-    return line;
-}
+QWidget* divider() { return ui::hairline(QStringLiteral("bookingDivider")); }
 
 QLabel* label(const QString& text, const ui::TextStyle& style, const QString& name) {
     QLabel* l = ui::text(text, style);

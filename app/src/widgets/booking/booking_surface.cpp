@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_routes.h"
+#include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 
@@ -56,15 +57,10 @@ public:
         QPalette pal = palette();
         pal.setColor(QPalette::Window, ClientColors::background());
         setPalette(pal);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        row->addStretch(1);
-        if (content) {
-            content->setMaximumWidth(px(maxWidth));
-            row->addWidget(content, 100);
-        }
-        row->addStretch(1);
+        QWidget* column = ui::centredColumn(this, maxWidth);
+        auto* inner = new QVBoxLayout(column);
+        inner->setContentsMargins(0, 0, 0, 0);
+        if (content) inner->addWidget(content);
     }
 };
 

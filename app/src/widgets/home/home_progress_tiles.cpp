@@ -195,23 +195,6 @@ protected:
     double focusRingRadius() const override { return 13; }
 };
 
-class TrendDot : public QWidget {
-public:
-    explicit TrendDot(QColor c) : m_color(c) { setFixedSize(px(7), px(7)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
-
 // The bottom strip of the photo: black at 62 % at the edge to nothing 84 px up.
 class PhotoShade : public QWidget {
 public:
@@ -276,7 +259,7 @@ MetricsTile::MetricsTile(std::optional<QJsonObject> history, std::function<void(
     col->addSpacing(px(2));
     auto* change = new QHBoxLayout();
     change->setSpacing(px(5));
-    change->addWidget(new TrendDot(trend), 0, Qt::AlignVCenter);
+    change->addWidget(ui::dot(7, trend), 0, Qt::AlignVCenter);
     if (f.stable) {
         auto* stable = ui::text(AppLang::t(QStringLiteral("Stabile")), ui::TextStyle::of(11.5, 700, trend));
         stable->setObjectName(QStringLiteral("homeMetricsDelta"));
