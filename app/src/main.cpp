@@ -193,9 +193,6 @@ int appMain(QApplication& app, QMainWindow& window) {
 
     auto* container = new core::ProviderContainer({}, nullptr);
     container->setParent(&app);
-    // The keyring's first answer is slow: the stored session's token is read
-    // while the start-up steps and the root view are built, not after.
-    container->read(storageServiceProvider)->preloadToken();
     StartupEnvironment env;
     env.prefs = container->read(prefsProvider).get();
     env.boxStore = container->read(boxStoreProvider);
@@ -218,6 +215,11 @@ int appMain(QApplication& app, QMainWindow& window) {
         // 19: the root view (in the chosen UI scale); 20: the desktop updater, never awaited.
         if (WindowMetrics::scale() != 1.0) AppTheme::apply(*qApp);
         if (w) showRootView(*w, *c, firebase, reporter);
+        // The keyring's first answer is slow: the stored session's tokens are
+        // read on the keychain's thread from now on, while the first frame is
+        // drawn. Not earlier: without a session bus the keychain library
+        // launches one, which would hold back the first window.
+        c->read(storageServiceProvider)->preloadToken();
         if (updater) initDesktopUpdater(*updater, feed);
     }(env, &window, container);
     return app.exec();

@@ -3,6 +3,8 @@
 // root navigator, and a document kept until sign-in.
 
 #include "gym_app.h"
+#include "screens/auth_frame.h"
+#include "screens/auth_screen.h"
 
 #include "app_router.h"
 #include "core/provider_container.h"
@@ -588,4 +590,73 @@ TEST_F(GymAppTest, TheLanguageSheetRecreatesThePagesInEnglishOnlyForClientsAndTr
         EXPECT_EQ(session->prefs->getString(AppLang::prefsKey()), QStringLiteral("en"));
     }
     AppLang::setLanguage(QStringLiteral("it"));
+}
+
+// A start with a stored session: the router is up at "/login" while the
+// session is restored, and the sign-in form waits for the restore's end.
+class StoredSessionStartTest : public testsupport::SessionTest {
+protected:
+    // Starts a new run over the stores and follows its sign-in page until
+    // the router leaves "/login"; tells whether the form was ever built.
+    struct Seen {
+        bool page = false;
+        bool form = false;
+    };
+    Seen startAndFollow(const std::function<bool(core::Router&)>& until) {
+        session->restart();
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(1100, 760);
+        app->show();
+        Seen seen;
+        QPointer<AuthScreen> signIn;
+        const bool reached = testsupport::waitUntilAdvancing(clock, [&] {
+            core::Router* r = app->router();
+            if (!r) return false;
+            if (auto* page = qobject_cast<AuthScreen*>(r->currentPage())) signIn = page;
+            if (signIn) {
+                seen.page = true;
+                seen.form = seen.form || signIn->formBuilt();
+            }
+            return until(*r);
+        });
+        EXPECT_TRUE(reached) << (app->router() ? app->router()->location().toStdString() : std::string("no router"));
+        return seen;
+    }
+    void TearDown() override {
+        app.reset();
+        SessionTest::TearDown();
+    }
+    std::unique_ptr<GymApp> app;
+};
+
+TEST_F(StoredSessionStartTest, TheSignInFormWaitsForTheRestoreAndAppearsOnlyWhenItIsNeeded) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    session->secure->setReadDelayMs(120);  // a keyring that answers slowly
+
+    // Restored: on to the splash, the form never built.
+    Seen seen = startAndFollow([](core::Router& r) { return r.location() == QStringLiteral("/loading"); });
+    EXPECT_TRUE(seen.page) << "the sign-in page was up while the session was restored";
+    EXPECT_FALSE(seen.form);
+    app.reset();
+
+    // Refused by the backend: signed out, the form is built and enters.
+    session->secure->set(QStringLiteral("jwt_token"), QStringLiteral("revoked-token"));
+    seen = startAndFollow([this](core::Router& r) {
+        auto* page = qobject_cast<AuthScreen*>(r.currentPage());
+        return session->state().status == AuthStatus::unauthenticated && page && page->formBuilt() &&
+               page->shell()->entranceValue() >= 1.0;
+    });
+    EXPECT_TRUE(seen.form);
+    app.reset();
+
+    // A restore that takes long: the form shows after a moment, still loading.
+    session->secure->setReadDelayMs(AuthScreen::kRestoreFormWaitMs * 4);
+    seen = startAndFollow([](core::Router& r) {
+        auto* page = qobject_cast<AuthScreen*>(r.currentPage());
+        return page && page->formBuilt();
+    });
+    EXPECT_EQ(session->state().status, AuthStatus::loading);
+    EXPECT_TRUE(seen.form);
 }

@@ -60,3 +60,21 @@ TEST_F(KeychainSecureStoreTest, RemovingAMissingKeyIsFine) {
     EXPECT_NO_THROW(run(m_store.remove(QStringLiteral("never-written"))));
     EXPECT_EQ(run(m_store.read(QStringLiteral("never-written"))), std::nullopt);
 }
+
+TEST_F(KeychainSecureStoreTest, OperationsAskedTogetherRunInTheirOrder) {
+    // The keychain's thread runs the jobs one by one, in the order asked:
+    // a read asked right after two writes sees the second value, from this
+    // store and from another store of the same service.
+    const QString key = QStringLiteral("ordered");
+    platform::KeychainSecureStore sameService(m_store.service());
+    auto first = m_store.write(key, QStringLiteral("first"));
+    auto second = sameService.write(key, QStringLiteral("second"));
+    auto seen = m_store.read(key);
+    auto removed = sameService.remove(key);
+    auto afterRemoval = m_store.read(key);
+    run(std::move(first));
+    run(std::move(second));
+    EXPECT_EQ(run(std::move(seen)), QStringLiteral("second"));
+    run(std::move(removed));
+    EXPECT_EQ(run(std::move(afterRemoval)), std::nullopt);
+}

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -169,3 +170,75 @@ TEST_F(AuthFrameTest, TheVeilCanLeaveTheSpinnerToTheButton) {
 }
 
 }  // namespace
+
+TEST(AuthBackdropTest, TheStampedBackdropMatchesTheDrawnOne) {
+    // Sizes whose grid starts on and off a whole pixel, at one and two
+    // device pixels per px, in both looks.
+    struct Case {
+        QSize size;
+        double dpr;
+        QColor glow, dots, background;
+    };
+    const QList<Case> cases = {
+        {QSize(1200, 800), 1.0, QColor(255, 106, 0), QColor(255, 255, 255, 23), QColor(0xFF0A0A0A)},
+        {QSize(375, 700), 1.0, QColor(255, 106, 0, 153), QColor(0, 0, 0, 36), QColor(0xFFF6F6F3)},
+        {QSize(375, 700), 2.0, QColor(255, 106, 0), QColor(255, 255, 255, 23), QColor(0xFF0A0A0A)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2@%3").arg(c.size.width()).arg(c.size.height()).arg(c.dpr).toStdString());
+        const AuthBackdropPainter painter(c.glow, c.dots);
+        const QSize device(int(c.size.width() * c.dpr), int(c.size.height() * c.dpr));
+        QImage stamped(device, QImage::Format_ARGB32_Premultiplied);
+        stamped.setDevicePixelRatio(c.dpr);
+        stamped.fill(c.background);
+        {
+            QPainter p(&stamped);
+            painter.paintStamped(p, QSizeF(c.size), c.dpr);
+        }
+        QImage drawn(stamped.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(c.dpr);
+        drawn.fill(c.background);
+        {
+            QPainter p(&drawn);
+            painter.paint(p, QSizeF(c.size));
+        }
+        ASSERT_EQ(stamped.size(), drawn.size());
+        int worst = 0;
+        int dotPixels = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = stamped.pixel(x, y), b = drawn.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max(worst, d);
+            }
+        }
+        // The dots are there (the background alone differs from the drawn page).
+        QImage bare(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        bare.fill(c.background);
+        for (int y = 0; y < drawn.height(); y += 1)
+            for (int x = 0; x < drawn.width(); x += 1) dotPixels += drawn.pixel(x, y) != bare.pixel(x, y);
+        EXPECT_GT(dotPixels, 1000);
+        EXPECT_LE(worst, 3) << "a rounding step at most";
+
+        // A repaint of a part: the dots within it are all there.
+        const QRect part(101, 57, 160, 130);
+        QImage partial(stamped.size(), QImage::Format_ARGB32_Premultiplied);
+        partial.setDevicePixelRatio(c.dpr);
+        partial.fill(c.background);
+        {
+            QPainter p(&partial);
+            p.setClipRect(part);
+            painter.paintStamped(p, QSizeF(c.size), c.dpr);
+        }
+        int partWorst = 0;
+        const QRect devicePart(part.topLeft() * c.dpr, part.size() * c.dpr);
+        for (int y = devicePart.top(); y <= devicePart.bottom(); ++y)
+            for (int x = devicePart.left(); x <= devicePart.right(); ++x) {
+                const QRgb a = partial.pixel(x, y), b = stamped.pixel(x, y);
+                partWorst = std::max({partWorst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(partWorst, 1) << "a dot missing from the part";
+    }
+}

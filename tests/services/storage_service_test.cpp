@@ -213,7 +213,7 @@ TEST_F(StorageServiceTest, ATokenReadStartedAtLaunchIsJoinedNotRepeated) {
     m_secure.setReadDelayMs(40);
     m_storage->preloadToken();
     EXPECT_EQ(run(m_storage->getToken()), QStringLiteral("stored"));
-    EXPECT_EQ(m_secure.reads(), 1);
+    EXPECT_EQ(m_secure.reads(), 2) << "the token's early read and the realtime token's, nothing more";
 
     // A failed early read: the caller asks the store itself and sees the failure.
     reopen();
@@ -221,9 +221,48 @@ TEST_F(StorageServiceTest, ATokenReadStartedAtLaunchIsJoinedNotRepeated) {
     m_secure.setFailing(true);
     m_storage->preloadToken();
     EXPECT_THROW(run(m_storage->getToken()), platform::SecureStoreError);
-    EXPECT_EQ(m_secure.reads(), 2);
+    EXPECT_EQ(m_secure.reads(), 3);
     m_secure.setFailing(false);
     EXPECT_EQ(run(m_storage->getToken()), QStringLiteral("stored"));
+}
+
+TEST_F(StorageServiceTest, TheRealtimeTokenReadAtLaunchServesTheStoredUserOnceUnlessItChanged) {
+    const User user = sampleUser();
+    run(m_storage->saveToken(user.token, user.id));
+    run(m_storage->saveUser(user));
+    ASSERT_TRUE(user.supabaseToken);
+
+    // The restore's getUser takes both early reads: no read of its own.
+    reopen();
+    m_secure.resetCounters();
+    m_secure.setReadDelayMs(30);
+    m_storage->preloadToken();
+    EXPECT_EQ(m_secure.reads(), 2) << "both reads start at once";
+    std::optional<User> restored = run(m_storage->getUser());
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->supabaseToken, user.supabaseToken);
+    EXPECT_EQ(m_secure.reads(), 2);
+
+    // A new realtime token saved while the early read runs wins over it.
+    reopen();
+    m_secure.resetCounters();
+    m_storage->preloadToken();
+    User renewed = user;
+    renewed.supabaseToken = QStringLiteral("realtime-renewed");
+    run(m_storage->saveUser(renewed));
+    restored = run(m_storage->getUser());
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->supabaseToken, QStringLiteral("realtime-renewed"));
+
+    // A failed early read: getUser asks the store itself.
+    reopen();
+    m_secure.setReadDelayMs(0);
+    m_secure.setFailing(true);
+    m_storage->preloadToken();
+    m_secure.setFailing(false);
+    restored = run(m_storage->getUser());
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->supabaseToken, QStringLiteral("realtime-renewed"));
 }
 
 TEST_F(StorageServiceTest, WithoutASecureStoreTheSessionLivesInMemoryForThisRunOnly) {

@@ -2,9 +2,15 @@
 
 #include "core/log.h"
 
+#include "config/window_metrics.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
 
 namespace {
 
@@ -55,4 +61,28 @@ int AppFonts::install() {
     installedFamily() = family;
     core::logLine(QStringLiteral("[FONTS] %1 font files registered; \"Geist\" drawn with %2").arg(registered).arg(family));
     return registered;
+}
+
+void AppFonts::warmUp() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Letters, digits and the accented vowels of the Italian texts.
+    static const QString sample = QStringLiteral("Oggi Allenamento 0123456789 kcal, %:/ àèéìòù ÀÈÉÌÒÙ Settimana Più");
+    QImage canvas(px(640), px(40), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setPen(Qt::black);
+    for (const int weight : {400, 500, 600, 700, 800, 900}) {
+        for (const double size : {10.5, 12.5, 13.5, 16.0}) {
+            QFont font = QApplication::font();
+            font.setPixelSize(std::max(1, px(size)));
+            font.setWeight(QFont::Weight(weight));
+            QTextLayout layout(sample, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            layout.draw(&painter, QPointF(0, 0));
+        }
+    }
 }

@@ -20,4 +20,11 @@ public:
     static QString fontDir();
     // The family that "Geist" resolves to after install(), empty before.
     static QString resolvedFamily();
+
+    // Loads the application font's weights and lays out and draws a sample
+    // in each, at the sizes the consoles use most, so that the first page
+    // built afterwards finds its font files open, its shaping set up and
+    // its common glyphs drawn. For an idle moment (the splash's wait): it
+    // takes some milliseconds once, and nothing when called again.
+    static void warmUp();
 };

@@ -1,37 +1,79 @@
 #include "platform/keychain_secure_store.h"
 
+#include <QFuture>
 #include <QMetaObject>
-#include <memory>
+#include <QPromise>
+#include <QCoreApplication>
+#include <QThread>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorofuture.h>
 #include <qt6keychain/keychain.h>
 
 namespace platform {
 
+struct KeychainSecureStore::Outcome {
+    QKeychain::Error error = QKeychain::OtherError;
+    QString errorString;
+    QString text;
+};
+
 namespace {
 
-// Prepares a job of the keychain: owned by the caller, never in clear.
-template <typename JobT>
-std::unique_ptr<JobT> makeKeychainJob(const QString& service, const QString& key) {
-    auto job = std::make_unique<JobT>(service);
+const char* operationName(KeychainSecureStore::Operation operation) {
+    switch (operation) {
+    case KeychainSecureStore::Operation::read: return "reading";
+    case KeychainSecureStore::Operation::write: return "writing";
+    case KeychainSecureStore::Operation::remove: return "removing";
+    }
+    return "using";
+}
+
+// Prepares a job of the keychain, never in clear, on the keychain thread.
+QKeychain::Job* makeKeychainJob(KeychainSecureStore::Operation operation, const QString& service, const QString& key,
+                                const QString& value) {
+    QKeychain::Job* job = nullptr;
+    switch (operation) {
+    case KeychainSecureStore::Operation::read: job = new QKeychain::ReadPasswordJob(service); break;
+    case KeychainSecureStore::Operation::write: {
+        auto* write = new QKeychain::WritePasswordJob(service);
+        write->setTextData(value);
+        job = write;
+        break;
+    }
+    case KeychainSecureStore::Operation::remove: job = new QKeychain::DeletePasswordJob(service); break;
+    }
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(key);
     return job;
 }
 
-// Starts the job and waits for its end. The start is queued so that the
-// awaiter is connected to finished() before the job can emit it.
-QCoro::Task<void> runKeychainJob(QKeychain::Job* job) {
-    QMetaObject::invokeMethod(job, [job] { job->start(); }, Qt::QueuedConnection);
-    co_await qCoro(job, &QKeychain::Job::finished);
+// The message names the operation and the key, never the value.
+[[noreturn]] void failKeychainJob(KeychainSecureStore::Operation operation, const QString& key,
+                                  const KeychainSecureStore::Outcome& outcome) {
+    throw SecureStoreError(QStringLiteral("keychain: %1 \"%2\" failed (%3): %4")
+                               .arg(QLatin1StringView(operationName(operation)), key, QString::number(int(outcome.error)),
+                                    outcome.errorString));
 }
 
-// The message names the operation and the key, never the value.
-[[noreturn]] void failKeychainJob(const char* operation, const QString& key, const QKeychain::Job& job) {
-    throw SecureStoreError(QStringLiteral("keychain: %1 \"%2\" failed (%3): %4")
-                               .arg(QLatin1StringView(operation), key, QString::number(int(job.error())),
-                                    job.errorString()));
+// The keychain's thread, with an object of its own that the jobs are made
+// from. Both last until the application ends; a job still under way then is
+// dropped and its caller answered with a failure.
+QObject* keychainThreadAnchor() {
+    static QObject* anchor = [] {
+        static QThread* thread = new QThread;
+        thread->setObjectName(QStringLiteral("keychain"));
+        auto* object = new QObject;
+        object->moveToThread(thread);
+        QObject::connect(thread, &QThread::finished, object, &QObject::deleteLater);
+        thread->start();
+        qAddPostRoutine([] {
+            thread->quit();
+            thread->wait();
+        });
+        return object;
+    }();
+    return anchor;
 }
 
 }  // namespace
@@ -41,30 +83,56 @@ KeychainSecureStore::KeychainSecureStore(const QString& service) : m_service(ser
 // Each operation copies its arguments before the first suspension: the
 // caller's references need not outlive it.
 
+QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::runOnKeychainThread(Operation operation, QString key,
+                                                                                   QString value) {
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    QFuture<Outcome> answer = promise->future();
+    promise->start();
+    // The job is made, started and ended on the keychain's thread; only its outcome crosses back.
+    QObject* anchor = keychainThreadAnchor();
+    QMetaObject::invokeMethod(
+        anchor,
+        [anchor, promise, operation, service = m_service, key, value] {
+            QKeychain::Job* job = makeKeychainJob(operation, service, key, value);
+            job->setParent(anchor);
+            QObject::connect(job, &QKeychain::Job::finished, job, [promise, job, operation] {
+                Outcome outcome{job->error(), job->errorString(), {}};
+                if (operation == Operation::read && job->error() == QKeychain::NoError)
+                    outcome.text = static_cast<QKeychain::ReadPasswordJob*>(job)->textData();
+                promise->addResult(std::move(outcome));
+                promise->finish();
+                job->deleteLater();
+            });
+            job->start();
+        },
+        Qt::QueuedConnection);
+    const QFuture<void> done(answer);
+    co_await done;
+    if (answer.resultCount() == 0) co_return Outcome{QKeychain::OtherError, QStringLiteral("the keychain was closed"), {}};
+    co_return answer.result();
+}
+
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(const QString& keyRef) {
     const QString key = keyRef;
-    const auto job = makeKeychainJob<QKeychain::ReadPasswordJob>(m_service, key);
-    co_await runKeychainJob(job.get());
-    switch (job->error()) {
-    case QKeychain::NoError: co_return job->textData();
+    const Outcome outcome = co_await runOnKeychainThread(Operation::read, key, {});
+    switch (outcome.error) {
+    case QKeychain::NoError: co_return outcome.text;
     case QKeychain::EntryNotFound: co_return std::nullopt;
-    default: failKeychainJob("reading", key, *job);
+    default: failKeychainJob(Operation::read, key, outcome);
     }
 }
 
-QCoro::Task<void> KeychainSecureStore::write(const QString& keyRef, const QString& value) {
+QCoro::Task<void> KeychainSecureStore::write(const QString& keyRef, const QString& valueRef) {
     const QString key = keyRef;
-    const auto job = makeKeychainJob<QKeychain::WritePasswordJob>(m_service, key);
-    job->setTextData(value);
-    co_await runKeychainJob(job.get());
-    if (job->error() != QKeychain::NoError) failKeychainJob("writing", key, *job);
+    const Outcome outcome = co_await runOnKeychainThread(Operation::write, key, valueRef);
+    if (outcome.error != QKeychain::NoError) failKeychainJob(Operation::write, key, outcome);
 }
 
 QCoro::Task<void> KeychainSecureStore::remove(const QString& keyRef) {
     const QString key = keyRef;
-    const auto job = makeKeychainJob<QKeychain::DeletePasswordJob>(m_service, key);
-    co_await runKeychainJob(job.get());
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) failKeychainJob("removing", key, *job);
+    const Outcome outcome = co_await runOnKeychainThread(Operation::remove, key, {});
+    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
+        failKeychainJob(Operation::remove, key, outcome);
 }
 
 }  // namespace platform

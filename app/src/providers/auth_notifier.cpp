@@ -159,6 +159,11 @@ QCoro::Task<void> AuthNotifier::_restoreSession() {
     QPointer<AuthNotifier> self(this);
     const std::shared_ptr<StorageService> storage = m_storage;
     const std::shared_ptr<AuthService> auth = m_auth;
+    m_restoring = true;
+    // Cleared before each state the restore ends with, so that its listeners see the restore over.
+    auto ended = [self] {
+        if (self) self->m_restoring = false;
+    };
     _setState(authLoadingCopy(state()));
     try {
         if (storage->isBiometricEnabled()) {
@@ -171,6 +176,7 @@ QCoro::Task<void> AuthNotifier::_restoreSession() {
                     AuthState locked;
                     locked.status = AuthStatus::locked;
                     locked.user = *stored;
+                    ended();
                     _setState(std::move(locked));
                     co_return;
                 }
@@ -178,6 +184,7 @@ QCoro::Task<void> AuthNotifier::_restoreSession() {
         }
         const std::optional<User> user = co_await auth->restoreSession();
         if (!authNotifierAlive(self)) co_return;
+        ended();
         if (user) {
             _setState(authSignedInState(*user));
             co_await _initPush();
@@ -187,9 +194,11 @@ QCoro::Task<void> AuthNotifier::_restoreSession() {
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!authNotifierAlive(self)) co_return;
+        ended();
         core::logLine(QStringLiteral("[AUTH] Session restore error: ") % http::errorTextForLog(error));
         _setState(AuthState::signedOut());
     }
+    ended();
 }
 
 // ---- the account reset of a sign-in ----

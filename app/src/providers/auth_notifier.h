@@ -49,6 +49,10 @@ public:
     // stored-session clearing reach the caller (the state then stays as it was).
     QCoro::Task<void> logout();
 
+    // True while the stored session of the launch is being restored (its
+    // loading state is the restore's, not a sign-in's).
+    bool isRestoring() const { return m_restoring; }
+
     // Called by the REST client after it cleared the stored session on a 401.
     // Also removes this computer's push registration, as a sign-out does.
     void _handleUnauthorized();
@@ -128,4 +132,5 @@ private:
     // The account the queue was last told about.
     std::optional<QString> m_queueAccount;
     bool m_queueToldOnce = false;
+    bool m_restoring = false;
 };

@@ -151,14 +151,10 @@ int AuthBackdropPainter::dotBand(double x, double y, double w, double h) {
     return std::clamp(int(std::ceil(5 * s)) - 1, 0, 4);
 }
 
-void AuthBackdropPainter::paint(QPainter& p, const QSizeF& size) const {
-    const double w = size.width();
-    const double h = size.height();
-    if (w <= 0 || h <= 0) return;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
+void AuthBackdropPainter::paintGlow(QPainter& p, double w) const {
     const double r = glowRadius(w);
     p.save();
+    p.setRenderHint(QPainter::Antialiasing);
     p.translate(w / 2.0, -0.18 * r);
     p.scale(1.0, 0.72);
     QRadialGradient g(QPointF(0, 0), r);
@@ -170,6 +166,16 @@ void AuthBackdropPainter::paint(QPainter& p, const QSizeF& size) const {
     p.setBrush(g);
     p.drawEllipse(QPointF(0, 0), r, r);
     p.restore();
+}
+
+void AuthBackdropPainter::paint(QPainter& p, const QSizeF& size) const {
+    const double w = size.width();
+    const double h = size.height();
+    if (w <= 0 || h <= 0) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    paintGlow(p, w);
+    p.setPen(Qt::NoPen);
 
     QList<QPointF> bands[5];
     for (const QPointF& pt : gridPoints(w, h)) {
@@ -182,6 +188,43 @@ void AuthBackdropPainter::paint(QPainter& p, const QSizeF& size) const {
         for (const QPointF& pt : bands[k]) p.drawEllipse(pt, d / 2, d / 2);
     }
     p.restore();
+}
+
+void AuthBackdropPainter::paintStamped(QPainter& p, const QSizeF& size, double dpr) const {
+    const double w = size.width();
+    const double h = size.height();
+    if (w <= 0 || h <= 0) return;
+    if (dpr <= 0) dpr = 1.0;
+    paintGlow(p, w);
+
+    // One dot per band, drawn at the grid's position within a device pixel,
+    // then stamped (whole device pixels apart) at every point of its band.
+    const QList<QPointF> points = gridPoints(w, h);
+    if (points.isEmpty()) return;
+    const QPointF first = points.first() * dpr;
+    const QPointF phase(first.x() - std::floor(first.x()), first.y() - std::floor(first.y()));
+    const int pad = 2;
+    const int side = int(std::ceil(2.0 * dpr)) + 2 * pad;
+    QImage stamps[5];
+    for (int k = 0; k < 5; ++k) {
+        stamps[k] = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        stamps[k].fill(Qt::transparent);
+        QPainter sp(&stamps[k]);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.setPen(Qt::NoPen);
+        sp.setBrush(withAlpha(m_dots, m_dots.alphaF() * (k + 1) / 5.0));
+        sp.drawEllipse(QPointF(pad + phase.x(), pad + phase.y()), dpr, dpr);
+        sp.end();
+        stamps[k].setDevicePixelRatio(dpr);
+    }
+    const QRect clip = p.hasClipping() ? p.clipBoundingRect().toAlignedRect().adjusted(-4, -4, 4, 4) : QRect();
+    for (const QPointF& pt : points) {
+        if (clip.isValid() && !clip.contains(pt.toPoint())) continue;
+        const int k = dotBand(pt.x(), pt.y(), w, h);
+        if (k < 0) continue;
+        const QPointF at = pt * dpr;
+        p.drawImage(QPointF((std::floor(at.x()) - pad) / dpr, (std::floor(at.y()) - pad) / dpr), stamps[k]);
+    }
 }
 
 // --- reveal ------------------------------------------------------------------
@@ -725,13 +768,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), AuthShell::pageBackground());
         const bool light = ClientColors::isLight();
         QColor glow = AppColors::primary();
         glow.setAlphaF(light ? 0.6f : 1.0f);
         const QColor dots = light ? QColor(0, 0, 0, 36) : ClientColors::fg(0.09);
-        AuthBackdropPainter(glow, dots).paint(p, QSizeF(size()));
+        QPainter p(this);
+        p.fillRect(rect(), AuthShell::pageBackground());
+        AuthBackdropPainter(glow, dots).paintStamped(p, QSizeF(size()), devicePixelRatioF());
     }
 };
 
@@ -870,9 +913,21 @@ void AuthShell::applyEntrance(double t) {
 
 void AuthShell::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // The scroll area decides on its bar a moment after each change of its
+    // range, and its first range was taken before the page had its size:
+    // decided now, the first frame has no bar the next one takes away.
+    QCoreApplication::sendPostedEvents(m_scroll, QEvent::MetaCall);
     if (m_entered) return;
     m_entered = true;
-    if (m_entrance <= 0.0) m_entranceTween->restart();  // jumps to the end under reduced motion
+    if (!m_entranceHeld && m_entrance <= 0.0) m_entranceTween->restart();  // jumps to the end under reduced motion
+}
+
+void AuthShell::setEntranceHeld(bool held) {
+    if (held == m_entranceHeld) return;
+    m_entranceHeld = held;
+    // Held, the column is not even painted (its fade would still be drawn through).
+    m_column->setVisible(!held);
+    if (!held && m_entered && m_entrance <= 0.0) m_entranceTween->restart();
 }
 
 void AuthShell::resizeEvent(QResizeEvent* e) {

@@ -51,9 +51,18 @@ public:
     static int dotBand(double x, double y, double width, double height);
     // The candidate grid points of a canvas.
     static QList<QPointF> gridPoints(double width, double height);
+    // Draws glow and dots with the painter's own shapes.
     void paint(QPainter& painter, const QSizeF& size) const;
+    // What paint() draws, on a painter whose device has `devicePixelRatio`
+    // device pixels per px: each dot stamped from one drawing of it per band
+    // (the grid points share their position within a device pixel), many
+    // times faster than drawing every dot. Dots outside the painter's clip
+    // are skipped.
+    void paintStamped(QPainter& painter, const QSizeF& size, double devicePixelRatio) const;
 
 private:
+    void paintGlow(QPainter& painter, double width) const;
+
     QColor m_glow;
     QColor m_dots;
 };
@@ -280,6 +289,9 @@ public:
     QWidget* card() const;
     QWidget* backButton() const;
     double entranceValue() const { return m_entrance; }
+    // Held, a first show does not start the entrance: it starts when released
+    // (at once when the shell is already on screen).
+    void setEntranceHeld(bool held);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -304,5 +316,6 @@ private:
     AppTween* m_entranceTween;
     double m_entrance = 0;
     bool m_entered = false;
+    bool m_entranceHeld = false;
     bool m_wide = true;
 };

@@ -40,23 +40,37 @@ AuthMode AuthScreen::modeForPath(const QString& path) {
 AuthScreen::AuthScreen(core::ProviderContainer& container, AuthMode mode, QWidget* parent)
     : QWidget(parent), m_container(container), m_mode(mode) {
     setObjectName(QStringLiteral("authScreen"));
-    m_login = new LoginFormLogic(this, container);
-    m_register = new RegisterFormLogic(this, container);
-    m_register->navigate = [this](const QString& location) { navigate(location); };
-    connect(m_register, &RegisterFormLogic::changed, this, &AuthScreen::refresh);
-
     m_shell = new AuthShell(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_shell);
+    m_container.listen(authProvider, this,
+                       [this](const AuthState& previous, const AuthState& next) { onSession(previous, next); });
+    // While the launch restores a stored session the form waits behind the
+    // backdrop: a restore that signs in goes on to the splash without ever
+    // showing it. A restore that takes long shows it after a moment.
+    const AuthState state = m_container.read(authProvider);
+    if (state.status == AuthStatus::loading && m_container.notifier(authProvider).isRestoring()) {
+        m_shell->setEntranceHeld(true);
+        QTimer::singleShot(kRestoreFormWaitMs, this, [this] { ensureForm(); });
+    } else {
+        ensureForm();
+    }
+}
 
-    const bool reg = mode == AuthMode::register_;
+void AuthScreen::ensureForm() {
+    if (m_login) return;
+    const bool reg = m_mode == AuthMode::register_;
+    m_login = new LoginFormLogic(this, m_container);
+    m_register = new RegisterFormLogic(this, m_container);
+    m_register->navigate = [this](const QString& location) { navigate(location); };
+    connect(m_register, &RegisterFormLogic::changed, this, &AuthScreen::refresh);
+
     auto* markRow = new QWidget;
     auto* markLayout = new QHBoxLayout(markRow);
     markLayout->setContentsMargins(0, 0, 0, 0);
     markLayout->addWidget(new AuthMark(markRow), 0, Qt::AlignHCenter);
     m_shell->addMain(markRow);
-
     auto* head = new AuthReveal(column({new AuthWordmark, new AuthSubtitle(AppLang::t(QStringLiteral("Accedi al tuo account")))}, 8, nullptr), !reg);
     auto* title = new AuthReveal(new AuthTitle(AppLang::t(QStringLiteral("Crea Account"))), reg);
     auto* inviteBanner = new AuthReveal(new TrainerInviteBanner, reg);
@@ -74,7 +88,7 @@ AuthScreen::AuthScreen(core::ProviderContainer& container, AuthMode mode, QWidge
     m_error = new AuthReveal(m_login->loginErrorText(), false);
     auto* forgot = new AuthReveal(m_login->forgotCredentialsLink(), !reg);
     // Social sign-in: always in login mode, in register mode for clients only.
-    m_socialButtons = new SocialSignInButtons(container);
+    m_socialButtons = new SocialSignInButtons(m_container);
     m_social = new AuthReveal(m_socialButtons, !reg || m_register->role() == QLatin1String("client"));
     // The social button comes before the recovery link.
     for (QWidget* w : std::initializer_list<QWidget*>{head, title, inviteBanner, role, m_usernameSwap, email, m_passwordSwap, confirm, birth,
@@ -89,10 +103,25 @@ AuthScreen::AuthScreen(core::ProviderContainer& container, AuthMode mode, QWidge
     m_switch->setObjectName(QStringLiteral("authSwitch"));
     m_shell->addFooter(m_switch);
     setReadingTabOrder();
-
-    m_container.listen(authProvider, this,
-                       [this](const AuthState& previous, const AuthState& next) { onSession(previous, next); });
     refresh();
+    m_shell->setEntranceHeld(false);
+}
+
+bool AuthScreen::formBuilt() const { return m_login != nullptr; }
+
+LoginFormLogic& AuthScreen::login() {
+    ensureForm();
+    return *m_login;
+}
+
+RegisterFormLogic& AuthScreen::registration() {
+    ensureForm();
+    return *m_register;
+}
+
+AuthButton* AuthScreen::submitButton() {
+    ensureForm();
+    return m_submit;
 }
 
 AuthScreen::~AuthScreen() = default;
@@ -122,13 +151,14 @@ void AuthScreen::updateRouteState(const core::RouteState& state) {
 void AuthScreen::setMode(AuthMode mode) {
     if (mode == m_mode) return;
     m_mode = mode;
+    if (!m_login) return;  // the form is built in the mode of its time
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
     refresh();
 }
 
 void AuthScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    m_login->showKickReasonIfAny();
+    if (m_login) m_login->showKickReasonIfAny();
 }
 
 void AuthScreen::navigate(const QString& location) {
@@ -147,6 +177,11 @@ void AuthScreen::navigate(const QString& location) {
 void AuthScreen::onSession(const std::optional<AuthState>& previous, const AuthState& next) {
     if (next.status == AuthStatus::authenticated) navigate(QStringLiteral("/loading"));
     if (next.pendingSocialSignup && !(previous && previous->pendingSocialSignup)) navigate(QStringLiteral("/social-signup"));
+    if (!m_login) {
+        // A restore that ended signed out shows the form now (it enters then).
+        if (next.status == AuthStatus::unauthenticated && !next.pendingSocialSignup) ensureForm();
+        return;
+    }
     if (m_mode == AuthMode::register_)
         m_register->onRegisterAuthChange(next);
     else
@@ -155,6 +190,7 @@ void AuthScreen::onSession(const std::optional<AuthState>& previous, const AuthS
 }
 
 void AuthScreen::refresh() {
+    if (!m_login) return;
     const AuthState state = m_container.read(authProvider);
     const bool reg = m_mode == AuthMode::register_;
     const bool loading = state.status == AuthStatus::loading;

@@ -32,10 +32,15 @@ public:
     void setMode(AuthMode mode);
     void updateRouteState(const core::RouteState& state) override;
 
-    LoginFormLogic& login() const { return *m_login; }
-    RegisterFormLogic& registration() const { return *m_register; }
+    // The form's parts (built first when the form is still waiting).
+    LoginFormLogic& login();
+    RegisterFormLogic& registration();
     AuthShell* shell() const { return m_shell; }
-    AuthButton* submitButton() const { return m_submit; }
+    AuthButton* submitButton();
+    // False while a restore of the stored session keeps the form waiting.
+    bool formBuilt() const;
+    // How long a restore keeps the form waiting at most.
+    static constexpr int kRestoreFormWaitMs = 500;
 
     static AuthMode modeForPath(const QString& path);
 
@@ -47,19 +52,20 @@ private:
     void refresh();
     void navigate(const QString& location);
     void setReadingTabOrder();
+    void ensureForm();
 
     core::ProviderContainer& m_container;
     AuthMode m_mode;
-    LoginFormLogic* m_login;
-    RegisterFormLogic* m_register;
+    LoginFormLogic* m_login = nullptr;
+    RegisterFormLogic* m_register = nullptr;
     AuthShell* m_shell;
-    AuthButton* m_submit;
-    AuthSwitchLink* m_switch;
-    AuthSwap* m_usernameSwap;
-    AuthSwap* m_passwordSwap;
+    AuthButton* m_submit = nullptr;
+    AuthSwitchLink* m_switch = nullptr;
+    AuthSwap* m_usernameSwap = nullptr;
+    AuthSwap* m_passwordSwap = nullptr;
     QList<AuthReveal*> m_loginOnly;
     QList<AuthReveal*> m_registerOnly;
-    AuthReveal* m_error;
+    AuthReveal* m_error = nullptr;
     AuthReveal* m_social = nullptr;
     class SocialSignInButtons* m_socialButtons = nullptr;
 };

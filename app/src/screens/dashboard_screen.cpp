@@ -118,15 +118,11 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
                                       {[this] { return m_visible; }, [this] { return m_motion->entrance() < 1.0; },
                                        [this] { return isTopMostPage(this); }});
 
-    // The stored hidden flag of the checklist.
-    QTimer::singleShot(0, this, [this] {
-        try {
-            if (auto prefs = m_container.read(prefsProvider)) m_startHereHidden = prefs->getBool(kStartHereHiddenKey).value_or(false);
-        } catch (...) {
-        }
-        m_startHereLoaded = true;
-        rebuild();
-    });
+    // The stored hidden flag of the checklist (a read of the preferences in memory).
+    try {
+        if (auto prefs = m_container.read(prefsProvider)) m_startHereHidden = prefs->getBool(kStartHereHiddenKey).value_or(false);
+    } catch (...) {
+    }
 
     auto later = [this] {
         if (m_rebuildQueued) return;
@@ -141,7 +137,8 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
     container.listen(physiquePhotosProvider, this, [later](const core::AsyncValue<QJsonObject>&) { later(); });
     container.listen(clientWorkoutsProvider, this, [later](const core::AsyncValue<QJsonObject>&) { later(); });
     container.listen(manualRefreshTickProvider, this, [this](int) { refresh(); });
-    rebuild();
+    // The content is built at the first resize, in the width the page is
+    // given (a page built at the default width was built again at once).
 }
 
 DashboardScreen::~DashboardScreen() { *m_alive = false; }
@@ -194,6 +191,7 @@ void DashboardScreen::setScrollContent(QWidget* content) {
 }
 
 void DashboardScreen::rebuild() {
+    if (!m_sized) return;  // the first resize builds
     const core::AsyncValue<ClientProfile> v = m_container.read(clientDataProvider);
     if (v.hasValue()) {
         m_lastError.clear();
@@ -347,7 +345,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     bool openStep = false;
     for (const StartHereStep& s : steps) openStep = openStep || !s.done;
     bool showStartHere = false;
-    if (m_startHereLoaded && !m_startHereHidden && allLoaded) showStartHere = openStep || m_startHereShownIncomplete;
+    if (!m_startHereHidden && allLoaded) showStartHere = openStep || m_startHereShownIncomplete;
     if (showStartHere && openStep) m_startHereShownIncomplete = true;
     const Mode mode = modeFor(width);
     const bool wide = mode != Mode::single;
@@ -501,6 +499,11 @@ void DashboardScreen::applyWidths() {
 
 void DashboardScreen::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    if (!m_sized) {
+        m_sized = true;
+        rebuild();
+        return;
+    }
     if (m_shown != QLatin1String("data")) return;
     if (modeFor(availableWidth()) != m_mode) {
         rebuild();

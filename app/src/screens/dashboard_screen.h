@@ -113,7 +113,7 @@ private:
     QString m_lastError;
     bool m_visible = false;
     bool m_reduce = false;
-    bool m_startHereLoaded = false;
+    bool m_sized = false;  // resized once: the content exists from then on
     bool m_startHereHidden = false;
     bool m_startHereShownIncomplete = false;
     bool m_showStartHere = false;

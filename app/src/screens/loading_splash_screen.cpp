@@ -1,5 +1,6 @@
 #include "screens/loading_splash_screen.h"
 
+#include "config/app_fonts.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
@@ -126,7 +127,11 @@ void LoadingSplashScreen::showEvent(QShowEvent* event) {
     if (m_started) return;
     m_started = true;
     // After the first frame, not from inside the router's own change of pages.
-    QTimer::singleShot(0, this, [this] { _prefetchAndGo(); });
+    QTimer::singleShot(0, this, [this] {
+        _prefetchAndGo();
+        // While the wait runs, the console's fonts are made ready.
+        QTimer::singleShot(0, this, [] { AppFonts::warmUp(); });
+    });
 }
 
 void LoadingSplashScreen::go(const QString& route) {

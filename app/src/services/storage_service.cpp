@@ -44,14 +44,30 @@ QCoro::Task<std::optional<QString>> StorageService::getToken() {
 }
 
 void StorageService::preloadToken() {
-    if (m_tokenLoaded || m_tokenRead) return;
-    [](StorageService* self) -> QCoro::Task<void> {
-        try {
-            co_await self->getToken();
-        } catch (...) {
-            // The restore reads it again and handles the failure.
-        }
-    }(this);
+    if (!m_tokenLoaded && !m_tokenRead) {
+        [](StorageService* self) -> QCoro::Task<void> {
+            try {
+                co_await self->getToken();
+            } catch (...) {
+                // The restore reads it again and handles the failure.
+            }
+        }(this);
+    }
+    // Asked after the token (the keychain answers in the order asked).
+    if (!m_realtimeEarly && !m_memoryRealtimeToken) {
+        auto early = std::make_shared<EarlyRead>();
+        early->generation = m_realtimeGeneration;
+        m_realtimeEarly = early;
+        [](QCoro::Task<std::optional<QString>> reading, std::shared_ptr<EarlyRead> read) -> QCoro::Task<void> {
+            try {
+                read->value = co_await std::move(reading);
+                read->ok = true;
+            } catch (...) {
+                // getUser asks the store itself and handles the failure.
+            }
+            read->done->complete(std::nullopt);
+        }(m_secure.read(storageKey(kRealtimeTokenKey)), early);
+    }
 }
 
 QCoro::Task<void> StorageService::saveToken(const QString& tokenRef, std::optional<QString> accountId) {
@@ -131,6 +147,7 @@ QCoro::Task<void> StorageService::removeToken() {
 
 QCoro::Task<void> StorageService::removeRealtimeToken() {
     m_memoryRealtimeToken.reset();
+    ++m_realtimeGeneration;  // an early read no longer tells what is stored
     try {
         co_await m_secure.remove(storageKey(kRealtimeTokenKey));
     } catch (const platform::SecureStoreError&) {
@@ -153,7 +170,17 @@ QCoro::Task<std::optional<User>> StorageService::getUser() {
     record.insert(QStringLiteral("token"), *token);
 
     std::optional<QString> realtimeToken = m_memoryRealtimeToken;
-    if (!realtimeToken) realtimeToken = co_await m_secure.read(storageKey(kRealtimeTokenKey));
+    bool realtimeKnown = realtimeToken.has_value();
+    if (!realtimeKnown) {
+        if (const std::shared_ptr<EarlyRead> early = std::exchange(m_realtimeEarly, nullptr)) {
+            if (!early->done->done) co_await core::ResultSlot::waitOn(early->done);
+            if (early->ok && early->generation == m_realtimeGeneration) {
+                realtimeToken = early->value;
+                realtimeKnown = true;
+            }
+        }
+    }
+    if (!realtimeKnown) realtimeToken = co_await m_secure.read(storageKey(kRealtimeTokenKey));
     if (realtimeToken)
         record.insert(QStringLiteral("supabase_token"), *realtimeToken);
     else
@@ -185,6 +212,7 @@ QCoro::Task<void> StorageService::saveUser(const User& userRef) {
     m_prefs.setString(storageKey(kUserKey), QString::fromUtf8(json::compact(record)));
 
     if (user.supabaseToken) {
+        ++m_realtimeGeneration;  // an early read no longer tells what is stored
         try {
             co_await m_secure.write(storageKey(kRealtimeTokenKey), *user.supabaseToken);
             m_memoryRealtimeToken.reset();

@@ -37,7 +37,9 @@ public:
     QCoro::Task<std::optional<QString>> getToken();
     // Starts reading the token now, so that a getToken soon after finds it
     // read or joins the read (the system keyring answers its first request
-    // slowly: its library loads and a session with it opens). Never throws.
+    // slowly: its library loads and a session with it opens). The realtime
+    // token, which the stored user carries, is read beside it for the next
+    // getUser. Never throws.
     void preloadToken();
     // Stores the session token of the account `accountId` (none: not known).
     // When the secure store refuses it, keeps it in memory for this run.
@@ -102,4 +104,14 @@ private:
     bool m_sessionOnly = false;
     bool m_sessionOnlyNoticeGiven = false;
     std::optional<QString> m_memoryRealtimeToken;
+    // The realtime token read by preloadToken, taken by the next getUser
+    // unless a save or removal of it came since the read began.
+    struct EarlyRead {
+        std::shared_ptr<core::ResultSlot::State> done = std::make_shared<core::ResultSlot::State>();
+        std::optional<QString> value;
+        bool ok = false;
+        quint64 generation = 0;
+    };
+    std::shared_ptr<EarlyRead> m_realtimeEarly;
+    quint64 m_realtimeGeneration = 0;
 };
