@@ -153,6 +153,17 @@ protected:
         f.write(QByteArray(bytes, 'v'));
         return path;
     }
+    // Chooses "Cerca dal catalogo" in the source menu and waits for the catalogue's first results.
+    CatalogVideoPicker* openCataloguePicker() {
+        if (!waitUntil([&] { return menuEntries().size() == 2; })) return nullptr;
+        clickWidget(menuEntries().value(0));
+        CatalogVideoPicker* picker = nullptr;
+        waitUntil([&] {
+            picker = window->findChild<CatalogVideoPicker*>();
+            return picker && !picker->shown().isEmpty();
+        }, 8000);
+        return picker && !picker->shown().isEmpty() ? picker : nullptr;
+    }
     std::unique_ptr<QWidget> window;
     AppActionButton* anchor = nullptr;
 };
@@ -163,13 +174,8 @@ TEST_F(VideoToolsTest, ACatalogueVideoIsTakenOverForTheExercise) {
     const QJsonObject own{{"id", "own-001"}, {"name", "Squat con pausa e fascia elastica"}, {"muscle_group", "gambe"}};
     testsupport::Pending<std::optional<QJsonObject>> flow;
     testsupport::start(showExerciseVideoSourceFlow(anchor, c(), own), flow);
-    ASSERT_TRUE(waitUntil([&] { return menuEntries().size() == 2; }));
-    clickWidget(menuEntries().value(0));  // "Cerca dal catalogo"
-    CatalogVideoPicker* picker = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        picker = window->findChild<CatalogVideoPicker*>();
-        return picker && !picker->shown().isEmpty();
-    }, 8000));
+    CatalogVideoPicker* picker = openCataloguePicker();
+    ASSERT_NE(picker, nullptr);
     // The best match comes first: a squat.
     EXPECT_TRUE(picker->shown().first().value("name").toString().toLower().contains("squat"));
     for (const QJsonObject& e : picker->shown()) EXPECT_NE(e.value("id"), QJsonValue("own-001"));
@@ -255,13 +261,8 @@ TEST_F(VideoToolsTest, ARunEndingWhileARequestIsOutEndsTheFlowWithoutTouchingIts
                        fake::Reply::json(QJsonObject{{"id", "own-900"}, {"video_url", "https://cdn.example.org/v.mp4"}}).withDelay(300), 1);
         testsupport::Pending<std::optional<QJsonObject>> flow;
         testsupport::start(showExerciseVideoSourceFlow(anchor, c(), row.exercise), flow);
-        ASSERT_TRUE(waitUntil([&] { return menuEntries().size() == 2; }));
-        clickWidget(menuEntries().value(0));  // "Cerca dal catalogo"
-        CatalogVideoPicker* picker = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            picker = window->findChild<CatalogVideoPicker*>();
-            return picker && !picker->shown().isEmpty();
-        }, 8000));
+        CatalogVideoPicker* picker = openCataloguePicker();
+        ASSERT_NE(picker, nullptr);
         QListView* grid = picker->grid();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(0, 0)).center());
         ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), held));

@@ -38,12 +38,6 @@ struct English {
     ~English() { AppLang::setLanguage(QStringLiteral("it")); }
 };
 
-QStringList texts(const QWidget* root) {
-    QStringList out;
-    for (const HomeText* t : root->findChildren<HomeText*>()) out << t->text();
-    return out;
-}
-
 HomeText* textNamed(const QWidget* root, const char* name) { return root->findChild<HomeText*>(QString::fromLatin1(name)); }
 
 TEST(WorkoutSummaries, GroupsOpenIntoTheirExercisesWithTheGroupsSets) {

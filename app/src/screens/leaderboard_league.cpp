@@ -248,24 +248,6 @@ QWidget* withOpacity(QWidget* w, double opacity) {
     return w;
 }
 
-// A dot of the tier colour under the current tier.
-class TierDot : public QWidget {
-public:
-    explicit TierDot(const QColor& c) : m_color(c) { setFixedSize(px(6), px(6)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
-
 // The challenge card: glass, the decorative circle cut by the card's corner, the bar.
 class ChallengeCard : public QWidget {
 public:
@@ -381,7 +363,7 @@ QWidget* buildLeagueTiers(const QJsonArray& allTiers, const QJsonObject& current
                        Qt::AlignHCenter);
         if (e.current) {
             col->addSpacing(px(6));
-            col->addWidget(new league_view::TierDot(e.color), 0, Qt::AlignHCenter);
+            col->addWidget(ui::dot(6, e.color), 0, Qt::AlignHCenter);
         }
         col->addSpacing(px(4));
         QLabel* name = ui::text(e.name, ui::TextStyle::of(9, 500, e.current ? league_view::inkStrong() : ClientColors::textSecondary()));

@@ -18,17 +18,6 @@
 
 namespace {
 
-QWidget* dialogLine(QWidget* parent, const QString& name) {
-    auto* line = new QWidget(parent);
-    line->setObjectName(name);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, ClientColors::fg(0.08));
-    line->setPalette(pal);
-    return line;
-}
-
 QScrollArea* transparentScroll(QWidget* parent, const QString& name) {
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(name);
@@ -80,7 +69,7 @@ AppDialogBox::AppDialogBox(const QString& title, QWidget* content, AppDialogBoxO
         m_close = close;
     }
     m_column->addWidget(m_header);
-    m_column->addWidget(dialogLine(this, QStringLiteral("appDialogSeparator")));
+    m_column->addWidget(ui::hairline(QStringLiteral("appDialogSeparator")));
 
     auto* body = transparentScroll(this, QStringLiteral("appDialogBody"));
     body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -107,7 +96,7 @@ void AppDialogBox::setActions(const QList<QWidget*>& actions) {
     m_options.actions = actions;
     m_bodyInner->layout()->setContentsMargins(px(20), px(16), px(20), px(actions.isEmpty() ? 20 : 16));
     if (actions.isEmpty()) return;
-    m_lowerLine = dialogLine(this, QStringLiteral("appDialogActionsSeparator"));
+    m_lowerLine = ui::hairline(QStringLiteral("appDialogActionsSeparator"));
     m_column->addWidget(m_lowerLine);
     m_actionsScroll = transparentScroll(this, QStringLiteral("appDialogActions"));
     m_actionsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
