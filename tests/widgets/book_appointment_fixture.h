@@ -128,6 +128,14 @@ protected:
         while (d.dayOfWeek() > 5) d = d.addDays(1);
         return d;
     }
+    // A weekday after every day an earlier call of this test gave: bookings of
+    // one test never meet on a day, whatever slots the date leaves free.
+    QDate unusedWeekday() {
+        const int from = m_lastBookedDay.isValid() ? int(QDate::currentDate().daysTo(m_lastBookedDay)) + 1 : 1;
+        m_lastBookedDay = nextWeekday(from);
+        return m_lastBookedDay;
+    }
+    QDate m_lastBookedDay;
     QString text(const QString& name) const {
         auto* l = shown<QLabel>(name);
         return l ? l->text() : QString();

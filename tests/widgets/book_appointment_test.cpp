@@ -69,7 +69,7 @@ TEST_F(BookingTest, TheMainRoadEndsInTheBookingRequestAToastAndFreshLists) {
         // Professional, day, slot, duration, notes, payment.
         chooseProfessional(cs.professionalId, cs.plans);
         EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingPlans")) != nullptr, cs.plans);
-        const QDate day = BookingTest::nextWeekday();
+        const QDate day = unusedWeekday();
         chooseDay(day);
         const QString time = firstFreeSlot();
         ASSERT_FALSE(time.isEmpty());
@@ -193,7 +193,7 @@ TEST_F(BookingTest, APackThatCoversTheTrainerPaysForTheSession) {
     ASSERT_TRUE(owned);
     for (auto* t : owned->findChildren<ElidedText*>()) subtitles << t->text();
     EXPECT_EQ(subtitles, QStringList{QStringLiteral("10 sessioni · valido 90 giorni · ce l'hai")});
-    chooseDay(BookingTest::nextWeekday());
+    chooseDay(unusedWeekday());
     chooseSlot(firstFreeSlot());
     shot(QStringLiteral("booking-pack"));
     press(QStringLiteral("bookingSubmit"));  // Marco has the client's consent
@@ -226,7 +226,7 @@ TEST_F(BookingTest, ACheckoutRefusedBecauseAPackNowCoversIsBookedWithThePack) {
     ASSERT_TRUE(open());
     chooseType(QStringLiteral("training"));
     chooseProfessional(kSaraId);
-    chooseDay(BookingTest::nextWeekday());
+    chooseDay(unusedWeekday());
     chooseSlot(firstFreeSlot());
     press(QStringLiteral("bookingPay_card"));
     press(QStringLiteral("bookingSubmit"));
@@ -263,7 +263,7 @@ TEST_F(BookingTest, AFreeSessionNeedsNoPaymentMethod) {
         settle();
         EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingFreeSession")) != nullptr, cs.badge);
         EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingPayment")), nullptr);
-        chooseDay(BookingTest::nextWeekday());
+        chooseDay(unusedWeekday());
         chooseSlot(firstFreeSlot());
         press(QStringLiteral("bookingSubmit"));
         ASSERT_TRUE(waitClosed());
@@ -319,7 +319,7 @@ TEST_F(BookingTest, AnOfferNarrowsTheProfessionalsAndLowersThePrice) {
         ASSERT_TRUE(full);
         EXPECT_TRUE(full->font().strikeOut());
         EXPECT_EQ(text(QStringLiteral("bookingPrice")), cs.pay);
-        chooseDay(BookingTest::nextWeekday());
+        chooseDay(unusedWeekday());
         chooseSlot(firstFreeSlot());
         press(QStringLiteral("bookingPay_card"));
         auto* fee = shown<ServiceFeeSummary>(QStringLiteral("bookingFee"));
@@ -416,7 +416,7 @@ TEST_F(BookingTest, TappingTwiceSendsOneRequest) {
         ASSERT_TRUE(open());
         chooseType(QStringLiteral("training"));
         chooseProfessional(cs.professional);
-        chooseDay(BookingTest::nextWeekday());
+        chooseDay(unusedWeekday());
         chooseSlot(firstFreeSlot());
         if (!cs.method.isEmpty()) press(QStringLiteral("bookingPay_") + cs.method);
         KitPressable* submit = shown<KitPressable>(QStringLiteral("bookingSubmit"));
@@ -463,7 +463,7 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
             ASSERT_TRUE(open());
             chooseType(QStringLiteral("training"));
             chooseProfessional(kSaraId);
-            chooseDay(BookingTest::nextWeekday());
+            chooseDay(unusedWeekday());
             chooseSlot(firstFreeSlot());
             press(QStringLiteral("bookingPay_card"));
         }
