@@ -2,7 +2,10 @@
 // workouts in 300 nested folders (four levels, some workouts in two
 // folders, some in none). Building the tree (index and rows with every
 // folder open), one search keystroke, and painting one scrolled frame of
-// the painted table at 1440×900.
+// the painted table at 1440×900. Then hostile folder lists: a chain of
+// 10,000 or 50,000 folders, each inside the one before, with a workout in
+// every folder (the backend or a backup file may send such a list): the
+// tree indexes it and builds the closed and the fully open rows.
 
 #include "models/library_tree.h"
 #include "screens/trainer/trainer_library_items.h"
@@ -159,6 +162,39 @@ void BM_LibraryPaintScrolledFrame(benchmark::State& state) {
     state.counters["rows"] = double(view.tableModel()->rowCount());
 }
 BENCHMARK(BM_LibraryPaintScrolledFrame)->Unit(benchmark::kMillisecond);
+
+// A chain of n folders, each the parent of the next, one workout in each.
+Library nestedChain(int n) {
+    Library lib;
+    for (int k = 0; k < n; ++k) {
+        const QString id = QStringLiteral("c%1").arg(k);
+        lib.workouts.append(QJsonObject{{"id", QStringLiteral("w%1").arg(k)}, {"title", QStringLiteral("Workout %1").arg(k)}});
+        lib.folders.append(QJsonObject{{"id", id},
+                                       {"name", QStringLiteral("Livello %1").arg(k)},
+                                       {"parent_id", k == 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(QStringLiteral("c%1").arg(k - 1))},
+                                       {"workout_ids", QJsonArray{QStringLiteral("w%1").arg(k)}}});
+        lib.allFolders.insert(id);
+    }
+    return lib;
+}
+
+void BM_LibraryNestedChain(benchmark::State& state) {
+    const Library lib = nestedChain(int(state.range(0)));
+    library::ViewState open;
+    open.expanded = lib.allFolders;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        library::LibraryTree tree(library::Kind::workouts);
+        tree.setFolders(lib.folders);
+        tree.setItems(lib.workouts);
+        const library::Rows closed = tree.rows({});
+        const library::Rows rows = tree.rows(open);
+        shown = rows.rows.size();
+        benchmark::DoNotOptimize(closed.rows.size());
+    }
+    state.counters["rows"] = double(shown);
+}
+BENCHMARK(BM_LibraryNestedChain)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "models/client_plans.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -185,4 +186,31 @@ TEST(ClientPlansTest, FlatteningAndPersonalUseNames) {
                                        plansObj(R"({"id": 5, "name": "Panca mia", "personal_use_only": true})")};
     EXPECT_EQ(personalUseNames(catalogue, ids), (QStringList{"Curl segreto", "Panca mia"}));
     EXPECT_TRUE(personalUseNames(catalogue, {}).isEmpty());
+}
+
+// Ids as a fuzzer sent them: numbers at and past the end of qint64 once
+// went through an unchecked conversion. Whole numbers qint64 keeps are
+// digits; anything beyond keeps its exact shortest form.
+TEST(ClientPlansTest, IdsPastTheEndOfAWholeNumberReadAsTheirOwnText) {
+    struct Case {
+        QJsonValue id;
+        const char* text;
+    };
+    const QList<Case> cases{
+        {42, "42"},
+        {-7, "-7"},
+        {3.5, "3.5"},
+        {9223372036854775808.0, "9.2233720368547758e+18"},  // 2^63
+        {-9223372036854775808.0, "-9223372036854775808"},   // -2^63 fits
+        {1.8446744073709552e19, "1.8446744073709552e+19"},  // 2^64
+        {1e300, "1.0000000000000001e+300"},
+        {-1e300, "-1.0000000000000001e+300"},
+        {QStringLiteral("w-1"), "w-1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(idText(c.id), QString::fromLatin1(c.text)) << c.text;
+    // Such a value read as a duration or a day of a split keeps that text.
+    EXPECT_EQ(durationText(9223372036854775808.0), QStringLiteral("9.2233720368547758e+18 min"));
+    EXPECT_EQ(shareDuration(1e300), QStringLiteral("1.0000000000000001e+300"));
+    const QJsonObject split{{"schedule", QJsonObject{{"0", 9223372036854775808.0}, {"1", QJsonObject{{"workout_id", -9223372036854775808.0}}}}}};
+    EXPECT_EQ(dayReferences(split).mid(0, 2), (QStringList{"9.2233720368547758e+18", "-9223372036854775808"}));
 }

@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 
+#include <functional>
+
 namespace {
 
 using library::Kind;
@@ -158,17 +160,149 @@ TEST_F(LibraryTreeTest, SubtreesMovesAndCycles) {
     for (const library::MoveEntry& e : tree.moveEntries({"f-avz"})) labels << QStringLiteral("%1:%2").arg(e.depth).arg(e.id.value_or("root"));
     EXPECT_EQ(labels, (QStringList{"0:root", "0:f-cardio", "0:f-forza", "1:f-princ"}));
 
-    // A cycle in the parents (a ↔ b) is never reached from the top level and never loops.
+    // A loop of parents (a ↔ b, c ↔ c) opens at one link: the folder where
+    // the walk met it again goes to the top level, the rest keeps its place,
+    // and x (filed in a) stays in sight.
     LibraryTree looped;
     looped.setFolders({folder("a", "A", "b", {"x"}), folder("b", "B", "a", {}), folder("c", "C", "c", {})});
     looped.setItems({workout("x", "X")});
-    const library::Rows top = looped.rows({});
-    ASSERT_EQ(top.rows.size(), 1);  // only the unassigned drop target: x is filed in a folder shown nowhere
-    EXPECT_EQ(top.rows.first().type, Row::unassignedHeader);
-    EXPECT_FALSE(looped.rows({{"a", "b"}, {}, QStringLiteral("a"), {}}).rows.isEmpty());
+    const library::Rows top = looped.rows({{"a", "b", "c"}, {}, {}, {}});
+    QStringList keys;
+    for (const Row& r : top.rows)
+        keys << (r.type == Row::folder ? looped.folders()[r.index].id + QStringLiteral("@%1").arg(r.depth)
+                                       : r.type == Row::item ? looped.itemName(r.index) : QStringLiteral("-"));
+    EXPECT_EQ(keys, (QStringList{"a@0", "b@1", "-", "X", "c@0", "-", "-"}));
+    ASSERT_EQ(looped.refusedFolders().size(), 2);
+    EXPECT_EQ(looped.refusedFolders()[0].id, QStringLiteral("a"));
+    EXPECT_EQ(looped.refusedFolders()[1].reason, library::RefusedFolder::loop);
     EXPECT_EQ(looped.deepestFirst({"a"}), (QStringList{"b", "a"}));
-    EXPECT_TRUE(looped.isInside("a", {"b"}));
-    EXPECT_EQ(looped.subtreeItemIds("b"), QStringList{"x"});
+    EXPECT_TRUE(looped.isInside("a", {"b"}));  // the server's links still keep a move out of its own loop
+    EXPECT_EQ(looped.subtreeItemIds("a"), QStringList{"x"});
+}
+
+// Folder lists as a fuzzer mutated them (the backend and backup files both
+// bring them): long chains and loops of parents. Each is taken in linear
+// time without recursion; a link past the depth limit or closing a loop is
+// cut, and every folder and item stays reachable.
+TEST(LibraryTreeHostileFolders, ChainsPastTheLimitAndLoopsAreCutAtOneLinkLosingNothing) {
+    // A chain: folder k's parent is k - 1 (k = 0 at the top level), or, with
+    // `loopBack`, folder 0's parent is the last one.
+    auto chain = [](int n, bool loopBack) {
+        QList<QJsonObject> out;
+        out.reserve(n);
+        for (int k = 0; k < n; ++k) {
+            const QJsonValue parent = k > 0 ? QJsonValue(QStringLiteral("c%1").arg(k - 1))
+                                            : loopBack ? QJsonValue(QStringLiteral("c%1").arg(n - 1)) : QJsonValue(QJsonValue::Null);
+            out.append(QJsonObject{{"id", QStringLiteral("c%1").arg(k)},
+                                   {"name", QStringLiteral("Livello %1").arg(k)},
+                                   {"parent_id", parent},
+                                   {"workout_ids", k == n - 1 ? QJsonArray{"deep"} : QJsonArray{}}});
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        int folders;
+        bool loopBack;
+        int refused;
+        library::RefusedFolder::Reason reason;
+    };
+    const int limit = library::kMaxFolderDepth;
+    const QList<Case> cases{
+        {"a chain exactly as deep as the limit", limit, false, 0, library::RefusedFolder::tooDeep},
+        {"one level past the limit", limit + 1, false, 1, library::RefusedFolder::tooDeep},
+        {"10,000 nested folders", 10'000, false, (10'000 - 1) / limit, library::RefusedFolder::tooDeep},
+        {"50,000 nested folders (overflowed the stack)", 50'000, false, (50'000 - 1) / limit, library::RefusedFolder::tooDeep},
+        {"a loop of 50,000 folders", 50'000, true, 1 + (50'000 - 1) / limit, library::RefusedFolder::loop},
+    };
+    for (const Case& c : cases) {
+        LibraryTree tree;
+        tree.setFolders(chain(c.folders, c.loopBack));
+        tree.setItems({workout("deep", "In fondo"), workout("free", "Libero")});
+        EXPECT_EQ(tree.refusedFolders().size(), c.refused) << c.name;
+        if (c.refused > 0) EXPECT_EQ(tree.refusedFolders().first().reason, c.reason) << c.name;
+        // Every folder open: each shows once, none deeper than the limit, both workouts in sight.
+        library::ViewState open;
+        for (const library::Folder& f : tree.folders()) open.expanded.insert(f.id);
+        const library::Rows rows = tree.rows(open);
+        QSet<int> shown;
+        QStringList items;
+        for (const Row& r : rows.rows) {
+            if (r.type == Row::folder) {
+                EXPECT_FALSE(shown.contains(r.index)) << c.name;
+                shown.insert(r.index);
+            }
+            if (r.type == Row::item) items << tree.itemName(r.index);
+            EXPECT_LT(r.depth, limit + 1) << c.name;
+        }
+        EXPECT_EQ(shown.size(), c.folders) << c.name;
+        EXPECT_EQ(items, (QStringList{"In fondo", "Libero"})) << c.name;
+        // Every count and walk holds: the top folder holds the deep workout; deletion goes deepest first.
+        EXPECT_EQ(tree.subtreeItemIds("c0"), c.refused == 0 ? QStringList{"deep"} : QStringList{}) << c.name;
+        const QStringList order = tree.deepestFirst({QStringLiteral("c%1").arg(c.folders - 1)});
+        EXPECT_EQ(order.last(), QStringLiteral("c%1").arg(c.folders - 1)) << c.name;
+        EXPECT_EQ(tree.moveEntries({QStringLiteral("c0")}).size(), 1) << c.name;  // on the server everything hangs below c0
+        // Closed: the cut-off parts of the chain stand side by side at the top level.
+        int tops = 0;
+        for (const Row& r : tree.rows({}).rows) tops += r.type == Row::folder ? 1 : 0;
+        EXPECT_EQ(tops, c.loopBack ? c.refused : c.refused + 1) << c.name;
+    }
+}
+
+// The counts of the folder rows against a plain recursive count, on a
+// generated forest with shared memberships, unknown ids and duplicates.
+TEST(LibraryTreeHostileFolders, CountsMatchAPlainWalkOfEverySubtree) {
+    QList<QJsonObject> folders;
+    QStringList ids;
+    QHash<QString, QString> parentOf;
+    QHash<QString, QStringList> itemsOf;
+    for (int k = 0; k < 400; ++k) {
+        const QString id = QStringLiteral("f%1").arg(k);
+        const QString parent = k < 5 ? QString() : ids[(k * 7919) % k];
+        QStringList items;
+        for (int j = 0; j < (k * 31) % 6; ++j) items << QStringLiteral("w%1").arg((k * 13 + j * 101) % 250);
+        if (k % 9 == 0) items << QStringLiteral("ghost") << items.value(0);
+        folders.append(folder(qPrintable(id), qPrintable(QStringLiteral("Cartella %1").arg(k % 17)),
+                              parent.isEmpty() ? nullptr : qPrintable(parent), items));
+        ids << id;
+        parentOf.insert(id, parent);
+        itemsOf.insert(id, items);
+    }
+    QList<QJsonObject> workouts;
+    QSet<QString> known;
+    for (int w = 0; w < 250; ++w) {
+        workouts.append(workout(qPrintable(QStringLiteral("w%1").arg(w)), "W"));
+        known.insert(QStringLiteral("w%1").arg(w));
+    }
+    for (Kind kind : {Kind::workouts, Kind::splits}) {
+        LibraryTree tree(kind);
+        QList<QJsonObject> list = folders;
+        if (kind == Kind::splits)
+            for (QJsonObject& f : list) f.insert("split_ids", f.take("workout_ids"));
+        tree.setFolders(list);
+        tree.setItems(workouts);
+        std::function<void(const QString&, QSet<QString>&, int&)> walk = [&](const QString& id, QSet<QString>& distinct, int& listed) {
+            for (const QString& item : itemsOf.value(id))
+                if (known.contains(item)) {
+                    distinct.insert(item);
+                    ++listed;
+                }
+            for (const QString& child : ids)
+                if (parentOf.value(child) == id) walk(child, distinct, listed);
+        };
+        library::ViewState open;
+        open.expanded = QSet<QString>(ids.begin(), ids.end());
+        int checked = 0;
+        for (const Row& r : tree.rows(open).rows) {
+            if (r.type != Row::folder) continue;
+            QSet<QString> distinct;
+            int listed = 0;
+            walk(tree.folders()[r.index].id, distinct, listed);
+            EXPECT_EQ(r.count, kind == Kind::workouts ? int(distinct.size()) : listed) << tree.folders()[r.index].id.toStdString();
+            ++checked;
+        }
+        EXPECT_EQ(checked, 400);
+    }
 }
 
 TEST(LibraryFolderAccent, SlotsFollowTheHashOfTheId) {

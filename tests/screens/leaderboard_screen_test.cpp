@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QDir>
 #include <QTimeZone>
+#include <limits>
 
 namespace {
 
@@ -361,6 +362,44 @@ TEST_F(LeaderboardTest, AFailedTickRollsBackTheRowAndTheGems) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !done->busy(); }));
     EXPECT_TRUE(done->completed());
     EXPECT_EQ(page->headerGems(), 340);
+}
+
+// Quest replies as a fuzzer mutated them: xp and gem counts past what a
+// whole number holds. The xp reads into its bounds, the sums stop at theirs.
+TEST_F(LeaderboardTest, QuestXpAndGemCountsPastTheirBoundsStopThere) {
+    struct Case {
+        const char* what;
+        double gems;
+        QJsonArray quests;
+        QStringList xpLabels;
+        qint64 gemsBefore, gemsAfter;  // after ticking every quest
+    };
+    const QList<Case> cases{
+        {"xp of 1e300 and -1e300", 100, QJsonArray{QJsonObject{{"text", "Enorme"}, {"xp", 1e300}}, QJsonObject{{"text", "Negativa"}, {"xp", -1e300}}},
+         {"+1000000", "+0"}, 100, 1'000'100},
+        {"gems at the end of qint64", 9223372036854775807.0, QJsonArray{QJsonObject{{"text", "Ancora"}, {"xp", 50}}}, {"+50"},
+         std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.clearScripts();
+        backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
+                       fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"gems", c.gems}, {"name", "Giulia Rossi"}}}, {"daily_quests", c.quests}}));
+        backend.script(QStringLiteral("POST"), QStringLiteral("/api/client/quest/toggle"), fake::Reply::json(QJsonObject()));
+        session->container().invalidate(clientDataProvider);
+        session->container().invalidate(rawClientDataProvider);
+        open();
+        ASSERT_TRUE(showsData());
+        ASSERT_TRUE(questsListed());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return page->headerGems() == c.gemsBefore; })) << page->headerGems();
+        QStringList labels;
+        for (QuestRow* row : page->quests()->rows()) labels << labelIn(row, "questXp");
+        EXPECT_EQ(labels, c.xpLabels);
+        for (QuestRow* row : page->quests()->rows()) QTest::mouseClick(row, Qt::LeftButton);
+        EXPECT_EQ(page->headerGems(), c.gemsAfter);
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/client/quest/toggle"), int(c.quests.size())));
+        close();
+    }
 }
 
 TEST_F(LeaderboardTest, QuestsWithoutAListOrXpAndTheCollapsingHeader) {

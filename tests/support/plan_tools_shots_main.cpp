@@ -5,6 +5,7 @@
 
 #include "app_binding.h"
 #include "config/app_theme.h"
+#include "config/client_colors.h"
 #include "core/navigator_key.h"
 #include "core/router.h"
 #include "core/provider_container.h"
@@ -167,13 +168,19 @@ int main(int argc, char** argv) {
         preview->toggleExpanded();
         shot.save(out + QStringLiteral("/diet-preview-") + tag + QStringLiteral(".png"));
     }
-    {  // The quick workout editor over the trainer's library.
+    // The quick workout editor (the compact library opens it in the program)
+    // in both looks: the program has no switch to the light look yet.
+    for (const bool light : {false, true}) {
+        ClientColors::setLight(light);
+        AppTheme::apply(app);
         Shot shot(size);
         shot.navigator->pushPage(page(new QLabel(QStringLiteral("Schede")), QStringLiteral("Libreria"), false));
         const fake::trainer_demo::DemoLibrary library = fake::trainer_demo::demoLibrary(fake::trainer_demo::exerciseCatalogue());
         platform::runDetached(showEditWorkoutSheet(shot.navigator, library.workouts.value(0), nullptr, {}));
-        shot.save(out + QStringLiteral("/edit-workout-") + tag + QStringLiteral(".png"));
+        shot.save(out + QStringLiteral("/edit-workout-") + (light ? QStringLiteral("light-") : QString()) + tag + QStringLiteral(".png"));
     }
+    ClientColors::setLight(false);
+    AppTheme::apply(app);
     {  // The cover pickers: empty, with an image, broken.
         Shot shot(size);
         auto* row = new QWidget;

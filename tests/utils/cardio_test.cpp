@@ -148,4 +148,33 @@ TEST(CardioTest, SharedGrantsMatchByIdFirstThenByName) {
     EXPECT_FALSE(isSharedGrantSaved(std::nullopt));
 }
 
+// Values a fuzzer put into scan replies and workout maps: numbers far past
+// what a whole number holds and digits longer than any minute count. Each
+// reads through the checked conversions: no overflow, a sane answer.
+TEST(CardioTest, NumbersPastWhatAnIntegerHoldsAreReadSafely) {
+    struct Case {
+        const char* what;
+        QJsonObject record;
+        bool cardio;
+        int minutes;
+    };
+    const QList<Case> cases{
+        {"reps -1.79e308 on a machine", {{"name", "Tapis roulant"}, {"reps", -1.79e308}}, true, 20},
+        {"reps 1.79e308 on a machine", {{"name", "Tapis roulant"}, {"reps", 1.79e308}}, true, 20},
+        {"reps 2^63 on a typed cardio", {{"name", "Corsa"}, {"type", "cardio"}, {"reps", 9223372036854775808.0}}, true, 20},
+        {"duration_min 1e300", {{"name", "Cyclette"}, {"duration_min", 1e300}}, true, 20},
+        {"duration_min 3e9", {{"name", "Cyclette"}, {"duration_min", 3.0e9}}, true, 2147483647},
+        {"default_duration 9.3e18", {{"name", "Ellittica"}, {"type", "cardio"}, {"default_duration", 9.3e18}}, true, 20},
+        {"default_duration 1.8e11 seconds", {{"name", "Ellittica"}, {"type", "cardio"}, {"default_duration", 1.8e11}}, true, 2147483647},
+        {"30 digits of minutes", {{"name", "Tapis roulant"}, {"reps", "999999999999999999999999999999 min"}}, true, 2147483647},
+        {"19 digits of hours", {{"name", "Tapis roulant"}, {"reps", "9999999999999999999 h 30"}}, true, 2147483647},
+        {"a tempo of 25 digits", {{"name", "Tapis roulant"}, {"reps", "<t> 9999999999999999999999999"}}, true, 2147483647},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isCardioExercise(c.record), c.cardio) << c.what;
+        if (c.cardio) EXPECT_EQ(cardioMinutes(c.record), c.minutes) << c.what;
+    }
+}
+
 }  // namespace
+

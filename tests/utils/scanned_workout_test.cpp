@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 const QList<QJsonObject> kCatalogue{
@@ -125,4 +127,38 @@ TEST(ScannedWorkout, TitlesTypesAndRowMessages) {
     EXPECT_EQ(scanSaveFailureMessage(std::nullopt), QString::fromUtf8("Lettura ok, salvataggio non riuscito — riprova [S05]"));
 }
 
+// A scan reply as a fuzzer mutated it: numbers far outside a whole number
+// in every numeric slot. The payload still comes out, with the bounds and
+// defaults of a sound reading.
+TEST(ScannedWorkout, NumbersPastWhatAnIntegerHoldsFallBackToTheBounds) {
+    struct Case {
+        const char* what;
+        QJsonObject item;
+        qint64 sets;
+        QJsonValue reps;
+        qint64 rest;
+    };
+    const QList<Case> cases{
+        {"reps -1.79e308", {{"name", "Tapis roulant"}, {"reps", -1.79e308}}, 1, QStringLiteral("-1.79e+308"), 60},
+        {"reps 1.79e308 on strength", {{"name", "Panca piana"}, {"reps", 1.79e308}}, 3, QStringLiteral("1.79e+308"), 60},
+        {"sets 1e300", {{"name", "Panca piana"}, {"sets", 1e300}}, 20, 10, 60},
+        {"sets -1e300", {{"name", "Panca piana"}, {"sets", -1e300}}, 3, 10, 60},
+        {"rest 1e300", {{"name", "Panca piana"}, {"rest_seconds", 1e300}}, 3, 10, std::numeric_limits<qint64>::max()},
+        {"rest -2^63", {{"name", "Panca piana"}, {"rest_seconds", -9223372036854775808.0}}, 3, 10, std::numeric_limits<qint64>::min()},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QJsonObject> payload = workoutPayloadFromScan(reading(QJsonArray{c.item}), QStringLiteral("Scan"), kCatalogue);
+        ASSERT_TRUE(payload) << c.what;
+        const QJsonObject e = payload->value("exercises").toArray().first().toObject();
+        EXPECT_EQ(e.value("sets").toInteger(), c.sets) << c.what;
+        EXPECT_EQ(e.value("reps"), c.reps) << c.what;
+        EXPECT_EQ(e.value("rest").toInteger(), c.rest) << c.what;
+    }
+    const std::optional<QJsonObject> minutes =
+        workoutPayloadFromScan(reading(QJsonArray{QJsonObject{{"name", "Panca"}}}, {{"duration_minutes", 1e300}}), QStringLiteral("Scan"), kCatalogue);
+    ASSERT_TRUE(minutes);
+    EXPECT_EQ(minutes->value("duration"), QJsonValue(QStringLiteral("9223372036854775807")));
+}
+
 }  // namespace
+

@@ -72,6 +72,17 @@ TEST_F(LibraryBackupFlowTest, DamagedAndHostileFilesAreRefusedWithAClearTextAndN
     nested += "}]}";
     const QByteArray longText = "{\"format\":\"mvdoc\",\"workouts\":[{\"title\":\"" + QByteArray(2'000'000, 'a') + "\"}]}";
     const QByteArray huge = "{\"format\":\"mvdoc\",\"workouts\":[{\"title\":\"" + QByteArray(50 * 1024 * 1024, 'a') + "\"}]}";
+    // Folders as a list whose parents chain: n deep, or back to the first.
+    auto chained = [](int n, bool loop, const char* kind = "workout") {
+        QJsonArray folders;
+        for (int k = 0; k < n; ++k)
+            folders.append(QJsonObject{{"id", QStringLiteral("f%1").arg(k)},
+                                       {"name", QStringLiteral("Livello %1").arg(k)},
+                                       {"kind", kind},
+                                       {"parent_id", k > 0 ? QJsonValue(QStringLiteral("f%1").arg(k - 1))
+                                                           : loop ? QJsonValue(QStringLiteral("f%1").arg(n - 1)) : QJsonValue()}});
+        return QJsonDocument(QJsonObject{{"format", "mvdoc"}, {"workouts", QJsonArray()}, {"folders", folders}}).toJson();
+    };
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -93,6 +104,8 @@ TEST_F(LibraryBackupFlowTest, DamagedAndHostileFilesAreRefusedWithAClearTextAndN
         {"nested 100 levels", nested, QStringLiteral("Il backup e' danneggiato: la struttura e' annidata troppo in profondita'")},
         {"a 2 MB text", longText, QStringLiteral("Il backup e' danneggiato: contiene un testo troppo lungo")},
         {"a 50 MB text", huge, QStringLiteral("Il file e' troppo grande per un backup (massimo 40 MB)")},
+        {"10,000 nested folders", chained(10'000, false), QStringLiteral("Il backup e' danneggiato: le cartelle sono annidate oltre 64 livelli")},
+        {"a loop of three folders", chained(3, true), QStringLiteral("Il backup e' danneggiato: alcune cartelle si contengono a vicenda")},
     };
     int n = 0;
     for (const Case& tc : cases) {
@@ -105,6 +118,14 @@ TEST_F(LibraryBackupFlowTest, DamagedAndHostileFilesAreRefusedWithAClearTextAndN
         EXPECT_FALSE(shown(QStringLiteral("backupConfirm"))) << tc.name;
     }
     EXPECT_EQ(imports(), 0);
+    // As deep as the library nests is fine, and each kind of folder is a tree of its own.
+    EXPECT_TRUE(parseBackupBytes(chained(64, false)));
+    QJsonObject twoKinds = QJsonDocument::fromJson(chained(2, false)).object();
+    QJsonArray folders = twoKinds.value("folders").toArray();
+    folders.append(QJsonObject{{"id", "f0"}, {"name", "Split"}, {"kind", "split"}, {"parent_id", "f1"}});
+    folders.append(QJsonObject{{"id", "f1"}, {"name", "Split 2"}, {"kind", "split"}, {"parent_id", QJsonValue()}});
+    twoKinds.insert("folders", folders);
+    EXPECT_TRUE(parseBackupBytes(QJsonDocument(twoKinds).toJson()));
 }
 
 TEST_F(LibraryBackupFlowTest, OnlyTrainersAndOwnersOpenBackupsAndTheConfirmationCountsTheContents) {

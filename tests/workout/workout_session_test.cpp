@@ -426,3 +426,98 @@ TEST(ExerciseHelpers, TypeLabelsColoursAndCatalogueLinks) {
     EXPECT_NE(exercise::difficultyColor("beginner"), exercise::difficultyColor("advanced"));
     EXPECT_EQ(exercise::playerVideoUrl({{"video_url", "null"}, {"video_id", "https://x/y.mp4"}}), "https://x/y.mp4");
 }
+
+// Stored copies as a fuzzer mutated them: times far outside what a clock
+// gives once overflowed the arithmetic of the clock and the rest. Each is
+// refused as a whole number first; the fresh start stays, the rest is off.
+TEST(WorkoutSessionHostile, StoredTimesOutOfRangeKeepTheFreshStartAndNoRest) {
+    const QJsonArray blocks{ex("Panca", 3, "10", 90)};
+    const QJsonObject sound = started(blocks).snapshot();
+    const qint64 now = kNow + 60000;
+    const QJsonValue none;
+    struct Case {
+        const char* name;
+        QJsonValue started, ends;
+        qint64 startedAt;
+        bool resting;
+        int left;
+    };
+    const QList<Case> cases{
+        {"a start of 1e300", 1e300, none, now, false, 0},
+        {"a start of -1e300", -1e300, none, now, false, 0},
+        {"a start of 2^63", 9223372036854775808.0, none, now, false, 0},
+        {"a start before the epoch", -5.0, none, now, false, 0},
+        {"a rest ending at 1e300", double(kNow), 1e300, kNow, false, 0},
+        {"a rest ending at -1e300", double(kNow), -1e300, kNow, false, 0},
+        {"a rest ending at -2^63", double(kNow), -9223372036854775808.0, kNow, false, 0},
+        {"a rest ending past the longest rest", double(kNow), double(now) + 3.0e12, kNow, false, 0},
+        {"a sound copy", double(kNow), double(now + 30000), kNow, true, 30},
+    };
+    for (const Case& c : cases) {
+        QJsonObject copy = sound;
+        copy.insert("started_at_ms", c.started);
+        if (!c.ends.isUndefined()) copy.insert("rest_ends_at_ms", c.ends);
+        WorkoutSession later;
+        later.init(workoutOf(blocks), false, now);
+        ASSERT_TRUE(later.restore(copy, now)) << c.name;
+        EXPECT_EQ(later.startedAtMs, c.startedAt) << c.name;
+        EXPECT_EQ(later.resting, c.resting) << c.name;
+        EXPECT_EQ(later.restLeft, c.left) << c.name;
+        later.tickClock(now + 5000);
+        EXPECT_EQ(later.durationSecondsAt(now + 5000), (now + 5000 - c.startedAt) / 1000) << c.name;
+        EXPECT_EQ(later.restTick(now + 5000).left, c.resting ? 25 : 0) << c.name;
+    }
+}
+
+// Workouts far past any plan: a million sets once took 13.5 s and 676 MB
+// to open. Sets and exercises stop at the limits and the session says so.
+TEST(WorkoutSessionHostile, SetAndExerciseCountsStopAtTheLimits) {
+    QJsonArray many;
+    for (int k = 0; k < 5000; ++k) many.append(ex("Curl", 3, "10", 60));
+    QJsonArray longLog;
+    for (int k = 0; k < 5000; ++k) longLog.append(QJsonObject{{"reps", "10"}, {"weight", "20"}, {"completed", true}});
+    QJsonObject logged = ex("Panca", 5000, "10", 60);
+    logged.insert("performance", longLog);
+    QJsonArray wideGroup;
+    for (int k = 0; k < 400; ++k) wideGroup.append(ex("Affondi", 4, "12", 30));
+    struct Case {
+        const char* name;
+        QJsonArray blocks;
+        qsizetype exercises;
+        qsizetype firstSets;
+        bool trimmed;
+    };
+    const QList<Case> cases{
+        {"\"sets\": 1,000,000", {ex("Panca", 1'000'000, "10", 60)}, 1, kMaxSetsPerExercise, true},
+        {"\"sets\": 10,000,000", {ex("Panca", 10'000'000, "10", 60)}, 1, kMaxSetsPerExercise, true},
+        {"\"sets\": 1e300 (read as missing, like any count past 9e18)", {ex("Panca", 1e300, "10", 60)}, 1, 3, false},
+        {"5,000 exercises", many, kMaxExercisesPerWorkout, 3, true},
+        {"a performance of 5,000 sets", {logged}, 1, kMaxSetsPerExercise, true},
+        {"a superset of 400 members", {group("superset", "g1", wideGroup)}, kMaxExercisesPerWorkout, 4, true},
+        {"a plan as large as the limits", {ex("Panca", kMaxSetsPerExercise, "10", 60)}, 1, kMaxSetsPerExercise, false},
+    };
+    for (const Case& c : cases) {
+        WorkoutSession s = started(c.blocks, true);
+        EXPECT_EQ(s.exercises.size(), c.exercises) << c.name;
+        EXPECT_EQ(s.partnerExercises.size(), c.exercises) << c.name;
+        ASSERT_FALSE(s.exercises.isEmpty()) << c.name;
+        EXPECT_EQ(s.exercises[0].sets.size(), c.firstSets) << c.name;
+        EXPECT_EQ(s.exercises[0].setsValue(), c.firstSets) << c.name;
+        EXPECT_EQ(s.partnerExercises[0].sets.size(), c.firstSets) << c.name;
+        EXPECT_EQ(s.trimmed, c.trimmed) << c.name;
+        EXPECT_LE(buildExercisePayload(s.exercises).size(), kMaxExercisesPerWorkout) << c.name;
+    }
+    // At the limit no set is added; a stored copy past it is cut as it is read.
+    WorkoutSession full = started({ex("Panca", 1'000'000, "10", 60)});
+    EXPECT_FALSE(full.addSet(0).changed);
+    EXPECT_EQ(full.exercises[0].sets.size(), kMaxSetsPerExercise);
+    WorkoutSession sound = started({ex("Panca", 3, "10", 60)});
+    EXPECT_FALSE(sound.trimmed);
+    QJsonObject copy = sound.snapshot();
+    QJsonObject stored = copy.value("exercises").toArray().first().toObject();
+    stored.insert("performance", longLog);
+    copy.insert("exercises", QJsonArray{stored});
+    ASSERT_TRUE(sound.restore(copy, kNow));
+    EXPECT_EQ(sound.exercises[0].sets.size(), kMaxSetsPerExercise);
+    EXPECT_TRUE(sound.trimmed);
+}

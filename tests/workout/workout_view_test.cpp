@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -251,6 +252,18 @@ TEST_F(ViewTest, FailedSaveShowsTheErrorAndKeepsTheSessionOpen) {
     ASSERT_TRUE(waitUntil([&] { return toastText().startsWith("Errore nel completamento: "); }));
     EXPECT_FALSE(v.controller().session().completed);
     EXPECT_EQ(v.mainActionLabel(), "Allenamento completato");
+}
+
+TEST_F(ViewTest, AWorkoutOfAMillionSetsOpensCutToTheLimitAndSaysSo) {
+    QJsonObject workout{{"id", "w-fuzz"},
+                        {"title", "Scheda enorme"},
+                        {"exercises", QJsonArray{QJsonObject{{"name", "Panca piana"}, {"sets", 1'000'000}, {"reps", "10"}, {"rest", 60}}}}};
+    WorkoutView& page = open(workout);
+    settle();
+    EXPECT_EQ(page.controller().session().exercises.first().sets.size(), workout::kMaxSetsPerExercise);
+    EXPECT_TRUE(waitUntil([&] { return !toastText().isEmpty(); }));
+    EXPECT_EQ(toastText(), QStringLiteral("Questo workout supera i limiti: mostro al massimo 200 esercizi e 100 serie per esercizio"));
+    EXPECT_EQ(page.builtCards(), 1);
 }
 
 TEST_F(ViewTest, CardioStopwatchReportsMinutesIntoTheActiveSet) {

@@ -7,6 +7,8 @@ namespace {
 // UTF-8 texts of the trainer library: its screen, folder tree, folder
 // operations, selection, item rows and small sheets.
 constexpr EnglishRow kEnglishRowsLibrary[] = {
+    {"Alcune cartelle erano annidate oltre {n} livelli o l'una dentro l'altra: le trovi al primo livello",
+     "Some folders were nested deeper than {n} levels or inside each other: you will find them at the top level"},
     {"Assegna a un cliente", "Assign to a client"},
     {"Assegnato a", "Assigned to"},
     {"Assegnazione degli split in arrivo", "Split assignment coming soon"},

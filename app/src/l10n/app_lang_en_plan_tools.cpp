@@ -28,6 +28,8 @@ constexpr EnglishRow kEnglishRowsPlanTools[] = {
     {"Il backup e' danneggiato: la struttura e' annidata troppo in profondita'",
      "The backup is damaged: its structure is nested too deeply"},
     {"Il backup e' danneggiato: contiene un testo troppo lungo", "The backup is damaged: it holds a text that is too long"},
+    {"Il backup e' danneggiato: le cartelle sono annidate oltre {n} livelli", "The backup is damaged: its folders are nested deeper than {n} levels"},
+    {"Il backup e' danneggiato: alcune cartelle si contengono a vicenda", "The backup is damaged: some folders contain each other"},
     {"Il backup e' danneggiato: \"{key}\" non e' un elenco valido", "The backup is damaged: \"{key}\" is not a valid list"},
     {"Accedi con un account trainer per aprire questo file", "Sign in with a trainer account to open this file"},
     {"Questo file si apre solo con un account trainer", "This file opens only with a trainer account"},

@@ -8,6 +8,8 @@ namespace {
 constexpr EnglishRow kEnglishRowsWorkout[] = {
     // The session player.
     {"Esercizio", "Exercise"},
+    {"Questo workout supera i limiti: mostro al massimo {e} esercizi e {s} serie per esercizio",
+     "This workout goes past the limits: showing at most {e} exercises and {s} sets per exercise"},
     {"Nessun Allenamento", "No Workout"},
     {"Il tuo trainer non ha ancora assegnato\nun allenamento per oggi.", "Your trainer has not assigned\na workout for today yet."},
     {"Crea Allenamento", "Create Workout"},

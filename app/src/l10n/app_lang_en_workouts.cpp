@@ -70,6 +70,7 @@ constexpr EnglishRow kEnglishRowsWorkouts[] = {
     {"Link diretto al video (.mp4) o carica un file", "Direct link to the video (.mp4) or upload a file"},
     {"Mobilità", "Mobility"},
     {"Modifica Workout", "Edit Workout"},
+    {"Questo workout ha più di {n} esercizi: troppi per la modifica rapida", "This workout has more than {n} exercises: too many for the quick edit"},
     {"Modifica esercizio", "Edit exercise"},
     {"Modifica", "Edit"},
     {"Mostra esercizi", "Show exercises"},

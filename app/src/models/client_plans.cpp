@@ -1,5 +1,6 @@
 #include "models/client_plans.h"
 
+#include "core/json.h"
 #include "models/workout_blocks.h"
 
 #include <algorithm>
@@ -39,8 +40,10 @@ QString idText(const QJsonValue& value) {
     switch (value.type()) {
     case QJsonValue::String: return value.toString();
     case QJsonValue::Double: {
+        // A whole number qint64 keeps as digits; anything past it (2^63 and
+        // more, or not finite) in its shortest exact form.
         const double d = value.toDouble();
-        if (d == double(qint64(d))) return QString::number(qint64(d));
+        if (const std::optional<qint64> n = json::roundedInt64(d); n && double(*n) == d) return QString::number(*n);
         return QString::number(d, 'g', 17);
     }
     case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");

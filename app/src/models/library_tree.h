@@ -11,8 +11,18 @@
 // everything the rows show comes from that effective list.
 //
 // The tree indexes its data once per change (lower-cased names, children
-// and items sorted by name), so building the visible rows for a search text
-// or an open folder is one walk over the shown part.
+// and items sorted by name, the folders in tree order, every folder's count),
+// in time linear in the folders and memberships (up to a log factor for the
+// sorts), so building the visible rows for a search text or an open folder
+// is one walk over the shown part. No walk recurses: a long chain of
+// folders never exhausts the stack.
+//
+// Folder lists come from the backend and from imported backups, so the
+// parent links are not trusted: a folder that would nest deeper than
+// kMaxFolderDepth levels, or that closes a loop of parents, loses that one
+// link and shows at the top level instead (reported by refusedFolders()),
+// so every folder and every item of the library stays reachable. A folder
+// whose parent names no folder at all is shown nowhere, as before.
 
 #include <QHash>
 #include <QJsonObject>
@@ -70,6 +80,7 @@ struct ViewState {
     QString query;                    // as typed; trimmed and lower-cased here
     std::optional<QString> focused;   // a folder picked in the rail
     QSet<QString> hiddenItems;        // workouts being deleted
+    QSet<QString> hiddenFolders;      // folders being deleted (with everything below them)
 };
 
 struct Rows {
@@ -79,6 +90,16 @@ struct Rows {
     bool noMatches = false;  // a search with no hit at all
     bool noItems = false;    // the library holds no item at all
     bool hasFolders = false;
+};
+
+// Nesting deeper than this (counted from 0 at the top level) is refused.
+inline constexpr int kMaxFolderDepth = 64;
+
+// A folder whose parent link was refused (it shows at the top level).
+struct RefusedFolder {
+    enum Reason : quint8 { tooDeep, loop };
+    QString id;
+    Reason reason = tooDeep;
 };
 
 struct MoveEntry {
@@ -113,6 +134,10 @@ public:
     QStringList foldersContaining(const QString& itemId) const;
     // Children of a folder in name order (none: the top-level folders).
     QVector<int> childFolders(const std::optional<QString>& parentId) const;
+    // The folders whose parent link was refused at the last change, in list order.
+    const QVector<RefusedFolder>& refusedFolders() const { return m_refused; }
+    // The nesting level a folder shows at (0: top level; -1: unknown id).
+    int folderDepth(const QString& id) const;
     // The distinct known item ids of a folder and its subtree (own ids first,
     // then each child's in name order).
     QStringList subtreeItemIds(const QString& folderId) const;
@@ -122,7 +147,7 @@ public:
     // after all of its descendants.
     QStringList deepestFirst(const QStringList& folderIds) const;
     // Whether id lies in (or is) one of the folders, walking up the parents
-    // (stops at a missing folder or a cycle).
+    // the server gave (stops at a missing folder or a cycle).
     bool isInside(const QString& id, const QSet<QString>& folders) const;
     // The move dialog's choices for moving these folders.
     QList<MoveEntry> moveEntries(const QSet<QString>& movedFolders) const;
@@ -132,10 +157,13 @@ public:
 
 private:
     void rebuildEffective();
+    void placeFolders();
     void sortIndex();
-    void appendFolder(Rows& out, QVector<bool>& placed, int folderIndex, int depth, bool ancestorMatches, const QString& query,
-                      const ViewState& state, const std::optional<QString>& focused) const;
+    void countFolders();
+    void appendFolder(Rows& out, int folderIndex, const QString& query, const ViewState& state,
+                      const std::optional<QString>& focused) const;
     bool itemMatches(int index, const QString& query) const;
+    int parentIndexOf(int folder) const;
 
     Kind m_kind;
     QList<QJsonObject> m_rawFolders;
@@ -143,8 +171,18 @@ private:
     QHash<QString, QStringList> m_serverMembership;  // item id → folders of the provider's list
     QVector<Folder> m_folders;
     QHash<QString, int> m_folderAt;
-    QHash<QString, QVector<int>> m_children;  // parent id ("" = top level) → sorted folder indices
-    QVector<QVector<int>> m_folderItems;      // per folder: known item indices, sorted by name
+    // The shown tree: every folder has one place (a parent, the top level,
+    // or, when its parent names no folder, a hidden root of its own).
+    QVector<int> m_parent;                  // per folder: shown parent index, -1 top level, -2 hidden root
+    QVector<int> m_depth;                   // per folder: shown nesting level
+    QVector<int> m_roots;                   // top-level folders, by name
+    QVector<QVector<int>> m_children;       // per folder: children by name
+    QVector<QVector<int>> m_childrenListed; // per folder: children in list order
+    QVector<int> m_preorder;                // every folder, each subtree one run (roots, then hidden roots)
+    QVector<int> m_preorderAt;              // per folder: its position in m_preorder
+    QVector<int> m_subtreeSize;             // per folder: folders in its subtree, itself included
+    QVector<RefusedFolder> m_refused;
+    QVector<QVector<int>> m_folderItems;    // per folder: known item indices, each once, sorted by name
     QList<QJsonObject> m_items;
     QStringList m_itemIds;
     QStringList m_itemLower;

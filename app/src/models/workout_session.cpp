@@ -1,5 +1,6 @@
 #include "models/workout_session.h"
 
+#include "core/json.h"
 #include "core/log.h"
 #include "l10n/app_lang.h"
 #include "models/workout_blocks.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <atomic>
+#include <climits>
 #include <cmath>
 
 namespace workout {
@@ -31,6 +33,9 @@ bool emptyValue(const QJsonObject& o, const char* key) { return valueText(o.valu
 bool inRange(int i, qsizetype n) { return i >= 0 && i < n; }
 
 bool realText(const QString& text) { return !text.isEmpty() && text != QLatin1String("null"); }
+
+// The longest rest an exercise can ask for (its "rest" is read up to 2e9 s).
+constexpr qint64 kLongestRestMs = 2'000'000'000LL * 1000;
 
 int firstOpenOrZero(const ExerciseEntry& e) {
     const int open = e.firstOpenSet();
@@ -70,7 +75,9 @@ QJsonValue SetEntry::toJson() const { return isMap() ? QJsonValue(data) : foreig
 QString ExerciseEntry::name() const { return valueText(data.value(L("name"))); }
 QString ExerciseEntry::text(const char* key) const { return valueText(data.value(L(key))); }
 bool ExerciseEntry::isCardio() const { return data.value(L("is_cardio")).toBool(false); }
-int ExerciseEntry::setsValue() const { return exercise::wholeNumber(data.value(L("sets"))).value_or(3); }
+int ExerciseEntry::setsValue() const {
+    return std::min(exercise::wholeNumber(data.value(L("sets"))).value_or(3), kMaxSetsPerExercise);
+}
 int ExerciseEntry::rest() const { return std::max(0, exercise::wholeNumber(data.value(L("rest"))).value_or(0)); }
 QString ExerciseEntry::groupId() const { return valueText(data.value(L("_groupId"))); }
 bool ExerciseEntry::allDone() const {
@@ -104,8 +111,19 @@ void WorkoutSession::init(const QJsonObject& workout, bool coop, qint64 nowMs) {
     coopMode = coop;
     title = valueText(workout.value(L("title")));
     workoutId = valueText(workout.value(L("id")));
-    const QJsonValue list = workout.value(L("exercises"));
-    const QList<QJsonObject> flat = list.isArray() ? flattenExercisesJson(list.toArray()) : QList<QJsonObject>();
+    // Blocks past the limit are not even read (a group holds at least one exercise).
+    QJsonArray blocks = workout.value(L("exercises")).toArray();
+    if (blocks.size() > kMaxExercisesPerWorkout) {
+        QJsonArray head;
+        for (qsizetype k = 0; k < kMaxExercisesPerWorkout; ++k) head.append(blocks.at(k));
+        blocks = head;
+        trimmed = true;
+    }
+    QList<QJsonObject> flat = flattenExercisesJson(blocks);
+    if (flat.size() > kMaxExercisesPerWorkout) {
+        flat.resize(kMaxExercisesPerWorkout);
+        trimmed = true;
+    }
     completed = workout.value(L("completed")).toBool(false);
     exercises.reserve(flat.size());
     for (const QJsonObject& raw : flat) {
@@ -118,11 +136,21 @@ void WorkoutSession::init(const QJsonObject& workout, bool coop, qint64 nowMs) {
         if (cardio) e.data.insert(L("duration_min"), cardioMinutes(raw));
         const QJsonValue perf = raw.value(L("performance"));
         if (perf.isArray() && !perf.toArray().isEmpty()) {
-            for (const QJsonValue& item : perf.toArray()) e.sets.append(SetEntry::fromValue(item));
+            const QJsonArray entries = perf.toArray();
+            for (const QJsonValue& item : entries) {
+                if (e.sets.size() == kMaxSetsPerExercise) break;
+                e.sets.append(SetEntry::fromValue(item));
+            }
+            trimmed = trimmed || entries.size() > kMaxSetsPerExercise;
         } else {
-            const int count = exercise::wholeNumber(raw.value(L("sets"))).value_or(cardio ? 1 : 3);
+            const int asked = exercise::wholeNumber(raw.value(L("sets"))).value_or(cardio ? 1 : 3);
+            const int count = std::min(asked, kMaxSetsPerExercise);
+            trimmed = trimmed || asked > count;
+            e.sets.reserve(std::max(0, count));
             for (int j = 0; j < count; ++j) e.sets.append(SetEntry::blank());
         }
+        if (exercise::wholeNumber(e.data.value(L("sets"))).value_or(0) > kMaxSetsPerExercise)
+            e.data.insert(L("sets"), kMaxSetsPerExercise);
         exercises.append(e);
     }
     if (coopMode) {
@@ -261,7 +289,7 @@ Outcome WorkoutSession::nextExercise() {
 Outcome WorkoutSession::addSet(int i) {
     Outcome out;
     ExerciseList& list = activeList();
-    if (completed || !inRange(i, list.size())) return out;
+    if (completed || !inRange(i, list.size()) || list[i].sets.size() >= kMaxSetsPerExercise) return out;
     list[i].sets.append(SetEntry::blank());
     list[i].syncSetsCount();
     if (i == clampedCurrent()) pointerSet() = firstOpenOrZero(list[i]);
@@ -423,6 +451,8 @@ Outcome WorkoutSession::addSupersetRound(const QList<int>& members) {
     Outcome out;
     if (completed || members.isEmpty()) return out;
     ExerciseList& list = activeList();
+    for (int k : members)
+        if (!inRange(k, list.size()) || list[k].sets.size() >= kMaxSetsPerExercise) return out;
     for (int k : members) {
         list[k].sets.append(SetEntry::blank());
         list[k].syncSetsCount();
@@ -597,8 +627,8 @@ Outcome WorkoutSession::applySwap(int index, const QJsonObject& choice, bool fro
 
 int WorkoutSession::restLeftAt(qint64 nowMs) const {
     if (!restEndsAtMs) return 0;
-    const qint64 diff = *restEndsAtMs - nowMs;
-    return int(diff / 1000);  // toward zero
+    const qint64 diff = *restEndsAtMs - nowMs;  // both within the bounds restore() and startRest() keep
+    return int(std::clamp<qint64>(diff / 1000, INT_MIN, INT_MAX));  // toward zero
 }
 
 void WorkoutSession::startRest(int seconds, qint64 nowMs) {
@@ -727,16 +757,28 @@ QJsonArray listToJson(const ExerciseList& list) {
     return out;
 }
 
-ExerciseList listFromJson(const QJsonArray& array) {
+// A stored list, held to the session's limits (`trimmed` tells when it was cut).
+ExerciseList listFromJson(const QJsonArray& array, bool& trimmed) {
     ExerciseList list;
     for (const QJsonValue& v : array) {
         if (!v.isObject()) continue;
+        if (list.size() == kMaxExercisesPerWorkout) {
+            trimmed = true;
+            break;
+        }
         ExerciseEntry e;
         e.uid = nextUid();
         e.data = v.toObject();
         const QJsonArray perf = e.data.value(L("performance")).toArray();
         e.data.remove(L("performance"));
-        for (const QJsonValue& item : perf) e.sets.append(SetEntry::fromValue(item));
+        for (const QJsonValue& item : perf) {
+            if (e.sets.size() == kMaxSetsPerExercise) {
+                trimmed = true;
+                e.syncSetsCount();
+                break;
+            }
+            e.sets.append(SetEntry::fromValue(item));
+        }
         list.append(e);
     }
     return list;
@@ -764,10 +806,12 @@ QJsonObject WorkoutSession::snapshot() const {
 bool WorkoutSession::restore(const QJsonObject& copy, qint64 nowMs) {
     if (completed || copy.value(L("version")).toInt() != 1) return false;
     if (valueText(copy.value(L("workout_id"))) != workoutId || copy.value(L("coop")).toBool() != coopMode) return false;
-    ExerciseList own = listFromJson(copy.value(L("exercises")).toArray());
+    bool cut = false;
+    ExerciseList own = listFromJson(copy.value(L("exercises")).toArray(), cut);
     if (own.isEmpty()) return false;
-    ExerciseList partner = coopMode ? listFromJson(copy.value(L("partner_exercises")).toArray()) : ExerciseList();
+    ExerciseList partner = coopMode ? listFromJson(copy.value(L("partner_exercises")).toArray(), cut) : ExerciseList();
     if (coopMode && partner.isEmpty()) return false;
+    trimmed = trimmed || cut;
     exercises = std::move(own);
     partnerExercises = std::move(partner);
     auto index = [&](const char* key) { return std::max(0, exercise::wholeNumber(copy.value(L(key))).value_or(0)); };
@@ -776,18 +820,27 @@ bool WorkoutSession::restore(const QJsonObject& copy, qint64 nowMs) {
     partnerCurrentExercise = index("partner_current_exercise");
     partnerActiveSet = index("partner_active_set");
     coopTab = coopMode && index("coop_tab") == 1 ? 1 : 0;
+    // Times read from disk are checked before they become whole milliseconds:
+    // a start after now or before the epoch keeps the fresh start, a rest
+    // end that is over or farther off than the longest rest is no rest.
     const QJsonValue started = copy.value(L("started_at_ms"));
-    if (started.isDouble() && started.toDouble() <= double(nowMs)) startedAtMs = qint64(started.toDouble());
+    if (started.isDouble()) {
+        const std::optional<qint64> ms = json::roundedInt64(started.toDouble());
+        if (ms && *ms >= 0 && *ms <= nowMs) startedAtMs = *ms;
+    }
     clearRest();
     const QJsonValue ends = copy.value(L("rest_ends_at_ms"));
     if (ends.isDouble()) {
-        restEndsAtMs = qint64(ends.toDouble());
-        const int left = restLeftAt(nowMs);
-        if (left >= 1) {
-            resting = true;
-            restLeft = left;
-        } else {
-            clearRest();
+        const std::optional<qint64> ms = json::roundedInt64(ends.toDouble());
+        if (ms && *ms > nowMs && *ms - nowMs <= kLongestRestMs) {
+            restEndsAtMs = *ms;
+            const int left = restLeftAt(nowMs);
+            if (left >= 1) {
+                resting = true;
+                restLeft = left;
+            } else {
+                clearRest();
+            }
         }
     }
     tickClock(nowMs);

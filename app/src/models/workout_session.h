@@ -36,6 +36,12 @@ struct SetEntry {
     QJsonValue toJson() const;  // the entry as the workout map holds it
 };
 
+// What one session holds at most: no real plan comes near, and a workout
+// (or a stored copy) asking for more is cut here instead of growing without
+// bound (the session says so through `trimmed`).
+inline constexpr int kMaxExercisesPerWorkout = 200;
+inline constexpr int kMaxSetsPerExercise = 100;
+
 struct ExerciseEntry {
     QJsonObject data;  // the flattened exercise without "performance"
     QList<SetEntry> sets;
@@ -44,7 +50,7 @@ struct ExerciseEntry {
     QString name() const;                // "" when missing
     QString text(const char* key) const;
     bool isCardio() const;               // "is_cardio" as set at start-up
-    int setsValue() const;               // "sets" as a whole number, 3 when missing
+    int setsValue() const;               // "sets" as a whole number, 3 when missing, at most kMaxSetsPerExercise
     int rest() const;                    // "rest" seconds, 0 when missing
     QString groupId() const;             // "" outside a group
     bool allDone() const;                // every set entry completed (true for none)
@@ -95,6 +101,7 @@ public:
     QSet<quint64> collapsedDropsets;
     QString title;
     QString workoutId;  // "" when the workout has none
+    bool trimmed = false;  // exercises or sets past the limits above were left out
 
     bool onPartnerTab() const { return coopMode && coopTab == 1; }
     ExerciseList& activeList() { return onPartnerTab() ? partnerExercises : exercises; }

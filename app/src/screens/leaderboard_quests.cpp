@@ -16,6 +16,7 @@
 #include "widgets/layout.h"
 
 #include <QGraphicsOpacityEffect>
+#include <limits>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -58,13 +59,21 @@ void reconcileGems(core::ProviderContainer& c, std::optional<qint64> serverGems)
     c.notifier(baselineGemsProvider).set(std::nullopt);
 }
 
-qint64 shownGems(core::ProviderContainer& c, qint64 serverGems) { return serverGems + c.read(optimisticGemsDeltaProvider); }
+qint64 shownGems(core::ProviderContainer& c, qint64 serverGems) {
+    // The server's count may sit anywhere in qint64: the sum stops at its ends.
+    const qint64 delta = c.read(optimisticGemsDeltaProvider);
+    if (delta > 0 && serverGems > std::numeric_limits<qint64>::max() - delta) return std::numeric_limits<qint64>::max();
+    if (delta < 0 && serverGems < std::numeric_limits<qint64>::min() - delta) return std::numeric_limits<qint64>::min();
+    return serverGems + delta;
+}
+
+int addedGems(int total, int delta) { return json::clampToInt(double(total) + double(delta)); }
 
 }  // namespace quests
 
 namespace quests_view {
 
-int xpOf(const QJsonObject& quest) { return json::clampToInt(json::numberOr(quest, QLatin1String("xp"), 0)); }
+int xpOf(const QJsonObject& quest) { return json::clampToInt(json::numberOr(quest, QLatin1String("xp"), 0), 0, quests::kMaxQuestXp); }
 bool completedOf(const QJsonObject& quest) { return quest.value(QLatin1String("completed")).toBool(false); }
 QColor tickInk() { return ClientColors::isLight() ? QColor(0xFF141414) : QColor(Qt::white); }
 
@@ -203,9 +212,9 @@ QCoro::Task<void> QuestRow::toggle() {
     applyLook();
     if (!c.read(baselineGemsProvider)) {
         const core::AsyncValue<ClientProfile> data = c.read(clientDataProvider);
-        c.notifier(baselineGemsProvider).set(int(data.hasValue() ? data.value().gems : 0));
+        c.notifier(baselineGemsProvider).set(json::clampToInt(double(data.hasValue() ? data.value().gems : 0)));
     }
-    c.notifier(optimisticGemsDeltaProvider).update([d](int v) { return v + d; });
+    c.notifier(optimisticGemsDeltaProvider).update([d](int v) { return quests::addedGems(v, d); });
     bool ok = true;
     try {
         const auto service = c.read(clientServiceProvider);
@@ -221,7 +230,7 @@ QCoro::Task<void> QuestRow::toggle() {
     } else {
         // The providers are gone with the page when nothing watches them any more.
         if (c.exists(optimisticGemsDeltaProvider)) {
-            c.notifier(optimisticGemsDeltaProvider).update([d](int v) { return v - d; });
+            c.notifier(optimisticGemsDeltaProvider).update([d](int v) { return quests::addedGems(v, -d); });
             if (c.read(optimisticGemsDeltaProvider) == 0) c.notifier(baselineGemsProvider).set(std::nullopt);
         }
         if (*alive) {

@@ -41,8 +41,13 @@ namespace quests {
 bool caughtUp(qint64 serverGems, int base, int delta);
 // Runs the rule on the container's gem state for a new server count.
 void reconcileGems(core::ProviderContainer& container, std::optional<qint64> serverGems);
-// The count shown for a server count: that count plus the optimistic delta.
+// The count shown for a server count: that count plus the optimistic delta
+// (held at the ends of qint64).
 qint64 shownGems(core::ProviderContainer& container, qint64 serverGems);
+// A running delta plus one more tick, held at the ends of int.
+int addedGems(int total, int delta);
+// The xp one quest can give: a reply's "xp" is read into [0, kMaxQuestXp].
+inline constexpr int kMaxQuestXp = 1'000'000;
 
 }  // namespace quests
 

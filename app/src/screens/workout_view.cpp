@@ -575,6 +575,20 @@ void WorkoutView::resizeEvent(QResizeEvent* event) {
     placeActionBar();
 }
 
+void WorkoutView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A workout past the session's limits was cut when it opened: say so once.
+    if (m_toldTrimmed || !m_controller->session().trimmed) return;
+    m_toldTrimmed = true;
+    core::logLine(QStringLiteral("[Workout] the workout holds more than %1 exercises or %2 sets of one exercise: cut to that")
+                      .arg(workout::kMaxExercisesPerWorkout)
+                      .arg(workout::kMaxSetsPerExercise));
+    showAppToast(this,
+                 AppLang::tArgs(QStringLiteral("Questo workout supera i limiti: mostro al massimo {e} esercizi e {s} serie per esercizio"),
+                                {{QStringLiteral("e"), workout::kMaxExercisesPerWorkout}, {QStringLiteral("s"), workout::kMaxSetsPerExercise}}),
+                 ToastOptions::errorIf(true));
+}
+
 
 // ---------------------------------------------------------------- leaving and finishing
 

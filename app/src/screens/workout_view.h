@@ -50,6 +50,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     void build();
@@ -91,4 +92,5 @@ private:
     QHash<quint64, QWidget*> m_cards;  // entry uid → its card or its group's block
     bool m_videoOpen = false;
     bool m_busy = false;
+    bool m_toldTrimmed = false;
 };

@@ -1,5 +1,7 @@
 #include "utils/cardio.h"
 
+#include "core/json.h"
+
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QStringList>
@@ -120,25 +122,26 @@ bool hasKeyword(const QStringList& list, const QStringList& nameForms) {
     return false;
 }
 
-std::optional<int> positiveMinutes(long long v) {
-    if (v > 0) return int(v);
+// Minutes read from digits of any length (a text may hold far more than an
+// int): held at the int's end instead of wrapping.
+std::optional<int> positiveMinutes(double v) {
+    if (v > 0) return json::clampToInt(v);
     return std::nullopt;
 }
 
-// A JSON number that holds an integer, or none.
+// Digits as a number (a run too long for qint64 reads as its size, not as 0).
+double digitsValue(const QString& digits) { return digits.isEmpty() ? 0.0 : digits.toDouble(); }
+
+// A JSON number that holds an integer qint64 can keep, or none.
 std::optional<qint64> integralNumber(const QJsonValue& v) {
     if (!v.isDouble()) return std::nullopt;
     const double d = v.toDouble();
     if (!std::isfinite(d) || d != std::floor(d)) return std::nullopt;
-    return qint64(d);
+    return json::roundedInt64(d);
 }
 
 std::optional<qint64> cardioInt(const QJsonValue& v) {
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (!std::isfinite(d)) return std::nullopt;
-        return qint64(std::llround(d));
-    }
+    if (v.isDouble()) return json::roundedInt64(v.toDouble());
     if (v.isString()) {
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok);
@@ -173,7 +176,7 @@ bool typedCardio(const QJsonObject& e) {
 
 std::optional<int> defaultMinutes(const QJsonObject& e, qint64 atLeast) {
     const auto seconds = cardioInt(e.value(QLatin1String("default_duration")));
-    if (seconds && *seconds >= atLeast) return int((*seconds + 30) / 60);
+    if (seconds && *seconds >= atLeast) return json::clampToInt((double(*seconds) + 30) / 60);
     return std::nullopt;
 }
 
@@ -238,13 +241,13 @@ std::optional<int> pureMinutes(const QString& input) {
     if (text.isEmpty()) return std::nullopt;
     if (const auto m = pureTempoRe().match(text); m.hasMatch()) {
         if (!m.captured(2).isEmpty() && m.captured(2).toInt() != 0) return std::nullopt;
-        return positiveMinutes(m.captured(1).toLongLong());
+        return positiveMinutes(digitsValue(m.captured(1)));
     }
     for (const RE* re : {&pureWordRe(), &purePrimeRe()}) {
-        if (const auto m = re->match(text); m.hasMatch()) return positiveMinutes(m.captured(1).toLongLong());
+        if (const auto m = re->match(text); m.hasMatch()) return positiveMinutes(digitsValue(m.captured(1)));
     }
     if (const auto m = pureHourRe().match(text); m.hasMatch()) {
-        return positiveMinutes(m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong());
+        return positiveMinutes(digitsValue(m.captured(1)) * 60 + digitsValue(m.captured(2)));
     }
     return std::nullopt;
 }
@@ -253,22 +256,22 @@ std::optional<int> minutesFromText(const std::optional<QString>& input) {
     const QString text = input ? input->trimmed() : QString();
     if (text.isEmpty()) return std::nullopt;
     if (const auto m = tempoRe().match(text); m.hasMatch()) {
-        long long minutes = m.captured(1).toLongLong();
-        const long long seconds = m.captured(2).toLongLong();
+        double minutes = digitsValue(m.captured(1));
+        const double seconds = digitsValue(m.captured(2));
         if (seconds > 29) minutes += 1;
-        if (minutes > 0) return int(minutes);
+        if (minutes > 0) return json::clampToInt(minutes);
         if (seconds > 0) return 1;
         return std::nullopt;
     }
     if (const auto m = hourRe().match(text); m.hasMatch()) {
-        return int(m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong());
+        return json::clampToInt(digitsValue(m.captured(1)) * 60 + digitsValue(m.captured(2)));
     }
     if (const auto m = minWordRe().match(text); m.hasMatch()) {
-        const long long minutes = m.captured(1).toLongLong() + (m.captured(2).toLongLong() > 29 ? 1 : 0);
+        const double minutes = digitsValue(m.captured(1)) + (digitsValue(m.captured(2)) > 29 ? 1 : 0);
         return positiveMinutes(minutes);
     }
     if (secRe().match(text).hasMatch()) return std::nullopt;
-    if (const auto m = minPrimeRe().match(text); m.hasMatch()) return positiveMinutes(m.captured(1).toLongLong());
+    if (const auto m = minPrimeRe().match(text); m.hasMatch()) return positiveMinutes(digitsValue(m.captured(1)));
     return std::nullopt;
 }
 
@@ -283,7 +286,7 @@ bool isCardioExercise(const QJsonObject& exercise, bool fromImport) {
 }
 
 int cardioMinutes(const QJsonObject& exercise, bool fromImport) {
-    if (const auto d = cardioInt(exercise.value(QLatin1String("duration_min"))); d && *d > 0) return int(*d);
+    if (const auto d = cardioInt(exercise.value(QLatin1String("duration_min"))); d && *d > 0) return json::clampToInt(double(*d));
     if (const auto m = decideCardio(exercise, fromImport).minutes) return *m;
     const QJsonValue reps = exercise.value(QLatin1String("reps"));
     if (reps.isString()) {

@@ -2,6 +2,7 @@
 
 #include "core/http_types.h"
 #include "l10n/app_lang.h"
+#include "models/library_tree.h"
 #include "utils/api_error_text.h"
 
 #include <QJsonArray>
@@ -69,6 +70,30 @@ QByteArray plainStringToken(const QByteArray& token) {
 
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
+// Why the backup's folders cannot be rebuilt as they are: a chain of
+// parents deeper than the library shows, or a loop of parents. Each kind of
+// folder ("kind": workout or split) is a tree of its own.
+std::optional<BackupRefusal> folderChainRefusal(const QJsonArray& folders) {
+    QHash<QString, QList<QJsonObject>> byKind;
+    for (const QJsonValue& v : folders) {
+        const QJsonObject f = v.toObject();
+        byKind[f.value(QLatin1String("kind")).toString()].append(f);
+    }
+    bool loop = false;
+    for (const QList<QJsonObject>& list : std::as_const(byKind)) {
+        library::LibraryTree tree;
+        tree.setFolders(list);
+        for (const library::RefusedFolder& r : tree.refusedFolders()) {
+            if (r.reason == library::RefusedFolder::tooDeep)
+                return BackupRefusal{AppLang::tArgs(QStringLiteral("Il backup e' danneggiato: le cartelle sono annidate oltre {n} livelli"),
+                                                    {{QStringLiteral("n"), library::kMaxFolderDepth}})};
+            loop = true;
+        }
+    }
+    if (loop) return BackupRefusal{AppLang::t(QStringLiteral("Il backup e' danneggiato: alcune cartelle si contengono a vicenda"))};
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString tooLargeMessage() {
@@ -105,6 +130,7 @@ std::variant<QJsonObject, BackupRefusal> readBackup(const QByteArray& bytes) {
             return BackupRefusal{AppLang::tArgs(QStringLiteral("Il backup e' danneggiato: \"{key}\" non e' un elenco valido"),
                                                 {{QStringLiteral("key"), QString::fromLatin1(key)}})};
     }
+    if (auto refusal = folderChainRefusal(root.value(QLatin1String("folders")).toArray())) return *refusal;
     return root;
 }
 

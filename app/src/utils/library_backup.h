@@ -8,8 +8,10 @@
 // Reading is strict and bounded: a file that is not UTF-8, not a JSON
 // object, not of "format" "mvdoc", larger than kMaxFileBytes, nested deeper
 // than kMaxDepth, holding a text longer than kMaxTextChars, or whose
-// "workouts", "splits" or "folders" is not a list of objects, is refused as
-// a whole with a text that says why; nothing of it is sent.
+// "workouts", "splits" or "folders" is not a list of objects, or whose
+// folders chain their parents deeper than the library nests folders or in a
+// loop, is refused as a whole with a text that says why; nothing of it is
+// sent.
 
 #include <QByteArray>
 #include <QDate>

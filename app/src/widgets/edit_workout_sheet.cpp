@@ -4,9 +4,11 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
 #include "l10n/app_lang.h"
+#include "models/workout_session.h"
 #include "platform/crash_reporting.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
@@ -33,14 +35,8 @@ namespace edit_workout {
 
 namespace {
 
-QString textOf(const QJsonValue& v) {
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
-    }
-    return QString();
-}
+// A text or a number as text (other kinds read as empty).
+QString textOf(const QJsonValue& v) { return v.isString() || v.isDouble() ? json::textOf(v) : QString(); }
 
 // A number (or numeric text) turned into an integer; a stored value that is
 // something else is kept aside so that saving does not lose it.
@@ -48,7 +44,7 @@ void readCount(const QJsonObject& map, const char* key, int fallback, int& out, 
     const QJsonValue v = map.value(QLatin1String(key));
     out = fallback;
     if (v.isDouble()) {
-        out = int(v.toDouble());
+        out = json::clampToInt(v.toDouble());
         return;
     }
     if (v.isString()) {
@@ -302,8 +298,7 @@ QCoro::Task<void> EditWorkoutSheet::save() {
     if (m_title->text().isEmpty() || m_saving || !m_service) co_return;
     QPointer<EditWorkoutSheet> self(this);
     m_saving = true;
-    const QJsonValue id = m_workout.value(QLatin1String("id"));
-    const QString workoutId = id.isDouble() ? QString::number(qint64(id.toDouble())) : id.toString();
+    const QString workoutId = edit_workout::textOf(m_workout.value(QLatin1String("id")));
     std::shared_ptr<TrainerService> service = m_service;
     std::function<void()> onSaved = m_onSaved;
     std::optional<QString> failure;
@@ -324,6 +319,14 @@ QCoro::Task<void> EditWorkoutSheet::save() {
 
 QCoro::Task<void> showEditWorkoutSheet(QWidget* context, QJsonObject workout, std::shared_ptr<TrainerService> service,
                                        std::function<void()> onSaved) {
+    // One row per exercise: a workout past what any plan holds is not laid out.
+    if (workout.value(QLatin1String("exercises")).toArray().size() > workout::kMaxExercisesPerWorkout) {
+        showAppToast(context,
+                     AppLang::tArgs(QStringLiteral("Questo workout ha più di {n} esercizi: troppi per la modifica rapida"),
+                                    {{QStringLiteral("n"), workout::kMaxExercisesPerWorkout}}),
+                     ToastOptions::errorIf(true));
+        co_return;
+    }
     AppSheetOptions options;
     options.isScrollControlled = true;
     options.shapeRadius = 24;

@@ -6,6 +6,9 @@
 // workout dropped on a client row. On a narrow window: the tabs turned by a
 // sideways drag with the tray following, the split rows that drag only
 // after a hold, the split tab's create header and the empty split library.
+// "Modifica" opens the quick edit sheet on a narrow window and the editor
+// window on a wide one; refused folder renames and deletions say why and
+// put the folder back.
 
 #include "screens/trainer/trainer_workouts_screen.h"
 
@@ -25,12 +28,14 @@
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
+#include "widgets/app_toast.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/elided_text.h"
 #include "widgets/home_pager.h"
 #include "widgets/library_table_view.h"
 #include "widgets/search_field.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -183,6 +188,33 @@ protected:
             settle();
         }
         return {};
+    }
+
+    // A visible widget by name anywhere (the editor window is a window of its own).
+    QWidget* shownAnywhere(const QString& name) {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == name && w->isVisible()) return w;
+        return nullptr;
+    }
+    QString toastText() {
+        QWidget* toast = currentAppToast();
+        auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return label ? label->text() : QString();
+    }
+    // Confirms the folder deletion question (its danger button).
+    bool confirmDeletion() {
+        if (!waitUntil([&] { return window->findChild<AppActionButton*>(QStringLiteral("libraryDeleteConfirm")) != nullptr; }, 4000)) return false;
+        auto* confirm = window->findChild<AppActionButton*>(QStringLiteral("libraryDeleteConfirm"));
+        QTest::mouseClick(confirm, Qt::LeftButton, Qt::NoModifier, confirm->rect().center());
+        settle();
+        return true;
+    }
+    QString folderName(TrainerLibraryList* list, const QString& id) {
+        const library::Folder* f = list->tree().folder(id);
+        return f ? f->name : QString();
+    }
+    bool folderRowShown(TrainerLibraryList* list, const QString& id) {
+        return list->view()->tableModel()->indexOfKey(QStringLiteral("f:") + id).isValid();
     }
 
     std::unique_ptr<QWidget> window;
@@ -617,6 +649,114 @@ TEST_F(TrainerLibraryTest, OnTheMobileWorkoutTabATapOpensTheCardsActionsAndElimi
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->isVisible());
     EXPECT_FALSE(cards->isVisible());
+}
+
+TEST_F(TrainerLibraryTest, ModificaOpensTheQuickSheetOnANarrowWindowAndItsSaveRenamesTheCard) {
+    openNarrow(1);
+    LibraryWorkoutTab* tab = screen->mobileWorkoutTab();
+    QListView* cards = tab->list();
+    ASSERT_FALSE(tab->shownWorkouts().isEmpty());
+    const QJsonObject workout = tab->shownWorkouts().first();
+    const QString id = json::textOf(workout.value("id"));
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, Qt::NoModifier, cards->visualRect(cards->model()->index(0, 0)).center());
+    settle();
+    library_sheets::ActionRow* edit = nullptr;
+    for (auto* row : window->findChildren<library_sheets::ActionRow*>())
+        if (row->isVisible() && row->label() == QStringLiteral("Modifica")) edit = row;
+    ASSERT_TRUE(edit);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit->width() - 4, edit->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("editWorkoutSheet")) != nullptr; }, 8000)) << "the quick sheet";
+    settle();
+    EXPECT_FALSE(shownAnywhere(QStringLiteral("workoutEditorWindow"))) << "not the full editor";
+    auto* title = window->findChild<QLineEdit*>(QStringLiteral("editWorkoutTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), workout.value("title").toString());
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Forza estiva A"));
+    auto* save = window->findChild<QWidget*>(QStringLiteral("editWorkoutSave"));
+    ASSERT_TRUE(save);
+    QTest::mouseClick(save, Qt::LeftButton, Qt::NoModifier, save->rect().center());
+    const QString path = QStringLiteral("/api/trainer/workouts/") + id;
+    ASSERT_TRUE(backend.waitForRequests("PUT", path, 1, 8000));
+    const QJsonObject body = QJsonDocument::fromJson(backend.requests("PUT", path).first().body).object();
+    EXPECT_EQ(body.value("title"), QJsonValue("Forza estiva A"));
+    EXPECT_EQ(body.value("exercises").toArray().size(), workout.value("exercises").toArray().size());
+    EXPECT_EQ(QStringList(body.keys()), (QStringList{"difficulty", "duration", "exercises", "title"}));
+    // The sheet closes and the tab, read again, shows the new title on the card.
+    EXPECT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("editWorkoutSheet")) == nullptr; }, 8000));
+    EXPECT_TRUE(waitUntil([&] {
+        for (int row = 0; row < cards->model()->rowCount(); ++row)
+            if (cards->model()->index(row, 0).data().toString() == QStringLiteral("Forza estiva A")) return true;
+        return false;
+    }, 8000)) << "the card shows the saved title";
+
+    // On a wide window the same entry of the row's menu opens the editor window.
+    window->resize(1440, 900);
+    screen->setGeometry(window->rect());
+    settle();
+    ASSERT_TRUE(screen->isDesktop());
+    TrainerLibraryList* list = screen->workoutList();
+    bool menuDone = false;
+    runAndMark(list->_showItemActions(id, list->mapToGlobal(QPoint(200, 200))), &menuDone);
+    ASSERT_TRUE(chooseMenu(QStringLiteral("Modifica")));
+    ASSERT_TRUE(waitUntil([&] { return menuDone; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("workoutEditorWindow")) != nullptr; }, 8000));
+    EXPECT_FALSE(shownAnywhere(QStringLiteral("editWorkoutSheet")));
+}
+
+TEST_F(TrainerLibraryTest, ARefusedRenameOrFolderDeletionSaysWhyAndPutsTheFolderBack) {
+    open();
+    struct Case {
+        library::Kind kind;
+        const char* base;
+    };
+    for (const Case& k : {Case{library::Kind::workouts, "/api/trainer/workout-folders/"}, Case{library::Kind::splits, "/api/trainer/split-folders/"}}) {
+        if (k.kind == library::Kind::splits) {
+            screen->setCenterTab(1);
+            ASSERT_TRUE(waitUntil([&] { return !screen->splitList()->tree().folders().isEmpty(); }, 8000));
+        }
+        TrainerLibraryList* list = k.kind == library::Kind::workouts ? screen->workoutList() : screen->splitList();
+        settle();
+        const QString id = list->tree().folders()[list->tree().childFolders(std::nullopt).first()].id;
+        const QString before = folderName(list, id);
+        const QString path = QString::fromLatin1(k.base) + id;
+        SCOPED_TRACE(path.toStdString());
+
+        // A rename the server refuses: the new name shows at once, then the old one with the reason.
+        backend.script("PUT", path, fake::Reply::detail(409, QStringLiteral("Esiste già una cartella con questo nome")), 1);
+        bool renamed = false;
+        runAndMark(list->_renameFolderTo(id, QStringLiteral("  Nome doppio ")), &renamed);
+        EXPECT_EQ(folderName(list, id), QStringLiteral("Nome doppio")) << "shown at once";
+        ASSERT_TRUE(waitUntil([&] { return renamed; }, 8000));
+        EXPECT_EQ(folderName(list, id), before);
+        EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Esiste già una cartella con questo nome"); }, 4000)) << toastText().toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(backend.requests("PUT", path).last().body).object(), (QJsonObject{{"name", "Nome doppio"}}));
+
+        // A deletion the server refuses: the row goes at once, comes back with the reason, nothing else is deleted.
+        backend.script("DELETE", path, fake::Reply::detail(409, QStringLiteral("Cartella condivisa con lo staff")), 1);
+        backend.clearRequests();
+        bool deleted = false;
+        runAndMark(list->_confirmDeleteFolder(id), &deleted);
+        settle();
+        ASSERT_TRUE(confirmDeletion());
+        EXPECT_TRUE(waitUntil([&] { return !folderRowShown(list, id) || backend.count("DELETE", path) > 0; }, 4000));
+        ASSERT_TRUE(waitUntil([&] { return deleted; }, 8000));
+        EXPECT_TRUE(waitUntil([&] { return folderRowShown(list, id); }, 8000)) << "the folder is back";
+        EXPECT_FALSE(list->hiddenFolders().contains(id));
+        EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Cartella condivisa con lo staff"); }, 4000)) << toastText().toStdString();
+        EXPECT_EQ(backend.count("DELETE", path), 1);
+        EXPECT_TRUE(list->tree().folder(id)) << "still on the server after the re-read";
+        EXPECT_EQ(folderName(list, id), before);
+        // The same deletion accepted: the folder leaves for good.
+        bool again = false;
+        runAndMark(list->_confirmDeleteFolder(id), &again);
+        settle();
+        ASSERT_TRUE(confirmDeletion());
+        EXPECT_FALSE(folderRowShown(list, id)) << "hidden at once";
+        ASSERT_TRUE(waitUntil([&] { return again; }, 8000));
+        EXPECT_TRUE(waitUntil([&] { return !list->tree().folder(id); }, 8000));
+        EXPECT_FALSE(folderRowShown(list, id));
+    }
 }
 
 }  // namespace

@@ -332,7 +332,15 @@ TrainerLibraryList::TrainerLibraryList(core::ProviderContainer& container, Optio
     m_container.watch(provider, this, [this](const core::AsyncValue<QList<QJsonObject>>& value) {
         m_folderList = value.hasValue() ? value.value() : QList<QJsonObject>();
         m_tree.setFolders(m_folderList);
+        // Deleted folders drop out of the hidden set once the list no longer has them.
+        if (!m_hiddenFolders.isEmpty() && value.hasValue()) {
+            QSet<QString> still;
+            for (const QString& id : m_hiddenFolders)
+                if (m_tree.folder(id)) still.insert(id);
+            m_hiddenFolders = still;
+        }
         rebuild();
+        noteRefusedFolders();
     });
 }
 
@@ -372,12 +380,32 @@ void TrainerLibraryList::resizeEvent(QResizeEvent* e) {
     m_topStack->setFixedHeight(AppSearchField::heightFor(this));
 }
 
+void TrainerLibraryList::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    noteRefusedFolders();
+}
+
+void TrainerLibraryList::noteRefusedFolders() {
+    QSet<QString> refused;
+    for (const library::RefusedFolder& r : m_tree.refusedFolders()) refused.insert(r.id);
+    if (refused.isEmpty() || refused == m_reportedRefused || !isVisible()) return;
+    m_reportedRefused = refused;
+    core::logLine(QStringLiteral("[Library] %1 folders nest deeper than %2 levels or in a loop of parents: shown at the top level")
+                      .arg(refused.size())
+                      .arg(library::kMaxFolderDepth));
+    showAppToast(this,
+                 AppLang::tArgs(QStringLiteral("Alcune cartelle erano annidate oltre {n} livelli o l'una dentro l'altra: le trovi al primo livello"),
+                                {{"n", library::kMaxFolderDepth}}),
+                 ToastOptions::errorIf(true));
+}
+
 void TrainerLibraryList::rebuild() {
     library::ViewState state;
     state.expanded = m_expanded;
     state.query = m_query;
     state.focused = m_options.desktop ? m_focused : std::nullopt;
     state.hiddenItems = m_hidden;
+    state.hiddenFolders = m_hiddenFolders;
     library::Rows rows = m_tree.rows(state);
     const bool workouts = m_options.kind == Kind::workouts;
     const bool noItems = m_tree.items().isEmpty();
@@ -777,6 +805,11 @@ QCoro::Task<void> TrainerLibraryList::_renameFolderTo(QString folderId, QString 
     const library::Folder* f = m_tree.folder(folderId);
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || (f && f->name == trimmed)) co_return;
+    // The new name shows at once; a refusal says why and puts the old one back.
+    QJsonValue oldName;
+    for (const QJsonObject& raw : m_folderList)
+        if (json::textOf(raw.value(L("id"))) == folderId) oldName = raw.value(L("name"));
+    setShownFolderName(folderId, trimmed);
     const bool workouts = m_options.kind == Kind::workouts;
     std::shared_ptr<TrainerService> svc = m_container.read(trainerServiceProvider);
     const QJsonObject body{{"name", trimmed}};
@@ -784,11 +817,38 @@ QCoro::Task<void> TrainerLibraryList::_renameFolderTo(QString folderId, QString 
         if (workouts) co_await svc->updateWorkoutFolder(folderId, body);
         else co_await svc->updateSplitFolder(folderId, body);
     } catch (...) {
-        co_return;  // the old name stays
+        const QString error = apiErrorText(std::current_exception());
+        core::logLine(QStringLiteral("[Library] folder not renamed: ") + error);
+        if (!self) co_return;
+        self->setShownFolderName(folderId, oldName, trimmed);
+        showAppToast(self, error, ToastOptions::errorIf(true));
+        co_return;
     }
     if (!self) co_return;
     if (workouts) self->_refreshAll();
     else self->m_container.invalidate(splitFoldersProvider);
+}
+
+void TrainerLibraryList::setShownFolderName(const QString& folderId, const QJsonValue& name, const QJsonValue& onlyIf) {
+    bool changed = false;
+    for (QJsonObject& f : m_folderList) {
+        if (json::textOf(f.value(L("id"))) != folderId) continue;
+        if (!onlyIf.isUndefined() && f.value(L("name")) != onlyIf) continue;  // a re-read came in since
+        if (name.isUndefined()) f.remove(QStringLiteral("name"));
+        else f.insert(QStringLiteral("name"), name);
+        changed = true;
+    }
+    if (!changed) return;
+    m_tree.setFolders(m_folderList);
+    rebuild();
+}
+
+void TrainerLibraryList::hideFolders(const QStringList& ids, bool hidden) {
+    for (const QString& id : ids) {
+        if (hidden) m_hiddenFolders.insert(id);
+        else m_hiddenFolders.remove(id);
+    }
+    rebuild();
 }
 
 QCoro::Task<void> TrainerLibraryList::_moveFolder(QString folderId, std::optional<QString> parent) {

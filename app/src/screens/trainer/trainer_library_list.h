@@ -5,7 +5,8 @@
 // header row, and the folder tree painted by LibraryTableView. It keeps the
 // list's state — open folders, selection, pending memberships, favourites,
 // focus, zoom, rename target — and runs every folder and membership change:
-// shown at once, put back silently when the write fails.
+// shown at once; a membership put back silently when its write fails, a
+// refused rename or folder deletion put back with the error said.
 //
 // The workout list lives in the desktop layout only; the split list is used
 // on the desktop and, without rail, zoom, marquee and folder drags, as the
@@ -84,6 +85,7 @@ public:
     std::optional<QString> focusedFolder() const { return m_focused; }
     std::optional<QString> renamingFolder() const { return m_renaming; }
     QSet<QString> hiddenItems() const { return m_hidden; }
+    QSet<QString> hiddenFolders() const { return m_hiddenFolders; }
     bool hasPending(const QString& itemId) const;
     double zoom() const { return m_zoom; }
 
@@ -131,6 +133,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void rebuild();
@@ -138,7 +141,12 @@ private:
     void rebuildTopBar();
     void setPendingEntry(const QString& itemId, const std::optional<QStringList>& folders);
     void applyPending();
-    TrainerService& service() const;
+    // Shows a folder under another name at once (undefined: no name), when
+    // its shown name is still `onlyIf` (undefined: whatever it is).
+    void setShownFolderName(const QString& folderId, const QJsonValue& name, const QJsonValue& onlyIf = QJsonValue::Undefined);
+    void hideFolders(const QStringList& ids, bool hidden);
+    // Says once, while shown, that folders nesting too deep or in a loop now sit at the top level.
+    void noteRefusedFolders();    TrainerService& service() const;
     QString itemWord() const;
     QList<QJsonObject> clientMaps() const;
 
@@ -154,6 +162,8 @@ private:
     QString m_anchor;
     QList<QPair<QString, QStringList>> m_pending;
     QSet<QString> m_hidden;
+    QSet<QString> m_hiddenFolders;  // folders being deleted: hidden at once, back when refused
+    QSet<QString> m_reportedRefused;
     QStringList m_favourites;
     std::optional<QString> m_focused;
     double m_zoom = 1.0;

@@ -8,6 +8,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
+#include "core/log.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
@@ -295,33 +296,42 @@ QCoro::Task<void> TrainerLibraryList::_confirmDeleteFolder(QString folderId) {
     if (!self || !answer) co_return;
     const QStringList targets = *answer ? self->m_tree.deepestFirst({folderId}) : QStringList{folderId};
     std::shared_ptr<TrainerService> svc = self->m_container.read(trainerServiceProvider);
-    if (workouts) {
-        for (const QString& id : targets) {
-            try {
-                co_await svc->deleteWorkoutFolder(id);
-            } catch (...) {
-                co_return;  // the first failure ends it, silently
-            }
-            if (!self) co_return;
-        }
-        if (*answer) co_await self->_deleteIds(inside);
-        if (self) self->_refreshAll();
-        co_return;
-    }
+    // The folder (and with the mark its subfolders) goes at once; a refusal
+    // says why and puts it back, and the re-read shows what the server kept.
+    self->hideFolders(targets, true);
+    std::optional<QString> refusal;
     for (const QString& id : targets) {
         try {
-            co_await svc->deleteSplitFolder(id);
+            if (workouts) co_await svc->deleteWorkoutFolder(id);
+            else co_await svc->deleteSplitFolder(id);
         } catch (...) {
+            if (!refusal) refusal = apiErrorText(std::current_exception());
+            if (workouts) break;  // the workout list stops at the first refusal
         }
+        if (!self) co_return;
     }
-    if (*answer)
-        for (const QString& id : inside) {
-            try {
-                co_await svc->deleteSplit(id);
-            } catch (...) {
+    if (!self) co_return;
+    if (refusal) {
+        core::logLine(QStringLiteral("[Library] folder not deleted: ") + *refusal);
+        self->hideFolders(targets, false);
+        showAppToast(self, *refusal, ToastOptions::errorIf(true));
+        self->_refreshAll();
+        co_return;
+    }
+    if (*answer) {
+        if (workouts) {
+            co_await self->_deleteIds(inside);
+        } else {
+            for (const QString& id : inside) {
+                try {
+                    co_await svc->deleteSplit(id);
+                } catch (...) {
+                }
             }
         }
-    if (self) self->_refreshAll();
+        if (!self) co_return;
+    }
+    self->_refreshAll();
 }
 
 QCoro::Task<void> TrainerLibraryList::_confirmDeleteSelected() {
@@ -347,15 +357,20 @@ QCoro::Task<void> TrainerLibraryList::_confirmDeleteSelected() {
     const QStringList targets = *answer ? self->m_tree.deepestFirst(folderIds) : folderIds;
     std::shared_ptr<TrainerService> svc = self->m_container.read(trainerServiceProvider);
     int failures = 0;
+    QStringList refused;
+    self->hideFolders(targets, true);
     for (const QString& id : targets) {
         try {
             if (workouts) co_await svc->deleteWorkoutFolder(id);
             else co_await svc->deleteSplitFolder(id);
         } catch (...) {
             ++failures;
+            refused.append(id);
         }
     }
     if (!self) co_return;
+    // Refused folders come back (the re-read below shows what the server kept).
+    if (!refused.isEmpty()) self->hideFolders(refused, false);
     QStringList itemsToDelete = items;
     if (*answer)
         for (const QString& id : inside)
@@ -365,6 +380,8 @@ QCoro::Task<void> TrainerLibraryList::_confirmDeleteSelected() {
         self->rebuild();
         co_await self->_deleteIds(itemsToDelete);
         if (!self) co_return;
+        if (failures > 0)
+            showAppToast(self, AppLang::tArgs(QStringLiteral("{n} elementi non eliminati"), {{"n", failures}}), ToastOptions::errorIf(true));
     } else {
         for (const QString& id : itemsToDelete) {
             try {

@@ -31,6 +31,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/edit_workout_sheet.h"
 #include "widgets/home_pager.h"
 #include "widgets/layout.h"
 #include "widgets/library_backup_flow.h"
@@ -335,6 +336,15 @@ void TrainerWorkoutsScreen::applyProfile() {
 
 void TrainerWorkoutsScreen::openWorkoutWindow(const std::optional<QJsonObject>& workout) { ::openWorkoutWindow(this, m_container, workout); }
 
+void TrainerWorkoutsScreen::openEditSheet(const QJsonObject& workout) {
+    // The compact layout's quick editor; after a save the trainer bundle is
+    // read again and the workout tab shows the new title and numbers.
+    QPointer<TrainerWorkoutsScreen> self(this);
+    showEditWorkoutSheet(this, workout, m_container.read(trainerServiceProvider), [self] {
+        if (self) self->m_container.invalidate(trainerDataProvider);
+    });
+}
+
 void TrainerWorkoutsScreen::assignItem(const QJsonObject& item, bool split) {
     TrainerLibraryHooks& hooks = trainerLibraryHooks();
     if (split) {
@@ -627,7 +637,7 @@ void TrainerWorkoutsScreen::buildMobile() {
     };
     wo.onNewWorkout = [this] { showCreateWorkoutModal(this, m_container); };
     wo.onImport = [this](QWidget* anchor) { _onImportTap(anchor); };
-    wo.onEdit = [this](QJsonObject w) { openWorkoutWindow(w); };
+    wo.onEdit = [this](QJsonObject w) { openEditSheet(w); };
     wo.onAssign = [this](QJsonObject w) { assignItem(w, false); };
     wo.onDelete = [this](QJsonObject w) {
         // At once, without a question; a failure shows nothing and refreshes nothing.

@@ -57,6 +57,7 @@ public:
     static bool desktopFor(int logicalWindowWidth) { return logicalWindowWidth > 1024; }
 
     void openWorkoutWindow(const std::optional<QJsonObject>& workout);
+    void openEditSheet(const QJsonObject& workout);
     // The import buttons' label ("Importa" when empty): a running scan shows "3/7" here.
     void setImportLabel(const QString& label);
     QString importLabel() const { return m_importLabel; }
