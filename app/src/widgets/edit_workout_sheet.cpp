@@ -167,6 +167,15 @@ EditWorkoutSheet::EditWorkoutSheet(QJsonObject workout, std::shared_ptr<TrainerS
         if (self && value.isValid() && !value.toString().isEmpty()) self->m_difficulty = value.toString();
     }, options);
     picker->setObjectName(QStringLiteral("editWorkoutDifficulty"));
+    // The picker's box takes the fill, corners and height of the duration field beside it.
+    if (auto* box = picker->findChild<QWidget*>(QStringLiteral("fieldBox"))) {
+        box->setAttribute(Qt::WA_StyledBackground, true);
+        box->setStyleSheet(QStringLiteral("#fieldBox { background: %1; border-radius: %2px; }")
+                               .arg(ClientColors::fg(0.05).name(QColor::HexArgb))
+                               .arg(px(12)));
+        box->setFixedHeight(m_duration->sizeHint().height());
+        if (QLayout* inner = box->layout()) inner->setContentsMargins(px(12), 0, px(10), 0);
+    }
     auto* row = new QHBoxLayout;
     row->setSpacing(px(12));
     row->addWidget(labelledField(AppLang::t(QStringLiteral("Durata (min)")), m_duration), 1);
