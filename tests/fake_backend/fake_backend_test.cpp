@@ -323,6 +323,38 @@ TEST_F(FakeBackendTest, IdempotencyKeyTakesEffectOnce) {
     EXPECT_EQ(runs, 5);
 }
 
+TEST_F(FakeBackendTest, AnAnswerThatTookNoEffectIsNotKeptForItsKey) {
+    int runs = 0;
+    backend.setHandler([&runs](const fake::RecordedRequest&) -> std::optional<Reply> {
+        ++runs;
+        return Reply::json(QJsonObject{{"run", runs}}, 201);
+    });
+    struct Case {
+        Reply first;
+        bool kept;  // the repeat gets the first answer again
+    };
+    const QList<Case> cases{
+        {Reply::detail(503, "down"), false},
+        {Reply::detail(500, "boom"), false},
+        {Reply::detail(429, "slow down"), false},
+        {Reply::detail(408, "late"), false},
+        {Reply::detail(400, "no"), true},
+        {Reply::detail(409, "taken"), true},
+    };
+    int key = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first.status);
+        const QByteArray body = jsonBytes({{"idempotency_key", QStringLiteral("k%1").arg(++key)}});
+        backend.script("POST", "/api/bookings", c.first, 1);
+        EXPECT_EQ(statusOf(fetch("POST", "/api/bookings", body, {{"Content-Type", "application/json"}})), c.first.status);
+        const int before = runs;
+        const int again = statusOf(fetch("POST", "/api/bookings", body, {{"Content-Type", "application/json"}}));
+        EXPECT_EQ(again, c.kept ? c.first.status : 201);
+        EXPECT_EQ(backend.requests().last().duplicate, c.kept);
+        EXPECT_EQ(runs, c.kept ? before : before + 1);
+    }
+}
+
 // --- websocket ---------------------------------------------------------------
 
 TEST_F(FakeBackendTest, WebSocketHandshakePingAndPush) {

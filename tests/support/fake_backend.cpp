@@ -460,7 +460,9 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
     record(request);
 
     Reply reply = stored ? *stored : decide(request);
-    if (!key.isEmpty() && !stored && reply.mode == Reply::Mode::respond) {
+    // A passing refusal (a server error, 408, 429) took no effect: a repeat of its key is tried afresh.
+    const bool tookEffect = reply.status < 500 && reply.status != 408 && reply.status != 429;
+    if (!key.isEmpty() && !stored && reply.mode == Reply::Mode::respond && tookEffect) {
         Reply kept = reply;
         kept.delayMs = 0;  // a repeat is answered from memory, at once
         firstReplies.insert(key, kept);

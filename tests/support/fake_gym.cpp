@@ -661,8 +661,13 @@ void FakeGym::loadDemoData() {
     addOwnerDemoRoutes(*this);
     addAccountDemoRoutes(*this);
     addPlanToolsDemoRoutes(*this);
-    addWorkoutSessionRoutes(*this);
+    m_workoutCompletions = addWorkoutSessionRoutes(*this);
     addGateAccessRoutes(*this);
+}
+
+const WorkoutCompletions& FakeGym::workoutCompletions() const {
+    static const WorkoutCompletions none;
+    return m_workoutCompletions ? *m_workoutCompletions : none;
 }
 
 }  // namespace fake

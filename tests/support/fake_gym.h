@@ -27,6 +27,8 @@
 
 namespace fake {
 
+struct WorkoutCompletions;
+
 struct GymInfo {
     QString id;
     QString name;
@@ -137,6 +139,8 @@ public:
 
     // Demo data: two gyms and one account of each role (password "demo1234").
     void loadDemoData();
+    // What the workout completion routes saved (empty before loadDemoData).
+    const WorkoutCompletions& workoutCompletions() const;
     static QList<DemoLogin> demoLogins();
 
 private:
@@ -171,6 +175,7 @@ private:
     QHash<QString, QString> m_trainerInvites;    // code -> gym id
     QHash<QString, QString> m_oneTimeTokens;     // token -> username
     QHash<QString, QString> m_socialIdentities;  // provider + ":" + subject -> user id
+    std::shared_ptr<WorkoutCompletions> m_workoutCompletions;
 };
 
 }  // namespace fake

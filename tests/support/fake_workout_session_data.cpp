@@ -30,12 +30,25 @@ QJsonObject alternative(const char* name, const char* muscle) {
 }
 
 struct State {
-    QList<QJsonObject> completions;  // every body accepted, in order
-    QList<QJsonObject> coop;
-    QList<QJsonObject> trainer;
     QList<QJsonObject> shared;
     bool sharedBuilt = false;
 };
+
+// Saves body in list unless its key was saved before; the answer, the same for every repeat.
+Reply saveOnce(WorkoutCompletions& saved, const char* road, QList<QJsonObject>& list, const QJsonObject& body) {
+    const QString key = body.value("idempotency_key").toString();
+    const QString slot = QString::fromLatin1(road) + QLatin1Char('|') + key;
+    if (!key.isEmpty()) {
+        if (const auto first = saved.answers.constFind(slot); first != saved.answers.constEnd())
+            return Reply::json(*first);
+    }
+    const QJsonObject answer{{"status", "ok"},
+                             {"logged_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                             {"date", body.value("date")}};
+    list.append(body);
+    if (!key.isEmpty()) saved.answers.insert(slot, answer);
+    return Reply::json(answer);
+}
 
 }  // namespace session_demo
 
@@ -95,30 +108,24 @@ QJsonObject generatedSessionWorkout(int count) {
     return {{"id", QStringLiteral("w-gen-%1").arg(count)}, {"title", QStringLiteral("Scheda lunga")}, {"exercises", blocks}};
 }
 
-void addWorkoutSessionRoutes(FakeGym& gym) {
+std::shared_ptr<WorkoutCompletions> addWorkoutSessionRoutes(FakeGym& gym) {
     using namespace session_demo;
     auto state = std::make_shared<State>();
-    auto accepted = [](const QJsonObject& body) {
-        return Reply::json(QJsonObject{{"status", "ok"},
-                                       {"logged_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-                                       {"date", body.value("date")}});
-    };
-    gym.route("POST", "/api/client/schedule/complete", [state, accepted](const GymCall& call) {
+    auto saved = std::make_shared<WorkoutCompletions>();
+    gym.route("POST", "/api/client/schedule/complete", [saved](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         if (!body.value("exercises").isArray()) return Reply::detail(422, QStringLiteral("exercises mancanti"));
-        state->completions.append(body);
-        return accepted(body);
+        return saveOnce(*saved, "solo", saved->solo, body);
     });
-    gym.route("POST", "/api/client/schedule/complete-coop", [state, accepted](const GymCall& call) {
+    gym.route("POST", "/api/client/schedule/complete-coop", [saved](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         if (body.value("partner_id").toString().isEmpty()) return Reply::detail(422, QStringLiteral("partner_id mancante"));
-        state->coop.append(body);
-        return accepted(body);
+        return saveOnce(*saved, "coop", saved->coop, body);
     });
-    gym.route("POST", "/api/trainer/schedule/complete", [state, accepted](const GymCall& call) {
+    gym.route("POST", "/api/trainer/schedule/complete", [saved](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
-        state->trainer.append(body);
-        return accepted(body);
+        if (!body.value("exercises").isArray()) return Reply::detail(422, QStringLiteral("exercises mancanti"));
+        return saveOnce(*saved, "trainer", saved->trainer, body);
     });
     gym.route("POST", "/api/trainer/exercise-execution-report", [state](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
@@ -144,6 +151,7 @@ void addWorkoutSessionRoutes(FakeGym& gym) {
         }
         return Reply::detail(404, QStringLiteral("Esercizio non condiviso"));
     });
+    return saved;
 }
 
 }  // namespace fake

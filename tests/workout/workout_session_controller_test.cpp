@@ -10,6 +10,8 @@
 #include "support/session_harness.h"
 #include "services/local_notification_service.h"
 #include "services/sync_queue.h"
+#include "services/workout_session_store.h"
+#include "providers/workout_session_providers.h"
 #include "providers/session_providers.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_notification_center.h"
@@ -150,6 +152,64 @@ TEST_F(ControllerTest, ARestartMidSessionRestoresProgressAndTheRestEndTime) {
     EXPECT_FALSE(openSolo().restoredFromDisk());
 }
 
+TEST_F(ControllerTest, StoredSessionsOfTheCurrentFormRestore) {
+    // An entry as the player writes it today, with and without a finish on its way.
+    const qint64 started = clock.nowMs() - 600000;
+    const QJsonObject copy{
+        {"version", 1},
+        {"workout_id", "w-push"},
+        {"title", "Spinta"},
+        {"coop", false},
+        {"coop_tab", 0},
+        {"exercises",
+         QJsonArray{QJsonObject{{"name", "Panca piana"}, {"sets", 2}, {"reps", "10"}, {"rest", 90},
+                                {"performance", QJsonArray{QJsonObject{{"reps", "10"}, {"weight", "60"}, {"completed", true}},
+                                                           QJsonObject{{"reps", ""}, {"weight", ""}, {"completed", false}}}}},
+                    QJsonObject{{"name", "Curl"}, {"sets", 1}, {"reps", "8-12"}, {"rest", 60},
+                                {"performance", QJsonArray{QJsonObject{{"reps", ""}, {"weight", ""}, {"completed", false}}}}}}},
+        {"current_exercise", 0},
+        {"active_set", 1},
+        {"partner_current_exercise", 0},
+        {"partner_active_set", 0},
+        {"started_at_ms", double(started)}};
+    const QJsonObject body{{"date", "2026-01-01"}, {"exercises", QJsonArray{}}, {"idempotency_key", "k-1"},
+                           {"workout_id", "w-push"}, {"duration_seconds", 600}};
+    struct Case {
+        const char* name;
+        QJsonValue finishing;  // undefined: none
+        bool pending;
+    };
+    const Case cases[] = {
+        {"no finish", QJsonValue(QJsonValue::Undefined), false},
+        {"a finish on its way", QJsonObject{{"road", "solo"}, {"body", body}, {"duration_seconds", 600}}, true},
+        {"an unknown road", QJsonObject{{"road", "bike"}, {"body", body}}, false},
+        {"a payload without key", QJsonObject{{"road", "solo"}, {"body", QJsonObject{{"date", "2026-01-01"}}}}, false},
+    };
+    const QString user = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
+    const QString key = WorkoutSessionStore::keyFor(user, "w-push", "Spinta");
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        QJsonObject entry = copy;
+        if (!tc.finishing.isUndefined()) entry.insert("finishing", tc.finishing);
+        c().read(workoutSessionStoreProvider)->save(key, entry);
+        restartProgram();
+        WorkoutSessionController& ctl = openSolo();
+        EXPECT_TRUE(ctl.restoredFromDisk());
+        const auto& s = ctl.session();
+        EXPECT_TRUE(s.exercises[0].sets[0].completed());
+        EXPECT_EQ(s.exercises[0].sets[0].text("weight"), "60");
+        EXPECT_EQ(s.activeSet, 1);
+        EXPECT_EQ(*s.startedAtMs, started);
+        EXPECT_EQ(ctl.hasPendingFinish(), tc.pending);
+        EXPECT_EQ(s.completed, tc.pending);
+        if (tc.pending) {
+            EXPECT_EQ(ctl.pendingFinish()->body, body);
+            EXPECT_EQ(ctl.pendingFinish()->durationSeconds, 600);
+        }
+        controller.reset();
+    }
+}
+
 TEST_F(ControllerTest, SoloFinishOnlineSendsThePayloadOnce) {
     WorkoutSessionController& ctl = openSolo();
     ctl.apply(ctl.session().setField(0, 0, "reps", "8-12"));
@@ -225,14 +285,42 @@ TEST_F(ControllerTest, OfflineFinishIsQueuedSurvivesAKillAndIsSentOnce) {
     EXPECT_EQ(accepted, 1);
 }
 
-TEST_F(ControllerTest, AFailedSaveReopensTheSession) {
-    backend.script("POST", kComplete, fake::Reply::detail(500, "Errore interno"), 1);
-    WorkoutSessionController& ctl = openSolo();
-    const FinishResult r = finish();
-    EXPECT_EQ(r.kind, FinishResult::failed);
-    EXPECT_FALSE(r.error.isEmpty());
-    EXPECT_FALSE(ctl.session().completed);
-    EXPECT_EQ(finish().kind, FinishResult::soloSaved);
+TEST_F(ControllerTest, AFailedSaveIsSentAgainUnlessTheBackendRefusedIt) {
+    struct Case {
+        int status;
+        FinishResult::Kind kind;
+        bool sameKey;  // the next finish sends the same payload again
+    };
+    const Case cases[] = {
+        {500, FinishResult::unconfirmed, true},
+        {503, FinishResult::unconfirmed, true},
+        {429, FinishResult::unconfirmed, true},
+        {408, FinishResult::unconfirmed, true},
+        {400, FinishResult::failed, false},
+        {422, FinishResult::failed, false},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.status);
+        backend.clearRequests();
+        backend.script("POST", kComplete, fake::Reply::detail(tc.status, "Non ora"), 1);
+        QJsonObject w = smallWorkout();
+        w.insert("id", QStringLiteral("w-%1").arg(tc.status));
+        WorkoutSessionController& ctl = openSolo(w);
+        const FinishResult r = finish();
+        EXPECT_EQ(r.kind, tc.kind);
+        EXPECT_EQ(r.error, "Non ora");
+        EXPECT_EQ(ctl.session().completed, tc.sameKey);  // a refused session opens again for changes
+        EXPECT_EQ(ctl.hasPendingFinish(), tc.sameKey);
+        if (!tc.sameKey) ctl.apply(ctl.session().setField(0, 0, "weight", "50"));
+        EXPECT_EQ(finish().kind, FinishResult::soloSaved);
+        const auto sent = backend.requests("POST", kComplete);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[1].jsonObject() == sent[0].jsonObject(), tc.sameKey);
+        EXPECT_EQ(sent[1].jsonObject()["idempotency_key"] == sent[0].jsonObject()["idempotency_key"], tc.sameKey);
+        controller.reset();
+    }
+    const fake::WorkoutCompletions& saved = backend.gym().workoutCompletions();
+    EXPECT_EQ(saved.solo.size(), qsizetype(std::size(cases)));  // one per session
 }
 
 TEST_F(ControllerTest, CoopPayloadCarriesBothListsAndTheSessionKey) {

@@ -243,8 +243,8 @@ TEST_F(ViewTest, FinishingSavesAndShowsTheCompletionPage) {
     EXPECT_EQ(backend.count("POST", "/api/client/schedule/complete"), 1);
 }
 
-TEST_F(ViewTest, FailedSaveShowsTheErrorAndKeepsTheSessionOpen) {
-    backend.script("POST", "/api/client/schedule/complete", fake::Reply::detail(500, "Errore interno"), 1);
+TEST_F(ViewTest, RefusedSaveShowsTheErrorAndKeepsTheSessionOpen) {
+    backend.script("POST", "/api/client/schedule/complete", fake::Reply::detail(422, "Serie non valide"), 1);
     QJsonObject w{{"id", "w-one"}, {"title", "Breve"}, {"exercises", QJsonArray{QJsonObject{{"name", "Panca"}, {"sets", 1}}}}};
     WorkoutView& v = open(w);
     v.mainAction();

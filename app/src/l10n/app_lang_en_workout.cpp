@@ -15,6 +15,8 @@ constexpr EnglishRow kEnglishRowsWorkout[] = {
     {"Crea Allenamento", "Create Workout"},
     {"Indietro", "Back"},
     {"Completato", "Completed"},
+    {"Salvataggio in corso…", "Saving…"},
+    {"Non ancora salvato: il server non ha confermato", "Not saved yet: the server did not confirm"},
     {"Chiudi", "Close"},
     {"Esci dall'allenamento", "Leave the workout"},
     {"workout-exit|Esci", "Leave"},

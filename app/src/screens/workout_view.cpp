@@ -169,7 +169,12 @@ WorkoutView::WorkoutView(core::ProviderContainer& container, WorkoutSessionOptio
     });
     connect(m_controller.get(), &WorkoutSessionController::partnerFinished, this,
             [this] { platform::runDetached(showCoopDialog()); });
+    connect(m_controller.get(), &WorkoutSessionController::finishStateChanged, this, [this] { refreshBanner(); });
     build();
+    // A finish that was not confirmed before the program ended goes out again
+    // as soon as the page stands.
+    if (m_controller->hasPendingFinish())
+        QMetaObject::invokeMethod(this, [this] { platform::runDetached(finish()); }, Qt::QueuedConnection);
 }
 
 WorkoutView::~WorkoutView() = default;
@@ -198,6 +203,8 @@ void WorkoutView::build() {
     }
     m_action = nullptr;
     m_tabs = m_header = m_banner = nullptr;
+    m_bannerStatus = nullptr;
+    m_retry = nullptr;
     m_clock = nullptr;
     m_chevron = nullptr;
     m_videoBox = nullptr;
@@ -249,7 +256,7 @@ void WorkoutView::build() {
     if (closed) {
         m_banner = new QWidget(page);
         m_banner->setObjectName(QStringLiteral("ClosedBanner"));
-        m_banner->setFixedHeight(px(160));
+        m_banner->setMinimumHeight(px(160));
         auto* b = new QVBoxLayout(m_banner);
         b->setContentsMargins(px(12), px(12), px(12), px(16));
         auto* close = new GlyphButton(WorkoutGlyph::close, 40, [this] { leave(); }, m_banner);
@@ -260,10 +267,16 @@ void WorkoutView::build() {
         auto* title = ui::text(s.title.isEmpty() ? QStringLiteral("Workout") : s.title,
                                ui::TextStyle::of(24, 900, ClientColors::textPrimary()), m_banner);
         title->setAlignment(Qt::AlignCenter);
-        auto* done = ui::text(AppLang::t(QStringLiteral("Completato")), ui::TextStyle::of(14, 800, AppColors::primary()), m_banner);
-        done->setAlignment(Qt::AlignCenter);
+        m_bannerStatus = ui::text(QString(), ui::TextStyle::of(14, 800, AppColors::primary()), m_banner);
+        m_bannerStatus->setObjectName(QStringLiteral("ClosedStatus"));
+        m_bannerStatus->setAlignment(Qt::AlignCenter);
+        m_bannerStatus->setWordWrap(true);
+        m_retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { platform::runDetached(finish()); },
+                                      AppActionVariant::primary, m_banner);
+        m_retry->setObjectName(QStringLiteral("FinishRetry"));
         b->addWidget(title);
-        b->addWidget(done);
+        b->addWidget(m_bannerStatus);
+        b->addWidget(m_retry, 0, Qt::AlignHCenter);
         b->addStretch(1);
         m_column->addWidget(m_banner);
     } else {
@@ -339,6 +352,18 @@ void WorkoutView::build() {
     rebuildList();
     m_scroll->verticalScrollBar()->setValue(scrollAt);
     refreshVideo();
+    refreshBanner();
+}
+
+void WorkoutView::refreshBanner() {
+    if (!m_bannerStatus) return;
+    // A closed session is saved, on its way, or waiting for a new attempt.
+    const bool pending = m_controller->hasPendingFinish();
+    const bool sending = m_controller->isSendingFinish();
+    m_bannerStatus->setText(!pending  ? AppLang::t(QStringLiteral("Completato"))
+                            : sending ? AppLang::t(QStringLiteral("Salvataggio in corso…"))
+                                      : AppLang::t(QStringLiteral("Non ancora salvato: il server non ha confermato")));
+    m_retry->setVisible(pending && !sending);
 }
 
 void WorkoutView::rebuildList() {
@@ -655,6 +680,7 @@ QCoro::Task<void> WorkoutView::finish() {
     case FinishResult::coopSaved:
         co_await showCoopDialog();
         break;
+    case FinishResult::unconfirmed:
     case FinishResult::failed:
         showAppToast(this, AppLang::tArgs(QStringLiteral("Errore nel completamento: {e}"), {{QStringLiteral("e"), r.error}}),
                      ToastOptions::errorIf(true));

@@ -57,6 +57,7 @@ private:
     void rebuildList();
     void refreshCards(const QList<quint64>& uids);
     void refreshChrome();
+    void refreshBanner();
     void refreshVideo();
     void refreshCardio();
     void placeActionBar();
@@ -76,6 +77,8 @@ private:
     QWidget* m_tabs = nullptr;
     QWidget* m_header = nullptr;
     QWidget* m_banner = nullptr;
+    QLabel* m_bannerStatus = nullptr;
+    QWidget* m_retry = nullptr;
     QLabel* m_clock = nullptr;
     GlyphButton* m_chevron = nullptr;
     QWidget* m_videoBox = nullptr;

@@ -143,8 +143,15 @@ QCoro::Task<std::optional<QJsonObject>> OfflineMutations::addComment(QString con
 QCoro::Task<std::optional<QJsonObject>> OfflineMutations::completeWorkout(QString date, int durationSeconds,
                                                                           QJsonArray exercises,
                                                                           std::optional<QString> workoutId) {
-    const QString key = generateIdempotencyKey();
-    const QJsonObject body = completionBody(date, durationSeconds, exercises, workoutId, key);
+    const QJsonObject body = completionBody(date, durationSeconds, exercises, workoutId, generateIdempotencyKey());
+    std::optional<QJsonObject> reply = co_await sendCompletion(body);
+    co_return reply;
+}
+
+QCoro::Task<std::optional<QJsonObject>> OfflineMutations::sendCompletion(QJsonObject body) {
+    // A named key: the compiler mishandles a conditional temporary inside an awaited call.
+    std::optional<QString> key;
+    if (const QString k = body.value(QLatin1String("idempotency_key")).toString(); !k.isEmpty()) key = k;
     Attempt a = co_await offline_detail::attemptPost(&m_api, offline_detail::kCompletePath, body);
     if (a.error) std::rethrow_exception(a.error);
     if (a.reply) co_return a.reply;

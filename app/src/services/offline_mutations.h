@@ -69,6 +69,10 @@ public:
     // POST "/api/client/schedule/complete"; the reply object, none when queued.
     QCoro::Task<std::optional<QJsonObject>> completeWorkout(QString date, int durationSeconds, QJsonArray exercises,
                                                             std::optional<QString> workoutId);
+    // The same for a completion body made beforehand (completionBody): sent,
+    // and queued, with the "idempotency_key" it carries, so that every resend
+    // of one finished session counts once.
+    QCoro::Task<std::optional<QJsonObject>> sendCompletion(QJsonObject body);
 
     // The bodies, in their key order (the idempotency key is given).
     static QJsonObject messageBody(const QString& content, const std::optional<QString>& receiverId,

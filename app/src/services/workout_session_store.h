@@ -2,8 +2,10 @@
 // Sessions in progress kept on disk, so that a restart of the program in the
 // middle of a workout brings back the sets done, the pointer, the start time
 // and the end time of a running rest. One entry per account and workout in
-// the box "workout_sessions"; the player writes it after each change and
-// removes it when the session is saved, queued or left without saving.
+// the box "workout_sessions"; the player writes it after each change, keeps
+// a finished session in it with its payload until the backend confirmed the
+// save (workout::PendingFinish), and removes it when the session is saved,
+// queued or left without saving.
 // A store that cannot write logs and goes on: the session itself never stops.
 
 #include <QJsonObject>

@@ -1,6 +1,7 @@
 #include "widgets/workout/workout_session_controller.h"
 
 #include "core/clock.h"
+#include "core/http_types.h"
 #include "core/log.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
@@ -19,13 +20,16 @@
 #include "services/local_notification_service.h"
 #include "services/offline_mutations.h"
 #include "services/review_prompt.h"
+#include "services/sync_queue.h"
 #include "services/trainer_service.h"
 #include "services/websocket_service.h"
 #include "services/workout_session_store.h"
 #include "utils/api_error_text.h"
+#include "utils/idempotency_key.h"
 #include "widgets/app_sounds.h"
 
 #include <QJsonArray>
+#include <limits>
 
 namespace {
 
@@ -63,6 +67,19 @@ QJsonObject coopPayload(const QString& date, const QString& partnerId, const QSt
             {QStringLiteral("idempotency_key"), key}};
 }
 
+// A definite refusal: the same payload will never be taken (a 4xx other
+// than 401, 408 and 429). Anything else may have reached the backend or may
+// be taken later.
+bool isRefusal(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpError& e) {
+        return SyncQueue::classify(e) == SyncQueue::Failure::rejected;
+    } catch (...) {
+    }
+    return false;
+}
+
 }  // namespace
 
 WorkoutSessionController::WorkoutSessionController(core::ProviderContainer& container, WorkoutSessionOptions options,
@@ -94,6 +111,7 @@ bool WorkoutSessionController::isForeground() const { return !m_isForeground || 
 void WorkoutSessionController::start() {
     const qint64 now = m_container.clock().nowMs();
     m_session.init(m_options.workout, isCoopMode(), now);
+    m_arrivedClosed = m_session.completed;
     try {
         m_store = m_container.read(workoutSessionStoreProvider);
     } catch (const std::exception& e) {
@@ -101,10 +119,17 @@ void WorkoutSessionController::start() {
     }
     const std::optional<User> user = m_container.read(currentUserProvider);
     m_storeKey = WorkoutSessionStore::keyFor(user ? user->id : QString(), m_session.workoutId, m_session.title);
-    if (m_store && !m_session.completed && !m_session.exercises.isEmpty()) {
+    if (m_store && !m_session.exercises.isEmpty()) {
         if (const auto copy = m_store->load(m_storeKey)) {
-            m_restored = m_session.restore(*copy, now);
+            if (!m_session.completed) m_restored = m_session.restore(*copy, now);
             if (m_restored) core::logLine(QStringLiteral("[Workout] session restored from disk"));
+            // A finish sent before the program ended and never confirmed:
+            // the session stays closed until that payload is sent again.
+            m_pending = workout::PendingFinish::fromJson(copy->value(QLatin1String(workout::kFinishingKey)));
+            if (m_pending) {
+                m_session.completed = true;
+                core::logLine(QStringLiteral("[Workout] a finished session waits to be confirmed"));
+            }
         }
     }
     platform::runDetached(syncVideos());
@@ -121,6 +146,7 @@ void WorkoutSessionController::start() {
     m_container.listen(appLifecycleProvider, this, [this](const AppLifecycleState& state) {
         if (state == AppLifecycleState::resumed) onResumed();
     });
+    if (m_pending) stopTimersAndNotices();
     if (!m_session.completed) m_clockTimer->start(kTickMs);
     if (m_session.completed) return;
     if (m_session.resting) {
@@ -327,61 +353,134 @@ void WorkoutSessionController::stopTimersAndNotices() {
     n.cancelWorkoutLive();
 }
 
-QCoro::Task<FinishResult> WorkoutSessionController::finishWorkout() {
-    FinishResult result;
-    if (m_session.completed) co_return result;
-    QPointer<WorkoutSessionController> alive(this);
+void WorkoutSessionController::beginFinish() {
     Haptics::heavy();
     stopTimersAndNotices();
     const qint64 now = m_container.clock().nowMs();
     const qint64 duration = m_session.durationSecondsAt(now);
-    result.durationSeconds = duration;
-    m_session.completed = true;
-    // The disk copy goes before the request: a kill while sending must not
-    // bring the session back to be saved a second time under a new key.
-    m_saveTimer->stop();
-    if (m_store) m_store->clear(m_storeKey);
-    Q_EMIT closedChanged();
     const QString date = workout::sessionDate(now);
-    const QString key = workout::sessionKey(now);
     const QJsonArray own = workout::buildExercisePayload(m_session.exercises);
+    workout::PendingFinish p;
+    p.durationSeconds = duration;
+    // One key per finished session, made here once: every resend carries it.
+    if (m_options.isTrainer) {
+        p.road = workout::FinishRoad::trainer;
+        p.body = trainerPayload(date, own, duration, workout::sessionKey(now));
+    } else if (!isCoopMode()) {
+        p.road = workout::FinishRoad::solo;
+        const std::optional<QString> workoutId =
+            m_session.workoutId.isEmpty() ? std::nullopt : std::optional<QString>(m_session.workoutId);
+        const int seconds = int(std::min<qint64>(duration, std::numeric_limits<int>::max()));
+        p.body = OfflineMutations::completionBody(date, seconds, own, workoutId, generateIdempotencyKey());
+    } else {
+        p.road = workout::FinishRoad::coop;
+        p.body = coopPayload(date, *m_options.partnerId, m_session.workoutId, own,
+                             workout::buildExercisePayload(m_session.partnerExercises), duration, workout::sessionKey(now));
+    }
+    m_pending = std::move(p);
+    m_session.completed = true;
+    // The record goes to disk before the request: a kill, a crash or a lost
+    // reply leaves it there to be sent again with the same key.
+    m_saveTimer->stop();
+    storePendingFinish();
+    Q_EMIT closedChanged();
+}
+
+void WorkoutSessionController::storePendingFinish() {
+    if (!m_store || !m_pending) return;
+    QJsonObject entry = m_session.snapshot();
+    entry.insert(QLatin1String(workout::kFinishingKey), m_pending->toJson());
+    m_store->save(m_storeKey, entry);
+}
+
+QCoro::Task<FinishResult> WorkoutSessionController::finishWorkout() {
+    FinishResult result;
+    if (m_sending) co_return result;
+    if (!m_pending) {
+        if (m_session.completed) co_return result;
+        beginFinish();
+    }
+    QPointer<WorkoutSessionController> alive(this);
+    const workout::PendingFinish pending = *m_pending;
+    // Kept in the frame: a confirmation that arrives after the page has gone
+    // still removes the record, so that it is not sent once more.
+    const std::shared_ptr<WorkoutSessionStore> store = m_store;
+    const QString storeKey = m_storeKey;
+    result.durationSeconds = pending.durationSeconds;
+    m_sending = true;
+    Q_EMIT finishStateChanged();
+    std::exception_ptr error;
+    bool queued = false;
     try {
-        if (m_options.isTrainer) {
-            const QJsonObject body = trainerPayload(date, own, duration, key);
-            co_await m_container.read(trainerServiceProvider)->completeScheduleEntry(body);
-            if (!alive) co_return result;
+        if (pending.road == workout::FinishRoad::trainer) {
+            const auto service = m_container.read(trainerServiceProvider);
+            co_await service->completeScheduleEntry(pending.body);
+        } else if (pending.road == workout::FinishRoad::solo) {
+            const auto mutations = m_container.read(offlineMutationsProvider);
+            const std::optional<QJsonObject> reply = co_await mutations->sendCompletion(pending.body);
+            queued = !reply.has_value();
+        } else {
+            const auto service = m_container.read(clientServiceProvider);
+            co_await service->completeCoopWorkout(pending.body);
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error) {
+        // Taken by the backend, or in the durable request queue with its key.
+        if (store) store->clear(storeKey);
+        if (!alive) co_return result;
+        m_sending = false;
+        m_pending.reset();
+        switch (pending.road) {
+        case workout::FinishRoad::trainer:
             m_container.invalidate(trainerDataProvider);
             result.kind = FinishResult::trainerSaved;
-        } else if (!isCoopMode()) {
-            const std::optional<QString> workoutId =
-                m_session.workoutId.isEmpty() ? std::nullopt : std::optional<QString>(m_session.workoutId);
-            const auto mutations = m_container.read(offlineMutationsProvider);
-            const auto reply = co_await mutations->completeWorkout(date, int(duration), own, workoutId);
-            if (!alive) co_return result;
+            break;
+        case workout::FinishRoad::solo:
             m_container.invalidate(clientDataProvider);
             m_container.invalidate(clientWorkoutsProvider);
-            result.kind = reply ? FinishResult::soloSaved : FinishResult::soloQueued;
-            if (reply) platform::runDetached(ReviewPrompt::instance().onWorkoutCompleted());
-        } else {
-            const QJsonObject body =
-                coopPayload(date, *m_options.partnerId, m_session.workoutId, own,
-                            workout::buildExercisePayload(m_session.partnerExercises), duration, key);
-            co_await m_container.read(clientServiceProvider)->completeCoopWorkout(body);
-            if (!alive) co_return result;
+            result.kind = queued ? FinishResult::soloQueued : FinishResult::soloSaved;
+            if (!queued) platform::runDetached(ReviewPrompt::instance().onWorkoutCompleted());
+            break;
+        case workout::FinishRoad::coop: {
             m_container.notifier(coopProvider).reset();
             m_container.invalidate(clientDataProvider);
             m_container.invalidate(clientWorkoutsProvider);
-            if (m_socket) m_socket->sendCoopCompleted(*m_options.partnerId);
+            std::shared_ptr<WebSocketService> socket = m_socket;
+            if (!socket) {
+                try {
+                    socket = m_container.read(websocketServiceProvider);
+                } catch (const std::exception& e) {
+                    core::logLine(QStringLiteral("[Workout] no live connection: ") + QString::fromUtf8(e.what()));
+                }
+            }
+            const QString partner = pending.body.value(QLatin1String("partner_id")).toString();
+            if (socket && !partner.isEmpty()) socket->sendCoopCompleted(partner);
             result.kind = FinishResult::coopSaved;
+            break;
         }
+        }
+        Q_EMIT finishStateChanged();
         co_return result;
-    } catch (...) {
-        result.error = apiErrorText(std::current_exception());
     }
+    result.error = apiErrorText(error);
     if (!alive) co_return result;
-    m_session.completed = false;
-    saveNow();
-    result.kind = FinishResult::failed;
-    Q_EMIT closedChanged();
+    m_sending = false;
+    if (isRefusal(error)) {
+        // That payload will never be taken: the session opens again for
+        // changes and its copy stays on disk, without the record, until the
+        // user leaves. A later finish is a new one with a new key.
+        core::logLine(QStringLiteral("[Workout] the backend refused the finished session: ") + result.error);
+        m_pending.reset();
+        m_session.completed = m_arrivedClosed;
+        saveNow();
+        result.kind = FinishResult::failed;
+        Q_EMIT closedChanged();
+    } else {
+        core::logLine(QStringLiteral("[Workout] the finished session is not confirmed yet: ") + result.error);
+        result.kind = FinishResult::unconfirmed;
+    }
+    Q_EMIT finishStateChanged();
     co_return result;
 }

@@ -6,6 +6,7 @@
 // three roads that save a finished session. The page draws from it and
 // hands it every user action; it tells the page which cards changed.
 
+#include "models/workout_finish.h"
 #include "models/workout_session.h"
 
 #include <QJsonObject>
@@ -35,10 +36,16 @@ struct WorkoutSessionOptions {
 };
 
 // How a finish ended, for the page to show.
+//  - unconfirmed: the backend did not answer yes or no (no connection, a
+//    time-out, a server error): the session stays closed and kept on disk
+//    with its payload, and the next finishWorkout sends that payload again;
+//  - failed: the backend refused it for good (a 4xx other than 401, 408 and
+//    429): the session is open again for changes, its disk copy stays until
+//    the user leaves, and the next finish is a new one.
 struct FinishResult {
-    enum Kind { notStarted, trainerSaved, soloSaved, soloQueued, coopSaved, failed } kind = notStarted;
+    enum Kind { notStarted, trainerSaved, soloSaved, soloQueued, coopSaved, unconfirmed, failed } kind = notStarted;
     qint64 durationSeconds = 0;
-    QString error;  // failed: the error's text
+    QString error;  // unconfirmed, failed: the error's text (a refusal's "detail")
 };
 
 class WorkoutSessionController : public QObject {
@@ -72,8 +79,14 @@ public:
     // The partner tab or the own one.
     void switchCoopTab(int index);
 
-    // Saves the finished session on its road. Never throws.
+    // Saves the finished session on its road, or sends the payload of a
+    // finish that is still unconfirmed again. Never throws; while a send is
+    // under way it returns notStarted at once.
     QCoro::Task<FinishResult> finishWorkout();
+    // A finish was sent (here or before a restart) and not yet confirmed.
+    bool hasPendingFinish() const { return m_pending.has_value(); }
+    const std::optional<workout::PendingFinish>& pendingFinish() const { return m_pending; }
+    bool isSendingFinish() const { return m_sending; }
     // Leaving without saving: the disk copy goes.
     void discard();
 
@@ -98,6 +111,8 @@ Q_SIGNALS:
     void closedChanged();
     // The partner's device saved the session for both.
     void partnerFinished();
+    // A finish began or ended sending, or was confirmed.
+    void finishStateChanged();
 
 private:
     void updateWorkoutNotification();
@@ -107,6 +122,8 @@ private:
     void scheduleSave();
     void saveNow();
     void stopTimersAndNotices();
+    void beginFinish();
+    void storePendingFinish();
     void onCoopFrame();
     QString restExerciseName() const;
     QCoro::Task<void> syncVideos();
@@ -127,5 +144,8 @@ private:
     bool m_videosReady = false;
     bool m_restored = false;
     bool m_discarded = false;
+    bool m_arrivedClosed = false;  // the workout came marked completed
+    std::optional<workout::PendingFinish> m_pending;
+    bool m_sending = false;
     std::function<bool()> m_isForeground;
 };
