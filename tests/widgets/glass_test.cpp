@@ -1,10 +1,13 @@
 // Glass surfaces: the tilt holders, the pill's defaults and its picture of
-// what lies behind, cards that take taps only with an action, stat tiles.
+// what lies behind, cards that take taps only with an action, stat tiles, and
+// the frosted tab bar whose labels stay readable over any content.
 
 #include "widgets/glass.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
+#include "utils/accent_color_pref.h"
 #include "icons/app_svg_icon.h"
 #include "support/test_util.h"
 #include "widgets/overlay_fixture.h"
@@ -113,6 +116,88 @@ TEST(GlassBlur, BlurSpreadsAnEdgeAndKeepsAFlatImageFlat) {
     const int left = e.pixelColor(18, 5).red();
     EXPECT_GT(left, 20);
     EXPECT_LT(left, 235);
+}
+
+// The bar's inks over the worst content a page can put behind it (an accent
+// button, black, white, any colour of a photo), in both looks and with every
+// accent the program offers (the palette and the hue picker's colours).
+TEST(FrostedBarLook, EveryLabelKeepsAContrastOfFourAndAHalfOverAnyContent) {
+    QList<QColor> accents;
+    for (const AccentColor& a : AccentColorPref::palette()) accents << a.color << a.hover;
+    for (int hue = 0; hue < 360; hue += 15) accents << QColor::fromHslF(hue / 360.0f, 1.0f, 0.5f);
+    QList<QColor> contents;
+    for (int r = 0; r <= 255; r += 51)
+        for (int g = 0; g <= 255; g += 51)
+            for (int b = 0; b <= 255; b += 51) contents << QColor(r, g, b);
+    struct Look {
+        const char* name;
+        QColor surface;
+        QColor ink;
+    } looks[] = {{"light", Qt::white, QColor(0x14, 0x14, 0x14)}, {"dark", QColor(0x12, 0x12, 0x12), QColor(0xF5, 0xF5, 0xF5)}};
+    for (const Look& l : looks)
+        for (const QColor& accent : accents) {
+            SCOPED_TRACE(std::string(l.name) + " " + accent.name().toStdString());
+            const FrostedBarLook look = FrostedBarLook::of(l.surface, accent, l.ink);
+            EXPECT_LT(look.tint.alpha(), 255) << "the bar stays frosted";
+            EXPECT_EQ(look.ink, l.ink) << "the other labels keep the look's ink";
+            // The selected label stays the accent: its hue, only lighter or deeper.
+            if (accent.hslSaturationF() > 0.5) {
+                const double turn = std::fabs(look.selectedInk.hslHueF() - accent.hslHueF()) * 360;
+                EXPECT_LE(std::min(turn, 360 - turn), 4.0);
+            }
+            double worst = 21;
+            for (const QColor& content : contents + QList<QColor>{accent, look.selectedInk}) {
+                const QColor under = colors::over(look.tint, content);
+                worst = std::min({worst, colors::contrastRatio(look.selectedInk, under),
+                                  colors::contrastRatio(look.ink, under)});
+            }
+            EXPECT_GE(worst, FrostedBarLook::kMinContrast);
+            EXPECT_GE(colors::worstContrastOverTint(look.selectedInk, look.tint), FrostedBarLook::kMinContrast);
+        }
+}
+
+TEST(ColorContrast, LuminanceRatiosAndTheWorstCaseUnderATint) {
+    EXPECT_NEAR(colors::contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(colors::contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+    EXPECT_NEAR(colors::relativeLuminance(QColor(0xFF, 0x37, 0x00)), 0.240, 0.002);
+    EXPECT_EQ(colors::over(QColor(255, 255, 255, 128), Qt::black), QColor(128, 128, 128));
+    // An ink whose luminance the tinted content can reach meets itself: ratio 1.
+    EXPECT_DOUBLE_EQ(colors::worstContrastOverTint(QColor(128, 128, 128), QColor(255, 255, 255, 60)), 1.0);
+    // Outside that range the nearer end decides: white ink over a near-opaque black tint.
+    const QColor tint(0, 0, 0, 230);
+    EXPECT_NEAR(colors::worstContrastOverTint(Qt::white, tint),
+                colors::contrastRatio(Qt::white, colors::over(tint, Qt::white)), 1e-9);
+}
+
+// The bar as painted: the pill over the orange of a start button, in each look.
+TEST_F(GlassTest, TheBottomBarIsTintedSoItsLabelsReadOverTheAccentBehindIt) {
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        ClientColors::setLight(light);
+        auto* button = new QWidget(window.get());
+        button->setGeometry(0, 0, 800, 600);
+        button->setAutoFillBackground(true);
+        QPalette pal = button->palette();
+        pal.setColor(QPalette::Window, AppColors::primary());
+        button->setPalette(pal);
+        button->show();
+        GlassPill::Options o;
+        o.legibleTint = true;
+        auto* pill = new GlassPill(nullptr, o, window.get());
+        pill->setGeometry(100, 400, 400, 120);
+        pill->show();
+        pill->raise();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !pill->backdrop().isNull(); }));
+        const QImage shot = window->grab().toImage();
+        const QColor under = shot.pixelColor(pill->geometry().center());
+        const FrostedBarLook& look = FrostedBarLook::current();
+        EXPECT_EQ(pill->fillColor(), look.tint);
+        EXPECT_GE(colors::contrastRatio(look.selectedInk, under), FrostedBarLook::kMinContrast) << under.name().toStdString();
+        EXPECT_GE(colors::contrastRatio(look.ink, under), FrostedBarLook::kMinContrast);
+        delete pill;
+        delete button;
+    }
+    ClientColors::setLight(false);
 }
 
 }  // namespace

@@ -167,7 +167,9 @@ void BottomNavTab::setIconSize(double size) {
 void BottomNavTab::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = m_selected ? AppColors::primary() : ClientColors::textPrimary();
+    // The bar's inks stay legible over whatever content lies under the frosted pill.
+    const FrostedBarLook& look = FrostedBarLook::current();
+    const QColor ink = m_selected ? look.selectedInk : look.ink;
     const double icon = pxF(m_iconSize);
     QFont f = ui::TextStyle::of(m_compact ? 9 : 11, m_selected ? 600 : 400).font();
     const QFontMetricsF fm(f);
@@ -232,6 +234,7 @@ AppBottomNav::AppBottomNav(int selectedIndex, OnTab onTab, OnFabAction onFabActi
     GlassPill::Options pill;
     pill.radius = 28;
     pill.shine = true;
+    pill.legibleTint = true;
     pill.shadowRoom = QMargins(px(14), px(10), px(14), px(4));
     m_pill = new GlassPill(tabsBox, pill, this);
     m_pill->setObjectName(QStringLiteral("bottomNavPill"));

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -212,6 +213,27 @@ void releaseNavTilt() {
     if (t.m_holders == 0) t.setX(0.0);
 }
 
+// --- frosted bar ---------------------------------------------------------------
+
+FrostedBarLook FrostedBarLook::of(const QColor& surface, const QColor& accent, const QColor& ink) {
+    FrostedBarLook look;
+    look.selectedInk = colors::legibleOn(accent, surface, kSelectedOnSurface);
+    look.ink = colors::legibleOn(ink, surface, kSelectedOnSurface);
+    look.tint = colors::legibleTint(surface, {look.selectedInk, look.ink}, kMinContrast);
+    return look;
+}
+
+const FrostedBarLook& FrostedBarLook::current() {
+    static FrostedBarLook look;
+    static QRgb key[3] = {0, 0, 0};
+    const QRgb now[3] = {ClientColors::surface().rgba(), AppColors::primary().rgba(), ClientColors::textPrimary().rgba()};
+    if (!look.tint.isValid() || !std::equal(now, now + 3, key)) {
+        look = of(QColor::fromRgba(now[0]), QColor::fromRgba(now[1]), QColor::fromRgba(now[2]));
+        std::copy(now, now + 3, key);
+    }
+    return look;
+}
+
 // --- pill --------------------------------------------------------------------
 
 QMargins GlassPill::shadowMargins() { return QMargins(px(24), px(10), px(24), px(38)); }
@@ -232,7 +254,10 @@ GlassPill::GlassPill(QWidget* child, Options options, QWidget* parent)
     }
 }
 
-QColor GlassPill::fillColor() const { return m_options.fill.value_or(ClientColors::fg(0.005)); }
+QColor GlassPill::fillColor() const {
+    if (m_options.legibleTint) return FrostedBarLook::current().tint;
+    return m_options.fill.value_or(ClientColors::fg(0.005));
+}
 QColor GlassPill::borderColor() const { return m_options.border.value_or(ClientColors::fg(0.22)); }
 QColor GlassPill::shadowColor() const { return m_options.shadow.value_or(QColor(0, 0, 0, 115)); }
 double GlassPill::borderWidth() const { return 1.25 * AppBorder::width(); }

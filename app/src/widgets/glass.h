@@ -99,9 +99,30 @@ void releaseNavTilt();
 
 // --- pill ------------------------------------------------------------------------
 
+// The inks and tint of a frosted tab bar: every label keeps a contrast of at
+// least kMinContrast over whatever content lies under the bar (an accent
+// button, a photo, a white or a black card), in the light and the dark look
+// and with any accent. The selected label is the accent, deepened (light
+// look) or lightened (dark look) where it would read poorly on the surface.
+struct FrostedBarLook {
+    static constexpr double kMinContrast = 4.5;
+    // What the selected ink reaches against the opaque surface: above the
+    // minimum, so that a tint short of opaque still leaves the bar frosted.
+    static constexpr double kSelectedOnSurface = 6.0;
+    QColor tint;         // the bar's fill, over the blurred content
+    QColor selectedInk;  // the selected tab's icon and label
+    QColor ink;          // the other tabs
+
+    static FrostedBarLook of(const QColor& surface, const QColor& accent, const QColor& ink);
+    // For the look and accent in use (computed once per change of either).
+    static const FrostedBarLook& current();
+};
+
 struct GlassPillOptions {
     double radius = 28;
     bool shine = false;
+    // The fill is the legible tint of FrostedBarLook (wins over `fill`).
+    bool legibleTint = false;
     std::optional<QColor> fill;    // none: ClientColors::fg(0.005)
     std::optional<QColor> border;  // none: ClientColors::fg(0.22)
     std::optional<QColor> shadow;  // none: black at 45 %

@@ -311,6 +311,7 @@ QWidget* ProShellFrame::buildBottomBar() {
     }
     GlassPill::Options pill;
     pill.shine = true;
+    pill.legibleTint = true;
     pill.shadowRoom = QMargins(px(14), px(10), px(14), px(4));
     auto* glass = new GlassPill(tabs, pill, holder);
     auto* layout = new QHBoxLayout(holder);
