@@ -19,9 +19,13 @@
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_host.h"
 #include "widgets/side_panel.h"
+#include "widgets/sidebar_kit.h"
 #include "widgets/view_keys.h"
 
 #include <QDir>
+#include <QAbstractAnimation>
+#include <QGraphicsEffect>
+#include <QJsonArray>
 #include <QLabel>
 #include <QTest>
 #include <QVariantAnimation>
@@ -284,6 +288,111 @@ TEST_F(ClientTourTest, TheHomeGoingAwayRemovesTheTourWithoutMarkingItSeen) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(ClientHomeTour::current());
     EXPECT_FALSE(prefs().contains(ClientHomeTour::kSeenKey));
+}
+
+// What a window does while nothing on it moves: where it repaints and which
+// of the program's timers wake up under it. One widget may be let through —
+// one whose own drawing moves for as long as it is shown: its timers are
+// not counted and paints inside its rectangle are not either.
+class IdleWatch : public QObject {
+public:
+    IdleWatch(QWidget* window, core::VirtualClock& clock, QWidget* moving) : m_window(window), m_moving(moving) {
+        qApp->installEventFilter(this);
+        QObject::connect(&clock, &core::VirtualClock::fired, this, [this](core::ClockTimer* t) {
+            for (QObject* o = t; o; o = o->parent())
+                if (auto* w = qobject_cast<QWidget*>(o); w && m_window->isAncestorOf(w)) {
+                    if (w != m_moving) timers << QString::fromLatin1(w->metaObject()->className());
+                    return;
+                }
+        });
+    }
+    ~IdleWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || (w != m_window && !m_window->isAncestorOf(w))) return false;
+        const QRect painted = static_cast<QPaintEvent*>(e)->rect().translated(w->mapTo(m_window, QPoint(0, 0)));
+        const QRect allowed = m_moving ? QRect(m_moving->mapTo(m_window, QPoint(0, 0)), m_moving->size()) : QRect();
+        if (!allowed.contains(painted))
+            paints << QStringLiteral("%1:%2@%3,%4 %5x%6")
+                          .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                          .arg(painted.x())
+                          .arg(painted.y())
+                          .arg(painted.width())
+                          .arg(painted.height());
+        return false;
+    }
+    QStringList paints;
+    QStringList timers;
+
+private:
+    QWidget* m_window;
+    QWidget* m_moving;
+};
+
+TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer) {
+    AppAnim::setEnabled(true);
+    // No photos to rotate: the page has nothing of its own to move.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/physique/photos"), fake::Reply::json(QJsonObject{{"photos", QJsonArray()}}));
+    // Wide, the sidebar's AI coach entry sweeps its gradient for as long as it is shown.
+    const QSize sizes[] = {QSize(1440, 900), QSize(1000, 700)};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        if (size == sizes[0]) {
+            ASSERT_TRUE(signInClient(size));
+        } else {  // the next start of the signed-in program, the tour not yet seen
+            ClientHomeTour::stop();
+            ClientHomeTour::reset(prefs());
+            DashboardScreen::_resetEntranceForTests();
+            GymApp::Options options;
+            options.connectServices = false;
+            app = std::make_unique<GymApp>(session->container(), options);
+            app->resize(size);
+            app->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50, 8000));
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }, 5000));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+        // The fade-in, the scroll to the first target and the frames that follow it end.
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            QGraphicsEffect* fade = ClientHomeTour::current()->graphicsEffect();
+            return fade && !fade->isEnabled() && !spotlight()->isFollowing();
+        }, 16, 5000));
+        EXPECT_FALSE(dashboard()->ambientRunning()) << "the page under the tour holds its ambient motion";
+        // The cards' count-ups and fills (real-time animations) end.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (QAbstractAnimation* a : app->findChildren<QAbstractAnimation*>())
+                if (a->state() == QAbstractAnimation::Running) return false;
+            return true;
+        }, 5000));
+        QCoreApplication::processEvents();
+
+        VeylaSidebarItem* veyla = app->findChild<VeylaSidebarItem*>();
+        const bool wide = size.width() >= 1200;
+        ASSERT_EQ(veyla && veyla->isVisible(), wide);
+        IdleWatch idle(app.get(), clock, wide ? veyla : nullptr);
+        const double shimmerBefore = wide ? veyla->shimmer() : 0.0;
+        for (int i = 0; i < 60; ++i) clock.advance(33);  // two seconds on the program's clock
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(idle.paints.isEmpty()) << idle.paints.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(idle.timers.isEmpty()) << idle.timers.join(QLatin1Char(' ')).toStdString();
+        if (wide) EXPECT_NE(veyla->shimmer(), shimmerBefore) << "the coach entry keeps sweeping";
+
+        // Something moves: the hole follows it, and the frames stop again after.
+        spotlight()->setArgs([&] {
+            InScreenSpotlightArgs a = spotlight()->args();
+            a.targetKey = view_keys::homeTourWorkout;
+            return a;
+        }());
+        EXPECT_TRUE(spotlight()->isFollowing());
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !spotlight()->isFollowing(); }, 16, 5000));
+        ASSERT_TRUE(spotlight()->targetRect());
+        QWidget* workout = ViewKeys::find(view_keys::homeTourWorkout);
+        ASSERT_TRUE(workout);
+        EXPECT_EQ(spotlight()->targetRect()->toRect(),
+                  QRect(spotlight()->mapFrom(app.get(), workout->mapTo(app.get(), QPoint(0, 0))), workout->size()));
+    }
 }
 
 }  // namespace

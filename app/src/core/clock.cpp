@@ -165,7 +165,10 @@ void VirtualClock::advance(qint64 ms) {
         QPointer<ClockTimer> timer = it->timer;
         const quint64 gen = it->generation;
         m_pending.erase(it);
-        if (timer && timer->m_generation == gen) timer->fire();
+        if (timer && timer->m_generation == gen) {
+            Q_EMIT fired(timer.data());
+            if (timer) timer->fire();
+        }
         QCoreApplication::processEvents();
     }
     m_now += target - m_monotonic;

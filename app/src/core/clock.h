@@ -113,6 +113,10 @@ public:
     // Time until the earliest pending timer, or -1.
     qint64 nextDueIn() const;
 
+Q_SIGNALS:
+    // A timer falls due (just before it fires): what a stretch of time woke up.
+    void fired(core::ClockTimer* timer);
+
 protected:
     void arm(ClockTimer* timer) override;
     void disarm(ClockTimer* timer) override;

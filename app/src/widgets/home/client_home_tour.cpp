@@ -98,8 +98,13 @@ private:
         m_shown = shown;
         const double from = m_fade->opacity(), to = shown ? 1.0 : 0.0;
         QPointer<QGraphicsOpacityEffect> fade(m_fade);
+        if (m_fade) m_fade->setEnabled(true);
         AppAnim::run(this, ClientHomeTour::kFadeInMs, [fade, from, to](double t) {
-            if (fade) fade->setOpacity(from + (to - from) * t);
+            if (!fade) return;
+            fade->setOpacity(from + (to - from) * t);
+            // Fully shown, the overlay paints straight to the window (an
+            // effect would render the whole overlay again for every repaint below).
+            fade->setEnabled(fade->opacity() < 1.0);
         });
     }
 
@@ -137,9 +142,13 @@ bool ClientHomeTour::start(QWidget* context, core::ProviderContainer& container,
     entry->setOnDone([guarded, hostGuard, prefs] {
         if (prefs) ClientHomeTour::markSeen(*prefs);
         if (guarded && hostGuard && hostGuard->contains(guarded)) hostGuard->remove(guarded);
-        if (client_tour::slot() == guarded) client_tour::slot() = nullptr;
+        if (client_tour::slot() == guarded) {
+            client_tour::slot() = nullptr;
+            Q_EMIT ClientHomeTour::signalsObject().shownChanged(false);
+        }
     });
     client_tour::slot() = entry;
+    Q_EMIT signalsObject().shownChanged(true);
     OverlayEntryOptions options;
     options.takesInput = true;
     options.placement = [](const QRect& area, QWidget*) { return area; };
@@ -152,11 +161,17 @@ void ClientHomeTour::stop() {
     QPointer<QWidget> entry = client_tour::slot();
     client_tour::slot() = nullptr;
     if (!entry) return;
+    Q_EMIT signalsObject().shownChanged(false);
     if (auto* host = qobject_cast<OverlayHost*>(entry->parentWidget()); host && host->contains(entry)) host->remove(entry);
     else entry->deleteLater();
 }
 
 QWidget* ClientHomeTour::current() { return client_tour::slot(); }
+
+ClientHomeTourSignals& ClientHomeTour::signalsObject() {
+    static ClientHomeTourSignals s;
+    return s;
+}
 
 void ClientHomeTour::markSeen(core::Prefs& prefs) {
     prefs.setBool(kSeenKey, true);

@@ -41,6 +41,14 @@ struct ClientHomeTourStep {
 // Every request adds 1; the dashboard queues the tour on each change.
 extern const core::StateProvider<int> clientHomeTourRequestProvider;
 
+// Says when a tour comes on screen or leaves it (the dashboard holds its
+// ambient motion while the page lies dimmed under a tour).
+class ClientHomeTourSignals : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void shownChanged(bool shown);
+};
+
 class ClientHomeTour {
 public:
     static inline const QString kSeenKey = QStringLiteral("client_home_tour_v1");
@@ -55,6 +63,7 @@ public:
     static void stop();
     // The tour on screen (its overlay), or nullptr.
     static QWidget* current();
+    static ClientHomeTourSignals& signalsObject();
 
     // Both flags true ("client_home_tour_v1", then "welcome_seen").
     static void markSeen(core::Prefs& prefs);

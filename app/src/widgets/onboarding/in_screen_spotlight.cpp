@@ -118,7 +118,7 @@ InScreenSpotlight::InScreenSpotlight(InScreenSpotlightArgs args, QWidget* parent
     col->addLayout(ui::hbox({m_skip, ui::stretch(), m_next}));
 
     m_ticker = core::Clock::instance().createTimer(this);
-    connect(m_ticker, &core::ClockTimer::timeout, this, [this] { track(); });
+    connect(m_ticker, &core::ClockTimer::timeout, this, [this] { onFrame(); });
     reparentCard();
     applyArgs(true);
 }
@@ -142,6 +142,7 @@ void InScreenSpotlight::applyArgs(bool keysChanged) {
     m_next->setEnabledOverride(m_args.canAdvance);
     if (keysChanged) {
         track();
+        follow();
         QPointer<InScreenSpotlight> self(this);
         QTimer::singleShot(0, this, [self] {
             if (!self) return;
@@ -183,17 +184,63 @@ double InScreenSpotlight::cardTop(const std::optional<QRectF>& r, double h) {
 
 double InScreenSpotlight::cardLeft(double w, double cw) { return std::clamp((w - cw) / 2, 16.0, std::max(16.0, w - cw - 16)); }
 
-void InScreenSpotlight::track() {
-    if (!isVisible()) return;
+bool InScreenSpotlight::track() {
+    if (!isVisible()) return false;
+    watchTargets();
     std::optional<QRectF> main = resolveRect(ViewKeys::find(m_args.targetKey), this);
     QList<QRectF> extras;
     for (const QString& k : m_args.extraTargetKeys)
         if (std::optional<QRectF> r = resolveRect(ViewKeys::find(k), this)) extras.append(*r);
-    if (main == m_target && extras == m_extras) return;
+    if (main == m_target && extras == m_extras) return false;
     m_target = main;
     m_extras = extras;
     placeCard();
     update();
+    return true;
+}
+
+bool InScreenSpotlight::isFollowing() const { return m_ticker->isActive(); }
+
+void InScreenSpotlight::follow() {
+    m_quietFrames = 0;
+    if (isVisible() && !m_ticker->isActive()) m_ticker->start(kFrameMs);
+}
+
+void InScreenSpotlight::onFrame() {
+    if (track()) m_quietFrames = 0;
+    else if (++m_quietFrames >= kSettleFrames) m_ticker->stop();
+}
+
+// The targets and every view that holds them report their moves.
+void InScreenSpotlight::watchTargets() {
+    QList<QPointer<QWidget>> chain;
+    QStringList keys{m_args.targetKey};
+    keys += m_args.extraTargetKeys;
+    for (const QString& key : std::as_const(keys))
+        for (QWidget* w = ViewKeys::find(key); w; w = w->parentWidget()) {
+            if (w == this || w->isAncestorOf(this)) break;  // the views the spotlight itself sits in
+            if (!chain.contains(w)) chain.append(w);
+        }
+    for (const QPointer<QWidget>& old : std::as_const(m_watched))
+        if (old && !chain.contains(old)) old->removeEventFilter(this);
+    for (const QPointer<QWidget>& now : std::as_const(chain))
+        if (!m_watched.contains(now)) now->installEventFilter(this);
+    m_watched = chain;
+}
+
+bool InScreenSpotlight::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+        follow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void InScreenSpotlight::bringTargetIntoView() {
@@ -260,6 +307,7 @@ bool InScreenSpotlight::event(QEvent* e) {
 void InScreenSpotlight::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     track();
+    follow();
     placeCard();
 }
 
@@ -270,7 +318,7 @@ void InScreenSpotlight::moveEvent(QMoveEvent* e) {
 
 void InScreenSpotlight::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    m_ticker->start(kFrameMs);
+    follow();
     if (m_card && parentWidget()) {
         m_card->show();
         m_card->raise();

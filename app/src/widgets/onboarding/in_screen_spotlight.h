@@ -10,8 +10,11 @@
 // is a sibling widget kept just above the overlay). Callers that must keep
 // the page from being touched put an absorber below (the client home tour
 // does). Targets are found by view key (widgets/view_keys.h) and followed
-// on every frame of the program's clock, so the holes follow scrolling,
-// resizing and motion.
+// on the frames of the program's clock while they move: a move, resize,
+// show or hide of a target or of a view that holds it (a scroll, a relayout,
+// a window resize) starts the frames, and they stop once the holes have
+// kept still for a few frames, so a spotlight over a still page costs no
+// timer and no repaint.
 
 #include <QPointer>
 #include <QRectF>
@@ -43,6 +46,8 @@ class InScreenSpotlight : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kFrameMs = 16;
+    // Frames without a change after which the following stops.
+    static constexpr int kSettleFrames = 8;
     static constexpr double kHoleGrow = 6;
     static constexpr double kHoleRadius = 12;
 
@@ -63,8 +68,10 @@ public:
     AppActionButton* nextButton() const { return m_next; }
     AppActionButton* skipButton() const { return m_skip; }
 
-    // Target tracking (also run on every frame while shown).
-    void track();
+    // Target tracking (also run on every frame while following); true when a hole moved.
+    bool track();
+    // Whether the frames run (something moved a moment ago).
+    bool isFollowing() const;
     // Scrolls every scroll area around the main target so that it shows at 0.3.
     void bringTargetIntoView();
 
@@ -84,8 +91,12 @@ protected:
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void follow();
+    void onFrame();
+    void watchTargets();
     void applyArgs(bool keysChanged);
     void placeCard();
     void reparentCard();
@@ -100,6 +111,8 @@ private:
     AppActionButton* m_skip = nullptr;
     AppActionButton* m_next = nullptr;
     core::ClockTimer* m_ticker;
+    int m_quietFrames = 0;
+    QList<QPointer<QWidget>> m_watched;
 };
 
 // The dimming of a spotlight: black at 72 % over the area except the holes
