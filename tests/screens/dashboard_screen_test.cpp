@@ -1,11 +1,17 @@
 // The client dashboard: its columns by width, the entrance once per run, the
 // ambient cycle only while the page is on screen, the demo client's hero and
-// streak from the backend, the pull's indicator, and the same data from disk
-// before a slow network answers after a restart.
+// streak from the backend, the pull's indicator, the same data from disk
+// before a slow network answers after a restart, and in the real program one
+// build of the page per sign-in, the later answers going to its cards in place.
 
 #include "screens/dashboard_screen.h"
 
 #include "core/provider_container.h"
+#include "gym_app.h"
+#include "providers/session_providers.h"
+#include "services/persistent_cache.h"
+#include "widgets/home/client_home_tour.h"
+#include "widgets/home/home_progress_tiles.h"
 #include "providers/client_data_providers.h"
 #include "providers/swr.h"
 #include "support/session_test.h"
@@ -16,7 +22,9 @@
 #include "widgets/home/home_motion.h"
 #include "widgets/pull_refresh_indicator.h"
 
+#include <QJsonArray>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <QTest>
@@ -193,6 +201,138 @@ TEST_F(DashboardTest, ARestartShowsTheStoredBundleBeforeTheSlowNetworkAnswers) {
     EXPECT_DOUBLE_EQ(streak->value(), 12) << "the disk copy";
     EXPECT_LE(backend.requests(QStringLiteral("GET"), QStringLiteral("/api/client/data")).size(), 1)
         << "the network answer is still on its way";
+}
+
+// The home as a signed-in client reaches it: the router, the splash, the shell.
+class SignedInHomeTest : public testsupport::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        DashboardScreen::_resetEntranceForTests();
+        session->prefs->setBool(ClientHomeTour::kSeenKey, true);  // no tour over the page
+    }
+    void TearDown() override {
+        app.reset();
+        SessionTest::TearDown();
+    }
+    void openApp() {
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(1440, 640);
+        app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    }
+    DashboardScreen* dashboard() {
+        for (DashboardScreen* d : app->findChildren<DashboardScreen*>())
+            if (d->isVisible()) return d;
+        return nullptr;
+    }
+    bool homeShowsData() {
+        return testsupport::waitUntilAdvancing(
+            clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50, 8000);
+    }
+    QScrollBar* scrollBar() {
+        return dashboard()->findChild<QScrollArea*>(QStringLiteral("client-home-scroll"))->verticalScrollBar();
+    }
+    template <class W = QWidget>
+    W* shown(const QString& name) {
+        for (W* w : dashboard()->findChildren<W*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    std::unique_ptr<GymApp> app;
+};
+
+TEST_F(SignedInHomeTest, ASignInBuildsTheHomeOnceAndTheLateAnswersFillItInPlace) {
+    // The checklist's three sources answer one after another, well after the first paint.
+    const QJsonObject weights{{"data", QJsonArray{QJsonObject{{"weight", 80.4}}, QJsonObject{{"weight", 79.9}},
+                                                  QJsonObject{{"weight", 79.6}}}},
+                              {"weight_goal", 76}};
+    const QJsonObject photos{{"photos", QJsonArray{QJsonObject{{"photo_url", ""}, {"photo_date", "2026-03-05"}}}}};
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/weight-history"),
+                   fake::Reply::json(weights).withDelay(1500), 1);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/physique/photos"), fake::Reply::json(photos).withDelay(2500), 1);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/workouts"),
+                   fake::Reply::json(QJsonObject{{"workouts", QJsonArray()}, {"splits", QJsonArray()}}).withDelay(3500), 1);
+    openApp();
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(homeShowsData());
+    QPointer<DashboardScreen> page = dashboard();
+    ASSERT_EQ(page->contentBuilds(), 1);
+    ASSERT_FALSE(page->showsTiles()) << "the three sources are still on their way";
+    QPointer<QWidget> masonry = page->masonry();
+    QPointer<QWidget> streak = shown(QStringLiteral("home-streak"));
+    QPointer<QWidget> workout = shown(QStringLiteral("home-workout"));
+    QPointer<QWidget> week = shown(QStringLiteral("homeWeekPanel"));
+    ASSERT_TRUE(masonry && streak && workout && week);
+    ASSERT_GT(scrollBar()->maximum(), 40);
+    scrollBar()->setValue(40);
+
+    // The tiles come in beside the cards; the weight tile shows the history.
+    // (The program's clock stands still meanwhile: the delayed answers are not late for it.)
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto* latest = page ? shown<CountUp>(QStringLiteral("homeMetricsLatest")) : nullptr;
+        return latest && latest->value() == 79.6 && page->showsTiles() &&
+               session->container().read(clientWorkoutsProvider).hasValue();
+    }, 15000)) << "tiles " << page->showsTiles() << ", workouts " << session->container().read(clientWorkoutsProvider).hasValue();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dashboard(), page.data()) << "the same page";
+    EXPECT_EQ(page->contentBuilds(), 1) << "built once for the sign-in";
+    EXPECT_GE(page->inPlaceUpdates(), 3) << "each answer went to the page in place";
+    EXPECT_EQ(page->masonry(), masonry.data());
+    EXPECT_EQ(shown(QStringLiteral("home-streak")), streak.data());
+    EXPECT_EQ(shown(QStringLiteral("home-workout")), workout.data());
+    EXPECT_EQ(shown(QStringLiteral("homeWeekPanel")), week.data());
+    QWidget* tiles = shown(QStringLiteral("home-tiles"));
+    ASSERT_TRUE(tiles);
+    EXPECT_TRUE(page->masonry()->items().contains(tiles->parentWidget())) << "the tiles have their place in the masonry";
+    EXPECT_EQ(shown<PhysiquePhotoTile>(QStringLiteral("homePhotoTile"))->count(), 1);
+    EXPECT_EQ(scrollBar()->value(), 40) << "the page kept its scroll";
+}
+
+TEST_F(SignedInHomeTest, AStartFromDiskBuildsTheHomeOnceAndTheNetworkAnswerChangesItsCardsInPlace) {
+    openApp();
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(homeShowsData());
+    // The bundle the response cache stored, as the next start reads it from disk.
+    PersistentCache* cache = session->container().read(persistentCacheProvider);
+    std::optional<QJsonValue> stored;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        stored = testsupport::run(cache->read(QStringLiteral("/api/client/data")));
+        return stored && stored->isObject();
+    }));
+    QJsonObject bundle = stored->toObject();
+    QJsonObject profile = bundle.value(QStringLiteral("profile")).toObject();
+    ASSERT_EQ(profile.value(QStringLiteral("streak")).toInt(), 12);
+    profile.insert(QStringLiteral("streak"), 13);
+    bundle.insert(QStringLiteral("profile"), profile);
+    app.reset();
+
+    // The next start: the disk copy first, the network's newer bundle a moment later.
+    session->restart();
+    session->settled();
+    clearColdBootTracker();
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::json(bundle), 1);
+    openApp();
+    ASSERT_TRUE(homeShowsData());
+    QPointer<DashboardScreen> page = dashboard();
+    auto* count = shown<CountUp>(QStringLiteral("homeStreakCount"));
+    ASSERT_TRUE(count);
+    EXPECT_DOUBLE_EQ(count->value(), 12) << "the disk copy";
+    QPointer<QWidget> streak = shown(QStringLiteral("home-streak"));
+    QPointer<QWidget> workout = shown(QStringLiteral("home-workout"));
+    ASSERT_GT(scrollBar()->maximum(), 40);
+    scrollBar()->setValue(40);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        auto* now = page ? shown<CountUp>(QStringLiteral("homeStreakCount")) : nullptr;
+        return now && now->value() == 13;
+    }, 50, 8000)) << "the network's bundle";
+    EXPECT_EQ(dashboard(), page.data());
+    EXPECT_EQ(page->contentBuilds(), 1);
+    EXPECT_EQ(shown(QStringLiteral("home-streak")), streak.data()) << "the same card with the new streak";
+    EXPECT_EQ(shown(QStringLiteral("home-workout")), workout.data());
+    EXPECT_EQ(scrollBar()->value(), 40);
 }
 
 }  // namespace

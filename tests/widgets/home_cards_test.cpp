@@ -156,6 +156,24 @@ TEST_F(HomeCardsTest, WeightFiguresTrendAndGoalProgress) {
     EXPECT_TRUE(loading.findChildren<QWidget*>().isEmpty()) << "still loading: nothing";
 }
 
+TEST(SparklineGuides, WholeKilosUnlessTwoLabelsWouldReadTheSame) {
+    struct Case {
+        double hi, lo;
+        QStringList labels;  // highest, middle, lowest
+    } cases[] = {
+        {72, 70, {"72", "71", "70"}},
+        {80.4, 77.6, {"80", "79", "78"}},
+        {65.2, 63.8, {"65.2", "64.5", "63.8"}},  // under two kilos: 65, 65, 64 before
+        {64.9, 64.1, {"64.9", "64.5", "64.1"}},
+        {70.04, 70.0, {"70.0", "70.0", "70.0"}},
+        {101.0, 99.0, {"101", "100", "99"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hi);
+        EXPECT_EQ(sparkline::guideLabels(c.hi, c.lo), c.labels);
+    }
+}
+
 TEST_F(HomeCardsTest, PhotoDatesAndTheRotation) {
     EXPECT_EQ(physiquePhotoDateLabel("2025-03-05"), "5 mar 2025");
     EXPECT_EQ(physiquePhotoDateLabel("2025-12-31T08:00:00Z"), "31 dic 2025");

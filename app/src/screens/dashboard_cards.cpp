@@ -41,6 +41,26 @@ QWidget* buildTilesSlot(const HomeSlotArgs& a) {
 
 QWidget* buildStartHereSlot(const HomeSlotArgs& a) { return new StartHereCard(a.steps, a.onHide, a.onHide); }
 
+// In place: the streak and its week, the trainer shown, the checklist's ticks
+// (the card celebrates when the last one ticks off while it is shown).
+bool updateStreakSlot(QWidget* view, const HomeSlotArgs& a) {
+    auto* card = qobject_cast<StreakGemsCard*>(view);
+    if (card) card->setData(a.profile.streak, a.profile.calendarEvents);
+    return card;
+}
+
+bool updateTrainerSlot(QWidget* view, const HomeSlotArgs& a) {
+    auto* card = qobject_cast<HomeTrainerCard*>(view);
+    if (card) card->setProfile(a.profile);
+    return card;
+}
+
+bool updateStartHereSlot(QWidget* view, const HomeSlotArgs& a) {
+    auto* card = qobject_cast<StartHereCard*>(view);
+    if (card) card->setSteps(a.steps);
+    return card;
+}
+
 QWidget* buildGymInvitesSlot(const HomeSlotArgs& a) {
     core::ProviderContainer* c = &a.container;
     auto holder = std::make_shared<QPointer<QWidget>>();
@@ -55,12 +75,12 @@ QWidget* buildGymInvitesSlot(const HomeSlotArgs& a) {
 }
 
 const bool kDashboardCardsRegistered = [] {
-    HomeSlots::registerSlot(QString::fromLatin1(home_slot::streak), buildStreakSlot);
-    HomeSlots::registerSlot(QString::fromLatin1(home_slot::trainer), buildTrainerSlot);
+    HomeSlots::registerSlot(QString::fromLatin1(home_slot::streak), buildStreakSlot, updateStreakSlot);
+    HomeSlots::registerSlot(QString::fromLatin1(home_slot::trainer), buildTrainerSlot, updateTrainerSlot);
     HomeSlots::registerSlot(QString::fromLatin1(home_slot::noTrainer), buildNoTrainerSlot);
     HomeSlots::registerSlot(QString::fromLatin1(home_slot::gymInvites), buildGymInvitesSlot);
     HomeSlots::registerSlot(QString::fromLatin1(home_slot::tiles), buildTilesSlot);
-    HomeSlots::registerSlot(QString::fromLatin1(home_slot::startHere), buildStartHereSlot);
+    HomeSlots::registerSlot(QString::fromLatin1(home_slot::startHere), buildStartHereSlot, updateStartHereSlot);
     HomeSlots::addRefresher([](core::ProviderContainer& c) { c.invalidate(incomingGymInvitesProvider); });
     return true;
 }();

@@ -114,6 +114,7 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
 
     m_visibility = new VisibilityDetector(this, [this](double f) { _onVisibility(f); });
     m_visibility->setObjectName(QStringLiteral("client-home-visibility"));
+    connect(&ClientHomeTour::signalsObject(), &ClientHomeTourSignals::shownChanged, this, [this](bool) { _syncAmbient(); });
     m_tour = new ClientHomeTourDriver(container, this,
                                       {[this] { return m_visible; }, [this] { return m_motion->entrance() < 1.0; },
                                        [this] { return isTopMostPage(this); }});
@@ -209,6 +210,8 @@ void DashboardScreen::showLoading() {
     m_shown = QStringLiteral("loading");
     m_masonry = nullptr;
     m_box = nullptr;
+    m_header = nullptr;
+    m_slots.clear();
     auto* holder = column();
     holder->setObjectName(QStringLiteral("dashboardShimmer"));
     static_cast<QVBoxLayout*>(holder->layout())->setContentsMargins(px(16), px(16 + TopBarInset::of(this)), px(16), px(16));
@@ -221,6 +224,8 @@ void DashboardScreen::showError(const QString& text) {
     m_shown = QStringLiteral("error");
     m_masonry = nullptr;
     m_box = nullptr;
+    m_header = nullptr;
+    m_slots.clear();
     auto* holder = column();
     holder->setObjectName(QStringLiteral("dashboardError"));
     auto* box = static_cast<QVBoxLayout*>(holder->layout());
@@ -252,6 +257,7 @@ void DashboardScreen::showError(const QString& text) {
 }
 
 void DashboardScreen::showData(const ClientProfile& profile) {
+    const bool wasData = m_shown == QLatin1String("data") && m_content;
     m_shown = QStringLiteral("data");
     // The entrance plays once per run of the program, after this first frame.
     if (!g_entrancePlayed) {
@@ -267,7 +273,8 @@ void DashboardScreen::showData(const ClientProfile& profile) {
             m_entrance->start(QAbstractAnimation::DeleteWhenStopped);
         });
     }
-    buildContent(profile, std::max(1.0, availableWidth()));
+    if (wasData) updateContent(profile, std::max(1.0, availableWidth()));
+    else buildContent(profile, std::max(1.0, availableWidth()));
     m_tour->checkAutoTour(profile);
 }
 
@@ -297,7 +304,17 @@ void DashboardScreen::openSurface(const QString& key) {
     }
 }
 
-void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
+// What the page shows for the bundle and the checklist's three sources.
+struct DashboardScreen::Decisions {
+    Mode mode = Mode::single;
+    QList<StartHereStep> steps;
+    bool showStartHere = false;
+    bool showTiles = false;
+    const char* trainerSlot = nullptr;  // the trainer card, the no-trainer card or none
+    bool hasGym = false;
+};
+
+DashboardScreen::Decisions DashboardScreen::decide(const ClientProfile& profile, double width) {
     const core::AsyncValue<QJsonObject> weight = m_container.read(weightHistoryProvider(QStringLiteral("month")));
     const core::AsyncValue<QJsonObject> photos = m_container.read(physiquePhotosProvider);
     const core::AsyncValue<QJsonObject> workouts = m_container.read(clientWorkoutsProvider);
@@ -315,8 +332,10 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     const bool coachDone = hasTrainerId || hasGym;
     const bool allLoaded = weight.hasValue() && photos.hasValue() && workouts.hasValue();
 
+    Decisions d;
+    d.hasGym = hasGym;
     QPointer<DashboardScreen> self(this);
-    QList<StartHereStep> steps{
+    d.steps = {
         {QStringLiteral("weight"), AppLang::t(QStringLiteral("Registra il peso")),
          AppLang::t(QStringLiteral("Il punto di partenza dei tuoi progressi")), weightDone,
          [self] {
@@ -343,33 +362,140 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
          }},
     };
     bool openStep = false;
-    for (const StartHereStep& s : steps) openStep = openStep || !s.done;
-    bool showStartHere = false;
-    if (!m_startHereHidden && allLoaded) showStartHere = openStep || m_startHereShownIncomplete;
-    if (showStartHere && openStep) m_startHereShownIncomplete = true;
-    const Mode mode = modeFor(width);
-    const bool wide = mode != Mode::single;
-    bool showTiles;
-    if (allLoaded) showTiles = wide || weightDone || photoDone || !showStartHere;
-    else showTiles = weight.hasError() || photos.hasError() || workouts.hasError();
-    m_showStartHere = showStartHere;
-    m_showTiles = showTiles;
+    for (const StartHereStep& s : d.steps) openStep = openStep || !s.done;
+    if (!m_startHereHidden && allLoaded) d.showStartHere = openStep || m_startHereShownIncomplete;
+    if (d.showStartHere && openStep) m_startHereShownIncomplete = true;
+    d.mode = modeFor(width);
+    const bool wide = d.mode != Mode::single;
+    if (allLoaded) d.showTiles = wide || weightDone || photoDone || !d.showStartHere;
+    else d.showTiles = weight.hasError() || photos.hasError() || workouts.hasError();
     // Without the tiles the tour points at the checklist's weight and photo rows.
-    if (!showTiles) {
-        steps[0].anchorKey = QStringLiteral("homeTourMetrics");
-        steps[1].anchorKey = QStringLiteral("homeTourPhoto");
+    if (!d.showTiles) {
+        d.steps[0].anchorKey = QStringLiteral("homeTourMetrics");
+        d.steps[1].anchorKey = QStringLiteral("homeTourPhoto");
     }
-    m_mode = mode;
+    if (profile.trainerName && !profile.trainerName->isEmpty()) d.trainerSlot = home_slot::trainer;
+    else if (hasGym) d.trainerSlot = home_slot::noTrainer;
+    return d;
+}
+
+// One slot of the page: its entrance index and, on wide pages, its place in the masonry.
+struct DashboardScreen::PlanItem {
+    const char* slot;
+    int entrance;
+    HomeMasonryItem item;
+};
+
+namespace {
+
+HomeMasonryItem pinnedAt(int column) {
+    HomeMasonryItem i;
+    i.column = column;
+    return i;
+}
+
+HomeMasonryItem freeWith(QList<int> spans) {
+    HomeMasonryItem i;
+    i.spans = std::move(spans);
+    return i;
+}
+
+}  // namespace
+
+// The slots present, in the order the page places them.
+QList<DashboardScreen::PlanItem> DashboardScreen::planOf(Mode mode, bool startHere, bool tiles, const char* trainer,
+                                                        bool gym) {
+    using namespace home_slot;
+    QList<PlanItem> plan;
+    auto add = [&](bool present, const char* slot, int entrance, HomeMasonryItem item = {}) {
+        if (present) plan.append({slot, entrance, item});
+    };
+    if (mode == Mode::single) {
+        add(true, streak, 1);
+        add(true, workout, 2);
+        int next = 3;
+        add(startHere, home_slot::startHere, startHere ? next++ : 0);
+        add(tiles, home_slot::tiles, tiles ? next++ : 0);
+        add(trainer != nullptr, trainer, next);
+    } else if (mode == Mode::twoColumns) {
+        add(true, streak, 1, pinnedAt(0));
+        add(true, workout, 2, pinnedAt(0));
+        add(startHere, home_slot::startHere, 3, pinnedAt(0));
+        add(tiles, home_slot::tiles, 2, pinnedAt(1));
+        add(trainer != nullptr, trainer, 3, pinnedAt(1));
+        add(true, weekPanel, 5, freeWith({1}));
+        add(true, dietPanel, 5, freeWith({1}));
+        add(true, recordsPanel, 6, freeWith({1}));
+        add(gym, gymPanel, 7, freeWith({1}));
+        add(true, veylaPanel, 7, freeWith({1}));
+        add(true, communityPanel, 8, freeWith({1, 2}));
+    } else {
+        add(true, streak, 2, pinnedAt(2));
+        add(true, workout, 1, pinnedAt(0));
+        add(true, weekPanel, 3, pinnedAt(1));
+        add(tiles, home_slot::tiles, 4, pinnedAt(2));
+        add(startHere, home_slot::startHere, 3, pinnedAt(0));
+        add(trainer != nullptr, trainer, 4, pinnedAt(0));
+        add(true, dietPanel, 5, pinnedAt(1));
+        add(true, recordsPanel, 6, pinnedAt(2));
+        add(true, veylaPanel, 6, freeWith({1}));
+        add(gym, gymPanel, 7, freeWith({1}));
+        add(true, communityPanel, 8, freeWith({1, 2, 3}));
+    }
+    return plan;
+}
+
+HomeSlotArgs DashboardScreen::slotArgs(const ClientProfile& profile, const Decisions& d) {
+    QPointer<DashboardScreen> self(this);
+    return HomeSlotArgs{m_container, profile, d.mode != Mode::single, d.steps,
+                        [self] {
+                            if (self) self->_hideStartHere();
+                        },
+                        [self](const QString& key) {
+                            if (self) self->openSurface(key);
+                        }};
+}
+
+// A slot's view built, with what the page adds around it (the streak's tap,
+// the tour's keys), inside its entrance.
+DashboardScreen::PlacedSlot DashboardScreen::buildSlot(const PlanItem& item, const HomeSlotArgs& args) {
+    const QString name = QString::fromLatin1(item.slot);
+    QWidget* view = HomeSlots::build(name, args);
+    QWidget* placed = view;
+    if (name == QLatin1String(home_slot::streak)) {
+        QPointer<DashboardScreen> self(this);
+        placed = new Pressable(view, [self] {
+            if (self) self->openSurface(QStringLiteral("calendar"));
+        });
+        placed->setObjectName(QStringLiteral("homeTourStreak"));
+    } else if (name == QLatin1String(home_slot::workout)) {
+        view->setProperty("homeTourKey", QStringLiteral("homeTourWorkout"));
+    } else if (name == QLatin1String(home_slot::tiles)) {
+        view->setProperty("homeTourKeys", QStringList{QStringLiteral("homeTourMetrics"), QStringLiteral("homeTourPhoto")});
+    }
+    return {name, view, new HomeEntrance(item.entrance, placed), item.item};
+}
+
+// The checklist carries the tour's weight and photo keys while the tiles are absent.
+void DashboardScreen::markStartHere(const Decisions& d) {
+    for (const PlacedSlot& s : m_slots)
+        if (s.name == QLatin1String(home_slot::startHere))
+            s.view->setProperty("homeTourKeys", d.showTiles ? QVariant()
+                                                            : QVariant(QStringList{QStringLiteral("homeTourMetrics"),
+                                                                                   QStringLiteral("homeTourPhoto")}));
+}
+
+void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
+    const Decisions d = decide(profile, width);
+    ++m_contentBuilds;
+    m_showStartHere = d.showStartHere;
+    m_showTiles = d.showTiles;
+    m_mode = d.mode;
     m_builtWidth = width;
+    const bool wide = d.mode != Mode::single;
+    const HomeSlotArgs args = slotArgs(profile, d);
 
-    HomeSlotArgs args{m_container, profile, wide, steps, [self] {
-                          if (self) self->_hideStartHere();
-                      },
-                      [self](const QString& key) {
-                          if (self) self->openSurface(key);
-                      }};
-
-    // The views, then their places.
+    // The header: the dated hero and the banners.
     auto* hero = new HomeHero(wide);
     QWidget* banners = column();
     banners->setObjectName(QStringLiteral("homeBanners"));
@@ -381,23 +507,6 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
         banners->layout()->addWidget(invites);
     banners->setVisible(banners->layout()->count() > 0);
 
-    QWidget* streakView = HomeSlots::build(QString::fromLatin1(home_slot::streak), args);
-    auto* streak = new Pressable(streakView, [self] {
-        if (self) self->openSurface(QStringLiteral("calendar"));
-    });
-    streak->setObjectName(QStringLiteral("homeTourStreak"));
-    QWidget* workout = HomeSlots::build(QString::fromLatin1(home_slot::workout), args);
-    workout->setProperty("homeTourKey", QStringLiteral("homeTourWorkout"));
-    QWidget* startHere = showStartHere ? HomeSlots::build(QString::fromLatin1(home_slot::startHere), args) : nullptr;
-    if (startHere && !showTiles) startHere->setProperty("homeTourKeys", QStringList{QStringLiteral("homeTourMetrics"), QStringLiteral("homeTourPhoto")});
-    QWidget* tiles = showTiles ? HomeSlots::build(QString::fromLatin1(home_slot::tiles), args) : nullptr;
-    if (tiles) tiles->setProperty("homeTourKeys", QStringList{QStringLiteral("homeTourMetrics"), QStringLiteral("homeTourPhoto")});
-    QWidget* trainer = nullptr;
-    if (profile.trainerName && !profile.trainerName->isEmpty())
-        trainer = HomeSlots::build(QString::fromLatin1(home_slot::trainer), args);
-    else if (hasGym)
-        trainer = HomeSlots::build(QString::fromLatin1(home_slot::noTrainer), args);
-
     const double inset = TopBarInset::of(this);
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("dashboardContent"));
@@ -405,6 +514,8 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     auto* outer = new QVBoxLayout(content);
     outer->setSpacing(0);
     m_masonry = nullptr;
+    m_header = nullptr;
+    m_slots.clear();
 
     if (!wide) {
         outer->setContentsMargins(px(16), px(inset + 16), px(16), px(100));
@@ -415,76 +526,91 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
         col->addWidget(new HomeEntrance(0, hero));
         col->addSpacing(px(22));
         col->addWidget(banners);
-        col->addWidget(new HomeEntrance(1, streak));
-        col->addSpacing(px(16));
-        col->addWidget(new HomeEntrance(2, workout));
-        int next = 3;
-        for (QWidget* optional : {startHere, tiles, trainer}) {
-            if (!optional) continue;
-            col->addSpacing(px(16));
-            col->addWidget(new HomeEntrance(next++, optional));
-        }
-        col->addSpacing(px(24));
         outer->addWidget(m_box, 0, Qt::AlignHCenter | Qt::AlignTop);
         outer->addStretch(1);
     } else {
         // Under the narrow home's bottom navigation the end of the page stays reachable.
         outer->setContentsMargins(px(28), px(28), px(28), px(inset > 0 ? 100 : 48));
-        const QList<double> widths = columnWidthsFor(width);
-        m_masonry = new HomeMasonry(widths);
-        m_masonry->setObjectName(mode == Mode::twoColumns ? QStringLiteral("home-grid-2") : QStringLiteral("home-grid-3"));
-        QWidget* header = column();
-        header->setObjectName(QStringLiteral("homeHeader"));
-        header->layout()->addWidget(new HomeEntrance(0, hero));
-        static_cast<QVBoxLayout*>(header->layout())->addSpacing(px(10));
-        header->layout()->addWidget(banners);
-        auto pinned = [](int c, int s = 1) {
-            HomeMasonryItem i;
-            i.column = c;
-            i.span = s;
-            return i;
-        };
-        auto freeItem = [](QList<int> spans) {
-            HomeMasonryItem i;
-            i.spans = spans;
-            return i;
-        };
-        auto add = [this](QWidget* view, int index, const HomeMasonryItem& item) {
-            if (view) m_masonry->addItem(new HomeEntrance(index, view), item);
-        };
-        auto panel = [&](const char* slot) { return HomeSlots::build(QString::fromLatin1(slot), args); };
-        m_masonry->addItem(header, pinned(0, mode == Mode::twoColumns ? 2 : 3));
-        if (mode == Mode::twoColumns) {
-            add(streak, 1, pinned(0));
-            add(workout, 2, pinned(0));
-            add(startHere, 3, pinned(0));
-            add(tiles, 2, pinned(1));
-            add(trainer, 3, pinned(1));
-            add(panel(home_slot::weekPanel), 5, freeItem({1}));
-            add(panel(home_slot::dietPanel), 5, freeItem({1}));
-            add(panel(home_slot::recordsPanel), 6, freeItem({1}));
-            if (hasGym) add(panel(home_slot::gymPanel), 7, freeItem({1}));
-            add(panel(home_slot::veylaPanel), 7, freeItem({1}));
-            add(panel(home_slot::communityPanel), 8, freeItem({1, 2}));
-        } else {
-            add(streak, 2, pinned(2));
-            add(workout, 1, pinned(0));
-            add(panel(home_slot::weekPanel), 3, pinned(1));
-            add(tiles, 4, pinned(2));
-            add(startHere, 3, pinned(0));
-            add(trainer, 4, pinned(0));
-            add(panel(home_slot::dietPanel), 5, pinned(1));
-            add(panel(home_slot::recordsPanel), 6, pinned(2));
-            add(panel(home_slot::veylaPanel), 6, freeItem({1}));
-            if (hasGym) add(panel(home_slot::gymPanel), 7, freeItem({1}));
-            add(panel(home_slot::communityPanel), 8, freeItem({1, 2, 3}));
-        }
+        m_masonry = new HomeMasonry(columnWidthsFor(width));
+        m_masonry->setObjectName(d.mode == Mode::twoColumns ? QStringLiteral("home-grid-2") : QStringLiteral("home-grid-3"));
+        m_header = column();
+        m_header->setObjectName(QStringLiteral("homeHeader"));
+        m_header->layout()->addWidget(new HomeEntrance(0, hero));
+        static_cast<QVBoxLayout*>(m_header->layout())->addSpacing(px(10));
+        m_header->layout()->addWidget(banners);
         m_box = m_masonry;
         outer->addWidget(m_masonry, 0, Qt::AlignHCenter | Qt::AlignTop);
         outer->addStretch(1);
     }
+    const QList<PlanItem> plan = planOf(d.mode, d.showStartHere, d.showTiles, d.trainerSlot, d.hasGym);
+    for (const PlanItem& item : plan) m_slots.append(buildSlot(item, args));
+    markStartHere(d);
+    placeSlots();
     setScrollContent(content);
     applyWidths();
+}
+
+// Later answers: the views present take the new data in place; a slot that
+// comes or goes is added or taken out alone, and only then are the slots
+// placed again (the others keep their widgets, the page its scroll).
+void DashboardScreen::updateContent(const ClientProfile& profile, double width) {
+    const Decisions d = decide(profile, width);
+    if (d.mode != m_mode || !m_content) {
+        buildContent(profile, width);
+        return;
+    }
+    ++m_inPlaceUpdates;
+    m_showStartHere = d.showStartHere;
+    m_showTiles = d.showTiles;
+    const HomeSlotArgs args = slotArgs(profile, d);
+    const QList<PlanItem> plan = planOf(d.mode, d.showStartHere, d.showTiles, d.trainerSlot, d.hasGym);
+    QStringList before;
+    for (const PlacedSlot& s : std::as_const(m_slots)) before << s.name;
+    QList<PlacedSlot> next;
+    bool moved = false;
+    for (const PlanItem& item : plan) {
+        const QString name = QString::fromLatin1(item.slot);
+        const auto it = std::find_if(m_slots.begin(), m_slots.end(), [&](const PlacedSlot& s) { return s.name == name; });
+        if (it != m_slots.end() && HomeSlots::update(name, it->view, args)) {
+            next.append(*it);
+            next.last().item = item.item;
+            m_slots.erase(it);
+            continue;
+        }
+        next.append(buildSlot(item, args));  // new, or a view that cannot take the data in place
+        moved = true;
+    }
+    for (const PlacedSlot& gone : std::as_const(m_slots)) {
+        gone.placed->hide();
+        gone.placed->deleteLater();
+        moved = true;
+    }
+    m_slots = next;
+    QStringList after;
+    for (const PlacedSlot& s : std::as_const(m_slots)) after << s.name;
+    markStartHere(d);
+    if (moved || after != before) placeSlots();
+}
+
+// The slots in their order: the masonry's items after the header, or the
+// narrow column's cards under the banners with their gaps.
+void DashboardScreen::placeSlots() {
+    if (m_masonry) {
+        QList<QPair<QWidget*, HomeMasonryItem>> items{{m_header, pinnedAt(0)}};
+        items.first().second.span = m_mode == Mode::twoColumns ? 2 : 3;
+        for (const PlacedSlot& s : std::as_const(m_slots)) items.append({s.placed, s.item});
+        m_masonry->setItems(items);
+        return;
+    }
+    auto* col = static_cast<QVBoxLayout*>(m_box->layout());
+    // The hero, its gap and the banners stay; the cards follow.
+    while (col->count() > 3) delete col->takeAt(3);
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        if (i > 0) col->addSpacing(px(16));
+        col->addWidget(m_slots.at(i).placed);
+        m_slots.at(i).placed->show();
+    }
+    col->addSpacing(px(24));
 }
 
 void DashboardScreen::applyWidths() {
@@ -598,7 +724,8 @@ void DashboardScreen::_onVisibility(double fraction) {
 }
 
 void DashboardScreen::_syncAmbient() {
-    const bool run = m_visible && !m_reduce;
+    // Under a tour the page lies dimmed and still: no ambient frames.
+    const bool run = m_visible && !m_reduce && !ClientHomeTour::current();
     if (run && !m_ambient->isRunning()) m_ambient->start();
     else if (!run && m_ambient->isRunning()) m_ambient->stop();
 }

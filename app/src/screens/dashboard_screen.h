@@ -10,6 +10,8 @@
 // data source on a pull (scrolling up past the top, or Shift+R).
 
 #include "models/client_profile.h"
+#include "widgets/home/home_masonry.h"
+#include "widgets/home/home_slots.h"
 
 #include <QList>
 #include <QPointer>
@@ -23,7 +25,6 @@ class ProviderContainer;
 }
 class AppLoop;
 class ClientHomeTourDriver;
-class HomeMasonry;
 class HomeMotion;
 class PullRefreshIndicator;
 class QScrollArea;
@@ -71,6 +72,12 @@ public:
 
     bool showsStartHere() const { return m_showStartHere; }
     bool showsTiles() const { return m_showTiles; }
+    // How often the content was built whole (once per sign-in: at the first
+    // data, again only when the layout changes between one, two and three
+    // columns or after the loading or error view) and how often later data
+    // went to the cards in place.
+    int contentBuilds() const { return m_contentBuilds; }
+    int inPlaceUpdates() const { return m_inPlaceUpdates; }
 
     // The pull: reloads every home source; ends when the bundle and the two
     // unread counts have settled.
@@ -87,11 +94,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Decisions;
+    struct PlanItem;
+    // A slot on the page: its name, the view its factory built, the widget
+    // placed (the view with what the page adds, in its entrance) and its
+    // masonry rule.
+    struct PlacedSlot {
+        QString name;
+        QWidget* view;
+        QWidget* placed;
+        HomeMasonryItem item;
+    };
     void rebuild();
     void showLoading();
     void showError(const QString& text);
     void showData(const ClientProfile& profile);
+    Decisions decide(const ClientProfile& profile, double width);
+    static QList<PlanItem> planOf(Mode mode, bool startHere, bool tiles, const char* trainer, bool gym);
+    HomeSlotArgs slotArgs(const ClientProfile& profile, const Decisions& d);
+    PlacedSlot buildSlot(const PlanItem& item, const HomeSlotArgs& args);
+    void markStartHere(const Decisions& d);
     void buildContent(const ClientProfile& profile, double width);
+    void updateContent(const ClientProfile& profile, double width);
+    void placeSlots();
     void applyWidths();
     void openSurface(const QString& key);
     void setScrollContent(QWidget* content);
@@ -102,6 +127,10 @@ private:
     QWidget* m_content = nullptr;
     QWidget* m_box = nullptr;
     HomeMasonry* m_masonry = nullptr;
+    QWidget* m_header = nullptr;
+    QList<PlacedSlot> m_slots;
+    int m_contentBuilds = 0;
+    int m_inPlaceUpdates = 0;
     HomeMotion* m_motion;
     AppLoop* m_ambient;
     QVariantAnimation* m_entrance = nullptr;

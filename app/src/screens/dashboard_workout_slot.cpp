@@ -189,7 +189,9 @@ private:
     QColor m_color;
 };
 
-QWidget* buildWorkoutSlot(const HomeSlotArgs& a) {
+// The card's inputs from the bundle and the client's workouts; `holder` is
+// the card, the context of every action.
+HomeWorkoutCardArgs workoutArgs(const HomeSlotArgs& a, const std::shared_ptr<QPointer<QWidget>>& holder) {
     core::ProviderContainer* c = &a.container;
     const std::optional<QJsonObject> today = a.profile.todaysWorkout;
     const core::AsyncValue<QJsonObject> bundle = c->read(clientWorkoutsProvider);
@@ -207,8 +209,6 @@ QWidget* buildWorkoutSlot(const HomeSlotArgs& a) {
     }
     args.nextWorkout = next;
     args.actionKey = QStringLiteral("homeTourWorkout");
-    // The card is the context of every action: a QPointer to it is kept.
-    auto holder = std::make_shared<QPointer<QWidget>>();
     const HomeWorkoutState state = args.state;
     const QString title = args.title;
     args.onPrimary = [holder, c, state, today, title] {
@@ -249,13 +249,26 @@ QWidget* buildWorkoutSlot(const HomeSlotArgs& a) {
             return button;
         };
     }
-    auto* card = new HomeWorkoutCard(std::move(args));
+    return args;
+}
+
+QWidget* buildWorkoutSlot(const HomeSlotArgs& a) {
+    auto holder = std::make_shared<QPointer<QWidget>>();
+    auto* card = new HomeWorkoutCard(workoutArgs(a, holder));
     *holder = card;
     return card;
 }
 
+// A new bundle or a new list of workouts: the card shows the state they give.
+bool updateWorkoutSlot(QWidget* view, const HomeSlotArgs& a) {
+    auto* card = qobject_cast<HomeWorkoutCard*>(view);
+    if (!card) return false;
+    card->setArgs(workoutArgs(a, std::make_shared<QPointer<QWidget>>(card)));
+    return true;
+}
+
 const bool kWorkoutSlotRegistered = [] {
-    HomeSlots::registerSlot(QString::fromLatin1(home_slot::workout), buildWorkoutSlot);
+    HomeSlots::registerSlot(QString::fromLatin1(home_slot::workout), buildWorkoutSlot, updateWorkoutSlot);
     return true;
 }();
 

@@ -236,6 +236,14 @@ QCoro::Task<void> LoadingSplashScreen::_prefetchAndGo() {
     } else if (role && *role == QLatin1String("staff")) {
         co_await core::settledRead(c, staffCheckinsProvider);
     } else {
+        if (role && *role == QLatin1String("client")) {
+            // The home's first build also reads the checklist's three sources:
+            // asked beside the bundle, they answer (from disk or the network)
+            // while it loads, and the home is built once, with them.
+            core::warmRead(c, weightHistoryProvider(QStringLiteral("month")));
+            core::warmRead(c, physiquePhotosProvider);
+            core::warmRead(c, clientWorkoutsProvider);
+        }
         co_await core::settledRead(c, clientDataProvider);
     }
     if (!*alive) co_return;

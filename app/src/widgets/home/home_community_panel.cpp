@@ -311,6 +311,11 @@ namespace {
 const bool homeCommunityRegistered = [] {
     HomeSlots::registerSlot(QString::fromLatin1(home_slot::communityPanel), [](const HomeSlotArgs& a) -> QWidget* {
         return new HomeCommunityPanel(a.container, a.profile.gymId && !a.profile.gymId->isEmpty());
+    }, [](QWidget* view, const HomeSlotArgs& a) {
+        // The feed it watches follows the scope: a new scope takes a new panel.
+        auto* panel = qobject_cast<HomeCommunityPanel*>(view);
+        const bool local = a.profile.gymId && !a.profile.gymId->isEmpty();
+        return panel && panel->scope() == (local ? QStringLiteral("local") : QStringLiteral("global"));
     });
     HomeSlots::addRefresher([](core::ProviderContainer& c) { c.invalidate(homeFeedPreviewProvider); });
     return true;

@@ -214,6 +214,14 @@ HomeGymPanel::HomeGymPanel(core::ProviderContainer& container, ClientProfile pro
         rebuild();
 }
 
+bool HomeGymPanel::setProfile(const ClientProfile& profile) {
+    if (profile.canBookCourses != m_profile.canBookCourses) return false;
+    if (profile == m_profile) return true;
+    m_profile = profile;
+    rebuild();
+    return true;
+}
+
 void HomeGymPanel::openCourses() {
     showSurfaceSheet(this, m_container, QStringLiteral("CourseBookingSheet"), AppLang::t(QStringLiteral("Corsi")));
 }
@@ -287,7 +295,11 @@ namespace {
 
 const bool homeGymRegistered = [] {
     HomeSlots::registerSlot(QString::fromLatin1(home_slot::gymPanel),
-                            [](const HomeSlotArgs& a) -> QWidget* { return new HomeGymPanel(a.container, a.profile); });
+                            [](const HomeSlotArgs& a) -> QWidget* { return new HomeGymPanel(a.container, a.profile); },
+                            [](QWidget* view, const HomeSlotArgs& a) {
+                                auto* panel = qobject_cast<HomeGymPanel*>(view);
+                                return panel && panel->setProfile(a.profile);
+                            });
     HomeSlots::addRefresher([](core::ProviderContainer& c) { c.invalidate(homeGymLessonsProvider); });
     return true;
 }();

@@ -43,6 +43,9 @@ class HomeGymPanel : public QWidget {
     Q_OBJECT
 public:
     HomeGymPanel(core::ProviderContainer& container, ClientProfile profile, QWidget* parent = nullptr);
+    // A new bundle in place; false when it changes whether the gym's courses
+    // can be booked (the panel then watches other data: build a new one).
+    bool setProfile(const ClientProfile& profile);
 
 private:
     void rebuild();

@@ -318,6 +318,24 @@ void HomeMasonry::removeItem(QWidget* child) {
     }
 }
 
+void HomeMasonry::setItems(const QList<QPair<QWidget*, HomeMasonryItem>>& items) {
+    QList<Entry> entries;
+    for (const auto& [child, item] : items) {
+        QRectF rect;
+        for (const Entry& e : std::as_const(m_entries))
+            if (e.widget == child) rect = e.rect;
+        entries.append({child, item, rect});
+    }
+    m_inLayout = true;  // one layout below, not one per child shown
+    for (const Entry& e : std::as_const(entries)) {
+        if (e.widget->parentWidget() != this) e.widget->setParent(this);
+        e.widget->show();
+    }
+    m_inLayout = false;
+    m_entries = entries;
+    relayout();
+}
+
 QList<QWidget*> HomeMasonry::items() const {
     QList<QWidget*> out;
     for (const Entry& e : m_entries) out << e.widget;

@@ -91,6 +91,9 @@ public:
     void addItem(QWidget* child, const HomeMasonryItem& item);
     void setItem(QWidget* child, const HomeMasonryItem& item);
     void removeItem(QWidget* child);
+    // The items in this order with their rules, laid out once (children left
+    // out stay children of the masonry but take no place).
+    void setItems(const QList<QPair<QWidget*, HomeMasonryItem>>& items);
     QList<QWidget*> items() const;
     const HomeMasonryEngine& engine() const { return m_engine; }
     // Lays the children out now.

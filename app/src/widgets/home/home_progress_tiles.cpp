@@ -71,6 +71,16 @@ double sparkline::yOf(const QList<double>& values, double v, double h) {
     return pad + (1 - (v - lo) / range) * (h - 2 * pad);
 }
 
+QStringList sparkline::guideLabels(double hi, double lo) {
+    const double values[3] = {hi, (hi + lo) / 2, lo};
+    QStringList whole;
+    for (double v : values) whole << QString::number(std::lround(v));
+    if (whole.at(0) != whole.at(1) && whole.at(1) != whole.at(2) && whole.at(0) != whole.at(2)) return whole;
+    QStringList tenths;
+    for (double v : values) tenths << QString::number(std::round(v * 10) / 10, 'f', 1);
+    return tenths;
+}
+
 void sparkline::paint(QPainter& p, const QRectF& area, const QList<double>& values, const QColor& color, double progress) {
     if (values.size() < 2) return;
     const double W = area.width(), H = area.height();
@@ -83,13 +93,16 @@ void sparkline::paint(QPainter& p, const QRectF& area, const QList<double>& valu
     QFont font = ui::TextStyle::of(8, 600).font();
     p.setFont(font);
     const QFontMetricsF fm(font);
-    for (double v : {hi, (hi + lo) / 2, lo}) {
+    const QStringList labels = guideLabels(hi, lo);
+    const double guides[3] = {hi, (hi + lo) / 2, lo};
+    for (int g = 0; g < 3; ++g) {
+        const double v = guides[g];
         const double y = yOf(values, v, H);
         p.setPen(QPen(ClientColors::fg(0.06), 1));
         p.drawLine(QPointF(0, y), QPointF(W, y));
         const double top = std::clamp(y - fm.height() - 1, 0.0, std::max(0.0, H - fm.height()));
         p.setPen(ClientColors::textTertiary());
-        p.drawText(QPointF(0, top + fm.ascent()), QString::number(std::lround(v)));
+        p.drawText(QPointF(0, top + fm.ascent()), labels.at(g));
     }
     if (progress <= 0) {
         p.restore();
@@ -220,13 +233,23 @@ protected:
 
 MetricsTile::MetricsTile(std::optional<QJsonObject> history, std::function<void(std::optional<double>)> onLogWeight,
                          QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_onLogWeight(std::move(onLogWeight)) {
     setObjectName(QStringLiteral("homeMetricsTile"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    if (!history) return;  // loading, or failed without data: the tile stays empty
-    m_figures = WeightFigures::of(*history);
+    setHistory(std::move(history));
+}
+
+void MetricsTile::setHistory(std::optional<QJsonObject> history) {
+    if (m_filled && history == m_history) return;
+    m_filled = true;
+    m_history = std::move(history);
+    auto* col = static_cast<QVBoxLayout*>(layout());
+    ui::clear(col);
+    m_figures = {};
+    if (!m_history) return;  // loading, or failed without data: the tile stays empty
+    m_figures = WeightFigures::of(*m_history);
     if (m_figures.values.isEmpty()) {
         col->addWidget(new MetricsPlaceholder());
         return;
@@ -251,7 +274,7 @@ MetricsTile::MetricsTile(std::optional<QJsonObject> history, std::function<void(
     figure->addWidget(ui::text(QStringLiteral("kg"), ui::TextStyle::of(12, 700, muted)), 0, Qt::AlignBottom);
     figure->addStretch(1);
     const std::optional<double> current = f.latest;
-    figure->addWidget(new AddWeightButton([onLogWeight, current] {
+    figure->addWidget(new AddWeightButton([onLogWeight = m_onLogWeight, current] {
                           if (onLogWeight) onLogWeight(current);
                       }),
                       0, Qt::AlignVCenter);
@@ -305,17 +328,36 @@ MetricsTile::MetricsTile(std::optional<QJsonObject> history, std::function<void(
 
 // --- photo tile -------------------------------------------------------------------
 
-PhysiquePhotoTile::PhysiquePhotoTile(QList<QJsonObject> photos, bool loaded, QWidget* parent)
-    : QWidget(parent), m_photos(std::move(photos)) {
+PhysiquePhotoTile::PhysiquePhotoTile(QList<QJsonObject> photos, bool loaded, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("homePhotoTile"));
-    auto* card = new HomeCard();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
+    m_timer = core::Clock::instance().createTimer(this);
+    connect(m_timer, &core::ClockTimer::timeout, this, [this] { rotate(); });
+    setPhotos(std::move(photos), loaded);
+}
+
+void PhysiquePhotoTile::setPhotos(QList<QJsonObject> photos, bool loaded) {
+    if (m_card && photos == m_photos && loaded == m_loaded) return;
+    m_photos = std::move(photos);
+    m_loaded = loaded;
+    // Only a choice of photos has something to rotate.
+    if (m_photos.size() < 2) m_timer->stop();
+    else if (!m_timer->isActive()) m_timer->start(12000);
+    m_image = nullptr;
+    m_date = nullptr;
+    if (m_card) {
+        layout()->removeWidget(m_card);
+        m_card->hide();
+        m_card->deleteLater();
+    }
+    auto* card = new HomeCard();
+    m_card = card;
+    layout()->addWidget(card);
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(0, 0, 0, 0);
     if (m_photos.isEmpty()) {
-        if (loaded) stack->addWidget(new PhotoPlaceholder());
+        if (m_loaded) stack->addWidget(new PhotoPlaceholder());
         return;
     }
     NetImageOptions o;
@@ -381,9 +423,6 @@ PhysiquePhotoTile::PhysiquePhotoTile(QList<QJsonObject> photos, bool loaded, QWi
     };
     new Stacker(card, {m_image, shade, labels}, shade);
     showPhoto();
-    m_timer = core::Clock::instance().createTimer(this);
-    connect(m_timer, &core::ClockTimer::timeout, this, [this] { rotate(); });
-    m_timer->start(12000);
 }
 
 QString PhysiquePhotoTile::shownUrl() const {
@@ -401,6 +440,7 @@ void PhysiquePhotoTile::rotate() {
 }
 
 void PhysiquePhotoTile::showPhoto() {
+    if (!m_image || m_photos.isEmpty()) return;
     const QJsonObject photo = m_photos.at(m_index % m_photos.size());
     NetImageOptions o = m_image->options();
     const QString url = photo.value(QStringLiteral("photo_url")).toString();
@@ -420,29 +460,42 @@ PhotoMealsGrid::PhotoMealsGrid(core::ProviderContainer& container, std::function
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    auto photosOf = [](const core::AsyncValue<QJsonObject>& photos) {
+        QList<QJsonObject> list;
+        if (photos.hasValue())
+            for (const QJsonValue& v : photos.value().value(QStringLiteral("photos")).toArray())
+                if (v.isObject()) list.append(v.toObject());
+        return list;
+    };
+    auto historyOf = [](const core::AsyncValue<QJsonObject>& history) {
+        return history.hasValue() ? std::optional(history.value()) : std::nullopt;
+    };
     const core::AsyncValue<QJsonObject> photos = container.read(physiquePhotosProvider);
     const core::AsyncValue<QJsonObject> history = container.read(weightHistoryProvider(QStringLiteral("month")));
-    QList<QJsonObject> list;
-    if (photos.hasValue())
-        for (const QJsonValue& v : photos.value().value(QStringLiteral("photos")).toArray())
-            if (v.isObject()) list.append(v.toObject());
-    auto* photo = new Pressable(new PhysiquePhotoTile(list, photos.hasValue()), std::move(onPhotoTap), 0.98);
+    m_photo = new PhysiquePhotoTile(photosOf(photos), photos.hasValue());
+    auto* photo = new Pressable(m_photo, std::move(onPhotoTap), 0.98);
     photo->setObjectName(QStringLiteral("homeTourPhoto"));
     core::ProviderContainer* c = &container;
     QPointer<QWidget> self(this);
     auto* metricsCard = new HomeCard();
     auto* m = new QVBoxLayout(metricsCard);
     m->setContentsMargins(px(12), px(12), px(12), px(12));
-    m->addWidget(new MetricsTile(history.hasValue() ? std::optional(history.value()) : std::nullopt,
-                                 [self, c](std::optional<double> current) {
-                                     if (self) platform::runDetached(showLogWeightDialog(self, *c, current));
-                                 }));
+    m_metrics = new MetricsTile(historyOf(history), [self, c](std::optional<double> current) {
+        if (self) platform::runDetached(showLogWeightDialog(self, *c, current));
+    });
+    m->addWidget(m_metrics);
     auto* metrics = new Pressable(metricsCard, std::move(onMetricsTap), 0.98);
     metrics->setObjectName(QStringLiteral("homeTourMetrics"));
     // Placed by hand: the grid's height follows its width (cells of 3 : 4).
     photo->setParent(this);
     metrics->setParent(this);
     m_cells = {photo, metrics};
+    // Later answers change what the tiles show, in place.
+    container.listen(physiquePhotosProvider, this, [this, photosOf](const core::AsyncValue<QJsonObject>& v) {
+        m_photo->setPhotos(photosOf(v), v.hasValue());
+    });
+    container.listen(weightHistoryProvider(QStringLiteral("month")), this,
+                     [this, historyOf](const core::AsyncValue<QJsonObject>& v) { m_metrics->setHistory(historyOf(v)); });
 }
 
 void PhotoMealsGrid::resizeEvent(QResizeEvent* e) {

@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -35,6 +36,10 @@ struct WeightFigures {
 namespace sparkline {
 // The y of a value on an area of height h (the largest on pad, the smallest on h − pad).
 double yOf(const QList<double>& values, double v, double h);
+// The guide labels of the highest value, the middle and the lowest, in that
+// order: whole kilos, or all three with one decimal where two would read the
+// same (a range under two kilos).
+QStringList guideLabels(double hi, double lo);
 // Draws the sparkline of the values revealed up to `progress`.
 void paint(QPainter& painter, const QRectF& area, const QList<double>& values, const QColor& color, double progress);
 }  // namespace sparkline
@@ -46,6 +51,8 @@ class PhysiquePhotoTile : public QWidget {
     Q_OBJECT
 public:
     PhysiquePhotoTile(QList<QJsonObject> photos, bool loaded, QWidget* parent = nullptr);
+    // A new list in place: the tile shows photos[index modulo the new count].
+    void setPhotos(QList<QJsonObject> photos, bool loaded);
     int index() const { return m_index; }
     int count() const { return int(m_photos.size()); }
     QString shownUrl() const;
@@ -55,8 +62,10 @@ public:
 private:
     void showPhoto();
     QList<QJsonObject> m_photos;
+    bool m_loaded = false;
     int m_index = 0;
     core::ClockTimer* m_timer = nullptr;
+    QWidget* m_card = nullptr;
     class NetImage* m_image = nullptr;
     class QLabel* m_date = nullptr;
 };
@@ -68,9 +77,14 @@ public:
     MetricsTile(std::optional<QJsonObject> history, std::function<void(std::optional<double>)> onLogWeight,
                 QWidget* parent = nullptr);
     const WeightFigures& figures() const { return m_figures; }
+    // A new history in place (none: loading); the content is rebuilt when it differs.
+    void setHistory(std::optional<QJsonObject> history);
 
 private:
     WeightFigures m_figures;
+    std::optional<QJsonObject> m_history;
+    std::function<void(std::optional<double>)> m_onLogWeight;
+    bool m_filled = false;
 };
 
 class PhotoMealsGrid : public QWidget {
@@ -87,4 +101,6 @@ protected:
 
 private:
     QList<QWidget*> m_cells;
+    class PhysiquePhotoTile* m_photo = nullptr;
+    class MetricsTile* m_metrics = nullptr;
 };

@@ -18,8 +18,13 @@
 
 namespace {
 
-QHash<QString, HomeSlotFactory>& factories() {
-    static QHash<QString, HomeSlotFactory> map;
+struct Registered {
+    HomeSlotFactory factory;
+    HomeSlotUpdater updater;
+};
+
+QHash<QString, Registered>& factories() {
+    static QHash<QString, Registered> map;
     return map;
 }
 
@@ -149,12 +154,20 @@ QWidget* tilesStandIn(const HomeSlotArgs&) {
 
 }  // namespace
 
-void HomeSlots::registerSlot(const QString& name, HomeSlotFactory factory) { factories().insert(name, std::move(factory)); }
+void HomeSlots::registerSlot(const QString& name, HomeSlotFactory factory, HomeSlotUpdater updater) {
+    factories().insert(name, {std::move(factory), std::move(updater)});
+}
+
+bool HomeSlots::update(const QString& name, QWidget* view, const HomeSlotArgs& args) {
+    const auto it = factories().constFind(name);
+    if (it == factories().constEnd() || !it->updater || !view) return true;
+    return it->updater(view, args);
+}
 
 bool HomeSlots::isRegistered(const QString& name) { return factories().contains(name); }
 
 QWidget* HomeSlots::build(const QString& name, const HomeSlotArgs& a) {
-    if (auto it = factories().constFind(name); it != factories().constEnd() && *it) return (*it)(a);
+    if (auto it = factories().constFind(name); it != factories().constEnd() && it->factory) return it->factory(a);
     using namespace home_slot;
     if (name == QLatin1String(streak)) return streakStandIn(a);
     if (name == QLatin1String(workout)) return workoutStandIn(a);

@@ -5,6 +5,11 @@
 // factory, the slot shows the kit's stand-in: the panel frame with its
 // title over a skeleton, or the placeholder tiles, never an empty box.
 //
+// The dashboard builds each view once and hands later data to it in place:
+// a slot that takes the bundle or the checklist registers an updater with
+// its factory (the view keeps its widgets and changes what they show); a
+// view that follows its own providers needs none.
+//
 // The data sources a pull on the dashboard refreshes beyond its own are
 // registered here too (addRefresher), by the panels that own them.
 
@@ -61,14 +66,21 @@ struct HomeSlotArgs {
 };
 
 using HomeSlotFactory = std::function<QWidget*(const HomeSlotArgs&)>;
+// Hands new arguments to a view its factory built: true when the view took
+// them (changed or not), false when it cannot show them in place (the
+// dashboard then puts a new view in its place).
+using HomeSlotUpdater = std::function<bool(QWidget* view, const HomeSlotArgs&)>;
 
 class HomeSlots {
 public:
-    static void registerSlot(const QString& name, HomeSlotFactory factory);
+    static void registerSlot(const QString& name, HomeSlotFactory factory, HomeSlotUpdater updater = {});
     static bool isRegistered(const QString& name);
     // The registered view, or the stand-in; an empty slot (nullptr) for the
     // banners, which show nothing until they have something to say.
     static QWidget* build(const QString& name, const HomeSlotArgs& args);
+    // Hands the arguments to a view of the slot (see HomeSlotUpdater); true
+    // without an updater (the view follows its own providers).
+    static bool update(const QString& name, QWidget* view, const HomeSlotArgs& args);
 
     // Extra invalidations of a pull (the panels' own providers).
     static void addRefresher(std::function<void(core::ProviderContainer&)> refresher);

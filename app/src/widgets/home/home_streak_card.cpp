@@ -187,10 +187,26 @@ private:
 
 StreakGemsCard::StreakGemsCard(qint64 streak, QList<CalendarEvent> events, QDate today, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("home-streak"));
-    auto* card = new HomeCard();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
+    setData(streak, std::move(events), today);
+}
+
+void StreakGemsCard::setData(qint64 streak, QList<CalendarEvent> events, QDate today) {
+    if (m_card && streak == m_streak && events == m_events && today == m_today) return;
+    m_streak = streak;
+    m_events = std::move(events);
+    m_today = today;
+    m_week.clear();
+    if (m_card) {
+        layout()->removeWidget(m_card);
+        m_card->hide();
+        m_card->deleteLater();
+    }
+    auto* card = new HomeCard();
+    m_card = card;
+    layout()->addWidget(card);
+    const QList<CalendarEvent>& events_ = m_events;
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(px(18), px(18), px(18), px(18));
     col->setSpacing(0);
@@ -236,7 +252,7 @@ StreakGemsCard::StreakGemsCard(qint64 streak, QList<CalendarEvent> events, QDate
     const QDate monday = streak_card::weekStart(today);
     for (int i = 0; i < 7; ++i) {
         const QDate d = monday.addDays(i);
-        const DayState s = streak_card::dayState(events, d, today);
+        const DayState s = streak_card::dayState(events_, d, today);
         m_week.append(s);
         pills->addWidget(new DayPill(QString::fromLatin1(letters[i]), s, d == today));
     }

@@ -27,6 +27,8 @@ class StreakGemsCard : public QWidget {
     Q_OBJECT
 public:
     StreakGemsCard(qint64 streak, QList<CalendarEvent> events, QDate today = QDate::currentDate(), QWidget* parent = nullptr);
+    // New figures in place (the card rebuilds its content when they differ).
+    void setData(qint64 streak, QList<CalendarEvent> events, QDate today = QDate::currentDate());
     QList<streak_card::DayState> week() const { return m_week; }
     // Paints of the flame (it redraws on every ambient step).
     int flamePaints() const;
@@ -34,4 +36,8 @@ public:
 private:
     QList<streak_card::DayState> m_week;
     class StreakFlame* m_flame = nullptr;
+    QWidget* m_card = nullptr;
+    qint64 m_streak = 0;
+    QList<CalendarEvent> m_events;
+    QDate m_today;
 };

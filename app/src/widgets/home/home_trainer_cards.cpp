@@ -66,8 +66,23 @@ QString textOf(const QJsonValue& v) {
 HomeTrainerCard::HomeTrainerCard(const ClientProfile& profile, std::function<void()> onChat,
                                  std::function<void()> onAppointments, std::function<void(const QString&)> onOpenProfile,
                                  QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_onChat(std::move(onChat)), m_onAppointments(std::move(onAppointments)),
+      m_onOpenProfile(std::move(onOpenProfile)) {
     setObjectName(QStringLiteral("home-trainer"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    setProfile(profile);
+}
+
+void HomeTrainerCard::setProfile(const ClientProfile& profile) {
+    const Shown shown{profile.trainerName, profile.trainerId, profile.trainerPicture, profile.trainerPictureBlurhash};
+    if (m_content && shown == m_shown) return;
+    m_shown = shown;
+    if (m_content) {
+        layout()->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
     auto* card = new HomeCard();
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(px(16), px(16), px(16), px(16));
@@ -88,22 +103,21 @@ HomeTrainerCard::HomeTrainerCard(const ClientProfile& profile, std::function<voi
     texts->addWidget(name);
     row->addLayout(texts, 1);
     auto* chat = new TrainerSquareButton(QStringLiteral("chat-dots"), AppLang::t(QStringLiteral("Scrivi al trainer")),
-                                         std::move(onChat));
+                                         m_onChat);
     chat->setObjectName(QStringLiteral("homeTrainerChat"));
     row->addWidget(chat, 0, Qt::AlignVCenter);
     row->addSpacing(px(8));
     auto* appointments = new TrainerSquareButton(QStringLiteral("calendar-week"), AppLang::t(QStringLiteral("I miei appuntamenti")),
-                                                 std::move(onAppointments));
+                                                 m_onAppointments);
     appointments->setObjectName(QStringLiteral("homeTrainerAppointments"));
     row->addWidget(appointments, 0, Qt::AlignVCenter);
     const std::optional<QString> id = profile.trainerId && !profile.trainerId->isEmpty() ? profile.trainerId : std::nullopt;
     std::function<void()> open;
-    if (id) open = [onOpenProfile, id] { onOpenProfile(*id); };
+    if (id) open = [onOpenProfile = m_onOpenProfile, id] { onOpenProfile(*id); };
     auto* press = new Pressable(card, open, 0.98);
     press->setObjectName(QStringLiteral("homeTrainerCard"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(press);
+    m_content = press;
+    layout()->addWidget(press);
 }
 
 HomeNoTrainerCard::HomeNoTrainerCard(std::function<void()> onBook, QWidget* parent) : QWidget(parent) {

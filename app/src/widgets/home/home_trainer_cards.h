@@ -22,6 +22,19 @@ class HomeTrainerCard : public QWidget {
 public:
     HomeTrainerCard(const ClientProfile& profile, std::function<void()> onChat, std::function<void()> onAppointments,
                     std::function<void(const QString& trainerId)> onOpenProfile, QWidget* parent = nullptr);
+    // A new bundle: the card rebuilds its content when the trainer shown changed.
+    void setProfile(const ClientProfile& profile);
+
+private:
+    struct Shown {
+        std::optional<QString> name, id, picture, blurhash;
+        bool operator==(const Shown&) const = default;
+    };
+    std::function<void()> m_onChat;
+    std::function<void()> m_onAppointments;
+    std::function<void(const QString&)> m_onOpenProfile;
+    Shown m_shown;
+    QWidget* m_content = nullptr;
 };
 
 class HomeNoTrainerCard : public QWidget {

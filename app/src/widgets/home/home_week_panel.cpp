@@ -275,6 +275,12 @@ HomeWeekPanel::HomeWeekPanel(core::ProviderContainer& container, QList<CalendarE
     container.watch(homeWeekScheduleProvider, this, [this](const core::AsyncValue<QList<QJsonObject>>&) { rebuild(); });
 }
 
+void HomeWeekPanel::setEvents(QList<CalendarEvent> events) {
+    if (events == m_events) return;
+    m_events = std::move(events);
+    rebuild();
+}
+
 void HomeWeekPanel::rebuild() {
     const core::AsyncValue<QList<QJsonObject>> schedule = m_container.read(homeWeekScheduleProvider);
     HomePanelOptions o;
@@ -324,6 +330,10 @@ namespace {
 const bool homeWeekRegistered = [] {
     HomeSlots::registerSlot(QString::fromLatin1(home_slot::weekPanel), [](const HomeSlotArgs& a) -> QWidget* {
         return new HomeWeekPanel(a.container, a.profile.calendarEvents);
+    }, [](QWidget* view, const HomeSlotArgs& a) {
+        auto* panel = qobject_cast<HomeWeekPanel*>(view);
+        if (panel) panel->setEvents(a.profile.calendarEvents);
+        return panel != nullptr;
     });
     HomeSlots::addRefresher([](core::ProviderContainer& c) { c.invalidate(homeWeekScheduleProvider); });
     return true;

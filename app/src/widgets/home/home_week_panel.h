@@ -64,6 +64,8 @@ public:
     void setOpenCalendar(std::function<void(std::optional<QDate>)> open) { m_openCalendar = std::move(open); }
     // The days shown by the last rebuild (none while the skeleton shows).
     const QList<HomeWeekDay>& shownDays() const { return m_days; }
+    // The bundle's calendar in place (the content is rebuilt when it differs).
+    void setEvents(QList<CalendarEvent> events);
 
 private:
     void rebuild();

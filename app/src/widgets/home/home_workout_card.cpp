@@ -727,20 +727,39 @@ void HomeWorkoutStrip::_sync() {
 
 // --- card -------------------------------------------------------------------------------
 
-HomeWorkoutCard::HomeWorkoutCard(HomeWorkoutCardArgs args, QWidget* parent) : QWidget(parent), m_args(std::move(args)) {
+HomeWorkoutCard::HomeWorkoutCard(HomeWorkoutCardArgs args, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("home-workout"));
-    setProperty("homeWorkoutState", homeWorkoutStateText(m_args.state));
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    QWidget* variant = nullptr;
+    setArgs(std::move(args));
+}
+
+bool HomeWorkoutCardArgs::showsSameAs(const HomeWorkoutCardArgs& o) const {
+    return state == o.state && title == o.title && duration == o.duration && difficulty == o.difficulty &&
+           exercises == o.exercises && nextWorkout == o.nextWorkout && bool(onCoop) == bool(o.onCoop) &&
+           bool(onExerciseTap) == bool(o.onExerciseTap) && bool(headerTrailing) == bool(o.headerTrailing) &&
+           actionKey == o.actionKey;
+}
+
+void HomeWorkoutCard::setArgs(HomeWorkoutCardArgs args) {
+    // The same content keeps its widgets (and the taps their bindings, made from the same data).
+    if (m_variant && args.showsSameAs(m_args)) return;
+    m_args = std::move(args);
+    setProperty("homeWorkoutState", homeWorkoutStateText(m_args.state));
+    if (m_variant) {
+        layout()->removeWidget(m_variant);
+        m_variant->hide();
+        m_variant->deleteLater();
+        m_ambientLayer = nullptr;
+    }
     switch (m_args.state) {
     case HomeWorkoutState::today:
-    case HomeWorkoutState::done: variant = buildToday(); break;
+    case HomeWorkoutState::done: m_variant = buildToday(); break;
     case HomeWorkoutState::rest:
-    case HomeWorkoutState::waitingTrainer: variant = buildRest(); break;
-    case HomeWorkoutState::noPlan: variant = buildNoPlan(); break;
+    case HomeWorkoutState::waitingTrainer: m_variant = buildRest(); break;
+    case HomeWorkoutState::noPlan: m_variant = buildNoPlan(); break;
     }
-    box->addWidget(variant);
+    layout()->addWidget(m_variant);
 }
 
 int HomeWorkoutCard::ambientPaints() const {

@@ -52,6 +52,8 @@ struct HomeWorkoutCardArgs {
     std::function<void(const QJsonObject&)> onExerciseTap;     // none: inert tiles
     std::function<QWidget*(const QColor&)> headerTrailing;     // the overflow menu
     QString actionKey;                                         // object name of the action row
+    // The same card on screen (the data and which buttons exist; not the bindings).
+    bool showsSameAs(const HomeWorkoutCardArgs& other) const;
 };
 
 // The focusable tap wrapper of the strip's tiles and the card's buttons:
@@ -111,6 +113,9 @@ class HomeWorkoutCard : public QWidget {
     Q_OBJECT
 public:
     explicit HomeWorkoutCard(HomeWorkoutCardArgs args, QWidget* parent = nullptr);
+    // New inputs in place: the card rebuilds its content when it would show
+    // something else, otherwise nothing changes.
+    void setArgs(HomeWorkoutCardArgs args);
     HomeWorkoutState state() const { return m_args.state; }
     // The animated layer of the variant: the glow (today, done, no plan) or the moon (rest).
     QWidget* ambientLayer() const { return m_ambientLayer; }
@@ -124,5 +129,6 @@ private:
     QWidget* header(const QString& label, bool doneMark);
 
     HomeWorkoutCardArgs m_args;
+    QWidget* m_variant = nullptr;
     QWidget* m_ambientLayer = nullptr;
 };

@@ -252,6 +252,16 @@ int StartHereCard::nextIndex() const {
 bool StartHereCard::confettiRunning() const { return m_confetti->running(); }
 
 void StartHereCard::setSteps(QList<StartHereStep> steps) {
+    bool same = steps.size() == m_steps.size();
+    for (qsizetype i = 0; same && i < steps.size(); ++i) {
+        const StartHereStep &a = steps.at(i), &b = m_steps.at(i);
+        same = a.id == b.id && a.title == b.title && a.subtitle == b.subtitle && a.done == b.done &&
+               a.anchorKey == b.anchorKey;
+    }
+    if (same) {
+        m_steps = std::move(steps);  // the same rows; the taps take the new bindings at the next build
+        return;
+    }
     bool wasAll = !m_steps.isEmpty(), nowAll = !steps.isEmpty();
     for (const StartHereStep& s : m_steps) wasAll = wasAll && s.done;
     for (const StartHereStep& s : steps) nowAll = nowAll && s.done;
