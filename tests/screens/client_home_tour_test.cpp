@@ -74,6 +74,18 @@ protected:
         return testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50,
                                                8000);
     }
+    // The next start of the signed-in program, until its home shows its data.
+    bool restartToHome(QSize size = QSize(1440, 900)) {
+        app.reset();
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(size);
+        app->show();
+        return QTest::qWaitForWindowExposed(app.get()) &&
+               testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50,
+                                               8000);
+    }
     DashboardScreen* dashboard() {
         for (DashboardScreen* d : app->findChildren<DashboardScreen*>())
             if (d->isVisible()) return d;
@@ -139,13 +151,7 @@ TEST_F(ClientTourTest, ANewClientGetsItOnceWithTheSidebarStepAndFinishingStoresB
     EXPECT_EQ(prefs().getBool(ClientHomeTour::kWelcomeSeenKey), true);
 
     // Seen: the next home does not show it again.
-    app.reset();
-    GymApp::Options options;
-    options.connectServices = false;
-    app = std::make_unique<GymApp>(session->container(), options);
-    app->resize(1440, 900);
-    app->show();
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }));
+    ASSERT_TRUE(restartToHome());
     tick(5);
     EXPECT_FALSE(ClientHomeTour::current());
     EXPECT_FALSE(driver()->pending());
@@ -340,17 +346,11 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         if (size == sizes[0]) {
             ASSERT_TRUE(signInClient(size));
-        } else {  // the next start of the signed-in program, the tour not yet seen
+        } else {  // the tour not yet seen
             ClientHomeTour::stop();
             ClientHomeTour::reset(prefs());
             DashboardScreen::_resetEntranceForTests();
-            GymApp::Options options;
-            options.connectServices = false;
-            app = std::make_unique<GymApp>(session->container(), options);
-            app->resize(size);
-            app->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
-            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50, 8000));
+            ASSERT_TRUE(restartToHome(size));
         }
         ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }, 5000));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));

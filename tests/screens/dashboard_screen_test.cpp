@@ -203,6 +203,24 @@ TEST_F(DashboardTest, ARestartShowsTheStoredBundleBeforeTheSlowNetworkAnswers) {
         << "the network answer is still on its way";
 }
 
+// The windows that appear besides the program's own while it is watched (a
+// view shown before it has a parent is a window for a moment).
+class OtherWindowsShown : public QObject {
+public:
+    explicit OtherWindowsShown(QWidget* main) : m_main(main) { qApp->installEventFilter(this); }
+    ~OtherWindowsShown() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && w != m_main)
+                names << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->objectName();
+        return false;
+    }
+    QStringList names;
+
+private:
+    QWidget* m_main;
+};
+
 // The home as a signed-in client reaches it: the router, the splash, the shell.
 class SignedInHomeTest : public testsupport::SessionTest {
 protected:
@@ -256,10 +274,12 @@ TEST_F(SignedInHomeTest, ASignInBuildsTheHomeOnceAndTheLateAnswersFillItInPlace)
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/workouts"),
                    fake::Reply::json(QJsonObject{{"workouts", QJsonArray()}, {"splits", QJsonArray()}}).withDelay(3500), 1);
     openApp();
+    OtherWindowsShown windows(app.get());
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     ASSERT_TRUE(homeShowsData());
     QPointer<DashboardScreen> page = dashboard();
     ASSERT_EQ(page->contentBuilds(), 1);
+    EXPECT_TRUE(windows.names.isEmpty()) << windows.names.join(QLatin1Char(' ')).toStdString();
     ASSERT_FALSE(page->showsTiles()) << "the three sources are still on their way";
     QPointer<QWidget> masonry = page->masonry();
     QPointer<QWidget> streak = shown(QStringLiteral("home-streak"));

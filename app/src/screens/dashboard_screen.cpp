@@ -505,7 +505,8 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     }
     if (QWidget* invites = HomeSlots::build(QString::fromLatin1(home_slot::gymInvites), args))
         banners->layout()->addWidget(invites);
-    banners->setVisible(banners->layout()->count() > 0);
+    // (Only hidden here: shown before it has a parent, it would be a window of its own.)
+    if (banners->layout()->count() == 0) banners->hide();
 
     const double inset = TopBarInset::of(this);
     auto* content = new QWidget();

@@ -69,6 +69,18 @@ HomeCard::HomeCard(double radius, QWidget* parent) : QWidget(parent), m_radius(r
     setAttribute(Qt::WA_TranslucentBackground, false);
 }
 
+HomeCard* HomeCard::replaceIn(QWidget* host, QWidget*& current) {
+    if (current) {
+        host->layout()->removeWidget(current);
+        current->hide();
+        current->deleteLater();
+    }
+    auto* card = new HomeCard();
+    current = card;
+    host->layout()->addWidget(card);
+    return card;
+}
+
 void HomeCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintHomeCard(p, QRectF(rect()), homeCardDecoration(m_radius));

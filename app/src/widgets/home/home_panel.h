@@ -37,6 +37,10 @@ class HomeCard : public QWidget {
     Q_OBJECT
 public:
     explicit HomeCard(double radius = 20, QWidget* parent = nullptr);
+    // A fresh card in place of `current` (if any) in the layout of `host`,
+    // which holds nothing else: views that show new data by building their
+    // card again.
+    static HomeCard* replaceIn(QWidget* host, QWidget*& current);
 
 protected:
     void paintEvent(QPaintEvent*) override;

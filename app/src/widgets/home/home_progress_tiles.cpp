@@ -346,14 +346,7 @@ void PhysiquePhotoTile::setPhotos(QList<QJsonObject> photos, bool loaded) {
     else if (!m_timer->isActive()) m_timer->start(12000);
     m_image = nullptr;
     m_date = nullptr;
-    if (m_card) {
-        layout()->removeWidget(m_card);
-        m_card->hide();
-        m_card->deleteLater();
-    }
-    auto* card = new HomeCard();
-    m_card = card;
-    layout()->addWidget(card);
+    HomeCard* card = HomeCard::replaceIn(this, m_card);
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(0, 0, 0, 0);
     if (m_photos.isEmpty()) {

@@ -198,14 +198,7 @@ void StreakGemsCard::setData(qint64 streak, QList<CalendarEvent> events, QDate t
     m_events = std::move(events);
     m_today = today;
     m_week.clear();
-    if (m_card) {
-        layout()->removeWidget(m_card);
-        m_card->hide();
-        m_card->deleteLater();
-    }
-    auto* card = new HomeCard();
-    m_card = card;
-    layout()->addWidget(card);
+    HomeCard* card = HomeCard::replaceIn(this, m_card);
     const QList<CalendarEvent>& events_ = m_events;
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(px(18), px(18), px(18), px(18));
