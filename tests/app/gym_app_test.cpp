@@ -406,15 +406,16 @@ TEST_F(GymAppTest, BackInTheForegroundOrAfterAWakeTheQueueDrainsAndAnUnverifiedE
     struct Step {
         const char* what;
         fake::Reply firstAnswer;
+        int failures;  // a dropped connection is tried again at once: twice before the queue waits
         bool checksEmail;
         std::function<void()> comeBack;
     } steps[] = {
-        {"foreground", fake::Reply::dropped(), true,
+        {"foreground", fake::Reply::dropped(), 2, true,
          [] {
              sendApplicationState(Qt::ApplicationInactive);
              sendApplicationState(Qt::ApplicationActive);
          }},
-        {"wake", fake::Reply::detail(503, QStringLiteral("busy")), false,
+        {"wake", fake::Reply::detail(503, QStringLiteral("busy")), 1, false,
          [] { Q_EMIT SystemWakeWatcher::instance().wakes(3600000); }},
     };
     for (const auto& step : steps) {
@@ -422,7 +423,7 @@ TEST_F(GymAppTest, BackInTheForegroundOrAfterAWakeTheQueueDrainsAndAnUnverifiedE
         const int meChecks = backend.count(QStringLiteral("GET"), QStringLiteral("/api/auth/me"));
         // The first attempt fails: the queue then waits before trying again.
         backend.clearScripts();
-        backend.script(QStringLiteral("POST"), path, step.firstAnswer, 1);
+        backend.script(QStringLiteral("POST"), path, step.firstAnswer, step.failures);
         backend.script(QStringLiteral("POST"), path, fake::Reply::json(QJsonObject{{"ok", true}}));
         testsupport::run(queue->enqueue(QJsonObject{{"date", "2026-01-01"}}, path));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !queue->isDraining(); }));

@@ -13,6 +13,7 @@
 #include "support/test_util.h"
 
 #include <QDir>
+#include <QLocale>
 #include <coroutine>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -247,11 +248,14 @@ TEST_F(SyncQueueTest, AnOutageCostsNoItemAndTheItemsBehindAFailingOneWait) {
         }
         EXPECT_EQ(queue->pendingCount(), 10) << "an item was dropped during the outage";
         EXPECT_TRUE(queue->failedItems().isEmpty());
-        // Only the first item was tried, and ever less often (5, 10, 20, 40 s …).
+        // Only the first item was tried, and ever less often (0.5, 1, 2, 4 … 32 s);
+        // a dropped connection is tried twice each time, at once.
         const auto attempts = backend.requests(QStringLiteral("POST"), kPath);
         for (const auto& r : attempts) EXPECT_EQ(r.jsonObject().value(QLatin1String("n")).toInt(), 1);
-        EXPECT_GE(attempts.size(), 3);
-        EXPECT_LE(attempts.size(), 6);
+        const qsizetype tries = logs.linesContaining(QStringLiteral("[SyncQueue] Draining: POST /api/x")).size();
+        EXPECT_GE(tries, 5);
+        EXPECT_LE(tries, 8);
+        EXPECT_EQ(attempts.size(), c.reply.mode == fake::Reply::Mode::drop ? 2 * tries : tries);
         EXPECT_TRUE(queue->isBackingOff());
         EXPECT_TRUE(logs.linesContaining(QStringLiteral("Giving up")).isEmpty());
 
@@ -272,18 +276,205 @@ TEST_F(SyncQueueTest, TheWaitGrowsToFiveMinutesAndConnectivityRegainedEndsIt) {
     enqueueN(1);
     ASSERT_TRUE(waitQuiet());
     QList<qint64> waits;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 12; ++i) {
         waits.append(queue->backoffRemainingMs());
-        advanceBy(queue->backoffRemainingMs(), 5000);
+        clock.advance(queue->backoffRemainingMs());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), kPath) == i + 2; }));
         ASSERT_TRUE(waitQuiet());
     }
-    EXPECT_EQ(waits, (QList<qint64>{5000, 10000, 20000, 40000, 80000, 160000, 300000, 300000, 300000}));
+    EXPECT_EQ(waits, (QList<qint64>{500, 1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000, 256000, 300000,
+                                    300000}));
     // Connectivity regained: at once.
     backend.clearScripts();
     connectivity.setOnline(false);
     connectivity.setOnline(true);
     ASSERT_TRUE(testsupport::waitUntil([&] { return queue->pendingCount() == 0; }));
     EXPECT_EQ(deliveredNumbers(), QList<int>{1});
+}
+
+TEST_F(SyncQueueTest, ADroppedConnectionIsTriedAgainAtOnceOnceBeforeTheQueueWaits) {
+    struct Case {
+        int drops;               // the first requests whose connection the backend drops
+        int requestsAtOnce;      // requests before any time passes
+        bool waits;              // then the queue waits its first step
+        int requestsAfterWait;
+    } cases[] = {
+        {1, 3, false, 3},  // the try at once gets item 1 through, item 2 follows
+        {2, 2, true, 4},   // both tries dropped: the wait, then items 1 and 2
+        {3, 2, true, 5},   // after the wait the first try drops again and its try at once gets through
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drops);
+        fresh();
+        startQueue();
+        signIn(QStringLiteral("a"));
+        goOffline();
+        enqueueN(1);
+        enqueueN(2);
+        ASSERT_TRUE(waitQuiet());
+        backend.clearRequests();
+        QList<qint64> sentAt;  // virtual time of each request's arrival
+        QObject context;
+        QObject::connect(&backend, &fake::FakeBackend::requestReceived, &context,
+                         [&](const fake::RecordedRequest&) { sentAt.append(clock.monotonicMs()); });
+        const qint64 t0 = clock.monotonicMs();
+        backend.script(QStringLiteral("POST"), kPath, fake::Reply::dropped(), c.drops);
+        reachable = true;
+        testsupport::LogCapture logs;
+        connectivity.setOnline(true);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !queue->isDraining(); }));
+
+        const auto attempts = backend.requests(QStringLiteral("POST"), kPath);
+        ASSERT_EQ(attempts.size(), c.requestsAtOnce);
+        EXPECT_EQ(attempts.at(0).jsonObject(), (QJsonObject{{"n", 1}}));
+        EXPECT_EQ(attempts.at(1).jsonObject(), (QJsonObject{{"n", 1}}));
+        EXPECT_NE(attempts.at(0).header("x-request-id"), attempts.at(1).header("x-request-id"));
+        EXPECT_EQ(logs.linesContaining(QStringLiteral("[SyncQueue] Connection dropped — trying again at once (/api/x)"))
+                      .size(),
+                  1);
+        EXPECT_EQ(queue->isBackingOff(), c.waits);
+        if (c.waits) {
+            EXPECT_EQ(queue->backoffRemainingMs(), SyncQueue::kBackoffFirstMs);
+            EXPECT_EQ(storedItem(0).value(QLatin1String("retries")).toInt(), 0) << "a lost connection counted";
+            clock.advance(SyncQueue::kBackoffFirstMs);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return queue->pendingCount() == 0 && !queue->isDraining(); }));
+        }
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), kPath), c.requestsAfterWait);
+        EXPECT_EQ(deliveredNumbers(), (QList<int>{1, 2}));
+        // Every try at once went out at the moment of the failure it follows.
+        ASSERT_EQ(sentAt.size(), c.requestsAfterWait);
+        EXPECT_EQ(sentAt.at(1), t0);
+        if (c.waits) EXPECT_EQ(sentAt.at(2), t0 + SyncQueue::kBackoffFirstMs);
+        EXPECT_EQ(sentAt.last(), c.waits ? t0 + SyncQueue::kBackoffFirstMs : t0);
+        EXPECT_FALSE(queue->isBackingOff());
+    }
+}
+
+TEST_F(SyncQueueTest, ARefusingServerIsNotTriedAtOnceAndItsRetryAfterIsHonoured) {
+    struct Case {
+        const char* what;
+        int status;
+        QByteArray retryAfter;  // empty: none
+        qint64 wait;
+        std::optional<qint64> dateIn = std::nullopt;  // Retry-After as the date this far on
+    } cases[] = {
+        {"503", 503, {}, SyncQueue::kBackoffFirstMs},
+        {"429", 429, {}, SyncQueue::kBackoffFirstMs},
+        {"500", 500, {}, SyncQueue::kBackoffFirstMs},
+        {"502", 502, {}, SyncQueue::kBackoffFirstMs},
+        {"503 after 30 s", 503, "30", 30000},
+        {"429 at a date 45 s on", 429, {}, 45000, 45000},
+        {"429 at a date gone by", 429, {}, SyncQueue::kBackoffFirstMs, -60000},
+        {"503 at once: never sooner than the queue's own wait", 503, "0", SyncQueue::kBackoffFirstMs},
+        {"503 in a year: at most an hour", 503, "31536000", SyncQueue::kRetryAfterMaxMs},
+        {"503 with a number too long to read", 503, "99999999999999999999999", SyncQueue::kRetryAfterMaxMs},
+        {"503 with nonsense", 503, "soon", SyncQueue::kBackoffFirstMs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        startQueue();
+        signIn(QStringLiteral("a"));
+        fake::Reply refusal = fake::Reply::detail(c.status, QStringLiteral("busy"));
+        if (!c.retryAfter.isEmpty()) refusal.withHeader("Retry-After", c.retryAfter);
+        if (c.dateIn) {
+            // A date has whole seconds: start on one.
+            if (clock.nowMs() % 1000 != 0) clock.advance(1000 - clock.nowMs() % 1000);
+            const QDateTime at = clock.now().toUTC().addMSecs(*c.dateIn);
+            refusal.withHeader("Retry-After",
+                               QLocale::c().toString(at, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1());
+        }
+        backend.script(QStringLiteral("POST"), kPath, refusal, 1);
+        testsupport::LogCapture logs;
+        enqueueN(1);
+        ASSERT_TRUE(waitQuiet());
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), kPath), 1) << "a refusal was tried again at once";
+        EXPECT_TRUE(logs.linesContaining(QStringLiteral("trying again at once")).isEmpty());
+        EXPECT_EQ(storedItem(0).value(QLatin1String("retries")).toInt(), 1);
+        EXPECT_EQ(queue->backoffRemainingMs(), c.wait);
+        // Nothing goes out before the wait ends, not even on the 10 s sweep.
+        clock.advance(c.wait - 1);
+        ASSERT_TRUE(waitQuiet());
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), kPath), 1);
+        clock.advance(1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return queue->pendingCount() == 0 && !queue->isDraining(); }));
+        EXPECT_EQ(deliveredNumbers(), QList<int>{1});
+    }
+}
+
+TEST_F(SyncQueueTest, UnderASeededMixOfFaultsEveryItemIsAppliedOnceAndInOrder) {
+    constexpr int kItems = 60;
+    startQueue();
+    signIn(QStringLiteral("a"));
+    goOffline();
+    for (int i = 0; i < kItems; ++i) {
+        const QString key = QStringLiteral("key-%1").arg(i);
+        run(queue->enqueue(QJsonObject{{"n", i}, {"idempotency_key", key}}, kPath, key));
+    }
+    ASSERT_TRUE(waitQuiet());
+    backend.clearRequests();
+    QList<qint64> sentAt;
+    QObject context;
+    QObject::connect(&backend, &fake::FakeBackend::requestReceived, &context,
+                     [&](const fake::RecordedRequest&) { sentAt.append(clock.monotonicMs()); });
+    fake::FaultMix mix;
+    mix.rate = 0.3;
+    mix.seed = 38;
+    mix.path = kPath;
+    mix.tooManyWeight = 1;
+    backend.setRandomFaults(mix);
+    reachable = true;
+    connectivity.setOnline(true);
+    // Virtual time moves only while the queue waits.
+    for (int step = 0; step < 1000 && queue->pendingCount() > 0; ++step) {
+        ASSERT_TRUE(waitQuiet());
+        if (queue->isBackingOff()) clock.advance(queue->backoffRemainingMs());
+    }
+    ASSERT_TRUE(waitQuiet());
+    ASSERT_EQ(queue->pendingCount(), 0);
+
+    const fake::FaultCounts faults = backend.injectedFaults();
+    EXPECT_GT(faults.dropBeforeHandling, 0);
+    EXPECT_GT(faults.dropAfterHandling, 0);
+    EXPECT_GT(faults.unavailable, 0);
+    EXPECT_GT(faults.tooManyRequests, 0);
+    QList<int> expected;
+    for (int i = 0; i < kItems; ++i) expected.append(i);
+    EXPECT_EQ(deliveredNumbers(), expected) << "applied twice, lost or out of order";
+    EXPECT_EQ(synced.size(), kItems);
+    EXPECT_EQ(queue->syncedTick(), kItems);
+    EXPECT_TRUE(queue->failedItems().isEmpty());
+
+    // Request by request: a success moves to the next item; a dropped
+    // connection is followed by the same item at once (its try at once), a
+    // refusal, or a drop on the try at once, by the same item after a wait.
+    const auto requests = backend.requests(QStringLiteral("POST"), kPath);
+    ASSERT_EQ(sentAt.size(), requests.size());
+    const auto numberOf = [](const fake::RecordedRequest& r) { return r.jsonObject().value(QLatin1String("n")).toInt(-1); };
+    int duplicates = 0;
+    bool tryAtOnce = false;
+    for (qsizetype i = 0; i + 1 < requests.size(); ++i) {
+        SCOPED_TRACE(i);
+        const fake::RecordedRequest& r = requests.at(i);
+        const int n = numberOf(r);
+        const int next = numberOf(requests.at(i + 1));
+        if (r.duplicate) ++duplicates;
+        const bool dropped = r.fault == fake::InjectedFault::dropBeforeHandling ||
+                             r.fault == fake::InjectedFault::dropAfterHandling;
+        if (r.fault == fake::InjectedFault::none) {
+            EXPECT_EQ(next, n + 1);
+            tryAtOnce = false;
+        } else if (dropped && !tryAtOnce) {
+            EXPECT_EQ(next, n);
+            EXPECT_EQ(sentAt.at(i + 1), sentAt.at(i)) << "a dropped connection waited";
+            tryAtOnce = true;
+        } else {
+            EXPECT_EQ(next, n);
+            EXPECT_GE(sentAt.at(i + 1) - sentAt.at(i), SyncQueue::kBackoffFirstMs) << "tried again without a wait";
+            tryAtOnce = false;
+        }
+    }
+    EXPECT_GT(duplicates, 0) << "no reply lost after handling was tried again";
 }
 
 TEST_F(SyncQueueTest, ADefiniteRejectionMovesTheItemToTheFailedListAndLaterItemsGoOn) {

@@ -17,6 +17,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <random>
 #include <sys/socket.h>
 
 namespace fake {
@@ -278,6 +279,9 @@ struct FakeBackend::Impl {
     QStringList wsMessages;
     bool wsPongs = true;     // answer "ping" with "pong"
     bool wsRefused = false;  // upgrades are answered as plain requests (no websocket route: 404)
+    FaultMix faultMix;
+    std::mt19937 faultDraws;
+    FaultCounts faultCounts;
 
     void acceptConnections();
     void onReadyRead(const std::shared_ptr<Connection>& c);
@@ -286,6 +290,8 @@ struct FakeBackend::Impl {
     BodyState takeBody(Connection& c, QByteArray& body);
     void dispatch(const std::shared_ptr<Connection>& c, RecordedRequest request, bool keepAlive);
     Reply decide(const RecordedRequest& request);
+    InjectedFault drawFault(const RecordedRequest& request);
+    Reply faultReply(InjectedFault fault) const;
     std::optional<Reply> takeScript(const QString& method, const QString& path, bool onlyStall);
     void write(Connection& c, const RecordedRequest& request, const Reply& reply, bool keepAlive);
     void badRequest(Connection& c, int status);
@@ -452,14 +458,59 @@ void FakeBackend::Impl::record(const RecordedRequest& request) {
     Q_EMIT q->requestReceived(request);
 }
 
+InjectedFault FakeBackend::Impl::drawFault(const RecordedRequest& request) {
+    if (faultMix.rate <= 0.0 || (!faultMix.path.isEmpty() && request.path != faultMix.path)) return InjectedFault::none;
+    // Raw draws of the generator (their sequence is fixed by the standard), not a distribution's.
+    const std::uint32_t roll = faultDraws();
+    if (double(roll) >= faultMix.rate * 4294967296.0) return InjectedFault::none;
+    const int weights[] = {std::max(0, faultMix.dropBeforeWeight), std::max(0, faultMix.dropAfterWeight),
+                           std::max(0, faultMix.unavailableWeight), std::max(0, faultMix.tooManyWeight)};
+    const InjectedFault kinds[] = {InjectedFault::dropBeforeHandling, InjectedFault::dropAfterHandling,
+                                   InjectedFault::unavailable, InjectedFault::tooManyRequests};
+    const int total = weights[0] + weights[1] + weights[2] + weights[3];
+    if (total == 0) return InjectedFault::none;
+    int pick = int(faultDraws() % std::uint32_t(total));
+    for (int i = 0; i < 4; ++i) {
+        if (pick < weights[i]) return kinds[i];
+        pick -= weights[i];
+    }
+    return InjectedFault::none;
+}
+
+Reply FakeBackend::Impl::faultReply(InjectedFault fault) const {
+    Reply reply;
+    switch (fault) {
+    case InjectedFault::none: break;
+    case InjectedFault::dropBeforeHandling:
+    case InjectedFault::dropAfterHandling: reply = Reply::dropped(); break;
+    case InjectedFault::unavailable: reply = Reply::detail(503, QStringLiteral("Service Unavailable")); break;
+    case InjectedFault::tooManyRequests: reply = Reply::detail(429, QStringLiteral("Too Many Requests")); break;
+    }
+    if (reply.mode == Reply::Mode::respond && !faultMix.retryAfter.isEmpty())
+        reply.withHeader("Retry-After", faultMix.retryAfter);
+    return reply;
+}
+
 void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedRequest request, bool keepAlive) {
-    const QString key = idempotencyKeyOf(request);
+    request.fault = drawFault(request);
+    switch (request.fault) {
+    case InjectedFault::none: break;
+    case InjectedFault::dropBeforeHandling: ++faultCounts.dropBeforeHandling; break;
+    case InjectedFault::dropAfterHandling: ++faultCounts.dropAfterHandling; break;
+    case InjectedFault::unavailable: ++faultCounts.unavailable; break;
+    case InjectedFault::tooManyRequests: ++faultCounts.tooManyRequests; break;
+    }
+    // A fault before handling stands in front of everything: the request is
+    // recorded but neither handled nor remembered under its idempotency key.
+    const bool stoppedInFront =
+        request.fault != InjectedFault::none && request.fault != InjectedFault::dropAfterHandling;
+    const QString key = stoppedInFront ? QString() : idempotencyKeyOf(request);
     const auto first = key.isEmpty() ? firstReplies.constEnd() : firstReplies.constFind(key);
     request.duplicate = first != firstReplies.constEnd();
     const std::optional<Reply> stored = request.duplicate ? std::optional<Reply>(*first) : std::nullopt;
     record(request);
 
-    Reply reply = stored ? *stored : decide(request);
+    Reply reply = stoppedInFront ? faultReply(request.fault) : stored ? *stored : decide(request);
     // A passing refusal (a server error, 408, 429) took no effect: a repeat of its key is tried afresh.
     const bool tookEffect = reply.status < 500 && reply.status != 408 && reply.status != 429;
     if (!key.isEmpty() && !stored && reply.mode == Reply::Mode::respond && tookEffect) {
@@ -467,6 +518,7 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
         kept.delayMs = 0;  // a repeat is answered from memory, at once
         firstReplies.insert(key, kept);
     }
+    if (request.fault == InjectedFault::dropAfterHandling) reply = faultReply(request.fault);
     if (extraDelayPath.isEmpty() || request.path == extraDelayPath) reply.delayMs += extraDelayMs;
     Q_EMIT q->requestAnswered(request, reply);
     if (!c->socket) return;  // gone while the request was being handled
@@ -758,6 +810,14 @@ void FakeBackend::setExtraReplyDelay(int ms, const QString& path) {
     d->extraDelayMs = std::max(0, ms);
     d->extraDelayPath = path;
 }
+
+void FakeBackend::setRandomFaults(const FaultMix& mix) {
+    d->faultMix = mix;
+    d->faultDraws.seed(mix.seed);
+    d->faultCounts = FaultCounts{};
+}
+
+FaultCounts FakeBackend::injectedFaults() const { return d->faultCounts; }
 
 void FakeBackend::setWebSocketsRefused(bool refused) { d->wsRefused = refused; }
 

@@ -18,6 +18,9 @@
 //   itself with the same X-Request-ID (the program's requests with a body
 //   cannot be re-sent; bodyless ones can). Such a copy is dropped as well and
 //   not recorded, so the caller sees exactly the one attempt it made fail.
+// - A random-fault mode (setRandomFaults) fails a share of the requests in
+//   front of everything above, from a fixed seed, so a faulty line can be
+//   replayed exactly.
 
 #include <QByteArray>
 #include <QHash>
@@ -47,6 +50,38 @@ struct FormPart {
     QString text() const { return QString::fromUtf8(bytes); }
 };
 
+// A failure the random-fault mode put in a request's way.
+enum class InjectedFault {
+    none,
+    dropBeforeHandling,  // the connection closed before the request was handled
+    dropAfterHandling,   // handled (and remembered under its idempotency key), then the connection closed instead of the answer
+    unavailable,         // 503 before the request was handled
+    tooManyRequests,     // 429 before the request was handled
+};
+
+// The random-fault mode: each request to `path` (empty: to every path)
+// fails with probability `rate`, as one of the kinds drawn by their weights.
+// The draws come from `seed` alone, so the same requests in the same order
+// meet the same faults.
+struct FaultMix {
+    double rate = 0.0;
+    quint32 seed = 1;
+    QString path;
+    int dropBeforeWeight = 1;
+    int dropAfterWeight = 1;
+    int unavailableWeight = 2;
+    int tooManyWeight = 0;
+    QByteArray retryAfter;  // the Retry-After header of the 503 and 429 answers; empty: none
+};
+
+struct FaultCounts {
+    int dropBeforeHandling = 0;
+    int dropAfterHandling = 0;
+    int unavailable = 0;
+    int tooManyRequests = 0;
+    int total() const { return dropBeforeHandling + dropAfterHandling + unavailable + tooManyRequests; }
+};
+
 struct RecordedRequest {
     QString method;
     QString path;       // decoded path, without the query
@@ -56,6 +91,7 @@ struct RecordedRequest {
     QByteArray body;
     qint64 receivedAtMs = 0;  // real time
     bool duplicate = false;   // repeated idempotency key
+    InjectedFault fault = InjectedFault::none;  // set by the random-fault mode
 
     std::optional<QByteArray> header(const QByteArray& name) const;  // case-insensitive
     std::optional<QString> queryValue(const QString& key) const;
@@ -146,6 +182,12 @@ public:
     // true: upgrades are refused (answered 404 as plain requests).
     void setWebSocketsRefused(bool refused);
     void closeAllWebSockets();
+
+    // Turns the random-fault mode on (a rate of 0 turns it off); the draws
+    // and the counts start again from the mix's seed.
+    void setRandomFaults(const FaultMix& mix);
+    void clearRandomFaults() { setRandomFaults(FaultMix{}); }
+    FaultCounts injectedFaults() const;
 
     // Closes every open connection (server keeps listening).
     void dropAllConnections();

@@ -60,7 +60,20 @@ int main(int argc, char** argv) {
         QStringLiteral("turnstile-ms"),
         QStringLiteral("With --demo: the demo turnstile lets each gym-access code in N ms after it was issued (0: never)."),
         QStringLiteral("N"), QStringLiteral("12000"));
-    parser.addOptions({portOption, demoOption, quietOption, slowOption, slowPathOption, turnstileOption});
+    const QCommandLineOption faultsOption(
+        QStringLiteral("faults"),
+        QStringLiteral("N percent of the requests fail at random: connections dropped before or after the request "
+                       "was handled, 503 answers."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption faultSeedOption(QStringLiteral("fault-seed"),
+                                             QStringLiteral("With --faults: the seed of the draws (the same seed, the "
+                                                            "same faults)."),
+                                             QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption faultPathOption(QStringLiteral("fault-path"),
+                                             QStringLiteral("With --faults: only requests to this path fail."),
+                                             QStringLiteral("PATH"));
+    parser.addOptions({portOption, demoOption, quietOption, slowOption, slowPathOption, turnstileOption, faultsOption,
+                       faultSeedOption, faultPathOption});
     parser.process(app);
 
     bool ok = false;
@@ -104,6 +117,19 @@ int main(int argc, char** argv) {
         fake::serveDemoExerciseClips(backend);
         // A person sees the gate's verdict arrive on the access code.
         fake::serveDemoTurnstile(backend, parser.value(turnstileOption).toInt());
+    }
+    const double faultPercent = parser.value(faultsOption).toDouble(&ok);
+    if (!ok || faultPercent < 0 || faultPercent > 100) {
+        std::fprintf(stderr, "movara-fake-backend: invalid --faults '%s' (0 to 100)\n",
+                     qPrintable(parser.value(faultsOption)));
+        return 2;
+    }
+    if (faultPercent > 0) {
+        fake::FaultMix mix;
+        mix.rate = faultPercent / 100.0;
+        mix.seed = parser.value(faultSeedOption).toUInt();
+        mix.path = parser.value(faultPathOption);
+        backend.setRandomFaults(mix);
     }
     if (!parser.isSet(quietOption)) {
         QObject::connect(&backend, &fake::FakeBackend::requestAnswered, &app,

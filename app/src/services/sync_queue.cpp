@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocale>
+#include <QTimeZone>
 #include <algorithm>
 #include <limits>
 
@@ -142,6 +144,24 @@ SyncQueue::Failure SyncQueue::classify(const http::HttpError& error) {
     return Failure::transient;
 }
 
+std::optional<qint64> SyncQueue::retryAfterMs(const http::HttpError& error, qint64 nowMs) {
+    if (!error.response()) return std::nullopt;
+    const std::optional<QByteArray> header = error.response()->headers.value("retry-after");
+    if (!header) return std::nullopt;
+    const QByteArray text = header->trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    if (std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; })) {
+        // Delay-seconds; more digits than an hour needs read as the longest wait.
+        if (text.size() > 7) return kRetryAfterMaxMs;
+        return std::min<qint64>(text.toLongLong() * 1000, kRetryAfterMaxMs);
+    }
+    // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
+    QDateTime at = QLocale::c().toDateTime(QString::fromLatin1(text), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (!at.isValid()) return std::nullopt;
+    at.setTimeZone(QTimeZone::utc());
+    return std::clamp<qint64>(at.toMSecsSinceEpoch() - nowMs, 0, kRetryAfterMaxMs);
+}
+
 bool SyncQueue::isDurable() const { return m_box && !m_notDurable; }
 
 int SyncQueue::pendingCount() const {
@@ -159,14 +179,17 @@ bool SyncQueue::isBackingOff() const { return m_retryAtMs > clock().monotonicMs(
 
 qint64 SyncQueue::backoffRemainingMs() const { return std::max<qint64>(0, m_retryAtMs - clock().monotonicMs()); }
 
-void SyncQueue::noteTransientFailure() {
+void SyncQueue::noteTransientFailure(std::optional<qint64> retryAfterMs) {
     m_backoffStep = std::min(m_backoffStep + 1, 30);
     qint64 delay = kBackoffFirstMs;
     for (int i = 1; i < m_backoffStep && delay < kBackoffMaxMs; ++i) delay *= 2;
     delay = std::min(delay, kBackoffMaxMs);
+    // The server's own word, when it gave one, and never sooner than ours.
+    if (retryAfterMs) delay = std::max(delay, std::min(*retryAfterMs, kRetryAfterMaxMs));
     m_retryAtMs = clock().monotonicMs() + delay;
     if (m_backoffTimer) m_backoffTimer->start(delay);
-    core::logLine(kTag % QStringLiteral(" next try in ") % QString::number(delay / 1000) % QStringLiteral(" s"));
+    core::logLine(kTag % QStringLiteral(" next try in ") % QString::number(double(delay) / 1000.0, 'f', 1) %
+                  QStringLiteral(" s"));
 }
 
 void SyncQueue::resetBackoff() {
@@ -417,40 +440,28 @@ QCoro::Task<SyncQueue::PassEnd> SyncQueue::drainPass() {
             continue;
         }
 
-        http::RequestOptions options = m_client->makeRequest(method, path);
-        const QJsonValue body = syncqueue_detail::bodyCopy(item);
-        if (!body.isUndefined()) options.body = http::Body::fromJson(body);
-        options.extra.insert(syncqueue_detail::kOwnerExtra, owner);
         core::logLine(kTag % QStringLiteral(" Draining: ") % method % QStringLiteral(" ") % path);
-
-        bool sent = false;
-        bool held = false;
-        Failure failure = Failure::transient;
-        std::optional<int> status;
-        QString failureText;
-        try {
-            co_await m_client->fetch(std::move(options));
-            sent = true;
-        } catch (const syncqueue_detail::AccountMismatch&) {
-            held = true;
-        } catch (const http::HttpError& e) {
-            failure = classify(e);
-            status = e.statusCode();
-            failureText = failure == Failure::rejected ? syncqueue_detail::rejectionText(e) : e.toString();
-        } catch (const std::exception& e) {
-            failureText = QString::fromUtf8(e.what());
-        } catch (...) {
-            failureText = QStringLiteral("unknown error");
-        }
+        SendResult result = co_await sendItem(item, owner);
         if (!alive) co_return PassEnd::stopped;
-        if (held) {
+        if (result.connectionDropped) {
+            // A dropped or reset connection is most often the line, not the
+            // backend: one more try at once before the queue waits. The body
+            // is the same (with its idempotency key), so a request that did
+            // arrive is answered from the backend's memory.
+            if (m_box != passBox || !m_client || m_client->isClosing()) co_return PassEnd::stopped;
+            core::logLine(kTag % QStringLiteral(" Connection dropped — trying again at once (") % path %
+                          QStringLiteral(")"));
+            result = co_await sendItem(item, owner);
+            if (!alive) co_return PassEnd::stopped;
+        }
+        if (result.held) {
             // The request would carry another account's session: this
             // account's items wait until the session is theirs again.
             core::logLine(kTag % QStringLiteral(" Held ") % path % QStringLiteral(": the session is another account's"));
             co_return PassEnd::stopped;
         }
 
-        if (sent) {
+        if (result.sent) {
             resetBackoff();
             // The outcome is on disk before anything else happens.
             item.insert(syncqueue_detail::kDeliveredAt, clock().now().toUTC().toString(Qt::ISODateWithMs));
@@ -459,22 +470,49 @@ QCoro::Task<SyncQueue::PassEnd> SyncQueue::drainPass() {
             if (!alive) co_return PassEnd::stopped;
             continue;
         }
-        if (failure == Failure::rejected) {
-            core::logLine(kTag % QStringLiteral(" Rejected: ") % path % QStringLiteral(" — ") % failureText);
-            moveToFailed(*passBox, key, item, status, failureText);
+        if (result.failure == Failure::rejected) {
+            core::logLine(kTag % QStringLiteral(" Rejected: ") % path % QStringLiteral(" — ") % result.text);
+            moveToFailed(*passBox, key, item, result.status, result.text);
             continue;
         }
-        if (failure == Failure::offline) {
+        if (result.failure == Failure::offline) {
             core::logLine(kTag % QStringLiteral(" Offline — will retry later (") % path % QStringLiteral(")"));
         } else {
-            core::logLine(kTag % QStringLiteral(" Server error: ") % path % QStringLiteral(" — ") % failureText);
+            core::logLine(kTag % QStringLiteral(" Server error: ") % path % QStringLiteral(" — ") % result.text);
             item.insert(QStringLiteral("retries"), item.value(QLatin1String("retries")).toInt(0) + 1);
             passBox->put(key, item);
         }
-        noteTransientFailure();
+        noteTransientFailure(result.retryAfterMs);
         co_return PassEnd::stopped;
     }
     co_return PassEnd::completed;
+}
+
+QCoro::Task<SyncQueue::SendResult> SyncQueue::sendItem(QJsonObject item, QString owner) {
+    QPointer<SyncQueue> alive(this);
+    SendResult result;
+    http::RequestOptions options = m_client->makeRequest(item.value(QLatin1String("method")).toString(QStringLiteral("POST")),
+                                                         item.value(QLatin1String("path")).toString());
+    const QJsonValue body = syncqueue_detail::bodyCopy(item);
+    if (!body.isUndefined()) options.body = http::Body::fromJson(body);
+    options.extra.insert(syncqueue_detail::kOwnerExtra, owner);
+    try {
+        co_await m_client->fetch(std::move(options));
+        result.sent = true;
+    } catch (const syncqueue_detail::AccountMismatch&) {
+        result.held = true;
+    } catch (const http::HttpError& e) {
+        result.failure = classify(e);
+        result.connectionDropped = e.kind() == http::ErrorKind::connectionError;
+        result.status = e.statusCode();
+        if (alive) result.retryAfterMs = retryAfterMs(e, clock().nowMs());
+        result.text = result.failure == Failure::rejected ? syncqueue_detail::rejectionText(e) : e.toString();
+    } catch (const std::exception& e) {
+        result.text = QString::fromUtf8(e.what());
+    } catch (...) {
+        result.text = QStringLiteral("unknown error");
+    }
+    co_return result;
 }
 
 QCoro::Task<void> SyncQueue::finishDelivered(std::shared_ptr<core::Box> box, QString key, QJsonObject item) {

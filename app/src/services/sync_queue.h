@@ -10,10 +10,14 @@
 //   the items behind it wait for it.
 // - Passing failures (no connection, time-outs, 5xx, 401, 408, 429, a
 //   cancelled call) never cost an item: it stays, and the queue waits before
-//   the next try (5 s, doubling, at most 5 min; connectivity regained tries
-//   at once). Only a definite rejection (any other 4xx) ends an item: it is
-//   moved to the failed list ("sync_queue_failed"), itemRejected is emitted
-//   and the user is told (takeUnnotifiedFailures).
+//   the next try (0.5 s, doubling, at most 5 min, reset by a success; no
+//   sooner than a refusal's Retry-After, which counts up to an hour;
+//   connectivity regained tries at once). A dropped or reset connection is
+//   first tried again at once, once: a faulty line costs a round trip, not a
+//   wait; only when that fails too does the queue wait. Only a definite
+//   rejection (any other 4xx) ends an item: it is moved to the failed list
+//   ("sync_queue_failed"), itemRejected is emitted and the user is told
+//   (takeUnnotifiedFailures).
 // - Outcome: once the backend accepted an item, its "deliveredAt" is stored
 //   before the on-synced callback runs and the item is deleted, so a kill in
 //   between runs the callback at the next start instead of losing it (the
@@ -87,8 +91,10 @@ public:
     static const QString kFailedBoxName;   // "sync_queue_failed": items the backend rejected
     static constexpr int kSweepIntervalMs = 10000;
     static constexpr int kReopenDelayMs = 400;
-    static constexpr qint64 kBackoffFirstMs = 5000;
+    static constexpr qint64 kBackoffFirstMs = 500;
     static constexpr qint64 kBackoffMaxMs = 300000;
+    // The longest wait a refusal's Retry-After can ask for.
+    static constexpr qint64 kRetryAfterMaxMs = 3600000;
 
     // The signed-in account's user id, or none while nobody is signed in.
     using UserIdProvider = std::function<std::optional<QString>()>;
@@ -173,6 +179,10 @@ public:
     // connection time-out, send time-out.
     static bool isOfflineFailure(const http::HttpError& error);
     static Failure classify(const http::HttpError& error);
+    // The wait a reply's Retry-After asks for, in delay-seconds or as an
+    // HTTP date (against nowMs), at most kRetryAfterMaxMs; none without a
+    // readable one.
+    static std::optional<qint64> retryAfterMs(const http::HttpError& error, qint64 nowMs);
 
 Q_SIGNALS:
     void syncedTickChanged(int tick);
@@ -184,6 +194,16 @@ Q_SIGNALS:
 private:
     class AccountGuard;
     enum class PassEnd { completed, stopped };
+    // What one send of an item came to.
+    struct SendResult {
+        bool sent = false;
+        bool held = false;  // the session is not the item's account's
+        Failure failure = Failure::transient;
+        bool connectionDropped = false;  // reset, closed or refused: worth one immediate try
+        std::optional<int> status;
+        std::optional<qint64> retryAfterMs;
+        QString text;
+    };
     core::Clock& clock() const;
     std::optional<QString> currentUserId() const;
     static std::optional<QString> keyOfItem(const core::Box& box, const QString& itemId);
@@ -193,7 +213,8 @@ private:
     void sweep();
     void reopenDurable();
     void notifyPending();
-    void noteTransientFailure();
+    void noteTransientFailure(std::optional<qint64> retryAfterMs);
+    QCoro::Task<SendResult> sendItem(QJsonObject item, QString owner);
     void resetBackoff();
     QCoro::Task<PassEnd> drainPass();
     QCoro::Task<void> finishDelivered(std::shared_ptr<core::Box> box, QString key, QJsonObject item);
