@@ -45,13 +45,15 @@ public:  // the case tables drive the fixture
     void SetUp() override {
         BackendTest::SetUp();
         if (HasFatalFailure()) return;
+        QObject::connect(&backend, &fake::FakeBackend::requestReceived, &context,
+                         [this](const fake::RecordedRequest&) { arrivals.append(clock.monotonicMs()); });
         fresh();
     }
     // A new folder, session and program run; the backend keeps listening.
     void fresh() {
         endRun();
         backend.clearScripts();
-        backend.clearRequests();
+        clearRequests();
         connectivity.setOnline(true);
         reachable = true;
         currentUser.reset();
@@ -119,6 +121,19 @@ public:  // the case tables drive the fixture
         reachable = false;
         connectivity.setOnline(false);
     }
+    void clearRequests() {
+        backend.clearRequests();
+        arrivals.clear();
+    }
+    // Account a queues items 1 and 2 while the line is down.
+    void queueTwoWhileOffline() {
+        startQueue();
+        signIn(QStringLiteral("a"));
+        goOffline();
+        enqueueN(1);
+        enqueueN(2);
+        ASSERT_TRUE(waitQuiet());
+    }
     QString enqueueN(int n) { return run(queue->enqueue(QJsonObject{{"n", n}}, kPath)); }
     bool waitQuiet() { return testsupport::waitUntil([&] { return !queue->isDraining(); }); }
     QList<int> deliveredNumbers() const {
@@ -152,6 +167,8 @@ public:  // the case tables drive the fixture
     QList<QJsonObject> synced;
     bool holdCallback = false;
     Gate gate;
+    QObject context;
+    QList<qint64> arrivals;  // the virtual time at which each recorded request arrived
 };
 
 }  // namespace sync_queue_test
@@ -306,17 +323,8 @@ TEST_F(SyncQueueTest, ADroppedConnectionIsTriedAgainAtOnceOnceBeforeTheQueueWait
     for (const auto& c : cases) {
         SCOPED_TRACE(c.drops);
         fresh();
-        startQueue();
-        signIn(QStringLiteral("a"));
-        goOffline();
-        enqueueN(1);
-        enqueueN(2);
-        ASSERT_TRUE(waitQuiet());
-        backend.clearRequests();
-        QList<qint64> sentAt;  // virtual time of each request's arrival
-        QObject context;
-        QObject::connect(&backend, &fake::FakeBackend::requestReceived, &context,
-                         [&](const fake::RecordedRequest&) { sentAt.append(clock.monotonicMs()); });
+        ASSERT_NO_FATAL_FAILURE(queueTwoWhileOffline());
+        clearRequests();
         const qint64 t0 = clock.monotonicMs();
         backend.script(QStringLiteral("POST"), kPath, fake::Reply::dropped(), c.drops);
         reachable = true;
@@ -342,10 +350,10 @@ TEST_F(SyncQueueTest, ADroppedConnectionIsTriedAgainAtOnceOnceBeforeTheQueueWait
         EXPECT_EQ(backend.count(QStringLiteral("POST"), kPath), c.requestsAfterWait);
         EXPECT_EQ(deliveredNumbers(), (QList<int>{1, 2}));
         // Every try at once went out at the moment of the failure it follows.
-        ASSERT_EQ(sentAt.size(), c.requestsAfterWait);
-        EXPECT_EQ(sentAt.at(1), t0);
-        if (c.waits) EXPECT_EQ(sentAt.at(2), t0 + SyncQueue::kBackoffFirstMs);
-        EXPECT_EQ(sentAt.last(), c.waits ? t0 + SyncQueue::kBackoffFirstMs : t0);
+        ASSERT_EQ(arrivals.size(), c.requestsAfterWait);
+        EXPECT_EQ(arrivals.at(1), t0);
+        if (c.waits) EXPECT_EQ(arrivals.at(2), t0 + SyncQueue::kBackoffFirstMs);
+        EXPECT_EQ(arrivals.last(), c.waits ? t0 + SyncQueue::kBackoffFirstMs : t0);
         EXPECT_FALSE(queue->isBackingOff());
     }
 }
@@ -412,11 +420,7 @@ TEST_F(SyncQueueTest, UnderASeededMixOfFaultsEveryItemIsAppliedOnceAndInOrder) {
         run(queue->enqueue(QJsonObject{{"n", i}, {"idempotency_key", key}}, kPath, key));
     }
     ASSERT_TRUE(waitQuiet());
-    backend.clearRequests();
-    QList<qint64> sentAt;
-    QObject context;
-    QObject::connect(&backend, &fake::FakeBackend::requestReceived, &context,
-                     [&](const fake::RecordedRequest&) { sentAt.append(clock.monotonicMs()); });
+    clearRequests();
     fake::FaultMix mix;
     mix.rate = 0.3;
     mix.seed = 38;
@@ -449,7 +453,7 @@ TEST_F(SyncQueueTest, UnderASeededMixOfFaultsEveryItemIsAppliedOnceAndInOrder) {
     // connection is followed by the same item at once (its try at once), a
     // refusal, or a drop on the try at once, by the same item after a wait.
     const auto requests = backend.requests(QStringLiteral("POST"), kPath);
-    ASSERT_EQ(sentAt.size(), requests.size());
+    ASSERT_EQ(arrivals.size(), requests.size());
     const auto numberOf = [](const fake::RecordedRequest& r) { return r.jsonObject().value(QLatin1String("n")).toInt(-1); };
     int duplicates = 0;
     bool tryAtOnce = false;
@@ -466,11 +470,11 @@ TEST_F(SyncQueueTest, UnderASeededMixOfFaultsEveryItemIsAppliedOnceAndInOrder) {
             tryAtOnce = false;
         } else if (dropped && !tryAtOnce) {
             EXPECT_EQ(next, n);
-            EXPECT_EQ(sentAt.at(i + 1), sentAt.at(i)) << "a dropped connection waited";
+            EXPECT_EQ(arrivals.at(i + 1), arrivals.at(i)) << "a dropped connection waited";
             tryAtOnce = true;
         } else {
             EXPECT_EQ(next, n);
-            EXPECT_GE(sentAt.at(i + 1) - sentAt.at(i), SyncQueue::kBackoffFirstMs) << "tried again without a wait";
+            EXPECT_GE(arrivals.at(i + 1) - arrivals.at(i), SyncQueue::kBackoffFirstMs) << "tried again without a wait";
             tryAtOnce = false;
         }
     }
@@ -584,12 +588,7 @@ TEST_F(SyncQueueTest, AnItemIsOnlySentWithTheSessionOfTheAccountThatQueuedIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nextAccount);
         fresh();
-        startQueue();
-        signIn(QStringLiteral("a"));
-        goOffline();
-        enqueueN(1);
-        enqueueN(2);
-        ASSERT_TRUE(waitQuiet());
+        ASSERT_NO_FATAL_FAILURE(queueTwoWhileOffline());
         signedOutByServer();
         reachable = true;
         connectivity.setOnline(true);
