@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTime>
 #include <QWebSocket>
@@ -353,6 +354,67 @@ TEST_F(FakeBackendTest, AnAnswerThatTookNoEffectIsNotKeptForItsKey) {
         EXPECT_EQ(backend.requests().last().duplicate, c.kept);
         EXPECT_EQ(runs, c.kept ? before : before + 1);
     }
+}
+
+TEST_F(FakeBackendTest, RandomFaultsRepeatWithTheirSeedAndStandInFrontOfTheIdempotencyMemory) {
+    QStringList handled;  // keys that reached the handler
+    backend.setHandler([&handled](const fake::RecordedRequest& r) -> std::optional<Reply> {
+        handled.append(r.jsonObject().value(QLatin1String("idempotency_key")).toString());
+        return Reply::json(QJsonObject{{"ok", true}});
+    });
+    // Forty requests, each sent again at once after a failure until it gets through.
+    int sent = 0;
+    const auto runOnce = [&](quint32 seed) {
+        fake::FaultMix mix;
+        mix.rate = 0.4;
+        mix.seed = seed;
+        mix.path = QStringLiteral("/api/messages/send");
+        mix.tooManyWeight = 1;
+        mix.retryAfter = "7";
+        backend.setRandomFaults(mix);
+        backend.clearRequests();
+        handled.clear();
+        QList<int> outcomes;  // status, 0 for a dropped connection
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray body = jsonBytes({{"idempotency_key", QStringLiteral("s%1-k%2").arg(seed).arg(i)}});
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                // A request id of its own: Qt's own resend of a dropped request is dropped unrecorded.
+                const QByteArray rid = "rid-" + QByteArray::number(++sent);
+                QNetworkReply* reply = fetch("POST", "/api/messages/send", body,
+                                             {{"Content-Type", "application/json"}, {"X-Request-ID", rid}});
+                const int status = statusOf(reply);
+                outcomes.append(status);
+                if (status == 503 || status == 429) EXPECT_EQ(reply->rawHeader("Retry-After"), QByteArray("7"));
+                if (status == 200) break;
+            }
+        }
+        // Not on other paths.
+        EXPECT_EQ(statusOf(fetch("POST", "/api/other", "{}", {{"Content-Type", "application/json"}})), 200);
+        return outcomes;
+    };
+    const QList<int> first = runOnce(5);
+    const fake::FaultCounts counts = backend.injectedFaults();
+    EXPECT_GT(counts.dropBeforeHandling, 0);
+    EXPECT_GT(counts.dropAfterHandling, 0);
+    EXPECT_GT(counts.unavailable, 0);
+    EXPECT_GT(counts.tooManyRequests, 0);
+    EXPECT_EQ(first.count(200), 40);
+    EXPECT_EQ(first.size() - 40, counts.total());
+    // Each key was handled once: a drop after handling answers the repeat from memory.
+    EXPECT_EQ(handled.size(), 40 + 1);
+    EXPECT_EQ(QSet<QString>(handled.cbegin(), handled.cend()).size(), 41);
+    int duplicates = 0;
+    for (const auto& r : backend.requests()) {
+        if (r.duplicate) ++duplicates;
+        if (r.fault != fake::InjectedFault::none && r.fault != fake::InjectedFault::dropAfterHandling)
+            EXPECT_FALSE(r.duplicate);
+    }
+    EXPECT_EQ(duplicates, counts.dropAfterHandling);
+
+    EXPECT_EQ(runOnce(5), first) << "the same seed met other faults";
+    EXPECT_NE(runOnce(6), first);
+    backend.clearRandomFaults();
+    EXPECT_EQ(backend.injectedFaults().total(), 0);
 }
 
 // --- websocket ---------------------------------------------------------------
