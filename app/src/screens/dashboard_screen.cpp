@@ -142,7 +142,14 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
     // given (a page built at the default width was built again at once).
 }
 
-DashboardScreen::~DashboardScreen() { *m_alive = false; }
+DashboardScreen::~DashboardScreen() {
+    *m_alive = false;
+    // The tour's driver is a child: deleting it stops a shown tour, whose
+    // signal must not reach this page once its own members are gone.
+    disconnect(&ClientHomeTour::signalsObject(), nullptr, this, nullptr);
+    delete m_tour;
+    m_tour = nullptr;
+}
 
 // --- geometry --------------------------------------------------------------------
 
