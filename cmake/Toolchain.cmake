@@ -1,7 +1,14 @@
 # Compiler cache, fast linker, warnings.
-find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+# The compiler cache is the launcher unless one is chosen when configuring:
+# CMAKE_CXX_COMPILER_LAUNCHER given with -D or in the environment wins, and
+# an empty one runs the compiler directly (timing a clean build).
+if(NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER AND NOT DEFINED ENV{CMAKE_CXX_COMPILER_LAUNCHER})
+  find_program(CCACHE_PROGRAM ccache)
+  if(CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  endif()
+elseif(NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "$ENV{CMAKE_CXX_COMPILER_LAUNCHER}")
 endif()
 
 find_program(MOLD_PROGRAM mold)
