@@ -34,6 +34,7 @@ add_compile_definitions(QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS QT_NO_FOREACH
 # passes OWN_PCH and compiles its own.
 function(movara_target_setup target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_PCH" "HEADER" "")
+  movara_moc_setup(${target})
   if(NOT arg_HEADER)
     set(arg_HEADER "${PROJECT_SOURCE_DIR}/app/src/pch.h")
   endif()
@@ -52,4 +53,23 @@ function(movara_target_setup target)
       set_property(GLOBAL PROPERTY MOVARA_PCH_OWNER_${slot} ${target})
     endif()
   endif()
+endfunction()
+
+# moc without the compiler's own include folders (see cmake/moc.sh.in): one
+# wrapper per build tree, used by every target set up above.
+function(movara_moc_setup target)
+  set(wrapper "${CMAKE_BINARY_DIR}/movara-moc.sh")
+  get_property(done GLOBAL PROPERTY MOVARA_MOC_WRAPPER)
+  if(NOT done)
+    get_target_property(MOVARA_MOC_REAL Qt6::moc IMPORTED_LOCATION)
+    set(skipped "")
+    foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+      list(APPEND skipped "-I${dir}")
+    endforeach()
+    list(JOIN skipped "|" MOVARA_MOC_SKIPPED)
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/moc.sh.in" "${wrapper}" @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set_property(GLOBAL PROPERTY MOVARA_MOC_WRAPPER ON)
+  endif()
+  set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${wrapper}")
 endfunction()

@@ -1,5 +1,7 @@
 #include "config/api_config.h"
 
+#include "build_settings.h"
+
 #include "core/http_types.h"
 
 #include <QJsonValue>

@@ -1,10 +1,8 @@
 #include "config/app_links.h"
 
-#include <QtGlobal>
+#include "build_settings.h"
 
-#ifndef MOVARA_DOWNLOAD_URL
-#define MOVARA_DOWNLOAD_URL "https://movara.fit/download"
-#endif
+#include <QtGlobal>
 
 namespace AppLinks {
 

@@ -1,5 +1,7 @@
 #include "platform/app_updater.h"
 
+#include "build_settings.h"
+
 #include "core/clock.h"
 #include "core/http_client.h"
 #include "core/log.h"
@@ -9,10 +11,6 @@
 #include <QVersionNumber>
 #include <QXmlStreamReader>
 #include <stdexcept>
-
-#ifndef MOVARA_VERSION
-#define MOVARA_VERSION "0.0.0"
-#endif
 
 namespace platform {
 

@@ -1,21 +1,13 @@
 #include "platform/hosted_db.h"
 
+#include "build_settings.h"
+
 #include "config/api_config.h"
 #include "core/http_client.h"
 #include "core/log.h"
 #include "platform/secure_store.h"
 
 #include <QUrl>
-
-#ifndef MOVARA_SUPABASE_URL
-#define MOVARA_SUPABASE_URL ""
-#endif
-#ifndef MOVARA_SUPABASE_ANON_KEY
-#define MOVARA_SUPABASE_ANON_KEY ""
-#endif
-#ifndef MOVARA_APP_ID
-#define MOVARA_APP_ID "fit.movara.app"
-#endif
 
 namespace platform {
 

@@ -1,5 +1,7 @@
 #include "services/deep_link_service.h"
 
+#include "build_settings.h"
+
 #include "core/http_types.h"
 
 #include "core/log.h"
@@ -41,10 +43,6 @@ DeepLinkService& DeepLinkService::instance() {
 DeepLinkService::DeepLinkService(LinkSource* source) : m_source(source) {}
 
 DeepLinkService::~DeepLinkService() { cancelSubscription(); }
-
-#ifndef MOVARA_WEB_HOST
-#define MOVARA_WEB_HOST "movara.fit"
-#endif
 
 QString DeepLinkService::webHost() {
     const QString fromEnv = qEnvironmentVariable("MOVARA_WEB_HOST").trimmed();

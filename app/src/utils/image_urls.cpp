@@ -1,5 +1,7 @@
 #include "utils/image_urls.h"
 
+#include "build_settings.h"
+
 #include "config/api_config.h"
 
 #include <QStringList>
