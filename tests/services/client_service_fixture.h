@@ -2,6 +2,7 @@
 // The client service on a real REST client against the fake backend, signed
 // in as the demo client, plus a table runner for "this call sends that".
 
+#include "core/json.h"
 #include "core/prefs.h"
 #include "services/api_client.h"
 #include "services/client_service.h"
@@ -48,6 +49,16 @@ struct WireCaseFor {
     QByteArray target = {};                  // when set: the raw request target
 };
 using WireCase = WireCaseFor<ClientService>;
+
+// Shorthands of the wire tables and of the list tests.
+inline const QJsonValue kNull(QJsonValue::Null);
+inline const std::optional<QJsonValue> kNoBody = std::nullopt;
+inline QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> pairs) { return QJsonObject(pairs); }
+inline QStringList idsOf(const QList<QJsonObject>& list) {
+    QStringList ids;
+    for (const QJsonObject& o : list) ids << json::textOf(o.value(QLatin1String("id")));
+    return ids;
+}
 
 inline QString compact(const QJsonValue& v) {
     if (v.isObject()) return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));

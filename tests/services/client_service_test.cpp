@@ -11,17 +11,12 @@
 #include <QJsonArray>
 
 using clientsvc::ClientServiceTest;
+using clientsvc::idsOf;
 using testsupport::run;
 
 namespace {
 
 using clientsvc::failureOf;
-
-QStringList idsOf(const QList<QJsonObject>& list) {
-    QStringList ids;
-    for (const QJsonObject& o : list) ids << json::textOf(o.value(QLatin1String("id")));
-    return ids;
-}
 
 }  // namespace
 

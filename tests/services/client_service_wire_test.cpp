@@ -5,6 +5,9 @@
 
 using clientsvc::ClientServiceTest;
 using clientsvc::drop;
+using clientsvc::kNoBody;
+using clientsvc::kNull;
+using clientsvc::obj;
 using clientsvc::WireCase;
 
 namespace {
@@ -12,10 +15,6 @@ namespace {
 #define CALL(expr) [](ClientService& s) { return drop(s.expr); }
 
 using Query = QList<QPair<QString, QString>>;
-const QJsonValue kNull(QJsonValue::Null);
-const std::optional<QJsonValue> kNoBody = std::nullopt;
-
-QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> pairs) { return QJsonObject(pairs); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 
+using clientsvc::idsOf;
 using testsupport::run;
 using trainersvc::TrainerServiceTest;
 
@@ -16,12 +17,6 @@ namespace {
 template <typename E, typename F>
 bool failsWith(F&& f) {
     return clientsvc::failureOf<E>(std::forward<F>(f)).has_value();
-}
-
-QStringList idsOf(const QList<QJsonObject>& list) {
-    QStringList ids;
-    for (const QJsonObject& o : list) ids << json::textOf(o.value(QLatin1String("id")));
-    return ids;
 }
 
 }  // namespace

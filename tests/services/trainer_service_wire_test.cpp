@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QUrlQuery>
 
+using clientsvc::kNoBody;
+using clientsvc::kNull;
+using clientsvc::obj;
 using trainersvc::CalendarWire;
 using trainersvc::TrainerServiceTest;
 using trainersvc::TrainerWire;
@@ -15,11 +18,6 @@ namespace {
 
 #define T_CALL(expr) [](TrainerService& s) { return clientsvc::drop(s.expr); }
 #define P_CALL(expr) [](ProCalendarService& s) { return clientsvc::drop(s.expr); }
-
-const QJsonValue kNull(QJsonValue::Null);
-const std::optional<QJsonValue> kNoBody = std::nullopt;
-
-QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> pairs) { return QJsonObject(pairs); }
 
 }  // namespace
 
