@@ -16,7 +16,9 @@ if(MOLD_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_
   add_link_options(-fuse-ld=mold)
 endif()
 
-add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-subobject-linkage)
+# -Winvalid-pch: a precompiled header the compiler cannot use (made with
+# other definitions or flags) is said, not silently parsed again in full.
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-subobject-linkage -Winvalid-pch)
 # __FILE__ (in every test assertion) names files relative to the checkout, so
 # that the compiler cache serves a clone in another folder (the cache does not
 # hash the folder given here).
@@ -28,10 +30,13 @@ add_compile_definitions(QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS QT_NO_FOREACH
 # by default app/src/pch.h) and the same settings. Each header is compiled
 # once, by the first target set up with it without OWN_PCH, and every later
 # target with the same header reuses that build, so a clean build does not
-# compile the same header twenty times. The compiler uses a precompiled
-# header only where every macro defined when it was made is defined the same
-# way, so a target with definitions of its own on the command line (App)
-# passes OWN_PCH and compiles its own.
+# compile the same header twenty times: one for the library, its modules,
+# the program and the benchmarks, one for the tests. The compiler uses a
+# precompiled header only where every macro defined when it was made is
+# defined the same way (-Winvalid-pch says when it is not), so the library's
+# build settings are a generated header (app/build_settings.h.in), not
+# definitions; a target whose own definitions the header reads would pass
+# OWN_PCH and compile its own.
 function(movara_target_setup target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_PCH" "HEADER" "")
   movara_moc_setup(${target})
