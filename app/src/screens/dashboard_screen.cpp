@@ -419,14 +419,14 @@ QList<DashboardScreen::PlanItem> DashboardScreen::planOf(Mode mode, bool startHe
     };
     if (mode == Mode::single) {
         add(true, streak, 1);
-        add(true, workout, 2);
+        add(true, home_slot::workout, 2);
         int next = 3;
         add(startHere, home_slot::startHere, startHere ? next++ : 0);
         add(tiles, home_slot::tiles, tiles ? next++ : 0);
         add(trainer != nullptr, trainer, next);
     } else if (mode == Mode::twoColumns) {
         add(true, streak, 1, pinnedAt(0));
-        add(true, workout, 2, pinnedAt(0));
+        add(true, home_slot::workout, 2, pinnedAt(0));
         add(startHere, home_slot::startHere, 3, pinnedAt(0));
         add(tiles, home_slot::tiles, 2, pinnedAt(1));
         add(trainer != nullptr, trainer, 3, pinnedAt(1));
@@ -438,7 +438,7 @@ QList<DashboardScreen::PlanItem> DashboardScreen::planOf(Mode mode, bool startHe
         add(true, communityPanel, 8, freeWith({1, 2}));
     } else {
         add(true, streak, 2, pinnedAt(2));
-        add(true, workout, 1, pinnedAt(0));
+        add(true, home_slot::workout, 1, pinnedAt(0));
         add(true, weekPanel, 3, pinnedAt(1));
         add(tiles, home_slot::tiles, 4, pinnedAt(2));
         add(startHere, home_slot::startHere, 3, pinnedAt(0));

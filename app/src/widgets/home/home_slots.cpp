@@ -170,7 +170,7 @@ QWidget* HomeSlots::build(const QString& name, const HomeSlotArgs& a) {
     if (auto it = factories().constFind(name); it != factories().constEnd() && it->factory) return it->factory(a);
     using namespace home_slot;
     if (name == QLatin1String(streak)) return streakStandIn(a);
-    if (name == QLatin1String(workout)) return workoutStandIn(a);
+    if (name == QLatin1String(home_slot::workout)) return workoutStandIn(a);
     if (name == QLatin1String(trainer)) return trainerStandIn(a);
     if (name == QLatin1String(tiles)) return tilesStandIn(a);
     if (name == QLatin1String(startHere)) {
