@@ -5,6 +5,8 @@
 #include "gym_app.h"
 #include "screens/auth_frame.h"
 #include "screens/auth_screen.h"
+#include "screens/login_form.h"
+#include "screens/trainer_invite_screen.h"
 
 #include "app_router.h"
 #include "core/provider_container.h"
@@ -13,6 +15,7 @@
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/gym_providers.h"
+#include "platform/crash_reporting.h"
 #include "providers/push_intents.h"
 #include "services/file_open_service.h"
 #include "services/local_notification_service.h"
@@ -21,9 +24,12 @@
 #include "widgets/app_dialogs.h"
 #include "support/fake_notification_center.h"
 #include "support/fake_push_messaging.h"
+#include "services/storage_service.h"
 #include "services/sync_queue.h"
 #include "providers/session_providers.h"
+#include "support/fake_account_data.h"
 #include "support/fake_backend.h"
+#include "support/fake_biometrics.h"
 #include "support/fake_gym.h"
 #include "support/memory_secure_store.h"
 #include "widgets/app_toast.h"
@@ -37,8 +43,11 @@
 #include "widgets/language_sheet.h"
 #include "widgets/update_sheet.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,14 +159,6 @@ TEST(RouterRules, TheRouteTableResolvesEveryFixedLocation) {
         EXPECT_EQ(neutral.isEmpty() ? QString::fromLatin1(router.currentPage()->metaObject()->className()) : neutral,
                   QString::fromLatin1(f.page))
             << f.from;
-    }
-
-    // The invite page auto-accepts only with "auto" exactly "1".
-    for (const auto& [query, autoAccept] : {std::pair{"?auto=1", true}, std::pair{"?auto=true", false}, std::pair{"", false}}) {
-        const core::RouteMatch m = router.resolve(QStringLiteral("/t/AB12") + QString::fromLatin1(query));
-        ASSERT_TRUE(m.isValid());
-        EXPECT_EQ(m.state.pathParameter(QStringLiteral("code")), QStringLiteral("AB12"));
-        EXPECT_EQ(m.state.queryParameter(QStringLiteral("auto")) == QStringLiteral("1"), autoAccept) << query;
     }
 
     // The trainer shell builds branches 0, 1, 3 and 4 ahead; the courses when first opened.
@@ -463,6 +464,133 @@ TEST_F(GymAppTest, WithoutAKeyringTheSignInWorksForThisRunAndTheUserIsToldOnce) 
     EXPECT_EQ(session->settled().status, AuthStatus::unauthenticated);
 }
 
+// The invite page of a signed-in client: "?auto=1" accepts without a tap,
+// any other value waits for "Accetta".
+TEST_F(GymAppTest, TheInvitePageAcceptsByItselfOnlyWithAutoOne) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/home"); }))
+        << router()->location().toStdString();
+    const QString code = QString::fromLatin1(fake::kDemoTrainerInviteCode);
+    const QString acceptPath = QStringLiteral("/api/client/trainer-invite/accept");
+    const struct {
+        const char* query;
+        bool accepts;
+    } cases[] = {{"?auto=true", false}, {"", false}, {"?auto=1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        router()->go(QStringLiteral("/t/") + code + QString::fromLatin1(c.query));
+        TrainerInviteScreen* page = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            page = qobject_cast<TrainerInviteScreen*>(router()->currentPage());
+            return page && !page->isLoading();
+        }));
+        if (c.accepts) ASSERT_TRUE(testsupport::waitUntil([&] { return page->isAccepted(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->isAccepted(), c.accepts);
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), acceptPath), c.accepts ? 1 : 0);
+        if (!c.accepts) {
+            AppActionButton* accept = nullptr;
+            for (auto* b : page->findChildren<AppActionButton*>(QStringLiteral("inviteAccept")))
+                if (b->isVisible()) accept = b;
+            ASSERT_NE(accept, nullptr);
+            EXPECT_EQ(accept->label(), QStringLiteral("Accetta"));
+        }
+    }
+}
+
+// A keyring that cannot be read from the start (no Secret Service): the
+// restore finds no session, the sign-in form takes what is typed at once,
+// the login goes out and the console opens, with the session in memory.
+TEST_F(GymAppTest, WithAKeyringThatCannotBeReadThePersonTypesAtOnceAndSignsIn) {
+    app.reset();
+    session->secure->setFailing(true);
+    session->restart();
+    ASSERT_EQ(session->settled().status, AuthStatus::unauthenticated);
+    GymApp::Options options;
+    options.connectServices = false;
+    app = std::make_unique<GymApp>(session->container(), options);
+    app->resize(1100, 760);
+    app->show();
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    AuthScreen* signIn = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        signIn = qobject_cast<AuthScreen*>(router()->currentPage());
+        return signIn && signIn->formBuilt();
+    }));
+    ASSERT_EQ(QApplication::focusWidget(), signIn->login().loginUsernameField())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("demo.owner"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("demo1234"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location().startsWith(QLatin1String("/owner")); }))
+        << router()->location().toStdString();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/auth/login")), 1);
+    EXPECT_TRUE(session->container().read(storageServiceProvider)->isSessionOnly());
+    EXPECT_FALSE(session->prefs->contains(QStringLiteral("user_data")));
+}
+
+// The biometric shortcut under the mode link: hidden on this desktop; with
+// local authentication that can work it shows, and a tap locks the stored
+// session, which the router answers with the unlock page.
+TEST_F(GymAppTest, TheBiometricShortcutShowsOnlyWhenAnUnlockCanWorkAndOpensTheUnlockPage) {
+    testsupport::InstalledFakeBiometrics biometrics;
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    session->container().read(storageServiceProvider)->setBiometricEnabled(true);
+    // The lock flag and a stored session, signed out: a start that was unlocked by hand.
+    const auto startSignedOut = [&](bool hardware) {
+        app.reset();
+        session->restart();
+        ASSERT_EQ(session->settled().status, AuthStatus::locked);
+        testsupport::run(session->notifier().abandonBiometricUnlock());
+        biometrics->available = hardware;
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(1100, 760);
+        app->show();
+    };
+    const auto page = [&] { return qobject_cast<AuthScreen*>(router()->currentPage()); };
+    const auto shortcut = [&] { return page()->login().biometricShortcut(); };
+
+    startSignedOut(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page() && page()->formBuilt() && biometrics->availabilityQuestions > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page()->login().biometricShortcutAvailable());
+    EXPECT_FALSE(shortcut()->isVisibleTo(app.get()));
+
+    startSignedOut(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page() && page()->formBuilt() && page()->login().biometricShortcutAvailable(); }));
+    EXPECT_TRUE(shortcut()->isVisibleTo(app.get()));
+    testsupport::keepScreenshot(app.get(), QStringLiteral("login-biometric-shortcut"));
+    // Registration mode hides it.
+    router()->go(QStringLiteral("/register"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shortcut()->isVisibleTo(app.get()));
+    router()->go(QStringLiteral("/login"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shortcut()->isVisibleTo(app.get()));
+
+    // Ignored while a sign-in runs.
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/auth/login"),
+                   fake::Reply::detail(401, QStringLiteral("Credenziali non valide")).withDelay(300), 1);
+    platform::runDetached(session->notifier().login(QStringLiteral("demo.client"), QStringLiteral("sbagliata")));
+    ASSERT_EQ(session->state().status, AuthStatus::loading);
+    QTest::mouseClick(shortcut(), Qt::LeftButton, Qt::NoModifier, shortcut()->rect().center());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return session->state().status == AuthStatus::unauthenticated; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(session->state().status, AuthStatus::unauthenticated) << "the tap during the sign-in did nothing";
+
+    QTest::mouseClick(shortcut(), Qt::LeftButton, Qt::NoModifier, shortcut()->rect().center());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/unlock"); }))
+        << router()->location().toStdString();
+    EXPECT_EQ(session->state().status, AuthStatus::locked);
+    ASSERT_TRUE(session->state().user);
+    EXPECT_EQ(session->state().user->username, QStringLiteral("demo.client"));
+}
+
 TEST_F(GymAppTest, AQueuedActionTheServerRefusesIsToldToTheUser) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     const auto queue = session->container().read(syncQueueProvider);
@@ -612,6 +740,8 @@ protected:
         app->show();
         Seen seen;
         QPointer<AuthScreen> signIn;
+        // The clock stands still: the keyring's answer and the form's wait
+        // take real time, and nothing on the way waits on the program's clock.
         const bool reached = testsupport::waitUntilAdvancing(clock, [&] {
             core::Router* r = app->router();
             if (!r) return false;
@@ -621,7 +751,7 @@ protected:
                 seen.form = seen.form || signIn->formBuilt();
             }
             return until(*r);
-        });
+        }, 0);
         EXPECT_TRUE(reached) << (app->router() ? app->router()->location().toStdString() : std::string("no router"));
         return seen;
     }
@@ -650,6 +780,11 @@ TEST_F(StoredSessionStartTest, TheSignInFormWaitsForTheRestoreAndAppearsOnlyWhen
                page->shell()->entranceValue() >= 1.0;
     });
     EXPECT_TRUE(seen.form);
+    // The user name (offered again, selected so that typing replaces it) has the focus.
+    auto* page = qobject_cast<AuthScreen*>(app->router()->currentPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(app->focusWidget(), page->login().loginUsernameField());
+    EXPECT_EQ(page->login().loginUsernameField()->selectedText(), QStringLiteral("demo.client"));
     app.reset();
 
     // A restore that takes long: the form shows after a moment, still loading.
@@ -660,4 +795,7 @@ TEST_F(StoredSessionStartTest, TheSignInFormWaitsForTheRestoreAndAppearsOnlyWhen
     });
     EXPECT_EQ(session->state().status, AuthStatus::loading);
     EXPECT_TRUE(seen.form);
+    page = qobject_cast<AuthScreen*>(app->router()->currentPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(app->focusWidget(), page->login().loginUsernameField());
 }

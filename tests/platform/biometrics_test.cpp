@@ -48,18 +48,22 @@ TEST(BiometricServiceTest, AnswersThePlatformAndTurnsPlatformErrorsIntoARefusal)
     }
 }
 
-TEST(BiometricServiceTest, OtherErrorsReachTheCallerAndTheCapabilityIsAlwaysOff) {
+TEST(BiometricServiceTest, OtherErrorsReachTheCallerAndTheCapabilityIsTheLayers) {
     auto fake = std::make_shared<FakeBiometrics>();
     fake->defaultOutcome = FakeBiometrics::Outcome::passed;
     BiometricService service(fake);
-    EXPECT_FALSE(run(service.canUseBiometrics()));  // even with a layer that would pass
+    EXPECT_FALSE(run(service.canUseBiometrics()));  // a layer that would pass, but has no hardware
+    fake->available = true;
+    EXPECT_TRUE(run(service.canUseBiometrics()));
+    EXPECT_EQ(fake->availabilityQuestions, 2);
     fake->script({FakeBiometrics::Outcome::otherError, 0});
     EXPECT_THROW(run(service.authenticate(QStringLiteral("x"))), std::runtime_error);
 }
 
-TEST(BiometricServiceTest, ThePlatformLayerRefusesEveryRequest) {
+TEST(BiometricServiceTest, ThisDesktopsLayerIsNeverAvailableAndRefusesEveryRequest) {
     platform::installLocalAuthentication(nullptr);
     BiometricService service(platform::installedLocalAuthentication());
+    EXPECT_FALSE(run(service.canUseBiometrics()));
     EXPECT_FALSE(run(service.authenticate(QStringLiteral("x"))));
 }
 
@@ -117,14 +121,31 @@ TEST_F(BiometricLockTest, AbandoningKeepsTheStoredSessionSoTheNextStartLocksAgai
     EXPECT_EQ(harness->settled().status, AuthStatus::locked);
 }
 
-TEST_F(BiometricLockTest, TheLoginShortcutIsNeverAvailableAndUnlockOutsideTheLockDoesNothing) {
+TEST_F(BiometricLockTest, TheLoginShortcutNeedsTheFlagAStoredSessionAndTheHardware) {
     lockedStart();
     biometrics->defaultOutcome = FakeBiometrics::Outcome::passed;
+    // This desktop: no hardware, so no shortcut, and a trigger changes nothing.
     EXPECT_FALSE(run(harness->notifier().hasBiometricUnlockAvailable()));
     run(harness->notifier().abandonBiometricUnlock());
     const AuthState signedOut = harness->state();
     run(harness->notifier().triggerBiometricUnlockFromLogin());
     EXPECT_EQ(harness->state(), signedOut);
+
+    // With the hardware: available while the flag and the stored session hold.
+    biometrics->available = true;
+    EXPECT_TRUE(run(harness->notifier().hasBiometricUnlockAvailable()));
+    storage().setBiometricEnabled(false);
+    EXPECT_FALSE(run(harness->notifier().hasBiometricUnlockAvailable()));
+    storage().setBiometricEnabled(true);
+    run(harness->notifier().triggerBiometricUnlockFromLogin());
+    EXPECT_EQ(harness->state().status, AuthStatus::locked);
+    ASSERT_TRUE(harness->state().user);
+    EXPECT_EQ(harness->state().user->username, QStringLiteral("demo.client"));
+    run(harness->notifier().abandonBiometricUnlock());
+    run(storage().clearSession());
+    EXPECT_TRUE(storage().isBiometricEnabled());
+    EXPECT_FALSE(run(harness->notifier().hasBiometricUnlockAvailable())) << "no stored session";
+    biometrics->available = false;
 
     ASSERT_TRUE(harness->signIn(QStringLiteral("demo.client")));
     const AuthState signedIn = harness->state();

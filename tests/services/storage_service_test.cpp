@@ -1,6 +1,7 @@
 #include "support/test_util.h"
 #include "services/storage_service.h"
 
+#include "core/clock.h"
 #include "core/prefs.h"
 #include "support/memory_secure_store.h"
 
@@ -39,7 +40,7 @@ protected:
     void reopen() {
         m_storage.reset();
         m_prefs = std::make_unique<core::Prefs>(m_prefsPath);
-        m_storage = std::make_unique<StorageService>(m_secure, *m_prefs);
+        m_storage = std::make_unique<StorageService>(m_secure, *m_prefs, &m_clock);
     }
 
     QByteArray prefsFileBytes() const {
@@ -60,6 +61,7 @@ protected:
     }
 
     QString m_prefsPath;
+    core::VirtualClock m_clock;
     testsupport::MemorySecureStore m_secure;
     std::unique_ptr<core::Prefs> m_prefs;
     std::unique_ptr<StorageService> m_storage;
@@ -215,14 +217,18 @@ TEST_F(StorageServiceTest, ATokenReadStartedAtLaunchIsJoinedNotRepeated) {
     EXPECT_EQ(run(m_storage->getToken()), QStringLiteral("stored"));
     EXPECT_EQ(m_secure.reads(), 2) << "the token's early read and the realtime token's, nothing more";
 
-    // A failed early read: the caller asks the store itself and sees the failure.
+    // A failed early read: the caller takes its outcome, no stored session,
+    // for the rest of the run; the next run reads the store again.
     reopen();
     m_secure.resetCounters();
     m_secure.setFailing(true);
     m_storage->preloadToken();
-    EXPECT_THROW(run(m_storage->getToken()), platform::SecureStoreError);
-    EXPECT_EQ(m_secure.reads(), 3);
+    EXPECT_EQ(run(m_storage->getToken()), std::nullopt);
+    EXPECT_EQ(m_secure.reads(), 2);
     m_secure.setFailing(false);
+    EXPECT_EQ(run(m_storage->getToken()), std::nullopt);
+    EXPECT_EQ(m_secure.reads(), 2);
+    reopen();
     EXPECT_EQ(run(m_storage->getToken()), QStringLiteral("stored"));
 }
 
@@ -257,12 +263,22 @@ TEST_F(StorageServiceTest, TheRealtimeTokenReadAtLaunchServesTheStoredUserOnceUn
     // A failed early read: getUser asks the store itself.
     reopen();
     m_secure.setReadDelayMs(0);
-    m_secure.setFailing(true);
+    m_secure.setFailingKey(QStringLiteral("supabase_token"));
     m_storage->preloadToken();
-    m_secure.setFailing(false);
+    m_secure.setFailingKey(std::nullopt);
     restored = run(m_storage->getUser());
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->supabaseToken, QStringLiteral("realtime-renewed"));
+
+    // Still unreadable then: the session stands without it.
+    reopen();
+    m_secure.setFailingKey(QStringLiteral("supabase_token"));
+    m_storage->preloadToken();
+    restored = run(m_storage->getUser());
+    m_secure.setFailingKey(std::nullopt);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->token, kJwt);
+    EXPECT_EQ(restored->supabaseToken, std::nullopt);
 }
 
 TEST_F(StorageServiceTest, WithoutASecureStoreTheSessionLivesInMemoryForThisRunOnly) {
@@ -294,10 +310,53 @@ TEST_F(StorageServiceTest, WithoutASecureStoreTheSessionLivesInMemoryForThisRunO
     reopen();
     EXPECT_EQ(run(m_storage->getUser()), std::nullopt);
 
-    // A store that cannot even be read fails the read (the session restore signs out).
+    // A store that cannot even be read: no stored session (the restore signs
+    // out, logged once), and a sign-in of that run works from memory.
     m_secure.setFailing(true);
     reopen();
-    EXPECT_THROW(run(m_storage->getToken()), platform::SecureStoreError);
+    testsupport::LogCapture log;
+    EXPECT_EQ(run(m_storage->getToken()), std::nullopt);
+    EXPECT_EQ(run(m_storage->getUser()), std::nullopt);
+    EXPECT_NO_THROW(run(m_storage->saveToken(user.token, user.id)));
+    EXPECT_NO_THROW(run(m_storage->saveUser(user)));
+    EXPECT_TRUE(m_storage->isSessionOnly());
+    EXPECT_EQ(run(m_storage->getToken()), kJwt);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("no stored \"jwt_token\" is read")).size(), 1) << log.joined().toStdString();
+    expectFileHasNoToken();
+}
+
+TEST_F(StorageServiceTest, AKeyringThatNeverAnswersCountsAsFailedAfterItsBound) {
+    m_secure.set(QStringLiteral("jwt_token"), QStringLiteral("stored-earlier"));
+    m_secure.setSilent(true);
+    testsupport::Pending<std::optional<QString>> read;
+    testsupport::start(m_storage->getToken(), read);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_secure.waiting() == 1; }));
+    m_clock.advance(StorageService::kSecureStoreWaitMs - 1);
+    EXPECT_FALSE(read.done) << "still within the bound";
+    m_clock.advance(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return read.done; }));
+    EXPECT_FALSE(read.error);
+    ASSERT_TRUE(read.value);
+    EXPECT_EQ(*read.value, std::nullopt) << "no stored session";
+
+    // A sign-in whose token the keyring never takes keeps it in memory.
+    const User user = sampleUser();
+    testsupport::Pending<std::monostate> save;
+    testsupport::start(m_storage->saveToken(user.token, user.id), save);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_secure.waiting() == 2; }));
+    m_clock.advance(StorageService::kSecureStoreWaitMs);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return save.done; }));
+    EXPECT_FALSE(save.error);
+    EXPECT_TRUE(m_storage->isSessionOnly());
+    EXPECT_TRUE(m_storage->takeSessionOnlyNotice());
+
+    // The late answers change nothing the run holds.
+    m_secure.setSilent(false);
+    m_secure.answerWaiting();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_secure.waiting() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(run(m_storage->getToken()), kJwt);
+    EXPECT_TRUE(m_storage->isSessionOnly());
 }
 
 TEST_F(StorageServiceTest, TheStoreKnowsWhoseTokenItHolds) {

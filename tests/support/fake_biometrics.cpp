@@ -6,6 +6,11 @@
 
 namespace testsupport {
 
+QCoro::Task<bool> FakeBiometrics::isAvailable() {
+    ++availabilityQuestions;
+    co_return available;
+}
+
 QCoro::Task<bool> FakeBiometrics::authenticate(platform::LocalAuthRequest request) {
     requests.append(request);
     Step step;

@@ -1,7 +1,8 @@
 #pragma once
-// A local authentication the tests drive: each request takes the next
-// scripted outcome (the default outcome when none is left), optionally
-// after a delay on the installed clock, and is recorded.
+// A local authentication the tests drive: it says it is available when told
+// so; each request takes the next scripted outcome (the default outcome when
+// none is left), optionally after a delay on the installed clock, and is
+// recorded.
 
 #include "platform/biometrics.h"
 
@@ -19,10 +20,14 @@ public:
         qint64 delayMs = 0;
     };
 
+    QCoro::Task<bool> isAvailable() override;
     QCoro::Task<bool> authenticate(platform::LocalAuthRequest request) override;
 
     void script(Step step) { m_steps.append(step); }
     Outcome defaultOutcome = Outcome::platformError;
+    // What isAvailable answers (a desktop without local authentication: false).
+    bool available = false;
+    int availabilityQuestions = 0;
     QList<platform::LocalAuthRequest> requests;
     int finished = 0;
 

@@ -6,8 +6,25 @@
 
 namespace testsupport {
 
-void MemorySecureStore::failIfFailing(const char* operation) const {
-    if (m_failing)
+MemorySecureStore::~MemorySecureStore() { m_answer->abandon(); }
+
+void MemorySecureStore::answerWaiting() {
+    m_answer->complete(QVariant(true));
+    m_answer = std::make_shared<core::ResultSlot::State>();
+}
+
+QCoro::Task<void> MemorySecureStore::waitIfSilent() {
+    if (!m_silent) co_return;
+    const std::shared_ptr<core::ResultSlot::State> answer = m_answer;
+    ++m_waiting;
+    co_await core::ResultSlot::waitOn(answer);
+    // A store that went meanwhile answers with a failure, touching nothing of itself.
+    if (!answer->value) throw platform::SecureStoreError(QStringLiteral("memory secure store: closed"));
+    --m_waiting;
+}
+
+void MemorySecureStore::failIfFailing(const char* operation, const QString& key) const {
+    if (m_failing || m_failingKey == key)
         throw platform::SecureStoreError(QStringLiteral("memory secure store: %1 failed").arg(QLatin1StringView(operation)));
 }
 
@@ -20,23 +37,27 @@ std::optional<QString> MemorySecureStore::value(const QString& key) const {
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(const QString& key) {
     ++m_reads;
     const QString wanted = key;
+    co_await waitIfSilent();
     if (m_readDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(m_readDelayMs));
-    failIfFailing("read");
+    failIfFailing("read", wanted);
     co_return value(wanted);
 }
 
-QCoro::Task<void> MemorySecureStore::write(const QString& key, const QString& value) {
+QCoro::Task<void> MemorySecureStore::write(const QString& keyRef, const QString& valueRef) {
     ++m_writes;
-    failIfFailing("write");
+    const QString key = keyRef;
+    const QString value = valueRef;
+    co_await waitIfSilent();
+    failIfFailing("write", key);
     m_entries.insert(key, value);
-    co_return;
 }
 
-QCoro::Task<void> MemorySecureStore::remove(const QString& key) {
+QCoro::Task<void> MemorySecureStore::remove(const QString& keyRef) {
     ++m_removes;
-    failIfFailing("remove");
+    const QString key = keyRef;
+    co_await waitIfSilent();
+    failIfFailing("remove", key);
     m_entries.remove(key);
-    co_return;
 }
 
 }  // namespace testsupport

@@ -42,6 +42,8 @@ public:
     void stop();
 
     core::ProviderContainer& container() { return *m_container; }
+    // The folder of the run's boxes (one folder per box).
+    QString boxFolder() const { return m_boxDir; }
     AuthNotifier& notifier();
     AuthState state();
     // Waits until the session restore at start has ended.

@@ -12,6 +12,7 @@
 #include "config/app_theme.h"
 #include "core/provider_container.h"
 #include "services/local_notification_service.h"
+#include "services/workout_session_store.h"
 #include "support/program_theme.h"
 #include "support/fake_notification_center.h"
 #include "support/fake_workout_session_data.h"
@@ -29,6 +30,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
@@ -146,6 +148,33 @@ TEST_F(ViewTest, MainActionCompletesTheSetStartsTheRestAndSkipsIt) {
     clock.advance(100000);  // 20 s or less: at once
     v.mainAction();
     EXPECT_FALSE(v.controller().session().resting);
+}
+
+TEST_F(ViewTest, ASessionBoxThatCannotOpenIsToldOnceAndTheWorkoutStillRuns) {
+    // A stray file stands where the box's folder belongs.
+    QFile stray(QDir(harness->boxFolder()).filePath(QString::fromLatin1(WorkoutSessionStore::kBoxName)));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write("not a box");
+    stray.close();
+    testsupport::LogCapture log;
+    WorkoutView& v = open();
+    ASSERT_TRUE(waitUntil([&] { return !toastText().isEmpty(); }));
+    EXPECT_EQ(toastText(), WorkoutSessionStore::inMemoryNoticeText());
+    EXPECT_EQ(log.linesContaining(QStringLiteral("[Workout] session box unavailable")).size(), 1) << log.joined().toStdString();
+    v.mainAction();
+    settle();
+    EXPECT_TRUE(v.controller().session().exercises[0].sets[0].completed());
+
+    // The next player of the run says nothing, and picks the session up from memory.
+    clock.advance(10000);
+    ASSERT_TRUE(waitUntil([] { return currentAppToast() == nullptr; }));
+    window.reset();
+    settle();
+    WorkoutView& again = open();
+    settle();
+    EXPECT_EQ(currentAppToast(), nullptr) << "said twice in one run";
+    EXPECT_TRUE(again.controller().restoredFromDisk());
+    EXPECT_EQ(log.linesContaining(QStringLiteral("[Workout] session box unavailable")).size(), 1);
 }
 
 TEST_F(ViewTest, SupersetRoundsAreTickedCellByCellWithTheGroupRest) {

@@ -9,6 +9,11 @@ constexpr EnglishRow kEnglishRowsSession[] = {
     // A sign-in without a system keyring.
     {"Portachiavi di sistema non disponibile: sei connesso, ma la sessione non verrà ricordata alla prossima apertura.",
      "System keyring not available: you are signed in, but the session will not be remembered next time."},
+    // A workout session box that could not be opened.
+    {"Archivio locale non disponibile: l'allenamento viene registrato, ma se chiudi il programma prima di finirlo non verrà ripreso.",
+     "Local storage not available: the workout is recorded, but if you close the program before finishing it, it will not be resumed."},
+    // The login page's biometric shortcut (its accessible name).
+    {"Sblocco biometrico", "Biometric unlock"},
     // Queued actions the backend refused.
     {"Un'azione salvata offline è stata rifiutata dal server e non è stata inviata.",
      "An action saved offline was refused by the server and was not sent."},

@@ -20,6 +20,8 @@ std::shared_ptr<LocalAuthentication> installedLocalAuthentication() {
     return std::make_shared<UnavailableLocalAuthentication>();
 }
 
+QCoro::Task<bool> UnavailableLocalAuthentication::isAvailable() { co_return false; }
+
 QCoro::Task<bool> UnavailableLocalAuthentication::authenticate(LocalAuthRequest) {
     throw LocalAuthPlatformError(QStringLiteral("NotAvailable"));
     co_return false;
@@ -30,7 +32,14 @@ QCoro::Task<bool> UnavailableLocalAuthentication::authenticate(LocalAuthRequest)
 BiometricService::BiometricService(std::shared_ptr<platform::LocalAuthentication> platformAuth)
     : m_platform(std::move(platformAuth)) {}
 
-QCoro::Task<bool> BiometricService::canUseBiometrics() { co_return false; }
+QCoro::Task<bool> BiometricService::canUseBiometrics() {
+    const std::shared_ptr<platform::LocalAuthentication> layer = m_platform;
+    try {
+        co_return co_await layer->isAvailable();
+    } catch (...) {
+        co_return false;
+    }
+}
 
 QCoro::Task<bool> BiometricService::authenticate(QString reason) {
     const std::shared_ptr<platform::LocalAuthentication> layer = m_platform;

@@ -1,9 +1,9 @@
 #pragma once
 // Biometric unlock: the platform's local authentication behind one small
-// layer, and `BiometricService`, which the unlock page, the enrolment prompt
-// and the settings ask. This desktop has no local authentication: the
-// default layer fails every request with a platform error, and
-// `canUseBiometrics` answers false whatever the layer says, so nothing here
+// layer, and `BiometricService`, which the login page's shortcut, the unlock
+// page, the enrolment prompt and the settings ask. This desktop has no local
+// authentication: the default layer says it has none and fails every request
+// with a platform error, so `canUseBiometrics` answers false and nothing here
 // ever turns the lock on. Tests install a layer of their own.
 
 #include "core/provider.h"
@@ -41,6 +41,9 @@ private:
 class LocalAuthentication {
 public:
     virtual ~LocalAuthentication() = default;
+    // True when the device can authenticate its user locally now (hardware
+    // present and enrolled). Never throws: a failure answers false.
+    virtual QCoro::Task<bool> isAvailable() = 0;
     // True when the user passed, false when they did not; platform failures
     // throw LocalAuthPlatformError.
     virtual QCoro::Task<bool> authenticate(LocalAuthRequest request) = 0;
@@ -51,9 +54,10 @@ public:
 void installLocalAuthentication(std::shared_ptr<LocalAuthentication> layer);
 std::shared_ptr<LocalAuthentication> installedLocalAuthentication();
 
-// The layer of this platform: every request fails with "NotAvailable".
+// The layer of this platform: never available; every request fails with "NotAvailable".
 class UnavailableLocalAuthentication final : public LocalAuthentication {
 public:
+    QCoro::Task<bool> isAvailable() override;
     QCoro::Task<bool> authenticate(LocalAuthRequest request) override;
 };
 
@@ -63,7 +67,7 @@ class BiometricService {
 public:
     explicit BiometricService(std::shared_ptr<platform::LocalAuthentication> platformAuth);
 
-    // Always false on this desktop.
+    // Whether the platform's layer can authenticate now: always false on this desktop.
     QCoro::Task<bool> canUseBiometrics();
     // Asks the platform with the reason shown in its dialog; a platform error
     // gives false, any other error reaches the caller.

@@ -141,10 +141,15 @@ QCoro::Task<bool> AuthNotifier::hasBiometricUnlockAvailable() {
     QPointer<AuthNotifier> self(this);
     const std::shared_ptr<StorageService> storage = m_storage;
     if (!storage->isBiometricEnabled()) co_return false;
-    const std::optional<QString> token = co_await storage->getToken();
-    if (!token || !socialNotifierAlive(self)) co_return false;
-    const std::shared_ptr<BiometricService> biometrics = m_container->read(biometricServiceProvider);
-    co_return co_await biometrics->canUseBiometrics();
+    try {
+        const std::optional<QString> token = co_await storage->getToken();
+        if (!token || !socialNotifierAlive(self)) co_return false;
+        const std::shared_ptr<BiometricService> biometrics = m_container->read(biometricServiceProvider);
+        co_return co_await biometrics->canUseBiometrics();
+    } catch (...) {
+        core::logLine(QStringLiteral("[AUTH] Biometric probe failed: ") % http::errorTextForLog(std::current_exception()));
+        co_return false;
+    }
 }
 
 QCoro::Task<void> AuthNotifier::triggerBiometricUnlockFromLogin() {

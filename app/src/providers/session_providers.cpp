@@ -80,7 +80,7 @@ const core::Provider<std::shared_ptr<StorageService>> storageServiceProvider(
     [](core::Ref& ref) {
         auto secure = ref.read(secureStoreProvider);
         auto prefs = ref.read(prefsProvider);
-        return holding(new StorageService(*secure, *prefs), secure, prefs);
+        return holding(new StorageService(*secure, *prefs, &ref.clock()), secure, prefs);
     },
     {.name = "storageServiceProvider"});
 

@@ -125,6 +125,17 @@ QIcon revealIcon(bool masked) {
     return fieldIcon(masked ? QStringLiteral("eye-slash") : QStringLiteral("eye"), 18);
 }
 
+void fillAccentCircle(QPainter& painter, const QRectF& box) {
+    QColor tint = AppColors::primary();
+    tint.setAlphaF(0.15);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawEllipse(box);
+    painter.restore();
+}
+
 }  // namespace authkit
 
 // --- backdrop ----------------------------------------------------------------

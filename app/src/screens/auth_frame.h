@@ -24,6 +24,8 @@ class LoadingOverlay;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class QPainter;
+class QRectF;
 
 namespace authkit {
 // Titles, wordmark, back arrow and the text typed into sign-in fields.
@@ -38,6 +40,9 @@ QIcon fieldIcon(const QString& setIconName, double size = 15);
 QAction* addLeadingIcon(QLineEdit* field, const QString& setIconName);
 // The show/hide glyph of a password field.
 QIcon revealIcon(bool masked);
+// Fills the circle inside `box` with the accent at 15 % (the badges and the
+// biometric shortcut of the sign-in pages).
+void fillAccentCircle(QPainter& painter, const QRectF& box);
 }  // namespace authkit
 
 // The backdrop of the sign-in pages: a glow at the top and a dot grid that

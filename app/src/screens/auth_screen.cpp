@@ -102,9 +102,31 @@ void AuthScreen::ensureForm() {
     });
     m_switch->setObjectName(QStringLiteral("authSwitch"));
     m_shell->addFooter(m_switch);
+    // The biometric shortcut, under the mode link, once the probe says it can work.
+    auto* shortcutRow = new QWidget;
+    auto* shortcutLayout = new QHBoxLayout(shortcutRow);
+    shortcutLayout->setContentsMargins(0, 0, 0, 0);
+    shortcutLayout->addWidget(m_login->biometricShortcut(), 0, Qt::AlignHCenter);
+    m_biometric = new AuthReveal(shortcutRow, false);
+    m_shell->addFooter(m_biometric);
+    connect(m_login, &LoginFormLogic::biometricShortcutChanged, this, &AuthScreen::refresh);
     setReadingTabOrder();
     refresh();
     m_shell->setEntranceHeld(false);
+    // A person who types at once types into the user name, as in any sign-in
+    // window: focused now when the page is up, else when it is first shown
+    // (a focus given before the page is in its window would not last).
+    m_focusUserNamePending = !reg;
+    if (isVisible()) focusUserNameIfPending();
+}
+
+void AuthScreen::focusUserNameIfPending() {
+    if (!m_focusUserNamePending || !m_login) return;
+    m_focusUserNamePending = false;
+    if (m_mode != AuthMode::login) return;
+    QLineEdit* name = m_login->loginUsernameField();
+    name->setFocus(Qt::OtherFocusReason);
+    if (!name->text().isEmpty()) name->selectAll();
 }
 
 bool AuthScreen::formBuilt() const { return m_login != nullptr; }
@@ -140,7 +162,7 @@ void AuthScreen::setReadingTabOrder() {
         order << tick;
     order << m_submit;
     for (QWidget* social : m_socialButtons->findChildren<AuthButton*>()) order << social;
-    order << m_login->forgotCredentialsLink() << m_switch;
+    order << m_login->forgotCredentialsLink() << m_switch << m_login->biometricShortcut();
     for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
@@ -158,6 +180,7 @@ void AuthScreen::setMode(AuthMode mode) {
 
 void AuthScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    focusUserNameIfPending();
     if (m_login) m_login->showKickReasonIfAny();
 }
 
@@ -210,6 +233,7 @@ void AuthScreen::refresh() {
     m_submit->setLoading(!reg && loading);
     m_login->setErrorText(state.error);
     m_error->setRevealed(!reg && state.error.has_value());
+    m_biometric->setRevealed(!reg && m_login->biometricShortcutAvailable());
     if (reg)
         m_switch->setTexts(AppLang::t(QStringLiteral("Hai gi\u00e0 un account? ")), AppLang::t(QStringLiteral("Accedi")));
     else

@@ -53,6 +53,7 @@ private:
     void navigate(const QString& location);
     void setReadingTabOrder();
     void ensureForm();
+    void focusUserNameIfPending();
 
     core::ProviderContainer& m_container;
     AuthMode m_mode;
@@ -67,6 +68,9 @@ private:
     QList<AuthReveal*> m_registerOnly;
     AuthReveal* m_error = nullptr;
     AuthReveal* m_social = nullptr;
+    AuthReveal* m_biometric = nullptr;
+    // The user name takes the focus once the form is up in its window.
+    bool m_focusUserNamePending = false;
     class SocialSignInButtons* m_socialButtons = nullptr;
 };
 

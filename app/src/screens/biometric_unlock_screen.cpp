@@ -37,12 +37,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor tint = AppColors::primary();
-        tint.setAlphaF(0.15);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tint);
-        p.drawEllipse(rect());
+        authkit::fillAccentCircle(p, QRectF(rect()));
     }
 
 private:

@@ -1,8 +1,10 @@
 #include "screens/login_form.h"
 
+#include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
+#include "icons/app_glyph.h"
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
@@ -30,13 +32,45 @@
 namespace {
 
 
-// "Credenziali dimenticate?" after a small question mark, both in the
-// secondary colour; a click, Enter or Space opens the recovery choices.
-class ForgotLink : public QWidget {
+// A control of the form drawn by hand: focusable, run by a click, Enter or
+// Space, with the keyboard focus ring shown when the keyboard brought the focus.
+class TapTarget : public QWidget {
 public:
-    ForgotLink(QWidget* parent, std::function<void(QWidget*)> onTap) : QWidget(parent), m_onTap(std::move(onTap)) {
+    TapTarget(QWidget* parent, std::function<void(QWidget*)> onTap) : QWidget(parent), m_onTap(std::move(onTap)) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap(this);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_onTap) {
+            e->accept();
+            m_onTap(this);
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        focus_ring::noteFocus(this, e);
+        QWidget::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        focus_ring::noteFocus(this, e);
+        QWidget::focusOutEvent(e);
+    }
+
+private:
+    std::function<void(QWidget*)> m_onTap;
+};
+
+// "Credenziali dimenticate?" after a small question mark, both in the
+// secondary colour; a tap opens the recovery choices.
+class ForgotLink : public TapTarget {
+public:
+    ForgotLink(QWidget* parent, std::function<void(QWidget*)> onTap) : TapTarget(parent, std::move(onTap)) {
         m_text = AppLang::t(QStringLiteral("Credenziali dimenticate?"));
         setAccessibleName(m_text);
         QFont f = font();
@@ -66,25 +100,6 @@ protected:
             focus_ring::paint(p, ring, pxF(10));
         }
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap(this);
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_onTap) {
-            e->accept();
-            m_onTap(this);
-            return;
-        }
-        QWidget::keyPressEvent(e);
-    }
-    void focusInEvent(QFocusEvent* e) override {
-        focus_ring::noteFocus(this, e);
-        QWidget::focusInEvent(e);
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        focus_ring::noteFocus(this, e);
-        QWidget::focusOutEvent(e);
-    }
 
 private:
     int contentWidth() const {
@@ -92,7 +107,29 @@ private:
     }
 
     QString m_text;
-    std::function<void(QWidget*)> m_onTap;
+};
+
+// The biometric shortcut: the biometric glyph in the accent colour on an
+// accent-tinted circle.
+class BiometricShortcut : public TapTarget {
+public:
+    BiometricShortcut(QWidget* parent, std::function<void(QWidget*)> onTap) : TapTarget(parent, std::move(onTap)) {
+        setAccessibleName(AppLang::t(QStringLiteral("Sblocco biometrico")));
+        setToolTip(accessibleName());
+        const int size = px(48);
+        setFixedSize(size, size);
+        auto* box = new QHBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(new AppGlyphIcon(AppIcons::shieldLock, pxF(22), AppColors::primary(), this), 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        authkit::fillAccentCircle(p, QRectF(rect()));
+        if (focus_ring::visible(this)) focus_ring::paint(p, QRectF(rect()), height() / 2.0);
+    }
 };
 
 }  // namespace
@@ -133,7 +170,30 @@ LoginFormLogic::LoginFormLogic(QWidget* page, core::ProviderContainer& container
     });
     m_forgot->setObjectName(QStringLiteral("forgotCredentials"));
 
+    m_biometric = new BiometricShortcut(page, [this](QWidget*) { triggerBiometricShortcut(); });
+    m_biometric->setObjectName(QStringLiteral("biometricShortcut"));
+
+    probeBiometricShortcut();
     prefillLastUsername();
+}
+
+void LoginFormLogic::probeBiometricShortcut() {
+    [](QPointer<LoginFormLogic> self, QCoro::Task<bool> probe) -> QCoro::Task<void> {
+        bool available = false;
+        try {
+            available = co_await std::move(probe);
+        } catch (...) {
+            available = false;
+        }
+        if (!self || !self->m_page) co_return;
+        self->m_biometricAvailable = available;
+        Q_EMIT self->biometricShortcutChanged();
+    }(QPointer<LoginFormLogic>(this), m_container.notifier(authProvider).hasBiometricUnlockAvailable());
+}
+
+void LoginFormLogic::triggerBiometricShortcut() {
+    if (sessionLoading() || !m_biometricAvailable) return;
+    platform::runDetached(m_container.notifier(authProvider).triggerBiometricUnlockFromLogin());
 }
 
 LoginFormLogic::~LoginFormLogic() = default;

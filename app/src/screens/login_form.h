@@ -2,7 +2,9 @@
 // The login form of the sign-in page: the username and password fields (the
 // password masked by the form itself, the last typed character shown for
 // 800 ms), the submission, the inline error line, the sign-out notice of a
-// session taken over elsewhere and the recovery link.
+// session taken over elsewhere, the recovery link and the biometric shortcut
+// (offered only when the session notifier says a biometric unlock is
+// possible, which this desktop never does).
 #include "providers/auth_state.h"
 
 #include <QObject>
@@ -34,6 +36,11 @@ public:
     QWidget* loginPasswordRow() const;
     QLabel* loginErrorText() const { return m_error; }
     QWidget* forgotCredentialsLink() const { return m_forgot; }
+    // The round biometric button; the page reveals it while the probe's answer holds.
+    QWidget* biometricShortcut() const { return m_biometric; }
+    bool biometricShortcutAvailable() const { return m_biometricAvailable; }
+    // What a tap on the shortcut runs (ignored while a sign-in is running).
+    void triggerBiometricShortcut();
 
     // Sends the sign-in (ignored while a sign-in is running).
     void submitLogin();
@@ -47,8 +54,13 @@ public:
     // the recovery dialogs; none: the link does nothing).
     static std::function<void(QWidget* anchor, core::ProviderContainer&)>& forgotCredentialsHandler();
 
+Q_SIGNALS:
+    // The biometric probe answered (the page shows or hides the shortcut).
+    void biometricShortcutChanged();
+
 private:
     void prefillLastUsername();
+    void probeBiometricShortcut();
     bool sessionLoading() const;
 
     QPointer<QWidget> m_page;
@@ -58,5 +70,7 @@ private:
     QAction* m_eye;
     QLabel* m_error;
     QWidget* m_forgot;
+    QWidget* m_biometric;
+    bool m_biometricAvailable = false;
     bool m_kickScheduled = false;
 };

@@ -15,6 +15,7 @@
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/client_service_provider.h"
+#include "screens/auth_frame.h"
 #include "screens/page_registry.h"
 #include "screens/signin_page_nav.h"
 #include "services/client_service.h"
@@ -56,11 +57,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor tint = AppColors::primary();
-        tint.setAlphaF(0.15);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tint);
-        p.drawEllipse(QRectF(rect()));
+        authkit::fillAccentCircle(p, QRectF(rect()));
         QFont f = font();
         f.setPixelSize(px(m_radius * 0.9));
         f.setWeight(QFont::ExtraBold);

@@ -15,7 +15,9 @@
 #include "platform/crash_reporting.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
+#include "providers/workout_session_providers.h"
 #include "services/client_service.h"
+#include "services/workout_session_store.h"
 #include "utils/api_error_text.h"
 #include "utils/cardio.h"
 #include "utils/exercise_helpers.h"
@@ -43,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -158,6 +161,12 @@ WorkoutView::WorkoutView(core::ProviderContainer& container, WorkoutSessionOptio
     setPalette(pal);
     m_controller = std::make_unique<WorkoutSessionController>(container, std::move(options), this);
     m_controller->start();
+    try {
+        if (const std::shared_ptr<WorkoutSessionStore> store = container.read(workoutSessionStoreProvider))
+            m_storeNoticePending = store->takeInMemoryNotice();
+    } catch (const std::exception&) {
+        // The controller logged it.
+    }
     connect(m_controller.get(), &WorkoutSessionController::entriesChanged, this,
             [this](const QList<quint64>& uids) { refreshCards(uids); });
     connect(m_controller.get(), &WorkoutSessionController::structureChanged, this, [this] { rebuildList(); });
@@ -603,7 +612,14 @@ void WorkoutView::resizeEvent(QResizeEvent* event) {
 void WorkoutView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A workout past the session's limits was cut when it opened: say so once.
-    if (m_toldTrimmed || !m_controller->session().trimmed) return;
+    if (m_toldTrimmed || !m_controller->session().trimmed) {
+        // A session box kept in memory: said once per run (after a cut workout's notice, at the next showing).
+        if (m_storeNoticePending) {
+            m_storeNoticePending = false;
+            QTimer::singleShot(0, this, [this] { showAppToast(this, WorkoutSessionStore::inMemoryNoticeText(), ToastOptions::notice()); });
+        }
+        return;
+    }
     m_toldTrimmed = true;
     core::logLine(QStringLiteral("[Workout] the workout holds more than %1 exercises or %2 sets of one exercise: cut to that")
                       .arg(workout::kMaxExercisesPerWorkout)

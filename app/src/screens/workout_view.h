@@ -96,4 +96,6 @@ private:
     bool m_videoOpen = false;
     bool m_busy = false;
     bool m_toldTrimmed = false;
+    // The session box lives in memory only: told once per run, when first shown.
+    bool m_storeNoticePending = false;
 };

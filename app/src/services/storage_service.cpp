@@ -1,5 +1,6 @@
 #include "services/storage_service.h"
 
+#include "core/clock.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/prefs.h"
@@ -10,17 +11,83 @@ namespace {
 
 QString storageKey(const char* name) { return QString::fromLatin1(name); }
 
+// One call of the secure store under way: its answer, or its failure, once it came.
+struct SecureCall {
+    std::shared_ptr<core::ResultSlot::State> done = std::make_shared<core::ResultSlot::State>();
+    std::optional<QString> value;
+    std::exception_ptr error;
+    bool answered = false;
+};
+
+QCoro::Task<void> runSecureCall(QCoro::Task<std::optional<QString>> call, std::shared_ptr<SecureCall> state) {
+    try {
+        state->value = co_await std::move(call);
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->answered = true;
+    state->done->complete(std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> answerNone(QCoro::Task<void> call) {
+    co_await std::move(call);
+    co_return std::nullopt;
+}
+
 }  // namespace
 
-StorageService::StorageService(platform::SecureStore& secure, core::Prefs& prefs) : m_secure(secure), m_prefs(prefs) {}
+StorageService::StorageService(platform::SecureStore& secure, core::Prefs& prefs, core::Clock* clock)
+    : m_secure(secure), m_prefs(prefs), m_clock(clock ? clock : &core::Clock::instance()) {}
+
+// ---- the secure store, bounded ----
+
+QCoro::Task<std::optional<QString>> StorageService::withinBound(QCoro::Task<std::optional<QString>> call, QString what) {
+    const auto state = std::make_shared<SecureCall>();
+    runSecureCall(std::move(call), state);
+    if (!state->answered) {
+        // A keyring that never answers (a prompt left open, a service that
+        // hangs) must not hold the sign-in: after the bound it counts as failed.
+        const std::unique_ptr<core::ClockTimer> timer(m_clock->createTimer(nullptr));
+        timer->setSingleShot(true);
+        QObject::connect(timer.get(), &core::ClockTimer::timeout, timer.get(),
+                         [done = state->done] { done->complete(std::nullopt); });
+        QObject::connect(m_clock, &QObject::destroyed, timer.get(), [done = state->done] { done->complete(std::nullopt); });
+        timer->start(kSecureStoreWaitMs);
+        co_await core::ResultSlot::waitOn(state->done);
+    }
+    if (!state->answered)
+        throw platform::SecureStoreError(QStringLiteral("secure store: %1 got no answer within %2 s")
+                                             .arg(what, QString::number(kSecureStoreWaitMs / 1000)));
+    if (state->error) std::rethrow_exception(state->error);
+    co_return std::optional<QString>(state->value);
+}
+
+QCoro::Task<std::optional<QString>> StorageService::secureRead(const QString& key) {
+    return withinBound(m_secure.read(key), QStringLiteral("reading \"%1\"").arg(key));
+}
+
+QCoro::Task<void> StorageService::secureWrite(const QString& key, const QString& value) {
+    co_await withinBound(answerNone(m_secure.write(key, value)), QStringLiteral("writing \"%1\"").arg(key));
+}
+
+QCoro::Task<void> StorageService::secureRemove(const QString& key) {
+    co_await withinBound(answerNone(m_secure.remove(key)), QStringLiteral("removing \"%1\"").arg(key));
+}
+
+void StorageService::noteUnreadable(const QString& key, const QString& reason) {
+    if (m_unreadableLogged) return;
+    m_unreadableLogged = true;
+    core::logLine(QStringLiteral("[AUTH] Secure store unavailable (") % reason % QStringLiteral("): no stored \"") % key %
+                  QStringLiteral("\" is read in this run"));
+}
 
 // ---- token ----
 
 QCoro::Task<std::optional<QString>> StorageService::getToken() {
     if (m_tokenLoaded) co_return std::optional<QString>(m_token);  // a copy: co_return moves from an lvalue
     if (const std::shared_ptr<core::ResultSlot::State> reading = m_tokenRead) {
-        // One read at a time: a caller during a read takes its outcome (after
-        // a failed one it asks the store itself, and sees the failure).
+        // One read at a time: a caller during a read takes its outcome (a
+        // keyring that could not be read answers none for the whole run).
         co_await core::ResultSlot::waitOn(reading);
         if (m_tokenLoaded) co_return std::optional<QString>(m_token);
     }
@@ -29,7 +96,13 @@ QCoro::Task<std::optional<QString>> StorageService::getToken() {
     m_tokenRead = reading;
     std::optional<QString> token;
     try {
-        token = co_await m_secure.read(storageKey(kTokenKey));
+        token = co_await secureRead(storageKey(kTokenKey));
+    } catch (const platform::SecureStoreError& e) {
+        // No keyring to read (no bus, no service, locked, cancelled, no
+        // answer): there is no stored session. A sign-in still works, with
+        // its token kept in memory (saveToken).
+        noteUnreadable(storageKey(kTokenKey), e.message());
+        token.reset();
     } catch (...) {
         if (m_tokenRead == reading) m_tokenRead.reset();
         reading->complete(std::nullopt);
@@ -66,7 +139,7 @@ void StorageService::preloadToken() {
                 // getUser asks the store itself and handles the failure.
             }
             read->done->complete(std::nullopt);
-        }(m_secure.read(storageKey(kRealtimeTokenKey)), early);
+        }(secureRead(storageKey(kRealtimeTokenKey)), early);
     }
 }
 
@@ -74,7 +147,7 @@ QCoro::Task<void> StorageService::saveToken(const QString& tokenRef, std::option
     const QString token = tokenRef;
     const std::optional<QString> account = std::move(accountId);
     try {
-        co_await m_secure.write(storageKey(kTokenKey), token);
+        co_await secureWrite(storageKey(kTokenKey), token);
         m_sessionOnly = false;
     } catch (const platform::SecureStoreError& e) {
         // No secret in clear: the token lives in memory for this run. The
@@ -131,7 +204,7 @@ std::optional<QString> StorageService::storedRecordId() const {
 
 QCoro::Task<void> StorageService::removeToken() {
     try {
-        co_await m_secure.remove(storageKey(kTokenKey));
+        co_await secureRemove(storageKey(kTokenKey));
     } catch (const platform::SecureStoreError&) {
         // A memory-only session never reached the store: forgetting it is enough.
         if (!m_sessionOnly) {
@@ -149,7 +222,7 @@ QCoro::Task<void> StorageService::removeRealtimeToken() {
     m_memoryRealtimeToken.reset();
     ++m_realtimeGeneration;  // an early read no longer tells what is stored
     try {
-        co_await m_secure.remove(storageKey(kRealtimeTokenKey));
+        co_await secureRemove(storageKey(kRealtimeTokenKey));
     } catch (const platform::SecureStoreError&) {
         if (!m_sessionOnly) throw;
     }
@@ -180,7 +253,15 @@ QCoro::Task<std::optional<User>> StorageService::getUser() {
             }
         }
     }
-    if (!realtimeKnown) realtimeToken = co_await m_secure.read(storageKey(kRealtimeTokenKey));
+    if (!realtimeKnown) {
+        try {
+            realtimeToken = co_await secureRead(storageKey(kRealtimeTokenKey));
+        } catch (const platform::SecureStoreError& e) {
+            // The session stands without it: only the realtime channels stay off.
+            noteUnreadable(storageKey(kRealtimeTokenKey), e.message());
+            realtimeToken.reset();
+        }
+    }
     if (realtimeToken)
         record.insert(QStringLiteral("supabase_token"), *realtimeToken);
     else
@@ -214,7 +295,7 @@ QCoro::Task<void> StorageService::saveUser(const User& userRef) {
     if (user.supabaseToken) {
         ++m_realtimeGeneration;  // an early read no longer tells what is stored
         try {
-            co_await m_secure.write(storageKey(kRealtimeTokenKey), *user.supabaseToken);
+            co_await secureWrite(storageKey(kRealtimeTokenKey), *user.supabaseToken);
             m_memoryRealtimeToken.reset();
         } catch (const platform::SecureStoreError& e) {
             m_memoryRealtimeToken = user.supabaseToken;

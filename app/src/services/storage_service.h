@@ -11,10 +11,11 @@
 // request carrying the token can be told apart from the account the screens
 // still show while a sign-in is finishing.
 //
-// Without a working secure store (no Secret Service on the desktop, or the
-// user cancelled the keyring prompt) a sign-in still succeeds: its tokens are
-// kept in memory for this run only (`isSessionOnly`), never in clear on disk,
-// and the next start finds no session.
+// Without a working secure store (no session bus, no Secret Service on it, a
+// locked keyring, a cancelled prompt, a keyring that does not answer within
+// `kSecureStoreWaitMs`) nothing of the session is read: the start finds no
+// session, and a sign-in still succeeds with its tokens kept in memory for
+// this run only (`isSessionOnly`), never in clear on disk.
 
 #include "models/user.h"
 #include "core/result_slot.h"
@@ -27,13 +28,20 @@
 #include <qcoro/qcorotask.h>
 
 namespace core {
+class Clock;
 class Prefs;
 }
 
 class StorageService {
 public:
-    StorageService(platform::SecureStore& secure, core::Prefs& prefs);
+    // clock: what bounds the secure store's calls (none: the process's clock).
+    StorageService(platform::SecureStore& secure, core::Prefs& prefs, core::Clock* clock = nullptr);
 
+    // How long one call of the secure store may take before it counts as failed.
+    static constexpr qint64 kSecureStoreWaitMs = 25000;
+
+    // The stored token; none when there is none or the secure store cannot
+    // be read (logged once per run).
     QCoro::Task<std::optional<QString>> getToken();
     // Starts reading the token now, so that a getToken soon after finds it
     // read or joins the read (the system keyring answers its first request
@@ -83,6 +91,13 @@ public:
     static constexpr const char* kBiometricAskedKey = "biometric_asked";
 
 private:
+    // The secure store's calls, each bounded by kSecureStoreWaitMs (a late
+    // answer is dropped); failures throw SecureStoreError.
+    QCoro::Task<std::optional<QString>> secureRead(const QString& key);
+    QCoro::Task<void> secureWrite(const QString& key, const QString& value);
+    QCoro::Task<void> secureRemove(const QString& key);
+    QCoro::Task<std::optional<QString>> withinBound(QCoro::Task<std::optional<QString>> call, QString what);
+    void noteUnreadable(const QString& key, const QString& reason);
     QCoro::Task<void> removeToken();
     QCoro::Task<void> removeRealtimeToken();
     void setCachedToken(const std::optional<QString>& token, std::optional<QString> account);
@@ -91,6 +106,8 @@ private:
 
     platform::SecureStore& m_secure;
     core::Prefs& m_prefs;
+    core::Clock* m_clock;
+    bool m_unreadableLogged = false;
     // The token is read for every request: kept in memory after the first read.
     bool m_tokenLoaded = false;
     std::optional<QString> m_token;

@@ -2,21 +2,37 @@
 
 #include "core/box_store.h"
 #include "core/log.h"
+#include "l10n/app_lang.h"
 
-WorkoutSessionStore::WorkoutSessionStore(std::shared_ptr<core::Box> box) : m_box(std::move(box)) {}
+WorkoutSessionStore::WorkoutSessionStore(std::shared_ptr<core::Box> box, bool inMemory)
+    : m_box(std::move(box)), m_inMemory(inMemory) {}
 
 std::shared_ptr<WorkoutSessionStore> WorkoutSessionStore::open(core::BoxStore* store) {
     const QString name = QString::fromLatin1(kBoxName);
     std::shared_ptr<core::Box> box;
+    QString reason = QStringLiteral("no box store");
     if (store) {
         try {
             box = store->open(name, QStringLiteral("[Workout]"));
         } catch (const std::exception& e) {
-            core::logLine(QStringLiteral("[Workout] session box unavailable: ") + QString::fromUtf8(e.what()));
+            reason = QString::fromUtf8(e.what());
         }
     }
-    if (!box) box = core::Box::inMemory(name, QStringLiteral("[Workout]"));
-    return std::make_shared<WorkoutSessionStore>(box);
+    if (box) return std::make_shared<WorkoutSessionStore>(box);
+    core::logLine(QStringLiteral("[Workout] session box unavailable (") + reason +
+                  QStringLiteral("): sessions in progress are kept in memory for this run"));
+    return std::make_shared<WorkoutSessionStore>(core::Box::inMemory(name, QStringLiteral("[Workout]")), true);
+}
+
+bool WorkoutSessionStore::takeInMemoryNotice() {
+    if (!m_inMemory || m_inMemoryNoticeGiven) return false;
+    m_inMemoryNoticeGiven = true;
+    return true;
+}
+
+QString WorkoutSessionStore::inMemoryNoticeText() {
+    return AppLang::t(QStringLiteral(
+        "Archivio locale non disponibile: l'allenamento viene registrato, ma se chiudi il programma prima di finirlo non verrà ripreso."));
 }
 
 QString WorkoutSessionStore::keyFor(const QString& userId, const QString& workoutId, const QString& title) {

@@ -7,6 +7,9 @@
 // save (workout::PendingFinish), and removes it when the session is saved,
 // queued or left without saving.
 // A store that cannot write logs and goes on: the session itself never stops.
+// A box that cannot be opened at all is replaced by one in memory for the
+// run: that is logged, and the player tells the user once per run that a
+// session in progress will not survive a restart.
 
 #include <QJsonObject>
 #include <QString>
@@ -22,9 +25,15 @@ class WorkoutSessionStore {
 public:
     static constexpr const char* kBoxName = "workout_sessions";
 
-    explicit WorkoutSessionStore(std::shared_ptr<core::Box> box);
+    explicit WorkoutSessionStore(std::shared_ptr<core::Box> box, bool inMemory = false);
     // The store's box, in memory when the folder cannot be opened.
     static std::shared_ptr<WorkoutSessionStore> open(core::BoxStore* store);
+
+    // True when the box lives in memory only (nothing survives the run).
+    bool isInMemory() const { return m_inMemory; }
+    // True the first time it is asked while the box is in memory only.
+    bool takeInMemoryNotice();
+    static QString inMemoryNoticeText();
 
     // "<user>|<workout id>", or "<user>|t:<title>" for a workout without id.
     static QString keyFor(const QString& userId, const QString& workoutId, const QString& title);
@@ -35,4 +44,6 @@ public:
 
 private:
     std::shared_ptr<core::Box> m_box;
+    bool m_inMemory = false;
+    bool m_inMemoryNoticeGiven = false;
 };

@@ -1,0 +1,264 @@
+// The real program on a desktop whose session bus offers no Secret Service
+// and can start none (a minimal desktop, a kiosk, a bare window manager).
+// The test brings up a private session bus whose configuration lists no
+// service folders, a virtual X display and the fake backend; it types the
+// demo owner's credentials at once into the sign-in page, as a person does.
+// The login must go out, the owner's console must open, and no file the
+// program wrote may hold the session token, the realtime token or the
+// password.
+
+#include "support/fake_backend.h"
+#include "support/fake_gym.h"
+#include "support/test_util.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace secretless {
+
+QString movaraBinary() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(MOVARA_BINARY_RELATIVE));
+}
+
+// A session bus that can activate nothing: no <servicedir>, no standard
+// service folders, so a name nobody owns stays unknown.
+QByteArray noActivationBusConfig() {
+    return QByteArrayLiteral(
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig>\n"
+        "  <type>session</type>\n"
+        "  <listen>unix:tmpdir=/tmp</listen>\n"
+        "  <auth>EXTERNAL</auth>\n"
+        "  <policy context=\"default\">\n"
+        "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+        "    <allow eavesdrop=\"true\"/>\n"
+        "    <allow own=\"*\"/>\n"
+        "  </policy>\n"
+        "</busconfig>\n");
+}
+
+// A helper process the test owns: ended (and waited for) when it goes.
+class Helper {
+public:
+    Helper() { process.setProcessChannelMode(QProcess::SeparateChannels); }
+    ~Helper() { stop(); }
+    void stop() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    // Reads standard output until a whole first line came (or the process ended).
+    QString firstLine(int timeoutMs) {
+        testsupport::waitUntil([&] {
+            out += process.readAllStandardOutput();
+            return out.contains('\n') || process.state() == QProcess::NotRunning;
+        }, timeoutMs);
+        const qsizetype end = out.indexOf('\n');
+        return end < 0 ? QString() : QString::fromUtf8(out.left(end)).trimmed();
+    }
+    QProcess process;
+    QByteArray out;
+};
+
+// Runs a short command; its standard output, or none when it failed or took too long.
+std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments,
+                                  const QProcessEnvironment& env, int timeoutMs = 30000) {
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(program, arguments);
+    if (!tool.waitForStarted(10000)) return std::nullopt;
+    const bool ended = testsupport::waitUntil([&] { return tool.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!ended) {
+        tool.kill();
+        tool.waitForFinished(5000);
+        return std::nullopt;
+    }
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return std::nullopt;
+    return tool.readAllStandardOutput();
+}
+
+struct Finding {
+    QString file;
+    QString what;
+};
+
+// Every regular file under `root`, read whole: which of the secrets it holds
+// (as UTF-8 and as UTF-16), and how many files mention the marker.
+std::vector<Finding> secretsOnDisk(const QString& root, const QList<QByteArray>& secrets, const QByteArray& marker,
+                                   int& filesRead, int& filesWithMarker) {
+    const QRegularExpression issued(QStringLiteral("(tok|rt)_[0-9a-f]{32}"));
+    std::vector<Finding> found;
+    filesRead = 0;
+    filesWithMarker = 0;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = file.readAll();
+        ++filesRead;
+        if (bytes.contains(marker)) ++filesWithMarker;
+        for (const QByteArray& secret : secrets) {
+            const QString text = QString::fromUtf8(secret);
+            const QByteArray wide(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+            if (bytes.contains(secret) || bytes.contains(wide)) found.push_back({path, text});
+        }
+        // Any token the backend issues, whichever run it came from.
+        const QRegularExpressionMatch m = issued.match(QString::fromLatin1(bytes));
+        if (m.hasMatch()) found.push_back({path, m.captured()});
+    }
+    return found;
+}
+
+void signInAndSearchTheDisk() {
+    for (const char* tool : {"dbus-daemon", "dbus-send", "Xvfb", "xdotool"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            << tool << " is missing (scripts/setup installs it)";
+
+    // The folders the program may write to: all inside one root the test searches.
+    const QString root = testsupport::freshDir(QStringLiteral("no-secret-service"));
+    const QString home = root + QStringLiteral("/home");
+    const QStringList folders = {home, root + QStringLiteral("/config"), root + QStringLiteral("/data"),
+                                 root + QStringLiteral("/cache"), root + QStringLiteral("/state"),
+                                 root + QStringLiteral("/runtime"), root + QStringLiteral("/tmp")};
+    for (const QString& folder : folders) ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString busConfig = testsupport::freshDir(QStringLiteral("bus")) + QStringLiteral("/session.conf");
+    {
+        QFile conf(busConfig);
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write(noActivationBusConfig());
+    }
+
+    // The private session bus.
+    Helper bus;
+    bus.process.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + busConfig, QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(bus.process.waitForStarted(10000));
+    const QString busAddress = bus.firstLine(20000);
+    ASSERT_TRUE(busAddress.startsWith(QLatin1String("unix:"))) << busAddress.toStdString();
+
+    QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL", "MOVARA_KEYRING_AVAILABLE", "XAUTHORITY",
+                             "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"})
+        base.remove(QString::fromLatin1(name));
+    base.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+
+    // It can start nothing: the bus itself is the only name it knows how to provide.
+    const std::optional<QByteArray> activatable =
+        runTool(QStringLiteral("dbus-send"),
+                {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
+                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.ListActivatableNames")},
+                base);
+    ASSERT_TRUE(activatable);
+    EXPECT_EQ(activatable->count("string \""), 1) << activatable->constData();
+    EXPECT_TRUE(activatable->contains("\"org.freedesktop.DBus\"")) << activatable->constData();
+
+    // The virtual display (it picks a free number itself and says which).
+    Helper display;
+    display.process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                   QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                                   QStringLiteral("tcp")});
+    ASSERT_TRUE(display.process.waitForStarted(10000));
+    const QString displayNumber = display.firstLine(30000);
+    ASSERT_FALSE(displayNumber.isEmpty()) << display.process.readAllStandardError().toStdString();
+    base.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + displayNumber);
+
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    backend.loadDemoData();
+
+    QProcessEnvironment env = base;
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folders[1]);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folders[2]);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), folders[3]);
+    env.insert(QStringLiteral("XDG_STATE_HOME"), folders[4]);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folders[5]);
+    env.insert(QStringLiteral("TMPDIR"), folders[6]);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("MOVARA_BACKEND_URL"), backend.baseUrl());
+    env.insert(QStringLiteral("MOVARA_INSTANCE_KEY"),
+               QStringLiteral("movara-no-secrets-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(12));
+
+    Helper movara;
+    movara.process.setProcessChannelMode(QProcess::MergedChannels);
+    movara.process.setProcessEnvironment(env);
+    movara.process.start(movaraBinary(), {});
+    ASSERT_TRUE(movara.process.waitForStarted(10000)) << movara.process.errorString().toStdString();
+    QByteArray& output = movara.out;
+    const auto follow = [&](const QByteArray& needle, int timeoutMs) {
+        return testsupport::waitUntil([&] {
+            output += movara.process.readAllStandardOutput();
+            return output.contains(needle) || movara.process.state() != QProcess::Running;
+        }, timeoutMs) && output.contains(needle);
+    };
+
+    // The sign-in page is up and the restore found the keychain unusable
+    // (the keychain's own words): the form is there, the user name focused.
+    ASSERT_TRUE(follow("[Router] at /login", 60000)) << output.toStdString();
+    ASSERT_TRUE(follow("keychain: reading \"jwt_token\" failed", 60000)) << output.toStdString();
+    const std::optional<QByteArray> window =
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                 QString::number(movara.process.processId())},
+                env, 60000);
+    ASSERT_TRUE(window) << output.toStdString();
+    const QString windowId = QString::fromUtf8(window->split('\n').first()).trimmed();
+    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId}, env));
+    // Typed at once, without a click: the keys land in the focused user name.
+    for (const QStringList& keys : {QStringList{QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("demo.owner")},
+                                    QStringList{QStringLiteral("key"), QStringLiteral("Return")},
+                                    QStringList{QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("demo1234")},
+                                    QStringList{QStringLiteral("key"), QStringLiteral("Return")}})
+        ASSERT_TRUE(runTool(QStringLiteral("xdotool"), keys, env)) << keys.join(QLatin1Char(' ')).toStdString();
+
+    // The login went out and the owner's console opened.
+    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/auth/login"), 1, 60000));
+    const bool console = follow("[Router] at /owner", 90000);
+    EXPECT_TRUE(console) << output.toStdString();
+    EXPECT_FALSE(output.contains("Errore durante il login")) << output.toStdString();
+    // The session is kept for the run, and said so in the log.
+    EXPECT_TRUE(output.contains("the session is kept for this run only")) << output.toStdString();
+
+    // The requests of the run carried the session token the backend issued.
+    QSet<QByteArray> issuedTokens;
+    for (const fake::RecordedRequest& r : backend.requests()) {
+        const QByteArray auth = r.header("authorization").value_or(QByteArray());
+        if (auth.startsWith("Bearer ")) issuedTokens.insert(auth.mid(7));
+    }
+    EXPECT_FALSE(issuedTokens.isEmpty()) << "no request carried the session";
+
+    movara.stop();
+    if (qEnvironmentVariableIsSet("MOVARA_SHOW_PROGRAM_OUTPUT")) std::cerr << output.toStdString();
+
+    // Nothing secret in any file of the run; the files the program keeps are there.
+    QList<QByteArray> secrets(issuedTokens.cbegin(), issuedTokens.cend());
+    secrets << QByteArrayLiteral("demo1234");
+    int filesRead = 0;
+    int filesWithName = 0;
+    const std::vector<Finding> found = secretsOnDisk(root, secrets, QByteArrayLiteral("demo.owner"), filesRead, filesWithName);
+    for (const Finding& f : found) ADD_FAILURE() << f.what.toStdString() << " found in " << f.file.toStdString();
+    EXPECT_GT(filesRead, 0);
+    EXPECT_GE(filesWithName, 1) << "the remembered user name is stored, so the search sees the program's files";
+}
+
+}  // namespace secretless
+
+TEST(SignInWithoutSecretService, TheLoginGoesOutTheConsoleOpensAndNoSecretIsWritten) {
+    secretless::signInAndSearchTheDisk();
+}
