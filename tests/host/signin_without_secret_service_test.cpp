@@ -1,8 +1,9 @@
 // The real program on a desktop whose session bus offers no Secret Service
 // and can start none (a minimal desktop, a kiosk, a bare window manager).
-// The test brings up a private session bus whose configuration lists no
-// service folders, a virtual X display and the fake backend; it types the
-// demo owner's credentials at once into the sign-in page, as a person does.
+// The test starts the program under dbus-run-session with a bus
+// configuration that lists no service folders, on a virtual X display,
+// against the fake backend; it types the demo owner's credentials at once
+// into the sign-in page, as a person does.
 // The login must go out, the owner's console must open, and no file the
 // program wrote may hold the session token, the realtime token or the
 // password.
@@ -22,7 +23,9 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <iostream>
+#include <sys/types.h>
 
 namespace secretless {
 
@@ -48,18 +51,32 @@ QByteArray noActivationBusConfig() {
         "</busconfig>\n");
 }
 
-// A helper process the test owns: ended (and waited for) when it goes.
+// A helper process the test owns: ended (and waited for) when it goes. When
+// it runs the program through a wrapper, `program` is the program's own
+// process id: the program is ended, and the wrapper ends after it.
 class Helper {
 public:
     Helper() { process.setProcessChannelMode(QProcess::SeparateChannels); }
     ~Helper() { stop(); }
     void stop() {
         if (process.state() == QProcess::NotRunning) return;
-        process.terminate();
-        if (!process.waitForFinished(10000)) {
-            process.kill();
-            process.waitForFinished(5000);
+        const auto signal = [&](int number) {
+            if (program > 0)
+                ::kill(static_cast<pid_t>(program), number);
+            else if (number == SIGTERM)
+                process.terminate();
+            else
+                process.kill();
+        };
+        signal(SIGTERM);
+        if (!process.waitForFinished(20000)) {
+            signal(SIGKILL);
+            if (!process.waitForFinished(10000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
         }
+        out += process.readAllStandardOutput();
     }
     // Reads standard output until a whole first line came (or the process ended).
     QString firstLine(int timeoutMs) {
@@ -72,6 +89,7 @@ public:
     }
     QProcess process;
     QByteArray out;
+    qint64 program = 0;
 };
 
 // Runs a short command; its standard output, or none when it failed or took too long.
@@ -125,7 +143,7 @@ std::vector<Finding> secretsOnDisk(const QString& root, const QList<QByteArray>&
 }
 
 void signInAndSearchTheDisk() {
-    for (const char* tool : {"dbus-daemon", "dbus-send", "Xvfb", "xdotool"})
+    for (const char* tool : {"dbus-run-session", "dbus-daemon", "dbus-send", "Xvfb", "xdotool"})
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             << tool << " is missing (scripts/setup installs it)";
 
@@ -144,29 +162,10 @@ void signInAndSearchTheDisk() {
         conf.write(noActivationBusConfig());
     }
 
-    // The private session bus.
-    Helper bus;
-    bus.process.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + busConfig, QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(bus.process.waitForStarted(10000));
-    const QString busAddress = bus.firstLine(20000);
-    ASSERT_TRUE(busAddress.startsWith(QLatin1String("unix:"))) << busAddress.toStdString();
-
     QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL", "MOVARA_KEYRING_AVAILABLE", "XAUTHORITY",
                              "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"})
         base.remove(QString::fromLatin1(name));
-    base.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
-
-    // It can start nothing: the bus itself is the only name it knows how to provide.
-    const std::optional<QByteArray> activatable =
-        runTool(QStringLiteral("dbus-send"),
-                {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
-                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.ListActivatableNames")},
-                base);
-    ASSERT_TRUE(activatable);
-    EXPECT_EQ(activatable->count("string \""), 1) << activatable->constData();
-    EXPECT_TRUE(activatable->contains("\"org.freedesktop.DBus\"")) << activatable->constData();
 
     // The virtual display (it picks a free number itself and says which).
     Helper display;
@@ -195,18 +194,65 @@ void signInAndSearchTheDisk() {
     env.insert(QStringLiteral("MOVARA_INSTANCE_KEY"),
                QStringLiteral("movara-no-secrets-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(12));
 
+    // The program in a session of its own: dbus-run-session brings up the
+    // bus from the configuration above and ends it when the program ends. A
+    // small shell says the program's process id and the bus address first.
     Helper movara;
     movara.process.setProcessChannelMode(QProcess::MergedChannels);
     movara.process.setProcessEnvironment(env);
-    movara.process.start(movaraBinary(), {});
+    movara.process.start(QStringLiteral("dbus-run-session"),
+                         {QStringLiteral("--config-file=") + busConfig, QStringLiteral("--"), QStringLiteral("/bin/sh"),
+                          QStringLiteral("-c"),
+                          QStringLiteral("printf 'program %s\\nbus %s\\n' \"$$\" \"$DBUS_SESSION_BUS_ADDRESS\"; exec \"$0\""),
+                          movaraBinary()});
     ASSERT_TRUE(movara.process.waitForStarted(10000)) << movara.process.errorString().toStdString();
     QByteArray& output = movara.out;
+    // The program's output, after it ended, when anything failed (or when asked for).
+    struct ShowOutput {
+        Helper& program;
+        ~ShowOutput() {
+            program.stop();
+            if (::testing::Test::HasFailure() || qEnvironmentVariableIsSet("MOVARA_SHOW_PROGRAM_OUTPUT"))
+                std::cerr << "---- the program's output (exit " << program.process.exitCode() << ", "
+                          << (program.process.exitStatus() == QProcess::NormalExit ? "normal" : "crashed") << ")\n"
+                          << program.out.toStdString() << "----\n";
+        }
+    } showOutput{movara};
     const auto follow = [&](const QByteArray& needle, int timeoutMs) {
         return testsupport::waitUntil([&] {
             output += movara.process.readAllStandardOutput();
             return output.contains(needle) || movara.process.state() != QProcess::Running;
         }, timeoutMs) && output.contains(needle);
     };
+    const QRegularExpression startLines(QStringLiteral("^program (\\d+)\nbus (unix:\\S+)\n"),
+                                        QRegularExpression::MultilineOption);
+    QRegularExpressionMatch started;
+    testsupport::waitUntil([&] {
+        output += movara.process.readAllStandardOutput();
+        started = startLines.match(QString::fromUtf8(output));
+        return started.hasMatch() || movara.process.state() != QProcess::Running;
+    }, 30000);
+    ASSERT_TRUE(started.hasMatch()) << output.toStdString();
+    movara.program = started.captured(1).toLongLong();
+    ASSERT_GT(movara.program, 0);
+    const QString busAddress = started.captured(2);
+
+    // The bus can start nothing: it is the only name it knows how to provide,
+    // and nobody owns the Secret Service's name.
+    QProcessEnvironment onBus = base;
+    onBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    const auto askBus = [&](const QString& method, const QStringList& arguments) {
+        return runTool(QStringLiteral("dbus-send"),
+                       QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                   QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                   QStringLiteral("org.freedesktop.DBus.") + method} +
+                           arguments,
+                       onBus);
+    };
+    const std::optional<QByteArray> activatable = askBus(QStringLiteral("ListActivatableNames"), {});
+    ASSERT_TRUE(activatable);
+    EXPECT_EQ(activatable->count("string \""), 1) << activatable->constData();
+    EXPECT_TRUE(activatable->contains("\"org.freedesktop.DBus\"")) << activatable->constData();
 
     // The sign-in page is up and the restore found the keychain unusable
     // (the keychain's own words): the form is there, the user name focused.
@@ -215,7 +261,7 @@ void signInAndSearchTheDisk() {
     const std::optional<QByteArray> window =
         runTool(QStringLiteral("xdotool"),
                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(movara.process.processId())},
+                 QString::number(movara.program)},
                 env, 60000);
     ASSERT_TRUE(window) << output.toStdString();
     const QString windowId = QString::fromUtf8(window->split('\n').first()).trimmed();
@@ -228,7 +274,8 @@ void signInAndSearchTheDisk() {
         ASSERT_TRUE(runTool(QStringLiteral("xdotool"), keys, env)) << keys.join(QLatin1Char(' ')).toStdString();
 
     // The login went out and the owner's console opened.
-    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/auth/login"), 1, 60000));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/auth/login"), 1, 60000))
+        << output.toStdString();
     const bool console = follow("[Router] at /owner", 90000);
     EXPECT_TRUE(console) << output.toStdString();
     EXPECT_FALSE(output.contains("Errore durante il login")) << output.toStdString();
@@ -243,8 +290,11 @@ void signInAndSearchTheDisk() {
     }
     EXPECT_FALSE(issuedTokens.isEmpty()) << "no request carried the session";
 
+    const std::optional<QByteArray> secretsOwned =
+        askBus(QStringLiteral("NameHasOwner"), {QStringLiteral("string:org.freedesktop.secrets")});
+    ASSERT_TRUE(secretsOwned);
+    EXPECT_TRUE(secretsOwned->contains("boolean false")) << secretsOwned->constData();
     movara.stop();
-    if (qEnvironmentVariableIsSet("MOVARA_SHOW_PROGRAM_OUTPUT")) std::cerr << output.toStdString();
 
     // Nothing secret in any file of the run; the files the program keeps are there.
     QList<QByteArray> secrets(issuedTokens.cbegin(), issuedTokens.cend());
