@@ -118,8 +118,10 @@ TEST(HostProgram, ASecondLaunchHandsItsDocumentToTheRunningProgramAndEnds) {
 }
 
 // What a start loads: the libraries behind sound and camera, PDF pages and
-// printing, barcodes and OpenGL video come with their modules, on first use.
-TEST(HostProgram, AStartLeavesTheModulesAndTheirLibrariesUnloaded) {
+// printing, barcodes and OpenGL video come with their modules, on first use;
+// of Qt's plug-ins only those of the platform and the network's state (no
+// image formats, icon engines or TLS for a page that needs none).
+TEST(HostProgram, AStartLeavesTheModulesTheirLibrariesAndThePagesPlugInsUnloaded) {
     fake::FakeBackend backend;
     ASSERT_TRUE(backend.listen());
     QProcess movara;
@@ -143,4 +145,18 @@ TEST(HostProgram, AStartLeavesTheModulesAndTheirLibrariesUnloaded) {
                                 "libQt6Multimedia.so", "libpulse", "libQt6Pdf.so", "libQt6PrintSupport.so",
                                 "libZXing.so", "libQt6OpenGLWidgets.so"})
         EXPECT_FALSE(mapped.contains(library)) << library << " was loaded at start";
+    QStringList plugins;
+    for (const QByteArray& line : mapped.split('\n')) {
+        const qsizetype at = line.indexOf("/plugins/");
+        if (at < 0) continue;
+        const QString plugin = QString::fromUtf8(line.mid(at + 9));
+        if (!plugins.contains(plugin)) plugins << plugin;
+    }
+    EXPECT_FALSE(plugins.isEmpty()) << "the platform's own plug-in is there";
+    for (const QString& plugin : std::as_const(plugins)) {
+        const QString kind = plugin.section(QLatin1Char('/'), 0, 0);
+        EXPECT_TRUE(kind == QLatin1String("platforms") || kind == QLatin1String("platforminputcontexts") ||
+                    kind == QLatin1String("networkinformation") || kind == QLatin1String("xcbglintegrations"))
+            << plugin.toStdString() << " was loaded at start";
+    }
 }

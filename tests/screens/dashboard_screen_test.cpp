@@ -2,10 +2,14 @@
 // ambient cycle only while the page is on screen, the demo client's hero and
 // streak from the backend, the pull's indicator, the same data from disk
 // before a slow network answers after a restart, and in the real program one
-// build of the page per sign-in, the later answers going to its cards in place.
+// build of the page per sign-in, the later answers going to its cards in
+// place, and the fonts it asked for kept for the next start.
 
 #include "screens/dashboard_screen.h"
 
+#include "config/app_fonts.h"
+#include "config/client_colors.h"
+#include "core/prefs.h"
 #include "core/provider_container.h"
 #include "gym_app.h"
 #include "providers/session_providers.h"
@@ -14,15 +18,20 @@
 #include "widgets/home/home_progress_tiles.h"
 #include "providers/client_data_providers.h"
 #include "providers/swr.h"
+#include "screens/page_registry.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
+#include "widgets/app_bottom_nav.h"
+#include "widgets/layout.h"
 #include "widgets/home/home_hero.h"
 #include "widgets/home/home_masonry.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/pull_refresh_indicator.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QSet>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -231,6 +240,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
+        ClientColors::setLight(false);
         SessionTest::TearDown();
     }
     void openApp() {
@@ -273,6 +283,7 @@ TEST_F(SignedInHomeTest, ASignInBuildsTheHomeOnceAndTheLateAnswersFillItInPlace)
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/physique/photos"), fake::Reply::json(photos).withDelay(2500), 1);
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/workouts"),
                    fake::Reply::json(QJsonObject{{"workouts", QJsonArray()}, {"splits", QJsonArray()}}).withDelay(3500), 1);
+    const QHash<QString, int> builtBefore = PageRegistry::builtCounts();
     openApp();
     OtherWindowsShown windows(app.get());
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
@@ -280,6 +291,12 @@ TEST_F(SignedInHomeTest, ASignInBuildsTheHomeOnceAndTheLateAnswersFillItInPlace)
     QPointer<DashboardScreen> page = dashboard();
     ASSERT_EQ(page->contentBuilds(), 1);
     EXPECT_TRUE(windows.names.isEmpty()) << windows.names.join(QLatin1Char(' ')).toStdString();
+    // Only what is shown was built: the sign-in page, the splash, the client's shell and frame, the home.
+    QStringList built;
+    for (auto [name, count] : PageRegistry::builtCounts().asKeyValueRange())
+        if (const int n = count - builtBefore.value(name); n > 0) built << QStringLiteral("%1x%2").arg(name).arg(n);
+    built.sort();
+    EXPECT_EQ(built.join(QLatin1Char(' ')), QStringLiteral("AuthScreenx1 ClientDesktopShellx1 DashboardScreenx1 HomeScreenx1 LoadingSplashScreenx1"));
     ASSERT_FALSE(page->showsTiles()) << "the three sources are still on their way";
     QPointer<QWidget> masonry = page->masonry();
     QPointer<QWidget> streak = shown(QStringLiteral("home-streak"));
@@ -309,6 +326,59 @@ TEST_F(SignedInHomeTest, ASignInBuildsTheHomeOnceAndTheLateAnswersFillItInPlace)
     EXPECT_TRUE(page->masonry()->items().contains(tiles->parentWidget())) << "the tiles have their place in the masonry";
     EXPECT_EQ(shown<PhysiquePhotoTile>(QStringLiteral("homePhotoTile"))->count(), 1);
     EXPECT_EQ(scrollBar()->value(), 40) << "the page kept its scroll";
+}
+
+// Both looks at a desktop and a compact window: the page is drawn on the
+// look's background, with the sidebar or (compact) the bottom bar. (With
+// MOVARA_SCREENSHOT_DIR set the pictures are kept.)
+TEST_F(SignedInHomeTest, TheHomeTakesEachLookAtADesktopAndACompactWindow) {
+    openApp();
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(homeShowsData());
+    const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+    for (const bool light : {false, true}) {
+        ClientColors::setLight(light);  // the pages are built again in that look
+        for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+            SCOPED_TRACE(testing::Message() << (light ? "light " : "dark ") << size.width() << "x" << size.height());
+            app->resize(size);
+            ASSERT_TRUE(homeShowsData());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }, 5000));
+            testsupport::waitUntil([] { return false; }, 200);  // the tiles' fills and count-ups settle
+            const QImage shot = app->grab().toImage();
+            // The page's background: its left margin, half-way down the view.
+            QWidget* view = dashboard()->findChild<QScrollArea*>(QStringLiteral("client-home-scroll"))->viewport();
+            const QPoint margin = view->mapTo(app.get(), QPoint(4, view->height() / 2));
+            EXPECT_EQ(shot.pixelColor(margin).rgb(), ClientColors::background().rgb());
+            auto* nav = app->findChild<AppBottomNav*>();
+            const bool compact = size.width() <= 1024;
+            EXPECT_EQ(nav && nav->isVisible(), compact);
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                EXPECT_TRUE(shot.save(QStringLiteral("%1/home-%2-%3x%4.png")
+                                          .arg(dir, light ? QStringLiteral("light") : QStringLiteral("dark"))
+                                          .arg(size.width())
+                                          .arg(size.height())));
+            }
+        }
+    }
+}
+
+TEST_F(SignedInHomeTest, TheFontsTheHomeAskedForAreKeptForTheNextStartsWarmUp) {
+    openApp();
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_TRUE(homeShowsData());
+    const QString key = QString::fromLatin1(AppFonts::usesKey);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return session->prefs->getString(key).has_value(); }, 5000))
+        << "kept once the home is painted";
+    const QStringList uses = session->prefs->getString(key)->split(QLatin1Char(' '));
+    // The streak's count: 34 px, black weight.
+    const QFont count = ui::TextStyle::of(34, 900).font();
+    EXPECT_TRUE(uses.contains(QStringLiteral("%1:%2").arg(count.pixelSize()).arg(count.weight()))) << uses.join(QLatin1Char(' ')).toStdString();
+    QList<int> sizes;
+    for (const QString& item : uses) sizes << item.section(QLatin1Char(':'), 0, 0).toInt();
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+    EXPECT_GE(uses.size(), 8);
+    EXPECT_EQ(QSet<QString>(uses.begin(), uses.end()).size(), uses.size()) << "each font once";
 }
 
 TEST_F(SignedInHomeTest, AStartFromDiskBuildsTheHomeOnceAndTheNetworkAnswerChangesItsCardsInPlace) {

@@ -10,7 +10,10 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,26 +66,74 @@ int AppFonts::install() {
     return registered;
 }
 
-void AppFonts::warmUp() {
+namespace {
+
+struct FontUses {
+    bool recording = true;
+    QSet<quint32> keys;  // pixel size << 16 | weight
+};
+
+FontUses& fontUses() {
+    static FontUses uses;
+    return uses;
+}
+
+constexpr qsizetype kMaxUses = 256;
+
+}  // namespace
+
+void AppFonts::noteUse(const QFont& font) {
+    FontUses& u = fontUses();
+    if (!u.recording || font.pixelSize() <= 0) return;
+    u.keys.insert(quint32(std::min(font.pixelSize(), 0xFFFF)) << 16 | quint32(font.weight() & 0xFFFF));
+    if (u.keys.size() >= kMaxUses) u.recording = false;
+}
+
+QString AppFonts::recordedUses() {
+    QList<quint32> keys(fontUses().keys.cbegin(), fontUses().keys.cend());
+    std::sort(keys.begin(), keys.end());
+    QStringList items;
+    for (const quint32 k : keys) items << QStringLiteral("%1:%2").arg(k >> 16).arg(k & 0xFFFF);
+    return items.join(QLatin1Char(' '));
+}
+
+void AppFonts::setRecording(bool on) {
+    fontUses().recording = on;
+    if (on) fontUses().keys.clear();
+}
+
+void AppFonts::warmUp(const QString& uses) {
     static bool done = false;
     if (done) return;
     done = true;
+    // The sizes the consoles use most, then those the last start asked for.
+    QList<QPair<int, int>> fonts;
+    for (const int weight : {400, 500, 600, 700, 800, 900})
+        for (const double size : {10.5, 12.5, 13.5, 16.0}) fonts.append({std::max(1, px(size)), weight});
+    for (const QString& item : uses.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype colon = item.indexOf(QLatin1Char(':'));
+        bool sizeOk = false, weightOk = false;
+        const int size = item.left(colon).toInt(&sizeOk);
+        const int weight = item.mid(colon + 1).toInt(&weightOk);
+        if (colon > 0 && sizeOk && weightOk && size > 0 && size <= 512 && weight >= 100 && weight <= 900 &&
+            !fonts.contains(QPair<int, int>(size, weight)))
+            fonts.append({size, weight});
+        if (fonts.size() >= 24 + kMaxUses) break;
+    }
     // Letters, digits and the accented vowels of the Italian texts.
     static const QString sample = QStringLiteral("Oggi Allenamento 0123456789 kcal, %:/ àèéìòù ÀÈÉÌÒÙ Settimana Più");
     QImage canvas(px(640), px(40), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
     painter.setPen(Qt::black);
-    for (const int weight : {400, 500, 600, 700, 800, 900}) {
-        for (const double size : {10.5, 12.5, 13.5, 16.0}) {
-            QFont font = QApplication::font();
-            font.setPixelSize(std::max(1, px(size)));
-            font.setWeight(QFont::Weight(weight));
-            QTextLayout layout(sample, font);
-            layout.beginLayout();
-            layout.createLine();
-            layout.endLayout();
-            layout.draw(&painter, QPointF(0, 0));
-        }
+    for (const auto& [size, weight] : std::as_const(fonts)) {
+        QFont font = QApplication::font();
+        font.setPixelSize(size);
+        font.setWeight(QFont::Weight(weight));
+        QTextLayout layout(sample, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        layout.draw(&painter, QPointF(0, 0));
     }
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
+
 class AppFonts {
 public:
     static constexpr const char* family = "Geist";
@@ -22,9 +24,20 @@ public:
     static QString resolvedFamily();
 
     // Loads the application font's weights and lays out and draws a sample
-    // in each, at the sizes the consoles use most, so that the first page
-    // built afterwards finds its font files open, its shaping set up and
-    // its common glyphs drawn. For an idle moment (the splash's wait): it
-    // takes some milliseconds once, and nothing when called again.
-    static void warmUp();
+    // in each, at the sizes the consoles use most and at those in `uses`
+    // (a list from `recordedUses`), so that the first page built afterwards
+    // finds its fonts open, its shaping set up and its common glyphs drawn.
+    // For an idle moment (the splash's wait): it takes some milliseconds
+    // once, and nothing when called again.
+    static void warmUp(const QString& uses = {});
+
+    // The fonts a start asks for: from the start until `stopRecording`, the
+    // text styles note each font they make (pixel size and weight). The
+    // home keeps the list under `usesKey` once it is painted, and the next
+    // start's warm-up opens those fonts while the splash waits.
+    static constexpr const char* usesKey = "app_fonts_in_use";
+    static void noteUse(const QFont& font);
+    // "pixelSize:weight" items, smallest first, space-separated.
+    static QString recordedUses();
+    static void setRecording(bool on);
 };

@@ -5,6 +5,7 @@
 #include "screens/dashboard_cards.h"
 
 #include "config/app_colors.h"
+#include "config/app_fonts.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/log.h"
@@ -181,7 +182,11 @@ double DashboardScreen::entranceValue() const { return m_motion->entrance(); }
 
 bool DashboardScreen::entrancePlayed() { return g_entrancePlayed; }
 
-void DashboardScreen::_resetEntranceForTests() { g_entrancePlayed = false; }
+void DashboardScreen::_resetEntranceForTests() {
+    g_entrancePlayed = false;
+    g_firstPaintLogged = false;
+    AppFonts::setRecording(true);
+}
 
 // --- states ------------------------------------------------------------------------
 
@@ -657,6 +662,13 @@ bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_content && event->type() == QEvent::Paint && !g_firstPaintLogged && m_shown == QLatin1String("data")) {
         // Once per run: the start-up measurement reads this line.
         g_firstPaintLogged = true;
+        // The fonts the start asked for until now: the next start opens them while it waits.
+        AppFonts::setRecording(false);
+        if (const QString uses = AppFonts::recordedUses(); !uses.isEmpty()) {
+            const std::shared_ptr<core::Prefs> prefs = m_container.read(prefsProvider);
+            if (prefs->getString(QString::fromLatin1(AppFonts::usesKey)) != uses)
+                prefs->setString(QString::fromLatin1(AppFonts::usesKey), uses);
+        }
         QTimer::singleShot(0, this, [] {
             // The process's processor time so far (every thread): the start-up's own work,
             // which a loaded machine stretches far less than the wall clock.

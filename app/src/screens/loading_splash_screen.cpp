@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/prefs.h"
 #include "core/provider_container.h"
 #include "core/provider_reads.h"
 #include "core/result_slot.h"
@@ -19,6 +20,7 @@
 #include "providers/nutritionist_data_providers.h"
 #include "providers/owner_data_providers.h"
 #include "providers/push_intents.h"
+#include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/unread_counters.h"
@@ -129,8 +131,11 @@ void LoadingSplashScreen::showEvent(QShowEvent* event) {
     // After the first frame, not from inside the router's own change of pages.
     QTimer::singleShot(0, this, [this] {
         _prefetchAndGo();
-        // While the wait runs, the console's fonts are made ready.
-        QTimer::singleShot(0, this, [] { AppFonts::warmUp(); });
+        // While the wait runs, the console's fonts are made ready (those
+        // the last start's home asked for among them).
+        QTimer::singleShot(0, this, [this] {
+            AppFonts::warmUp(m_container.read(prefsProvider)->getString(QString::fromLatin1(AppFonts::usesKey)).value_or(QString()));
+        });
     });
 }
 

@@ -20,6 +20,7 @@ struct Registry {
     QHash<QString, FrameFactory> frames;
     QHash<QString, ShellFactory> shells;
     QHash<QString, ShellFactory> defaultShells;
+    QHash<QString, int> built;
 };
 
 Registry& registry() {
@@ -84,7 +85,10 @@ bool PageRegistry::hasPage(const QString& name) {
     return registry().pages.contains(name);
 }
 
+QHash<QString, int> PageRegistry::builtCounts() { return registry().built; }
+
 QWidget* PageRegistry::buildPage(const QString& name, const PageArgs& args) {
+    ++registry().built[name];
     if (auto it = registry().pages.constFind(name); it != registry().pages.cend()) {
         if (QWidget* page = (*it)(args)) return page;
     }
@@ -92,6 +96,7 @@ QWidget* PageRegistry::buildPage(const QString& name, const PageArgs& args) {
 }
 
 QWidget* PageRegistry::buildFrame(const QString& name, QWidget* navigator, core::ProviderContainer& container) {
+    ++registry().built[name];
     if (auto it = registry().frames.constFind(name); it != registry().frames.cend()) return (*it)(navigator, container);
     auto* frame = new QWidget();
     frame->setObjectName(name);
@@ -103,6 +108,7 @@ QWidget* PageRegistry::buildFrame(const QString& name, QWidget* navigator, core:
 
 QWidget* PageRegistry::buildShell(const QString& name, core::StatefulNavigationShell& shell,
                                   core::ProviderContainer& container, const QStringList& branchLabels) {
+    ++registry().built[name];
     if (auto it = registry().shells.constFind(name); it != registry().shells.cend()) return (*it)(shell, container);
     if (auto it = registry().defaultShells.constFind(name); it != registry().defaultShells.cend())
         return (*it)(shell, container);

@@ -4,6 +4,7 @@
 // it is linked in; a name nobody registered yet resolves to a neutral page
 // that names the location, so the route table is complete from the start.
 
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
@@ -45,4 +46,8 @@ public:
     // `branchLabels` name the branches of the neutral shell.
     static QWidget* buildShell(const QString& name, core::StatefulNavigationShell& shell, core::ProviderContainer& container,
                                const QStringList& branchLabels);
+
+    // How many pages, frames and shells of each name this run has built:
+    // pages are built when first shown, and the start-up checks count them.
+    static QHash<QString, int> builtCounts();
 };

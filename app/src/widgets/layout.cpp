@@ -1,5 +1,6 @@
 #include "widgets/layout.h"
 
+#include "config/app_fonts.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 
@@ -84,6 +85,7 @@ QFont TextStyle::font() const {
     f.setPixelSize(std::max(1, px(size)));
     f.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
     if (letterSpacing != 0.0) f.setLetterSpacing(QFont::AbsoluteSpacing, pxF(letterSpacing));
+    AppFonts::noteUse(f);
     return f;
 }
 

@@ -21,25 +21,37 @@ void HomeText::setText(const QString& text) {
     const QString shown = m_style.upperCase ? text.toUpper() : text;
     if (shown == m_text) return;
     m_text = shown;
-    m_lines.clear();
-    m_raster.invalidate();
+    forgetLayout();
     updateGeometry();
     update();
 }
 
-QFont HomeText::font() const { return m_style.font(); }
+void HomeText::forgetLayout() {
+    m_lines.clear();
+    m_metrics.reset();
+    m_raster.invalidate();
+}
 
-int HomeText::lineStep() const {
-    const QFontMetricsF fm(font());
-    if (m_options.lineHeight > 0) return std::max(1, int(std::ceil(pxF(m_style.size) * m_options.lineHeight)));
-    return std::max(1, int(std::ceil(fm.lineSpacing())));
+const HomeText::Metrics& HomeText::metrics() const {
+    if (!m_metrics) {
+        Metrics m;
+        m.font = m_style.font();
+        const QFontMetricsF fm(m.font);
+        m.naturalWidth = int(std::ceil(fm.horizontalAdvance(m_text))) + 1;
+        m.ellipsisWidth = int(std::ceil(fm.horizontalAdvance(QStringLiteral("…")))) + 1;
+        m.lineHeight = fm.height();
+        m.lineStep = m_options.lineHeight > 0 ? std::max(1, int(std::ceil(pxF(m_style.size) * m_options.lineHeight)))
+                                              : std::max(1, int(std::ceil(fm.lineSpacing())));
+        m_metrics = m;
+    }
+    return *m_metrics;
 }
 
 const WrappedLines& HomeText::layOut(int width) const {
     return m_lines.at(width, [this](int w) {
         QString text = m_text;
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        return wrapLines(text, font(), std::max(1, w), m_options.maxLines);
+        return wrapLines(text, metrics().font, std::max(1, w), m_options.maxLines);
     });
 }
 
@@ -50,26 +62,23 @@ bool HomeText::isElided() const { return layOut(width()).elided; }
 int HomeText::heightForWidth(int width) const {
     const int lines = int(layOut(width).lines.size());
     if (lines == 0) return 0;
-    const QFontMetricsF fm(font());
-    return lineStep() * (lines - 1) + int(std::ceil(std::max<double>(fm.height(), lineStep())));
+    const Metrics& m = metrics();
+    return m.lineStep * (lines - 1) + int(std::ceil(std::max<double>(m.lineHeight, m.lineStep)));
 }
 
 QSize HomeText::sizeHint() const {
-    const QFontMetricsF fm(font());
-    const int w = int(std::ceil(fm.horizontalAdvance(m_text))) + 1;
+    const int w = metrics().naturalWidth;
     return QSize(w, heightForWidth(w));
 }
 
 QSize HomeText::minimumSizeHint() const {
-    const QFontMetricsF fm(font());
-    return QSize(int(std::ceil(fm.horizontalAdvance(QStringLiteral("…")))) + 1, heightForWidth(width() > 0 ? width() : sizeHint().width()));
+    return QSize(metrics().ellipsisWidth, heightForWidth(width() > 0 ? width() : sizeHint().width()));
 }
 
 void HomeText::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::FontChange || e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) {
-        m_lines.clear();
-        m_raster.invalidate();
+        forgetLayout();
         update();
     }
 }
@@ -80,18 +89,17 @@ void HomeText::paintEvent(QPaintEvent*) {
                                    qRound(m_style.letterSpacing * 100), px(100), int(m_options.alignment));
     QPainter p(this);
     m_raster.paint(this, p, key, [&](QPainter& r) {
+        const Metrics& m = metrics();
         r.setRenderHint(QPainter::TextAntialiasing);
-        r.setFont(font());
+        r.setFont(m.font);
         r.setPen(color);
-        const QFontMetricsF fm(font());
         const WrappedLines& laid = layOut(width());
-        const int step = lineStep();
         // Each line centred in its step, as a line height does.
-        double y = std::max(0.0, (step - fm.height()) / 2.0);
+        double y = std::max(0.0, (m.lineStep - m.lineHeight) / 2.0);
         for (const QString& line : laid.lines) {
-            r.drawText(QRectF(0, y, width(), fm.height() + 1), int(m_options.alignment | Qt::AlignTop) | Qt::TextSingleLine,
+            r.drawText(QRectF(0, y, width(), m.lineHeight + 1), int(m_options.alignment | Qt::AlignTop) | Qt::TextSingleLine,
                        line);
-            y += step;
+            y += m.lineStep;
         }
     });
 }

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -80,12 +81,22 @@ protected:
 
 private:
     const WrappedLines& layOut(int width) const;
-    int lineStep() const;
-    QFont font() const;
+    // The font and the figures every measure needs, worked out once per
+    // text and look (layouts ask for the size hints many times).
+    struct Metrics {
+        QFont font;
+        int naturalWidth = 0;  // the text on one line
+        int ellipsisWidth = 0;
+        int lineStep = 1;
+        double lineHeight = 0;
+    };
+    const Metrics& metrics() const;
+    void forgetLayout();
 
     QString m_text;
     ui::TextStyle m_style;
     HomeTextOptions m_options;
     HomeRaster m_raster;
     WrappedLinesCache m_lines;
+    mutable std::optional<Metrics> m_metrics;
 };
