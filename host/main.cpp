@@ -4,6 +4,7 @@
 
 #include "app_binding.h"
 #include "app_delegate.h"
+#include "core/log_times.h"
 #include "main.h"
 #include "main_window.h"
 #include "single_instance.h"
@@ -11,7 +12,9 @@
 #include <QDir>
 
 int main(int argc, char** argv) {
+    core::logTimedMark("[MAIN] entered");
     movara::Application app(argc, argv);
+    core::logTimedMark("[MAIN] application made");
     const QStringList arguments = absoluteArguments(app.arguments().mid(1), QDir::currentPath());
 
     SingleInstance instance(SingleInstance::defaultKey());
@@ -27,5 +30,6 @@ int main(int argc, char** argv) {
         delegate.openArguments(forwarded, false);
         window.bringToFront();
     });
+    core::logTimedMark("[MAIN] window made");
     return movara::appMain(app, window);
 }

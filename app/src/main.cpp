@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/http_client.h"
 #include "core/log.h"
+#include "core/log_times.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "gym_app.h"
@@ -82,6 +83,7 @@ void showRootView(QMainWindow& window, core::ProviderContainer& container, platf
         window.resize(1200, 800);
         window.show();
     }
+    core::logTimedMark("[MAIN] root view shown");
 }
 
 }  // namespace

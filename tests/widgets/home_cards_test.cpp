@@ -1,8 +1,11 @@
 // The dashboard's checklist and progress tiles: the checklist's lines, next
 // step, taps and celebration on the test clock; the weight figures, the
-// sparkline's geometry, the photo dates and the photo rotation.
+// sparkline's geometry, the photo dates and the photo rotation; new data
+// taken in place.
 
 #include "widgets/home/home_progress_tiles.h"
+#include "widgets/home/home_streak_card.h"
+#include "widgets/home/home_trainer_cards.h"
 #include "widgets/home/start_here_card.h"
 
 #include "core/clock.h"
@@ -201,6 +204,65 @@ TEST_F(HomeCardsTest, PhotoDatesAndTheRotation) {
     EXPECT_EQ(one.findChild<QLabel*>("homePhotoCount")->text(), "1 foto");
     PhysiquePhotoTile none({}, true);
     EXPECT_TRUE(none.findChild<QWidget*>("photoPlaceholder"));
+}
+
+// A card given new data shows only the new content, at once: the replaced
+// content leaves the card before control is back in the event loop (a
+// search below the card, or a layout, never meets the old one).
+TEST_F(HomeCardsTest, NewDataReplacesACardsContentAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        std::function<void(QWidget*)> update;
+        std::function<QStringList(QWidget*)> shown;  // one entry per marker found
+        QStringList expected;
+    };
+    const auto labels = [](QWidget* w, const char* name) {
+        QStringList out;
+        for (auto* l : w->findChildren<QLabel*>(name)) out << l->text();
+        return out;
+    };
+    ClientProfile before, after;
+    before.trainerName = QStringLiteral("Marco Rossi");
+    after.trainerName = QStringLiteral("Giulia Bianchi");
+    const QList<Case> cases = {
+        {"checklist", [&] { return new StartHereCard(steps({false, false, false, false}), {}, {}); },
+         [&](QWidget* w) { static_cast<StartHereCard*>(w)->setSteps(steps({true, false, false, false})); },
+         [](QWidget* w) {
+             QStringList out;
+             for (auto* t : w->findChildren<HomeText*>("homeStartHereLine")) out << t->text();
+             return out;
+         },
+         {"Mancano 3 passi."}},
+        {"streak", [] { return new StreakGemsCard(3, {}, QDate(2026, 3, 4)); },
+         [](QWidget* w) { static_cast<StreakGemsCard*>(w)->setData(5, {}, QDate(2026, 3, 4)); },
+         [](QWidget* w) {
+             QStringList out;
+             for (auto* c : w->findChildren<CountUp*>("homeStreakCount")) out << QString::number(c->value());
+             return out;
+         },
+         {"5"}},
+        {"trainer", [&] { return new HomeTrainerCard(before, {}, {}, {}); },
+         [&](QWidget* w) { static_cast<HomeTrainerCard*>(w)->setProfile(after); },
+         [&](QWidget* w) { return labels(w, "homeTrainerName"); }, {"Giulia Bianchi"}},
+        {"photos", [] { return new PhysiquePhotoTile({cardsJson(R"({"photo_url": "/a.jpg"})")}, true); },
+         [](QWidget* w) {
+             static_cast<PhysiquePhotoTile*>(w)->setPhotos(
+                 {cardsJson(R"({"photo_url": "/a.jpg"})"), cardsJson(R"({"photo_url": "/b.jpg"})")}, true);
+         },
+         [&](QWidget* w) { return labels(w, "homePhotoCount"); }, {"2 foto"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> card(c.make());
+        card->resize(420, 460);
+        card->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get()));
+        c.update(card.get());
+        EXPECT_EQ(c.shown(card.get()), c.expected) << "before the event loop turns";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(c.shown(card.get()), c.expected);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "core/log.h"
+#include "core/log_times.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QRegularExpression>
 #include <cstdio>
+#include <ctime>
 
 namespace core {
 
@@ -54,8 +57,24 @@ QString redactSecrets(const QString& text) {
     return out;
 }
 
+bool logTimes() {
+    static const bool on = !qEnvironmentVariableIsEmpty("MOVARA_LOG_TIMES");
+    return on;
+}
+
+void logTimedMark(const char* line) {
+    if (logTimes()) logLine(QString::fromLatin1(line));
+}
+
 void logLine(const QString& line) {
-    const QString safe = redactSecrets(line);
+    QString safe = redactSecrets(line);
+    if (logTimes()) {
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        safe.prepend(QStringLiteral("t=%1 cpu=%2 ")
+                         .arg(QDateTime::currentMSecsSinceEpoch())
+                         .arg(qint64(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000));
+    }
     auto& s = sinks();
     if (s.toStderr) {
         const QByteArray bytes = safe.toUtf8();

@@ -9,6 +9,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/log.h"
+#include "core/log_times.h"
 #include "core/navigator_key.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
@@ -561,6 +562,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     placeSlots();
     setScrollContent(content);
     applyWidths();
+    core::logTimedMark("[Dashboard] content built");
 }
 
 // Later answers: the views present take the new data in place; a slot that
@@ -594,8 +596,7 @@ void DashboardScreen::updateContent(const ClientProfile& profile, double width) 
         moved = true;
     }
     for (const PlacedSlot& gone : std::as_const(m_slots)) {
-        gone.placed->hide();
-        gone.placed->deleteLater();
+        ui::discard(gone.placed);
         moved = true;
     }
     m_slots = next;

@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/log_times.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "core/provider_reads.h"
@@ -222,6 +223,7 @@ QCoro::Task<void> LoadingSplashScreen::_prefetchAndGo() {
     const std::optional<QString> role = user ? std::optional<QString>(user->role) : std::nullopt;
     const bool pending = co_await _awaitDeepLinkIfAny();
     if (!*alive) co_return;
+    core::logTimedMark("[Splash] wait over");
     if (pending && role && !isProfessional(*role)) {
         co_await _prefetchForDeepLink();
         if (*alive) {
@@ -264,6 +266,7 @@ QCoro::Task<void> LoadingSplashScreen::_prefetchAndGo() {
         co_await maybeShowBiometricEnrollPrompt(this, c);
         if (!*alive || !self) co_return;
     }
+    core::logTimedMark("[Splash] going on");
     go(route);
     if (!*alive) co_return;
     m_finished = true;

@@ -229,6 +229,13 @@ void clear(QLayout* layout, QWidget* keep) {
     }
 }
 
+void discard(QWidget* view) {
+    if (!view) return;
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+}
+
 void clearScrollArea(QScrollArea* scroll) {
     if (!scroll) return;
     scroll->setFrameShape(QFrame::NoFrame);

@@ -91,6 +91,11 @@ QWidget* centredColumn(QWidget* host, double maxWidth);
 // Empties a layout for a rebuild: nested layouts are emptied too and their
 // widgets hidden and deleted later, except `keep`, which is only taken out.
 void clear(QLayout* layout, QWidget* keep = nullptr);
+// Takes a view that a rebuild replaced out of the widget tree at once
+// (hidden, without a parent: no search below its old parent finds it, no
+// layout measures it) and deletes it once control is back in the event
+// loop (a tap inside it may still be on the stack).
+void discard(QWidget* view);
 // Re-applies every logical length (gaps, paddings, spacing, text styles)
 // below a widget at the current UI scale.
 void rescale(QWidget* root);

@@ -7,6 +7,7 @@
 #include "config/window_metrics.h"
 #include "widgets/elided_label.h"
 #include "widgets/home/home_motion.h"
+#include "widgets/layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,11 +71,7 @@ HomeCard::HomeCard(double radius, QWidget* parent) : QWidget(parent), m_radius(r
 }
 
 HomeCard* HomeCard::replaceIn(QWidget* host, QWidget*& current) {
-    if (current) {
-        host->layout()->removeWidget(current);
-        current->hide();
-        current->deleteLater();
-    }
+    ui::discard(current);
     auto* card = new HomeCard();
     current = card;
     host->layout()->addWidget(card);
@@ -164,10 +161,7 @@ HomePanel::HomePanel(HomePanelOptions options, QWidget* body, QWidget* parent) :
 
 void HomePanel::setBody(QWidget* body) {
     auto* column = static_cast<QVBoxLayout*>(m_card->layout());
-    if (m_body) {
-        column->removeWidget(m_body);
-        m_body->deleteLater();
-    }
+    ui::discard(m_body);
     m_body = body;
     if (body) column->insertWidget(column->count() - 1, body);
 }

@@ -106,11 +106,7 @@ HomePanelHost::HomePanelHost(const QString& key, QWidget* parent) : QWidget(pare
 }
 
 void HomePanelHost::setContent(QWidget* content) {
-    if (m_content) {
-        m_box->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    ui::discard(m_content);
     m_content = content;
     ++m_rebuilds;
     if (content) m_box->addWidget(content);

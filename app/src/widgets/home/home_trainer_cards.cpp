@@ -78,11 +78,7 @@ void HomeTrainerCard::setProfile(const ClientProfile& profile) {
     const Shown shown{profile.trainerName, profile.trainerId, profile.trainerPicture, profile.trainerPictureBlurhash};
     if (m_content && shown == m_shown) return;
     m_shown = shown;
-    if (m_content) {
-        layout()->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    ui::discard(m_content);
     auto* card = new HomeCard();
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(px(16), px(16), px(16), px(16));
@@ -228,11 +224,7 @@ IncomingGymInvitesBanner::IncomingGymInvitesBanner(core::ProviderContainer& cont
 void IncomingGymInvitesBanner::show(const QList<QJsonObject>& invites) {
     QLayout* col = layout();
     while (QLayoutItem* item = col->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
+        ui::discard(item->widget());
         delete item;
     }
     m_rows = 0;

@@ -746,12 +746,8 @@ void HomeWorkoutCard::setArgs(HomeWorkoutCardArgs args) {
     if (m_variant && args.showsSameAs(m_args)) return;
     m_args = std::move(args);
     setProperty("homeWorkoutState", homeWorkoutStateText(m_args.state));
-    if (m_variant) {
-        layout()->removeWidget(m_variant);
-        m_variant->hide();
-        m_variant->deleteLater();
-        m_ambientLayer = nullptr;
-    }
+    ui::discard(m_variant);
+    m_ambientLayer = nullptr;
     switch (m_args.state) {
     case HomeWorkoutState::today:
     case HomeWorkoutState::done: m_variant = buildToday(); break;

@@ -272,16 +272,9 @@ void StartHereCard::setSteps(QList<StartHereStep> steps) {
 
 void StartHereCard::build() {
     auto* box = static_cast<QVBoxLayout*>(m_card->layout());
-    if (m_body) {
-        box->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    if (m_hide) {
-        m_hide->hide();
-        m_hide->deleteLater();
-        m_hide = nullptr;
-    }
+    ui::discard(m_body);
+    ui::discard(m_hide);
+    m_hide = nullptr;
     m_body = new QWidget();
     auto* col = new QVBoxLayout(m_body);
     col->setContentsMargins(0, 0, 0, 0);
