@@ -2,6 +2,8 @@
 
 #include "support/fake_diet_data.h"
 
+#include "core/clock.h"
+
 #include "support/fake_account_data.h"
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_client_data.h"
@@ -70,7 +72,7 @@ FakeGym::FakeGym() {
     addSignInRoutes();
 }
 
-QDate FakeGym::today() const { return m_today.value_or(QDate::currentDate()); }
+QDate FakeGym::today() const { return m_today.value_or(core::Clock::instance().now().date()); }
 
 void FakeGym::setToday(const QDate& date) {
     m_today = date;

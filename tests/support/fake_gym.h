@@ -144,9 +144,10 @@ public:
     // What the workout completion routes saved (empty before loadDemoData).
     const WorkoutCompletions& workoutCompletions() const;
 
-    // The gym's calendar day: the real date unless a test sets one (routes
-    // that date their data, such as the diet store's, read it). Setting it
-    // starts the diet store's demo data afresh around that day.
+    // The gym's calendar day: the program clock's (a test's virtual clock)
+    // unless a test sets one; routes that date their data, such as the diet
+    // store's, read it. Setting it starts the diet store's demo data afresh
+    // around that day.
     QDate today() const;
     void setToday(const QDate& date);
     // The clients' weekly meal plans, diet logs and saved plans.

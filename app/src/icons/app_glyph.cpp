@@ -202,9 +202,6 @@ const QList<AppIcons::Entry>& AppIcons::entries() {
         {"eye", eye},
         {"folderOpen", folderOpen},
         {"folderMinus", folderMinus},
-        {"shoppingCart", shoppingCart},
-        {"planActive", planActive},
-        {"planSaved", planSaved},
         {"receiptText", receiptText},
         {"update", update},
         {"warning", warning},
@@ -264,6 +261,9 @@ const QList<AppIcons::Entry>& AppIcons::entries() {
         {"redo", redo},
         {"add", add},
         {"addCircle", addCircle},
+        {"shoppingCart", shoppingCart},
+        {"planActive", planActive},
+        {"planSaved", planSaved},
     };
     return list;
 }

@@ -20,7 +20,7 @@ constexpr EnglishRow kEnglishRowsDiet[] = {
     {"Venerdì", "Friday"},
     {"Sabato", "Saturday"},
     {"Domenica", "Sunday"},
-    {"Oggi", "Today"},
+    {"diet|Oggi", "Today"},
     {"oggi", "today"},
     // The page, its set-up prompt and actions.
     {"Imposta i tuoi obiettivi", "Set your targets"},

@@ -580,7 +580,7 @@ QCoro::Task<void> DietDesktopView::pickDay(QWidget* anchor) {
             row->setContentsMargins(0, 0, 0, 0);
             row->addWidget(ui::text(label, ui::TextStyle::of(13.5, 600, diet_ink::primary())), 1);
             if (isToday)
-                row->addWidget(ui::text(AppLang::t(QStringLiteral("Oggi")), ui::TextStyle::of(11.5, 800, AppColors::primary())));
+                row->addWidget(ui::text(AppLang::tIn("diet", QStringLiteral("Oggi")), ui::TextStyle::of(11.5, 800, AppColors::primary())));
             return w;
         };
         entries.append(e);

@@ -245,8 +245,9 @@ DietScreen::DietScreen(core::ProviderContainer& container, QWidget* parent)
     container.listen(clientDataProvider, this, [later](const core::AsyncValue<ClientProfile>&) { later(); });
     container.listen(dietNotifierProvider, this, [later](const core::AsyncValue<DietProgress>&) { later(); });
     container.listen(dietSimplifiedProvider, this, [later](bool) { later(); });
+    // Taken from the event loop: the navigation that asked for it finishes first.
     container.listen(pendingMealScanProvider, this, [this](bool pending) {
-        if (pending && m_firstFrameDone) takePendingScan();
+        if (pending) QTimer::singleShot(0, this, [this] { takePendingScan(); });
     });
 }
 
@@ -583,6 +584,7 @@ void DietScreen::resizeEvent(QResizeEvent* e) {
 void DietScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     m_visibility->check();
+    if (m_firstFrameDone) QTimer::singleShot(0, this, [this] { takePendingScan(); });
 }
 
 // --- visibility and motion ------------------------------------------------------------------
@@ -694,15 +696,9 @@ QCoro::Task<void> DietScreen::openDietPreferences() {
 // --- the scan ------------------------------------------------------------------------------
 
 void DietScreen::takePendingScan() {
-    bool pending = false;
-    try {
-        pending = m_container.read(pendingMealScanProvider);
-    } catch (...) {
-        return;
-    }
-    if (!pending) return;
-    m_container.notifier(pendingMealScanProvider).set(false);
-    scanMeal();
+    // Only a page on screen takes it (a hidden one when it is shown).
+    if (!m_firstFrameDone || !isVisible()) return;
+    if (takeMealScanRequest(m_container)) scanMeal();
 }
 
 QCoro::Task<void> DietScreen::scanMeal() {

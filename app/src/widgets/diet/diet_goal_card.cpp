@@ -268,7 +268,6 @@ void DietGoalCard::setValues(const Values& values) {
 
 void DietGoalCard::refresh() {
     const Values& v = m_values;
-    m_eyebrow->setText(eyebrowText());
     static_cast<ElidedLabel*>(m_eyebrow)->setFullText(eyebrowText());
     m_headline->setValue(headlineNumber());
     m_headline->setColor(headlineIsOver() ? dietOverColor() : diet_ink::primary());

@@ -24,6 +24,7 @@ QWidget* viewOrNeutral(const QString& name, const QString& title, const QVariant
     auto* frame = new QWidget();
     frame->setObjectName(QStringLiteral("dietNeutralSurface"));
     frame->setProperty("surfaceName", name);
+    frame->setProperty("surfaceValues", values);  // what the view will be given
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     if (withBar) column->addWidget(new AppModuleBar(title, QString(), {}, {}, frame));

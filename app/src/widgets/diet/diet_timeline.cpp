@@ -6,6 +6,7 @@
 #include "config/window_metrics.h"
 #include "l10n/app_lang.h"
 #include "widgets/diet/diet_visuals.h"
+#include "widgets/elided_label.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/layout.h"
@@ -318,8 +319,7 @@ void DietTimeline::setMeals(const QList<DietTimelineMeal>& meals, const QString&
     }
     const QList<DietTimelineRow::Place> places = placesFor(m_meals, m_selected, m_target);
     for (int i = 0; i < m_rows.size(); ++i) m_rows[i]->set(m_meals[i], places[i]);
-    static_cast<QLabel*>(m_eyebrow)->setText(eyebrow());
-    m_eyebrow->setProperty("fullText", eyebrow());
+    static_cast<ElidedLabel*>(m_eyebrow)->setFullText(eyebrow());
 }
 
 void DietTimeline::rebuildRows() {
@@ -337,7 +337,7 @@ void DietTimeline::rebuildRows() {
         m_rows.append(row);
         m_presses.append(press);
     }
-    static_cast<QLabel*>(m_eyebrow)->setText(eyebrow());
+    static_cast<ElidedLabel*>(m_eyebrow)->setFullText(eyebrow());
 }
 
 void DietTimeline::paintEvent(QPaintEvent*) {

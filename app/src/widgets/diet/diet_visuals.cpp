@@ -126,13 +126,19 @@ void paintDietRing(QPainter& p, const QRectF& area, double progress, double stro
         const int start = dietQtAngle(g.main->start);
         const int span = dietQtAngle(g.main->sweep);
         if (glow) {
-            // A soft halo: widening strokes fading out (about sigma = 0.6 × stroke).
+            // A soft halo: widening strokes fading out (about sigma = 0.6 × stroke),
+            // kept inside the ring's circle so that the widget's square edges never cut it.
+            p.save();
+            QPainterPath circle;
+            circle.addEllipse(area);
+            p.setClipPath(circle, Qt::IntersectClip);
             const double sigma = stroke * 0.6;
             for (int i = 3; i >= 1; --i) {
                 p.setPen(QPen(colors::withAlpha(color, 0.35 / (i + 1.5)), stroke + sigma * i * 1.2, Qt::SolidLine,
                               Qt::RoundCap));
                 p.drawArc(box, start, span);
             }
+            p.restore();
         }
         // Counter-clockwise stops from twelve o'clock: the arc's start (just
         // clockwise of twelve) is the lightened colour.

@@ -248,6 +248,8 @@ QCoro::Task<void> showSavedDietsSheet(QWidget* context, core::ProviderContainer&
     co_await showAppBottomSheet<bool>(context, build, background, options);
 }
 
+QSize SavedDietsList::sizeHint() const { return QSize(px(560), px(2000)); }
+
 SavedDietsList::SavedDietsList(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_service(container.read(clientServiceProvider)),
       m_alive(std::make_shared<bool>(true)) {

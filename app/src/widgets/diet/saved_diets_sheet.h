@@ -35,6 +35,8 @@ class SavedDietsList : public QWidget {
 public:
     explicit SavedDietsList(core::ProviderContainer& container, QWidget* parent = nullptr);
     ~SavedDietsList() override;
+    // Tall: a centred sheet takes what the window allows (at most 85 %).
+    QSize sizeHint() const override;
 
     bool isLoading() const { return m_loading; }
     // The plans the list shows now (after the folder filter).
