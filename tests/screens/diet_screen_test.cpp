@@ -219,7 +219,8 @@ TEST_F(DietScreenTest, AnotherDayIsShownReadOnlyWithItsOwnLog) {
     ASSERT_FALSE(card()->foodRows().isEmpty());
     for (DietFoodRow* row : card()->foodRows()) EXPECT_FALSE(row->isTappable());
     click(foodRow(0));
-    QTest::qWait(50);
+    // A tick would be pending at once, before its request leaves.
+    EXPECT_TRUE(idle());
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kLog), 0) << "another day's meal is not logged today";
 }
 
@@ -594,6 +595,38 @@ TEST_F(DietScreenTest, AScanAskedForElsewhereOpensTheCameraAndItsCodeIsLookedUp)
     }, kWait));
 }
 
+TEST_F(DietScreenTest, APhotoFromTheCameraIsSentForAnalysisAndItsMealOpens) {
+    startOn(kThursday);
+    testsupport::FakeCamera* camera = nullptr;
+    const QList<platform::CameraInfo> cameras{{QStringLiteral("back"), QStringLiteral("Posteriore"), false}};
+    platform::setCameraBackendFactoryForTesting([&] {
+        auto cam = std::make_unique<testsupport::FakeCamera>(cameras, std::make_shared<testsupport::FakeCamera::Log>());
+        camera = cam.get();
+        return cam;
+    });
+    ASSERT_TRUE(openDesktop());
+    session->container().notifier(pendingMealScanProvider).set(true);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<LiveScannerPage*>(navigator->topPage()) != nullptr && camera; }, kWait));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("scannerModePhoto")));
+    QImage plate(640, 480, QImage::Format_RGB32);
+    plate.fill(QColor(0xC8, 0x3A, 0x2A));
+    ASSERT_TRUE(waitUntil([&] {
+        camera->feed(plate);
+        return camera->isOpen();
+    }, kWait));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("scannerShutter")));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/client/diet/scan"), 1, kWait));
+    const QByteArray body = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/diet/scan")).first().body;
+    EXPECT_TRUE(body.contains("filename=\"meal.jpg\"")) << "a multipart upload of the picture";
+    EXPECT_TRUE(body.contains("image/jpeg"));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* result = shown(QStringLiteral("dietNeutralSurface"));
+        return result && result->property("surfaceValues").toMap().value(QStringLiteral("name")) ==
+                             QVariant(QStringLiteral("Pasta al pomodoro e basilico"));
+    }, kWait));
+    EXPECT_FALSE(shown(QStringLiteral("dietAnalysingOverlay"))) << "the overlay closes before the result opens";
+}
+
 // --- the narrow page and the width -------------------------------------------------------
 
 TEST_F(DietScreenTest, TheWidthPicksTheWideViewOrTheHeroCard) {
@@ -620,6 +653,49 @@ TEST_F(DietScreenTest, TheWidthPicksTheWideViewOrTheHeroCard) {
         navigator = nullptr;
         window.reset();
     }
+}
+
+TEST_F(DietScreenTest, TheTabShowsTheSetUpOnlyWithoutOnboardingAndTargets) {
+    startOn(kThursday);
+    struct Case {
+        const char* what;
+        bool onboarded;
+        double target;
+        QString state;
+    };
+    const QList<Case> cases{{"neither", false, 0.7, QStringLiteral("setup")},
+                            {"onboarded, no target", true, 0, QStringLiteral("desktop")},
+                            {"a target without onboarding", false, 1800, QStringLiteral("desktop")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject profile{{"name", "Giulia Romano"}};
+        if (c.onboarded) profile.insert("onboarding_completed_at", "2026-01-12T18:20:00Z");
+        const auto macro = [](double target) { return QJsonObject{{"current", 0}, {"target", target}}; };
+        const QJsonObject progress{{"macros", QJsonObject{{"calories", macro(c.target)}, {"protein", macro(0)}, {"carbs", macro(0)},
+                                                          {"fat", macro(0)}}}};
+        backend.clearScripts();
+        backend.script(QStringLiteral("GET"), kBundle, Reply::json(QJsonObject{{"profile", profile}, {"progress", progress}}));
+        session->container().invalidate(clientDataProvider);
+        open(1400, 900);
+        ASSERT_TRUE(waitUntil([&] { return page->shownState() == c.state; }, kWait)) << page->shownState().toStdString();
+        EXPECT_EQ(shown(QStringLiteral("dietCreateCta")) != nullptr, c.state == QStringLiteral("setup"));
+        globalNavigatorKey().detach(navigator);
+        navigator = nullptr;
+        window.reset();
+    }
+}
+
+TEST_F(DietScreenTest, AFailedLoadShowsTheErrorUntilRiprovaBringsTheDay) {
+    startOn(kThursday);
+    backend.script(QStringLiteral("GET"), kBundle, Reply::detail(500, QStringLiteral("boom")), 1);
+    session->container().invalidate(clientDataProvider);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("error"); }, kWait));
+    EXPECT_FALSE(view());
+    const int loads = backend.count(QStringLiteral("GET"), kBundle);
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("dietRetry")));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kBundle, loads + 1, kWait));
+    ASSERT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("desktop") && view(); }, kWait));
 }
 
 TEST(DietMacroDonutTest, SegmentsAreDrawnClockwiseWithGapsAndTinyOnesDropped) {

@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/provider_container.h"
@@ -50,7 +51,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <cmath>
 #include <numbers>
 
@@ -324,14 +324,15 @@ void DietScreen::rebuild() {
 void DietScreen::playEntranceOnce() {
     if (g_dietEntrancePlayed) return;
     g_dietEntrancePlayed = true;
+    // On the program's clock; with motion off the panels are in place at once.
+    if (!AppAnim::enabled()) {
+        m_motion->setEntrance(1.0);
+        return;
+    }
     m_motion->setEntrance(0.0);
     QTimer::singleShot(0, this, [this] {
-        auto* entrance = new QVariantAnimation(this);
-        entrance->setStartValue(0.0);
-        entrance->setEndValue(1.0);
-        entrance->setDuration(int(kEntranceMs));
-        connect(entrance, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { m_motion->setEntrance(v.toDouble()); });
-        entrance->start(QAbstractAnimation::DeleteWhenStopped);
+        auto* entrance = new ClockTween(this, int(kEntranceMs), [this](double t) { m_motion->setEntrance(t); }, QEasingCurve::Linear);
+        entrance->restart();
     });
 }
 

@@ -190,11 +190,14 @@ DietGoalCard::DietGoalCard(Values values, Form form, QWidget* parent)
     m_ringKcal = new DietCountUp(0, big, 900);
     m_ringKcal->setObjectName(QStringLiteral("diet-goal-kcal"));
     mc->addWidget(m_ringKcal, 0, Qt::AlignHCenter);
-    m_ringCaption = ui::text(QString(), ui::TextStyle::of(compact ? 11 : 12.5, 600, diet_ink::tertiary()));
+    m_ringCaption = ui::text(QString(), ui::TextStyle::of(compact ? 10 : 12.5, 600, diet_ink::tertiary()));
     m_ringCaption->setObjectName(QStringLiteral("dietGoalRingCaption"));
     m_ringCaption->setAlignment(Qt::AlignCenter);
-    mc->addWidget(m_ringCaption, 0, Qt::AlignHCenter);
-    middle->setFixedWidth(px(ringSize - (compact ? 24 : 36)));
+    m_ringCaption->setWordWrap(true);
+    mc->addWidget(m_ringCaption);
+    // Inside the stroke, with a margin: a long target wraps instead of running over the ring.
+    const int stroke = compact ? 10 : 15;
+    middle->setFixedWidth(px(ringSize - 2 * stroke - (compact ? 12 : 16)));
     m_ring = new DietRing(0, ringSize, compact ? 10 : 15, std::nullopt, {}, middle);
     m_ring->setObjectName(QStringLiteral("diet-goal-ring"));
 
