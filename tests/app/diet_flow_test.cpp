@@ -17,6 +17,7 @@
 #include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "support/window_driver.h"
 #include "widgets/diet/diet_goal_card.h"
 #include "widgets/diet/diet_meal_detail.h"
 #include "widgets/diet/diet_timeline.h"
@@ -47,21 +48,12 @@ protected:
     }
     template <typename T = QWidget>
     T* shown(const QString& name) const {
-        for (T* w : app->findChildren<T*>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
+        return testsupport::visibleChild<T>(app.get(), name);
     }
     // A real click through the window, once the widget is scrolled into view.
     void click(QWidget* w) {
         ASSERT_TRUE(w) << "nothing to click";
-        QCoreApplication::processEvents();
-        auto* scroll = app->findChild<QScrollArea*>(QStringLiteral("client-diet-scroll"));
-        for (int i = 0; scroll && scroll->isAncestorOf(w) && i < 2; ++i) {
-            scroll->ensureWidgetVisible(w, 0, 40);
-            QCoreApplication::processEvents();
-        }
-        QTest::mouseClick(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(app.get(), w->rect().center()));
-        QCoreApplication::processEvents();
+        testsupport::clickThrough(app.get(), w);
     }
     bool clickWhenShown(const QString& name) {
         QWidget* target = nullptr;

@@ -20,6 +20,7 @@
 #include "support/fake_gym.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "support/window_driver.h"
 #include "widgets/app_toast.h"
 #include "widgets/camera_scanner.h"
 #include "widgets/diet/diet_day_strip.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <QTest>
 
@@ -105,15 +107,7 @@ protected:
     // A real click through the window, once the widget is scrolled into view.
     void click(QWidget* w) {
         ASSERT_TRUE(w) << "nothing to click";
-        QCoreApplication::processEvents();
-        auto* scroll = page ? page->findChild<QScrollArea*>(QStringLiteral("client-diet-scroll")) : nullptr;
-        // Twice: the page's height may settle after the first scroll.
-        for (int i = 0; scroll && scroll->isAncestorOf(w) && i < 2; ++i) {
-            scroll->ensureWidgetVisible(w, 0, 40);
-            QCoreApplication::processEvents();
-        }
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(window.get(), w->rect().center()));
-        QCoreApplication::processEvents();
+        testsupport::clickThrough(window.get(), w);
     }
     // Closes the sheet or dialog on top, as the Escape key does.
     void dismissTop() {
@@ -123,9 +117,7 @@ protected:
     }
     template <typename T = QWidget>
     T* shown(const QString& name) const {
-        for (T* w : window->findChildren<T*>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
+        return testsupport::visibleChild<T>(window.get(), name);
     }
     bool clickWhenShown(const QString& name) {
         QWidget* target = nullptr;
@@ -133,13 +125,8 @@ protected:
         click(target);
         return true;
     }
-    QString toastText() const {
-        QWidget* toast = currentAppToast();
-        auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
-        return label ? label->text() : QString();
-    }
     bool toastSays(const QString& text) {
-        return waitUntil([&] { return toastText() == text; }, kWait);
+        return waitUntil([&] { return testsupport::shownToastText() == text; }, kWait);
     }
     // Picks a meal of the timeline by its row.
     void pickSlot(const QString& key) {
@@ -501,6 +488,86 @@ TEST_F(DietScreenTest, WithNothingPlannedTomorrowTheListSaysSo) {
     EXPECT_FALSE(shown(QStringLiteral("dietShoppingCopy")));
 }
 
+// --- the day menu and the add-meal menu ----------------------------------------------------
+
+TEST_F(DietScreenTest, TheDayMenuShowsTheWeekAndPickingADayStartsItAfresh) {
+    startOn(kThursday);
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    // A meal picked by hand, then today chosen again: the automatic meal comes back.
+    pickSlot(QStringLiteral("cena"));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("dietChangeDay")));
+    QWidget* thursday = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (thursday = shown(QStringLiteral("diet-day-menu-3"))) != nullptr; }, kWait));
+    QStringList labels;
+    for (int i = 0; i < 7; ++i) {
+        QWidget* entry = shown(QStringLiteral("diet-day-menu-%1").arg(i));
+        ASSERT_TRUE(entry) << i;
+        QStringList texts;
+        for (QLabel* l : entry->findChildren<QLabel*>()) texts << l->text();
+        labels << texts.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(labels, (QStringList{"Lunedì 29", "Martedì 30", "Mercoledì 31", "Giovedì 1|Oggi", "Venerdì 2", "Sabato 3", "Domenica 4"}));
+    click(thursday);
+    ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("diet-day-menu-3")); }, kWait));
+    EXPECT_EQ(page->selectedDay(), 3);
+    EXPECT_EQ(v->selectedSlotKey(), QStringLiteral("spuntino_pomeriggio"));
+
+    // Another day from the menu: the page shows it, read-only.
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("dietChangeDay")));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("diet-day-menu-5")));
+    ASSERT_TRUE(waitUntil([&] { return page->selectedDay() == 5 && v->inputs().selectedDay == 5; }, kWait));
+    EXPECT_FALSE(v->canTick());
+    EXPECT_TRUE(v->subtitle().contains(QStringLiteral("sabato 3 gennaio"))) << v->subtitle().toStdString();
+}
+
+TEST_F(DietScreenTest, TheAddMealMenuOpensEachWayOfAddingAMeal) {
+    startOn(kThursday);
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    struct Case {
+        QString entry;
+        QString surface;
+        bool reloadsPlan;
+    };
+    const QList<Case> cases{{QStringLiteral("Cerca alimento"), QStringLiteral("FoodSearchSheet"), false},
+                            {QStringLiteral("Aggiungi manualmente"), QStringLiteral("AddMealsWizardSheet"), true},
+                            {QStringLiteral("I miei pasti"), QStringLiteral("MyCustomMealsSheet"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        const int planLoads = backend.count(QStringLiteral("GET"), kPlan);
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("dietTimelineAdd")));
+        QWidget* entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (entry = testsupport::menuEntryLabelled(window.get(), c.entry)) != nullptr; }, kWait));
+        click(entry);
+        QWidget* surface = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            surface = shown(QStringLiteral("dietNeutralSurface"));
+            return surface && surface->property("surfaceName").toString() == c.surface;
+        }, kWait));
+        dismissTop();
+        ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("dietNeutralSurface")); }, kWait));
+        if (c.reloadsPlan) EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kPlan, planLoads + 1, kWait));
+    }
+}
+
+TEST_F(DietScreenTest, APullPastTheTopReloadsTheBundleThePlanAndTheCounts) {
+    startOn(kThursday);
+    ASSERT_TRUE(openDesktop());
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("client-diet-scroll"));
+    ASSERT_TRUE(scroll);
+    backend.clearRequests();
+    const QStringList sources{kBundle, kPlan, QStringLiteral("/api/messages/unread-count"),
+                              QStringLiteral("/api/notifications/unread-count")};
+    for (int i = 0; i < 4; ++i) {
+        const QPointF at(200, 200);
+        QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+    }
+    for (const QString& path : sources) EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, 1, kWait)) << path.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !page->isRefreshing(); }, kWait));
+}
 // --- the meal scan -----------------------------------------------------------------------
 
 TEST_F(DietScreenTest, AScanLooksUpProductCodesOnlyAndOpensTheResult) {

@@ -12,6 +12,7 @@
 #include "support/fake_gym.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "support/window_driver.h"
 #include "widgets/app_toast.h"
 #include "widgets/diet/saved_diet_detail_sheet.h"
 #include "widgets/plan_cover_picker.h"
@@ -76,12 +77,7 @@ protected:
     }
     void click(QWidget* w) {
         ASSERT_TRUE(w) << "nothing to click";
-        QCoreApplication::processEvents();
-        for (QScrollArea* scroll : window->findChildren<QScrollArea*>())
-            if (scroll->isVisible() && scroll->widget() && scroll->widget()->isAncestorOf(w)) scroll->ensureWidgetVisible(w, 0, 20);
-        QCoreApplication::processEvents();
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(window.get(), w->rect().center()));
-        QCoreApplication::processEvents();
+        testsupport::clickThrough(window.get(), w);
     }
     void rightClick(QWidget* w) {
         ASSERT_TRUE(w);
@@ -91,9 +87,7 @@ protected:
     }
     template <typename T = QWidget>
     T* shown(const QString& name) const {
-        for (T* w : window->findChildren<T*>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
+        return testsupport::visibleChild<T>(window.get(), name);
     }
     bool clickWhenShown(const QString& name) {
         QWidget* target = nullptr;
@@ -104,13 +98,7 @@ protected:
     // The menu entry of that label, clicked once the menu shows.
     bool chooseMenuEntry(const QString& label) {
         QWidget* entry = nullptr;
-        const bool found = waitUntil([&] {
-            for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("menuEntry")))
-                if (w->isVisible())
-                    for (QLabel* l : w->findChildren<QLabel*>(QStringLiteral("menuLabel")))
-                        if (l->text() == label) entry = w;
-            return entry != nullptr;
-        }, kWait);
+        const bool found = waitUntil([&] { return (entry = testsupport::menuEntryLabelled(window.get(), label)) != nullptr; }, kWait);
         if (found) click(entry);
         return found;
     }
@@ -123,13 +111,8 @@ protected:
         QCoreApplication::processEvents();
         return edit->text() == text;
     }
-    QString toastText() const {
-        QWidget* toast = currentAppToast();
-        auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
-        return label ? label->text() : QString();
-    }
     bool toastSays(const QString& text) {
-        return waitUntil([&] { return toastText() == text; }, kWait);
+        return waitUntil([&] { return testsupport::shownToastText() == text; }, kWait);
     }
     // Opens a plan's detail sheet from its card.
     SavedDietDetailSheet* openDetail(const QString& id) {
