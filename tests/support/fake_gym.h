@@ -15,6 +15,7 @@
 
 #include "support/fake_backend.h"
 
+#include <QDate>
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -28,6 +29,7 @@
 namespace fake {
 
 struct WorkoutCompletions;
+class DietStore;
 
 struct GymInfo {
     QString id;
@@ -141,6 +143,15 @@ public:
     void loadDemoData();
     // What the workout completion routes saved (empty before loadDemoData).
     const WorkoutCompletions& workoutCompletions() const;
+
+    // The gym's calendar day: the program clock's (a test's virtual clock)
+    // unless a test sets one; routes that date their data, such as the diet
+    // store's, read it. Setting it starts the diet store's demo data afresh
+    // around that day.
+    QDate today() const;
+    void setToday(const QDate& date);
+    // The clients' weekly meal plans, diet logs and saved plans.
+    DietStore& dietStore();
     static QList<DemoLogin> demoLogins();
 
 private:
@@ -176,6 +187,8 @@ private:
     QHash<QString, QString> m_oneTimeTokens;     // token -> username
     QHash<QString, QString> m_socialIdentities;  // provider + ":" + subject -> user id
     std::shared_ptr<WorkoutCompletions> m_workoutCompletions;
+    std::optional<QDate> m_today;
+    std::shared_ptr<DietStore> m_diet;
 };
 
 }  // namespace fake
