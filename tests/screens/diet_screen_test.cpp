@@ -95,11 +95,13 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("desktop") && view() && loaded(); }, kWait));
         return view();
     }
-    // The plan, the shown day's log and the saved plans have arrived.
+    // The plan, the shown day's log and the saved plans have arrived, and the
+    // view has drawn them.
     bool loaded() const {
         core::ProviderContainer& c = session->container();
         return !view()->dayEmpty() && c.read(dietLogForDateProvider(view()->shownIso())).hasValue() &&
-               c.read(savedDietsProvider).hasValue() && !view()->plansCard()->rows().isEmpty();
+               c.read(savedDietsProvider).hasValue() && !view()->plansCard()->rows().isEmpty() &&
+               !view()->redrawQueued();
     }
     DietDesktopView* view() const { return page ? page->desktopView() : nullptr; }
     DietMealCard* card() const { return view()->mealCard(); }

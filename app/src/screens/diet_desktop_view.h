@@ -86,6 +86,8 @@ public:
     diet_day::CheckState checkState(const QJsonObject& planMeal) const;
     const diet_day::TickOverrides& tickOverrides() const { return m_tickOverrides; }
     const QSet<QString>& pendingTicks() const { return m_pendingTicks; }
+    // A change of the plan, the log or the saved plans is drawn on the next turn of the event loop.
+    bool redrawQueued() const { return m_redrawQueued; }
     const QHash<QString, int>& localChoices() const { return m_localChoices; }
     bool flexible() const { return m_settings.flexible; }
     bool singleDay() const { return m_settings.singleDay(); }
