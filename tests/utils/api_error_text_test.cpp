@@ -72,10 +72,27 @@ TEST_F(ApiErrorTextTest, HttpErrorTexts) {
          QStringLiteral("Errore server (500)")},
         {"list body", makeError(bad, QStringLiteral("/api/x"), 422, QJsonArray{1, 2}),
          QStringLiteral("Errore server (422)")},
-        {"no reply gives the message",
+        // Without a reply, the failures a person can act on read as a sentence,
+        // never as the transport's English message.
+        {"refused connection",
          makeError(http::ErrorKind::connectionError, QStringLiteral("/api/x"), std::nullopt, {},
                    QStringLiteral("Connection refused")),
-         QStringLiteral("Connection refused")},
+         QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
+        {"connection time-out", makeError(http::ErrorKind::connectionTimeout, QStringLiteral("/api/x"), std::nullopt, {},
+                                          QStringLiteral("Connection timed out")),
+         QStringLiteral("Impossibile raggiungere il server. Controlla la connessione.")},
+        {"receive time-out", makeError(http::ErrorKind::receiveTimeout, QStringLiteral("/api/x"), std::nullopt, {},
+                                       QStringLiteral("Receive timed out (12000 ms)")),
+         QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
+        {"send time-out", makeError(http::ErrorKind::sendTimeout, QStringLiteral("/api/x"), std::nullopt),
+         QStringLiteral("Il server non ha risposto in tempo. Riprova.")},
+        {"bad certificate", makeError(http::ErrorKind::badCertificate, QStringLiteral("/api/x"), std::nullopt),
+         QStringLiteral("Connessione non sicura: il certificato del server non è valido.")},
+        {"other failures give the message",
+         makeError(http::ErrorKind::unknown, QStringLiteral("/api/x"), std::nullopt, {}, QStringLiteral("No reply")),
+         QStringLiteral("No reply")},
+        {"a reply's status wins over the kind",
+         makeError(http::ErrorKind::receiveTimeout, QStringLiteral("/api/x"), 504), QStringLiteral("Errore server (504)")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +102,7 @@ TEST_F(ApiErrorTextTest, HttpErrorTexts) {
 }
 
 TEST_F(ApiErrorTextTest, NoReplyAndNoMessageGivesTheTextForm) {
-    const auto error = makeError(http::ErrorKind::connectionTimeout, QStringLiteral("/api/client/data"), std::nullopt);
+    const auto error = makeError(http::ErrorKind::unknown, QStringLiteral("/api/client/data"), std::nullopt);
     EXPECT_EQ(apiErrorText(error), error.toString());
     EXPECT_TRUE(apiErrorText(error).contains(QStringLiteral("/api/client/data")));
 }

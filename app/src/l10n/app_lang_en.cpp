@@ -49,6 +49,9 @@ constexpr EnglishRow kEnglishRowsShell[] = {
     // Error texts of the REST calls.
     {"Errore sconosciuto", "Unknown error"},
     {"Errore server (", "Server error ("},
+    {"Impossibile raggiungere il server. Controlla la connessione.", "Can't reach the server. Check your connection."},
+    {"Il server non ha risposto in tempo. Riprova.", "The server didn't answer in time. Try again."},
+    {"Connessione non sicura: il certificato del server non è valido.", "Insecure connection: the server's certificate is not valid."},
 };
 
 }  // namespace

@@ -36,6 +36,21 @@ QString apiErrorText(const std::exception& error) {
         return AppLang::t(QStringLiteral("Errore server (")) + QString::number(response->statusCode) +
                QLatin1Char(')');
     }
+    // No reply at all: the transport's own message is English and technical,
+    // so the kinds a person can act on get a sentence of their own.
+    switch (http->kind()) {
+    case http::ErrorKind::connectionTimeout:
+    case http::ErrorKind::connectionError:
+        return AppLang::t(QStringLiteral("Impossibile raggiungere il server. Controlla la connessione."));
+    case http::ErrorKind::sendTimeout:
+    case http::ErrorKind::receiveTimeout:
+        return AppLang::t(QStringLiteral("Il server non ha risposto in tempo. Riprova."));
+    case http::ErrorKind::badCertificate:
+        return AppLang::t(QStringLiteral("Connessione non sicura: il certificato del server non è valido."));
+    case http::ErrorKind::cancelled:
+    case http::ErrorKind::badResponse:
+    case http::ErrorKind::unknown: break;
+    }
     const QString message = http->message();
     return message.isEmpty() ? http->toString() : message;
 }
