@@ -323,13 +323,20 @@ protected:
         backend.script("GET", "/api/client/workouts", fake::Reply::json(obj(workouts)));
     }
     StartHereCard* checklist(DashboardScreen* page) { return page->findChild<StartHereCard*>(); }
+    // What the card shows: a body it has just replaced waits hidden for its
+    // deferred deletion and is not looked at.
     QStringList doneSteps(StartHereCard* card) {
         QStringList out;
         for (auto* row : card->findChildren<QWidget*>("homeStartHereStep"))
-            if (row->property("stepDone").toBool()) out << row->property("stepId").toString();
+            if (row->isVisibleTo(card) && row->property("stepDone").toBool()) out << row->property("stepId").toString();
         for (auto* row : card->findChildren<QWidget*>(QRegularExpression("^homeTour")))
-            if (row->property("stepDone").toBool()) out << row->property("stepId").toString();
+            if (row->isVisibleTo(card) && row->property("stepDone").toBool()) out << row->property("stepId").toString();
         return out;
+    }
+    QString shownLine(StartHereCard* card) {
+        for (auto* line : card->findChildren<HomeText*>("homeStartHereLine"))
+            if (line->isVisibleTo(card)) return line->text();
+        return {};
     }
 };
 
@@ -338,7 +345,7 @@ TEST_F(NewClientDashboardTest, TheChecklistTicksItsStepsAndHidesForGood) {
     ASSERT_TRUE(page);
     StartHereCard* card = nullptr;
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (card = checklist(page)) != nullptr; }));
-    EXPECT_EQ(card->findChild<HomeText*>("homeStartHereLine")->text(), "Quattro passi per partire col piede giusto.");
+    EXPECT_EQ(shownLine(card), "Quattro passi per partire col piede giusto.");
     EXPECT_FALSE(page->findChild<PhotoMealsGrid*>()) << "a narrow page with the checklist open leaves the tiles out";
     // Without the tiles the tour points at the checklist's weight and photo rows.
     EXPECT_TRUE(card->findChild<QWidget*>("homeTourMetrics"));
@@ -353,7 +360,7 @@ TEST_F(NewClientDashboardTest, TheChecklistTicksItsStepsAndHidesForGood) {
         card = checklist(page);
         return card && doneSteps(card) == QStringList{"weight"};
     }));
-    EXPECT_EQ(card->findChild<HomeText*>("homeStartHereLine")->text(), "Mancano 3 passi.");
+    EXPECT_EQ(shownLine(card), "Mancano 3 passi.");
 
     // Hidden: gone at once and for good (the flag is stored).
     card->findChild<KitPressable*>("homeStartHereHide")->activate();
@@ -381,7 +388,7 @@ TEST_F(NewClientDashboardTest, TheLastStepDoneWhileShownCelebratesThenHides) {
     ASSERT_TRUE(page);
     StartHereCard* card = nullptr;
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (card = checklist(page)) != nullptr; }));
-    EXPECT_EQ(card->findChild<HomeText*>("homeStartHereLine")->text(), "Manca un passo.");
+    EXPECT_EQ(shownLine(card), "Manca un passo.");
     answer(bundle, weights, photos, R"({"workouts": [{"id": "w1", "title": "Primo"}], "splits": []})");
     session->container().invalidate(clientWorkoutsProvider);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
