@@ -258,12 +258,20 @@ void signInAndSearchTheDisk() {
     // (the keychain's own words): the form is there, the user name focused.
     ASSERT_TRUE(follow("[Router] at /login", 60000)) << output.toStdString();
     ASSERT_TRUE(follow("keychain: reading \"jwt_token\" failed", 60000)) << output.toStdString();
-    const std::optional<QByteArray> window =
-        runTool(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(movara.program)},
-                env, 60000);
-    ASSERT_TRUE(window) << output.toStdString();
+    // A search walks every window of the display; one the toolkit destroys
+    // meanwhile (its unmapped helper windows come and go) ends that search
+    // with an X error, so it is asked again until the window is found.
+    std::optional<QByteArray> window;
+    testsupport::waitUntil(
+        [&] {
+            window = runTool(QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                              QString::number(movara.program)},
+                             env);
+            return window && !window->trimmed().isEmpty();
+        },
+        60000);
+    ASSERT_TRUE(window && !window->trimmed().isEmpty()) << output.toStdString();
     const QString windowId = QString::fromUtf8(window->split('\n').first()).trimmed();
     ASSERT_TRUE(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId}, env));
     // Typed at once, without a click: the keys land in the focused user name.
