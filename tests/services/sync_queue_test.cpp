@@ -215,7 +215,10 @@ TEST_F(SyncQueueTest, TriggersAfterConnectivityReturnsOrOnTheTenSecondSweep) {
         std::function<void(SyncQueueTest&)> trigger;
     } cases[] = {
         {"connectivity", [](SyncQueueTest& t) { t.connectivity.setOnline(true); }},
-        {"sweep", [](SyncQueueTest& t) { t.clock.advance(SyncQueue::kSweepIntervalMs); }},
+        // Time passes in steps that let each request end: one jump of ten
+        // seconds would also run out the time-outs of a request still on its
+        // way, and the queue would rightly send it again.
+        {"sweep", [](SyncQueueTest& t) { t.advanceBy(SyncQueue::kSweepIntervalMs, 500); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
