@@ -14,7 +14,9 @@
 
 namespace fake {
 
-namespace {
+// A named namespace: the test support is built as one unity file, where the
+// other fakes' own helpers (StatePtr, arrayOf, lessonById …) live too.
+namespace calendar_demo {
 
 // What the run changed: completed lessons with their figures, deleted
 // lessons, lessons moved to another hour.
@@ -24,7 +26,7 @@ struct CalendarState {
     QHash<qint64, QString> movedTo;  // "HH:MM"
     QSet<QString> resubmitted;       // refused courses sent back to the owner
 };
-using StatePtr = std::shared_ptr<CalendarState>;
+using CalendarStatePtr = std::shared_ptr<CalendarState>;
 
 bool seesCourses(const GymCall& call) {
     if (!call.account) return false;
@@ -124,9 +126,7 @@ QJsonObject bundleOf(const CalendarState& s, const GymCall& call, const QDate& f
             {"gym_opening_hours", hours}};
 }
 
-}  // namespace
-
-void addCoursesCalendarRoutes(FakeGym& gym) {
+void addRoutes(FakeGym& gym) {
     auto state = std::make_shared<CalendarState>();
     gym.route("GET", "/api/trainer/corsi-bundle", [state](const GymCall& call) {
         const QDate from = queryDay(call, "from");
@@ -192,5 +192,9 @@ void addCoursesCalendarRoutes(FakeGym& gym) {
         return Reply::empty();
     });
 }
+
+}  // namespace calendar_demo
+
+void addCoursesCalendarRoutes(FakeGym& gym) { calendar_demo::addRoutes(gym); }
 
 }  // namespace fake

@@ -191,9 +191,10 @@ TEST(CourseDaySheet, TitleRowsAndChoice) {
 class CoursesScreenTest : public testsupport::AccountSheetsTest {
 protected:
     void SetUp() override {
-        AccountSheetsTest::SetUp();
-        // Pictures in another look and size: MOVARA_SCREENSHOT_LOOK=light, MOVARA_SCREENSHOT_SIZE=1000x700.
+        // Pictures in another look and size: MOVARA_SCREENSHOT_LOOK=light, MOVARA_SCREENSHOT_SIZE=1000x700
+        // (the look first: the program's palette is made from it).
         if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+        AccountSheetsTest::SetUp();
         const QStringList size = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
         if (size.size() == 2) pictureSize = QSize(size.at(0).toInt(), size.at(1).toInt());
     }
@@ -348,8 +349,9 @@ TEST_F(CoursesScreenTest, BundlesThatHoldTooLittleOrTheWrongTypes) {
                                               QJsonObject{{"id", 2}, {"date", cc::isoDate(monday.addDays(1))}, {"start_time", "9"},
                                                           {"end_time", ""}},
                                               QJsonObject{{"id", 3}, {"date", 20260302}, {"start_time", "10:00"}}}}}));
-    screen = open();
-    ASSERT_EQ(screen->weekGrid()->config().events.size(), 2);
+    screen = open();  // shows the kept bundle while the new one loads
+    ASSERT_TRUE(waitUntil([&] { return screen->weekGrid()->config().events.size() == 2; }))
+        << screen->weekGrid()->config().events.size();
     const auto g = screen->weekGrid()->gridGeometry();
     for (const CalendarPlacedEvent& e : screen->weekGrid()->config().events) {
         const QRectF box = *screen->weekGrid()->pillRect(e.id);
@@ -365,6 +367,7 @@ TEST_F(CoursesScreenTest, BundlesThatHoldTooLittleOrTheWrongTypes) {
     c().invalidate(trainerCorsiBundleProvider);
     auto* failing = new TrainerCoursesScreen(c(), {}, window.get());
     failing->show();
+    // The kept bundle shows until the refused reload settles.
     ASSERT_TRUE(waitUntil([&] { return failing->shown() == TrainerCoursesScreen::Shown::error; }));
     EXPECT_TRUE(failing->errorText().startsWith(QStringLiteral("Errore: "))) << failing->errorText().toStdString();
     EXPECT_TRUE(failing->errorText().contains(QStringLiteral("Database non raggiungibile")));
