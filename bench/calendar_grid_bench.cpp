@@ -55,7 +55,7 @@ QJsonObject bundleOf(int lessons) {
     return {{"lessons", list}, {"courses", courses}};
 }
 
-void BM_WeekLayoutAndPaint500(benchmark::State& state) {
+WeekGridConfig busyWeek() {
     WeekGridConfig config;
     config.weekStart = kMonday;
     config.events = weekEvents(500);
@@ -64,12 +64,30 @@ void BM_WeekLayoutAndPaint500(benchmark::State& state) {
     config.eventView.paint = [](QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) {
         WeekLessonPill::paint(p, box, e, {QStringLiteral("Chiara Galli"), std::nullopt});
     };
+    return config;
+}
+
+// The overlap layout alone: a new description places every lesson again.
+void BM_WeekLayout500(benchmark::State& state) {
+    const WeekGridConfig config = busyWeek();
+    WeekCalendarGrid grid(config);
+    grid.resize(1300, 900);
+    for (auto _ : state) {
+        grid.setConfig(config);
+        benchmark::DoNotOptimize(grid.pillRect(QStringLiteral("499")));
+    }
+}
+BENCHMARK(BM_WeekLayout500)->Unit(benchmark::kMillisecond);
+
+// Layout and a full paint of the week (all fifteen hours in view).
+void BM_WeekLayoutAndPaint500(benchmark::State& state) {
+    const WeekGridConfig config = busyWeek();
     WeekCalendarGrid grid(config);
     grid.resize(1300, int(grid.sizeHint().height()));
     QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
     for (auto _ : state) {
         grid.setConfig(config);  // a new description: the layout runs again
-        image.fill(Qt::white);
         grid.render(&image);
     }
 }
@@ -82,9 +100,9 @@ void BM_MonthLayoutAndPaint1500(benchmark::State& state) {
     MonthCalendarGrid grid(QDate(2026, 3, 1), {});
     grid.resize(1100, grid.heightForWidth(1100));
     QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
     for (auto _ : state) {
         grid.setEntries(entries);
-        image.fill(Qt::white);
         grid.render(&image);
     }
 }

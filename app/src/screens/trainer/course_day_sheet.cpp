@@ -83,10 +83,7 @@ QSize DayDetailLessonRow::minimumSizeHint() const { return QSize(px(240), sizeHi
 
 void DayDetailLessonRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = WindowMetrics::scale();
-    p.scale(s, s);
-    const QRectF box(0.5, 0.5, width() / s - 1, height() / s - 1);
+    const QRectF box = calendar_paint::beginLogical(p, *this);
     QPainterPath card;
     card.addRoundedRect(box, 12, 12);
     p.fillPath(card, m_hovered ? ClientColors::elevated() : ClientColors::surface());
@@ -161,9 +158,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = WindowMetrics::scale();
-        p.scale(s, s);
+        calendar_paint::beginLogical(p, *this);
         const QRectF box(0.5, 0.5, 35, 35);
         p.setPen(QPen(colors::withAlpha(AppColors::primary(), 0.30), 1));
         p.setBrush(colors::withAlpha(AppColors::primary(), 0.15));
@@ -233,7 +228,12 @@ CourseDaySheet::CourseDaySheet(const QDate& day, QList<QJsonObject> lessons, QHa
     const QWidget* window = parent ? parent->window() : nullptr;
     const double windowHeight = window ? WindowMetrics::logicalSize(window).height() : 800;
     const bool wide = window && WindowMetrics::logicalWidth(window) >= 600;
-    const double listHeight = 32 + m_lessons.size() * (kRowHeight + 14 + 8);
+    double listHeight = 32;
+    for (const QJsonObject& lesson : m_lessons) {
+        const QString status = cr::idText(lesson.value(L("course_status")));
+        const bool flagged = status == QLatin1String("pending") || status == QLatin1String("rejected");
+        listHeight += kRowHeight + (flagged ? 14 : 0) + 8;
+    }
     scroll->setMinimumHeight(px(std::min(listHeight, std::max(160.0, windowHeight * (wide ? 0.70 : 0.78) - 80))));
     column->addWidget(scroll, 1);
 }

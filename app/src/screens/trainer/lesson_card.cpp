@@ -60,10 +60,7 @@ protected:
     QFont font() const { return calendar_paint::font(m_filled ? 14 : 12, 800, m_filled ? 0.6 : 0); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = WindowMetrics::scale();
-        p.scale(s, s);
-        const QRectF box(0.5, 0.5, width() / s - 1, height() / s - 1);
+        const QRectF box = calendar_paint::beginLogical(p, *this);
         p.setOpacity(m_busy ? 0.5 : 1.0);
         p.setPen(hasFocus() ? QPen(ClientColors::textPrimary(), 1.5) : QPen(colors::withAlpha(m_color, 0.35), 1));
         p.setBrush(m_filled ? m_color : colors::withAlpha(m_color, 0.14));
@@ -99,9 +96,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = WindowMetrics::scale();
-        p.scale(s, s);
+        calendar_paint::beginLogical(p, *this);
         const QColor c = m_done ? kGreen : m_color;
         p.setPen(Qt::NoPen);
         p.setBrush(colors::withAlpha(c, 0.12));
@@ -136,9 +131,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = WindowMetrics::scale();
-        p.scale(s, s);
+        calendar_paint::beginLogical(p, *this);
         p.setOpacity(0.7);
         p.setPen(QPen(ClientColors::danger(), 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawLine(QPointF(9, 11), QPointF(23, 11));
@@ -224,10 +217,7 @@ bool LessonCard::isCompleted() const { return cr::isTrue(m_lesson.value(L("compl
 
 void LessonCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = WindowMetrics::scale();
-    p.scale(s, s);
-    const QRectF box(0.5, 0.5, width() / s - 1, height() / s - 1);
+    const QRectF box = calendar_paint::beginLogical(p, *this);
     const bool done = isCompleted();
     p.setPen(QPen(done ? colors::withAlpha(kGreen, 0.20) : ClientColors::border(), 1));
     p.setBrush(done ? colors::withAlpha(kGreen, 0.06) : ClientColors::surface());
@@ -334,9 +324,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = WindowMetrics::scale();
-        p.scale(s, s);
+        calendar_paint::beginLogical(p, *this);
         p.setPen(QPen(m_lit ? kGreen : ClientColors::border(), 1));
         p.setBrush(m_lit ? colors::withAlpha(kGreen, 0.18) : ClientColors::fg(0.04));
         p.drawRoundedRect(QRectF(0.5, 0.5, 43, 43), 10, 10);

@@ -16,6 +16,7 @@
 #include "screens/trainer/course_day_sheet.h"
 #include "screens/trainer/courses_calendar_model.h"
 #include "services/trainer_service.h"
+#include "utils/api_error_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/calendar/calendar_kpi_strip.h"
@@ -44,6 +45,9 @@
 #include <algorithm>
 
 namespace {
+
+// The server's own words ("detail") when it gave any, the request otherwise.
+QString serverErrorText(const std::exception_ptr& error) { return apiErrorText(error); }
 
 using L = QLatin1StringView;
 namespace cc = courses_calendar;
@@ -93,10 +97,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = WindowMetrics::scale();
-        p.scale(s, s);
-        const QRectF box(0.5, 0.5, width() / s - 1, height() / s - 1);
+        const QRectF box = calendar_paint::beginLogical(p, *this);
         const QColor c = m_banner.color;
         p.setPen(QPen(colors::withAlpha(c, 0.35), 1));
         p.setBrush(colors::withAlpha(c, m_hovered && m_onTap ? 0.16 : 0.10));
@@ -353,7 +354,7 @@ void TrainerCoursesScreen::watchPeriod() {
                                            if (value.hasError() && !value.isLoading()) {
                                                m_shown = Shown::error;
                                                m_error = AppLang::tArgs(QStringLiteral("Errore: {e}"),
-                                                                        {{QStringLiteral("e"), value.errorText()}});
+                                                                        {{QStringLiteral("e"), value.errorText(serverErrorText)}});
                                                m_errorLabel->setText(m_error);
                                                m_stack->setCurrentWidget(m_errorLabel);
                                                return;

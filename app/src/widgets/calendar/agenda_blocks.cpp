@@ -66,11 +66,8 @@ void AgendaPill::paint(QPainter& p, const QRectF& box, const CalendarPlacedEvent
     const QColor color = event.color.isValid() ? event.color : QColor(0xFFFBBF24u);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 6, 6);
-    p.setClipPath(shape, Qt::IntersectClip);
-    p.fillRect(box, colors::withAlpha(color, 0.18));
-    p.fillRect(QRectF(box.left(), box.top(), 3, box.height()), color);
+    calendar_paint::drawStripedBlock(p, box, colors::withAlpha(color, 0.18), color);
+    p.setClipRect(box, Qt::IntersectClip);  // the texts stay inside the block
     const double across = l.compact ? 6 : 8;
     const double down = l.compact ? 2 : 4;
     const double titleSize = l.compact ? 10 : 11;
@@ -105,7 +102,7 @@ WeekEventView AgendaPill::view(std::function<void(const CalendarPlacedEvent&)> o
     v.paint = [](QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) { AgendaPill::paint(p, box, e); };
     v.onTap = std::move(onTap);
     v.toolTip = [](const CalendarPlacedEvent& e) {
-        return e.title + QStringLiteral("\n") + agendaHhmm(e.startMinute) + QStringLiteral("–") + agendaHhmm(e.endMinute);
+        return QStringLiteral("%1\n%2–%3").arg(e.title, agendaHhmm(e.startMinute), agendaHhmm(e.endMinute));
     };
     return v;
 }

@@ -1,14 +1,25 @@
 #include "widgets/calendar/calendar_paint.h"
 
+#include "config/window_metrics.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace calendar_paint {
+
+QRectF beginLogical(QPainter& p, const QWidget& widget) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = WindowMetrics::scale();
+    p.scale(s, s);
+    return QRectF(0.5, 0.5, widget.width() / s - 1, widget.height() / s - 1);
+}
 
 QFont font(double size, int weight, double letterSpacing) {
     // Built once per look: the grids ask for the same few fonts on every frame.
@@ -44,6 +55,41 @@ double drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont
     p.setPen(color);
     p.drawText(box, int(align) | Qt::TextSingleLine, shown);
     return std::min(full, box.width());
+}
+
+void drawStripedBlock(QPainter& p, const QRectF& box, const QColor& fill, const QColor& stripe) {
+    const double radius = std::min({6.0, box.width() / 2, box.height() / 2});
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(box, radius, radius);
+    const double w = std::min(3.0, box.width());
+    QPainterPath edge;
+    if (radius <= 0) {
+        edge.addRect(QRectF(box.left(), box.top(), w, box.height()));
+    } else if (w >= radius) {
+        edge.addRoundedRect(QRectF(box.left(), box.top(), 2 * radius, box.height()), radius, radius);
+        edge = edge.intersected([&] {
+            QPainterPath r;
+            r.addRect(QRectF(box.left(), box.top(), w, box.height()));
+            return r;
+        }());
+    } else {
+        // Where the corner circles cross x = left + w: angle θ from the
+        // circle's centre with cos θ = (w - r) / r (Qt's angles, y up).
+        const double theta = std::acos((w - radius) / radius) * 180.0 / std::numbers::pi;
+        const double d = 2 * radius;
+        const QRectF topCorner(box.left(), box.top(), d, d);
+        const QRectF bottomCorner(box.left(), box.bottom() - d, d, d);
+        edge.arcMoveTo(topCorner, theta);
+        edge.arcTo(topCorner, theta, 180 - theta);
+        edge.lineTo(box.left(), box.bottom() - radius);
+        edge.arcTo(bottomCorner, 180, 180 - theta);
+        edge.closeSubpath();
+    }
+    p.setBrush(stripe);
+    p.drawPath(edge);
+    p.restore();
 }
 
 void drawLock(QPainter& p, const QRectF& square, const QColor& color) {

@@ -8,8 +8,14 @@
 #include <QString>
 
 class QPainter;
+class QWidget;
 
 namespace calendar_paint {
+
+// Readies a painter on `widget` for logical pixels (antialiased, scaled by
+// the UI scale) and gives the widget's box in them, inset by half a pixel
+// for a crisp one-pixel outline.
+QRectF beginLogical(QPainter& p, const QWidget& widget);
 
 // The application's font at a logical pixel size, weight (100..900) and
 // letter spacing, for a painter scaled to logical pixels.
@@ -20,6 +26,10 @@ double drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont
                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
 // The width a line of text takes in a font.
 double textWidth(const QString& text, const QFont& font);
+// A rounded block (corner radius 6) tinted with `fill`, with a 3 px stripe
+// of `stripe` down its left edge that follows the corners. Drawn as paths,
+// not under a rounded clip: a busy week paints hundreds of them.
+void drawStripedBlock(QPainter& p, const QRectF& box, const QColor& fill, const QColor& stripe);
 // A small padlock glyph (private entries) in a square of `size`.
 void drawLock(QPainter& p, const QRectF& square, const QColor& color);
 

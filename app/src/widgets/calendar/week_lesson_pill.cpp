@@ -64,11 +64,9 @@ void WeekLessonPill::paint(QPainter& p, const QRectF& box, const CalendarPlacedE
     const QColor color = event.color.isValid() ? event.color : QColor(0xFF6B7280u);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 6, 6);
-    p.setClipPath(shape, Qt::IntersectClip);
-    p.fillRect(box, colors::withAlpha(color, l.dim ? 0.07 : 0.18));
-    p.fillRect(QRectF(box.left(), box.top(), 3, box.height()), colors::withAlpha(color, l.dim ? 0.45 : 1.0));
+    calendar_paint::drawStripedBlock(p, box, colors::withAlpha(color, l.dim ? 0.07 : 0.18),
+                                     colors::withAlpha(color, l.dim ? 0.45 : 1.0));
+    p.setClipRect(box, Qt::IntersectClip);  // the texts stay inside the block
 
     const double left = box.left() + 3 + l.horizontalInset;
     const double inner = box.width() - 3 - 2 * l.horizontalInset;
