@@ -20,6 +20,7 @@
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/home/home_panel.h"
 #include "widgets/library/library_form_fields.h"
 #include "widgets/time_picker.h"
 
@@ -61,7 +62,7 @@ TEST(CoursesCalendarModel, PeriodsAndTitles) {
     EXPECT_EQ(cc::shiftAnchor(CalendarView::week, QDate(2026, 12, 30), 1), QDate(2027, 1, 6));
     EXPECT_EQ(cc::formatHhmm(1440), QStringLiteral("23:00"));
     EXPECT_EQ(cc::formatHhmm(605), QStringLiteral("10:05"));
-    EXPECT_EQ(cc::isoDate(QDate(987, 3, 5)), QStringLiteral("0987-03-05"));
+    EXPECT_EQ(isoDate(QDate(987, 3, 5)), QStringLiteral("0987-03-05"));
 }
 
 TEST(CoursesCalendarModel, PlacedLessonsAndTheirLabels) {
@@ -240,8 +241,8 @@ TEST_F(CoursesScreenTest, TrainerSeesTheWeekWithFiguresBannersAndOtherTrainersNa
     EXPECT_EQ(screen->visibleRange(), std::make_pair(monday, monday.addDays(6)));
     const auto sent = backend.requests("GET", kBundle);
     ASSERT_FALSE(sent.isEmpty());
-    EXPECT_EQ(sent.last().queryValue("from"), std::optional<QString>(cc::isoDate(monday)));
-    EXPECT_EQ(sent.last().queryValue("to"), std::optional<QString>(cc::isoDate(monday.addDays(6))));
+    EXPECT_EQ(sent.last().queryValue("from"), std::optional<QString>(isoDate(monday)));
+    EXPECT_EQ(sent.last().queryValue("to"), std::optional<QString>(isoDate(monday.addDays(6))));
     EXPECT_EQ(screen->toolbar()->periodLabel(), cc::rangeLabel(CalendarView::week, today()));
 
     const QJsonObject bundle = bundleOf(screen->visibleRange());
@@ -270,7 +271,7 @@ TEST_F(CoursesScreenTest, TrainerSeesTheWeekWithFiguresBannersAndOtherTrainersNa
 
     // The next week is another bundle.
     press(QStringLiteral("calendarNext"));
-    ASSERT_TRUE(waitUntil([&] { return backend.requests("GET", kBundle).last().queryValue("from") == cc::isoDate(monday.addDays(7)); }));
+    ASSERT_TRUE(waitUntil([&] { return backend.requests("GET", kBundle).last().queryValue("from") == isoDate(monday.addDays(7)); }));
     ASSERT_TRUE(waitUntil([&] { return screen->shown() == TrainerCoursesScreen::Shown::page; }));
     EXPECT_EQ(screen->weekGrid()->config().weekStart, monday.addDays(7));
 }
@@ -280,10 +281,10 @@ TEST_F(CoursesScreenTest, MonthViewOpensTheDaySheetAndTheLesson) {
     TrainerCoursesScreen* screen = open();
     press(QStringLiteral("calendarMonthButton"));
     const auto [from, to] = cc::visibleRange(CalendarView::month, today());
-    ASSERT_TRUE(waitUntil([&] { return backend.requests("GET", kBundle).last().queryValue("to") == cc::isoDate(to); }));
+    ASSERT_TRUE(waitUntil([&] { return backend.requests("GET", kBundle).last().queryValue("to") == isoDate(to); }));
     ASSERT_TRUE(waitUntil([&] { return screen->shown() == TrainerCoursesScreen::Shown::page && screen->monthGrid(); }));
     settle();
-    EXPECT_EQ(backend.requests("GET", kBundle).last().queryValue("from"), std::optional<QString>(cc::isoDate(from)));
+    EXPECT_EQ(backend.requests("GET", kBundle).last().queryValue("from"), std::optional<QString>(isoDate(from)));
     EXPECT_TRUE(screen->monthGrid()->isVisible());
     EXPECT_FALSE(screen->weekGrid()->isVisible());
     EXPECT_EQ(screen->toolbar()->periodLabel(), cc::rangeLabel(CalendarView::month, today()));
@@ -344,9 +345,9 @@ TEST_F(CoursesScreenTest, BundlesThatHoldTooLittleOrTheWrongTypes) {
                        {"courses", QJsonObject{{"id", 1}}},
                        {"gym_opening_hours", "sempre"},
                        {"lessons", QJsonArray{1, "lezione", QJsonValue::Null,
-                                              QJsonObject{{"id", 1}, {"date", cc::isoDate(monday)}, {"start_time", "25:00"},
+                                              QJsonObject{{"id", 1}, {"date", isoDate(monday)}, {"start_time", "25:00"},
                                                           {"end_time", "-1:00"}, {"course_name", "Notturno"}},
-                                              QJsonObject{{"id", 2}, {"date", cc::isoDate(monday.addDays(1))}, {"start_time", "9"},
+                                              QJsonObject{{"id", 2}, {"date", isoDate(monday.addDays(1))}, {"start_time", "9"},
                                                           {"end_time", ""}},
                                               QJsonObject{{"id", 3}, {"date", 20260302}, {"start_time", "10:00"}}}}}));
     screen = open();  // shows the kept bundle while the new one loads
@@ -376,7 +377,7 @@ TEST_F(CoursesScreenTest, BundlesThatHoldTooLittleOrTheWrongTypes) {
 TEST_F(CoursesScreenTest, FacilityScopeWithAndWithoutUnassignedLessons) {
     const QDate monday = today().addDays(1 - today().dayOfWeek());
     const auto lesson = [&](int id, QJsonValue facility) {
-        QJsonObject l{{"id", id}, {"date", cc::isoDate(monday)}, {"start_time", "09:00"}, {"end_time", "10:00"}};
+        QJsonObject l{{"id", id}, {"date", isoDate(monday)}, {"start_time", "09:00"}, {"end_time", "10:00"}};
         if (!facility.isUndefined()) l.insert("facility_id", facility);
         return l;
     };

@@ -9,6 +9,7 @@
 #include "models/course_records.h"
 #include "utils/api_error_text.h"
 #include "widgets/calendar/agenda_common.h"
+#include "widgets/home/home_panel.h"
 
 #include <QJsonValue>
 #include <algorithm>
@@ -60,13 +61,6 @@ QString rangeLabel(CalendarView view, const QDate& anchor) {
     return QString::number(start.day()) + QLatin1Char(' ') + months.at(start.month() - 1) + dash +
            QString::number(end.day()) + QLatin1Char(' ') + months.at(end.month() - 1) + QLatin1Char(' ') +
            QString::number(end.year());
-}
-
-QString isoDate(const QDate& date) {
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
 QString formatHhmm(int minute) {
@@ -209,7 +203,7 @@ QList<ReviewBanner> reviewBanners(const QList<QJsonObject>& courses, const QStri
 }
 
 QList<QJsonObject> lessonsOfDay(const QList<QJsonObject>& lessons, const QDate& day) {
-    const QString key = isoDate(day);
+    const QString key = ::isoDate(day);
     QList<QJsonObject> out;
     for (const QJsonObject& l : lessons)
         if (cr::textOf(l.value(L("date"))) == key) out.append(l);

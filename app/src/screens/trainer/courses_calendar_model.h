@@ -32,8 +32,6 @@ QDate shiftAnchor(CalendarView view, const QDate& anchor, int step);
 // "Marzo 2026"; "2 – 8 Mar 2026"; "30 Mar – 5 Apr 2026" (English month names
 // in English).
 QString rangeLabel(CalendarView view, const QDate& anchor);
-// "YYYY-MM-DD".
-QString isoDate(const QDate& date);
 // A minute of the day as "HH:MM", hours limited to 0..23 and minutes to 0..59.
 QString formatHhmm(int minute);
 

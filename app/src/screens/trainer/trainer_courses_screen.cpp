@@ -26,6 +26,7 @@
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/calendar/week_lesson_pill.h"
+#include "widgets/home/home_panel.h"
 #include "widgets/layout.h"
 #include "widgets/skeleton.h"
 #include "widgets/surface_openers.h"
@@ -499,7 +500,7 @@ void TrainerCoursesScreen::rebuildCalendar() {
             for (const QJsonObject& c : m_courses) courses.append(c.toVariantMap());
             showSurfaceSheet(this, m_container, QStringLiteral("TimeSlotSheet"),
                              courseDayHeaderLabel(day) + QStringLiteral(" · ") + cc::formatHhmm(minute),
-                             {{QStringLiteral("day"), cc::isoDate(day)},
+                             {{QStringLiteral("day"), isoDate(day)},
                               {QStringLiteral("minute"), minute},
                               {QStringLiteral("lessons"), lessons},
                               {QStringLiteral("courses"), courses}});
