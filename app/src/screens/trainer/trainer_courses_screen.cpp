@@ -13,6 +13,7 @@
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "screens/page_registry.h"
+#include "screens/pro/pro_shell_frame.h"
 #include "screens/trainer/course_day_sheet.h"
 #include "screens/trainer/courses_calendar_model.h"
 #include "services/trainer_service.h"
@@ -67,6 +68,7 @@ const bool kTrainerCoursesRegistered = [] {
 }();
 
 constexpr double kWideFrom = 900;  // strictly wider: the wide layout
+constexpr double kShellButtonsWidth = 150;  // the console's three floating buttons and their gap
 
 // "Corsi" over "Gestisci i tuoi corsi di gruppo".
 QWidget* corsiTitle(QWidget* parent) {
@@ -279,7 +281,10 @@ TrainerCoursesScreen::TrainerCoursesScreen(core::ProviderContainer& container, T
     content->setObjectName(QStringLiteral("coursesContent"));
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setSpacing(0);
-    contentColumn->addWidget(m_toolbar);
+    m_toolbarRow = new QHBoxLayout();
+    m_toolbarRow->setContentsMargins(0, 0, 0, 0);
+    m_toolbarRow->addWidget(m_toolbar);
+    contentColumn->addLayout(m_toolbarRow);
     contentColumn->addSpacing(px(14));
     contentColumn->addWidget(m_stack, 1);
     m_scroll->setWidget(content);
@@ -317,6 +322,11 @@ void TrainerCoursesScreen::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     const int margin = px(isWide() ? 24 : 16);
     if (auto* content = m_scroll->widget()) content->layout()->setContentsMargins(margin, margin, margin, margin);
+    // Below the console's sidebar width the shell floats its notification,
+    // message and account buttons over the page's top right corner: the
+    // toolbar keeps clear of them.
+    const bool underShellButtons = !m_params.embedded && WindowMetrics::logicalWidth(window()) < ProShellFrame::kWideMin;
+    m_toolbarRow->setContentsMargins(0, 0, underShellButtons ? px(kShellButtonsWidth) : 0, 0);
     if (!m_started) return;
     if (isWide() != m_wideLayout) {
         m_wideLayout = isWide();

@@ -27,6 +27,7 @@ class CalendarKpiStrip;
 class CalendarToolbar;
 class CategoryLegend;
 class MonthCalendarGrid;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -108,6 +109,7 @@ private:
     QPointer<core::Subscription> m_subscription;
     QPointer<core::Subscription> m_authSubscription;
     CalendarToolbar* m_toolbar = nullptr;
+    QHBoxLayout* m_toolbarRow = nullptr;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_loadingView = nullptr;
     QLabel* m_errorLabel = nullptr;
