@@ -27,9 +27,9 @@
 namespace {
 
 using L = QLatin1StringView;
-namespace cr = course_records;
+namespace lesson_rec = course_records;
 
-constexpr double kRowHeight = 62;
+constexpr double kDayRowHeight = 62;
 
 }  // namespace
 
@@ -49,12 +49,12 @@ DayDetailLessonRow::DayDetailLessonRow(const QJsonObject& lesson, std::function<
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    m_color = colorForCourseType(cr::textOf(lesson.value(L("course_type"))));
-    const auto name = cr::textOf(lesson.value(L("course_name")));
+    m_color = colorForCourseType(lesson_rec::textOf(lesson.value(L("course_type"))));
+    const auto name = lesson_rec::textOf(lesson.value(L("course_name")));
     m_name = name ? *name : AppLang::t(QStringLiteral("Corso"));
-    m_start = cr::lessonStart(lesson).value_or(QStringLiteral("--:--"));
-    m_end = cr::lessonEnd(lesson).value_or(QStringLiteral("--:--"));
-    const QString status = cr::idText(lesson.value(L("course_status")));
+    m_start = lesson_rec::lessonStart(lesson).value_or(QStringLiteral("--:--"));
+    m_end = lesson_rec::lessonEnd(lesson).value_or(QStringLiteral("--:--"));
+    const QString status = lesson_rec::idText(lesson.value(L("course_status")));
     if (status == QLatin1String("pending")) {
         m_status = AppLang::t(QStringLiteral("Da approvare"));
         m_statusColor = QColor::fromRgba(0xFFFB923C);
@@ -62,14 +62,14 @@ DayDetailLessonRow::DayDetailLessonRow(const QJsonObject& lesson, std::function<
         m_status = AppLang::t(QStringLiteral("Rifiutato"));
         m_statusColor = ClientColors::danger();
     }
-    const int enrolled = cr::lessonParticipants(lesson);
-    const std::optional<int> capacity = cr::lessonCapacity(lesson);
+    const int enrolled = lesson_rec::lessonParticipants(lesson);
+    const std::optional<int> capacity = lesson_rec::lessonCapacity(lesson);
     const QString places = capacity ? AppLang::tArgs(QStringLiteral("{e} / {c} iscritti"),
                                                      {{QStringLiteral("e"), enrolled}, {QStringLiteral("c"), *capacity}})
                                     : AppLang::tArgs(QStringLiteral("{e} iscritti"), {{QStringLiteral("e"), enrolled}});
     QStringList parts;
-    const QString trainer = cr::textOf(lesson.value(L("trainer_name"))).value_or(QString()).trimmed();
-    const QString facility = cr::textOf(lesson.value(L("facility_name"))).value_or(QString()).trimmed();
+    const QString trainer = lesson_rec::textOf(lesson.value(L("trainer_name"))).value_or(QString()).trimmed();
+    const QString facility = lesson_rec::textOf(lesson.value(L("facility_name"))).value_or(QString()).trimmed();
     if (!trainer.isEmpty()) parts.append(trainer);
     if (!facility.isEmpty()) parts.append(facility);
     parts.append(places);
@@ -78,7 +78,7 @@ DayDetailLessonRow::DayDetailLessonRow(const QJsonObject& lesson, std::function<
     setToolTip(m_detail);
 }
 
-QSize DayDetailLessonRow::sizeHint() const { return QSize(px(420), px(m_status.isEmpty() ? kRowHeight : kRowHeight + 14)); }
+QSize DayDetailLessonRow::sizeHint() const { return QSize(px(420), px(m_status.isEmpty() ? kDayRowHeight : kDayRowHeight + 14)); }
 QSize DayDetailLessonRow::minimumSizeHint() const { return QSize(px(240), sizeHint().height()); }
 
 void DayDetailLessonRow::paintEvent(QPaintEvent*) {
@@ -230,9 +230,9 @@ CourseDaySheet::CourseDaySheet(const QDate& day, QList<QJsonObject> lessons, QHa
     const bool wide = window && WindowMetrics::logicalWidth(window) >= 600;
     double listHeight = 32;
     for (const QJsonObject& lesson : m_lessons) {
-        const QString status = cr::idText(lesson.value(L("course_status")));
+        const QString status = lesson_rec::idText(lesson.value(L("course_status")));
         const bool flagged = status == QLatin1String("pending") || status == QLatin1String("rejected");
-        listHeight += kRowHeight + (flagged ? 14 : 0) + 8;
+        listHeight += kDayRowHeight + (flagged ? 14 : 0) + 8;
     }
     scroll->setMinimumHeight(px(std::min(listHeight, std::max(160.0, windowHeight * (wide ? 0.70 : 0.78) - 80))));
     column->addWidget(scroll, 1);
@@ -250,7 +250,7 @@ QList<DayDetailLessonRow*> CourseDaySheet::rows() const { return findChildren<Da
 void CourseDaySheet::choose(int index) {
     if (index < 0 || index >= m_lessons.size() || !m_openLesson) return;
     const QJsonObject& lesson = m_lessons.at(index);
-    const auto course = m_courses.constFind(cr::idText(lesson.value(L("course_id"))));
+    const auto course = m_courses.constFind(lesson_rec::idText(lesson.value(L("course_id"))));
     if (course == m_courses.constEnd()) return;
     m_openLesson(QJsonObject(*course), QJsonObject(lesson));
 }

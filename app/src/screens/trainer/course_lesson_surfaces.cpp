@@ -29,7 +29,7 @@
 namespace {
 
 using L = QLatin1StringView;
-namespace cr = course_records;
+namespace lesson_rec = course_records;
 
 // The lessons of one course as lesson cards, reloaded after every change.
 class CourseLessonsView : public QWidget {
@@ -41,7 +41,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        column->addWidget(new AppModuleBar(cr::courseName(m_course), AppLang::t(QStringLiteral("Lezioni del corso")), {}, {}, this));
+        column->addWidget(new AppModuleBar(lesson_rec::courseName(m_course), AppLang::t(QStringLiteral("Lezioni del corso")), {}, {}, this));
         auto* scroll = new QScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -66,7 +66,7 @@ private:
         bool ok = false;
         try {
             if (m_service) {
-                lessons = co_await m_service->getCourseLessons(cr::idText(m_course.value(L("id"))));
+                lessons = co_await m_service->getCourseLessons(lesson_rec::idText(m_course.value(L("id"))));
                 ok = true;
             }
         } catch (...) {
@@ -82,7 +82,7 @@ private:
             m_rows->addStretch(1);
             co_return;
         }
-        const QColor color = colorForCourseType(cr::courseType(m_course));
+        const QColor color = colorForCourseType(lesson_rec::courseType(m_course));
         for (const QJsonObject& lesson : lessons)
             m_rows->addWidget(new LessonCard(lesson, color, m_service, [self] {
                 if (!self) return;
@@ -106,26 +106,26 @@ QWidget* singleLessonView(core::ProviderContainer& container, const QJsonObject&
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QString time = cr::lessonStart(lesson).value_or(QStringLiteral("--:--")) + QString::fromUtf8(" – ") +
-                         cr::lessonEnd(lesson).value_or(QStringLiteral("--:--"));
-    column->addWidget(new AppModuleBar(cr::lessonCourseName(lesson),
-                                       formatIsoDate(cr::textOf(lesson.value(L("date")))) + QStringLiteral(" · ") + time, {}, {},
+    const QString time = lesson_rec::lessonStart(lesson).value_or(QStringLiteral("--:--")) + QString::fromUtf8(" – ") +
+                         lesson_rec::lessonEnd(lesson).value_or(QStringLiteral("--:--"));
+    column->addWidget(new AppModuleBar(lesson_rec::lessonCourseName(lesson),
+                                       formatIsoDate(lesson_rec::textOf(lesson.value(L("date")))) + QStringLiteral(" · ") + time, {}, {},
                                        view));
     auto* body = new QVBoxLayout();
     ui::padding(body, 20, 16, 20, 20);
     ui::spacing(body, 8);
-    const QColor color = colorForCourseType(cr::lessonCourseType(lesson, course));
+    const QColor color = colorForCourseType(lesson_rec::lessonCourseType(lesson, course));
     const auto line = [&](const QString& label, const QString& value) {
         if (value.trimmed().isEmpty()) return;
         auto* row = ui::hbox({ui::text(label, ui::TextStyle::of(13, 600, ClientColors::textSecondary())), ui::gap(8),
                               ui::text(value, ui::TextStyle::of(13, 800, ClientColors::textPrimary())), ui::stretch()});
         body->addLayout(row);
     };
-    line(AppLang::t(QStringLiteral("Trainer")), cr::textOf(lesson.value(L("trainer_name"))).value_or(QString()));
-    line(AppLang::t(QStringLiteral("Sala")), cr::textOf(lesson.value(L("facility_name"))).value_or(QString()));
-    const std::optional<int> capacity = cr::lessonCapacity(lesson);
+    line(AppLang::t(QStringLiteral("Trainer")), lesson_rec::textOf(lesson.value(L("trainer_name"))).value_or(QString()));
+    line(AppLang::t(QStringLiteral("Sala")), lesson_rec::textOf(lesson.value(L("facility_name"))).value_or(QString()));
+    const std::optional<int> capacity = lesson_rec::lessonCapacity(lesson);
     line(AppLang::t(QStringLiteral("Iscritti")),
-         QString::number(cr::lessonParticipants(lesson)) + (capacity ? QStringLiteral(" / ") + QString::number(*capacity) : QString()));
+         QString::number(lesson_rec::lessonParticipants(lesson)) + (capacity ? QStringLiteral(" / ") + QString::number(*capacity) : QString()));
     body->addSpacing(px(8));
     core::ProviderContainer* c = &container;
     QPointer<QWidget> guard(view);
@@ -133,7 +133,7 @@ QWidget* singleLessonView(core::ProviderContainer& container, const QJsonObject&
         AppLang::t(QStringLiteral("Lezioni del corso")),
         [c, course, guard] {
             if (guard)
-                showSurfaceSheet(guard, *c, QStringLiteral("CourseDetailSheet"), cr::courseName(course),
+                showSurfaceSheet(guard, *c, QStringLiteral("CourseDetailSheet"), lesson_rec::courseName(course),
                                  {{QStringLiteral("course"), course.toVariantMap()}});
         },
         AppActionVariant::primary, view);

@@ -19,18 +19,18 @@ namespace courses_calendar {
 namespace {
 
 using L = QLatin1StringView;
-namespace cr = course_records;
+namespace lesson_rec = course_records;
 
 QDate mondayOf(const QDate& day) { return day.addDays(1 - day.dayOfWeek()); }
 
 std::optional<QJsonObject> courseOf(const QJsonObject& lesson, const QHash<QString, QJsonObject>& coursesById) {
-    const auto it = coursesById.constFind(cr::idText(lesson.value(L("course_id"))));
+    const auto it = coursesById.constFind(lesson_rec::idText(lesson.value(L("course_id"))));
     if (it == coursesById.constEnd()) return std::nullopt;
     return *it;
 }
 
 QColor lessonColor(const QJsonObject& lesson, const std::optional<QJsonObject>& course) {
-    return colorForCourseType(cr::lessonCourseType(lesson, course));
+    return colorForCourseType(lesson_rec::lessonCourseType(lesson, course));
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ QString formatHhmm(int minute) {
 
 bool Scope::contains(const QJsonObject& item) const {
     if (!facilityId) return true;
-    const QString facility = cr::idText(item.value(L("facility_id")));
+    const QString facility = lesson_rec::idText(item.value(L("facility_id")));
     if (!facility.isEmpty()) return facility == *facilityId;
     return includeUnassigned;
 }
@@ -89,11 +89,11 @@ QList<CalendarPlacedEvent> lessonsToWeekEvents(const QList<QJsonObject>& lessons
     QList<CalendarPlacedEvent> out;
     out.reserve(lessons.size());
     for (const QJsonObject& lesson : lessons) {
-        const QDate date = cr::lessonDate(lesson);
+        const QDate date = lesson_rec::lessonDate(lesson);
         if (!date.isValid()) continue;
         const std::optional<QJsonObject> course = courseOf(lesson, coursesById);
-        const int participants = cr::lessonParticipants(lesson);
-        const std::optional<int> capacity = cr::lessonCapacity(lesson);
+        const int participants = lesson_rec::lessonParticipants(lesson);
+        const std::optional<int> capacity = lesson_rec::lessonCapacity(lesson);
         std::optional<QString> subtitle;
         std::optional<double> fill;
         if (capacity) {
@@ -102,10 +102,10 @@ QList<CalendarPlacedEvent> lessonsToWeekEvents(const QList<QJsonObject>& lessons
         }
         const QJsonObject data{{QStringLiteral("lesson"), lesson},
                                {QStringLiteral("course"), course ? QJsonValue(*course) : QJsonValue(QJsonValue::Null)}};
-        out.append(CalendarPlacedEvent::fromHhmm(cr::idText(lesson.value(L("id"))), date, cr::lessonCourseName(lesson),
+        out.append(CalendarPlacedEvent::fromHhmm(lesson_rec::idText(lesson.value(L("id"))), date, lesson_rec::lessonCourseName(lesson),
                                                  subtitle, lessonColor(lesson, course), data,
-                                                 cr::lessonStart(lesson).value_or(QStringLiteral("00:00")),
-                                                 cr::lessonEnd(lesson).value_or(QStringLiteral("00:00")), fill));
+                                                 lesson_rec::lessonStart(lesson).value_or(QStringLiteral("00:00")),
+                                                 lesson_rec::lessonEnd(lesson).value_or(QStringLiteral("00:00")), fill));
     }
     return out;
 }
@@ -115,18 +115,18 @@ QList<CalendarCellEvent> lessonsToMonthEvents(const QList<QJsonObject>& lessons,
     QList<CalendarCellEvent> out;
     out.reserve(lessons.size());
     for (const QJsonObject& lesson : lessons) {
-        const QDate date = cr::lessonDate(lesson);
+        const QDate date = lesson_rec::lessonDate(lesson);
         if (!date.isValid()) continue;
-        out.append(CalendarCellEvent{cr::idText(lesson.value(L("id"))), date, lessonColor(lesson, courseOf(lesson, coursesById))});
+        out.append(CalendarCellEvent{lesson_rec::idText(lesson.value(L("id"))), date, lessonColor(lesson, courseOf(lesson, coursesById))});
     }
     return out;
 }
 
 std::optional<QString> pillTrainer(const CalendarPlacedEvent& event, const QString& role, const QString& userId) {
     const QJsonObject lesson = event.data.value(L("lesson")).toObject();
-    const QString name = cr::textOf(lesson.value(L("trainer_name"))).value_or(QString()).trimmed();
+    const QString name = lesson_rec::textOf(lesson.value(L("trainer_name"))).value_or(QString()).trimmed();
     if (name.isEmpty()) return std::nullopt;
-    if (role == QLatin1String("trainer") && !userId.isEmpty() && cr::idText(lesson.value(L("trainer_id"))) == userId)
+    if (role == QLatin1String("trainer") && !userId.isEmpty() && lesson_rec::idText(lesson.value(L("trainer_id"))) == userId)
         return std::nullopt;
     return name;
 }
@@ -135,12 +135,12 @@ std::optional<QString> pillStatus(const CalendarPlacedEvent& event) {
     const QJsonObject lesson = event.data.value(L("lesson")).toObject();
     const QJsonValue course = event.data.value(L("course"));
     const auto status =
-        cr::lessonCourseStatus(lesson, course.isObject() ? std::optional(course.toObject()) : std::nullopt);
+        lesson_rec::lessonCourseStatus(lesson, course.isObject() ? std::optional(course.toObject()) : std::nullopt);
     if (!status || *status == QLatin1String("active")) return std::nullopt;
     return status;
 }
 
-QList<CalendarKpiCell> kpiCells(const cr::CorsiOverview& o) {
+QList<CalendarKpiCell> kpiCells(const lesson_rec::CorsiOverview& o) {
     return {
         {AppLang::t(QStringLiteral("Corsi totali")), AppLang::t(QStringLiteral("Corsi")), QString::number(o.totalCourses),
          AppColors::primary()},
@@ -160,13 +160,13 @@ QList<ReviewBanner> reviewBanners(const QList<QJsonObject>& courses, const QStri
     if (role == QLatin1String("owner")) {
         QList<QJsonObject> pending;
         for (const QJsonObject& c : courses)
-            if (cr::textOf(c.value(L("status"))) == QStringLiteral("pending")) pending.append(c);
+            if (lesson_rec::textOf(c.value(L("status"))) == QStringLiteral("pending")) pending.append(c);
         if (pending.isEmpty()) return out;
         ReviewBanner b;
         b.color = orange;
         b.text = pending.size() == 1
                      ? AppLang::tArgs(QString::fromUtf8("1 corso da approvare: «{c}»"),
-                                      {{QStringLiteral("c"), cr::textOf(pending.first().value(L("name"))).value_or(QString())}})
+                                      {{QStringLiteral("c"), lesson_rec::textOf(pending.first().value(L("name"))).value_or(QString())}})
                      : AppLang::tArgs(QStringLiteral("{n} corsi da approvare"), {{QStringLiteral("n"), int(pending.size())}});
         b.actionLabel = AppLang::t(QStringLiteral("Vedi"));
         b.action = ReviewBanner::Action::openPending;
@@ -175,9 +175,9 @@ QList<ReviewBanner> reviewBanners(const QList<QJsonObject>& courses, const QStri
         return out;
     }
     for (const QJsonObject& c : courses) {
-        if (!cr::isTrue(c.value(L("is_owner")))) continue;
-        const std::optional<QString> status = cr::textOf(c.value(L("status")));
-        const QString name = cr::textOf(c.value(L("name"))).value_or(QString());
+        if (!lesson_rec::isTrue(c.value(L("is_owner")))) continue;
+        const std::optional<QString> status = lesson_rec::textOf(c.value(L("status")));
+        const QString name = lesson_rec::textOf(c.value(L("name"))).value_or(QString());
         if (status == QStringLiteral("pending")) {
             ReviewBanner b;
             b.color = orange;
@@ -185,7 +185,7 @@ QList<ReviewBanner> reviewBanners(const QList<QJsonObject>& courses, const QStri
             b.course = c;
             out.append(b);
         } else if (status == QStringLiteral("rejected")) {
-            const QString note = cr::textOf(c.value(L("review_note"))).value_or(QString()).trimmed();
+            const QString note = lesson_rec::textOf(c.value(L("review_note"))).value_or(QString()).trimmed();
             ReviewBanner b;
             b.color = ClientColors::danger();
             b.pending = false;
@@ -206,9 +206,9 @@ QList<QJsonObject> lessonsOfDay(const QList<QJsonObject>& lessons, const QDate& 
     const QString key = ::isoDate(day);
     QList<QJsonObject> out;
     for (const QJsonObject& l : lessons)
-        if (cr::textOf(l.value(L("date"))) == key) out.append(l);
+        if (lesson_rec::textOf(l.value(L("date"))) == key) out.append(l);
     std::stable_sort(out.begin(), out.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        return cr::lessonStart(a).value_or(QString()) < cr::lessonStart(b).value_or(QString());
+        return lesson_rec::lessonStart(a).value_or(QString()) < lesson_rec::lessonStart(b).value_or(QString());
     });
     return out;
 }

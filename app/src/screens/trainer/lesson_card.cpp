@@ -33,7 +33,7 @@
 namespace {
 
 using L = QLatin1StringView;
-namespace cr = course_records;
+namespace lesson_rec = course_records;
 
 const QColor kGreen = QColor::fromRgba(0xFF22C55E);
 
@@ -148,7 +148,7 @@ private:
     std::function<void()> m_onPressed;
 };
 
-qint64 lessonIdOf(const QJsonObject& lesson) { return cr::lessonIdNumber(lesson.value(L("id"))).value_or(0); }
+qint64 lessonIdOf(const QJsonObject& lesson) { return lesson_rec::lessonIdNumber(lesson.value(L("id"))).value_or(0); }
 
 }  // namespace
 
@@ -156,11 +156,11 @@ namespace lesson_card {
 
 QString detailLine(const QJsonObject& lesson) {
     QStringList parts;
-    const QString time = cr::textOf(lesson.value(L("time"))).value_or(QString());
+    const QString time = lesson_rec::textOf(lesson.value(L("time"))).value_or(QString());
     if (!time.isEmpty()) parts.append(time);
-    if (const auto level = cr::wholeNumber(lesson.value(L("engagement_level"))); level && *level > 0)
+    if (const auto level = lesson_rec::wholeNumber(lesson.value(L("engagement_level"))); level && *level > 0)
         parts.append(QString(std::min(*level, 5), QLatin1Char('*')));
-    if (const auto count = cr::wholeNumber(lesson.value(L("attendee_count"))))
+    if (const auto count = lesson_rec::wholeNumber(lesson.value(L("attendee_count"))))
         parts.append(QString::number(*count) + QStringLiteral(" partecipanti"));
     return parts.join(QStringLiteral(" - "));
 }
@@ -190,7 +190,7 @@ LessonCard::LessonCard(QJsonObject lesson, QColor courseColor, std::shared_ptr<T
 
     m_text = new QWidget(this);
     m_text->setObjectName(QStringLiteral("lessonCardText"));
-    const QString date = formatIsoDate(cr::textOf(m_lesson.value(L("date"))));
+    const QString date = formatIsoDate(lesson_rec::textOf(m_lesson.value(L("date"))));
     auto* dateLabel = ui::text(done ? date : date + QString::fromUtf8("  ✎"), ui::TextStyle::of(14, 800, ClientColors::textPrimary()),
                                m_text);
     dateLabel->setObjectName(QStringLiteral("lessonCardDate"));
@@ -213,7 +213,7 @@ LessonCard::LessonCard(QJsonObject lesson, QColor courseColor, std::shared_ptr<T
     row->addWidget(trash, 0, Qt::AlignVCenter);
 }
 
-bool LessonCard::isCompleted() const { return cr::isTrue(m_lesson.value(L("completed"))); }
+bool LessonCard::isCompleted() const { return lesson_rec::isTrue(m_lesson.value(L("completed"))); }
 
 void LessonCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -236,7 +236,7 @@ bool LessonCard::eventFilter(QObject* watched, QEvent* event) {
 QCoro::Task<void> LessonCard::editTime() {
     if (isCompleted() || m_busy || !m_service) co_return;
     QPointer<LessonCard> self(this);
-    const QString current = cr::textOf(m_lesson.value(L("time"))).value_or(QString());
+    const QString current = lesson_rec::textOf(m_lesson.value(L("time"))).value_or(QString());
     // Whole hours only: the server keeps lessons edited here on the hour.
     const std::optional<int> hour = co_await showAppHourPicker(this, lesson_card::initialHour(current));
     if (!self || !hour) co_return;

@@ -10,6 +10,7 @@
 #include "models/date_range.h"
 #include "models/gym_hours.h"
 #include "providers/auth_provider.h"
+#include "providers/auth_notifier.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "screens/page_registry.h"
@@ -52,8 +53,8 @@ namespace {
 QString serverErrorText(const std::exception_ptr& error) { return apiErrorText(error); }
 
 using L = QLatin1StringView;
-namespace cc = courses_calendar;
-namespace cr = course_records;
+namespace courses_cal = courses_calendar;
+namespace lesson_rec = course_records;
 
 const bool kTrainerCoursesRegistered = [] {
     PageRegistry::registerPage(QStringLiteral("TrainerCoursesScreen"), [](const PageArgs& args) -> QWidget* {
@@ -85,7 +86,7 @@ QWidget* corsiTitle(QWidget* parent) {
 // with an action, its label and an arrow in the banner's colour.
 class ReviewBannerView : public QWidget {
 public:
-    ReviewBannerView(const cc::ReviewBanner& banner, std::function<void()> onTap, QWidget* parent)
+    ReviewBannerView(const courses_cal::ReviewBanner& banner, std::function<void()> onTap, QWidget* parent)
         : QWidget(parent), m_banner(banner), m_onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("reviewBanner"));
         if (m_onTap) setCursor(Qt::PointingHandCursor);
@@ -146,7 +147,7 @@ protected:
     }
 
 private:
-    cc::ReviewBanner m_banner;
+    courses_cal::ReviewBanner m_banner;
     std::function<void()> m_onTap;
     bool m_hovered = false;
 };
@@ -197,7 +198,7 @@ private:
 QString pillToolTip(const CalendarPlacedEvent& e, const std::optional<QString>& trainer) {
     QStringList lines{e.title, WeekLessonPill::timeWindow(e)};
     if (trainer) lines.append(*trainer);
-    const QString facility = cr::textOf(e.data.value(L("lesson")).toObject().value(L("facility_name"))).value_or(QString());
+    const QString facility = lesson_rec::textOf(e.data.value(L("lesson")).toObject().value(L("facility_name"))).value_or(QString());
     if (!facility.isEmpty()) lines.append(facility);
     if (e.subtitle) lines.append(AppLang::tArgs(QStringLiteral("{n} iscritti"), {{QStringLiteral("n"), *e.subtitle}}));
     return lines.join(QLatin1Char('\n'));
@@ -217,7 +218,7 @@ TrainerCoursesScreen::TrainerCoursesScreen(core::ProviderContainer& container, T
     CalendarToolbarConfig toolbar;
     toolbar.view = m_view;
     toolbar.onViewChanged = [this](CalendarView v) { setView(v); };
-    toolbar.periodLabel = cc::rangeLabel(m_view, m_anchor);
+    toolbar.periodLabel = courses_cal::rangeLabel(m_view, m_anchor);
     toolbar.onPrevious = [this] { shift(-1); };
     toolbar.onNext = [this] { shift(1); };
     m_toolbar = new CalendarToolbar(toolbar, nullptr, nullptr, this);
@@ -293,7 +294,7 @@ TrainerCoursesScreen::TrainerCoursesScreen(core::ProviderContainer& container, T
 
 TrainerCoursesScreen::~TrainerCoursesScreen() = default;
 
-std::pair<QDate, QDate> TrainerCoursesScreen::visibleRange() const { return cc::visibleRange(m_view, m_anchor); }
+std::pair<QDate, QDate> TrainerCoursesScreen::visibleRange() const { return courses_cal::visibleRange(m_view, m_anchor); }
 
 bool TrainerCoursesScreen::isWide() const { return WindowMetrics::logicalWidth(window()) > kWideFrom; }
 
@@ -346,13 +347,13 @@ void TrainerCoursesScreen::resizeEvent(QResizeEvent* e) {
 void TrainerCoursesScreen::setView(CalendarView view) {
     m_view = view;
     m_toolbar->setView(view);
-    m_toolbar->setPeriodLabel(cc::rangeLabel(m_view, m_anchor));
+    m_toolbar->setPeriodLabel(courses_cal::rangeLabel(m_view, m_anchor));
     if (m_started) watchPeriod();
 }
 
 void TrainerCoursesScreen::shift(int step) {
-    m_anchor = cc::shiftAnchor(m_view, m_anchor, step);
-    m_toolbar->setPeriodLabel(cc::rangeLabel(m_view, m_anchor));
+    m_anchor = courses_cal::shiftAnchor(m_view, m_anchor, step);
+    m_toolbar->setPeriodLabel(courses_cal::rangeLabel(m_view, m_anchor));
     if (m_started) watchPeriod();
 }
 
@@ -383,14 +384,14 @@ void TrainerCoursesScreen::watchPeriod() {
 QString TrainerCoursesScreen::errorText() const { return m_shown == Shown::error ? m_error : QString(); }
 
 void TrainerCoursesScreen::applyBundle() {
-    const cr::CorsiBundle bundle = cr::CorsiBundle::fromJson(m_bundle);
-    const cc::Scope scope{m_params.facilityId, m_params.includeUnassigned};
-    m_lessons = cc::scoped(bundle.lessons, scope);
-    m_courses = cc::scoped(bundle.courses, scope);
+    const lesson_rec::CorsiBundle bundle = lesson_rec::CorsiBundle::fromJson(m_bundle);
+    const courses_cal::Scope scope{m_params.facilityId, m_params.includeUnassigned};
+    m_lessons = courses_cal::scoped(bundle.lessons, scope);
+    m_courses = courses_cal::scoped(bundle.courses, scope);
     m_allCourses = bundle.courses;
     m_shown = Shown::page;
     rebuildBanners();
-    m_kpi->setCells(cc::kpiCells(bundle.overview));
+    m_kpi->setCells(courses_cal::kpiCells(bundle.overview));
     layoutKpiRow();
     rebuildCalendar();
     m_stack->setCurrentWidget(m_page);
@@ -443,17 +444,17 @@ QStringList TrainerCoursesScreen::toolbarButtons() const {
 
 void TrainerCoursesScreen::rebuildBanners() {
     ui::clear(m_banners);
-    const QList<cc::ReviewBanner> banners = cc::reviewBanners(m_allCourses, role());
-    for (const cc::ReviewBanner& b : banners) {
+    const QList<courses_cal::ReviewBanner> banners = courses_cal::reviewBanners(m_allCourses, role());
+    for (const courses_cal::ReviewBanner& b : banners) {
         std::function<void()> onTap;
-        if (b.action == cc::ReviewBanner::Action::openPending) {
+        if (b.action == courses_cal::ReviewBanner::Action::openPending) {
             QVariantList courses;
             for (const QJsonObject& c : b.courses) courses.append(c.toVariantMap());
             onTap = [this, courses] {
                 showSurfaceSheet(this, m_container, QStringLiteral("PendingCoursesSheet"),
                                  AppLang::t(QStringLiteral("Corsi da approvare")), {{QStringLiteral("courses"), courses}});
             };
-        } else if (b.action == cc::ReviewBanner::Action::resubmit) {
+        } else if (b.action == courses_cal::ReviewBanner::Action::resubmit) {
             const QJsonObject course = b.course;
             onTap = [this, course] { resubmitCourse(course); };
         }
@@ -482,17 +483,17 @@ double TrainerCoursesScreen::weekViewportHeight() const {
 }
 
 void TrainerCoursesScreen::rebuildCalendar() {
-    const QHash<QString, QJsonObject> byId = cr::coursesById(m_courses);
+    const QHash<QString, QJsonObject> byId = lesson_rec::coursesById(m_courses);
     if (m_view == CalendarView::week) {
         if (m_month) m_month->hide();
         const auto [from, to] = visibleRange();
         WeekGridConfig config;
         config.weekStart = from;
-        config.events = cc::lessonsToWeekEvents(m_lessons, byId);
+        config.events = courses_cal::lessonsToWeekEvents(m_lessons, byId);
         QList<AgendaEvent> spans;
         spans.reserve(config.events.size());
         for (const CalendarPlacedEvent& e : config.events) spans.append(AgendaEvent{e.startMinute, e.endMinute});
-        const HourSpan hours = agendaHourRange(parseGymHours(cr::CorsiBundle::fromJson(m_bundle).gymOpeningHours), spans);
+        const HourSpan hours = agendaHourRange(parseGymHours(lesson_rec::CorsiBundle::fromJson(m_bundle).gymOpeningHours), spans);
         config.startHour = hours.first;
         config.endHour = hours.last;
         config.hourHeight = 56;
@@ -501,15 +502,15 @@ void TrainerCoursesScreen::rebuildCalendar() {
         const QString r = role();
         const QString me = userId();
         config.eventView.paint = [r, me](QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) {
-            WeekLessonPill::paint(p, box, e, {cc::pillTrainer(e, r, me), cc::pillStatus(e)});
+            WeekLessonPill::paint(p, box, e, {courses_cal::pillTrainer(e, r, me), courses_cal::pillStatus(e)});
         };
-        config.eventView.toolTip = [r, me](const CalendarPlacedEvent& e) { return pillToolTip(e, cc::pillTrainer(e, r, me)); };
+        config.eventView.toolTip = [r, me](const CalendarPlacedEvent& e) { return pillToolTip(e, courses_cal::pillTrainer(e, r, me)); };
         const auto openSlot = [this](const QDate& day, int minute) {
             QVariantList lessons, courses;
             for (const QJsonObject& l : m_lessons) lessons.append(l.toVariantMap());
             for (const QJsonObject& c : m_courses) courses.append(c.toVariantMap());
             showSurfaceSheet(this, m_container, QStringLiteral("TimeSlotSheet"),
-                             courseDayHeaderLabel(day) + QStringLiteral(" · ") + cc::formatHhmm(minute),
+                             courseDayHeaderLabel(day) + QStringLiteral(" · ") + courses_cal::formatHhmm(minute),
                              {{QStringLiteral("day"), isoDate(day)},
                               {QStringLiteral("minute"), minute},
                               {QStringLiteral("lessons"), lessons},
@@ -528,7 +529,7 @@ void TrainerCoursesScreen::rebuildCalendar() {
         return;
     }
     if (m_week) m_week->hide();
-    const QList<CalendarCellEvent> entries = cc::lessonsToMonthEvents(m_lessons, byId);
+    const QList<CalendarCellEvent> entries = courses_cal::lessonsToMonthEvents(m_lessons, byId);
     if (!m_month) {
         m_month = new MonthCalendarGrid(m_anchor, entries, [this](const QDate& day) { openDaySheet(day); }, m_page);
         m_month->setObjectName(QStringLiteral("coursesMonthGrid"));
@@ -542,8 +543,8 @@ void TrainerCoursesScreen::rebuildCalendar() {
 
 QCoro::Task<void> TrainerCoursesScreen::openDaySheet(QDate day) {
     QPointer<TrainerCoursesScreen> self(this);
-    const QList<QJsonObject> lessons = cc::lessonsOfDay(m_lessons, day);
-    const auto chosen = co_await showCourseDaySheet(this, day, lessons, cr::coursesById(m_courses));
+    const QList<QJsonObject> lessons = courses_cal::lessonsOfDay(m_lessons, day);
+    const auto chosen = co_await showCourseDaySheet(this, day, lessons, lesson_rec::coursesById(m_courses));
     if (!self || !chosen) co_return;
     co_await openSingleLesson(chosen->second, chosen->first);
 }
@@ -551,7 +552,7 @@ QCoro::Task<void> TrainerCoursesScreen::openDaySheet(QDate day) {
 QCoro::Task<void> TrainerCoursesScreen::openSingleLesson(QJsonObject lesson, QJsonObject course) {
     QPointer<TrainerCoursesScreen> self(this);
     QVariantMap values{{QStringLiteral("lesson"), lesson.toVariantMap()}, {QStringLiteral("course"), course.toVariantMap()}};
-    co_await showSurfaceSheet(this, m_container, QStringLiteral("SingleLessonView"), cr::lessonCourseName(lesson), values);
+    co_await showSurfaceSheet(this, m_container, QStringLiteral("SingleLessonView"), lesson_rec::lessonCourseName(lesson), values);
     // The lesson view may have changed the lesson or its course.
     if (self) invalidateCourses();
 }
@@ -565,12 +566,12 @@ void TrainerCoursesScreen::invalidateCourses() {
 QCoro::Task<void> TrainerCoursesScreen::resubmitCourse(QJsonObject course) {
     QPointer<TrainerCoursesScreen> self(this);
     const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
-    const QString id = cr::idText(course.value(L("id")));
+    const QString id = lesson_rec::idText(course.value(L("id")));
     if (!service || id.isEmpty()) co_return;
     try {
         co_await service->resubmitCourse(id);
     } catch (...) {
-        const QString text = cc::friendlyError(std::current_exception());
+        const QString text = courses_cal::friendlyError(std::current_exception());
         if (self) showAppToast(this, text, ToastOptions::errorIf(true));
         co_return;
     }
