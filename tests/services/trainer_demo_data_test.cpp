@@ -1,5 +1,6 @@
 // The demo trainer's data on the fake backend, read through the program's
 // own services and strict models: a believable practice for scripts/run.
+#include "support/fake_trainer_demo.h"
 #include "services/trainer_service_fixture.h"
 
 #include "utils/muscle_groups.h"
@@ -157,8 +158,15 @@ TEST_F(TrainerServiceTest, DemoWeekHasLessonsAndAppointments) {
     EXPECT_GE(days.size(), 6);
 
     const QJsonObject bundle = run(trainer->getCorsiBundle(monday, sunday));
-    EXPECT_EQ(bundle.value("lessons").toArray().size(), kinds.value("lesson"));
-    EXPECT_GE(bundle.value("courses").toArray().size(), 5);
+    // The bundle has the whole gym's timetable; the agenda the trainer's own active lessons.
+    int own = 0;
+    for (const QJsonValue& v : bundle.value("lessons").toArray()) {
+        const QJsonObject l = v.toObject();
+        if (l.value("trainer_id") == QJsonValue(fake::trainer_demo::kTrainerId) && l.value("course_status") == QJsonValue("active")) ++own;
+    }
+    EXPECT_EQ(own, kinds.value("lesson"));
+    EXPECT_GT(bundle.value("lessons").toArray().size(), own);
+    EXPECT_GE(bundle.value("courses").toArray().size(), 12);
     EXPECT_GE(run(trainer->getCourses()).size(), 5);
     EXPECT_GE(run(trainer->getPendingAppointments()).size(), 2);
 

@@ -31,9 +31,9 @@ struct Course {
 };
 
 QString colorOfType(const QString& type) {
-    static const QHash<QString, QString> colors{{"pilates", "#7E57C2"},   {"functional", "#FF9800"},
-                                                {"spinning", "#EF5350"},  {"total_body", "#42A5F5"},
-                                                {"postural", "#26A69A"}};
+    static const QHash<QString, QString> colors{{"pilates", "#7E57C2"},  {"hiit", "#FF9800"},
+                                                {"spin", "#EF5350"},     {"strength", "#42A5F5"},
+                                                {"stretch", "#26A69A"}};
     return colors.value(type, QStringLiteral("#78909C"));
 }
 
@@ -50,7 +50,7 @@ const QList<Course>& gymCourses() {
                      c.value("duration").toInt(),       c.value("max_capacity").toInt(),
                      {}};
             for (const QJsonValue& day : c.value("days_of_week").toArray())
-                k.slots.append({day.toInt(), c.value("time_slot").toString()});
+                k.slots.append({day.toInt() + 1, c.value("time_slot").toString()});  // 0 = Monday on the wire
             out.append(k);
         }
         out.append({"crs-spinning-am", "Spinning del mattino", "Pedalata a ritmo di musica prima del lavoro.",

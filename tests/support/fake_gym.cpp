@@ -8,6 +8,7 @@
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_client_data.h"
 #include "support/fake_community_data.h"
+#include "support/fake_courses_calendar.h"
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gate_access.h"
@@ -674,6 +675,7 @@ void FakeGym::loadDemoData() {
     addCommunityDemoRoutes(*this);
     addChatGroupDemoRoutes(*this);
     addCourseDemoRoutes(*this);
+    addCoursesCalendarRoutes(*this);
     addOwnerDemoRoutes(*this);
     addAccountDemoRoutes(*this);
     addPlanToolsDemoRoutes(*this);

@@ -20,22 +20,48 @@ struct CourseDef {
     int capacity;
     const char* facilityId;
     const char* facility;
+    const char* trainerId;  // empty: the demo trainer
+    const char* trainerName;
+    const char* customLabel;  // the name of a custom type
 };
 
+// The gym's weekly timetable in its two rooms: the demo trainer's courses
+// first (his agenda shows them), then the other instructors'. Monday and
+// Wednesday evenings have Cross training and Spinning at the same time in
+// the two rooms; Tuesday and Thursday mornings Pilates reformer and Total
+// body overlap; Sunday the gym is closed.
 // clang-format off
 const QList<CourseDef>& courseDefs() {
     static const QList<CourseDef> table{
-        {"c-pilates", "Pilates matwork", "pilates", "active", {1, 3}, "09:30", 50, 14, "f-sala-corsi", "Sala corsi"},
-        {"c-functional", "Functional training", "functional", "active", {2, 4}, "18:30", 50, 16, "f-box", "Box funzionale"},
-        {"c-spinning", "Spinning", "spinning", "active", {1, 3, 5}, "19:30", 45, 22, "f-sala-bike", "Sala bike"},
-        {"c-total", "Total body", "total_body", "active", {2, 5}, "07:30", 45, 18, "f-sala-corsi", "Sala corsi"},
-        {"c-postural", "Postural training", "postural", "active", {6}, "10:00", 60, 12, "f-sala-corsi", "Sala corsi"},
-        {"c-boxe", "Boxe fit", "boxe", "pending", {4}, "20:30", 60, 14, "f-box", "Box funzionale"},
-        {"c-gag", "Gag", "gag", "rejected", {2}, "12:30", 45, 18, "f-sala-corsi", "Sala corsi"},
+        {"c-pilates", "Pilates matwork", "pilates", "active", {1, 3}, "09:30", 50, 14, "f-sala-corsi", "Sala corsi", "", "", ""},
+        {"c-functional", "Functional training", "hiit", "active", {2, 4}, "18:30", 50, 16, "f-sala-corsi", "Sala corsi", "", "", ""},
+        {"c-spinning", "Spinning", "spin", "active", {1, 3, 5}, "19:30", 45, 22, "f-sala-bike", "Sala bike", "", "", ""},
+        {"c-total", "Total body", "strength", "active", {2, 5}, "07:30", 45, 18, "f-sala-corsi", "Sala corsi", "", "", ""},
+        {"c-postural", "Postural training", "stretch", "active", {6}, "10:00", 60, 12, "f-sala-corsi", "Sala corsi", "", "", ""},
+        {"c-boxe", "Boxe fit", "custom", "pending", {4}, "20:30", 60, 14, "f-sala-corsi", "Sala corsi", "", "", "Boxe"},
+        {"c-gag", "GAG", "cardio", "rejected", {2}, "12:30", 45, 18, "f-sala-corsi", "Sala corsi", "", "", ""},
+        {"c-spin-am", "Spinning del mattino", "spin", "active", {1, 3, 5}, "07:00", 45, 22, "f-sala-bike", "Sala bike",
+         "t-davide-esposito", "Davide Esposito", ""},
+        {"c-cross", "Cross training", "crossfit", "active", {1, 3}, "19:30", 60, 12, "f-sala-corsi", "Sala corsi",
+         "t-davide-esposito", "Davide Esposito", ""},
+        {"c-yoga", "Hatha yoga", "yoga", "active", {2, 4, 6}, "12:30", 60, 16, "f-sala-corsi", "Sala corsi",
+         "t-chiara-galli", "Chiara Galli", ""},
+        {"c-reformer", "Pilates reformer", "pilates", "active", {2, 4}, "07:30", 50, 8, "f-sala-bike", "Sala bike",
+         "t-chiara-galli", "Chiara Galli", ""},
+        {"c-zumba", "Zumba", "dance", "active", {1, 5}, "20:45", 50, 25, "f-sala-corsi", "Sala corsi",
+         "t-valentina-marino", "Valentina Marino", ""},
+        {"c-step", "Step e tonificazione", "cardio", "active", {2, 4}, "17:30", 45, 20, "f-sala-corsi", "Sala corsi",
+         "t-sara-conti", "Sara Conti", ""},
+        {"c-stretch", "Stretching e mobilità", "stretch", "active", {3, 6}, "11:00", 45, 15, "f-sala-bike", "Sala bike",
+         "t-sara-conti", "Sara Conti", ""},
     };
     return table;
 }
 // clang-format on
+
+bool byDemoTrainer(const CourseDef& c) { return QLatin1String(c.trainerId).isEmpty(); }
+QString trainerIdOf(const CourseDef& c) { return byDemoTrainer(c) ? kTrainerId : QString::fromLatin1(c.trainerId); }
+QString trainerNameOf(const CourseDef& c) { return byDemoTrainer(c) ? kTrainerName : QString::fromUtf8(c.trainerName); }
 
 QString hhmm(const QTime& t) { return t.toString(QStringLiteral("HH:mm")); }
 
@@ -45,8 +71,44 @@ QString endOf(const char* start, int minutes) {
 
 QJsonArray daysJson(const QList<int>& days) {
     QJsonArray out;
-    for (int d : days) out.append(d);
+    for (int d : days) out.append(d - 1);  // 0 = Monday on the wire
     return out;
+}
+
+QJsonObject courseJson(const CourseDef& c) {
+    QJsonObject course{{"id", QString::fromLatin1(c.id)},
+                       {"name", QString::fromUtf8(c.name)},
+                       {"description", QStringLiteral("%1 con %2, tutti i livelli.").arg(QString::fromUtf8(c.name), trainerNameOf(c))},
+                       {"course_type", QString::fromLatin1(c.type)},
+                       {"status", QString::fromLatin1(c.status)},
+                       {"is_owner", byDemoTrainer(c)},
+                       {"days_of_week", daysJson(c.days)},
+                       {"time_slot", QString::fromLatin1(c.time)},
+                       {"duration", c.minutes},
+                       {"max_capacity", c.capacity},
+                       {"waitlist_enabled", c.capacity >= 16},
+                       {"requires_booking", true},
+                       {"facility_id", QString::fromLatin1(c.facilityId)},
+                       {"facility_name", QString::fromUtf8(c.facility)},
+                       {"trainer_id", trainerIdOf(c)},
+                       {"trainer_name", trainerNameOf(c)},
+                       {"recurrence_end_date", "2027-07-31"}};
+    if (QLatin1String(c.type) == QLatin1String("custom")) {
+        course.insert("custom_type_label", QString::fromUtf8(c.customLabel));
+        course.insert("custom_type_icon", "boxing");
+    }
+    if (QLatin1String(c.status) == QLatin1String("rejected"))
+        course.insert("review_note", QStringLiteral("Sala già occupata il martedì alle 12:30: proponi un altro orario."));
+    return course;
+}
+
+// Places taken: the evening Spinning and Zumba fill up, Pilates reformer
+// keeps one place, the rest about half to most of the room.
+int bookedOf(const CourseDef& c, qint64 id) {
+    const QLatin1String course(c.id);
+    if (course == QLatin1String("c-spinning") || course == QLatin1String("c-zumba")) return c.capacity;
+    if (course == QLatin1String("c-reformer")) return c.capacity - 1;
+    return std::min(c.capacity, int(c.capacity / 2 + (id * 7) % (c.capacity / 2 + 3)));
 }
 
 }  // namespace agenda_detail
@@ -54,60 +116,65 @@ QJsonArray daysJson(const QList<int>& days) {
 QList<QJsonObject> demoCourses() {
     namespace d = agenda_detail;
     QList<QJsonObject> out;
+    for (const d::CourseDef& c : d::courseDefs())
+        if (d::byDemoTrainer(c)) out.append(d::courseJson(c));
+    return out;
+}
+
+QList<QJsonObject> gymCourses(const QString& viewerId) {
+    namespace d = agenda_detail;
+    QList<QJsonObject> out;
     for (const d::CourseDef& c : d::courseDefs()) {
-        QJsonObject course{{"id", QString::fromLatin1(c.id)},
-                           {"name", QString::fromUtf8(c.name)},
-                           {"description", QStringLiteral("%1 con %2, tutti i livelli.").arg(QString::fromUtf8(c.name), kTrainerName)},
-                           {"course_type", QString::fromLatin1(c.type)},
-                           {"status", QString::fromLatin1(c.status)},
-                           {"is_owner", true},
-                           {"days_of_week", d::daysJson(c.days)},
-                           {"time_slot", QString::fromLatin1(c.time)},
-                           {"duration", c.minutes},
-                           {"max_capacity", c.capacity},
-                           {"waitlist_enabled", c.capacity >= 16},
-                           {"requires_booking", true},
-                           {"facility_id", QString::fromLatin1(c.facilityId)},
-                           {"facility_name", QString::fromUtf8(c.facility)},
-                           {"trainer_id", kTrainerId},
-                           {"trainer_name", kTrainerName},
-                           {"recurrence_end_date", "2026-07-31"}};
-        if (QLatin1String(c.status) == QLatin1String("rejected"))
-            course.insert("review_note", QStringLiteral("Sala già occupata a quell'ora: proponi un altro orario."));
+        QJsonObject course = d::courseJson(c);
+        course.insert("is_owner", !viewerId.isEmpty() && d::trainerIdOf(c) == viewerId);
         out.append(course);
     }
     return out;
 }
 
-QList<QJsonObject> demoLessons(const QDate& from, const QDate& to) {
+QList<QJsonObject> gymLessons(const QDate& from, const QDate& to) {
     namespace d = agenda_detail;
     QList<QJsonObject> out;
-    const QDate today = QDate::currentDate();
     const QList<d::CourseDef>& defs = d::courseDefs();
     for (QDate day = from; day.isValid() && day <= to && from.daysTo(day) <= 62; day = day.addDays(1)) {
         for (int i = 0; i < defs.size(); ++i) {
             const d::CourseDef& c = defs[i];
-            if (QLatin1String(c.status) != QLatin1String("active") || !c.days.contains(day.dayOfWeek())) continue;
-            const qint64 id = day.toJulianDay() * 10 + i;
-            const int booked = std::min(c.capacity, int(c.capacity / 2 + (id * 7) % (c.capacity / 2 + 3)));
+            if (QLatin1String(c.status) == QLatin1String("rejected") || !c.days.contains(day.dayOfWeek())) continue;
+            const qint64 id = day.toJulianDay() * 100 + i;
             out.append(QJsonObject{{"id", id},
                                    {"course_id", QString::fromLatin1(c.id)},
                                    {"course_name", QString::fromUtf8(c.name)},
                                    {"course_type", QString::fromLatin1(c.type)},
-                                   {"course_status", "active"},
+                                   {"course_status", QString::fromLatin1(c.status)},
                                    {"date", day.toString(Qt::ISODate)},
                                    {"start_time", QString::fromLatin1(c.time)},
                                    {"end_time", d::endOf(c.time, c.minutes)},
                                    {"duration", c.minutes},
                                    {"max_capacity", c.capacity},
-                                   {"participant_count", booked},
-                                   {"trainer_id", kTrainerId},
-                                   {"trainer_name", kTrainerName},
+                                   {"participant_count", d::bookedOf(c, id)},
+                                   {"trainer_id", d::trainerIdOf(c)},
+                                   {"trainer_name", d::trainerNameOf(c)},
                                    {"facility_id", QString::fromLatin1(c.facilityId)},
                                    {"facility_name", QString::fromUtf8(c.facility)},
-                                   {"completed", day < today},
+                                   {"completed", false},
                                    {"is_recurring", true}});
         }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        const QString x = a.value("date").toString() + a.value("start_time").toString();
+        const QString y = b.value("date").toString() + b.value("start_time").toString();
+        return x < y;
+    });
+    return out;
+}
+
+QList<QJsonObject> demoLessons(const QDate& from, const QDate& to) {
+    const QDate today = QDate::currentDate();
+    QList<QJsonObject> out;
+    for (QJsonObject l : gymLessons(from, to)) {
+        if (l.value("trainer_id").toString() != kTrainerId || l.value("course_status") != QLatin1String("active")) continue;
+        l.insert("completed", QDate::fromString(l.value("date").toString(), Qt::ISODate) < today);
+        out.append(l);
     }
     return out;
 }

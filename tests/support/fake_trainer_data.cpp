@@ -203,23 +203,6 @@ QJsonObject workoutsOverview(const TrainerState& s, bool demo) {
             {"by_difficulty", byLevel}};
 }
 
-QJsonObject corsiBundle(const TrainerState& s, bool demo, const QDate& from, const QDate& to) {
-    const QList<QJsonObject> lessons = demo ? demoLessons(from, to) : QList<QJsonObject>();
-    int enrolled = 0, capacity = 0;
-    for (const QJsonObject& l : lessons) {
-        enrolled += l.value("participant_count").toInt();
-        capacity += l.value("max_capacity").toInt();
-    }
-    int active = 0;
-    for (const QJsonObject& c : s.courses)
-        if (c.value("status") == QLatin1String("active")) ++active;
-    return {{"overview", QJsonObject{{"total_courses", demo ? active : 0}, {"sessions_this_week", int(lessons.size())},
-                                     {"enrollments_this_week", enrolled},
-                                     {"fill_rate_percent", capacity ? enrolled * 100 / capacity : 0}}},
-            {"lessons", arrayOf(lessons)},
-            {"courses", demo ? arrayOf(s.courses) : QJsonArray()}};
-}
-
 // Folder routes of one tree ("workout_ids" or "split_ids" inside).
 void addFolderRoutes(FakeGym& gym, const StatePtr& state, const QString& base, QList<QJsonObject> DemoLibrary::*folders,
                      const char* itemsKey, const char* prefix) {
@@ -424,12 +407,6 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
         if (!isDemoTrainer(call)) return Reply::json(QJsonArray());
         state->build();
         return Reply::json(arrayOf(state->courses));
-    });
-    gym.route("GET", "/api/trainer/corsi-bundle", [state](const GymCall& call) {
-        const QDate today = QDate::currentDate();
-        if (isDemoTrainer(call)) state->build();
-        return Reply::json(corsiBundle(*state, isDemoTrainer(call), queryDate(call, "from", today),
-                                       queryDate(call, "to", today.addDays(6))));
     });
     gym.route("GET", "/api/trainer/appointments/pending", [state](const GymCall& call) {
         QJsonArray out;

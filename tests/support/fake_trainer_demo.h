@@ -51,6 +51,11 @@ QList<QJsonObject> demoClients(const DemoLibrary& library, const QDate& today);
 // the days from..to (inclusive).
 QList<QJsonObject> demoCourses();
 QList<QJsonObject> demoLessons(const QDate& from, const QDate& to);
+// The whole gym's timetable: every course (the viewer's own ones with
+// "is_owner" true) and the lessons of from..to of the active and pending
+// courses, by day and time (ids: the Julian day times 100 plus the row).
+QList<QJsonObject> gymCourses(const QString& viewerId);
+QList<QJsonObject> gymLessons(const QDate& from, const QDate& to);
 QList<QJsonObject> demoAppointments(const QList<QJsonObject>& clients, const QDate& weekStart);
 QList<QJsonObject> demoBusyBlocks(const QDate& from, const QDate& to);
 // Lessons, appointments and busy blocks of from..to as agenda events, by day and time.

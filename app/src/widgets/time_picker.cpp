@@ -159,7 +159,13 @@ AppTimePickerDialog::AppTimePickerDialog(QTime initial, const QString& helpText,
     connect(m_ok, &QPushButton::clicked, this, [this] { submit(); });
     connect(m_hour->input(), &QLineEdit::textEdited, this, [this](const QString& t) { onHourEdited(t); });
     connect(m_minute->input(), &QLineEdit::textEdited, this, [this] { refresh(); });
-    connect(m_hour->input(), &QLineEdit::returnPressed, this, [this] { focusField(m_minute); });
+    connect(m_hour->input(), &QLineEdit::returnPressed, this, [this] {
+        if (m_wholeHours) {
+            submit();
+        } else {
+            focusField(m_minute);
+        }
+    });
     connect(m_minute->input(), &QLineEdit::returnPressed, this, [this] { submit(); });
     refresh();
 }
@@ -180,6 +186,15 @@ void AppTimePickerDialog::refresh() {
     update();
 }
 
+void AppTimePickerDialog::setWholeHours(bool wholeHours) {
+    m_wholeHours = wholeHours;
+    if (wholeHours) m_minute->input()->setText(timeTwoDigits(0));
+    m_minute->input()->setReadOnly(wholeHours);
+    m_minute->input()->setFocusPolicy(wholeHours ? Qt::NoFocus : Qt::StrongFocus);
+    m_minute->setEnabled(!wholeHours);
+    refresh();
+}
+
 void AppTimePickerDialog::focusField(TimeField* field) {
     field->input()->setFocus(Qt::OtherFocusReason);
     field->input()->selectAll();
@@ -187,7 +202,12 @@ void AppTimePickerDialog::focusField(TimeField* field) {
 
 void AppTimePickerDialog::onHourEdited(const QString& text) {
     refresh();
-    if (text.size() == 2 && m_hour->isValid()) {
+    if (m_wholeHours) {
+        if (text.size() == 1 && text[0] >= QLatin1Char('3') && text[0] <= QLatin1Char('9')) {
+            m_hour->input()->setText(QStringLiteral("0") + text);
+            refresh();
+        }
+    } else if (text.size() == 2 && m_hour->isValid()) {
         focusField(m_minute);
     } else if (text.size() == 1 && text[0] >= QLatin1Char('3') && text[0] <= QLatin1Char('9')) {
         m_hour->input()->setText(QStringLiteral("0") + text);
@@ -252,6 +272,21 @@ QCoro::Task<std::optional<QTime>> showAppTimePicker(QWidget* context, QTime init
     std::optional<QTime> chosen;
     if (dialog) {
         chosen = dialog->chosenTime();
+        dialog->deleteLater();
+    }
+    co_return chosen;
+}
+
+QCoro::Task<std::optional<int>> showAppHourPicker(QWidget* context, int initialHour, const QString& helpText) {
+    QPointer<AppTimePickerDialog> dialog =
+        new AppTimePickerDialog(QTime(qBound(0, initialHour, 23), 0), helpText, context ? context->window() : nullptr);
+    dialog->setWholeHours(true);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    std::optional<int> chosen;
+    if (dialog) {
+        if (const auto time = dialog->chosenTime()) chosen = time->hour();
         dialog->deleteLater();
     }
     co_return chosen;

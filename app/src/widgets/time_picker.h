@@ -54,6 +54,10 @@ public:
     std::optional<QTime> chosenTime() const { return m_result; }
     // Closes with the time when both fields are valid; otherwise nothing.
     void submit();
+    // Whole hours only: the minutes stay 00 and cannot be changed, Enter in
+    // the hour field submits.
+    void setWholeHours(bool wholeHours);
+    bool wholeHours() const { return m_wholeHours; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,9 +78,13 @@ private:
     QPushButton* m_cancel;
     std::optional<QTime> m_result;
     bool m_shownOnce = false;
+    bool m_wholeHours = false;
 };
 
 // Asks for a time of day; none when the dialog is closed any other way than
 // by submitting (Annulla, Escape, a click outside it).
 QCoro::Task<std::optional<QTime>> showAppTimePicker(QWidget* context, QTime initial,
                                                     const QString& helpText = QString());
+// The same dialog for a whole hour (0..23): the minutes show 00 and are fixed.
+QCoro::Task<std::optional<int>> showAppHourPicker(QWidget* context, int initialHour,
+                                                  const QString& helpText = QString());

@@ -1,0 +1,581 @@
+#include "screens/trainer/trainer_courses_screen.h"
+
+#include "config/client_colors.h"
+#include "config/color_ops.h"
+#include "config/window_metrics.h"
+#include "core/clock.h"
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "models/course_records.h"
+#include "models/date_range.h"
+#include "models/gym_hours.h"
+#include "providers/auth_provider.h"
+#include "providers/auth_notifier.h"
+#include "providers/trainer_data_providers.h"
+#include "providers/trainer_service_provider.h"
+#include "screens/page_registry.h"
+#include "screens/pro/pro_shell_frame.h"
+#include "screens/trainer/course_day_sheet.h"
+#include "screens/trainer/courses_calendar_model.h"
+#include "services/trainer_service.h"
+#include "utils/api_error_text.h"
+#include "widgets/app_button.h"
+#include "widgets/app_toast.h"
+#include "widgets/calendar/calendar_kpi_strip.h"
+#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar/calendar_toolbar.h"
+#include "widgets/calendar/category_legend.h"
+#include "widgets/calendar/month_calendar_grid.h"
+#include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/calendar/week_lesson_pill.h"
+#include "widgets/home/home_panel.h"
+#include "widgets/layout.h"
+#include "widgets/skeleton.h"
+#include "widgets/surface_openers.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// The server's own words ("detail") when it gave any, the request otherwise.
+QString serverErrorText(const std::exception_ptr& error) { return apiErrorText(error); }
+
+using L = QLatin1StringView;
+namespace courses_cal = courses_calendar;
+namespace lesson_rec = course_records;
+
+const bool kTrainerCoursesRegistered = [] {
+    PageRegistry::registerPage(QStringLiteral("TrainerCoursesScreen"), [](const PageArgs& args) -> QWidget* {
+        TrainerCoursesParams params;
+        params.embedded = args.values.value(QStringLiteral("embedded")).toBool();
+        const QString facility = args.values.value(QStringLiteral("facilityId")).toString();
+        if (!facility.isEmpty()) params.facilityId = facility;
+        params.includeUnassigned = args.values.value(QStringLiteral("includeUnassigned")).toBool();
+        return new TrainerCoursesScreen(args.container, params);
+    });
+    return true;
+}();
+
+constexpr double kWideFrom = 900;  // strictly wider: the wide layout
+constexpr double kShellButtonsWidth = 150;  // the console's three floating buttons and their gap
+
+// "Corsi" over "Gestisci i tuoi corsi di gruppo".
+QWidget* corsiTitle(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("corsiTitle"));
+    auto* title = ui::text(AppLang::t(QStringLiteral("Corsi")), ui::TextStyle::of(24, 900, ClientColors::textPrimary()), box);
+    auto* subtitle = ui::text(AppLang::t(QStringLiteral("Gestisci i tuoi corsi di gruppo")),
+                              ui::TextStyle::of(13, 500, ClientColors::textSecondary()), box);
+    box->setLayout(ui::vbox({title, ui::gap(2), subtitle}));
+    return box;
+}
+
+// An approval banner: a tinted box with a clock or a cross, the text and,
+// with an action, its label and an arrow in the banner's colour.
+class ReviewBannerView : public QWidget {
+public:
+    ReviewBannerView(const courses_cal::ReviewBanner& banner, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), m_banner(banner), m_onTap(std::move(onTap)) {
+        setObjectName(QStringLiteral("reviewBanner"));
+        if (m_onTap) setCursor(Qt::PointingHandCursor);
+        setAccessibleName(banner.text);
+        setToolTip(banner.text);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QString text() const { return m_banner.text; }
+    QSize sizeHint() const override { return QSize(px(600), px(46)); }
+    QSize minimumSizeHint() const override { return QSize(px(200), px(46)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRectF box = calendar_paint::beginLogical(p, *this);
+        const QColor c = m_banner.color;
+        p.setPen(QPen(colors::withAlpha(c, 0.35), 1));
+        p.setBrush(colors::withAlpha(c, m_hovered && m_onTap ? 0.16 : 0.10));
+        p.drawRoundedRect(box, 12, 12);
+        // The icon.
+        const QPointF centre(box.left() + 22, box.center().y());
+        p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(centre, 8, 8);
+        if (m_banner.pending) {
+            p.drawLine(centre, centre + QPointF(0, -4.5));
+            p.drawLine(centre, centre + QPointF(3.5, 2));
+        } else {
+            p.drawLine(centre + QPointF(-3.5, -3.5), centre + QPointF(3.5, 3.5));
+            p.drawLine(centre + QPointF(3.5, -3.5), centre + QPointF(-3.5, 3.5));
+        }
+        double right = box.right() - 14;
+        if (!m_banner.actionLabel.isEmpty()) {
+            const QFont f = calendar_paint::font(13, 800);
+            const double w = calendar_paint::textWidth(m_banner.actionLabel, f);
+            const double ax = right - 6;
+            p.drawPolyline(QPolygonF{QPointF(ax - 3, box.center().y() - 5), QPointF(ax + 2, box.center().y()),
+                                     QPointF(ax - 3, box.center().y() + 5)});
+            right -= 16 + w;
+            calendar_paint::drawLine(p, QRectF(right, box.top(), w + 2, box.height()), m_banner.actionLabel, f, c,
+                                     Qt::AlignLeft | Qt::AlignVCenter);
+            right -= 12;
+        }
+        const double textLeft = box.left() + 40;
+        calendar_paint::drawLine(p, QRectF(textLeft, box.top(), std::max(10.0, right - textLeft), box.height()), m_banner.text,
+                                 calendar_paint::font(13, 700), ClientColors::textPrimary(), Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
+    }
+    void enterEvent(QEnterEvent*) override {
+        m_hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        m_hovered = false;
+        update();
+    }
+
+private:
+    courses_cal::ReviewBanner m_banner;
+    std::function<void()> m_onTap;
+    bool m_hovered = false;
+};
+
+// The key figures with the course-type legend: side by side (the strip
+// taking the free width, 16 px, the legend) when the row is 900 px wide,
+// else the legend 10 px below the strip.
+class KpiRow : public QWidget {
+public:
+    KpiRow(CalendarKpiStrip* strip, CategoryLegend* legend, QWidget* parent) : QWidget(parent), m_strip(strip), m_legend(legend) {
+        strip->setParent(this);
+        legend->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    bool inlineLegend(int width) const { return width / WindowMetrics::scale() >= 900; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (inlineLegend(width))
+            return std::max(m_strip->sizeHint().height(), m_legend->heightForWidth(m_legend->sizeHint().width()));
+        return m_strip->sizeHint().height() + px(10) + m_legend->heightForWidth(width);
+    }
+    QSize sizeHint() const override { return QSize(px(600), heightForWidth(px(600))); }
+    QSize minimumSizeHint() const override { return QSize(px(200), heightForWidth(width() > 0 ? width() : px(600))); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        const int w = width();
+        const int stripH = m_strip->sizeHint().height();
+        if (inlineLegend(w)) {
+            const int legendW = std::min(w / 2, m_legend->sizeHint().width());
+            const int legendH = m_legend->heightForWidth(legendW);
+            const int h = std::max(stripH, legendH);
+            m_strip->setGeometry(0, (h - stripH) / 2, w - legendW - px(16), stripH);
+            m_legend->setGeometry(w - legendW, (h - legendH) / 2, legendW, legendH);
+        } else {
+            m_strip->setGeometry(0, 0, w, stripH);
+            m_legend->setGeometry(0, stripH + px(10), w, m_legend->heightForWidth(w));
+        }
+        if (height() != heightForWidth(w)) updateGeometry();
+    }
+
+private:
+    CalendarKpiStrip* m_strip;
+    CategoryLegend* m_legend;
+};
+
+QString pillToolTip(const CalendarPlacedEvent& e, const std::optional<QString>& trainer) {
+    QStringList lines{e.title, WeekLessonPill::timeWindow(e)};
+    if (trainer) lines.append(*trainer);
+    const QString facility = lesson_rec::textOf(e.data.value(L("lesson")).toObject().value(L("facility_name"))).value_or(QString());
+    if (!facility.isEmpty()) lines.append(facility);
+    if (e.subtitle) lines.append(AppLang::tArgs(QStringLiteral("{n} iscritti"), {{QStringLiteral("n"), *e.subtitle}}));
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+TrainerCoursesScreen::TrainerCoursesScreen(core::ProviderContainer& container, TrainerCoursesParams params, QWidget* parent)
+    : QWidget(parent), m_container(container), m_params(std::move(params)) {
+    setObjectName(QStringLiteral("trainerCoursesScreen"));
+    m_anchor = core::Clock::instance().now().date();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    CalendarToolbarConfig toolbar;
+    toolbar.view = m_view;
+    toolbar.onViewChanged = [this](CalendarView v) { setView(v); };
+    toolbar.periodLabel = courses_cal::rangeLabel(m_view, m_anchor);
+    toolbar.onPrevious = [this] { shift(-1); };
+    toolbar.onNext = [this] { shift(1); };
+    m_toolbar = new CalendarToolbar(toolbar, nullptr, nullptr, this);
+
+    m_stack = new QStackedWidget(this);
+    // Loading: six rows of 44 px.
+    m_loadingView = new QWidget(m_stack);
+    m_loadingView->setObjectName(QStringLiteral("coursesLoading"));
+    {
+        auto* rows = new QVBoxLayout();
+        ui::spacing(rows, 10);
+        for (int i = 0; i < 6; ++i) rows->addWidget(ShimmerBox::filling(44, 10));
+        rows->addStretch(1);
+        auto* inner = new QWidget();
+        inner->setLayout(rows);
+        auto* wrap = new ShimmerWrap(inner, m_loadingView);
+        auto* holder = new QVBoxLayout(m_loadingView);
+        holder->setContentsMargins(0, px(14), 0, 0);
+        holder->addWidget(wrap);
+    }
+    m_errorLabel = ui::text(QString(), ui::TextStyle::of(14, 500, ClientColors::textSecondary()), m_stack);
+    m_errorLabel->setObjectName(QStringLiteral("coursesError"));
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+
+    m_page = new QWidget(m_stack);
+    m_page->setObjectName(QStringLiteral("coursesPage"));
+    auto* page = new QVBoxLayout(m_page);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    m_banners = new QVBoxLayout();
+    m_banners->setContentsMargins(0, 0, 0, 0);
+    m_banners->setSpacing(0);
+    page->addLayout(m_banners);
+    page->addWidget(ui::hairline(QStringLiteral("coursesDivider")));
+    page->addSpacing(px(14));
+    m_kpi = new CalendarKpiStrip({}, 900);
+    m_kpi->setObjectName(QStringLiteral("coursesKpiStrip"));
+    m_legend = new CategoryLegend();
+    m_legend->setObjectName(QStringLiteral("coursesLegend"));
+    m_kpiRow = new KpiRow(m_kpi, m_legend, m_page);
+    m_kpiRow->setObjectName(QStringLiteral("coursesKpiRow"));
+    page->addWidget(m_kpiRow);
+    page->addSpacing(px(16));
+    m_calendarBox = new QVBoxLayout();
+    m_calendarBox->setContentsMargins(0, 0, 0, 0);
+    page->addLayout(m_calendarBox);
+    page->addSpacing(px(24));
+    page->addStretch(1);
+
+    m_stack->addWidget(m_loadingView);
+    m_stack->addWidget(m_errorLabel);
+    m_stack->addWidget(m_page);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("coursesScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(m_scroll);
+    content->setObjectName(QStringLiteral("coursesContent"));
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setSpacing(0);
+    m_toolbarRow = new QHBoxLayout();
+    m_toolbarRow->setContentsMargins(0, 0, 0, 0);
+    m_toolbarRow->addWidget(m_toolbar);
+    contentColumn->addLayout(m_toolbarRow);
+    contentColumn->addSpacing(px(14));
+    contentColumn->addWidget(m_stack, 1);
+    m_scroll->setWidget(content);
+    column->addWidget(m_scroll);
+}
+
+TrainerCoursesScreen::~TrainerCoursesScreen() = default;
+
+std::pair<QDate, QDate> TrainerCoursesScreen::visibleRange() const { return courses_cal::visibleRange(m_view, m_anchor); }
+
+bool TrainerCoursesScreen::isWide() const { return WindowMetrics::logicalWidth(window()) > kWideFrom; }
+
+QString TrainerCoursesScreen::role() const {
+    const AuthState auth = m_container.read(authProvider);
+    return auth.user ? auth.user->role : QString();
+}
+
+QString TrainerCoursesScreen::userId() const {
+    const AuthState auth = m_container.read(authProvider);
+    return auth.user ? auth.user->id : QString();
+}
+
+void TrainerCoursesScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (m_started) return;
+    // The first showing starts the reads: nothing is fetched for a page never shown.
+    m_started = true;
+    m_wideLayout = isWide();
+    m_authSubscription = m_container.listen(authProvider, this, [this](const AuthState&) { rebuildToolbarSlots(); });
+    rebuildToolbarSlots();
+    watchPeriod();
+}
+
+void TrainerCoursesScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const int margin = px(isWide() ? 24 : 16);
+    if (auto* content = m_scroll->widget()) content->layout()->setContentsMargins(margin, margin, margin, margin);
+    // Below the console's sidebar width the shell floats its notification,
+    // message and account buttons over the page's top right corner: the
+    // toolbar keeps clear of them.
+    const bool underShellButtons = !m_params.embedded && WindowMetrics::logicalWidth(window()) < ProShellFrame::kWideMin;
+    m_toolbarRow->setContentsMargins(0, 0, underShellButtons ? px(kShellButtonsWidth) : 0, 0);
+    if (!m_started) return;
+    if (isWide() != m_wideLayout) {
+        m_wideLayout = isWide();
+        rebuildToolbarSlots();
+    }
+    layoutKpiRow();
+    if (m_week && m_view == CalendarView::week) {
+        WeekGridConfig config = m_week->config();
+        const double viewport = weekViewportHeight();
+        if (!config.viewportHeight || std::abs(*config.viewportHeight - viewport) > 0.5) {
+            config.viewportHeight = viewport;
+            m_week->setConfig(std::move(config));
+        }
+    }
+}
+
+void TrainerCoursesScreen::setView(CalendarView view) {
+    m_view = view;
+    m_toolbar->setView(view);
+    m_toolbar->setPeriodLabel(courses_cal::rangeLabel(m_view, m_anchor));
+    if (m_started) watchPeriod();
+}
+
+void TrainerCoursesScreen::shift(int step) {
+    m_anchor = courses_cal::shiftAnchor(m_view, m_anchor, step);
+    m_toolbar->setPeriodLabel(courses_cal::rangeLabel(m_view, m_anchor));
+    if (m_started) watchPeriod();
+}
+
+void TrainerCoursesScreen::watchPeriod() {
+    if (m_subscription) m_subscription->close();
+    const auto [from, to] = visibleRange();
+    const DateTimeRange range{QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0))};
+    m_subscription = m_container.watch(trainerCorsiBundleProvider(range), this,
+                                       [this](const core::AsyncValue<QJsonObject>& value) {
+                                           if (value.hasError() && !value.isLoading()) {
+                                               m_shown = Shown::error;
+                                               m_error = AppLang::tArgs(QStringLiteral("Errore: {e}"),
+                                                                        {{QStringLiteral("e"), value.errorText(serverErrorText)}});
+                                               m_errorLabel->setText(m_error);
+                                               m_stack->setCurrentWidget(m_errorLabel);
+                                               return;
+                                           }
+                                           if (!value.hasValue()) {
+                                               m_shown = Shown::loading;
+                                               m_stack->setCurrentWidget(m_loadingView);
+                                               return;
+                                           }
+                                           m_bundle = value.value();
+                                           applyBundle();
+                                       });
+}
+
+QString TrainerCoursesScreen::errorText() const { return m_shown == Shown::error ? m_error : QString(); }
+
+void TrainerCoursesScreen::applyBundle() {
+    const lesson_rec::CorsiBundle bundle = lesson_rec::CorsiBundle::fromJson(m_bundle);
+    const courses_cal::Scope scope{m_params.facilityId, m_params.includeUnassigned};
+    m_lessons = courses_cal::scoped(bundle.lessons, scope);
+    m_courses = courses_cal::scoped(bundle.courses, scope);
+    m_allCourses = bundle.courses;
+    m_shown = Shown::page;
+    rebuildBanners();
+    m_kpi->setCells(courses_cal::kpiCells(bundle.overview));
+    layoutKpiRow();
+    rebuildCalendar();
+    m_stack->setCurrentWidget(m_page);
+}
+
+void TrainerCoursesScreen::rebuildToolbarSlots() {
+    const bool wide = isWide();
+    m_toolbar->setLeading(wide && !m_params.embedded ? corsiTitle(nullptr) : nullptr);
+    const QString r = role();
+    const bool owner = r == QLatin1String("owner");
+    if (!owner && !wide) {
+        m_toolbar->setTrailing(nullptr);
+        return;
+    }
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("coursesToolbarActions"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(px(8));
+    if (owner) {
+        auto* edit = new AppActionButton(
+            AppLang::t(QStringLiteral("Modifica")),
+            [this] { showSurfaceSheet(this, m_container, QStringLiteral("LessonEditMode"), AppLang::t(QStringLiteral("Modifica"))); },
+            AppActionVariant::neutral, box);
+        edit->setObjectName(QStringLiteral("coursesEdit"));
+        row->addWidget(edit);
+    }
+    if (wide) {
+        auto* create = new AppActionButton(
+            AppLang::t(QStringLiteral("Crea corso")),
+            [this] {
+                QVariantMap values;
+                if (m_params.facilityId) values.insert(QStringLiteral("initialFacilityId"), *m_params.facilityId);
+                showSurfaceSheet(this, m_container, QStringLiteral("CourseFormSheet"), AppLang::t(QStringLiteral("Crea corso")),
+                                 values);
+            },
+            AppActionVariant::neutral, box);
+        create->setObjectName(QStringLiteral("coursesCreate"));
+        row->addWidget(create);
+    }
+    m_toolbar->setTrailing(box);
+}
+
+QStringList TrainerCoursesScreen::toolbarButtons() const {
+    QStringList out;
+    if (QWidget* trailing = m_toolbar->trailing())
+        for (AppActionButton* b : trailing->findChildren<AppActionButton*>()) out.append(b->label());
+    return out;
+}
+
+void TrainerCoursesScreen::rebuildBanners() {
+    ui::clear(m_banners);
+    const QList<courses_cal::ReviewBanner> banners = courses_cal::reviewBanners(m_allCourses, role());
+    for (const courses_cal::ReviewBanner& b : banners) {
+        std::function<void()> onTap;
+        if (b.action == courses_cal::ReviewBanner::Action::openPending) {
+            QVariantList courses;
+            for (const QJsonObject& c : b.courses) courses.append(c.toVariantMap());
+            onTap = [this, courses] {
+                showSurfaceSheet(this, m_container, QStringLiteral("PendingCoursesSheet"),
+                                 AppLang::t(QStringLiteral("Corsi da approvare")), {{QStringLiteral("courses"), courses}});
+            };
+        } else if (b.action == courses_cal::ReviewBanner::Action::resubmit) {
+            const QJsonObject course = b.course;
+            onTap = [this, course] { resubmitCourse(course); };
+        }
+        m_banners->addWidget(new ReviewBannerView(b, onTap, m_page));
+        m_banners->addSpacing(px(14));
+    }
+}
+
+QStringList TrainerCoursesScreen::bannerTexts() const {
+    QStringList out;
+    for (const QWidget* w : m_page->findChildren<QWidget*>(QStringLiteral("reviewBanner")))
+        out.append(static_cast<const ReviewBannerView*>(w)->text());
+    return out;
+}
+
+void TrainerCoursesScreen::layoutKpiRow() {
+    m_kpiRow->updateGeometry();
+    QResizeEvent again(m_kpiRow->size(), m_kpiRow->size());
+    QCoreApplication::sendEvent(m_kpiRow, &again);
+}
+
+double TrainerCoursesScreen::weekViewportHeight() const {
+    // The body keeps the header and the hour axis pinned within the visible page.
+    const double visible = m_scroll->viewport()->height() / WindowMetrics::scale();
+    return std::max(280.0, visible - 56 - 48);
+}
+
+void TrainerCoursesScreen::rebuildCalendar() {
+    const QHash<QString, QJsonObject> byId = lesson_rec::coursesById(m_courses);
+    if (m_view == CalendarView::week) {
+        if (m_month) m_month->hide();
+        const auto [from, to] = visibleRange();
+        WeekGridConfig config;
+        config.weekStart = from;
+        config.events = courses_cal::lessonsToWeekEvents(m_lessons, byId);
+        QList<AgendaEvent> spans;
+        spans.reserve(config.events.size());
+        for (const CalendarPlacedEvent& e : config.events) spans.append(AgendaEvent{e.startMinute, e.endMinute});
+        const HourSpan hours = agendaHourRange(parseGymHours(lesson_rec::CorsiBundle::fromJson(m_bundle).gymOpeningHours), spans);
+        config.startHour = hours.first;
+        config.endHour = hours.last;
+        config.hourHeight = 56;
+        config.snapMinutes = 15;
+        config.viewportHeight = weekViewportHeight();
+        const QString r = role();
+        const QString me = userId();
+        config.eventView.paint = [r, me](QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) {
+            WeekLessonPill::paint(p, box, e, {courses_cal::pillTrainer(e, r, me), courses_cal::pillStatus(e)});
+        };
+        config.eventView.toolTip = [r, me](const CalendarPlacedEvent& e) { return pillToolTip(e, courses_cal::pillTrainer(e, r, me)); };
+        const auto openSlot = [this](const QDate& day, int minute) {
+            QVariantList lessons, courses;
+            for (const QJsonObject& l : m_lessons) lessons.append(l.toVariantMap());
+            for (const QJsonObject& c : m_courses) courses.append(c.toVariantMap());
+            showSurfaceSheet(this, m_container, QStringLiteral("TimeSlotSheet"),
+                             courseDayHeaderLabel(day) + QStringLiteral(" · ") + courses_cal::formatHhmm(minute),
+                             {{QStringLiteral("day"), isoDate(day)},
+                              {QStringLiteral("minute"), minute},
+                              {QStringLiteral("lessons"), lessons},
+                              {QStringLiteral("courses"), courses}});
+        };
+        config.eventView.onTap = [openSlot](const CalendarPlacedEvent& e) { openSlot(e.date, e.startMinute); };
+        config.onEmptyTap = openSlot;
+        if (!m_week) {
+            m_week = new WeekCalendarGrid(std::move(config), m_page);
+            m_week->setObjectName(QStringLiteral("coursesWeekGrid"));
+            m_calendarBox->addWidget(m_week);
+        } else {
+            m_week->setConfig(std::move(config));
+        }
+        m_week->show();
+        return;
+    }
+    if (m_week) m_week->hide();
+    const QList<CalendarCellEvent> entries = courses_cal::lessonsToMonthEvents(m_lessons, byId);
+    if (!m_month) {
+        m_month = new MonthCalendarGrid(m_anchor, entries, [this](const QDate& day) { openDaySheet(day); }, m_page);
+        m_month->setObjectName(QStringLiteral("coursesMonthGrid"));
+        m_calendarBox->addWidget(m_month);
+    } else {
+        m_month->setMonth(m_anchor);
+        m_month->setEntries(entries);
+    }
+    m_month->show();
+}
+
+QCoro::Task<void> TrainerCoursesScreen::openDaySheet(QDate day) {
+    QPointer<TrainerCoursesScreen> self(this);
+    const QList<QJsonObject> lessons = courses_cal::lessonsOfDay(m_lessons, day);
+    const auto chosen = co_await showCourseDaySheet(this, day, lessons, lesson_rec::coursesById(m_courses));
+    if (!self || !chosen) co_return;
+    co_await openSingleLesson(chosen->second, chosen->first);
+}
+
+QCoro::Task<void> TrainerCoursesScreen::openSingleLesson(QJsonObject lesson, QJsonObject course) {
+    QPointer<TrainerCoursesScreen> self(this);
+    QVariantMap values{{QStringLiteral("lesson"), lesson.toVariantMap()}, {QStringLiteral("course"), course.toVariantMap()}};
+    co_await showSurfaceSheet(this, m_container, QStringLiteral("SingleLessonView"), lesson_rec::lessonCourseName(lesson), values);
+    // The lesson view may have changed the lesson or its course.
+    if (self) invalidateCourses();
+}
+
+void TrainerCoursesScreen::invalidateCourses() {
+    m_container.invalidate(trainerCoursesProvider);
+    const auto [from, to] = visibleRange();
+    m_container.invalidate(trainerCorsiBundleProvider(DateTimeRange{QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0))}));
+}
+
+QCoro::Task<void> TrainerCoursesScreen::resubmitCourse(QJsonObject course) {
+    QPointer<TrainerCoursesScreen> self(this);
+    const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
+    const QString id = lesson_rec::idText(course.value(L("id")));
+    if (!service || id.isEmpty()) co_return;
+    try {
+        co_await service->resubmitCourse(id);
+    } catch (...) {
+        const QString text = courses_cal::friendlyError(std::current_exception());
+        if (self) showAppToast(this, text, ToastOptions::errorIf(true));
+        co_return;
+    }
+    if (!self) co_return;
+    showAppToast(this, AppLang::t(QStringLiteral("Corso rimandato al titolare per l'approvazione")));
+    invalidateCourses();
+}

@@ -1,0 +1,167 @@
+#include "widgets/calendar/agenda_common.h"
+
+#include "config/course_colors.h"
+#include "core/json.h"
+#include "l10n/app_lang.h"
+#include "models/model_readers.h"
+#include "widgets/external_links.h"
+
+#include <QHash>
+#include <QUrlQuery>
+#include <algorithm>
+
+#ifndef MOVARA_GOOGLE_CALENDAR_HOST
+#define MOVARA_GOOGLE_CALENDAR_HOST "calendar.google.com"
+#endif
+
+namespace {
+
+using L = QLatin1StringView;
+
+QStringList agendaNames(std::initializer_list<const char*> it, std::initializer_list<const char*> en) {
+    QStringList out;
+    for (const char* n : AppLang::isEnglish() ? en : it) out.append(QString::fromUtf8(n));
+    return out;
+}
+
+QString agendaEntryText(const QJsonObject& entry, L key) {
+    const QJsonValue v = entry.value(key);
+    return models::read::isAbsent(v) ? QString() : json::textOf(v);
+}
+
+}  // namespace
+
+QStringList agendaWeekdaysFull() {
+    return agendaNames({"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"},
+                       {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
+}
+
+QStringList agendaWeekdaysShort() {
+    return agendaNames({"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"}, {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"});
+}
+
+QStringList agendaMonthsShort() {
+    return agendaNames({"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"},
+                       {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"});
+}
+
+QStringList agendaMonthsFull() {
+    return agendaNames({"Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno", "Luglio", "Agosto", "Settembre",
+                        "Ottobre", "Novembre", "Dicembre"},
+                       {"January", "February", "March", "April", "May", "June", "July", "August", "September",
+                        "October", "November", "December"});
+}
+
+const QStringList& agendaGridWeekdayCaps() {
+    static const QStringList caps{QStringLiteral("LUN"), QStringLiteral("MAR"), QStringLiteral("MER"), QStringLiteral("GIO"),
+                                  QStringLiteral("VEN"), QStringLiteral("SAB"), QStringLiteral("DOM")};
+    return caps;
+}
+
+const QStringList& agendaGridWeekdayShort() {
+    static const QStringList names{QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mer"), QStringLiteral("Gio"),
+                                   QStringLiteral("Ven"), QStringLiteral("Sab"), QStringLiteral("Dom")};
+    return names;
+}
+
+QColor agendaKindColor(const QJsonObject& entry) {
+    const auto kind = models::read::text(entry.value(L("kind")));
+    if (kind == QLatin1String("pt")) return QColor(0xFF60A5FAu);
+    if (kind == QLatin1String("nutrition")) return QColor(0xFF4ADE80u);
+    if (kind == QLatin1String("lesson")) return colorForCourseType(models::read::text(entry.value(L("course_type"))));
+    if (kind == QLatin1String("busy"))
+        return entry.value(L("is_private")).toBool(false) && entry.value(L("is_private")).isBool() ? QColor(0xFF9CA3AFu)
+                                                                                                   : QColor(0xFFA78BFAu);
+    return QColor(0xFFFBBF24u);
+}
+
+QString agendaKindLabel(const QString& kind) {
+    if (kind == QLatin1String("pt")) return AppLang::t(QStringLiteral("Allenamento 1-on-1"));
+    if (kind == QLatin1String("nutrition")) return AppLang::t(QStringLiteral("Consulenza nutrizionale"));
+    if (kind == QLatin1String("lesson")) return AppLang::t(QStringLiteral("Corso"));
+    if (kind == QLatin1String("busy")) return AppLang::t(QStringLiteral("Impegno"));
+    return AppLang::t(QStringLiteral("Altro impegno"));
+}
+
+QString agendaDayLabel(const QDate& date) {
+    if (!date.isValid()) return {};
+    return agendaWeekdaysFull().at(date.dayOfWeek() - 1) + QLatin1Char(' ') + QString::number(date.day()) +
+           QLatin1Char(' ') + agendaMonthsShort().at(date.month() - 1);
+}
+
+QString agendaHhmm(int minutes) {
+    const int m = std::clamp(minutes, 0, 1440);
+    return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+}
+
+int agendaMinutes(const std::optional<QString>& text) {
+    const QStringList parts = text.value_or(QString()).split(QLatin1Char(':'));
+    bool ok = false;
+    const int hours = parts.at(0).trimmed().toInt(&ok);
+    // Hours past a day (or before it) cannot overflow the minutes.
+    int result = ok ? std::clamp(hours, -100000, 100000) * 60 : 0;
+    if (parts.size() > 1) {
+        const int minutes = parts.at(1).trimmed().toInt(&ok);
+        if (ok) result += std::clamp(minutes, -100000, 100000);
+    }
+    return result;
+}
+
+QString agendaShortDate(const QDate& date) {
+    if (!date.isValid()) return {};
+    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
+}
+
+CalendarPlacedEvent agendaPlacedEvent(const QJsonObject& entry, const std::optional<QColor>& color,
+                                      const std::optional<QString>& label) {
+    CalendarPlacedEvent e;
+    e.date = QDate::fromString(agendaEntryText(entry, L("date")).left(10), Qt::ISODate);
+    e.startMinute = agendaMinutes(models::read::text(entry.value(L("start_time"))));
+    const int end = agendaMinutes(models::read::text(entry.value(L("end_time"))));
+    e.endMinute = std::min(std::max(end, e.startMinute + 15), 1440);
+    e.id = agendaEntryText(entry, L("id"));
+    e.title = label ? *label : agendaEntryText(entry, L("title"));
+    if (!models::read::isAbsent(entry.value(L("subtitle")))) e.subtitle = agendaEntryText(entry, L("subtitle"));
+    e.color = color ? *color : agendaKindColor(entry);
+    e.data = entry;
+    return e;
+}
+
+QString courseTypeLabel(const QString& type) {
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("hiit"), QStringLiteral("HIIT")},         {QStringLiteral("yoga"), QStringLiteral("Yoga")},
+        {QStringLiteral("dance"), QStringLiteral("Dance")},       {QStringLiteral("pilates"), QStringLiteral("Pilates")},
+        {QStringLiteral("stretch"), QStringLiteral("Stretch")},   {QStringLiteral("stretching"), QStringLiteral("Stretch")},
+        {QStringLiteral("crossfit"), QStringLiteral("CrossFit")}, {QStringLiteral("spin"), QStringLiteral("Spin")},
+        {QStringLiteral("strength"), QStringLiteral("Forza")},    {QStringLiteral("cardio"), QStringLiteral("Cardio")},
+        {QStringLiteral("custom"), QStringLiteral("Personalizzato")}};
+    return labels.value(type, type);
+}
+
+QUrl googleCalendarEventUrl(const QJsonObject& entry) {
+    const QString day = agendaEntryText(entry, L("date")).remove(QLatin1Char('-'));
+    const QString start = agendaEntryText(entry, L("start_time")).remove(QLatin1Char(':'));
+    const QString end = agendaEntryText(entry, L("end_time")).remove(QLatin1Char(':'));
+    QUrlQuery query;
+    // Encoded by hand so that every reserved character of a value ("&", "+",
+    // "#", "/" …) stays inside that value.
+    const auto put = [&query](const QString& key, const QString& value) {
+        query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    };
+    put(QStringLiteral("action"), QStringLiteral("TEMPLATE"));
+    put(QStringLiteral("text"), agendaEntryText(entry, L("title")));
+    put(QStringLiteral("dates"), day + QLatin1Char('T') + start + QStringLiteral("00/") + day + QLatin1Char('T') + end +
+                                     QStringLiteral("00"));
+    const QString details = agendaEntryText(entry, L("subtitle"));
+    if (!details.isEmpty()) put(QStringLiteral("details"), details);
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(QStringLiteral(MOVARA_GOOGLE_CALENDAR_HOST));
+    url.setPath(QStringLiteral("/calendar/render"));
+    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return url;
+}
+
+bool openGoogleCalendarEvent(const QJsonObject& entry) {
+    return openWebLink(googleCalendarEventUrl(entry).toString(QUrl::FullyEncoded));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Drawing helpers of the calendar kit's painted views. They paint in
+// logical pixels: the views scale their painter by the UI scale once.
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+namespace calendar_paint {
+
+// Readies a painter on `widget` for logical pixels (antialiased, scaled by
+// the UI scale) and gives the widget's box in them, inset by half a pixel
+// for a crisp one-pixel outline.
+QRectF beginLogical(QPainter& p, const QWidget& widget);
+
+// The application's font at a logical pixel size, weight (100..900) and
+// letter spacing, for a painter scaled to logical pixels.
+QFont font(double size, int weight, double letterSpacing = 0);
+// One line of text in a box: cut with "…" when it does not fit; returns the
+// width it took.
+double drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
+                Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
+// The width a line of text takes in a font.
+double textWidth(const QString& text, const QFont& font);
+// A rounded block (corner radius 6) tinted with `fill`, with a 3 px stripe
+// of `stripe` down its left edge that follows the corners. Drawn as paths,
+// not under a rounded clip: a busy week paints hundreds of them.
+void drawStripedBlock(QPainter& p, const QRectF& box, const QColor& fill, const QColor& stripe);
+// A small padlock glyph (private entries) in a square of `size`.
+void drawLock(QPainter& p, const QRectF& square, const QColor& color);
+
+}  // namespace calendar_paint

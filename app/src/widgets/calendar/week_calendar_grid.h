@@ -1,0 +1,257 @@
+#pragma once
+// The shared seven-day agenda of every calendar: a column per day from the
+// week's Monday, an hour row per hour of a range, an hour axis on the left
+// and a header of weekday labels and day numbers. Events are pills placed by
+// their start and end minute; overlapping events of a day share the column
+// side by side. One painted widget: the grid draws the frame and asks the
+// agenda's event view to paint each pill inside its box.
+//
+// The layers an agenda switches on are inputs of the one grid:
+//  - a tap on free space of a day (onEmptyTap);
+//  - the edit layer (onMove, onResize, onCopy): pills are dragged with the
+//    primary button (after 1 px) or after a 300 ms long press, snapped to
+//    snapMinutes, with a ghost showing where they land;
+//  - the selection layer (onCellsSelected, selectedCells, onContextMenu,
+//    onHover, onDrop): hour cells selected with a right-button band, a
+//    context menu on a right click, the slot under the mouse, drops.
+//
+// Geometry is in logical pixels (the UI scale multiplies it): 56 per hour,
+// an axis 56 wide, days max(72, (width − 56) / 7) wide, sideways scrolling
+// when they do not fit. Without a viewport height the grid is as tall as its
+// hours and its caller scrolls it; with one (or with infinity: the height it
+// is given) the body scrolls by itself under a pinned header and axis.
+
+#include "widgets/calendar/calendar_event.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <limits>
+#include <optional>
+
+class QMimeData;
+class QScrollBar;
+
+namespace core {
+class ClockTimer;
+}
+
+// How an agenda draws one event inside the box the grid gives it (logical
+// pixels, the painter already scaled and clipped to the box), and what a tap
+// on it does.
+struct WeekEventView {
+    std::function<void(QPainter&, const QRectF& box, const CalendarPlacedEvent&)> paint;
+    std::function<void(const CalendarPlacedEvent&)> onTap;
+    // A text shown when the pointer rests on the pill (none: no tooltip).
+    std::function<QString(const CalendarPlacedEvent&)> toolTip;
+};
+
+struct WeekGridConfig {
+    QDate weekStart;  // a Monday: the header's labels are fixed Monday to Sunday
+    QList<CalendarPlacedEvent> events;
+    WeekEventView eventView;
+    int startHour = 7;
+    int endHour = 21;  // the grid ends at this hour
+    double hourHeight = 56;
+    // A tap on free space of a day: the day and the minute of the press (not snapped).
+    std::function<void(const QDate& day, int minute)> onEmptyTap;
+    double labelScale = 1;
+    // None: no own scrolling. A finite height above 60: the visible body.
+    // Infinity: the height the grid is given, less the header.
+    std::optional<double> viewportHeight;
+
+    QSet<QString> selectedCells;
+    std::function<void(const QSet<QString>& cells, bool additive)> onCellsSelected;
+    std::function<void(const QDate& day, int minute, const std::optional<CalendarPlacedEvent>& event, const QPoint& global)>
+        onContextMenu;
+    std::function<void(std::optional<QDate> day, std::optional<int> minute)> onHover;
+    std::function<void(const QMimeData& data, const QDate& day, int minute)> onDrop;
+
+    std::function<void(const CalendarPlacedEvent& event, const QDate& day, int startMinute)> onMove;
+    std::function<void(const CalendarPlacedEvent& event, int endMinute)> onResize;
+    std::function<void(const CalendarPlacedEvent& event, const QDate& day, int startMinute)> onCopy;
+    int snapMinutes = 15;
+
+    QSet<QString> highlightedIds;  // drawn with a strong outline
+    bool overlapLayout = true;     // off: every event spans its column
+
+    static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+};
+
+// The column of one event inside its day and the number of columns of its
+// overlap group.
+struct OverlapColumn {
+    int col = 0;
+    int cols = 1;
+    bool operator==(const OverlapColumn&) const = default;
+};
+
+// The columns of a day's events, keyed by id: sorted by start, longer first
+// on equal starts, input order otherwise; an event takes the first column
+// free at its start; a group ends when nothing of it runs past the next start.
+QHash<QString, OverlapColumn> layoutOverlapColumns(const QList<CalendarPlacedEvent>& dayEvents);
+
+class WeekCalendarGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit WeekCalendarGrid(WeekGridConfig config = {}, QWidget* parent = nullptr);
+    ~WeekCalendarGrid() override;
+
+    // A new description of the grid (the agenda rebuilds it with new values).
+    void setConfig(WeekGridConfig config);
+    const WeekGridConfig& config() const { return m_config; }
+
+    // "2025-03-07|9": the day, "|", the hour without padding.
+    static QString cellKey(const QDate& day, int hour);
+
+    // What one layout of the grid decided, in logical pixels.
+    struct Geometry {
+        double availableWidth = 800;
+        double bodyWidth = 0;
+        double dayWidth = 0;
+        double gridWidth = 0;
+        bool scrollsSideways = false;
+        double headerHeight = 56;
+        double contentHeight = 0;
+        std::optional<double> viewport;
+        bool pinned = false;
+    };
+    Geometry gridGeometry() const;
+
+    // The box of an event as drawn now, in widget coordinates; none when the
+    // event is not drawn this week.
+    std::optional<QRectF> pillRect(const QString& id) const;
+    // Widget coordinates of a day and minute (the top of that minute in its column).
+    QPointF pointFor(const QDate& day, int minute) const;
+
+    // The edit running now: the ghost box (logical body coordinates), its
+    // label and colour; the id of the event being edited.
+    struct Ghost {
+        QRectF rect;
+        QString label;
+        QColor color;
+    };
+    std::optional<Ghost> ghost() const { return m_ghost; }
+    std::optional<QString> draggingId() const;
+    // The selection band of a right-button drag (logical body coordinates).
+    std::optional<QRectF> band() const;
+    // The cells drawn as selected now (the inputs, the live band, a drop target).
+    QSet<QString> shownCells() const;
+
+    // The body's vertical scroll in pinned mode (logical pixels).
+    double verticalOffset() const { return m_vOffset; }
+    void setVerticalOffset(double offset);
+    double horizontalOffset() const { return m_hOffset; }
+    void setHorizontalOffset(double offset);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void keyReleaseEvent(QKeyEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dragMoveEvent(QDragMoveEvent*) override;
+    void dragLeaveEvent(QDragLeaveEvent*) override;
+    void dropEvent(QDropEvent*) override;
+    bool event(QEvent*) override;
+
+private:
+    struct Placed {
+        int index = 0;   // into m_config.events
+        int day = 0;     // column 0..6
+        QRectF box;      // logical body coordinates
+    };
+    struct Press {
+        Qt::MouseButton button = Qt::NoButton;
+        QPointF local;     // logical widget coordinates
+        QPoint global;
+        int placed = -1;   // index into m_placed, -1: background
+        bool resizeStrip = false;
+        bool synthesized = false;
+        bool moved = false;  // past the slop of a click
+    };
+    struct Edit {
+        int event = -1;  // index into m_config.events
+        bool resizing = false;
+        double grabOffset = 0;
+        int dayIndex = 0;
+        int start = 0;
+        int end = 0;
+    };
+
+    bool editLayer() const;
+    bool selectionLayer() const;
+    bool canMove() const { return bool(m_config.onMove) || bool(m_config.onCopy); }
+    bool canResize() const { return bool(m_config.onResize); }
+    int rows() const;
+    double minuteHeight() const { return m_config.hourHeight / 60.0; }
+    void relayout();
+    void placeScrollBars();
+    void syncScrollBars();
+    double scale() const;
+    QPointF toLogical(const QPointF& widgetPoint) const;
+    // Widget logical point → body coordinates (scrolls applied).
+    QPointF toBody(const QPointF& logical) const;
+    bool inBody(const QPointF& logical) const;
+    int placedAt(const QPointF& body) const;
+    std::optional<std::pair<QDate, int>> slotAt(const QPointF& body) const;
+    QSet<QString> cellsIn(const QRectF& band) const;
+    std::optional<QRectF> rectForKey(const QString& key) const;
+    std::optional<CalendarPlacedEvent> eventAt(const QPointF& body) const;
+    void updateCursor(const QPointF& logical);
+
+    // The edit layer.
+    void beginEdit(int placed, const QPointF& logical, bool resizing);
+    void moveEdit(const QPointF& logical);
+    void finishEdit();
+    void cancelEdit();
+    bool copyHeld() const;
+    void publishGhost();
+    int snapTo(double minutes) const;
+
+    // The selection layer.
+    void autoScrollTick();
+    void resetMarquee();
+
+    void paintHeader(QPainter& p, const Geometry& g);
+    void paintAxis(QPainter& p, const Geometry& g);
+    void paintBody(QPainter& p, const Geometry& g);
+
+    WeekGridConfig m_config;
+    Geometry m_geometry;
+    QDate m_today;
+    QList<Placed> m_placed;
+    double m_vOffset = 0;
+    double m_hOffset = 0;
+    QScrollBar* m_vBar = nullptr;
+    QScrollBar* m_hBar = nullptr;
+    bool m_syncingBars = false;
+
+    std::optional<Press> m_press;
+    core::ClockTimer* m_longPress = nullptr;
+    std::optional<Edit> m_edit;
+    std::optional<Ghost> m_ghost;
+    Qt::KeyboardModifiers m_modifiers;
+
+    std::optional<QPointF> m_bandStart;  // body coordinates
+    std::optional<QPointF> m_bandEnd;
+    std::optional<QPoint> m_bandGlobal;  // latest global pointer position
+    std::optional<QPoint> m_bandDown;
+    core::ClockTimer* m_autoScroll = nullptr;
+    std::optional<QString> m_dropKey;
+    bool m_hovering = false;
+};

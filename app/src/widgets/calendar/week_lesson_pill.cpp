@@ -1,0 +1,124 @@
+#include "widgets/calendar/week_lesson_pill.h"
+
+#include "config/client_colors.h"
+#include "config/color_ops.h"
+#include "l10n/app_lang.h"
+#include "widgets/calendar/calendar_paint.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+constexpr double kLine = 1.1;  // a text line takes 1.1 × its size
+const QColor kPendingOrange(0xFFFB923Cu);
+
+QString lessonPillHhmm(int minute) {
+    const int m = std::clamp(minute, 0, 1440);
+    return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+}
+
+QFont occupancyFont() { return calendar_paint::font(9, 800); }
+
+}  // namespace
+
+QString WeekLessonPill::timeWindow(const CalendarPlacedEvent& event) {
+    return lessonPillHhmm(event.startMinute) + QStringLiteral(" – ") + lessonPillHhmm(event.endMinute);
+}
+
+WeekLessonPill::Layout WeekLessonPill::layout(const CalendarPlacedEvent& event, const QSizeF& box, const Labels& labels) {
+    Layout l;
+    const double h = box.height();
+    const double w = box.width();
+    l.compact = h < 28 || w < 96;
+    l.dim = labels.status == QLatin1String("pending") || labels.status == QLatin1String("rejected");
+    if (labels.status == QLatin1String("pending")) l.badge = AppLang::t(QStringLiteral("Da approvare"));
+    else if (labels.status == QLatin1String("rejected")) l.badge = AppLang::t(QStringLiteral("Rifiutato"));
+    const bool hasSubtitle = event.subtitle && !event.subtitle->isEmpty();
+    const double subtitleWidth = hasSubtitle ? calendar_paint::textWidth(*event.subtitle, occupancyFont()) : 0;
+    l.verticalInset = h < 18 ? 1 : (l.compact ? 2 : 4);
+    l.horizontalInset = l.compact ? 5 : 8;
+    double used = 2 * l.verticalInset + kLine * (l.compact ? 10 : 11);
+    if (l.badge && h >= used + 1 + kLine * 9.5) {
+        l.showBadge = true;
+        used += kLine * 9.5 + 1;
+    }
+    if (labels.trainer && h >= used + 1 + kLine * 10) {
+        l.showTrainer = true;
+        used += kLine * 10 + 1;
+    }
+    if (h >= used + 1 + kLine * 10) {
+        l.showTime = true;
+        used += kLine * 10 + 1;
+    }
+    l.showBar = event.fillRatio.has_value() && h >= used + 4 + (hasSubtitle ? kLine * 9 : 3);
+    const double inner = w - 3 - 2 * l.horizontalInset;
+    l.subtitleBesideBar = l.showBar && hasSubtitle && inner >= subtitleWidth + 6;
+    l.subtitleOnTimeLine = !l.subtitleBesideBar && l.showTime && !l.showBar && labels.trainer && hasSubtitle &&
+                           inner >= subtitleWidth + 4;
+    return l;
+}
+
+void WeekLessonPill::paint(QPainter& p, const QRectF& box, const CalendarPlacedEvent& event, const Labels& labels) {
+    const Layout l = layout(event, box.size(), labels);
+    const QColor color = event.color.isValid() ? event.color : QColor(0xFF6B7280u);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    calendar_paint::drawStripedBlock(p, box, colors::withAlpha(color, l.dim ? 0.07 : 0.18),
+                                     colors::withAlpha(color, l.dim ? 0.45 : 1.0));
+    p.setClipRect(box, Qt::IntersectClip);  // the texts stay inside the block
+
+    const double left = box.left() + 3 + l.horizontalInset;
+    const double inner = box.width() - 3 - 2 * l.horizontalInset;
+    double y = box.top() + l.verticalInset;
+    const double titleSize = l.compact ? 10 : 11;
+    calendar_paint::drawLine(p, QRectF(left, y, inner, kLine * titleSize + 2), event.title,
+                             calendar_paint::font(titleSize, 800), colors::withAlpha(color, l.dim ? 0.75 : 1.0));
+    y += kLine * titleSize;
+    if (l.showBadge) {
+        y += 1;
+        const QColor badge = labels.status == QLatin1String("rejected") ? ClientColors::danger() : kPendingOrange;
+        calendar_paint::drawLine(p, QRectF(left, y, inner, kLine * 9.5 + 2), *l.badge, calendar_paint::font(9.5, 800), badge);
+        y += kLine * 9.5;
+    }
+    if (l.showTrainer) {
+        y += 1;
+        calendar_paint::drawLine(p, QRectF(left, y, inner, kLine * 10 + 2), *labels.trainer, calendar_paint::font(10, 700),
+                                 ClientColors::textPrimary());
+        y += kLine * 10;
+    }
+    const QString subtitle = event.subtitle.value_or(QString());
+    if (l.showTime) {
+        y += 1;
+        double timeWidth = inner;
+        if (l.subtitleOnTimeLine) {
+            const double sw = calendar_paint::textWidth(subtitle, occupancyFont());
+            timeWidth = std::max(0.0, inner - sw - 4);
+            calendar_paint::drawLine(p, QRectF(left + inner - sw, y, sw + 1, kLine * 10 + 2), subtitle, occupancyFont(), color,
+                                     Qt::AlignRight | Qt::AlignTop);
+        }
+        calendar_paint::drawLine(p, QRectF(left, y, timeWidth, kLine * 10 + 2), timeWindow(event),
+                                 calendar_paint::font(10, 600), ClientColors::textSecondary());
+        y += kLine * 10;
+    }
+    if (l.showBar) {
+        y += 4;
+        double barWidth = inner;
+        const double rowHeight = subtitle.isEmpty() ? 3 : kLine * 9;
+        if (l.subtitleBesideBar) {
+            const double sw = calendar_paint::textWidth(subtitle, occupancyFont());
+            barWidth = std::max(0.0, inner - sw - 6);
+            calendar_paint::drawLine(p, QRectF(left + barWidth + 6, y, sw + 1, rowHeight + 2), subtitle, occupancyFont(), color);
+        }
+        const double barTop = y + (rowHeight - 3) / 2;
+        p.setPen(Qt::NoPen);
+        p.setBrush(ClientColors::fg(0.08));
+        p.drawRoundedRect(QRectF(left, barTop, barWidth, 3), 1.5, 1.5);
+        const double ratio = std::clamp(*event.fillRatio, 0.0, 1.0);
+        if (ratio > 0) {
+            p.setBrush(color);
+            p.drawRoundedRect(QRectF(left, barTop, barWidth * ratio, 3), 1.5, 1.5);
+        }
+    }
+    p.restore();
+}

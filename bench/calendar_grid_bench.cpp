@@ -1,0 +1,130 @@
+// The calendar kit at a busy gym's size: a week of 500 lessons (many at the
+// same hours) laid out and painted into an offscreen image, a month grid of
+// 1,500 dots, and turning the week (a bundle of 2,000 lessons made into
+// placed events for the grid).
+
+#include "screens/trainer/courses_calendar_model.h"
+#include "models/course_records.h"
+#include "widgets/calendar/month_calendar_grid.h"
+#include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/calendar/week_lesson_pill.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QDate kMonday(2026, 3, 2);
+
+QList<CalendarPlacedEvent> weekEvents(int count) {
+    QList<CalendarPlacedEvent> out;
+    for (int i = 0; i < count; ++i) {
+        CalendarPlacedEvent e;
+        e.id = QString::number(i);
+        e.date = kMonday.addDays(i % 7);
+        e.title = QStringLiteral("Functional training %1").arg(i);
+        e.subtitle = QStringLiteral("%1/16").arg(i % 17);
+        e.fillRatio = (i % 17) / 16.0;
+        e.color = QColor::fromHsv((i * 37) % 360, 160, 220);
+        // Clusters: many lessons start in the same few hours of each day.
+        e.startMinute = 7 * 60 + (i * 15) % (13 * 60);
+        e.endMinute = e.startMinute + 45 + (i % 4) * 15;
+        out.append(e);
+    }
+    return out;
+}
+
+QJsonObject bundleOf(int lessons) {
+    QJsonArray list, courses;
+    for (int c = 0; c < 40; ++c)
+        courses.append(QJsonObject{{"id", c}, {"name", QStringLiteral("Corso %1").arg(c)}, {"course_type", c % 2 ? "yoga" : "spin"},
+                                   {"status", "active"}});
+    for (int i = 0; i < lessons; ++i)
+        list.append(QJsonObject{{"id", i},
+                                {"date", kMonday.addDays(i % 7).toString(Qt::ISODate)},
+                                {"course_id", i % 40},
+                                {"course_name", QStringLiteral("Corso %1").arg(i % 40)},
+                                {"start_time", QStringLiteral("%1:%2").arg(7 + i % 13, 2, 10, QLatin1Char('0')).arg((i % 4) * 15, 2, 10, QLatin1Char('0'))},
+                                {"end_time", QStringLiteral("%1:00").arg(8 + i % 13, 2, 10, QLatin1Char('0'))},
+                                {"max_capacity", 16},
+                                {"participant_count", i % 17},
+                                {"trainer_name", "Chiara Galli"}});
+    return {{"lessons", list}, {"courses", courses}};
+}
+
+WeekGridConfig busyWeek() {
+    WeekGridConfig config;
+    config.weekStart = kMonday;
+    config.events = weekEvents(500);
+    config.startHour = 7;
+    config.endHour = 22;
+    config.eventView.paint = [](QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) {
+        WeekLessonPill::paint(p, box, e, {QStringLiteral("Chiara Galli"), std::nullopt});
+    };
+    return config;
+}
+
+// The overlap layout alone: a new description places every lesson again.
+void BM_WeekLayout500(benchmark::State& state) {
+    const WeekGridConfig config = busyWeek();
+    WeekCalendarGrid grid(config);
+    grid.resize(1300, 900);
+    for (auto _ : state) {
+        grid.setConfig(config);
+        benchmark::DoNotOptimize(grid.pillRect(QStringLiteral("499")));
+    }
+}
+BENCHMARK(BM_WeekLayout500)->Unit(benchmark::kMillisecond);
+
+// Layout and a full paint of the week (all fifteen hours in view).
+void BM_WeekLayoutAndPaint500(benchmark::State& state) {
+    const WeekGridConfig config = busyWeek();
+    WeekCalendarGrid grid(config);
+    grid.resize(1300, int(grid.sizeHint().height()));
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    for (auto _ : state) {
+        grid.setConfig(config);  // a new description: the layout runs again
+        grid.render(&image);
+    }
+}
+BENCHMARK(BM_WeekLayoutAndPaint500)->Unit(benchmark::kMillisecond);
+
+void BM_MonthLayoutAndPaint1500(benchmark::State& state) {
+    QList<CalendarCellEvent> entries;
+    for (int i = 0; i < 1500; ++i)
+        entries.append({QString::number(i), QDate(2026, 2, 23).addDays(i % 42), QColor::fromHsv((i * 37) % 360, 160, 220)});
+    MonthCalendarGrid grid(QDate(2026, 3, 1), {});
+    grid.resize(1100, grid.heightForWidth(1100));
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    for (auto _ : state) {
+        grid.setEntries(entries);
+        grid.render(&image);
+    }
+}
+BENCHMARK(BM_MonthLayoutAndPaint1500)->Unit(benchmark::kMillisecond);
+
+void BM_TurnTheWeek2000Lessons(benchmark::State& state) {
+    const QJsonObject json = bundleOf(2000);
+    for (auto _ : state) {
+        const course_records::CorsiBundle bundle = course_records::CorsiBundle::fromJson(json);
+        const auto events = courses_calendar::lessonsToWeekEvents(bundle.lessons, course_records::coursesById(bundle.courses));
+        benchmark::DoNotOptimize(events.size());
+    }
+}
+BENCHMARK(BM_TurnTheWeek2000Lessons)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
