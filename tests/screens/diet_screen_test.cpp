@@ -12,6 +12,7 @@
 #include "models/diet_day.h"
 #include "platform/camera_backend.h"
 #include "providers/client_data_providers.h"
+#include "providers/follow_providers.h"
 #include "providers/intent_providers.h"
 #include "screens/diet_desktop_cards.h"
 #include "screens/diet_desktop_view.h"
@@ -765,6 +766,42 @@ TEST_F(DietScreenTest, AFailedLoadShowsTheErrorUntilRiprovaBringsTheDay) {
     ASSERT_TRUE(clickWhenShown(QStringLiteral("dietRetry")));
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kBundle, loads + 1, kWait));
     ASSERT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("desktop") && view(); }, kWait));
+}
+
+TEST_F(DietScreenTest, TheSimplifiedViewShowsTheTargetsWithoutTicksOrEatenFigures) {
+    startOn(kThursday);
+    testsupport::run(session->container().notifier(dietSimplifiedProvider).set(true));
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->goalCard()->values().targetsOnly);
+    EXPECT_EQ(v->goalCard()->values().targetKcal, 2200);
+    EXPECT_EQ(v->totals(), (diet_day::DayTotals{0, 0, 0, 0})) << "no eaten figures";
+    EXPECT_FALSE(v->canTick());
+    EXPECT_FALSE(v->currentSlotKey());
+    for (const DietStripDay& day : v->dayStrip()->days()) EXPECT_FALSE(day.ratio.has_value());
+    EXPECT_FALSE(card()->eatenToggle() && card()->eatenToggle()->isVisible());
+    ASSERT_FALSE(card()->foodRows().isEmpty());
+    for (DietFoodRow* row : card()->foodRows()) {
+        EXPECT_FALSE(row->values().eaten.has_value());
+        EXPECT_FALSE(row->isTappable());
+    }
+    for (const QString& key : {QStringLiteral("colazione"), QStringLiteral("pranzo")})
+        EXPECT_FALSE(v->timeline()->row(key)->meal().eaten) << key.toStdString();
+
+    // Narrow: the targets' donut instead of the goal card.
+    globalNavigatorKey().detach(navigator);
+    navigator = nullptr;
+    window.reset();
+    open(1000, 760);
+    DietMacroDonut* donut = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (donut = shown<DietMacroDonut>(QStringLiteral("dietMacroDonut"))) != nullptr; }, kWait));
+    EXPECT_TRUE(shown(QStringLiteral("dietHeroSimple")));
+    EXPECT_FALSE(shown(QStringLiteral("dietHeroGoal")));
+    // 150 g protein, 250 g carbohydrates, 70 g fat: 600, 1000 and 630 of 2230 kcal.
+    ASSERT_EQ(donut->segments().size(), 3);
+    EXPECT_NEAR(donut->segments().at(0).fraction, 600.0 / 2230, 1e-9);
+    EXPECT_NEAR(donut->segments().at(1).fraction, 1000.0 / 2230, 1e-9);
+    EXPECT_NEAR(donut->segments().at(2).fraction, 630.0 / 2230, 1e-9);
 }
 
 TEST(DietMacroDonutTest, SegmentsAreDrawnClockwiseWithGapsAndTinyOnesDropped) {
