@@ -1,6 +1,7 @@
 #include "support/fake_gym.h"
 
 #include "support/fake_account_data.h"
+#include "support/fake_chat.h"
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_client_data.h"
 #include "support/fake_community_data.h"
@@ -66,7 +67,12 @@ QJsonObject GymInfo::toJson() const { return {{"id", id}, {"name", name}, {"logo
 FakeGym::FakeGym() {
     addBuiltInRoutes();
     addSignInRoutes();
+    m_chat = std::make_unique<FakeChat>(*this);
 }
+
+FakeGym::~FakeGym() = default;
+
+FakeChat& FakeGym::chat() { return *m_chat; }
 
 void FakeGym::route(const QString& method, const QString& pattern, RouteHandler handler, GymAccess access) {
     Route r{method.toUpper(), pattern.split(QLatin1Char('/')), std::move(handler), access};
@@ -651,6 +657,7 @@ void FakeGym::loadDemoData() {
         if (a.role == QLatin1String("owner")) a.accountId = a.userId;
         addAccount(a);
     }
+    m_chat->loadDemoData();
     addClientDemoRoutes(*this);
     addTrainerDemoRoutes(*this);
     addDeskAndPracticeDemoRoutes(*this);

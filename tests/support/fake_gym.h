@@ -28,6 +28,7 @@
 namespace fake {
 
 struct WorkoutCompletions;
+class FakeChat;
 
 struct GymInfo {
     QString id;
@@ -89,6 +90,7 @@ public:
     using RouteHandler = std::function<Reply(const GymCall&)>;
 
     FakeGym();
+    ~FakeGym();
 
     // The answer for request, or nullopt when no route matches (the backend then answers 404).
     std::optional<Reply> handle(const RecordedRequest& request);
@@ -142,6 +144,8 @@ public:
     // What the workout completion routes saved (empty before loadDemoData).
     const WorkoutCompletions& workoutCompletions() const;
     static QList<DemoLogin> demoLogins();
+    // The chat: conversations, messages, receipts and requests (fake_chat.h).
+    FakeChat& chat();
 
 private:
     struct Route {
@@ -176,6 +180,7 @@ private:
     QHash<QString, QString> m_oneTimeTokens;     // token -> username
     QHash<QString, QString> m_socialIdentities;  // provider + ":" + subject -> user id
     std::shared_ptr<WorkoutCompletions> m_workoutCompletions;
+    std::unique_ptr<FakeChat> m_chat;
 };
 
 }  // namespace fake

@@ -78,6 +78,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsProgress(),
         englishRowsGymAccess(),
         englishRowsBooking(),
+        englishRowsChat(),
     };
 }
 
