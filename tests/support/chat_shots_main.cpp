@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
                 QTest::keyClick(field, Qt::Key_Return);
                 testsupport::waitUntil([&] { return int(chat->messages().size()) >= before + 2; }, 8000);
             }
-            chat->composer()->field()->insertPlainText(QStringLiteral("Perfetto, a domani"));
+            chat->composer()->setText(QStringLiteral("Perfetto, a domani"));
             save(window, out + QStringLiteral("/chat-") + look + tag + QStringLiteral(".png"));
         }
     }

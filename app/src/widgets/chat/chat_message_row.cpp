@@ -196,8 +196,11 @@ void ChatHighlightBox::paintEvent(QPaintEvent*) {
 // --- pieces ------------------------------------------------------------------------
 
 QWidget* buildDayDivider(const QDateTime& time, const QDate& today) {
-    auto* pill = new ChatPill(chat_texts::dayLabel(time, today), chat_look::font(11.5, 600), ClientColors::fg(0.88),
-                              QColor(0, 0, 0, 115), AppBorder::side(), px(320));
+    // A dark veil under the light ink of the dark look; in the light look the
+    // ink is dark, so the veil is white (a dark veil there hid the label).
+    const QColor veil = ClientColors::isLight() ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 115);
+    auto* pill = new ChatPill(chat_texts::dayLabel(time, today), chat_look::font(11.5, 600), ClientColors::fg(0.88), veil,
+                              AppBorder::side(), px(320));
     pill->setObjectName(QStringLiteral("chatDayDivider"));
     QWidget* w = centred(pill, 10, 10);
     return w;
