@@ -3,6 +3,7 @@
 #include "support/fake_demo_media.h"
 
 #include "support/fake_booking_data.h"
+#include "support/fake_chat_groups_data.h"
 #include "support/fake_client_plans.h"
 #include "support/fake_client_workouts.h"
 #include "support/fake_gym.h"

@@ -70,10 +70,6 @@ FakeGym::FakeGym() {
     m_chat = std::make_unique<FakeChat>(*this);
 }
 
-FakeGym::~FakeGym() = default;
-
-FakeChat& FakeGym::chat() { return *m_chat; }
-
 void FakeGym::route(const QString& method, const QString& pattern, RouteHandler handler, GymAccess access) {
     Route r{method.toUpper(), pattern.split(QLatin1Char('/')), std::move(handler), access};
     for (Route& existing : m_routes) {
@@ -619,6 +615,10 @@ QList<DemoLogin> FakeGym::demoLogins() {
             {"demo.staff", "staff", pw},
             {"demo.owner", "owner", pw}};
 }
+
+FakeGym::~FakeGym() = default;
+
+FakeChat& FakeGym::chat() { return *m_chat; }
 
 void FakeGym::loadDemoData() {
     addGym({"g1", "Movara Fitness Milano", std::nullopt});

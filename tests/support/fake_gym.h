@@ -27,8 +27,8 @@
 
 namespace fake {
 
-struct WorkoutCompletions;
 class FakeChat;
+struct WorkoutCompletions;
 
 struct GymInfo {
     QString id;
@@ -179,8 +179,8 @@ private:
     QHash<QString, QString> m_trainerInvites;    // code -> gym id
     QHash<QString, QString> m_oneTimeTokens;     // token -> username
     QHash<QString, QString> m_socialIdentities;  // provider + ":" + subject -> user id
-    std::shared_ptr<WorkoutCompletions> m_workoutCompletions;
     std::unique_ptr<FakeChat> m_chat;
+    std::shared_ptr<WorkoutCompletions> m_workoutCompletions;
 };
 
 }  // namespace fake

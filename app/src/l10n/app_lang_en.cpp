@@ -76,9 +76,9 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsLibrary(),
         englishRowsHomePanels(),
         englishRowsProgress(),
+        englishRowsChat(),
         englishRowsGymAccess(),
         englishRowsBooking(),
-        englishRowsChat(),
     };
 }
 

@@ -61,11 +61,11 @@ std::span<const EnglishRow> englishRowsPlanTools();
 // The trainer library's forms, assignments, client rows, statistics and imports.
 std::span<const EnglishRow> englishRowsTrainerLibraryForms();
 
-// The gym-access code and the gate's verdicts (app_lang_en_gym_access.cpp).
-std::span<const EnglishRow> englishRowsGymAccess();
-
 // The chat: conversation, composer, inbox and new-chat sheet (app_lang_en_chat.cpp).
 std::span<const EnglishRow> englishRowsChat();
+
+// The gym-access code and the gate's verdicts (app_lang_en_gym_access.cpp).
+std::span<const EnglishRow> englishRowsGymAccess();
 
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();

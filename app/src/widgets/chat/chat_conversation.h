@@ -50,6 +50,7 @@ namespace platform {
 class RealtimeChannel;
 }
 class ChatComposerBar;
+struct OfflineMessageOptions;
 class ChatListView;
 class QLabel;
 class QStackedWidget;
@@ -162,7 +163,10 @@ private:
     QString sendRefusalText(std::exception_ptr error) const;
     void syncChatRequestFromRefusal(std::exception_ptr error);
     QCoro::Task<void> showVerifyEmail();
-    QJsonObject pendingRow(const QString& content) const;
+    // The own row shown before a send's answer (its id also the send's key, set in options).
+    QString appendPendingRow(const QString& content, OfflineMessageOptions& options);
+    // A send's reply: the request state, an adopted conversation id, the server's copy in the row's place.
+    void takeSendReply(const QString& pendingId, const QJsonObject& reply);
 
     core::ProviderContainer& m_container;
     const QJsonObject m_conversation;

@@ -154,6 +154,29 @@ QCoro::Task<void> ChatConversationView::showVerifyEmail() {
 
 // --- sending ---------------------------------------------------------------------------------
 
+QString ChatConversationView::appendPendingRow(const QString& content, OfflineMessageOptions& options) {
+    const std::optional<QJsonObject> replyTo = m_replyingTo;
+    if (replyTo) options.replyToMessageId = chat_thread::idOf(*replyTo);
+    options.pendingId = OfflineMutations::newPendingMessageId(m_container.clock().nowMs());
+    const QJsonObject row = OfflineMutations::localMessageCopy(content, options, m_container.clock(), replyTo);
+    const QString pendingId = *options.pendingId;
+    m_enteringIds.insert(pendingId);
+    m_replyingTo.reset();
+    rebuildBottom();
+    m_messages.append(row);
+    listChanged();
+    scrollToBottom();
+    return pendingId;
+}
+
+void ChatConversationView::takeSendReply(const QString& pendingId, const QJsonObject& reply) {
+    syncChatRequest(reply);
+    if (m_convId.isEmpty()) adoptConversationId(sendText(reply, "conversation_id"));
+    if (reply.value(QLatin1String("message")).isObject() && !m_closed)
+        replacePending(pendingId, reply.value(QLatin1String("message")).toObject());
+}
+
+
 QCoro::Task<void> ChatConversationView::send() {
     if (!m_composer || m_closed) co_return;
     const QString text = m_composer->text().trimmed();
@@ -167,17 +190,7 @@ QCoro::Task<void> ChatConversationView::send() {
 
     OfflineMutations::MessageOptions options;
     options.groupConversationId = sendGroupConvId();
-    const std::optional<QJsonObject> replyTo = m_replyingTo;
-    if (replyTo) options.replyToMessageId = chat_thread::idOf(*replyTo);
-    options.pendingId = OfflineMutations::newPendingMessageId(m_container.clock().nowMs());
-    const QJsonObject row = OfflineMutations::localMessageCopy(text, options, m_container.clock(), replyTo);
-    const QString pendingId = *options.pendingId;
-    m_enteringIds.insert(pendingId);
-    m_replyingTo.reset();
-    rebuildBottom();
-    m_messages.append(row);
-    listChanged();
-    scrollToBottom();
+    const QString pendingId = appendPendingRow(text, options);
 
     std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
     const std::optional<QString> receiver = sendReceiverId();
@@ -222,10 +235,7 @@ QCoro::Task<void> ChatConversationView::send() {
         }
         co_return;
     }
-    syncChatRequest(*reply);
-    if (m_convId.isEmpty()) adoptConversationId(sendText(*reply, "conversation_id"));
-    if (reply->value(QLatin1String("message")).isObject() && !m_closed)
-        replacePending(pendingId, reply->value(QLatin1String("message")).toObject());
+    takeSendReply(pendingId, *reply);
 }
 
 QCoro::Task<void> ChatConversationView::sendGif(QString url, QString mediaType) {
@@ -238,17 +248,7 @@ QCoro::Task<void> ChatConversationView::sendGif(QString url, QString mediaType) 
     options.groupConversationId = sendGroupConvId();
     options.mediaType = mediaType;
     options.fileUrl = url;
-    const std::optional<QJsonObject> replyTo = m_replyingTo;
-    if (replyTo) options.replyToMessageId = chat_thread::idOf(*replyTo);
-    options.pendingId = OfflineMutations::newPendingMessageId(m_container.clock().nowMs());
-    const QJsonObject row = OfflineMutations::localMessageCopy(QString(), options, m_container.clock(), replyTo);
-    const QString pendingId = *options.pendingId;
-    m_enteringIds.insert(pendingId);
-    m_replyingTo.reset();
-    rebuildBottom();
-    m_messages.append(row);
-    listChanged();
-    scrollToBottom();
+    const QString pendingId = appendPendingRow(QString(), options);
 
     std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
     const std::optional<QString> receiver = sendReceiverId();
@@ -294,10 +294,7 @@ QCoro::Task<void> ChatConversationView::sendGif(QString url, QString mediaType) 
         }
         co_return;
     }
-    syncChatRequest(*reply);
-    if (m_convId.isEmpty()) adoptConversationId(sendText(*reply, "conversation_id"));
-    if (reply->value(QLatin1String("message")).isObject() && !m_closed)
-        replacePending(pendingId, reply->value(QLatin1String("message")).toObject());
+    takeSendReply(pendingId, *reply);
 }
 
 QCoro::Task<void> ChatConversationView::onKeyboardContent(QByteArray bytes, QString mimeType) {
