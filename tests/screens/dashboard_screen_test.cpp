@@ -95,7 +95,7 @@ TEST_F(DashboardTest, TheDemoClientSeesTheDatedHeroAndItsStreakInEachLayout) {
         ASSERT_TRUE(showsData());
         auto* hero = page->findChild<HomeHero*>();
         ASSERT_TRUE(hero);
-        EXPECT_EQ(hero->caption(), HomeHero::dateLabel(QDate::currentDate()).toUpper());
+        EXPECT_EQ(hero->caption(), HomeHero::dateLabel(clock.now().date()).toUpper()) << "the program's day";
         auto* streak = page->findChild<CountUp*>(QStringLiteral("homeStreakCount"));
         ASSERT_TRUE(streak);
         EXPECT_DOUBLE_EQ(streak->value(), 12);

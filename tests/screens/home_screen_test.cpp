@@ -9,6 +9,7 @@
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "gym_app.h"
+#include "platform/camera_backend.h"
 #include "providers/client_data_providers.h"
 #include "providers/intent_providers.h"
 #include "providers/push_intents.h"
@@ -17,11 +18,13 @@
 #include "providers/websocket_providers.h"
 #include "screens/client_desktop_shell.h"
 #include "screens/shell_parts.h"
+#include "support/fake_camera.h"
 #include "support/fake_hosted_db.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_bottom_nav.h"
 #include "widgets/app_button.h"
+#include "widgets/camera_scanner.h"
 #include "widgets/home_pager.h"
 #include "widgets/notification_intent_listener.h"
 #include "widgets/overlay_host.h"
@@ -158,11 +161,23 @@ TEST_F(HomeScreenTest, TheNarrowTopBarIsEmptyOnCommunityAndProfileAndCapsItsBadg
     static_cast<BottomNavTab*>(h->bottomNav()->tabs()[1])->activate();
     EXPECT_EQ(h->_currentPage(), 1);
     EXPECT_EQ(router()->location(), QStringLiteral("/diet"));
-    // The meal scan quick action leaves its intent and opens the diet.
+    // The meal scan quick action leaves its intent and opens the diet, whose
+    // tab takes it and opens the scanner.
+    auto cameraLog = std::make_shared<testsupport::FakeCamera::Log>();
+    platform::setCameraBackendFactoryForTesting([cameraLog] {
+        const QList<platform::CameraInfo> cameras{{QStringLiteral("back"), QStringLiteral("Posteriore"), false}};
+        return std::make_unique<testsupport::FakeCamera>(cameras, cameraLog);
+    });
     router()->go(QStringLiteral("/home"));
     h->onFabAction(QStringLiteral("meal_scan"));
-    EXPECT_TRUE(session->container().read(pendingMealScanProvider));
     EXPECT_EQ(router()->location(), QStringLiteral("/diet"));
+    const auto scannerShown = [&] {
+        for (LiveScannerPage* p : app->findChildren<LiveScannerPage*>())
+            if (p->isVisible()) return true;
+        return false;
+    };
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !session->container().read(pendingMealScanProvider) && scannerShown(); }, 20000));
+    platform::setCameraBackendFactoryForTesting({});
 }
 
 TEST_F(HomeScreenTest, TheTopBarKeyTheQuickActionAndTheDesktopShellOpenTheGymAccessCode) {

@@ -9,6 +9,7 @@
 #include "core/router.h"
 #include "gym_app.h"
 #include "providers/session_providers.h"
+#include "screens/client_desktop_shell.h"
 #include "screens/dashboard_screen.h"
 #include "screens/leaderboard_screen.h"
 #include "screens/shell_parts.h"
@@ -19,6 +20,7 @@
 #include "widgets/home/client_home_tour.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/side_panel.h"
+#include "widgets/view_keys.h"
 #include "widgets/sidebar_kit.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 
 #include "support/fake_booking_data.h"
 #include "support/fake_chat_groups_data.h"
+#include "support/fake_diet_data.h"
 #include "support/fake_client_plans.h"
 #include "support/fake_client_workouts.h"
 #include "support/fake_gym.h"
@@ -27,20 +28,6 @@ namespace client_demo {
 const QString kDemoClient = QStringLiteral("demo.client");
 
 bool isDemoClient(const GymCall& call) { return call.account && call.account->username == kDemoClient; }
-
-// The meals eaten today that clients logged through "/api/client/diet/log".
-struct LoggedMeal {
-    qint64 id = 0;
-    QString userId;
-    QString name;
-    QString mealType;
-    int cals = 0, protein = 0, carbs = 0, fat = 0;
-};
-struct MealLog {
-    QList<LoggedMeal> meals;
-    qint64 nextId = 7001;
-};
-using MealLogPtr = std::shared_ptr<MealLog>;
 
 // Today's quests of the demo client and what each account ticked
 // ("/api/client/quest/toggle"); ticked quests add their gems.
@@ -83,13 +70,6 @@ QJsonArray dailyQuests(const QuestLog& log, const QString& userId) {
     return out;
 }
 
-QList<LoggedMeal> mealsOf(const MealLog& log, const GymCall& call) {
-    QList<LoggedMeal> out;
-    for (const LoggedMeal& m : log.meals)
-        if (call.account && m.userId == call.account->userId) out.append(m);
-    return out;
-}
-
 QString isoDay(int offsetDays) { return QDate::currentDate().addDays(offsetDays).toString(Qt::ISODate); }
 
 QString stamp(int offsetDays, const char* time) {
@@ -97,10 +77,6 @@ QString stamp(int offsetDays, const char* time) {
 }
 
 QJsonObject macro(double current, double target) { return {{"current", current}, {"target", target}}; }
-
-QJsonObject dietItem(const char* meal, int cals, const char* time) {
-    return {{"meal", QString::fromUtf8(meal)}, {"cals", cals}, {"time", QString::fromLatin1(time)}};
-}
 
 QJsonArray openingHours() {
     QJsonArray week;
@@ -116,39 +92,6 @@ QJsonArray openingHours() {
     return week;
 }
 
-QJsonObject dietLog(bool demo) {
-    if (!demo) return {};
-    return {{"colazione", QJsonArray{dietItem("Yogurt greco con avena e mirtilli", 420, "07:45")}},
-            {"pranzo", QJsonArray{dietItem("Riso basmati con pollo e zucchine", 680, "13:10")}},
-            {"spuntino_mattina", QJsonArray{dietItem("Mela e mandorle", 210, "10:30")}}};
-}
-
-QJsonObject dietProgress(bool demo, const QList<LoggedMeal>& logged = {}) {
-    int cals = demo ? 1310 : 0, protein = demo ? 92 : 0, carbs = demo ? 148 : 0, fat = demo ? 38 : 0;
-    QJsonObject log = dietLog(demo);
-    for (const LoggedMeal& m : logged) {
-        cals += m.cals;
-        protein += m.protein;
-        carbs += m.carbs;
-        fat += m.fat;
-        QJsonArray entries = log.value(m.mealType).toArray();
-        entries.append(QJsonObject{{"id", m.id}, {"meal", m.name}, {"cals", m.cals}, {"time", "12:00"}});
-        log.insert(m.mealType, entries);
-    }
-    return {{"macros",
-             QJsonObject{{"calories", macro(cals, 2200)},
-                         {"protein", macro(protein, 150)},
-                         {"carbs", macro(carbs, 250)},
-                         {"fat", macro(fat, 70)}}},
-            {"hydration", macro(demo ? 1.5 : 0, 2.5)},
-            {"weekly_health_scores", demo ? QJsonArray{72, 80, 65, 88, 91, 77, 0} : QJsonArray()},
-            {"consistency_target", 80},
-            {"diet_log", log},
-            {"photos", QJsonArray()},
-            {"plan_mode", "fixed"},
-            {"diet_structure", "per_day"}};
-}
-
 QJsonObject calendarEvent(int id, int dayOffset, const char* title, const char* type, bool completed) {
     return {{"id", id}, {"date", isoDay(dayOffset)}, {"title", QString::fromUtf8(title)},
             {"type", QString::fromLatin1(type)}, {"completed", completed}};
@@ -159,7 +102,7 @@ QJsonObject withUser(QJsonObject event, const char* id, const char* username) {
     return event;
 }
 
-QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestLog& quests, ClientWorkoutStore& plans,
+QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& quests, ClientWorkoutStore& plans,
                          const BookingStore& bookings) {
     const GymAccount& a = *call.account;
     const bool demo = isDemoClient(call);
@@ -195,7 +138,7 @@ QJsonObject clientBundle(const GymCall& call, const MealLog& meals, const QuestL
                        {"has_active_gym_subscription", true},
                        {"can_book_courses", true},
                        {"exercise_video_source", "trainer"},
-                       {"progress", dietProgress(demo, mealsOf(meals, call))}};
+                       {"progress", diets.progress(a, demo)}};
     const std::optional<QJsonObject> today = todaysClientWorkout(plans, *call.account);
     if (demo) {
         // Today's entry of the calendar names the workout set for today.
@@ -294,41 +237,6 @@ QJsonObject upcomingDays(const GymCall& call, const ScheduleChanges& changes, Cl
         days.append(day);
     }
     return {{"days", days}};
-}
-
-QJsonObject weeklyMealPlan(bool demo) {
-    QJsonObject plan;
-    if (demo) {
-        struct Meal {
-            const char* type;
-            int alternative;
-            const char* name;
-            int calories;
-        };
-        const Meal meals[] = {{"colazione", 0, "Porridge proteico con banana", 450},
-                              {"spuntino_mattina", 0, "Mela e mandorle", 210},
-                              {"pranzo", 0, "Pasta integrale al tonno e pomodorini", 720},
-                              {"pranzo", 1, "Riso basmati con pollo e zucchine", 680},
-                              {"merenda", 0, "Skyr con noci e miele", 230},
-                              {"cena", 0, "Salmone al forno con patate e insalata", 650},
-                              {"cena", 1, "Frittata di albumi con verdure grigliate", 540}};
-        int id = 9100;
-        for (int day = 0; day < 7; ++day) {
-            QJsonArray list;
-            for (const Meal& m : meals)
-                list.append(QJsonObject{{"id", id++},
-                                        {"day_of_week", day},
-                                        {"meal_type", QString::fromLatin1(m.type)},
-                                        {"meal_name", QString::fromUtf8(m.name)},
-                                        {"calories", m.calories},
-                                        {"alternative_index", m.alternative}});
-            plan.insert(QString::number(day), list);
-        }
-    }
-    return {{"plan", plan},
-            {"active_plan", demo ? QJsonValue(QJsonObject{{"name", "Piano Giulia - definizione"}}) : QJsonValue()},
-            {"diet_structure", "per_day"},
-            {"chosen_alternatives", demo ? QJsonObject{{"pranzo", 1}} : QJsonObject()}};
 }
 
 // The month's strength index (demo client: rising by about 7 %).
@@ -499,13 +407,14 @@ QJsonObject clientWorkoutsSeed(bool demoClient) {
 
 void addClientDemoRoutes(FakeGym& gym) {
     using namespace client_demo;
-    const MealLogPtr meals = std::make_shared<MealLog>();
+    FakeGym* diets = &gym;
+    addDietRoutes(gym);
     const QuestLogPtr quests = std::make_shared<QuestLog>();
     const std::shared_ptr<ClientWorkoutStore> plans = addClientWorkoutRoutes(gym);
     const BookingStorePtr bookings = std::make_shared<BookingStore>();
     addBookingDemoRoutes(gym, bookings);
-    gym.route("GET", "/api/client/data", [meals, quests, plans, bookings](const GymCall& call) {
-        return Reply::json(clientBundle(call, *meals, *quests, *plans, *bookings));
+    gym.route("GET", "/api/client/data", [diets, quests, plans, bookings](const GymCall& call) {
+        return Reply::json(clientBundle(call, diets->dietStore(), *quests, *plans, *bookings));
     });
     gym.route("POST", "/api/client/quest/toggle", [quests](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
@@ -522,31 +431,6 @@ void addClientDemoRoutes(FakeGym& gym) {
     gym.route("GET", "/api/client/member/:id", [](const GymCall& call) {
         if (const std::optional<QJsonObject> p = memberProfile(call.param("id"))) return Reply::json(*p);
         return Reply::detail(404, QStringLiteral("Member not found"));
-    });
-    gym.route("POST", "/api/client/diet/log", [meals](const GymCall& call) {
-        const QJsonObject body = call.request.jsonObject();
-        LoggedMeal m;
-        m.id = meals->nextId++;
-        m.userId = call.account->userId;
-        m.name = body.value("name").toString();
-        m.mealType = body.value("meal_type").toString();
-        m.cals = body.value("cals").toInt();
-        m.protein = body.value("protein").toInt();
-        m.carbs = body.value("carbs").toInt();
-        m.fat = body.value("fat").toInt();
-        if (m.mealType.isEmpty()) return Reply::detail(422, QStringLiteral("meal_type required"));
-        meals->meals.append(m);
-        return Reply::json(QJsonObject{{"log_id", m.id}, {"status", "logged"}});
-    });
-    gym.route("DELETE", "/api/client/diet/log/:id", [meals](const GymCall& call) {
-        const qint64 id = call.param("id").toLongLong();
-        for (qsizetype i = 0; i < meals->meals.size(); ++i) {
-            const LoggedMeal& m = meals->meals.at(i);
-            if (m.id != id || m.userId != call.account->userId) continue;
-            meals->meals.removeAt(i);
-            return Reply::json(QJsonObject{{"status", "deleted"}});
-        }
-        return Reply::detail(404, QStringLiteral("Log entry not found"));
     });
     const ScheduleChanges changes = std::make_shared<QHash<QString, QHash<QString, QString>>>();
     gym.route("GET", "/api/client/schedule/upcoming",
@@ -565,14 +449,6 @@ void addClientDemoRoutes(FakeGym& gym) {
     gym.route("GET", "/api/client/exercise-details", [](const GymCall& call) {
         return Reply::json(exerciseDetails(isDemoClient(call), call.request.queryValue("category").value_or(QString())));
     });
-    gym.route("GET", "/api/client/diet-log/:date", [meals](const GymCall& call) {
-        const bool today = call.param("date") == isoDay(0);
-        QJsonObject reply = dietProgress(isDemoClient(call) && today, today ? mealsOf(*meals, call) : QList<LoggedMeal>());
-        reply.insert("date", call.param("date"));
-        return Reply::json(reply);
-    });
-    gym.route("GET", "/api/client/weekly-meal-plan",
-              [](const GymCall& call) { return Reply::json(weeklyMealPlan(isDemoClient(call))); });
     gym.route("GET", "/api/notifications", [](const GymCall& call) { return Reply::json(notifications(isDemoClient(call))); });
     // Appointments the client cancelled in this run.
     auto cancelled = std::make_shared<QHash<QString, QSet<QString>>>();
@@ -593,8 +469,6 @@ void addClientDemoRoutes(FakeGym& gym) {
         (*cancelled)[call.account->userId].insert(id);
         return Reply::json(QJsonObject{{"status", "cancelled"}, {"id", id}});
     });
-    gym.route("GET", "/api/client/saved-diets",
-              [](const GymCall&) { return Reply::json(QJsonObject{{"diets", QJsonArray()}}); });
     gym.route("GET", "/api/leaderboard/data",
               [quests](const GymCall& call) { return Reply::json(leaderboard(call, *quests)); });
     // Weights logged and photos registered in this run, by user, on top of the demo's own.

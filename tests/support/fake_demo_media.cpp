@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtGlobal>
+#include <cmath>
+#include <numbers>
 
 namespace fake {
 
@@ -62,6 +64,48 @@ void drawDumbbells(QPainter& p, const QRectF& r, const QColor& metal) {
     }
 }
 
+// A plate seen from above on a table: leaves, tomatoes, a piece of fish or
+// chicken and a scoop of grains, with a fork beside it (the diet covers).
+void drawPlate(QPainter& p, const QRectF& r, uint seed) {
+    const qreal d = std::min(r.width(), r.height()) * 0.95;
+    const QPointF c(r.center().x() - d * 0.08, r.center().y());
+    p.setBrush(QColor(0xf4, 0xf1, 0xea));
+    p.drawEllipse(c, d / 2, d / 2);
+    p.setBrush(QColor(0xe4, 0xdf, 0xd3));
+    p.drawEllipse(c, d * 0.38, d * 0.38);
+    // Leaves.
+    for (int i = 0; i < 7; ++i) {
+        const qreal a = (i * 52 + seed % 40) * std::numbers::pi / 180.0;
+        const QPointF at(c.x() + std::cos(a) * d * 0.17 - d * 0.08, c.y() + std::sin(a) * d * 0.14 - d * 0.05);
+        p.setBrush(QColor::fromHsv(95 + int((seed >> i) % 30), 170, 120 + i * 10));
+        p.save();
+        p.translate(at);
+        p.rotate(i * 47.0);
+        p.drawEllipse(QPointF(0, 0), d * 0.09, d * 0.045);
+        p.restore();
+    }
+    // Tomatoes.
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(QColor(0xd9, 0x3b, 0x2b));
+        const QPointF at(c.x() - d * (0.2 - i * 0.09), c.y() + d * (0.12 + (i % 2) * 0.05));
+        p.drawEllipse(at, d * 0.045, d * 0.045);
+        p.setBrush(QColor(0xf2, 0x8b, 0x6b));
+        p.drawEllipse(at, d * 0.02, d * 0.02);
+    }
+    // Fish or chicken, and grains.
+    const bool fish = (seed >> 4) % 2;
+    p.setBrush(fish ? QColor(0xf2, 0x8c, 0x5e) : QColor(0xd9, 0xa5, 0x6a));
+    p.drawRoundedRect(QRectF(c.x() + d * 0.05, c.y() - d * 0.2, d * 0.22, d * 0.13), d * 0.05, d * 0.05);
+    p.setBrush(QColor(0xf0, 0xe2, 0xb8));
+    p.drawEllipse(QPointF(c.x() + d * 0.16, c.y() + d * 0.12), d * 0.12, d * 0.09);
+    // Fork.
+    p.setBrush(QColor(0xb8, 0xbc, 0xc4));
+    const qreal fx = c.x() + d * 0.6;
+    p.drawRoundedRect(QRectF(fx - d * 0.015, c.y() - d * 0.05, d * 0.03, d * 0.5), d * 0.015, d * 0.015);
+    for (int t = 0; t < 4; ++t) p.drawRect(QRectF(fx - d * 0.05 + t * d * 0.028, c.y() - d * 0.2, d * 0.012, d * 0.16));
+    p.drawRect(QRectF(fx - d * 0.05, c.y() - d * 0.06, d * 0.095, d * 0.03));
+}
+
 QImage photo(const QString& name, int w, int h) {
     const uint seed = seedOf(name);
     QImage img(w, h, QImage::Format_RGB32);
@@ -82,6 +126,10 @@ QImage photo(const QString& name, int w, int h) {
     }
     const QRectF stage(w * 0.1, h * 0.25, w * 0.8, h * 0.55);
     const QColor metal(0x2b, 0x2b, 0x30);
+    if (name.startsWith(QLatin1String("diet-"))) {
+        drawPlate(p, QRectF(0, h * 0.05, w, h * 0.9), seed);
+        return img;
+    }
     switch ((seed >> 8) % 3) {
     case 0: drawBarbell(p, stage, metal); break;
     case 1: drawKettlebell(p, stage, metal); break;

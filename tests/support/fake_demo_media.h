@@ -1,6 +1,7 @@
 #pragma once
 // Pictures for the demo data, drawn on request: "/media/demo/<name>.jpg"
-// (feed photos: gym equipment on a coloured backdrop) and
+// (feed photos: gym equipment on a coloured backdrop; "diet-…" names a
+// plate of food) and
 // "/media/demo/<name>.png" (stickers and GIF stills on a transparent
 // ground). The same name always gives the same picture.
 

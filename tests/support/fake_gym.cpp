@@ -1,5 +1,9 @@
 #include "support/fake_gym.h"
 
+#include "support/fake_diet_data.h"
+
+#include "core/clock.h"
+
 #include "support/fake_account_data.h"
 #include "support/fake_chat.h"
 #include "support/fake_chat_groups_data.h"
@@ -68,6 +72,18 @@ FakeGym::FakeGym() {
     addBuiltInRoutes();
     addSignInRoutes();
     m_chat = std::make_unique<FakeChat>(*this);
+}
+
+QDate FakeGym::today() const { return m_today.value_or(core::Clock::instance().now().date()); }
+
+void FakeGym::setToday(const QDate& date) {
+    m_today = date;
+    if (m_diet) m_diet->restart();
+}
+
+DietStore& FakeGym::dietStore() {
+    if (!m_diet) m_diet = std::make_shared<DietStore>(*this);
+    return *m_diet;
 }
 
 void FakeGym::route(const QString& method, const QString& pattern, RouteHandler handler, GymAccess access) {

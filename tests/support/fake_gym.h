@@ -15,6 +15,7 @@
 
 #include "support/fake_backend.h"
 
+#include <QDate>
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -29,6 +30,7 @@ namespace fake {
 
 class FakeChat;
 struct WorkoutCompletions;
+class DietStore;
 
 struct GymInfo {
     QString id;
@@ -143,6 +145,15 @@ public:
     void loadDemoData();
     // What the workout completion routes saved (empty before loadDemoData).
     const WorkoutCompletions& workoutCompletions() const;
+
+    // The gym's calendar day: the program clock's (a test's virtual clock)
+    // unless a test sets one; routes that date their data, such as the diet
+    // store's, read it. Setting it starts the diet store's demo data afresh
+    // around that day.
+    QDate today() const;
+    void setToday(const QDate& date);
+    // The clients' weekly meal plans, diet logs and saved plans.
+    DietStore& dietStore();
     static QList<DemoLogin> demoLogins();
     // The chat: conversations, messages, receipts and requests (fake_chat.h).
     FakeChat& chat();
@@ -181,6 +192,8 @@ private:
     QHash<QString, QString> m_socialIdentities;  // provider + ":" + subject -> user id
     std::unique_ptr<FakeChat> m_chat;
     std::shared_ptr<WorkoutCompletions> m_workoutCompletions;
+    std::optional<QDate> m_today;
+    std::shared_ptr<DietStore> m_diet;
 };
 
 }  // namespace fake

@@ -61,6 +61,9 @@ const QList<GlyphDrawing>& glyphDrawings() {
         {AppIcons::eye, "eye"},
         {AppIcons::folderOpen, "folder2-open"},
         {AppIcons::folderMinus, "folder-minus"},
+        {AppIcons::shoppingCart, "cart3"},
+        {AppIcons::planActive, "bookmark-star"},
+        {AppIcons::planSaved, "journal-text"},
         {AppIcons::receiptText, "receipt"},
         {AppIcons::update, "arrow-down-circle"},
         {AppIcons::warning, "exclamation-triangle"},
@@ -258,6 +261,9 @@ const QList<AppIcons::Entry>& AppIcons::entries() {
         {"redo", redo},
         {"add", add},
         {"addCircle", addCircle},
+        {"shoppingCart", shoppingCart},
+        {"planActive", planActive},
+        {"planSaved", planSaved},
     };
     return list;
 }

@@ -101,6 +101,9 @@ inline constexpr AppGlyph quickAccess{v6, 0xF0108};
 inline constexpr AppGlyph eye{v6, 0xF0109};
 inline constexpr AppGlyph folderOpen{v6, 0xF010A};
 inline constexpr AppGlyph folderMinus{v6, 0xF010B};
+inline constexpr AppGlyph shoppingCart{v6, 0xF010C};  // shopping lists
+inline constexpr AppGlyph planActive{v6, 0xF010D};    // the plan being followed
+inline constexpr AppGlyph planSaved{v6, 0xF010E};     // a saved plan
 inline constexpr AppGlyph receiptText{v2, 0xF9FC6};  // receipts, plans, payment received
 // Documents, actions and food (IconsaxV2).
 inline constexpr AppGlyph update{v2, 0xFF20B};  // update available; save image

@@ -79,6 +79,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsChat(),
         englishRowsGymAccess(),
         englishRowsBooking(),
+        englishRowsDiet(),
     };
 }
 

@@ -67,6 +67,9 @@ std::span<const EnglishRow> englishRowsChat();
 // The gym-access code and the gate's verdicts (app_lang_en_gym_access.cpp).
 std::span<const EnglishRow> englishRowsGymAccess();
 
+// The diet tab, its day views, saved plans and meal scan (app_lang_en_diet.cpp).
+std::span<const EnglishRow> englishRowsDiet();
+
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();
 

@@ -34,6 +34,7 @@
 #include "widgets/home/home_slots.h"
 #include "widgets/layout.h"
 #include "widgets/pull_refresh_indicator.h"
+#include "widgets/wheel_pull_refresh.h"
 #include "widgets/skeleton.h"
 #include "widgets/surface_openers.h"
 #include "widgets/visibility_detector.h"
@@ -45,7 +46,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QWheelEvent>
 #include <cmath>
 
 namespace {
@@ -100,19 +100,10 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->viewport()->installEventFilter(this);
     root->addWidget(m_scroll);
 
-    // The pull's indicator over the page; a pull that stops short of the
-    // refresh falls back after a moment without wheel turns.
-    m_pullIndicator = new PullRefreshIndicator(this);
-    m_pullDecay = new QTimer(this);
-    m_pullDecay->setSingleShot(true);
-    m_pullDecay->setInterval(450);
-    connect(m_pullDecay, &QTimer::timeout, this, [this] {
-        m_pull = 0;
-        if (!m_refreshing) m_pullIndicator->setPull(0);
-    });
+    // The pull past the top refreshes every home source.
+    m_pullRefresh = new WheelPullRefresh(m_scroll, this, [this] { refresh(); });
 
     m_visibility = new VisibilityDetector(this, [this](double f) { _onVisibility(f); });
     m_visibility->setObjectName(QStringLiteral("client-home-visibility"));
@@ -176,6 +167,8 @@ QList<double> DashboardScreen::columnWidthsFor(double width) {
 }
 
 double DashboardScreen::availableWidth() const { return width() / WindowMetrics::scale(); }
+
+PullRefreshIndicator* DashboardScreen::pullIndicator() const { return m_pullRefresh->indicator(); }
 
 bool DashboardScreen::ambientRunning() const { return m_ambient->isRunning(); }
 
@@ -679,24 +672,6 @@ bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
                           QString::number(cpuMs));
         });
     }
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        const bool atTop = m_scroll->verticalScrollBar()->value() == m_scroll->verticalScrollBar()->minimum();
-        if (atTop && wheel->angleDelta().y() > 0) {
-            m_pull += wheel->angleDelta().y();
-            if (m_pull >= kPullDistance && !m_refreshing) {
-                m_pull = 0;
-                refresh();
-            } else if (!m_refreshing) {
-                m_pullIndicator->setTopInset(TopBarInset::of(this));
-                m_pullIndicator->setPull(m_pull / kPullDistance);
-                m_pullDecay->start();
-            }
-        } else {
-            m_pull = 0;
-            if (!m_refreshing) m_pullIndicator->setPull(0);
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -705,9 +680,7 @@ QCoro::Task<void> DashboardScreen::refresh() {
     const std::shared_ptr<bool> alive = m_alive;
     core::ProviderContainer& c = m_container;
     m_refreshing = true;
-    m_pullDecay->stop();
-    m_pullIndicator->setTopInset(TopBarInset::of(this));
-    m_pullIndicator->setRefreshing(true);
+    m_pullRefresh->setRefreshing(true);
     c.invalidate(clientDataProvider);
     c.invalidate(unreadMessagesProvider);
     c.invalidate(unreadNotificationsProvider);
@@ -721,7 +694,7 @@ QCoro::Task<void> DashboardScreen::refresh() {
     co_await core::settledRead(c, unreadNotificationsProvider);
     if (!*alive) co_return;
     m_refreshing = false;
-    m_pullIndicator->setRefreshing(false);
+    m_pullRefresh->setRefreshing(false);
     rebuild();
 }
 

@@ -31,6 +31,7 @@ class QScrollArea;
 class QTimer;
 class QVariantAnimation;
 class VisibilityDetector;
+class WheelPullRefresh;
 
 class DashboardScreen : public QWidget {
     Q_OBJECT
@@ -39,7 +40,7 @@ public:
     static constexpr qint64 kAmbientMs = 8000;
     static constexpr qint64 kEntranceMs = 1000;
     // Wheel turns (eighths of a degree) pulled past the top that refresh.
-    static constexpr double kPullDistance = 360;
+    static constexpr double kPullDistance = 360;  // as WheelPullRefresh
     static inline const QString kStartHereHiddenKey = QStringLiteral("client_start_here_hidden");
 
     explicit DashboardScreen(core::ProviderContainer& container, QWidget* parent = nullptr);
@@ -83,7 +84,7 @@ public:
     // unread counts have settled.
     QCoro::Task<void> refresh();
     bool isRefreshing() const { return m_refreshing; }
-    PullRefreshIndicator* pullIndicator() const { return m_pullIndicator; }
+    PullRefreshIndicator* pullIndicator() const;
     void _hideStartHere();
     void _onVisibility(double fraction);
     void _syncAmbient();
@@ -149,7 +150,5 @@ private:
     bool m_showTiles = false;
     bool m_refreshing = false;
     bool m_rebuildQueued = false;
-    double m_pull = 0;
-    PullRefreshIndicator* m_pullIndicator;
-    QTimer* m_pullDecay;
+    WheelPullRefresh* m_pullRefresh;
 };

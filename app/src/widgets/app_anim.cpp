@@ -3,6 +3,7 @@
 #include "core/clock.h"
 
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace {
 
@@ -112,4 +113,41 @@ void AppLoop::onFrame() {
     const qint64 elapsed = core::Clock::instance().monotonicMs() - m_startedAt;
     m_phase = double(elapsed % m_period) / double(m_period);
     Q_EMIT tick(m_phase);
+}
+
+ClockTween::ClockTween(QObject* parent, int ms, std::function<void(double)> step, QEasingCurve curve)
+    : QObject(parent), m_timer(core::Clock::instance().createTimer(this)), m_step(std::move(step)),
+      m_curve(std::move(curve)), m_ms(ms) {
+    connect(m_timer, &core::ClockTimer::timeout, this, [this] { onFrame(); });
+}
+
+void ClockTween::restart() {
+    m_timer->stop();
+    if (!AppAnim::enabled() || m_ms <= 0) {
+        m_running = false;
+        if (m_step) m_step(1.0);
+        return;
+    }
+    m_running = true;
+    m_startedAt = core::Clock::instance().monotonicMs();
+    if (m_step) m_step(0.0);
+    m_timer->start(16);
+}
+
+void ClockTween::stop() {
+    m_running = false;
+    m_timer->stop();
+}
+
+void ClockTween::finish() {
+    const bool wasRunning = m_running;
+    stop();
+    if (wasRunning && m_step) m_step(1.0);
+}
+
+void ClockTween::onFrame() {
+    const qint64 elapsed = core::Clock::instance().monotonicMs() - m_startedAt;
+    const double t = std::clamp(double(elapsed) / double(std::max(1, m_ms)), 0.0, 1.0);
+    if (t >= 1.0) stop();
+    if (m_step) m_step(m_curve.valueForProgress(t));
 }

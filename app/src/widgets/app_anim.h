@@ -97,6 +97,33 @@ private:
     QColor m_shown;
 };
 
+// A 0..1 transition on the program's clock (core::Clock, so tests drive it
+// with a virtual clock), about 60 frames a second. restart() runs the step
+// from 0 to 1 again; with motion off, or a duration of 0, it calls step(1)
+// at once. finish() jumps to the end.
+class ClockTween : public QObject {
+    Q_OBJECT
+public:
+    ClockTween(QObject* parent, int ms, std::function<void(double)> step,
+               QEasingCurve curve = QEasingCurve::OutCubic);
+
+    void restart();
+    void stop();
+    void finish();
+    bool isRunning() const { return m_running; }
+    void setDuration(int ms) { m_ms = ms; }
+    int duration() const { return m_ms; }
+
+private:
+    void onFrame();
+    core::ClockTimer* m_timer;
+    std::function<void(double)> m_step;
+    QEasingCurve m_curve;
+    int m_ms;
+    qint64 m_startedAt = 0;
+    bool m_running = false;
+};
+
 // A repeating phase 0..1 with the given period, advanced on the program's
 // clock about 30 times a second while running and motion is on. With motion
 // off it stays at phase 0.

@@ -1,5 +1,7 @@
 #include "widgets/home/home_diet_panel.h"
 
+#include "widgets/diet/diet_visuals.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/color_ops.h"
@@ -97,14 +99,7 @@ std::optional<QJsonObject> nextPlannedMeal(const std::optional<QJsonObject>& wee
     return std::nullopt;
 }
 
-QString homeThousands(qint64 value) {
-    const QString sep = AppLang::isEnglish() ? QStringLiteral(",") : QStringLiteral(".");
-    const bool negative = value < 0;
-    const quint64 magnitude = negative ? quint64(-(value + 1)) + 1 : quint64(value);
-    QString digits = QString::number(magnitude);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, sep);
-    return negative ? QStringLiteral("-") + digits : digits;
-}
+QString homeThousands(qint64 value) { return dietThousands(value); }
 
 QString homeMealLabel(const QString& type) {
     if (type == QLatin1String("colazione")) return AppLang::t(QStringLiteral("Colazione"));

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "l10n/app_lang.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/home/home_motion.h"
@@ -94,7 +95,7 @@ HomeHero::~HomeHero() {
 
 QString HomeHero::caption() const { return m_caption->text(); }
 
-void HomeHero::refresh() { m_caption->setText(dateLabel(QDate::currentDate()).toUpper()); }
+void HomeHero::refresh() { m_caption->setText(dateLabel(core::Clock::instance().now().date()).toUpper()); }
 
 void HomeHero::placeGlow() {
     QWidget* host = nullptr;

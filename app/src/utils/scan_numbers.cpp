@@ -1,0 +1,31 @@
+#include "utils/scan_numbers.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int scanRoundedClamped(double d) {
+    if (!std::isfinite(d)) return 0;
+    const double r = std::round(d);
+    if (r >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (r <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return int(r);
+}
+
+}  // namespace
+
+int scanNumber(const QJsonValue& value) {
+    if (value.isDouble()) return scanRoundedClamped(value.toDouble());
+    if (!value.isString()) return 0;
+    // Digits with at most one decimal mark; a sign in front.
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    QString text = value.toString().trimmed();
+    if (!decimal.match(text).hasMatch()) return 0;
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    return ok ? scanRoundedClamped(d) : 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The numbers of a meal scan's reply (the photo analysis and the barcode
+// lookup), as whole amounts: a number rounded to the nearest whole number
+// (halves away from zero); a text holding a decimal number, with a point or
+// a comma, read and rounded the same way ("12.5" and "12,5" give 13); a
+// missing value or anything else 0 (the text "150 kcal" too). Values beyond
+// what an int holds are clamped.
+
+#include <QJsonValue>
+
+int scanNumber(const QJsonValue& value);

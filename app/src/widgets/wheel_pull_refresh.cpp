@@ -1,0 +1,55 @@
+#include "widgets/wheel_pull_refresh.h"
+
+#include "widgets/desktop_layout_pieces.h"
+#include "widgets/pull_refresh_indicator.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+WheelPullRefresh::WheelPullRefresh(QScrollArea* scroll, QWidget* host, std::function<void()> onRefresh)
+    : QObject(host), m_scroll(scroll), m_host(host), m_onRefresh(std::move(onRefresh)) {
+    m_indicator = new PullRefreshIndicator(host);
+    m_decay = new QTimer(this);
+    m_decay->setSingleShot(true);
+    m_decay->setInterval(450);
+    connect(m_decay, &QTimer::timeout, this, [this] {
+        m_pull = 0;
+        if (!m_refreshing) m_indicator->setPull(0);
+    });
+    scroll->viewport()->installEventFilter(this);
+}
+
+void WheelPullRefresh::setRefreshing(bool refreshing) {
+    m_refreshing = refreshing;
+    if (refreshing) {
+        m_decay->stop();
+        m_pull = 0;
+        m_indicator->setTopInset(TopBarInset::of(m_host));
+    }
+    m_indicator->setRefreshing(refreshing);
+}
+
+bool WheelPullRefresh::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QScrollBar* bar = m_scroll->verticalScrollBar();
+        const bool atTop = bar->value() == bar->minimum();
+        if (atTop && wheel->angleDelta().y() > 0) {
+            m_pull += wheel->angleDelta().y();
+            if (m_pull >= kPullDistance && !m_refreshing) {
+                m_pull = 0;
+                if (m_onRefresh) m_onRefresh();
+            } else if (!m_refreshing) {
+                m_indicator->setTopInset(TopBarInset::of(m_host));
+                m_indicator->setPull(m_pull / kPullDistance);
+                m_decay->start();
+            }
+        } else {
+            m_pull = 0;
+            if (!m_refreshing) m_indicator->setPull(0);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

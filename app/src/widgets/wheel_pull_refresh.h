@@ -1,0 +1,44 @@
+#pragma once
+// Pull-to-refresh for a scrolling page on the desktop: wheel turns upwards
+// while the page is at its top pull the indicator in; far enough, the
+// refresh action runs and the indicator spins until the page says the
+// refresh is over. A pull that stops short falls back after a moment
+// without turns.
+//
+//   m_pull = new WheelPullRefresh(m_scroll, this, [this] { refresh(); });
+//   m_pull->setRefreshing(true);   // … the sources answer …
+//   m_pull->setRefreshing(false);
+
+#include <QObject>
+#include <functional>
+
+class PullRefreshIndicator;
+class QScrollArea;
+class QTimer;
+class QWidget;
+
+class WheelPullRefresh : public QObject {
+    Q_OBJECT
+public:
+    // Wheel turns (eighths of a degree) pulled past the top that refresh.
+    static constexpr double kPullDistance = 360;
+
+    // The indicator floats over `host` below its top bar inset.
+    WheelPullRefresh(QScrollArea* scroll, QWidget* host, std::function<void()> onRefresh);
+
+    PullRefreshIndicator* indicator() const { return m_indicator; }
+    void setRefreshing(bool refreshing);
+    bool isRefreshing() const { return m_refreshing; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QScrollArea* m_scroll;
+    QWidget* m_host;
+    std::function<void()> m_onRefresh;
+    PullRefreshIndicator* m_indicator;
+    QTimer* m_decay;
+    double m_pull = 0;
+    bool m_refreshing = false;
+};

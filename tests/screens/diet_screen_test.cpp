@@ -1,0 +1,809 @@
+// The diet tab with the demo client on the fake backend: the wide day view
+// of today (ticks, whole meals, alternatives, other days read-only), its
+// failures taken back with a toast, a missing plan or log, switching to a
+// saved plan, tomorrow's shopping list, the meal scan, the narrow hero and
+// the width that picks the view.
+
+#include "screens/diet_screen.h"
+
+#include "core/navigator_key.h"
+#include "core/router.h"
+#include "core/provider_container.h"
+#include "models/diet_day.h"
+#include "platform/camera_backend.h"
+#include "providers/client_data_providers.h"
+#include "providers/intent_providers.h"
+#include "screens/diet_desktop_cards.h"
+#include "screens/diet_desktop_view.h"
+#include "support/fake_camera.h"
+#include "support/fake_diet_data.h"
+#include "support/fake_gym.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "support/window_driver.h"
+#include "widgets/app_toast.h"
+#include "widgets/camera_scanner.h"
+#include "widgets/diet/diet_day_strip.h"
+#include "widgets/diet/diet_goal_card.h"
+#include "widgets/diet/diet_meal_detail.h"
+#include "widgets/diet/diet_timeline.h"
+#include "widgets/diet/diet_visuals.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <QTest>
+
+namespace {
+
+using fake::Reply;
+using testsupport::waitUntil;
+
+constexpr int kWait = 20000;  // generous: the machine may be busy
+
+const QString kLog = QStringLiteral("/api/client/diet/log");
+const QString kPlan = QStringLiteral("/api/client/weekly-meal-plan");
+const QString kChoice = QStringLiteral("/api/client/diet/chosen-alternative");
+const QString kBundle = QStringLiteral("/api/client/data");
+
+// 2026-01-01 is a Thursday; the demo week is dated around the shown day.
+const QDate kThursday(2026, 1, 1);
+
+class DietScreenTest : public testsupport::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        DietScreen::_resetEntranceForTests();
+    }
+    void TearDown() override {
+        platform::setCameraBackendFactoryForTesting({});
+        if (navigator) globalNavigatorKey().detach(navigator);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SessionTest::TearDown();
+    }
+
+    // The program's clock at noon of that day, the backend's day with it,
+    // then the demo client signed in.
+    void startOn(const QDate& day) {
+        const QDateTime noon(day, QTime(12, 0));
+        clock.jumpWallClock(noon.toMSecsSinceEpoch() - clock.nowMs());
+        backend.gym().setToday(day);
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    }
+    // The tab as the root page of the window's navigator.
+    DietScreen* open(int width = 1440, int height = 900) {
+        window = std::make_unique<QWidget>();
+        window->resize(width, height);
+        auto* column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        navigator = new core::Navigator(nullptr, window.get());
+        column->addWidget(navigator);
+        page = new DietScreen(session->container());
+        navigator->pushPage(page);
+        globalNavigatorKey().attach(navigator);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return page;
+    }
+    DietDesktopView* openDesktop(int width = 1440) {
+        open(width);
+        EXPECT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("desktop") && view() && loaded(); }, kWait));
+        return view();
+    }
+    // The plan, the shown day's log and the saved plans have arrived.
+    bool loaded() const {
+        core::ProviderContainer& c = session->container();
+        return !view()->dayEmpty() && c.read(dietLogForDateProvider(view()->shownIso())).hasValue() &&
+               c.read(savedDietsProvider).hasValue() && !view()->plansCard()->rows().isEmpty();
+    }
+    DietDesktopView* view() const { return page ? page->desktopView() : nullptr; }
+    DietMealCard* card() const { return view()->mealCard(); }
+
+    // A real click through the window, once the widget is scrolled into view.
+    void click(QWidget* w) {
+        ASSERT_TRUE(w) << "nothing to click";
+        testsupport::clickThrough(window.get(), w);
+    }
+    // Closes the sheet or dialog on top, as the Escape key does.
+    void dismissTop() {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : window.get(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    template <typename T = QWidget>
+    T* shown(const QString& name) const {
+        return testsupport::visibleChild<T>(window.get(), name);
+    }
+    bool clickWhenShown(const QString& name) {
+        QWidget* target = nullptr;
+        if (!waitUntil([&] { return (target = shown(name)) != nullptr; }, kWait)) return false;
+        click(target);
+        return true;
+    }
+    bool toastSays(const QString& text) {
+        return waitUntil([&] { return testsupport::shownToastText() == text; }, kWait);
+    }
+    // Picks a meal of the timeline by its row.
+    void pickSlot(const QString& key) {
+        click(view()->timeline()->row(key));
+        ASSERT_EQ(view()->selectedSlotKey(), key);
+    }
+    DietFoodRow* foodRow(int i) const {
+        const QList<DietFoodRow*> rows = card()->foodRows();
+        return i < rows.size() ? rows.at(i) : nullptr;
+    }
+    int eatenKcal() const { return view()->goalCard()->values().eatenKcal; }
+    QList<QString> loggedNames() const {
+        QList<QString> names;
+        for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("POST"), kLog))
+            names << r.jsonObject().value(QLatin1String("name")).toString();
+        return names;
+    }
+    bool idle() const { return view()->pendingTicks().isEmpty(); }
+
+    std::unique_ptr<QWidget> window;
+    core::Navigator* navigator = nullptr;
+    QPointer<DietScreen> page;
+};
+
+// --- the day of the demo client ---------------------------------------------------------
+
+TEST_F(DietScreenTest, TodayShowsWhatWasEatenTheNextMealAndTheWeek) {
+    startOn(kThursday);
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(page->selectedDay(), 3);
+    EXPECT_TRUE(v->canTick());
+    EXPECT_TRUE(v->subtitle().endsWith(QStringLiteral("stai guardando oggi."))) << v->subtitle().toStdString();
+    // Breakfast, the morning snack and lunch are in the log: 1310 of 2200 kcal.
+    EXPECT_EQ(v->totals(), (diet_day::DayTotals{1310, 92, 148, 38}));
+    EXPECT_EQ(v->goalCard()->values().targetKcal, 2200);
+    EXPECT_EQ(v->goalCard()->headlineNumber(), 890);
+    EXPECT_NEAR(v->goalCard()->ring()->fraction(), 1310.0 / 2200, 1e-9);
+    // The next meal is the afternoon snack, and the card shows it.
+    EXPECT_EQ(v->currentSlotKey(), std::optional<QString>(QStringLiteral("spuntino_pomeriggio")));
+    EXPECT_EQ(v->selectedSlotKey(), QStringLiteral("spuntino_pomeriggio"));
+    ASSERT_EQ(card()->foodRows().size(), 1);
+    EXPECT_EQ(foodRow(0)->values().name, QStringLiteral("Skyr con noci e miele"));
+    EXPECT_EQ(foodRow(0)->values().eaten, std::optional<bool>(false));
+    EXPECT_TRUE(foodRow(0)->isTappable());
+    // Lunch follows the chosen alternative (the rice), ticked from the log.
+    const diet_day::Slot* lunch = v->slot(QStringLiteral("pranzo"));
+    ASSERT_TRUE(lunch);
+    EXPECT_EQ(lunch->chosenAlternative, 1);
+    EXPECT_TRUE(v->timeline()->row(QStringLiteral("pranzo"))->meal().eaten);
+    // The week strip: the days so far carry their logged share, the free day is unplanned.
+    const QList<DietStripDay> days = v->dayStrip()->days();
+    ASSERT_EQ(days.size(), 7);
+    EXPECT_TRUE(days.at(3).today);
+    EXPECT_NEAR(days.at(3).ratio.value_or(-1), 1310.0 / 2200, 1e-9);
+    EXPECT_TRUE(days.at(0).ratio.has_value());
+    EXPECT_FALSE(days.at(4).ratio.has_value()) << "tomorrow has no share yet";
+    EXPECT_FALSE(days.at(6).planned) << "Sunday is the free day";
+    // The saved plans: the one followed first.
+    const QList<DietPlanRow*> plans = v->plansCard()->rows();
+    ASSERT_EQ(plans.size(), 3);
+    EXPECT_TRUE(plans.first()->isActive());
+    EXPECT_EQ(plans.first()->name(), QStringLiteral("Definizione estate"));
+}
+
+TEST_F(DietScreenTest, AnotherDayIsShownReadOnlyWithItsOwnLog) {
+    startOn(kThursday);
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("diet-day-1")));
+    ASSERT_TRUE(waitUntil([&] { return page->selectedDay() == 1 && v->inputs().selectedDay == 1; }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return v->totals().kcal > 0; }, kWait)) << "Tuesday's own log";
+    EXPECT_FALSE(v->canTick());
+    EXPECT_FALSE(v->currentSlotKey());
+    EXPECT_TRUE(v->subtitle().contains(QStringLiteral("martedì 30"))) << v->subtitle().toStdString();
+    EXPECT_TRUE(card()->showsOtherDayHint());
+    ASSERT_FALSE(card()->foodRows().isEmpty());
+    for (DietFoodRow* row : card()->foodRows()) EXPECT_FALSE(row->isTappable());
+    click(foodRow(0));
+    // A tick would be pending at once, before its request leaves.
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kLog), 0) << "another day's meal is not logged today";
+}
+
+// --- ticks -------------------------------------------------------------------------------
+
+TEST_F(DietScreenTest, ATickLogsTheFoodOnceWithAKeyAndAnUntickRemovesIt) {
+    startOn(kThursday);
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    // The snack's answer takes a while: a second tap meanwhile sends nothing.
+    pickSlot(QStringLiteral("spuntino_pomeriggio"));
+    backend.setExtraReplyDelay(400, kLog);
+    click(foodRow(0));
+    EXPECT_EQ(eatenKcal(), 1310 + 230) << "shown at once";
+    EXPECT_TRUE(foodRow(0)->values().busy);
+    click(foodRow(0));
+    ASSERT_TRUE(waitUntil([&] { return idle(); }, kWait));
+    backend.setExtraReplyDelay(0, kLog);
+    const auto posts = backend.requests(QStringLiteral("POST"), kLog);
+    ASSERT_EQ(posts.size(), 1);
+    const QJsonObject body = posts.first().jsonObject();
+    EXPECT_FALSE(body.value(QLatin1String("idempotency_key")).toString().isEmpty());
+    EXPECT_EQ(body.value(QLatin1String("name")).toString(), QStringLiteral("Skyr con noci e miele"));
+    EXPECT_EQ(body.value(QLatin1String("meal_type")).toString(), QStringLiteral("spuntino_pomeriggio"));
+    EXPECT_EQ(foodRow(0)->values().eaten, std::optional<bool>(true));
+    ASSERT_TRUE(waitUntil([&] { return v->totals().kcal == 1540 && v->dayLog().size() == 4; }, kWait)) << "the log reloads";
+    const qint64 logId = v->checkState(card()->model().foods.first().meal).logId.value_or(0);
+    ASSERT_GT(logId, 0);
+    // The next meal is dinner now.
+    EXPECT_EQ(v->currentSlotKey(), std::optional<QString>(QStringLiteral("cena")));
+
+    // Untick: the logged entry goes.
+    click(foodRow(0));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("DELETE"), kLog + QStringLiteral("/") + QString::number(logId), 1, kWait));
+    ASSERT_TRUE(waitUntil([&] { return idle() && v->totals().kcal == 1310 && v->dayLog().size() == 3; }, kWait));
+    EXPECT_EQ(foodRow(0)->values().eaten, std::optional<bool>(false));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kLog), 1);
+}
+
+TEST_F(DietScreenTest, TheMealToggleTicksEveryFoodInOrderAndStopsAtAFailure) {
+    // Monday's dinner has three foods.
+    const QDate monday(2026, 1, 5);
+    startOn(monday);
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(page->selectedDay(), 0);
+    pickSlot(QStringLiteral("cena"));
+    ASSERT_EQ(card()->foodRows().size(), 3);
+    const QList<QString> dinner{QStringLiteral("Salmone al forno"), QStringLiteral("Patate al rosmarino"),
+                                QStringLiteral("Insalata mista")};
+
+    // The second food is refused: the first stays, the third is never sent.
+    int posts = 0;
+    backend.setHandler([&](const fake::RecordedRequest& r) -> std::optional<Reply> {
+        if (r.method == QStringLiteral("POST") && r.path == kLog && ++posts == 2) return Reply::detail(500, QStringLiteral("boom"));
+        return std::nullopt;
+    });
+    click(card()->eatenToggle());
+    ASSERT_TRUE(toastSays(QStringLiteral("Pasto non registrato. Riprova.")));
+    ASSERT_TRUE(waitUntil([&] { return idle(); }, kWait));
+    EXPECT_EQ(loggedNames(), dinner.mid(0, 2));
+    EXPECT_EQ(foodRow(0)->values().eaten, std::optional<bool>(true));
+    EXPECT_EQ(foodRow(1)->values().eaten, std::optional<bool>(false));
+    EXPECT_FALSE(card()->eatenToggle()->isEaten());
+
+    // Again: the two foods not eaten go, in order, and the meal is done.
+    backend.setHandler({});
+    backend.clearRequests();
+    click(card()->eatenToggle());
+    ASSERT_TRUE(waitUntil([&] { return idle() && backend.count(QStringLiteral("POST"), kLog) == 2; }, kWait));
+    EXPECT_EQ(loggedNames(), dinner.mid(1, 2));
+    ASSERT_TRUE(waitUntil([&] { return card()->eatenToggle()->isEaten(); }, kWait));
+
+    // Done: the toggle unticks all three.
+    click(card()->eatenToggle());
+    ASSERT_TRUE(waitUntil([&] { return idle() && backend.requests().size() > 0 &&
+                                       [&] {
+                                           int deletes = 0;
+                                           for (const auto& r : backend.requests())
+                                               if (r.method == QStringLiteral("DELETE") && r.path.startsWith(kLog + QStringLiteral("/"))) ++deletes;
+                                           return deletes == 3;
+                                       }(); },
+                          kWait));
+    ASSERT_TRUE(waitUntil([&] { return !card()->eatenToggle()->isEaten(); }, kWait));
+}
+
+TEST_F(DietScreenTest, ARefusedOrLostTickIsTakenBackWithAToast) {
+    struct Case {
+        const char* what;
+        bool untick;
+        Reply reply;
+        const char* toast;
+    };
+    const QList<Case> cases{
+        {"log refused", false, Reply::detail(500, QStringLiteral("boom")), "Pasto non registrato. Riprova."},
+        {"log offline", false, Reply::dropped(), "Pasto non registrato. Riprova."},
+        {"removal refused", true, Reply::detail(500, QStringLiteral("boom")), "Pasto non rimosso. Riprova."},
+    };
+    startOn(kThursday);
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The lunch is in the log; the snack is not.
+        pickSlot(QString::fromLatin1(c.untick ? "pranzo" : "spuntino_pomeriggio"));
+        const int before = eatenKcal();
+        const double ring = v->goalCard()->ring()->fraction();
+        if (c.untick) {
+            backend.setHandler([reply = c.reply](const fake::RecordedRequest& r) -> std::optional<Reply> {
+                if (r.method == QStringLiteral("DELETE") && r.path.startsWith(QStringLiteral("/api/client/diet/log/"))) return reply;
+                return std::nullopt;
+            });
+        } else {
+            backend.script(QStringLiteral("POST"), kLog, c.reply, 1);
+        }
+        click(foodRow(0));
+        EXPECT_NE(eatenKcal(), before) << "shown at once";
+        ASSERT_TRUE(toastSays(QString::fromUtf8(c.toast)));
+        ASSERT_TRUE(waitUntil([&] { return idle(); }, kWait));
+        EXPECT_EQ(eatenKcal(), before);
+        EXPECT_DOUBLE_EQ(v->goalCard()->ring()->fraction(), ring);
+        EXPECT_EQ(foodRow(0)->values().eaten, std::optional<bool>(c.untick));
+        backend.setHandler({});
+        backend.clearScripts();
+    }
+}
+
+// --- alternatives ------------------------------------------------------------------------
+
+TEST_F(DietScreenTest, APickedAlternativeIsStoredAndARefusedOneGoesBack) {
+    startOn(kThursday);
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    pickSlot(QStringLiteral("pranzo"));
+    ASSERT_EQ(card()->pills().size(), 2);
+    EXPECT_TRUE(card()->pills().at(1)->isChosen());
+    const int planLoads = backend.count(QStringLiteral("GET"), kPlan);
+
+    click(card()->pills().at(0));
+    EXPECT_EQ(v->slot(QStringLiteral("pranzo"))->chosenAlternative, 0) << "shown at once";
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), kChoice, 1, kWait));
+    EXPECT_EQ(backend.requests(QStringLiteral("PUT"), kChoice).first().jsonObject(),
+              (QJsonObject{{"day_of_week", 3}, {"meal_type", "pranzo"}, {"alternative_index", 0}}));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kPlan, planLoads + 1, kWait)) << "the plan reloads";
+    ASSERT_TRUE(waitUntil([&] { return foodRow(0) && foodRow(0)->values().name == QStringLiteral("Pasta al pesto con fagiolini"); }, kWait));
+    EXPECT_TRUE(card()->pills().at(0)->isChosen());
+
+    backend.script(QStringLiteral("PUT"), kChoice, Reply::detail(500, QStringLiteral("boom")), 1);
+    click(card()->pills().at(1));
+    ASSERT_TRUE(toastSays(QStringLiteral("Scelta non salvata. Riprova.")));
+    EXPECT_EQ(v->slot(QStringLiteral("pranzo"))->chosenAlternative, 0);
+    EXPECT_TRUE(card()->pills().at(0)->isChosen());
+}
+
+// --- a missing plan or log ---------------------------------------------------------------
+
+struct MissingData {
+    const char* name;
+    const char* path;
+    int status;  // 200: an empty plan
+    bool dayEmpty;
+    int kcal;  // the day's total shown
+};
+
+class DietMissingDataTest : public DietScreenTest, public ::testing::WithParamInterface<MissingData> {};
+
+TEST_P(DietMissingDataTest, TheDayShowsEmptyOrUncountedNeverBroken) {
+    const MissingData& c = GetParam();
+    startOn(kThursday);
+    const QString path = QString::fromLatin1(c.path);
+    backend.script(QStringLiteral("GET"), path,
+                   c.status == 200 ? Reply::json(QJsonObject{{"plan", QJsonObject()}}) : Reply::detail(c.status, QStringLiteral("no")));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("desktop") && view(); }, kWait));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, 1, kWait));
+    ASSERT_TRUE(waitUntil([&] {
+        core::ProviderContainer& k = session->container();
+        return !k.read(weeklyMealPlanProvider).isLoading() && !k.read(dietLogForDateProvider(view()->shownIso())).isLoading();
+    }, kWait));
+    QCoreApplication::processEvents();
+    DietDesktopView* v = view();
+    EXPECT_EQ(v->dayEmpty(), c.dayEmpty);
+    EXPECT_EQ(v->totals().kcal, c.kcal);
+    if (c.dayEmpty) EXPECT_TRUE(shown(QStringLiteral("dietEmptyCreatePlan")));
+    else EXPECT_EQ(foodRow(0)->values().eaten, std::optional<bool>(false)) << "nothing ticked without a log";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DietMissingDataTest,
+                         ::testing::Values(MissingData{"PlanNotFound", "/api/client/weekly-meal-plan", 404, true, 1310},
+                                           MissingData{"PlanFailing", "/api/client/weekly-meal-plan", 500, true, 1310},
+                                           MissingData{"PlanEmpty", "/api/client/weekly-meal-plan", 200, true, 1310},
+                                           MissingData{"LogFailing", "/api/client/diet-log/2026-01-01", 500, false, 0}),
+                         [](const ::testing::TestParamInfo<MissingData>& info) { return std::string(info.param.name); });
+
+// --- saved plans ------------------------------------------------------------------------
+
+TEST_F(DietScreenTest, ASavedPlanIsFollowedOnlyAfterTheConfirmationThenThePlanReloads) {
+    startOn(kThursday);
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    const QString activate = QStringLiteral("/api/client/saved-diets/sd-2/activate");
+
+    // Cancelled: nothing is sent.
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("diet-plan-row-sd-2")));
+    ASSERT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("appDialogTitle")) != nullptr; }, kWait));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("appDialogTitle"))->text(), QStringLiteral("Passare a \"Mantenimento inverno\"?"));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("appDialogCancel")));
+    ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("appDialogConfirm")); }, kWait));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), activate), 0);
+
+    // Refused: it says so and the plan stays.
+    backend.script(QStringLiteral("POST"), activate, Reply::detail(500, QStringLiteral("boom")), 1);
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("diet-plan-row-sd-2")));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("appDialogConfirm")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Attivazione non riuscita")));
+    EXPECT_EQ(v->activePlanId(), std::optional<QString>(QStringLiteral("sd-1")));
+
+    // Confirmed: activated, then the plan and the client's data reload.
+    const int planLoads = backend.count(QStringLiteral("GET"), kPlan);
+    const int bundleLoads = backend.count(QStringLiteral("GET"), kBundle);
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("diet-plan-row-sd-2")));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("appDialogConfirm")));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), activate, 2, kWait));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kPlan, planLoads + 1, kWait));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kBundle, bundleLoads + 1, kWait));
+    ASSERT_TRUE(waitUntil([&] { return view() && view()->activePlanId() == std::optional<QString>(QStringLiteral("sd-2")); }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return view()->goalCard()->values().targetKcal == 2400; }, kWait)) << "the winter plan's target";
+    ASSERT_TRUE(waitUntil([&] { return view()->plansCard()->rows().value(0) && view()->plansCard()->rows().first()->name() == QStringLiteral("Mantenimento inverno"); }, kWait));
+}
+
+// --- the shopping list -------------------------------------------------------------------
+
+TEST_F(DietScreenTest, TheShoppingListIsTomorrowsAndIsCopied) {
+    struct Case {
+        QDate today;
+        QStringList contains;
+        QStringList lacks;
+    };
+    const QList<Case> cases{
+        // Friday: its lunch follows the rice (not the first alternative), dinner the cod.
+        {kThursday, {"Colazione:", "• Riso basmati con pollo e zucchine", "   - riso basmati 80 g", "• Merluzzo in umido"}, {"Poke di salmone"}},
+        // Sunday: Monday's plan.
+        {QDate(2026, 1, 4), {"• Salmone al forno", "   - patate 200 g", "Cena:"}, {"Merluzzo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
+        startOn(c.today);
+        DietDesktopView* v = openDesktop();
+        ASSERT_TRUE(v);
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("dietShoppingButton")));
+        QLabel* list = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (list = shown<QLabel>(QStringLiteral("diet-shopping-text"))) != nullptr; }, kWait));
+        const QString text = list->property("plainText").toString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Colazione:"))) << text.toStdString();
+        for (const QString& line : c.contains) EXPECT_TRUE(text.contains(line)) << line.toStdString();
+        for (const QString& missing : c.lacks) EXPECT_FALSE(text.contains(missing)) << missing.toStdString();
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("dietShoppingCopy")));
+        ASSERT_TRUE(toastSays(QStringLiteral("Lista copiata")));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+        globalNavigatorKey().detach(navigator);
+        navigator = nullptr;
+        window.reset();
+    }
+}
+
+TEST_F(DietScreenTest, WithNothingPlannedTomorrowTheListSaysSo) {
+    startOn(kThursday);
+    // Only today has a meal.
+    const QJsonObject meal{{"id", 1}, {"day_of_week", 3}, {"meal_type", "cena"}, {"meal_name", "Zuppa"}, {"calories", 300}};
+    backend.script(QStringLiteral("GET"), kPlan,
+                   Reply::json(QJsonObject{{"plan", QJsonObject{{"3", QJsonArray{meal}}}}, {"plan_mode", "fixed"}}));
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->shoppingText().isEmpty());
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("dietShoppingButton")));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("diet-shopping-empty")) != nullptr; }, kWait));
+    EXPECT_FALSE(shown(QStringLiteral("dietShoppingCopy")));
+}
+
+// --- the day menu and the add-meal menu ----------------------------------------------------
+
+TEST_F(DietScreenTest, TheDayMenuShowsTheWeekAndPickingADayStartsItAfresh) {
+    startOn(kThursday);
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    // A meal picked by hand, then today chosen again: the automatic meal comes back.
+    pickSlot(QStringLiteral("cena"));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("dietChangeDay")));
+    QWidget* thursday = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (thursday = shown(QStringLiteral("diet-day-menu-3"))) != nullptr; }, kWait));
+    QStringList labels;
+    for (int i = 0; i < 7; ++i) {
+        QWidget* entry = shown(QStringLiteral("diet-day-menu-%1").arg(i));
+        ASSERT_TRUE(entry) << i;
+        QStringList texts;
+        for (QLabel* l : entry->findChildren<QLabel*>()) texts << l->text();
+        labels << texts.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(labels, (QStringList{"Lunedì 29", "Martedì 30", "Mercoledì 31", "Giovedì 1|Oggi", "Venerdì 2", "Sabato 3", "Domenica 4"}));
+    click(thursday);
+    ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("diet-day-menu-3")); }, kWait));
+    EXPECT_EQ(page->selectedDay(), 3);
+    EXPECT_EQ(v->selectedSlotKey(), QStringLiteral("spuntino_pomeriggio"));
+
+    // Another day from the menu: the page shows it, read-only.
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("dietChangeDay")));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("diet-day-menu-5")));
+    ASSERT_TRUE(waitUntil([&] { return page->selectedDay() == 5 && v->inputs().selectedDay == 5; }, kWait));
+    EXPECT_FALSE(v->canTick());
+    EXPECT_TRUE(v->subtitle().contains(QStringLiteral("sabato 3 gennaio"))) << v->subtitle().toStdString();
+}
+
+TEST_F(DietScreenTest, TheAddMealMenuOpensEachWayOfAddingAMeal) {
+    startOn(kThursday);
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    struct Case {
+        QString entry;
+        QString surface;
+        bool reloadsPlan;
+    };
+    const QList<Case> cases{{QStringLiteral("Cerca alimento"), QStringLiteral("FoodSearchSheet"), false},
+                            {QStringLiteral("Aggiungi manualmente"), QStringLiteral("AddMealsWizardSheet"), true},
+                            {QStringLiteral("I miei pasti"), QStringLiteral("MyCustomMealsSheet"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        const int planLoads = backend.count(QStringLiteral("GET"), kPlan);
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("dietTimelineAdd")));
+        QWidget* entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (entry = testsupport::menuEntryLabelled(window.get(), c.entry)) != nullptr; }, kWait));
+        click(entry);
+        QWidget* surface = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            surface = shown(QStringLiteral("dietNeutralSurface"));
+            return surface && surface->property("surfaceName").toString() == c.surface;
+        }, kWait));
+        dismissTop();
+        ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("dietNeutralSurface")); }, kWait));
+        if (c.reloadsPlan) EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kPlan, planLoads + 1, kWait));
+    }
+}
+
+TEST_F(DietScreenTest, APullPastTheTopReloadsTheBundleThePlanAndTheCounts) {
+    startOn(kThursday);
+    ASSERT_TRUE(openDesktop());
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("client-diet-scroll"));
+    ASSERT_TRUE(scroll);
+    backend.clearRequests();
+    const QStringList sources{kBundle, kPlan, QStringLiteral("/api/messages/unread-count"),
+                              QStringLiteral("/api/notifications/unread-count")};
+    for (int i = 0; i < 4; ++i) {
+        const QPointF at(200, 200);
+        QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+    }
+    for (const QString& path : sources) EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, 1, kWait)) << path.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !page->isRefreshing(); }, kWait));
+}
+// --- the meal scan -----------------------------------------------------------------------
+
+TEST_F(DietScreenTest, AScanLooksUpProductCodesOnlyAndOpensTheResult) {
+    struct Case {
+        const char* what;
+        ScanResult scan;
+        QString request;  // "" for none
+        QString toast;    // "" when the result opens
+        QVariantMap values;
+    };
+    const auto barcode = [](const QString& code) {
+        ScanResult r;
+        r.type = QStringLiteral("barcode");
+        r.barcode = code;
+        return r;
+    };
+    ScanResult photo;
+    photo.type = QStringLiteral("photo");
+    photo.imageBytes = QByteArray("\xFF\xD8\xFF\xE0 not much of a photo", 24);
+    const QList<Case> cases{
+        {"a link in a QR code", barcode(QStringLiteral("https://movara.fit/p/42")), {}, QStringLiteral("Codice non valido"), {}},
+        {"too short", barcode(QStringLiteral("1234567")), {}, QStringLiteral("Codice non valido"), {}},
+        {"unknown product", barcode(QStringLiteral("4006381333931")), QStringLiteral("/api/client/diet/barcode/4006381333931"),
+         QStringLiteral("Prodotto non trovato per codice 4006381333931"), {}},
+        {"numbers as numbers", barcode(fake::DietStore::kYogurtBarcode),
+         QStringLiteral("/api/client/diet/barcode/") + fake::DietStore::kYogurtBarcode, {},
+         {{"name", "Yogurt greco 0% grassi"}, {"calories", 97}, {"protein", 17}, {"carbs", 7}, {"fat", 0}, {"source", "Barcode"},
+          {"portion", "170 g"}}},
+        {"numbers as text with commas", barcode(fake::DietStore::kRiceCakesBarcode),
+         QStringLiteral("/api/client/diet/barcode/") + fake::DietStore::kRiceCakesBarcode, {},
+         {{"name", "Gallette di riso integrale"}, {"calories", 116}, {"protein", 2}, {"carbs", 24}, {"fat", 1}, {"source", "Barcode"},
+          {"portion", "4 gallette (30 g)"}}},
+        {"a photo", photo, QStringLiteral("/api/client/diet/scan"), {},
+         {{"name", "Pasta al pomodoro e basilico"}, {"calories", 540}, {"protein", 18}, {"carbs", 92}, {"fat", 11},
+          {"source", "Movara Vision"}, {"confidence", "high"}}},
+    };
+    startOn(kThursday);
+    ASSERT_TRUE(openDesktop());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.clearRequests();
+        testsupport::Pending<std::monostate> done;
+        testsupport::start(page->handleScan(c.scan), done);
+        if (c.toast.isEmpty()) {
+            QWidget* result = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                result = shown(QStringLiteral("dietNeutralSurface"));
+                return result && result->property("surfaceName").toString() == QStringLiteral("MealScanResultDialog");
+            }, kWait));
+            const QVariantMap values = result->property("surfaceValues").toMap();
+            for (auto it = c.values.cbegin(); it != c.values.cend(); ++it)
+                EXPECT_EQ(values.value(it.key()), it.value()) << it.key().toStdString();
+            // Closed by the client.
+            dismissTop();
+            ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("dietNeutralSurface")); }, kWait));
+        } else {
+            ASSERT_TRUE(toastSays(c.toast));
+        }
+        ASSERT_TRUE(waitUntil([&] { return done.done; }, kWait));
+        int lookups = 0;
+        for (const auto& r : backend.requests())
+            if (r.path.startsWith(QStringLiteral("/api/client/diet/barcode/")) || r.path == QStringLiteral("/api/client/diet/scan")) ++lookups;
+        EXPECT_EQ(lookups, c.request.isEmpty() ? 0 : 1);
+        if (!c.request.isEmpty()) EXPECT_EQ(backend.count(c.scan.imageBytes ? QStringLiteral("POST") : QStringLiteral("GET"), c.request), 1);
+    }
+}
+
+TEST_F(DietScreenTest, AScanAskedForElsewhereOpensTheCameraAndItsCodeIsLookedUp) {
+    startOn(kThursday);
+    auto log = std::make_shared<testsupport::FakeCamera::Log>();
+    testsupport::FakeCamera* camera = nullptr;
+    const QList<platform::CameraInfo> cameras{{QStringLiteral("back"), QStringLiteral("Posteriore"), false}};
+    platform::setCameraBackendFactoryForTesting([&] {
+        auto cam = std::make_unique<testsupport::FakeCamera>(cameras, log);
+        camera = cam.get();
+        return cam;
+    });
+    session->container().notifier(pendingMealScanProvider).set(true);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<LiveScannerPage*>(navigator->topPage()) != nullptr && camera; }, kWait));
+    EXPECT_FALSE(session->container().read(pendingMealScanProvider)) << "taken once";
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(200);
+        camera->feed(testsupport::linearBarcodeImage(fake::DietStore::kYogurtBarcode));
+        return shown(QStringLiteral("scannerConfirmButton")) != nullptr;
+    }, kWait));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("scannerConfirmButton")));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/client/diet/barcode/") + fake::DietStore::kYogurtBarcode, 1, kWait));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* result = shown(QStringLiteral("dietNeutralSurface"));
+        return result && result->property("surfaceValues").toMap().value(QStringLiteral("calories")) == QVariant(97);
+    }, kWait));
+}
+
+TEST_F(DietScreenTest, APhotoFromTheCameraIsSentForAnalysisAndItsMealOpens) {
+    startOn(kThursday);
+    testsupport::FakeCamera* camera = nullptr;
+    const QList<platform::CameraInfo> cameras{{QStringLiteral("back"), QStringLiteral("Posteriore"), false}};
+    platform::setCameraBackendFactoryForTesting([&] {
+        auto cam = std::make_unique<testsupport::FakeCamera>(cameras, std::make_shared<testsupport::FakeCamera::Log>());
+        camera = cam.get();
+        return cam;
+    });
+    ASSERT_TRUE(openDesktop());
+    session->container().notifier(pendingMealScanProvider).set(true);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<LiveScannerPage*>(navigator->topPage()) != nullptr && camera; }, kWait));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("scannerModePhoto")));
+    QImage plate(640, 480, QImage::Format_RGB32);
+    plate.fill(QColor(0xC8, 0x3A, 0x2A));
+    ASSERT_TRUE(waitUntil([&] {
+        camera->feed(plate);
+        return camera->isOpen();
+    }, kWait));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("scannerShutter")));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/client/diet/scan"), 1, kWait));
+    const QByteArray body = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/diet/scan")).first().body;
+    EXPECT_TRUE(body.contains("filename=\"meal.jpg\"")) << "a multipart upload of the picture";
+    EXPECT_TRUE(body.contains("image/jpeg"));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* result = shown(QStringLiteral("dietNeutralSurface"));
+        return result && result->property("surfaceValues").toMap().value(QStringLiteral("name")) ==
+                             QVariant(QStringLiteral("Pasta al pomodoro e basilico"));
+    }, kWait));
+    EXPECT_FALSE(shown(QStringLiteral("dietAnalysingOverlay"))) << "the overlay closes before the result opens";
+}
+
+// --- the narrow page and the width -------------------------------------------------------
+
+TEST_F(DietScreenTest, TheWidthPicksTheWideViewOrTheHeroCard) {
+    startOn(kThursday);
+    struct Case {
+        int width;
+        QString state;
+        const char* hero;
+    };
+    for (const Case& c : QList<Case>{{1025, QStringLiteral("desktop"), nullptr},
+                                     {1024, QStringLiteral("mobile"), "dietHeroGoal"},
+                                     {1000, QStringLiteral("mobile"), "dietHeroGoal"}}) {
+        SCOPED_TRACE(c.width);
+        open(c.width, 760);
+        ASSERT_TRUE(waitUntil([&] { return page->shownState() == c.state; }, kWait));
+        if (c.hero) {
+            EXPECT_TRUE(shown(QString::fromLatin1(c.hero)));
+            EXPECT_TRUE(shown(QStringLiteral("dietMyPlans")));
+            EXPECT_FALSE(view());
+        } else {
+            EXPECT_TRUE(view());
+        }
+        globalNavigatorKey().detach(navigator);
+        navigator = nullptr;
+        window.reset();
+    }
+}
+
+TEST_F(DietScreenTest, TheTabShowsTheSetUpOnlyWithoutOnboardingAndTargets) {
+    startOn(kThursday);
+    struct Case {
+        const char* what;
+        bool onboarded;
+        double target;
+        QString state;
+    };
+    const QList<Case> cases{{"neither", false, 0.7, QStringLiteral("setup")},
+                            {"onboarded, no target", true, 0, QStringLiteral("desktop")},
+                            {"a target without onboarding", false, 1800, QStringLiteral("desktop")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject profile{{"name", "Giulia Romano"}};
+        if (c.onboarded) profile.insert("onboarding_completed_at", "2026-01-12T18:20:00Z");
+        const auto macro = [](double target) { return QJsonObject{{"current", 0}, {"target", target}}; };
+        const QJsonObject progress{{"macros", QJsonObject{{"calories", macro(c.target)}, {"protein", macro(0)}, {"carbs", macro(0)},
+                                                          {"fat", macro(0)}}}};
+        backend.clearScripts();
+        backend.script(QStringLiteral("GET"), kBundle, Reply::json(QJsonObject{{"profile", profile}, {"progress", progress}}));
+        session->container().invalidate(clientDataProvider);
+        open(1400, 900);
+        ASSERT_TRUE(waitUntil([&] { return page->shownState() == c.state; }, kWait)) << page->shownState().toStdString();
+        EXPECT_EQ(shown(QStringLiteral("dietCreateCta")) != nullptr, c.state == QStringLiteral("setup"));
+        globalNavigatorKey().detach(navigator);
+        navigator = nullptr;
+        window.reset();
+    }
+}
+
+TEST_F(DietScreenTest, AFailedLoadShowsTheErrorUntilRiprovaBringsTheDay) {
+    startOn(kThursday);
+    backend.script(QStringLiteral("GET"), kBundle, Reply::detail(500, QStringLiteral("boom")), 1);
+    session->container().invalidate(clientDataProvider);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("error"); }, kWait));
+    EXPECT_FALSE(view());
+    const int loads = backend.count(QStringLiteral("GET"), kBundle);
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("dietRetry")));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kBundle, loads + 1, kWait));
+    ASSERT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("desktop") && view(); }, kWait));
+}
+
+TEST(DietMacroDonutTest, SegmentsAreDrawnClockwiseWithGapsAndTinyOnesDropped) {
+    // 150 g protein, 200 g carbohydrates, 60 g fat: 600, 800 and 540 kcal.
+    const QList<DietMacroDonut::Segment> three = DietMacroDonut::segmentsFor(150, 200, 60);
+    ASSERT_EQ(three.size(), 3);
+    EXPECT_NEAR(three[0].fraction, 600.0 / 1940, 1e-9);
+    EXPECT_NEAR(three[1].fraction, 800.0 / 1940, 1e-9);
+    EXPECT_NEAR(three[2].fraction, 540.0 / 1940, 1e-9);
+    const QList<DietMacroDonut::Arc> arcs = DietMacroDonut::arcsFor(three);
+    ASSERT_EQ(arcs.size(), 3);
+    constexpr double kTurn = 2 * M_PI;
+    constexpr double kGap = 0.14;
+    EXPECT_NEAR(arcs[0].start, -M_PI / 2 + kGap / 2, 1e-9) << "from twelve o'clock, half a gap on";
+    double sweeps = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(arcs[i].sweep, 0);
+        sweeps += arcs[i].sweep;
+        if (i > 0) EXPECT_NEAR(arcs[i].start, arcs[i - 1].start + arcs[i - 1].sweep + kGap, 1e-9) << "a gap between";
+    }
+    EXPECT_NEAR(sweeps, kTurn - 3 * kGap, 1e-9);
+
+    struct Case {
+        const char* what;
+        QList<double> fractions;
+        int arcs;
+        double firstSweep;
+    };
+    const QList<Case> cases{
+        {"one segment: a full ring, no gap", {1.0}, 1, kTurn},
+        {"a sliver below 0.001 is dropped, the rest keeps its share", {0.9995, 0.0005}, 1, 0.9995 * kTurn},
+        {"nothing: no arcs", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<DietMacroDonut::Segment> segments;
+        for (double f : c.fractions) segments.append({f, QColor(Qt::red)});
+        const QList<DietMacroDonut::Arc> out = DietMacroDonut::arcsFor(segments);
+        ASSERT_EQ(out.size(), c.arcs);
+        if (c.arcs) EXPECT_NEAR(out[0].sweep, c.firstSweep, 1e-6);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// Driving a shown window as a person would, for the widget tests: the
+// visible widget of a name, a real click through the window once the widget
+// is scrolled into view, the entry of an open menu by its label, and the
+// text of the toast on screen.
+
+#include "widgets/app_toast.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace testsupport {
+
+// The first visible widget of that object name under root (nullptr when none shows).
+template <typename T = QWidget>
+T* visibleChild(const QWidget* root, const QString& name) {
+    for (T* w : root->findChildren<T*>(name))
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+// Scrolls every shown scroll area holding w until w is in view, then clicks
+// its centre through the window (hit-testing as a real click does).
+inline void clickThrough(QWidget* window, QWidget* w) {
+    if (!w) return;
+    QCoreApplication::processEvents();
+    // Twice: a page's height may settle after the first scroll.
+    for (int i = 0; i < 2; ++i) {
+        for (QScrollArea* scroll : window->findChildren<QScrollArea*>())
+            if (scroll->isVisible() && scroll->widget() && scroll->widget()->isAncestorOf(w)) scroll->ensureWidgetVisible(w, 0, 40);
+        QCoreApplication::processEvents();
+    }
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(window, w->rect().center()));
+    QCoreApplication::processEvents();
+}
+
+// The entry of a shown menu whose label reads that text (nullptr when none).
+inline QWidget* menuEntryLabelled(const QWidget* root, const QString& label) {
+    for (QWidget* entry : root->findChildren<QWidget*>(QStringLiteral("menuEntry"))) {
+        if (!entry->isVisible()) continue;
+        for (QLabel* l : entry->findChildren<QLabel*>(QStringLiteral("menuLabel")))
+            if (l->text() == label) return entry;
+    }
+    return nullptr;
+}
+
+// The message of the toast on screen ("" when none shows).
+inline QString shownToastText() {
+    QWidget* toast = currentAppToast();
+    auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+}  // namespace testsupport
