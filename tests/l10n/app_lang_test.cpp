@@ -122,7 +122,7 @@ TEST_F(AppLangTest, TheCompiledTableHoldsTheTellingRows) {
 
 TEST_F(AppLangTest, MatchingIsExact) {
     // Case, punctuation, spaces and accents all count: these have no entry.
-    for (const char* text : {"lingua", "LINGUA", "Lingua ", "Lingua.", "Oggi", "Persone da seguire", "Aggiungi ({m})"}) {
+    for (const char* text : {"lingua", "LINGUA", "Lingua ", "Lingua.", "Oggi.", "Persone da seguire", "Aggiungi ({m})"}) {
         SCOPED_TRACE(text);
         for (const char* language : {"en", "it"}) {
             use("trainer", language);

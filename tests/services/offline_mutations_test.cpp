@@ -128,7 +128,8 @@ TEST_F(OfflineMutationsTest, AnOfflineChatSendIsQueuedSurvivesARestartAndIsDeliv
         // What the chat screen does: a local copy, the send, then keeping the copy as queued.
         const QJsonObject copy = OfflineMutations::localMessageCopy(QStringLiteral("ciao"), {}, clock);
         const QString pendingId = copy.value(QLatin1String("id")).toString();
-        EXPECT_EQ(pendingId, QStringLiteral("pending-") + QString::number(clock.nowMs()));
+        EXPECT_TRUE(pendingId.startsWith(QStringLiteral("pending-") + QString::number(clock.nowMs()) + QLatin1Char('-')))
+            << pendingId.toStdString();
         OfflineMutations::MessageOptions options;
         options.pendingId = pendingId;
         const auto reply = run(mutations->sendMessage(QStringLiteral("ciao"), QStringLiteral("u2"), options));

@@ -1,5 +1,7 @@
 #include "support/fake_backend.h"
 
+#include "support/fake_chat.h"
+
 #include "support/fake_gym.h"
 #include "support/fake_wire.h"
 
@@ -708,6 +710,16 @@ FakeBackend::FakeBackend(QObject* parent) : QObject(parent), d(std::make_unique<
     d->wsServer = new QWebSocketServer(QStringLiteral("movara-fake-backend"), QWebSocketServer::NonSecureMode);
     connect(d->server, &QTcpServer::newConnection, this, [this] { d->acceptConnections(); });
     connect(d->wsServer, &QWebSocketServer::newConnection, this, [this] { d->acceptWebSockets(); });
+    d->gym.chat().setLiveLink([this](const QString& userId, const QJsonObject& frame) { return sendFrameToUser(userId, frame); },
+                              [this](const QString& userId) {
+                                  for (QWebSocket* ws : std::as_const(d->webSockets)) {
+                                      const GymAccount* account = d->accountOfSocket(ws);
+                                      if (account && account->userId == userId &&
+                                          ws->state() == QAbstractSocket::ConnectedState)
+                                          return true;
+                                  }
+                                  return false;
+                              });
 }
 
 FakeBackend::~FakeBackend() {

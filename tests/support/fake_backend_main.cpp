@@ -6,7 +6,9 @@
 
 #include "support/demo_exercise_clip.h"
 #include "support/fake_backend.h"
+#include "support/fake_chat.h"
 #include "support/fake_gate_access.h"
+#include "support/fake_gym.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -117,6 +119,8 @@ int main(int argc, char** argv) {
         fake::serveDemoExerciseClips(backend);
         // A person sees the gate's verdict arrive on the access code.
         fake::serveDemoTurnstile(backend, parser.value(turnstileOption).toInt());
+        // The people one writes to answer while they are not connected.
+        backend.gym().chat().setScriptedAnswers(true, 900);
     }
     const double faultPercent = parser.value(faultsOption).toDouble(&ok);
     if (!ok || faultPercent < 0 || faultPercent > 100) {

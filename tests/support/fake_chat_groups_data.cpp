@@ -1,5 +1,6 @@
 #include "support/fake_chat_groups_data.h"
 
+#include "support/fake_chat.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
 
@@ -127,34 +128,6 @@ bool isAdmin(const Group& g, const QString& userId) {
     return false;
 }
 
-QJsonObject messageJson(const Group& g, const Message& m) {
-    QJsonObject o{{"id", m.id},
-                  {"conversation_id", g.id},
-                  {"sender_id", m.senderId},
-                  {"sender_name", m.senderName},
-                  {"content", m.content},
-                  {"media_type", m.mediaType},
-                  {"created_at", stamp(m.minutesAgo)},
-                  {"reactions", QJsonArray()}};
-    if (!m.mediaUrl.isEmpty()) o.insert(QStringLiteral("media_url"), m.mediaUrl);
-    return o;
-}
-
-QString previewOf(const Message& m) { return m.mediaType == QLatin1String("sticker") ? QStringLiteral("Sticker") : m.content; }
-
-QJsonObject conversationRow(const Group& g, const QString& viewer) {
-    const Message& last = g.messages.last();
-    return {{"id", g.id},
-            {"is_group", true},
-            {"name", g.name},
-            {"photo_url", demoMediaPath(g.photo)},
-            {"member_count", int(g.members.size())},
-            {"last_message", previewOf(last)},
-            {"last_sender_name", last.senderName},
-            {"unread_count", viewer == kGiulia ? g.unreadForDemoClient : 0},
-            {"updated_at", stamp(last.minutesAgo)}};
-}
-
 QJsonObject groupJson(const Group& g, const QString& viewer) {
     QJsonArray members;
     for (const Member& m : g.members)
@@ -211,29 +184,26 @@ QHash<const FakeGym*, StatePtr>& statesByGym() {
 }
 }  // namespace chat_groups_demo
 
-QJsonArray demoGroupConversations(const FakeGym& gym, const GymCall& call) {
-    using namespace chat_groups_demo;
-    QJsonArray rows;
-    const StatePtr s = statesByGym().value(&gym);
-    if (!s) return rows;
-    for (const Group& g : s->groups)
-        if (isMember(g, viewerOf(call))) rows.append(conversationRow(g, viewerOf(call)));
-    return rows;
-}
-
 void addChatGroupDemoRoutes(FakeGym& gym) {
     using namespace chat_groups_demo;
     const StatePtr s = demoState();
     statesByGym().insert(&gym, s);
 
-    gym.route("GET", "/api/messages/conversation/:id", [s](const GymCall& call) {
-        Group* g = findGroup(*s, call.param("id"));
-        if (!g || !isMember(*g, viewerOf(call))) return Reply::detail(404, QStringLiteral("Conversazione non trovata"));
-        QJsonArray messages;
-        for (const Message& m : g->messages) messages.append(messageJson(*g, m));
-        return Reply::json(QJsonObject{{"messages", messages}, {"is_group", true}, {"has_more", false}});
-    });
-    gym.route("POST", "/api/messages/groups", [s](const GymCall& call) {
+    // The conversations and their messages live in the gym's chat.
+    FakeChat& chat = gym.chat();
+    for (const Group& g : s->groups) {
+        QStringList ids;
+        for (const Member& m : g.members) ids.append(m.id);
+        chat.setGroup(g.id, g.name, demoMediaPath(g.photo), ids);
+        for (const Message& m : g.messages) {
+            QJsonObject fields{{"id", m.id}, {"content", m.content}};
+            if (m.mediaType != QLatin1String("text")) fields.insert(QStringLiteral("media_type"), m.mediaType);
+            if (!m.mediaUrl.isEmpty()) fields.insert(QStringLiteral("file_url"), m.mediaUrl);
+            chat.post(g.id, m.senderId, fields, double(m.minutesAgo));
+        }
+        for (const Member& m : g.members) chat.setUnread(g.id, m.id, m.id == kGiulia ? g.unreadForDemoClient : 0);
+    }
+    gym.route("POST", "/api/messages/groups", [s, &chat](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         const QString name = body.value("name").toString().trimmed();
         if (name.isEmpty()) return Reply::detail(422, QStringLiteral("Il gruppo ha bisogno di un nome"));
@@ -245,8 +215,11 @@ void addChatGroupDemoRoutes(FakeGym& gym) {
         g.members.append({call.account->userId, call.account->username, call.account->fullName(), true});
         for (const QJsonValue& id : body.value("member_ids").toArray())
             g.members.append({id.toString(), id.toString(), id.toString(), false});
-        g.messages.append(text("gm-new", call.account->userId, "", "Gruppo creato", 0));
         s->groups.append(g);
+        QStringList ids;
+        for (const Member& m : g.members) ids.append(m.id);
+        chat.setGroup(g.id, g.name, demoMediaPath(g.photo), ids);
+        chat.post(g.id, call.account->userId, QJsonObject{{"content", "Gruppo creato"}, {"media_type", "system"}});
         return Reply::json(groupJson(s->groups.last(), viewerOf(call)), 201);
     });
     gym.route("GET", "/api/messages/groups/:id", [s](const GymCall& call) {
@@ -263,20 +236,27 @@ void addChatGroupDemoRoutes(FakeGym& gym) {
         if (body.contains("description")) g->description = body.value("description").toString();
         return Reply::json(groupJson(*g, viewerOf(call)));
     });
-    gym.route("POST", "/api/messages/groups/:id/members", [s](const GymCall& call) {
+    const auto syncMembers = [&chat](const Group& g) {
+        QStringList ids;
+        for (const Member& m : g.members) ids.append(m.id);
+        chat.setGroupMembers(g.id, ids);
+    };
+    gym.route("POST", "/api/messages/groups/:id/members", [s, syncMembers](const GymCall& call) {
         Group* g = findGroup(*s, call.param("id"));
         if (!g || !isMember(*g, viewerOf(call))) return groupNotFound();
         for (const QJsonValue& id : call.request.jsonObject().value("user_ids").toArray())
             if (!isMember(*g, id.toString())) g->members.append({id.toString(), id.toString(), id.toString(), false});
+        syncMembers(*g);
         return Reply::json(QJsonObject{{"member_count", int(g->members.size())}});
     });
-    gym.route("DELETE", "/api/messages/groups/:id/members/:userId", [s](const GymCall& call) {
+    gym.route("DELETE", "/api/messages/groups/:id/members/:userId", [s, syncMembers](const GymCall& call) {
         Group* g = findGroup(*s, call.param("id"));
         if (!g || !isMember(*g, viewerOf(call))) return groupNotFound();
         const QString who = call.param("userId");
         if (who != viewerOf(call) && !isAdmin(*g, viewerOf(call)))
             return Reply::detail(403, QStringLiteral("Solo gli amministratori possono rimuovere membri"));
         g->members.removeIf([&who](const Member& m) { return m.id == who; });
+        syncMembers(*g);
         return Reply::empty(204);
     });
     gym.route("POST", "/api/messages/groups/:id/promote", [s](const GymCall& call) {

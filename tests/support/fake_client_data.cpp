@@ -283,49 +283,6 @@ QJsonArray notifications(bool demo) {
                         {"created_at", stamp(-4, "19:22:00")}}};
 }
 
-// One inbox entry, with both the short and the inbox's own key names.
-QJsonObject conversation(const char* id, const char* otherId, const char* otherUsername, const char* otherName,
-                         const char* preview, int unread, const QString& at) {
-    return QJsonObject{{"id", id}, {"other_user_id", otherId}, {"other_username", otherUsername},
-                       {"other_name", otherName}, {"other_user_name", otherName},
-                       {"last_message", preview}, {"last_message_preview", preview},
-                       {"unread_count", unread}, {"updated_at", at}, {"is_group", false}};
-}
-
-// The demo accounts' inboxes.
-QJsonArray conversations(const GymCall& call) {
-    const QString who = call.account ? call.account->username : QString();
-    if (who == QLatin1String("demo.client")) {
-        return {conversation("c-11", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "demo.trainer", "Marco Bianchi",
-                             "Ottimo lavoro oggi, domani scarico!", 2, stamp(0, "09:30:00")),
-                conversation("c-12", "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "demo.nutri", "Francesca Ferrari",
-                             "Ti ho aggiornato il piano della settimana", 0, stamp(-1, "14:02:00"))};
-    }
-    if (who == QLatin1String("demo.trainer")) {
-        return {conversation("c-11", "3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "demo.client", "Giulia Rossi",
-                             "Grazie! Domani alle 18:30 ci sono", 1, stamp(0, "09:41:00")),
-                conversation("c-21", "g1-m1", "sara.milano", "Sara Conti", "Posso spostare la sessione di venerdì?", 1,
-                             stamp(0, "08:05:00")),
-                conversation("c-22", "g1-m2", "luca.milano", "Luca Moretti", "Fatto il test sui 5 km: 24:10", 0,
-                             stamp(-1, "19:12:00"))};
-    }
-    if (who == QLatin1String("demo.nutri")) {
-        return {conversation("c-12", "3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "demo.client", "Giulia Rossi",
-                             "Posso sostituire il salmone con il tonno?", 1, stamp(0, "10:02:00"))};
-    }
-    if (who == QLatin1String("demo.staff")) {
-        return {conversation("c-31", "1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05", "demo.owner", "Alessandro Ricci",
-                             "Ricordati di chiudere la cassa alle 21", 1, stamp(0, "11:20:00"))};
-    }
-    if (who == QLatin1String("demo.owner")) {
-        return {conversation("c-31", "e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04", "demo.staff", "Luca Romano",
-                             "Tornelli ok, il lettore 2 è ripartito", 0, stamp(0, "11:24:00")),
-                conversation("c-32", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "demo.trainer", "Marco Bianchi",
-                             "Il corso di functional del giovedì è pieno", 2, stamp(-1, "18:40:00"))};
-    }
-    return {};
-}
-
 QJsonArray appointments(bool demo) {
     if (!demo) return {};
     return {QJsonObject{{"id", "a-71"}, {"trainer_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
@@ -440,12 +397,6 @@ QJsonObject physiquePhotos(bool demo) {
     return {{"photos", photos}};
 }
 
-int unreadMessages(const FakeGym& gym, const GymCall& call) {
-    int n = 0;
-    for (const QJsonValue& c : conversations(call)) n += c.toObject().value("unread_count").toInt();
-    for (const QJsonValue& c : demoGroupConversations(gym, call)) n += c.toObject().value("unread_count").toInt();
-    return n;
-}
 
 }  // namespace client_demo
 
@@ -499,14 +450,6 @@ void addClientDemoRoutes(FakeGym& gym) {
         return Reply::json(exerciseDetails(isDemoClient(call), call.request.queryValue("category").value_or(QString())));
     });
     gym.route("GET", "/api/notifications", [](const GymCall& call) { return Reply::json(notifications(isDemoClient(call))); });
-    gym.route("GET", "/api/messages/conversations", [&gym](const GymCall& call) {
-        QJsonArray rows = conversations(call);
-        if (call.request.queryValue("include_groups") == QStringLiteral("1"))
-            for (const QJsonValue& group : demoGroupConversations(gym, call)) rows.append(group);
-        return Reply::json(rows);
-    });
-    gym.route("GET", "/api/messages/unread-count",
-              [&gym](const GymCall& call) { return Reply::json(QJsonObject{{"unread_count", unreadMessages(gym, call)}}); });
     // Appointments the client cancelled in this run.
     auto cancelled = std::make_shared<QHash<QString, QSet<QString>>>();
     gym.route("GET", "/api/client/appointments", [cancelled, bookings](const GymCall& call) {

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 
 #include "support/fake_account_data.h"
+#include "support/fake_chat.h"
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_client_data.h"
 #include "support/fake_community_data.h"
@@ -71,6 +72,7 @@ QJsonObject GymInfo::toJson() const { return {{"id", id}, {"name", name}, {"logo
 FakeGym::FakeGym() {
     addBuiltInRoutes();
     addSignInRoutes();
+    m_chat = std::make_unique<FakeChat>(*this);
 }
 
 QDate FakeGym::today() const { return m_today.value_or(core::Clock::instance().now().date()); }
@@ -631,6 +633,10 @@ QList<DemoLogin> FakeGym::demoLogins() {
             {"demo.owner", "owner", pw}};
 }
 
+FakeGym::~FakeGym() = default;
+
+FakeChat& FakeGym::chat() { return *m_chat; }
+
 void FakeGym::loadDemoData() {
     addGym({"g1", "Movara Fitness Milano", std::nullopt});
     addGym({"g2", "Movara Fitness Torino", std::nullopt});
@@ -668,6 +674,7 @@ void FakeGym::loadDemoData() {
         if (a.role == QLatin1String("owner")) a.accountId = a.userId;
         addAccount(a);
     }
+    m_chat->loadDemoData();
     addClientDemoRoutes(*this);
     addTrainerDemoRoutes(*this);
     addDeskAndPracticeDemoRoutes(*this);

@@ -28,6 +28,7 @@
 
 namespace fake {
 
+class FakeChat;
 struct WorkoutCompletions;
 class DietStore;
 
@@ -91,6 +92,7 @@ public:
     using RouteHandler = std::function<Reply(const GymCall&)>;
 
     FakeGym();
+    ~FakeGym();
 
     // The answer for request, or nullopt when no route matches (the backend then answers 404).
     std::optional<Reply> handle(const RecordedRequest& request);
@@ -153,6 +155,8 @@ public:
     // The clients' weekly meal plans, diet logs and saved plans.
     DietStore& dietStore();
     static QList<DemoLogin> demoLogins();
+    // The chat: conversations, messages, receipts and requests (fake_chat.h).
+    FakeChat& chat();
 
 private:
     struct Route {
@@ -186,6 +190,7 @@ private:
     QHash<QString, QString> m_trainerInvites;    // code -> gym id
     QHash<QString, QString> m_oneTimeTokens;     // token -> username
     QHash<QString, QString> m_socialIdentities;  // provider + ":" + subject -> user id
+    std::unique_ptr<FakeChat> m_chat;
     std::shared_ptr<WorkoutCompletions> m_workoutCompletions;
     std::optional<QDate> m_today;
     std::shared_ptr<DietStore> m_diet;

@@ -178,3 +178,53 @@ TEST_F(ServerTimeTest, SortKeys) {
 }
 
 }  // namespace server_time_test
+
+namespace server_time_test {
+
+TEST_F(ServerTimeTest, ShortAgesOfConversationLists) {
+    struct Case {
+        qint64 ageMs;
+        const char* it;
+        const char* en;
+    };
+    // No months: weeks keep counting.
+    const Case cases[] = {
+        {0, "ora", "now"},           {59 * kSec, "ora", "now"},   {-3 * kHour, "ora", "now"},
+        {1 * kMin, "1m", "1m"},      {59 * kMin, "59m", "59m"},   {1 * kHour, "1h", "1h"},
+        {23 * kHour + 59 * kMin, "23h", "23h"},                    {1 * kDay, "1g", "1d"},
+        {6 * kDay + 23 * kHour, "6g", "6d"},                      {7 * kDay, "1 sett", "1w"},
+        {30 * kDay, "4 sett", "4w"}, {400 * kDay, "57 sett", "57w"},
+    };
+    for (const bool english : {false, true}) {
+        AppLang::setLanguage(english ? QStringLiteral("en") : QStringLiteral("it"));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.ageMs) + (english ? " en" : " it"));
+            const QString text = agoUtc(c.ageMs);
+            EXPECT_EQ(timeAgo(text), QString::fromUtf8(english ? c.en : c.it));
+            // Against a given now the answer is the same.
+            EXPECT_EQ(timeAgo(text, m_clock.nowMs()), QString::fromUtf8(english ? c.en : c.it));
+        }
+    }
+    EXPECT_EQ(timeAgo(std::nullopt), QString());
+    EXPECT_EQ(timeAgo(QStringLiteral("ieri")), QString());
+    // The given now, not the process clock.
+    EXPECT_EQ(timeAgo(QStringLiteral("2026-01-01T00:00:00Z"), m_clock.nowMs() + 3 * kHour), QStringLiteral("3h"));
+}
+
+TEST_F(ServerTimeTest, TheQuickReadingAgreesWithTheFullParser) {
+    const char* texts[] = {"2026-01-15T10:00:00Z",      "2026-01-15T10:00:00",        "2026-07-15T10:00:00.123Z",
+                           "2026-07-15T10:00:00.5",     "2026-01-15T10:00:00+02:00",  "2026-01-15T10:00:00-05:30",
+                           "2026-01-15T10:00:00.999999Z", "2026-02-29T10:00:00Z",       "2026-13-01T10:00:00Z",
+                           "2026-01-15 10:00:00",       "domani",                     "",
+                           "2024-02-29T23:59:59.9+00:00"};
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        const QString text = QString::fromLatin1(t);
+        const std::optional<QDateTime> full = parseServerTime(text);
+        const std::optional<qint64> quick = serverTimeMs(text);
+        ASSERT_EQ(full.has_value(), quick.has_value());
+        if (full) EXPECT_EQ(*quick, full->toMSecsSinceEpoch());
+    }
+}
+
+}  // namespace server_time_test

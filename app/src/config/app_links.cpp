@@ -4,6 +4,10 @@
 
 #include <QtGlobal>
 
+#ifndef MOVARA_ANIMATED_EMOJI_URL
+#define MOVARA_ANIMATED_EMOJI_URL "https://fonts.gstatic.com"
+#endif
+
 namespace AppLinks {
 
 QString downloadPageUrl() {
@@ -18,5 +22,12 @@ QString downloadPageWithoutScheme() {
 }
 
 QString whatsAppOrigin() { return QStringLiteral("https://wa.me"); }
+
+QString animatedEmojiHost() {
+    QString host = qEnvironmentVariable("MOVARA_ANIMATED_EMOJI_URL").trimmed();
+    if (host.isEmpty()) host = QStringLiteral(MOVARA_ANIMATED_EMOJI_URL);
+    while (host.endsWith(QLatin1Char('/'))) host.chop(1);
+    return host;
+}
 
 }  // namespace AppLinks

@@ -1,6 +1,7 @@
 #pragma once
 // Outside addresses the program prints or opens: the app's download page
-// (document footers, share texts) and WhatsApp's click-to-chat page.
+// (document footers, share texts), WhatsApp's click-to-chat page and the
+// host of the animated emoji of chat messages.
 
 #include <QString>
 
@@ -13,5 +14,10 @@ QString downloadPageUrl();
 QString downloadPageWithoutScheme();
 // WhatsApp's click-to-chat origin (no trailing slash).
 QString whatsAppOrigin();
+// The host that serves the animation files of big single emoji in chats
+// (no trailing slash): the build's MOVARA_ANIMATED_EMOJI_URL, overridden at
+// run time by the environment variable of that name (the demo backend and
+// the tests serve the files themselves).
+QString animatedEmojiHost();
 
 }  // namespace AppLinks

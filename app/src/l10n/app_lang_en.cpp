@@ -79,6 +79,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsLibrary(),
         englishRowsHomePanels(),
         englishRowsProgress(),
+        englishRowsChat(),
         englishRowsGymAccess(),
         englishRowsBooking(),
         englishRowsDiet(),

@@ -61,6 +61,9 @@ std::span<const EnglishRow> englishRowsPlanTools();
 // The trainer library's forms, assignments, client rows, statistics and imports.
 std::span<const EnglishRow> englishRowsTrainerLibraryForms();
 
+// The chat: conversation, composer, inbox and new-chat sheet (app_lang_en_chat.cpp).
+std::span<const EnglishRow> englishRowsChat();
+
 // The gym-access code and the gate's verdicts (app_lang_en_gym_access.cpp).
 std::span<const EnglishRow> englishRowsGymAccess();
 

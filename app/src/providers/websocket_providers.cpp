@@ -180,10 +180,20 @@ QPointer<LiveChannelWiring>& deliveredAckSlot() {
     return slot;
 }
 
+// The wiring of each container's live provider (a test runs two sessions side by side).
+QHash<const core::ProviderContainer*, QPointer<LiveChannelWiring>>& containerWirings() {
+    static QHash<const core::ProviderContainer*, QPointer<LiveChannelWiring>> wirings;
+    return wirings;
+}
+
 }  // namespace
 
 void scheduleDeliveredAck() {
     if (LiveChannelWiring* wiring = deliveredAckSlot()) wiring->scheduleAck();
+}
+
+void scheduleDeliveredAck(core::ProviderContainer& container) {
+    if (LiveChannelWiring* wiring = containerWirings().value(&container)) wiring->scheduleAck();
 }
 
 const core::Provider<LocalNotificationService*> localNotificationsProvider(
@@ -198,6 +208,8 @@ const core::Provider<std::shared_ptr<WebSocketService>> websocketServiceProvider
         auto* wiring = new LiveChannelWiring(ref.container(), service, ref.clock(), ref.context());
         const QPointer<LiveChannelWiring> live(wiring);
         deliveredAckSlot() = wiring;
+        const core::ProviderContainer* owner = &ref.container();
+        containerWirings().insert(owner, live);
         QObject::connect(&SystemWakeWatcher::instance(), &SystemWakeWatcher::wakes, wiring,
                          [wiring](qint64) { wiring->onWake(); });
         ref.listen(authProvider, [live](const AuthState&, const AuthState& next) {
@@ -205,10 +217,11 @@ const core::Provider<std::shared_ptr<WebSocketService>> websocketServiceProvider
         });
         const AuthState now = ref.read(authProvider);
         if (now.status == AuthStatus::authenticated) wiring->onSession(now);
-        ref.onDispose([live, service] {
+        ref.onDispose([live, service, owner] {
             if (live) live->stop();
             // Only its own: another run's provider may have taken the slot since.
             if (deliveredAckSlot() == live) deliveredAckSlot() = nullptr;
+            if (containerWirings().value(owner) == live) containerWirings().remove(owner);
             service->dispose();
         });
         return service;

@@ -40,6 +40,9 @@
 #include <memory>
 #include <optional>
 
+namespace core {
+class ProviderContainer;
+}
 class LocalNotificationService;
 class WebSocketService;
 
@@ -52,6 +55,8 @@ extern const core::Provider<LocalNotificationService*> localNotificationsProvide
 // (Re)starts the 800 ms delivery acknowledgement timer; nothing without a
 // live websocketServiceProvider.
 void scheduleDeliveredAck();
+// The same for the live provider of one container (nothing before it is built).
+void scheduleDeliveredAck(core::ProviderContainer& container);
 
 namespace live_frames {
 

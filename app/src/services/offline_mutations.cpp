@@ -8,6 +8,8 @@
 #include "services/local_db.h"
 #include "utils/idempotency_key.h"
 
+#include <QRandomGenerator>
+
 namespace offline_detail {
 
 const QString kSendPath = QStringLiteral("/api/messages/send");
@@ -160,11 +162,17 @@ QCoro::Task<std::optional<QJsonObject>> OfflineMutations::sendCompletion(QJsonOb
     co_return std::nullopt;
 }
 
+QString OfflineMutations::newPendingMessageId(qint64 nowMs) {
+    // The id is also the send's idempotency key: two sends in one millisecond must not share it.
+    return QStringLiteral("pending-") % QString::number(nowMs) % QLatin1Char('-') %
+           QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
 QJsonObject OfflineMutations::localMessageCopy(const QString& content, const MessageOptions& o, const core::Clock& clock,
                                                const std::optional<QJsonObject>& replyTo) {
     const qint64 now = clock.nowMs();
     QJsonObject m;
-    m.insert(QStringLiteral("id"), o.pendingId.value_or(QStringLiteral("pending-") % QString::number(now)));
+    m.insert(QStringLiteral("id"), o.pendingId.value_or(newPendingMessageId(now)));
     m.insert(QStringLiteral("sender_id"), QStringLiteral("me"));
     m.insert(QStringLiteral("content"), content);
     if (o.mediaType) m.insert(QStringLiteral("media_type"), *o.mediaType);

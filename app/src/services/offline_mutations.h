@@ -84,8 +84,11 @@ public:
     static QJsonObject completionBody(const QString& date, int durationSeconds, const QJsonArray& exercises,
                                       const std::optional<QString>& workoutId, const QString& idempotencyKey);
 
+    // The id of an own message not yet sent, also its send's idempotency key:
+    // "pending-" + now in ms + "-" + 8 random hexadecimal digits.
+    static QString newPendingMessageId(qint64 nowMs);
     // The local copy of an own message before it is sent: "id" = options.pendingId
-    // or "pending-" + now in ms, "sender_id" "me", "_sending" true. Pass its
+    // or newPendingMessageId(now), "sender_id" "me", "_sending" true. Pass its
     // "id" as the pending id of sendMessage.
     static QJsonObject localMessageCopy(const QString& content, const MessageOptions& options, const core::Clock& clock,
                                         const std::optional<QJsonObject>& replyTo = std::nullopt);

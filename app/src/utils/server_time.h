@@ -18,5 +18,18 @@ std::optional<QDateTime> parseServerTime(const std::optional<QString>& text);
 // Empty when the timestamp does not parse.
 QString relativeTimeLabel(const std::optional<QString>& text);
 
+// The short age of a timestamp in lists of conversations and notices:
+// "ora" under a minute (also for a time ahead of now), then minutes + "m",
+// hours + "h", days + "g" up to six days, then whole weeks + " sett" with no
+// upper unit (English "now", "d", "w"). Empty when it does not parse.
+QString timeAgo(const std::optional<QString>& text);
+// The same against a given now (milliseconds since the epoch).
+QString timeAgo(const std::optional<QString>& text, qint64 nowMs);
+
+// The instant of a backend timestamp in milliseconds since the epoch, as
+// parseServerTime reads it (the usual ISO form is read without building a
+// date: lists of thousands of messages sort by it); none when it does not parse.
+std::optional<qint64> serverTimeMs(const QString& text);
+
 // The map's "created_at" in milliseconds since the epoch; 0 when missing or unreadable.
 qint64 serverTimeSortKey(const QJsonObject& item);

@@ -22,7 +22,7 @@ namespace {
 // How far the badges stick out of the square: the control is this much larger on each side.
 constexpr double kOverhang = 6;
 
-QColor withAlpha(QColor c, double a) {
+QColor accentAt(QColor c, double a) {
     c.setAlphaF(float(a));
     return c;
 }
@@ -180,8 +180,8 @@ void PlanCoverPicker::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF sq = square();
     const double bw = std::max(0.5, pxF(AppBorder::width()));
-    p.setPen(QPen(withAlpha(m_options.accent, 0.28), bw));
-    p.setBrush(withAlpha(m_options.accent, 0.12));
+    p.setPen(QPen(accentAt(m_options.accent, 0.28), bw));
+    p.setBrush(accentAt(m_options.accent, 0.12));
     p.drawRoundedRect(sq.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), pxF(16), pxF(16));
     if (m_uploading) {
         const double s = pxF(22);

@@ -10,6 +10,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
 #include "widgets/booking/booking_surface.h"
+#include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/overlay_host.h"
@@ -127,7 +128,8 @@ void closeHostSurface(QWidget* context) {
         scope->close();
         return;
     }
-    popRoute(context);
+    // Only the surface on top closes: a page under a dialog stays.
+    if (chat_sheet::isTopmostSurface(context)) popRoute(context);
 }
 
 QCoro::Task<void> showVeylaPanel(QWidget* context, core::ProviderContainer& container) {

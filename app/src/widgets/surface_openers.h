@@ -38,7 +38,8 @@ QCoro::Task<void> showChatSheet(QWidget* context, core::ProviderContainer& conta
 // The chat inbox.
 QCoro::Task<void> showConversationsSheet(QWidget* context, core::ProviderContainer& container);
 // Closes the surface a chat or notification body lives in: the side panel
-// when docked, else its page when it is the top page.
+// when docked, else its page or sheet when nothing lies above it (a page
+// under an open dialog stays).
 void closeHostSurface(QWidget* context);
 // The AI coach.
 QCoro::Task<void> showVeylaPanel(QWidget* context, core::ProviderContainer& container);

@@ -1,0 +1,59 @@
+#pragma once
+// What the chat keeps in memory for the run (never on disk): the unsent
+// text of each conversation's composer, the last known message list of each
+// conversation (a reopened conversation paints at once from it when the
+// local store has nothing), and the inbox's last server list with its change
+// signature. Both caches and the drafts belong to the signed-in account: the
+// account-change reset of the same container empties them at every sign-in,
+// registration, sign-out and gym switch ("chat_message_cache",
+// "chat_drafts"); the signature is kept.
+//
+// One per provider container (the program has one); UI thread only.
+
+#include "core/provider.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class ChatMemory {
+public:
+    // --- drafts (conversation id -> the composer text as typed) ---
+    QString draft(const QString& conversationId) const { return m_drafts.value(conversationId); }
+    // A text that is blank after trimming removes the entry; an empty id keeps nothing.
+    void keepDraft(const QString& conversationId, const QString& text);
+    void clearChatDrafts() { m_drafts.clear(); }
+    int draftCount() const { return int(m_drafts.size()); }
+
+    // --- the message cache (conversation id -> list, oldest first) ---
+    QList<QJsonObject> cachedMessages(const QString& conversationId) const { return m_messages.value(conversationId); }
+    bool hasCachedMessages(const QString& conversationId) const { return m_messages.contains(conversationId); }
+    void cacheMessages(const QString& conversationId, const QList<QJsonObject>& messages);
+    void forgetMessages(const QString& conversationId) { m_messages.remove(conversationId); }
+    // Empties the message cache and forgets the inbox's list.
+    void clearMessageCache();
+
+    // --- the inbox's last server list ---
+    const std::optional<QJsonArray>& conversations() const { return m_conversations; }
+    // Takes the list fetched by the inbox load started as `load`; a load
+    // started before the one whose list is kept writes nothing. True when taken.
+    bool takeConversations(quint64 load, const QJsonArray& list);
+    // A new inbox load starts: its number.
+    quint64 startConversationsLoad() { return ++m_lastLoadStarted; }
+    // The signature of the last list taken; true when `signature` differs (and stores it).
+    bool signatureChanged(const QString& signature);
+
+private:
+    QHash<QString, QString> m_drafts;
+    QHash<QString, QList<QJsonObject>> m_messages;
+    std::optional<QJsonArray> m_conversations;
+    std::optional<QString> m_signature;
+    quint64 m_lastLoadStarted = 0;
+    quint64 m_conversationsFrom = 0;
+};
+
+extern const core::Provider<std::shared_ptr<ChatMemory>> chatMemoryProvider;

@@ -1,0 +1,314 @@
+#include "widgets/chat/chat_composer.h"
+
+#include "config/app_border.h"
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/color_ops.h"
+#include "config/window_metrics.h"
+#include "icons/icon_library.h"
+#include "l10n/app_lang.h"
+#include "widgets/app_anim.h"
+#include "widgets/chat/chat_parts.h"
+#include "widgets/elided_label.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBoxLayout>
+#include <QBuffer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace {
+
+const QStringList& pictureTypes() {
+    static const QStringList types{QStringLiteral("image/png"), QStringLiteral("image/gif"), QStringLiteral("image/webp"),
+                                   QStringLiteral("image/jpeg")};
+    return types;
+}
+
+}  // namespace
+
+// --- ChatComposerField ----------------------------------------------------------
+
+ChatComposerField::ChatComposerField(QWidget* parent) : QPlainTextEdit(parent) {
+    setObjectName(QStringLiteral("chatComposerField"));
+    setPlaceholderText(AppLang::t(QStringLiteral("Scrivi un messaggio...")));
+    setFont(chat_look::font(14));
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; }")
+                      .arg(ClientColors::textPrimary().name(QColor::HexArgb)));
+    QPalette pal = palette();
+    pal.setColor(QPalette::PlaceholderText, ClientColors::textTertiary());
+    setPalette(pal);
+    document()->setDocumentMargin(px(2));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { updateGeometry(); });
+}
+
+int ChatComposerField::wantedHeight() const {
+    const QFontMetricsF fm(font());
+    const double line = fm.lineSpacing() * 1.3 / 1.2;
+    int lines = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+    lines = std::clamp(lines, 1, kMaxLines);
+    return int(std::ceil(lines * line + 2 * document()->documentMargin())) + px(4);
+}
+
+QSize ChatComposerField::sizeHint() const { return {px(200), wantedHeight()}; }
+QSize ChatComposerField::minimumSizeHint() const { return {px(60), wantedHeight()}; }
+
+void ChatComposerField::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier)) {
+        insertPlainText(QStringLiteral("\n"));
+        event->accept();
+        return;
+    }
+    if (m_composing) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat()) Q_EMIT submitRequested();
+}
+
+void ChatComposerField::inputMethodEvent(QInputMethodEvent* event) {
+    m_composing = !event->preeditString().isEmpty();
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+bool ChatComposerField::canInsertFromMimeData(const QMimeData* source) const {
+    if (!source) return false;
+    for (const QString& type : pictureTypes())
+        if (source->hasFormat(type)) return true;
+    return source->hasImage() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void ChatComposerField::insertFromMimeData(const QMimeData* source) {
+    if (!source) return;
+    for (const QString& type : pictureTypes()) {
+        if (!source->hasFormat(type)) continue;
+        Q_EMIT imageInserted(source->data(type), type);
+        return;
+    }
+    if (source->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.isNull()) image.save(&buffer, "PNG");
+        Q_EMIT imageInserted(bytes, QStringLiteral("image/png"));
+        return;
+    }
+    // Text is inserted as plain text, whatever markup came with it.
+    if (source->hasText()) insertPlainText(source->text());
+}
+
+void ChatComposerField::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    Q_EMIT focusChanged(true);
+}
+
+void ChatComposerField::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    Q_EMIT focusChanged(false);
+}
+
+// --- ChatSendButton ---------------------------------------------------------------
+
+ChatSendButton::ChatSendButton(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("chatSendButton"));
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QSize ChatSendButton::sizeHint() const { return {px(42), px(42)}; }
+
+void ChatSendButton::setReady(bool ready) {
+    if (ready == m_ready) return;
+    m_ready = ready;
+    const double from = m_level, to = ready ? 1.0 : 0.0;
+    if (!AppAnim::run(this, 150, [this, from, to](double t) {
+            m_level = from + (to - from) * t;
+            update();
+        })) {
+        m_level = to;
+        update();
+    }
+}
+
+void ChatSendButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor idle = ClientColors::fg(0.08);
+    const QColor ready = AppColors::primary();
+    QColor fill;
+    fill.setRgbF(idle.redF() + (ready.redF() - idle.redF()) * m_level,
+                 idle.greenF() + (ready.greenF() - idle.greenF()) * m_level,
+                 idle.blueF() + (ready.blueF() - idle.blueF()) * m_level,
+                 idle.alphaF() + (ready.alphaF() - idle.alphaF()) * m_level);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(rect()));
+    const double s = pxF(19);
+    const QColor ink = m_level >= 0.5 ? QColor(Qt::white) : ClientColors::fg(0.35);
+    IconLibrary::paintTinted(p, QRectF((width() - s) / 2 + pxF(1), (height() - s) / 2, s, s),
+                             IconLibrary::setIconPath(QStringLiteral("send-fill")), ink);
+}
+
+void ChatSendButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+}
+
+// --- ChatComposerBar --------------------------------------------------------------
+
+namespace {
+
+// The rounded pill around the field: hairline border in the accent while focused.
+class ComposerPill : public QWidget {
+public:
+    explicit ComposerPill(ChatComposerField* field) : m_field(field) {
+        setObjectName(QStringLiteral("chatComposerPill"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(px(14), px(6), px(10), px(6));
+        row->setSpacing(0);
+        row->addWidget(field, 1, Qt::AlignVCenter);
+        QObject::connect(field, &ChatComposerField::focusChanged, this, [this](bool) { update(); });
+    }
+    QSize sizeHint() const override {
+        return {px(200), std::max(px(42), m_field->wantedHeight() + px(12))};
+    }
+    QSize minimumSizeHint() const override { return {px(80), sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(r, pxF(21), pxF(21));
+        p.fillPath(path, ClientColors::isLight() ? QColor(Qt::white) : ClientColors::fg(0.06));
+        const bool focused = m_field->hasFocus();
+        p.setPen(QPen(focused ? AppColors::primary() : AppBorder::controlColor(), std::max(1.0, pxF(AppBorder::width()))));
+        p.drawPath(path);
+    }
+
+private:
+    ChatComposerField* m_field;
+};
+
+}  // namespace
+
+ChatComposerBar::ChatComposerBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("chatComposerBar"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_field = new ChatComposerField();
+    m_pill = new ComposerPill(m_field);
+    m_send = new ChatSendButton();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(px(10), px(8), px(10), px(10));
+    row->setSpacing(px(8));
+    row->addWidget(m_pill, 1, Qt::AlignBottom);
+    row->addWidget(m_send, 0, Qt::AlignBottom);
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
+        const bool has = !m_field->toPlainText().trimmed().isEmpty();
+        refit();
+        if (has == m_hasText) return;
+        m_hasText = has;
+        m_send->setReady(has);
+        Q_EMIT hasTextChanged(has);
+    });
+    connect(m_field, &ChatComposerField::submitRequested, this, &ChatComposerBar::sendRequested);
+    connect(m_field, &ChatComposerField::imageInserted, this, &ChatComposerBar::imageInserted);
+    connect(m_send, &ChatSendButton::clicked, this, [this] {
+        if (m_hasText) Q_EMIT sendRequested();
+    });
+}
+
+QString ChatComposerBar::text() const { return m_field->toPlainText(); }
+
+void ChatComposerBar::setText(const QString& text) {
+    m_field->setPlainText(text);
+    QTextCursor c = m_field->textCursor();
+    c.movePosition(QTextCursor::End);
+    m_field->setTextCursor(c);
+}
+
+void ChatComposerBar::refit() {
+    m_field->updateGeometry();
+    m_pill->updateGeometry();
+    updateGeometry();
+}
+
+void ChatComposerBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), ClientColors::background());
+    p.setPen(QPen(AppBorder::color(), std::max(1.0, pxF(AppBorder::width()))));
+    p.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+}
+
+// --- ChatReplyStrip ----------------------------------------------------------------
+
+ChatReplyStrip::ChatReplyStrip(const QString& title, const QString& snippet, std::function<void()> onClose,
+                               QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("chatReplyStrip"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(px(16), px(8), px(8), px(6));
+    row->setSpacing(px(8));
+    auto* col = new QVBoxLayout();
+    col->setSpacing(px(2));
+    const auto line = [](const QString& text, const QFont& font, const QColor& color, const char* name) {
+        QString one = text;
+        one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        auto* label = new ElidedLabel(one);
+        label->setObjectName(QLatin1String(name));
+        label->setFont(font);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, color);
+        label->setPalette(pal);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        return label;
+    };
+    auto* head = line(title, chat_look::font(12, 700), AppColors::primary(), "chatReplyStripTitle");
+    auto* body = line(snippet, chat_look::font(12.5), ClientColors::textSecondary(), "chatReplyStripSnippet");
+    col->addWidget(head);
+    col->addWidget(body);
+    row->addLayout(col, 1);
+    auto* close = new ChatTapBox(std::move(onClose));
+    close->setObjectName(QStringLiteral("chatReplyStripClose"));
+    close->setFixedSize(px(32), px(32));
+    close->setCursor(Qt::PointingHandCursor);
+    auto* closeRow = new QHBoxLayout(close);
+    closeRow->setContentsMargins(0, 0, 0, 0);
+    closeRow->addWidget(new ChatIcon(QStringLiteral("x-lg"), 16, ClientColors::fg(0.6)), 0, Qt::AlignCenter);
+    row->addWidget(close, 0, Qt::AlignVCenter);
+}
+
+void ChatReplyStrip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), ClientColors::background());
+    p.fillRect(QRectF(pxF(8), pxF(8), pxF(3), height() - pxF(14)), AppColors::primary());
+}

@@ -1,0 +1,524 @@
+#include "widgets/chat/chat_conversation.h"
+
+#include "config/app_border.h"
+#include "config/app_colors.h"
+#include "config/chat_font_scale.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/clock.h"
+#include "core/json.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "l10n/app_lang.h"
+#include "platform/crash_reporting.h"
+#include "platform/hosted_db.h"
+#include "providers/auth_provider.h"
+#include "providers/chat_memory.h"
+#include "providers/session_providers.h"
+#include "providers/swr.h"
+#include "providers/websocket_providers.h"
+#include "services/local_notification_service.h"
+#include "services/open_chats.h"
+#include "services/sync_queue.h"
+#include "utils/chat_texts.h"
+#include "widgets/app_routes.h"
+#include "widgets/app_switch.h"
+#include "widgets/chat/chat_composer.h"
+#include "widgets/chat/chat_list_view.h"
+#include "widgets/chat/chat_message_row.h"
+#include "widgets/chat/chat_parts.h"
+#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/elided_label.h"
+#include "widgets/external_links.h"
+#include "widgets/member_profile_sheet.h"
+#include "widgets/side_panel.h"
+#include "widgets/skeleton.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+QString mapText(const QJsonObject& m, const char* key) { return json::textOf(m.value(QLatin1String(key))); }
+
+// The message area: the wallpaper under whatever it shows.
+class WallpaperArea : public QStackedWidget {
+public:
+    WallpaperArea() {
+        setObjectName(QStringLiteral("chatMessageArea"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        paintChatWallpaper(p, e->rect());
+    }
+};
+
+// The header bar: the page colour with a hairline at the bottom.
+class HeaderBar : public QWidget {
+public:
+    HeaderBar() {
+        setObjectName(QStringLiteral("chatHeader"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), ClientColors::background());
+        p.setPen(QPen(AppBorder::color(), std::max(1.0, pxF(AppBorder::width()))));
+        p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+    }
+};
+
+// A note under the list while an outgoing message request waits or was declined.
+QWidget* requestNote(const QString& text) {
+    auto* w = new QWidget();
+    w->setObjectName(QStringLiteral("chatRequestNote"));
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    w->setPalette(pal);
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(px(16), px(12), px(16), px(14));
+    row->setSpacing(px(10));
+    row->addWidget(new ChatIcon(QStringLiteral("hourglass-split"), 18, ClientColors::fg(0.55)), 0, Qt::AlignTop);
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(chat_look::font(13));
+    QPalette lp = label->palette();
+    lp.setColor(QPalette::WindowText, ClientColors::textSecondary());
+    label->setPalette(lp);
+    row->addWidget(label, 1);
+    return w;
+}
+
+}  // namespace
+
+ChatConversationView::ChatConversationView(core::ProviderContainer& container, const QJsonObject& conversation,
+                                           bool docked, QWidget* parent)
+    : QWidget(parent), m_container(container), m_conversation(conversation), m_docked(docked) {
+    setObjectName(QStringLiteral("chatConversation"));
+    setProperty("docked", docked);
+    // Start, in order: identity, request state, draft, keys and text.
+    m_convId = mapText(conversation, "id");
+    m_chatRequest = chat_thread::requestStateOf(conversation.value(QLatin1String("chat_request")));
+    buildLayout();
+    if (!m_convId.isEmpty()) {
+        if (const auto memory = m_container.read(chatMemoryProvider)) {
+            const QString draft = memory->draft(m_convId);
+            if (!draft.trimmed().isEmpty() && m_composer) m_composer->setText(draft);
+        }
+    }
+    // First paint, live feeds, queue deliveries.
+    platform::runDetached(load());
+    subscribeToMessages();
+    listenToFrames();
+    if (const auto queue = m_container.read(syncQueueProvider))
+        m_syncTickSub = connect(queue.get(), &SyncQueue::syncedTickChanged, this, [this](int) { onSyncTick(); });
+    if (m_convId.isEmpty() || otherUserId().isEmpty()) platform::runDetached(resolveConversationMeta());
+    if (!m_convId.isEmpty()) {
+        pushOpenChat(this, m_convId);
+        if (LocalNotificationService* notices = m_container.read(localNotificationsProvider))
+            platform::runDetached(notices->cancelConversation(m_convId));
+    }
+    m_syncTimer = m_container.clock().createTimer(this);
+    connect(m_syncTimer, &core::ClockTimer::timeout, this, [this] {
+        platform::runDetached(refreshFromServer());
+        scheduleDeliveredAck(m_container);
+    });
+    m_syncTimer->start(kRefreshMs);
+    m_container.listen(appLifecycleProvider, this, [this](AppLifecycleState, AppLifecycleState next) {
+        if (next == AppLifecycleState::resumed) onResumed();
+    });
+    connect(&chatFontScale(), &ChatFontScaleValue::changed, this, [this](double) { reloadList(); });
+}
+
+ChatConversationView::~ChatConversationView() { closeDown(); }
+
+void ChatConversationView::closeDown() {
+    if (m_closed) return;
+    m_closed = true;
+    if (m_syncTimer) m_syncTimer->stop();
+    popOpenChat(this);
+    if (m_syncTickSub) disconnect(m_syncTickSub);
+    m_channel.reset();
+    for (QMetaObject::Connection& c : m_frameSubs)
+        if (c) disconnect(c);
+    if (!m_convId.isEmpty() && m_composer) {
+        if (const auto memory = m_container.read(chatMemoryProvider)) memory->keepDraft(m_convId, m_composer->text());
+    }
+}
+
+// --- the getters of the header ---------------------------------------------------------
+
+QString ChatConversationView::otherName() const {
+    if (m_resolvedOtherName) return *m_resolvedOtherName;
+    const QJsonValue v = m_conversation.value(QLatin1String("other_user_name"));
+    if (!v.isUndefined() && !v.isNull()) return json::textOf(v);
+    return AppLang::t(QStringLiteral("Utente"));
+}
+
+std::optional<QString> ChatConversationView::otherPicture() const {
+    if (m_resolvedOtherPicture) return m_resolvedOtherPicture;
+    const QJsonValue v = m_conversation.value(QLatin1String("other_user_profile_picture"));
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    return json::textOf(v);
+}
+
+int ChatConversationView::memberCount() const {
+    if (m_resolvedMemberCount) return *m_resolvedMemberCount;
+    const QJsonValue v = m_conversation.value(QLatin1String("member_count"));
+    if (v.isDouble() && v.toDouble() == std::floor(v.toDouble())) return int(v.toDouble());
+    return 0;
+}
+
+bool ChatConversationView::isGroup() const {
+    return m_resolvedIsGroup || m_conversation.value(QLatin1String("is_group")) == QJsonValue(true);
+}
+
+QString ChatConversationView::otherUserId() const {
+    if (m_resolvedOtherUserId) return *m_resolvedOtherUserId;
+    return mapText(m_conversation, "other_user_id");
+}
+
+std::optional<QString> ChatConversationView::sendReceiverId() const {
+    if (isGroup()) return std::nullopt;
+    return otherUserId();
+}
+
+std::optional<QString> ChatConversationView::sendGroupConvId() const {
+    if (!isGroup()) return std::nullopt;
+    return m_convId;
+}
+
+bool ChatConversationView::composerLockedByRequest() const {
+    return !isGroup() && chat_thread::requestLocksComposer(m_chatRequest);
+}
+
+bool ChatConversationView::isMine(const QJsonObject& message) const {
+    return chat_thread::Viewer{signedInUserId(), otherUserId()}.isMine(message);
+}
+
+QString ChatConversationView::signedInUserId() const {
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    return user ? user->id : QString();
+}
+
+// --- layout ------------------------------------------------------------------------------
+
+void ChatConversationView::buildLayout() {
+    auto* inner = new QWidget();
+    inner->setObjectName(QStringLiteral("chatColumn"));
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_header = new HeaderBar();
+    m_headerLayout = new QVBoxLayout(m_header);
+    m_headerLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_header);
+    rebuildHeader();
+
+    m_area = new WallpaperArea();
+    m_skeleton = listShimmer(6);
+    m_skeleton->setObjectName(QStringLiteral("chatSkeleton"));
+    m_empty = chat_sheet::emptyState(AppLang::t(QStringLiteral("Nessun messaggio")), QStringLiteral("chat-dots"));
+    auto* ringBox = new QWidget();
+    ringBox->setObjectName(QStringLiteral("chatProgressRing"));
+    auto* ringLayout = new QVBoxLayout(ringBox);
+    ringLayout->addWidget(new KitSpinner(24, AppColors::primary(), 2), 0, Qt::AlignCenter);
+    m_ring = ringBox;
+    m_list = new ChatListView();
+    m_list->setObjectName(QStringLiteral("chatMessageList"));
+    for (QWidget* w : {m_skeleton, m_empty, m_ring, static_cast<QWidget*>(m_list)}) m_area->addWidget(w);
+    ChatListView::Source source;
+    source.count = [this] { return int(m_messages.size()); };
+    source.key = [this](int position) -> QString {
+        const qsizetype index = m_messages.size() - 1 - position;
+        if (index < 0 || index >= m_messages.size()) return QString::number(position);
+        QJsonObject& m = m_messages[index];
+        // The row keeps the id it was first built with, so it keeps its identity.
+        if (!m.contains(QLatin1String("_lk"))) m.insert(QStringLiteral("_lk"), chat_thread::idOf(m));
+        const QString key = mapText(m, "_lk");
+        return key.isEmpty() ? QStringLiteral("pos-") + QString::number(position) : QStringLiteral("row-") + key;
+    };
+    source.signature = [this](int position) {
+        return chatRowSignature(m_messages, m_messages.size() - 1 - position, rowContext());
+    };
+    source.build = [this](int position, int) -> QWidget* {
+        const qsizetype index = m_messages.size() - 1 - position;
+        if (index >= 0 && index < m_messages.size()) m_enteringIds.remove(chat_thread::idOf(m_messages.at(index)));
+        return buildChatRow(m_messages, index, rowContext(), index == m_highlightIndex && m_highlightOn);
+    };
+    m_list->setSource(std::move(source));
+    connect(m_list, &ChatListView::rowWidthChanged, this, [this](int) { reloadList(); });
+    column->addWidget(m_area, 1);
+
+    m_bottom = new QWidget();
+    m_bottom->setObjectName(QStringLiteral("chatBottom"));
+    m_bottomLayout = new QVBoxLayout(m_bottom);
+    m_bottomLayout->setContentsMargins(0, 0, 0, 0);
+    m_bottomLayout->setSpacing(0);
+    m_composer = new ChatComposerBar();
+    connect(m_composer, &ChatComposerBar::sendRequested, this, [this] { platform::runDetached(send()); });
+    connect(m_composer, &ChatComposerBar::imageInserted, this, [this](const QByteArray& bytes, const QString& mime) {
+        platform::runDetached(onKeyboardContent(bytes, mime));
+    });
+    column->addWidget(m_bottom);
+    rebuildBottom();
+    rebuildMessageArea();
+
+    std::shared_ptr<core::Prefs> prefs;
+    try {
+        prefs = m_container.read(prefsProvider);
+    } catch (...) {
+    }
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (prefs) {
+        auto* scale = new ChatFontScale(inner, *prefs);
+        // The frame keeps the store alive as long as the view.
+        scale->setProperty("chatPrefsHeld", true);
+        m_prefsHold = prefs;
+        outer->addWidget(scale);
+    } else {
+        outer->addWidget(inner);
+    }
+}
+
+void ChatConversationView::rebuildHeader() {
+    while (QLayoutItem* item = m_headerLayout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    auto* bar = new QWidget();
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(px(6), px(8), px(12), px(8));
+    row->setSpacing(px(6));
+    auto* back = new ChatTapBox([this] { leaveChat(); });
+    back->setObjectName(QStringLiteral("chatBack"));
+    back->setFixedSize(px(36), px(36));
+    back->setCursor(Qt::PointingHandCursor);
+    auto* backLayout = new QHBoxLayout(back);
+    backLayout->setContentsMargins(0, 0, 0, 0);
+    backLayout->addWidget(new ChatIcon(QStringLiteral("arrow-left"), 18, ClientColors::textPrimary()), 0, Qt::AlignCenter);
+    row->addWidget(back);
+    auto* title = new ChatTapBox([this] { onTitleTapped(); });
+    title->setObjectName(QStringLiteral("chatTitle"));
+    title->setCursor(Qt::PointingHandCursor);
+    auto* titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(px(10));
+    const QString picture = chat_texts::profilePictureUrl(otherPicture() ? QJsonValue(*otherPicture()) : QJsonValue());
+    titleRow->addWidget(chatAvatar(picture, 36, isGroup(), 16));
+    auto* names = new QVBoxLayout();
+    names->setSpacing(0);
+    auto* name = new ElidedLabel(otherName());
+    name->setObjectName(QStringLiteral("chatTitleName"));
+    QFont nameFont = chat_look::font(15, 700);
+    name->setFont(nameFont);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    QPalette pal = name->palette();
+    pal.setColor(QPalette::WindowText, ClientColors::textPrimary());
+    name->setPalette(pal);
+    names->addStretch(1);
+    names->addWidget(name);
+    if (isGroup() && memberCount() > 0) {
+        auto* count = new ElidedLabel(QString::number(memberCount()) + QStringLiteral(" membri"));
+        count->setObjectName(QStringLiteral("chatTitleMembers"));
+        count->setFont(chat_look::font(11));
+        QPalette cp = count->palette();
+        cp.setColor(QPalette::WindowText, ClientColors::textSecondary());
+        count->setPalette(cp);
+        names->addWidget(count);
+    }
+    names->addStretch(1);
+    titleRow->addLayout(names, 1);
+    row->addWidget(title, 1);
+    m_headerLayout->addWidget(bar);
+}
+
+void ChatConversationView::rebuildBottom() {
+    while (QLayoutItem* item = m_bottomLayout->takeAt(0)) {
+        if (QWidget* w = item->widget(); w && w != m_composer) w->deleteLater();
+        delete item;
+    }
+    m_requestNote = nullptr;
+    const bool locked = composerLockedByRequest();
+    if (locked && m_chatRequest) {
+        const QString n = otherName();
+        const bool declined = mapText(*m_chatRequest, "status") == QLatin1String("rejected");
+        const QString text =
+            declined ? AppLang::tArgs(QStringLiteral("{n} ha rifiutato la tua richiesta di messaggio."), {{"n", n}})
+                     : AppLang::tArgs(QStringLiteral("Richiesta inviata: potrai scrivere ancora quando {n} la accetta."),
+                                      {{"n", n}});
+        m_requestNote = requestNote(text);
+        m_bottomLayout->addWidget(m_requestNote);
+    }
+    if (m_replyingTo && (isGroup() || !chat_thread::requestLocksComposer(m_chatRequest))) {
+        const QString title = isMine(*m_replyingTo)
+                                  ? AppLang::t(QStringLiteral("Stai rispondendo a te"))
+                                  : AppLang::tArgs(QStringLiteral("Stai rispondendo a {n}"), {{"n", otherName()}});
+        m_bottomLayout->addWidget(new ChatReplyStrip(title, chat_texts::replySnippetFor(*m_replyingTo), [this] { cancelReply(); }));
+    }
+    m_bottomLayout->addWidget(m_composer);
+    m_composer->setVisible(!locked);
+}
+
+void ChatConversationView::rebuildMessageArea() {
+    QWidget* shown = m_ring;
+    if (m_loading)
+        shown = m_skeleton;
+    else if (!m_messages.isEmpty())
+        shown = m_list;
+    else if (m_loadedOnce)
+        shown = m_empty;
+    if (m_area->currentWidget() != shown) m_area->setCurrentWidget(shown);
+}
+
+ChatRowContext ChatConversationView::rowContext() const {
+    ChatRowContext c;
+    c.isGroup = isGroup();
+    c.otherName = otherName();
+    c.viewer = chat_thread::Viewer{signedInUserId(), otherUserId()};
+    if (const std::optional<User> user = m_container.read(currentUserProvider)) {
+        c.myPicture = user->profilePicture.value_or(QString());
+        c.myUsername = user->username;
+    }
+    c.paneWidth = m_list ? m_list->rowWidth() : width();
+    c.today = m_container.clock().now().date();
+    QPointer<ChatConversationView> self(const_cast<ChatConversationView*>(this));
+    c.actions.openDocument = [self](const QString& url) {
+        if (self) self->openDocument(url);
+    };
+    c.actions.openContact = [self](const QString& userId) {
+        if (self) self->openContact(userId);
+    };
+    c.onSwipeReply = [self](const QJsonObject& m) {
+        if (self) self->startReplyTo(m);
+    };
+    c.onReact = [self](const QJsonObject& m, const QString& emoji) {
+        if (self) platform::runDetached(self->handleReact(m, emoji));
+    };
+    c.onJumpToQuote = [self](const QString& id) {
+        if (self) self->jumpToQuotedMessage(id);
+    };
+    c.onOpenMember = [self](const QString&, const QString& id, const QString&) {
+        if (self) self->openContact(id);
+    };
+    return c;
+}
+
+void ChatConversationView::reloadList() {
+    if (!m_list) return;
+    m_list->reload();
+}
+
+void ChatConversationView::listChanged() {
+    rebuildMessageArea();
+    reloadList();
+    Q_EMIT messagesChanged();
+}
+
+void ChatConversationView::scrollToBottom() {
+    QPointer<ChatConversationView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_list && self->m_list->offset() > 0) self->m_list->animateTo(0, 200);
+    });
+}
+
+bool ChatConversationView::routeIsCurrent() const { return chat_sheet::isTopmostSurface(this); }
+
+void ChatConversationView::onResumed() {
+    if (m_closed || m_convId.isEmpty() || !isVisible() || !routeIsCurrent()) return;
+    if (LocalNotificationService* notices = m_container.read(localNotificationsProvider))
+        platform::runDetached(notices->cancelConversation(m_convId));
+    markReadDetached();
+    platform::runDetached(refreshFromServer());
+}
+
+void ChatConversationView::leaveChat() {
+    if (SidePanelHostScope* scope = SidePanelHostScope::maybeOf(this)) {
+        scope->switchTo(SidePanel::messaggi);
+        return;
+    }
+    popRoute(this);
+}
+
+void ChatConversationView::onTitleTapped() {
+    // The group's information and the contact's sheet come with the chat's add-ons.
+    if (!isGroup() && !otherUserId().isEmpty()) openContact(otherUserId());
+}
+
+void ChatConversationView::openDocument(const QString& url) {
+    // Only https (or this machine over http): a link from someone else is never handed to the system unchecked.
+    if (!openWebLink(url)) chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Impossibile aprire il documento")), true);
+}
+
+void ChatConversationView::openContact(const QString& userId) {
+    if (userId.isEmpty() || userId == QLatin1String("me")) return;
+    platform::runDetached(showMemberProfileSheet(this, m_container, userId));
+}
+
+void ChatConversationView::startReplyTo(const QJsonObject& message) {
+    const QJsonValue deleted = message.value(QLatin1String("deleted_at"));
+    if (!deleted.isUndefined() && !deleted.isNull()) return;
+    m_replyingTo = message;
+    rebuildBottom();
+    if (m_composer && m_composer->isVisible()) m_composer->field()->setFocus();
+}
+
+void ChatConversationView::cancelReply() {
+    if (!m_replyingTo) return;
+    m_replyingTo.reset();
+    rebuildBottom();
+}
+
+void ChatConversationView::jumpToQuotedMessage(const QString& messageId) {
+    if (messageId.isEmpty()) return;
+    const qsizetype index = chat_thread::indexOfId(m_messages, messageId);
+    if (index < 0) {
+        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Messaggio non disponibile")));
+        return;
+    }
+    const auto setHighlight = [this](int index, bool on) {
+        const int previous = m_highlightIndex;
+        m_highlightIndex = index;
+        m_highlightOn = on;
+        for (int i : {previous, index}) {
+            if (i < 0 || i >= m_messages.size()) continue;
+            const int position = int(m_messages.size() - 1 - i);
+            if (QWidget* row = m_list->rowWidget(position))
+                if (auto* box = row->findChild<ChatHighlightBox*>()) box->setOn(i == m_highlightIndex && m_highlightOn);
+        }
+    };
+    setHighlight(int(index), true);
+    const int position = int(m_messages.size() - 1 - index);
+    m_list->reveal(position, 0.35, 250);
+    QPointer<ChatConversationView> self(this);
+    const int jumped = int(index);
+    m_container.clock().singleShot(250 + 1400, this, [self, setHighlight, jumped] {
+        if (self && self->m_highlightIndex == jumped) setHighlight(jumped, false);
+    });
+    m_container.clock().singleShot(250 + 1900, this, [self, jumped] {
+        if (self && self->m_highlightIndex == jumped) self->m_highlightIndex = -1;
+    });
+}
+
+void ChatConversationView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), ClientColors::background());
+}
+
+void ChatConversationView::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+
+void ChatConversationView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_composer && m_composer->isVisible() && !m_composer->field()->hasFocus()) m_composer->field()->setFocus();
+}

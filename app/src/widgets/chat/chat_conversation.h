@@ -1,0 +1,214 @@
+#pragma once
+// One conversation, one-to-one or group: the header with the other party,
+// the message list over the wallpaper, the reply strip and the composer.
+// The same view is the chat page of narrow windows and the chat tab of the
+// desktop side panel ("ChatPanelBody", with "docked").
+//
+// The conversation map the opener passes is read for "id", "other_user_id",
+// "other_user_name", "other_user_profile_picture", "is_group",
+// "member_count" and "chat_request"; every key may be missing. A chat opened
+// with only the other user finds its id in the conversation list (or takes
+// it from the first send's reply).
+//
+// Keeping current (chat_conversation_sync.cpp): the first paint comes from
+// the local message store, else from the run's message cache; then the
+// server's latest 50 are merged in, and again every 12 s, on return to the
+// foreground and after some actions; new messages arrive live by the
+// websocket and by the hosted database's realtime channel ("chat:<id>");
+// receipts, read watermarks, deletions, reactions and poll changes are
+// applied as they come. The open conversation is marked read, its
+// notifications are held back while it is open and its deliveries are
+// acknowledged.
+//
+// Sending (chat_conversation_send.cpp): a text (or a GIF or sticker by
+// address) shows at once as a pending row, is sent through the offline
+// mutations (queued while offline, with the row's id as idempotency key) and
+// is replaced by the server's copy; a refusal removes the row, gives the
+// text back and says why; a 403 about a message request locks the
+// composer; an unverified e-mail opens the verification sheet.
+
+#include "models/chat_thread.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class ClockTimer;
+class Prefs;
+class ProviderContainer;
+}  // namespace core
+namespace platform {
+class RealtimeChannel;
+}
+class ChatComposerBar;
+struct OfflineMessageOptions;
+class ChatListView;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+struct ChatRowContext;
+
+class ChatConversationView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRefreshMs = 12000;
+    static constexpr int kPageSize = 50;
+
+    ChatConversationView(core::ProviderContainer& container, const QJsonObject& conversation, bool docked,
+                         QWidget* parent = nullptr);
+    ~ChatConversationView() override;
+
+    // --- what the view shows -----------------------------------------------------
+    QString conversationId() const { return m_convId; }
+    QString otherName() const;
+    std::optional<QString> otherPicture() const;
+    int memberCount() const;
+    bool isGroup() const;
+    QString otherUserId() const;
+    // What a send passes: the receiver (one-to-one) and the group conversation (groups).
+    std::optional<QString> sendReceiverId() const;
+    std::optional<QString> sendGroupConvId() const;
+    const chat_thread::Messages& messages() const { return m_messages; }
+    bool isLoading() const { return m_loading; }
+    bool loadedOnce() const { return m_loadedOnce; }
+    bool isRefreshing() const { return m_refreshing; }
+    const std::optional<QJsonObject>& chatRequest() const { return m_chatRequest; }
+    // In a one-to-one chat with an outgoing request (pending or declined) the composer is not shown.
+    bool composerLockedByRequest() const;
+    const std::optional<QJsonObject>& replyingTo() const { return m_replyingTo; }
+    bool isMine(const QJsonObject& message) const;
+    bool hasRealtimeChannel() const { return bool(m_channel); }
+    int highlightIndex() const { return m_highlightIndex; }
+    bool highlightOn() const { return m_highlightOn; }
+
+    ChatListView* list() const { return m_list; }
+    ChatComposerBar* composer() const { return m_composer; }
+
+    // --- keeping current ---------------------------------------------------------
+    QCoro::Task<void> load();
+    QCoro::Task<void> refreshFromServer(bool initial = false);
+    QCoro::Task<void> resolveConversationMeta();
+    // In a one-to-one chat whose other user is unknown: looks the chat up
+    // first; still unknown, says so and answers false.
+    QCoro::Task<bool> ensureAddressable();
+
+    // --- composing and sending -------------------------------------------------------
+    QCoro::Task<void> send();
+    QCoro::Task<void> sendGif(QString url, QString mediaType = QStringLiteral("gif"));
+    // A picture pasted into the composer: stored among the user's stickers and sent as one.
+    QCoro::Task<void> onKeyboardContent(QByteArray bytes, QString mimeType);
+    QCoro::Task<void> answerChatRequest(bool accept);
+    void startReplyTo(const QJsonObject& message);
+    void cancelReply();
+    // A reaction chip tapped: the user's reaction set or withdrawn, at once and on the server.
+    QCoro::Task<void> handleReact(QJsonObject message, QString emoji);
+    void jumpToQuotedMessage(const QString& messageId);
+    // Back to the side panel's inbox, or the page closes.
+    void leaveChat();
+
+Q_SIGNALS:
+    // After every change of the list (tests and the inbox wait on it).
+    void messagesChanged();
+    void metaChanged();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    // chat_conversation.cpp
+    void buildLayout();
+    void rebuildHeader();
+    void rebuildBottom();
+    void rebuildMessageArea();
+    void reloadList();
+    ChatRowContext rowContext() const;
+    void scrollToBottom();
+    bool routeIsCurrent() const;
+    void onResumed();
+    void closeDown();
+    void openDocument(const QString& url);
+    void openContact(const QString& userId);
+    void onTitleTapped();
+
+    // chat_conversation_sync.cpp
+    void subscribeToMessages();
+    void listenToFrames();
+    void appendIncoming(const QJsonObject& message);
+    bool adoptEchoIntoPending(const QJsonObject& message);
+    bool adoptQueuedEcho(const QJsonObject& message);
+    void replacePending(const QString& pendingId, const QJsonObject& server);
+    void persistIncoming(const QJsonObject& message);
+    void onRealtimeInsert(const QJsonObject& row);
+    void onNewMessageFrame(const QJsonObject& frame);
+    void onSyncTick();
+    void syncChatRequest(const QJsonObject& reply);
+    void cacheCurrent();
+    void adoptConversationId(const QString& id);
+    void markReadDetached();
+    void listChanged();
+    QString signedInUserId() const;
+
+    // chat_conversation_send.cpp
+    QString sendRefusalText(std::exception_ptr error) const;
+    void syncChatRequestFromRefusal(std::exception_ptr error);
+    QCoro::Task<void> showVerifyEmail();
+    // The own row shown before a send's answer (its id also the send's key, set in options).
+    QString appendPendingRow(const QString& content, OfflineMessageOptions& options);
+    // A send's reply: the request state, an adopted conversation id, the server's copy in the row's place.
+    void takeSendReply(const QString& pendingId, const QJsonObject& reply);
+
+    core::ProviderContainer& m_container;
+    const QJsonObject m_conversation;
+    const bool m_docked;
+
+    QString m_convId;
+    chat_thread::Messages m_messages;
+    QSet<QString> m_enteringIds;
+    bool m_loading = true;
+    bool m_loadedOnce = false;
+    bool m_refreshing = false;
+    bool m_closed = false;
+
+    std::unique_ptr<platform::RealtimeChannel> m_channel;
+    std::array<QMetaObject::Connection, 8> m_frameSubs;
+    QMetaObject::Connection m_syncTickSub;
+    core::ClockTimer* m_syncTimer = nullptr;
+
+    std::optional<QString> m_resolvedOtherUserId;
+    std::optional<QString> m_resolvedOtherName;
+    std::optional<QString> m_resolvedOtherPicture;
+    bool m_resolvedIsGroup = false;
+    std::optional<int> m_resolvedMemberCount;
+
+    QSet<QString> m_inFlightTexts;
+    std::optional<QJsonObject> m_replyingTo;
+    std::optional<QJsonObject> m_chatRequest;
+    bool m_answeringRequest = false;
+    int m_highlightIndex = -1;
+    bool m_highlightOn = false;
+
+    // Widgets.
+    QWidget* m_header = nullptr;
+    QVBoxLayout* m_headerLayout = nullptr;
+    QStackedWidget* m_area = nullptr;
+    QWidget* m_skeleton = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_ring = nullptr;
+    ChatListView* m_list = nullptr;
+    QWidget* m_bottom = nullptr;
+    QVBoxLayout* m_bottomLayout = nullptr;
+    ChatComposerBar* m_composer = nullptr;
+    QWidget* m_requestNote = nullptr;
+    std::shared_ptr<core::Prefs> m_prefsHold;  // the font scale frame writes to it
+};

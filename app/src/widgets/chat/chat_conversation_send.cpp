@@ -1,0 +1,399 @@
+// What an open conversation sends: texts, GIFs and stickers with their
+// pending rows, pictures pasted into the composer, the refusals and the
+// message-request state they imply, the e-mail verification prompt in a
+// sheet confined to the chat pane, answering an incoming request and the
+// user's own reactions.
+
+#include "widgets/chat/chat_conversation.h"
+
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/clock.h"
+#include "core/json.h"
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "platform/crash_reporting.h"
+#include "providers/client_data_providers.h"
+#include "providers/client_service_provider.h"
+#include "providers/session_providers.h"
+#include "services/client_service.h"
+#include "services/local_db.h"
+#include "services/offline_mutations.h"
+#include "utils/reply_details.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/chat/chat_composer.h"
+#include "widgets/chat/chat_list_view.h"
+#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/email_verification.h"
+#include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
+
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace {
+
+QString sendText(const QJsonObject& m, const char* key) { return json::textOf(m.value(QLatin1String(key))); }
+
+QString declineQuestion(const QString& name) {
+    return AppLang::tArgs(QStringLiteral("{n} non potrà più scriverti."), {{QStringLiteral("n"), name}});
+}
+
+QString isoAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
+
+// The sheet confined to the chat pane: white or near-black, top corners of 24.
+class ConfinedSheet : public QWidget {
+public:
+    explicit ConfinedSheet(QWidget* child) {
+        setObjectName(QStringLiteral("chatConfinedSheet"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(0, px(8), 0, 0);
+        col->addWidget(child);
+    }
+    double progress = 0;  // 0 hidden below the pane … 1 in place
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const QRectF r(rect());
+        const double k = pxF(24);
+        path.moveTo(r.left(), r.bottom());
+        path.lineTo(r.left(), r.top() + k);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * k, 2 * k), 180, -90);
+        path.lineTo(r.right() - k, r.top());
+        path.arcTo(QRectF(r.right() - 2 * k, r.top(), 2 * k, 2 * k), 90, -90);
+        path.lineTo(r.right(), r.bottom());
+        path.closeSubpath();
+        p.fillPath(path, ClientColors::isLight() ? QColor(Qt::white) : QColor::fromRgba(0xFF121214));
+    }
+};
+
+// Shows child in a sheet over the pane rectangle (window coordinates) of `pane`: a
+// scrim over exactly the pane, the sheet at its bottom, at most maxWidth wide, centred on it.
+QCoro::Task<void> showConfinedSheet(QWidget* pane, QWidget* child, double maxWidth) {
+    OverlayHost* host = pane ? OverlayHost::of(pane) : nullptr;
+    if (!host || !host->isMounted()) {
+        delete child;
+        co_return;
+    }
+    auto* sheet = new ConfinedSheet(child);
+    auto* route = new OverlayRoute(host, sheet);
+    QPointer<QWidget> paneGuard(pane);
+    QPointer<OverlayHost> hostGuard(host);
+    QRect last(0, 0, px(800), px(600));
+    auto paneRect = [paneGuard, hostGuard, last]() mutable {
+        if (paneGuard && hostGuard && paneGuard->isVisible())
+            last = QRect(paneGuard->mapTo(hostGuard->area(), QPoint(0, 0)), paneGuard->size());
+        return last;
+    };
+    OverlayEntryOptions entry;
+    entry.modal = true;
+    entry.dimColor = QColor(0, 0, 0, 138);
+    entry.dismissOnBarrierTap = true;
+    entry.dimArea = [paneRect](const QRect&) mutable { return paneRect(); };
+    entry.onDismiss = [route = QPointer<OverlayRoute>(route)] {
+        if (route) route->close();
+    };
+    entry.placement = [paneRect, maxWidth](const QRect&, QWidget* w) mutable {
+        auto* s = static_cast<ConfinedSheet*>(w);
+        const QRect r = paneRect();
+        const int width = std::clamp(r.width(), 0, px(maxWidth));
+        const int height = std::min(s->sizeHint().height(), r.height());
+        const int x = r.left() + (r.width() - width) / 2;
+        const int y = r.bottom() + 1 - int(height * s->progress);
+        return QRect(x, y, width, height);
+    };
+    host->insert(sheet, entry);
+    QPointer<ConfinedSheet> sheetGuard(sheet);
+    if (!AppAnim::run(sheet, 240, [sheetGuard, hostGuard](double t) {
+            if (!sheetGuard) return;
+            sheetGuard->progress = t;
+            if (hostGuard) hostGuard->relayout();
+        }, QEasingCurve::OutCubic)) {
+        sheet->progress = 1;
+        host->relayout();
+    }
+    co_await route->result();
+}
+
+}  // namespace
+
+// --- texts of refusals --------------------------------------------------------------------
+
+QString ChatConversationView::sendRefusalText(std::exception_ptr error) const {
+    const std::optional<int> status = replyStatusOf(error);
+    if (status == 403 || status == 400) {
+        const std::optional<QString> detail = replyStringDetailOf(error);
+        if (detail && !detail->isEmpty() && *detail != QLatin1String("email_not_verified"))
+            return AppLang::tServer(*detail);
+    }
+    return AppLang::t(QStringLiteral("Errore invio messaggio"));
+}
+
+void ChatConversationView::syncChatRequestFromRefusal(std::exception_ptr error) {
+    if (m_closed || replyStatusOf(error) != 403) return;
+    const QString detail = replyStringDetailOf(error).value_or(QString());
+    if (!detail.contains(QLatin1String("richiesta di messaggio"))) return;
+    const QString status =
+        detail.contains(QLatin1String("rifiutato")) ? QStringLiteral("rejected") : QStringLiteral("pending");
+    m_chatRequest = QJsonObject{{QStringLiteral("status"), status}, {QStringLiteral("direction"), QStringLiteral("outgoing")}};
+    rebuildBottom();
+}
+
+QCoro::Task<void> ChatConversationView::showVerifyEmail() {
+    auto* body = new EmailVerificationRequiredBody(m_container);
+    co_await showConfinedSheet(this, body, 440);
+}
+
+// --- sending ---------------------------------------------------------------------------------
+
+QString ChatConversationView::appendPendingRow(const QString& content, OfflineMessageOptions& options) {
+    const std::optional<QJsonObject> replyTo = m_replyingTo;
+    if (replyTo) options.replyToMessageId = chat_thread::idOf(*replyTo);
+    options.pendingId = OfflineMutations::newPendingMessageId(m_container.clock().nowMs());
+    const QJsonObject row = OfflineMutations::localMessageCopy(content, options, m_container.clock(), replyTo);
+    const QString pendingId = *options.pendingId;
+    m_enteringIds.insert(pendingId);
+    m_replyingTo.reset();
+    rebuildBottom();
+    m_messages.append(row);
+    listChanged();
+    scrollToBottom();
+    return pendingId;
+}
+
+void ChatConversationView::takeSendReply(const QString& pendingId, const QJsonObject& reply) {
+    syncChatRequest(reply);
+    if (m_convId.isEmpty()) adoptConversationId(sendText(reply, "conversation_id"));
+    if (reply.value(QLatin1String("message")).isObject() && !m_closed)
+        replacePending(pendingId, reply.value(QLatin1String("message")).toObject());
+}
+
+
+QCoro::Task<void> ChatConversationView::send() {
+    if (!m_composer || m_closed) co_return;
+    const QString text = m_composer->text().trimmed();
+    if (text.isEmpty()) co_return;
+    QPointer<ChatConversationView> self(this);
+    const bool addressable = co_await ensureAddressable();
+    if (!self || !addressable || m_closed) co_return;
+    m_inFlightTexts.insert(text);
+    m_composer->setText(QString());
+    m_composer->field()->setFocus();
+
+    OfflineMutations::MessageOptions options;
+    options.groupConversationId = sendGroupConvId();
+    const QString pendingId = appendPendingRow(text, options);
+
+    std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
+    const std::optional<QString> receiver = sendReceiverId();
+    std::exception_ptr failure;
+    std::optional<QJsonObject> reply;
+    try {
+        reply = co_await mutations->sendMessage(text, receiver, options);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        m_inFlightTexts.remove(text);
+        if (!m_closed) {
+            const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
+            if (at >= 0) {
+                m_messages.removeAt(at);
+                listChanged();
+            }
+        }
+        if (m_composer && m_composer->text().trimmed().isEmpty()) m_composer->setText(text);
+        if (isEmailNotVerifiedError(failure)) {
+            platform::runDetached(showVerifyEmail());
+            co_return;
+        }
+        syncChatRequestFromRefusal(failure);
+        chat_sheet::showSnack(this, sendRefusalText(failure), true);
+        co_return;
+    }
+    if (!reply) {
+        // Queued offline: the row waits with its clock and survives a restart in the store.
+        const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
+        if (at >= 0) {
+            m_messages[at].insert(QStringLiteral("_queued"), true);
+            m_messages[at].insert(QStringLiteral("_sending"), false);
+            if (!m_convId.isEmpty()) {
+                if (LocalDb* db = m_container.read(localDbProvider))
+                    platform::runDetached(OfflineMutations::keepQueuedCopy(*db, m_messages.at(at), m_convId,
+                                                                           m_container.clock().nowMs()));
+            }
+            if (!m_closed) listChanged();
+        }
+        co_return;
+    }
+    takeSendReply(pendingId, *reply);
+}
+
+QCoro::Task<void> ChatConversationView::sendGif(QString url, QString mediaType) {
+    if (url.isEmpty() || m_closed) co_return;
+    QPointer<ChatConversationView> self(this);
+    const bool addressable = co_await ensureAddressable();
+    if (!self || !addressable || m_closed) co_return;
+    const bool sticker = mediaType == QLatin1String("sticker");
+    OfflineMutations::MessageOptions options;
+    options.groupConversationId = sendGroupConvId();
+    options.mediaType = mediaType;
+    options.fileUrl = url;
+    const QString pendingId = appendPendingRow(QString(), options);
+
+    std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
+    const std::optional<QString> receiver = sendReceiverId();
+    std::exception_ptr failure;
+    std::optional<QJsonObject> reply;
+    try {
+        reply = co_await mutations->sendMessage(QString(), receiver, options);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
+        if (at >= 0 && !m_closed) {
+            m_messages.removeAt(at);
+            listChanged();
+        }
+        if (isEmailNotVerifiedError(failure)) {
+            platform::runDetached(showVerifyEmail());
+            co_return;
+        }
+        chat_sheet::showSnack(this, AppLang::t(sticker ? QStringLiteral("Errore invio sticker") : QStringLiteral("Errore invio GIF")),
+                              true);
+        co_return;
+    }
+    if (!reply) {
+        const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
+        if (at >= 0) {
+            QJsonObject& r = m_messages[at];
+            r.insert(QStringLiteral("_queued"), true);
+            r.insert(QStringLiteral("_sending"), false);
+            if (!m_convId.isEmpty()) {
+                if (LocalDb* db = m_container.read(localDbProvider)) {
+                    QJsonObject copy = r;
+                    copy.insert(QStringLiteral("_conv_id"), m_convId);
+                    platform::runDetached(db->addMessage(copy));
+                    platform::runDetached(db->updateConversationPreview(
+                        m_convId, sticker ? QStringLiteral("Sticker") : QStringLiteral("GIF"),
+                        isoAt(m_container.clock().nowMs())));
+                }
+            }
+            if (!m_closed) listChanged();
+        }
+        co_return;
+    }
+    takeSendReply(pendingId, *reply);
+}
+
+QCoro::Task<void> ChatConversationView::onKeyboardContent(QByteArray bytes, QString mimeType) {
+    if (bytes.isEmpty() || m_closed) co_return;
+    if (bytes.size() > 1048576) {
+        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Sticker troppo grande (max 1 MB)")), true);
+        co_return;
+    }
+    QString ext = QStringLiteral("jpg");
+    if (mimeType == QLatin1String("image/png")) ext = QStringLiteral("png");
+    else if (mimeType == QLatin1String("image/gif")) ext = QStringLiteral("gif");
+    else if (mimeType == QLatin1String("image/webp")) ext = QStringLiteral("webp");
+    QPointer<ChatConversationView> self(this);
+    QString url;
+    try {
+        std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+        const QString name = QStringLiteral("keyboard.") + ext;
+        const QJsonObject reply = co_await service->uploadCustomSticker(bytes, name);
+        url = reply.value(QLatin1String("url")).isString() ? reply.value(QLatin1String("url")).toString() : QString();
+    } catch (...) {
+        if (self) chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Errore invio sticker")), true);
+        co_return;
+    }
+    if (!self || m_closed || url.isEmpty()) co_return;
+    co_await sendGif(url, QStringLiteral("sticker"));
+}
+
+// --- message requests ----------------------------------------------------------------------
+
+QCoro::Task<void> ChatConversationView::answerChatRequest(bool accept) {
+    if (m_answeringRequest || otherUserId().isEmpty() || m_closed) co_return;
+    QPointer<ChatConversationView> self(this);
+    if (!accept) {
+        ConfirmDialogOptions options;
+        options.confirmLabel = AppLang::t(QStringLiteral("Rifiuta"));
+        options.cancelLabel = AppLang::t(QStringLiteral("Annulla"));
+        options.danger = true;
+        const QString title = AppLang::t(QStringLiteral("Rifiutare la richiesta?"));
+        const QString message = declineQuestion(otherName());
+        const std::optional<bool> sure = co_await showConfirmDialog(this, title, message, options);
+        if (!self || m_closed || sure != true) co_return;
+    }
+    m_answeringRequest = true;
+    const QString other = otherUserId();
+    std::exception_ptr failure;
+    try {
+        std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+        co_await service->respondToMessageRequest(other, accept);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    m_answeringRequest = false;
+    if (failure) {
+        if (!m_closed)
+            chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Non è stato possibile rispondere alla richiesta. Riprova.")),
+                                  true);
+        co_return;
+    }
+    m_container.invalidate(conversationsProvider);
+    if (accept) {
+        m_chatRequest.reset();
+        rebuildBottom();
+    } else {
+        leaveChat();
+    }
+}
+
+// --- own reactions -------------------------------------------------------------------------
+
+QCoro::Task<void> ChatConversationView::handleReact(QJsonObject message, QString emoji) {
+    const QString id = chat_thread::idOf(message);
+    if (id.isEmpty() || chat_thread::isPendingId(id) || emoji.isEmpty() || m_closed) co_return;
+    const std::optional<QString> before = chat_thread::myReactionFor(message);
+    const std::optional<QString> after = before == emoji ? std::nullopt : std::optional<QString>(emoji);
+    if (chat_thread::applyLocalReaction(m_messages, id, after)) {
+        cacheCurrent();
+        listChanged();
+    }
+    QPointer<ChatConversationView> self(this);
+    try {
+        std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+        const QJsonObject reply = co_await service->reactToMessage(id, emoji);
+        if (!self || m_closed) co_return;
+        if (reply.value(QLatin1String("reactions")).isArray()) {
+            // The server's counts with the user's own marks as the server has them.
+            const qsizetype at = chat_thread::indexOfId(m_messages, id);
+            if (at >= 0) {
+                m_messages[at].insert(QStringLiteral("reactions"), reply.value(QLatin1String("reactions")));
+                cacheCurrent();
+                listChanged();
+            }
+        }
+    } catch (...) {
+        if (!self || m_closed) co_return;
+        if (chat_thread::applyLocalReaction(m_messages, id, before)) {
+            cacheCurrent();
+            listChanged();
+        }
+        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Impossibile reagire")), true);
+    }
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The inbox: every conversation of the signed-in user, one-to-one and group,
+// with the picture, the last message, its relative time and the unread
+// count; message requests in a tab of their own; a search over names and
+// previews; "Nuova chat" to write to a friend. A page with its own bar on
+// narrow windows, the messages tab of the desktop side panel
+// ("ConversationsPanelBody", embedded).
+//
+// The list paints at once from the run's last server list (with the local
+// changes laid over it) or from the local store, then asks the server; it
+// reloads every 15 s, on every "new_message" frame, on every message row
+// inserted into the hosted database, and when a conversation opened from it
+// closes. Overlapping reloads settle on the newest one started.
+//
+// The list is a model and a painted delegate: only the rows in view are drawn.
+
+#include <QAbstractListModel>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class ClockTimer;
+class ProviderContainer;
+}  // namespace core
+namespace platform {
+class RealtimeChannel;
+}
+class AppSearchField;
+class QListView;
+class QStackedWidget;
+class QHBoxLayout;
+class QVBoxLayout;
+
+class ConversationListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { ConversationRole = Qt::UserRole + 1 };
+    using QAbstractListModel::QAbstractListModel;
+    void setRows(const QList<QJsonObject>& rows);
+    const QList<QJsonObject>& rows() const { return m_rows; }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // A picture arrived: the rows showing it are drawn again.
+    void pictureArrived(const QString& url);
+
+private:
+    QList<QJsonObject> m_rows;
+};
+
+class ConversationRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 72;
+    explicit ConversationRowDelegate(QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The relative time, as the row shows it (through the clock's now).
+    void setNowMs(std::function<qint64()> now) { m_now = std::move(now); }
+
+private:
+    std::function<qint64()> m_now;
+};
+
+class ConversationsPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kReloadMs = 15000;
+
+    ConversationsPage(core::ProviderContainer& container, bool embedded, QWidget* parent = nullptr);
+    ~ConversationsPage() override;
+
+    QCoro::Task<void> load();
+    const QJsonArray& conversations() const { return m_conversations; }
+    bool isLoading() const { return m_loading; }
+    bool showsRequests() const { return m_showRequests; }
+    void setShowRequests(bool requests);
+    void setQuery(const QString& text);
+    // The entries of the tab shown, after the search.
+    QList<QJsonObject> shownConversations() const;
+    QListView* listView() const { return m_listView; }
+    AppSearchField* searchField() const { return m_search; }
+    // Opens a conversation as a row tap does; the inbox reloads when it closes.
+    QCoro::Task<void> openConversation(QJsonObject conversation);
+    QCoro::Task<void> showNewChatPicker();
+
+Q_SIGNALS:
+    // After every change of the list shown (tests wait on it).
+    void shownChanged();
+
+private:
+    void subscribeToAllMessages();
+    void refreshShown();
+    void rebuildTabs();
+    void prefetchAround(int row);
+
+    core::ProviderContainer& m_container;
+    const bool m_embedded;
+    QJsonArray m_conversations;
+    bool m_loading = true;
+    bool m_showRequests = false;
+    QString m_query;
+    std::unique_ptr<platform::RealtimeChannel> m_channel;
+    QMetaObject::Connection m_newMessages;
+    core::ClockTimer* m_timer = nullptr;
+
+    QWidget* m_tabs = nullptr;
+    QHBoxLayout* m_tabsLayout = nullptr;
+    AppSearchField* m_search = nullptr;
+    QWidget* m_searchTrailing = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_skeleton = nullptr;
+    QWidget* m_empty = nullptr;
+    QListView* m_listView = nullptr;
+    ConversationListModel* m_model = nullptr;
+    ConversationRowDelegate* m_delegate = nullptr;
+};

@@ -1,0 +1,830 @@
+#include "support/fake_chat.h"
+
+#include "core/clock.h"
+
+#include "support/fake_demo_media.h"
+#include "support/fake_gym.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QObject>
+#include <algorithm>
+#include <limits>
+
+namespace fake {
+
+namespace {
+
+const QString kWhoGiulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
+const QString kWhoMarco = QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02");
+const QString kWhoFrancesca = QStringLiteral("b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03");
+const QString kWhoLucaRomano = QStringLiteral("e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04");
+const QString kWhoAlessandro = QStringLiteral("1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05");
+const QString kWhoSara = QStringLiteral("g1-m1");
+const QString kWhoLucaMoretti = QStringLiteral("g1-m2");
+const QString kWhoElena = QStringLiteral("g2-m1");
+
+const QString kRequestSent =
+    QStringLiteral("Hai già inviato una richiesta di messaggio: potrai scrivere ancora quando la accetta.");
+const QString kRequestDeclined =
+    QStringLiteral("Non puoi scrivere a questo utente: ha rifiutato la tua richiesta di messaggio.");
+
+QString isoOf(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
+
+// The keys a stored message keeps for itself (never sent).
+const char* const kInternalKeys[] = {"_ms", "_read_by_other"};
+
+QJsonObject withoutInternals(QJsonObject m) {
+    for (const char* key : kInternalKeys) m.remove(QLatin1String(key));
+    return m;
+}
+
+QString idText(const QJsonValue& v) {
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) return QString::number(qint64(v.toDouble()));
+    return QString();
+}
+
+QString previewOf(const QJsonObject& m) {
+    if (m.contains(QLatin1String("deleted_at")) && !m.value(QLatin1String("deleted_at")).isNull())
+        return QStringLiteral("Messaggio eliminato");
+    const QString content = m.value(QLatin1String("content")).toString();
+    const QString type = m.value(QLatin1String("media_type")).toString();
+    if (!content.isEmpty() && type != QLatin1String("contact")) return content;
+    if (type == QLatin1String("image")) return QStringLiteral("📷 Foto");
+    if (type == QLatin1String("video")) return QStringLiteral("🎥 Video");
+    if (type == QLatin1String("voice")) return QStringLiteral("🎙️ Vocale");
+    if (type == QLatin1String("document")) return QStringLiteral("📄 Documento");
+    if (type == QLatin1String("gif")) return QStringLiteral("GIF");
+    if (type == QLatin1String("sticker")) return QStringLiteral("Sticker");
+    if (type == QLatin1String("contact")) return QStringLiteral("👤 ") + content;
+    return content;
+}
+
+// A small animation for an emoji: a disc in a colour of its code points that grows and settles.
+QByteArray emojiAnimation(const QString& codePoints) {
+    const size_t seed = qHash(codePoints);
+    const double r = double((seed >> 0) % 200 + 55) / 255.0;
+    const double g = double((seed >> 8) % 200 + 55) / 255.0;
+    const double b = double((seed >> 16) % 200 + 55) / 255.0;
+    const QByteArray color = QByteArray::number(r, 'f', 3) + ',' + QByteArray::number(g, 'f', 3) + ',' +
+                             QByteArray::number(b, 'f', 3);
+    return QByteArrayLiteral(R"({"v":"5.7.4","fr":30,"ip":0,"op":30,"w":128,"h":128,"nm":"emoji","ddd":0,"assets":[],)"
+                             R"("layers":[{"ddd":0,"ind":1,"ty":4,"nm":"disc","sr":1,"ks":{"o":{"a":0,"k":100},)"
+                             R"("r":{"a":0,"k":0},"p":{"a":0,"k":[64,64,0]},"a":{"a":0,"k":[0,0,0]},)"
+                             R"("s":{"a":1,"k":[{"t":0,"s":[40,40,100],"i":{"x":[0.4],"y":[1]},"o":{"x":[0.6],"y":[0]}},)"
+                             R"({"t":18,"s":[110,110,100],"i":{"x":[0.4],"y":[1]},"o":{"x":[0.6],"y":[0]}},{"t":29,"s":[100,100,100]}]}},)"
+                             R"("ao":0,"shapes":[{"ty":"gr","nm":"g","it":[{"ty":"el","nm":"e","d":1,"p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]}},)"
+                             R"({"ty":"fl","nm":"f","c":{"a":0,"k":[)") +
+           color +
+           QByteArrayLiteral(R"(,1]},"o":{"a":0,"k":100},"r":1},{"ty":"tr","p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},)"
+                             R"("s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"o":{"a":0,"k":100}}]}],"ip":0,"op":30,"st":0,"bm":0}]})");
+}
+
+// A one-page document with a title (a PDF written out by hand: the standard
+// Helvetica font needs nothing installed, and the backend has no GUI).
+QByteArray documentPdf(const QString& title) {
+    QByteArray safe;
+    for (const QChar ch : title) {
+        const char c = ch.toLatin1();
+        if (c >= 32 && c < 127 && c != '(' && c != ')' && c != '\\') safe += c;
+    }
+    const QByteArray stream = "BT /F1 20 Tf 56 760 Td (" + safe + ") Tj ET";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype o : offsets) pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+struct Answers {
+    QStringList lines;
+    int next = 0;
+};
+
+}  // namespace
+
+struct FakeChat::Impl {
+    struct Conversation {
+        QString id;
+        bool group = false;
+        QString name;
+        QString picture;
+        QStringList members;
+        QList<QJsonObject> messages;  // oldest first
+        QHash<QString, QList<QPair<QString, QString>>> reactions;  // message id -> (user, emoji) in order
+        QHash<QString, int> unread;        // user -> count
+        QHash<QString, qint64> readUpTo;   // groups: user -> read up to (ms)
+        QString requestFrom;
+        QString requestStatus;  // "", "pending", "rejected"
+        bool answerScheduled = false;
+    };
+
+    explicit Impl(FakeGym& g) : gym(g) {}
+
+    FakeGym& gym;
+    QHash<QString, Person> people;
+    QSet<QString> friendships;  // "a|b" with a < b
+    QList<std::shared_ptr<Conversation>> conversations;
+    qint64 nextNumericId = 5000;
+    int nextGroupMessage = 900;
+    int nextConversation = 100;
+    std::function<int(const QString&, const QJsonObject&)> sendFrame;
+    std::function<bool(const QString&)> isOnline;
+    struct Listener {
+        std::weak_ptr<void> alive;
+        std::function<void(const QJsonObject&, const QStringList&)> fn;
+    };
+    QList<Listener> listeners;
+    bool scripted = false;
+    int stepMs = 900;
+    QHash<QString, Answers> answers;  // person -> lines
+    QObject timers;                   // the context of the scripted steps
+
+    static QString pairKey(const QString& a, const QString& b) { return a < b ? a + u'|' + b : b + u'|' + a; }
+
+    Person personOf(const QString& id) const {
+        if (people.contains(id)) return people.value(id);
+        if (const GymAccount* a = const_cast<FakeGym&>(gym).accountById(id)) return {a->userId, a->username, a->fullName(), {}};
+        return {id, id, QString(), {}};
+    }
+    bool knows(const QString& id) const { return people.contains(id) || const_cast<FakeGym&>(gym).accountById(id); }
+
+    Conversation* find(const QString& id) {
+        for (const auto& c : conversations)
+            if (c->id == id) return c.get();
+        return nullptr;
+    }
+    Conversation* between(const QString& a, const QString& b) {
+        for (const auto& c : conversations)
+            if (!c->group && c->members.contains(a) && c->members.contains(b)) return c.get();
+        return nullptr;
+    }
+    Conversation* holding(const QString& messageId, qsizetype* index) {
+        for (const auto& c : conversations)
+            for (qsizetype i = 0; i < c->messages.size(); ++i)
+                if (idText(c->messages.at(i).value(QLatin1String("id"))) == messageId) {
+                    *index = i;
+                    return c.get();
+                }
+        return nullptr;
+    }
+    Conversation& makeOneToOne(const QString& a, const QString& b, const QString& id) {
+        auto c = std::make_shared<Conversation>();
+        c->id = id.isEmpty() ? QStringLiteral("c-%1").arg(nextConversation++) : id;
+        c->members = {a, b};
+        conversations.append(c);
+        return *c;
+    }
+
+    static QString otherOf(const Conversation& c, const QString& viewer) {
+        for (const QString& m : c.members)
+            if (m != viewer) return m;
+        return QString();
+    }
+
+    // The read watermark of a group for a sender: the time all the other members have read up to.
+    qint64 watermarkFor(const Conversation& c, const QString& sender) const {
+        qint64 mark = std::numeric_limits<qint64>::max();
+        bool any = false;
+        for (const QString& m : c.members) {
+            if (m == sender) continue;
+            any = true;
+            mark = std::min(mark, c.readUpTo.value(m, 0));
+        }
+        return any ? mark : 0;
+    }
+    qint64 groupWatermark(const Conversation& c) const {
+        qint64 mark = std::numeric_limits<qint64>::max();
+        for (const QString& m : c.members) mark = std::min(mark, c.readUpTo.value(m, 0));
+        return c.members.isEmpty() ? 0 : mark;
+    }
+
+    QJsonArray reactionsFor(const Conversation& c, const QString& messageId, const QString& viewer) const {
+        QList<QPair<QString, int>> counts;
+        QString mine;
+        for (const auto& [user, emoji] : c.reactions.value(messageId)) {
+            if (user == viewer) mine = emoji;
+            auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& p) { return p.first == emoji; });
+            if (it == counts.end())
+                counts.append({emoji, 1});
+            else
+                ++it->second;
+        }
+        std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        QJsonArray out;
+        for (const auto& [emoji, n] : counts)
+            out.append(QJsonObject{{"emoji", emoji}, {"count", n}, {"by_me", emoji == mine}});
+        return out;
+    }
+
+    QJsonObject viewOf(const Conversation& c, const QJsonObject& m, const QString& viewer) const {
+        QJsonObject out = withoutInternals(m);
+        const QString id = idText(m.value(QLatin1String("id")));
+        out.insert(QStringLiteral("reactions"), reactionsFor(c, id, viewer));
+        if (c.group) {
+            const QString sender = idText(m.value(QLatin1String("sender_id")));
+            out.insert(QStringLiteral("is_read"), sender == viewer && m.value(QLatin1String("_ms")).toInteger() <=
+                                                                          watermarkFor(c, sender));
+        } else {
+            out.insert(QStringLiteral("is_read"), m.value(QLatin1String("_read_by_other")).toBool());
+        }
+        return out;
+    }
+
+    std::optional<QJsonObject> requestStateFor(const Conversation& c, const QString& viewer) const {
+        if (c.group || c.requestStatus.isEmpty()) return std::nullopt;
+        return QJsonObject{{"status", c.requestStatus},
+                           {"direction", viewer == c.requestFrom ? QStringLiteral("outgoing") : QStringLiteral("incoming")}};
+    }
+
+    QJsonObject rowOf(const Conversation& c, const QString& viewer) const {
+        const QJsonObject& last = c.messages.last();
+        const QString at = last.value(QLatin1String("created_at")).toString();
+        const QString preview = previewOf(last);
+        QJsonObject row{{"id", c.id},
+                        {"last_message", preview},
+                        {"last_message_preview", preview},
+                        {"last_message_at", at},
+                        {"updated_at", at},
+                        {"unread_count", c.unread.value(viewer)},
+                        {"is_group", c.group}};
+        if (c.group) {
+            row.insert(QStringLiteral("name"), c.name);
+            row.insert(QStringLiteral("other_user_name"), c.name);
+            if (!c.picture.isEmpty()) {
+                row.insert(QStringLiteral("photo_url"), c.picture);
+                row.insert(QStringLiteral("other_user_profile_picture"), c.picture);
+            }
+            row.insert(QStringLiteral("member_count"), int(c.members.size()));
+            row.insert(QStringLiteral("last_sender_name"), last.value(QLatin1String("sender_name")));
+            return row;
+        }
+        const Person other = personOf(otherOf(c, viewer));
+        row.insert(QStringLiteral("other_user_id"), other.id);
+        row.insert(QStringLiteral("other_username"), other.username);
+        row.insert(QStringLiteral("other_name"), other.name);
+        row.insert(QStringLiteral("other_user_name"), other.name);
+        if (!other.picture.isEmpty()) row.insert(QStringLiteral("other_user_profile_picture"), other.picture);
+        if (const auto request = requestStateFor(c, viewer)) {
+            row.insert(QStringLiteral("chat_request"), *request);
+            row.insert(QStringLiteral("is_request"),
+                       viewer != c.requestFrom && c.requestStatus == QLatin1String("pending"));
+        }
+        return row;
+    }
+
+    void frameTo(const QString& user, const QJsonObject& frame) const {
+        if (sendFrame) sendFrame(user, frame);
+    }
+
+    // A new message: stored, then pushed to every member and inserted for the realtime feed.
+    QJsonObject store(Conversation& c, const QString& senderId, const QJsonObject& fields, qint64 ms, bool live) {
+        const Person sender = personOf(senderId);
+        QJsonObject m = fields;
+        if (!m.contains(QLatin1String("id")))
+            m.insert(QStringLiteral("id"), c.group ? QJsonValue(QStringLiteral("gm-%1").arg(nextGroupMessage++))
+                                                   : QJsonValue(double(nextNumericId++)));
+        m.insert(QStringLiteral("conversation_id"), c.id);
+        m.insert(QStringLiteral("sender_id"), senderId);
+        m.insert(QStringLiteral("sender_name"), sender.name);
+        if (!sender.picture.isEmpty()) m.insert(QStringLiteral("sender_profile_picture"), sender.picture);
+        if (!m.contains(QLatin1String("content"))) m.insert(QStringLiteral("content"), QString());
+        m.insert(QStringLiteral("created_at"), isoOf(ms));
+        m.insert(QStringLiteral("_ms"), double(ms));
+        const QString replyId = idText(fields.value(QLatin1String("reply_to_message_id")));
+        if (!replyId.isEmpty()) {
+            for (const QJsonObject& q : std::as_const(c.messages)) {
+                if (idText(q.value(QLatin1String("id"))) != replyId) continue;
+                m.insert(QStringLiteral("reply_to"), QJsonObject{{"id", q.value(QLatin1String("id"))},
+                                                                 {"sender_id", q.value(QLatin1String("sender_id"))},
+                                                                 {"content", q.value(QLatin1String("content"))},
+                                                                 {"media_type", q.value(QLatin1String("media_type"))},
+                                                                 {"file_url", q.value(QLatin1String("file_url"))}});
+            }
+        }
+        c.messages.append(m);
+        if (c.group) c.readUpTo.insert(senderId, ms);
+        if (live) {
+            for (const QString& member : std::as_const(c.members))
+                if (member != senderId) c.unread[member] += 1;
+            publish(c, m);
+        }
+        return m;
+    }
+
+    void publish(const Conversation& c, const QJsonObject& m) {
+        const QString senderName = m.value(QLatin1String("sender_name")).toString();
+        for (const QString& member : c.members)
+            frameTo(member, QJsonObject{{"type", "new_message"},
+                                        {"conversation_id", c.id},
+                                        {"sender_name", senderName},
+                                        {"message", viewOf(c, m, member)}});
+        const QJsonObject row = withoutInternals(m);
+        const QList<Listener> now = listeners;
+        for (const Listener& l : now)
+            if (!l.alive.expired()) l.fn(row, c.members);
+        listeners.removeIf([](const Listener& l) { return l.alive.expired(); });
+    }
+
+    bool markRead(Conversation& c, const QString& viewer) {
+        c.unread.insert(viewer, 0);
+        if (c.group) {
+            const qint64 before = groupWatermark(c);
+            const qint64 last = c.messages.isEmpty() ? 0 : c.messages.last().value(QLatin1String("_ms")).toInteger();
+            c.readUpTo.insert(viewer, std::max(c.readUpTo.value(viewer), last));
+            const qint64 after = groupWatermark(c);
+            if (after == before) return false;
+            for (const QString& member : std::as_const(c.members))
+                frameTo(member, QJsonObject{{"type", "group_read_watermark"},
+                                            {"conversation_id", c.id},
+                                            {"read_watermark", isoOf(after)}});
+            return true;
+        }
+        bool changed = false;
+        for (QJsonObject& m : c.messages) {
+            if (idText(m.value(QLatin1String("sender_id"))) == viewer || m.value(QLatin1String("_read_by_other")).toBool())
+                continue;
+            m.insert(QStringLiteral("_read_by_other"), true);
+            if (!m.contains(QLatin1String("delivered_at"))) m.insert(QStringLiteral("delivered_at"), isoOf(nowMs()));
+            changed = true;
+        }
+        if (changed)
+            frameTo(otherOf(c, viewer),
+                    QJsonObject{{"type", "messages_read"}, {"conversation_id", c.id}, {"reader_id", viewer}});
+        return changed;
+    }
+
+    bool markDelivered(Conversation& c, const QString& viewer) {
+        if (c.group) return false;
+        bool changed = false;
+        for (QJsonObject& m : c.messages) {
+            if (idText(m.value(QLatin1String("sender_id"))) == viewer || m.contains(QLatin1String("delivered_at"))) continue;
+            m.insert(QStringLiteral("delivered_at"), isoOf(nowMs()));
+            changed = true;
+        }
+        if (changed) frameTo(otherOf(c, viewer), QJsonObject{{"type", "messages_delivered"}, {"conversation_id", c.id}});
+        return changed;
+    }
+
+    // The process clock: the system clock in the demo, the virtual one in tests.
+    static qint64 nowMs() { return core::Clock::instance().nowMs(); }
+
+    // The person behind `who` answers a message in a one-to-one chat: delivered, read, then a line.
+    void scheduleAnswer(const QString& conversationId, const QString& who) {
+        Conversation* c = find(conversationId);
+        if (!c || c->answerScheduled) return;
+        c->answerScheduled = true;
+        core::Clock::instance().singleShot(stepMs, &timers, [this, conversationId, who] {
+            if (Conversation* c = find(conversationId)) markDelivered(*c, who);
+        });
+        core::Clock::instance().singleShot(2 * stepMs, &timers, [this, conversationId, who] {
+            if (Conversation* c = find(conversationId)) markRead(*c, who);
+        });
+        core::Clock::instance().singleShot(3 * stepMs, &timers, [this, conversationId, who] {
+            Conversation* c = find(conversationId);
+            if (!c) return;
+            c->answerScheduled = false;
+            Answers& a = answers[who];
+            if (a.lines.isEmpty()) a.lines = {QStringLiteral("Ricevuto 👍"), QStringLiteral("Perfetto, a dopo!")};
+            const QString line = a.lines.at(a.next % a.lines.size());
+            ++a.next;
+            store(*c, who, QJsonObject{{"content", line}}, nowMs(), true);
+        });
+    }
+
+    Reply send(const GymCall& call) {
+        const GymAccount& sender = *call.account;
+        if (!sender.emailVerified) return Reply::detail(403, QStringLiteral("email_not_verified"));
+        QJsonObject body = call.request.jsonObject();
+        const QString content = body.value(QLatin1String("content")).toString();
+        const QString fileUrl = body.value(QLatin1String("file_url")).toString();
+        if (content.trimmed().isEmpty() && fileUrl.isEmpty() && !body.value(QLatin1String("poll")).isObject())
+            return Reply::detail(422, QStringLiteral("Il messaggio è vuoto"));
+        Conversation* c = nullptr;
+        const QString groupId = idText(body.value(QLatin1String("conversation_id")));
+        if (!groupId.isEmpty()) {
+            c = find(groupId);
+            if (!c || !c->group) return Reply::detail(404, QStringLiteral("Conversazione non trovata"));
+            if (!c->members.contains(sender.userId))
+                return Reply::detail(403, QStringLiteral("Non fai parte di questo gruppo"));
+        } else {
+            const QString receiver = idText(body.value(QLatin1String("receiver_id")));
+            if (receiver.isEmpty() || !knows(receiver)) return Reply::detail(404, QStringLiteral("Utente non trovato"));
+            if (receiver == sender.userId) return Reply::detail(422, QStringLiteral("Non puoi scrivere a te stesso"));
+            c = between(sender.userId, receiver);
+            if (!c) {
+                c = &makeOneToOne(sender.userId, receiver, QString());
+                if (!friendships.contains(pairKey(sender.userId, receiver))) {
+                    c->requestFrom = sender.userId;
+                    c->requestStatus = QStringLiteral("pending");
+                }
+            } else if (c->requestFrom == sender.userId && c->requestStatus == QLatin1String("rejected")) {
+                return Reply::detail(403, kRequestDeclined);
+            } else if (c->requestFrom == sender.userId && c->requestStatus == QLatin1String("pending") &&
+                       !c->messages.isEmpty()) {
+                return Reply::detail(403, kRequestSent);
+            } else if (!c->requestStatus.isEmpty() && c->requestFrom != sender.userId) {
+                // Writing back accepts the request.
+                c->requestStatus.clear();
+                c->requestFrom.clear();
+            }
+        }
+        QJsonObject fields;
+        for (const char* key : {"content", "media_type", "file_url", "mime_type", "file_size", "duration",
+                                "file_url_blurhash", "reply_to_message_id", "idempotency_key"}) {
+            const QJsonValue v = body.value(QLatin1String(key));
+            if (!v.isUndefined() && !v.isNull()) fields.insert(QLatin1String(key), v);
+        }
+        if (body.value(QLatin1String("forwarded")).toBool()) fields.insert(QStringLiteral("is_forwarded"), true);
+        if (body.value(QLatin1String("poll")).isObject()) fields.insert(QStringLiteral("poll"), body.value(QLatin1String("poll")));
+        const QJsonObject m = store(*c, sender.userId, fields, nowMs(), true);
+        QJsonObject reply{{"message", viewOf(*c, m, sender.userId)}, {"conversation_id", c->id}};
+        if (const auto request = requestStateFor(*c, sender.userId)) reply.insert(QStringLiteral("chat_request"), *request);
+        if (scripted && !c->group && c->requestStatus.isEmpty()) {
+            const QString other = otherOf(*c, sender.userId);
+            if (!isOnline || !isOnline(other)) scheduleAnswer(c->id, other);
+        }
+        return Reply::json(reply);
+    }
+};
+
+FakeChat::FakeChat(FakeGym& gym) : d(std::make_unique<Impl>(gym)) {
+    Impl* s = d.get();
+    gym.route("GET", "/api/messages/conversations", [s](const GymCall& call) {
+        const bool groups = call.request.queryValue(QStringLiteral("include_groups")) == QStringLiteral("1");
+        const QString viewer = call.account->userId;
+        QList<std::pair<QString, QJsonObject>> rows;
+        for (const auto& c : std::as_const(s->conversations)) {
+            if (c->messages.isEmpty() || !c->members.contains(viewer) || (c->group && !groups)) continue;
+            const QJsonObject row = s->rowOf(*c, viewer);
+            rows.append({row.value(QLatin1String("last_message_at")).toString(), row});
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        QJsonArray out;
+        for (const auto& [at, row] : rows) out.append(row);
+        return Reply::json(out);
+    });
+    gym.route("GET", "/api/messages/conversation/:id", [s](const GymCall& call) {
+        Impl::Conversation* c = s->find(call.param("id"));
+        if (!c) return Reply::detail(404, QStringLiteral("Conversazione non trovata"));
+        if (!c->members.contains(call.account->userId))
+            return Reply::detail(403, QStringLiteral("Non fai parte di questa conversazione"));
+        const int limit = std::clamp(call.request.queryValue(QStringLiteral("limit")).value_or(QStringLiteral("50")).toInt(), 1, 200);
+        QJsonArray messages;
+        const qsizetype from = std::max<qsizetype>(0, c->messages.size() - limit);
+        for (qsizetype i = from; i < c->messages.size(); ++i)
+            messages.append(s->viewOf(*c, c->messages.at(i), call.account->userId));
+        QJsonObject reply{{"messages", messages}, {"is_group", c->group}, {"has_more", from > 0}};
+        if (const auto request = s->requestStateFor(*c, call.account->userId))
+            reply.insert(QStringLiteral("chat_request"), *request);
+        return Reply::json(reply);
+    });
+    gym.route("POST", "/api/messages/send", [s](const GymCall& call) { return s->send(call); });
+    gym.route("POST", "/api/messages/conversation/:id/read", [s](const GymCall& call) {
+        Impl::Conversation* c = s->find(call.param("id"));
+        if (!c) return Reply::detail(404, QStringLiteral("Conversazione non trovata"));
+        if (!c->members.contains(call.account->userId))
+            return Reply::detail(403, QStringLiteral("Non fai parte di questa conversazione"));
+        s->markRead(*c, call.account->userId);
+        return Reply::json(QJsonObject{{"ok", true}});
+    });
+    gym.route("POST", "/api/messages/delivered", [s](const GymCall& call) {
+        int n = 0;
+        for (const auto& c : std::as_const(s->conversations))
+            if (c->members.contains(call.account->userId) && s->markDelivered(*c, call.account->userId)) ++n;
+        return Reply::json(QJsonObject{{"ok", true}, {"conversations", n}});
+    });
+    gym.route("POST", "/api/messages/:id/react", [s](const GymCall& call) {
+        qsizetype index = -1;
+        const QString id = call.param("id");
+        Impl::Conversation* c = s->holding(id, &index);
+        const QString viewer = call.account->userId;
+        if (!c || !c->members.contains(viewer)) return Reply::detail(404, QStringLiteral("Messaggio non trovato"));
+        const QString emoji = call.request.jsonObject().value(QLatin1String("emoji")).toString();
+        if (emoji.isEmpty()) return Reply::detail(422, QStringLiteral("Emoji mancante"));
+        auto& list = c->reactions[id];
+        const auto mine = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == viewer; });
+        bool withdrawn = false;
+        if (mine != list.end()) {
+            withdrawn = mine->second == emoji;
+            list.erase(mine);
+        }
+        if (!withdrawn) list.append({viewer, emoji});
+        for (const QString& member : std::as_const(c->members))
+            s->frameTo(member, QJsonObject{{"type", "message_reacted"},
+                                           {"conversation_id", c->id},
+                                           {"message_id", c->messages.at(index).value(QLatin1String("id"))},
+                                           {"reactions", s->reactionsFor(*c, id, member)},
+                                           {"actor_id", viewer}});
+        return Reply::json(QJsonObject{{"message_id", c->messages.at(index).value(QLatin1String("id"))},
+                                       {"reactions", s->reactionsFor(*c, id, viewer)}});
+    });
+    gym.route("DELETE", "/api/messages/:id", [s](const GymCall& call) {
+        qsizetype index = -1;
+        Impl::Conversation* c = s->holding(call.param("id"), &index);
+        if (!c || !c->members.contains(call.account->userId)) return Reply::detail(404, QStringLiteral("Messaggio non trovato"));
+        QJsonObject& m = c->messages[index];
+        if (idText(m.value(QLatin1String("sender_id"))) != call.account->userId)
+            return Reply::detail(403, QStringLiteral("Puoi eliminare solo i tuoi messaggi"));
+        const QString at = isoOf(Impl::nowMs());
+        m.insert(QStringLiteral("deleted_at"), at);
+        m.insert(QStringLiteral("content"), QString());
+        for (const char* key : {"media_type", "file_url", "file_url_blurhash", "reply_to"}) m.insert(QLatin1String(key), QJsonValue());
+        for (const QString& member : std::as_const(c->members))
+            s->frameTo(member, QJsonObject{{"type", "message_deleted"},
+                                           {"conversation_id", c->id},
+                                           {"message_id", m.value(QLatin1String("id"))},
+                                           {"deleted_at", at}});
+        return Reply::empty(204);
+    });
+    gym.route("POST", "/api/messages/requests/:userId/respond", [s](const GymCall& call) {
+        Impl::Conversation* c = s->between(call.account->userId, call.param("userId"));
+        if (!c || c->requestFrom != call.param("userId") || c->requestStatus != QLatin1String("pending"))
+            return Reply::detail(404, QStringLiteral("Richiesta non trovata"));
+        const bool accept = call.request.jsonObject().value(QLatin1String("accept")).toBool();
+        if (accept) {
+            c->requestStatus.clear();
+            c->requestFrom.clear();
+        } else {
+            c->requestStatus = QStringLiteral("rejected");
+        }
+        return Reply::json(QJsonObject{{"ok", true}, {"accepted", accept}});
+    });
+    gym.route("GET", "/api/messages/unread-count", [s](const GymCall& call) {
+        int n = 0;
+        for (const auto& c : std::as_const(s->conversations))
+            if (c->members.contains(call.account->userId) && !c->messages.isEmpty()) n += c->unread.value(call.account->userId);
+        return Reply::json(QJsonObject{{"unread_count", n}});
+    });
+    gym.route("GET", "/api/friends", [s](const GymCall& call) {
+        const QString viewer = call.account->userId;
+        QList<Person> friends;
+        for (const QString& key : std::as_const(s->friendships)) {
+            const QStringList pair = key.split(u'|');
+            if (pair.size() != 2 || !pair.contains(viewer)) continue;
+            friends.append(s->personOf(pair.at(0) == viewer ? pair.at(1) : pair.at(0)));
+        }
+        std::sort(friends.begin(), friends.end(), [](const Person& a, const Person& b) { return a.name < b.name; });
+        QJsonArray out;
+        for (const Person& p : friends) {
+            QJsonObject row{{"id", p.id},       {"user_id", p.id}, {"username", p.username}, {"name", p.name},
+                            {"profile_picture", p.picture.isEmpty() ? QJsonValue() : QJsonValue(p.picture)}};
+            if (Impl::Conversation* c = s->between(viewer, p.id)) row.insert(QStringLiteral("conversation_id"), c->id);
+            out.append(row);
+        }
+        return Reply::json(out);
+    });
+    gym.route(
+        "GET", "/s/e/notoemoji/latest/:codePoints/lottie.json",
+        [](const GymCall& call) { return Reply::text(emojiAnimation(call.param("codePoints")), 200, "application/json"); },
+        GymAccess::open);
+    gym.route(
+        "GET", "/media/chat/:name",
+        [](const GymCall& call) {
+            const QString name = call.param("name");
+            if (!name.endsWith(QLatin1String(".pdf"))) return Reply::detail(404, QStringLiteral("Not Found"));
+            return Reply::text(documentPdf(name.chopped(4)), 200, "application/pdf");
+        },
+        GymAccess::open);
+}
+
+FakeChat::~FakeChat() = default;
+
+void FakeChat::addPerson(const Person& person) { d->people.insert(person.id, person); }
+
+void FakeChat::addFriends(const QString& a, const QString& b) { d->friendships.insert(Impl::pairKey(a, b)); }
+
+QString FakeChat::conversationBetween(const QString& a, const QString& b, const QString& id) {
+    if (Impl::Conversation* c = d->between(a, b)) return c->id;
+    return d->makeOneToOne(a, b, id).id;
+}
+
+void FakeChat::setGroup(const QString& id, const QString& name, const QString& picture, const QStringList& memberIds) {
+    Impl::Conversation* c = d->find(id);
+    if (!c) {
+        d->conversations.append(std::make_shared<Impl::Conversation>());
+        c = d->conversations.last().get();
+        c->id = id;
+    }
+    c->group = true;
+    c->name = name;
+    c->picture = picture;
+    c->members = memberIds;
+}
+
+void FakeChat::setGroupMembers(const QString& id, const QStringList& memberIds) {
+    if (Impl::Conversation* c = d->find(id)) c->members = memberIds;
+}
+
+QStringList FakeChat::membersOf(const QString& conversationId) const {
+    const Impl::Conversation* c = d->find(conversationId);
+    return c ? c->members : QStringList();
+}
+
+bool FakeChat::hasConversation(const QString& conversationId) const { return d->find(conversationId) != nullptr; }
+
+void FakeChat::openRequest(const QString& conversationId, const QString& from) {
+    if (Impl::Conversation* c = d->find(conversationId)) {
+        c->requestFrom = from;
+        c->requestStatus = QStringLiteral("pending");
+    }
+}
+
+QJsonObject FakeChat::post(const QString& conversationId, const QString& senderId, const QJsonObject& fields,
+                           double minutesAgo) {
+    Impl::Conversation* c = d->find(conversationId);
+    if (!c) return {};
+    const bool live = minutesAgo <= 0;
+    const qint64 ms = Impl::nowMs() - qint64(minutesAgo * 60000);
+    return withoutInternals(d->store(*c, senderId, fields, ms, live));
+}
+
+QList<QJsonObject> FakeChat::messages(const QString& conversationId, const QString& viewerId) const {
+    QList<QJsonObject> out;
+    if (const Impl::Conversation* c = d->find(conversationId))
+        for (const QJsonObject& m : c->messages) out.append(d->viewOf(*c, m, viewerId));
+    return out;
+}
+
+void FakeChat::setUnread(const QString& conversationId, const QString& userId, int count) {
+    Impl::Conversation* c = d->find(conversationId);
+    if (!c) return;
+    c->unread.insert(userId, count);
+    if (!c->group) return;
+    // Read up to the message before the last `count` ones of the others.
+    qint64 upTo = 0;
+    int left = count;
+    for (qsizetype i = c->messages.size() - 1; i >= 0; --i) {
+        const QJsonObject& m = c->messages.at(i);
+        if (idText(m.value(QLatin1String("sender_id"))) == userId) continue;
+        if (left-- > 0) continue;
+        upTo = m.value(QLatin1String("_ms")).toInteger();
+        break;
+    }
+    if (count == 0 && !c->messages.isEmpty()) upTo = c->messages.last().value(QLatin1String("_ms")).toInteger();
+    c->readUpTo.insert(userId, upTo);
+}
+
+int FakeChat::unreadFor(const QString& viewerId) const {
+    int n = 0;
+    for (const auto& c : std::as_const(d->conversations))
+        if (c->members.contains(viewerId)) n += c->unread.value(viewerId);
+    return n;
+}
+
+void FakeChat::setLiveLink(std::function<int(const QString&, const QJsonObject&)> sendFrame,
+                           std::function<bool(const QString&)> isOnline) {
+    d->sendFrame = std::move(sendFrame);
+    d->isOnline = std::move(isOnline);
+}
+
+void FakeChat::addInsertListener(std::weak_ptr<void> alive,
+                                 std::function<void(const QJsonObject&, const QStringList&)> listener) {
+    d->listeners.append({std::move(alive), std::move(listener)});
+}
+
+void FakeChat::setScriptedAnswers(bool on, int stepMs) {
+    d->scripted = on;
+    d->stepMs = std::max(1, stepMs);
+}
+
+void FakeChat::loadDemoData() {
+    const auto person = [this](const QString& id, const char* username, const char* name, const char* picture) {
+        addPerson({id, QString::fromLatin1(username), QString::fromUtf8(name),
+                   picture ? demoMediaPath(QString::fromLatin1(picture)) : QString()});
+    };
+    person(kWhoGiulia, "demo.client", "Giulia Rossi", "avatar-giulia.jpg");
+    person(kWhoMarco, "demo.trainer", "Marco Bianchi", "avatar-marco.jpg");
+    person(kWhoFrancesca, "demo.nutri", "Francesca Ferrari", "avatar-francesca.jpg");
+    person(kWhoLucaRomano, "demo.staff", "Luca Romano", nullptr);
+    person(kWhoAlessandro, "demo.owner", "Alessandro Ricci", nullptr);
+    person(kWhoSara, "sara.milano", "Sara Conti", "avatar-sara.jpg");
+    person(kWhoLucaMoretti, "luca.milano", "Luca Moretti", "avatar-luca.jpg");
+    person(kWhoElena, "elena.torino", "Elena Greco", "avatar-elena.jpg");
+    addFriends(kWhoGiulia, kWhoSara);
+    addFriends(kWhoGiulia, kWhoLucaMoretti);
+    addFriends(kWhoGiulia, kWhoMarco);
+    d->answers[kWhoMarco].lines = {QStringLiteral("Ricevuto! Domani allora aumentiamo un po' il carico sullo squat 💪"),
+                                QStringLiteral("Perfetto, ne parliamo a fine allenamento."), QStringLiteral("👍")};
+    d->answers[kWhoSara].lines = {QStringLiteral("Ahah sì! Ci vediamo in sala 😄"), QStringLiteral("Ok, a domani!")};
+    d->answers[kWhoFrancesca].lines = {QStringLiteral("Grazie, lo guardo e ti rispondo entro stasera.")};
+
+    using Fields = QJsonObject;
+    const auto text = [](const char* s) { return Fields{{"content", QString::fromUtf8(s)}}; };
+    const auto seen = [this](const QString& conversationId) {
+        // Everything so far was delivered and read by both sides.
+        if (Impl::Conversation* c = d->find(conversationId))
+            for (QJsonObject& m : c->messages) {
+                m.insert(QStringLiteral("_read_by_other"), true);
+                m.insert(QStringLiteral("delivered_at"), m.value(QLatin1String("created_at")));
+            }
+    };
+    const auto react = [this](const QString& conversationId, const QJsonObject& message, const QString& user,
+                              const char* emoji) {
+        if (Impl::Conversation* c = d->find(conversationId))
+            c->reactions[idText(message.value(QLatin1String("id")))].append({user, QString::fromUtf8(emoji)});
+    };
+
+    // The client and her trainer: every kind of message over four days.
+    const QString trainerChat = conversationBetween(kWhoGiulia, kWhoMarco, QStringLiteral("c-11"));
+    post(trainerChat, kWhoMarco, text("Ciao Giulia! Ti ho preparato la scheda nuova, la trovi qui sotto."), 4320);
+    post(trainerChat, kWhoMarco,
+         Fields{{"content", QStringLiteral("Scheda forza - settimane 1-4.pdf")},
+                {"media_type", "document"},
+                {"file_url", "/media/chat/scheda-forza-settimane-1-4.pdf"},
+                {"mime_type", "application/pdf"},
+                {"file_size", 182400}},
+         4319);
+    post(trainerChat, kWhoGiulia, text("Grazie mille! La guardo stasera 🙏"), 4300);
+    const QJsonObject photo = post(trainerChat, kWhoGiulia,
+                                   Fields{{"content", QStringLiteral("Com'è la posizione?")},
+                                          {"media_type", "image"},
+                                          {"file_url", demoMediaPath(QStringLiteral("chat-squat-giulia.jpg"))}},
+                                   2890);
+    const QJsonObject answer =
+        post(trainerChat, kWhoMarco,
+             Fields{{"content", QStringLiteral("Schiena perfetta, scendi ancora un paio di centimetri 👌")},
+                    {"reply_to_message_id", photo.value(QLatin1String("id"))}},
+             2880);
+    react(trainerChat, answer, kWhoGiulia, "❤️");
+    post(trainerChat, kWhoMarco,
+         Fields{{"content", QStringLiteral("Gli affondi si fanno così, guarda il ginocchio")},
+                {"media_type", "video"},
+                {"file_url", demoMediaPath(QStringLiteral("chat-affondi.mp4"))},
+                {"duration", 18}},
+         2875);
+    post(trainerChat, kWhoGiulia,
+         Fields{{"media_type", "voice"},
+                {"file_url", demoMediaPath(QStringLiteral("vocale-giulia.m4a"))},
+                {"mime_type", "audio/mp4"},
+                {"duration", 12.4},
+                {"file_size", 48200}},
+         2860);
+    post(trainerChat, kWhoMarco, text("Per la dieta scrivi a Francesca, ti passo il suo contatto"), 1502);
+    post(trainerChat, kWhoMarco,
+         Fields{{"content", QStringLiteral("Francesca Ferrari")},
+                {"media_type", "contact"},
+                {"file_url", QString(QStringLiteral("kalvo://user/") + kWhoFrancesca)}},
+         1500);
+    post(trainerChat, kWhoGiulia,
+         Fields{{"media_type", "gif"}, {"file_url", demoMediaPath(QStringLiteral("gif-evviva.png"))}}, 1490);
+    post(trainerChat, kWhoGiulia, text("💪"), 1480);
+    const QJsonObject workout =
+        post(trainerChat, kWhoGiulia, text("Fatto l'allenamento di stamattina: squat 4x6 a 60 kg!"), 180);
+    react(trainerChat, workout, kWhoMarco, "🔥");
+    seen(trainerChat);
+    post(trainerChat, kWhoMarco,
+         Fields{{"media_type", "sticker"}, {"file_url", demoMediaPath(QStringLiteral("sticker-applausi.png"))}}, 20);
+    post(trainerChat, kWhoMarco, text("Ottimo lavoro oggi, domani scarico!"), 15);
+    setUnread(trainerChat, kWhoGiulia, 2);
+
+    const QString nutritionChat = conversationBetween(kWhoGiulia, kWhoFrancesca, QStringLiteral("c-12"));
+    post(nutritionChat, kWhoFrancesca, text("Ciao Giulia, ho visto il diario alimentare di questa settimana 👏"), 1570);
+    post(nutritionChat, kWhoGiulia, text("Posso sostituire il salmone con il tonno?"), 1555);
+    post(nutritionChat, kWhoFrancesca, text("Certo, stessa grammatura. Ti ho aggiornato il piano della settimana"), 1530);
+    seen(nutritionChat);
+
+    const QString friendChat = conversationBetween(kWhoGiulia, kWhoSara, QStringLiteral("c-13"));
+    post(friendChat, kWhoSara, text("Domani alle 6:30 ci sei?"), 200);
+    post(friendChat, kWhoGiulia, text("Certo! Porto io le fasce"), 190);
+    post(friendChat, kWhoSara, text("😂👍"), 185);
+    seen(friendChat);
+
+    const QString request = conversationBetween(kWhoElena, kWhoGiulia, QStringLiteral("c-14"));
+    post(request, kWhoElena, text("Ciao! Ti ho vista al corso di Cross Training, ti va di allenarci insieme qualche volta?"), 95);
+    openRequest(request, kWhoElena);
+    setUnread(request, kWhoGiulia, 1);
+
+    // The trainer's other clients, the staff and the owner.
+    const QString sara = conversationBetween(kWhoMarco, kWhoSara, QStringLiteral("c-21"));
+    post(sara, kWhoMarco, text("Ciao Sara, venerdì alle 18 confermato?"), 1600);
+    post(sara, kWhoSara, text("Posso spostare la sessione di venerdì?"), 240);
+    setUnread(sara, kWhoMarco, 1);
+    const QString luca = conversationBetween(kWhoMarco, kWhoLucaMoretti, QStringLiteral("c-22"));
+    post(luca, kWhoLucaMoretti, text("Fatto il test sui 5 km: 24:10"), 1700);
+    seen(luca);
+    const QString desk = conversationBetween(kWhoLucaRomano, kWhoAlessandro, QStringLiteral("c-31"));
+    post(desk, kWhoAlessandro, text("Ricordati di chiudere la cassa alle 21"), 100);
+    post(desk, kWhoLucaRomano, text("Tornelli ok, il lettore 2 è ripartito"), 96);
+    seen(desk);
+    const QString courses = conversationBetween(kWhoAlessandro, kWhoMarco, QStringLiteral("c-32"));
+    post(courses, kWhoMarco, text("Ciao Alessandro, ti aggiorno sui corsi"), 1460);
+    post(courses, kWhoMarco, text("Il corso di functional del giovedì è pieno"), 1450);
+    setUnread(courses, kWhoAlessandro, 2);
+}
+
+}  // namespace fake
