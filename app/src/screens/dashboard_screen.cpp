@@ -1,5 +1,7 @@
 #include "screens/dashboard_screen.h"
 
+#include "widgets/home/home_panel.h"
+
 #include <ctime>
 
 #include "screens/dashboard_cards.h"
@@ -78,10 +80,6 @@ void dashboardGo(const QString& location) {
 DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)) {
     setObjectName(QStringLiteral("dashboardScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
 
     m_motion = new HomeMotion(this);
     m_reduce = !AppAnim::enabled();
@@ -92,15 +90,7 @@ DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* pa
     m_ambient = new AppLoop(this, int(kAmbientMs));
     connect(m_ambient, &AppLoop::tick, this, [this](double phase) { m_motion->setAmbient(phase); });
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("client-home-scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    root->addWidget(m_scroll);
+    m_scroll = clientPageScroll(this, QStringLiteral("client-home-scroll"));
 
     // The pull past the top refreshes every home source.
     m_pullRefresh = new WheelPullRefresh(m_scroll, this, [this] { refresh(); });

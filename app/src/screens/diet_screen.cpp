@@ -212,10 +212,6 @@ void DietMacroDonut::paintEvent(QPaintEvent*) {
 DietScreen::DietScreen(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)) {
     setObjectName(QStringLiteral("dietScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
     m_selectedDay = container.clock().now().date().dayOfWeek() - 1;
 
     m_motion = new HomeMotion(this);
@@ -226,16 +222,7 @@ DietScreen::DietScreen(core::ProviderContainer& container, QWidget* parent)
     m_ambient = new AppLoop(this, int(kAmbientMs));
     connect(m_ambient, &AppLoop::tick, this, [this](double phase) { m_motion->setAmbient(phase); });
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("client-diet-scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    root->addWidget(m_scroll);
+    m_scroll = clientPageScroll(this, QStringLiteral("client-diet-scroll"));
     m_pull = new WheelPullRefresh(m_scroll, this, [this] { refresh(); });
 
     m_visibility = new VisibilityDetector(this, [this](double f) { _onVisibility(f); });

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 BoxDecoration homeCardDecoration(double radius) {
@@ -212,4 +213,22 @@ HomePanelEmpty::HomePanelEmpty(AppGlyph icon, const QString& title, const QStrin
         column->addSpacing(px(14));
         column->addWidget(action, 0, Qt::AlignLeft);
     }
+}
+
+QScrollArea* clientPageScroll(QWidget* page, const QString& scrollName) {
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    page->setPalette(pal);
+    auto* root = new QVBoxLayout(page);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(scrollName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    root->addWidget(scroll);
+    return scroll;
 }

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 
 // The card of the home: white with a faint border and shadow in the light
 // look, the kit's card in the dark look.
@@ -29,6 +30,9 @@ BoxBorder homeInnerBorder();
 ui::TextStyle homePanelTitleStyle();
 // "YYYY-MM-DD" of the date's own fields, the year with at least four digits.
 QString isoDate(const QDate& date);
+// A client tab page's frame: the page takes the client background and one
+// frameless scroll area filling it (vertical only), named `scrollName`.
+QScrollArea* clientPageScroll(QWidget* page, const QString& scrollName);
 // Paints a decoration given in logical px into a widget rect.
 void paintHomeCard(QPainter& painter, const QRectF& rect, const BoxDecoration& decoration);
 
