@@ -180,7 +180,9 @@ TEST_F(DietScreenTest, TodayShowsWhatWasEatenTheNextMealAndTheWeek) {
     ASSERT_TRUE(lunch);
     EXPECT_EQ(lunch->chosenAlternative, 1);
     EXPECT_TRUE(v->timeline()->row(QStringLiteral("pranzo"))->meal().eaten);
-    // The week strip: the days so far carry their logged share, the free day is unplanned.
+    // The week strip: the days so far carry their logged share (each day's
+    // log arrives on its own), the free day is unplanned.
+    EXPECT_TRUE(waitUntil([&] { return v->dayStrip()->days().size() == 7 && v->dayStrip()->days().at(0).ratio.has_value(); }, kWait));
     const QList<DietStripDay> days = v->dayStrip()->days();
     ASSERT_EQ(days.size(), 7);
     EXPECT_TRUE(days.at(3).today);
