@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -127,6 +128,18 @@ protected:
         if (!waitUntil([&] { return (target = shown(name)) != nullptr; }, kWait)) return false;
         click(target);
         return true;
+    }
+    // What the open scan result shows: its fields' texts by value name.
+    QVariantMap scanShows() const {
+        QVariantMap out;
+        const QList<std::pair<const char*, const char*>> fields{{"name", "scanName"},     {"calories", "scanCalories"},
+                                                                {"protein", "scanProtein"}, {"carbs", "scanCarbs"},
+                                                                {"fat", "scanFat"},       {"portion", "scanPortion"}};
+        for (const auto& [key, name] : fields)
+            if (auto* f = shown<QLineEdit>(QString::fromLatin1(name))) out.insert(QString::fromLatin1(key), f->text());
+        if (auto* l = shown<QLabel>(QStringLiteral("scanSource"))) out.insert(QStringLiteral("source"), l->text());
+        if (auto* badge = shown(QStringLiteral("scanConfidence"))) out.insert(QStringLiteral("confidence"), badge->property("label"));
+        return out;
     }
     bool toastSays(const QString& text) {
         return waitUntil([&] { return testsupport::shownToastText() == text; }, kWait);
@@ -532,12 +545,12 @@ TEST_F(DietScreenTest, TheAddMealMenuOpensEachWayOfAddingAMeal) {
     ASSERT_TRUE(v);
     struct Case {
         QString entry;
-        QString surface;
+        QString sheet;
         bool reloadsPlan;
     };
-    const QList<Case> cases{{QStringLiteral("Cerca alimento"), QStringLiteral("FoodSearchSheet"), false},
-                            {QStringLiteral("Aggiungi manualmente"), QStringLiteral("AddMealsWizardSheet"), true},
-                            {QStringLiteral("I miei pasti"), QStringLiteral("MyCustomMealsSheet"), false}};
+    const QList<Case> cases{{QStringLiteral("Cerca alimento"), QStringLiteral("foodSearchSheet"), false},
+                            {QStringLiteral("Aggiungi manualmente"), QStringLiteral("addMealsWizard"), true},
+                            {QStringLiteral("I miei pasti"), QStringLiteral("myCustomMealsSheet"), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.toStdString());
         const int planLoads = backend.count(QStringLiteral("GET"), kPlan);
@@ -545,13 +558,9 @@ TEST_F(DietScreenTest, TheAddMealMenuOpensEachWayOfAddingAMeal) {
         QWidget* entry = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (entry = testsupport::menuEntryLabelled(window.get(), c.entry)) != nullptr; }, kWait));
         click(entry);
-        QWidget* surface = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            surface = shown(QStringLiteral("dietNeutralSurface"));
-            return surface && surface->property("surfaceName").toString() == c.surface;
-        }, kWait));
+        ASSERT_TRUE(waitUntil([&] { return shown(c.sheet) != nullptr; }, kWait));
         dismissTop();
-        ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("dietNeutralSurface")); }, kWait));
+        ASSERT_TRUE(waitUntil([&] { return !shown(c.sheet); }, kWait));
         if (c.reloadsPlan) EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kPlan, planLoads + 1, kWait));
     }
 }
@@ -599,15 +608,15 @@ TEST_F(DietScreenTest, AScanLooksUpProductCodesOnlyAndOpensTheResult) {
          QStringLiteral("Prodotto non trovato per codice 4006381333931"), {}},
         {"numbers as numbers", barcode(fake::DietStore::kYogurtBarcode),
          QStringLiteral("/api/client/diet/barcode/") + fake::DietStore::kYogurtBarcode, {},
-         {{"name", "Yogurt greco 0% grassi"}, {"calories", 97}, {"protein", 17}, {"carbs", 7}, {"fat", 0}, {"source", "Barcode"},
-          {"portion", "170 g"}}},
+         {{"name", "Yogurt greco 0% grassi"}, {"calories", "97"}, {"protein", "17"}, {"carbs", "7"}, {"fat", "0"},
+          {"source", "Analizzato via Open Food Facts"}, {"portion", "170 g"}}},
         {"numbers as text with commas", barcode(fake::DietStore::kRiceCakesBarcode),
          QStringLiteral("/api/client/diet/barcode/") + fake::DietStore::kRiceCakesBarcode, {},
-         {{"name", "Gallette di riso integrale"}, {"calories", 116}, {"protein", 2}, {"carbs", 24}, {"fat", 1}, {"source", "Barcode"},
-          {"portion", "4 gallette (30 g)"}}},
+         {{"name", "Gallette di riso integrale"}, {"calories", "116"}, {"protein", "2"}, {"carbs", "24"}, {"fat", "1"},
+          {"source", "Analizzato via Open Food Facts"}, {"portion", "4 gallette (30 g)"}}},
         {"a photo", photo, QStringLiteral("/api/client/diet/scan"), {},
-         {{"name", "Pasta al pomodoro e basilico"}, {"calories", 540}, {"protein", 18}, {"carbs", 92}, {"fat", 11},
-          {"source", "Movara Vision"}, {"confidence", "high"}}},
+         {{"name", "Pasta al pomodoro e basilico"}, {"calories", "540"}, {"protein", "18"}, {"carbs", "92"}, {"fat", "11"},
+          {"source", "Analizzato via AI Vision"}, {"confidence", "Affidabile"}}},
     };
     startOn(kThursday);
     ASSERT_TRUE(openDesktop());
@@ -617,17 +626,13 @@ TEST_F(DietScreenTest, AScanLooksUpProductCodesOnlyAndOpensTheResult) {
         testsupport::Pending<std::monostate> done;
         testsupport::start(page->handleScan(c.scan), done);
         if (c.toast.isEmpty()) {
-            QWidget* result = nullptr;
-            ASSERT_TRUE(waitUntil([&] {
-                result = shown(QStringLiteral("dietNeutralSurface"));
-                return result && result->property("surfaceName").toString() == QStringLiteral("MealScanResultDialog");
-            }, kWait));
-            const QVariantMap values = result->property("surfaceValues").toMap();
+            ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("scanResultDialog")) != nullptr; }, kWait));
+            const QVariantMap values = scanShows();
             for (auto it = c.values.cbegin(); it != c.values.cend(); ++it)
                 EXPECT_EQ(values.value(it.key()), it.value()) << it.key().toStdString();
             // Closed by the client.
             dismissTop();
-            ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("dietNeutralSurface")); }, kWait));
+            ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("scanResultDialog")); }, kWait));
         } else {
             ASSERT_TRUE(toastSays(c.toast));
         }
@@ -661,10 +666,7 @@ TEST_F(DietScreenTest, AScanAskedForElsewhereOpensTheCameraAndItsCodeIsLookedUp)
     }, kWait));
     ASSERT_TRUE(clickWhenShown(QStringLiteral("scannerConfirmButton")));
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/client/diet/barcode/") + fake::DietStore::kYogurtBarcode, 1, kWait));
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget* result = shown(QStringLiteral("dietNeutralSurface"));
-        return result && result->property("surfaceValues").toMap().value(QStringLiteral("calories")) == QVariant(97);
-    }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("scanResultDialog")) && scanShows().value("calories") == QVariant("97"); }, kWait));
 }
 
 TEST_F(DietScreenTest, APhotoFromTheCameraIsSentForAnalysisAndItsMealOpens) {
@@ -692,9 +694,7 @@ TEST_F(DietScreenTest, APhotoFromTheCameraIsSentForAnalysisAndItsMealOpens) {
     EXPECT_TRUE(body.contains("filename=\"meal.jpg\"")) << "a multipart upload of the picture";
     EXPECT_TRUE(body.contains("image/jpeg"));
     ASSERT_TRUE(waitUntil([&] {
-        QWidget* result = shown(QStringLiteral("dietNeutralSurface"));
-        return result && result->property("surfaceValues").toMap().value(QStringLiteral("name")) ==
-                             QVariant(QStringLiteral("Pasta al pomodoro e basilico"));
+        return shown(QStringLiteral("scanResultDialog")) && scanShows().value("name") == QVariant(QStringLiteral("Pasta al pomodoro e basilico"));
     }, kWait));
     EXPECT_FALSE(shown(QStringLiteral("dietAnalysingOverlay"))) << "the overlay closes before the result opens";
 }

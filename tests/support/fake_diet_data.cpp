@@ -311,6 +311,7 @@ void DietStore::seedDemo(Client& client) {
                                 }()),
                     savedRecord("sd-3", "Menu unico della dott.ssa Ferrari", demoMediaPath("diet-cover-menu.jpg"),
                                 QStringLiteral("Francesca Ferrari"), singleDayMenu(*this))};
+    client.customMeals = demoCustomMeals();
     client.folders = {QJsonObject{{"id", "fd-1"}, {"name", "Definizione"}, {"diet_ids", QJsonArray{"sd-1", "sd-3"}}},
                       QJsonObject{{"id", "fd-2"}, {"name", "Stagionali"}, {"diet_ids", QJsonArray{"sd-2"}}}};
 }
@@ -433,6 +434,7 @@ void addDietRoutes(FakeGym& gym) {
     using namespace diet_demo;
     FakeGym* g = &gym;
     auto store = [g]() -> DietStore& { return g->dietStore(); };
+    addMealRoutes(gym);
 
     gym.route("GET", "/api/client/weekly-meal-plan",
               [store](const GymCall& call) { return Reply::json(store().planReply(*call.account)); });

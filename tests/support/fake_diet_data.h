@@ -58,6 +58,7 @@ public:
         QMap<QString, QList<DietLogEntry>> log;  // "YYYY-MM-DD" → meals
         QList<QJsonObject> saved;                // saved plans with their "snapshot"
         QList<QJsonObject> folders;              // {"id", "name", "diet_ids"}
+        QList<QJsonObject> customMeals;          // {"id", "name", "description", the four amounts, "serving_grams"}
     };
 
     explicit DietStore(FakeGym& gym);
@@ -90,5 +91,12 @@ private:
 
 // Registers the diet routes on the gym (they use gym.dietStore()).
 void addDietRoutes(FakeGym& gym);
+// The meal routes (food search, recent meals, custom meals, adding, editing
+// and deleting plan meals); addDietRoutes registers them too.
+void addMealRoutes(FakeGym& gym);
+// The custom meals the demo client starts with.
+QList<QJsonObject> demoCustomMeals();
+// The food database of the search: a few hundred Italian products with brands.
+const QList<QJsonObject>& foodDatabase();
 
 }  // namespace fake

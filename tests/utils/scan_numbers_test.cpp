@@ -36,4 +36,26 @@ TEST(ScanNumbersTest, NumbersAndDecimalTextRoundHalvesAwayFromZero) {
     }
 }
 
+TEST(ScanNumbersTest, GramsFromServingTexts) {
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const QList<Case> cases{
+        {"150 g", 150},
+        {"1 porzione (150 g)", 150},
+        {"2 fette (30gr)", 30},
+        {"1 bicchiere 200 ml", 200},
+        {"2,5 g", 2.5},
+        {"125.5g", 125.5},
+        {"3 biscotti", 3},
+        {"una porzione", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(gramsFromText(QString::fromUtf8(c.text)), c.expected);
+    }
+}
+
 }  // namespace

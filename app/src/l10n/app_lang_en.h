@@ -69,6 +69,8 @@ std::span<const EnglishRow> englishRowsGymAccess();
 
 // The diet tab, its day views, saved plans and meal scan (app_lang_en_diet.cpp).
 std::span<const EnglishRow> englishRowsDiet();
+// Meal logging and adding to the plan (app_lang_en_meals.cpp).
+std::span<const EnglishRow> englishRowsMeals();
 
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();

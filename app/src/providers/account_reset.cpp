@@ -1,5 +1,6 @@
 #include "providers/account_reset.h"
 
+#include "providers/food_search.h"
 #include "providers/swr.h"
 
 #include "core/log.h"
@@ -156,6 +157,8 @@ const core::Provider<std::shared_ptr<AccountReset>> accountResetProvider(
         AccountReset::setColdBootTrackerClear(&clearColdBootTracker);
         // Images that failed for the previous account are tried again.
         AccountReset::registerGlobalStep(QStringLiteral("net_image_failures"), &clearNetImageFailureCache);
+        // The food search's custom meals belong to the account that loaded them.
+        AccountReset::registerGlobalStep(QStringLiteral("custom_meal_foods"), &food_search::clearCustomMealCache);
         return std::shared_ptr<AccountReset>(new AccountReset(cache, localDb, queue.get(), api.get()),
                                              [queue, api](AccountReset* p) { delete p; });
     },

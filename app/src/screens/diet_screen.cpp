@@ -17,6 +17,7 @@
 #include "providers/intent_providers.h"
 #include "providers/unread_counters.h"
 #include "screens/diet_desktop_view.h"
+#include "screens/diet_mobile_day_view.h"
 #include "screens/page_registry.h"
 #include "services/client_service.h"
 #include "utils/barcode_reader.h"
@@ -28,6 +29,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/camera_scanner.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/diet/analysing_overlay.h"
 #include "widgets/diet/diet_goal_card.h"
 #include "widgets/diet/diet_surfaces.h"
 #include "widgets/diet/diet_visuals.h"
@@ -71,26 +73,6 @@ QWidget* dietColumn(QWidget* parent = nullptr) {
 
 int dietWhole(double v) { return json::clampToInt(v); }
 
-// The card of the analysis in progress.
-QWidget* analysingCard(const QString& title) {
-    auto* card = new HomeCard(20);
-    card->setObjectName(QStringLiteral("dietAnalysingOverlay"));
-    card->setFixedWidth(px(300));
-    auto* box = new QVBoxLayout(card);
-    box->setContentsMargins(px(28), px(28), px(28), px(26));
-    box->addWidget(new KitSpinner(48, AppColors::primary(), 4), 0, Qt::AlignHCenter);
-    box->addSpacing(px(18));
-    auto* heading = ui::text(title, ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
-    heading->setObjectName(QStringLiteral("dietAnalysingTitle"));
-    heading->setAlignment(Qt::AlignHCenter);
-    box->addWidget(heading);
-    box->addSpacing(px(6));
-    auto* line = ui::text(QStringLiteral("L'IA sta analizzando la foto"), ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()));
-    line->setAlignment(Qt::AlignHCenter);
-    box->addWidget(line);
-    return card;
-}
-
 // The meal icon in a tinted circle.
 class SetupBadge : public QWidget {
 public:
@@ -109,20 +91,6 @@ protected:
         paintGlyph(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), AppIcons::salad, AppColors::primary());
     }
 };
-
-OverlayRoute* openAnalysing(QWidget* context, const QString& title) {
-    OverlayHost* host = dialog_detail::hostFor(context);
-    if (!host) return nullptr;
-    dialog_detail::ModalPresentation how;
-    how.dim = QColor(0, 0, 0, 90);
-    how.barrierDismissible = false;
-    return dialog_detail::presentModal(host, analysingCard(title), how);
-}
-
-void closeAnalysing(QPointer<OverlayRoute>& route) {
-    if (route) route->close();
-    route = nullptr;
-}
 
 QJsonObject scanMapOr(const QJsonObject& reply, const char* first, const char* second) {
     if (reply.value(QLatin1String(first)).isObject()) return reply.value(QLatin1String(first)).toObject();
@@ -438,7 +406,7 @@ void DietScreen::showDesktop(const DietProgress& prog, bool simple) {
     setScrollContent(content);
 }
 
-void DietScreen::showMobile(const ClientProfile& p, const DietProgress& prog, bool simple) {
+void DietScreen::showMobile(const ClientProfile& /*profile*/, const DietProgress& prog, bool simple) {
     m_shown = QStringLiteral("mobile");
     m_desktop = nullptr;
     auto* content = dietColumn();
@@ -529,12 +497,17 @@ void DietScreen::showMobile(const ClientProfile& p, const DietProgress& prog, bo
     box->addSpacing(px(16));
 
     // The day view of narrow windows.
-    const QVariantMap values{{QStringLiteral("selectedDay"), m_selectedDay},
-                             {QStringLiteral("planMode"), prog.planMode},
-                             {QStringLiteral("simplified"), simple},
-                             {QStringLiteral("hasNutritionist"), p.nutritionistId.has_value()}};
-    QWidget* day = SurfaceViews::buildOrNeutral(QStringLiteral("DietMobileDayView"), AppLang::t(QStringLiteral("Il piano del giorno")),
-                                                values, m_container);
+    DietMobileDayView::Inputs dayInputs;
+    dayInputs.selectedDay = m_selectedDay;
+    dayInputs.planMode = prog.planMode;
+    dayInputs.simplified = simple;
+    DietMobileDayView::Actions dayActions;
+    dayActions.onDayChanged = [this](int day) { onDayChanged(day); };
+    dayActions.onCreatePlan = [this] { openDietPlanPage(); };
+    dayActions.onScanMeal = [this] { scanMeal(); };
+    dayActions.onSearchFood = [this] { showFoodSearchSheet(); };
+    auto* day = new DietMobileDayView(m_container, dayInputs, dayActions);
+    day->setObjectName(QStringLiteral("dietMobileDayView"));
     auto* dayCard = new HomeCard(20);
     dayCard->setObjectName(QStringLiteral("dietMobileDay"));
     auto* dayBox = new QVBoxLayout(dayCard);
@@ -713,11 +686,11 @@ QCoro::Task<void> DietScreen::handleScan(ScanResult result) {
                 showAppToast(this, AppLang::t(QStringLiteral("Codice non valido")), ToastOptions::errorIf(true));
                 co_return;
             }
-            overlay = openAnalysing(this, AppLang::t(QStringLiteral("Cercando prodotto...")));
+            overlay = openAnalysingOverlay(this, AppLang::t(QStringLiteral("Cercando prodotto...")));
             core::logLine(QStringLiteral("[Diet] Looking up barcode..."));
             const QJsonObject reply = co_await service->lookupBarcode(code);
             core::logLine(QStringLiteral("[Diet] Lookup result: ") + scanTextOr(reply.value(QLatin1String("status")), QStringLiteral("null")));
-            closeAnalysing(overlay);
+            closeAnalysingOverlay(overlay);
             if (!*alive) co_return;
             const QString status = reply.value(QLatin1String("status")).toString();
             const QString notFound = AppLang::t(QStringLiteral("Prodotto non trovato per codice {c}")).replace(QStringLiteral("{c}"), code);
@@ -744,9 +717,9 @@ QCoro::Task<void> DietScreen::handleScan(ScanResult result) {
             co_return;
         }
         if (!result.imageBytes || result.imageBytes->isEmpty()) co_return;
-        overlay = openAnalysing(this, QStringLiteral("Analizzando il pasto..."));
+        overlay = openAnalysingOverlay(this, QStringLiteral("Analizzando il pasto..."));
         const QJsonObject reply = co_await service->scanMeal(*result.imageBytes);
-        closeAnalysing(overlay);
+        closeAnalysingOverlay(overlay);
         if (!*alive) co_return;
         if (scanTextOr(reply.value(QLatin1String("status")), QString()) == QLatin1String("unavailable")) {
             showAppToast(this,
@@ -788,7 +761,7 @@ QCoro::Task<void> DietScreen::handleScan(ScanResult result) {
     } catch (const std::exception& e) {
         core::logLine(QStringLiteral("[Diet] Scan error: ") + QString::fromUtf8(e.what()));
         core::logLine(QStringLiteral("[Diet] Stack: ") + QStringLiteral("(not available)"));
-        closeAnalysing(overlay);
+        closeAnalysingOverlay(overlay);
         if (*alive) showAppToast(this, AppLang::t(QStringLiteral("Errore nella scansione — riprova")), ToastOptions::errorIf(true));
     }
 }

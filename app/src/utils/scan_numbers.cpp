@@ -29,3 +29,21 @@ int scanNumber(const QJsonValue& value) {
     const double d = text.toDouble(&ok);
     return ok ? scanRoundedClamped(d) : 0;
 }
+
+double gramsFromText(const QString& text) {
+    static const QRegularExpression withUnit(QStringLiteral("(\\d+(?:[.,]\\d+)?)\\s*(?:g|gr|ml)(?![a-z])"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression anyNumber(QStringLiteral("\\d+(?:[.,]\\d+)?"));
+    QRegularExpressionMatch m = withUnit.match(text);
+    QString number;
+    if (m.hasMatch()) number = m.captured(1);
+    else {
+        m = anyNumber.match(text);
+        if (!m.hasMatch()) return 0;
+        number = m.captured(0);
+    }
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = number.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}

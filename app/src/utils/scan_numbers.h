@@ -7,5 +7,12 @@
 // what an int holds are clamped.
 
 #include <QJsonValue>
+#include <QString>
 
 int scanNumber(const QJsonValue& value);
+
+// The grams (or millilitres) a portion text names: the number written right
+// before "g", "gr" or "ml" when there is one ("1 porzione (150 g)" gives 150),
+// else the first number of the text; a decimal comma counts as a point
+// ("2,5 g" gives 2.5); 0 when the text holds no digit.
+double gramsFromText(const QString& text);
