@@ -407,6 +407,8 @@ void DietScreen::showDesktop(const DietProgress& prog, bool simple) {
 }
 
 void DietScreen::showMobile(const ClientProfile& /*profile*/, const DietProgress& prog, bool simple) {
+    // The day view moves to the new page before the old one goes.
+    if (m_mobileDay) m_mobileDay->setParent(nullptr);
     m_shown = QStringLiteral("mobile");
     m_desktop = nullptr;
     auto* content = dietColumn();
@@ -506,8 +508,9 @@ void DietScreen::showMobile(const ClientProfile& /*profile*/, const DietProgress
     dayActions.onCreatePlan = [this] { openDietPlanPage(); };
     dayActions.onScanMeal = [this] { scanMeal(); };
     dayActions.onSearchFood = [this] { showFoodSearchSheet(); };
-    auto* day = new DietMobileDayView(m_container, dayInputs, dayActions);
-    day->setObjectName(QStringLiteral("dietMobileDayView"));
+    if (m_mobileDay) m_mobileDay->setInputs(dayInputs);
+    else m_mobileDay = new DietMobileDayView(m_container, dayInputs, dayActions);
+    DietMobileDayView* day = m_mobileDay;
     auto* dayCard = new HomeCard(20);
     dayCard->setObjectName(QStringLiteral("dietMobileDay"));
     auto* dayBox = new QVBoxLayout(dayCard);

@@ -36,6 +36,7 @@ class ProviderContainer;
 }
 class AppLoop;
 class DietDesktopView;
+class DietMobileDayView;
 class HomeMotion;
 class QScrollArea;
 class VisibilityDetector;
@@ -139,6 +140,9 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_content = nullptr;
     DietDesktopView* m_desktop = nullptr;
+    // The narrow day view, kept across rebuilds of the narrow page (its open
+    // cards and loaded plan stay).
+    QPointer<DietMobileDayView> m_mobileDay;
     HomeMotion* m_motion;
     AppLoop* m_ambient;
     VisibilityDetector* m_visibility;

@@ -156,7 +156,7 @@ void MyCustomMealsSheet::redraw() {
         left->addWidget(name);
         auto* pills = new QHBoxLayout();
         pills->setSpacing(px(6));
-        const auto grams = [&](const char* key) { return QString::number(customCut(meal, key).value_or(0)) + QStringLiteral("g"); };
+        const auto grams = [&](const char* key) -> QString { return QString::number(customCut(meal, key).value_or(0)) + QStringLiteral("g"); };
         pills->addWidget(dietMacroPill(QStringLiteral("P"), grams("protein"), AppColors::primary()));
         pills->addWidget(dietMacroPill(QStringLiteral("C"), grams("carbs"), DietMacroColors::carbs()));
         pills->addWidget(dietMacroPill(QStringLiteral("G"), grams("fat"), DietMacroColors::fat()));

@@ -46,6 +46,10 @@ public:
     }
 
 protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && m_onTap) e->accept();
+        else QWidget::mousePressEvent(e);
+    }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) {
             auto tap = m_onTap;
@@ -351,7 +355,7 @@ QWidget* MealSlotCard::buildMealItem(const QJsonObject& meal) {
     box->addLayout(first);
     auto* pills = new QHBoxLayout();
     pills->setSpacing(px(6));
-    const auto grams = [&](const char* key) { return QString::number(meal_plan::amountOf(meal, QLatin1String(key))) + QStringLiteral("g"); };
+    const auto grams = [&](const char* key) -> QString { return QString::number(meal_plan::amountOf(meal, QLatin1String(key))) + QStringLiteral("g"); };
     pills->addWidget(dietMacroPill(QStringLiteral("P"), grams("protein"), AppColors::primary()));
     pills->addWidget(dietMacroPill(QStringLiteral("C"), grams("carbs"), DietMacroColors::carbs()));
     pills->addWidget(dietMacroPill(QStringLiteral("G"), grams("fat"), DietMacroColors::fat()));
