@@ -4,6 +4,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/wall_clock.h"
 #include "icons/app_glyph.h"
 #include "utils/emoji_text_style.h"
 #include "widgets/app_button.h"
@@ -120,7 +121,7 @@ int target(const QJsonObject& plan, const QString& key) { return rounded(plan.va
 int initialDay(const QJsonArray& meals) {
     for (int d = 0; d < 7; ++d)
         if (!mealsFor(meals, d).isEmpty()) return d;
-    return QDate::currentDate().dayOfWeek() - 1;
+    return core::currentDate().dayOfWeek() - 1;
 }
 
 QString daySummary(const QJsonArray& meals, int day) {

@@ -5,6 +5,7 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/wall_clock.h"
 #include "l10n/app_lang.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/home/home_motion.h"
@@ -95,7 +96,7 @@ HomeHero::~HomeHero() {
 
 QString HomeHero::caption() const { return m_caption->text(); }
 
-void HomeHero::refresh() { m_caption->setText(dateLabel(core::Clock::instance().now().date()).toUpper()); }
+void HomeHero::refresh() { m_caption->setText(dateLabel(core::currentDate()).toUpper()); }
 
 void HomeHero::placeGlow() {
     QWidget* host = nullptr;
