@@ -1,5 +1,6 @@
 #include "support/fake_courses_calendar.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_trainer_demo.h"
 
@@ -137,7 +138,7 @@ void addRoutes(FakeGym& gym) {
     // The lessons of one course, four weeks back and four ahead of today.
     gym.route("GET", "/api/trainer/courses/:id/lessons", [state](const GymCall& call) {
         if (!demoGym(call)) return Reply::json(QJsonArray());
-        const QDate today = QDate::currentDate();
+        const QDate today = core::currentDate();
         QJsonArray out;
         for (QJsonObject l : lessonsOf(*state, today.addDays(-28), today.addDays(28))) {
             if (l.value("course_id").toString() != call.param("id")) continue;

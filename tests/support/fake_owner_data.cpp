@@ -1,5 +1,6 @@
 #include "support/fake_owner_data.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
 
@@ -23,7 +24,7 @@ struct DemoGyms {
     QHash<QString, std::shared_ptr<const OwnerDemoGym>> byId;
 
     std::shared_ptr<const OwnerDemoGym> of(const QString& gymId) {
-        const QDate today = QDate::currentDate();
+        const QDate today = core::currentDate();
         if (builtOn != today) {
             byId.clear();
             builtOn = today;
@@ -31,7 +32,7 @@ struct DemoGyms {
         auto it = byId.constFind(gymId);
         if (it != byId.constEnd()) return *it;
         const GymInfo* info = gym->gymById(gymId);
-        auto built = buildOwnerDemoGym(gymId, info ? info->name : gymId, QDateTime::currentDateTime(), gym->accounts());
+        auto built = buildOwnerDemoGym(gymId, info ? info->name : gymId, core::currentDateTime(), gym->accounts());
         byId.insert(gymId, built);
         return built;
     }

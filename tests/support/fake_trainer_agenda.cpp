@@ -1,6 +1,7 @@
 // The demo trainer's agenda: the group courses and their lessons, the
 // appointments of the current week and the busy blocks.
 #include "support/fake_trainer_demo.h"
+#include "core/wall_clock.h"
 
 #include <QTime>
 #include <algorithm>
@@ -169,7 +170,7 @@ QList<QJsonObject> gymLessons(const QDate& from, const QDate& to) {
 }
 
 QList<QJsonObject> demoLessons(const QDate& from, const QDate& to) {
-    const QDate today = QDate::currentDate();
+    const QDate today = core::currentDate();
     QList<QJsonObject> out;
     for (QJsonObject l : gymLessons(from, to)) {
         if (l.value("trainer_id").toString() != kTrainerId || l.value("course_status") != QLatin1String("active")) continue;
