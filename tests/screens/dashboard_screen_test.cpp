@@ -11,6 +11,7 @@
 #include "config/client_colors.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
+#include "core/wall_clock.h"
 #include "gym_app.h"
 #include "providers/session_providers.h"
 #include "services/persistent_cache.h"
@@ -19,6 +20,7 @@
 #include "providers/client_data_providers.h"
 #include "providers/swr.h"
 #include "screens/page_registry.h"
+#include "support/animation_time.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
@@ -79,7 +81,7 @@ protected:
         page = std::make_unique<DashboardScreen>(session->container());
         page->resize(width, height);
         page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs);
         return page.get();
     }
     bool showsData() {
@@ -113,18 +115,22 @@ TEST_F(DashboardTest, TheDemoClientSeesTheDatedHeroAndItsStreakInEachLayout) {
 }
 
 TEST_F(DashboardTest, TheEntrancePlaysOncePerRunAndTheAmbientRunsOnlyWhileThePageIsOnScreen) {
+    testsupport::AnimationTime motion;  // the entrance moves only when the test moves it
     AppAnim::setEnabled(true);
     open();
     ASSERT_TRUE(showsData());
     EXPECT_TRUE(DashboardScreen::entrancePlayed());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->entranceValue() > 0 && page->entranceValue() < 1; }, 2000))
-        << "the entrance runs from 0";
+    ASSERT_TRUE(motion.advance(DashboardScreen::kEntranceMs / 2));
+    EXPECT_GT(page->entranceValue(), 0) << "the entrance runs from 0";
+    EXPECT_LT(page->entranceValue(), 1);
+    ASSERT_TRUE(motion.advance(DashboardScreen::kEntranceMs));
+    EXPECT_DOUBLE_EQ(page->entranceValue(), 1.0);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->ambientRunning(); }));
     // Hidden: no timer runs.
     page->hide();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !page->ambientRunning(); }, 1000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page->ambientRunning(); }));
     page->show();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->ambientRunning(); }, 1000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->ambientRunning(); }));
     // Scrolled almost out of its window: 4 % visible stops it too.
     auto* window = new QWidget();
     window->resize(1440, 900);
@@ -132,9 +138,9 @@ TEST_F(DashboardTest, TheEntrancePlaysOncePerRunAndTheAmbientRunsOnlyWhileThePag
     page->setGeometry(0, 900 - 36, 1440, 900);
     window->show();
     page->show();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !page->ambientRunning(); }, 1000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page->ambientRunning(); }));
     page->setGeometry(0, 900 - 90, 1440, 900);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->ambientRunning(); }, 1000)) << "10 % visible runs it";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->ambientRunning(); })) << "10 % visible runs it";
     page->setParent(nullptr);
     delete window;
 
@@ -148,7 +154,7 @@ TEST_F(DashboardTest, ReducedMotionShowsTheFinalStateAndNeverStartsTheAmbient) {
     ASSERT_TRUE(showsData());
     EXPECT_TRUE(page->reducedMotion());
     EXPECT_DOUBLE_EQ(page->entranceValue(), 1.0);
-    testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 200);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 2 * DashboardScreen::kAmbientMs));
     EXPECT_FALSE(page->ambientRunning());
 }
 
@@ -171,20 +177,24 @@ TEST_F(DashboardTest, APullPastTheTopShowsTheIndicatorThatSpinsUntilTheBundleAnd
     EXPECT_NEAR(indicator->pull(), 120 / DashboardScreen::kPullDistance, 1e-9);
     EXPECT_FALSE(indicator->isRefreshing());
     EXPECT_FALSE(page->isRefreshing());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !indicator->isVisible(); }, 2000)) << "a pull let go short falls back";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !indicator->isVisible(); })) << "a pull let go short falls back";
 
     // All the way: it spins until the bundle and the two counts have answered.
     backend.clearRequests();
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
-                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"streak", 14}}}}).withDelay(600), 1);
+                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"streak", 14}}}}).heldBack(), 1);
     for (int i = 0; i < 3; ++i) turn(120);
     EXPECT_TRUE(page->isRefreshing());
     EXPECT_TRUE(indicator->isVisible());
     EXPECT_TRUE(indicator->isRefreshing());
     EXPECT_TRUE(indicator->isSpinning());
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/messages/unread-count")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_TRUE(indicator->isSpinning()) << "the bundle is still on its way";
+    backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !page->isRefreshing(); }));
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/messages/unread-count")), 1);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/notifications/unread-count")), 1);
     EXPECT_FALSE(indicator->isVisible());
     EXPECT_FALSE(indicator->isSpinning()) << "no loop runs once the refresh is over";
     auto* streak = page->findChild<CountUp*>(QStringLiteral("homeStreakCount"));
@@ -195,16 +205,16 @@ TEST_F(DashboardTest, APullPastTheTopShowsTheIndicatorThatSpinsUntilTheBundleAnd
 TEST_F(DashboardTest, ARestartShowsTheStoredBundleBeforeTheSlowNetworkAnswers) {
     open();
     ASSERT_TRUE(showsData());
-    testsupport::waitUntil([] { return false; }, 300);  // the reply reaches the disk
+    ASSERT_TRUE(testsupport::waitUntilQuiet());  // the reply reaches the disk
     page.reset();
     session->restart();
     session->settled();
     clearColdBootTracker();  // a new process: each cached key answers from disk first
     backend.clearRequests();
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
-                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"streak", 13}}}}).withDelay(2500), 1);
+                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"streak", 13}}}}).heldBack(), 1);
     open();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->shownState() == QStringLiteral("data"); }, 1500));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->shownState() == QStringLiteral("data"); }));
     auto* streak = page->findChild<CountUp*>(QStringLiteral("homeStreakCount"));
     ASSERT_TRUE(streak);
     EXPECT_DOUBLE_EQ(streak->value(), 12) << "the disk copy";

@@ -546,11 +546,12 @@ TEST_F(SyncQueueTest, AnAcceptedItemsOutcomeSurvivesAKillBeforeItsCallbackEnds) 
 TEST_F(SyncQueueTest, ItemsQueuedDuringAPassGoOutRightAfterIt) {
     startQueue();
     signIn(QStringLiteral("a"));
-    backend.script(QStringLiteral("POST"), kPath, fake::Reply::json(QJsonObject{{"ok", true}}).withDelay(300), 1);
+    backend.script(QStringLiteral("POST"), kPath, fake::Reply::json(QJsonObject{{"ok", true}}).heldBack(), 1);
     enqueueN(1);
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kPath));
     ASSERT_TRUE(queue->isDraining());
     enqueueN(2);  // while the first one is on the wire
+    backend.releaseHeld();
     // No virtual time passes: the 10 s sweep never runs.
     ASSERT_TRUE(testsupport::waitUntil([&] { return queue->pendingCount() == 0 && !queue->isDraining(); }));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kPath), 2);

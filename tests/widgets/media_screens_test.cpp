@@ -121,14 +121,14 @@ TEST_F(MediaScreensTest, ACoursePageWithItsTrailerAndTwentyPlayingExerciseCards)
         page.setWidget(content);
         page.resize(size);
         page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, testsupport::kWaitMs));
         const auto clips = content->findChildren<VideoClip*>();
         ASSERT_EQ(clips.size(), 20);
         ASSERT_TRUE(waitUntil([&] {
             int playing = 0;
             for (VideoClip* c : clips) playing += c->state() == VideoClip::State::Playing;
             return playing >= 3 && trailer->isLoaded();
-        }, 20000));
+        }));
         int playing = 0, offScreenPlaying = 0;
         for (VideoClip* c : clips) {
             playing += c->state() == VideoClip::State::Playing;
@@ -144,7 +144,7 @@ TEST_F(MediaScreensTest, ACoursePageWithItsTrailerAndTwentyPlayingExerciseCards)
             shot = page.grab().toImage();
             const QColor seen = shot.pixelColor(inClip);
             return seen.red() > 180 && seen.blue() < 90;
-        }, 10000));
+        }));
         keepScreenshot(shot, QStringLiteral("media-course-%1.png").arg(size.width()));
     }
 }
@@ -154,14 +154,14 @@ TEST_F(MediaScreensTest, TheFullWindowTrailerPlayer) {
         TrailerPlayerPage page(video);
         page.resize(size);
         page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-        ASSERT_TRUE(waitUntil([&] { return page.player() && page.player()->hasFirstFrame(); }, 15000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, testsupport::kWaitMs));
+        ASSERT_TRUE(waitUntil([&] { return page.player() && page.player()->hasFirstFrame(); }));
         // The picture in the middle (frames keep coming while it plays).
         QImage shot;
         EXPECT_TRUE(waitUntil([&] {
             shot = page.grab().toImage();
             return shot.pixelColor(size.width() / 2, size.height() / 2).red() > 180;
-        }, 10000));
+        }));
         // Letterboxed: black above the 16:9 picture where the window is taller.
         if (size.height() * 16 > size.width() * 9) EXPECT_EQ(shot.pixelColor(size.width() / 2, 3), QColor(Qt::black));
         keepScreenshot(shot, QStringLiteral("trailer-player-%1.png").arg(size.width()));

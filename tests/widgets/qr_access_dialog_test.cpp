@@ -83,15 +83,17 @@ protected:
 };
 
 TEST_F(QrAccessDialogTest, TheCodeCarriesTheMembersIdWithoutDashesAndTheTokenItWasGiven) {
-    backend.setExtraReplyDelay(300, kTokenPath);
+    backend.setAnswersHeld(true, kTokenPath);
     QrAccessDialog* d = open();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->view(), View::loading);
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("qrAccessLoading"))) << "the skeleton while the token loads";
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("qrAccessCode")));
     shot(QStringLiteral("qr-access-loading"));
+    backend.setAnswersHeld(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    backend.releaseHeld();
     ASSERT_TRUE(waitView(View::code));
-    backend.setExtraReplyDelay(0);
     ASSERT_EQ(tokenReplies.size(), 1);
     const fake::RecordedRequest request = backend.requests(QStringLiteral("POST"), kTokenPath).first();
     EXPECT_TRUE(request.body.isEmpty()) << "no body";
@@ -265,11 +267,13 @@ TEST_F(QrAccessDialogTest, ADeniedVerdictShowsTheServersTextsOrThoseOfItsCodeAnd
         clock.advance(90000);
         EXPECT_EQ(tokenRequests(), requests) << "no new token until Riprova";
         EXPECT_EQ(dialog(), d) << "a refusal stays";
-        backend.setExtraReplyDelay(300, kTokenPath);
+        backend.setAnswersHeld(true, kTokenPath);
         press(QStringLiteral("qrAccessRetry"));
         EXPECT_EQ(d->view(), View::loading);
+        backend.setAnswersHeld(false);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+        backend.releaseHeld();
         ASSERT_TRUE(waitView(View::code));
-        backend.setExtraReplyDelay(0);
         EXPECT_EQ(tokenRequests(), requests + 1);
         EXPECT_FALSE(d->reasonCode().has_value());
         OverlayRoute::pop(d);
@@ -295,7 +299,7 @@ TEST_F(QrAccessDialogTest, ARefusalWithinTheCloseDelayReplacesTheViewAndTheDialo
 TEST_F(QrAccessDialogTest, AVerdictDuringATokenRequestShowsOnceTheReplyIsIn) {
     backend.script(QStringLiteral("POST"), kTokenPath,
                    fake::Reply::json(QJsonObject{{"token", "t1"}, {"user_id", kDemoClientId}, {"username", "giulia"}})
-                       .withDelay(400),
+                       .heldBack(),
                    1);
     QrAccessDialog* d = open();
     ASSERT_TRUE(d);
@@ -303,6 +307,7 @@ TEST_F(QrAccessDialogTest, AVerdictDuringATokenRequestShowsOnceTheReplyIsIn) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return d->grantedName().has_value(); }));
     EXPECT_EQ(d->view(), View::loading) << "the skeleton stays until the reply";
     EXPECT_EQ(d->grantedName(), std::optional<QString>(QString())) << "no username yet";
+    backend.releaseHeld();
     ASSERT_TRUE(waitView(View::granted));
     EXPECT_EQ(d->payload(), std::optional<QString>(QStringLiteral("GYMACCESS3f6c1d2a8b4e4c7a9e215a0d7b9c1e01t1")));
     clock.advance(2000);
