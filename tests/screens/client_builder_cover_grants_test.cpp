@@ -159,7 +159,7 @@ TEST_F(BuilderCoverTest, ATrainersSharedExerciseIsSavedFromItsEntryDetail) {
     auto openDetail = [&](const QString& entry) {
         for (QWidget* card : window->findChildren<QWidget*>(QStringLiteral("entryCard")))
             if (card->isVisible() && card->property("entryName").toString() == entry) click(card->findChild<QWidget*>(QStringLiteral("entryInfo")));
-        return waitUntil([&] { return shown("exerciseDetailDialog") != nullptr; }, 10000);
+        return waitUntil([&] { return shown("exerciseDetailDialog") != nullptr; });
     };
     auto closeDetail = [&] {
         click(shown("detailDialogClose"));

@@ -597,7 +597,7 @@ TEST_F(ClientBuilderTest, ACatalogueRowPlaysItsClipFromTheBackendOnlyWhenOpened)
     ASSERT_TRUE(playing) << "the opened row holds the video";
     EXPECT_TRUE(playing->autoplay());
     EXPECT_TRUE(playing->videoUrl().endsWith(clip));
-    EXPECT_TRUE(backend.waitForRequests("GET", clip, 1, 15000)) << "the clip is fetched from the backend";
+    EXPECT_TRUE(backend.waitForRequests("GET", clip, 1)) << "the clip is fetched from the backend";
     EXPECT_TRUE(waitUntil([&] { return playing->isPlaying(); }));
     screenshot("clip");
 

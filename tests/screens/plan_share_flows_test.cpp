@@ -172,7 +172,7 @@ protected:
     // Waits until the widget shows, then clicks it.
     bool clickWhenShown(const char* name) {
         QWidget* target = nullptr;
-        testsupport::waitUntil([&] { return (target = visible(name)) != nullptr; }, 10000);
+        testsupport::waitUntil([&] { return (target = visible(name)) != nullptr; });
         if (!target) return false;
         click(target);
         return true;

@@ -115,7 +115,7 @@ protected:
     QStringList menuOf(QWidget* card, const char* menu) {
         click(card->findChild<QWidget*>(QString::fromLatin1(menu)));
         QStringList labels;
-        if (!testsupport::waitUntil([&] { return visible("appMenu"); }, 2000)) return labels;
+        if (!testsupport::waitUntil([&] { return visible("appMenu"); })) return labels;
         for (QLabel* l : visible("appMenu")->findChildren<QLabel*>(QStringLiteral("menuLabel"))) labels << l->text();
         return labels;
     }

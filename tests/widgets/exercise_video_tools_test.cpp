@@ -161,7 +161,7 @@ protected:
         waitUntil([&] {
             picker = window->findChild<CatalogVideoPicker*>();
             return picker && !picker->shown().isEmpty();
-        }, 8000);
+        });
         return picker && !picker->shown().isEmpty() ? picker : nullptr;
     }
     std::unique_ptr<QWidget> window;

@@ -93,7 +93,7 @@ protected:
         const bool ok = waitUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return !gone || !gone->isVisible();
-        }, 5000);
+        });
         settle();
         return ok;
     }

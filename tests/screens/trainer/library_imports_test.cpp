@@ -222,14 +222,25 @@ TEST_F(LibraryImportsTest, TheBatchScansTwoAtATimeAndShowsEveryPicture) {
 
 TEST_F(LibraryImportsTest, TheDailyLimitStopsTheRestWithItsText) {
     answer = pictures(5);
-    // The first scan answers late; the second meets the daily limit.
-    backend.script(QStringLiteral("POST"), kScan,
-                   fake::Reply::json(QJsonObject{{"title", "Spalle"}, {"exercises", QJsonArray{QJsonObject{{"name", "Lento avanti"}, {"sets", "4"}}}}})
-                       .withDelay(500),
-                   1);
-    backend.script(QStringLiteral("POST"), kScan, fake::Reply::detail(429, QStringLiteral("Hai raggiunto il limite giornaliero di scansioni")), 1);
+    // The first picture's scan answers late; the second's meets the daily limit meanwhile.
+    backend.setHandler([](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        const auto parts = r.path == kScan ? r.multipartParts() : QList<fake::FormPart>();
+        const QString name = parts.isEmpty() ? QString() : parts.first().filename;
+        if (name.startsWith(QStringLiteral("scheda_1-")))
+            return fake::Reply::json(QJsonObject{{"title", "Spalle"}, {"exercises", QJsonArray{QJsonObject{{"name", "Lento avanti"}, {"sets", "4"}}}}})
+                .heldBack();
+        if (name.startsWith(QStringLiteral("scheda_2-")))
+            return fake::Reply::detail(429, QStringLiteral("Hai raggiunto il limite giornaliero di scansioni"));
+        return std::nullopt;
+    });
     testsupport::start(imports->startBatchImport(), done);
+    ASSERT_TRUE(waitUntil([&] {
+        return imports->batchEntries().size() == 5 &&
+               imports->batchEntries().at(1).status == LibraryImports::ScanStatus::error && backend.heldCount() == 1;
+    }));
+    backend.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return done.done; }));
+    backend.setHandler({});
     const auto& entries = imports->batchEntries();
     ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(entries.at(0).status, LibraryImports::ScanStatus::done);

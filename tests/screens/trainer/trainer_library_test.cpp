@@ -203,7 +203,7 @@ protected:
     }
     // Confirms the folder deletion question (its danger button).
     bool confirmDeletion() {
-        if (!waitUntil([&] { return window->findChild<AppActionButton*>(QStringLiteral("libraryDeleteConfirm")) != nullptr; }, 4000)) return false;
+        if (!waitUntil([&] { return window->findChild<AppActionButton*>(QStringLiteral("libraryDeleteConfirm")) != nullptr; })) return false;
         auto* confirm = window->findChild<AppActionButton*>(QStringLiteral("libraryDeleteConfirm"));
         QTest::mouseClick(confirm, Qt::LeftButton, Qt::NoModifier, confirm->rect().center());
         settle();
@@ -671,7 +671,7 @@ TEST_F(TrainerLibraryTest, ModificaOpensTheQuickSheetOnANarrowWindowAndItsSaveRe
         if (row->isVisible() && row->label() == QStringLiteral("Modifica")) edit = row;
     ASSERT_TRUE(edit);
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit->width() - 4, edit->height() / 2));
-    ASSERT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("editWorkoutSheet")) != nullptr; }, 8000)) << "the quick sheet";
+    ASSERT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("editWorkoutSheet")) != nullptr; })) << "the quick sheet";
     settle();
     EXPECT_FALSE(shownAnywhere(QStringLiteral("workoutEditorWindow"))) << "not the full editor";
     auto* title = window->findChild<QLineEdit*>(QStringLiteral("editWorkoutTitle"));
@@ -683,18 +683,18 @@ TEST_F(TrainerLibraryTest, ModificaOpensTheQuickSheetOnANarrowWindowAndItsSaveRe
     ASSERT_TRUE(save);
     QTest::mouseClick(save, Qt::LeftButton, Qt::NoModifier, save->rect().center());
     const QString path = QStringLiteral("/api/trainer/workouts/") + id;
-    ASSERT_TRUE(backend.waitForRequests("PUT", path, 1, 8000));
+    ASSERT_TRUE(backend.waitForRequests("PUT", path, 1));
     const QJsonObject body = QJsonDocument::fromJson(backend.requests("PUT", path).first().body).object();
     EXPECT_EQ(body.value("title"), QJsonValue("Forza estiva A"));
     EXPECT_EQ(body.value("exercises").toArray().size(), workout.value("exercises").toArray().size());
     EXPECT_EQ(QStringList(body.keys()), (QStringList{"difficulty", "duration", "exercises", "title"}));
     // The sheet closes and the tab, read again, shows the new title on the card.
-    EXPECT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("editWorkoutSheet")) == nullptr; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("editWorkoutSheet")) == nullptr; }));
     EXPECT_TRUE(waitUntil([&] {
         for (int row = 0; row < cards->model()->rowCount(); ++row)
             if (cards->model()->index(row, 0).data().toString() == QStringLiteral("Forza estiva A")) return true;
         return false;
-    }, 8000)) << "the card shows the saved title";
+    })) << "the card shows the saved title";
 
     // On a wide window the same entry of the row's menu opens the editor window.
     window->resize(1440, 900);
@@ -705,8 +705,8 @@ TEST_F(TrainerLibraryTest, ModificaOpensTheQuickSheetOnANarrowWindowAndItsSaveRe
     bool menuDone = false;
     runAndMark(list->_showItemActions(id, list->mapToGlobal(QPoint(200, 200))), &menuDone);
     ASSERT_TRUE(chooseMenu(QStringLiteral("Modifica")));
-    ASSERT_TRUE(waitUntil([&] { return menuDone; }, 8000));
-    EXPECT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("workoutEditorWindow")) != nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return menuDone; }));
+    EXPECT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("workoutEditorWindow")) != nullptr; }));
     EXPECT_FALSE(shownAnywhere(QStringLiteral("editWorkoutSheet")));
 }
 
@@ -719,7 +719,7 @@ TEST_F(TrainerLibraryTest, ARefusedRenameOrFolderDeletionSaysWhyAndPutsTheFolder
     for (const Case& k : {Case{library::Kind::workouts, "/api/trainer/workout-folders/"}, Case{library::Kind::splits, "/api/trainer/split-folders/"}}) {
         if (k.kind == library::Kind::splits) {
             screen->setCenterTab(1);
-            ASSERT_TRUE(waitUntil([&] { return !screen->splitList()->tree().folders().isEmpty(); }, 8000));
+            ASSERT_TRUE(waitUntil([&] { return !screen->splitList()->tree().folders().isEmpty(); }));
         }
         TrainerLibraryList* list = k.kind == library::Kind::workouts ? screen->workoutList() : screen->splitList();
         settle();
@@ -733,9 +733,9 @@ TEST_F(TrainerLibraryTest, ARefusedRenameOrFolderDeletionSaysWhyAndPutsTheFolder
         bool renamed = false;
         runAndMark(list->_renameFolderTo(id, QStringLiteral("  Nome doppio ")), &renamed);
         EXPECT_EQ(folderName(list, id), QStringLiteral("Nome doppio")) << "shown at once";
-        ASSERT_TRUE(waitUntil([&] { return renamed; }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return renamed; }));
         EXPECT_EQ(folderName(list, id), before);
-        EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Esiste già una cartella con questo nome"); }, 4000)) << toastText().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Esiste già una cartella con questo nome"); })) << toastText().toStdString();
         EXPECT_EQ(QJsonDocument::fromJson(backend.requests("PUT", path).last().body).object(), (QJsonObject{{"name", "Nome doppio"}}));
 
         // A deletion the server refuses: the row goes at once, comes back with the reason, nothing else is deleted.
@@ -745,11 +745,11 @@ TEST_F(TrainerLibraryTest, ARefusedRenameOrFolderDeletionSaysWhyAndPutsTheFolder
         runAndMark(list->_confirmDeleteFolder(id), &deleted);
         settle();
         ASSERT_TRUE(confirmDeletion());
-        EXPECT_TRUE(waitUntil([&] { return !folderRowShown(list, id) || backend.count("DELETE", path) > 0; }, 4000));
-        ASSERT_TRUE(waitUntil([&] { return deleted; }, 8000));
-        EXPECT_TRUE(waitUntil([&] { return folderRowShown(list, id); }, 8000)) << "the folder is back";
+        EXPECT_TRUE(waitUntil([&] { return !folderRowShown(list, id) || backend.count("DELETE", path) > 0; }));
+        ASSERT_TRUE(waitUntil([&] { return deleted; }));
+        EXPECT_TRUE(waitUntil([&] { return folderRowShown(list, id); })) << "the folder is back";
         EXPECT_FALSE(list->hiddenFolders().contains(id));
-        EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Cartella condivisa con lo staff"); }, 4000)) << toastText().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Cartella condivisa con lo staff"); })) << toastText().toStdString();
         EXPECT_EQ(backend.count("DELETE", path), 1);
         EXPECT_TRUE(list->tree().folder(id)) << "still on the server after the re-read";
         EXPECT_EQ(folderName(list, id), before);
@@ -759,8 +759,8 @@ TEST_F(TrainerLibraryTest, ARefusedRenameOrFolderDeletionSaysWhyAndPutsTheFolder
         settle();
         ASSERT_TRUE(confirmDeletion());
         EXPECT_FALSE(folderRowShown(list, id)) << "hidden at once";
-        ASSERT_TRUE(waitUntil([&] { return again; }, 8000));
-        EXPECT_TRUE(waitUntil([&] { return !list->tree().folder(id); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return again; }));
+        EXPECT_TRUE(waitUntil([&] { return !list->tree().folder(id); }));
         EXPECT_FALSE(folderRowShown(list, id));
     }
 }
