@@ -82,7 +82,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(size);
         app->show();
-        return QTest::qWaitForWindowExposed(app.get()) &&
+        return QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs) &&
                testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50,
                                                8000);
     }
@@ -359,20 +359,20 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
             DashboardScreen::_resetEntranceForTests();
             ASSERT_TRUE(restartToHome(size));
         }
-        ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }, 5000));
-        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50));
         // The fade-in, the scroll to the first target and the frames that follow it end.
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
             QGraphicsEffect* fade = ClientHomeTour::current()->graphicsEffect();
             return fade && !fade->isEnabled() && !spotlight()->isFollowing();
-        }, 16, 5000));
+        }, 16));
         EXPECT_FALSE(dashboard()->ambientRunning()) << "the page under the tour holds its ambient motion";
         // The cards' count-ups and fills (real-time animations) end.
         ASSERT_TRUE(testsupport::waitUntil([&] {
             for (QAbstractAnimation* a : app->findChildren<QAbstractAnimation*>())
                 if (a->state() == QAbstractAnimation::Running) return false;
             return true;
-        }, 5000));
+        }));
         QCoreApplication::processEvents();
 
         VeylaSidebarItem* veyla = app->findChild<VeylaSidebarItem*>();
@@ -393,7 +393,7 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
             return a;
         }());
         EXPECT_TRUE(spotlight()->isFollowing());
-        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !spotlight()->isFollowing(); }, 16, 5000));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !spotlight()->isFollowing(); }, 16));
         ASSERT_TRUE(spotlight()->targetRect());
         QWidget* workout = ViewKeys::find(view_keys::homeTourWorkout);
         ASSERT_TRUE(workout);

@@ -259,7 +259,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(1440, 640);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
     }
     DashboardScreen* dashboard() {
         for (DashboardScreen* d : app->findChildren<DashboardScreen*>())
@@ -268,7 +268,7 @@ protected:
     }
     bool homeShowsData() {
         return testsupport::waitUntilAdvancing(
-            clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50, 8000);
+            clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50);
     }
     QScrollBar* scrollBar() {
         return dashboard()->findChild<QScrollArea*>(QStringLiteral("client-home-scroll"))->verticalScrollBar();
@@ -322,7 +322,7 @@ TEST_F(SignedInHomeTest, ASignInBuildsTheHomeOnceAndTheLateAnswersFillItInPlace)
         auto* latest = page ? shown<CountUp>(QStringLiteral("homeMetricsLatest")) : nullptr;
         return latest && latest->value() == 79.6 && page->showsTiles() &&
                session->container().read(clientWorkoutsProvider).hasValue();
-    }, 15000)) << "tiles " << page->showsTiles() << ", workouts " << session->container().read(clientWorkoutsProvider).hasValue();
+    })) << "tiles " << page->showsTiles() << ", workouts " << session->container().read(clientWorkoutsProvider).hasValue();
     QCoreApplication::processEvents();
     EXPECT_EQ(dashboard(), page.data()) << "the same page";
     EXPECT_EQ(page->contentBuilds(), 1) << "built once for the sign-in";
@@ -427,7 +427,7 @@ TEST_F(SignedInHomeTest, AStartFromDiskBuildsTheHomeOnceAndTheNetworkAnswerChang
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         auto* now = page ? shown<CountUp>(QStringLiteral("homeStreakCount")) : nullptr;
         return now && now->value() == 13;
-    }, 50, 8000)) << "the network's bundle";
+    }, 50)) << "the network's bundle";
     EXPECT_EQ(dashboard(), page.data());
     EXPECT_EQ(page->contentBuilds(), 1);
     EXPECT_EQ(shown(QStringLiteral("home-streak")), streak.data()) << "the same card with the new streak";
