@@ -76,6 +76,7 @@ TEST_F(FeedbackSheetTest, AFailureKeepsTheSheetTheTextAndTheKind) {
         backend.script(QStringLiteral("POST"), kFeedback, held.heldBack(), 1);
         press(QStringLiteral("feedbackSend"));
         EXPECT_TRUE(sheet->isSending());
+        ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; })) << "the message is in";
         backend.releaseHeld();
         ASSERT_TRUE(waitToast(cs.toast)) << toastText().toStdString();
         settle();

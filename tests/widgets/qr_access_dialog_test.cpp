@@ -320,6 +320,7 @@ TEST_F(QrAccessDialogTest, AVerdictDuringATokenRequestShowsOnceTheReplyIsIn) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return d->grantedName().has_value(); }));
     EXPECT_EQ(d->view(), View::loading) << "the skeleton stays until the reply";
     EXPECT_EQ(d->grantedName(), std::optional<QString>(QString())) << "no username yet";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; })) << "the token request is in";
     backend.releaseHeld();
     ASSERT_TRUE(waitView(View::granted));
     EXPECT_EQ(d->payload(), std::optional<QString>(QStringLiteral("GYMACCESS3f6c1d2a8b4e4c7a9e215a0d7b9c1e01t1")));
