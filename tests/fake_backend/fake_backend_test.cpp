@@ -278,6 +278,31 @@ TEST_F(FakeBackendTest, AHeldAnswerWaitsUntilItIsLetGoAndTheRequestsBehindItWait
     EXPECT_EQ(backend.heldCount(), 0);
 }
 
+TEST_F(FakeBackendTest, HeldAnswersToOnePathGoWithoutTheOthers) {
+    backend.setAnswersHeld(true);
+    RawClient a(backend.port()), b(backend.port()), a2(backend.port());
+    a.socket.write("GET /api/a HTTP/1.1\r\nHost: h\r\n\r\n");
+    b.socket.write("GET /api/b HTTP/1.1\r\nHost: h\r\n\r\n");
+    a2.socket.write("GET /api/a HTTP/1.1\r\nHost: h\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 3; }));
+    EXPECT_EQ(backend.heldCount("/api/a"), 2);
+    EXPECT_EQ(backend.heldCount("/api/b"), 1);
+    backend.setAnswersHeld(false);
+
+    backend.releaseHeld("/api/a");
+    EXPECT_EQ(backend.heldCount(), 1);
+    EXPECT_EQ(backend.heldCount("/api/a"), 0);
+    const auto first = a.next(), second = a2.next();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->status, 404);
+    EXPECT_EQ(second->status, 404);
+    EXPECT_FALSE(b.next(200)) << "the other path still waits";
+    backend.releaseHeld();
+    const auto last = b.next();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->status, 404);
+}
+
 TEST_F(FakeBackendTest, DropClosesWithoutAnswer) {
     backend.script("*", "/api/drop", Reply::dropped().withDelay(50), 2);
     struct Case {

@@ -348,7 +348,10 @@ TEST_F(NewClientDashboardTest, TheChecklistTicksItsStepsAndHidesForGood) {
     DashboardScreen* page = openHome(HomeWorkoutState::noPlan, QSize(800, 900));
     ASSERT_TRUE(page);
     StartHereCard* card = nullptr;
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (card = checklist(page)) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        card = checklist(page);
+        return card && !shownLine(card).isEmpty();
+    }));
     EXPECT_EQ(shownLine(card), "Quattro passi per partire col piede giusto.");
     EXPECT_FALSE(page->findChild<PhotoMealsGrid*>()) << "a narrow page with the checklist open leaves the tiles out";
     // Without the tiles the tour points at the checklist's weight and photo rows.
@@ -391,7 +394,11 @@ TEST_F(NewClientDashboardTest, TheLastStepDoneWhileShownCelebratesThenHides) {
     DashboardScreen* page = openHome(HomeWorkoutState::noPlan, QSize(800, 900));
     ASSERT_TRUE(page);
     StartHereCard* card = nullptr;
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (card = checklist(page)) != nullptr; }));
+    // The steps tick off as their sources answer.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        card = checklist(page);
+        return card && doneSteps(card).size() == 3;
+    }));
     EXPECT_EQ(shownLine(card), "Manca un passo.");
     answer(bundle, weights, photos, R"({"workouts": [{"id": "w1", "title": "Primo"}], "splits": []})");
     session->container().invalidate(clientWorkoutsProvider);

@@ -284,20 +284,23 @@ protected:
 
 TEST_F(SignedInHomeTest, ASignInBuildsTheHomeOnceAndTheLateAnswersFillItInPlace) {
     // The checklist's three sources answer one after another, well after the first paint.
+    const QString weightPath = QStringLiteral("/api/client/weight-history"), photoPath = QStringLiteral("/api/physique/photos"),
+                  workoutPath = QStringLiteral("/api/client/workouts");
     const QJsonObject weights{{"data", QJsonArray{QJsonObject{{"weight", 80.4}}, QJsonObject{{"weight", 79.9}},
                                                   QJsonObject{{"weight", 79.6}}}},
                               {"weight_goal", 76}};
     const QJsonObject photos{{"photos", QJsonArray{QJsonObject{{"photo_url", ""}, {"photo_date", "2026-03-05"}}}}};
-    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/weight-history"),
-                   fake::Reply::json(weights).withDelay(1500), 1);
-    backend.script(QStringLiteral("GET"), QStringLiteral("/api/physique/photos"), fake::Reply::json(photos).withDelay(2500), 1);
-    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/workouts"),
-                   fake::Reply::json(QJsonObject{{"workouts", QJsonArray()}, {"splits", QJsonArray()}}).withDelay(3500), 1);
+    backend.script(QStringLiteral("GET"), weightPath, fake::Reply::json(weights).heldBack(), 1);
+    backend.script(QStringLiteral("GET"), photoPath, fake::Reply::json(photos).heldBack(), 1);
+    backend.script(QStringLiteral("GET"), workoutPath,
+                   fake::Reply::json(QJsonObject{{"workouts", QJsonArray()}, {"splits", QJsonArray()}}).heldBack(), 1);
     const QHash<QString, int> builtBefore = PageRegistry::builtCounts();
     openApp();
     OtherWindowsShown windows(app.get());
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     ASSERT_TRUE(homeShowsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 3; })) << "the three sources are asked for";
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     QPointer<DashboardScreen> page = dashboard();
     ASSERT_EQ(page->contentBuilds(), 1);
     EXPECT_TRUE(windows.names.isEmpty()) << windows.names.join(QLatin1Char(' ')).toStdString();
@@ -316,8 +319,13 @@ TEST_F(SignedInHomeTest, ASignInBuildsTheHomeOnceAndTheLateAnswersFillItInPlace)
     ASSERT_GT(scrollBar()->maximum(), 40);
     scrollBar()->setValue(40);
 
-    // The tiles come in beside the cards; the weight tile shows the history.
-    // (The program's clock stands still meanwhile: the delayed answers are not late for it.)
+    // Each answer in turn reaches the page; the weight tile shows the history.
+    for (const QString& path : {weightPath, photoPath, workoutPath}) {
+        SCOPED_TRACE(path.toStdString());
+        backend.releaseHeld(path);
+        ASSERT_TRUE(testsupport::waitUntilQuiet()) << "the answer is in and the page took it";
+        EXPECT_EQ(scrollBar()->value(), 40) << "the page kept its scroll";
+    }
     ASSERT_TRUE(testsupport::waitUntil([&] {
         auto* latest = page ? shown<CountUp>(QStringLiteral("homeMetricsLatest")) : nullptr;
         return latest && latest->value() == 79.6 && page->showsTiles() &&

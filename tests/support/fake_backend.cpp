@@ -19,6 +19,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
 #include <random>
 #include <sys/socket.h>
 #include <utility>
@@ -277,7 +278,11 @@ struct FakeBackend::Impl {
     QList<RecordedRequest> recorded;
     QHash<QString, Reply> firstReplies;  // by method, path and idempotency key
     QSet<QByteArray> droppedRids;        // X-Request-IDs of requests whose connection was dropped
-    QList<std::function<void()>> heldAnswers;  // written by releaseHeld, in order
+    struct HeldAnswer {
+        QString path;
+        std::function<void()> write;
+    };
+    QList<HeldAnswer> heldAnswers;  // written by releaseHeld, in order
     QHash<QTcpSocket*, std::shared_ptr<Connection>> connections;
     QList<QPointer<QTcpSocket>> upgrading;  // handed to the websocket server, handshake not done yet
     QList<QWebSocket*> webSockets;
@@ -536,12 +541,12 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
     case Reply::Mode::respond:
         if (reply.held) {
             c->busy = true;
-            heldAnswers.append([this, c, request, reply, keepAlive] {
+            heldAnswers.append({request.path, [this, c, request, reply, keepAlive] {
                 c->busy = false;
                 if (!c->socket) return;
                 write(*c, request, reply, keepAlive);
                 processBuffer(c);
-            });
+            }});
         } else if (reply.delayMs > 0) {
             c->busy = true;
             QTimer::singleShot(reply.delayMs, Qt::PreciseTimer, c->socket.data(), [this, c, request, reply, keepAlive] {
@@ -557,9 +562,9 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
         c->halted = true;
         if (!c->unansweredRid.isEmpty()) droppedRids.insert(c->unansweredRid);
         if (reply.held) {
-            heldAnswers.append([c] {
+            heldAnswers.append({request.path, [c] {
                 if (c->socket) c->socket->abort();
-            });
+            }});
             break;
         }
         QTimer::singleShot(qMax(0, reply.delayMs), Qt::PreciseTimer, c->socket.data(), [c] {
@@ -818,9 +823,27 @@ int FakeBackend::requestsLeftWaitingEverywhere() {
     return n;
 }
 
+int FakeBackend::heldCount(const QString& path) const {
+    return int(std::count_if(d->heldAnswers.cbegin(), d->heldAnswers.cend(),
+                             [&](const Impl::HeldAnswer& a) { return a.path == path; }));
+}
+
 void FakeBackend::releaseHeld() {
     const auto answers = std::exchange(d->heldAnswers, {});
-    for (const auto& answer : answers) answer();
+    for (const auto& answer : answers) answer.write();
+}
+
+void FakeBackend::releaseHeld(const QString& path) {
+    QList<Impl::HeldAnswer> mine;
+    for (auto it = d->heldAnswers.begin(); it != d->heldAnswers.end();) {
+        if (it->path == path) {
+            mine.append(std::move(*it));
+            it = d->heldAnswers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& answer : mine) answer.write();
 }
 
 bool FakeBackend::waitForRequests(const QString& method, const QString& path, int n, int timeoutMs) {

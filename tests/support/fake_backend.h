@@ -164,10 +164,13 @@ public:
     QList<RecordedRequest> requests(const QString& method, const QString& path) const;
     int count(const QString& method, const QString& path) const;
     void clearRequests();
-    // Held answers (Reply::heldBack): how many wait, and letting every one of
-    // them go, in the order their requests came.
+    // Held answers (Reply::heldBack): how many wait (to one path, or to any),
+    // and letting them go (those to one path, or every one), in the order
+    // their requests came.
     int heldCount() const;
+    int heldCount(const QString& path) const;
     void releaseHeld();
+    void releaseHeld(const QString& path);
     // Requests this backend leaves waiting on purpose: held answers and
     // connections it silenced or stalled. Of every backend of the process:
     // what testsupport::waitUntilQuiet does not wait for.
