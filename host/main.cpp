@@ -19,7 +19,10 @@ int main(int argc, char** argv) {
 
     SingleInstance instance(SingleInstance::defaultKey());
     if (SingleInstance::forwardArguments(instance.key(), arguments, 2000)) return 0;
-    instance.listen();
+    // A running program that holds the name but answers late (busy starting
+    // up or building a page on a loaded machine) is waited for longer rather
+    // than joined by a second program.
+    if (!instance.listen() && SingleInstance::forwardArguments(instance.key(), arguments, 20000)) return 0;
 
     MainWindow window;
     AppDelegate delegate;

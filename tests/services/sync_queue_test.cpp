@@ -215,10 +215,9 @@ TEST_F(SyncQueueTest, TriggersAfterConnectivityReturnsOrOnTheTenSecondSweep) {
         std::function<void(SyncQueueTest&)> trigger;
     } cases[] = {
         {"connectivity", [](SyncQueueTest& t) { t.connectivity.setOnline(true); }},
-        // Time passes in steps that let each request end: one jump of ten
-        // seconds would also run out the time-outs of a request still on its
-        // way, and the queue would rightly send it again.
-        {"sweep", [](SyncQueueTest& t) { t.advanceBy(SyncQueue::kSweepIntervalMs, 500); }},
+        // Quietly: no time passes while a request is on the wire, so none
+        // times out with its answer on the way and goes out a second time.
+        {"sweep", [](SyncQueueTest& t) { ASSERT_TRUE(testsupport::advanceQuietly(t.clock, SyncQueue::kSweepIntervalMs, 250)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

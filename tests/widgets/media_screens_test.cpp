@@ -5,6 +5,7 @@
 
 #include "config/app_theme.h"
 #include "config/client_colors.h"
+#include "core/clock.h"
 #include "support/program_theme.h"
 #include "support/test_util.h"
 #include "support/test_video.h"
@@ -67,7 +68,11 @@ QWidget* exerciseCard(const QString& video, const QJsonObject& exercise) {
 
 class MediaScreensTest : public ::testing::Test {
 protected:
+    // The program's time limits (a poster's wait for its first frame) run on
+    // a clock that stands still: a frame decoded slowly on a busy machine is
+    // still waited for.
     void SetUp() override {
+        core::Clock::setInstance(&clock);
         AppAnim::setEnabled(false);
         theme.emplace();
         dir = testsupport::freshDir(QStringLiteral("media_screens"));
@@ -77,7 +82,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         theme.reset();
         AppAnim::setEnabled(true);
+        core::Clock::setInstance(nullptr);
     }
+    core::VirtualClock clock;
     std::optional<testsupport::ProgramTheme> theme;
     QString dir;
     QString video;
@@ -128,7 +135,7 @@ TEST_F(MediaScreensTest, ACoursePageWithItsTrailerAndTwentyPlayingExerciseCards)
             int playing = 0;
             for (VideoClip* c : clips) playing += c->state() == VideoClip::State::Playing;
             return playing >= 3 && trailer->isLoaded();
-        }));
+        })) << "the clips play and the poster has its frame";
         int playing = 0, offScreenPlaying = 0;
         for (VideoClip* c : clips) {
             playing += c->state() == VideoClip::State::Playing;
