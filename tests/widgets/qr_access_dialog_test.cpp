@@ -103,8 +103,8 @@ TEST_F(QrAccessDialogTest, TheCodeCarriesTheMembersIdWithoutDashesAndTheTokenItW
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("qrAccessLoading"))) << "the skeleton while the token loads";
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("qrAccessCode")));
     shot(QStringLiteral("qr-access-loading"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; })) << "the token request is in";
     backend.setAnswersHeld(false);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
     backend.releaseHeld();
     ASSERT_TRUE(waitView(View::code));
     ASSERT_EQ(tokenReplies.size(), 1);
@@ -283,8 +283,8 @@ TEST_F(QrAccessDialogTest, ADeniedVerdictShowsTheServersTextsOrThoseOfItsCodeAnd
         backend.setAnswersHeld(true, kTokenPath);
         press(QStringLiteral("qrAccessRetry"));
         EXPECT_EQ(d->view(), View::loading);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; })) << "the token request is in";
         backend.setAnswersHeld(false);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
         backend.releaseHeld();
         ASSERT_TRUE(waitView(View::code));
         EXPECT_EQ(tokenRequests(), requests + 1);
