@@ -9,7 +9,6 @@
 #include "config/chat_font_scale.h"
 #include "config/desktop_layout.h"
 #include "core/box_store.h"
-#include "core/clock.h"
 #include "core/prefs.h"
 #include "l10n/app_lang.h"
 #include "legal/licence_registry.h"
@@ -52,10 +51,7 @@ private:
 
 class StartupTest : public ::testing::Test {
 protected:
-    // The warm-up's connect time-out runs on a clock that stands still: a
-    // busy machine's slow turn of the loop never makes it fail.
     void SetUp() override {
-        core::Clock::setInstance(&clock);
         dir = testsupport::freshDir(QStringLiteral("startup"));
         prefs = std::make_unique<core::Prefs>(dir + QStringLiteral("/prefs.ini"));
         boxes = std::make_unique<core::BoxStore>(dir + QStringLiteral("/boxes"));
@@ -68,7 +64,6 @@ protected:
     void TearDown() override {
         platform::resetCrashReporting();
         AppLang::setRoleSilently(QString());
-        core::Clock::setInstance(nullptr);
     }
 
     movara::StartupEnvironment environment(platform::FirebaseApp& firebase) {
@@ -96,7 +91,6 @@ protected:
         return steps;
     }
 
-    core::VirtualClock clock;
     QString dir;
     std::unique_ptr<core::Prefs> prefs;
     std::unique_ptr<core::BoxStore> boxes;
