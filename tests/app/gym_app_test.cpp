@@ -512,7 +512,7 @@ TEST_F(GymAppTest, WithAKeyringThatCannotBeReadThePersonTypesAtOnceAndSignsIn) {
     app->resize(1100, 760);
     app->show();
     app->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
     AuthScreen* signIn = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] {
         signIn = qobject_cast<AuthScreen*>(router()->currentPage());
@@ -731,7 +731,9 @@ protected:
         bool page = false;
         bool form = false;
     };
-    Seen startAndFollow(const std::function<bool(core::Router&)>& until) {
+    // stepMs: how far the program's clock moves between looks (0: it stands
+    // still, and the form's wait never runs out).
+    Seen startAndFollow(const std::function<bool(core::Router&)>& until, qint64 stepMs = 0) {
         session->restart();
         GymApp::Options options;
         options.connectServices = false;
@@ -740,8 +742,6 @@ protected:
         app->show();
         Seen seen;
         QPointer<AuthScreen> signIn;
-        // The clock stands still: the keyring's answer and the form's wait
-        // take real time, and nothing on the way waits on the program's clock.
         const bool reached = testsupport::waitUntilAdvancing(clock, [&] {
             core::Router* r = app->router();
             if (!r) return false;
@@ -751,7 +751,7 @@ protected:
                 seen.form = seen.form || signIn->formBuilt();
             }
             return until(*r);
-        }, 0);
+        }, stepMs);
         EXPECT_TRUE(reached) << (app->router() ? app->router()->location().toStdString() : std::string("no router"));
         return seen;
     }
@@ -764,10 +764,21 @@ protected:
 
 TEST_F(StoredSessionStartTest, TheSignInFormWaitsForTheRestoreAndAppearsOnlyWhenItIsNeeded) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-    session->secure->setReadDelayMs(120);  // a keyring that answers slowly
-
-    // Restored: on to the splash, the form never built.
-    Seen seen = startAndFollow([](core::Router& r) { return r.location() == QStringLiteral("/loading"); });
+    testsupport::MemorySecureStore& keyring = *session->secure;
+    // The keyring answers once the sign-in page is up (and before the form's
+    // wait runs out: the clock stands still). Restored: on to the splash,
+    // the form never built.
+    keyring.setSilent(true);
+    bool answered = false;
+    Seen seen = startAndFollow([&](core::Router& r) {
+        if (!answered && qobject_cast<AuthScreen*>(r.currentPage()) && keyring.waiting() > 0) {
+            answered = true;
+            keyring.setSilent(false);
+            keyring.answerWaiting();
+        }
+        return r.location() == QStringLiteral("/loading");
+    });
+    EXPECT_TRUE(answered);
     EXPECT_TRUE(seen.page) << "the sign-in page was up while the session was restored";
     EXPECT_FALSE(seen.form);
     app.reset();
@@ -787,15 +798,22 @@ TEST_F(StoredSessionStartTest, TheSignInFormWaitsForTheRestoreAndAppearsOnlyWhen
     EXPECT_EQ(page->login().loginUsernameField()->selectedText(), QStringLiteral("demo.client"));
     app.reset();
 
-    // A restore that takes long: the form shows after a moment, still loading.
-    session->secure->setReadDelayMs(AuthScreen::kRestoreFormWaitMs * 4);
+    // A restore that takes long (the keyring does not answer while time
+    // passes): the form shows once the wait ran out, still loading.
+    keyring.setSilent(true);
+    const qint64 started = clock.nowMs();
     seen = startAndFollow([](core::Router& r) {
         auto* page = qobject_cast<AuthScreen*>(r.currentPage());
         return page && page->formBuilt();
-    });
+    }, 50);
+    EXPECT_GE(clock.nowMs() - started, AuthScreen::kRestoreFormWaitMs) << "not before the wait ran out";
     EXPECT_EQ(session->state().status, AuthStatus::loading);
     EXPECT_TRUE(seen.form);
     page = qobject_cast<AuthScreen*>(app->router()->currentPage());
     ASSERT_TRUE(page);
     EXPECT_EQ(app->focusWidget(), page->login().loginUsernameField());
+    // The keyring answers at last: the restore ends before the test does.
+    keyring.setSilent(false);
+    keyring.answerWaiting();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return session->state().status != AuthStatus::loading; }));
 }

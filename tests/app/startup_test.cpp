@@ -16,6 +16,7 @@
 #include "platform/firebase_app.h"
 #include "platform/media_engine.h"
 #include "services/local_db.h"
+#include "services/local_notification_service.h"
 #include "services/remote_config_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_crash_reporter.h"
@@ -64,6 +65,9 @@ protected:
     void TearDown() override {
         platform::resetCrashReporting();
         AppLang::setRoleSilently(QString());
+        // The start-up handed the process's notification service this test's
+        // preferences, which go with the test.
+        LocalNotificationService::I().setPrefs(nullptr);
     }
 
     movara::StartupEnvironment environment(platform::FirebaseApp& firebase) {
