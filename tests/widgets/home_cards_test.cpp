@@ -257,7 +257,7 @@ TEST_F(HomeCardsTest, NewDataReplacesACardsContentAtOnce) {
         std::unique_ptr<QWidget> card(c.make());
         card->resize(420, 460);
         card->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get(), testsupport::kWaitMs));
         c.update(card.get());
         EXPECT_EQ(c.shown(card.get()), c.expected) << "before the event loop turns";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -60,8 +60,8 @@ TEST_F(ChatConversationTest, OneMessageTravelsFromTheClientToHerTrainerAndBackCo
     ASSERT_FALSE(giulia->messages().isEmpty()) << "the history of the demo conversation";
     const int marcoRowsBefore = int(marco->messages().size());
 
-    // A slow send keeps the pending row on screen for a look.
-    backend.setExtraReplyDelay(300, kSend);
+    // A held send keeps the pending row on screen for a look.
+    backend.setAnswersHeld(true, kSend);
     const QString text = QStringLiteral("Domani posso venire alle 7 invece che alle 8?");
     typeAndSend(giulia, text);
     ASSERT_EQ(rowsWith(giulia, text).size(), 1);
@@ -77,13 +77,15 @@ TEST_F(ChatConversationTest, OneMessageTravelsFromTheClientToHerTrainerAndBackCo
     EXPECT_EQ(body.value(QLatin1String("idempotency_key")).toString(), pendingId);
     EXPECT_EQ(body.value(QLatin1String("receiver_id")).toString(), kMarco);
     EXPECT_EQ(body.value(QLatin1String("content")).toString(), text);
+    EXPECT_EQ(rowsWith(giulia, text).first().value(QLatin1String("_sending")), QJsonValue(true)) << "still pending";
+    backend.setAnswersHeld(false, kSend);
+    backend.releaseHeld(kSend);
 
     // The reply's copy takes the pending row's place; it is listed once.
     ASSERT_TRUE(waitUntil([&] {
         const auto rows = rowsWith(giulia, text);
         return rows.size() == 1 && !idOf(rows.first()).startsWith(QLatin1String("pending-"));
     }));
-    backend.setExtraReplyDelay(0, kSend);
     const QString serverId = idOf(rowsWith(giulia, text).first());
     settle();
     const auto tick = tickOf(giulia, serverId);
@@ -108,7 +110,7 @@ TEST_F(ChatConversationTest, OneMessageTravelsFromTheClientToHerTrainerAndBackCo
 
     // Three arrivals in a row: one acknowledgement from his side.
     advance(2000);
-    testsupport::waitUntil([] { return false; }, 200);
+    settle();
     const int before = acksOf(*trainer);
     for (const char* line : {"Ok", "Allora a domani", "Porto le scarpe nuove"}) {
         typeAndSend(giulia, QString::fromUtf8(line));
@@ -118,7 +120,7 @@ TEST_F(ChatConversationTest, OneMessageTravelsFromTheClientToHerTrainerAndBackCo
     advance(900);
     ASSERT_TRUE(waitUntil([&] { return acksOf(*trainer) >= before + 1; }));
     advance(2000);
-    testsupport::waitUntil([] { return false; }, 200);
+    settle();
     EXPECT_EQ(acksOf(*trainer), before + 1) << "the 800 ms debounce joins the three";
     for (const char* line : {"Ok", "Allora a domani", "Porto le scarpe nuove"})
         EXPECT_EQ(rowsWith(marco, QString::fromUtf8(line)).size(), 1) << line;

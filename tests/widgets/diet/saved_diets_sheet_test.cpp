@@ -51,7 +51,7 @@ protected:
         navigator->pushPage(new QWidget());
         globalNavigatorKey().attach(navigator);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         globalNavigatorKey().detach(navigator);
