@@ -53,7 +53,7 @@ struct Wrapped {
     int width = 0;
 };
 
-Wrapped wrap(const QString& text, const QFont& font, int maxWidth, int maxLines) {
+Wrapped chatWrap(const QString& text, const QFont& font, int maxWidth, int maxLines) {
     Wrapped out;
     const QFontMetrics fm(font);
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
@@ -117,7 +117,7 @@ void ChatPlainText::setAlignment(Qt::Alignment alignment) {
 }
 
 QSize ChatPlainText::sizeHint() const {
-    const Wrapped w = wrap(m_text, m_font, m_maxWidth, m_maxLines);
+    const Wrapped w = chatWrap(m_text, m_font, m_maxWidth, m_maxLines);
     const QFontMetrics fm(m_font);
     return {std::max(1, w.width), int(w.lines.size()) * fm.lineSpacing()};
 }
@@ -128,7 +128,7 @@ void ChatPlainText::paintEvent(QPaintEvent*) {
     p.setFont(m_font);
     p.setPen(m_color);
     const QFontMetrics fm(m_font);
-    const Wrapped w = wrap(m_text, m_font, std::min(m_maxWidth, std::max(1, width())), m_maxLines);
+    const Wrapped w = chatWrap(m_text, m_font, std::min(m_maxWidth, std::max(1, width())), m_maxLines);
     int y = 0;
     for (const QString& line : w.lines) {
         p.drawText(QRect(0, y, width(), fm.lineSpacing()), int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
