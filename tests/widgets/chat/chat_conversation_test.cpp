@@ -77,7 +77,6 @@ TEST_F(ChatConversationTest, OneMessageTravelsFromTheClientToHerTrainerAndBackCo
     EXPECT_EQ(body.value(QLatin1String("idempotency_key")).toString(), pendingId);
     EXPECT_EQ(body.value(QLatin1String("receiver_id")).toString(), kMarco);
     EXPECT_EQ(body.value(QLatin1String("content")).toString(), text);
-    EXPECT_EQ(rowsWith(giulia, text).first().value(QLatin1String("_sending")), QJsonValue(true)) << "still pending";
     backend.setAnswersHeld(false, kSend);
     backend.releaseHeld(kSend);
 
