@@ -245,6 +245,51 @@ TEST_F(ChatConversationTest, TheTwelveSecondRefreshMergesTheServerWithoutLosingA
     }));
 }
 
+TEST_F(ChatConversationTest, ALongStoredHistoryOpensAtItsNewestAndOlderMessagesComeWhenReached) {
+    // Two years ago, before anything the server lists.
+    const qint64 start = QDateTime(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch();
+    QJsonArray history;
+    QStringList stored;
+    for (int i = 0; i < 450; ++i) {
+        const QString id = QStringLiteral("h-%1").arg(i);
+        stored.append(id);
+        history.append(QJsonObject{{"id", id}, {"conversation_id", kTrainerChat}, {"sender_id", i % 3 ? kMarco : kGiulia},
+                                   {"content", QStringLiteral("Vecchio messaggio %1").arg(i)},
+                                   {"created_at", QDateTime::fromMSecsSinceEpoch(start + qint64(i) * 3600000, Qt::UTC)
+                                                      .toString(Qt::ISODateWithMs)}});
+    }
+    testsupport::run(session->container().read(localDbProvider)->saveMessages(kTrainerChat, history));
+    const auto storedShown = [](ChatConversationView* view) {
+        QStringList ids;
+        for (const QJsonObject& m : view->messages())
+            if (m.value(QLatin1String("id")).toString().startsWith(QLatin1String("h-"))) ids.append(idOf(m));
+        return ids;
+    };
+
+    ChatConversationView* view = open(trainerChatMap());
+    EXPECT_TRUE(view->hasOlderStored());
+    const QStringList first = storedShown(view);
+    EXPECT_LT(first.size(), 100) << "only the newest stored messages are read for the first screen";
+    EXPECT_EQ(first, stored.mid(stored.size() - first.size()));
+    // Scrolled to the top again and again: every older page comes, in order, once.
+    ASSERT_TRUE(waitUntil([&] {
+        view->list()->jumpTo(view->list()->maxOffset());
+        return !view->hasOlderStored();
+    }));
+    settle();
+    EXPECT_EQ(storedShown(view), stored);
+    EXPECT_FALSE(view->list()->visiblePositions().isEmpty());
+    EXPECT_EQ(view->list()->visiblePositions().last(), int(view->messages().size()) - 1) << "the oldest row is in view";
+    close(view);
+
+    // A quote of the oldest message reads the history down to it at once.
+    view = open(trainerChatMap());
+    ASSERT_TRUE(view->hasOlderStored());
+    view->jumpToQuotedMessage(QStringLiteral("h-0"));
+    EXPECT_EQ(view->highlightIndex(), 0);
+    EXPECT_EQ(storedShown(view), stored);
+}
+
 TEST_F(ChatConversationTest, DraftsAndTheMessageCacheLastUntilTheAccountChanges) {
     ChatConversationView* view = open(trainerChatMap());
     QTest::keyClicks(view->composer()->field(), QStringLiteral("  Ciao Marco, una domanda"));

@@ -56,11 +56,14 @@ QCoro::Task<void> ChatConversationView::load() {
     }
     const QString id = m_convId;
     LocalDb* db = m_container.read(localDbProvider);
-    const chat_thread::Messages local = db ? db->getMessages(id) : chat_thread::Messages();
+    // The newest stored messages only: the older ones are read when the list reaches them.
+    LocalDb::MessagePage local = db ? db->getMessagePage(id, kStoreWindow) : LocalDb::MessagePage();
     const auto memory = m_container.read(chatMemoryProvider);
     const chat_thread::Messages cached = memory ? memory->cachedMessages(id) : chat_thread::Messages();
-    if (!local.isEmpty() || !cached.isEmpty()) {
-        m_messages = !local.isEmpty() ? local : cached;
+    m_liveEdits.clear();
+    m_storeCursor = local.messages.isEmpty() ? QString() : local.older;
+    if (!local.messages.isEmpty() || !cached.isEmpty()) {
+        m_messages = !local.messages.isEmpty() ? std::move(local.messages) : cached;
         m_loading = false;
         listChanged();
         scrollToBottom();
@@ -70,6 +73,38 @@ QCoro::Task<void> ChatConversationView::load() {
     }
     markReadDetached();
     co_await refreshFromServer(true);
+}
+
+void ChatConversationView::loadOlderFromStore(const QString& untilId) {
+    LocalDb* db = m_container.read(localDbProvider);
+    if (!db || m_closed) m_storeCursor.clear();
+    if (m_storeCursor.isEmpty()) return;
+    QSet<QString> listed;
+    listed.reserve(m_messages.size());
+    for (const QJsonObject& m : std::as_const(m_messages)) listed.insert(chat_thread::idOf(m));
+    chat_thread::Messages older;
+    while (!m_storeCursor.isEmpty()) {
+        LocalDb::MessagePage page = db->getMessagePage(m_convId, kStorePage, m_storeCursor);
+        m_storeCursor = page.older;
+        chat_thread::Messages fresh;
+        for (QJsonObject& m : page.messages)
+            if (!listed.contains(chat_thread::idOf(m))) fresh.append(std::move(m));
+        // What the live feeds changed since the open holds for these rows too.
+        for (const auto& edit : m_liveEdits) edit(fresh);
+        const bool found = !untilId.isEmpty() && chat_thread::indexOfId(fresh, untilId) >= 0;
+        older = fresh + older;
+        if (untilId.isEmpty() || found) break;
+    }
+    if (m_storeCursor.isEmpty()) m_liveEdits.clear();
+    if (older.isEmpty()) return;
+    m_messages = older + m_messages;
+    listChanged();
+}
+
+bool ChatConversationView::applyLiveEdit(std::function<bool(chat_thread::Messages&)> edit) {
+    const bool changed = edit(m_messages);
+    if (!m_storeCursor.isEmpty()) m_liveEdits.push_back(std::move(edit));
+    return changed;
 }
 
 void ChatConversationView::markReadDetached() {
@@ -201,29 +236,34 @@ void ChatConversationView::listenToFrames() {
     m_frameSubs[0] = connect(s, &WebSocketService::newMessages, this, [this](const QJsonObject& f) { onNewMessageFrame(f); });
     m_frameSubs[1] = connect(s, &WebSocketService::messagesRead, this, [this, ours](const QJsonObject& f) {
         if (!ours(f) || isGroup()) return;
-        if (chat_thread::markOwnRead(m_messages, chat_thread::Viewer{signedInUserId(), otherUserId()})) listChanged();
+        const chat_thread::Viewer viewer{signedInUserId(), otherUserId()};
+        if (applyLiveEdit([viewer](chat_thread::Messages& list) { return chat_thread::markOwnRead(list, viewer); }))
+            listChanged();
     });
     m_frameSubs[2] = connect(s, &WebSocketService::messagesDelivered, this, [this, ours](const QJsonObject& f) {
         if (!ours(f) || isGroup()) return;
-        if (chat_thread::markOwnDelivered(m_messages, chat_thread::Viewer{signedInUserId(), otherUserId()},
-                                          nowIso(m_container.clock())))
+        const chat_thread::Viewer viewer{signedInUserId(), otherUserId()};
+        const QString at = nowIso(m_container.clock());
+        if (applyLiveEdit([viewer, at](chat_thread::Messages& list) { return chat_thread::markOwnDelivered(list, viewer, at); }))
             listChanged();
     });
     m_frameSubs[3] = connect(s, &WebSocketService::messagesDeleted, this, [this, ours](const QJsonObject& f) {
         if (!ours(f)) return;
-        const bool changed = chat_thread::applyDeletion(m_messages, f);
+        const bool changed = applyLiveEdit([f](chat_thread::Messages& list) { return chat_thread::applyDeletion(list, f); });
         cacheCurrent();
         if (changed) listChanged();
     });
     m_frameSubs[4] = connect(s, &WebSocketService::messagesReacted, this, [this, ours](const QJsonObject& f) {
         if (!ours(f)) return;
-        const bool changed = chat_thread::applyReactionFrame(m_messages, f, signedInUserId());
+        const QString me = signedInUserId();
+        const bool changed =
+            applyLiveEdit([f, me](chat_thread::Messages& list) { return chat_thread::applyReactionFrame(list, f, me); });
         cacheCurrent();
         if (changed) listChanged();
     });
     m_frameSubs[5] = connect(s, &WebSocketService::messagesPollUpdated, this, [this, ours](const QJsonObject& f) {
         if (!ours(f)) return;
-        const bool changed = chat_thread::applyPollFrame(m_messages, f);
+        const bool changed = applyLiveEdit([f](chat_thread::Messages& list) { return chat_thread::applyPollFrame(list, f); });
         cacheCurrent();
         if (changed) listChanged();
     });
@@ -231,8 +271,9 @@ void ChatConversationView::listenToFrames() {
         if (!ours(f) || !isGroup()) return;
         const std::optional<QDateTime> mark = parseServerTime(chatFrameText(f, "read_watermark"));
         if (!mark) return;
-        if (chat_thread::applyReadWatermark(m_messages, chat_thread::Viewer{signedInUserId(), otherUserId()},
-                                            mark->toMSecsSinceEpoch()))
+        const chat_thread::Viewer viewer{signedInUserId(), otherUserId()};
+        const qint64 ms = mark->toMSecsSinceEpoch();
+        if (applyLiveEdit([viewer, ms](chat_thread::Messages& list) { return chat_thread::applyReadWatermark(list, viewer, ms); }))
             listChanged();
     });
     m_frameSubs[7] = connect(s, &WebSocketService::groupUpdated, this, [this](const QJsonObject& f) {
