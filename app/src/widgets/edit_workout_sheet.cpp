@@ -307,7 +307,7 @@ QCoro::Task<void> EditWorkoutSheet::save() {
     if (m_title->text().isEmpty() || m_saving || !m_service) co_return;
     QPointer<EditWorkoutSheet> self(this);
     m_saving = true;
-    const QString workoutId = edit_workout::textOf(m_workout.value(QLatin1String("id")));
+    const QString workoutId = edit_workout::sheetTextOf(m_workout.value(QLatin1String("id")));
     std::shared_ptr<TrainerService> service = m_service;
     std::function<void()> onSaved = m_onSaved;
     std::optional<QString> failure;
