@@ -4,6 +4,7 @@
 
 #include "app_binding.h"
 #include "app_delegate.h"
+#include "config/app_fonts.h"
 #include "core/log_times.h"
 #include "main.h"
 #include "main_window.h"
@@ -13,6 +14,8 @@
 
 int main(int argc, char** argv) {
     core::logTimedMark("[MAIN] entered");
+    // The system's font lists are read while the application object is made.
+    AppFonts::prepareInBackground();
     movara::Application app(argc, argv);
     core::logTimedMark("[MAIN] application made");
     const QStringList arguments = absoluteArguments(app.arguments().mid(1), QDir::currentPath());

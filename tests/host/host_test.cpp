@@ -143,7 +143,7 @@ TEST(HostProgram, AStartLeavesTheModulesTheirLibrariesAndThePagesPlugInsUnloaded
     ASSERT_TRUE(mapped.contains("libApp.so")) << "the maps are the program's";
     for (const char* library : {"libAppMedia.so", "libAppDocs.so", "libAppBarcode.so", "libAppVideoGl.so",
                                 "libQt6Multimedia.so", "libpulse", "libQt6Pdf.so", "libQt6PrintSupport.so",
-                                "libZXing.so", "libQt6OpenGLWidgets.so"})
+                                "libZXing.so", "libQt6OpenGLWidgets.so", "libAppQr.so", "libqrencode.so"})
         EXPECT_FALSE(mapped.contains(library)) << library << " was loaded at start";
     QStringList plugins;
     for (const QByteArray& line : mapped.split('\n')) {

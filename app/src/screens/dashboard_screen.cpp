@@ -182,8 +182,11 @@ void DashboardScreen::setScrollContent(QWidget* content) {
     if (old) old->deleteLater();
     m_content = content;
     content->installEventFilter(this);
-    QTimer::singleShot(0, m_scroll, [s = QPointer<QScrollArea>(m_scroll), keep] {
-        if (s) s->verticalScrollBar()->setValue(keep);
+    // The new content's range is known once it is laid out; a scroll made
+    // before then (by the user, or anything else) is kept, not undone.
+    const int swapped = m_scroll->verticalScrollBar()->value();
+    QTimer::singleShot(0, m_scroll, [s = QPointer<QScrollArea>(m_scroll), keep, swapped] {
+        if (s && s->verticalScrollBar()->value() == swapped) s->verticalScrollBar()->setValue(keep);
     });
 }
 
