@@ -32,6 +32,7 @@
 #include "widgets/coach_bubbles.h"
 #include "widgets/coach_text_view.h"
 #include "widgets/file_pickers.h"
+#include "widgets/home/home_veyla_panel.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/side_panel.h"
 #include "widgets/sidebar_kit.h"
@@ -257,6 +258,61 @@ TEST_F(CoachChatScreenTest, TheEmptyViewSuggestsByRoleAndASuggestionIsSentAtOnce
         ASSERT_TRUE(waitUntil([&] { return openSidePanelHost() == nullptr; }));
         testsupport::run(session->notifier().logout());
     }
+}
+
+// A client asks from the home's coach panel: the question waits for the
+// disclaimer, then leaves by itself; the side panel on a wide window, the
+// page on a narrow one.
+TEST_F(CoachChatScreenTest, AClientsQuestionFromTheHomePanelIsSentOnceTheDisclaimerIsAccepted) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    const bool pictures = testsupport::ProgramTheme::picturesWanted();
+    int asked = 0;
+    for (const bool light : pictures ? QList<bool>{false, true} : QList<bool>{false}) {
+        ClientColors::setLight(light);
+        AppTheme::apply(*qApp);
+        const QString look = light ? QStringLiteral("light") : QStringLiteral("dark");
+        for (const QSize size : {QSize(1440, 900), QSize(880, 700)}) {
+            SCOPED_TRACE(size.width());
+            const QString shot = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(look);
+            app->resize(size);
+            QCoreApplication::processEvents();
+            testsupport::run(coach().startNewChat());
+            HomeVeylaPanel* panel = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (panel = visible<HomeVeylaPanel>()) != nullptr; }));
+            const QString question = QStringLiteral("Come sta andando il mio peso nelle ultime settimane?");
+            QTest::keyClicks(panel->input(), question);
+            QTest::keyClick(panel->input(), Qt::Key_Return);
+            CoachChatScreen* screen = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (screen = chat()) != nullptr; }));
+            EXPECT_EQ(screen->docked(), size.width() > 900);
+            if (asked == 0) {
+                // The first time on this device: nothing leaves before "Accetto".
+                ASSERT_TRUE(waitUntil([&] { return dialogButton("coachDisclaimerAccept") != nullptr; }));
+                EXPECT_TRUE(visible<QLabel>(QStringLiteral("coachDisclaimerText"))->text().contains(QStringLiteral("trainer")));
+                keep(QStringLiteral("coach-client-disclaimer-") + shot);
+                EXPECT_EQ(backend.count(QStringLiteral("POST"), kChat), 0);
+                pressWhenShown("coachDisclaimerAccept");
+            }
+            ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kChat, ++asked));
+            EXPECT_EQ(backend.requests(QStringLiteral("POST"), kChat).last().jsonObject().value("message").toString(), question);
+            ASSERT_TRUE(waitUntil([&] { return !coach().state().sending && coach().state().messages.size() == 2; }));
+            EXPECT_EQ(coach().state().messages.first().text, question);
+            ASSERT_TRUE(waitUntil([&] {
+                int bubbles = 0;
+                for (CoachBubble* b : screen->findChildren<CoachBubble*>()) bubbles += b->isVisible();
+                return bubbles == 2;
+            }));
+            keep(QStringLiteral("coach-client-") + shot);
+            if (SidePanelHostView* open = openSidePanelHost()) {
+                open->close();
+            } else {
+                popRoute(screen);
+            }
+            ASSERT_TRUE(waitUntil([&] { return chat() == nullptr; }));
+        }
+    }
+    ClientColors::setLight(false);
+    AppTheme::apply(*qApp);
 }
 
 TEST_F(CoachChatScreenTest, APictureIsShrunkBeforeItLeavesAndAFileThatIsNotOneIsRefused) {

@@ -1,5 +1,6 @@
 #include "support/fake_coach.h"
 
+#include "core/clock.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
 
@@ -14,22 +15,22 @@ namespace fake {
 
 namespace {
 
-const QString kGiulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
+const QString kCoachGiuliaId = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
 
-QString day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString coachDay(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // The next date after today falling on an ISO week day (Monday = 1).
-QDate nextWeekday(int weekday) {
-    QDate d = QDate::currentDate().addDays(1);
+QDate coachNextWeekday(int weekday) {
+    QDate d = core::Clock::instance().now().date().addDays(1);
     while (d.dayOfWeek() != weekday) d = d.addDays(1);
     return d;
 }
 
-QJsonObject exercise(const char* name, int sets, const char* reps, int rest) {
+QJsonObject coachExercise(const char* name, int sets, const char* reps, int rest) {
     return QJsonObject{{"name", QString::fromUtf8(name)}, {"sets", sets}, {"reps", QString::fromUtf8(reps)}, {"rest", rest}};
 }
 
-QJsonArray bulkRecipients() {
+QJsonArray coachBulkRecipients() {
     static const char* const names[] = {"Sara Conti",       "Luca Moretti",    "Chiara Galli",    "Matteo Esposito",
                                         "Federica Colombo", "Andrea Marino",   "Martina Greco",   "Davide Bruno",
                                         "Elena Gallo",      "Simone Costa",    "Valentina Fontana", "Lorenzo Caruso",
@@ -55,21 +56,21 @@ QStringList FakeCoach::actionTypes() {
 
 QJsonObject FakeCoach::actionOf(const QString& type) {
     if (type == QLatin1String("send_message")) {
-        return {{"type", type}, {"client_id", kGiulia}, {"client_name", "Giulia Rossi"},
+        return {{"type", type}, {"client_id", kCoachGiuliaId}, {"client_name", "Giulia Rossi"},
                 {"text", QString::fromUtf8("Ciao Giulia! Ti ricordo l'allenamento di domani alle 18:30: gambe e core. "
                                            "Se hai un imprevisto scrivimi, spostiamo senza problemi 💪")}};
     }
     if (type == QLatin1String("send_bulk_message")) {
-        return {{"type", type}, {"recipients", bulkRecipients()},
+        return {{"type", type}, {"recipients", coachBulkRecipients()},
                 {"text", QString::fromUtf8("Ciao! È da un po' che non ti vediamo in sala: questa settimana il primo "
                                            "allenamento con un trainer è offerto. Ti aspettiamo!")}};
     }
     if (type == QLatin1String("create_workout")) {
-        const QJsonArray exercises{exercise("Squat al bilanciere", 3, "10", 90),      exercise("Panca piana con manubri", 3, "10", 90),
-                                   exercise("Rematore con manubrio", 3, "12", 75),    exercise("Affondi camminati", 3, "12", 75),
-                                   exercise("Lento avanti con manubri", 3, "10", 75), exercise("Lat machine", 3, "12", 60),
-                                   exercise("Hip thrust", 3, "12", 60),               exercise("Plank", 3, "40s", 45),
-                                   exercise("Crunch inverso", 3, "15", 45),           exercise("Cyclette defaticante", 1, "8 min", 0)};
+        const QJsonArray exercises{coachExercise("Squat al bilanciere", 3, "10", 90),      coachExercise("Panca piana con manubri", 3, "10", 90),
+                                   coachExercise("Rematore con manubrio", 3, "12", 75),    coachExercise("Affondi camminati", 3, "12", 75),
+                                   coachExercise("Lento avanti con manubri", 3, "10", 75), coachExercise("Lat machine", 3, "12", 60),
+                                   coachExercise("Hip thrust", 3, "12", 60),               coachExercise("Plank", 3, "40s", 45),
+                                   coachExercise("Crunch inverso", 3, "15", 45),           coachExercise("Cyclette defaticante", 1, "8 min", 0)};
         return {{"type", type}, {"title", "Full body principiante"},
                 {"workout", QJsonObject{{"title", "Full body principiante"},
                                         {"description", "Tre giorni a settimana, carichi moderati, tecnica prima di tutto."},
@@ -78,7 +79,7 @@ QJsonObject FakeCoach::actionOf(const QString& type) {
     }
     if (type == QLatin1String("assign_workout")) {
         return {{"type", type}, {"workout_id", "tw-001"}, {"workout_title", "Forza base A"},
-                {"clients", QJsonArray{QJsonObject{{"id", kGiulia}, {"name", "Giulia Rossi"}},
+                {"clients", QJsonArray{QJsonObject{{"id", kCoachGiuliaId}, {"name", "Giulia Rossi"}},
                                        QJsonObject{{"id", "g1-m1"}, {"name", "Sara Conti"}},
                                        QJsonObject{{"id", "g1-m2"}, {"name", "Luca Moretti"}}}}};
     }
@@ -86,23 +87,23 @@ QJsonObject FakeCoach::actionOf(const QString& type) {
         return {{"type", type}, {"post_type", "event"},
                 {"content", QString::fromUtf8("Sabato mattina allenamento di gruppo al parco Sempione: circuito a "
                                               "stazioni per tutti i livelli. Portate acqua e tappetino!")},
-                {"event_title", "Circuito al parco"}, {"event_date", day(nextWeekday(6))}, {"event_time", "09:30"},
+                {"event_title", "Circuito al parco"}, {"event_date", coachDay(coachNextWeekday(6))}, {"event_time", "09:30"},
                 {"event_location", "Parco Sempione, ingresso Arco della Pace"}};
     }
     if (type == QLatin1String("create_offer")) {
-        const QDate expiry = QDate::currentDate().addDays(30);
+        const QDate expiry = core::Clock::instance().now().date().addDays(30);
         return {{"type", type}, {"title", "Porta un amico a settembre"},
                 {"offer_data", QJsonObject{{"title", "Porta un amico a settembre"},
                                            {"description", "Chi si iscrive con un amico paga il primo mese la metà."},
                                            {"discount_type", "percent"}, {"discount_value", 50}, {"coupon_code", "AMICO50"},
                                            {"offer_target", "new_clients"}, {"plan_id", "g1-plan-1"}, {"first_time_only", true},
-                                           {"max_redemptions", 40}, {"expires_at", day(expiry)}, {"publish_to_feed", true},
+                                           {"max_redemptions", 40}, {"expires_at", coachDay(expiry)}, {"publish_to_feed", true},
                                            {"is_active", false}}},
                 {"preview", QJsonObject{{"title", "Porta un amico a settembre"},
                                         {"description", "Chi si iscrive con un amico paga il primo mese la metà."},
                                         {"sconto_label", "-50%"}, {"target_label", "Nuovi iscritti"}, {"plan_price", 59},
                                         {"discounted_price", 29.5}, {"applica", "sul primo mese"}, {"coupon", "AMICO50"},
-                                        {"expires_at", day(expiry)}, {"max_redemptions", 40}, {"first_time_only", true},
+                                        {"expires_at", coachDay(expiry)}, {"max_redemptions", 40}, {"first_time_only", true},
                                         {"stato_iniziale", "bozza"}, {"publish_to_feed", true}}}};
     }
     if (type == QLatin1String("open_banner_composer")) {
@@ -118,19 +119,19 @@ QJsonObject FakeCoach::actionOf(const QString& type) {
     }
     if (type == QLatin1String("schedule_lesson")) {
         return {{"type", type}, {"course_id", "c-functional"}, {"course_name", "Functional training"},
-                {"date", day(nextWeekday(3))}, {"time", "19:00"}, {"trainer_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
+                {"date", coachDay(coachNextWeekday(3))}, {"time", "19:00"}, {"trainer_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
                 {"trainer_name", "Marco Bianchi"}};
     }
     if (type == QLatin1String("move_lesson")) {
-        const QDate from = nextWeekday(2);
+        const QDate from = coachNextWeekday(2);
         return {{"type", type}, {"lesson_id", QString::number(from.toJulianDay() * 10 + 1)}, {"course_name", "Functional training"},
-                {"from_date", day(from)}, {"from_time", "18:30"}, {"to_date", day(from.addDays(1))}, {"to_time", "18:30"},
+                {"from_date", coachDay(from)}, {"from_time", "18:30"}, {"to_date", coachDay(from.addDays(1))}, {"to_time", "18:30"},
                 {"notify", true}, {"participants", 9}};
     }
     if (type == QLatin1String("cancel_lesson")) {
-        const QDate when = nextWeekday(5);
+        const QDate when = coachNextWeekday(5);
         return {{"type", type}, {"lesson_id", QString::number(when.toJulianDay() * 10 + 2)}, {"course_name", "Spinning"},
-                {"date", day(when)}, {"time", "19:30"}, {"scope", "single"}, {"participants", 14}};
+                {"date", coachDay(when)}, {"time", "19:30"}, {"scope", "single"}, {"participants", 14}};
     }
     if (type == QLatin1String("toggle_automation")) {
         return {{"type", type}, {"template_id", "g1-auto-scadenza"}, {"name", "Abbonamento in scadenza"}, {"enable", true}};
@@ -151,7 +152,7 @@ QJsonObject FakeCoach::actionOf(const QString& type) {
                                                     "gruppo è offerta."}}}};
     }
     if (type == QLatin1String("navigate")) {
-        return {{"type", type}, {"client_id", kGiulia}, {"client_name", "Giulia Rossi"}};
+        return {{"type", type}, {"client_id", kCoachGiuliaId}, {"client_name", "Giulia Rossi"}};
     }
     return {{"type", type}};
 }
@@ -166,7 +167,7 @@ struct FakeCoach::Impl {
 namespace {
 
 // What the coach proposes for a question of a role, as (reply, actions).
-QPair<QString, QJsonArray> scripted(const QString& role, const QString& question, bool hasImage, int historySize) {
+QPair<QString, QJsonArray> coachScripted(const QString& role, const QString& question, bool hasImage, int historySize) {
     const QString q = question.toLower();
     const bool pro = role == QLatin1String("trainer") || role == QLatin1String("nutritionist");
     const bool owner = role == QLatin1String("owner");
@@ -232,11 +233,12 @@ QPair<QString, QJsonArray> scripted(const QString& role, const QString& question
             {}};
 }
 
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+// The program clock (a test's virtual clock), so threads and dates follow the time the client sees.
+qint64 coachNowMs() { return core::Clock::instance().nowMs(); }
 
-QString isoOf(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
+QString coachIsoOf(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
 
-QJsonObject stored(const char* role, const QString& text) { return QJsonObject{{"role", role}, {"text", text}}; }
+QJsonObject coachStored(const char* role, const QString& text) { return QJsonObject{{"role", role}, {"text", text}}; }
 
 }  // namespace
 
@@ -272,7 +274,7 @@ FakeCoach::FakeCoach(FakeGym& gym) : d(std::make_shared<Impl>()) {
             actions.append(actionOf(type));
             text = QStringLiteral("Ecco la proposta.");
         } else {
-            const auto answer = scripted(call.account->role, message, hasImage, int(body.value("history").toArray().size()));
+            const auto answer = coachScripted(call.account->role, message, hasImage, int(body.value("history").toArray().size()));
             text = answer.first;
             actions = answer.second;
         }
@@ -284,7 +286,7 @@ FakeCoach::FakeCoach(FakeGym& gym) : d(std::make_shared<Impl>()) {
         std::sort(list.begin(), list.end(), [](const Thread& a, const Thread& b) { return a.updatedAtMs > b.updatedAtMs; });
         QJsonArray out;
         for (const Thread& t : list)
-            out.append(QJsonObject{{"id", t.id}, {"title", t.title}, {"ts", isoOf(t.updatedAtMs)}, {"count", t.messages.size()}});
+            out.append(QJsonObject{{"id", t.id}, {"title", t.title}, {"ts", coachIsoOf(t.updatedAtMs)}, {"count", t.messages.size()}});
         return Reply::json(QJsonObject{{"threads", out}});
     });
     gym.route("GET", "/api/coach/chats/:id", [weak](const GymCall& call) {
@@ -298,7 +300,7 @@ FakeCoach::FakeCoach(FakeGym& gym) : d(std::make_shared<Impl>()) {
         auto s = weak.lock();
         const QJsonObject body = call.request.jsonObject();
         if (!s || !body.value("messages").isArray()) return Reply::detail(422, QStringLiteral("Richiesta non valida"));
-        Thread t{call.param("id"), body.value("title").toString(), body.value("messages").toArray(), nowMs()};
+        Thread t{call.param("id"), body.value("title").toString(), body.value("messages").toArray(), coachNowMs()};
         s->threads[call.account->userId].insert(t.id, t);
         return Reply::json(QJsonObject{{"ok", true}});
     });
@@ -336,7 +338,7 @@ FakeCoach::FakeCoach(FakeGym& gym) : d(std::make_shared<Impl>()) {
         if (body.value("content").toString().trimmed().isEmpty()) return Reply::detail(422, QStringLiteral("Messaggio vuoto"));
         QJsonObject message{{"id", s ? s->sent.size() + 1 : 1}, {"sender_id", call.account->userId},
                             {"receiver_id", body.value("receiver_id")}, {"content", body.value("content")},
-                            {"created_at", isoOf(nowMs())}};
+                            {"created_at", coachIsoOf(coachNowMs())}};
         if (s) s->sent.append(message);
         return Reply::json(message);
     });
@@ -344,7 +346,7 @@ FakeCoach::FakeCoach(FakeGym& gym) : d(std::make_shared<Impl>()) {
         QJsonObject lesson = call.request.jsonObject();
         if (lesson.value("course_id").toString().isEmpty() || lesson.value("date").toString().isEmpty())
             return Reply::detail(422, QStringLiteral("Corso e data sono obbligatori"));
-        lesson.insert("id", QString(QStringLiteral("ls-") + QString::number(nowMs() % 100000)));
+        lesson.insert("id", QString(QStringLiteral("ls-") + QString::number(coachNowMs() % 100000)));
         return Reply::json(lesson, 201);
     });
     fallback("PATCH", "/api/schedule/lessons/:id", [](const GymCall& call) {
@@ -359,13 +361,13 @@ FakeCoach::FakeCoach(FakeGym& gym) : d(std::make_shared<Impl>()) {
     fallback("POST", "/api/owner/offers", [](const GymCall& call) {
         QJsonObject offer = call.request.jsonObject();
         if (offer.value("title").toString().trimmed().isEmpty()) return Reply::detail(422, QStringLiteral("Il titolo è obbligatorio"));
-        offer.insert("id", QString(QStringLiteral("offer-") + QString::number(nowMs() % 100000)));
+        offer.insert("id", QString(QStringLiteral("offer-") + QString::number(coachNowMs() % 100000)));
         return Reply::json(offer, 201);
     });
     fallback("POST", "/api/owner/automated-messages", [](const GymCall& call) {
         QJsonObject automation = call.request.jsonObject();
         if (automation.value("trigger_type").toString().isEmpty()) return Reply::detail(422, QStringLiteral("Trigger mancante"));
-        automation.insert("id", QString(QStringLiteral("auto-") + QString::number(nowMs() % 100000)));
+        automation.insert("id", QString(QStringLiteral("auto-") + QString::number(coachNowMs() % 100000)));
         return Reply::json(automation, 201);
     });
     fallback("POST", "/api/owner/automated-messages/:id/toggle", [](const GymCall& call) {
@@ -376,7 +378,7 @@ FakeCoach::FakeCoach(FakeGym& gym) : d(std::make_shared<Impl>()) {
 FakeCoach::~FakeCoach() = default;
 
 void FakeCoach::loadDemoData() {
-    const qint64 now = nowMs();
+    const qint64 now = coachNowMs();
     const qint64 dayMs = 24 * 3600 * 1000;
     const auto thread = [](const QString& id, const QString& title, QJsonArray messages, qint64 at) {
         return Thread{id, title, std::move(messages), at};
@@ -384,30 +386,30 @@ void FakeCoach::loadDemoData() {
     // The demo trainer.
     putThread(QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"),
               thread(QStringLiteral("demo-t-1"), QStringLiteral("Chi dei miei clienti non si allena da 10 giorni?"),
-                     QJsonArray{stored("user", QStringLiteral("Chi dei miei clienti non si allena da 10 giorni?")),
-                                stored("model", QString::fromUtf8("Sono **3**:\n- Davide Bruno (14 giorni)\n- Elena Gallo "
+                     QJsonArray{coachStored("user", QStringLiteral("Chi dei miei clienti non si allena da 10 giorni?")),
+                                coachStored("model", QString::fromUtf8("Sono **3**:\n- Davide Bruno (14 giorni)\n- Elena Gallo "
                                                                   "(12 giorni)\n- Nicola De Luca (11 giorni)\n\nVuoi un "
                                                                   "messaggio per ciascuno?"))},
                      now - dayMs - 3 * 3600 * 1000));
     putThread(QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"),
               thread(QStringLiteral("demo-t-2"), QStringLiteral("Crea una scheda full body per un principiante, 3 giorni"),
-                     QJsonArray{stored("user", QStringLiteral("Crea una scheda full body per un principiante, 3 giorni")),
-                                stored("model", QStringLiteral("## Full body principiante\n1. Squat 3×10\n2. Panca 3×10\n3. Rematore 3×12")),
-                                stored("user", QStringLiteral("Aggiungi del core alla fine")),
-                                stored("model", QStringLiteral("Fatto: plank 3×40s e crunch inverso 3×15 in chiusura."))},
+                     QJsonArray{coachStored("user", QStringLiteral("Crea una scheda full body per un principiante, 3 giorni")),
+                                coachStored("model", QStringLiteral("## Full body principiante\n1. Squat 3×10\n2. Panca 3×10\n3. Rematore 3×12")),
+                                coachStored("user", QStringLiteral("Aggiungi del core alla fine")),
+                                coachStored("model", QStringLiteral("Fatto: plank 3×40s e crunch inverso 3×15 in chiusura."))},
                      now - 6 * dayMs));
     // The demo owner (also as the identity it acts with in the Milan gym).
     for (const QString& owner : {QStringLiteral("1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05"), QStringLiteral("g1")}) {
     putThread(owner,
               thread(QStringLiteral("demo-o-1"), QStringLiteral("Chi ha l'abbonamento in scadenza?"),
-                     QJsonArray{stored("user", QStringLiteral("Chi ha l'abbonamento in scadenza?")),
-                                stored("model", QString::fromUtf8("Nei prossimi 14 giorni scadono **18** abbonamenti, "
+                     QJsonArray{coachStored("user", QStringLiteral("Chi ha l'abbonamento in scadenza?")),
+                                coachStored("model", QString::fromUtf8("Nei prossimi 14 giorni scadono **18** abbonamenti, "
                                                                   "11 dei quali annuali."))},
                      now - 2 * dayMs));
     putThread(owner,
               thread(QStringLiteral("demo-o-2"), QStringLiteral("Quanto ho incassato negli ultimi 3 mesi?"),
-                     QJsonArray{stored("user", QStringLiteral("Quanto ho incassato negli ultimi 3 mesi?")),
-                                stored("model", QString::fromUtf8("### Incassi\n- giugno: **18.420 €**\n- luglio: **16.980 €**\n"
+                     QJsonArray{coachStored("user", QStringLiteral("Quanto ho incassato negli ultimi 3 mesi?")),
+                                coachStored("model", QString::fromUtf8("### Incassi\n- giugno: **18.420 €**\n- luglio: **16.980 €**\n"
                                                                   "- agosto: **11.260 €**"))},
                      now - 9 * dayMs));
     }
