@@ -127,6 +127,19 @@ protected:
         auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
         return label ? label->text() : QString();
     }
+    // Leaves the chat the way it was opened: the side panel closes, the page is left.
+    bool closeChat(CoachChatScreen* screen) {
+        if (SidePanelHostView* open = openSidePanelHost()) {
+            open->close();
+        } else {
+            popRoute(screen);
+        }
+        return waitUntil([&] { return chat() == nullptr; });
+    }
+    static void setLook(bool light) {
+        ClientColors::setLight(light);
+        AppTheme::apply(*qApp);
+    }
     bool waitForCards(qsizetype n) { return waitUntil([&] { return cards().size() >= n; }); }
     void keep(const QString& name) {
         if (!testsupport::ProgramTheme::picturesWanted()) return;
@@ -268,8 +281,7 @@ TEST_F(CoachChatScreenTest, AClientsQuestionFromTheHomePanelIsSentOnceTheDisclai
     const bool pictures = testsupport::ProgramTheme::picturesWanted();
     int asked = 0;
     for (const bool light : pictures ? QList<bool>{false, true} : QList<bool>{false}) {
-        ClientColors::setLight(light);
-        AppTheme::apply(*qApp);
+        setLook(light);
         const QString look = light ? QStringLiteral("light") : QStringLiteral("dark");
         for (const QSize size : {QSize(1440, 900), QSize(880, 700)}) {
             SCOPED_TRACE(size.width());
@@ -303,16 +315,10 @@ TEST_F(CoachChatScreenTest, AClientsQuestionFromTheHomePanelIsSentOnceTheDisclai
                 return bubbles == 2;
             }));
             keep(QStringLiteral("coach-client-") + shot);
-            if (SidePanelHostView* open = openSidePanelHost()) {
-                open->close();
-            } else {
-                popRoute(screen);
-            }
-            ASSERT_TRUE(waitUntil([&] { return chat() == nullptr; }));
+            ASSERT_TRUE(closeChat(screen));
         }
     }
-    ClientColors::setLight(false);
-    AppTheme::apply(*qApp);
+    setLook(false);
 }
 
 TEST_F(CoachChatScreenTest, APictureIsShrunkBeforeItLeavesAndAFileThatIsNotOneIsRefused) {
@@ -536,8 +542,7 @@ TEST_F(CoachChatScreenTest, TheTrainerConfirmsAMessageTheCoachDraftedAsAPageAndI
     ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
     const bool pictures = testsupport::ProgramTheme::picturesWanted();
     for (const bool light : pictures ? QList<bool>{false, true} : QList<bool>{false}) {
-        ClientColors::setLight(light);
-        AppTheme::apply(*qApp);
+        setLook(light);
         const QString look = light ? QStringLiteral("light") : QStringLiteral("dark");
         for (const QSize size : {QSize(880, 700), QSize(1440, 900)}) {
             SCOPED_TRACE(size.width());
@@ -582,14 +587,8 @@ TEST_F(CoachChatScreenTest, TheTrainerConfirmsAMessageTheCoachDraftedAsAPageAndI
                 ASSERT_TRUE(waitForCards(14));
                 keep(QStringLiteral("coach-cards-%1x%2-%3").arg(size.width()).arg(size.height()).arg(look));
             }
-            if (SidePanelHostView* open = openSidePanelHost()) {
-                open->close();
-            } else {
-                popRoute(screen);
-            }
-            ASSERT_TRUE(waitUntil([&] { return chat() == nullptr; }));
+            ASSERT_TRUE(closeChat(screen));
         }
     }
-    ClientColors::setLight(false);
-    AppTheme::apply(*qApp);
+    setLook(false);
 }

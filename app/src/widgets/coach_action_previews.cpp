@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace coach_cards {
@@ -117,15 +118,20 @@ QWidget* kvRows(const QList<QPair<QString, QString>>& rows) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(px(8));
     grid->setVerticalSpacing(px(4));
-    grid->setColumnMinimumWidth(0, px(78));
     grid->setColumnStretch(1, 1);
+    // The label column is as wide as its longest label (a translation may be
+    // longer than the Italian), at least 78 px and at most 130 px.
+    QList<QLabel*> keys;
+    int keyWidth = px(78);
     for (int i = 0; i < rows.size(); ++i) {
-        // 11 px: the longest labels ("Automazione", "Orario invio") fit the 78 px column.
         QLabel* key = plainLabel(rows.at(i).first, 11, 700, ClientColors::textSecondary());
-        key->setFixedWidth(px(78));
+        keyWidth = std::max(keyWidth, key->fontMetrics().horizontalAdvance(rows.at(i).first) + px(2));
+        keys << key;
         grid->addWidget(key, i, 0, Qt::AlignTop);
         grid->addWidget(plainLabel(rows.at(i).second, 13.5, 500, ClientColors::textPrimary()), i, 1, Qt::AlignTop);
     }
+    keyWidth = std::min(keyWidth, px(130));
+    for (QLabel* key : keys) key->setFixedWidth(keyWidth);
     return holder;
 }
 
