@@ -113,6 +113,30 @@ void BM_RestoreAndBuildFirstScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreAndBuildFirstScreen)->Unit(benchmark::kMillisecond);
 
+// The restore alone (the notifier reading and decoding the stored conversation),
+// to tell its share of the first screen from the rows'.
+void BM_RestoreConversationOnly(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<core::Prefs>(dir.filePath(QStringLiteral("p.ini")));
+    User trainer;
+    trainer.id = QStringLiteral("t-bench");
+    trainer.role = QStringLiteral("trainer");
+    prefs->setString(CoachChatNotifier::storageKey(trainer.id), QString::fromUtf8(storedConversation(trainer.id)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto container = std::make_unique<core::ProviderContainer>(std::initializer_list<core::Override>{
+           
+            core::override(currentUserProvider, std::optional<User>(trainer)), core::override(prefsProvider, prefs)});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(container->read(coachChatProvider)->state().messages.size());
+        state.PauseTiming();
+        container.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RestoreConversationOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -35,7 +35,7 @@ QString busyKey(int messageIndex, int actionIndex) {
 using coach_json::has;
 using coach_json::textAt;
 
-std::optional<QString> optText(const QJsonObject& o, const char* key) {
+std::optional<QString> coachOptText(const QJsonObject& o, const char* key) {
     if (!has(o, key)) return std::nullopt;
     return textAt(o, key);
 }
@@ -77,11 +77,11 @@ QString confirmFailureText(std::exception_ptr error) {
 
 // The audit summary of a completed action; empty for a kind that is not logged.
 QString auditSummary(const QString& kind, const QJsonObject& a, const std::optional<qsizetype>& count) {
-    const std::optional<QString> title = has(a, "title") ? optText(a, "title") : optText(a, "workout_title");
+    const std::optional<QString> title = has(a, "title") ? coachOptText(a, "title") : coachOptText(a, "workout_title");
     const QString t = title ? *title : AppLang::t(QStringLiteral("senza titolo"));
     const QString n = QString::number(count.value_or(0));
     if (kind == QLatin1String("send_message")) {
-        const std::optional<QString> client = optText(a, "client_name");
+        const std::optional<QString> client = coachOptText(a, "client_name");
         return AppLang::tArgs(QStringLiteral("Messaggio inviato a {n}"),
                               {{"n", client ? *client : AppLang::t(QStringLiteral("un cliente"))}});
     }
@@ -247,7 +247,7 @@ QCoro::Task<CoachChatNotifier::KindOutcome> CoachChatNotifier::runKind(CoachActi
             workoutId = overwriteWorkoutId;
         } else {
             const QJsonObject created = co_await m_deps.trainer->createWorkout(body);
-            workoutId = optText(created, "id");
+            workoutId = coachOptText(created, "id");
         }
         const QString folder = textAt(a, "folder_name");
         if (!folder.isEmpty() && workoutId) {
@@ -261,7 +261,7 @@ QCoro::Task<CoachChatNotifier::KindOutcome> CoachChatNotifier::runKind(CoachActi
             }
             if (!folderId) {
                 const QJsonObject made = co_await m_deps.trainer->createWorkoutFolder(folderBody(folder));
-                folderId = optText(made, "id");
+                folderId = coachOptText(made, "id");
             }
             if (folderId) co_await m_deps.trainer->setWorkoutFolders(*workoutId, oneId(*folderId));
         }
@@ -281,14 +281,14 @@ QCoro::Task<CoachChatNotifier::KindOutcome> CoachChatNotifier::runKind(CoachActi
         co_return KindOutcome{true, {}};
     }
     if (kind == QLatin1String("create_post")) {
-        std::optional<QString> content = optText(a, "content");
+        std::optional<QString> content = coachOptText(a, "content");
         if (content && content->isEmpty()) content.reset();
         ClientService::CommunityPostOptions options;
-        options.eventTitle = optText(a, "event_title");
-        options.eventDate = optText(a, "event_date");
-        options.eventTime = optText(a, "event_time");
-        options.eventLocation = optText(a, "event_location");
-        const QString postType = optText(a, "post_type").value_or(QStringLiteral("text"));
+        options.eventTitle = coachOptText(a, "event_title");
+        options.eventDate = coachOptText(a, "event_date");
+        options.eventTime = coachOptText(a, "event_time");
+        options.eventLocation = coachOptText(a, "event_location");
+        const QString postType = coachOptText(a, "post_type").value_or(QStringLiteral("text"));
         co_await m_deps.client->createCommunityPost(content, postType, options);
         invalidateAll(communityFeedProvider);
         co_return KindOutcome{true, {}};
