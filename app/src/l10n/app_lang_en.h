@@ -36,6 +36,8 @@ std::span<const EnglishRow> englishRowsLeague();
 std::span<const EnglishRow> englishRowsHomePanels();
 // The client's progress page, photo gallery, weight log and calendar (app_lang_en_progress.cpp).
 std::span<const EnglishRow> englishRowsProgress();
+// The AI coach: chat, archive, action cards and outcomes (app_lang_en_coach.cpp).
+std::span<const EnglishRow> englishRowsCoach();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).
