@@ -919,8 +919,13 @@ void addOwnerDemoRoutes(FakeGym& gym) {
     ownerRoute("GET", "/api/owner/activity-types", [](const GymCall&, const OwnerDemoGym& g) {
         return Reply::json(od::activityTypesJson(g));
     });
-    ownerRoute("GET", "/api/owner/facilities", [](const GymCall&, const OwnerDemoGym& g) {
-        return Reply::json(od::facilitiesJson(g));
+    // The desk reads the gym's rooms too (its course form names one).
+    gym.route("GET", "/api/owner/facilities", [gyms](const GymCall& call) {
+        const bool desk = call.account && call.account->role == QLatin1String("staff");
+        if (!od::isOwner(call) && !desk) return Reply::detail(403, QStringLiteral("Owners only"));
+        const QString gymId = od::gymIdOf(call);
+        if (gymId.isEmpty()) return Reply::detail(404, QStringLiteral("No gym"));
+        return Reply::json(od::facilitiesJson(*gyms->of(gymId)));
     });
     ownerRoute("GET", "/api/owner/crm/pipeline-clients", [](const GymCall& call, const OwnerDemoGym& g) {
         return Reply::json(od::clientsOfStatus(g, call.request.queryValue("status").value_or(QStringLiteral("all"))));

@@ -82,6 +82,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsChat(),
         englishRowsGymAccess(),
         englishRowsBooking(),
+        englishRowsCourses(),
         englishRowsDiet(),
         englishRowsCoach(),
     };

@@ -18,6 +18,8 @@ struct EnglishRow {
 
 // Texts of the program shell, sign-in and shared helpers.
 std::span<const EnglishRow> englishRowsShell();
+// The course form, its exercise picker and music (app_lang_en_courses.cpp).
+std::span<const EnglishRow> englishRowsCourses();
 // Video players, trailers and media favourites (app_lang_en_media.cpp).
 std::span<const EnglishRow> englishRowsMedia();
 // Local notifications (channels, rest notices).

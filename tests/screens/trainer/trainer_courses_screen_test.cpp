@@ -257,10 +257,10 @@ TEST_F(CoursesScreenTest, TrainerSeesTheWeekWithFiguresBannersAndOtherTrainersNa
     EXPECT_EQ(screen->weekGrid()->config().weekStart, monday);
 
     // Other trainers' names on their pills; never the trainer's own.
-    const CalendarPlacedEvent* chiara = eventOf(screen, QStringLiteral("Chiara Galli"));
+    const CalendarPlacedEvent* other = eventOf(screen, QStringLiteral("Sara Colombo"));
     const CalendarPlacedEvent* own = eventOf(screen, fake::trainer_demo::kTrainerName);
-    ASSERT_TRUE(chiara && own);
-    EXPECT_TRUE(tipOf(screen, *chiara).contains(QStringLiteral("Chiara Galli")));
+    ASSERT_TRUE(other && own);
+    EXPECT_TRUE(tipOf(screen, *other).contains(QStringLiteral("Sara Colombo")));
     EXPECT_FALSE(tipOf(screen, *own).contains(fake::trainer_demo::kTrainerName));
 
     EXPECT_EQ(screen->bannerTexts(),
