@@ -38,7 +38,7 @@ using testsupport::waitUntil;
 namespace {
 
 const QString kCourses = QStringLiteral("/api/trainer/courses");
-const QString kCoursesBundle = QStringLiteral("/api/trainer/corsi-bundle");
+const QString kCourseFormBundle = QStringLiteral("/api/trainer/corsi-bundle");
 const QString kSignedUrl = QStringLiteral("/api/uploads/signed-url");
 
 class CourseFormTest : public testsupport::AccountSheetsTest {
