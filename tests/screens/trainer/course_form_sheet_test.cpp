@@ -330,6 +330,7 @@ TEST_F(CourseFormTest, ATrainersNewCourseWaitsForTheOwnerAndAnOwnCourseIsEditedF
     press(QStringLiteral("customIcon_fire"));
     press(QStringLiteral("courseDay5"));
     press(QStringLiteral("repeatPreset1"));
+    shot(QStringLiteral("course-form-trainer-custom"));
     press(QStringLiteral("courseFormSave"));
     EXPECT_TRUE(waitToast(QStringLiteral("Corso inviato al titolare per l'approvazione")));
     const QJsonObject created = backend.requests("POST", kCourses).first().jsonObject();
@@ -359,6 +360,7 @@ TEST_F(CourseFormTest, ATrainersNewCourseWaitsForTheOwnerAndAnOwnCourseIsEditedF
     EXPECT_EQ(edit->state().name, QStringLiteral("Pilates matwork"));
     EXPECT_EQ(edit->state().selectedDays, (QList<int>{0, 2}));
     EXPECT_EQ(edit->state().timeSlot, QStringLiteral("09:30"));
+    shot(QStringLiteral("course-form-trainer-edit"));
     press(QStringLiteral("courseDay4"));
     press(QStringLiteral("courseFormSave"));
     ASSERT_TRUE(backend.waitForRequests("PUT", kCourses + QStringLiteral("/c-pilates")));
