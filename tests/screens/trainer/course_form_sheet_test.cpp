@@ -320,7 +320,7 @@ TEST_F(CourseFormTest, ABlankNameAndARefusedSaveKeepEverythingTyped) {
 TEST_F(CourseFormTest, ATrainersNewCourseWaitsForTheOwnerAndAnOwnCourseIsEditedFromItsLessons) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
     TrainerCoursesScreen* screen = openScreen();
-    CourseFormSheet* form = openCreate(screen);
+    ASSERT_NE(openCreate(screen), nullptr);
     EXPECT_TRUE(shown<QLabel>(QStringLiteral("courseApprovalNote")));
     EXPECT_FALSE(shown<AppDropdown>(QStringLiteral("courseTrainer"))) << "only owners pick a trainer";
     EXPECT_FALSE(shown<AppDropdown>(QStringLiteral("courseFacility")));

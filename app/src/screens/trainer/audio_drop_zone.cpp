@@ -39,7 +39,7 @@ AudioDropZone::AudioDropZone(std::function<void()> onTap, DropAction onDropFiles
     : QWidget(parent) {
     setObjectName(QStringLiteral("audioDropZone"));
     setAcceptDrops(true);
-    setMinimumHeight(px(112));
+    setMinimumHeight(px(128));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_border = new AppColorTween(this, 140, restingBorder(), QEasingCurve::OutCubic);
     m_fill = new AppColorTween(this, 140, restingFill(), QEasingCurve::OutCubic);
@@ -68,7 +68,7 @@ QString AudioDropZone::lineText() const {
 
 QString AudioDropZone::hintText() { return QString::fromUtf8("MP3 · M4A · WAV · OGG (max 50MB)"); }
 
-QSize AudioDropZone::sizeHint() const { return QSize(px(260), px(112)); }
+QSize AudioDropZone::sizeHint() const { return QSize(px(260), px(128)); }
 
 void AudioDropZone::setDragging(bool dragging) {
     if (m_dragging == dragging) return;
@@ -132,8 +132,17 @@ void AudioDropZone::paintEvent(QPaintEvent*) {
         IconLibrary::paintTinted(p, icon, IconLibrary::setIconPath(m_dragging ? QStringLiteral("box-arrow-in-down") : QStringLiteral("cloud-arrow-up")),
                                  accent);
     }
-    calendar_paint::drawLine(p, QRectF(box.left() + 10, top + 30, box.width() - 20, 20), lineText(), calendar_paint::font(13.5, 800),
-                             ClientColors::textPrimary(), Qt::AlignHCenter | Qt::AlignVCenter);
-    calendar_paint::drawLine(p, QRectF(box.left() + 10, top + 52, box.width() - 20, 18), hintText(), calendar_paint::font(11.5, 600),
-                             ClientColors::textSecondary(), Qt::AlignHCenter | Qt::AlignVCenter);
+    // A narrow zone wraps its line onto two rows (the hint then sits lower) rather than cutting it.
+    const QFont lineFont = calendar_paint::font(13.5, 800);
+    const double textW = box.width() - 20;
+    const bool twoRows = calendar_paint::textWidth(lineText(), lineFont) > textW;
+    const double lineH = twoRows ? 36 : 20;
+    p.setFont(lineFont);
+    p.setPen(ClientColors::textPrimary());
+    p.drawText(QRectF(box.left() + 10, top + 30, textW, lineH), int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap), lineText());
+    const QFont hintFont = calendar_paint::font(11.5, 600);
+    const double hintH = calendar_paint::textWidth(hintText(), hintFont) > textW ? 30 : 16;
+    p.setFont(hintFont);
+    p.setPen(ClientColors::textSecondary());
+    p.drawText(QRectF(box.left() + 10, top + 32 + lineH, textW, hintH), int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap), hintText());
 }

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 namespace cp = calendar_paint;
@@ -153,7 +155,9 @@ void CoursePill::setAction(std::function<void()> onTap) {
 
 QSize CoursePill::sizeHint() const {
     const double fontSize = m_look == Look::select ? 13 : 12;
-    const double w = cp::textWidth(m_label, cp::font(fontSize, 700)) + (m_type ? 20 : 0) + (m_look == Look::select ? 28 : 20);
+    // Measured with the weight it is painted in, and a pixel to spare, so the label never elides.
+    const double weight = m_look == Look::select ? 700 : 800;
+    const double w = std::ceil(cp::textWidth(m_label, cp::font(fontSize, weight))) + 1 + (m_type ? 20 : 0) + (m_look == Look::select ? 28 : 20);
     return QSize(px(w), px(m_look == Look::select ? m_height : 26));
 }
 

@@ -183,6 +183,7 @@ public:
         remove->setObjectName(QStringLiteral("exerciseRemove"));
         remove->setTint(ClientColors::danger());
         remove->setToolTip(AppLang::t(QStringLiteral("Rimuovi")));
+        remove->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         column->addLayout(ui::hbox({m_handle, ui::gap(6), badge, ui::gap(8), name, ui::gap(6), remove}));
         auto* numbers = new QHBoxLayout();
         numbers->setContentsMargins(px(30), 0, 0, 0);
@@ -354,6 +355,7 @@ void ExercisePickerDialog::buildLayout() {
         chip->setObjectName(QStringLiteral("filter_") + key);
         chip->setTint(color);
         chip->setMuted(key != m_filter);
+        chip->setMinimumWidth(chip->sizeHint().width());  // the row scrolls sideways instead of cutting labels
         chips->addWidget(chip);
         m_chips.append(chip);
     }
