@@ -1,8 +1,9 @@
 // The chat on the UI thread:
-// - opening a conversation whose local store holds 5,000 messages, up to its
-//   first painted screen (the view built, the stored rows read and sorted,
-//   the rows in view built and the window drawn into an image); the
-//   server's answer is not waited for;
+// - opening a conversation whose local store holds 5,000 messages in a
+//   window on screen, up to its first frame: the view built, the newest
+//   stored rows read, the posted layout work done, the rows in view built
+//   and the window painted into its backing store (MOVARA_BENCH_FRAME=x.png
+//   keeps that frame); the server's answer is not waited for;
 // - merging a refresh of the latest 50 messages (five of them new) into a
 //   list of 2,000 rows held in memory;
 // - reloading an inbox of 1,000 conversations: the local previews laid over
@@ -25,13 +26,13 @@
 #include "widgets/app_anim.h"
 #include "widgets/chat/chat_conversation.h"
 #include "widgets/chat/chat_inbox.h"
+#include "widgets/chat/chat_list_view.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QImage>
 #include <QJsonArray>
-#include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -84,26 +85,34 @@ std::unique_ptr<Fixture> g_fixture;
 
 void BM_OpenConversationOf5000StoredMessages(benchmark::State& state) {
     Fixture& f = *g_fixture;
+    // The window a user opens the chat in is on screen already.
     QWidget window;
     window.resize(560, 900);
-    QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
     const QJsonObject conversation{{"id", kLongChat}, {"other_user_id", kMarco}, {"other_user_name", "Marco Bianchi"}};
-    std::size_t rows = 0;
+    const QString framePath = qEnvironmentVariable("MOVARA_BENCH_FRAME");
+    std::size_t rows = 0, shown = 0;
     for (auto _ : state) {
         auto* view = new ChatConversationView(f.session->container(), conversation, false, &window);
         view->setGeometry(window.rect());
         view->show();
-        QPainter painter(&frame);
-        window.render(&painter);
-        painter.end();
-        rows = std::size_t(view->messages().size());
+        // What the event loop does before the first frame (layouts, polish,
+        // queued calls; the server cannot answer: its socket is not read),
+        // then the frame itself, into the window's backing store.
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
         state.PauseTiming();
+        rows = std::size_t(view->messages().size());
+        shown = std::size_t(view->list()->visiblePositions().size());
+        if (!framePath.isEmpty()) window.grab().save(framePath);
         delete view;
         // The refresh started by each open finds the view gone.
         testsupport::waitUntil([] { return false; }, 30);
         state.ResumeTiming();
     }
     state.counters["rows"] = double(rows);
+    state.counters["in_view"] = double(shown);
 }
 BENCHMARK(BM_OpenConversationOf5000StoredMessages)->Unit(benchmark::kMillisecond)->Iterations(20);
 

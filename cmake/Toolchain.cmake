@@ -60,18 +60,15 @@ function(movara_target_setup target)
   endif()
 endfunction()
 
-# moc without the compiler's own include folders (see cmake/moc.sh.in): one
+# moc with the program's own include folders only (see cmake/moc.sh.in): one
 # wrapper per build tree, used by every target set up above.
 function(movara_moc_setup target)
   set(wrapper "${CMAKE_BINARY_DIR}/movara-moc.sh")
   get_property(done GLOBAL PROPERTY MOVARA_MOC_WRAPPER)
   if(NOT done)
     get_target_property(MOVARA_MOC_REAL Qt6::moc IMPORTED_LOCATION)
-    set(skipped "")
-    foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
-      list(APPEND skipped "-I${dir}")
-    endforeach()
-    list(JOIN skipped "|" MOVARA_MOC_SKIPPED)
+    set(MOVARA_MOC_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+    set(MOVARA_MOC_BINARY_DIR "${CMAKE_BINARY_DIR}")
     configure_file("${PROJECT_SOURCE_DIR}/cmake/moc.sh.in" "${wrapper}" @ONLY
                    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     set_property(GLOBAL PROPERTY MOVARA_MOC_WRAPPER ON)

@@ -4,6 +4,7 @@
 
 #include "app_binding.h"
 #include "app_delegate.h"
+#include "config/app_fonts.h"
 #include "core/log_times.h"
 #include "main.h"
 #include "main_window.h"
@@ -13,13 +14,18 @@
 
 int main(int argc, char** argv) {
     core::logTimedMark("[MAIN] entered");
+    // The system's font lists are read while the application object is made.
+    AppFonts::prepareInBackground();
     movara::Application app(argc, argv);
     core::logTimedMark("[MAIN] application made");
     const QStringList arguments = absoluteArguments(app.arguments().mid(1), QDir::currentPath());
 
     SingleInstance instance(SingleInstance::defaultKey());
     if (SingleInstance::forwardArguments(instance.key(), arguments, 2000)) return 0;
-    instance.listen();
+    // A running program that holds the name but answers late (busy starting
+    // up or building a page on a loaded machine) is waited for longer rather
+    // than joined by a second program.
+    if (!instance.listen() && SingleInstance::forwardArguments(instance.key(), arguments, 20000)) return 0;
 
     MainWindow window;
     AppDelegate delegate;

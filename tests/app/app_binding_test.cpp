@@ -41,7 +41,7 @@ protected:
         widget.setMouseTracking(true);
         widget.resize(200, 200);
         widget.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, testsupport::kWaitMs));
     }
     void TearDown() override {
         movara::AppBinding::ensureInitialized().translator().setModifierQuery(

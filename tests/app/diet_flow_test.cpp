@@ -62,7 +62,7 @@ protected:
         return true;
     }
     void keep(const QString& name) {
-        QTest::qWait(150);  // the last repaint
+        ASSERT_TRUE(testsupport::waitUntilQuiet());  // the last repaint's events
         testsupport::keepScreenshot(app.get(), name);
     }
     DietScreen* dietPage() const {
@@ -91,7 +91,7 @@ TEST_F(DietFlowTest, TheDemoClientFollowsItsDayFromTheDietTabInBothLooks) {
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(1440, 900);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == QStringLiteral("/home"); }));
 
         // "Dieta" from the sidebar.

@@ -241,21 +241,21 @@ TEST_F(GymAppTest, NavigationAndDocumentsGiveUpWhenTheRootNavigatorNeverAppears)
     ASSERT_TRUE(router());
     globalNavigatorKey().detach(router()->rootNavigator());
     app->deferredGo(QStringLiteral("/post/7"));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return app->lastTries() == GymApp::kNavigationTries; }, 2000));
-    testsupport::waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app->lastTries() == GymApp::kNavigationTries; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(app->lastTries(), 20);  // no 21st try
     EXPECT_EQ(router()->location(), QStringLiteral("/login"));
 
     QStringList dropped;
     QObject::connect(app.get(), &GymApp::documentDropped, app.get(), [&](const QString& p) { dropped << p; });
     app->openDocument(QStringLiteral("/tmp/Libreria.mvdoc"));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !dropped.isEmpty(); }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !dropped.isEmpty(); }));
     EXPECT_EQ(app->lastTries(), GymApp::kDocumentTries);
 
     // With the navigator back, a post link opens (it works without a session).
     globalNavigatorKey().attach(router()->rootNavigator());
     app->deferredGo(QStringLiteral("/post/7"));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/post/7"); }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/post/7"); }));
     EXPECT_EQ(app->lastTries(), 1);
 }
 
@@ -268,21 +268,21 @@ TEST_F(GymAppTest, ADocumentOpenedWhileSignedOutOpensTwoSecondsAfterSignIn) {
     FileOpenService::instance().onFileOpened = [this](const QString& path) { app->openDocument(path); };
     app->openDocument(QStringLiteral("/tmp/first.mvdoc"));
     app->openDocument(QStringLiteral("/tmp/second.mvdoc"));
-    testsupport::waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_TRUE(opened.isEmpty());  // waits for a session; the later one replaces the first
 
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
-    testsupport::waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     clock.advance(GymApp::kPendingDocumentDelayMs - 1);
-    testsupport::waitUntil([] { return false; }, 20);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_TRUE(opened.isEmpty());
     clock.advance(1);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !opened.isEmpty(); }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, QStringList{QStringLiteral("/tmp/second.mvdoc")});
 
     // Signed in: a document opens right after the next frame.
     app->openDocument(QStringLiteral("/tmp/third.mvdoc"));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return opened.size() == 2; }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return opened.size() == 2; }));
     FileOpenService::instance().onFileOpened = nullptr;
 }
 
@@ -302,7 +302,7 @@ TEST_F(GymAppTest, TheUpdateSheetShowsTheVersionAndClosesOnLater) {
         co_return true;
     }(app.get(), info), closed);
     UpdateSheet* sheet = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return (sheet = app->window()->findChild<UpdateSheet*>()) != nullptr; }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (sheet = app->window()->findChild<UpdateSheet*>()) != nullptr; }));
     auto* version = sheet->findChild<QLabel*>(QStringLiteral("updateVersion"));
     ASSERT_TRUE(version);
     EXPECT_TRUE(version->text().contains(QLatin1String("1.5.0")));
@@ -314,7 +314,7 @@ TEST_F(GymAppTest, TheUpdateSheetShowsTheVersionAndClosesOnLater) {
     }
     ASSERT_TRUE(later);
     later->activate();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return closed.done; }, 3000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return closed.done; }));
 }
 
 TEST_F(GymAppTest, WithoutAnUpdateNoSheetIsShownAtStartOrAfterAWake) {
@@ -326,7 +326,7 @@ TEST_F(GymAppTest, WithoutAnUpdateNoSheetIsShownAtStartOrAfterAWake) {
     clock.advance(GymApp::kFirstUpdateCheckMs);
     Q_EMIT SystemWakeWatcher::instance().wakes(120000);
     clock.advance(GymApp::kWakeUpdateCheckMs);
-    testsupport::waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(app->window()->findChild<UpdateSheet*>(), nullptr);
     EXPECT_TRUE(logs.linesContaining(QStringLiteral("[UPDATER]")).isEmpty());
 }
@@ -351,12 +351,12 @@ TEST_F(GymAppTest, APendingTrainerInviteOpensAfterAClientSignsInAndIsDroppedForO
     EXPECT_EQ(store.value()->inviteCode, QStringLiteral("AB12CD34"));
 
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-    testsupport::waitUntil([] { return false; }, 30);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     clock.advance(TrainerInviteFlow::kDelayMs - 1);
-    testsupport::waitUntil([] { return false; }, 30);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_NE(router()->location(), QStringLiteral("/t/AB12CD34?auto=1"));
     clock.advance(1);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/t/AB12CD34?auto=1"); }, 2000))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/t/AB12CD34?auto=1"); }))
         << router()->location().toStdString();
 
     // A trainer signing in with an intent pending: removed, no navigation.
@@ -364,10 +364,10 @@ TEST_F(GymAppTest, APendingTrainerInviteOpensAfterAClientSignsInAndIsDroppedForO
     router()->go(QStringLiteral("/login"));  // the invite page itself works without a session
     store.set(intent);
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
-    testsupport::waitUntil([] { return false; }, 30);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_FALSE(store.value());
     clock.advance(TrainerInviteFlow::kDelayMs);
-    testsupport::waitUntil([] { return false; }, 30);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_FALSE(router()->location().startsWith(QLatin1String("/t/")));
 
     // Blank codes and missing fields read as the defaults.
@@ -512,7 +512,7 @@ TEST_F(GymAppTest, WithAKeyringThatCannotBeReadThePersonTypesAtOnceAndSignsIn) {
     app->resize(1100, 760);
     app->show();
     app->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
     AuthScreen* signIn = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] {
         signIn = qobject_cast<AuthScreen*>(router()->currentPage());
@@ -671,9 +671,9 @@ TEST_F(GymAppTest, AOneTimeLinkOpenedWhileSignedInAsksBeforeSwitchingAccounts) {
         EXPECT_TRUE(message->text().contains(QStringLiteral("connesso come demo.client")));
         EXPECT_EQ(backend.count(QStringLiteral("POST"), exchange), 1);
         shownButton(app.get(), QString::fromLatin1(c.button))->activate();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), exchange) == c.exchanges; }, 2000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), exchange) == c.exchanges; }));
         ASSERT_TRUE(testsupport::waitUntil([&] { return session->state().user && session->state().user->username == c.userAfter; }));
-        testsupport::waitUntil([] { return false; }, 50);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
         EXPECT_EQ(session->state().status, AuthStatus::authenticated);
         EXPECT_EQ(session->state().user->username, c.userAfter);
     }
@@ -731,7 +731,9 @@ protected:
         bool page = false;
         bool form = false;
     };
-    Seen startAndFollow(const std::function<bool(core::Router&)>& until) {
+    // stepMs: how far the program's clock moves between looks (0: it stands
+    // still, and the form's wait never runs out).
+    Seen startAndFollow(const std::function<bool(core::Router&)>& until, qint64 stepMs = 0) {
         session->restart();
         GymApp::Options options;
         options.connectServices = false;
@@ -740,8 +742,6 @@ protected:
         app->show();
         Seen seen;
         QPointer<AuthScreen> signIn;
-        // The clock stands still: the keyring's answer and the form's wait
-        // take real time, and nothing on the way waits on the program's clock.
         const bool reached = testsupport::waitUntilAdvancing(clock, [&] {
             core::Router* r = app->router();
             if (!r) return false;
@@ -751,7 +751,7 @@ protected:
                 seen.form = seen.form || signIn->formBuilt();
             }
             return until(*r);
-        }, 0);
+        }, stepMs);
         EXPECT_TRUE(reached) << (app->router() ? app->router()->location().toStdString() : std::string("no router"));
         return seen;
     }
@@ -764,10 +764,21 @@ protected:
 
 TEST_F(StoredSessionStartTest, TheSignInFormWaitsForTheRestoreAndAppearsOnlyWhenItIsNeeded) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-    session->secure->setReadDelayMs(120);  // a keyring that answers slowly
-
-    // Restored: on to the splash, the form never built.
-    Seen seen = startAndFollow([](core::Router& r) { return r.location() == QStringLiteral("/loading"); });
+    testsupport::MemorySecureStore& keyring = *session->secure;
+    // The keyring answers once the sign-in page is up (and before the form's
+    // wait runs out: the clock stands still). Restored: on to the splash,
+    // the form never built.
+    keyring.setSilent(true);
+    bool answered = false;
+    Seen seen = startAndFollow([&](core::Router& r) {
+        if (!answered && qobject_cast<AuthScreen*>(r.currentPage()) && keyring.waiting() > 0) {
+            answered = true;
+            keyring.setSilent(false);
+            keyring.answerWaiting();
+        }
+        return r.location() == QStringLiteral("/loading");
+    });
+    EXPECT_TRUE(answered);
     EXPECT_TRUE(seen.page) << "the sign-in page was up while the session was restored";
     EXPECT_FALSE(seen.form);
     app.reset();
@@ -787,15 +798,22 @@ TEST_F(StoredSessionStartTest, TheSignInFormWaitsForTheRestoreAndAppearsOnlyWhen
     EXPECT_EQ(page->login().loginUsernameField()->selectedText(), QStringLiteral("demo.client"));
     app.reset();
 
-    // A restore that takes long: the form shows after a moment, still loading.
-    session->secure->setReadDelayMs(AuthScreen::kRestoreFormWaitMs * 4);
+    // A restore that takes long (the keyring does not answer while time
+    // passes): the form shows once the wait ran out, still loading.
+    keyring.setSilent(true);
+    const qint64 started = clock.nowMs();
     seen = startAndFollow([](core::Router& r) {
         auto* page = qobject_cast<AuthScreen*>(r.currentPage());
         return page && page->formBuilt();
-    });
+    }, 50);
+    EXPECT_GE(clock.nowMs() - started, AuthScreen::kRestoreFormWaitMs) << "not before the wait ran out";
     EXPECT_EQ(session->state().status, AuthStatus::loading);
     EXPECT_TRUE(seen.form);
     page = qobject_cast<AuthScreen*>(app->router()->currentPage());
     ASSERT_TRUE(page);
     EXPECT_EQ(app->focusWidget(), page->login().loginUsernameField());
+    // The keyring answers at last: the restore ends before the test does.
+    keyring.setSilent(false);
+    keyring.answerWaiting();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return session->state().status != AuthStatus::loading; }));
 }

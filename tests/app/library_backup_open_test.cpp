@@ -81,7 +81,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(1100, 760);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
         PlanFileDialogs dialogs;
         dialogs.savePath = [this](QWidget*, const QString&, const QString& name) { return folder.filePath(name); };
         setPlanFileDialogsForTesting(dialogs);

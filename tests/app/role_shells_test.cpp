@@ -46,7 +46,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(1100, 760);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         if (SidePanelHostView* open = openSidePanelHost()) open->close();
@@ -86,7 +86,7 @@ QImage drawn(QWidget* w) { return w->grab().toImage(); }
 // what it paints.
 void expectMarksAreDrawn(FocusPressable* row, const std::function<void()>& select) {
     row->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(row->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(row->window(), testsupport::kWaitMs));
     row->clearFocus();
     const QImage idle = drawn(row);
     row->setFocus(Qt::MouseFocusReason);

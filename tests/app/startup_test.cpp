@@ -16,6 +16,7 @@
 #include "platform/firebase_app.h"
 #include "platform/media_engine.h"
 #include "services/local_db.h"
+#include "services/local_notification_service.h"
 #include "services/remote_config_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_crash_reporter.h"
@@ -64,6 +65,9 @@ protected:
     void TearDown() override {
         platform::resetCrashReporting();
         AppLang::setRoleSilently(QString());
+        // The start-up handed the process's notification service this test's
+        // preferences, which go with the test.
+        LocalNotificationService::I().setPrefs(nullptr);
     }
 
     movara::StartupEnvironment environment(platform::FirebaseApp& firebase) {
@@ -122,10 +126,10 @@ TEST_F(StartupTest, WithEveryServiceUpTheStepsRunInOrderAndCrashReportingTakesOv
     EXPECT_TRUE(reporter.reports()[1].fatal);
 
     // The warm-up request reached the backend, and remote configuration started.
-    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/health"), 1, 5000));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !logs.linesContaining(QStringLiteral("[WarmUp] /health 200 in ")).isEmpty(); }, 5000))
+    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/health"), 1));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !logs.linesContaining(QStringLiteral("[WarmUp] /health 200 in ")).isEmpty(); }))
         << logs.joined().toStdString();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !logs.linesContaining(QStringLiteral("[RC] Activated")).isEmpty(); }, 5000))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !logs.linesContaining(QStringLiteral("[RC] Activated")).isEmpty(); }))
         << logs.joined().toStdString();
 }
 
@@ -157,7 +161,7 @@ TEST_F(StartupTest, WithServicesDownEveryStepIsLoggedAndTheFallbackContainsError
     platform::reportUncaughtError(std::make_exception_ptr(std::logic_error("Bad state: boom")));
     EXPECT_EQ(logs.linesContaining(QStringLiteral("[MAIN] Uncaught async error (contained): ")).size(), 1) << logs.joined().toStdString();
     EXPECT_TRUE(reporter.reports().isEmpty());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !logs.linesContaining(QStringLiteral("[WarmUp] failed (ignored): ")).isEmpty(); }, 8000))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !logs.linesContaining(QStringLiteral("[WarmUp] failed (ignored): ")).isEmpty(); }))
         << logs.joined().toStdString();
 }
 

@@ -27,3 +27,20 @@ TEST(AppFontsTest, GeistResolvesToInter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program reads fontconfig's lists on a thread of its own while it makes
+// the application object; install() waits for that thread and then finds
+// the family as before. A second call starts nothing.
+TEST(AppFontsTest, ReadingTheSystemFontsAheadLeavesInstallAsItWas) {
+    AppFonts::prepareInBackground();
+    AppFonts::prepareInBackground();
+    AppFonts::install();
+    EXPECT_EQ(AppFonts::resolvedFamily(), QStringLiteral("Inter"));
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Geist"))).family(), QStringLiteral("Inter"));
+    AppFonts::install();  // the reader is gone: nothing to wait for
+    EXPECT_EQ(AppFonts::resolvedFamily(), QStringLiteral("Inter"));
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "config/app_style.h"
 #include "config/app_theme.h"
+#include "support/test_util.h"
 
 #include <QApplication>
 #include <QImage>
@@ -93,7 +94,7 @@ TEST_F(AppStyleTest, DraggingTheHandleScrollsInProportion) {
     bar.setPageStep(100);
     bar.resize(m.thickness, 404);
     bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, testsupport::kWaitMs));
     const QPoint grip(m.thickness / 2, 22);  // the middle of the handle at the top
     QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, grip);
     QTest::mouseMove(&bar, grip + QPoint(0, 180));

@@ -13,7 +13,7 @@
 
 namespace {
 
-core::PageBuilder label() {
+core::PageBuilder labelPage() {
     return [](const core::RouteState& s) -> QWidget* { return new QLabel(s.location); };
 }
 
@@ -22,11 +22,11 @@ protected:
     void SetUp() override {
         using namespace core;
         std::vector<RouteNode> routes;
-        routes.push_back(route("/login", label()));
-        routes.push_back(route("/settings", label()));
+        routes.push_back(route("/login", labelPage()));
+        routes.push_back(route("/settings", labelPage()));
         std::vector<Branch> branches;
-        branches.push_back(branch({route("/home", label())}));
-        branches.push_back(branch({route("/diet", label())}));
+        branches.push_back(branch({route("/home", labelPage())}));
+        branches.push_back(branch({route("/diet", labelPage())}));
         routes.push_back(statefulShellRoute(
             [this](StatefulNavigationShell& s) -> QWidget* {
                 ++shellsBuilt;

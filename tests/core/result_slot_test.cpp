@@ -7,7 +7,7 @@
 
 namespace {
 
-QCoro::Task<QString> label(const core::ResultSlot& slot, QStringList* order, QString name) {
+QCoro::Task<QString> slotLabel(const core::ResultSlot& slot, QStringList* order, QString name) {
     const std::optional<QVariant> v = co_await slot.wait();
     *order << name;
     co_return v ? v->toString() : QStringLiteral("none");
@@ -19,8 +19,8 @@ TEST(ResultSlot, EveryWaiterGetsTheFirstValueFromTheEventLoop) {
     core::ResultSlot slot;
     QStringList order;
     testsupport::Pending<QString> a, b, late;
-    testsupport::start(label(slot, &order, QStringLiteral("a")), a);
-    testsupport::start(label(slot, &order, QStringLiteral("b")), b);
+    testsupport::start(slotLabel(slot, &order, QStringLiteral("a")), a);
+    testsupport::start(slotLabel(slot, &order, QStringLiteral("b")), b);
     slot.complete(QVariant(QStringLiteral("chiuso")));
     slot.complete(QVariant(QStringLiteral("di nuovo")));
     // Not from inside the call that completed it.
@@ -30,7 +30,7 @@ TEST(ResultSlot, EveryWaiterGetsTheFirstValueFromTheEventLoop) {
     EXPECT_EQ(*b.value, QStringLiteral("chiuso"));
     EXPECT_EQ(order, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     // Waiting on a completed slot answers at once.
-    testsupport::start(label(slot, &order, QStringLiteral("late")), late);
+    testsupport::start(slotLabel(slot, &order, QStringLiteral("late")), late);
     EXPECT_TRUE(late.done);
     EXPECT_EQ(*late.value, QStringLiteral("chiuso"));
 }
@@ -39,7 +39,7 @@ TEST(ResultSlot, CompletedWithoutAValueGivesNone) {
     core::ResultSlot slot;
     QStringList order;
     testsupport::Pending<QString> a;
-    testsupport::start(label(slot, &order, QStringLiteral("a")), a);
+    testsupport::start(slotLabel(slot, &order, QStringLiteral("a")), a);
     slot.complete(std::nullopt);
     ASSERT_TRUE(testsupport::waitUntil([&] { return a.done; }));
     EXPECT_EQ(*a.value, QStringLiteral("none"));
@@ -50,8 +50,8 @@ TEST(ResultSlot, AbandonedByItsOwnerEveryWaiterEndsAtOnceWithNone) {
     auto slot = std::make_unique<core::ResultSlot>();
     QStringList order;
     testsupport::Pending<QString> a, b;
-    testsupport::start(label(*slot, &order, QStringLiteral("a")), a);
-    testsupport::start(label(*slot, &order, QStringLiteral("b")), b);
+    testsupport::start(slotLabel(*slot, &order, QStringLiteral("a")), a);
+    testsupport::start(slotLabel(*slot, &order, QStringLiteral("b")), b);
     const std::shared_ptr<core::ResultSlot::State> state = slot->state();
     slot.reset();  // the owner goes; its destructor would call this
     state->abandon();

@@ -51,7 +51,7 @@ class RawClient {
 public:
     explicit RawClient(quint16 port) { socket.connectToHost(QHostAddress::LocalHost, port); }
 
-    std::optional<RawResponse> next(int timeoutMs = 5000) {
+    std::optional<RawResponse> next(int timeoutMs = testsupport::kWaitMs) {
         std::optional<RawResponse> out;
         waitUntil(
             [&] {
@@ -246,6 +246,61 @@ TEST_F(FakeBackendTest, DelayHoldsTheAnswer) {
     EXPECT_GE(clock.elapsed(), 299);
     EXPECT_EQ(statusOf(reply), 200);
     EXPECT_EQ(jsonOf(reply->readAll()), QJsonObject({{"ok", true}}));
+}
+
+TEST_F(FakeBackendTest, AHeldAnswerWaitsUntilItIsLetGoAndTheRequestsBehindItWait) {
+    backend.script("POST", "/api/held", Reply::json(QJsonObject{{"ok", true}}, 201).heldBack(), 1);
+    RawClient client(backend.port());
+    const QByteArray body = R"({"idempotency_key":"k-1"})";
+    const QByteArray post = "POST /api/held HTTP/1.1\r\nHost: h\r\nContent-Type: application/json\r\nContent-Length: " +
+                            QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    client.socket.write(post + "GET /health HTTP/1.1\r\nHost: h\r\n\r\n");
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/held"));
+    EXPECT_EQ(backend.heldCount(), 1);
+    // Another connection is answered meanwhile; this one waits, in order.
+    EXPECT_EQ(statusOf(fetch("GET", "/health")), 200);
+    EXPECT_EQ(client.buffer + client.socket.readAll(), QByteArray());
+    EXPECT_EQ(backend.count("GET", "/health"), 1) << "the request behind the held one is not read yet";
+
+    backend.releaseHeld();
+    EXPECT_EQ(backend.heldCount(), 0);
+    const auto first = client.next();
+    const auto second = client.next();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->status, 201);
+    EXPECT_EQ(second->status, 200);
+    // A repeat of the key gets the first answer at once, not held again.
+    RawClient again(backend.port());
+    again.socket.write(post);
+    const auto repeat = again.next();
+    ASSERT_TRUE(repeat);
+    EXPECT_EQ(repeat->status, 201);
+    EXPECT_EQ(backend.heldCount(), 0);
+}
+
+TEST_F(FakeBackendTest, HeldAnswersToOnePathGoWithoutTheOthers) {
+    backend.setAnswersHeld(true);
+    RawClient a(backend.port()), b(backend.port()), a2(backend.port());
+    a.socket.write("GET /api/a HTTP/1.1\r\nHost: h\r\n\r\n");
+    b.socket.write("GET /api/b HTTP/1.1\r\nHost: h\r\n\r\n");
+    a2.socket.write("GET /api/a HTTP/1.1\r\nHost: h\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 3; }));
+    EXPECT_EQ(backend.heldCount("/api/a"), 2);
+    EXPECT_EQ(backend.heldCount("/api/b"), 1);
+    backend.setAnswersHeld(false);
+
+    backend.releaseHeld("/api/a");
+    EXPECT_EQ(backend.heldCount(), 1);
+    EXPECT_EQ(backend.heldCount("/api/a"), 0);
+    const auto first = a.next(), second = a2.next();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->status, 404);
+    EXPECT_EQ(second->status, 404);
+    EXPECT_FALSE(b.next(200)) << "the other path still waits";
+    backend.releaseHeld();
+    const auto last = b.next();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->status, 404);
 }
 
 TEST_F(FakeBackendTest, DropClosesWithoutAnswer) {

@@ -108,7 +108,7 @@ TEST(AppDelegate, ArgumentsSplitIntoDocumentsAndTheProgramsLinks) {
     const std::optional<QUrl> launch = testsupport::run(p.links.getInitialLink());
     ASSERT_TRUE(launch.has_value());
     EXPECT_EQ(*launch, QUrl(QStringLiteral("movarafit://post/1")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return received.size() >= 2; }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return received.size() >= 2; }));
     // The stream repeats the launch link, then carries the other link.
     EXPECT_EQ(received, (QList<QUrl>{QUrl(QStringLiteral("movarafit://post/1")),
                                      QUrl(QStringLiteral("https://movara.fit/plan/z"))}));

@@ -50,15 +50,15 @@ TEST(HostProgram, StartsAndWarmsUpTheBackendConnection) {
     movara.setProcessEnvironment(programEnvironment(backend.baseUrl(), uniqueInstanceKey()));
     movara.setProcessChannelMode(QProcess::MergedChannels);
     movara.start(movaraBinary(), {});
-    ASSERT_TRUE(movara.waitForStarted(10000)) << movara.errorString().toStdString();
+    ASSERT_TRUE(movara.waitForStarted(testsupport::kWaitMs)) << movara.errorString().toStdString();
 
-    const bool sawHealth = backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/health"), 1, 20000);
+    const bool sawHealth = backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/health"), 1);
     // The program logs the answer it got.
     QByteArray output;
     testsupport::waitUntil([&] {
         output += movara.readAllStandardOutput();
         return output.contains("[WarmUp] /health 200 in") || movara.state() != QProcess::Running;
-    }, 5000);
+    });
     const bool stillRunning = movara.state() == QProcess::Running;
     stop(movara);
     EXPECT_TRUE(sawHealth);
@@ -81,13 +81,13 @@ TEST(HostProgram, ASecondLaunchHandsItsDocumentToTheRunningProgramAndEnds) {
     first.setProcessEnvironment(env);
     first.setProcessChannelMode(QProcess::MergedChannels);
     first.start(movaraBinary(), {});
-    ASSERT_TRUE(first.waitForStarted(10000)) << first.errorString().toStdString();
+    ASSERT_TRUE(first.waitForStarted(testsupport::kWaitMs)) << first.errorString().toStdString();
     // The program listens before it hands control to the App library, which logs its backend.
     QByteArray output;
     ASSERT_TRUE(testsupport::waitUntil([&] {
         output += first.readAllStandardOutput();
         return output.contains("[MAIN] backend") || first.state() != QProcess::Running;
-    }, 20000));
+    }));
     ASSERT_EQ(first.state(), QProcess::Running) << output.toStdString();
 
     const QString folder = testsupport::freshDir(QStringLiteral("second-launch"));
@@ -96,14 +96,14 @@ TEST(HostProgram, ASecondLaunchHandsItsDocumentToTheRunningProgramAndEnds) {
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.setWorkingDirectory(folder);
     second.start(movaraBinary(), {QStringLiteral("Libreria.mvdoc")});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    const bool secondEnded = testsupport::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000);
+    ASSERT_TRUE(second.waitForStarted(testsupport::kWaitMs));
+    const bool secondEnded = testsupport::waitUntil([&] { return second.state() == QProcess::NotRunning; });
     const QByteArray expected =
         "[Host] arguments from a second launch: " + QDir(folder).filePath(QStringLiteral("Libreria.mvdoc")).toUtf8();
     const bool forwarded = testsupport::waitUntil([&] {
         output += first.readAllStandardOutput();
         return output.contains(expected);
-    }, 5000);
+    });
     const bool firstStillRunning = first.state() == QProcess::Running;
     if (!secondEnded) stop(second);
     stop(first);
@@ -128,12 +128,12 @@ TEST(HostProgram, AStartLeavesTheModulesTheirLibrariesAndThePagesPlugInsUnloaded
     movara.setProcessEnvironment(programEnvironment(backend.baseUrl(), uniqueInstanceKey()));
     movara.setProcessChannelMode(QProcess::MergedChannels);
     movara.start(movaraBinary(), {});
-    ASSERT_TRUE(movara.waitForStarted(10000)) << movara.errorString().toStdString();
+    ASSERT_TRUE(movara.waitForStarted(testsupport::kWaitMs)) << movara.errorString().toStdString();
     QByteArray output;
     const bool atLogin = testsupport::waitUntil([&] {
         output += movara.readAllStandardOutput();
         return output.contains("[Router] at /login") || movara.state() != QProcess::Running;
-    }, 20000);
+    });
     QFile maps(QStringLiteral("/proc/%1/maps").arg(movara.processId()));
     const bool read = maps.open(QIODevice::ReadOnly);
     const QByteArray mapped = read ? maps.readAll() : QByteArray();
@@ -143,7 +143,7 @@ TEST(HostProgram, AStartLeavesTheModulesTheirLibrariesAndThePagesPlugInsUnloaded
     ASSERT_TRUE(mapped.contains("libApp.so")) << "the maps are the program's";
     for (const char* library : {"libAppMedia.so", "libAppDocs.so", "libAppBarcode.so", "libAppVideoGl.so",
                                 "libQt6Multimedia.so", "libpulse", "libQt6Pdf.so", "libQt6PrintSupport.so",
-                                "libZXing.so", "libQt6OpenGLWidgets.so"})
+                                "libZXing.so", "libQt6OpenGLWidgets.so", "libAppQr.so", "libqrencode.so"})
         EXPECT_FALSE(mapped.contains(library)) << library << " was loaded at start";
     QStringList plugins;
     for (const QByteArray& line : mapped.split('\n')) {

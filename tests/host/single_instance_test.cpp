@@ -29,7 +29,7 @@ struct SecondLaunch {
     }
     ~SecondLaunch() { thread->wait(); }
     bool finish() {
-        testsupport::waitUntil([this] { return thread->isFinished(); }, 5000);
+        testsupport::waitUntil([this] { return thread->isFinished(); });
         return thread->isFinished() && delivered;
     }
     std::unique_ptr<QThread> thread;
@@ -48,13 +48,13 @@ TEST(SingleInstance, ASecondLaunchsArgumentsReachTheFirstInstance) {
     const QStringList sent{QStringLiteral("/home/u/Libreria è.mvdoc"), QStringLiteral("movarafit://post/42")};
     SecondLaunch second(first.key(), sent);
     EXPECT_TRUE(second.finish());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !received.isEmpty(); }, 3000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received, QList<QStringList>{sent});
 
     // A launch without arguments is confirmed too (the first one comes to the front).
     SecondLaunch bare(first.key(), {});
     EXPECT_TRUE(bare.finish());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return received.size() == 2; }, 3000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return received.size() == 2; }));
     EXPECT_TRUE(received.at(1).isEmpty());
 }
 
@@ -90,7 +90,7 @@ TEST(SingleInstance, ASocketFileLeftBehindIsRemoved) {
                      [&](const QStringList& args) { received.append(args); });
     SecondLaunch second(key, {QStringLiteral("/y.mvdoc")});
     EXPECT_TRUE(second.finish());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return received.size() == 1; }, 3000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return received.size() == 1; }));
 }
 
 TEST(SingleInstance, TheSocketNameComesFromTheUserUnlessOverridden) {

@@ -24,7 +24,7 @@ QJsonObject catalogueItem(const QString& name, const QString& muscle = QStringLi
 }
 
 // The block order in one line: "A, [superset: B, D], C".
-QString describe(const ClientWorkoutBuilder& b) {
+QString describeClientBuilder(const ClientWorkoutBuilder& b) {
     QStringList parts;
     for (const QJsonValue& v : b.exercisesJson()) {
         const QJsonObject o = v.toObject();
@@ -109,7 +109,7 @@ TEST(ClientWorkoutBuilder, LoadingAWorkoutToEditAndSavingItBack) {
     EXPECT_EQ(b.level, QStringLiteral("Intermedio"));
     EXPECT_FALSE(b.coverUrl) << "a blank cover is none";
     ASSERT_EQ(b.selection.size(), 3);
-    EXPECT_EQ(describe(b), QStringLiteral("Squat, [superset: Affondi, Cyclette], [circuit: ]"));
+    EXPECT_EQ(describeClientBuilder(b), QStringLiteral("Squat, [superset: Affondi, Cyclette], [circuit: ]"));
     const ClientExerciseEntry& squat = b.selection.at(0);
     EXPECT_EQ(squat.muscle, QStringLiteral("gambe"));
     EXPECT_EQ(squat.reps, QStringLiteral("5"));
@@ -159,19 +159,19 @@ TEST(ClientWorkoutBuilder, ChoosingTwiceUnchoosesAndAGroupKeepsItsPlace) {
     EXPECT_FALSE(b.isSelected("a")) << "names match exactly";
     const auto id = b.createGroup(BlockKind::superset, {3, 1}, QStringLiteral("Superset"));
     ASSERT_TRUE(id);
-    EXPECT_EQ(describe(b), QStringLiteral("A, [superset: B, D], C"));
+    EXPECT_EQ(describeClientBuilder(b), QStringLiteral("A, [superset: B, D], C"));
     EXPECT_EQ(b.group(*id)->count, 3);
     EXPECT_EQ(b.ungrouped().size(), 2);
 
     EXPECT_FALSE(b.toggleExercise(catalogueItem("D"))) << "choosing a chosen name removes it";
-    EXPECT_EQ(describe(b), QStringLiteral("A, [superset: B], C"));
+    EXPECT_EQ(describeClientBuilder(b), QStringLiteral("A, [superset: B], C"));
     b.removeEntry(b.selection.at(1).uid);  // B, the last member
-    EXPECT_EQ(describe(b), QStringLiteral("A, [superset: ], C")) << "an emptied group stays";
+    EXPECT_EQ(describeClientBuilder(b), QStringLiteral("A, [superset: ], C")) << "an emptied group stays";
 
     EXPECT_TRUE(b.toggleExercise(catalogueItem("E")));
-    EXPECT_EQ(describe(b), QStringLiteral("A, [superset: ], C, E")) << "new entries join the end ungrouped";
+    EXPECT_EQ(describeClientBuilder(b), QStringLiteral("A, [superset: ], C, E")) << "new entries join the end ungrouped";
     b.dissolveGroup(*id);
-    EXPECT_EQ(describe(b), QStringLiteral("A, C, E"));
+    EXPECT_EQ(describeClientBuilder(b), QStringLiteral("A, C, E"));
     EXPECT_TRUE(b.groups.isEmpty());
 }
 
@@ -180,20 +180,20 @@ TEST(ClientWorkoutBuilder, GroupsFormDissolveAndMove) {
     EXPECT_FALSE(b.createGroup(BlockKind::circuit, {2}, "Circuito")) << "one entry is no group";
     const auto circuit = b.createGroup(BlockKind::circuit, {4, 2, 3}, QStringLiteral("Circuito"));
     ASSERT_TRUE(circuit);
-    EXPECT_EQ(describe(b), QStringLiteral("A, B, [circuit: C, D, E]"));
+    EXPECT_EQ(describeClientBuilder(b), QStringLiteral("A, B, [circuit: C, D, E]"));
     EXPECT_FALSE(b.createGroup(BlockKind::superset, {0, 2}, "Superset")) << "grouped entries cannot join another group";
 
     b.setRepeat(*circuit, 2);
     b.moveBlock(2, 0);  // the circuit to the top
-    EXPECT_EQ(describe(b), QStringLiteral("[circuit: C, D, E], A, B"));
+    EXPECT_EQ(describeClientBuilder(b), QStringLiteral("[circuit: C, D, E], A, B"));
     b.moveBlock(0, 2);  // reported position 2 = before B
-    EXPECT_EQ(describe(b), QStringLiteral("A, [circuit: C, D, E], B"));
+    EXPECT_EQ(describeClientBuilder(b), QStringLiteral("A, [circuit: C, D, E], B"));
     b.moveBlock(0, 3);  // to the end
-    EXPECT_EQ(describe(b), QStringLiteral("[circuit: C, D, E], B, A"));
+    EXPECT_EQ(describeClientBuilder(b), QStringLiteral("[circuit: C, D, E], B, A"));
     EXPECT_EQ(b.exercisesJson().at(0).toObject().value("rounds"), 2);
 
     b.dissolveGroup(*circuit);
-    EXPECT_EQ(describe(b), QStringLiteral("C, D, E, B, A")) << "members back at the group's place";
+    EXPECT_EQ(describeClientBuilder(b), QStringLiteral("C, D, E, B, A")) << "members back at the group's place";
 }
 
 TEST(ClientWorkoutBuilder, PresetSheetAndRepeatReadings) {

@@ -21,7 +21,7 @@ QJsonObject catalogueExercise(const QString& id, const QString& name, const QStr
 }
 
 // The saved blocks in one line: "Panca, Squat | superset Superset 1 x3 [Curl, Dip]".
-QString describe(const WorkoutBuilderModel& m) {
+QString describeBuilder(const WorkoutBuilderModel& m) {
     QStringList singles, parts;
     for (const QJsonValue& v : m.saveBody().value("exercises").toArray()) {
         const QJsonObject b = v.toObject();
@@ -132,7 +132,7 @@ TEST(WorkoutBuilderModelTest, OperationsAndTheBlocksTheySave) {
         m.acceptDrop(kDip, g);
         m.acceptDrop(catalogueExercise("ex-5", "Alzate", "spalle"), g);
         c.op(m);
-        EXPECT_EQ(describe(m), QString::fromUtf8(c.saved)) << c.name;
+        EXPECT_EQ(describeBuilder(m), QString::fromUtf8(c.saved)) << c.name;
     }
 }
 
@@ -209,7 +209,7 @@ TEST(WorkoutBuilderModelTest, LoadingAndSavingWithoutEditsGivesTheSameBlocks) {
     EXPECT_EQ(m.title, QString("Gambe e core"));
     EXPECT_EQ(m.duration, QString("50"));
     EXPECT_EQ(m.difficulty, QString("expert"));  // unknown values are kept as they are
-    EXPECT_EQ(describe(m), "Squat,   panca PIANA  | circuit Finisher x4 [Burpees] | superset Superset 1 x3 [Curl con manubri, Cyclette]");
+    EXPECT_EQ(describeBuilder(m), "Squat,   panca PIANA  | circuit Finisher x4 [Burpees] | superset Superset 1 x3 [Curl con manubri, Cyclette]");
 
     const BuilderExercise* squat = m.entry("e1");
     ASSERT_TRUE(squat);

@@ -95,9 +95,9 @@ TEST(AppUpdaterTest, StartupConfiguresTheUpdaterAndLogsItsFailures) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/appcast.xml"), fake::Reply::text(appcast({{"1", "1.0.0"}})));
     logs.clear();
     movara::initDesktopUpdater(updater, QUrl(backend.baseUrl() + QStringLiteral("/appcast.xml")));
-    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/appcast.xml"), 1, 5000));
+    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/appcast.xml"), 1));
     EXPECT_EQ(updater.updateCheckInterval(), 86400);
-    testsupport::waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_TRUE(logs.linesContaining(QStringLiteral("[UPDATER] ")).isEmpty()) << logs.joined().toStdString();  // silent: no update
 }
 

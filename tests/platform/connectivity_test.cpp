@@ -1,5 +1,7 @@
 #include "platform/connectivity.h"
 
+#include "core/clock.h"
+
 #include "support/fake_connectivity.h"
 
 #include <QSignalSpy>
@@ -49,4 +51,18 @@ TEST(ConnectivityTest, SignalsOnlyWhenTheKindsChange) {
         }
     }
     EXPECT_EQ(net.connectionKinds(), QStringList{QStringLiteral("other")});
+}
+
+TEST(ConnectivityTest, TheSystemMonitorReportsOnlineAtOnceAndAsksItsBackendOnlyAfterTheStart) {
+    core::VirtualClock clock;
+    platform::SystemConnectivity net(nullptr, &clock);
+    EXPECT_TRUE(net.isOnline()) << "online until the backend says otherwise";
+    EXPECT_EQ(net.connectionKinds(), QStringList{QStringLiteral("other")});
+    EXPECT_FALSE(net.backendAsked()) << "no plug-in is loaded while the program starts";
+    clock.advance(platform::SystemConnectivity::kBackendDelayMs - 1);
+    EXPECT_FALSE(net.backendAsked());
+    clock.advance(1);
+    EXPECT_TRUE(net.backendAsked());
+    // Loaded or missing, the monitor still answers.
+    EXPECT_FALSE(net.connectionKinds().isEmpty());
 }

@@ -104,8 +104,8 @@ TEST_F(FreedesktopNotificationsTest, AClickReachesTheTapHandlerWithItsPayload) {
     server->invokeAction(id, QStringLiteral("other"));
     server->invokeAction(id + 100);  // not one of ours
     server->invokeAction(id);
+    // The desktop's signals come in the order it sent them: the two others came first.
     ASSERT_TRUE(waitUntil([&] { return !taps.isEmpty(); }));
-    waitUntil([] { return false; }, 100);
     EXPECT_EQ(taps, QStringList{payload});
 }
 

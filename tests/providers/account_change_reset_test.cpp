@@ -20,6 +20,7 @@
 #include "support/fake_notification_center.h"
 #include "support/fake_push_messaging.h"
 #include "support/provider_run_test.h"
+#include "support/test_util.h"
 #include "utils/dead_image_urls.h"
 
 #include <QJsonArray>
@@ -27,6 +28,7 @@
 
 using testsupport::run;
 using testsupport::waitUntil;
+using testsupport::waitUntilQuiet;
 
 namespace {
 
@@ -134,6 +136,7 @@ TEST_F(AccountChangeResetTest, SigningOutAsAAndInAsBLeavesNothingOfA) {
         clock.advance(1000);
         QCoreApplication::processEvents();
     }
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(attemptsOfAsMessage(), attemptsUnderA);
 
     EXPECT_FALSE(c().read(activeGymIdProvider));

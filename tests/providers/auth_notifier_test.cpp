@@ -258,7 +258,7 @@ TEST_F(AuthNotifierTest, BiometricFlagLocksWithTheStoredUserAndSendsNoRequest) {
     EXPECT_EQ(restored.user, user);
     EXPECT_FALSE(restored.error);
     EXPECT_EQ(storedToken(), user.token);
-    testsupport::waitUntil([] { return false; }, 200);  // nothing else may follow
+    ASSERT_TRUE(testsupport::waitUntilQuiet());  // nothing else may follow
     EXPECT_EQ(requests, 0);
     EXPECT_TRUE(resets.empty());
 }
@@ -606,8 +606,9 @@ TEST_F(AuthNotifierTest, OneTimeLinksAndTrainerInvitesSignInAfterClearingTheCach
         }
 
         // After the next frame: a signed-in link opens the loading page, a verification link also shows the toast.
-        testsupport::waitUntil([] { return false; }, 50);
         const bool linkSignedIn = succeeds && c.kind == Kind::link;
+        if (linkSignedIn) EXPECT_TRUE(testsupport::waitUntil([&] { return !navigations.isEmpty(); })) << c.name;
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
         EXPECT_EQ(navigations, linkSignedIn ? QStringList{QStringLiteral("/loading")} : QStringList{}) << c.name;
         EXPECT_EQ(toasts, linkSignedIn && c.verified ? QStringList{QStringLiteral("Email verificata!")} : QStringList{})
             << c.name;

@@ -165,7 +165,7 @@ TEST_F(DietNotifierTest, ARetriedMealKeepsItsKeyAndIsLoggedOnce) {
                      if (!first || r.method != kPost || r.path != kMealLog) return std::nullopt;
                      first = false;
                      std::optional<fake::Reply> saved = backend->gym().handle(r);
-                     if (saved) saved->withDelay(600000);
+                     if (saved) saved->heldBack();  // saved, but the answer never comes in time
                      return saved;
                  });
          },

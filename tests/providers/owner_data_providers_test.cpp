@@ -203,12 +203,13 @@ TEST_F(OwnerDataProvidersTest, SignOutRemovesTheOwnersDataAndALateReplyStaysOffT
     const CacheScope ownerScope = cache().scope();
 
     // A read is under way when the owner signs out.
-    backend.script(kGet, kCrm, fake::Reply::json(QJsonObject{{"late", true}}).withDelay(200), 1);
+    backend.script(kGet, kCrm, fake::Reply::json(QJsonObject{{"late", true}}).heldBack(), 1);
     testsupport::Pending<http::HttpResponse> late;
     testsupport::start(c().read(apiClientProvider)->get(kCrm), late);
     ASSERT_TRUE(backend.waitForRequests(kGet, kCrm, 2));
     testsupport::run(harness->notifier().logout());
     EXPECT_EQ(harness->state().status, AuthStatus::unauthenticated);
+    backend.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return late.done; }));
     EXPECT_FALSE(late.error);
 

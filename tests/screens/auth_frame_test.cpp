@@ -4,6 +4,7 @@
 
 #include "screens/auth_frame.h"
 
+#include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/focus_ring.h"
 
@@ -33,14 +34,13 @@ protected:
     }
     void show() {
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
         settle();
     }
-    static void settle() {
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    }
+    // Lets the program go quiet: queued calls, replies and background work done.
+    static void settle() { ASSERT_TRUE(testsupport::waitUntilQuiet()); }
     // What a control paints, alone.
     static QImage grab(QWidget* w) { return w->grab().toImage(); }
 

@@ -98,7 +98,7 @@ TEST_F(AuthScreenTest, EmptyFieldsAskForBothAndSendNothing) {
 TEST_F(AuthScreenTest, EnterDuringARunningSignInSendsNoSecondRequest) {
     open();
     backend.script(QStringLiteral("POST"), QStringLiteral("/api/auth/login"),
-                   fake::Reply::detail(401, QStringLiteral("Invalid credentials")).withDelay(300), 1);
+                   fake::Reply::detail(401, QStringLiteral("Invalid credentials")).heldBack(), 1);
     type(QStringLiteral("demo.owner"), QStringLiteral("demo1234"));
     QTest::keyClick(password(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return status() == AuthStatus::loading; }));
@@ -107,6 +107,8 @@ TEST_F(AuthScreenTest, EnterDuringARunningSignInSendsNoSecondRequest) {
     EXPECT_TRUE(screen->shell()->isLoading());
     QTest::keyClick(password(), Qt::Key_Return);
     QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/auth/login")));
+    backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return status() == AuthStatus::unauthenticated; }));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/auth/login")), 1);
 }
@@ -125,7 +127,7 @@ TEST_F(AuthScreenTest, TheSignOutNoticeIsShownExactlyOnce) {
     type(QStringLiteral("demo.client"), QStringLiteral("nope"));
     QTest::keyClick(password(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return status() == AuthStatus::unauthenticated && session->state().error; }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_NE(toastText(), ApiClient::sessionTakenOverText());
 }
 
@@ -161,7 +163,7 @@ TEST_F(AuthScreenTest, TheForgottenCredentialsLinkOpensTheRecoveryChoices) {
     ASSERT_TRUE(link);
     QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());
     QWidget* menu = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return (menu = window->findChild<QWidget*>(QStringLiteral("appMenu"))) != nullptr; }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (menu = window->findChild<QWidget*>(QStringLiteral("appMenu"))) != nullptr; }));
     EXPECT_EQ(menu->findChildren<QWidget*>(QStringLiteral("menuEntry")).size(), 3);
     QStringList labels;
     for (ElidedText* l : menu->findChildren<ElidedText*>(QStringLiteral("menuLabel"))) labels << l->text();
@@ -224,13 +226,15 @@ TEST_F(AuthPageTest, TheSocialButtonComesBeforeTheRecoveryLinkAndTabReadsThePage
 TEST_F(AuthPageTest, SigningInShowsOneSpinner) {
     open();
     backend.script(QStringLiteral("POST"), QStringLiteral("/api/auth/login"),
-                   fake::Reply::detail(401, QStringLiteral("Invalid credentials")).withDelay(300), 1);
+                   fake::Reply::detail(401, QStringLiteral("Invalid credentials")).heldBack(), 1);
     type(QStringLiteral("demo.owner"), QStringLiteral("demo1234"));
     QTest::keyClick(password(), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return status() == AuthStatus::loading; }));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/auth/login")));
+    ASSERT_EQ(status(), AuthStatus::loading);
     EXPECT_TRUE(screen->submitButton()->isLoading());
     EXPECT_TRUE(screen->shell()->isLoading());        // the veil still blocks the page
     EXPECT_FALSE(screen->shell()->veilShowsSpinner());  // but leaves the spinner to the button
+    backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return status() == AuthStatus::unauthenticated; }));
 }
 

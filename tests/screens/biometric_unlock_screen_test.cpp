@@ -87,12 +87,13 @@ TEST_F(BiometricUnlockScreenTest, ManualLoginDuringTheRestoreHasNoEffect) {
     openLocked();
     // The restore's token probe answers late.
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/notifications/unread-count"),
-                   fake::Reply::json(QJsonObject{{"count", 0}}).withDelay(400), 1);
+                   fake::Reply::json(QJsonObject{{"count", 0}}).heldBack(), 1);
     biometrics->script({FakeBiometrics::Outcome::passed, 0});
     screen()->prompt();  // the automatic prompt already failed with the fake's default
-    ASSERT_TRUE(waitUntil([&] { return harness->state().status == AuthStatus::loading; }));
+    ASSERT_TRUE(waitUntil([&] { return harness->state().status == AuthStatus::loading && backend.heldCount() == 1; }));
     EXPECT_FALSE(screen()->manualButton()->isEnabled());
     screen()->useManualLogin();
+    backend.releaseHeld();
     ASSERT_TRUE(waitForLocation(QStringLiteral("/loading")));
     EXPECT_EQ(harness->state().status, AuthStatus::authenticated);
 }

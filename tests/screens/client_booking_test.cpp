@@ -8,6 +8,7 @@
 
 #include "core/provider_container.h"
 #include "core/router.h"
+#include "core/wall_clock.h"
 #include "gym_app.h"
 #include "screens/home_screen.h"
 #include "support/program_theme.h"
@@ -44,7 +45,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(1440, 900);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
         ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router()->location() == QStringLiteral("/home"); }));
         // The demo professionals already have the client's consent.
@@ -76,13 +77,13 @@ protected:
         KitPressable* b = shown<KitPressable>(name);
         ASSERT_TRUE(b) << name.toStdString();
         b->activate();
-        testsupport::waitUntilAdvancing(clock, [] { return false; }, 20, 60);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 100, 20));
     }
     bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f); }
     void shot(const QString& name) {
         const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
         if (dir.isEmpty()) return;
-        testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 400);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
         app->grab().save(QStringLiteral("%1/%2-%3x%4.png").arg(dir, name).arg(app->width()).arg(app->height()));
     }
     // The wizard from its first step to the chosen slot with Sara, taking pictures on the way.
@@ -117,7 +118,7 @@ protected:
         m_time = time;
     }
     static QDate nextWeekday() {
-        QDate d = QDate::currentDate().addDays(1);
+        QDate d = core::currentDate().addDays(1);
         while (d.dayOfWeek() > 5) d = d.addDays(1);
         return d;
     }
@@ -162,13 +163,13 @@ TEST_F(ClientBookingTest, ASessionBookedFromTheSidebarShowsInTheBookingsSheetAnd
 
 TEST_F(ClientBookingTest, OnANarrowWindowTheQuickActionPushesThePage) {
     app->resize(1000, 700);
-    testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 400);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
     AppBottomNav::_resetQuickActionsGuard();  // the process's, not this test's
     for (const char* name : {"bottomNavAction", "quickAction_book_appointment"}) {
         QWidget* w = shown<QWidget>(QString::fromLatin1(name));
         ASSERT_TRUE(w) << name;
         QTest::mouseClick(w, Qt::LeftButton);
-        testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 400);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
     }
     ASSERT_TRUE(until([&] { return wizard() != nullptr; }));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("bookingPage")));

@@ -48,7 +48,7 @@ protected:
         layout->addWidget(navigator);
         navigator->pushPage(new QLabel(QStringLiteral("below")));
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
         setFileDialogForTesting([this](const FileDialogRequest&) { return pickAnswer; });
     }
     void TearDown() override {
@@ -65,7 +65,7 @@ protected:
         core.insert("image_url", QStringLiteral("/media/old-cover.jpg"));
         auto* page = new ClientWorkoutBuilderPage(session->container(), core);
         navigator->pushPage(page);
-        EXPECT_TRUE(waitUntil([&] { return !page->state().libraryLoading; }, 8000));
+        EXPECT_TRUE(waitUntil([&] { return !page->state().libraryLoading; }));
         page->prevStep();
         page->prevStep();
         EXPECT_EQ(page->step(), 0);
@@ -117,7 +117,7 @@ TEST_F(BuilderCoverTest, APickedCoverIsUploadedAndSavedWithTheWorkout) {
     pickAnswer = {writePicked()};
     click(picker);
     ASSERT_TRUE(waitUntil([&] { return !picker->isUploading() && page->state().model.coverUrl &&
-                                       page->state().model.coverUrl->contains(QStringLiteral("plan-covers")); }, 8000));
+                                       page->state().model.coverUrl->contains(QStringLiteral("plan-covers")); }));
     const QString uploaded = *page->state().model.coverUrl;
     EXPECT_EQ(backend.count("POST", "/api/uploads/plan-cover/complete"), 1);
     EXPECT_TRUE(picker->hasImage());
@@ -148,7 +148,7 @@ TEST_F(BuilderCoverTest, ATrainersSharedExerciseIsSavedFromItsEntryDetail) {
                                                  QJsonObject{{"name", "Crunch inverso"}, {"sets", 3}, {"reps", "15"}, {"rest", 45}}}}};
     auto* page = new ClientWorkoutBuilderPage(session->container(), workout);
     navigator->pushPage(page);
-    ASSERT_TRUE(waitUntil([&] { return !page->state().libraryLoading; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !page->state().libraryLoading; }));
     ASSERT_EQ(page->step(), 2);
     auto shown = [&](const char* name) -> QWidget* {
         QCoreApplication::processEvents();
@@ -159,7 +159,7 @@ TEST_F(BuilderCoverTest, ATrainersSharedExerciseIsSavedFromItsEntryDetail) {
     auto openDetail = [&](const QString& entry) {
         for (QWidget* card : window->findChildren<QWidget*>(QStringLiteral("entryCard")))
             if (card->isVisible() && card->property("entryName").toString() == entry) click(card->findChild<QWidget*>(QStringLiteral("entryInfo")));
-        return waitUntil([&] { return shown("exerciseDetailDialog") != nullptr; }, 10000);
+        return waitUntil([&] { return shown("exerciseDetailDialog") != nullptr; });
     };
     auto closeDetail = [&] {
         click(shown("detailDialogClose"));
@@ -185,14 +185,14 @@ TEST_F(BuilderCoverTest, ATrainersSharedExerciseIsSavedFromItsEntryDetail) {
     ASSERT_TRUE(openDetail(QStringLiteral("Spinte manubri inclinata")));
     EXPECT_EQ(saveLabel(), QStringLiteral("Salva nei miei esercizi"));
     click(shown("detailDialogSave"));
-    ASSERT_TRUE(waitUntil([&] { return toast().startsWith(QStringLiteral("Non salvato: ")); }, 10000)) << toast().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return toast().startsWith(QStringLiteral("Non salvato: ")); })) << toast().toStdString();
     EXPECT_TRUE(toast().contains(QStringLiteral("Riprova più tardi")));
-    EXPECT_TRUE(waitUntil([&] { return saveLabel() == QStringLiteral("Salva nei miei esercizi"); }, 10000)) << saveLabel().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return saveLabel() == QStringLiteral("Salva nei miei esercizi"); })) << saveLabel().toStdString();
 
     // The second try saves it; the grants are read again and show it saved.
     const int grantReads = backend.count("GET", "/api/client/shared-exercises");
     click(shown("detailDialogSave"));
-    ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("\"Spinte manubri inclinata\" salvato nei tuoi esercizi"); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("\"Spinte manubri inclinata\" salvato nei tuoi esercizi"); }))
         << toast().toStdString();
     EXPECT_TRUE(waitUntil([&] { return saveLabel() == QStringLiteral("Salvato"); })) << saveLabel().toStdString();
     EXPECT_EQ(backend.count("POST", "/api/client/shared-exercises/sh-1/save"), 2);

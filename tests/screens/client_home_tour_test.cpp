@@ -12,6 +12,7 @@
 #include "gym_app.h"
 #include "providers/session_providers.h"
 #include "screens/dashboard_screen.h"
+#include "support/animation_time.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
@@ -69,10 +70,9 @@ protected:
     bool signInClient(QSize size = QSize(1440, 900)) {
         app->resize(size);
         app->show();
-        if (!QTest::qWaitForWindowExposed(app.get())) return false;
+        if (!QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs)) return false;
         if (!session->signIn(QStringLiteral("demo.client"))) return false;
-        return testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50,
-                                               8000);
+        return testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); });
     }
     // The next start of the signed-in program, until its home shows its data.
     bool restartToHome(QSize size = QSize(1440, 900)) {
@@ -82,7 +82,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(size);
         app->show();
-        return QTest::qWaitForWindowExposed(app.get()) &&
+        return QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs) &&
                testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50,
                                                8000);
     }
@@ -125,14 +125,19 @@ TEST_F(ClientTourTest, ANewClientGetsItOnceWithTheSidebarStepAndFinishingStoresB
     ASSERT_TRUE(signInClient());
     ASSERT_TRUE(driver());
     EXPECT_TRUE(driver()->autoTourLookedAt());
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
     EXPECT_EQ(driver()->attempts(), 1) << "nothing stood in the way: the first try";
     EXPECT_FALSE(driver()->pending());
     const int total = spotlight()->args().totalSteps;
     EXPECT_EQ(progress(), QStringLiteral("Passo 1 di %1").arg(total));
     EXPECT_EQ(spotlight()->args().title, QStringLiteral("La tua serie"));
     ASSERT_TRUE(spotlight()->targetRect()) << "the streak card is cut out";
-    testsupport::waitUntil([] { return false; }, 300);  // scrolled into view
+    // Scrolled into view: the card beside the streak card.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        spotlight()->track();
+        return spotlight()->targetRect() && spotlight()->rect().contains(spotlight()->cardBox()) &&
+               !spotlight()->cardBox().intersects(spotlight()->targetRect()->toRect());
+    }));
     spotlight()->track();
     const QRect card = spotlight()->cardBox();
     EXPECT_TRUE(spotlight()->rect().contains(card));
@@ -159,7 +164,7 @@ TEST_F(ClientTourTest, ANewClientGetsItOnceWithTheSidebarStepAndFinishingStoresB
 
 TEST_F(ClientTourTest, TheNarrowHomeEndsOnTheBottomBarAndSkipStoresTheFlagsToo) {
     ASSERT_TRUE(signInClient(QSize(1000, 700)));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
     const int total = spotlight()->args().totalSteps;
     InScreenSpotlightArgs last;
     {
@@ -181,9 +186,10 @@ TEST_F(ClientTourTest, TheNarrowHomeEndsOnTheBottomBarAndSkipStoresTheFlagsToo) 
 TEST_F(ClientTourTest, NeverDuringTheEntranceUnderAnotherPageOrOutOfView) {
     AppAnim::setEnabled(true);
     ASSERT_TRUE(signInClient());
+    testsupport::AnimationTime motion;  // from here the animations move only when the test moves them
     ASSERT_TRUE(driver());
     ASSERT_LT(dashboard()->entranceValue(), 1.0);
-    // The entrance runs (held half-way, so real time cannot end it): the tries fail.
+    // The entrance runs (held, so no time can end it): the tries fail.
     // It starts from the loop after the first frame with data, which a loaded
     // machine may not have reached yet when the sign-in wait ends.
     QList<QPointer<QVariantAnimation>> entrance;
@@ -195,7 +201,7 @@ TEST_F(ClientTourTest, NeverDuringTheEntranceUnderAnotherPageOrOutOfView) {
             }
         return !entrance.isEmpty();
     };
-    ASSERT_TRUE(testsupport::waitUntil(pauseRunning, 3000));
+    ASSERT_TRUE(testsupport::waitUntil(pauseRunning));
     tick(2);
     EXPECT_FALSE(ClientHomeTour::current());
     EXPECT_TRUE(driver()->pending());
@@ -203,7 +209,8 @@ TEST_F(ClientTourTest, NeverDuringTheEntranceUnderAnotherPageOrOutOfView) {
     EXPECT_GE(during, 1);
     for (const QPointer<QVariantAnimation>& a : entrance)
         if (a) a->resume();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }, 3000));
+    ASSERT_TRUE(motion.advance(DashboardScreen::kEntranceMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }));
     AppAnim::setEnabled(false);
     // Another page above the home.
     DashboardScreen* home = dashboard();
@@ -215,7 +222,7 @@ TEST_F(ClientTourTest, NeverDuringTheEntranceUnderAnotherPageOrOutOfView) {
     EXPECT_FALSE(ClientHomeTour::current()) << "under the leaderboard";
     EXPECT_TRUE(drv->pending());
     app->router()->pop();
-    testsupport::waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     const int before = drv->attempts();
     tick();
     ASSERT_TRUE(ClientHomeTour::current()) << "the first try after the page went";
@@ -237,20 +244,20 @@ TEST_F(ClientTourTest, AtMostSixtyTriesThenItWaitsForTheHomeToShowAgain) {
     EXPECT_FALSE(drv->retrying()) << "the queue gave up after 21 s";
     EXPECT_TRUE(drv->pending());
     page->show();
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 3000))
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }))
         << "visible again: a new queue";
 }
 
 TEST_F(ClientTourTest, WithTheHomeTabSwipedAwayItWaitsUntilTheHomeIsBack) {
     ASSERT_TRUE(signInClient(QSize(1000, 700)));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
     spotlight()->skipButton()->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }));
     DashboardScreen* home = dashboard();
     ClientHomeTourDriver* drv = driver();
     // The diet tab in front: the home page is off screen.
     app->router()->go(QStringLiteral("/diet"));
-    testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 600);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 2000));
     session->container().notifier(clientHomeTourRequestProvider).update([](int v) { return v + 1; });
     QCoreApplication::processEvents();
     tick(4);
@@ -258,7 +265,7 @@ TEST_F(ClientTourTest, WithTheHomeTabSwipedAwayItWaitsUntilTheHomeIsBack) {
     EXPECT_TRUE(drv->pending());
     EXPECT_GE(drv->attempts(), 3);
     app->router()->go(QStringLiteral("/home"));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 4000))
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }))
         << "the home back in front";
     EXPECT_EQ(home, dashboard());
 }
@@ -278,7 +285,7 @@ TEST_F(ClientTourTest, RivediIlTutorialShowsItAgainAlsoWithoutOnboarding) {
     QCoreApplication::processEvents();
     testsupport::run(requestClientHomeTour(app->router()->currentPage(), session->container()));
     EXPECT_FALSE(prefs().contains(ClientHomeTour::kSeenKey));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
     EXPECT_EQ(app->router()->location(), QStringLiteral("/home"));
     spotlight()->skipButton()->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }));
@@ -287,7 +294,7 @@ TEST_F(ClientTourTest, RivediIlTutorialShowsItAgainAlsoWithoutOnboarding) {
 
 TEST_F(ClientTourTest, TheHomeGoingAwayRemovesTheTourWithoutMarkingItSeen) {
     ASSERT_TRUE(signInClient());
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
     QPointer<QWidget> tour = ClientHomeTour::current();
     // The page is torn down with the program's window.
     app.reset();
@@ -352,20 +359,20 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
             DashboardScreen::_resetEntranceForTests();
             ASSERT_TRUE(restartToHome(size));
         }
-        ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }, 5000));
-        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50));
         // The fade-in, the scroll to the first target and the frames that follow it end.
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
             QGraphicsEffect* fade = ClientHomeTour::current()->graphicsEffect();
             return fade && !fade->isEnabled() && !spotlight()->isFollowing();
-        }, 16, 5000));
+        }, 16));
         EXPECT_FALSE(dashboard()->ambientRunning()) << "the page under the tour holds its ambient motion";
         // The cards' count-ups and fills (real-time animations) end.
         ASSERT_TRUE(testsupport::waitUntil([&] {
             for (QAbstractAnimation* a : app->findChildren<QAbstractAnimation*>())
                 if (a->state() == QAbstractAnimation::Running) return false;
             return true;
-        }, 5000));
+        }));
         QCoreApplication::processEvents();
 
         VeylaSidebarItem* veyla = app->findChild<VeylaSidebarItem*>();
@@ -386,7 +393,7 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
             return a;
         }());
         EXPECT_TRUE(spotlight()->isFollowing());
-        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !spotlight()->isFollowing(); }, 16, 5000));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !spotlight()->isFollowing(); }, 16));
         ASSERT_TRUE(spotlight()->targetRect());
         QWidget* workout = ViewKeys::find(view_keys::homeTourWorkout);
         ASSERT_TRUE(workout);

@@ -6,6 +6,7 @@
 // taps and quick actions.
 
 #include "screens/client_calendar_page.h"
+#include "core/wall_clock.h"
 #include "screens/client_progress_pages.h"
 
 #include "config/app_fonts.h"
@@ -94,7 +95,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(1440, 900);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
         ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router()->location() == QStringLiteral("/home"); }));
     }
@@ -135,11 +136,11 @@ protected:
         if (dir.isEmpty()) return;
         for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
             app->resize(size);
-            testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 400);
+            ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
             app->grab().save(QStringLiteral("%1/%2-%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height()));
         }
         app->resize(1440, 900);
-        testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 200);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
     }
     std::unique_ptr<GymApp> app;
     std::optional<testsupport::ProgramTheme> m_theme;
@@ -257,7 +258,7 @@ TEST_F(ClientPagesTest, TheGalleryShowsThePhotosNewestFirstAddsOneAndDeletesOne)
     ASSERT_TRUE(gallery);
     gallery->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !backend.requests(QStringLiteral("POST"), QStringLiteral("/api/physique/photo/complete")).isEmpty(); }));
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = core::currentDate().toString(Qt::ISODate);
     EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/physique/photo/complete")).last().jsonObject().value("photo_date"),
               QJsonValue(today));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->photos().size() == 4; }));
@@ -285,7 +286,7 @@ TEST_F(ClientPagesTest, TheStreakOpensTheCalendarWithTheDaysEntriesOfTheHomeBund
     CalendarPage* page = shown<CalendarPage>();
     ASSERT_TRUE(page) << "the streak opens the calendar page";
     ASSERT_EQ(page->shownState(), QStringLiteral("data")) << "from the bundle the home already holds";
-    const QDate today = QDate::currentDate();
+    const QDate today = core::currentDate();
     EXPECT_EQ(page->selectedDay(), today);
     QStringList titles;
     for (const CalendarEvent& e : page->dayEntries()) titles << e.title;
@@ -306,8 +307,10 @@ TEST_F(ClientPagesTest, TheStreakOpensTheCalendarWithTheDaysEntriesOfTheHomeBund
     EXPECT_EQ(page->findChild<QLabel*>("calendarMonthTitle")->text(), calendarMonthTitle(today.addDays(2)));
 
     // The arrows move the month; a day of another month brings its month.
+    const QDate shownMonth(today.addDays(2).year(), today.addDays(2).month(), 1);
+    EXPECT_EQ(page->grid()->month(), shownMonth);
     page->findChild<AppActionIconButton*>("calendarNextMonth")->activate();
-    EXPECT_EQ(page->grid()->month(), QDate(today.year(), today.month(), 1).addMonths(1));
+    EXPECT_EQ(page->grid()->month(), shownMonth.addMonths(1));
     page->findChild<AppActionButton*>("calendarToday")->activate();
     EXPECT_EQ(page->grid()->month(), QDate(today.year(), today.month(), 1));
     EXPECT_EQ(page->selectedDay(), today);
@@ -336,7 +339,7 @@ TEST_F(ClientPagesTest, TheTrainerCardOpensTheBookingsSheetWhereAnAppointmentIsC
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), QStringLiteral("Sessione con Marco Bianchi"));
     if (!qEnvironmentVariableIsEmpty("MOVARA_SCREENSHOT_DIR")) {
-        testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 400);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
         app->grab().save(qEnvironmentVariable("MOVARA_SCREENSHOT_DIR") + QStringLiteral("/appointments-1440x900.png"));
     }
 

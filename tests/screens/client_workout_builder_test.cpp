@@ -72,7 +72,7 @@ protected:
         layout->addWidget(navigator);
         navigator->pushPage(new QLabel(QStringLiteral("below")));
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         setFileDialogForTesting({});
@@ -86,7 +86,7 @@ protected:
         auto* page = new ClientWorkoutBuilderPage(c(), std::move(workout));
         navigator->pushPage(page);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(waitUntil([&] { return !page->state().libraryLoading; }, 8000)) << "catalogue loaded";
+        EXPECT_TRUE(waitUntil([&] { return !page->state().libraryLoading; })) << "catalogue loaded";
         return page;
     }
     void click(QWidget* w) {
@@ -407,7 +407,7 @@ TEST_F(ClientBuilderTest, BackGoesOneStepAndTheBuilderOpensThroughTheRegistry) {
     QWidget* byId = PageRegistry::buildPage(QStringLiteral("client-workout-builder"), args);
     navigator->pushPage(byId);
     ClientWorkoutBuilderPage* loaded = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (loaded = byId->findChild<ClientWorkoutBuilderPage*>()) != nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return (loaded = byId->findChild<ClientWorkoutBuilderPage*>()) != nullptr; }));
     EXPECT_TRUE(loaded->isEditing());
     EXPECT_EQ(loaded->state().model.title, QStringLiteral("Tirata - Dorso e bicipiti"));
     click(loaded->closeButton());
@@ -441,7 +441,7 @@ TEST_F(ClientBuilderTest, ACustomExerciseIsCreatedAndFoundAndAnEntryIsEditedInIt
     EXPECT_EQ(page->state().search, QStringLiteral("Panca al cavo basso"));
     EXPECT_EQ(page->state().typeFilter, QStringLiteral("Tutti"));
     ASSERT_TRUE(backend.waitForRequests("GET", "/api/exercises", 2)) << "the catalogue is loaded again";
-    ASSERT_TRUE(waitUntil([&] { return !page->state().libraryLoading; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !page->state().libraryLoading; }));
     ClientBuilderLibraryStep* library = page->libraryStep();
     ASSERT_FALSE(library->rows().isEmpty());
     EXPECT_EQ(library->rows().at(0)->name(), QStringLiteral("Panca al cavo basso")) << "the new exercise is found first";
@@ -480,9 +480,9 @@ TEST_F(ClientBuilderTest, TheStepsCrossFadeAndTheDotsMoveToTheirNewWidthAndColou
     EXPECT_TRUE(shown(QStringLiteral("pageTransition"), page)) << "the steps cross-fade";
     EXPECT_LT(dots.at(1)->width(), px(24)) << "the new step's dot grows over its transition";
     EXPECT_GT(dots.at(0)->width(), px(8)) << "the left step's dot shrinks over it";
-    ASSERT_TRUE(waitUntil([&] { return dots.at(1)->width() == px(24) && dots.at(0)->width() == px(8); }, 3000));
-    EXPECT_TRUE(waitUntil([&] { return !shown(QStringLiteral("pageTransition"), page); }, 3000)) << "and the live step shows";
-    ASSERT_TRUE(waitUntil([&] { return centre(dots.at(1)) == AppColors::primary(); }, 3000)) << "the current dot in the accent";
+    ASSERT_TRUE(waitUntil([&] { return dots.at(1)->width() == px(24) && dots.at(0)->width() == px(8); }));
+    EXPECT_TRUE(waitUntil([&] { return !shown(QStringLiteral("pageTransition"), page); })) << "and the live step shows";
+    ASSERT_TRUE(waitUntil([&] { return centre(dots.at(1)) == AppColors::primary(); })) << "the current dot in the accent";
     EXPECT_EQ(centre(dots.at(0)), ClientColors::success()) << "a done step in green";
     EXPECT_EQ(dots.at(2)->width(), px(8));
     EXPECT_TRUE(dots.at(1)->property("current").toBool());
@@ -597,8 +597,8 @@ TEST_F(ClientBuilderTest, ACatalogueRowPlaysItsClipFromTheBackendOnlyWhenOpened)
     ASSERT_TRUE(playing) << "the opened row holds the video";
     EXPECT_TRUE(playing->autoplay());
     EXPECT_TRUE(playing->videoUrl().endsWith(clip));
-    EXPECT_TRUE(backend.waitForRequests("GET", clip, 1, 15000)) << "the clip is fetched from the backend";
-    EXPECT_TRUE(waitUntil([&] { return playing->isPlaying(); }, 15000));
+    EXPECT_TRUE(backend.waitForRequests("GET", clip, 1)) << "the clip is fetched from the backend";
+    EXPECT_TRUE(waitUntil([&] { return playing->isPlaying(); }));
     screenshot("clip");
 
     // Another row opens instead (one at a time); without a clip it says so.
@@ -629,7 +629,7 @@ TEST_F(ClientBuilderTest, AnEntrysVideoIsUploadedOrTakenFromTheCatalogueAndTheLi
     // An upload for a catalogue exercise: stored, then completed for its id.
     chooseVideoSource(known, 1);  // "Carica un video"
     const QString complete = QStringLiteral("/api/exercises/%1/video/complete").arg(knownId);
-    ASSERT_TRUE(backend.waitForRequests("POST", complete, 1, 8000));
+    ASSERT_TRUE(backend.waitForRequests("POST", complete, 1));
     ASSERT_TRUE(waitUntil([&] { return page->state().model.selection.at(0).videoUrl.value_or(QString()).contains("exercise-videos"); }));
     const QString uploaded = *page->state().model.selection.at(0).videoUrl;
     EXPECT_EQ(backend.count("POST", "/api/exercises"), 0) << "nothing is created for a catalogue exercise";
@@ -647,10 +647,10 @@ TEST_F(ClientBuilderTest, AnEntrysVideoIsUploadedOrTakenFromTheCatalogueAndTheLi
 
     // An exercise the library lacks is created first ("full-body", "Isolation"), then gets the file.
     chooseVideoSource(unknown, 1);
-    ASSERT_TRUE(backend.waitForRequests("POST", "/api/exercises", 1, 8000));
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/exercises", 1));
     EXPECT_EQ(backend.requests("POST", "/api/exercises").last().jsonObject(),
               (QJsonObject{{"name", unknown}, {"muscle", "full-body"}, {"type", "Isolation"}}));
-    ASSERT_TRUE(waitUntil([&] { return page->state().model.selection.at(1).videoUrl.value_or(QString()).contains("exercise-videos"); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return page->state().model.selection.at(1).videoUrl.value_or(QString()).contains("exercise-videos"); }));
     int ownCompletions = 0;
     for (const fake::RecordedRequest& r : backend.requests())
         ownCompletions += r.method == QLatin1String("POST") && r.path.startsWith(QStringLiteral("/api/exercises/own-")) &&
@@ -681,7 +681,7 @@ TEST_F(ClientBuilderTest, AnEntrysVideoIsUploadedOrTakenFromTheCatalogueAndTheLi
     picked = testsupport::writeTestVideo(dir, QStringLiteral("seconda.mov"), 5);
     backend.script("POST", complete, fake::Reply::detail(500, QStringLiteral("boom")), 1);
     chooseVideoSource(known, 1);
-    ASSERT_TRUE(backend.waitForRequests("POST", complete, 2, 8000));
+    ASSERT_TRUE(backend.waitForRequests("POST", complete, 2));
     EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Caricamento video fallito"); }));
     EXPECT_EQ(page->state().model.selection.at(0).videoUrl, uploaded);
 
@@ -691,14 +691,14 @@ TEST_F(ClientBuilderTest, AnEntrysVideoIsUploadedOrTakenFromTheCatalogueAndTheLi
     ASSERT_TRUE(waitUntil([&] {
         picker = window->findChild<CatalogVideoPicker*>();
         return picker && picker->isVisible() && !picker->shown().isEmpty();
-    }, 8000));
+    }));
     const QJsonObject chosen = picker->shown().first();
     QListView* grid = picker->grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(0, 0)).center());
     const QString fromCatalog = QStringLiteral("/api/exercises/%1/video/from-catalog").arg(knownId);
-    ASSERT_TRUE(backend.waitForRequests("POST", fromCatalog, 1, 8000));
+    ASSERT_TRUE(backend.waitForRequests("POST", fromCatalog, 1));
     EXPECT_EQ(backend.requests("POST", fromCatalog).last().jsonObject().value("source_exercise_id"), chosen.value("id"));
-    ASSERT_TRUE(waitUntil([&] { return page->state().model.selection.at(0).videoUrl == chosen.value("video_url").toString(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return page->state().model.selection.at(0).videoUrl == chosen.value("video_url").toString(); }));
     EXPECT_EQ(libraryItem(page, known).value("video_url"), chosen.value("video_url"));
 }
 

@@ -8,6 +8,7 @@
 #include "config/client_colors.h"
 #include "core/provider_container.h"
 #include "core/router.h"
+#include "core/wall_clock.h"
 #include "gym_app.h"
 #include "screens/dashboard_screen.h"
 #include "screens/workout_view.h"
@@ -166,7 +167,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(size);
         app->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
         if (session->state().status != AuthStatus::authenticated) EXPECT_TRUE(session->signIn(QStringLiteral("demo.client")));
         EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == "/home"; }));
         DashboardScreen* page = nullptr;
@@ -217,7 +218,7 @@ TEST_F(DashboardCardsTest, ARestDayShowsTheNextWorkoutOfTheSplit) {
                                       "Gambe complete", "Spinta - Petto e spalle", "Spinta - Petto e spalle",
                                       "Spinta - Petto e spalle"};
     EXPECT_EQ(card->findChild<HomeText*>("homeWorkoutNextTitle")->text(),
-              QString::fromUtf8(byWeekday[QDate::currentDate().dayOfWeek()]));
+              QString::fromUtf8(byWeekday[core::currentDate().dayOfWeek()]));
     EXPECT_FALSE(card->findChild<HomeTappable*>("homeWorkoutCoop")) << "no co-op without today's workout";
     EXPECT_TRUE(card->findChild<QWidget*>("homeWorkoutMenu"));
 }
@@ -234,13 +235,16 @@ TEST_F(DashboardCardsTest, EveryCardOfTheDemoClientHasItsViewAtEachWidth) {
         DashboardScreen page(session->container());
         page.resize(width, 900);
         page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, testsupport::kWaitMs));
         if (session->state().status != AuthStatus::authenticated) ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
             auto* card = page.findChild<HomeWorkoutCard*>();
             return page.shownState() == "data" && card && card->state() == HomeWorkoutState::today;
         }));
-        testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 600);  // images and late providers
+        // Images and late providers.
+        EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            return page.findChild<StreakGemsCard*>() && !page.findChild<QWidget*>("homeCardCaption");
+        }));
         EXPECT_TRUE(page.findChild<StreakGemsCard*>());
         EXPECT_FALSE(page.findChild<QWidget*>("homeCardCaption")) << "a stand-in is still on the page";
     }
@@ -297,7 +301,7 @@ TEST_F(DashboardCardsTest, TheTrainerCardsButtonsAndTheGymInvitationsBanner) {
     EXPECT_TRUE(alone.isHidden());
     invites = fake::Reply::detail(500, "down");
     session->container().invalidate(incomingGymInvitesProvider);
-    testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 300);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 2000));
     EXPECT_EQ(alone.rows(), 0) << "a failed fetch shows no banner";
 }
 
@@ -344,7 +348,10 @@ TEST_F(NewClientDashboardTest, TheChecklistTicksItsStepsAndHidesForGood) {
     DashboardScreen* page = openHome(HomeWorkoutState::noPlan, QSize(800, 900));
     ASSERT_TRUE(page);
     StartHereCard* card = nullptr;
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (card = checklist(page)) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        card = checklist(page);
+        return card && !shownLine(card).isEmpty();
+    }));
     EXPECT_EQ(shownLine(card), "Quattro passi per partire col piede giusto.");
     EXPECT_FALSE(page->findChild<PhotoMealsGrid*>()) << "a narrow page with the checklist open leaves the tiles out";
     // Without the tiles the tour points at the checklist's weight and photo rows.
@@ -373,8 +380,8 @@ TEST_F(NewClientDashboardTest, TheChecklistTicksItsStepsAndHidesForGood) {
     DashboardScreen again(session->container());
     again.resize(800, 900);
     again.show();
-    testsupport::waitUntilAdvancing(clock, [&] { return again.shownState() == "data"; });
-    testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 300);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return again.shownState() == "data"; }));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 2000));
     EXPECT_FALSE(again.showsStartHere());
     EXPECT_FALSE(checklist(&again));
 }
@@ -387,7 +394,11 @@ TEST_F(NewClientDashboardTest, TheLastStepDoneWhileShownCelebratesThenHides) {
     DashboardScreen* page = openHome(HomeWorkoutState::noPlan, QSize(800, 900));
     ASSERT_TRUE(page);
     StartHereCard* card = nullptr;
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (card = checklist(page)) != nullptr; }));
+    // The steps tick off as their sources answer.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        card = checklist(page);
+        return card && doneSteps(card).size() == 3;
+    }));
     EXPECT_EQ(shownLine(card), "Manca un passo.");
     answer(bundle, weights, photos, R"({"workouts": [{"id": "w1", "title": "Primo"}], "splits": []})");
     session->container().invalidate(clientWorkoutsProvider);
@@ -395,7 +406,7 @@ TEST_F(NewClientDashboardTest, TheLastStepDoneWhileShownCelebratesThenHides) {
         card = checklist(page);
         return card && card->celebrating();
     }));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return checklist(page) == nullptr; }, 100, 6000));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return checklist(page) == nullptr; }, 100));
     EXPECT_EQ(session->container().read(prefsProvider)->getBool(DashboardScreen::kStartHereHiddenKey), std::optional<bool>(true));
 }
 

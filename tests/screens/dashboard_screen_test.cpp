@@ -11,6 +11,7 @@
 #include "config/client_colors.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
+#include "core/wall_clock.h"
 #include "gym_app.h"
 #include "providers/session_providers.h"
 #include "services/persistent_cache.h"
@@ -19,6 +20,7 @@
 #include "providers/client_data_providers.h"
 #include "providers/swr.h"
 #include "screens/page_registry.h"
+#include "support/animation_time.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
@@ -79,7 +81,7 @@ protected:
         page = std::make_unique<DashboardScreen>(session->container());
         page->resize(width, height);
         page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs);
         return page.get();
     }
     bool showsData() {
@@ -113,18 +115,22 @@ TEST_F(DashboardTest, TheDemoClientSeesTheDatedHeroAndItsStreakInEachLayout) {
 }
 
 TEST_F(DashboardTest, TheEntrancePlaysOncePerRunAndTheAmbientRunsOnlyWhileThePageIsOnScreen) {
+    testsupport::AnimationTime motion;  // the entrance moves only when the test moves it
     AppAnim::setEnabled(true);
     open();
     ASSERT_TRUE(showsData());
     EXPECT_TRUE(DashboardScreen::entrancePlayed());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->entranceValue() > 0 && page->entranceValue() < 1; }, 2000))
-        << "the entrance runs from 0";
+    ASSERT_TRUE(motion.advance(DashboardScreen::kEntranceMs / 2));
+    EXPECT_GT(page->entranceValue(), 0) << "the entrance runs from 0";
+    EXPECT_LT(page->entranceValue(), 1);
+    ASSERT_TRUE(motion.advance(DashboardScreen::kEntranceMs));
+    EXPECT_DOUBLE_EQ(page->entranceValue(), 1.0);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->ambientRunning(); }));
     // Hidden: no timer runs.
     page->hide();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !page->ambientRunning(); }, 1000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page->ambientRunning(); }));
     page->show();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->ambientRunning(); }, 1000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->ambientRunning(); }));
     // Scrolled almost out of its window: 4 % visible stops it too.
     auto* window = new QWidget();
     window->resize(1440, 900);
@@ -132,9 +138,9 @@ TEST_F(DashboardTest, TheEntrancePlaysOncePerRunAndTheAmbientRunsOnlyWhileThePag
     page->setGeometry(0, 900 - 36, 1440, 900);
     window->show();
     page->show();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !page->ambientRunning(); }, 1000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page->ambientRunning(); }));
     page->setGeometry(0, 900 - 90, 1440, 900);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->ambientRunning(); }, 1000)) << "10 % visible runs it";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->ambientRunning(); })) << "10 % visible runs it";
     page->setParent(nullptr);
     delete window;
 
@@ -148,7 +154,7 @@ TEST_F(DashboardTest, ReducedMotionShowsTheFinalStateAndNeverStartsTheAmbient) {
     ASSERT_TRUE(showsData());
     EXPECT_TRUE(page->reducedMotion());
     EXPECT_DOUBLE_EQ(page->entranceValue(), 1.0);
-    testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 200);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 2 * DashboardScreen::kAmbientMs));
     EXPECT_FALSE(page->ambientRunning());
 }
 
@@ -171,20 +177,24 @@ TEST_F(DashboardTest, APullPastTheTopShowsTheIndicatorThatSpinsUntilTheBundleAnd
     EXPECT_NEAR(indicator->pull(), 120 / DashboardScreen::kPullDistance, 1e-9);
     EXPECT_FALSE(indicator->isRefreshing());
     EXPECT_FALSE(page->isRefreshing());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !indicator->isVisible(); }, 2000)) << "a pull let go short falls back";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !indicator->isVisible(); })) << "a pull let go short falls back";
 
     // All the way: it spins until the bundle and the two counts have answered.
     backend.clearRequests();
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
-                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"streak", 14}}}}).withDelay(600), 1);
+                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"streak", 14}}}}).heldBack(), 1);
     for (int i = 0; i < 3; ++i) turn(120);
     EXPECT_TRUE(page->isRefreshing());
     EXPECT_TRUE(indicator->isVisible());
     EXPECT_TRUE(indicator->isRefreshing());
     EXPECT_TRUE(indicator->isSpinning());
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/messages/unread-count")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_TRUE(indicator->isSpinning()) << "the bundle is still on its way";
+    backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !page->isRefreshing(); }));
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/messages/unread-count")), 1);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/notifications/unread-count")), 1);
     EXPECT_FALSE(indicator->isVisible());
     EXPECT_FALSE(indicator->isSpinning()) << "no loop runs once the refresh is over";
     auto* streak = page->findChild<CountUp*>(QStringLiteral("homeStreakCount"));
@@ -195,16 +205,16 @@ TEST_F(DashboardTest, APullPastTheTopShowsTheIndicatorThatSpinsUntilTheBundleAnd
 TEST_F(DashboardTest, ARestartShowsTheStoredBundleBeforeTheSlowNetworkAnswers) {
     open();
     ASSERT_TRUE(showsData());
-    testsupport::waitUntil([] { return false; }, 300);  // the reply reaches the disk
+    ASSERT_TRUE(testsupport::waitUntilQuiet());  // the reply reaches the disk
     page.reset();
     session->restart();
     session->settled();
     clearColdBootTracker();  // a new process: each cached key answers from disk first
     backend.clearRequests();
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
-                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"streak", 13}}}}).withDelay(2500), 1);
+                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"streak", 13}}}}).heldBack(), 1);
     open();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->shownState() == QStringLiteral("data"); }, 1500));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->shownState() == QStringLiteral("data"); }));
     auto* streak = page->findChild<CountUp*>(QStringLiteral("homeStreakCount"));
     ASSERT_TRUE(streak);
     EXPECT_DOUBLE_EQ(streak->value(), 12) << "the disk copy";
@@ -249,7 +259,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(1440, 640);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
     }
     DashboardScreen* dashboard() {
         for (DashboardScreen* d : app->findChildren<DashboardScreen*>())
@@ -258,7 +268,7 @@ protected:
     }
     bool homeShowsData() {
         return testsupport::waitUntilAdvancing(
-            clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50, 8000);
+            clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50);
     }
     QScrollBar* scrollBar() {
         return dashboard()->findChild<QScrollArea*>(QStringLiteral("client-home-scroll"))->verticalScrollBar();
@@ -274,20 +284,23 @@ protected:
 
 TEST_F(SignedInHomeTest, ASignInBuildsTheHomeOnceAndTheLateAnswersFillItInPlace) {
     // The checklist's three sources answer one after another, well after the first paint.
+    const QString weightPath = QStringLiteral("/api/client/weight-history"), photoPath = QStringLiteral("/api/physique/photos"),
+                  workoutPath = QStringLiteral("/api/client/workouts");
     const QJsonObject weights{{"data", QJsonArray{QJsonObject{{"weight", 80.4}}, QJsonObject{{"weight", 79.9}},
                                                   QJsonObject{{"weight", 79.6}}}},
                               {"weight_goal", 76}};
     const QJsonObject photos{{"photos", QJsonArray{QJsonObject{{"photo_url", ""}, {"photo_date", "2026-03-05"}}}}};
-    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/weight-history"),
-                   fake::Reply::json(weights).withDelay(1500), 1);
-    backend.script(QStringLiteral("GET"), QStringLiteral("/api/physique/photos"), fake::Reply::json(photos).withDelay(2500), 1);
-    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/workouts"),
-                   fake::Reply::json(QJsonObject{{"workouts", QJsonArray()}, {"splits", QJsonArray()}}).withDelay(3500), 1);
+    backend.script(QStringLiteral("GET"), weightPath, fake::Reply::json(weights).heldBack(), 1);
+    backend.script(QStringLiteral("GET"), photoPath, fake::Reply::json(photos).heldBack(), 1);
+    backend.script(QStringLiteral("GET"), workoutPath,
+                   fake::Reply::json(QJsonObject{{"workouts", QJsonArray()}, {"splits", QJsonArray()}}).heldBack(), 1);
     const QHash<QString, int> builtBefore = PageRegistry::builtCounts();
     openApp();
     OtherWindowsShown windows(app.get());
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     ASSERT_TRUE(homeShowsData());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 3; })) << "the three sources are asked for";
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     QPointer<DashboardScreen> page = dashboard();
     ASSERT_EQ(page->contentBuilds(), 1);
     EXPECT_TRUE(windows.names.isEmpty()) << windows.names.join(QLatin1Char(' ')).toStdString();
@@ -306,13 +319,18 @@ TEST_F(SignedInHomeTest, ASignInBuildsTheHomeOnceAndTheLateAnswersFillItInPlace)
     ASSERT_GT(scrollBar()->maximum(), 40);
     scrollBar()->setValue(40);
 
-    // The tiles come in beside the cards; the weight tile shows the history.
-    // (The program's clock stands still meanwhile: the delayed answers are not late for it.)
+    // Each answer in turn reaches the page; the weight tile shows the history.
+    for (const QString& path : {weightPath, photoPath, workoutPath}) {
+        SCOPED_TRACE(path.toStdString());
+        backend.releaseHeld(path);
+        ASSERT_TRUE(testsupport::waitUntilQuiet()) << "the answer is in and the page took it";
+        EXPECT_EQ(scrollBar()->value(), 40) << "the page kept its scroll";
+    }
     ASSERT_TRUE(testsupport::waitUntil([&] {
         auto* latest = page ? shown<CountUp>(QStringLiteral("homeMetricsLatest")) : nullptr;
         return latest && latest->value() == 79.6 && page->showsTiles() &&
                session->container().read(clientWorkoutsProvider).hasValue();
-    }, 15000)) << "tiles " << page->showsTiles() << ", workouts " << session->container().read(clientWorkoutsProvider).hasValue();
+    })) << "tiles " << page->showsTiles() << ", workouts " << session->container().read(clientWorkoutsProvider).hasValue();
     QCoreApplication::processEvents();
     EXPECT_EQ(dashboard(), page.data()) << "the same page";
     EXPECT_EQ(page->contentBuilds(), 1) << "built once for the sign-in";
@@ -417,7 +435,7 @@ TEST_F(SignedInHomeTest, AStartFromDiskBuildsTheHomeOnceAndTheNetworkAnswerChang
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         auto* now = page ? shown<CountUp>(QStringLiteral("homeStreakCount")) : nullptr;
         return now && now->value() == 13;
-    }, 50, 8000)) << "the network's bundle";
+    }, 50)) << "the network's bundle";
     EXPECT_EQ(dashboard(), page.data());
     EXPECT_EQ(page->contentBuilds(), 1);
     EXPECT_EQ(shown(QStringLiteral("home-streak")), streak.data()) << "the same card with the new streak";

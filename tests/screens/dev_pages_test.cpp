@@ -205,7 +205,7 @@ protected:
         navigator->pushPage(anchor);
         globalNavigatorKey().attach(navigator);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         globalNavigatorKey().detach(navigator);
@@ -248,7 +248,7 @@ TEST_F(DeveloperEntryTest, TheAccountMenuOpensTheDeveloperPageWithItsToolsAndPag
     click(entry);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<DevSettingsPage*>(navigator->topPage()) != nullptr; }));
     auto* page = navigator->topPage();
-    waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_TRUE(page->findChild<DevThemeOverrideTile*>());
     EXPECT_TRUE(page->findChild<DevFontOverrideTile*>());
     EXPECT_TRUE(page->findChild<DevHueOverrideTile*>());

@@ -4,6 +4,7 @@
 #include "screens/diet_desktop_cards.h"
 
 #include "l10n/app_lang.h"
+#include "support/test_util.h"
 #include "widgets/app_anim.h"
 
 #include <QJsonObject>
@@ -103,7 +104,7 @@ TEST_F(DietPlansCardTest, OnlyTheOtherPlansSwitchWhenClicked) {
     card.setPlans(saved, false, QStringLiteral("2"));
     card.resize(520, 420);
     card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, testsupport::kWaitMs));
     ASSERT_EQ(card.rows().size(), 3);
     for (DietPlanRow* r : card.rows()) {
         QWidget* target = r->parentWidget() ? r->parentWidget() : r;

@@ -50,7 +50,7 @@ constexpr int kWait = 20000;  // generous: the machine may be busy
 const QString kLog = QStringLiteral("/api/client/diet/log");
 const QString kPlan = QStringLiteral("/api/client/weekly-meal-plan");
 const QString kChoice = QStringLiteral("/api/client/diet/chosen-alternative");
-const QString kBundle = QStringLiteral("/api/client/data");
+const QString kClientBundle = QStringLiteral("/api/client/data");
 
 // 2026-01-01 is a Thursday; the demo week is dated around the shown day.
 const QDate kThursday(2026, 1, 1);
@@ -89,7 +89,7 @@ protected:
         navigator->pushPage(page);
         globalNavigatorKey().attach(navigator);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
         return page;
     }
     DietDesktopView* openDesktop(int width = 1440) {
@@ -235,15 +235,17 @@ TEST_F(DietScreenTest, ATickLogsTheFoodOnceWithAKeyAndAnUntickRemovesIt) {
     startOn(kThursday);
     DietDesktopView* v = openDesktop();
     ASSERT_TRUE(v);
-    // The snack's answer takes a while: a second tap meanwhile sends nothing.
+    // The snack's answer is held: a second tap meanwhile sends nothing.
     pickSlot(QStringLiteral("spuntino_pomeriggio"));
-    backend.setExtraReplyDelay(400, kLog);
+    backend.setAnswersHeld(true, kLog);
     click(foodRow(0));
     EXPECT_EQ(eatenKcal(), 1310 + 230) << "shown at once";
     EXPECT_TRUE(foodRow(0)->values().busy);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kLog, 1, kWait));
     click(foodRow(0));
+    backend.setAnswersHeld(false, kLog);
+    backend.releaseHeld(kLog);
     ASSERT_TRUE(waitUntil([&] { return idle(); }, kWait));
-    backend.setExtraReplyDelay(0, kLog);
     const auto posts = backend.requests(QStringLiteral("POST"), kLog);
     ASSERT_EQ(posts.size(), 1);
     const QJsonObject body = posts.first().jsonObject();
@@ -445,12 +447,12 @@ TEST_F(DietScreenTest, ASavedPlanIsFollowedOnlyAfterTheConfirmationThenThePlanRe
 
     // Confirmed: activated, then the plan and the client's data reload.
     const int planLoads = backend.count(QStringLiteral("GET"), kPlan);
-    const int bundleLoads = backend.count(QStringLiteral("GET"), kBundle);
+    const int bundleLoads = backend.count(QStringLiteral("GET"), kClientBundle);
     ASSERT_TRUE(clickWhenShown(QStringLiteral("diet-plan-row-sd-2")));
     ASSERT_TRUE(clickWhenShown(QStringLiteral("appDialogConfirm")));
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), activate, 2, kWait));
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kPlan, planLoads + 1, kWait));
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kBundle, bundleLoads + 1, kWait));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kClientBundle, bundleLoads + 1, kWait));
     ASSERT_TRUE(waitUntil([&] { return view() && view()->activePlanId() == std::optional<QString>(QStringLiteral("sd-2")); }, kWait));
     ASSERT_TRUE(waitUntil([&] { return view()->goalCard()->values().targetKcal == 2400; }, kWait)) << "the winter plan's target";
     ASSERT_TRUE(waitUntil([&] { return view()->plansCard()->rows().value(0) && view()->plansCard()->rows().first()->name() == QStringLiteral("Mantenimento inverno"); }, kWait));
@@ -571,7 +573,7 @@ TEST_F(DietScreenTest, APullPastTheTopReloadsTheBundleThePlanAndTheCounts) {
     auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("client-diet-scroll"));
     ASSERT_TRUE(scroll);
     backend.clearRequests();
-    const QStringList sources{kBundle, kPlan, QStringLiteral("/api/messages/unread-count"),
+    const QStringList sources{kClientBundle, kPlan, QStringLiteral("/api/messages/unread-count"),
                               QStringLiteral("/api/notifications/unread-count")};
     for (int i = 0; i < 4; ++i) {
         const QPointF at(200, 200);
@@ -746,7 +748,7 @@ TEST_F(DietScreenTest, TheTabShowsTheSetUpOnlyWithoutOnboardingAndTargets) {
         const QJsonObject progress{{"macros", QJsonObject{{"calories", macro(c.target)}, {"protein", macro(0)}, {"carbs", macro(0)},
                                                           {"fat", macro(0)}}}};
         backend.clearScripts();
-        backend.script(QStringLiteral("GET"), kBundle, Reply::json(QJsonObject{{"profile", profile}, {"progress", progress}}));
+        backend.script(QStringLiteral("GET"), kClientBundle, Reply::json(QJsonObject{{"profile", profile}, {"progress", progress}}));
         session->container().invalidate(clientDataProvider);
         open(1400, 900);
         ASSERT_TRUE(waitUntil([&] { return page->shownState() == c.state; }, kWait)) << page->shownState().toStdString();
@@ -759,14 +761,14 @@ TEST_F(DietScreenTest, TheTabShowsTheSetUpOnlyWithoutOnboardingAndTargets) {
 
 TEST_F(DietScreenTest, AFailedLoadShowsTheErrorUntilRiprovaBringsTheDay) {
     startOn(kThursday);
-    backend.script(QStringLiteral("GET"), kBundle, Reply::detail(500, QStringLiteral("boom")), 1);
+    backend.script(QStringLiteral("GET"), kClientBundle, Reply::detail(500, QStringLiteral("boom")), 1);
     session->container().invalidate(clientDataProvider);
     open();
     ASSERT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("error"); }, kWait));
     EXPECT_FALSE(view());
-    const int loads = backend.count(QStringLiteral("GET"), kBundle);
+    const int loads = backend.count(QStringLiteral("GET"), kClientBundle);
     ASSERT_TRUE(clickWhenShown(QStringLiteral("dietRetry")));
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kBundle, loads + 1, kWait));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), kClientBundle, loads + 1, kWait));
     ASSERT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("desktop") && view(); }, kWait));
 }
 

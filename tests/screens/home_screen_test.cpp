@@ -10,6 +10,7 @@
 #include "core/router.h"
 #include "gym_app.h"
 #include "platform/camera_backend.h"
+#include "providers/auth_notifier.h"
 #include "providers/client_data_providers.h"
 #include "providers/intent_providers.h"
 #include "providers/push_intents.h"
@@ -19,6 +20,7 @@
 #include "screens/client_desktop_shell.h"
 #include "screens/shell_parts.h"
 #include "support/fake_camera.h"
+#include "support/fake_gym.h"
 #include "support/fake_hosted_db.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
@@ -47,7 +49,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(1440, 900);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         if (SidePanelHostView* open = openSidePanelHost()) open->close();
@@ -64,7 +66,8 @@ protected:
             if (h->isVisible()) return h;
         return nullptr;
     }
-    void settle(int ms = 30) { testsupport::waitUntil([] { return false; }, ms); }
+    // Lets the program go quiet: what a resize, a route or a reply set off is done.
+    void settle() { ASSERT_TRUE(testsupport::waitUntilQuiet()); }
     QStringList dialogTexts() {
         QStringList out;
         if (OverlayHost* host = OverlayHost::of(app.get()))
@@ -267,13 +270,13 @@ TEST_F(HomeScreenTest, TheFourChannelsKeepTheCountsAndTheProfileLiveAndCloseWith
     EXPECT_EQ(c.read(communityPostsRevisionProvider), revision + 1);
 
     // A profile row and the user row changing together reload the bundle once.
-    settle(100);
+    settle();
     backend.clearRequests();
     EXPECT_TRUE(db->deliver(QStringLiteral("client-profile-self"), QStringLiteral("UPDATE"), QStringLiteral("client_profile")));
     clock.advance(900);
     EXPECT_TRUE(db->deliver(QStringLiteral("client-profile-self"), QStringLiteral("UPDATE"), QStringLiteral("users")));
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/client/data")));
-    settle(200);
+    settle();
     EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/data")), 1);
     clock.advance(2100);
     EXPECT_TRUE(db->deliver(QStringLiteral("client-profile-self"), QStringLiteral("UPDATE"), QStringLiteral("users")));
@@ -289,7 +292,7 @@ TEST_F(HomeScreenTest, TheFourChannelsKeepTheCountsAndTheProfileLiveAndCloseWith
 TEST_F(HomeScreenTest, ACoopInviteIsAnsweredInADialogThatStartsThePairedWorkouts) {
     ASSERT_TRUE(signInClient());
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.webSocketCount() > 0; }));
-    settle(200);
+    settle();
     backend.sendFrameToAllWebSockets(QJsonObject{{"type", "coop_invite"}, {"from_id", 42}, {"from_picture", QJsonValue::Null}});
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dialogTexts().contains(QStringLiteral("Allenamento CO-OP")); }));
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral(" vuole allenarsi con te!"))) << "an invite without a name";
@@ -315,10 +318,10 @@ TEST_F(HomeScreenTest, IntentsLeftBeforeTheHomeOpenOnceAfterItsFirstFrame) {
     c.notifier(pendingOpenLessonReconfirm).set(QJsonObject{{"lesson_id", "abc"}});
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     // The splash leaves the navigation to the push routing: it goes home itself here.
-    testsupport::waitUntilAdvancing(clock, [&] { return false; }, 100, 1500);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 5000, 100));
     router()->go(QStringLiteral("/home"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return home() && !home()->intents()->opened().isEmpty(); }));
-    settle(100);
+    settle();
     EXPECT_EQ(home()->intents()->opened(), (QStringList{"friends", "notifications"}))
         << "friends once; a lesson without a numeric id shows the notifications";
     EXPECT_EQ(c.read(pendingOpenFriends), 0);

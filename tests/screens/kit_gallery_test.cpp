@@ -25,7 +25,7 @@ TEST(KitGalleryTest, ShowsTheControlsInTheirStatesAndRendersAScreenshot) {
     KitGallery gallery;
     gallery.resize(1100, 1400);
     gallery.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery, testsupport::kWaitMs));
     const auto buttons = gallery.findChildren<AppActionButton*>();
     EXPECT_GE(buttons.size(), 8);
     bool busy = false, disabledShown = false;

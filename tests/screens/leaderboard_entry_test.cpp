@@ -47,7 +47,7 @@ protected:
     bool signInClient(QSize size) {
         app->resize(size);
         app->show();
-        if (!QTest::qWaitForWindowExposed(app.get())) return false;
+        if (!QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs)) return false;
         if (!session->signIn(QStringLiteral("demo.client"))) return false;
         return testsupport::waitUntilAdvancing(clock, [&] { return app->router()->location() == QStringLiteral("/home") && shown<DashboardScreen>(); });
     }
@@ -59,7 +59,7 @@ protected:
     }
     // The automatic tour of a new client: skipped, so it is marked seen.
     void skipAutomaticTour() {
-        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
         ClientHomeTour::current()->findChild<InScreenSpotlight*>()->skipButton()->activate();
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }));
         ASSERT_EQ(prefs().getBool(ClientHomeTour::kSeenKey), true);
@@ -121,7 +121,7 @@ TEST_F(ClientEntryTest, RivediIlTutorialInTheSettingsClosesThemAndStartsTheTourO
     }
     start->activate();
     EXPECT_FALSE(prefs().contains(ClientHomeTour::kSeenKey)) << "the seen flag is forgotten";
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("replayTutorialRow"))) << "the settings closed";
     EXPECT_EQ(app->router()->location(), QStringLiteral("/home"));
     InScreenSpotlight* spot = ClientHomeTour::current()->findChild<InScreenSpotlight*>();
@@ -136,7 +136,7 @@ TEST_F(ClientEntryTest, RivediIlTutorialInTheSettingsClosesThemAndStartsTheTourO
     openClientSettings(shown<DashboardScreen>(), session->container());
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("replayTutorialRow")); }));
     QTest::mouseClick(shown<QWidget>(QStringLiteral("replayTutorialRow")), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }, 50, 8000));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("replayTutorialRow")));
 }
 
@@ -154,7 +154,7 @@ TEST_F(ClientEntryTest, GestioneConsensiInTheSettingsOpensTheClientsConsentsFrom
     EXPECT_EQ(open->label(), QStringLiteral("Apri"));
     open->activate();
     // The sheet asks the backend for the demo client's consents and lists them.
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("consentManagementList")); }, 50, 8000));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("consentManagementList")); }));
     EXPECT_EQ(shown<QLabel>(QStringLiteral("consentManagementTitle"))->text(), QStringLiteral("Gestione Consensi"));
     EXPECT_GE(backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/consents")), 1);
     if (const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR"); !dir.isEmpty()) {

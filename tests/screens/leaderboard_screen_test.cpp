@@ -161,7 +161,7 @@ protected:
         page = std::make_unique<LeaderboardScreen>(session->container());
         page->resize(width, height);
         page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs);
         return page.get();
     }
     bool showsData() {
@@ -170,7 +170,7 @@ protected:
     // Closes the page; its scoped providers go on the next turn.
     void close() {
         page.reset();
-        testsupport::waitUntil([] { return false; }, 20);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
         session->container().flush();
     }
     bool questsListed() {
@@ -275,7 +275,7 @@ TEST_F(LeaderboardTest, RowsKeepTheBundleOrderAndTheOwnRowAddsTheDelta) {
     backend.clearRequests();
     QTest::mouseClick(r[1], Qt::LeftButton);
     QTest::mouseClick(r[2], Qt::LeftButton);
-    testsupport::waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     for (const fake::RecordedRequest& r : backend.requests())
         EXPECT_FALSE(r.path.startsWith(QStringLiteral("/api/client/member/"))) << r.path.toStdString();
 }
@@ -297,7 +297,7 @@ TEST_F(LeaderboardTest, TappingAMemberOpensTheirProfileSheet) {
 TEST_F(LeaderboardTest, AFailedBundleShowsTheError) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/leaderboard/data"), fake::Reply::detail(500, QStringLiteral("boom")));
     open();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->shownState() == QStringLiteral("error"); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->shownState() == QStringLiteral("error"); }));
     EXPECT_TRUE(label("leaderboardErrorText").startsWith(QStringLiteral("Errore: ")));
 }
 
@@ -342,11 +342,14 @@ TEST_F(LeaderboardTest, AFailedTickRollsBackTheRowAndTheGems) {
     ASSERT_TRUE(questsListed());
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->headerGems() == 340; }));
     backend.script(QStringLiteral("POST"), QStringLiteral("/api/client/quest/toggle"),
-                   fake::Reply::detail(500, QStringLiteral("down")).withDelay(300), 1);
+                   fake::Reply::detail(500, QStringLiteral("down")).heldBack(), 1);
     QuestRow* row = page->quests()->rows().at(4);  // 10 xp
     QTest::mouseClick(row, Qt::LeftButton);
     EXPECT_TRUE(row->completed());
     EXPECT_EQ(page->headerGems(), 350);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    EXPECT_TRUE(row->completed()) << "while the answer is on its way";
+    backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !row->busy(); }));
     EXPECT_FALSE(row->completed());
     EXPECT_EQ(page->headerGems(), 340);
@@ -354,11 +357,13 @@ TEST_F(LeaderboardTest, AFailedTickRollsBackTheRowAndTheGems) {
     EXPECT_FALSE(baseline()) << "nothing else pending: the baseline goes";
     // Unticking a done quest subtracts, and a failure gives the gems back too.
     backend.script(QStringLiteral("POST"), QStringLiteral("/api/client/quest/toggle"),
-                   fake::Reply::detail(503, QStringLiteral("down")).withDelay(300), 1);
+                   fake::Reply::detail(503, QStringLiteral("down")).heldBack(), 1);
     QuestRow* done = page->quests()->rows().at(1);  // ticked this morning, 10 xp
     ASSERT_TRUE(done->completed());
     QTest::mouseClick(done, Qt::LeftButton);
     EXPECT_EQ(page->headerGems(), 330);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !done->busy(); }));
     EXPECT_TRUE(done->completed());
     EXPECT_EQ(page->headerGems(), 340);
@@ -444,7 +449,7 @@ TEST_F(LeaderboardTest, QuestsWithoutAListOrXpAndTheCollapsingHeader) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::detail(500, QStringLiteral("x")));
     open();
     ASSERT_TRUE(showsData());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->quests()->listState() == QStringLiteral("error"); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->quests()->listState() == QStringLiteral("error"); }));
     EXPECT_EQ(page->quests()->badgeText(), QStringLiteral("0/0"));
 }
 
@@ -473,7 +478,7 @@ TEST_F(LeaderboardTest, NothingIsClippedAtTheWideAndTheCompactWidth) {
         ASSERT_TRUE(showsData());
         ASSERT_TRUE(questsListed());
         ASSERT_TRUE(testsupport::waitUntil([&] { return page->headerGems() == 340; }));
-        testsupport::waitUntil([] { return false; }, 100);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
         const int viewport = page->scrollArea()->viewport()->width();
         QWidget* body = page->findChild<QWidget*>(QStringLiteral("leaderboardBody"));
         ASSERT_TRUE(body);

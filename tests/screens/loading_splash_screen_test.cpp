@@ -47,7 +47,7 @@ TEST_F(SplashTest, AClientWithoutIntentWaitsOneSecondThenPrefetchesAndGoesHome) 
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     start();
     clock.advance(999);
-    testsupport::waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_FALSE(splash->hasFinished());
     EXPECT_EQ(gets("/api/client/data"), 0) << "nothing is prefetched during the wait";
     ASSERT_TRUE(finish());
@@ -102,7 +102,7 @@ TEST_F(SplashTest, AnIntentDuringTheWaitOrThePrefetchStopsTheNavigation) {
     c().notifier(pendingOpenAppointments).set(0);
 
     // During the role prefetch (the bundle answers late).
-    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::json(QJsonObject{}).withDelay(300), 1);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"), fake::Reply::json(QJsonObject{}).heldBack(), 1);
     session->container().invalidate(clientDataProvider);
     start();
     clock.advance(1000);
@@ -110,6 +110,7 @@ TEST_F(SplashTest, AnIntentDuringTheWaitOrThePrefetchStopsTheNavigation) {
     c().notifier(pendingOpenLessonReconfirm).set(QJsonObject{{"lesson_id", 4}});
     ASSERT_TRUE(finish());
     EXPECT_TRUE(splash->dispatchedTo().isEmpty());
+    backend.releaseHeld();
 }
 
 TEST_F(SplashTest, ARoleOutsideTheFiveGoesHomeWithoutWarmUpOrPrompt) {
@@ -123,7 +124,7 @@ TEST_F(SplashTest, ARoleOutsideTheFiveGoesHomeWithoutWarmUpOrPrompt) {
     ASSERT_TRUE(finish());
     EXPECT_EQ(splash->dispatchedTo(), QStringLiteral("/home"));
     EXPECT_GE(gets("/api/client/data"), 1);
-    testsupport::waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(gets("/api/messages/unread-count"), 0);
     EXPECT_FALSE(c().read(storageServiceProvider)->wasBiometricAsked());
 }
@@ -187,7 +188,7 @@ TEST_F(SplashTest, APageGoneWhileItWaitsEndsItsTasksAndDoesNothingAfter) {
         backend.clearRequests();
         c().notifier(pendingOpenChatId).set(QStringLiteral("c-11"));
         clock.advance(3000);
-        testsupport::waitUntil([] { return false; }, 100);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
         EXPECT_EQ(gets("/api/messages/conversations"), 0);
         EXPECT_EQ(gets("/api/client/data"), 0);
         EXPECT_EQ(gets("/api/owner/dashboard-bundle"), 0);

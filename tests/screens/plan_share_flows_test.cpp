@@ -114,7 +114,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(1440, 900);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
         PlanFileDialogs dialogs;
         dialogs.print = [this](QWidget*, const QByteArray& pdf, const QString& job) {
             printed.append(pdf);
@@ -172,7 +172,7 @@ protected:
     // Waits until the widget shows, then clicks it.
     bool clickWhenShown(const char* name) {
         QWidget* target = nullptr;
-        testsupport::waitUntil([&] { return (target = visible(name)) != nullptr; }, 10000);
+        testsupport::waitUntil([&] { return (target = visible(name)) != nullptr; });
         if (!target) return false;
         click(target);
         return true;
@@ -182,7 +182,7 @@ protected:
         QWidget* c = card(title, split);
         ASSERT_TRUE(c) << title.toStdString();
         click(c->findChild<QWidget*>(split ? QStringLiteral("splitCardMenu") : QStringLiteral("workoutCardMenu")));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("appMenu"); }, 10000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("appMenu"); }));
         for (QWidget* entry : visible("appMenu")->findChildren<QWidget*>(QStringLiteral("menuEntry"))) {
             auto* l = entry->findChild<QLabel*>(QStringLiteral("menuLabel"));
             if (l && l->text() == QStringLiteral("Condividi")) {
@@ -198,8 +198,8 @@ protected:
             for (QLabel* l : toast->findChildren<QLabel*>()) parts << l->text();
         return parts.join(QLatin1Char(' '));
     }
-    // Lets queued replies and zero timers run.
-    void settle(int ms = 60) { testsupport::waitUntil([] { return false; }, ms); }
+    // Lets queued replies and zero timers run: the program goes quiet.
+    void settle() { ASSERT_TRUE(testsupport::waitUntilQuiet()); }
 
     std::unique_ptr<GymApp> app;
     QTemporaryDir folder;
@@ -249,10 +249,10 @@ TEST_F(PlanShareFlowTest, PlansWithPersonalUseExercisesAreRefusedWithTheirNames)
         backend.clearRequests();
         if (tc.catalogueReply) backend.script("GET", "/api/exercises", *tc.catalogueReply, 1);
         if (tc.split != (visible("splitCard") || visible("splitCardActive"))) click(visible(tc.split ? "libraryTabSplits" : "libraryTabWorkouts"));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return card(tc.plan, tc.split) != nullptr; }, 10000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return card(tc.plan, tc.split) != nullptr; }));
         shareFromMenu(tc.plan, tc.split);
         if (tc.refused) {
-            ASSERT_TRUE(testsupport::waitUntil([&] { return visible("personalUseText"); }, 10000));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return visible("personalUseText"); }));
             EXPECT_EQ(visible<QLabel>("personalUseText")->text(),
                       QStringLiteral("«Rematore Marco»: il tuo trainer ha condiviso questi esercizi solo con te. Un piano che li contiene "
                                      "non si può pubblicare né inviare ad altri."));
@@ -261,7 +261,7 @@ TEST_F(PlanShareFlowTest, PlansWithPersonalUseExercisesAreRefusedWithTheirNames)
             settle();
             EXPECT_FALSE(visible("communityShareSheet")) << "nothing of the plan can be published, linked or exported";
         } else {
-            ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communityShareSheet"); }, 10000));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communityShareSheet"); }));
             EXPECT_FALSE(visible("personalUseText"));
             EXPECT_EQ(visible<QLabel>("communityShareTitle")->text(),
                       tc.split ? QStringLiteral("Condividi questo split") : QStringLiteral("Condividi questo workout"));
@@ -288,7 +288,7 @@ TEST_F(PlanShareFlowTest, PublishingSendsTheScopeAndCaptionAndRefreshesTheFeedsI
         return n;
     };
     // The home's panel reads the local feed too: counts run from here.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return feedReads("local") >= 1 && feedReads("global") == 1; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return feedReads("local") >= 1 && feedReads("global") == 1; }));
     settle();
     const int local0 = feedReads("local"), global0 = feedReads("global");
 
@@ -314,10 +314,10 @@ TEST_F(PlanShareFlowTest, PublishingSendsTheScopeAndCaptionAndRefreshesTheFeedsI
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.plan.toStdString());
         if (tc.split && !visible("splitCardActive")) click(visible("libraryTabSplits"));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return card(tc.plan, tc.split) != nullptr; }, 10000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return card(tc.plan, tc.split) != nullptr; }));
         shareFromMenu(tc.plan, tc.split);
         ASSERT_TRUE(clickWhenShown("shareToCommunity"));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communitySharePublish"); }, 10000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communitySharePublish"); }));
         // The client has a gym: every chip can be chosen and the form starts on "Palestra".
         EXPECT_TRUE(visible("scopeLocal")->isEnabled());
         EXPECT_TRUE(visible("scopeBoth")->isEnabled());
@@ -335,18 +335,18 @@ TEST_F(PlanShareFlowTest, PublishingSendsTheScopeAndCaptionAndRefreshesTheFeedsI
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !visible("communityShareSheet"); }));
         EXPECT_TRUE(testsupport::waitUntil([&] { return toastText() == tc.toast; })) << toastText().toStdString();
         EXPECT_TRUE(testsupport::waitUntil(
-            [&] { return feedReads("local") - local0 == tc.localReads && feedReads("global") - global0 == tc.globalReads; }, 10000))
+            [&] { return feedReads("local") - local0 == tc.localReads && feedReads("global") - global0 == tc.globalReads; }))
             << "local " << feedReads("local") - local0 << ", global " << feedReads("global") - global0;
     }
 
     // A failed post keeps the sheet open with the reason, and reloads nothing.
     backend.script("POST", "/api/community/share-workout", fake::Reply::detail(503, QStringLiteral("Servizio non disponibile")), 1);
     click(visible("libraryTabWorkouts"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return card(QStringLiteral("Core e addominali")) != nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return card(QStringLiteral("Core e addominali")) != nullptr; }));
     shareFromMenu(QStringLiteral("Core e addominali"), false);
     ASSERT_TRUE(clickWhenShown("shareToCommunity"));
     ASSERT_TRUE(clickWhenShown("communitySharePublish"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communityShareError"); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communityShareError"); }));
     EXPECT_EQ(visible<QLabel>("communityShareError")->text(), QStringLiteral("Errore: Servizio non disponibile"));
     EXPECT_TRUE(visible("communitySharePublish")) << "the sheet stays for another try";
     settle();
@@ -454,7 +454,7 @@ TEST_F(PlanShareFlowTest, ASplitsTextAndPdfExportsListItsWeek) {
 TEST_F(PlanShareFlowTest, RendersTheShareSheetAndItsStepsAtBothWidths) {
     const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
     auto keep = [&](const QString& name) {
-        testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 300);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
         if (!dir.isEmpty()) EXPECT_TRUE(app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
     };
     // The whole of a widget lies inside the window.
@@ -473,17 +473,17 @@ TEST_F(PlanShareFlowTest, RendersTheShareSheetAndItsStepsAtBothWidths) {
         QWidget* c = card(QStringLiteral("Core e addominali"));
         ASSERT_TRUE(c);
         click(c->findChild<QWidget*>(QStringLiteral("workoutCardMenu")));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("appMenu"); }, 10000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("appMenu"); }));
         keep(QStringLiteral("share-menu-") + w);
         QTest::keyClick(app->windowHandle(), Qt::Key_Escape);
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !visible("appMenu"); }));
 
         shareFromMenu(QStringLiteral("Core e addominali"), false);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("shareExport"); }, 10000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("shareExport"); }));
         for (const char* row : {"shareToFriend", "shareToCommunity", "shareLink", "shareExport"}) EXPECT_TRUE(inside(row)) << row;
         keep(QStringLiteral("share-sheet-") + w);
         ASSERT_TRUE(clickWhenShown("shareToCommunity"));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communitySharePublish"); }, 10000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communitySharePublish"); }));
         for (const char* part : {"communityShareCaption", "scopeLocal", "scopeGlobal", "scopeBoth", "communitySharePublish"})
             EXPECT_TRUE(inside(part)) << part;
         keep(QStringLiteral("share-post-form-") + w);
@@ -495,7 +495,7 @@ TEST_F(PlanShareFlowTest, RendersTheShareSheetAndItsStepsAtBothWidths) {
 
         shareFromMenu(QStringLiteral("Core e addominali"), false);
         ASSERT_TRUE(clickWhenShown("shareExport"));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("planFormatSheet"); }, 10000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("planFormatSheet"); }));
         keep(QStringLiteral("share-format-") + w);
         QTest::keyClick(app->windowHandle(), Qt::Key_Escape);
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !visible("planFormatSheet"); }));
@@ -528,7 +528,7 @@ TEST_F(PlanShareFlowTest, TheSheetWithoutAGymOffersOnlyGlobalAndItsOtherDestinat
     EXPECT_FALSE(visible("shareExport")) << "no export action, no export entry";
     // Without a gym the form starts on "Globale" and the gym scopes cannot be chosen.
     ASSERT_TRUE(clickWhenShown("shareToCommunity"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communitySharePublish"); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communitySharePublish"); }));
     EXPECT_FALSE(visible("scopeLocal")->isEnabled());
     EXPECT_FALSE(visible("scopeBoth")->isEnabled());
     EXPECT_TRUE(visible("scopeGlobal")->property("selected").toBool());
@@ -560,7 +560,7 @@ TEST_F(PlanShareFlowTest, APlanWithoutAnIdOpensNothing) {
             co_await std::move(sharing);
             co_return true;
         }(app.get(), &c(), plan, split), done);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return done.done; }, 10000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return done.done; }));
         settle();
         EXPECT_FALSE(visible("communityShareSheet"));
         EXPECT_FALSE(visible("personalUseText"));

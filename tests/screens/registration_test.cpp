@@ -192,7 +192,7 @@ TEST_F(RegistrationFormTest, ATakenUsernameShowsOnlyTheSessionError) {
     tick();
     QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return session->state().error.has_value(); }));
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !toastText().isEmpty(); }));
     EXPECT_EQ(toastText(), QStringLiteral("Username o email gi\u00e0 registrati: hai gi\u00e0 un account? Usa Accedi."));
 }
 

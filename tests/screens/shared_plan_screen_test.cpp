@@ -28,7 +28,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(1440, 900);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         app.reset();
@@ -145,7 +145,7 @@ TEST_F(SharedPlanTest, SignedInAWorkoutIsSavedIntoTheUsersPlansOnce) {
     ASSERT_TRUE(saved);
     EXPECT_FALSE(saved->isActive()) << "saved once";
     click(saved);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(backend.count("POST", "/api/plans/shared/demo-push-day/import"), 1);
 }
 
@@ -160,13 +160,13 @@ TEST_F(SharedPlanTest, ADietShowsItsFirstOptionsByDayAndAsksBeforeSaving) {
     EXPECT_TRUE(visible("sharedPlanDietNote"));
 
     click(visible("sharedPlanSave"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("sharedDietCancel"); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("sharedDietCancel"); }));
     click(visible("sharedDietCancel"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !visible("sharedDietCancel"); }));
     EXPECT_EQ(backend.count("POST", "/api/plans/shared/demo-dieta-definizione/import"), 0);
 
     click(visible("sharedPlanSave"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("sharedDietConfirm"); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("sharedDietConfirm"); }));
     click(visible("sharedDietConfirm"));
     ASSERT_TRUE(backend.waitForRequests("POST", "/api/plans/shared/demo-dieta-definizione/import"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText().contains(QStringLiteral("Dieta salvata: obiettivi e piano aggiornati")); }))

@@ -75,7 +75,7 @@ protected:
         router = new core::Router(std::move(table), options, window.get());
         layout->addWidget(router);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
         settle();
     }
     template <typename T>
@@ -86,12 +86,8 @@ protected:
     bool waitForLocation(const QString& where) {
         return waitUntil([&] { return location() == where; });
     }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    // Lets the program go quiet: queued calls, replies and background work done.
+    void settle() { ASSERT_TRUE(testsupport::waitUntilQuiet()); }
     QString toastText() const {
         QWidget* toast = currentAppToast();
         auto* text = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;

@@ -5,6 +5,7 @@
 #include "services/trainer_invite_flow.h"
 #include "signin_screen_fixture.h"
 #include "support/fake_account_data.h"
+#include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/consent_dialog.h"
@@ -171,11 +172,14 @@ TEST_F(TrainerInviteScreenTest, AutoAcceptComesOnlyFromTheLocationsOwnQuery) {
     AppActionButton* accept = shown(QStringLiteral("inviteAccept"));
     ASSERT_NE(accept, nullptr);
     EXPECT_EQ(accept->label(), QStringLiteral("Accetta"));
+    backend.setAnswersHeld(true, kAcceptPath);
     screen()->accept();
     screen()->accept();
     settle();
     ASSERT_NE(shown(QStringLiteral("inviteAccept")), nullptr);
     EXPECT_EQ(buttonLabel(QStringLiteral("inviteAccept")), QStringLiteral("Un attimo…"));
+    backend.setAnswersHeld(false, kAcceptPath);
+    backend.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return screen()->isAccepted(); }));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kAcceptPath), 2);
 }
@@ -292,7 +296,7 @@ TEST_F(TrainerInviteScreenTest, TheFocusMovesToTheNextActionWhenItsButtonGoesWit
         backend.clearRequests();
         open(QStringLiteral("/t/") + kDemoCode);
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
         AppActionButton* accept = shown(QStringLiteral("inviteAccept"));
         ASSERT_NE(accept, nullptr);
         accept->setFocus(k.reason);

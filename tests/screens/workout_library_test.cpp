@@ -39,7 +39,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(1440, 900);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         app.reset();
@@ -115,7 +115,7 @@ protected:
     QStringList menuOf(QWidget* card, const char* menu) {
         click(card->findChild<QWidget*>(QString::fromLatin1(menu)));
         QStringList labels;
-        if (!testsupport::waitUntil([&] { return visible("appMenu"); }, 2000)) return labels;
+        if (!testsupport::waitUntil([&] { return visible("appMenu"); })) return labels;
         for (QLabel* l : visible("appMenu")->findChildren<QLabel*>(QStringLiteral("menuLabel"))) labels << l->text();
         return labels;
     }
@@ -253,7 +253,7 @@ TEST_F(LibraryTest, DeletingAsksFirstAndAFailedCallLeavesTheListAsItWas) {
     // Dismissed by a tap outside: nothing is sent.
     menuOf(card("Cardio HIIT 25'"), "workoutCardMenu");
     choose(QStringLiteral("Elimina"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("deleteConfirm"); }, 2000)) << "the question shows";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("deleteConfirm"); })) << "the question shows";
     EXPECT_EQ(labelText(visible("appDialogBox"), "appDialogTitle"), QStringLiteral("Elimina Allenamento"));
     QTest::mouseClick(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !visible("deleteConfirm"); }));
@@ -263,7 +263,7 @@ TEST_F(LibraryTest, DeletingAsksFirstAndAFailedCallLeavesTheListAsItWas) {
     // Answered: deleted and gone from the list.
     menuOf(card("Cardio HIIT 25'"), "workoutCardMenu");
     choose(QStringLiteral("Elimina"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("deleteConfirm"); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("deleteConfirm"); }));
     click(visible("deleteConfirm"));
     ASSERT_TRUE(backend.waitForRequests("DELETE", "/api/client/workout/w-hiit"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !card("Cardio HIIT 25'") && cards().size() == 5; }));
@@ -325,7 +325,7 @@ TEST_F(LibraryTest, TheSplitEditorReadsTheWeekAndSavesItZeroBased) {
     ASSERT_TRUE(openLibrary());
     click(visible("libraryTabSplits"));
     click(card("Full Body 3 giorni", true));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("SplitEditorPage"); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("SplitEditorPage"); }));
     QWidget* editor = visible("SplitEditorPage");
     EXPECT_EQ(labelText(editor, "planPageTitle"), QStringLiteral("Modifica Split"));
     QList<AppDropdown*> picks = editor->findChildren<AppDropdown*>(QStringLiteral("splitDayPick"));
@@ -338,10 +338,10 @@ TEST_F(LibraryTest, TheSplitEditorReadsTheWeekAndSavesItZeroBased) {
     // Monday gets the push day, Saturday goes to rest.
     picks[0]->setValue(QStringLiteral("w-push"));
     picks[0]->openMenu();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("appMenu"); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("appMenu"); }));
     choose(QStringLiteral("Spinta - Petto e spalle"));
     picks[5]->openMenu();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("appMenu"); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("appMenu"); }));
     choose(QStringLiteral("Riposo"));
     click(visible("splitSave"));
     ASSERT_TRUE(backend.waitForRequests("PUT", "/api/client/split/s-full"));
@@ -354,7 +354,7 @@ TEST_F(LibraryTest, TheSplitEditorReadsTheWeekAndSavesItZeroBased) {
 
     // A new split: a blank name is refused, a padded one saved trimmed.
     click(visible("createStickyButton"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("SplitEditorPage"); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("SplitEditorPage"); }));
     editor = visible("SplitEditorPage");
     EXPECT_EQ(labelText(editor, "planPageTitle"), QStringLiteral("Nuova Split"));
     auto* name = editor->findChild<QLineEdit*>(QStringLiteral("splitName"));
@@ -375,7 +375,7 @@ TEST_F(LibraryTest, TheSplitEditorReadsTheWeekAndSavesItZeroBased) {
 TEST_F(LibraryTest, APreviewShowsTheWorkoutAndItsPencilOpensTheBuilder) {
     ASSERT_TRUE(openLibrary());
     click(card("Gambe complete"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("WorkoutPreviewPage"); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("WorkoutPreviewPage"); }));
     QWidget* preview = visible("WorkoutPreviewPage");
     EXPECT_EQ(labelText(preview, "planPageTitle"), QStringLiteral("Gambe complete"));
     QStringList pills;
@@ -393,7 +393,7 @@ TEST_F(LibraryTest, APreviewShowsTheWorkoutAndItsPencilOpensTheBuilder) {
         for (ElidedText* l : app->findChildren<ElidedText*>())
             if (l->isVisible() && l->text() == QStringLiteral("Disponibile solo su mobile")) return true;
         return false;
-    }, 2000));
+    }));
     EXPECT_TRUE(visible("WorkoutPreviewPage"));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app.get(), Qt::Key_Escape);
     QCoreApplication::processEvents();
@@ -441,8 +441,7 @@ TEST_F(LibraryTest, RendersTheLibraryPagesAtBothWidths) {
     const testsupport::ProgramTheme theme;  // the pictures show the program's scroll bars and fonts
     const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
     auto keep = [&](const QString& name) {
-        QCoreApplication::processEvents();
-        testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 300);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
         if (!dir.isEmpty()) EXPECT_TRUE(app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
     };
     ASSERT_TRUE(openLibrary());
@@ -456,13 +455,13 @@ TEST_F(LibraryTest, RendersTheLibraryPagesAtBothWidths) {
         ASSERT_EQ(cards(true).size(), 2);
         keep(QStringLiteral("library-splits-") + w);
         click(card("Push Pull Legs", true));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("SplitEditorPage"); }, 2000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("SplitEditorPage"); }));
         keep(QStringLiteral("split-editor-") + w);
         click(visible("SplitEditorPage")->findChild<QWidget*>(QStringLiteral("planPageBack")));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !visible("SplitEditorPage"); }));
         click(visible("libraryTabWorkouts"));
         click(card("Spinta - Petto e spalle"));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("WorkoutPreviewPage"); }, 2000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("WorkoutPreviewPage"); }));
         keep(QStringLiteral("workout-preview-") + w);
         router()->go(QStringLiteral("/plan/demo-push-day"));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return visible("sharedPlanTitle"); }));

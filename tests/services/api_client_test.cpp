@@ -244,7 +244,7 @@ TEST_F(ApiClientTest, SendTimeoutIsItsOwnKindAndNeverRetried) {
     const QByteArray big(96 * 1024 * 1024, 'x');
     Pending<HttpResponse> p;
     testsupport::start(api->post(QStringLiteral("/api/uploads/big"), http::Body::fromRaw(big, "application/octet-stream")), p);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return tracker->count(http::Phase::sending) == 1; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tracker->count(http::Phase::sending) == 1; }));
     clock.advance(10'000);
     ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
     EXPECT_EQ(errorOf(p.error).kind(), ErrorKind::sendTimeout);
@@ -275,7 +275,7 @@ TEST_F(ApiClientTest, ErrorStatusesAndFailedPostsAreNotRetried) {
         else testsupport::start(api->post(QStringLiteral("/api/thing"), QJsonObject{{"a", 1}}), p);
         ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
         clock.advance(5'000);  // a retry would be due by now
-        testsupport::waitUntil([&] { return backend.requests().size() > 1; }, 200);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
         EXPECT_EQ(backend.requests().size(), 1) << c.method << " " << c.logTail;
         const HttpError e = errorOf(p.error);
         EXPECT_EQ(e.kind(), c.kind);
@@ -348,12 +348,13 @@ TEST_F(ApiClientTest, UnauthorizedOnSignInPathsOrForAnOlderTokenChangesNothing) 
 
     // A late 401 to a request sent under the previous session.
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
-                   fake::Reply::detail(401, QStringLiteral("session_taken_over")).withDelay(300));
+                   fake::Reply::detail(401, QStringLiteral("session_taken_over")).heldBack());
     signIn(QStringLiteral("tok_old"));
     Pending<HttpResponse> p;
     testsupport::start(api->get(QStringLiteral("/api/client/data")), p);
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/client/data"), 1));
     signIn(QStringLiteral("tok_new"));
+    backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
     EXPECT_EQ(errorOf(p.error).statusCode(), 401);
     EXPECT_EQ(run(storage->getToken()), QStringLiteral("tok_new"));

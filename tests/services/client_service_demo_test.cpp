@@ -1,6 +1,7 @@
 // The demo gym's community, group chats, courses and facilities, read and
 // changed through ClientService as the screens will.
 #include "services/client_service_fixture.h"
+#include "core/wall_clock.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -112,7 +113,7 @@ TEST_F(ClientServiceTest, TheDemoClientHasTwoGroupChatsWithStickers) {
 }
 
 TEST_F(ClientServiceTest, TheDemoWeekHasLessonsWithFreeAndFullPlaces) {
-    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek()).addDays(7);
+    const QDate monday = core::currentDate().addDays(1 - core::currentDate().dayOfWeek()).addDays(7);
     const QJsonArray week =
         run(service->getGymCourseLessons(monday.toString(Qt::ISODate), monday.addDays(6).toString(Qt::ISODate)));
     ASSERT_GE(week.size(), 15);

@@ -196,7 +196,7 @@ TEST(DeepLinkService, TheProgramsSourceRepeatsItsLaunchLinkAndKeepsEarlyLinks) {
     recorder.install(service);
     testsupport::run(service.init());
     EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("post:launch")});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.size() >= 2; }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.size() >= 2; }));
     source.pushLink(QUrl(QStringLiteral("movarafit://t/later")));
     EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("post:launch"), QStringLiteral("plan:early"),
                                            QStringLiteral("invite:later")}));

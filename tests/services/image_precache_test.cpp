@@ -71,8 +71,8 @@ TEST_F(PrecacheTest, WarmsAtMostThreeItemsAheadAndStopsAtTheEnd) {
         backend.clearRequests();
         cache.clear();
         precacheUpcoming(cache, c.index, items(10), fields);
-        testsupport::waitUntil([&] { return backend.requests().size() >= c.expected.size(); }, 3000);
-        testsupport::waitUntil([&] { return false; }, 50);  // nothing more arrives
+        EXPECT_TRUE(testsupport::waitUntil([&] { return backend.requests().size() >= c.expected.size(); }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());  // nothing more arrives
         QStringList got = requestedPaths();
         got.sort();
         EXPECT_EQ(got, c.expected) << "index " << c.index;
@@ -95,7 +95,7 @@ TEST_F(PrecacheTest, AFourOhFourIsNotAskedAgainUntilTheDeadListForgetsIt) {
     precacheUpcoming(cache, 0, list, fields);
     ASSERT_TRUE(testsupport::waitUntil([&] { return isDeadImageUrl(missing); }));
     precacheUpcoming(cache, 0, list, fields);
-    testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), QStringLiteral("/img/gone.png")) > 1; }, 200);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/img/gone.png")), 1);
 
     clock.advance(120'001);
@@ -111,7 +111,7 @@ TEST_F(PrecacheTest, ServerErrorsAndBrokenImagesAreNotMarkedDead) {
                      fields);
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/img/flaky.png"), 1));
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/img/junk.png"), 1));
-    testsupport::waitUntil([&] { return false; }, 100);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_FALSE(isDeadImageUrl(url(QStringLiteral("flaky.png"))));
     EXPECT_FALSE(cache.contains(url(QStringLiteral("junk.png"))));
 }

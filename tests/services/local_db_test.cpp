@@ -138,6 +138,58 @@ TEST_F(LocalDbTest, MessagesOfOneConversationOldestFirst) {
     EXPECT_TRUE(db->getMessages(QStringLiteral("c3")).isEmpty());
 }
 
+TEST_F(LocalDbTest, PagesOfAConversationFollowItsOrderFromTheNewest) {
+    // Equal times, unreadable times, other conversations and two batches.
+    QJsonArray first, second;
+    for (int i = 0; i < 25; ++i) {
+        const QString time = i % 6 == 5 ? QStringLiteral("soon") : QStringLiteral("2026-01-01T10:%1:00Z").arg(i / 2, 2, 10, QLatin1Char('0'));
+        (i % 2 ? first : second).append(localDbMessage(QStringLiteral("m%1").arg(i), {}, time));
+    }
+    run(db->saveMessages(QStringLiteral("c1"), first));
+    run(db->saveMessages(QStringLiteral("c1"), second));
+    run(db->saveMessages(QStringLiteral("c10"), QJsonArray{localDbMessage("x", {}, "2027-01-01T00:00:00Z")}));
+    const auto pagesOf = [&](int size) {
+        QList<QJsonObject> all;
+        QString cursor;
+        int pages = 0;
+        do {
+            const LocalDb::MessagePage page = db->getMessagePage(QStringLiteral("c1"), size, cursor);
+            all = page.messages + all;
+            cursor = page.older;
+            ++pages;
+        } while (!cursor.isEmpty() && pages < 100);
+        return all;
+    };
+    const QStringList full = localDbIds(db->getMessages(QStringLiteral("c1")));
+    ASSERT_EQ(full.size(), 25);
+    EXPECT_EQ(localDbIds(db->getMessagePage(QStringLiteral("c1"), 10).messages), full.mid(15)) << "the newest ten, oldest first";
+    for (int size : {1, 7, 25, 60}) EXPECT_EQ(localDbIds(pagesOf(size)), full) << size;
+    EXPECT_TRUE(db->getMessagePage(QStringLiteral("c1"), 60).older.isEmpty());
+    EXPECT_TRUE(db->getMessagePage(QStringLiteral("c2"), 10).messages.isEmpty());
+
+    // A message saved again with a later time moves; hidden and removed ones leave.
+    run(db->addMessage(localDbMessage("m3", "c1", "2026-02-01T00:00:00Z")));
+    run(db->hideMessage(QStringLiteral("m8")));
+    run(db->removeMessage(QStringLiteral("m9")));
+    run(db->saveMessages(QStringLiteral("c1"), QJsonArray{localDbMessage("m8", {}, "2026-03-01T00:00:00Z")}));
+    const QStringList changed = localDbIds(db->getMessages(QStringLiteral("c1")));
+    EXPECT_EQ(changed.size(), 23);
+    EXPECT_EQ(changed.last(), QStringLiteral("m3"));
+    EXPECT_EQ(localDbIds(pagesOf(4)), changed);
+
+    // A store written before the order entries existed (or with them lost) is read the same.
+    restart();
+    store->deleteBox(LocalDb::kMessageOrderBox);
+    run(db->init());
+    EXPECT_EQ(localDbIds(pagesOf(5)), changed);
+    run(db->clearAll());
+    EXPECT_TRUE(db->getMessagePage(QStringLiteral("c1"), 10).messages.isEmpty());
+    run(db->addMessage(localDbMessage("n1", "c1", "2026-01-01T00:00:00Z")));
+    restart();
+    run(db->init());
+    EXPECT_EQ(localDbIds(db->getMessagePage(QStringLiteral("c1"), 10).messages), QStringList{"n1"});
+}
+
 TEST_F(LocalDbTest, ConversationsNewestFirstWithoutTimeLast) {
     run(db->saveConversations(QJsonArray{
         QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}, {"last_message_at", "2026-01-01T10:00:00Z"}},

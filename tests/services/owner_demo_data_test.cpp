@@ -3,6 +3,7 @@
 #include "services/owner_service_fixture.h"
 
 #include "core/json.h"
+#include "core/wall_clock.h"
 #include "models/date_range.h"
 #include "support/fake_owner_model.h"
 #include "utils/money.h"
@@ -128,7 +129,7 @@ TEST_F(OwnerServiceTest, DemoFacilitiesSettingsShiftsAndReceipts) {
     EXPECT_EQ(settings.value("settings").toObject().value("opening_hours").toArray().size(), 7);
 
     // This week's shifts belong to the team.
-    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+    const QDate monday = core::currentDate().addDays(1 - core::currentDate().dayOfWeek());
     const QJsonObject shifts = run(role->getShiftsBundle(wireDate(monday), wireDate(monday.addDays(6))));
     QSet<QString> team;
     for (const QJsonValue& t : shifts.value("team").toArray()) team.insert(t.toObject().value("id").toString());

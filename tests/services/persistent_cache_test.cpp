@@ -208,9 +208,9 @@ TEST_F(PersistentCacheTest, EntriesBelongToOneUserAndGym) {
 TEST_F(PersistentCacheTest, LateReplyOfAnotherAccountIsStoredNowhere) {
     const QJsonArray conversations{QJsonObject{{"id", "c-of-u1"}}};
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
-                   fake::Reply::json(QJsonObject{{"of", "u1"}}).withDelay(150));
+                   fake::Reply::json(QJsonObject{{"of", "u1"}}).heldBack());
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/messages/conversations"),
-                   fake::Reply::json(conversations).withDelay(150));
+                   fake::Reply::json(conversations).heldBack());
     Pending<http::HttpResponse> data, convs;
     testsupport::start(api->get(QStringLiteral("/api/client/data")), data);
     testsupport::start(api->get(QStringLiteral("/api/messages/conversations"), {{"include_groups", "1"}}), convs);
@@ -219,6 +219,8 @@ TEST_F(PersistentCacheTest, LateReplyOfAnotherAccountIsStoredNowhere) {
     // The account changes while both replies are on their way.
     cache->setCacheUserId(QStringLiteral("u2"));
     api->setActiveGymId(QStringLiteral("g8"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 2; }));
+    backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return data.done && convs.done; }));
     ASSERT_FALSE(data.error);
 

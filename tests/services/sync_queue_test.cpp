@@ -215,10 +215,9 @@ TEST_F(SyncQueueTest, TriggersAfterConnectivityReturnsOrOnTheTenSecondSweep) {
         std::function<void(SyncQueueTest&)> trigger;
     } cases[] = {
         {"connectivity", [](SyncQueueTest& t) { t.connectivity.setOnline(true); }},
-        // Time passes in steps that let each request end: one jump of ten
-        // seconds would also run out the time-outs of a request still on its
-        // way, and the queue would rightly send it again.
-        {"sweep", [](SyncQueueTest& t) { t.advanceBy(SyncQueue::kSweepIntervalMs, 500); }},
+        // Quietly: no time passes while a request is on the wire, so none
+        // times out with its answer on the way and goes out a second time.
+        {"sweep", [](SyncQueueTest& t) { ASSERT_TRUE(testsupport::advanceQuietly(t.clock, SyncQueue::kSweepIntervalMs, 250)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -546,11 +545,12 @@ TEST_F(SyncQueueTest, AnAcceptedItemsOutcomeSurvivesAKillBeforeItsCallbackEnds) 
 TEST_F(SyncQueueTest, ItemsQueuedDuringAPassGoOutRightAfterIt) {
     startQueue();
     signIn(QStringLiteral("a"));
-    backend.script(QStringLiteral("POST"), kPath, fake::Reply::json(QJsonObject{{"ok", true}}).withDelay(300), 1);
+    backend.script(QStringLiteral("POST"), kPath, fake::Reply::json(QJsonObject{{"ok", true}}).heldBack(), 1);
     enqueueN(1);
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kPath));
     ASSERT_TRUE(queue->isDraining());
     enqueueN(2);  // while the first one is on the wire
+    backend.releaseHeld();
     // No virtual time passes: the 10 s sweep never runs.
     ASSERT_TRUE(testsupport::waitUntil([&] { return queue->pendingCount() == 0 && !queue->isDraining(); }));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kPath), 2);

@@ -3,6 +3,7 @@
 #include "support/fake_trainer_demo.h"
 #include "services/trainer_service_fixture.h"
 
+#include "core/wall_clock.h"
 #include "utils/muscle_groups.h"
 
 #include <QJsonArray>
@@ -40,7 +41,7 @@ TEST_F(TrainerServiceTest, DemoTrainerFollowsClientsWithPlansAndExpiries) {
     EXPECT_GE(home.clients.size(), 22);
     EXPECT_LE(home.clients.size(), 28);
     int withPlan = 0, expired = 0, soon = 0, italianNames = 0;
-    const QDate today = QDate::currentDate();
+    const QDate today = core::currentDate();
     for (const TrainerClient& c : home.clients) {
         EXPECT_FALSE(c.id.isEmpty());
         if (c.name.contains(QLatin1Char(' '))) ++italianNames;
@@ -139,7 +140,7 @@ TEST_F(TrainerServiceTest, DemoCatalogueHasMuscleGroupsAndSomeVideos) {
 }
 
 TEST_F(TrainerServiceTest, DemoWeekHasLessonsAndAppointments) {
-    const QDate today = QDate::currentDate();
+    const QDate today = core::currentDate();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     const QDate sunday = monday.addDays(6);
     const QJsonArray events = run(calendar->getMyAgenda({monday, sunday})).value("events").toArray();

@@ -150,8 +150,8 @@ TEST_F(WebSocketServiceTest, EachFrameTypeReachesItsStreamExactlyOnce) {
     backend.sendFrameToAllWebSockets(QJsonObject{{"type", "last"}});
 
     const int expectedAll = int(streams.size()) + 4;
-    ASSERT_TRUE(waitUntil([&] { return all.count() >= expectedAll; }));
-    waitUntil([] { return false; }, 100);  // anything late would show up now
+    // The frames come in order on one connection: once the last one is in, so is every other.
+    ASSERT_TRUE(waitUntil([&] { return !all.isEmpty() && all.last().first().toJsonObject().value("type") == QLatin1String("last"); }));
     EXPECT_EQ(all.count(), expectedAll);
     for (int i = 0; i < streams.size(); ++i) {
         SCOPED_TRACE(streams.at(i).first);
@@ -233,7 +233,7 @@ TEST_F(WebSocketServiceTest, ADropReconnectsAfterFiveSecondsWithoutBackoff) {
     ASSERT_TRUE(waitUntil([&] { return !service->hasChannel(); }));
     EXPECT_TRUE(service->reconnectPending());
     advance(4999);
-    waitUntil([] { return false; }, 50);
+    EXPECT_FALSE(service->hasChannel() || service->isConnecting());
     EXPECT_EQ(handshakes(), 1);
     advance(1);
     ASSERT_TRUE(waitUntil([&] { return handshakes() == 2 && service->isOpen(); }));
@@ -266,7 +266,7 @@ TEST_F(WebSocketServiceTest, AfterDisconnectNothingReconnects) {
     service->send(QJsonObject{{"type", "ping"}});
     service->reconnectNow();
     advance(60000);
-    waitUntil([] { return false; }, 50);
+    EXPECT_FALSE(service->hasChannel() || service->isConnecting());
     EXPECT_EQ(handshakes(), 1);
     EXPECT_FALSE(service->reconnectPending());
     EXPECT_TRUE(backend.webSocketMessages().isEmpty());
@@ -303,7 +303,7 @@ TEST_F(WebSocketServiceTest, ReconnectNowKeepsAFreshChannelAndIgnoresTheOldOne) 
         if (c.replaced) {
             ASSERT_TRUE(waitUntil([&] { return handshakes() == before + 1 && service->isOpen(); }));
         } else {
-            waitUntil([] { return false; }, 50);
+            EXPECT_FALSE(service->isConnecting()) << "the fresh channel stays";
             EXPECT_EQ(handshakes(), before);
         }
         ASSERT_TRUE(waitUntil([&] { return backend.webSocketCount() == 1; }));

@@ -1,5 +1,6 @@
 #include "support/fake_account_data.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_gym.h"
 
 #include <QDateTime>
@@ -25,7 +26,7 @@ const char* kAccountDemoClientId = "3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01";
 const char* kAccountDemoTrainerId = "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02";
 const char* kAccountDemoNutriId = "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03";
 
-QString accountNowStamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
+QString accountNowStamp() { return core::currentDateTimeUtc().toString(Qt::ISODate); }
 
 void seedDemoConsents(AccountDemoState& s) {
     s.consents.insert(QString::fromLatin1(kAccountDemoClientId),

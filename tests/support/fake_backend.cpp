@@ -19,8 +19,10 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
 #include <random>
 #include <sys/socket.h>
+#include <utility>
 
 namespace fake {
 
@@ -257,6 +259,7 @@ struct FakeBackend::Impl {
         bool busy = false;    // a delayed answer is pending
         bool halted = false;  // silenced, dropped, closing or stalled: nothing more is answered
         bool stalled = false;
+        bool silenced = false;  // read and never answered
     };
 
     enum class BodyState { incomplete, complete, invalid };
@@ -266,6 +269,7 @@ struct FakeBackend::Impl {
     FakeBackend* q;
     int extraDelayMs = 0;  // added to HTTP answers (a slow network)
     QString extraDelayPath;  // only to this path's answers; empty: to every one
+    std::optional<QString> heldPath;  // answers to this path (empty: to all) are held back
     QTcpServer* server = nullptr;
     QWebSocketServer* wsServer = nullptr;
     FakeGym gym;
@@ -274,6 +278,11 @@ struct FakeBackend::Impl {
     QList<RecordedRequest> recorded;
     QHash<QString, Reply> firstReplies;  // by method, path and idempotency key
     QSet<QByteArray> droppedRids;        // X-Request-IDs of requests whose connection was dropped
+    struct HeldAnswer {
+        QString path;
+        std::function<void()> write;
+    };
+    QList<HeldAnswer> heldAnswers;  // written by releaseHeld, in order
     QHash<QTcpSocket*, std::shared_ptr<Connection>> connections;
     QList<QPointer<QTcpSocket>> upgrading;  // handed to the websocket server, handshake not done yet
     QList<QWebSocket*> webSockets;
@@ -518,17 +527,27 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
     if (!key.isEmpty() && !stored && reply.mode == Reply::Mode::respond && tookEffect) {
         Reply kept = reply;
         kept.delayMs = 0;  // a repeat is answered from memory, at once
+        kept.held = false;
         firstReplies.insert(key, kept);
     }
     if (request.fault == InjectedFault::dropAfterHandling) reply = faultReply(request.fault);
     if (extraDelayPath.isEmpty() || request.path == extraDelayPath) reply.delayMs += extraDelayMs;
+    if (heldPath && (heldPath->isEmpty() || request.path == *heldPath)) reply.held = true;
     Q_EMIT q->requestAnswered(request, reply);
     if (!c->socket) return;  // gone while the request was being handled
     c->unansweredRid = request.header("x-request-id").value_or(QByteArray());
 
     switch (reply.mode) {
     case Reply::Mode::respond:
-        if (reply.delayMs > 0) {
+        if (reply.held) {
+            c->busy = true;
+            heldAnswers.append({request.path, [this, c, request, reply, keepAlive] {
+                c->busy = false;
+                if (!c->socket) return;
+                write(*c, request, reply, keepAlive);
+                processBuffer(c);
+            }});
+        } else if (reply.delayMs > 0) {
             c->busy = true;
             QTimer::singleShot(reply.delayMs, Qt::PreciseTimer, c->socket.data(), [this, c, request, reply, keepAlive] {
                 c->busy = false;
@@ -542,12 +561,19 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
     case Reply::Mode::drop:
         c->halted = true;
         if (!c->unansweredRid.isEmpty()) droppedRids.insert(c->unansweredRid);
+        if (reply.held) {
+            heldAnswers.append({request.path, [c] {
+                if (c->socket) c->socket->abort();
+            }});
+            break;
+        }
         QTimer::singleShot(qMax(0, reply.delayMs), Qt::PreciseTimer, c->socket.data(), [c] {
             if (c->socket) c->socket->abort();
         });
         break;
     case Reply::Mode::silence:
         c->halted = true;
+        c->silenced = true;
         break;
     case Reply::Mode::stallBody:
         stall(*c);
@@ -705,7 +731,15 @@ void FakeBackend::Impl::relayCoopFrame(QWebSocket* from, const QJsonObject& fram
 
 // --- FakeBackend -------------------------------------------------------------
 
+namespace {
+QList<const FakeBackend*>& liveBackends() {
+    static QList<const FakeBackend*> backends;
+    return backends;
+}
+}  // namespace
+
 FakeBackend::FakeBackend(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this)) {
+    liveBackends().append(this);
     d->server = new QTcpServer();
     d->wsServer = new QWebSocketServer(QStringLiteral("movara-fake-backend"), QWebSocketServer::NonSecureMode);
     connect(d->server, &QTcpServer::newConnection, this, [this] { d->acceptConnections(); });
@@ -723,6 +757,7 @@ FakeBackend::FakeBackend(QObject* parent) : QObject(parent), d(std::make_unique<
 }
 
 FakeBackend::~FakeBackend() {
+    liveBackends().removeAll(this);
     for (QWebSocket* ws : std::as_const(d->webSockets)) {
         disconnect(ws, nullptr, this, nullptr);
         ws->abort();
@@ -773,6 +808,44 @@ int FakeBackend::count(const QString& method, const QString& path) const {
 
 void FakeBackend::clearRequests() { d->recorded.clear(); }
 
+int FakeBackend::heldCount() const { return int(d->heldAnswers.size()); }
+
+int FakeBackend::requestsLeftWaiting() const {
+    int n = heldCount();
+    for (const auto& c : d->connections)
+        if ((c->silenced || c->stalled) && c->socket && c->socket->state() == QAbstractSocket::ConnectedState) ++n;
+    return n;
+}
+
+int FakeBackend::requestsLeftWaitingEverywhere() {
+    int n = 0;
+    for (const FakeBackend* b : liveBackends()) n += b->requestsLeftWaiting();
+    return n;
+}
+
+int FakeBackend::heldCount(const QString& path) const {
+    return int(std::count_if(d->heldAnswers.cbegin(), d->heldAnswers.cend(),
+                             [&](const Impl::HeldAnswer& a) { return a.path == path; }));
+}
+
+void FakeBackend::releaseHeld() {
+    const auto answers = std::exchange(d->heldAnswers, {});
+    for (const auto& answer : answers) answer.write();
+}
+
+void FakeBackend::releaseHeld(const QString& path) {
+    QList<Impl::HeldAnswer> mine;
+    for (auto it = d->heldAnswers.begin(); it != d->heldAnswers.end();) {
+        if (it->path == path) {
+            mine.append(std::move(*it));
+            it = d->heldAnswers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& answer : mine) answer.write();
+}
+
 bool FakeBackend::waitForRequests(const QString& method, const QString& path, int n, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (count(method, path) < n) {
@@ -817,6 +890,10 @@ void FakeBackend::sendBinaryToAllWebSockets(const QByteArray& bytes) {
 }
 
 void FakeBackend::setWebSocketPongs(bool answer) { d->wsPongs = answer; }
+
+void FakeBackend::setAnswersHeld(bool held, const QString& path) {
+    d->heldPath = held ? std::optional<QString>(path) : std::nullopt;
+}
 
 void FakeBackend::setExtraReplyDelay(int ms, const QString& path) {
     d->extraDelayMs = std::max(0, ms);

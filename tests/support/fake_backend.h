@@ -111,6 +111,10 @@ struct Reply {
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;  // real milliseconds before answering (or dropping)
+    // Answered (or dropped) only when the test lets it go (FakeBackend::releaseHeld): what
+    // a test looks at while a request waits for its answer stays there however
+    // slow the machine is, which a delay cannot promise.
+    bool held = false;
 
     static Reply json(const QJsonValue& value, int status = 200);
     static Reply text(const QByteArray& body, int status = 200, const QByteArray& contentType = "text/plain");
@@ -121,6 +125,10 @@ struct Reply {
     static Reply stalled();  // stop reading after the headers
     Reply& withDelay(int ms) {
         delayMs = ms;
+        return *this;
+    }
+    Reply& heldBack() {
+        held = true;
         return *this;
     }
     Reply& withHeader(const QByteArray& name, const QByteArray& value) {
@@ -156,8 +164,22 @@ public:
     QList<RecordedRequest> requests(const QString& method, const QString& path) const;
     int count(const QString& method, const QString& path) const;
     void clearRequests();
-    // Runs the event loop until `n` requests to method + path arrived (real time bound).
-    bool waitForRequests(const QString& method, const QString& path, int n = 1, int timeoutMs = 5000);
+    // Held answers (Reply::heldBack): how many wait (to one path, or to any),
+    // and letting them go (those to one path, or every one), in the order
+    // their requests came.
+    int heldCount() const;
+    int heldCount(const QString& path) const;
+    void releaseHeld();
+    void releaseHeld(const QString& path);
+    // Requests this backend leaves waiting on purpose: held answers and
+    // connections it silenced or stalled. Of every backend of the process:
+    // what testsupport::waitUntilQuiet does not wait for.
+    int requestsLeftWaiting() const;
+    static int requestsLeftWaitingEverywhere();
+
+    // Runs the event loop until `n` requests to method + path arrived (a
+    // generous real-time bound, as testsupport::waitUntil's).
+    bool waitForRequests(const QString& method, const QString& path, int n = 1, int timeoutMs = 30000);
 
     // The in-memory gym (demo accounts and data).
     FakeGym& gym();
@@ -179,6 +201,9 @@ public:
     // Every later HTTP answer to `path` (empty: to any path) waits this much
     // longer (real milliseconds; 0: none).
     void setExtraReplyDelay(int ms, const QString& path = QString());
+    // true: every later HTTP answer to `path` (empty: to any path) is held
+    // back (as Reply::heldBack) until releaseHeld; false: answers go again.
+    void setAnswersHeld(bool held, const QString& path = QString());
     // true: upgrades are refused (answered 404 as plain requests).
     void setWebSocketsRefused(bool refused);
     void closeAllWebSockets();

@@ -1,5 +1,6 @@
 #include "support/fake_booking_data.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
 
@@ -48,7 +49,7 @@ const Professional kProfessionals[] = {
 bool isDemoClient(const GymCall& call) { return call.account && call.account->username == kDemoClient; }
 bool inDemoGym(const GymCall& call) { return call.account && call.account->gymIds.contains(kDemoGym); }
 
-QString dayText(int offset) { return QDate::currentDate().addDays(offset).toString(Qt::ISODate); }
+QString dayText(int offset) { return core::currentDate().addDays(offset).toString(Qt::ISODate); }
 
 const Professional* professionalById(const QString& id) {
     for (const Professional& p : kProfessionals)
@@ -136,12 +137,12 @@ bool takenByOthers(const Professional& p, const QString& date, int start) {
 
 QJsonArray slotsFor(const BookingStore& store, const Professional& p, const QDate& day) {
     QJsonArray out;
-    const QDate today = QDate::currentDate();
+    const QDate today = core::currentDate();
     if (!day.isValid() || day < today || day > today.addDays(60)) return out;
     const QString date = day.toString(Qt::ISODate);
     const QList<Busy> busy = busyOf(store, QString::fromLatin1(p.id), date);
     const int step = isNutritionist(p) ? 30 : 60;
-    const QTime now = QTime::currentTime();
+    const QTime now = core::currentDateTime().time();
     for (int start : slotStarts(p, day)) {
         bool free = !takenByOthers(p, date, start);
         if (day == today && start <= now.hour() * 60 + now.minute() + 60) free = false;
@@ -259,7 +260,7 @@ QJsonObject appointmentJson(const BookedAppointment& a) {
     const Professional* p = professionalById(a.professionalId);
     const QString name = p ? QString::fromUtf8(p->name) : QString();
     const int start = minutesOf(a.startTime).value_or(0);
-    const int daysLeft = std::max(0, int(QDate::currentDate().daysTo(QDate::fromString(a.date, Qt::ISODate))) - 1);
+    const int daysLeft = std::max(0, int(core::currentDate().daysTo(QDate::fromString(a.date, Qt::ISODate))) - 1);
     QJsonObject m{{"id", a.id},
                   {"date", a.date},
                   {"start_time", a.startTime},

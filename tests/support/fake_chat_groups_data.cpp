@@ -1,5 +1,6 @@
 #include "support/fake_chat_groups_data.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_chat.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
@@ -61,7 +62,7 @@ struct GroupsState {
 };
 using StatePtr = std::shared_ptr<GroupsState>;
 
-QString stamp(qint64 minutesAgo) { return QDateTime::currentDateTimeUtc().addSecs(-minutesAgo * 60).toString(Qt::ISODate); }
+QString stamp(qint64 minutesAgo) { return core::currentDateTimeUtc().addSecs(-minutesAgo * 60).toString(Qt::ISODate); }
 
 Message text(const char* id, const QString& sender, const char* name, const char* content, qint64 minutesAgo) {
     return {QString::fromLatin1(id), sender, QString::fromUtf8(name), QString::fromUtf8(content), QStringLiteral("text"),

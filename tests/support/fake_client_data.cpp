@@ -1,5 +1,6 @@
 #include "support/fake_client_data.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_demo_media.h"
 
 #include "support/fake_booking_data.h"
@@ -70,7 +71,7 @@ QJsonArray dailyQuests(const QuestLog& log, const QString& userId) {
     return out;
 }
 
-QString isoDay(int offsetDays) { return QDate::currentDate().addDays(offsetDays).toString(Qt::ISODate); }
+QString isoDay(int offsetDays) { return core::currentDate().addDays(offsetDays).toString(Qt::ISODate); }
 
 QString stamp(int offsetDays, const char* time) {
     return isoDay(offsetDays) + QLatin1Char('T') + QLatin1String(time) + QLatin1Char('Z');
@@ -212,7 +213,7 @@ QJsonObject upcomingDays(const GymCall& call, const ScheduleChanges& changes, Cl
     const char* plan[7] = {"w-push", nullptr, "w-pull", nullptr, "w-legs", nullptr, "w-push"};
     QJsonArray days;
     for (int i = 0; i < 7; ++i) {
-        const QDate date = QDate::currentDate().addDays(i);
+        const QDate date = core::currentDate().addDays(i);
         const QString key = date.toString(Qt::ISODate);
         QString id = demo && plan[i] ? QString::fromLatin1(plan[i]) : QStringLiteral("rest");
         if (own.contains(key)) id = own.value(key);

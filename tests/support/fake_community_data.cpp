@@ -1,5 +1,6 @@
 #include "support/fake_community_data.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
 
@@ -65,7 +66,7 @@ struct CommunityState {
 using StatePtr = std::shared_ptr<CommunityState>;
 
 QString stampMinutesAgo(qint64 minutes) {
-    return QDateTime::currentDateTimeUtc().addSecs(-minutes * 60).toString(Qt::ISODate);
+    return core::currentDateTimeUtc().addSecs(-minutes * 60).toString(Qt::ISODate);
 }
 
 QJsonObject authorJson(const Author& a) {
@@ -85,7 +86,7 @@ Post makePost(const char* id, const Author& author, const char* scope, const cha
     p.images = std::move(images);
     p.hashtags = std::move(hashtags);
     p.baseLikes = likes;
-    p.createdAt = QDateTime::currentDateTimeUtc().addSecs(-minutesAgo * 60);
+    p.createdAt = core::currentDateTimeUtc().addSecs(-minutesAgo * 60);
     return p;
 }
 
@@ -387,7 +388,7 @@ void addCommunityDemoRoutes(FakeGym& gym) {
         c.username = call.account->username;
         c.name = call.account->fullName();
         c.content = content;
-        c.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        c.createdAt = core::currentDateTimeUtc().toString(Qt::ISODate);
         s->comments[postId].append(c);
         return Reply::json(commentJson(c), 201);
     });
@@ -427,7 +428,7 @@ void addCommunityDemoRoutes(FakeGym& gym) {
     gym.route("POST", "/api/community/posts", [s](const GymCall& call) {
         Post p;
         p.id = QStringLiteral("p-%1").arg(s->nextPost++);
-        p.createdAt = QDateTime::currentDateTimeUtc();
+        p.createdAt = core::currentDateTimeUtc();
         const GymAccount& a = *call.account;
         p.author = Author{a.userId, a.username, a.fullName(), {}};
         for (const FormPart& part : call.request.multipartParts()) {

@@ -1,5 +1,6 @@
 #include "support/fake_courses_calendar.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_trainer_demo.h"
 
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <QSet>
+#include <algorithm>
 #include <memory>
 
 namespace fake {
@@ -19,12 +21,15 @@ namespace fake {
 namespace calendar_demo {
 
 // What the run changed: completed lessons with their figures, deleted
-// lessons, lessons moved to another hour.
+// lessons, lessons moved to another hour, courses created and edited.
 struct CalendarState {
     QHash<qint64, QJsonObject> completed;
     QSet<qint64> deleted;
     QHash<qint64, QString> movedTo;  // "HH:MM"
     QSet<QString> resubmitted;       // refused courses sent back to the owner
+    QList<QJsonObject> added;        // created in the run ("starts_on": the day it was made)
+    QHash<QString, QJsonObject> edited;  // timetable courses as the run changed them
+    int nextId = 1;
 };
 using CalendarStatePtr = std::shared_ptr<CalendarState>;
 
@@ -61,10 +66,89 @@ std::optional<QJsonObject> current(const CalendarState& s, QJsonObject lesson) {
     return lesson;
 }
 
+// The rooms and instructors the timetable names, for courses made in the run.
+QString facilityNameOf(const QString& id) {
+    for (const QJsonObject& c : trainer_demo::gymCourses(QString()))
+        if (c.value("facility_id").toString() == id) return c.value("facility_name").toString();
+    static const QHash<QString, QString> rooms{{"g1-fac-pesi", "Sala pesi"}, {"g1-fac-piscina", "Piscina semiolimpionica"}};
+    return rooms.value(id);
+}
+
+QString trainerNameOf(const QString& id) {
+    for (const QJsonObject& c : trainer_demo::gymCourses(QString()))
+        if (c.value("trainer_id").toString() == id) return c.value("trainer_name").toString();
+    return QStringLiteral("Trainer");
+}
+
+// Every course of the run by its row (ids of the timetable's lessons carry it).
+QList<QJsonObject> coursesOf(const CalendarState& s, const QString& viewerId) {
+    QList<QJsonObject> out = trainer_demo::gymCourses(viewerId);
+    for (QJsonObject& c : out) {
+        const auto it = s.edited.constFind(c.value("id").toString());
+        if (it == s.edited.constEnd()) continue;
+        for (auto k = it->begin(); k != it->end(); ++k) c.insert(k.key(), k.value());
+    }
+    for (QJsonObject c : s.added) {
+        c.insert("is_owner", !viewerId.isEmpty() && c.value("created_by").toString() == viewerId);
+        out.append(c);
+    }
+    return out;
+}
+
+// The lessons of a course made or changed in the run: its weekdays at its
+// time, from the day it was made to its end date.
+QList<QJsonObject> lessonsOfCourse(const QJsonObject& c, int row, const QDate& from, const QDate& to) {
+    QList<QJsonObject> out;
+    if (c.value("status") == QLatin1String("rejected")) return out;
+    QSet<int> days;
+    for (const QJsonValue& d : c.value("days_of_week").toArray()) days.insert(d.toInt() + 1);  // ISO weekdays
+    const QDate starts = QDate::fromString(c.value("starts_on").toString(), Qt::ISODate);
+    const QDate ends = QDate::fromString(c.value("recurrence_end_date").toString(), Qt::ISODate);
+    const QString start = c.value("time_slot").toString();
+    const int minutes = c.value("duration").toInt(60);
+    const QJsonValue capacity = c.value("max_capacity");
+    for (QDate day = from; day.isValid() && day <= to && from.daysTo(day) <= 62; day = day.addDays(1)) {
+        if (!days.contains(day.dayOfWeek()) || (starts.isValid() && day < starts) || (ends.isValid() && day > ends)) continue;
+        const qint64 id = day.toJulianDay() * 100 + row;
+        const int cap = capacity.isDouble() ? capacity.toInt() : 0;
+        QJsonObject lesson{{"id", id},
+                           {"course_id", c.value("id")},
+                           {"course_name", c.value("name")},
+                           {"course_type", c.value("course_type")},
+                           {"course_status", c.value("status")},
+                           {"date", day.toString(Qt::ISODate)},
+                           {"start_time", start},
+                           {"end_time", addMinutes(start, minutes)},
+                           {"duration", minutes},
+                           {"max_capacity", capacity.isDouble() ? capacity : QJsonValue(QJsonValue::Null)},
+                           {"participant_count", cap > 0 ? int(id % std::max(2, cap / 3 + 1)) : int(id % 7)},
+                           {"trainer_id", c.value("trainer_id")},
+                           {"trainer_name", c.value("trainer_name")},
+                           {"facility_id", c.value("facility_id")},
+                           {"facility_name", c.value("facility_name")},
+                           {"completed", false},
+                           {"is_recurring", true}};
+        out.append(lesson);
+    }
+    return out;
+}
+
 QList<QJsonObject> lessonsOf(const CalendarState& s, const QDate& from, const QDate& to) {
     QList<QJsonObject> out;
-    for (const QJsonObject& l : trainer_demo::gymLessons(from, to))
+    for (const QJsonObject& l : trainer_demo::gymLessons(from, to)) {
+        if (s.edited.contains(l.value("course_id").toString())) continue;  // generated again below
         if (const auto now = current(s, l)) out.append(*now);
+    }
+    const QList<QJsonObject> courses = coursesOf(s, QString());
+    for (int row = 0; row < courses.size(); ++row) {
+        const QJsonObject& c = courses.at(row);
+        if (!s.edited.contains(c.value("id").toString()) && !c.contains("starts_on")) continue;
+        for (const QJsonObject& l : lessonsOfCourse(c, row, from, to))
+            if (const auto now = current(s, l)) out.append(*now);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value("date").toString() + a.value("start_time").toString() < b.value("date").toString() + b.value("start_time").toString();
+    });
     return out;
 }
 
@@ -74,8 +158,8 @@ std::optional<QJsonObject> lessonById(const CalendarState& s, const QString& idT
     const qint64 id = idText.toLongLong(&ok);
     if (!ok || id <= 0) return std::nullopt;
     const QDate day = QDate::fromJulianDay(id / 100);
-    for (const QJsonObject& l : trainer_demo::gymLessons(day, day))
-        if (l.value("id").toInteger() == id) return current(s, l);
+    for (const QJsonObject& l : lessonsOf(s, day, day))
+        if (l.value("id").toInteger() == id) return l;
     return std::nullopt;
 }
 
@@ -88,7 +172,7 @@ QJsonArray arrayOf(const QList<QJsonObject>& items) {
 QJsonObject bundleOf(const CalendarState& s, const GymCall& call, const QDate& from, const QDate& to) {
     const bool demo = demoGym(call);
     const QString viewer = call.account && call.account->role == QLatin1String("trainer") ? call.account->userId : QString();
-    QList<QJsonObject> courses = demo ? trainer_demo::gymCourses(viewer) : QList<QJsonObject>();
+    QList<QJsonObject> courses = demo ? coursesOf(s, viewer) : QList<QJsonObject>();
     for (QJsonObject& c : courses) {
         if (!s.resubmitted.contains(c.value("id").toString())) continue;
         c.insert("status", "pending");
@@ -126,8 +210,88 @@ QJsonObject bundleOf(const CalendarState& s, const GymCall& call, const QDate& f
             {"gym_opening_hours", hours}};
 }
 
+// Why a course body is refused, or an empty text.
+QString courseBodyError(const QJsonObject& body) {
+    static const QRegularExpression hhmm(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
+    if (body.value("name").toString().trimmed().isEmpty()) return QStringLiteral("Il nome del corso è obbligatorio");
+    if (!hhmm.match(body.value("time_slot").toString()).hasMatch()) return QStringLiteral("Orario di inizio non valido");
+    const int duration = body.value("duration").toInt();
+    if (!body.value("duration").isDouble() || duration < 15 || duration > 240) return QStringLiteral("Durata non valida");
+    if (!body.value("days_of_week").isArray()) return QStringLiteral("Giorni della settimana non validi");
+    for (const QJsonValue& d : body.value("days_of_week").toArray())
+        if (!d.isDouble() || d.toInt() < 0 || d.toInt() > 6) return QStringLiteral("Giorni della settimana non validi");
+    const QJsonValue capacity = body.value("max_capacity");
+    if (!capacity.isNull() && !capacity.isUndefined() && (!capacity.isDouble() || capacity.toInt() < 1))
+        return QStringLiteral("Numero di posti non valido");
+    const QString end = body.value("recurrence_end_date").toString();
+    if (!end.isEmpty() && !QDate::fromString(end, Qt::ISODate).isValid()) return QStringLiteral("Data di fine non valida");
+    return {};
+}
+
+// The stored form of a course body: the trainer and room names filled in.
+// A new course without a trainer is its creator's; an edit without one keeps
+// the course's trainer, and one without a room keeps its room.
+QJsonObject storedCourse(QJsonObject body, const GymCall& call, bool creating) {
+    const QString trainerId = body.value("trainer_id").toString();
+    if (!trainerId.isEmpty()) {
+        body.insert("trainer_name", trainerId == call.account->userId ? call.account->fullName() : trainerNameOf(trainerId));
+    } else if (creating) {
+        body.insert("trainer_id", call.account->userId);
+        body.insert("trainer_name", call.account->fullName());
+    } else {
+        body.remove("trainer_id");
+    }
+    if (body.contains("facility_id")) {
+        const QString facility = body.value("facility_id").toString();
+        body.insert("facility_name", facility.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(facilityNameOf(facility)));
+    }
+    return body;
+}
+
 void addRoutes(FakeGym& gym) {
     auto state = std::make_shared<CalendarState>();
+    // A course made in the run: active at once when the owner or the desk made
+    // it, waiting for the owner when a trainer did; its lessons start today.
+    gym.route("POST", "/api/trainer/courses", [state](const GymCall& call) {
+        if (!demoGym(call)) return Reply::detail(403, QStringLiteral("Non autorizzato"));
+        const QJsonObject body = call.request.jsonObject();
+        if (const QString error = courseBodyError(body); !error.isEmpty()) return Reply::detail(422, error);
+        QJsonObject course = storedCourse(body, call, true);
+        const QString role = call.account->role;
+        course.insert("id", QStringLiteral("c-run-%1").arg(state->nextId++));
+        course.insert("status", role == QLatin1String("trainer") ? "pending" : "active");
+        course.insert("created_by", call.account->userId);
+        course.insert("starts_on", core::currentDate().toString(Qt::ISODate));
+        state->added.append(course);
+        QJsonObject reply = course;
+        reply.insert("is_owner", true);
+        return Reply::json(reply, 201);
+    });
+    gym.route("PUT", "/api/trainer/courses/:id", [state](const GymCall& call) {
+        if (!demoGym(call)) return Reply::detail(403, QStringLiteral("Non autorizzato"));
+        const QJsonObject body = call.request.jsonObject();
+        if (const QString error = courseBodyError(body); !error.isEmpty()) return Reply::detail(422, error);
+        const QString id = call.param("id");
+        const bool manages = call.account->role != QLatin1String("trainer");
+        for (QJsonObject& c : state->added) {
+            if (c.value("id").toString() != id) continue;
+            if (!manages && c.value("created_by").toString() != call.account->userId)
+                return Reply::detail(403, QStringLiteral("Puoi modificare solo i tuoi corsi"));
+            const QJsonObject stored = storedCourse(body, call, false);
+            for (auto k = stored.begin(); k != stored.end(); ++k) c.insert(k.key(), k.value());
+            return Reply::json(c);
+        }
+        for (const QJsonObject& c : trainer_demo::gymCourses(call.account->userId)) {
+            if (c.value("id").toString() != id) continue;
+            if (!manages && !c.value("is_owner").toBool()) return Reply::detail(403, QStringLiteral("Puoi modificare solo i tuoi corsi"));
+            const QJsonObject stored = storedCourse(body, call, false);
+            state->edited.insert(id, stored);
+            QJsonObject now = c;
+            for (auto k = stored.begin(); k != stored.end(); ++k) now.insert(k.key(), k.value());
+            return Reply::json(now);
+        }
+        return Reply::detail(404, QStringLiteral("Corso non trovato"));
+    });
     gym.route("GET", "/api/trainer/corsi-bundle", [state](const GymCall& call) {
         const QDate from = queryDay(call, "from");
         const QDate to = queryDay(call, "to");
@@ -137,7 +301,7 @@ void addRoutes(FakeGym& gym) {
     // The lessons of one course, four weeks back and four ahead of today.
     gym.route("GET", "/api/trainer/courses/:id/lessons", [state](const GymCall& call) {
         if (!demoGym(call)) return Reply::json(QJsonArray());
-        const QDate today = QDate::currentDate();
+        const QDate today = core::currentDate();
         QJsonArray out;
         for (QJsonObject l : lessonsOf(*state, today.addDays(-28), today.addDays(28))) {
             if (l.value("course_id").toString() != call.param("id")) continue;

@@ -1,5 +1,6 @@
 #include "support/fake_courses_data.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_trainer_demo.h"
 
@@ -206,7 +207,7 @@ QJsonObject lessonJson(const State& s, const Lesson& l, const QString& viewer) {
     // The home's short form of the same facts; a lesson that has begun is no longer bookable.
     o.insert("user_status", o.value("my_status"));
     o.insert("spots_available", std::max(0, c.capacity - enrolled));
-    o.insert("bookable", startsAt(l) > QDateTime::currentDateTime());
+    o.insert("bookable", startsAt(l) > core::currentDateTime());
     return o;
 }
 
@@ -217,7 +218,7 @@ StatePtr demoState() {
     // The demo client goes to her trainer's next Pilates and Functional
     // training lessons, and waits for a place in a full one.
     bool pilates = false, cross = false, waiting = false;
-    for (const Lesson& l : lessonsBetween(QDate::currentDate().addDays(1), QDate::currentDate().addDays(14))) {
+    for (const Lesson& l : lessonsBetween(core::currentDate().addDays(1), core::currentDate().addDays(14))) {
         const bool full = othersEnrolled(l) >= courseOf(l).capacity;
         if (!pilates && courseOf(l).id == QLatin1String("c-pilates") && !full) {
             s->enrolled[l.id].insert(kDemoClientId);
@@ -296,7 +297,7 @@ void addCourseDemoRoutes(FakeGym& gym) {
     using namespace courses_demo;
     const StatePtr s = demoState();
     {  // The demo client has padel booked for the day after tomorrow.
-        const QDate day = QDate::currentDate().addDays(2);
+        const QDate day = core::currentDate().addDays(2);
         if (day.dayOfWeek() != 7)
             s->facilityBookings.append({QStringLiteral("fb-%1").arg(s->nextBooking++), QStringLiteral("fac-padel-1"), day,
                                         QStringLiteral("19:00"), kDemoClientId, false});
@@ -341,7 +342,7 @@ void addCourseDemoRoutes(FakeGym& gym) {
         const auto l = lessonById(call.param("id").toLongLong());
         if (!l) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
         const QString me = viewerOf(call);
-        if (startsAt(*l) < QDateTime::currentDateTime())
+        if (startsAt(*l) < core::currentDateTime())
             return Reply::detail(400, QStringLiteral("La lezione è già iniziata"));
         if (s->enrolled.value(l->id).contains(me)) return Reply::detail(409, QStringLiteral("Sei già iscritto"));
         if (const WaitEntry* w = waitEntryOf(*s, l->id, me))
@@ -399,8 +400,8 @@ void addCourseDemoRoutes(FakeGym& gym) {
     gym.route("GET", "/api/client/my-course-bookings", [s](const GymCall& call) {
         const QString me = viewerOf(call);
         QJsonArray out;
-        for (const Lesson& l : lessonsBetween(QDate::currentDate(), QDate::currentDate().addDays(60))) {
-            if (startsAt(l) < QDateTime::currentDateTime()) continue;
+        for (const Lesson& l : lessonsBetween(core::currentDate(), core::currentDate().addDays(60))) {
+            if (startsAt(l) < core::currentDateTime()) continue;
             if (s->enrolled.value(l.id).contains(me) || waitEntryOf(*s, l.id, me)) out.append(lessonJson(*s, l, me));
         }
         return Reply::json(out);
@@ -461,7 +462,7 @@ void addCourseDemoRoutes(FakeGym& gym) {
     gym.route("GET", "/api/client/facility/bookings", [s](const GymCall& call) {
         QJsonArray out;
         for (const FacilitySlotBooking& b : s->facilityBookings)
-            if (!b.cancelled && b.userId == viewerOf(call) && b.date >= QDate::currentDate()) out.append(bookingJson(b));
+            if (!b.cancelled && b.userId == viewerOf(call) && b.date >= core::currentDate()) out.append(bookingJson(b));
         return Reply::json(out);
     });
 }

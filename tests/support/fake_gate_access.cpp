@@ -1,5 +1,6 @@
 #include "support/fake_gate_access.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_gym.h"
 
 #include <QDateTime>
@@ -62,7 +63,7 @@ void serveDemoTurnstile(FakeBackend& backend, int delayMs) {
                              const GymAccount* member = backend.gym().accountById(userId);
                              if (!member) return;
                              // The booking it made on the spot: from this half hour, for 90 minutes.
-                             QTime start = QTime::currentTime();
+                             QTime start = core::currentDateTime().time();
                              start = QTime(start.hour(), start.minute() < 30 ? 0 : 30);
                              const QTime end = start.addSecs(90 * 60);
                              backend.sendFrameToUser(userId, demoGateGrant(member->fullName(),

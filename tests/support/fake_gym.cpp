@@ -8,6 +8,7 @@
 #include "support/fake_chat.h"
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_client_data.h"
+#include "support/fake_coach.h"
 #include "support/fake_community_data.h"
 #include "support/fake_courses_calendar.h"
 #include "support/fake_courses_data.h"
@@ -96,6 +97,14 @@ void FakeGym::route(const QString& method, const QString& pattern, RouteHandler 
         }
     }
     m_routes.append(std::move(r));
+}
+
+bool FakeGym::hasRoute(const QString& method, const QString& pattern) const {
+    const QString m = method.toUpper();
+    const QStringList segments = pattern.split(QLatin1Char('/'));
+    for (const Route& r : m_routes)
+        if (r.method == m && r.segments == segments) return true;
+    return false;
 }
 
 std::optional<Reply> FakeGym::handle(const RecordedRequest& request) {
@@ -340,6 +349,7 @@ void FakeGym::addBuiltInRoutes() {
     addUploadRoutes(*this);
     addRecoveryRoutes(*this);
     addDeviceRoutes(*this);
+    m_coach = std::make_shared<FakeCoach>(*this);
 }
 
 // --- registration, invites, one-time links, social sign-in, owner gyms ------
@@ -688,7 +698,10 @@ void FakeGym::loadDemoData() {
     addPlanToolsDemoRoutes(*this);
     m_workoutCompletions = addWorkoutSessionRoutes(*this);
     addGateAccessRoutes(*this);
+    m_coach->loadDemoData();
 }
+
+FakeCoach& FakeGym::coach() { return *m_coach; }
 
 const WorkoutCompletions& FakeGym::workoutCompletions() const {
     static const WorkoutCompletions none;

@@ -31,6 +31,7 @@ namespace fake {
 class FakeChat;
 struct WorkoutCompletions;
 class DietStore;
+class FakeCoach;
 
 struct GymInfo {
     QString id;
@@ -102,6 +103,8 @@ public:
     // A later route for the same method and pattern replaces the earlier one.
     void route(const QString& method, const QString& pattern, RouteHandler handler,
                GymAccess access = GymAccess::signedIn);
+    // Whether a route for exactly this method and pattern is registered.
+    bool hasRoute(const QString& method, const QString& pattern) const;
 
     // Gyms and accounts.
     // Pointers and references stay valid for the life of the gym.
@@ -154,6 +157,8 @@ public:
     void setToday(const QDate& date);
     // The clients' weekly meal plans, diet logs and saved plans.
     DietStore& dietStore();
+    // The scripted AI coach and its threads (always there).
+    FakeCoach& coach();
     static QList<DemoLogin> demoLogins();
     // The chat: conversations, messages, receipts and requests (fake_chat.h).
     FakeChat& chat();
@@ -194,6 +199,7 @@ private:
     std::shared_ptr<WorkoutCompletions> m_workoutCompletions;
     std::optional<QDate> m_today;
     std::shared_ptr<DietStore> m_diet;
+    std::shared_ptr<FakeCoach> m_coach;
 };
 
 }  // namespace fake

@@ -1,5 +1,6 @@
 #include "support/fake_library_backup.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 
@@ -62,7 +63,7 @@ QJsonObject exportOf(const DemoLibrary& lib, const QList<QJsonObject>& exercises
     out.insert(QStringLiteral("format"), QStringLiteral("mvdoc"));
     out.insert(QStringLiteral("version"), 1);
     out.insert(QStringLiteral("trainer"), trainer);
-    out.insert(QStringLiteral("exported_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    out.insert(QStringLiteral("exported_at"), core::currentDateTimeUtc().toString(Qt::ISODate));
     out.insert(QStringLiteral("folders"), folders);
     out.insert(QStringLiteral("workouts"), workouts);
     out.insert(QStringLiteral("splits"), splits);

@@ -3,6 +3,7 @@
 // availability, rate, notes and clients' change requests.
 #include "support/fake_nutritionist_data.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_gym.h"
 
 #include <QDate>
@@ -20,7 +21,7 @@ namespace practice_demo {
 
 const QString kDemoNutritionist = QStringLiteral("demo.nutri");
 
-QString day(int offset) { return QDate::currentDate().addDays(offset).toString(Qt::ISODate); }
+QString day(int offset) { return core::currentDate().addDays(offset).toString(Qt::ISODate); }
 QString u8(const char* text) { return QString::fromUtf8(text); }
 
 struct ClientSeed {

@@ -1,5 +1,6 @@
 #include "support/fake_owner_data.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
 
@@ -23,7 +24,7 @@ struct DemoGyms {
     QHash<QString, std::shared_ptr<const OwnerDemoGym>> byId;
 
     std::shared_ptr<const OwnerDemoGym> of(const QString& gymId) {
-        const QDate today = QDate::currentDate();
+        const QDate today = core::currentDate();
         if (builtOn != today) {
             byId.clear();
             builtOn = today;
@@ -31,7 +32,7 @@ struct DemoGyms {
         auto it = byId.constFind(gymId);
         if (it != byId.constEnd()) return *it;
         const GymInfo* info = gym->gymById(gymId);
-        auto built = buildOwnerDemoGym(gymId, info ? info->name : gymId, QDateTime::currentDateTime(), gym->accounts());
+        auto built = buildOwnerDemoGym(gymId, info ? info->name : gymId, core::currentDateTime(), gym->accounts());
         byId.insert(gymId, built);
         return built;
     }
@@ -918,8 +919,13 @@ void addOwnerDemoRoutes(FakeGym& gym) {
     ownerRoute("GET", "/api/owner/activity-types", [](const GymCall&, const OwnerDemoGym& g) {
         return Reply::json(od::activityTypesJson(g));
     });
-    ownerRoute("GET", "/api/owner/facilities", [](const GymCall&, const OwnerDemoGym& g) {
-        return Reply::json(od::facilitiesJson(g));
+    // The desk reads the gym's rooms too (its course form names one).
+    gym.route("GET", "/api/owner/facilities", [gyms](const GymCall& call) {
+        const bool desk = call.account && call.account->role == QLatin1String("staff");
+        if (!od::isOwner(call) && !desk) return Reply::detail(403, QStringLiteral("Owners only"));
+        const QString gymId = od::gymIdOf(call);
+        if (gymId.isEmpty()) return Reply::detail(404, QStringLiteral("No gym"));
+        return Reply::json(od::facilitiesJson(*gyms->of(gymId)));
     });
     ownerRoute("GET", "/api/owner/crm/pipeline-clients", [](const GymCall& call, const OwnerDemoGym& g) {
         return Reply::json(od::clientsOfStatus(g, call.request.queryValue("status").value_or(QStringLiteral("all"))));

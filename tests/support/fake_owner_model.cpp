@@ -243,6 +243,9 @@ std::shared_ptr<const OwnerDemoGym> buildOwnerDemoGym(const QString& gymId, cons
     };
     QList<omd::Habit> habits;
     QList<int> goneSince;  // days since the last visit of a member who stopped coming
+    // The demo accounts come first; they came on every open day before today,
+    // so that they are active members whatever the weekday.
+    qsizetype demoAccounts = 0;
     for (const GymAccount& a : accounts) {
         if (!a.gymIds.contains(gymId) || a.role != QLatin1String("client")) continue;
         OwnerDemoMember m;
@@ -256,6 +259,7 @@ std::shared_ptr<const OwnerDemoGym> buildOwnerDemoGym(const QString& gymId, cons
         gym->members.append(m);
         habits.append(omd::Habit::devoted);
         goneSince.append(0);
+        ++demoAccounts;
     }
     while (gym->members.size() < regular) {
         OwnerDemoMember m;
@@ -326,7 +330,7 @@ std::shared_ptr<const OwnerDemoGym> buildOwnerDemoGym(const QString& gymId, cons
             if (m.dayVisitor || m.guest) percent = 5;
             if (goneSince.at(i) > 0 && daysAgo < goneSince.at(i)) percent = 0;
             if (weekday == 5) percent = percent * 3 / 5;
-            if (!rnd.chance(percent)) continue;
+            if (!rnd.chance(percent) && !(i < demoAccounts && daysAgo > 0)) continue;
             const int slot = rnd.below(100);
             int minute = slot < 35 ? 30 + rnd.below(150) : slot < 55 ? 330 + rnd.below(150) : 630 + rnd.below(240);
             if (weekday == 5) minute = 150 + rnd.below(480);

@@ -1,5 +1,6 @@
 #include "support/fake_staff_data.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_nutritionist_data.h"
 
@@ -25,7 +26,7 @@ const char* const kTrainerUserId = "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02";
 const char* const kNutritionistUserId = "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03";
 const char* const kStaffUserId = "e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04";
 
-QString day(int offset) { return QDate::currentDate().addDays(offset).toString(Qt::ISODate); }
+QString day(int offset) { return core::currentDate().addDays(offset).toString(Qt::ISODate); }
 QString clock(const QDateTime& t) { return t.time().toString(QStringLiteral("HH:mm")); }
 QString u8(const char* text) { return QString::fromUtf8(text); }
 
@@ -139,7 +140,7 @@ DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
     }
     // Today's entrances so far, oldest first: the last one a few minutes ago
     // (before the morning opening, a whole day's entrances up to the evening).
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = core::currentDateTime();
     if (now.time() < QTime(7, 0)) now = QDateTime(now.date(), QTime(21, 30));
     const int minutesAgo[] = {262, 231, 204, 171, 139, 118, 96, 71, 47, 29, 12, 4};
     int i = 0;
@@ -212,7 +213,7 @@ QString certState(const Desk& desk, const MemberSeed& m) {
     const QString approval = desk.certApproval.value(id);
     if (approval.isEmpty() || approval == QLatin1String("rejected")) return QStringLiteral("missing");
     if (approval == QLatin1String("pending")) return QStringLiteral("pending");
-    const int daysLeft = int(QDate::currentDate().daysTo(QDate::fromString(desk.certExpiry.value(id), Qt::ISODate)));
+    const int daysLeft = int(core::currentDate().daysTo(QDate::fromString(desk.certExpiry.value(id), Qt::ISODate)));
     if (daysLeft < 0) return QStringLiteral("expired");
     if (daysLeft <= 30) return QStringLiteral("expiring");
     return QStringLiteral("valid");
@@ -600,12 +601,12 @@ void addEntranceRoutes(FakeGym& gym, const DesksPtr& desks) {
         const MemberSeed* m = desk.seed(id);
         if (!m) return Reply::detail(404, QStringLiteral("Membro non trovato"));
         const bool already = desk.checkedIn(id);
-        if (!already) addCheckin(desk, *m, QDateTime::currentDateTime());
-        return ok({{"member_name", fullName(*m)}, {"already_checked_in", already}, {"time", clock(QDateTime::currentDateTime())}});
+        if (!already) addCheckin(desk, *m, core::currentDateTime());
+        return ok({{"member_name", fullName(*m)}, {"already_checked_in", already}, {"time", clock(core::currentDateTime())}});
     });
     gym.route("GET", "/api/kiosk/turnstiles", [desks](const GymCall& call) { return Reply::json(turnstiles(desks->of(call))); });
     gym.route("POST", "/api/kiosk/turnstiles/open", [](const GymCall& call) {
-        return ok({{"device_id", call.request.jsonObject().value("device_id")}, {"opened_at", clock(QDateTime::currentDateTime())}});
+        return ok({{"device_id", call.request.jsonObject().value("device_id")}, {"opened_at", clock(core::currentDateTime())}});
     });
     gym.route("GET", "/api/staff/day-pass/today", [desks](const GymCall& call) {
         QJsonArray entries;
@@ -621,7 +622,7 @@ void addEntranceRoutes(FakeGym& gym, const DesksPtr& desks) {
                                {"option_id", body.value("option_id")},
                                {"option_name", body.value("option_name")},
                                {"payment_method", body.value("payment_method")},
-                               {"time", clock(QDateTime::currentDateTime())}};
+                               {"time", clock(core::currentDateTime())}};
         desk.dayPasses.append(pass);
         return Reply::json(pass);
     });

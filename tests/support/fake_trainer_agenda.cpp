@@ -1,6 +1,7 @@
 // The demo trainer's agenda: the group courses and their lessons, the
 // appointments of the current week and the busy blocks.
 #include "support/fake_trainer_demo.h"
+#include "core/wall_clock.h"
 
 #include <QTime>
 #include <algorithm>
@@ -25,35 +26,36 @@ struct CourseDef {
     const char* customLabel;  // the name of a custom type
 };
 
-// The gym's weekly timetable in its two rooms: the demo trainer's courses
-// first (his agenda shows them), then the other instructors'. Monday and
+// The gym's weekly timetable in its two course rooms (the owner's facilities
+// "Sala corsi A" and "Sala spinning"): the demo trainer's courses first (his
+// agenda shows them), then the other instructors' of the owner's team. Monday and
 // Wednesday evenings have Cross training and Spinning at the same time in
 // the two rooms; Tuesday and Thursday mornings Pilates reformer and Total
 // body overlap; Sunday the gym is closed.
 // clang-format off
 const QList<CourseDef>& courseDefs() {
     static const QList<CourseDef> table{
-        {"c-pilates", "Pilates matwork", "pilates", "active", {1, 3}, "09:30", 50, 14, "f-sala-corsi", "Sala corsi", "", "", ""},
-        {"c-functional", "Functional training", "hiit", "active", {2, 4}, "18:30", 50, 16, "f-sala-corsi", "Sala corsi", "", "", ""},
-        {"c-spinning", "Spinning", "spin", "active", {1, 3, 5}, "19:30", 45, 22, "f-sala-bike", "Sala bike", "", "", ""},
-        {"c-total", "Total body", "strength", "active", {2, 5}, "07:30", 45, 18, "f-sala-corsi", "Sala corsi", "", "", ""},
-        {"c-postural", "Postural training", "stretch", "active", {6}, "10:00", 60, 12, "f-sala-corsi", "Sala corsi", "", "", ""},
-        {"c-boxe", "Boxe fit", "custom", "pending", {4}, "20:30", 60, 14, "f-sala-corsi", "Sala corsi", "", "", "Boxe"},
-        {"c-gag", "GAG", "cardio", "rejected", {2}, "12:30", 45, 18, "f-sala-corsi", "Sala corsi", "", "", ""},
-        {"c-spin-am", "Spinning del mattino", "spin", "active", {1, 3, 5}, "07:00", 45, 22, "f-sala-bike", "Sala bike",
-         "t-davide-esposito", "Davide Esposito", ""},
-        {"c-cross", "Cross training", "crossfit", "active", {1, 3}, "19:30", 60, 12, "f-sala-corsi", "Sala corsi",
-         "t-davide-esposito", "Davide Esposito", ""},
-        {"c-yoga", "Hatha yoga", "yoga", "active", {2, 4, 6}, "12:30", 60, 16, "f-sala-corsi", "Sala corsi",
-         "t-chiara-galli", "Chiara Galli", ""},
-        {"c-reformer", "Pilates reformer", "pilates", "active", {2, 4}, "07:30", 50, 8, "f-sala-bike", "Sala bike",
-         "t-chiara-galli", "Chiara Galli", ""},
-        {"c-zumba", "Zumba", "dance", "active", {1, 5}, "20:45", 50, 25, "f-sala-corsi", "Sala corsi",
-         "t-valentina-marino", "Valentina Marino", ""},
-        {"c-step", "Step e tonificazione", "cardio", "active", {2, 4}, "17:30", 45, 20, "f-sala-corsi", "Sala corsi",
-         "t-sara-conti", "Sara Conti", ""},
-        {"c-stretch", "Stretching e mobilità", "stretch", "active", {3, 6}, "11:00", 45, 15, "f-sala-bike", "Sala bike",
-         "t-sara-conti", "Sara Conti", ""},
+        {"c-pilates", "Pilates matwork", "pilates", "active", {1, 3}, "09:30", 50, 14, "g1-fac-corsi-a", "Sala corsi A", "", "", ""},
+        {"c-functional", "Functional training", "hiit", "active", {2, 4}, "18:30", 50, 16, "g1-fac-corsi-a", "Sala corsi A", "", "", ""},
+        {"c-spinning", "Spinning", "spin", "active", {1, 3, 5}, "19:30", 45, 22, "g1-fac-spinning", "Sala spinning", "", "", ""},
+        {"c-total", "Total body", "strength", "active", {2, 5}, "07:30", 45, 18, "g1-fac-corsi-a", "Sala corsi A", "", "", ""},
+        {"c-postural", "Postural training", "stretch", "active", {6}, "10:00", 60, 12, "g1-fac-corsi-a", "Sala corsi A", "", "", ""},
+        {"c-boxe", "Boxe fit", "custom", "pending", {4}, "20:30", 60, 14, "g1-fac-corsi-a", "Sala corsi A", "", "", "Boxe"},
+        {"c-gag", "GAG", "cardio", "rejected", {2}, "12:30", 45, 18, "g1-fac-corsi-a", "Sala corsi A", "", "", ""},
+        {"c-spin-am", "Spinning del mattino", "spin", "active", {1, 3, 5}, "07:00", 45, 22, "g1-fac-spinning", "Sala spinning",
+         "g1-team-2", "Davide Marino", ""},
+        {"c-cross", "Cross training", "crossfit", "active", {1, 3}, "19:30", 60, 12, "g1-fac-corsi-a", "Sala corsi A",
+         "g1-team-2", "Davide Marino", ""},
+        {"c-yoga", "Hatha yoga", "yoga", "active", {2, 4, 6}, "12:30", 60, 16, "g1-fac-corsi-a", "Sala corsi A",
+         "g1-team-1", "Sara Colombo", ""},
+        {"c-reformer", "Pilates reformer", "pilates", "active", {2, 4}, "07:30", 50, 8, "g1-fac-spinning", "Sala spinning",
+         "g1-team-1", "Sara Colombo", ""},
+        {"c-zumba", "Zumba", "dance", "active", {1, 5}, "20:45", 50, 25, "g1-fac-corsi-a", "Sala corsi A",
+         "g1-team-3", "Elena Greco", ""},
+        {"c-step", "Step e tonificazione", "cardio", "active", {2, 4}, "17:30", 45, 20, "g1-fac-corsi-a", "Sala corsi A",
+         "g1-team-4", "Matteo Conti", ""},
+        {"c-stretch", "Stretching e mobilità", "stretch", "active", {3, 6}, "11:00", 45, 15, "g1-fac-spinning", "Sala spinning",
+         "g1-team-4", "Matteo Conti", ""},
     };
     return table;
 }
@@ -169,7 +171,7 @@ QList<QJsonObject> gymLessons(const QDate& from, const QDate& to) {
 }
 
 QList<QJsonObject> demoLessons(const QDate& from, const QDate& to) {
-    const QDate today = QDate::currentDate();
+    const QDate today = core::currentDate();
     QList<QJsonObject> out;
     for (QJsonObject l : gymLessons(from, to)) {
         if (l.value("trainer_id").toString() != kTrainerId || l.value("course_status") != QLatin1String("active")) continue;

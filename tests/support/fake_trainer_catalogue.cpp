@@ -236,12 +236,30 @@ const QList<Movement>& movements() {
     return table;
 }
 
-// The group-course activities of the gym.
-const QList<std::pair<const char*, int>>& courseActivities() {
-    static const QList<std::pair<const char*, int>> table{
-        {"Pilates matwork", 3000}, {"Yoga flow", 3600}, {"Spinning", 2700}, {"Zumba", 3600}, {"Total body", 3000},
-        {"Step coreografico", 2700}, {"Functional training", 3000}, {"Cross training", 3600}, {"Gag", 2700},
-        {"Postural training", 3000}, {"Boxe fit", 3600}, {"Aquagym", 2700},
+// The group-course activities of the gym and the blocks a course lesson is
+// made of, by the course picker's groups (yoga, pilates, stretch, cardio,
+// warmup, cooldown).
+struct CourseActivity {
+    const char* name;
+    const char* group;
+    int seconds;
+};
+const QList<CourseActivity>& courseActivities() {
+    static const QList<CourseActivity> table{
+        {"Pilates matwork", "pilates", 3000}, {"Yoga flow", "yoga", 3600}, {"Spinning", "cardio", 2700},
+        {"Zumba", "cardio", 3600}, {"Total body", "cardio", 3000}, {"Step coreografico", "cardio", 2700},
+        {"Functional training", "cardio", 3000}, {"Cross training", "cardio", 3600}, {"Gag", "cardio", 2700},
+        {"Postural training", "stretch", 3000}, {"Boxe fit", "cardio", 3600}, {"Aquagym", "cardio", 2700},
+        {"Saluto al sole", "yoga", 300}, {"Posizione del guerriero", "yoga", 90}, {"Cane a testa in giù", "yoga", 60},
+        {"Albero in equilibrio", "yoga", 60}, {"Respirazione diaframmatica", "yoga", 180},
+        {"Hundred", "pilates", 90}, {"Roll up", "pilates", 60}, {"Single leg stretch", "pilates", 60},
+        {"Side kick series", "pilates", 90}, {"Swimming a terra", "pilates", 45},
+        {"Allungamento catena posteriore", "stretch", 90}, {"Mobilità delle anche", "stretch", 120},
+        {"Stretching dei flessori", "stretch", 60}, {"Apertura toracica", "stretch", 60},
+        {"Sprint in salita", "cardio", 45}, {"Burpee", "cardio", 40}, {"Mountain climber", "cardio", 40},
+        {"Corsa sul posto", "cardio", 60}, {"Riscaldamento articolare", "warmup", 300}, {"Jumping jack leggeri", "warmup", 60},
+        {"Pedalata a bassa resistenza", "warmup", 300}, {"Defaticamento in bici", "cooldown", 300},
+        {"Rilassamento guidato", "cooldown", 240}, {"Stretching finale", "cooldown", 180},
     };
     return table;
 }
@@ -293,17 +311,21 @@ QList<QJsonObject> exerciseCatalogue() {
         }
     }
     int c = 0;
-    for (const auto& [name, seconds] : d::courseActivities()) {
+    for (const d::CourseActivity& a : d::courseActivities()) {
         ++c;
-        out.append(QJsonObject{{"id", QStringLiteral("course-ex-%1").arg(c, 2, 10, QLatin1Char('0'))},
-                               {"name", QString::fromUtf8(name)},
-                               {"muscle_group", "full-body"},
-                               {"type", "Course"},
-                               {"difficulty", "beginner"},
-                               {"description", QStringLiteral("Lezione di gruppo: %1.").arg(QString::fromUtf8(name))},
-                               {"steps", QJsonArray()},
-                               {"cardio", false},
-                               {"default_duration", seconds}});
+        const QString name = QString::fromUtf8(a.name);
+        QJsonObject e{{"id", QStringLiteral("course-ex-%1").arg(c, 2, 10, QLatin1Char('0'))},
+                      {"name", name},
+                      {"muscle_group", QString::fromLatin1(a.group)},
+                      {"type", "Course"},
+                      {"difficulty", "beginner"},
+                      {"description", QStringLiteral("Lezione di gruppo: %1.").arg(name)},
+                      {"steps", QJsonArray()},
+                      {"cardio", QLatin1String(a.group) == QLatin1String("cardio")},
+                      {"default_duration", a.seconds}};
+        // Every other block has a demonstration video of its own.
+        if (c % 2 == 1) e.insert("video_id", QStringLiteral("cv-%1").arg(d::slugOf(name)));
+        out.append(e);
     }
     return out;
 }

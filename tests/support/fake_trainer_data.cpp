@@ -1,5 +1,6 @@
 #include "support/fake_trainer_data.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_library_backup.h"
 #include "support/fake_trainer_demo.h"
@@ -42,7 +43,7 @@ struct TrainerState {
     void build() {
         if (built) return;
         built = true;
-        const QDate today = QDate::currentDate();
+        const QDate today = core::currentDate();
         weekStart = today.addDays(1 - today.dayOfWeek());
         catalogue = exerciseCatalogue();
         library = demoLibrary(catalogue);
@@ -111,7 +112,7 @@ qsizetype indexOf(const QList<QJsonObject>& list, const QString& id) {
 }
 
 QJsonArray todaysSchedule(const TrainerState& s) {
-    const QDate today = QDate::currentDate();
+    const QDate today = core::currentDate();
     QJsonArray out;
     for (const QJsonObject& l : demoLessons(today, today))
         out.append(QJsonObject{{"id", QStringLiteral("lesson-%1").arg(l.value("id").toInteger())},
@@ -160,7 +161,7 @@ QJsonObject trainerBundle(const GymCall& call, TrainerState& s) {
 }
 
 QJsonObject weeklyOverview(const GymCall& call, TrainerState& s) {
-    const QDate today = QDate::currentDate();
+    const QDate today = core::currentDate();
     const QDate start = today.addDays(1 - today.dayOfWeek());
     QJsonArray days;
     int lessons = 0, sessions = 0;
@@ -255,7 +256,7 @@ void addItemRoutes(FakeGym& gym, const StatePtr& state, const QString& base, QLi
         item.insert("id", state->newId(prefix));
         item.insert("assigned_to", QJsonArray());
         item.insert("assigned_count", 0);
-        item.insert("created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        item.insert("created_at", core::currentDateTimeUtc().toString(Qt::ISODate));
         (state->library.*items).prepend(item);
         return Reply::json(item, 201);
     });
@@ -421,7 +422,7 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
         QJsonArray out;
         if (isDemoTrainer(call)) {
             state->build();
-            const QDate today = QDate::currentDate();
+            const QDate today = core::currentDate();
             for (const QJsonObject& a : state->appointments) {
                 const QDate day = QDate::fromString(a.value("date").toString(), Qt::ISODate);
                 if (a.value("status") != QLatin1String("confirmed") || a.value("payment_status") == QLatin1String("paid") || day > today)
@@ -454,7 +455,7 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
         return Reply::json(state->appointments.at(at));
     });
     gym.route("GET", "/api/pro/agenda", [state](const GymCall& call) {
-        const QDate today = QDate::currentDate();
+        const QDate today = core::currentDate();
         const QDate from = queryDate(call, "from", today);
         const QDate to = queryDate(call, "to", from.addDays(6));
         if (!isDemoTrainer(call)) return Reply::json(QJsonObject{{"events", QJsonArray()}});

@@ -1,5 +1,6 @@
 #include "support/fake_trainer_plans.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_wire.h"
 #include "utils/evolution_xml.h"
@@ -28,12 +29,12 @@ QString idText(const QJsonValue& v) {
     return v.toString();
 }
 
-QString today() { return QDate::currentDate().toString(Qt::ISODate); }
+QString today() { return core::currentDate().toString(Qt::ISODate); }
 
 void logActivity(TrainerPlans& p, const QString& client, const QString& verb, const QString& plan, const char* kind) {
     if (!p.activity) return;
     p.activity->prepend(QJsonObject{{"client_name", client}, {"verb", verb}, {"workout_name", plan},
-                                    {"at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}, {"kind", kind}});
+                                    {"at", core::currentDateTimeUtc().toString(Qt::ISODate)}, {"kind", kind}});
 }
 
 // The first training day of a split schedule from `from` on (days keyed 1 = Monday).
@@ -57,7 +58,7 @@ Reply assignWorkout(const GymCall& call, TrainerPlans& p) {
     const QString clientId = idText(body.value("client_id"));
     const QString workoutId = idText(body.value("workout_id"));
     if (clientId.isEmpty() || workoutId.isEmpty()) return Reply::detail(422, QStringLiteral("Cliente e workout sono obbligatori"));
-    const QDate date = body.contains("date") ? QDate::fromString(body.value("date").toString(), Qt::ISODate) : QDate::currentDate();
+    const QDate date = body.contains("date") ? QDate::fromString(body.value("date").toString(), Qt::ISODate) : core::currentDate();
     if (!date.isValid()) return Reply::detail(422, QStringLiteral("Data non valida"));
     const qsizetype c = findById(*p.clients, clientId);
     const qsizetype w = findById(p.library->workouts, workoutId);
@@ -66,7 +67,7 @@ Reply assignWorkout(const GymCall& call, TrainerPlans& p) {
     QJsonObject& client = (*p.clients)[c];
     const QString title = p.library->workouts.at(w).value("title").toString();
     const QDate next = QDate::fromString(client.value("next_workout_date").toString(), Qt::ISODate);
-    if (date >= QDate::currentDate() && (!next.isValid() || date <= next)) {
+    if (date >= core::currentDate() && (!next.isValid() || date <= next)) {
         client.insert("next_workout_title", title);
         client.insert("next_workout_date", date.toString(Qt::ISODate));
     }
@@ -84,7 +85,7 @@ Reply assignSplit(const GymCall& call, TrainerPlans& p) {
     const int weeks = weeksValue.isDouble() ? int(weeksValue.toDouble()) : 4;
     if (weeks < 1 || weeks > 52) return Reply::detail(422, QStringLiteral("La durata va da 1 a 52 settimane"));
     const QDate start = body.contains("start_date") ? QDate::fromString(body.value("start_date").toString(), Qt::ISODate)
-                                                    : QDate::currentDate();
+                                                    : core::currentDate();
     if (!start.isValid()) return Reply::detail(422, QStringLiteral("Data di inizio non valida"));
     const qsizetype c = findById(*p.clients, clientId);
     const qsizetype s = findById(p.library->splits, splitId);
@@ -100,7 +101,7 @@ Reply assignSplit(const GymCall& call, TrainerPlans& p) {
     client.insert("plan_expiry", end.toString(Qt::ISODate));
     client.remove("next_workout_title");
     client.remove("next_workout_date");
-    setNextWorkout(client, split, p.library->workouts, std::max(start, QDate::currentDate()));
+    setNextWorkout(client, split, p.library->workouts, std::max(start, core::currentDate()));
     logActivity(p, client.value("name").toString(), QStringLiteral("ha iniziato"), split.value("name").toString(), "assigned");
     if (p.changed) p.changed();
     return Reply::json(QJsonObject{{"status", "assigned"}, {"start_date", start.toString(Qt::ISODate)},
@@ -253,7 +254,7 @@ Reply importEvolution(const GymCall& call, TrainerPlans& p) {
                                       {"folder_ids", folderIds},
                                       {"image_url", QJsonValue::Null},
                                       {"source", "evolution"},
-                                      {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                                      {"created_at", core::currentDateTimeUtc().toString(Qt::ISODate)},
                                       {"assigned_to", QJsonArray()},
                                       {"assigned_count", 0}};
             p.library->workouts.prepend(workout);
@@ -338,7 +339,7 @@ QList<QJsonObject> demoClientActivity(const QList<QJsonObject>& clients, const Q
     };
     QList<QJsonObject> out;
     if (clients.isEmpty() || workouts.isEmpty()) return out;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = core::currentDateTimeUtc();
     for (const auto& [minutes, client, verb, workout] : events)
         out.append(QJsonObject{{"client_name", clients.at(client % clients.size()).value("name")},
                                {"verb", QString::fromUtf8(verb)},

@@ -1,5 +1,6 @@
 #include "support/fake_workout_session_data.h"
 
+#include "core/wall_clock.h"
 #include "support/fake_gym.h"
 
 #include <QDateTime>
@@ -43,7 +44,7 @@ Reply saveOnce(WorkoutCompletions& saved, const char* road, QList<QJsonObject>& 
             return Reply::json(*first);
     }
     const QJsonObject answer{{"status", "ok"},
-                             {"logged_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                             {"logged_at", core::currentDateTimeUtc().toString(Qt::ISODate)},
                              {"date", body.value("date")}};
     list.append(body);
     if (!key.isEmpty()) saved.answers.insert(slot, answer);

@@ -6,7 +6,10 @@
 
 namespace testsupport {
 
-MemorySecureStore::~MemorySecureStore() { m_answer->abandon(); }
+MemorySecureStore::~MemorySecureStore() {
+    *m_alive = false;
+    m_answer->abandon();
+}
 
 void MemorySecureStore::answerWaiting() {
     m_answer->complete(QVariant(true));
@@ -38,7 +41,13 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(const QString& key) 
     ++m_reads;
     const QString wanted = key;
     co_await waitIfSilent();
-    if (m_readDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(m_readDelayMs));
+    if (m_readDelayMs > 0) {
+        // A store that went during the delay answers with a failure, touching
+        // nothing of itself (the read may outlive the test that started it).
+        const std::shared_ptr<bool> alive = m_alive;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(m_readDelayMs));
+        if (!*alive) throw platform::SecureStoreError(QStringLiteral("memory secure store: closed"));
+    }
     failIfFailing("read", wanted);
     co_return value(wanted);
 }

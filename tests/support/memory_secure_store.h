@@ -25,7 +25,9 @@ public:
     void setFailing(bool failing) { m_failing = failing; }
     // Only the calls for this key fail (none: no key fails by itself).
     void setFailingKey(std::optional<QString> key) { m_failingKey = std::move(key); }
-    // Reads answer after this long on the event loop (a keyring's first, slow answer).
+    // Reads answer after this long on the event loop (a keyring's first, slow
+    // answer, whatever its length: nothing may depend on it; a test that looks
+    // at a state while a read waits holds it with setSilent instead).
     void setReadDelayMs(int ms) { m_readDelayMs = ms; }
     // While silent, every call waits; answerWaiting() lets the waiting calls
     // go on, each then doing what it was asked (the store going fails them).
@@ -51,6 +53,7 @@ private:
     bool m_failing = false;
     std::optional<QString> m_failingKey;
     int m_readDelayMs = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_silent = false;
     int m_waiting = 0;
     std::shared_ptr<core::ResultSlot::State> m_answer = std::make_shared<core::ResultSlot::State>();

@@ -71,10 +71,15 @@ void SessionHarness::stop() {
     // A request still under way keeps the REST client alive (the task that
     // waits for it holds the service) and, when its reply comes, writes to
     // the response cache: let such replies arrive before the stores go.
+    // Answers a test held back and never let go are let go now.
     std::weak_ptr<ApiClient> api;
     if (m_container && m_container->exists(apiClientProvider)) api = m_container->read(apiClientProvider);
     m_container.reset();
-    if (!api.expired()) waitUntil([&api] { return api.expired(); }, 2000);
+    m_backend.releaseHeld();
+    // A task that holds it while it waits on the clock, between requests,
+    // would wait for ever: what is waited for is the answers on their way
+    // and the turns in which their tasks resume.
+    if (!api.expired() && !waitUntil([&api] { return api.expired(); }, 0)) waitUntilQuiet();
     m_cache.reset();
     m_localDb.reset();
     m_boxes.reset();

@@ -1,6 +1,8 @@
 #include "support/test_util.h"
 
 #include "core/clock.h"
+#include "core/http_client.h"
+#include "support/fake_backend.h"
 
 #include "core/log.h"
 #include "l10n/app_lang.h"
@@ -9,8 +11,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QUuid>
 #include <QWidget>
+#include <algorithm>
 
 namespace testsupport {
 
@@ -31,6 +35,10 @@ QString freshDir(const QString& name) {
     return path;
 }
 
+bool answersOnTheirWay() {
+    return http::HttpClient::callsOnTheWire() > fake::FakeBackend::requestsLeftWaitingEverywhere();
+}
+
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!pred()) {
@@ -48,10 +56,34 @@ bool waitUntilAdvancing(core::VirtualClock& clock, const std::function<bool()>& 
         if (deadline.hasExpired()) return pred();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        clock.advance(stepMs);
+        if (!answersOnTheirWay()) clock.advance(stepMs);
         QThread::usleep(200);
     }
     return true;
+}
+
+bool waitUntilQuiet() {
+    QDeadlineTimer deadline(kWaitMs);
+    int quietTurns = 0;
+    // A few turns in a row with nothing on the wire: zero timers and posted
+    // calls made by one turn run on the next.
+    while (quietTurns < 3) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const bool quiet = !answersOnTheirWay() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        quietTurns = quiet ? quietTurns + 1 : 0;
+        if (quietTurns == 0) QThread::usleep(200);
+    }
+    return true;
+}
+
+bool advanceQuietly(core::VirtualClock& clock, qint64 totalMs, qint64 stepMs) {
+    for (qint64 moved = 0; moved < totalMs; moved += stepMs) {
+        if (!waitUntilQuiet()) return false;
+        clock.advance(std::min(stepMs, totalMs - moved));
+    }
+    return waitUntilQuiet();
 }
 
 ScopedLanguage::ScopedLanguage(const QString& role, const QString& language)

@@ -27,13 +27,38 @@ void setTestRoot(const QString& path);
 // A fresh folder inside the test root.
 QString freshDir(const QString& name);
 
+// The real-time bound of a wait for something that is expected to happen:
+// generous, because a busy machine can be slow for seconds; a passing wait
+// ends as soon as its condition holds.
+inline constexpr int kWaitMs = 30000;
+
+// A request of the program is on the wire and its answer will come (not one
+// a fake backend holds back or never answers).
+bool answersOnTheirWay();
+
 // Runs the event loop until pred() holds or timeoutMs of real time passed.
-// For waiting on sockets and processes; timers of the program run on the virtual clock.
-bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+// For waiting on sockets, threads and processes; timers of the program run on
+// the virtual clock.
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = kWaitMs);
 // waitUntil, moving the virtual clock on by stepMs between looks (for waits
-// that run on the clock, such as the splash's wait for a push intent).
+// that run on the clock, such as the splash's wait for a push intent). The
+// clock stands still while a request is on the wire with its answer on the
+// way, so that no reply is overtaken by its own time-out however slow the
+// machine (answers a fake backend holds back or never gives do not stop it).
 bool waitUntilAdvancing(core::VirtualClock& clock, const std::function<bool()>& pred, qint64 stepMs = 50,
-                        int timeoutMs = 5000);
+                        int timeoutMs = kWaitMs);
+
+// Turns the event loop until the program is quiet: nothing posted is left,
+// no request is on the wire (every request it sent has its answer) and no
+// background job (a decode, a disk read) runs; requests a fake backend holds
+// back or never answers (silenced, stalled) may stay on the wire.
+// What a test then finds missing was never sent, however slow the machine:
+// the check for "nothing more happened" that no fixed sleep can give.
+bool waitUntilQuiet();
+// Moves the virtual clock on by totalMs in steps of stepMs, letting the
+// program go quiet before each step and after the last: the same virtual
+// time and the same work done between steps on any machine.
+bool advanceQuietly(core::VirtualClock& clock, qint64 totalMs, qint64 stepMs = 50);
 
 // Runs a task to its end on a nested event loop and returns its result; its
 // error is rethrown here. (QCoro's waitFor alone keeps looping when the task

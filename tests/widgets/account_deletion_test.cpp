@@ -117,13 +117,15 @@ TEST_F(AccountDeletionTest, AFailureClosesTheProgressDialogAndSaysWhyWhileTheUse
 TEST_F(AccountDeletionTest, TheProgressDialogGoesAlsoWhenTheOpeningViewGoesFirst) {
     auto* opener = new QWidget(window.get());
     opener->show();
-    backend.script(QStringLiteral("DELETE"), kErase, fake::Reply::detail(500, QStringLiteral("x")).withDelay(300), 1);
+    backend.script(QStringLiteral("DELETE"), kErase, fake::Reply::detail(500, QStringLiteral("x")).heldBack(), 1);
     Pending<bool> out;
     start(showAccountDeletionDialog(opener, c()), out);
     ASSERT_TRUE(waitShown(QStringLiteral("accountDeletionConfirm")));
     press(QStringLiteral("accountDeletionConfirm"));
     ASSERT_TRUE(waitUntil([&] { return progressShown(); }));
     delete opener;
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; }));
+    backend.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return out.done; }));
     EXPECT_EQ(out.value, false);
     settle();

@@ -30,7 +30,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1000, 700);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         window.reset();
@@ -44,12 +44,8 @@ protected:
         window.reset();
         settle();
     }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    // Lets the program go quiet: queued calls, replies and background work done.
+    void settle() { ASSERT_TRUE(testsupport::waitUntilQuiet()); }
     template <typename T = AppActionButton>
     T* shown(const QString& name) const {
         for (T* w : window->findChildren<T*>(name))

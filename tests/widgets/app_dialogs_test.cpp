@@ -34,8 +34,8 @@ protected:
     }
     const SidePanelLookup::Resolver programResolver = SidePanelLookup::resolver();
     void finish() {
-        // The awaiting task resumes on the next turn of the event loop.
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        // The awaiting task resumes on a later turn of the event loop.
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
     }
     AppDialogOptions<bool> yesNo(bool barrierDismissible) {
         AppDialogOptions<bool> o;

@@ -78,7 +78,7 @@ TEST_F(AppRoutesTest, ThePageTransitionCoversTheNavigatorOnlyWhileItRuns) {
     };
     navigator->pushPage(new QLabel(QStringLiteral("sopra")), QStringLiteral("page"));
     EXPECT_TRUE(covering());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !covering(); }, 3000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !covering(); }));
     // A push without a transition shows the page at once.
     navigator->pushPage(new QLabel(QStringLiteral("subito")));
     EXPECT_FALSE(covering());

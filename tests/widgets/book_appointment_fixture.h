@@ -8,6 +8,7 @@
 
 #include "core/router.h"
 #include "core/navigator_key.h"
+#include "core/wall_clock.h"
 #include "providers/client_data_providers.h"
 #include "widgets/booking/book_appointment_sheet.h"
 #include "widgets/date_picker.h"
@@ -124,14 +125,14 @@ protected:
     }
     // The next day from tomorrow on that is a weekday (the demo professionals work then).
     static QDate nextWeekday(int from = 1) {
-        QDate d = QDate::currentDate().addDays(from);
+        QDate d = core::currentDate().addDays(from);
         while (d.dayOfWeek() > 5) d = d.addDays(1);
         return d;
     }
     // A weekday after every day an earlier call of this test gave: bookings of
     // one test never meet on a day, whatever slots the date leaves free.
     QDate unusedWeekday() {
-        const int from = m_lastBookedDay.isValid() ? int(QDate::currentDate().daysTo(m_lastBookedDay)) + 1 : 1;
+        const int from = m_lastBookedDay.isValid() ? int(core::currentDate().daysTo(m_lastBookedDay)) + 1 : 1;
         m_lastBookedDay = nextWeekday(from);
         return m_lastBookedDay;
     }

@@ -411,7 +411,7 @@ TEST_F(BookingTest, TappingTwiceSendsOneRequest) {
         trustProfessionals();
         backend.script(kPost, cs.path,
                        fake::Reply::json(QJsonObject{{"id", "a-9"}, {"checkout_url", "https://checkout.stripe.com/c/pay/cs_1"}}, 201)
-                           .withDelay(150),
+                           .heldBack(),
                        1);
         ASSERT_TRUE(open());
         chooseType(QStringLiteral("training"));
@@ -428,6 +428,8 @@ TEST_F(BookingTest, TappingTwiceSendsOneRequest) {
         if (KitPressable* again = shown<KitPressable>(QStringLiteral("bookingSubmit"))) again->activate();
         ASSERT_TRUE(waitUntil([&] { return wizard() && wizard()->submitting(); }));
         if (KitPressable* again = shown<KitPressable>(QStringLiteral("bookingSubmit"))) again->activate();
+        ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; }));
+        backend.releaseHeld();
         ASSERT_TRUE(waitClosed());
         EXPECT_EQ(backend.requests(kPost, cs.path).size(), 1);
         backend.clearScripts();
@@ -538,13 +540,14 @@ TEST_F(BookingTest, TheTrainersPlansArePackRequestsAndCheckouts) {
     shot(QStringLiteral("booking-plans"));
 
     // Asking for a pack: every request button waits, then the pack shows as requested.
-    backend.script(kPost, QStringLiteral("/api/client/pt-packs/pk-5/request"), fake::Reply::json(QJsonObject{{"id", 1}}).withDelay(100), 1);
+    backend.setAnswersHeld(true, QStringLiteral("/api/client/pt-packs/pk-5/request"));
     press(QStringLiteral("bookingPlanRequest_pk-5"));
     auto* request = shown<AppActionButton>(QStringLiteral("bookingPlanRequest_pk-5"));
     ASSERT_TRUE(request);
     EXPECT_EQ(request->label(), QStringLiteral("Invio…"));
     EXPECT_FALSE(request->isShownEnabled());
-    backend.clearScripts();
+    backend.setAnswersHeld(false);
+    backend.releaseHeld();
     ASSERT_TRUE(waitToast(QStringLiteral("Richiesta inviata: paga in reception e il pacchetto si attiva.")));
     EXPECT_EQ(bodies(kPost, QStringLiteral("/api/client/pt-packs/pk-5/request")).first(), (QJsonObject{{"trainer_id", kMarcoId}}));
     // The plans come again: the pack is asked for, without a button.

@@ -141,7 +141,7 @@ TEST_F(ConsentManagementTest, WhatTheServerSendsDecidesTheGroupsAndTexts) {
 TEST_F(ConsentManagementTest, AScopeSwitchSendsTheWholeListOnceAndAFailureKeepsItOff) {
     ConsentManagementSheet* sheet = open();
     ASSERT_NE(sheet, nullptr);
-    backend.script(QStringLiteral("POST"), kGrant, fake::Reply::json(QJsonObject{{"status", "active"}}).withDelay(250), 1);
+    backend.script(QStringLiteral("POST"), kGrant, fake::Reply::json(QJsonObject{{"status", "active"}}).heldBack(), 1);
     AppSwitch* diet = inTile<AppSwitch>(QStringLiteral("consentActive_12"), QStringLiteral("consentScope_diet"));
     ASSERT_NE(diet, nullptr);
     const QJsonObject consent = sheet->consents()->at(1);
@@ -150,6 +150,7 @@ TEST_F(ConsentManagementTest, AScopeSwitchSendsTheWholeListOnceAndAFailureKeepsI
     settle();
     EXPECT_TRUE(sheet->busy().contains(QStringLiteral("12:diet")));
     EXPECT_NE(inTile<QWidget>(QStringLiteral("consentActive_12"), QStringLiteral("consentScopeBusy_diet")), nullptr);
+    backend.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return sheet->busy().isEmpty(); }));
     // The tiles are drawn anew with the reply; their new switches show a turn of the loop later.
     EXPECT_TRUE(waitUntil([&] { return scopeOn(QStringLiteral("consentActive_12"), QStringLiteral("diet")) == true; }));

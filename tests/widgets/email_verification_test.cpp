@@ -143,11 +143,13 @@ TEST_F(EmailVerificationTest, ResendTellsWhatTheServerDidAndAlreadyVerifiedClose
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.toast.toStdString());
         fake::Reply slow = cs.reply;
-        backend.script(QStringLiteral("POST"), kResend, slow.withDelay(250), 1);
+        backend.script(QStringLiteral("POST"), kResend, slow.heldBack(), 1);
         const int before = backend.count(QStringLiteral("POST"), kResend);
         press(QStringLiteral("emailVerificationResend"));
         // A second press while the first runs is ignored.
+        ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; }));
         press(QStringLiteral("emailVerificationResend"));
+        backend.releaseHeld();
         ASSERT_TRUE(waitToast(cs.toast)) << toastText().toStdString();
         EXPECT_EQ(backend.count(QStringLiteral("POST"), kResend), before + 1);
         EXPECT_TRUE(sheetOpen());

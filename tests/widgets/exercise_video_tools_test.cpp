@@ -113,7 +113,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1200, 800);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
         anchor = new AppActionButton(QStringLiteral("video"), {}, AppActionVariant::neutral, window.get());
         anchor->move(40, 40);
         anchor->show();
@@ -161,7 +161,7 @@ protected:
         waitUntil([&] {
             picker = window->findChild<CatalogVideoPicker*>();
             return picker && !picker->shown().isEmpty();
-        }, 8000);
+        });
         return picker && !picker->shown().isEmpty() ? picker : nullptr;
     }
     std::unique_ptr<QWidget> window;
@@ -183,7 +183,7 @@ TEST_F(VideoToolsTest, ACatalogueVideoIsTakenOverForTheExercise) {
     QListView* grid = picker->grid();
     const QRect tile = grid->visualRect(grid->model()->index(0, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, tile.center());
-    ASSERT_TRUE(waitUntil([&] { return flow.done; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return flow.done; }));
     ASSERT_FALSE(flow.error);
     ASSERT_TRUE(flow.value && *flow.value);
     EXPECT_EQ((*flow.value)->value("video_url"), chosen.value("video_url"));
@@ -205,7 +205,7 @@ TEST_F(VideoToolsTest, UploadsFindTheExerciseByNameAndRefuseWhatCannotGo) {
     testsupport::start(showExerciseVideoSourceFlow(anchor, c(), byName), flow);
     ASSERT_TRUE(waitUntil([&] { return menuEntries().size() == 2; }));
     clickWidget(menuEntries().value(1));  // "Carica un video"
-    ASSERT_TRUE(waitUntil([&] { return flow.done; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return flow.done; }));
     ASSERT_TRUE(flow.value && *flow.value) << "uploaded";
     EXPECT_EQ(backend.count("POST", "/api/exercises"), 0);
     ASSERT_EQ(backend.count("POST", "/api/exercises/own-001/video/complete"), 1);
@@ -218,7 +218,7 @@ TEST_F(VideoToolsTest, UploadsFindTheExerciseByNameAndRefuseWhatCannotGo) {
     testsupport::start(showExerciseVideoSourceFlow(anchor, c(), QJsonObject{{"muscle", "petto"}}), nameless);
     ASSERT_TRUE(waitUntil([&] { return menuEntries().size() == 2; }));
     clickWidget(menuEntries().value(1));
-    ASSERT_TRUE(waitUntil([&] { return nameless.done; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return nameless.done; }));
     EXPECT_FALSE(nameless.value && *nameless.value);
     EXPECT_TRUE(toastShows(QStringLiteral("Esercizio senza nome: salva prima l'allenamento")));
     EXPECT_TRUE(backend.requests().isEmpty() ||
@@ -231,7 +231,7 @@ TEST_F(VideoToolsTest, UploadsFindTheExerciseByNameAndRefuseWhatCannotGo) {
     testsupport::start(showExerciseVideoSourceFlow(anchor, c(), QJsonObject{{"id", "own-002"}, {"name", "Circuito"}}), refused);
     ASSERT_TRUE(waitUntil([&] { return menuEntries().size() == 2; }));
     clickWidget(menuEntries().value(1));
-    ASSERT_TRUE(waitUntil([&] { return refused.done; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return refused.done; }));
     EXPECT_FALSE(refused.value && *refused.value);
     EXPECT_TRUE(toastShows(QStringLiteral("Formato non supportato — usa MP4, MOV, WEBM o AVI")));
     EXPECT_EQ(backend.count("POST", "/api/exercises/own-002/video/complete"), 0);
@@ -258,7 +258,7 @@ TEST_F(VideoToolsTest, ARunEndingWhileARequestIsOutEndsTheFlowWithoutTouchingIts
         const QString held = QString::fromLatin1(row.heldPath);
         backend.clearRequests();
         backend.script(QStringLiteral("POST"), held,
-                       fake::Reply::json(QJsonObject{{"id", "own-900"}, {"video_url", "https://cdn.example.org/v.mp4"}}).withDelay(300), 1);
+                       fake::Reply::json(QJsonObject{{"id", "own-900"}, {"video_url", "https://cdn.example.org/v.mp4"}}).heldBack(), 1);
         testsupport::Pending<std::optional<QJsonObject>> flow;
         testsupport::start(showExerciseVideoSourceFlow(anchor, c(), row.exercise), flow);
         CatalogVideoPicker* picker = openCataloguePicker();
@@ -266,8 +266,8 @@ TEST_F(VideoToolsTest, ARunEndingWhileARequestIsOutEndsTheFlowWithoutTouchingIts
         QListView* grid = picker->grid();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(0, 0)).center());
         ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), held));
-        session->restart();  // waits for the late answer after the container has gone
-        ASSERT_TRUE(waitUntil([&] { return flow.done; }, 8000));
+        session->restart();  // lets the held answer go once the container has gone, and waits for it
+        ASSERT_TRUE(waitUntil([&] { return flow.done; }));
         ASSERT_FALSE(flow.error);
         EXPECT_EQ(flow.value && *flow.value, row.answers);
         if (!row.answers) {
@@ -301,7 +301,7 @@ TEST_F(VideoToolsTest, MissingExerciseRequestChecksTheNameAndSendsTrimmedTexts) 
     name->setText(QStringLiteral(" Hip thrust con bilanciere "));
     EXPECT_FALSE(error->isVisible()) << "typing clears the error";
     send->activate();
-    ASSERT_TRUE(waitUntil([&] { return dialog.done; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return dialog.done; }));
     EXPECT_TRUE(dialog.value.value_or(false));
     const auto sent = backend.requests("POST", "/api/exercise-catalog-requests");
     ASSERT_EQ(sent.size(), 1);

@@ -72,9 +72,12 @@ TEST_F(FeedbackSheetTest, AFailureKeepsTheSheetTheTextAndTheKind) {
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.toast.toStdString());
-        backend.script(QStringLiteral("POST"), kFeedback, cs.reply, 1);
+        fake::Reply held = cs.reply;
+        backend.script(QStringLiteral("POST"), kFeedback, held.heldBack(), 1);
         press(QStringLiteral("feedbackSend"));
         EXPECT_TRUE(sheet->isSending());
+        ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; })) << "the message is in";
+        backend.releaseHeld();
         ASSERT_TRUE(waitToast(cs.toast)) << toastText().toStdString();
         settle();
         EXPECT_FALSE(closed.done);

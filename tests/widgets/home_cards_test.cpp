@@ -63,7 +63,7 @@ TEST_F(HomeCardsTest, TheChecklistLinesNextStepTapsAndHide) {
     StartHereCard card(steps({true, false, false, true}), [&] { ++celebrated; }, [&] { ++hidden; });
     card.resize(420, 460);
     card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, testsupport::kWaitMs));
     EXPECT_EQ(card.nextIndex(), 1);
     EXPECT_EQ(card.findChild<QLabel*>("homeStartHereCount")->text(), "2/4");
     EXPECT_EQ(card.findChild<HomeText*>("homeStartHereLine")->text(), "Mancano 2 passi.");
@@ -84,7 +84,7 @@ TEST_F(HomeCardsTest, TheLastStepDoneCelebratesCollapsesAndReportsOnce) {
     StartHereCard card(steps({true, true, true, false}), [&] { ++celebrated; }, [&] { ++hidden; });
     card.resize(420, 460);
     card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, testsupport::kWaitMs));
     card.setSteps(steps({true, true, true, true}));
     EXPECT_TRUE(card.celebrating());
     EXPECT_TRUE(card.findChild<QLabel*>("homeStartHereDone"));
@@ -187,7 +187,7 @@ TEST_F(HomeCardsTest, PhotoDatesAndTheRotation) {
     PhysiquePhotoTile tile(two, true);
     tile.resize(180, 240);
     tile.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile, testsupport::kWaitMs));
     EXPECT_EQ(tile.shownUrl(), "/a.jpg");
     EXPECT_EQ(tile.findChild<QLabel*>("homePhotoDate")->text(), "5 mar 2025");
     EXPECT_EQ(tile.findChild<QLabel*>("homePhotoCount")->text(), "2 foto");
@@ -257,7 +257,7 @@ TEST_F(HomeCardsTest, NewDataReplacesACardsContentAtOnce) {
         std::unique_ptr<QWidget> card(c.make());
         card->resize(420, 460);
         card->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get(), testsupport::kWaitMs));
         c.update(card.get());
         EXPECT_EQ(c.shown(card.get()), c.expected) << "before the event loop turns";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

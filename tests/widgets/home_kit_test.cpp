@@ -3,6 +3,7 @@
 // optional parts, the skeletons and the placeholder geometry.
 
 #include "widgets/home/home_hero.h"
+#include "core/wall_clock.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/home/home_placeholders.h"
@@ -109,7 +110,7 @@ TEST(HomeMotionKit, CountUpFormatsItsNumberAndStartsWhereItShould) {
     CountUp days(12, whole);
     days.show();
     EXPECT_NEAR(days.shownNumber(), 0.0, 0.5) << "whole numbers count from zero";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return days.shownNumber() == 12 && kg.shownNumber() == 80; }, 3000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return days.shownNumber() == 12 && kg.shownNumber() == 80; }));
     EXPECT_EQ(kg.text(), QStringLiteral("80.0 kg"));
 }
 
@@ -134,7 +135,7 @@ TEST(HomePanelKit, DateKeyAndCaption) {
         testsupport::ScopedLanguage lang(QStringLiteral("client"), QStringLiteral("en"));
         EXPECT_EQ(HomeHero::dateLabel(QDate(2026, 3, 1)), QStringLiteral("Sunday, March 1"));
         HomeHero hero(true);
-        EXPECT_EQ(hero.caption(), HomeHero::dateLabel(QDate::currentDate()).toUpper());
+        EXPECT_EQ(hero.caption(), HomeHero::dateLabel(core::currentDate()).toUpper());
     }
 }
 

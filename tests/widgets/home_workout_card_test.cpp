@@ -5,6 +5,7 @@
 
 #include "widgets/home/home_workout_card.h"
 
+#include "core/wall_clock.h"
 #include "l10n/app_lang.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
@@ -129,7 +130,7 @@ protected:
         card = std::make_unique<HomeWorkoutCard>(std::move(args));
         card->resize(width, card->heightForWidth(width) > 0 ? card->heightForWidth(width) : 600);
         card->show();
-        QTest::qWaitForWindowExposed(card.get());
+        QTest::qWaitForWindowExposed(card.get(), testsupport::kWaitMs);
         return card.get();
     }
     std::unique_ptr<HomeWorkoutCard> card;
@@ -245,7 +246,7 @@ TEST_F(WorkoutCardTest, RestWaitingTrainerAndNoPlanTexts) {
         EXPECT_EQ(bool(card->findChild<QWidget*>("homeWorkoutNextDurationIcon")), c.durationIcon);
         EXPECT_EQ(bool(card->findChild<QWidget*>("trailing")), c.menu);
         const QString body = textNamed(card.get(), "homeWorkoutBody")->text();
-        if (c.state == HomeWorkoutState::rest) EXPECT_EQ(body, homeRestTip(homeRestTipIndex(QDateTime::currentDateTime())));
+        if (c.state == HomeWorkoutState::rest) EXPECT_EQ(body, homeRestTip(homeRestTipIndex(core::currentDateTime())));
         if (c.state == HomeWorkoutState::waitingTrainer)
             EXPECT_EQ(body, "Quando il tuo trainer ti assegna una scheda, la trovi qui.");
         card->findChild<HomeTappable*>("homeWorkoutPrimary")->activate();
@@ -271,7 +272,7 @@ TEST_F(WorkoutCardTest, TheStripsTilesRailAndFades) {
     HomeWorkoutStrip strip(ten, false, [&](const QJsonObject& e) { tapped << e; });
     strip.resize(520, 152);
     strip.show();
-    QTest::qWaitForWindowExposed(&strip);
+    QTest::qWaitForWindowExposed(&strip, testsupport::kWaitMs);
     QStringList numbers;
     for (auto* n : strip.findChildren<HomeText*>("homeStripNumber")) numbers << n->text();
     EXPECT_EQ(numbers.first(), "01");
@@ -334,7 +335,7 @@ TEST_F(WorkoutCardTest, AnAmbientTickRepaintsOnlyTheAnimatedLayer) {
         c->setGeometry(0, 0, 520, 560);
         host.resize(520, 560);
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, testsupport::kWaitMs));
         QCoreApplication::processEvents();
         const auto rasters = [&] {
             int n = 0;

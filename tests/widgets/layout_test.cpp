@@ -1,4 +1,5 @@
 #include "config/window_metrics.h"
+#include "support/test_util.h"
 #include "utils/ui_scale_pref.h"
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
@@ -114,7 +115,7 @@ TEST_F(LayoutTest, AClearScrollAreaShowsThePageBeneathWithTheApplicationStyle) {
     column->addWidget(scroll);
     page.resize(300, 200);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, testsupport::kWaitMs));
     const QImage shot = page.grab().toImage();
     EXPECT_EQ(shot.pixelColor(5, 5), QColor(200, 30, 30)) << "the frame's edge";
     EXPECT_EQ(shot.pixelColor(150, 150), QColor(200, 30, 30)) << "under the content";

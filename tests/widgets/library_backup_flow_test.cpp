@@ -4,6 +4,7 @@
 
 #include "widgets/library_backup_flow.h"
 
+#include "core/wall_clock.h"
 #include "providers/auth_notifier.h"
 #include "support/fake_backend.h"
 #include "utils/library_backup.h"
@@ -40,7 +41,7 @@ TEST_F(LibraryBackupFlowTest, ExportWritesTheLibraryAsAnIndentedMvdocFileAndPlay
     EXPECT_EQ(exported.value, true);
     EXPECT_FALSE(shown(QStringLiteral("fileReadyOpen")));  // a backup is saved, never printed
     EXPECT_EQ(proposedNames,
-              QStringList{QStringLiteral("movara-fit-libreria-") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+              QStringList{QStringLiteral("movara-fit-libreria-") + core::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                           QStringLiteral(".mvdoc")});
     EXPECT_TRUE(sounds.playedIds().contains(AppSounds::playerId(QStringLiteral("conferma"))));
 

@@ -24,7 +24,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1200, 800);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         window.reset();

@@ -5,6 +5,7 @@
 
 #include "config/app_theme.h"
 #include "config/client_colors.h"
+#include "core/clock.h"
 #include "support/program_theme.h"
 #include "support/test_util.h"
 #include "support/test_video.h"
@@ -67,7 +68,11 @@ QWidget* exerciseCard(const QString& video, const QJsonObject& exercise) {
 
 class MediaScreensTest : public ::testing::Test {
 protected:
+    // The program's time limits (a poster's wait for its first frame) run on
+    // a clock that stands still: a frame decoded slowly on a busy machine is
+    // still waited for.
     void SetUp() override {
+        core::Clock::setInstance(&clock);
         AppAnim::setEnabled(false);
         theme.emplace();
         dir = testsupport::freshDir(QStringLiteral("media_screens"));
@@ -77,7 +82,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         theme.reset();
         AppAnim::setEnabled(true);
+        core::Clock::setInstance(nullptr);
     }
+    core::VirtualClock clock;
     std::optional<testsupport::ProgramTheme> theme;
     QString dir;
     QString video;
@@ -121,14 +128,14 @@ TEST_F(MediaScreensTest, ACoursePageWithItsTrailerAndTwentyPlayingExerciseCards)
         page.setWidget(content);
         page.resize(size);
         page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, testsupport::kWaitMs));
         const auto clips = content->findChildren<VideoClip*>();
         ASSERT_EQ(clips.size(), 20);
         ASSERT_TRUE(waitUntil([&] {
             int playing = 0;
             for (VideoClip* c : clips) playing += c->state() == VideoClip::State::Playing;
             return playing >= 3 && trailer->isLoaded();
-        }, 20000));
+        })) << "the clips play and the poster has its frame";
         int playing = 0, offScreenPlaying = 0;
         for (VideoClip* c : clips) {
             playing += c->state() == VideoClip::State::Playing;
@@ -144,7 +151,7 @@ TEST_F(MediaScreensTest, ACoursePageWithItsTrailerAndTwentyPlayingExerciseCards)
             shot = page.grab().toImage();
             const QColor seen = shot.pixelColor(inClip);
             return seen.red() > 180 && seen.blue() < 90;
-        }, 10000));
+        }));
         keepScreenshot(shot, QStringLiteral("media-course-%1.png").arg(size.width()));
     }
 }
@@ -154,14 +161,14 @@ TEST_F(MediaScreensTest, TheFullWindowTrailerPlayer) {
         TrailerPlayerPage page(video);
         page.resize(size);
         page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-        ASSERT_TRUE(waitUntil([&] { return page.player() && page.player()->hasFirstFrame(); }, 15000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, testsupport::kWaitMs));
+        ASSERT_TRUE(waitUntil([&] { return page.player() && page.player()->hasFirstFrame(); }));
         // The picture in the middle (frames keep coming while it plays).
         QImage shot;
         EXPECT_TRUE(waitUntil([&] {
             shot = page.grab().toImage();
             return shot.pixelColor(size.width() / 2, size.height() / 2).red() > 180;
-        }, 10000));
+        }));
         // Letterboxed: black above the 16:9 picture where the window is taller.
         if (size.height() * 16 > size.width() * 9) EXPECT_EQ(shot.pixelColor(size.width() / 2, 3), QColor(Qt::black));
         keepScreenshot(shot, QStringLiteral("trailer-player-%1.png").arg(size.width()));

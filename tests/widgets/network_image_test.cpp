@@ -106,7 +106,7 @@ protected:
         return v;
     }
     // Lets any request that was (wrongly) started reach the backend.
-    static void drain() { testsupport::waitUntil([] { return false; }, 100); }
+    static void drain() { ASSERT_TRUE(testsupport::waitUntilQuiet()); }
 
     fake::FakeBackend backend;
     core::VirtualClock clock;
@@ -387,7 +387,7 @@ TEST(ImageCacheDisk, TheDiskLayerKeepsToItsBudget) {
 TEST_F(NetImageTest, ViewsThatAskForOneAddressTogetherShareOneRequestAndOnesGoneEarlyHurtNothing) {
     // A plain address (no sized rendering): every view asks for the one address.
     const QString path = QStringLiteral("/media/shared/avatar.png");
-    backend.script(QStringLiteral("GET"), path, replyFor(Answer::blue).withDelay(150));
+    backend.script(QStringLiteral("GET"), path, replyFor(Answer::blue).heldBack());
     const QString url = backend.baseUrl() + path;
     auto keep = std::make_unique<NetImage>(options(url, NetImageSize::full));
     auto gone1 = std::make_unique<NetImage>(options(url, NetImageSize::full));
@@ -396,6 +396,8 @@ TEST_F(NetImageTest, ViewsThatAskForOneAddressTogetherShareOneRequestAndOnesGone
     // Two of the views go while the picture is still on its way (a list rebuilt its rows).
     gone1.reset();
     gone2.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return settled(*keep); }));
     EXPECT_EQ(keep->shown(), NetImage::Shown::image);
     EXPECT_EQ(gets(path), 1);

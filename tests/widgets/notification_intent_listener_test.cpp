@@ -26,7 +26,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1200, 800);  // wide: sheets open in the side panel
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         if (SidePanelHostView* open = openSidePanelHost()) open->close();

@@ -3,6 +3,7 @@
 // the process and motion switched off, for the overlay tests.
 
 #include "core/clock.h"
+#include "support/test_util.h"
 #include "widgets/app_anim.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(800, 600);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         window.reset();

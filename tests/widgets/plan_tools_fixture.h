@@ -27,7 +27,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1000, 700);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
         PlanFileDialogs dialogs;
         dialogs.print = [this](QWidget*, const QByteArray& pdf, const QString& job) {
             printed.append(pdf);
@@ -68,7 +68,7 @@ protected:
     // Waits (events only) until the widget shows, then clicks its centre as a person would.
     bool clickWhenShown(const QString& name) {
         QWidget* target = nullptr;
-        waitUntil([&] { return (target = shown(name)) != nullptr; }, 3000);
+        waitUntil([&] { return (target = shown(name)) != nullptr; });
         if (!target) return false;
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           target->mapTo(window.get(), target->rect().center()));
@@ -80,8 +80,9 @@ protected:
         auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
         return label ? label->text() : QString();
     }
-    // Lets queued replies, timers at zero and deferred deletes run.
-    void settle(int ms = 30) { waitUntil([] { return false; }, ms); }
+    // Lets queued replies, timers at zero and deferred deletes run: the
+    // program goes quiet.
+    void settle() { ASSERT_TRUE(waitUntilQuiet()); }
 
     std::unique_ptr<QWidget> window;
     RecordingSoundBackend sounds;

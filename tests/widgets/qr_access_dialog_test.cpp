@@ -8,6 +8,8 @@
 
 #include "config/client_colors.h"
 #include "l10n/app_lang.h"
+#include "providers/websocket_providers.h"
+#include "services/websocket_service.h"
 #include "utils/barcode_reader.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/overlay_host.h"
@@ -33,6 +35,9 @@ protected:
                 [this](const fake::RecordedRequest& request, const fake::Reply& reply) {
                     if (request.path == kTokenPath) tokenReplies.append(QJsonDocument::fromJson(reply.body).object());
                 });
+        const std::shared_ptr<WebSocketService> socket = c().read(websocketServiceProvider);
+        ASSERT_TRUE(socket);
+        QObject::connect(socket.get(), &WebSocketService::gateResults, &backend, [this] { ++gateResults; });
     }
     // Opens the dialog as the program does and waits for the live connection.
     QrAccessDialog* open() {
@@ -68,11 +73,18 @@ protected:
             if (l->isVisible()) out << l->text();
         return out;
     }
+    // The gate's verdict, and the wait until the program has it: a frame still
+    // on its way could reach the next dialog.
     void verdict(const QJsonObject& fields) {
         QJsonObject frame = fields;
         frame.insert(QStringLiteral("type"), QStringLiteral("gate_result"));
+        const int before = gateResults;
         ASSERT_GT(backend.sendFrameToUser(kDemoClientId, frame), 0);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return gateResults > before; })) << "the program got the verdict";
     }
+    // A long stretch of the program's time, a second at a time with the program
+    // quiet in between: the channel's pings get their answers, as in real time.
+    void wait(qint64 ms) { ASSERT_TRUE(testsupport::advanceQuietly(clock, ms, 1000)); }
     // Ticks of the countdown, one virtual second each.
     void tick(int seconds) {
         for (int i = 0; i < seconds; ++i) clock.advance(1000);
@@ -80,18 +92,21 @@ protected:
     int tokenRequests() const { return backend.count(QStringLiteral("POST"), kTokenPath); }
 
     QList<QJsonObject> tokenReplies;
+    int gateResults = 0;  // verdicts the program received
 };
 
 TEST_F(QrAccessDialogTest, TheCodeCarriesTheMembersIdWithoutDashesAndTheTokenItWasGiven) {
-    backend.setExtraReplyDelay(300, kTokenPath);
+    backend.setAnswersHeld(true, kTokenPath);
     QrAccessDialog* d = open();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->view(), View::loading);
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("qrAccessLoading"))) << "the skeleton while the token loads";
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("qrAccessCode")));
     shot(QStringLiteral("qr-access-loading"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; })) << "the token request is in";
+    backend.setAnswersHeld(false);
+    backend.releaseHeld();
     ASSERT_TRUE(waitView(View::code));
-    backend.setExtraReplyDelay(0);
     ASSERT_EQ(tokenReplies.size(), 1);
     const fake::RecordedRequest request = backend.requests(QStringLiteral("POST"), kTokenPath).first();
     EXPECT_TRUE(request.body.isEmpty()) << "no body";
@@ -232,7 +247,7 @@ TEST_F(QrAccessDialogTest, AGrantedVerdictClosesTheDialogAfterTwoSecondsOrSevenW
         EXPECT_EQ(dialog(), d) << "still open";
         clock.advance(1);
         ASSERT_TRUE(waitClosed());
-        clock.advance(60000);
+        wait(60000);
         EXPECT_EQ(tokenRequests(), requests) << "the verdict stopped the renewal";
     }
 }
@@ -262,14 +277,16 @@ TEST_F(QrAccessDialogTest, ADeniedVerdictShowsTheServersTextsOrThoseOfItsCodeAnd
         EXPECT_EQ(label(QStringLiteral("qrAccessDenialTitle")), QString::fromUtf8(c.title));
         EXPECT_EQ(label(QStringLiteral("qrAccessDenialHint")), QString::fromUtf8(c.hint));
         if (QString::fromUtf8(c.name) == QLatin1String("the server's texts")) shot(QStringLiteral("qr-access-denied"));
-        clock.advance(90000);
+        wait(90000);
         EXPECT_EQ(tokenRequests(), requests) << "no new token until Riprova";
         EXPECT_EQ(dialog(), d) << "a refusal stays";
-        backend.setExtraReplyDelay(300, kTokenPath);
+        backend.setAnswersHeld(true, kTokenPath);
         press(QStringLiteral("qrAccessRetry"));
         EXPECT_EQ(d->view(), View::loading);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; })) << "the token request is in";
+        backend.setAnswersHeld(false);
+        backend.releaseHeld();
         ASSERT_TRUE(waitView(View::code));
-        backend.setExtraReplyDelay(0);
         EXPECT_EQ(tokenRequests(), requests + 1);
         EXPECT_FALSE(d->reasonCode().has_value());
         OverlayRoute::pop(d);
@@ -295,7 +312,7 @@ TEST_F(QrAccessDialogTest, ARefusalWithinTheCloseDelayReplacesTheViewAndTheDialo
 TEST_F(QrAccessDialogTest, AVerdictDuringATokenRequestShowsOnceTheReplyIsIn) {
     backend.script(QStringLiteral("POST"), kTokenPath,
                    fake::Reply::json(QJsonObject{{"token", "t1"}, {"user_id", kDemoClientId}, {"username", "giulia"}})
-                       .withDelay(400),
+                       .heldBack(),
                    1);
     QrAccessDialog* d = open();
     ASSERT_TRUE(d);
@@ -303,6 +320,8 @@ TEST_F(QrAccessDialogTest, AVerdictDuringATokenRequestShowsOnceTheReplyIsIn) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return d->grantedName().has_value(); }));
     EXPECT_EQ(d->view(), View::loading) << "the skeleton stays until the reply";
     EXPECT_EQ(d->grantedName(), std::optional<QString>(QString())) << "no username yet";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; })) << "the token request is in";
+    backend.releaseHeld();
     ASSERT_TRUE(waitView(View::granted));
     EXPECT_EQ(d->payload(), std::optional<QString>(QStringLiteral("GYMACCESS3f6c1d2a8b4e4c7a9e215a0d7b9c1e01t1")));
     clock.advance(2000);
@@ -331,7 +350,7 @@ TEST_F(QrAccessDialogTest, ALapsedSubscriptionShowsItsReasonWithoutARetry) {
         EXPECT_EQ(label(QStringLiteral("qrAccessDenialHint")), QString::fromUtf8(c.hint));
         EXPECT_FALSE(shown<KitPressable>(QStringLiteral("qrAccessRetry")));
         EXPECT_FALSE(shown<QWidget>(QStringLiteral("qrAccessCode")));
-        clock.advance(60000);
+        wait(60000);
         EXPECT_EQ(tokenRequests(), 1) << "never retried";
         if (c.reply.body.contains("tesseramento")) shot(QStringLiteral("qr-access-expired"));
         OverlayRoute::pop(d);
@@ -359,7 +378,7 @@ TEST_F(QrAccessDialogTest, AFailureShowsItsTextAndRiprovaAsksAgain) {
         QrAccessDialog* d = open();
         ASSERT_TRUE(waitView(View::error));
         EXPECT_EQ(label(QStringLiteral("qrAccessError")), QString::fromUtf8(c.text));
-        clock.advance(60000);
+        wait(60000);
         EXPECT_EQ(tokenRequests(), 1) << "not retried by itself";
         if (QString::fromUtf8(c.name) == QLatin1String("no answer")) shot(QStringLiteral("qr-access-error"));
         press(QStringLiteral("qrAccessRetry"));
@@ -394,7 +413,7 @@ TEST_F(QrAccessDialogTest, TheCloseButtonAndTheDarkBarrierCloseItAndNothingRunsA
             press(QStringLiteral("appCloseButton"));
         }
         ASSERT_TRUE(waitClosed());
-        clock.advance(60000);
+        wait(60000);
         verdict(QJsonObject{{"access", true}});
         settle();
         EXPECT_EQ(tokenRequests(), requests) << "the countdown went with it";

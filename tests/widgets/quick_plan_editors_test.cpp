@@ -190,7 +190,7 @@ TEST_F(QuickEditorsTest, AnEmptyTitleSendsNothingAndAFailedSaveKeepsTheEdits) {
     ASSERT_TRUE(title);
     retype(title, QString());
     clickOn(shown(QStringLiteral("editWorkoutSave")));
-    settle(80);
+    settle();
     EXPECT_TRUE(backend.requests(QStringLiteral("PUT"), QStringLiteral("/api/trainer/workouts/31")).isEmpty());
 
     // Spaces are a title: sent as typed. The server fails: the toast says why and nothing is lost.
@@ -231,7 +231,7 @@ TEST_F(QuickEditorsTest, ThePickerUploadsAPickedImageAndReportsItsPublicUrl) {
     // Cancelling the picker changes nothing and says nothing.
     pickAnswer = {};
     clickOn(picker);
-    settle(60);
+    settle();
     EXPECT_EQ(holder.calls, 0);
     EXPECT_TRUE(toastText().isEmpty());
 
@@ -243,8 +243,8 @@ TEST_F(QuickEditorsTest, ThePickerUploadsAPickedImageAndReportsItsPublicUrl) {
     auto* editBadge = picker->findChild<QWidget*>(QStringLiteral("planCoverEditBadge"));
     ASSERT_TRUE(editBadge);
     EXPECT_FALSE(editBadge->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return holder.calls > 0 && !picker->isUploading(); }, 8000));
-    settle(60);
+    ASSERT_TRUE(waitUntil([&] { return holder.calls > 0 && !picker->isUploading(); }));
+    settle();
     EXPECT_EQ(holder.calls, 1);
     ASSERT_TRUE(holder.url);
     EXPECT_TRUE(holder.url->contains(QStringLiteral("/storage/v1/object/public/plan-covers/"))) << holder.url->toStdString();
@@ -272,13 +272,13 @@ TEST_F(QuickEditorsTest, AFailedUploadSaysSoAndAPageClosedMidUploadStaysQuiet) {
     picker->move(40, 40);
     picker->show();
     // A broken image: the fallback stands in, the remove badge stays.
-    ASSERT_TRUE(waitUntil([&] { return picker->image() && picker->image()->shown() == NetImage::Shown::errorView; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return picker->image() && picker->image()->shown() == NetImage::Shown::errorView; }));
     EXPECT_TRUE(picker->removeBadge() && picker->removeBadge()->isVisible());
 
     backend.script(QStringLiteral("POST"), QStringLiteral("/api/uploads/plan-cover/complete"), fake::Reply::detail(503, QStringLiteral("busy")), 1);
     pickAnswer = {writePicked()};
     clickOn(picker);
-    ASSERT_TRUE(waitUntil([&] { return !picker->isUploading() && !toastText().isEmpty(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !picker->isUploading() && !toastText().isEmpty(); }));
     EXPECT_EQ(toastText(), QStringLiteral("Caricamento immagine non riuscito"));
     EXPECT_EQ(holder.calls, 0);
     EXPECT_TRUE(picker->removeBadge());
@@ -289,8 +289,8 @@ TEST_F(QuickEditorsTest, AFailedUploadSaysSoAndAPageClosedMidUploadStaysQuiet) {
     clickOn(picker);
     ASSERT_TRUE(picker->isUploading());
     delete picker;
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/uploads/plan-cover/complete"), 2, 8000));
-    settle(100);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/uploads/plan-cover/complete"), 2));
+    settle();
     EXPECT_EQ(holder.calls, 0);
     EXPECT_EQ(currentAppToast(), toastBefore.data());
 }

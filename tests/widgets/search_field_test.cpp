@@ -101,7 +101,7 @@ TEST_F(SearchFieldTest, AutofocusTakesTheKeyboard) {
     auto* field = new AppSearchField(QStringLiteral("Cerca"), {}, nullptr, true);
     auto window = windowWith(field, 800);
     window->activateWindow();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return window->isActiveWindow(); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->isActiveWindow(); }));
     EXPECT_EQ(window->focusWidget(), field->input());
 }
 

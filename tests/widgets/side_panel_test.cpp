@@ -37,7 +37,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1000, 700);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         if (SidePanelHostView* open = openSidePanelHost()) open->close();
@@ -146,11 +146,12 @@ TEST_F(SidePanelTest, TheKindShownAndAChatWithoutConversationChangeNothingOrShow
 }
 
 TEST_F(SidePanelTest, TheNeutralBodyNamesNoClassAndTheScopeReachesTheHost) {
-    SidePanelHostView* panel = open(SidePanel::veyla);
+    // The gym challenges have no page of their own yet: the panel shows the neutral body.
+    SidePanelHostView* panel = open(SidePanel::sfide);
     ASSERT_TRUE(panel);
     QWidget* body = panel->body();
     ASSERT_TRUE(body);
-    EXPECT_EQ(body->property("surfaceName").toString(), QStringLiteral("CoachChatScreen"));
+    EXPECT_EQ(body->property("surfaceName").toString(), QStringLiteral("OwnerGymChallengesScreen"));
     for (QLabel* l : body->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains(QStringLiteral("Screen")));
     SidePanelHostScope* scope = SidePanelHostScope::maybeOf(body);
     ASSERT_TRUE(scope);

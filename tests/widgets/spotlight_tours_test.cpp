@@ -95,7 +95,7 @@ TEST(ViewKeyRegistry, KeysAreDeclaredOnceAndFoundOnlyWhileMounted) {
     ViewKeys::tag(view, QStringLiteral("owner-crm-pipeline"));
     EXPECT_FALSE(ViewKeys::find(QStringLiteral("owner-crm-pipeline"))) << "window not shown";
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     EXPECT_EQ(ViewKeys::find(QStringLiteral("owner-crm-pipeline")), view);
     view->hide();
     EXPECT_FALSE(ViewKeys::find(QStringLiteral("owner-crm-pipeline")));

@@ -24,7 +24,7 @@ protected:
         auto dialog = std::make_unique<AppTimePickerDialog>(initial, help);
         dialog->show();
         dialog->activateWindow();
-        EXPECT_TRUE(testsupport::waitUntil([&] { return dialog->isActiveWindow(); }, 2000));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return dialog->isActiveWindow(); }));
         QCoreApplication::processEvents();
         return dialog;
     }
@@ -168,13 +168,13 @@ TEST_F(TimePickerTest, ShowAppTimePickerCompletesWithTheTime) {
     ASSERT_TRUE(testsupport::waitUntil([&] {
         d = page.findChild<AppTimePickerDialog*>();
         return d && d->isVisible() && d->focusWidget() == d->hourField()->input();
-    }, 2000));
+    }));
     d->activateWindow();
     QTest::keyClicks(d->hourField()->input(), QStringLiteral("21"));
     QCoreApplication::processEvents();
     QTest::keyClicks(d->minuteField()->input(), QStringLiteral("15"));
     QTest::keyClick(d->minuteField()->input(), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return pending.done; }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pending.done; }));
     EXPECT_EQ(pending.value, std::optional<std::optional<QTime>>(QTime(21, 15)));
 }
 

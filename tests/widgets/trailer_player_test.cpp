@@ -108,7 +108,7 @@ TEST_F(TrailerTest, AVideoFilePlaysFullWindowAndItsPlayerIsReleasedAfterClosing)
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(browser.opened.isEmpty());
     QPointer<platform::MediaPlayer> player = page->player();
-    ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame(); }, 15000)) << player->errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame(); })) << player->errorText().toStdString();
     EXPECT_FALSE(player->isMuted());
     const QRect close = page->closeButton()->geometry();
     EXPECT_EQ(page->width() - close.right() - 1, 12);
@@ -125,7 +125,7 @@ TEST_F(TrailerTest, AVideoFilePlaysFullWindowAndItsPlayerIsReleasedAfterClosing)
     EXPECT_TRUE(waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return player.isNull();
-    }, 10000));
+    }));
 }
 
 // Stands in for the desktop's screensaver: records what it is asked.
@@ -166,13 +166,13 @@ TEST_F(TrailerTest, TheSeekBarShowsTheTimesSeeksAndTheScreenStaysAwakeOnlyWhileP
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->keepsScreenAwake());  // nothing plays yet
     QPointer<platform::MediaPlayer> player = page->player();
-    ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame(); }, 15000)) << player->errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame(); })) << player->errorText().toStdString();
     ASSERT_TRUE(waitUntil([&] { return page->keepsScreenAwake(); }));
     EXPECT_EQ(calls->value(0), QStringLiteral("inhibit:Riproduzione del trailer"));
     EXPECT_TRUE(platform::ScreenKeepAwake::instance().isInhibited());
 
     TrailerSeekBar* bar = page->seekBar();
-    ASSERT_TRUE(waitUntil([&] { return bar->duration() > 5; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return bar->duration() > 5; }));
     EXPECT_EQ(bar->totalText(), trailer::formatPlayTime(player->duration()));
     EXPECT_EQ(bar->geometry().bottom(), page->height() - 1);
 
@@ -180,7 +180,7 @@ TEST_F(TrailerTest, TheSeekBarShowsTheTimesSeeksAndTheScreenStaysAwakeOnlyWhileP
     const QRectF track = bar->trackRect();
     const QPoint at(int(track.left() + track.width() * 0.75), int(track.center().y()));
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
-    ASSERT_TRUE(waitUntil([&] { return player->position() > player->duration() * 0.6; }, 8000)) << player->position();
+    ASSERT_TRUE(waitUntil([&] { return player->position() > player->duration() * 0.6; })) << player->position();
     ASSERT_TRUE(waitUntil([&] { return bar->elapsedText() != QStringLiteral("0:00"); }));
     EXPECT_TRUE(page->keepsScreenAwake());  // a click on the bar does not pause
 
@@ -246,7 +246,7 @@ TEST_F(TrailerTest, ThePosterShowsAFrameOfTheVideoAndReloadsOnANewUrl) {
     poster->setGeometry(20, 20, 320, 180);
     poster->show();
     EXPECT_TRUE(poster->showsSpinner());
-    ASSERT_TRUE(waitUntil([&] { return poster->isLoaded(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return poster->isLoaded(); }));
     ASSERT_TRUE(poster->hasFrame());
     auto centreOf = [&] { return poster->grab().toImage().pixelColor(60, 90); };
     EXPECT_GT(centreOf().red(), 150);
@@ -254,7 +254,7 @@ TEST_F(TrailerTest, ThePosterShowsAFrameOfTheVideoAndReloadsOnANewUrl) {
     poster->setUrl(blue);
     EXPECT_FALSE(poster->hasFrame());
     EXPECT_TRUE(poster->showsSpinner());
-    ASSERT_TRUE(waitUntil([&] { return poster->isLoaded(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return poster->isLoaded(); }));
     EXPECT_GT(centreOf().blue(), 150);
 
     // The close button runs only the remove action; the rest of the tile the tap.
@@ -266,7 +266,7 @@ TEST_F(TrailerTest, ThePosterShowsAFrameOfTheVideoAndReloadsOnANewUrl) {
 
     // A video that gives no frame leaves the faint fill without a spinner.
     poster->setUrl(dir + QStringLiteral("/missing.mp4"));
-    ASSERT_TRUE(waitUntil([&] { return poster->isLoaded(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return poster->isLoaded(); }));
     EXPECT_FALSE(poster->hasFrame());
     EXPECT_FALSE(poster->showsSpinner());
 }

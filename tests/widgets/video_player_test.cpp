@@ -67,7 +67,7 @@ TEST_F(VideoPlayerTest, PlaysARealFileThroughItsLifeCycleAndIsReleased) {
     QObject::connect(player, &MediaPlayer::failed, player, [&](const QString& m) { failure = m; });
     ASSERT_TRUE(player->open(videoPath));
 
-    ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame() || !failure.isEmpty(); }, 15000)) << "no frame";
+    ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame() || !failure.isEmpty(); })) << "no frame";
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(order, (QStringList{"initialised", "output", "frame"}));
     EXPECT_EQ(player->videoSize(), QSize(64, 48));
@@ -91,7 +91,7 @@ TEST_F(VideoPlayerTest, PlaysARealFileThroughItsLifeCycleAndIsReleased) {
     EXPECT_TRUE(waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return player.isNull();
-    }, 10000));
+    }));
 }
 
 TEST_F(VideoPlayerTest, PlaysOverHttpFromTheBackend) {
@@ -100,12 +100,12 @@ TEST_F(VideoPlayerTest, PlaysOverHttpFromTheBackend) {
     VideoView view;
     QPointer<MediaPlayer> player = playerInView(view);
     ASSERT_TRUE(player->open(backend.baseUrl() + QStringLiteral("/media/clip.y4m")));
-    EXPECT_TRUE(waitUntil([&] { return player->hasFirstFrame(); }, 15000)) << player->errorText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return player->hasFirstFrame(); })) << player->errorText().toStdString();
     EXPECT_GE(backend.count(QStringLiteral("GET"), QStringLiteral("/media/clip.y4m")), 1);
     view.setPlayer(nullptr);
     disposePlayerSafely(player);
     advance(kPlayerOutputSettleMs);
-    EXPECT_TRUE(waitUntil([&] { return !player || player->isDisposed(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !player || player->isDisposed(); }));
 }
 
 TEST_F(VideoPlayerTest, AHangingStartIsReleasedAfterTheTimeLimit) {
@@ -113,7 +113,7 @@ TEST_F(VideoPlayerTest, AHangingStartIsReleasedAfterTheTimeLimit) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/media/stuck.mp4"), fake::Reply::silent());
     VideoView view;
     QPointer<MediaPlayer> player = playerInView(view);
-    ASSERT_TRUE(waitUntil([&] { return player->isInitialised(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return player->isInitialised(); }));
     player->open(backend.baseUrl() + QStringLiteral("/media/stuck.mp4"));
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/media/stuck.mp4")));
     ASSERT_TRUE(player->hasVideoOutput());
@@ -122,7 +122,7 @@ TEST_F(VideoPlayerTest, AHangingStartIsReleasedAfterTheTimeLimit) {
     EXPECT_FALSE(player->isDisposing()) << "released before the limit";
     advance(100);
     EXPECT_TRUE(player->isDisposing());
-    EXPECT_TRUE(waitUntil([&] { return !player || player->isDisposed(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return !player || player->isDisposed(); }));
 }
 
 TEST_F(VideoPlayerTest, DisposeWhenReadyBoundsTheWaitAndSwallowsFailures) {
@@ -219,7 +219,7 @@ TEST_F(VideoPlayerTest, AReleaseStillWaitingWhenItsClockGoesDisposesThen) {
         VideoView view;
         QPointer<MediaPlayer> player = playerInView(view);
         ASSERT_TRUE(player->open(videoPath));
-        ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame(); }, 15000)) << player->errorText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame(); })) << player->errorText().toStdString();
         view.setPlayer(nullptr);
         disposePlayerSafely(player);
         other->advance(kPlayerOutputSettleMs - 1);
@@ -229,7 +229,7 @@ TEST_F(VideoPlayerTest, AReleaseStillWaitingWhenItsClockGoesDisposesThen) {
         EXPECT_TRUE(waitUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return player.isNull();
-        }, 10000));
+        }));
     }
 }
 
@@ -283,7 +283,7 @@ protected:
         }
         window->setWidget(list);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         window.reset();
@@ -317,7 +317,7 @@ TEST_F(VideoBudgetTest, OnlyVisibleClipsPlayAndScrollingHandsTheDecodersOn) {
     ASSERT_TRUE(waitUntil([&] { return !onScreen().isEmpty(); }));
     const QList<int> top = onScreen();
     EXPECT_EQ(top, (QList<int>{0, 1, 2}));
-    ASSERT_TRUE(waitUntil([&] { return allPlaying(top); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return allPlaying(top); }));
     EXPECT_EQ(holding(), top);
     for (int i = 3; i < 20; ++i) EXPECT_NE(clips[i]->state(), VideoClip::State::Playing) << i;
 
@@ -325,7 +325,7 @@ TEST_F(VideoBudgetTest, OnlyVisibleClipsPlayAndScrollingHandsTheDecodersOn) {
     ASSERT_TRUE(waitUntil([&] { return onScreen().contains(19); }));
     const QList<int> bottom = onScreen();
     EXPECT_EQ(bottom, (QList<int>{17, 18, 19}));
-    ASSERT_TRUE(waitUntil([&] { return allPlaying(bottom); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return allPlaying(bottom); }));
     EXPECT_LE(VideoDecoderBudget::instance().inUse(), VideoDecoderBudget::instance().capacity());
     for (int i : top) {
         EXPECT_EQ(clips[i]->state(), VideoClip::State::Paused) << i;
@@ -336,7 +336,7 @@ TEST_F(VideoBudgetTest, OnlyVisibleClipsPlayAndScrollingHandsTheDecodersOn) {
 TEST_F(VideoBudgetTest, VisibleClipsBeyondTheBudgetWaitForAPlace) {
     VideoDecoderBudget::instance().setCapacity(2);
     ASSERT_TRUE(waitUntil([&] { return onScreen().size() == 3; }));
-    ASSERT_TRUE(waitUntil([&] { return allPlaying({0, 1}); }, 15000))
+    ASSERT_TRUE(waitUntil([&] { return allPlaying({0, 1}); }))
         << int(clips[0]->state()) << int(clips[1]->state()) << int(clips[2]->state()) << " holding " << holding().size();
     EXPECT_EQ(clips[2]->state(), VideoClip::State::Waiting);
     EXPECT_FALSE(clips[2]->holdsDecoder());
@@ -345,7 +345,7 @@ TEST_F(VideoBudgetTest, VisibleClipsBeyondTheBudgetWaitForAPlace) {
     window->verticalScrollBar()->setValue(175);
     ASSERT_TRUE(waitUntil([&] { return !clips[0]->isOnScreen(); }));
     EXPECT_FALSE(clips[0]->holdsDecoder());
-    EXPECT_TRUE(waitUntil([&] { return clips[2]->state() == VideoClip::State::Playing; }, 15000))
+    EXPECT_TRUE(waitUntil([&] { return clips[2]->state() == VideoClip::State::Playing; }))
         << int(clips[2]->state()) << " holding " << QDebug::toString(holding()).toStdString() << " waiting "
         << VideoDecoderBudget::instance().waiting() << " on screen " << QDebug::toString(onScreen()).toStdString() << " scroll "
         << window->verticalScrollBar()->value() << " viewport " << window->viewport()->height() << " clip2 y "

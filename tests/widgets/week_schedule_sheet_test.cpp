@@ -5,6 +5,7 @@
 
 #include "widgets/week_schedule_sheet.h"
 
+#include "core/wall_clock.h"
 #include "support/program_theme.h"
 #include "support/fake_backend.h"
 #include "support/session_test.h"
@@ -46,7 +47,7 @@ protected:
         page = std::make_unique<WeekSchedulePage>(session->container());
         page->resize(1440, 900);
         page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs);
         EXPECT_TRUE(settledOn(QStringLiteral("days")));
         return page.get();
     }
@@ -60,7 +61,7 @@ protected:
         return out;
     }
     QWidget* section(int offset) {
-        const QString date = QDate::currentDate().addDays(offset).toString(Qt::ISODate);
+        const QString date = core::currentDate().addDays(offset).toString(Qt::ISODate);
         for (QWidget* s : sections())
             if (s->property("date").toString() == date) return s;
         return nullptr;
@@ -131,7 +132,7 @@ TEST_F(WeekScheduleTest, TheDemoWeekShowsSevenDaysTodayOpenAndRestDaysClosed) {
     EXPECT_EQ(title(2), QStringLiteral("Tirata - Dorso e bicipiti"));
     EXPECT_EQ(subtitleOf(2), QStringLiteral("4 esercizi"));
     EXPECT_EQ(weekLabelText(section(2)->findChild<QLabel*>(QStringLiteral("weekDayDate"))),
-              weekShortDate(QDate::currentDate().addDays(2).toString(Qt::ISODate)));
+              weekShortDate(core::currentDate().addDays(2).toString(Qt::ISODate)));
     if (qEnvironmentVariableIsEmpty("MOVARA_SCREENSHOT_DIR")) return;
     // Screenshots in the program's look: its fonts, palette and style.
     AppFonts::install();
@@ -165,24 +166,24 @@ TEST_F(WeekScheduleTest, AWorkoutOnARestDayShowsAtOnceAndIsSent) {
     ASSERT_TRUE(pull);
     backend.clearRequests();
     pull->activate();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return title(1) == QStringLiteral("Tirata - Dorso e bicipiti"); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return title(1) == QStringLiteral("Tirata - Dorso e bicipiti"); }));
     EXPECT_EQ(subtitleOf(1), QStringLiteral("4 esercizi"));
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), QStringLiteral("/api/client/schedule/day")));
     const fake::RecordedRequest put = backend.requests(QStringLiteral("PUT"), QStringLiteral("/api/client/schedule/day")).first();
-    EXPECT_EQ(put.jsonObject(), (QJsonObject{{"date", QDate::currentDate().addDays(1).toString(Qt::ISODate)}, {"workout_id", "w-pull"}}));
+    EXPECT_EQ(put.jsonObject(), (QJsonObject{{"date", core::currentDate().addDays(1).toString(Qt::ISODate)}, {"workout_id", "w-pull"}}));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toast() == QStringLiteral("Allenamento sostituito"); }));
     // The week read again from the backend keeps it.
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         return backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/schedule/upcoming")) >= 1 &&
                page->shownState() == QStringLiteral("days");
     }));
-    testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 300);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
     EXPECT_EQ(title(1), QStringLiteral("Tirata - Dorso e bicipiti"));
 }
 
 TEST_F(WeekScheduleTest, ALongPressMakesTodayARestDayAndARefusalTakesItBack) {
     backend.script(QStringLiteral("PUT"), QStringLiteral("/api/client/schedule/day"),
-                   fake::Reply::detail(500, QStringLiteral("Errore interno")).withDelay(200));
+                   fake::Reply::detail(500, QStringLiteral("Errore interno")).heldBack());
     open();
     QWidget* card = section(0)->findChild<QWidget*>(QStringLiteral("weekDayCard"));
     QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
@@ -201,11 +202,12 @@ TEST_F(WeekScheduleTest, ALongPressMakesTodayARestDayAndARefusalTakesItBack) {
     FocusPressable* rest = option(s, QStringLiteral("Giorno di riposo"));
     ASSERT_TRUE(rest);
     rest->activate();
-    // Shown while the backend still thinks about it (it answers 200 ms later).
-    EXPECT_TRUE(testsupport::waitUntil([&] { return title(0) == QStringLiteral("Riposo"); }, 150));
+    // Shown while the backend still thinks about it (it answers when the test lets it).
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), QStringLiteral("/api/client/schedule/day")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return title(0) == QStringLiteral("Riposo"); }));
     EXPECT_EQ(backend.requests(QStringLiteral("PUT"), QStringLiteral("/api/client/schedule/day")).first().jsonObject().value("workout_id"),
               QStringLiteral("rest"));
+    backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toast() == QStringLiteral("Impossibile aggiornare il giorno"); }));
     EXPECT_EQ(title(0), QStringLiteral("Spinta - Petto e spalle")) << "rolled back";
     EXPECT_EQ(page->shownState(), QStringLiteral("days"));
@@ -214,7 +216,7 @@ TEST_F(WeekScheduleTest, ALongPressMakesTodayARestDayAndARefusalTakesItBack) {
 TEST_F(WeekScheduleTest, ACompletedDayIsRefusedAndADismissedSheetSendsNothing) {
     QJsonArray days;
     for (int i = 0; i < 2; ++i)
-        days.append(QJsonObject{{"date", QDate::currentDate().addDays(i).toString(Qt::ISODate)},
+        days.append(QJsonObject{{"date", core::currentDate().addDays(i).toString(Qt::ISODate)},
                                 {"day_label", i == 0 ? "Oggi" : "Domani"},
                                 {"is_today", i == 0},
                                 {"completed", i == 0},
@@ -232,8 +234,8 @@ TEST_F(WeekScheduleTest, ACompletedDayIsRefusedAndADismissedSheetSendsNothing) {
     QWidget* s = sheet();
     ASSERT_TRUE(s);
     OverlayRoute::pop(s);  // dismissed without a choice
-    testsupport::waitUntilAdvancing(clock, [&] { return !page->findChild<QWidget*>(QStringLiteral("weekReplaceSheet")); });
-    testsupport::waitUntilAdvancing(clock, [] { return false; }, 50, 300);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !page->findChild<QWidget*>(QStringLiteral("weekReplaceSheet")); }));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
     EXPECT_EQ(backend.count(QStringLiteral("PUT"), QStringLiteral("/api/client/schedule/day")), 0);
     EXPECT_EQ(title(1), QStringLiteral("Gambe complete"));
 }

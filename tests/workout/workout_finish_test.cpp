@@ -44,9 +44,6 @@ const RoadCase kRoads[] = {
     {Road::coop, "Coop", "demo.client", "/api/client/schedule/complete-coop"},
 };
 
-// A held answer: the backend saves at once and answers long after any wait of the test.
-constexpr int kHeldMs = 600000;
-
 class FinishTest : public testsupport::ProviderRunTest, public ::testing::WithParamInterface<RoadCase> {
 protected:
     void SetUp() override {
@@ -56,7 +53,7 @@ protected:
         ASSERT_TRUE(harness->signIn(QString::fromLatin1(GetParam().user)));
     }
     void TearDown() override {
-        backend.setExtraReplyDelay(0);
+        backend.setAnswersHeld(false);
         stopPage();
         AppSounds::setBackend(nullptr);
         AppAnim::setEnabled(true);
@@ -83,7 +80,7 @@ protected:
         view = new WorkoutView(c(), options, window.get());
         box->addWidget(view);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
         settle();
         return *view;
     }
@@ -100,15 +97,11 @@ protected:
         testsupport::LogCapture logs;
         stopPage();
         const QString ended = QStringLiteral("POST ") + path() + QStringLiteral(" status=null type=receiveTimeout");
-        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !logs.linesContaining(ended).isEmpty(); }, 1000,
-                                                    20000));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !logs.linesContaining(ended).isEmpty(); }, 1000));
         restartProgram();
     }
-    void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    // Lets the program go quiet: queued calls, replies and background work done.
+    void settle() { ASSERT_TRUE(testsupport::waitUntilQuiet()); }
     // The only set, typed and ticked, then the page's finish.
     void trainAndFinish(WorkoutView& v) {
         v.controller().apply(v.controller().session().setField(0, 0, "weight", "60"));
@@ -159,7 +152,6 @@ std::string roadName(const ::testing::TestParamInfo<RoadCase>& info) { return in
 }  // namespace workout_finish_test
 
 using workout_finish_test::FinishTest;
-using workout_finish_test::kHeldMs;
 
 TEST_P(FinishTest, AProgramStoppedWhileTheCompletionIsOutSavesItOnceAfterTheRestart) {
     struct Loss {
@@ -174,7 +166,7 @@ TEST_P(FinishTest, AProgramStoppedWhileTheCompletionIsOutSavesItOnceAfterTheRest
         const qsizetype savedBefore = saved().size();
         backend.clearRequests();
         if (loss.arrived)
-            backend.setExtraReplyDelay(kHeldMs, path());
+            backend.setAnswersHeld(true, path());
         else
             backend.script("POST", path(), fake::Reply::silent(), 1);
         trainAndFinish(open(id));
@@ -184,7 +176,8 @@ TEST_P(FinishTest, AProgramStoppedWhileTheCompletionIsOutSavesItOnceAfterTheRest
 
         // The program ends with the request out and starts again over the same disk.
         stopProgramWithTheRequestOut();
-        backend.setExtraReplyDelay(0);
+        backend.setAnswersHeld(false);
+        backend.releaseHeld();
         WorkoutView& again = open(id);
         EXPECT_TRUE(again.controller().session().completed);  // closed while its finish is unconfirmed
         ASSERT_TRUE(waitUntil([&] { return confirmedOnPage(); }));
@@ -210,7 +203,7 @@ TEST_P(FinishTest, AProgramStoppedWhileTheCompletionIsOutSavesItOnceAfterTheRest
 
 TEST_P(FinishTest, RetryAfterATimeOutWhoseRequestArrivedSavesNothingTwice) {
     const testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
-    backend.setExtraReplyDelay(kHeldMs, path());
+    backend.setAnswersHeld(true, path());  // the backend saves at once; its answer waits
     WorkoutView& v = open(QStringLiteral("w-retry"));
     trainAndFinish(v);
     ASSERT_TRUE(backend.waitForRequests("POST", path()));
@@ -219,7 +212,7 @@ TEST_P(FinishTest, RetryAfterATimeOutWhoseRequestArrivedSavesNothingTwice) {
     const qint64 startedWaiting = clock.nowMs();
     // The answer does not come within the receive time-out (12 s of the program's clock).
     ASSERT_TRUE(testsupport::waitUntilAdvancing(
-        clock, [&] { return toastText().startsWith("Errore nel completamento: "); }, 1000, 20000));
+        clock, [&] { return toastText().startsWith("Errore nel completamento: "); }, 1000));
     EXPECT_GE(clock.nowMs() - startedWaiting, ApiClient::kReceiveTimeoutMs);
     // Saved on the backend, unknown here: the session stays closed with its payload.
     EXPECT_EQ(saved().size(), 1);
@@ -234,7 +227,8 @@ TEST_P(FinishTest, RetryAfterATimeOutWhoseRequestArrivedSavesNothingTwice) {
             QStringLiteral("%1/workout-unconfirmed-%2.png").arg(dir, QString::fromLatin1(GetParam().name).toLower())));
     }
 
-    backend.setExtraReplyDelay(0);
+    backend.setAnswersHeld(false);
+    backend.releaseHeld();
     auto* retry = shown<AppActionButton>(QStringLiteral("FinishRetry"));
     ASSERT_NE(retry, nullptr);
     QTest::mouseClick(retry, Qt::LeftButton, Qt::NoModifier, retry->rect().center());

@@ -52,7 +52,7 @@ TEST_F(WorkoutFlowTest, TheDemoClientTrainsTodaysWorkoutAndSeesTheCompletionPage
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(size);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
         if (session->state().status != AuthStatus::authenticated) ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == "/home"; }));
         auto& c = session->container();

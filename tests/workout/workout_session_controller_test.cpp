@@ -280,7 +280,7 @@ TEST_F(ControllerTest, OfflineFinishIsQueuedSurvivesAKillAndIsSentOnce) {
     EXPECT_FALSE(delivered.duplicate);
     const int sent = backend.count("POST", kComplete);
     clock.advance(SyncQueue::kSweepIntervalMs * 3);
-    waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(backend.count("POST", kComplete), sent);
     EXPECT_EQ(accepted, 1);
 }

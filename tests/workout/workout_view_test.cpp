@@ -7,6 +7,7 @@
 
 #include "l10n/app_lang.h"
 #include "providers/trainer_service_provider.h"
+#include "support/test_util.h"
 #include "widgets/exercise_report_dialog.h"
 
 #include "config/app_theme.h"
@@ -71,7 +72,7 @@ protected:
         view = new WorkoutView(c(), options, window.get());
         box->addWidget(view);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
         return *view;
     }
     void settle() {
@@ -466,7 +467,7 @@ TEST_F(ViewTest, RendersThePlayerAtWideAndCompactSizes) {
         WorkoutCompletePage page(3900, false);
         page.resize(1000, 700);
         page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, testsupport::kWaitMs));
         const QImage shot = page.grab().toImage();
         if (!dir.isEmpty()) EXPECT_TRUE(shot.save(dir + QStringLiteral("/workout-complete-1000x700.png")));
     }
@@ -478,7 +479,7 @@ TEST_F(ViewTest, AnExecutionReportNeedsADescriptionAndIsSentOnce) {
     window = std::make_unique<QWidget>();
     window->resize(900, 700);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     showReportExecutionSheet(window.get(), c().read(trainerServiceProvider), std::nullopt, QStringLiteral("Squat"),
                              AppLang::t(QStringLiteral("Libreria")));
     settle();

@@ -14,6 +14,11 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -22,7 +27,32 @@ QString& installedFamily() {
     return family;
 }
 
+// The thread that reads fontconfig's configuration; never destroyed (a
+// program that ends before install() does not wait for it).
+std::thread*& fontconfigReader() {
+    static std::thread* reader = nullptr;
+    return reader;
+}
+
+void awaitFontconfig() {
+    if (std::thread* reader = fontconfigReader(); reader && reader->joinable()) reader->join();
+}
+
 }  // namespace
+
+void AppFonts::prepareInBackground() {
+#ifdef Q_OS_UNIX
+    if (fontconfigReader()) return;
+    // Looked up in the libraries already loaded (Qt's font database links
+    // fontconfig where it uses it): no link of its own. fontconfig sets its
+    // configuration up atomically, so Qt's first call, made meanwhile, would
+    // only read it a second time; install() waits instead.
+    using Init = int();
+    auto* init = reinterpret_cast<Init*>(dlsym(RTLD_DEFAULT, "FcInit"));
+    if (!init) return;
+    fontconfigReader() = new std::thread([init] { init(); });
+#endif
+}
 
 QString AppFonts::fontDir() {
     const QString fromEnv = qEnvironmentVariable("MOVARA_FONT_DIR");
@@ -32,6 +62,7 @@ QString AppFonts::fontDir() {
 QString AppFonts::resolvedFamily() { return installedFamily(); }
 
 int AppFonts::install() {
+    awaitFontconfig();
     // The package installs Inter for the whole system: the font database
     // already knows it, and registering its files again would only cost time.
     if (qEnvironmentVariableIsEmpty("MOVARA_FONT_DIR") && QFontDatabase::hasFamily(QStringLiteral("Inter"))) {

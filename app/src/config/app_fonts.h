@@ -19,6 +19,14 @@ public:
     // throws. Returns the number of files registered.
     static int install();
 
+    // Where the system's fonts come from fontconfig: reads its configuration
+    // and font lists on a thread of its own, started at the top of the
+    // program (before the application object), so that the first font
+    // question (install) finds them read instead of reading them then.
+    // install() waits for that thread. Does nothing where there is no
+    // fontconfig, or when called again.
+    static void prepareInBackground();
+
     static QString fontDir();
     // The family that "Geist" resolves to after install(), empty before.
     static QString resolvedFamily();

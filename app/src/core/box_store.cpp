@@ -91,6 +91,9 @@ public:
     virtual WriteResult write(const std::vector<Op>& ops) = 0;
     virtual qsizetype count() = 0;
     virtual std::vector<RawEntry> scan(bool withValues) = 0;
+    // The up to `limit` greatest keys starting with prefix and below `before`
+    // (empty: no bound), greatest first.
+    virtual std::vector<QByteArray> keysBefore(const QByteArray& prefix, const QByteArray& before, qsizetype limit) = 0;
 
     const QString& name() const { return m_name; }
     const QString& tag() const { return m_tag; }
@@ -166,6 +169,18 @@ public:
         std::vector<RawEntry> out;
         out.reserve(m_data.size());
         for (const auto& [k, v] : m_data) out.push_back({k, withValues ? v : QByteArray()});
+        return out;
+    }
+
+    std::vector<QByteArray> keysBefore(const QByteArray& prefix, const QByteArray& before, qsizetype limit) override {
+        requireOpen();
+        std::vector<QByteArray> out;
+        auto it = before.isEmpty() ? m_data.upper_bound(prefix + QByteArray(1, char(0xFF))) : m_data.lower_bound(before);
+        while (qsizetype(out.size()) < limit && it != m_data.begin()) {
+            --it;
+            if (!it->first.startsWith(prefix)) break;
+            out.push_back(it->first);
+        }
         return out;
     }
 
@@ -297,6 +312,31 @@ public:
             MDB_val k, v;
             for (r = mdb_cursor_get(cur, &k, &v, MDB_FIRST); r == 0; r = mdb_cursor_get(cur, &k, &v, MDB_NEXT))
                 out.push_back({fromVal(k), withValues ? fromVal(v) : QByteArray()});
+            mdb_cursor_close(cur);
+            return r == MDB_NOTFOUND ? 0 : r;
+        });
+        return out;
+    }
+
+    std::vector<QByteArray> keysBefore(const QByteArray& prefix, const QByteArray& before, qsizetype limit) override {
+        std::vector<QByteArray> out;
+        if (limit <= 0) return out;
+        readTxn(QStringLiteral("scan"), [&](MDB_txn* txn) {
+            out.clear();
+            MDB_cursor* cur = nullptr;
+            int r = mdb_cursor_open(txn, m_records, &cur);
+            if (r != 0) return r;
+            // UTF-8 text never holds the byte 0xFF: prefix + 0xFF is above every key with that prefix.
+            const QByteArray bound = before.isEmpty() ? prefix + QByteArray(1, char(0xFF)) : before;
+            MDB_val k = mdbVal(bound), v;
+            r = mdb_cursor_get(cur, &k, &v, MDB_SET_RANGE);
+            r = r == 0 ? mdb_cursor_get(cur, &k, &v, MDB_PREV) : r == MDB_NOTFOUND ? mdb_cursor_get(cur, &k, &v, MDB_LAST) : r;
+            while (r == 0 && qsizetype(out.size()) < limit) {
+                QByteArray key = fromVal(k);
+                if (!key.startsWith(prefix)) break;
+                out.push_back(std::move(key));
+                r = mdb_cursor_get(cur, &k, &v, MDB_PREV);
+            }
             mdb_cursor_close(cur);
             return r == MDB_NOTFOUND ? 0 : r;
         });
@@ -534,6 +574,14 @@ QList<QPair<QString, QJsonValue>> Box::entries() const {
         const QString key = QString::fromUtf8(e.key);
         if (auto v = decode(key, e.value)) out.append({key, *v});
     }
+    return out;
+}
+
+QStringList Box::keysBefore(const QString& prefix, const QString& before, qsizetype limit) const {
+    QStringList out;
+    const std::vector<QByteArray> keys = m_backend->keysBefore(prefix.toUtf8(), before.toUtf8(), limit);
+    out.reserve(qsizetype(keys.size()));
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) out.append(QString::fromUtf8(*it));
     return out;
 }
 

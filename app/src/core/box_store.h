@@ -90,6 +90,9 @@ public:
     QStringList keys() const;
     // In key order; values that are not JSON are left out (and logged).
     QList<QPair<QString, QJsonValue>> entries() const;
+    // The up to `limit` greatest keys that start with prefix and sort below
+    // `before` (empty: no bound), in key order: the last page of a range.
+    QStringList keysBefore(const QString& prefix, const QString& before, qsizetype limit) const;
     // Calls fn for every entry in key order, after the read transaction ended
     // (so fn may write to the box).
     void forEach(const std::function<void(const QString& key, const QJsonValue& value)>& fn) const;

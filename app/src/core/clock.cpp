@@ -1,6 +1,7 @@
 #include "core/clock.h"
 
 #include "core/result_slot.h"
+#include "core/wall_clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,12 @@ SystemClock* systemClock() {
     return clock;
 }
 }  // namespace
+
+// --- the program's date and time --------------------------------------------
+
+QDateTime currentDateTime() { return Clock::instance().now(); }
+QDateTime currentDateTimeUtc() { return Clock::instance().now().toUTC(); }
+QDate currentDate() { return Clock::instance().now().date(); }
 
 // --- ClockTimer -------------------------------------------------------------
 

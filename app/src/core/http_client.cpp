@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <atomic>
 #include <coroutine>
 #include <utility>
 
@@ -113,6 +114,9 @@ QByteArray multipartBytes(const MultipartForm& form, const QByteArray& boundary)
     return out;
 }
 
+// Calls whose time-out timers run (HttpClient::callsOnTheWire).
+std::atomic<int> g_callsOnTheWire{0};
+
 // One request on the wire: owns the reply and the three time-out timers.
 class HttpCall : public QObject {
     Q_OBJECT
@@ -156,6 +160,10 @@ private:
     // Finishes with a decoded answer: a response, or a bad-response error.
     void settle(HttpResponse r);
     void finish();
+    // The time-outs no longer guard anything: the call leaves the count.
+    void leaveTheWire() {
+        if (std::exchange(m_onTheWire, false)) --g_callsOnTheWire;
+    }
     QString rid() const { return m_options.extra.value(QStringLiteral("rid")).toString(); }
 
     HttpClient& m_client;
@@ -168,11 +176,13 @@ private:
     std::optional<ErrorKind> m_abortKind;
     QString m_abortMessage;
     bool m_finished = false;
+    bool m_onTheWire = false;
     qint64 m_bodySize = 0;
     std::coroutine_handle<> m_waiter;
 };
 
 HttpCall::~HttpCall() {
+    leaveTheWire();
     // Never leave a task suspended on a call that is gone.
     if (!m_waiter) return;
     if (!m_finished) {
@@ -258,6 +268,8 @@ void HttpCall::start() {
         connect(m_options.cancelToken.get(), &CancelToken::cancelled, this,
                 [this] { timeOut(ErrorKind::cancelled, QStringLiteral("Request cancelled")); });
     }
+    m_onTheWire = true;
+    ++g_callsOnTheWire;
     enter(Phase::connecting);
     if (m_connectTimer) m_connectTimer->start();
 }
@@ -331,6 +343,7 @@ void HttpCall::onFinished() {
             // Timers are stopped: the exchange is over, only the decoding is left.
             for (auto* t : {m_connectTimer, m_sendTimer, m_receiveTimer})
                 if (t) t->stop();
+            leaveTheWire();
             auto* watcher = new QFutureWatcher<QJsonValue>(this);
             connect(watcher, &QFutureWatcher<QJsonValue>::finished, this, [this, watcher, r]() mutable {
                 watcher->deleteLater();
@@ -373,6 +386,7 @@ void HttpCall::finish() {
     m_finished = true;
     for (auto* t : {m_connectTimer, m_sendTimer, m_receiveTimer})
         if (t) t->stop();
+    leaveTheWire();
     enter(Phase::finished);
     Q_EMIT done();
     QMetaObject::invokeMethod(this, [this] { resumeWaiter(); }, Qt::QueuedConnection);
@@ -395,6 +409,8 @@ HttpClient::~HttpClient() {
     const auto calls = findChildren<detail::HttpCall*>(Qt::FindDirectChildrenOnly);
     for (detail::HttpCall* call : calls) call->cancelForShutdown();
 }
+
+int HttpClient::callsOnTheWire() { return detail::g_callsOnTheWire.load(); }
 
 core::Clock& HttpClient::clock() const { return m_clock ? *m_clock : core::Clock::instance(); }
 

@@ -76,6 +76,12 @@ public:
     QCoro::Task<HttpResponse> fetch(RequestOptions options);
     bool isClosing() const { return m_closing; }
 
+    // Calls of the process whose time-outs are running: from the moment a
+    // request goes out until its exchange ends. Virtual time in the tests
+    // moves on only while none is, so a reply still on its way is never
+    // overtaken by its own time-out.
+    static int callsOnTheWire();
+
 Q_SIGNALS:
     // Where each request is on the wire, by its "rid" extra (empty when it has none).
     void requestPhase(const QString& rid, http::Phase phase);

@@ -82,8 +82,10 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsChat(),
         englishRowsGymAccess(),
         englishRowsBooking(),
+        englishRowsCourses(),
         englishRowsDiet(),
         englishRowsMeals(),
+        englishRowsCoach(),
     };
 }
 

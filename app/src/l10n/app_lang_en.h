@@ -18,6 +18,8 @@ struct EnglishRow {
 
 // Texts of the program shell, sign-in and shared helpers.
 std::span<const EnglishRow> englishRowsShell();
+// The course form, its exercise picker and music (app_lang_en_courses.cpp).
+std::span<const EnglishRow> englishRowsCourses();
 // Video players, trailers and media favourites (app_lang_en_media.cpp).
 std::span<const EnglishRow> englishRowsMedia();
 // Local notifications (channels, rest notices).
@@ -36,6 +38,8 @@ std::span<const EnglishRow> englishRowsLeague();
 std::span<const EnglishRow> englishRowsHomePanels();
 // The client's progress page, photo gallery, weight log and calendar (app_lang_en_progress.cpp).
 std::span<const EnglishRow> englishRowsProgress();
+// The AI coach: chat, archive, action cards and outcomes (app_lang_en_coach.cpp).
+std::span<const EnglishRow> englishRowsCoach();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).

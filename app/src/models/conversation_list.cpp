@@ -8,13 +8,13 @@ namespace conversation_list {
 
 namespace {
 
-QString textAt(const QJsonObject& m, const char* key) { return json::textOf(m.value(QLatin1String(key))); }
+QString listTextAt(const QJsonObject& m, const char* key) { return json::textOf(m.value(QLatin1String(key))); }
 
 QHash<QString, QJsonObject> byId(const QList<QJsonObject>& local) {
     QHash<QString, QJsonObject> out;
     out.reserve(local.size());
     for (const QJsonObject& c : local) {
-        const QString id = textAt(c, "id");
+        const QString id = listTextAt(c, "id");
         if (!id.isEmpty()) out.insert(id, c);
     }
     return out;
@@ -39,7 +39,7 @@ QJsonArray overlay(const QJsonArray& list, const QList<QJsonObject>& local, bool
             continue;
         }
         const QJsonObject entry = v.toObject();
-        const QString id = textAt(entry, "id");
+        const QString id = listTextAt(entry, "id");
         const auto twin = twins.constFind(id);
         if (id.isEmpty() || twin == twins.cend()) {
             out.append(entry);
@@ -79,7 +79,7 @@ QString signatureOf(const QJsonArray& list) {
         if (!v.isObject()) continue;
         const QJsonObject c = v.toObject();
         const QJsonValue unread = c.value(QLatin1String("unread_count"));
-        parts.append(textAt(c, "id") + QLatin1Char(':') + textAt(c, "last_message_at") + QLatin1Char(':') +
+        parts.append(listTextAt(c, "id") + QLatin1Char(':') + listTextAt(c, "last_message_at") + QLatin1Char(':') +
                      (unread.isUndefined() || unread.isNull() ? QStringLiteral("null") : json::textOf(unread)));
     }
     return parts.join(QLatin1Char('|'));
@@ -104,8 +104,8 @@ QList<QJsonObject> filtered(const QJsonArray& list, bool showRequests, const QSt
     if (query.isEmpty()) return tab;
     QList<QJsonObject> out;
     for (const QJsonObject& c : tab) {
-        if (textAt(c, "other_user_name").toLower().contains(query) ||
-            textAt(c, "last_message_preview").toLower().contains(query))
+        if (listTextAt(c, "other_user_name").toLower().contains(query) ||
+            listTextAt(c, "last_message_preview").toLower().contains(query))
             out.append(c);
     }
     return out;

@@ -1,5 +1,6 @@
 #include "platform/connectivity.h"
 
+#include "core/clock.h"
 #include "core/log.h"
 
 namespace platform {
@@ -20,8 +21,13 @@ void Connectivity::publish(const QStringList& kindsRef) {
     Q_EMIT connectivityChanged(isOnline());
 }
 
-SystemConnectivity::SystemConnectivity(QObject* parent) : Connectivity(parent) {
+SystemConnectivity::SystemConnectivity(QObject* parent, core::Clock* clock) : Connectivity(parent) {
+    (clock ? *clock : core::Clock::instance()).singleShot(kBackendDelayMs, this, [this] { attach(); });
+}
+
+void SystemConnectivity::attach() {
     using Feature = QNetworkInformation::Feature;
+    m_asked = true;
     if (QNetworkInformation::loadDefaultBackend()) m_info = QNetworkInformation::instance();
     if (!m_info || !m_info->supports(Feature::Reachability)) {
         m_info = nullptr;

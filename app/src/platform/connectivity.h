@@ -10,6 +10,10 @@
 #include <QObject>
 #include <QStringList>
 
+namespace core {
+class Clock;
+}
+
 namespace platform {
 
 class Connectivity : public QObject {
@@ -40,18 +44,32 @@ private:
 // network or this machine is still reachable); only "disconnected" is offline.
 // When no backend can be loaded it assumes online for the whole run and logs
 // that once per process.
+//
+// The backend (a plug-in, and on a desktop with NetworkManager a question to
+// the system bus) is loaded kBackendDelayMs after the monitor is made, not
+// while the program starts: until then the monitor reports online, as it
+// does without a backend, and then the real state (a change signal if it is
+// offline).
 class SystemConnectivity final : public Connectivity {
     Q_OBJECT
 public:
-    explicit SystemConnectivity(QObject* parent = nullptr);
+    static constexpr qint64 kBackendDelayMs = 500;
+
+    // The clock of the delay: the program's own unless one is given.
+    explicit SystemConnectivity(QObject* parent = nullptr, core::Clock* clock = nullptr);
+
+    // True once the backend has been asked for (loaded or found missing).
+    bool backendAsked() const { return m_asked; }
 
     // The kinds for a reachability and transport medium.
     static QStringList kindsFor(QNetworkInformation::Reachability reachability,
                                 QNetworkInformation::TransportMedium medium);
 
 private:
+    void attach();
     void refresh();
     QNetworkInformation* m_info = nullptr;
+    bool m_asked = false;
 };
 
 }  // namespace platform

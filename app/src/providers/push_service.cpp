@@ -34,7 +34,7 @@ QJsonObject dataObject(const QMap<QString, QString>& data) {
     return o;
 }
 
-QString text(const QJsonObject& data, const char* key) { return json::textOf(data.value(QLatin1String(key))); }
+QString pushText(const QJsonObject& data, const char* key) { return json::textOf(data.value(QLatin1String(key))); }
 
 QString compact(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
@@ -43,7 +43,7 @@ void raise(core::ProviderContainer& c, const core::StateProvider<int>& counter) 
 }
 
 // Errors as log lines show them (never with a push's content).
-QString errorText(std::exception_ptr e) { return apiErrorText(std::move(e)); }
+QString pushErrorText(std::exception_ptr e) { return apiErrorText(std::move(e)); }
 
 bool isOneOf(const QString& type, std::initializer_list<const char*> types) {
     for (const char* t : types)
@@ -186,7 +186,7 @@ QCoro::Task<void> FcmService::init(std::shared_ptr<ApiClient> api) {
         core::logLine(token && !token->isEmpty() ? QStringLiteral("[FCM] Initialized with a push token")
                                                   : QStringLiteral("[FCM] Initialized; this computer has no push token"));
     } catch (...) {
-        core::logLine(QStringLiteral("[FCM] Init error: ") + errorText(std::current_exception()));
+        core::logLine(QStringLiteral("[FCM] Init error: ") + pushErrorText(std::current_exception()));
     }
 }
 
@@ -198,7 +198,7 @@ QCoro::Task<void> FcmService::_registerToken(QString token) {
         co_await api->post(QStringLiteral("/api/notifications/register-device"), body);
         core::logLine(QStringLiteral("[FCM] Token registered"));
     } catch (...) {
-        core::logLine(QStringLiteral("[FCM] Token registration failed: ") + errorText(std::current_exception()));
+        core::logLine(QStringLiteral("[FCM] Token registration failed: ") + pushErrorText(std::current_exception()));
     }
 }
 
@@ -214,7 +214,7 @@ QCoro::Task<void> FcmService::unregister() {
         co_await api->del(QStringLiteral("/api/notifications/unregister-device"), body);
         core::logLine(QStringLiteral("[FCM] Token unregistered"));
     } catch (...) {
-        core::logLine(QStringLiteral("[FCM] Unregister failed: ") + errorText(std::current_exception()));
+        core::logLine(QStringLiteral("[FCM] Unregister failed: ") + pushErrorText(std::current_exception()));
     }
 }
 
@@ -240,35 +240,35 @@ void FcmService::routePayload(const QString& payloadText) {
         return;
     }
     const QJsonObject data = doc.object();
-    const QString type = text(data, "type");
+    const QString type = pushText(data, "type");
     if (!type.isEmpty()) _deepLink(type, data);
 }
 
 void FcmService::_handleForegroundMessage(const platform::PushMessage& message) {
     const QJsonObject data = dataObject(message.data);
-    core::logLine(QStringLiteral("[FCM] Foreground: type=") + text(data, "type"));
+    core::logLine(QStringLiteral("[FCM] Foreground: type=") + pushText(data, "type"));
     // A signed-out program (also after the server ended the session) shows no one's pushes.
     if (m_container.read(authProvider).status == AuthStatus::unauthenticated) {
         core::logLine(QStringLiteral("[FCM] Foreground push dropped: nobody is signed in"));
         return;
     }
     if (!m_notices) return;
-    const QString conversationId = text(data, "conversation_id");
+    const QString conversationId = pushText(data, "conversation_id");
     if (!conversationId.isEmpty()) {
         const std::optional<QString> open = currentOpenChatId();
         core::logLine(QStringLiteral("[FCM] chat push conv=") + conversationId + QStringLiteral(" open=") +
                       open.value_or(QStringLiteral("none")));
         if (open == conversationId) return;
         QString title = message.hasNotification ? message.title : QString();
-        if (title.isEmpty()) title = text(data, "title");
+        if (title.isEmpty()) title = pushText(data, "title");
         if (title.isEmpty()) title = QStringLiteral("Nuovo messaggio");
         QString body = message.hasNotification ? message.body : QString();
-        if (body.isEmpty()) body = text(data, "body");
+        if (body.isEmpty()) body = pushText(data, "body");
         [](LocalNotificationService* n, QString id, QString t, QString b, QString p) -> QCoro::Task<void> {
             try {
                 co_await n->showChatMessage(id, t, b, p);
             } catch (...) {
-                core::logLine(QStringLiteral("[FCM] Showing a chat push failed: ") + errorText(std::current_exception()));
+                core::logLine(QStringLiteral("[FCM] Showing a chat push failed: ") + pushErrorText(std::current_exception()));
             }
         }(m_notices, conversationId, title, body, compact(data));
         return;
@@ -278,7 +278,7 @@ void FcmService::_handleForegroundMessage(const platform::PushMessage& message) 
         try {
             co_await n->show(t, b, p);
         } catch (...) {
-            core::logLine(QStringLiteral("[FCM] Showing a push failed: ") + errorText(std::current_exception()));
+            core::logLine(QStringLiteral("[FCM] Showing a push failed: ") + pushErrorText(std::current_exception()));
         }
     }(m_notices, message.title, message.body, compact(data));
 }
@@ -295,13 +295,13 @@ bool FcmService::openLinkIfSafe(const QString& link) {
 
 void FcmService::_handleMessageOpenedApp(const platform::PushMessage& message) {
     const QJsonObject data = dataObject(message.data);
-    const QString type = text(data, "type");
+    const QString type = pushText(data, "type");
     core::logLine(QStringLiteral("[FCM] Opened app from notification: type=") + type);
     if (!type.isEmpty()) {
         _deepLink(type, data);
         return;
     }
-    const QString link = text(data, "link");
+    const QString link = pushText(data, "link");
     if (!link.isEmpty()) {
         if (const std::optional<QString> post = communityPostIn(link)) {
             m_container.notifier(pendingOpenPostId).set(*post);
@@ -322,7 +322,7 @@ void FcmService::_deepLink(const QString& type, const QJsonObject& data) {
         return;
     }
     // Another of the owner's gyms: park the tap, switch through the loading page, then route.
-    const QString gymId = text(data, "gym_id");
+    const QString gymId = pushText(data, "gym_id");
     if (!gymId.isEmpty()) {
         try {
             const AuthState session = m_container.read(authProvider);
@@ -334,14 +334,14 @@ void FcmService::_deepLink(const QString& type, const QJsonObject& data) {
                     m_parked = std::make_pair(type, data);
                     GymInfo gym;
                     gym.id = gymId;
-                    gym.name = text(data, "gym_name");
+                    gym.name = pushText(data, "gym_name");
                     m_container.notifier(pendingGymSwitchProvider).set(gym);
                     navigate(QStringLiteral("/loading"));
                     return;
                 }
             }
         } catch (...) {
-            core::logLine(QStringLiteral("[FCM] Gym switch for push failed: ") + errorText(std::current_exception()));
+            core::logLine(QStringLiteral("[FCM] Gym switch for push failed: ") + pushErrorText(std::current_exception()));
         }
     }
     std::optional<QString> role;
@@ -349,18 +349,18 @@ void FcmService::_deepLink(const QString& type, const QJsonObject& data) {
         const AuthState session = m_container.read(authProvider);
         if (session.user) role = session.user->role;
     } catch (...) {
-        core::logLine(QStringLiteral("[FCM] Could not read role: ") + errorText(std::current_exception()));
+        core::logLine(QStringLiteral("[FCM] Could not read role: ") + pushErrorText(std::current_exception()));
     }
     try {
         core::ProviderContainer& c = m_container;
         const PushRoutes routes = pushRoutesFor(role);
         std::optional<QString> target = routes.home;
-        const QString conversationId = text(data, "conversation_id");
-        const QString postId = text(data, "post_id");
-        const QString commentId = text(data, "comment_id");
+        const QString conversationId = pushText(data, "conversation_id");
+        const QString postId = pushText(data, "post_id");
+        const QString commentId = pushText(data, "comment_id");
         if (isOneOf(type, {"chat_message", "new_message", "automated_message", "whatsapp_pending", "chat_post_like"})) {
             if (!conversationId.isEmpty()) {
-                if (text(data, "is_group") == QLatin1String("1"))
+                if (pushText(data, "is_group") == QLatin1String("1"))
                     c.notifier(knownGroupChatIds).update([&](QSet<QString> ids) {
                         ids.insert(conversationId);
                         return ids;
@@ -410,7 +410,7 @@ void FcmService::_deepLink(const QString& type, const QJsonObject& data) {
                                   "gym_invite_cancelled", "gym_invite_accepted", "gym_invite_rejected"})) {
             raise(c, pendingOpenNotifications);
         } else if (type == QLatin1String("send_credentials_link")) {
-            const QString link = text(data, "link");
+            const QString link = pushText(data, "link");
             if (!link.isEmpty() && openLinkIfSafe(link)) {
                 target.reset();
             } else {
@@ -424,7 +424,7 @@ void FcmService::_deepLink(const QString& type, const QJsonObject& data) {
         core::logLine(QStringLiteral("[FCM] Deep-linked to ") + type + QStringLiteral(" (role=") +
                       role.value_or(QStringLiteral("none")) + QStringLiteral(")"));
     } catch (...) {
-        core::logLine(QStringLiteral("[FCM] Deep link failed: ") + errorText(std::current_exception()));
+        core::logLine(QStringLiteral("[FCM] Deep link failed: ") + pushErrorText(std::current_exception()));
     }
 }
 

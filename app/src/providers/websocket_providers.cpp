@@ -29,7 +29,7 @@ constexpr qint64 kDeliveredAckDelayMs = 800;
 constexpr qint64 kWakeKeepChannelMs = 20000;
 
 
-QString compactJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
+QString wsCompactJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
 // A notice shown without awaiting it; a failure of the desktop is logged.
 void showDetached(QCoro::Task<void> task) {
@@ -149,7 +149,7 @@ private:
             if (!body) body = live_frames::extractText(frame.value(QLatin1String("body")));
             if (notices)
                 showDetached(notices->show(title, body.value_or(QString()),
-                                           compactJson(QJsonObject{{QStringLiteral("type"), type}})));
+                                           wsCompactJson(QJsonObject{{QStringLiteral("type"), type}})));
         } else if (type == QLatin1String("client_checkin")) {
             // The service has published it to checkinNotifier already; no name in the log.
             core::logLine(QStringLiteral("[CHECKIN] check-in frame received"));
@@ -164,7 +164,7 @@ private:
             if (notices)
                 showDetached(notices->showChatMessage(
                     notice.conversationId.isEmpty() ? QStringLiteral("chat") : notice.conversationId, notice.title,
-                    notice.body, compactJson(payload)));
+                    notice.body, wsCompactJson(payload)));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "screens/social_sign_in_buttons.h"
 #include "widgets/trainer_invite_banner.h"
 
+#include "core/clock.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "providers/auth_notifier.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-QWidget* column(std::initializer_list<QWidget*> items, int spacing, QWidget* parent) {
+QWidget* authColumn(std::initializer_list<QWidget*> items, int spacing, QWidget* parent) {
     auto* w = new QWidget(parent);
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
@@ -48,11 +49,12 @@ AuthScreen::AuthScreen(core::ProviderContainer& container, AuthMode mode, QWidge
                        [this](const AuthState& previous, const AuthState& next) { onSession(previous, next); });
     // While the launch restores a stored session the form waits behind the
     // backdrop: a restore that signs in goes on to the splash without ever
-    // showing it. A restore that takes long shows it after a moment.
+    // showing it. A restore that takes long shows it after a moment (of the
+    // program's clock).
     const AuthState state = m_container.read(authProvider);
     if (state.status == AuthStatus::loading && m_container.notifier(authProvider).isRestoring()) {
         m_shell->setEntranceHeld(true);
-        QTimer::singleShot(kRestoreFormWaitMs, this, [this] { ensureForm(); });
+        m_container.clock().singleShot(kRestoreFormWaitMs, this, [this] { ensureForm(); });
     } else {
         ensureForm();
     }
@@ -71,7 +73,7 @@ void AuthScreen::ensureForm() {
     markLayout->setContentsMargins(0, 0, 0, 0);
     markLayout->addWidget(new AuthMark(markRow), 0, Qt::AlignHCenter);
     m_shell->addMain(markRow);
-    auto* head = new AuthReveal(column({new AuthWordmark, new AuthSubtitle(AppLang::t(QStringLiteral("Accedi al tuo account")))}, 8, nullptr), !reg);
+    auto* head = new AuthReveal(authColumn({new AuthWordmark, new AuthSubtitle(AppLang::t(QStringLiteral("Accedi al tuo account")))}, 8, nullptr), !reg);
     auto* title = new AuthReveal(new AuthTitle(AppLang::t(QStringLiteral("Crea Account"))), reg);
     auto* inviteBanner = new AuthReveal(new TrainerInviteBanner, reg);
     auto* role = new AuthReveal(m_register->registerRoleSelector(), reg);

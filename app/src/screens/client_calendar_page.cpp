@@ -6,6 +6,7 @@
 #include "config/window_metrics.h"
 #include "core/log.h"
 #include "core/provider_container.h"
+#include "core/wall_clock.h"
 #include "l10n/app_lang.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
@@ -13,8 +14,8 @@
 #include "services/client_service.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
-#include "widgets/app_toast.h"
 #include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
 #include "widgets/client_surface_page.h"
 #include "widgets/home/home_hero.h"
 #include "widgets/home/home_motion.h"
@@ -114,7 +115,7 @@ CalendarMonthGrid::CalendarMonthGrid(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_today = QDate::currentDate();
+    m_today = core::currentDate();
     m_selected = m_today;
     m_month = QDate(m_today.year(), m_today.month(), 1);
 }
@@ -297,7 +298,7 @@ CalendarPage::CalendarPage(core::ProviderContainer& container, QDate initialDay,
     setObjectName(QStringLiteral("calendarPage"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    auto* todayButton = new AppActionButton(AppLang::tIn("calendar", QStringLiteral("Oggi")), [this] { selectDay(QDate::currentDate()); }, AppActionVariant::neutral);
+    auto* todayButton = new AppActionButton(AppLang::tIn("calendar", QStringLiteral("Oggi")), [this] { selectDay(core::currentDate()); }, AppActionVariant::neutral);
     todayButton->setObjectName(QStringLiteral("calendarToday"));
     m_frame = new ClientSurfacePage(ctext("Calendario"), ctext("Allenamenti, lezioni e appuntamenti"), {todayButton}, this);
     root->addWidget(m_frame);
@@ -351,7 +352,7 @@ CalendarPage::CalendarPage(core::ProviderContainer& container, QDate initialDay,
     m_frame->setBody(body);
 
     connect(m_grid, &CalendarMonthGrid::daySelected, this, [this](const QDate& day) { selectDay(day); });
-    const QDate first = initialDay.isValid() ? initialDay : QDate::currentDate();
+    const QDate first = initialDay.isValid() ? initialDay : core::currentDate();
     m_grid->setSelected(first);
     showMonth(first);
     container.listen(clientDataProvider, this, [this](const core::AsyncValue<ClientProfile>&) { reload(); });
@@ -445,7 +446,7 @@ void CalendarPage::showDay() {
     QString heading = HomeHero::dateLabel(day);
     if (!heading.isEmpty()) heading[0] = heading[0].toUpper();
     o.title = heading;
-    if (day == QDate::currentDate()) o.subtitle = AppLang::tIn("calendar", QStringLiteral("Oggi"));
+    if (day == core::currentDate()) o.subtitle = AppLang::tIn("calendar", QStringLiteral("Oggi"));
     else if (!entries.isEmpty())
         o.subtitle = entries.size() == 1 ? ctext("1 impegno") : AppLang::tArgs(QStringLiteral("{n} impegni"), {{"n", int(entries.size())}});
     auto* panel = new HomePanel(o, list);
@@ -552,7 +553,7 @@ void AppointmentsSheetView::rebuild() {
             if (v.isObject() && appointmentText(v.toObject().value(QStringLiteral("status"))) != QLatin1String("cancelled"))
                 rows << v.toObject();
     QList<CalendarEvent> bookings;
-    const QString today = calendarIsoDay(QDate::currentDate());
+    const QString today = calendarIsoDay(core::currentDate());
     if (bundle.hasValue())
         for (const CalendarEvent& e : bundle.value().calendarEvents)
             if ((e.type == QLatin1String("course") || e.type == QLatin1String("facility_booking") ||

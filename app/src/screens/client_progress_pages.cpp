@@ -6,6 +6,7 @@
 #include "config/window_metrics.h"
 #include "core/log.h"
 #include "core/provider_container.h"
+#include "core/wall_clock.h"
 #include "l10n/app_lang.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
@@ -196,7 +197,7 @@ QCoro::Task<void> takePhysiquePhoto(QWidget* context, core::ProviderContainer& c
     const std::optional<PickedMedia> picked = pickImageCompat(85, 1280);
     if (!picked || !self) co_return;
     if (picked->bytes.isEmpty()) co_return;
-    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString date = core::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     try {
         auto service = c.read(clientServiceProvider);
         co_await service->uploadPhysiquePhotoBytes(picked->bytes, QStringLiteral("physique_") + date + QStringLiteral(".jpg"), date);

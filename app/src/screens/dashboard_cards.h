@@ -5,6 +5,7 @@
 // weight-and-photo tiles, the trainer or no-trainer card and the gym
 // invitations. Each registers its slot factory when the program loads.
 
+#include "core/wall_clock.h"
 #include "models/client_profile.h"
 #include "widgets/home/home_workout_card.h"
 
@@ -16,7 +17,7 @@
 // days from tomorrow (the day after `weekday`, Monday 1 … Sunday 7) round to
 // today; the bundle's own entry, or none.
 std::optional<QJsonObject> findNextScheduledWorkout(const QJsonObject& bundle,
-                                                    int weekday = QDate::currentDate().dayOfWeek());
+                                                    int weekday = core::currentDate().dayOfWeek());
 HomeWorkoutState homeWorkoutStateFor(const ClientProfile& profile, const std::optional<QJsonObject>& next);
 
 // Goes to a location on the client shell's router (or the root one).

@@ -55,7 +55,7 @@ namespace {
 bool g_entrancePlayed = false;
 bool g_firstPaintLogged = false;
 
-core::Router* clientRouter() {
+core::Router* dashboardRouter() {
     if (auto* n = qobject_cast<core::Navigator*>(clientShellNavigatorKey().currentWidget())) return n->router();
     if (auto* n = qobject_cast<core::Navigator*>(globalNavigatorKey().currentWidget())) return n->router();
     return nullptr;
@@ -63,7 +63,7 @@ core::Router* clientRouter() {
 
 void goTo(const QString& location) { dashboardGo(location); }
 
-QWidget* column(QWidget* parent = nullptr) {
+QWidget* dashboardColumn(QWidget* parent = nullptr) {
     auto* w = new QWidget(parent);
     auto* box = new QVBoxLayout(w);
     box->setContentsMargins(0, 0, 0, 0);
@@ -74,7 +74,7 @@ QWidget* column(QWidget* parent = nullptr) {
 }  // namespace
 
 void dashboardGo(const QString& location) {
-    if (core::Router* r = clientRouter()) r->go(location);
+    if (core::Router* r = dashboardRouter()) r->go(location);
 }
 
 DashboardScreen::DashboardScreen(core::ProviderContainer& container, QWidget* parent)
@@ -182,8 +182,11 @@ void DashboardScreen::setScrollContent(QWidget* content) {
     if (old) old->deleteLater();
     m_content = content;
     content->installEventFilter(this);
-    QTimer::singleShot(0, m_scroll, [s = QPointer<QScrollArea>(m_scroll), keep] {
-        if (s) s->verticalScrollBar()->setValue(keep);
+    // The new content's range is known once it is laid out; a scroll made
+    // before then (by the user, or anything else) is kept, not undone.
+    const int swapped = m_scroll->verticalScrollBar()->value();
+    QTimer::singleShot(0, m_scroll, [s = QPointer<QScrollArea>(m_scroll), keep, swapped] {
+        if (s && s->verticalScrollBar()->value() == swapped) s->verticalScrollBar()->setValue(keep);
     });
 }
 
@@ -208,7 +211,7 @@ void DashboardScreen::showLoading() {
     m_box = nullptr;
     m_header = nullptr;
     m_slots.clear();
-    auto* holder = column();
+    auto* holder = dashboardColumn();
     holder->setObjectName(QStringLiteral("dashboardShimmer"));
     static_cast<QVBoxLayout*>(holder->layout())->setContentsMargins(px(16), px(16 + TopBarInset::of(this)), px(16), px(16));
     holder->layout()->addWidget(dashboardShimmer());
@@ -222,7 +225,7 @@ void DashboardScreen::showError(const QString& text) {
     m_box = nullptr;
     m_header = nullptr;
     m_slots.clear();
-    auto* holder = column();
+    auto* holder = dashboardColumn();
     holder->setObjectName(QStringLiteral("dashboardError"));
     auto* box = static_cast<QVBoxLayout*>(holder->layout());
     box->setContentsMargins(px(32), px(32), px(32), px(32));
@@ -493,7 +496,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
 
     // The header: the dated hero and the banners.
     auto* hero = new HomeHero(wide);
-    QWidget* banners = column();
+    QWidget* banners = dashboardColumn();
     banners->setObjectName(QStringLiteral("homeBanners"));
     if (QWidget* email = HomeSlots::build(QString::fromLatin1(home_slot::emailBanner), args)) {
         banners->layout()->addWidget(email);
@@ -516,7 +519,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
 
     if (!wide) {
         outer->setContentsMargins(px(16), px(inset + 16), px(16), px(100));
-        m_box = column();
+        m_box = dashboardColumn();
         m_box->setObjectName(QStringLiteral("dashboardColumn"));
         m_box->setMaximumWidth(px(640));
         auto* col = static_cast<QVBoxLayout*>(m_box->layout());
@@ -530,7 +533,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
         outer->setContentsMargins(px(28), px(28), px(28), px(inset > 0 ? 100 : 48));
         m_masonry = new HomeMasonry(columnWidthsFor(width));
         m_masonry->setObjectName(d.mode == Mode::twoColumns ? QStringLiteral("home-grid-2") : QStringLiteral("home-grid-3"));
-        m_header = column();
+        m_header = dashboardColumn();
         m_header->setObjectName(QStringLiteral("homeHeader"));
         m_header->layout()->addWidget(new HomeEntrance(0, hero));
         static_cast<QVBoxLayout*>(m_header->layout())->addSpacing(px(10));

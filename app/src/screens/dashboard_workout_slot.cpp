@@ -35,7 +35,7 @@ QList<QJsonObject> mapsOf(const QJsonValue& v) {
     return out;
 }
 
-std::optional<QString> idText(const QJsonValue& v) {
+std::optional<QString> slotIdText(const QJsonValue& v) {
     QString text;
     if (v.isString()) text = v.toString();
     else if (v.isDouble()) text = QString::number(qint64(v.toDouble()));
@@ -67,7 +67,7 @@ std::optional<QJsonObject> findNextScheduledWorkout(const QJsonObject& bundle, i
             QJsonValue value = schedule.value(QString::number(i + base));
             if (value.isObject()) value = value.toObject().value(QStringLiteral("workout_id"));
             QJsonObject day;
-            if (const auto id = idText(value)) day.insert(QStringLiteral("workout_id"), *id);
+            if (const auto id = slotIdText(value)) day.insert(QStringLiteral("workout_id"), *id);
             else day.insert(QStringLiteral("workout_id"), QJsonValue::Null);
             days.append(day);
         }
@@ -77,10 +77,10 @@ std::optional<QJsonObject> findNextScheduledWorkout(const QJsonObject& bundle, i
     const int d = std::clamp(weekday, 1, 7);
     for (int k = 0; k < 7; ++k) {
         const QJsonObject& day = days.at((d + k) % n);
-        const std::optional<QString> id = idText(day.value(QStringLiteral("workout_id")));
+        const std::optional<QString> id = slotIdText(day.value(QStringLiteral("workout_id")));
         if (!id) continue;
         for (const QJsonObject& w : workouts) {
-            if (idText(w.value(QStringLiteral("id"))) != id) continue;
+            if (slotIdText(w.value(QStringLiteral("id"))) != id) continue;
             const QJsonValue title = w.value(QStringLiteral("title"));
             if (title.isString() && !title.toString().isEmpty()) return w;
             break;  // the first entry with the id decides
@@ -100,7 +100,7 @@ HomeWorkoutState homeWorkoutStateFor(const ClientProfile& profile, const std::op
 
 namespace {
 
-QString textOf(const QJsonValue& v) {
+QString slotTextOf(const QJsonValue& v) {
     if (v.isString()) return v.toString();
     if (v.isDouble()) return QString::number(v.toDouble());
     return {};
@@ -200,12 +200,12 @@ HomeWorkoutCardArgs workoutArgs(const HomeSlotArgs& a, const std::shared_ptr<QPo
     args.state = homeWorkoutStateFor(a.profile, next);
     if (today) {
         const QJsonValue t = today->value(QStringLiteral("title"));
-        args.title = t.isUndefined() || t.isNull() ? QStringLiteral("Workout") : textOf(t);
+        args.title = t.isUndefined() || t.isNull() ? QStringLiteral("Workout") : slotTextOf(t);
         args.exercises = mapsOf(today->value(QStringLiteral("exercises")));
         const QJsonValue duration = today->value(QStringLiteral("duration"));
         const QJsonValue difficulty = today->value(QStringLiteral("difficulty"));
-        if (!duration.isUndefined() && !duration.isNull()) args.duration = textOf(duration);
-        if (!difficulty.isUndefined() && !difficulty.isNull()) args.difficulty = textOf(difficulty);
+        if (!duration.isUndefined() && !duration.isNull()) args.duration = slotTextOf(duration);
+        if (!difficulty.isUndefined() && !difficulty.isNull()) args.difficulty = slotTextOf(difficulty);
     }
     args.nextWorkout = next;
     args.actionKey = QStringLiteral("homeTourWorkout");

@@ -45,7 +45,7 @@
 
 namespace {
 
-QString frameText(const QJsonObject& frame, const char* key) {
+QString liveFrameText(const QJsonObject& frame, const char* key) {
     const QJsonValue v = frame.value(QLatin1String(key));
     if (v.isString()) return v.toString();
     if (v.isDouble()) return QString::number(v.toDouble(), 'g', 17);
@@ -87,8 +87,8 @@ void HomeScreen::startLiveLinks() {
             connect(ws.get(), &WebSocketService::coopInvites, this, [this](const QJsonObject& frame) {
                 const QJsonValue picture = frame.value(QStringLiteral("from_picture"));
                 std::optional<QString> pic;
-                if (!picture.isUndefined() && !picture.isNull()) pic = frameText(frame, "from_picture");
-                _showCoopInviteDialog(frameText(frame, "from_id"), frameText(frame, "from_name"), pic);
+                if (!picture.isUndefined() && !picture.isNull()) pic = liveFrameText(frame, "from_picture");
+                _showCoopInviteDialog(liveFrameText(frame, "from_id"), liveFrameText(frame, "from_name"), pic);
             });
         }
     } catch (const std::exception& e) {

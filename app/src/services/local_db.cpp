@@ -13,6 +13,7 @@ const QString LocalDb::kNotificationsBox = QStringLiteral("db_notifications");
 const QString LocalDb::kConversationsBox = QStringLiteral("db_conversations");
 const QString LocalDb::kProfilesBox = QStringLiteral("db_profiles");
 const QString LocalDb::kHiddenMessagesBox = QStringLiteral("db_hidden_messages");
+const QString LocalDb::kMessageOrderBox = QStringLiteral("db_message_order");
 
 namespace localdb_detail {
 
@@ -23,6 +24,26 @@ std::optional<QString> recordId(const QJsonObject& o) {
     auto id = json::optId(o, QLatin1StringView("id"));
     if (id && id->isEmpty()) return std::nullopt;
     return id;
+}
+
+// Order entries: "o" US conversation US time US id, the time the sort key
+// as 20 digits (sign bit flipped, so that text order is time order). The
+// entry "v" says the box is complete.
+const QString kOrderSeparator = QStringLiteral("\x1f");
+const QString kOrderBuilt = QStringLiteral("v");
+
+QString orderPrefix(const QString& conversationId) {
+    return QStringLiteral("o") + kOrderSeparator + conversationId + kOrderSeparator;
+}
+
+QString orderKey(const QString& conversationId, const QJsonObject& message, const QString& id) {
+    const quint64 time = quint64(serverTimeSortKey(message)) ^ (quint64(1) << 63);
+    return orderPrefix(conversationId) + QString::number(time).rightJustified(20, QLatin1Char('0')) + kOrderSeparator + id;
+}
+
+// The entry of a stored message, or empty when it has no conversation.
+QString orderKeyOf(const QJsonObject& stored, const QString& id) {
+    return orderKey(json::textOf(stored.value(QLatin1String("_conv_id"))), stored, id);
 }
 
 }  // namespace localdb_detail
@@ -49,6 +70,7 @@ QCoro::Task<void> LocalDb::init() {
     m_conversations = m_store.open(kConversationsBox, tag);
     m_profiles = m_store.open(kProfilesBox, tag);
     m_hidden = m_store.open(kHiddenMessagesBox, tag);
+    openMessageOrder();
     const qsizetype messages = m_messages->count();
     const qsizetype posts = m_posts->count();
     const qsizetype notifications = m_notifications->count();
@@ -63,13 +85,13 @@ QCoro::Task<void> LocalDb::addMessage(QJsonObject message) {
     if (!m_initialized) co_return;
     const auto id = localdb_detail::recordId(message);
     if (!id) co_return;
-    m_messages->put(*id, message);
+    putMessages({{*id, message}});
 }
 
 QCoro::Task<void> LocalDb::saveMessages(QString conversationId, QJsonArray messages) {
     if (!m_initialized) co_return;
     const QSet<QString> hidden = hiddenMessageIds();
-    QList<QPair<QString, QJsonValue>> entries;
+    QList<QPair<QString, QJsonObject>> entries;
     for (const QJsonValue& v : std::as_const(messages)) {
         QJsonObject m = v.toObject();
         const auto id = localdb_detail::recordId(m);
@@ -77,7 +99,82 @@ QCoro::Task<void> LocalDb::saveMessages(QString conversationId, QJsonArray messa
         m.insert(QLatin1String("_conv_id"), conversationId);
         entries.append({*id, m});
     }
+    putMessages(entries);
+}
+
+void LocalDb::putMessages(const QList<QPair<QString, QJsonObject>>& messages) {
+    if (messages.isEmpty()) return;
+    QList<QPair<QString, QJsonValue>> entries, order;
+    QStringList stale;
+    entries.reserve(messages.size());
+    order.reserve(messages.size());
+    for (const auto& [id, m] : messages) {
+        const QString key = localdb_detail::orderKeyOf(m, id);
+        if (const auto old = m_messages->get(id); old && old->isObject()) {
+            const QString oldKey = localdb_detail::orderKeyOf(old->toObject(), id);
+            if (oldKey != key) stale.append(oldKey);
+        }
+        order.append({key, QJsonValue()});
+        entries.append({id, m});
+    }
+    m_order->putAll(order);
     m_messages->putAll(entries);
+    // Only now: until the messages are written, their old entries still match them.
+    m_order->removeAll(stale);
+}
+
+bool LocalDb::dropMessage(const QString& messageId) {
+    const auto old = m_messages->get(messageId);
+    const bool removed = m_messages->remove(messageId);
+    if (old && old->isObject()) m_order->remove(localdb_detail::orderKeyOf(old->toObject(), messageId));
+    return removed;
+}
+
+void LocalDb::openMessageOrder() {
+    const QString& tag = localdb_detail::kTag;
+    try {
+        m_order = m_store.open(kMessageOrderBox, tag);
+        if (m_order->contains(localdb_detail::kOrderBuilt)) return;
+    } catch (const core::BoxStoreError&) {
+        // Only derived entries: a damaged box is made again from the messages.
+        m_order.reset();
+        m_store.deleteBox(kMessageOrderBox);
+        m_order = m_store.open(kMessageOrderBox, tag);
+    }
+    QList<QPair<QString, QJsonValue>> order;
+    for (const auto& [key, value] : m_messages->entries())
+        if (value.isObject()) order.append({localdb_detail::orderKeyOf(value.toObject(), key), QJsonValue()});
+    order.append({localdb_detail::kOrderBuilt, true});
+    m_order->clear();
+    m_order->putAll(order);
+}
+
+LocalDb::MessagePage LocalDb::getMessagePage(const QString& conversationId, int limit, const QString& cursor) const {
+    MessagePage page;
+    if (!m_initialized || limit <= 0) return page;
+    try {
+        const QString prefix = localdb_detail::orderPrefix(conversationId);
+        const QStringList keys = m_order->keysBefore(prefix, cursor, limit);
+        if (keys.size() >= limit) page.older = keys.first();
+        const QSet<QString> hidden = hiddenMessageIds();
+        page.messages.reserve(keys.size());
+        for (const QString& key : keys) {
+            // prefix, 20 digits, the separator, the id
+            const QString id = key.mid(prefix.size() + 21);
+            if (id.isEmpty() || hidden.contains(id)) continue;
+            const auto stored = m_messages->get(id);
+            if (!stored || !stored->isObject()) continue;
+            const QJsonObject m = stored->toObject();
+            // An entry the message no longer matches (another conversation or time) is skipped.
+            if (json::textOf(m.value(QLatin1String("_conv_id"))) != conversationId ||
+                localdb_detail::orderKeyOf(m, id) != key)
+                continue;
+            page.messages.append(m);
+        }
+    } catch (const core::BoxStoreError&) {
+        return {};  // logged by the store
+    }
+    return page;
 }
 
 QList<QJsonObject> LocalDb::getMessages(const QString& conversationId) const {
@@ -107,13 +204,13 @@ QList<QJsonObject> LocalDb::getMessages(const QString& conversationId) const {
 
 QCoro::Task<void> LocalDb::removeMessage(QString messageId) {
     if (!m_initialized || messageId.isEmpty()) co_return;
-    m_messages->remove(messageId);
+    dropMessage(messageId);
 }
 
 QCoro::Task<void> LocalDb::hideMessage(QString messageId) {
     if (!m_initialized || messageId.isEmpty()) co_return;
     m_hidden->put(messageId, true);
-    m_messages->remove(messageId);
+    dropMessage(messageId);
 }
 
 QSet<QString> LocalDb::hiddenMessageIds() const {
@@ -191,7 +288,9 @@ QCoro::Task<void> LocalDb::saveNotifications(QJsonArray notifications) {
 
 QCoro::Task<void> LocalDb::clearAll() {
     if (!m_initialized) co_return;
+    m_order->clear();
     m_messages->clear();
+    m_order->put(localdb_detail::kOrderBuilt, true);
     m_posts->clear();
     m_notifications->clear();
     m_conversations->clear();
@@ -205,7 +304,9 @@ void LocalDb::wipeDataBoxes() {
     m_notifications.reset();
     m_conversations.reset();
     m_profiles.reset();
+    m_order.reset();
     for (const QString& name : dataBoxNames()) m_store.deleteBox(name);
+    m_store.deleteBox(kMessageOrderBox);
 }
 
 QCoro::Task<bool> initLocalDbWithRecovery(LocalDb& db) {

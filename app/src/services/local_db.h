@@ -8,6 +8,13 @@
 // emptied on every account change and deleted from disk when they cannot be
 // opened at start; "db_hidden_messages" is kept through both.
 //
+// "db_message_order" lists every stored message under its conversation,
+// time and id, so that a conversation's newest messages are read without
+// decoding the others. It is derived from "db_messages": written before the
+// messages (a crash in between leaves only entries that no longer match,
+// which the readers skip), rebuilt at init when it is missing or damaged,
+// emptied and deleted with the data boxes.
+//
 // The writers are tasks; they do nothing before init succeeded and raise the
 // store's core::BoxStoreError when a write fails. The readers answer at once
 // with copies, and answer empty before init (or when the box cannot be read).
@@ -35,6 +42,7 @@ public:
     static const QString kConversationsBox;  // "db_conversations"
     static const QString kProfilesBox;       // "db_profiles"
     static const QString kHiddenMessagesBox; // "db_hidden_messages"
+    static const QString kMessageOrderBox;   // "db_message_order"
 
     // The process-wide instance over core::BoxStore::instance().
     static LocalDb& instance();
@@ -54,6 +62,15 @@ public:
     QCoro::Task<void> saveMessages(QString conversationId, QJsonArray messages);
     // The conversation's stored messages without the hidden ones, oldest "created_at" first.
     QList<QJsonObject> getMessages(const QString& conversationId) const;
+    // A page of the conversation's stored messages in the same order: the up
+    // to `limit` newest ones older than `cursor` (empty: the newest), oldest
+    // first, without the hidden ones. `older` is the cursor of the page before
+    // it, empty when nothing older is stored.
+    struct MessagePage {
+        QList<QJsonObject> messages;
+        QString older;
+    };
+    MessagePage getMessagePage(const QString& conversationId, int limit, const QString& cursor = {}) const;
     QCoro::Task<void> removeMessage(QString messageId);
     // Records the id as hidden, then deletes the stored message.
     QCoro::Task<void> hideMessage(QString messageId);
@@ -85,6 +102,12 @@ private:
     QCoro::Task<void> saveById(std::shared_ptr<core::Box> box, QJsonArray items);
     // Reads a stored record, changes it and stores it back; nothing when it is not stored.
     void updateStored(core::Box& box, const QString& key, const QJsonObject& changes);
+    // Opens the order box (a damaged one is deleted and made again) and fills it when it is new.
+    void openMessageOrder();
+    // Writes the messages with their order entries (entries first, stale ones removed last).
+    void putMessages(const QList<QPair<QString, QJsonObject>>& messages);
+    // Removes a stored message and its order entry.
+    bool dropMessage(const QString& messageId);
 
     core::BoxStore& m_store;
     std::shared_ptr<core::Box> m_messages;
@@ -93,6 +116,7 @@ private:
     std::shared_ptr<core::Box> m_conversations;
     std::shared_ptr<core::Box> m_profiles;
     std::shared_ptr<core::Box> m_hidden;
+    std::shared_ptr<core::Box> m_order;
     bool m_initialized = false;
 };
 

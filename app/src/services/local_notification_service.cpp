@@ -21,7 +21,7 @@ const LocalNotificationService::Channel LocalNotificationService::kTimerChannel{
 
 namespace {
 
-QString errorText(std::exception_ptr error) { return http::errorTextForLog(std::move(error)); }
+QString notifErrorText(std::exception_ptr error) { return http::errorTextForLog(std::move(error)); }
 
 QString withExercise(const char* italian, const QString& exercise) {
     return AppLang::tArgs(QString::fromUtf8(italian), QVariantMap{{QStringLiteral("e"), exercise}});
@@ -56,7 +56,7 @@ QCoro::Task<void> LocalNotificationService::init() {
         if (!system.isValid()) throw std::runtime_error("the system time zone is unknown");
         m_zone = system;
     } catch (...) {
-        core::logLine(QStringLiteral("[LocalNotif] timezone init failed: ") + errorText(std::current_exception()));
+        core::logLine(QStringLiteral("[LocalNotif] timezone init failed: ") + notifErrorText(std::current_exception()));
     }
     platform::NotificationCenter& facility = center();
     co_await facility.initialize(QStringLiteral("Open"));
@@ -150,7 +150,7 @@ QCoro::Task<void> LocalNotificationService::showRestComplete(QString nextExercis
         co_await showOn(kRestDoneChannel, kRestCompleteId, AppLang::t(QStringLiteral("Riposo completato!")),
                         withExercise("Continua con {e}", nextExercise), QString());
     } catch (...) {
-        core::logLine(QStringLiteral("[LocalNotif] showRestComplete failed: ") + errorText(std::current_exception()));
+        core::logLine(QStringLiteral("[LocalNotif] showRestComplete failed: ") + notifErrorText(std::current_exception()));
     }
 }
 
@@ -169,7 +169,7 @@ QCoro::Task<void> LocalNotificationService::scheduleRestComplete(QDateTime at, Q
         } catch (...) {
             core::logLine(QString::fromLatin1(attempt == 0 ? "[LocalNotif] inexact schedule failed, retrying: "
                                                            : "[LocalNotif] inexact schedule also failed: ") +
-                          errorText(std::current_exception()));
+                          notifErrorText(std::current_exception()));
         }
     }
 }

@@ -80,7 +80,7 @@ QHash<QString, PersistentCache::EntryCheck>& entryChecks() {
 
 }  // namespace persistentcache_detail
 
-namespace pcd = persistentcache_detail;
+namespace pcache = persistentcache_detail;
 
 PersistentCache& PersistentCache::instance() {
     static PersistentCache cache(core::BoxStore::instance());
@@ -92,15 +92,15 @@ PersistentCache::PersistentCache(core::BoxStore& store, core::Clock* clock) : m_
 PersistentCache::~PersistentCache() = default;
 
 QString PersistentCache::entryKey(const CacheScope& scope, const QString& path) {
-    return pcd::scopedKey(pcd::kEntryPrefix, scope, path);
+    return pcache::scopedKey(pcache::kEntryPrefix, scope, path);
 }
 
 QString PersistentCache::syncKey(const CacheScope& scope, const QString& path) {
-    return pcd::scopedKey(pcd::kSyncPrefix, scope, path);
+    return pcache::scopedKey(pcache::kSyncPrefix, scope, path);
 }
 
 bool PersistentCache::_isCacheable(const QString& path) {
-    return pcd::cacheablePaths().contains(path) || path.startsWith(QLatin1String("community_feed:"));
+    return pcache::cacheablePaths().contains(path) || path.startsWith(QLatin1String("community_feed:"));
 }
 
 bool PersistentCache::supportsIncremental(const QString& path) {
@@ -118,21 +118,21 @@ core::Box& PersistentCache::box() {
     if (m_box && m_box->isOpen()) return *m_box;
     m_box.reset();
     try {
-        m_box = m_store.open(kBoxName, pcd::kTag);
+        m_box = m_store.open(kBoxName, pcache::kTag);
     } catch (const core::BoxStoreError& e) {
         if (!e.isCorruption()) throw;
-        core::logLine(pcd::kTag + QStringLiteral(" response cache unreadable, starting it afresh"));
+        core::logLine(pcache::kTag + QStringLiteral(" response cache unreadable, starting it afresh"));
         m_store.deleteBox(kBoxName);
-        m_box = m_store.open(kBoxName, pcd::kTag);
+        m_box = m_store.open(kBoxName, pcache::kTag);
     }
     return *m_box;
 }
 
 QJsonValue PersistentCache::storableBody(const QString& path, const QJsonValue& body) {
-    const auto it = pcd::withheldFields().constFind(path);
-    if (it == pcd::withheldFields().constEnd()) return body;
+    const auto it = pcache::withheldFields().constFind(path);
+    if (it == pcache::withheldFields().constEnd()) return body;
     QJsonValue out = body;
-    for (const QStringList& keys : *it) out = pcd::withoutField(out, keys, 0);
+    for (const QStringList& keys : *it) out = pcache::withoutField(out, keys, 0);
     return out;
 }
 
@@ -166,7 +166,7 @@ std::optional<QJsonValue> PersistentCache::readNow(const QString& path,
         if (!raw) return std::nullopt;
         const auto value = json::parse(*raw);
         if (!value) {
-            core::logLine(pcd::kTag + QStringLiteral(" cached body of ") + path +
+            core::logLine(pcache::kTag + QStringLiteral(" cached body of ") + path +
                           QStringLiteral(" is not JSON, dropped"));
             b.remove(key);
             return std::nullopt;
@@ -229,11 +229,11 @@ QCoro::Task<void> PersistentCache::markSynced(CacheScope scope, QString path) {
 }
 
 void PersistentCache::setEntryCheck(const QString& path, EntryCheck check) {
-    pcd::entryChecks().insert(path, std::move(check));
+    pcache::entryChecks().insert(path, std::move(check));
 }
 
 bool PersistentCache::passesEntryCheck(const QString& path, const QJsonValue& body) {
-    const auto& checks = pcd::entryChecks();
+    const auto& checks = pcache::entryChecks();
     const auto it = checks.constFind(path);
     if (it == checks.constEnd() || !*it) return true;
     try {
@@ -246,7 +246,7 @@ bool PersistentCache::passesEntryCheck(const QString& path, const QJsonValue& bo
 QCoro::Task<void> PersistentCache::clearAll() {
     ++m_generation;
     core::Box& b = box();
-    b.removeWithPrefix(pcd::kEntryPrefix);
-    b.removeWithPrefix(pcd::kSyncPrefix);
+    b.removeWithPrefix(pcache::kEntryPrefix);
+    b.removeWithPrefix(pcache::kSyncPrefix);
     co_return;
 }

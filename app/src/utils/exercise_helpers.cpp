@@ -12,7 +12,7 @@ namespace exercise {
 
 namespace {
 
-bool realText(const QString& text) { return !text.isEmpty() && text != QLatin1String("null"); }
+bool helperRealText(const QString& text) { return !text.isEmpty() && text != QLatin1String("null"); }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ bool isWholeNumberText(const QString& text) {
 
 QString playerVideoUrl(const QJsonObject& e) {
     const QString url = valueText(e.value(QLatin1String("video_url")));
-    if (realText(url)) return url.startsWith(QLatin1Char('/')) ? ApiConfig::baseUrl() + url : url;
+    if (helperRealText(url)) return url.startsWith(QLatin1Char('/')) ? ApiConfig::baseUrl() + url : url;
     return ::exerciseVideoUrlFromId(valueText(e.value(QLatin1String("video_id"))));
 }
 

@@ -1,6 +1,7 @@
 #include "utils/library_backup.h"
 
 #include "core/http_types.h"
+#include "core/wall_clock.h"
 #include "l10n/app_lang.h"
 #include "models/library_tree.h"
 #include "utils/api_error_text.h"
@@ -277,4 +278,4 @@ QString backupContentsText(const QJsonObject& backup) {
                            {QStringLiteral("f"), listLength(backup, "folders")}});
 }
 
-QString _backupFilename() { return library_backup::backupFilename(QDate::currentDate()); }
+QString _backupFilename() { return library_backup::backupFilename(core::currentDate()); }

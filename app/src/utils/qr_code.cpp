@@ -1,23 +1,20 @@
 #include "utils/qr_code.h"
 
+#include "core/modules.h"
+
 #include <QPainter>
 #include <QRectF>
 #include <cmath>
 
-#include <qrencode.h>
-
 std::optional<QrModules> encodeQr(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     if (bytes.isEmpty()) return std::nullopt;
-    // 8-bit mode: the bytes as given, no guessing of numeric or kanji runs.
-    QRcode* code = QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
-                                     QR_ECLEVEL_M);
-    if (!code) return std::nullopt;
+    // The encoder lives in the QR module (utils/qr_code_qrencode), so a start
+    // does not load libqrencode; without the module there is no code.
+    using Encode = bool(const QByteArray&, QrModules&);
+    auto* encode = core::moduleFunction<Encode>("AppQr", "movaraEncodeQr");
     QrModules out;
-    out.width = code->width;
-    out.dark.resize(qsizetype(code->width) * code->width);
-    for (int i = 0; i < code->width * code->width; ++i) out.dark[i] = (code->data[i] & 1) != 0;
-    QRcode_free(code);
+    if (!encode || !encode(bytes, out)) return std::nullopt;
     return out;
 }
 

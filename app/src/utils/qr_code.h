@@ -1,5 +1,5 @@
 #pragma once
-// QR codes (libqrencode): the modules of a text's code, and a picture of it.
+// QR codes (libqrencode, in the QR module): the modules of a text's code, and a picture of it.
 // The text is encoded as 8-bit bytes (UTF-8) at error correction level M, in
 // the smallest version that holds it.
 

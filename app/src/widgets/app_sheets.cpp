@@ -173,7 +173,7 @@ QRect bottomPlacement(const QRect& area, SheetSurface* s, const AppSheetOptions&
     return {area.left() + (area.width() - w) / 2, area.bottom() + 1 - h + s->dragOffset(), w, h};
 }
 
-QRect centredPlacement(const QRect& area, SheetSurface* s, const AppSheetOptions& o) {
+QRect sheetCentredPlacement(const QRect& area, SheetSurface* s, const AppSheetOptions& o) {
     const QMargins margins = o.forceCenter ? QMargins(px(20), px(36), px(20), px(36))
                                            : QMargins(px(40), px(24), px(40), px(24));
     const QRect inner = area.marginsRemoved(margins);
@@ -210,7 +210,7 @@ OverlayRoute* sheet_detail::openSheet(QWidget* context, const Builder& build, co
     const AppSheetOptions o = options;
     if (centred)
         entry.placement = [o](const QRect& area, QWidget* w) {
-            return centredPlacement(area, static_cast<SheetSurface*>(w), o);
+            return sheetCentredPlacement(area, static_cast<SheetSurface*>(w), o);
         };
     else
         entry.placement = [o](const QRect& area, QWidget* w) {

@@ -36,7 +36,7 @@ namespace edit_workout {
 namespace {
 
 // A text or a number as text (other kinds read as empty).
-QString textOf(const QJsonValue& v) { return v.isString() || v.isDouble() ? json::textOf(v) : QString(); }
+QString sheetTextOf(const QJsonValue& v) { return v.isString() || v.isDouble() ? json::textOf(v) : QString(); }
 
 // A number (or numeric text) turned into an integer; a stored value that is
 // something else is kept aside so that saving does not lose it.
@@ -62,14 +62,14 @@ EditExercise EditExercise::fromMap(const QJsonObject& map) {
     const QString kind = map.value(QLatin1String("kind")).toString();
     if (!kind.isEmpty() && kind != QLatin1String("exercise")) {
         e.group = map;
-        e.name = textOf(map.value(QLatin1String("name")));
+        e.name = sheetTextOf(map.value(QLatin1String("name")));
         return e;
     }
-    e.exerciseId = textOf(map.value(QLatin1String("exercise_id")));
-    if (e.exerciseId.isEmpty()) e.exerciseId = textOf(map.value(QLatin1String("id")));
-    e.name = textOf(map.value(QLatin1String("name")));
-    e.muscle = textOf(map.value(QLatin1String("muscle_group")));
-    if (e.muscle.isEmpty()) e.muscle = textOf(map.value(QLatin1String("muscle")));
+    e.exerciseId = sheetTextOf(map.value(QLatin1String("exercise_id")));
+    if (e.exerciseId.isEmpty()) e.exerciseId = sheetTextOf(map.value(QLatin1String("id")));
+    e.name = sheetTextOf(map.value(QLatin1String("name")));
+    e.muscle = sheetTextOf(map.value(QLatin1String("muscle_group")));
+    if (e.muscle.isEmpty()) e.muscle = sheetTextOf(map.value(QLatin1String("muscle")));
     readCount(map, "sets", 3, e.sets, e.rawSets);
     readCount(map, "reps", 10, e.reps, e.rawReps);
     readCount(map, "rest", 60, e.rest, e.rawRest);
@@ -307,7 +307,7 @@ QCoro::Task<void> EditWorkoutSheet::save() {
     if (m_title->text().isEmpty() || m_saving || !m_service) co_return;
     QPointer<EditWorkoutSheet> self(this);
     m_saving = true;
-    const QString workoutId = edit_workout::textOf(m_workout.value(QLatin1String("id")));
+    const QString workoutId = edit_workout::sheetTextOf(m_workout.value(QLatin1String("id")));
     std::shared_ptr<TrainerService> service = m_service;
     std::function<void()> onSaved = m_onSaved;
     std::optional<QString> failure;

@@ -27,7 +27,7 @@ namespace {
 using L = QLatin1StringView;
 using builder_paint::withAlpha;
 
-std::optional<int> wholeOf(const QJsonValue& v) {
+std::optional<int> detailWholeOf(const QJsonValue& v) {
     if (v.isDouble() && std::isfinite(v.toDouble()) && std::fabs(v.toDouble()) < 1.0e6) return int(v.toDouble());
     return std::nullopt;
 }
@@ -79,11 +79,11 @@ ExerciseDetailDialog::ExerciseDetailDialog(QJsonObject exercise, ExerciseDetailD
     : QWidget(parent), m_exercise(std::move(exercise)), m_options(std::move(options)), m_onDone(std::move(onDone)) {
     setObjectName(QStringLiteral("exerciseDetailDialog"));
     m_accent = m_options.accent.value_or(AppColors::primary());
-    m_sets = wholeOf(m_exercise.value(L("sets"))).value_or(3);
+    m_sets = detailWholeOf(m_exercise.value(L("sets"))).value_or(3);
     bool ok = false;
     const int rest = json::textOf(m_exercise.value(L("rest"))).toInt(&ok);
     m_rest = ok ? rest : 60;
-    m_durationMin = wholeOf(m_exercise.value(L("duration_min"))).value_or(20);
+    m_durationMin = detailWholeOf(m_exercise.value(L("duration_min"))).value_or(20);
     m_videoUrl = ::exerciseVideoUrlFrom(m_exercise);
     m_saved = m_options.alreadySaved;
     m_column = new QVBoxLayout(this);

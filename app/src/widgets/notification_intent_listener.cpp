@@ -20,7 +20,7 @@ NotificationIntentListener::SharePicker& sharePicker() {
     return picker;
 }
 
-QString idText(const QJsonValue& v) {
+QString intentIdText(const QJsonValue& v) {
     if (v.isString()) return v.toString();
     if (v.isDouble()) return QString::number(v.toDouble(), 'g', 17);
     return QString();
@@ -66,7 +66,7 @@ QJsonObject NotificationIntentListener::conversationFor(core::ProviderContainer&
     QJsonObject map{{QStringLiteral("id"), id}};
     if (LocalDb* db = container.read(localDbProvider)) {
         for (const QJsonObject& stored : db->getConversations()) {
-            if (idText(stored.value(QStringLiteral("id"))) == id) {
+            if (intentIdText(stored.value(QStringLiteral("id"))) == id) {
                 map = stored;
                 break;
             }
@@ -76,7 +76,7 @@ QJsonObject NotificationIntentListener::conversationFor(core::ProviderContainer&
         const core::AsyncValue<QJsonArray> inbox = container.read(conversationsProvider);
         if (inbox.hasValue()) {
             for (const QJsonValue& v : inbox.value()) {
-                if (idText(v.toObject().value(QStringLiteral("id"))) == id) {
+                if (intentIdText(v.toObject().value(QStringLiteral("id"))) == id) {
                     map = v.toObject();
                     break;
                 }

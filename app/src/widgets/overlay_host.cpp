@@ -78,7 +78,7 @@ namespace {
 
 const char* const kHostProperty = "_movara_overlay_host";
 
-QRect centredPlacement(const QRect& area, QWidget* entry) {
+QRect overlayCentredPlacement(const QRect& area, QWidget* entry) {
     QSize size = entry->sizeHint().expandedTo(entry->minimumSize()).boundedTo(area.size());
     if (entry->hasHeightForWidth()) size.setHeight(std::min(entry->heightForWidth(size.width()), area.height()));
     QRect r(QPoint(0, 0), size);
@@ -214,7 +214,7 @@ void OverlayHost::placeSlot(const Slot& slot) {
         area = slot.frame->rect();
     }
     const auto& place = slot.options.placement;
-    slot.entry->setGeometry(place ? place(area, slot.entry) : centredPlacement(area, slot.entry));
+    slot.entry->setGeometry(place ? place(area, slot.entry) : overlayCentredPlacement(area, slot.entry));
 }
 
 void OverlayHost::updateInput() {

@@ -238,14 +238,14 @@ private:
 
 }  // namespace plan_change_detail
 
-namespace pcd = plan_change_detail;
+namespace pchange = plan_change_detail;
 
 QCoro::Task<bool> showPlanChangeRequestSheet(QWidget* context, core::ProviderContainer& ref, QList<PlanChangeExercise> exercises,
                                              QString planTitle, QString workoutId) {
     QPointer<QWidget> alive(context);
-    auto state = std::make_shared<pcd::DialogState>();
-    auto* body = new pcd::PlanChangeBody(exercises, planTitle, state);
-    QPointer<pcd::PlanChangeBody> bodyRef(body);
+    auto state = std::make_shared<pchange::DialogState>();
+    auto* body = new pchange::PlanChangeBody(exercises, planTitle, state);
+    QPointer<pchange::PlanChangeBody> bodyRef(body);
     const bool listsExercises = !exercises.isEmpty();
     std::shared_ptr<ClientService> service = ref.read(clientServiceProvider);
     AppDialogOptions<bool> options;
@@ -278,7 +278,7 @@ QCoro::Task<bool> showPlanChangeRequestSheet(QWidget* context, core::ProviderCon
             state->sending = true;
             state->error.reset();
             redraw();
-            [](std::shared_ptr<pcd::DialogState> state, DialogRoute<bool> route, std::function<void()> redraw,
+            [](std::shared_ptr<pchange::DialogState> state, DialogRoute<bool> route, std::function<void()> redraw,
                std::shared_ptr<ClientService> service, QJsonArray items, QString message, QString workoutId) -> QCoro::Task<void> {
                 bool ok = false;
                 try {

@@ -33,7 +33,7 @@ QColor rowStrongInk() { return ClientColors::textPrimary(); }
 QColor rowMutedInk() { return ClientColors::textSecondary(); }
 
 // The round avatar of rows and the account card: the picture, or the initial.
-QWidget* avatar(const std::optional<QString>& url, double radius, const QString& initial, double initialSize,
+QWidget* sidebarAvatar(const std::optional<QString>& url, double radius, const QString& initial, double initialSize,
                 QWidget* parent) {
     auto* letter = new QLabel(initial);
     letter->setAlignment(Qt::AlignCenter);
@@ -254,7 +254,7 @@ SidebarMessageRow::SidebarMessageRow(const QJsonObject& c, std::function<void()>
     auto* row = new QHBoxLayout(this);
     ui::padding(row, 12, 8, 12, 8);
     ui::spacing(row, 10);
-    row->addWidget(avatar(m_picture, 14, initial(), 11, this));
+    row->addWidget(sidebarAvatar(m_picture, 14, initial(), 11, this));
     auto* lines = new QVBoxLayout();
     lines->setSpacing(px(1));
     m_nameLabel = new ElidedLabel(m_name, this);
@@ -417,7 +417,7 @@ void SidebarAccountCard::setDetail(const QString& detail) {
 
 void SidebarAccountCard::rebuildAvatar() {
     if (m_avatar) m_avatar->deleteLater();
-    m_avatar = avatar(m_picture, 20, initial(), 15, m_avatarSlot);
+    m_avatar = sidebarAvatar(m_picture, 20, initial(), 15, m_avatarSlot);
     m_avatarSlot->layout()->addWidget(m_avatar);
 }
 

@@ -21,7 +21,7 @@ QColor sheetBackground() {
     return QColor::fromRgba(0xFF121212);
 }
 
-QLabel* text(const QString& s, int px, int weight, const QColor& color, QWidget* parent) {
+QLabel* updateLabel(const QString& s, int px, int weight, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(s, parent);
     QFont f = label->font();
     f.setPixelSize(px);
@@ -35,9 +35,9 @@ QLabel* text(const QString& s, int px, int weight, const QColor& color, QWidget*
 }
 
 // The icon tile: accent at 15 % behind the update icon.
-class IconTile : public QWidget {
+class UpdateIconTile : public QWidget {
 public:
-    explicit IconTile(QWidget* parent) : QWidget(parent) {
+    explicit UpdateIconTile(QWidget* parent) : QWidget(parent) {
         setFixedSize(42, 42);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -65,11 +65,11 @@ UpdateSheet::UpdateSheet(UpdateInfo info, std::function<void()> close, QWidget* 
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(0);
     column->addSpacing(4 + 16);  // the drag handle is painted above
-    column->addWidget(new IconTile(this), 0, Qt::AlignLeft);
+    column->addWidget(new UpdateIconTile(this), 0, Qt::AlignLeft);
     column->addSpacing(14);
-    column->addWidget(text(AppLang::t(QStringLiteral("Aggiornamento disponibile")), 18, 700, ClientColors::textPrimary(), this));
+    column->addWidget(updateLabel(AppLang::t(QStringLiteral("Aggiornamento disponibile")), 18, 700, ClientColors::textPrimary(), this));
     column->addSpacing(6);
-    auto* version = text(AppLang::tArgs(QStringLiteral("È disponibile la versione {v} di Movara."),
+    auto* version = updateLabel(AppLang::tArgs(QStringLiteral("È disponibile la versione {v} di Movara."),
                                         {{QStringLiteral("v"), m_info.displayVersion}}),
                          13, 400, ClientColors::textSecondary(), this);
     version->setObjectName(QStringLiteral("updateVersion"));

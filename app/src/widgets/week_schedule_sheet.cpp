@@ -44,7 +44,7 @@ namespace {
 
 bool isTrue(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)) == QJsonValue(true); }
 
-QString textOf(const QJsonValue& v) {
+QString weekTextOf(const QJsonValue& v) {
     if (v.isString()) return v.toString();
     if (v.isDouble() || v.isBool()) return v.toVariant().toString();
     return {};
@@ -80,7 +80,7 @@ QString weekShortDate(const std::optional<QString>& date) {
 
 QString weekRepsLabel(const QJsonObject& exercise) {
     auto counts = [&](const char* key) {
-        const QString t = textOf(exercise.value(QLatin1String(key)));
+        const QString t = weekTextOf(exercise.value(QLatin1String(key)));
         return !t.isEmpty() && t != QLatin1String("0") ? t : QString();
     };
     const QString sets = counts("sets");
@@ -468,7 +468,7 @@ public:
         setObjectName(QStringLiteral("weekReplaceSheet"));
         setMinimumWidth(px(440));
         m_rest = isTrue(day, "is_rest");
-        m_current = textOf(day.value(QStringLiteral("workout_id")));
+        m_current = weekTextOf(day.value(QStringLiteral("workout_id")));
         QString sub = day.value(QStringLiteral("day_label")).toString();
         const QStringList parts = day.value(QStringLiteral("date")).toString().split(QLatin1Char('-'));
         if (parts.size() == 3) {
@@ -532,7 +532,7 @@ private:
             m_list->addWidget(none);
         }
         for (const QJsonObject& w : list) {
-            const QString id = textOf(w.value(QStringLiteral("id")));
+            const QString id = weekTextOf(w.value(QStringLiteral("id")));
             const bool current = !m_current.isEmpty() && id == m_current;
             const QString title = w.value(QStringLiteral("title")).toString();
             m_list->addWidget(new SheetOption(new IconsaxIcon(QStringLiteral("muscle3"), 18, accent), accent,
@@ -741,7 +741,7 @@ QCoro::Task<void> WeekSchedulePage::_openReplaceSheet(QJsonObject day) {
     const QJsonValue dateValue = day.value(QStringLiteral("date"));
     if (dateValue.isUndefined() || dateValue.isNull()) co_return;
     if (m_changing) co_return;  // one change at a time
-    const QString date = textOf(dateValue);
+    const QString date = weekTextOf(dateValue);
     core::ProviderContainer* container = &m_container;
     std::function<QWidget*(const DialogRoute<QVariantMap>&)> build = [container, day](const DialogRoute<QVariantMap>& route) {
         return new ReplaceSheet(*container, day, [route](QVariantMap pick) { route.pop(pick); });
@@ -761,7 +761,7 @@ QCoro::Task<void> WeekSchedulePage::_openReplaceSheet(QJsonObject day) {
     // The change shows at once; the backend's refusal takes it back.
     const QList<QJsonObject> before = m_days;
     for (QJsonObject& d : m_days) {
-        if (textOf(d.value(QStringLiteral("date"))) != date) continue;
+        if (weekTextOf(d.value(QStringLiteral("date"))) != date) continue;
         if (!workoutId) {
             d.insert(QStringLiteral("is_rest"), true);
             d.insert(QStringLiteral("workout_id"), QStringLiteral("rest"));
@@ -775,7 +775,7 @@ QCoro::Task<void> WeekSchedulePage::_openReplaceSheet(QJsonObject day) {
             const core::AsyncValue<QJsonObject> workouts = m_container.read(clientWorkoutsProvider);
             if (workouts.hasValue())
                 for (const QJsonValue& v : workouts.value().value(QStringLiteral("workouts")).toArray())
-                    if (textOf(v.toObject().value(QStringLiteral("id"))) == *workoutId) {
+                    if (weekTextOf(v.toObject().value(QStringLiteral("id"))) == *workoutId) {
                         d.insert(QStringLiteral("workout_title"), v.toObject().value(QStringLiteral("title")));
                         QJsonArray exercises;
                         for (const QJsonValue& e : v.toObject().value(QStringLiteral("exercises")).toArray())

@@ -18,7 +18,8 @@ WheelPullRefresh::WheelPullRefresh(QScrollArea* scroll, QWidget* host, std::func
         m_pull = 0;
         if (!m_refreshing) m_indicator->setPull(0);
     });
-    scroll->viewport()->installEventFilter(this);
+    m_viewport = scroll->viewport();
+    m_viewport->installEventFilter(this);
 }
 
 void WheelPullRefresh::setRefreshing(bool refreshing) {
@@ -32,7 +33,10 @@ void WheelPullRefresh::setRefreshing(bool refreshing) {
 }
 
 bool WheelPullRefresh::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+    // The type first, and the viewport as it was: the filter also sees the
+    // viewport's last events while the scroll area is being destroyed, when
+    // it can no longer be asked for anything.
+    if (event->type() == QEvent::Wheel && watched == m_viewport && m_scroll) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QScrollBar* bar = m_scroll->verticalScrollBar();
         const bool atTop = bar->value() == bar->minimum();

@@ -10,6 +10,7 @@
 //   m_pull->setRefreshing(false);
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class PullRefreshIndicator;
@@ -34,7 +35,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QScrollArea* m_scroll;
+    QPointer<QScrollArea> m_scroll;
+    QPointer<QWidget> m_viewport;
     QWidget* m_host;
     std::function<void()> m_onRefresh;
     PullRefreshIndicator* m_indicator;

@@ -74,7 +74,7 @@ protected:
         app = std::make_unique<GymApp>(session->container(), options);
         app->resize(size);
         app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
     }
     bool atOwner() {
         return testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == QStringLiteral("/owner") && frame(); });

@@ -5,6 +5,7 @@
 
 #include "screens/trainer/assign_workout_dialog.h"
 
+#include "core/wall_clock.h"
 #include "screens/trainer/library_forms_fixture.h"
 #include "widgets/date_picker.h"
 #include "widgets/search_field.h"
@@ -33,7 +34,7 @@ protected:
     void search(const QString& text) {
         type(shown<AppSearchField>(QStringLiteral("assignClientSearch")), text);
     }
-    QString today() const { return QDate::currentDate().toString(Qt::ISODate); }
+    QString today() const { return core::currentDate().toString(Qt::ISODate); }
     int reloads = 0;
 };
 
@@ -44,7 +45,7 @@ TEST_F(AssignDialogTest, AWorkoutGoesToTheChosenClientAfterTheSharingQuestion) {
     start(showAssignWorkoutDialog(window.get(), &c(), profile.clients, reload(), service, workout), result);
     ASSERT_TRUE(waitShown(QStringLiteral("assignConfirm")));
     EXPECT_EQ(shown<QLabel>(QStringLiteral("assignPlanName"))->text(), workout.value("title").toString());
-    EXPECT_EQ(shown(QStringLiteral("assignDate"))->label(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(shown(QStringLiteral("assignDate"))->label(), core::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("assignWeeks")), nullptr);
 
     // Nothing chosen yet.
@@ -136,7 +137,7 @@ TEST_F(AssignDialogTest, ASplitRunsForTheChosenWeeksFromTheStartDay) {
     ASSERT_TRUE(waitShown<DurationWeeksStepper>(QStringLiteral("assignWeeks")));
     auto* weeks = shown<DurationWeeksStepper>(QStringLiteral("assignWeeks"));
     auto* until = shown<QLabel>(QStringLiteral("assignUntil"));
-    const QDate today = QDate::currentDate();
+    const QDate today = core::currentDate();
     EXPECT_EQ(weeks->value(), 4);
     EXPECT_EQ(until->text(), QStringLiteral("Fino al ") + today.addDays(27).toString(QStringLiteral("dd/MM/yyyy")));
     for (int i = 0; i < 5; ++i) click(weeks->minusButton());
@@ -195,7 +196,7 @@ TEST_F(AssignDialogTest, PlansDroppedOnAClientNameTheFixedClient) {
     EXPECT_EQ(shown<AppSearchField>(QStringLiteral("assignClientSearch")), nullptr);
     press(QStringLiteral("assignDate"));
     ASSERT_TRUE(waitUntil([&] { return window->findChild<AppDatePicker*>() != nullptr; }));
-    const QDate day = QDate::currentDate().addDays(3);
+    const QDate day = core::currentDate().addDays(3);
     window->findChild<AppDatePicker*>()->chooseDay(day);
     window->findChild<AppDatePicker*>()->confirm();
     settle();

@@ -56,7 +56,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1200, 800);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         AppAnim::setEnabled(false);
@@ -66,9 +66,8 @@ protected:
     }
     core::ProviderContainer& c() { return session->container(); }
     QString userId() { return c().read(currentUserProvider)->id; }
-    void settle() {
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    }
+    // Lets the program go quiet: queued calls, replies and background work done.
+    void settle() { ASSERT_TRUE(testsupport::waitUntilQuiet()); }
     template <typename T>
     T* shown(QWidget* root, const QString& name) {
         for (T* w : root->findChildren<T*>(name))
@@ -94,7 +93,7 @@ protected:
         const bool ok = waitUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return !gone || !gone->isVisible();
-        }, 5000);
+        });
         settle();
         return ok;
     }
@@ -136,12 +135,12 @@ TEST_F(ExerciseViewsTest, TheInlinePreviewPlaysItsClipMutedAndFallsBackToTheStri
             EXPECT_TRUE(frame->changeButton()->isVisible()) << "\"Cambia video\" over the clip";
         }
         if (k.plays) {
-            EXPECT_TRUE(waitUntil([&] { return plays(frame); }, 15000)) << int(frame->clip()->state());
+            EXPECT_TRUE(waitUntil([&] { return plays(frame); })) << int(frame->clip()->state());
             EXPECT_TRUE(preview->videoReady());
             EXPECT_GE(backend.count(QStringLiteral("GET"), kClip), 1);
         } else {
             // A clip that cannot be opened turns into "Nessun video" with "Aggiungi"; no message.
-            EXPECT_TRUE(waitUntil([&] { return !preview->videoReady(); }, 15000));
+            EXPECT_TRUE(waitUntil([&] { return !preview->videoReady(); }));
             settle();
             EXPECT_TRUE(shown<QWidget>(preview, QStringLiteral("previewNoVideo")));
             EXPECT_TRUE(shown<QWidget>(preview, QStringLiteral("previewAddVideo")));
@@ -190,7 +189,7 @@ TEST_F(ExerciseViewsTest, TheCataloguePreviewOpensUnderItsRowKeepsItsStateAndShr
     EXPECT_EQ(first->objectName(), QStringLiteral("preview-c1"));
     EXPECT_TRUE(first->isVisible());
     EXPECT_GT(view->visualRect(list->model()->index(0)).height(), rowHeight + 100) << "the preview sits inside the row's entry";
-    EXPECT_TRUE(waitUntil([&] { return plays(qobject_cast<ExerciseVideoFrame*>(static_cast<InlineExercisePreview*>(first)->videoArea())); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return plays(qobject_cast<ExerciseVideoFrame*>(static_cast<InlineExercisePreview*>(first)->videoArea())); }));
 
     // A search that keeps the row keeps the same preview (and its playing clip).
     QTest::keyClicks(list->searchField()->input(), QStringLiteral("panca"));
@@ -215,7 +214,7 @@ TEST_F(ExerciseViewsTest, TheCataloguePreviewOpensUnderItsRowKeepsItsStateAndShr
     AppAnim::setEnabled(true);
     list->togglePreview(0);
     EXPECT_LT(list->previewReveal(), 1.0) << "opening starts small";
-    ASSERT_TRUE(waitUntil([&] { return list->previewReveal() >= 1.0; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return list->previewReveal() >= 1.0; }));
     QWidget* close = list->preview()->findChild<QWidget*>(QStringLiteral("previewClose"));
     // Looked at straight after the click: on a loaded machine a few turns of
     // the loop can outlast the 180 ms shrink.
@@ -223,7 +222,7 @@ TEST_F(ExerciseViewsTest, TheCataloguePreviewOpensUnderItsRowKeepsItsStateAndShr
     QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
     EXPECT_TRUE(list->preview()) << "still shown while it shrinks";
     EXPECT_TRUE(list->model()->openPreview()) << "the entry keeps its preview until the shrink ends";
-    ASSERT_TRUE(waitUntil([&] { return !list->preview(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !list->preview(); }));
     EXPECT_FALSE(list->model()->openPreview());
     EXPECT_EQ(view->visualRect(list->model()->index(0)).height(), rowHeight);
 }
@@ -283,7 +282,7 @@ TEST_F(ExerciseViewsTest, TheBuilderCardShowsItsClipAndMovesUnderThePointer) {
     auto* frame = qobject_cast<ExerciseVideoFrame*>(withVideo->preview());
     ASSERT_TRUE(frame);
     EXPECT_TRUE(withVideo->isExpanded());
-    EXPECT_TRUE(waitUntil([&] { return plays(frame); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return plays(frame); }));
     QTest::mousePress(frame->clip(), Qt::LeftButton, Qt::NoModifier, frame->clip()->rect().center());
     clock.advance(500);
     settle();
@@ -332,14 +331,14 @@ TEST_F(ExerciseViewsTest, TheBuilderCardShowsItsClipAndMovesUnderThePointer) {
     EXPECT_TRUE(group->isCollapsed());
     EXPECT_GT(group->chevronAngle(), -90.0) << "the chevron starts upright";
     EXPECT_TRUE(group->body()->isVisible()) << "the body shrinks before it goes";
-    EXPECT_TRUE(waitUntil([&] { return !group->body()->isVisible(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !group->body()->isVisible(); }));
     EXPECT_DOUBLE_EQ(group->chevronAngle(), -90.0);
     QTest::mouseClick(group->header(), Qt::LeftButton, Qt::NoModifier, group->header()->rect().center());
     QCoreApplication::sendPostedEvents();
     group = shown<BuilderGroupBlock>(builder, QStringLiteral("builderGroupBlock"));
     ASSERT_TRUE(group);
     EXPECT_LT(group->bodyReveal(), 1.0) << "unfolding grows the body from the header";
-    EXPECT_TRUE(waitUntil([&] { return group->bodyReveal() >= 1.0; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return group->bodyReveal() >= 1.0; }));
     EXPECT_DOUBLE_EQ(group->chevronAngle(), 0.0);
     EXPECT_EQ(group->body()->maximumHeight(), QWIDGETSIZE_MAX);
 }
@@ -366,12 +365,12 @@ TEST_F(ExerciseViewsTest, TheDetailSheetHasADragHandleOnNarrowWindowsPlaysWithIt
         EXPECT_FALSE(frame->clip()->isMuted());
         ASSERT_TRUE(frame->controlsBar());
         if (k.plays) {
-            ASSERT_TRUE(waitUntil([&] { return plays(frame); }, 15000));
+            ASSERT_TRUE(waitUntil([&] { return plays(frame); }));
             // The times follow the player (the clip lasts two seconds).
             ASSERT_TRUE(waitUntil([&] {
                 clock.advance(250);
                 return frame->controlsBar()->duration() > 1.5;
-            }, 15000));
+            }));
             Q_EMIT frame->controlsBar()->playPauseRequested();
             EXPECT_FALSE(frame->clip()->wantsToPlay()) << "the bar's button pauses";
             Q_EMIT frame->controlsBar()->playPauseRequested();
@@ -379,7 +378,7 @@ TEST_F(ExerciseViewsTest, TheDetailSheetHasADragHandleOnNarrowWindowsPlaysWithIt
             EXPECT_TRUE(sheet->videoReady());
         } else {
             // The backend has no such clip: "Nessun video" with "Aggiungi video" takes its place.
-            EXPECT_TRUE(waitUntil([&] { return shown<QWidget>(sheet, QStringLiteral("detailAddVideo")) != nullptr; }, 15000));
+            EXPECT_TRUE(waitUntil([&] { return shown<QWidget>(sheet, QStringLiteral("detailAddVideo")) != nullptr; }));
             EXPECT_FALSE(sheet->videoReady());
         }
         EXPECT_TRUE(dismiss(sheet));
@@ -412,14 +411,14 @@ TEST_F(ExerciseViewsTest, TheNarrowLibraryListsEveryExerciseAsCardsThatOpenTheir
     auto* screen = new TrainerWorkoutsScreen(c(), window.get());
     screen->setGeometry(window->rect());
     screen->show();
-    ASSERT_TRUE(waitUntil([&] { return screen->profile().has_value(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return screen->profile().has_value(); }));
     settle();
     screen->setMobileTab(0);
     settle();
     auto* tab = screen->findChild<ExerciseTab*>();
     ASSERT_TRUE(tab);
     ASSERT_TRUE(tab->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return c().read(trainerExercisesProvider).hasValue() && !tab->shown().isEmpty(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return c().read(trainerExercisesProvider).hasValue() && !tab->shown().isEmpty(); }));
     const QList<QJsonObject> all = c().read(trainerExercisesProvider).value();
     EXPECT_EQ(tab->shown().size(), all.size()) << "every exercise, course activities included";
     EXPECT_EQ(tab->view()->model()->rowCount(), all.size());
@@ -457,7 +456,7 @@ TEST_F(ExerciseViewsTest, TheNarrowLibraryListsEveryExerciseAsCardsThatOpenTheir
     QWidget* fromCatalogue = menuEntries().value(0);
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, fromCatalogue->mapTo(window.get(), fromCatalogue->rect().center()));
     CatalogVideoPicker* picker = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (picker = window->findChild<CatalogVideoPicker*>()) && !picker->shown().isEmpty(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return (picker = window->findChild<CatalogVideoPicker*>()) && !picker->shown().isEmpty(); }));
     QListView* grid = picker->grid();
     settle();
     // Counted once the picker has loaded its own list: only the reload after the take-over counts.
@@ -469,8 +468,8 @@ TEST_F(ExerciseViewsTest, TheNarrowLibraryListsEveryExerciseAsCardsThatOpenTheir
             if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("/video/from-catalog"))) ++n;
         return n;
     };
-    ASSERT_TRUE(waitUntil([&] { return taken() == 1; }, 8000)) << "the picked clip is taken over";
-    EXPECT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), QStringLiteral("/api/trainer/exercises")) > loads; }, 8000))
+    ASSERT_TRUE(waitUntil([&] { return taken() == 1; })) << "the picked clip is taken over";
+    EXPECT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), QStringLiteral("/api/trainer/exercises")) > loads; }))
         << "the catalogue reloads with the new video";
 }
 

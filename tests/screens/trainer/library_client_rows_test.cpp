@@ -6,6 +6,7 @@
 
 #include "screens/trainer/library_client_row.h"
 
+#include "core/wall_clock.h"
 #include "screens/trainer/library_forms_fixture.h"
 #include "widgets/app_anim.h"
 #include "widgets/elided_label.h"
@@ -31,7 +32,7 @@ namespace {
 const QString kRowAssignWorkout = QStringLiteral("/api/trainer/assign_workout");
 const QString kRowAssignSplit = QStringLiteral("/api/trainer/assign_split");
 
-QString day(int offset) { return QDate::currentDate().addDays(offset).toString(Qt::ISODate); }
+QString day(int offset) { return core::currentDate().addDays(offset).toString(Qt::ISODate); }
 
 TEST(CompactClientRowTexts, ThePlanLineAndTheExpiryPhrases) {
     TrainerClient planned;
@@ -51,7 +52,7 @@ TEST(CompactClientRowTexts, ThePlanLineAndTheExpiryPhrases) {
         QString text;
         QColor color;
     };
-    const QString in8 = QDate::currentDate().addDays(8).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString in8 = core::currentDate().addDays(8).toString(QStringLiteral("dd/MM/yyyy"));
     const Case cases[] = {
         {day(0), "scade oggi", ClientColors::danger()},
         {day(-1), "scaduto da 1gg", ClientColors::danger()},
@@ -119,7 +120,7 @@ TEST_F(CompactClientRowTest, WorkoutsAndSplitsCanBeDroppedFoldersCannot) {
     ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("POST"), kRowAssignWorkout) == 1; }));
     ASSERT_TRUE(waitUntil([&] { return reloads == 1; }));
     EXPECT_EQ(toastText(), QStringLiteral("\"%1\" assegnato a Giulia Rossi per il %2")
-                               .arg(profile.workouts.at(0).value("title").toString(), QDate::currentDate().toString(QStringLiteral("dd/MM"))));
+                               .arg(profile.workouts.at(0).value("title").toString(), core::currentDate().toString(QStringLiteral("dd/MM"))));
 }
 
 TEST_F(CompactClientRowTest, TheCardsPickersAssignTodaysWorkoutAndASplitWithoutStartDate) {
@@ -213,7 +214,7 @@ TEST_F(CompactClientRowTest, TheCardFadesInWhileItRisesIntoItsPlace) {
     EXPECT_LE(early - settled, int(std::lround(card->height() * 0.04)) + 1) << "it starts 4 % of its height below";
     EXPECT_EQ(card->width(), std::min(px(360), area.width() - px(24)));
     // Settled: opaque, painted directly again, centred.
-    ASSERT_TRUE(waitUntil([&] { return card->graphicsEffect() == nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return card->graphicsEffect() == nullptr; }));
     EXPECT_EQ(card->y(), settled);
     QWidget* barrier = host->barrierOf(card);
     ASSERT_TRUE(barrier);

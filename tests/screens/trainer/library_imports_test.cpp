@@ -167,7 +167,7 @@ TEST_F(LibraryImportsTest, TheBackendsRefusalsShowTheirTextsAndTheVeilGoes) {
     const Case cases[] = {{413, "File troppo grande"}, {422, "File XML non valido"}, {500, QString::fromUtf8("Import fallito — riprova")}};
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.status);
-        backend.script(QStringLiteral("POST"), kImport, fake::Reply::detail(cs.status, QStringLiteral("no")).withDelay(1000), 1);
+        backend.script(QStringLiteral("POST"), kImport, fake::Reply::detail(cs.status, QStringLiteral("no")).heldBack(), 1);
         testsupport::Pending<std::monostate> job;
         testsupport::start(imports->startXmlImport(), job);
         ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("xmlImportOptions")));
@@ -177,6 +177,8 @@ TEST_F(LibraryImportsTest, TheBackendsRefusalsShowTheirTextsAndTheVeilGoes) {
         // A tap outside does not close the veil.
         dismissTop();
         EXPECT_TRUE(shown<QWidget>(QStringLiteral("xmlImportProgress")));
+        ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; }));
+        backend.releaseHeld();
         ASSERT_TRUE(waitUntil([&] { return job.done; }));
         EXPECT_EQ(toastText(), cs.toast);
         settle();
@@ -191,16 +193,21 @@ TEST_F(LibraryImportsTest, TheBatchScansTwoAtATimeAndShowsEveryPicture) {
     ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("batchProgressDialog")));
     EXPECT_EQ(toastText(), QString::fromUtf8("Massimo 10 scansioni al giorno — importo le prime 10."));
     EXPECT_EQ(imports->batchEntries().size(), kBatchScanLimit);
-    ASSERT_TRUE(waitUntil([&] { return imports->batchDoneCount() >= 3; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return imports->batchDoneCount() >= 3; }));
+    // The next scans wait on the server while the trainer goes on working.
+    backend.setAnswersHeld(true, kScan);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount() >= 1; }));
     shot(QStringLiteral("batch-scan-progress"));
-    // The trainer goes on working; the import button re-opens the live rows.
+    // The import button re-opens the live rows.
     press(QStringLiteral("batchClose"));
     EXPECT_FALSE(imports->batchDialogOpen());
     imports->onImportTap(nullptr);
     settle();
     EXPECT_TRUE(imports->batchDialogOpen());
     press(QStringLiteral("batchClose"));
-    ASSERT_TRUE(waitUntil([&] { return done.done; }, 20000));
+    backend.setAnswersHeld(false, kScan);
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return done.done; }));
     EXPECT_EQ(imports->batchPeakScans(), kBatchScanWorkers);
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kScan), kBatchScanLimit);
     EXPECT_EQ(imports->batchCreatedCount(), kBatchScanLimit);
@@ -215,14 +222,25 @@ TEST_F(LibraryImportsTest, TheBatchScansTwoAtATimeAndShowsEveryPicture) {
 
 TEST_F(LibraryImportsTest, TheDailyLimitStopsTheRestWithItsText) {
     answer = pictures(5);
-    // The first scan answers late; the second meets the daily limit.
-    backend.script(QStringLiteral("POST"), kScan,
-                   fake::Reply::json(QJsonObject{{"title", "Spalle"}, {"exercises", QJsonArray{QJsonObject{{"name", "Lento avanti"}, {"sets", "4"}}}}})
-                       .withDelay(500),
-                   1);
-    backend.script(QStringLiteral("POST"), kScan, fake::Reply::detail(429, QStringLiteral("Hai raggiunto il limite giornaliero di scansioni")), 1);
+    // The first picture's scan answers late; the second's meets the daily limit meanwhile.
+    backend.setHandler([](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        const auto parts = r.path == kScan ? r.multipartParts() : QList<fake::FormPart>();
+        const QString name = parts.isEmpty() ? QString() : parts.first().filename;
+        if (name.startsWith(QStringLiteral("scheda_1-")))
+            return fake::Reply::json(QJsonObject{{"title", "Spalle"}, {"exercises", QJsonArray{QJsonObject{{"name", "Lento avanti"}, {"sets", "4"}}}}})
+                .heldBack();
+        if (name.startsWith(QStringLiteral("scheda_2-")))
+            return fake::Reply::detail(429, QStringLiteral("Hai raggiunto il limite giornaliero di scansioni"));
+        return std::nullopt;
+    });
     testsupport::start(imports->startBatchImport(), done);
-    ASSERT_TRUE(waitUntil([&] { return done.done; }, 15000));
+    ASSERT_TRUE(waitUntil([&] {
+        return imports->batchEntries().size() == 5 &&
+               imports->batchEntries().at(1).status == LibraryImports::ScanStatus::error && backend.heldCount() == 1;
+    }));
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return done.done; }));
+    backend.setHandler({});
     const auto& entries = imports->batchEntries();
     ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(entries.at(0).status, LibraryImports::ScanStatus::done);
@@ -236,7 +254,7 @@ TEST_F(LibraryImportsTest, TheDailyLimitStopsTheRestWithItsText) {
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kScan), 2);
     EXPECT_TRUE(imports->batchDialogOpen());
     // The dialog is rebuilt on every change; its new rows show from the loop.
-    EXPECT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("scanRowMessage")) != nullptr; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("scanRowMessage")) != nullptr; }));
     shot(QStringLiteral("batch-scan-limit"));
     ASSERT_TRUE(shown(QStringLiteral("batchClose")));
     EXPECT_EQ(shown(QStringLiteral("batchClose"))->label(), QStringLiteral("Chiudi"));

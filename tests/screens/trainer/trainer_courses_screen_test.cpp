@@ -34,7 +34,7 @@ namespace cc = courses_calendar;
 
 namespace {
 
-const QString kBundle = QStringLiteral("/api/trainer/corsi-bundle");
+const QString kCoursesBundle = QStringLiteral("/api/trainer/corsi-bundle");
 
 TEST(CoursesCalendarModel, PeriodsAndTitles) {
     struct Case {
@@ -239,7 +239,7 @@ TEST_F(CoursesScreenTest, TrainerSeesTheWeekWithFiguresBannersAndOtherTrainersNa
     TrainerCoursesScreen* screen = open();
     const QDate monday = today().addDays(1 - today().dayOfWeek());
     EXPECT_EQ(screen->visibleRange(), std::make_pair(monday, monday.addDays(6)));
-    const auto sent = backend.requests("GET", kBundle);
+    const auto sent = backend.requests("GET", kCoursesBundle);
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(sent.last().queryValue("from"), std::optional<QString>(isoDate(monday)));
     EXPECT_EQ(sent.last().queryValue("to"), std::optional<QString>(isoDate(monday.addDays(6))));
@@ -257,10 +257,10 @@ TEST_F(CoursesScreenTest, TrainerSeesTheWeekWithFiguresBannersAndOtherTrainersNa
     EXPECT_EQ(screen->weekGrid()->config().weekStart, monday);
 
     // Other trainers' names on their pills; never the trainer's own.
-    const CalendarPlacedEvent* chiara = eventOf(screen, QStringLiteral("Chiara Galli"));
+    const CalendarPlacedEvent* other = eventOf(screen, QStringLiteral("Sara Colombo"));
     const CalendarPlacedEvent* own = eventOf(screen, fake::trainer_demo::kTrainerName);
-    ASSERT_TRUE(chiara && own);
-    EXPECT_TRUE(tipOf(screen, *chiara).contains(QStringLiteral("Chiara Galli")));
+    ASSERT_TRUE(other && own);
+    EXPECT_TRUE(tipOf(screen, *other).contains(QStringLiteral("Sara Colombo")));
     EXPECT_FALSE(tipOf(screen, *own).contains(fake::trainer_demo::kTrainerName));
 
     EXPECT_EQ(screen->bannerTexts(),
@@ -271,7 +271,7 @@ TEST_F(CoursesScreenTest, TrainerSeesTheWeekWithFiguresBannersAndOtherTrainersNa
 
     // The next week is another bundle.
     press(QStringLiteral("calendarNext"));
-    ASSERT_TRUE(waitUntil([&] { return backend.requests("GET", kBundle).last().queryValue("from") == isoDate(monday.addDays(7)); }));
+    ASSERT_TRUE(waitUntil([&] { return backend.requests("GET", kCoursesBundle).last().queryValue("from") == isoDate(monday.addDays(7)); }));
     ASSERT_TRUE(waitUntil([&] { return screen->shown() == TrainerCoursesScreen::Shown::page; }));
     EXPECT_EQ(screen->weekGrid()->config().weekStart, monday.addDays(7));
 }
@@ -281,10 +281,10 @@ TEST_F(CoursesScreenTest, MonthViewOpensTheDaySheetAndTheLesson) {
     TrainerCoursesScreen* screen = open();
     press(QStringLiteral("calendarMonthButton"));
     const auto [from, to] = cc::visibleRange(CalendarView::month, today());
-    ASSERT_TRUE(waitUntil([&] { return backend.requests("GET", kBundle).last().queryValue("to") == isoDate(to); }));
+    ASSERT_TRUE(waitUntil([&] { return backend.requests("GET", kCoursesBundle).last().queryValue("to") == isoDate(to); }));
     ASSERT_TRUE(waitUntil([&] { return screen->shown() == TrainerCoursesScreen::Shown::page && screen->monthGrid(); }));
     settle();
-    EXPECT_EQ(backend.requests("GET", kBundle).last().queryValue("from"), std::optional<QString>(isoDate(from)));
+    EXPECT_EQ(backend.requests("GET", kCoursesBundle).last().queryValue("from"), std::optional<QString>(isoDate(from)));
     EXPECT_TRUE(screen->monthGrid()->isVisible());
     EXPECT_FALSE(screen->weekGrid()->isVisible());
     EXPECT_EQ(screen->toolbar()->periodLabel(), cc::rangeLabel(CalendarView::month, today()));
@@ -330,7 +330,7 @@ TEST_F(CoursesScreenTest, OwnerAndStaffSeeTheirBannersNamesAndButtons) {
 
 TEST_F(CoursesScreenTest, BundlesThatHoldTooLittleOrTheWrongTypes) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
-    backend.script("GET", kBundle, fake::Reply::json(QJsonObject{}));
+    backend.script("GET", kCoursesBundle, fake::Reply::json(QJsonObject{}));
     TrainerCoursesScreen* screen = open();
     EXPECT_EQ(kpiValues(screen), (QStringList{"0", "0", "0", "0%"}));
     EXPECT_TRUE(screen->weekGrid()->config().events.isEmpty());
@@ -339,7 +339,7 @@ TEST_F(CoursesScreenTest, BundlesThatHoldTooLittleOrTheWrongTypes) {
 
     const QDate monday = today().addDays(1 - today().dayOfWeek());
     backend.clearScripts();
-    backend.script("GET", kBundle,
+    backend.script("GET", kCoursesBundle,
                    fake::Reply::json(QJsonObject{
                        {"overview", "tutto"},
                        {"courses", QJsonObject{{"id", 1}}},
@@ -364,7 +364,7 @@ TEST_F(CoursesScreenTest, BundlesThatHoldTooLittleOrTheWrongTypes) {
     // A refused bundle shows the error in place of the page.
     delete screen;
     backend.clearScripts();
-    backend.script("GET", kBundle, fake::Reply::detail(500, QStringLiteral("Database non raggiungibile")));
+    backend.script("GET", kCoursesBundle, fake::Reply::detail(500, QStringLiteral("Database non raggiungibile")));
     c().invalidate(trainerCorsiBundleProvider);
     auto* failing = new TrainerCoursesScreen(c(), {}, window.get());
     failing->show();
@@ -381,7 +381,7 @@ TEST_F(CoursesScreenTest, FacilityScopeWithAndWithoutUnassignedLessons) {
         if (!facility.isUndefined()) l.insert("facility_id", facility);
         return l;
     };
-    backend.script("GET", kBundle,
+    backend.script("GET", kCoursesBundle,
                    fake::Reply::json(QJsonObject{{"lessons", QJsonArray{lesson(1, 5), lesson(2, QJsonValue()), lesson(3, "6"),
                                                                         lesson(4, "")}}}));
     struct Case {

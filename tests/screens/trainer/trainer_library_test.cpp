@@ -15,6 +15,7 @@
 #include "core/json.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
+#include "core/wall_clock.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "screens/trainer/library_client_row.h"
@@ -67,7 +68,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1440, 900);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         window.reset();
@@ -79,15 +80,14 @@ protected:
         screen = new TrainerWorkoutsScreen(c(), window.get());
         screen->setGeometry(window->rect());
         screen->show();
-        EXPECT_TRUE(waitUntil([&] { return screen->profile().has_value(); }, 8000)) << "trainer bundle";
+        EXPECT_TRUE(waitUntil([&] { return screen->profile().has_value(); })) << "trainer bundle";
         if (screen->workoutList())
-            EXPECT_TRUE(waitUntil([&] { return !screen->workoutList()->tree().folders().isEmpty(); }, 8000)) << "folders";
+            EXPECT_TRUE(waitUntil([&] { return !screen->workoutList()->tree().folders().isEmpty(); })) << "folders";
         QCoreApplication::processEvents();
         return screen;
     }
-    void settle() {
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    }
+    // Lets the program go quiet: queued calls, replies and background work done.
+    void settle() { ASSERT_TRUE(testsupport::waitUntilQuiet()); }
     // What Qt delivers to a drop target: enter and move; the drop when asked.
     bool dragOnto(QWidget* target, QPoint at, const QJsonObject& payload, bool drop = true) {
         EXPECT_TRUE(target->acceptDrops()) << "Qt delivers drags only to widgets that accept drops";
@@ -172,7 +172,7 @@ protected:
         screen->setMobileTab(tab);
         settle();
         if (tab == 2)
-            EXPECT_TRUE(waitUntil([&] { return !screen->mobileSplitList()->tree().folders().isEmpty(); }, 8000)) << "split folders";
+            EXPECT_TRUE(waitUntil([&] { return !screen->mobileSplitList()->tree().folders().isEmpty(); })) << "split folders";
         settle();
         return screen;
     }
@@ -203,7 +203,7 @@ protected:
     }
     // Confirms the folder deletion question (its danger button).
     bool confirmDeletion() {
-        if (!waitUntil([&] { return window->findChild<AppActionButton*>(QStringLiteral("libraryDeleteConfirm")) != nullptr; }, 4000)) return false;
+        if (!waitUntil([&] { return window->findChild<AppActionButton*>(QStringLiteral("libraryDeleteConfirm")) != nullptr; })) return false;
         auto* confirm = window->findChild<AppActionButton*>(QStringLiteral("libraryDeleteConfirm"));
         QTest::mouseClick(confirm, Qt::LeftButton, Qt::NoModifier, confirm->rect().center());
         settle();
@@ -314,14 +314,17 @@ TEST_F(TrainerLibraryTest, TheTreeOpensSearchesAndADroppedWorkoutMovesAtOnceOrCo
     const QString workoutId = list->tree().folder("wf-ipertrofia-1")->itemIds.first();
     const QSet<QString> before = serverFoldersOf(workoutId);
     ASSERT_TRUE(before.contains("wf-ipertrofia-1"));
+    const QString folders = QStringLiteral("/api/trainer/workouts/%1/folders").arg(workoutId);
     QJsonObject payload{{"type", "workout"}, {"id", workoutId}, {"title", "x"}, {"fromFolderId", "wf-ipertrofia-1"}};
+    backend.setAnswersHeld(true, folders);
     ASSERT_TRUE(dragOnto(view->viewport(), rowCentre(view, "f:wf-clienti"), payload));
     EXPECT_TRUE(list->hasPending(workoutId));
     EXPECT_TRUE(list->tree().folder("wf-clienti")->itemIds.contains(workoutId));
     EXPECT_FALSE(list->tree().folder("wf-ipertrofia-1")->itemIds.contains(workoutId));
-    const QString folders = QStringLiteral("/api/trainer/workouts/%1/folders").arg(workoutId);
-    ASSERT_TRUE(backend.waitForRequests("POST", folders, 1, 8000));
-    EXPECT_TRUE(waitUntil([&] { return !list->hasPending(workoutId); }, 8000));
+    ASSERT_TRUE(backend.waitForRequests("POST", folders, 1));
+    backend.setAnswersHeld(false, folders);
+    backend.releaseHeld();
+    EXPECT_TRUE(waitUntil([&] { return !list->hasPending(workoutId); }));
     QSet<QString> expected = before;
     expected.remove("wf-ipertrofia-1");
     expected.insert("wf-clienti");
@@ -333,10 +336,13 @@ TEST_F(TrainerLibraryTest, TheTreeOpensSearchesAndADroppedWorkoutMovesAtOnceOrCo
     // The same drag back fails on the server: the workout returns to where the server has it.
     backend.script("POST", folders, fake::Reply::detail(500, QStringLiteral("Database non disponibile")), 1);
     payload["fromFolderId"] = "wf-clienti";
+    backend.setAnswersHeld(true, folders);
     ASSERT_TRUE(dragOnto(view->viewport(), rowCentre(view, "f:wf-ipertrofia"), payload));
     EXPECT_TRUE(list->tree().folder("wf-ipertrofia")->itemIds.contains(workoutId)) << "shown at once";
-    ASSERT_TRUE(backend.waitForRequests("POST", folders, 2, 8000));
-    EXPECT_TRUE(waitUntil([&] { return !list->hasPending(workoutId); }, 8000));
+    ASSERT_TRUE(backend.waitForRequests("POST", folders, 2));
+    backend.setAnswersHeld(false, folders);
+    backend.releaseHeld();
+    EXPECT_TRUE(waitUntil([&] { return !list->hasPending(workoutId); }));
     EXPECT_FALSE(list->tree().folder("wf-ipertrofia")->itemIds.contains(workoutId));
     EXPECT_TRUE(list->tree().folder("wf-clienti")->itemIds.contains(workoutId));
     EXPECT_EQ(serverFoldersOf(workoutId), expected);
@@ -373,13 +379,13 @@ TEST_F(TrainerLibraryTest, AFolderNeverMovesIntoItselfOrItsDescendants) {
     EXPECT_TRUE(offered.contains("wf-clienti"));
 
     ASSERT_TRUE(dragOnto(view->viewport(), rowCentre(view, "f:wf-clienti"), *payload));
-    ASSERT_TRUE(backend.waitForRequests("PUT", "/api/trainer/workout-folders/wf-atletica", 1, 8000));
+    ASSERT_TRUE(backend.waitForRequests("PUT", "/api/trainer/workout-folders/wf-atletica", 1));
     const QJsonObject body = QJsonDocument::fromJson(backend.requests("PUT", "/api/trainer/workout-folders/wf-atletica").first().body).object();
     EXPECT_EQ(body.value("parent_id"), QJsonValue("wf-clienti"));
     EXPECT_TRUE(waitUntil([&] {
         const library::Folder* f = list->tree().folder("wf-atletica");
         return f && f->parentId == QStringLiteral("wf-clienti");
-    }, 8000));
+    }));
 }
 
 TEST_F(TrainerLibraryTest, CreatingAFolderOpensItsRenameFieldAndADeletedWorkoutHidesAtOnce) {
@@ -389,18 +395,18 @@ TEST_F(TrainerLibraryTest, CreatingAFolderOpensItsRenameFieldAndADeletedWorkoutH
     ASSERT_TRUE(create);
     QTest::mouseClick(create, Qt::LeftButton, Qt::NoModifier, create->rect().center());
     ASSERT_TRUE(chooseMenu(QStringLiteral("Cartella")));
-    ASSERT_TRUE(backend.waitForRequests("POST", "/api/trainer/workout-folders", 1, 8000));
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/trainer/workout-folders", 1));
     EXPECT_EQ(QJsonDocument::fromJson(backend.requests("POST", "/api/trainer/workout-folders").first().body).object(),
               (QJsonObject{{"name", "Nuova cartella"}}));
-    ASSERT_TRUE(waitUntil([&] { return list->view()->renameField() && list->view()->renameField()->isVisible(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return list->view()->renameField() && list->view()->renameField()->isVisible(); }));
     const QString newId = *list->renamingFolder();
     QLineEdit* field = list->view()->renameField();
     field->setText(QStringLiteral("Preparazione estiva"));
     QTest::keyClick(field, Qt::Key_Return);
     const QString path = QStringLiteral("/api/trainer/workout-folders/") + newId;
-    ASSERT_TRUE(backend.waitForRequests("PUT", path, 1, 8000));
+    ASSERT_TRUE(backend.waitForRequests("PUT", path, 1));
     EXPECT_EQ(QJsonDocument::fromJson(backend.requests("PUT", path).first().body).object(), (QJsonObject{{"name", "Preparazione estiva"}}));
-    EXPECT_TRUE(waitUntil([&] { return folderNames(list).contains(QStringLiteral("Preparazione estiva")); }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return folderNames(list).contains(QStringLiteral("Preparazione estiva")); }));
     EXPECT_FALSE(list->renamingFolder());
 
     // Deleting a workout hides it at once; a failed deletion brings it back.
@@ -410,12 +416,12 @@ TEST_F(TrainerLibraryTest, CreatingAFolderOpensItsRenameFieldAndADeletedWorkoutH
     bool done = false;
     runAndMark(list->_deleteIds({victim}), &done);
     EXPECT_TRUE(list->hiddenItems().contains(victim));
-    ASSERT_TRUE(waitUntil([&] { return done; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_FALSE(list->hiddenItems().contains(victim));
     bool again = false;
     runAndMark(list->_deleteIds({victim}), &again);
-    ASSERT_TRUE(waitUntil([&] { return again; }, 8000));
-    EXPECT_TRUE(waitUntil([&] { return list->tree().itemIndex(victim) < 0; }, 8000)) << "gone after the bundle's re-read";
+    ASSERT_TRUE(waitUntil([&] { return again; }));
+    EXPECT_TRUE(waitUntil([&] { return list->tree().itemIndex(victim) < 0; })) << "gone after the bundle's re-read";
     EXPECT_FALSE(list->hiddenItems().contains(victim));
 }
 
@@ -423,7 +429,7 @@ TEST_F(TrainerLibraryTest, AWorkoutDroppedOnAClientRowOpensTheAssignmentForThatC
     open();
     auto* panel = screen->overviewColumn()->findChild<WorkoutsStatsPanel*>();
     ASSERT_TRUE(panel) << "the statistics column holds the client rows";
-    ASSERT_TRUE(waitUntil([&] { return !panel->shownClientIds().isEmpty(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !panel->shownClientIds().isEmpty(); }));
     settle();
     CompactClientRow* row = screen->overviewColumn()->findChildren<CompactClientRow*>().value(0);
     ASSERT_TRUE(row);
@@ -434,17 +440,17 @@ TEST_F(TrainerLibraryTest, AWorkoutDroppedOnAClientRowOpensTheAssignmentForThatC
     EXPECT_FALSE(dragOnto(row, at, QJsonObject{{"type", "folder"}, {"id", "wf-forza"}})) << "folders are not assigned";
     ASSERT_TRUE(dragOnto(row, at, payload));
     // The assignment dialog for that one client; confirming sends the workout.
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("assignConfirm")) != nullptr; }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("assignConfirm")) != nullptr; }));
     auto* fixed = window->findChild<QLabel*>(QStringLiteral("assignFixedClient"));
     ASSERT_TRUE(fixed);
     EXPECT_EQ(fixed->text(), QStringLiteral("a ") + client.name);
     auto* confirm = window->findChild<AppActionButton*>(QStringLiteral("assignConfirm"));
     QTest::mouseClick(confirm, Qt::LeftButton, Qt::NoModifier, confirm->rect().center());
-    ASSERT_TRUE(backend.waitForRequests("POST", "/api/trainer/assign_workout", 1, 8000));
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/trainer/assign_workout", 1));
     const QJsonObject body = QJsonDocument::fromJson(backend.requests("POST", "/api/trainer/assign_workout").first().body).object();
     EXPECT_EQ(body.value("client_id"), QJsonValue(client.id));
     EXPECT_EQ(body.value("workout_id"), workout.value("id"));
-    EXPECT_EQ(body.value("date"), QJsonValue(QDate::currentDate().toString(Qt::ISODate)));
+    EXPECT_EQ(body.value("date"), QJsonValue(core::currentDate().toString(Qt::ISODate)));
 }
 
 TEST_F(TrainerLibraryTest, OnANarrowWindowASidewaysDragTurnsTheTabsAndTheTrayFollows) {
@@ -558,8 +564,8 @@ TEST_F(TrainerLibraryTest, TheMobileSplitTabStartsWithTheCreateHeaderAndAnEmptyS
     EXPECT_FALSE(list->emptyState()->isVisible());
     QTest::mouseClick(list->createHeader(), Qt::LeftButton, Qt::NoModifier, list->createHeader()->rect().center());
     ASSERT_TRUE(chooseMenu(QStringLiteral("Crea cartella")));
-    ASSERT_TRUE(backend.waitForRequests("POST", "/api/trainer/split-folders", 1, 8000));
-    ASSERT_TRUE(waitUntil([&] { return list->view()->renameField() && list->view()->renameField()->isVisible(); }, 8000));
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/trainer/split-folders", 1));
+    ASSERT_TRUE(waitUntil([&] { return list->view()->renameField() && list->view()->renameField()->isVisible(); }));
     QTest::keyClick(list->view()->renameField(), Qt::Key_Escape);
     settle();
     QTest::mouseClick(list->createHeader(), Qt::LeftButton, Qt::NoModifier, list->createHeader()->rect().center());
@@ -567,7 +573,7 @@ TEST_F(TrainerLibraryTest, TheMobileSplitTabStartsWithTheCreateHeaderAndAnEmptyS
     EXPECT_TRUE(waitUntil([&] {
         auto* form = window->findChild<QWidget*>(QStringLiteral("createSplitForm"));
         return form && form->isVisible();
-    }, 4000)) << "the create-split form";
+    })) << "the create-split form";
     auto* cancel = window->findChild<QWidget*>(QStringLiteral("createSplitCancel"));
     ASSERT_TRUE(cancel);
     QTest::mouseClick(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center());
@@ -594,7 +600,7 @@ TEST_F(TrainerLibraryTest, TheMobileSplitTabStartsWithTheCreateHeaderAndAnEmptyS
         if (k.width > 1024) screen->setCenterTab(1);
         else screen->setMobileTab(2);
         TrainerLibraryList* empty = k.width > 1024 ? screen->splitList() : screen->mobileSplitList();
-        ASSERT_TRUE(waitUntil([&] { return empty->emptyState()->isVisible(); }, 8000)) << k.width;
+        ASSERT_TRUE(waitUntil([&] { return empty->emptyState()->isVisible(); })) << k.width;
         auto* icon = empty->emptyState()->findChild<AppGlyphIcon*>(QStringLiteral("librarySplitEmptyIcon"));
         ASSERT_TRUE(icon);
         EXPECT_TRUE(icon->isVisible());
@@ -634,13 +640,13 @@ TEST_F(TrainerLibraryTest, OnTheMobileWorkoutTabATapOpensTheCardsActionsAndElimi
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Modifica"), QStringLiteral("Assegna a un cliente"), QStringLiteral("Elimina")}));
     ASSERT_TRUE(remove);
     QTest::mouseClick(remove, Qt::LeftButton, Qt::NoModifier, QPoint(remove->width() - 4, remove->height() / 2));
-    ASSERT_TRUE(backend.waitForRequests("DELETE", QStringLiteral("/api/trainer/workouts/") + id, 1, 8000)) << "no question first";
+    ASSERT_TRUE(backend.waitForRequests("DELETE", QStringLiteral("/api/trainer/workouts/") + id, 1)) << "no question first";
     EXPECT_FALSE(actionSheetShown());
     EXPECT_TRUE(waitUntil([&] {
         for (const QJsonObject& w : tab->shownWorkouts())
             if (json::textOf(w.value("id")) == id) return false;
         return true;
-    }, 8000)) << "gone after the reload";
+    })) << "gone after the reload";
 
     // Nothing matches: the note in a list that still scrolls.
     QTest::keyClicks(tab->searchField()->input(), QStringLiteral("  nessun workout ha questo nome"));
@@ -665,7 +671,7 @@ TEST_F(TrainerLibraryTest, ModificaOpensTheQuickSheetOnANarrowWindowAndItsSaveRe
         if (row->isVisible() && row->label() == QStringLiteral("Modifica")) edit = row;
     ASSERT_TRUE(edit);
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit->width() - 4, edit->height() / 2));
-    ASSERT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("editWorkoutSheet")) != nullptr; }, 8000)) << "the quick sheet";
+    ASSERT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("editWorkoutSheet")) != nullptr; })) << "the quick sheet";
     settle();
     EXPECT_FALSE(shownAnywhere(QStringLiteral("workoutEditorWindow"))) << "not the full editor";
     auto* title = window->findChild<QLineEdit*>(QStringLiteral("editWorkoutTitle"));
@@ -677,18 +683,18 @@ TEST_F(TrainerLibraryTest, ModificaOpensTheQuickSheetOnANarrowWindowAndItsSaveRe
     ASSERT_TRUE(save);
     QTest::mouseClick(save, Qt::LeftButton, Qt::NoModifier, save->rect().center());
     const QString path = QStringLiteral("/api/trainer/workouts/") + id;
-    ASSERT_TRUE(backend.waitForRequests("PUT", path, 1, 8000));
+    ASSERT_TRUE(backend.waitForRequests("PUT", path, 1));
     const QJsonObject body = QJsonDocument::fromJson(backend.requests("PUT", path).first().body).object();
     EXPECT_EQ(body.value("title"), QJsonValue("Forza estiva A"));
     EXPECT_EQ(body.value("exercises").toArray().size(), workout.value("exercises").toArray().size());
     EXPECT_EQ(QStringList(body.keys()), (QStringList{"difficulty", "duration", "exercises", "title"}));
     // The sheet closes and the tab, read again, shows the new title on the card.
-    EXPECT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("editWorkoutSheet")) == nullptr; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("editWorkoutSheet")) == nullptr; }));
     EXPECT_TRUE(waitUntil([&] {
         for (int row = 0; row < cards->model()->rowCount(); ++row)
             if (cards->model()->index(row, 0).data().toString() == QStringLiteral("Forza estiva A")) return true;
         return false;
-    }, 8000)) << "the card shows the saved title";
+    })) << "the card shows the saved title";
 
     // On a wide window the same entry of the row's menu opens the editor window.
     window->resize(1440, 900);
@@ -699,8 +705,8 @@ TEST_F(TrainerLibraryTest, ModificaOpensTheQuickSheetOnANarrowWindowAndItsSaveRe
     bool menuDone = false;
     runAndMark(list->_showItemActions(id, list->mapToGlobal(QPoint(200, 200))), &menuDone);
     ASSERT_TRUE(chooseMenu(QStringLiteral("Modifica")));
-    ASSERT_TRUE(waitUntil([&] { return menuDone; }, 8000));
-    EXPECT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("workoutEditorWindow")) != nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return menuDone; }));
+    EXPECT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("workoutEditorWindow")) != nullptr; }));
     EXPECT_FALSE(shownAnywhere(QStringLiteral("editWorkoutSheet")));
 }
 
@@ -713,7 +719,7 @@ TEST_F(TrainerLibraryTest, ARefusedRenameOrFolderDeletionSaysWhyAndPutsTheFolder
     for (const Case& k : {Case{library::Kind::workouts, "/api/trainer/workout-folders/"}, Case{library::Kind::splits, "/api/trainer/split-folders/"}}) {
         if (k.kind == library::Kind::splits) {
             screen->setCenterTab(1);
-            ASSERT_TRUE(waitUntil([&] { return !screen->splitList()->tree().folders().isEmpty(); }, 8000));
+            ASSERT_TRUE(waitUntil([&] { return !screen->splitList()->tree().folders().isEmpty(); }));
         }
         TrainerLibraryList* list = k.kind == library::Kind::workouts ? screen->workoutList() : screen->splitList();
         settle();
@@ -727,9 +733,9 @@ TEST_F(TrainerLibraryTest, ARefusedRenameOrFolderDeletionSaysWhyAndPutsTheFolder
         bool renamed = false;
         runAndMark(list->_renameFolderTo(id, QStringLiteral("  Nome doppio ")), &renamed);
         EXPECT_EQ(folderName(list, id), QStringLiteral("Nome doppio")) << "shown at once";
-        ASSERT_TRUE(waitUntil([&] { return renamed; }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return renamed; }));
         EXPECT_EQ(folderName(list, id), before);
-        EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Esiste già una cartella con questo nome"); }, 4000)) << toastText().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Esiste già una cartella con questo nome"); })) << toastText().toStdString();
         EXPECT_EQ(QJsonDocument::fromJson(backend.requests("PUT", path).last().body).object(), (QJsonObject{{"name", "Nome doppio"}}));
 
         // A deletion the server refuses: the row goes at once, comes back with the reason, nothing else is deleted.
@@ -739,11 +745,11 @@ TEST_F(TrainerLibraryTest, ARefusedRenameOrFolderDeletionSaysWhyAndPutsTheFolder
         runAndMark(list->_confirmDeleteFolder(id), &deleted);
         settle();
         ASSERT_TRUE(confirmDeletion());
-        EXPECT_TRUE(waitUntil([&] { return !folderRowShown(list, id) || backend.count("DELETE", path) > 0; }, 4000));
-        ASSERT_TRUE(waitUntil([&] { return deleted; }, 8000));
-        EXPECT_TRUE(waitUntil([&] { return folderRowShown(list, id); }, 8000)) << "the folder is back";
+        EXPECT_TRUE(waitUntil([&] { return !folderRowShown(list, id) || backend.count("DELETE", path) > 0; }));
+        ASSERT_TRUE(waitUntil([&] { return deleted; }));
+        EXPECT_TRUE(waitUntil([&] { return folderRowShown(list, id); })) << "the folder is back";
         EXPECT_FALSE(list->hiddenFolders().contains(id));
-        EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Cartella condivisa con lo staff"); }, 4000)) << toastText().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Cartella condivisa con lo staff"); })) << toastText().toStdString();
         EXPECT_EQ(backend.count("DELETE", path), 1);
         EXPECT_TRUE(list->tree().folder(id)) << "still on the server after the re-read";
         EXPECT_EQ(folderName(list, id), before);
@@ -753,8 +759,8 @@ TEST_F(TrainerLibraryTest, ARefusedRenameOrFolderDeletionSaysWhyAndPutsTheFolder
         settle();
         ASSERT_TRUE(confirmDeletion());
         EXPECT_FALSE(folderRowShown(list, id)) << "hidden at once";
-        ASSERT_TRUE(waitUntil([&] { return again; }, 8000));
-        EXPECT_TRUE(waitUntil([&] { return !list->tree().folder(id); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return again; }));
+        EXPECT_TRUE(waitUntil([&] { return !list->tree().folder(id); }));
         EXPECT_FALSE(folderRowShown(list, id));
     }
 }

@@ -65,7 +65,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1440, 900);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         window.reset();
@@ -79,7 +79,7 @@ protected:
         auto* editor = window->findChild<WorkoutEditorWindow*>();
         EXPECT_TRUE(editor);
         if (editor)
-            EXPECT_TRUE(waitUntil([&] { return editor->catalogue()->model()->rowCount() > 0; }, 8000)) << "catalogue loaded";
+            EXPECT_TRUE(waitUntil([&] { return editor->catalogue()->model()->rowCount() > 0; })) << "catalogue loaded";
         return editor;
     }
     void click(QWidget* w) {
@@ -148,7 +148,7 @@ TEST_F(WorkoutEditorTest, DragThreeExercisesInMakeTwoASupersetAndSave) {
     EXPECT_TRUE(builder->saveButton()->isShownEnabled());
     backend.clearRequests();
     click(builder->saveButton());
-    ASSERT_TRUE(backend.waitForRequests("POST", "/api/trainer/workouts", 1, 8000));
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/trainer/workouts", 1));
     const QJsonObject body = QJsonDocument::fromJson(backend.requests("POST", "/api/trainer/workouts").first().body).object();
     EXPECT_EQ(body.value("title"), QJsonValue("Upper A"));
     EXPECT_EQ(body.value("duration"), QJsonValue("50"));
@@ -164,7 +164,7 @@ TEST_F(WorkoutEditorTest, DragThreeExercisesInMakeTwoASupersetAndSave) {
     EXPECT_EQ(superset.value("items").toArray().at(1).toObject().value("name"), third.value("name"));
 
     // The window closes after the save and the library finds the workout on the backend.
-    EXPECT_TRUE(waitUntil([&] { return !window->findChild<WorkoutEditorWindow*>(); }, 4000));
+    EXPECT_TRUE(waitUntil([&] { return !window->findChild<WorkoutEditorWindow*>(); }));
     const QList<QJsonObject> library = testsupport::run(c().read(trainerServiceProvider)->getWorkouts());
     const auto saved = std::find_if(library.begin(), library.end(),
                                     [](const QJsonObject& w) { return w.value("title") == QLatin1String("Upper A"); });
@@ -185,13 +185,13 @@ TEST_F(WorkoutEditorTest, EditingAWorkoutUpdatesItInPlaceAndAFailedSaveKeepsTheE
     const QString path = QStringLiteral("/api/trainer/workouts/") + json::textOf(workout.value("id"));
     backend.script("PUT", path, fake::Reply::detail(500, QStringLiteral("Database non disponibile")), 1);
     click(builder->saveButton());
-    ASSERT_TRUE(waitUntil([&] { return !builder->isSaving(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !builder->isSaving(); }));
     EXPECT_TRUE(window->findChild<WorkoutEditorWindow*>()) << "a failed save keeps the window";
     EXPECT_TRUE(builder->saveButton()->isShownEnabled());
     EXPECT_EQ(builder->saveButton()->label(), QStringLiteral("Salva"));
 
     click(builder->saveButton());
-    ASSERT_TRUE(backend.waitForRequests("PUT", path, 2, 8000));
+    ASSERT_TRUE(backend.waitForRequests("PUT", path, 2));
     const QJsonObject body = QJsonDocument::fromJson(backend.requests("PUT", path).last().body).object();
     WorkoutBuilderModel reference;
     reference.load(workout, c().read(trainerExercisesProvider).value());

@@ -5,6 +5,7 @@
 
 #include "config/course_colors.h"
 #include "core/clock.h"
+#include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/calendar/agenda_blocks.h"
 #include "widgets/calendar/agenda_common.h"
@@ -174,7 +175,7 @@ protected:
         grid = std::make_unique<WeekCalendarGrid>(std::move(config));
         grid->resize(width, int(grid->sizeHint().height()));
         grid->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(grid.get(), testsupport::kWaitMs));
         return grid.get();
     }
     QPoint at(const QDate& day, int minute, double xInDay = 0.5) const {
@@ -397,7 +398,7 @@ TEST(MonthGrid, WeeksDotsAndTaps) {
     MonthCalendarGrid grid(QDate(2026, 3, 5), entries, [&](const QDate& d) { taps.append(d); });
     grid.resize(900, grid.heightForWidth(900));
     grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, testsupport::kWaitMs));
     EXPECT_FALSE(grid.isCompact());
     auto busy = grid.dayContent(QDate(2026, 3, 12));
     EXPECT_EQ(busy.count, 15);

@@ -60,8 +60,8 @@ TEST_F(ChatConversationTest, OneMessageTravelsFromTheClientToHerTrainerAndBackCo
     ASSERT_FALSE(giulia->messages().isEmpty()) << "the history of the demo conversation";
     const int marcoRowsBefore = int(marco->messages().size());
 
-    // A slow send keeps the pending row on screen for a look.
-    backend.setExtraReplyDelay(300, kSend);
+    // A held send keeps the pending row on screen for a look.
+    backend.setAnswersHeld(true, kSend);
     const QString text = QStringLiteral("Domani posso venire alle 7 invece che alle 8?");
     typeAndSend(giulia, text);
     ASSERT_EQ(rowsWith(giulia, text).size(), 1);
@@ -77,13 +77,14 @@ TEST_F(ChatConversationTest, OneMessageTravelsFromTheClientToHerTrainerAndBackCo
     EXPECT_EQ(body.value(QLatin1String("idempotency_key")).toString(), pendingId);
     EXPECT_EQ(body.value(QLatin1String("receiver_id")).toString(), kMarco);
     EXPECT_EQ(body.value(QLatin1String("content")).toString(), text);
+    backend.setAnswersHeld(false, kSend);
+    backend.releaseHeld(kSend);
 
     // The reply's copy takes the pending row's place; it is listed once.
     ASSERT_TRUE(waitUntil([&] {
         const auto rows = rowsWith(giulia, text);
         return rows.size() == 1 && !idOf(rows.first()).startsWith(QLatin1String("pending-"));
     }));
-    backend.setExtraReplyDelay(0, kSend);
     const QString serverId = idOf(rowsWith(giulia, text).first());
     settle();
     const auto tick = tickOf(giulia, serverId);
@@ -108,7 +109,7 @@ TEST_F(ChatConversationTest, OneMessageTravelsFromTheClientToHerTrainerAndBackCo
 
     // Three arrivals in a row: one acknowledgement from his side.
     advance(2000);
-    testsupport::waitUntil([] { return false; }, 200);
+    settle();
     const int before = acksOf(*trainer);
     for (const char* line : {"Ok", "Allora a domani", "Porto le scarpe nuove"}) {
         typeAndSend(giulia, QString::fromUtf8(line));
@@ -118,7 +119,7 @@ TEST_F(ChatConversationTest, OneMessageTravelsFromTheClientToHerTrainerAndBackCo
     advance(900);
     ASSERT_TRUE(waitUntil([&] { return acksOf(*trainer) >= before + 1; }));
     advance(2000);
-    testsupport::waitUntil([] { return false; }, 200);
+    settle();
     EXPECT_EQ(acksOf(*trainer), before + 1) << "the 800 ms debounce joins the three";
     for (const char* line : {"Ok", "Allora a domani", "Porto le scarpe nuove"})
         EXPECT_EQ(rowsWith(marco, QString::fromUtf8(line)).size(), 1) << line;
@@ -242,6 +243,51 @@ TEST_F(ChatConversationTest, TheTwelveSecondRefreshMergesTheServerWithoutLosingA
         const auto r = rowsWith(view, QStringLiteral("Il bilanciere da 20 è libero?"));
         return r.size() == 1 && r.first().value(QLatin1String("_sending")) != QJsonValue(true);
     }));
+}
+
+TEST_F(ChatConversationTest, ALongStoredHistoryOpensAtItsNewestAndOlderMessagesComeWhenReached) {
+    // Two years ago, before anything the server lists.
+    const qint64 start = QDateTime(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch();
+    QJsonArray history;
+    QStringList stored;
+    for (int i = 0; i < 450; ++i) {
+        const QString id = QStringLiteral("h-%1").arg(i);
+        stored.append(id);
+        history.append(QJsonObject{{"id", id}, {"conversation_id", kTrainerChat}, {"sender_id", i % 3 ? kMarco : kGiulia},
+                                   {"content", QStringLiteral("Vecchio messaggio %1").arg(i)},
+                                   {"created_at", QDateTime::fromMSecsSinceEpoch(start + qint64(i) * 3600000, Qt::UTC)
+                                                      .toString(Qt::ISODateWithMs)}});
+    }
+    testsupport::run(session->container().read(localDbProvider)->saveMessages(kTrainerChat, history));
+    const auto storedShown = [](ChatConversationView* view) {
+        QStringList ids;
+        for (const QJsonObject& m : view->messages())
+            if (m.value(QLatin1String("id")).toString().startsWith(QLatin1String("h-"))) ids.append(idOf(m));
+        return ids;
+    };
+
+    ChatConversationView* view = open(trainerChatMap());
+    EXPECT_TRUE(view->hasOlderStored());
+    const QStringList first = storedShown(view);
+    EXPECT_LT(first.size(), 100) << "only the newest stored messages are read for the first screen";
+    EXPECT_EQ(first, stored.mid(stored.size() - first.size()));
+    // Scrolled to the top again and again: every older page comes, in order, once.
+    ASSERT_TRUE(waitUntil([&] {
+        view->list()->jumpTo(view->list()->maxOffset());
+        return !view->hasOlderStored();
+    }));
+    settle();
+    EXPECT_EQ(storedShown(view), stored);
+    EXPECT_FALSE(view->list()->visiblePositions().isEmpty());
+    EXPECT_EQ(view->list()->visiblePositions().last(), int(view->messages().size()) - 1) << "the oldest row is in view";
+    close(view);
+
+    // A quote of the oldest message reads the history down to it at once.
+    view = open(trainerChatMap());
+    ASSERT_TRUE(view->hasOlderStored());
+    view->jumpToQuotedMessage(QStringLiteral("h-0"));
+    EXPECT_EQ(view->highlightIndex(), 0);
+    EXPECT_EQ(storedShown(view), stored);
 }
 
 TEST_F(ChatConversationTest, DraftsAndTheMessageCacheLastUntilTheAccountChanges) {

@@ -90,13 +90,9 @@ protected:
         return out;
     }
 
-    // Moves virtual time in steps, letting real I/O run between them.
-    void advance(qint64 ms, qint64 step = 100) {
-        for (qint64 done = 0; done < ms; done += step) {
-            clock.advance(std::min(step, ms - done));
-            QCoreApplication::processEvents();
-        }
-    }
+    // Moves virtual time in steps, the program quiet before each (no reply
+    // on its way is overtaken by its own time-out, however slow the machine).
+    void advance(qint64 ms, qint64 step = 100) { ASSERT_TRUE(testsupport::advanceQuietly(clock, ms, step)); }
     int requestsTo(const QString& method, const QString& path) const { return backend.count(method, path); }
 
     std::unique_ptr<SessionHarness> trainer;

@@ -3,6 +3,7 @@
 
 #include "widgets/diet/diet_plan_preview.h"
 
+#include "core/wall_clock.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,9 +86,9 @@ TEST(DietPlanPreviewRules, DaySummariesTotalsAndGroups) {
 }
 
 TEST(DietPlanPreviewRules, AnEmptyPlanOpensOnToday) {
-    EXPECT_EQ(diet_preview::initialDay(QJsonArray{}), QDate::currentDate().dayOfWeek() - 1);
+    EXPECT_EQ(diet_preview::initialDay(QJsonArray{}), core::currentDate().dayOfWeek() - 1);
     EXPECT_EQ(diet_preview::initialDay(QJsonArray{QJsonObject{{"day_of_week", 3}, {"meal_type", "free_day"}}}),
-              QDate::currentDate().dayOfWeek() - 1);
+              core::currentDate().dayOfWeek() - 1);
 }
 
 class DietPlanPreviewView : public ::testing::Test {
@@ -95,7 +97,7 @@ protected:
         view = std::make_unique<DietPlanPreview>(std::move(plan), std::move(meals));
         view->resize(520, 900);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), testsupport::kWaitMs));
     }
     QWidget* chip(int day) {
         for (QWidget* w : view->findChildren<QWidget*>(QStringLiteral("dietDayChip")))
@@ -113,8 +115,7 @@ protected:
     // loaded machine may not reach.
     bool settle(const std::function<bool()>& done) {
         const bool reached = testsupport::waitUntil(done);
-        testsupport::waitUntil([] { return false; }, 40);
-        return reached;
+        return testsupport::waitUntilQuiet() && reached;
     }
     std::unique_ptr<DietPlanPreview> view;
 };
@@ -182,11 +183,14 @@ TEST_F(DietPlanPreviewView, ThePagerFollowsTheChipsAndASwipeMovesTheDay) {
     EXPECT_TRUE(settle([&] { return view->pagerPage() == 3 && chip(3); }));
     EXPECT_EQ(view->pagerPage(), 3);
     EXPECT_EQ(view->selectedDay(), 3);
-    testsupport::waitUntil([] { return false; }, 320);  // the 260 ms move
-
     // A swipe to the left goes to Thursday+1 = Friday, and the whole view follows.
     auto* pager = view->findChild<DietPlanPager*>();
     ASSERT_TRUE(pager);
+    ASSERT_TRUE(testsupport::waitUntil([&] {  // the 260 ms move ends first
+        for (QVariantAnimation* a : pager->findChildren<QVariantAnimation*>())
+            if (a->state() != QAbstractAnimation::Stopped) return false;
+        return true;
+    }));
     const QPoint from(pager->width() * 3 / 4, pager->height() / 2);
     QTest::mousePress(pager, Qt::LeftButton, Qt::NoModifier, from);
     QMouseEvent move(QEvent::MouseMove, QPointF(from.x() - pager->width() / 2, from.y()),

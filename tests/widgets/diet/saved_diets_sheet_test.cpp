@@ -51,7 +51,7 @@ protected:
         navigator->pushPage(new QWidget());
         globalNavigatorKey().attach(navigator);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
     void TearDown() override {
         globalNavigatorKey().detach(navigator);
@@ -355,7 +355,8 @@ TEST_F(SavedDietsSheetTest, AMissingPlanSaysSoWithoutItsActions) {
     SavedDietDetailSheet* sheet = openDetail(QStringLiteral("sd-1"));
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(sheet->plan());
-    EXPECT_TRUE(shown(QStringLiteral("savedDietMissing")));
+    // (A line added to the shown sheet shows a turn of the loop later.)
+    EXPECT_TRUE(waitUntil([&] { return shown(QStringLiteral("savedDietMissing")) != nullptr; }, kWait));
     EXPECT_FALSE(shown(QStringLiteral("savedDietActivate")));
     EXPECT_FALSE(shown(QStringLiteral("savedDietDelete")));
 }

@@ -4,6 +4,7 @@
 // to what the panel still has.
 
 #include "widgets/home/home_community_panel.h"
+#include "core/wall_clock.h"
 #include "widgets/home/home_diet_panel.h"
 #include "widgets/home/home_gym_panel.h"
 #include "widgets/home/home_records_panel.h"
@@ -57,7 +58,7 @@ protected:
         page = std::make_unique<DashboardScreen>(session->container());
         page->resize(width, height);
         page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs);
         EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->shownState() == QStringLiteral("data"); }, 20));
         return page.get();
     }
@@ -98,7 +99,7 @@ TEST_F(HomePanelsTest, TheWeekPanelShowsTheDemoWeekWithTodayFirst) {
     QWidget* today = days->findChild<QWidget*>(QStringLiteral("homeWeekToday"));
     ASSERT_TRUE(today);
     EXPECT_EQ(texts(today, "homeWeekWeekday"), QStringList{QStringLiteral("OGGI")});
-    EXPECT_EQ(texts(today, "homeWeekDayNumber"), QStringList{QString::number(QDate::currentDate().day())});
+    EXPECT_EQ(texts(today, "homeWeekDayNumber"), QStringList{QString::number(core::currentDate().day())});
     EXPECT_EQ(texts(today, "homeWeekItemTitle"), QStringList{QStringLiteral("Spinta - Petto e spalle")});
     const QStringList titles = texts(days, "homeWeekItemTitle");
     EXPECT_TRUE(titles.contains(QStringLiteral("Appuntamento con marco.bianchi"))) << titles.join(", ").toStdString();
@@ -166,8 +167,8 @@ TEST_F(HomePanelsTest, TheGymPanelListsTheNextBookableLessonsOrSaysThereAreNone)
             << s.toStdString();
     ASSERT_EQ(backend.requests(QStringLiteral("GET"), QStringLiteral("/api/client/gym/course-lessons")).size(), 1);
     const fake::RecordedRequest asked = backend.requests(QStringLiteral("GET"), QStringLiteral("/api/client/gym/course-lessons")).first();
-    EXPECT_EQ(asked.queryValue(QStringLiteral("from_date")), isoDate(QDate::currentDate()));
-    EXPECT_EQ(asked.queryValue(QStringLiteral("to_date")), isoDate(QDate::currentDate().addDays(6)));
+    EXPECT_EQ(asked.queryValue(QStringLiteral("from_date")), isoDate(core::currentDate()));
+    EXPECT_EQ(asked.queryValue(QStringLiteral("to_date")), isoDate(core::currentDate().addDays(6)));
 
 }
 

@@ -39,9 +39,9 @@ bool matches(const QString& name, const QString& query) {
 }
 
 // One icon with its code name; a tap copies the name.
-class IconTile : public QWidget {
+class DevIconTile : public QWidget {
 public:
-    IconTile(IconEntry entry, QWidget* page) : m_entry(std::move(entry)), m_page(page) {
+    DevIconTile(IconEntry entry, QWidget* page) : m_entry(std::move(entry)), m_page(page) {
         setObjectName(QStringLiteral("iconTile"));
         setProperty("name", m_entry.shown);
         setProperty("match", m_entry.match);
@@ -159,7 +159,7 @@ const QList<QPair<QString, int>>& missingGlyphs() {
     return list;
 }
 
-QLabel* heading(const QString& text, const QColor& color) {
+QLabel* iconsHeading(const QString& text, const QColor& color) {
     ui::TextStyle s = ui::TextStyle::of(11, 800, color);
     s.letterSpacing = 1.1;
     auto* l = ui::text(text, s);
@@ -206,7 +206,7 @@ DevIconsScreen::DevIconsScreen(QWidget* parent) : QWidget(parent) {
             auto* v = new QVBoxLayout(section);
             v->setContentsMargins(0, px(24), 0, 0);
             v->setSpacing(0);
-            auto* h = heading(QString(), AppColors::primary());
+            auto* h = iconsHeading(QString(), AppColors::primary());
             v->addWidget(h);
             v->addSpacing(px(3));
             auto* d = ui::text(set.description, ui::TextStyle::of(11.5, 400, ClientColors::textTertiary()));
@@ -217,12 +217,12 @@ DevIconsScreen::DevIconsScreen(QWidget* parent) : QWidget(parent) {
             v->addSpacing(px(12));
             auto* tiles = new QWidget;
             auto* flow = new WrapLayout(px(8), px(8), tiles);
-            for (const IconEntry& e : set.entries) flow->addWidget(new IconTile(e, self));
+            for (const IconEntry& e : set.entries) flow->addWidget(new DevIconTile(e, self));
             v->addWidget(tiles);
             col->addWidget(section);
         }
         col->addSpacing(px(24));
-        col->addWidget(heading(QStringLiteral("SERVONO NUDE (ora sono nel riquadro)"), AppColors::primary()));
+        col->addWidget(iconsHeading(QStringLiteral("SERVONO NUDE (ora sono nel riquadro)"), AppColors::primary()));
         col->addSpacing(px(10));
         auto* frameless = new QWidget;
         auto* fflow = new WrapLayout(px(8), px(8), frameless);
@@ -236,7 +236,7 @@ DevIconsScreen::DevIconsScreen(QWidget* parent) : QWidget(parent) {
         }
         col->addWidget(frameless);
         col->addSpacing(px(24));
-        col->addWidget(heading(QStringLiteral("DA DISEGNARE — ? RESIDUI (snapshot 05-09)"), ClientColors::warning()));
+        col->addWidget(iconsHeading(QStringLiteral("DA DISEGNARE — ? RESIDUI (snapshot 05-09)"), ClientColors::warning()));
         col->addSpacing(px(3));
         col->addWidget(ui::text(QStringLiteral("838 AppIcons.missing totali; qui i tipi più frequenti col conteggio delle occorrenze."),
                                 ui::TextStyle::of(11.5, 400, ClientColors::textTertiary())));

@@ -37,7 +37,7 @@ QString swatchHex(const QColor& color) {
 
 namespace {
 
-QColor alpha(QColor c, double a) {
+QColor guideAlpha(QColor c, double a) {
     c.setAlphaF(float(a));
     return c;
 }
@@ -69,7 +69,7 @@ QWidget* item(const QString& caption, QLayout* demo) {
     return item(caption, holder);
 }
 
-QWidget* wrap(QList<QWidget*> widgets, int gap = 10) {
+QWidget* guideWrap(QList<QWidget*> widgets, int gap = 10) {
     auto* box = new QWidget;
     auto* flow = new WrapLayout(px(gap), px(gap), box);
     for (QWidget* w : widgets) flow->addWidget(w);
@@ -150,7 +150,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const double bw = m_look.border.isValid() && m_look.borderWidth > 0 ? std::max(0.5, pxF(m_look.borderWidth)) : 0;
         QColor fill = m_look.fill;
-        if (isHovered() && fill.isValid()) fill = fill.alpha() == 255 ? fill.lighter(108) : alpha(fill, std::min(1.0, fill.alphaF() * 1.8));
+        if (isHovered() && fill.isValid()) fill = fill.alpha() == 255 ? fill.lighter(108) : guideAlpha(fill, std::min(1.0, fill.alphaF() * 1.8));
         p.setPen(bw > 0 ? QPen(m_look.border, bw) : Qt::NoPen);
         p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
         const QRectF box = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
@@ -236,7 +236,7 @@ private:
 };
 
 QWidget* pill(const QString& letter, const QString& value, const QColor& color) {
-    auto* box = new TintedBox({alpha(color, 0.12), QColor(), 0, 999});
+    auto* box = new TintedBox({guideAlpha(color, 0.12), QColor(), 0, 999});
     box->setObjectName(QStringLiteral("styleMacroPill"));
     box->setProperty("color", color);
     auto* row = new QHBoxLayout(box);
@@ -264,27 +264,27 @@ void tokensSection(QVBoxLayout* col, QWidget* page) {
     col->addWidget(devSectionHeading(QStringLiteral("Token"), QStringLiteral("Tap su uno swatch per copiare il valore.")));
     const bool light = ClientColors::isLight();
     col->addWidget(item(QStringLiteral("Accenti"),
-                        wrap({swatch(QStringLiteral("primary"), AppColors::primary(), false, page),
+                        guideWrap({swatch(QStringLiteral("primary"), AppColors::primary(), false, page),
                               swatch(QStringLiteral("success"), ClientColors::success(), false, page),
                               swatch(QStringLiteral("warning"), ClientColors::warning(), false, page),
                               swatch(QStringLiteral("danger"), ClientColors::danger(), false, page)})));
     col->addWidget(item(QStringLiteral("Superfici"),
-                        wrap({swatch(QStringLiteral("background"), light ? QColor(0xFFF6F6F4) : QColor(0xFF0A0A0A), true, page),
+                        guideWrap({swatch(QStringLiteral("background"), light ? QColor(0xFFF6F6F4) : QColor(0xFF0A0A0A), true, page),
                               swatch(QStringLiteral("surface"), light ? QColor(Qt::white) : QColor(0xFF121212), true, page),
                               swatch(QStringLiteral("elevated"), light ? QColor(Qt::white) : QColor(0xFF111111), true, page),
                               swatch(QStringLiteral("menu #1F1F1F"), ClientColors::darkOr(QColor(0xFF1F1F1F)), true, page)})));
     const QColor primary = light ? QColor(0xFF141414) : QColor(0xFFF5F5F5);
     const QColor secondary = light ? QColor(0, 0, 0, 153) : QColor::fromRgba(0x8CFFFFFF);
     const QColor tertiary = light ? QColor(0, 0, 0, 102) : QColor::fromRgba(0x55FFFFFF);
-    col->addWidget(item(QStringLiteral("Testo"), wrap({swatch(QStringLiteral("textPrimary"), primary, true, page),
+    col->addWidget(item(QStringLiteral("Testo"), guideWrap({swatch(QStringLiteral("textPrimary"), primary, true, page),
                                                       swatch(QStringLiteral("textSecondary"), secondary, true, page),
                                                       swatch(QStringLiteral("textTertiary"), tertiary, true, page)})));
     QList<QWidget*> scale;
     for (double v : {0.03, 0.06, 0.09, 0.15, 0.25})
         scale << swatch(QStringLiteral("fg(") + QString::number(v) + QStringLiteral(")"), ClientColors::fg(v), true, page);
-    col->addWidget(item(QStringLiteral("Scala fg() — bordi e riempimenti neutri"), wrap(scale)));
+    col->addWidget(item(QStringLiteral("Scala fg() — bordi e riempimenti neutri"), guideWrap(scale)));
     col->addWidget(item(QStringLiteral("Raggi — 12 controlli · 14 tile/bottoni · 20 card"),
-                        wrap({radiusSample(QStringLiteral("r12"), 12), radiusSample(QStringLiteral("r14"), 14),
+                        guideWrap({radiusSample(QStringLiteral("r12"), 12), radiusSample(QStringLiteral("r14"), 14),
                               radiusSample(QStringLiteral("r16"), 16), radiusSample(QStringLiteral("r20"), 20),
                               radiusSample(QStringLiteral("pill"), 999)},
                              14)));
@@ -335,7 +335,7 @@ void buttonsSection(QVBoxLayout* col) {
                         ui::hbox({new DemoButton(QStringLiteral("Cambia giornata"), outlined), ui::stretch()})));
 
     DemoButton::Look ghost;
-    ghost.border = alpha(AppColors::primary(), 0.45);
+    ghost.border = guideAlpha(AppColors::primary(), 0.45);
     ghost.borderWidth = AppBorder::controlWidth();
     ghost.radius = 12;
     ghost.padX = 14;
@@ -435,7 +435,7 @@ void chipsSection(QVBoxLayout* col, DevStyleGuideScreen* page, int* selected, st
                         ui::hbox({pill(QStringLiteral("P"), QStringLiteral("27g"), AppColors::primary()), ui::gap(6),
                                   pill(QStringLiteral("C"), QStringLiteral("48g"), ClientColors::success()), ui::gap(6),
                                   pill(QStringLiteral("G"), QStringLiteral("9g"), ClientColors::danger()), ui::stretch()})));
-    auto* badge = new TintedBox({alpha(AppColors::primary(), 0.18), alpha(AppColors::primary(), 0.40), AppBorder::controlWidth(), 999});
+    auto* badge = new TintedBox({guideAlpha(AppColors::primary(), 0.18), guideAlpha(AppColors::primary(), 0.40), AppBorder::controlWidth(), 999});
     badge->setObjectName(QStringLiteral("styleTypeBadge"));
     auto* b = new QHBoxLayout(badge);
     b->setContentsMargins(px(9), px(3), px(9), px(3));
@@ -470,11 +470,11 @@ void cardsSection(QVBoxLayout* col) {
         col->addWidget(item(QStringLiteral("Card standard con label + titolo"), card));
     }
     {
-        auto* tile = new TintedBox({alpha(AppColors::primary(), 0.07), AppColors::primary(), AppBorder::width() * 1.25, 14});
+        auto* tile = new TintedBox({guideAlpha(AppColors::primary(), 0.07), AppColors::primary(), AppBorder::width() * 1.25, 14});
         auto* h = new QHBoxLayout(tile);
         h->setContentsMargins(px(12), px(12), px(12), px(12));
         h->setSpacing(px(12));
-        h->addWidget(iconTile(38, alpha(AppColors::primary(), 0.14), 11, AppIcons::salad, 19, AppColors::primary()));
+        h->addWidget(iconTile(38, guideAlpha(AppColors::primary(), 0.14), 11, AppIcons::salad, 19, AppColors::primary()));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(px(2));
         texts->addWidget(ui::text(QStringLiteral("Pranzo"), ui::TextStyle::of(13.5, 800, ClientColors::textPrimary())));
@@ -502,7 +502,7 @@ void cardsSection(QVBoxLayout* col) {
         auto* h = new QHBoxLayout(banner);
         h->setContentsMargins(px(16), px(14), px(16), px(14));
         h->setSpacing(px(12));
-        h->addWidget(iconTile(38, alpha(ClientColors::success(), 0.14), 11, AppIcons::receiptText, 19, ClientColors::success()));
+        h->addWidget(iconTile(38, guideAlpha(ClientColors::success(), 0.14), 11, AppIcons::receiptText, 19, ClientColors::success()));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(px(2));
         texts->addWidget(ui::text(QStringLiteral("Tutto pronto per domani?"), ui::TextStyle::of(13.5, 800, ClientColors::textPrimary())));
@@ -624,7 +624,7 @@ void modulesSection(QVBoxLayout* col, QWidget* page) {
     auto* errorToast = new DemoButton(QStringLiteral("Snackbar errore"), look, [guard] {
         if (guard) showAppToast(guard, QStringLiteral("Operazione non riuscita"), ToastOptions::errorIf(true));
     });
-    col->addWidget(item(QStringLiteral("Aprili per vedere il comportamento reale"), wrap({dialog, sheet, composer, menu, toast, errorToast}, 8)));
+    col->addWidget(item(QStringLiteral("Aprili per vedere il comportamento reale"), guideWrap({dialog, sheet, composer, menu, toast, errorToast}, 8)));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@
 
 namespace {
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* galleryHeading(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(15);
@@ -82,7 +82,7 @@ KitGallery::KitGallery(QWidget* parent) : QWidget(parent) {
     col->setContentsMargins(32, 24, 32, 32);
     col->setSpacing(14);
 
-    col->addWidget(heading(QStringLiteral("Pulsanti"), page));
+    col->addWidget(galleryHeading(QStringLiteral("Pulsanti"), page));
     auto* busy = new AppActionButton(QStringLiteral("In corso"), [] {}, AppActionVariant::primary);
     busy->setBusy(true);
     auto* disabled = new AppActionButton(QStringLiteral("Disattivo"), {}, AppActionVariant::neutral);
@@ -92,7 +92,7 @@ KitGallery::KitGallery(QWidget* parent) : QWidget(parent) {
                         new AppActionButton(QStringLiteral("Elimina"), [] {}, AppActionVariant::danger), disabled, busy,
                         new AppActionIconButton(AppIcons::update, [] {}), new AppActionIconButton(AppIcons::update, {})}));
 
-    col->addWidget(heading(QStringLiteral("Avvisi, dialoghi e menu"), page));
+    col->addWidget(galleryHeading(QStringLiteral("Avvisi, dialoghi e menu"), page));
     auto* toast = new AppActionButton(QStringLiteral("Avviso"), [this] { showAppToast(this, QStringLiteral("Profilo aggiornato")); });
     auto* errorToast = new AppActionButton(QStringLiteral("Avviso d'errore"), [this] {
         showAppToast(this, QStringLiteral("Impossibile salvare"), ToastOptions::errorIf(true));
@@ -118,13 +118,13 @@ KitGallery::KitGallery(QWidget* parent) : QWidget(parent) {
     dropdown->setObjectName(QStringLiteral("galleryDropdown"));
     col->addWidget(row({toast, errorToast, confirm, menuAnchor, dropdown}));
 
-    col->addWidget(heading(QStringLiteral("Caricamento"), page));
+    col->addWidget(galleryHeading(QStringLiteral("Caricamento"), page));
     auto* veiled = new QLabel(QStringLiteral("Contenuto coperto"));
     veiled->setMinimumSize(160, 60);
     col->addWidget(row({new AppLoader(nullptr, 48), new LoadingOverlay(veiled, true)}));
     col->addWidget(listItemSkeleton());
 
-    col->addWidget(heading(QStringLiteral("Campi"), page));
+    col->addWidget(galleryHeading(QStringLiteral("Campi"), page));
     auto* search = new AppSearchField(QStringLiteral("Cerca esercizi"));
     search->setMinimumWidth(320);
     AppStopsSlider::Options stops;
@@ -135,7 +135,7 @@ KitGallery::KitGallery(QWidget* parent) : QWidget(parent) {
     slider->setMinimumWidth(320);
     col->addWidget(row({search, slider}));
 
-    col->addWidget(heading(QStringLiteral("Schede e immagini"), page));
+    col->addWidget(galleryHeading(QStringLiteral("Schede e immagini"), page));
     AppCard::Options accent;
     accent.accent = true;
     accent.padding = QMargins(16, 12, 16, 12);
@@ -153,7 +153,7 @@ KitGallery::KitGallery(QWidget* parent) : QWidget(parent) {
                         new IconsaxIcon(QStringLiteral("dumbbell"), 24, ClientColors::textPrimary()),
                         new IconsaxIcon(QStringLiteral("calendar"), 24, AppColors::primary())}));
 
-    col->addWidget(heading(QStringLiteral("Preferenze di visualizzazione"), page));
+    col->addWidget(galleryHeading(QStringLiteral("Preferenze di visualizzazione"), page));
     col->addWidget(new AccentColorPicker(galleryPrefs()));
     col->addWidget(new DateFormatPicker(galleryPrefs()));
     col->addWidget(new UiScalePicker(galleryPrefs()));

@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
+#include "core/wall_clock.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 #include "providers/trainer_data_providers.h"
@@ -41,7 +42,7 @@ using L = QLatin1StringView;
 // What one opening of the dialog holds.
 struct AssignState {
     std::optional<TrainerClient> selected;
-    QDateTime start = QDateTime::currentDateTime();
+    QDateTime start = core::currentDateTime();
     int weeks = 4;
     QString query;
     bool busy = false;
@@ -253,7 +254,7 @@ private:
     void pickDate() {
         [](QPointer<AssignForm> self, std::shared_ptr<AssignState> state) -> QCoro::Task<void> {
             AppDatePickerOptions o;
-            const QDateTime now = QDateTime::currentDateTime();
+            const QDateTime now = core::currentDateTime();
             o.first = now.addSecs(-2592000).date();
             o.last = now.addSecs(31536000).date();
             o.initial = state->start.date();
@@ -335,7 +336,8 @@ QString splitSuccess(const QString& name, const TrainerClient& c, int weeks) {
 
 QString assignDateText(const QDate& day) { return day.toString(QStringLiteral("dd/MM/yyyy")); }
 QString assignDayMonthText(const QDate& day) { return day.toString(QStringLiteral("dd/MM")); }
-QDate assignPeriodEnd(const QDateTime& start, int weeks) { return start.addSecs(qint64(7 * weeks - 1) * 86400).date(); }
+// Calendar days: a change of daylight-saving time within the period never moves its last day.
+QDate assignPeriodEnd(const QDateTime& start, int weeks) { return start.date().addDays(qint64(7) * weeks - 1); }
 QString assignRequestDate(const QDateTime& start) { return start.date().toString(Qt::ISODate); }
 
 QList<TrainerClient> clientsMatching(const QList<TrainerClient>& clients, const QString& query) {

@@ -13,6 +13,10 @@
 #include "providers/trainer_service_provider.h"
 #include "screens/page_registry.h"
 #include "screens/trainer/lesson_card.h"
+#include "screens/trainer/trainer_courses_screen.h"
+#include "providers/auth_provider.h"
+#include "providers/auth_notifier.h"
+#include "widgets/overlay_route.h"
 #include "services/trainer_service.h"
 #include "utils/date_format_pref.h"
 #include "widgets/app_button.h"
@@ -34,14 +38,28 @@ namespace lesson_rec = course_records;
 // The lessons of one course as lesson cards, reloaded after every change.
 class CourseLessonsView : public QWidget {
 public:
-    CourseLessonsView(core::ProviderContainer& container, QJsonObject course, QWidget* parent = nullptr)
+    CourseLessonsView(core::ProviderContainer& container, QJsonObject course, QPointer<TrainerCoursesScreen> opener,
+                      QWidget* parent = nullptr)
         : QWidget(parent), m_container(container), m_course(std::move(course)) {
         setObjectName(QStringLiteral("courseLessonsView"));
         m_service = container.read(trainerServiceProvider);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        column->addWidget(new AppModuleBar(lesson_rec::courseName(m_course), AppLang::t(QStringLiteral("Lezioni del corso")), {}, {}, this));
+        QList<QWidget*> actions;
+        if (opener && mayEdit(container, m_course)) {
+            // "Modifica": this sheet closes and the screen opens the course form.
+            const QJsonObject edited = m_course;
+            auto* edit = new AppActionButton(AppLang::t(QStringLiteral("Modifica")), [this, opener, edited] {
+                const QPointer<TrainerCoursesScreen> screen = opener;  // the lambda goes with this sheet
+                const QJsonObject chosen = edited;
+                OverlayRoute::pop(this);
+                if (screen) screen->openEditCourseModal(chosen);
+            }, AppActionVariant::neutral, this);
+            edit->setObjectName(QStringLiteral("courseEdit"));
+            actions.append(edit);
+        }
+        column->addWidget(new AppModuleBar(lesson_rec::courseName(m_course), AppLang::t(QStringLiteral("Lezioni del corso")), actions, {}, this));
         auto* scroll = new QScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -57,6 +75,13 @@ public:
     }
 
 private:
+    // Owners and staff edit any course of the gym, a trainer the own ones.
+    static bool mayEdit(core::ProviderContainer& container, const QJsonObject& course) {
+        const AuthState auth = container.read(authProvider);
+        const QString role = auth.user ? auth.user->role : QString();
+        return role == QLatin1String("owner") || role == QLatin1String("staff") || lesson_rec::isTrue(course.value(L("is_owner")));
+    }
+
     QCoro::Task<void> load() {
         QPointer<CourseLessonsView> self(this);
         ui::clear(m_rows);
@@ -100,7 +125,8 @@ private:
 };
 
 // A lesson's summary: its course, day and time, trainer, room and places.
-QWidget* singleLessonView(core::ProviderContainer& container, const QJsonObject& lesson, const QJsonObject& course) {
+QWidget* singleLessonView(core::ProviderContainer& container, const QJsonObject& lesson, const QJsonObject& course,
+                          const QVariant& opener) {
     auto* view = new QWidget();
     view->setObjectName(QStringLiteral("singleLessonView"));
     auto* column = new QVBoxLayout(view);
@@ -131,10 +157,10 @@ QWidget* singleLessonView(core::ProviderContainer& container, const QJsonObject&
     QPointer<QWidget> guard(view);
     auto* lessons = new AppActionButton(
         AppLang::t(QStringLiteral("Lezioni del corso")),
-        [c, course, guard] {
+        [c, course, guard, opener] {
             if (guard)
                 showSurfaceSheet(guard, *c, QStringLiteral("CourseDetailSheet"), lesson_rec::courseName(course),
-                                 {{QStringLiteral("course"), course.toVariantMap()}});
+                                 {{QStringLiteral("course"), course.toVariantMap()}, {QStringLiteral("opener"), opener}});
         },
         AppActionVariant::primary, view);
     lessons->setObjectName(QStringLiteral("singleLessonCourseLessons"));
@@ -149,11 +175,13 @@ QWidget* singleLessonView(core::ProviderContainer& container, const QJsonObject&
 const bool kCourseLessonSurfacesRegistered = [] {
     PageRegistry::registerPage(QStringLiteral("SingleLessonView"), [](const PageArgs& args) -> QWidget* {
         return singleLessonView(args.container, QJsonObject::fromVariantMap(args.values.value(QStringLiteral("lesson")).toMap()),
-                                QJsonObject::fromVariantMap(args.values.value(QStringLiteral("course")).toMap()));
+                                QJsonObject::fromVariantMap(args.values.value(QStringLiteral("course")).toMap()),
+                                args.values.value(QStringLiteral("opener")));
     });
     PageRegistry::registerPage(QStringLiteral("CourseDetailSheet"), [](const PageArgs& args) -> QWidget* {
         return new CourseLessonsView(args.container,
-                                     QJsonObject::fromVariantMap(args.values.value(QStringLiteral("course")).toMap()));
+                                     QJsonObject::fromVariantMap(args.values.value(QStringLiteral("course")).toMap()),
+                                     qobject_cast<TrainerCoursesScreen*>(args.values.value(QStringLiteral("opener")).value<QObject*>()));
     });
     return true;
 }();

@@ -34,7 +34,7 @@ namespace {
 
 using L = QLatin1StringView;
 
-constexpr int kLongPressMs = 500;
+constexpr int kExerciseTabHoldMs = 500;
 
 }  // namespace
 
@@ -137,7 +137,7 @@ public:
         setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
         m_hold = core::Clock::instance().createTimer(this);
         m_hold->setSingleShot(true);
-        m_hold->setInterval(kLongPressMs);
+        m_hold->setInterval(kExerciseTabHoldMs);
         connect(m_hold, &core::ClockTimer::timeout, this, [this] {
             if (m_pressRow < 0) return;
             m_held = true;

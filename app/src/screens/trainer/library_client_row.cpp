@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
+#include "core/wall_clock.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 #include "providers/trainer_data_providers.h"
@@ -290,7 +291,7 @@ std::optional<int> daysUntil(const std::optional<QString>& dateText) {
     const std::optional<QDate> day = client_row_detail::dateOf(*dateText);
     if (!day) return std::nullopt;
     // Calendar days, so that a change of daylight-saving time in between never takes one off.
-    return int(QDate::currentDate().daysTo(*day));
+    return int(core::currentDate().daysTo(*day));
 }
 
 ExpiryPhrase expiryPhrase(const QString& expiry) {
@@ -539,7 +540,7 @@ QCoro::Task<void> CompactClientRow::showWorkoutPicker() {
     QJsonObject body;
     body.insert(QStringLiteral("workout_id"), workout.value(L("id")));
     body.insert(QStringLiteral("client_id"), client.id);
-    body.insert(QStringLiteral("date"), QDate::currentDate().toString(Qt::ISODate));
+    body.insert(QStringLiteral("date"), core::currentDate().toString(Qt::ISODate));
     const QString done = AppLang::tArgs(QStringLiteral("\"{w}\" assegnato a {c}"),
                                         {{QStringLiteral("w"), json::textOf(workout.value(L("title")))}, {QStringLiteral("c"), client.name}});
     QCoro::Task<void> send = assignWithSharing(context, client.name, QStringList{*picked}, body, false, done);

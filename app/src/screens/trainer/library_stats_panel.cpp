@@ -7,6 +7,7 @@
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "core/router.h"
+#include "core/wall_clock.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 #include "providers/session_providers.h"
@@ -17,8 +18,8 @@
 #include "widgets/builder/builder_paint.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
-#include "widgets/library/library_form_fields.h"
 #include "widgets/library/initial_avatar.h"
+#include "widgets/library/library_form_fields.h"
 #include "widgets/search_field.h"
 
 #include <QGridLayout>
@@ -138,7 +139,7 @@ QWidget* activityRow(const QString& at, const QString& client, const QString& ve
     line->addWidget(new InitialAvatar(client, 26, builder_paint::withAlpha(AppColors::primary(), 0.18), AppColors::primary(), row));
     line->addWidget(new ActivityLine(client, verb, workout, row), 1);
     if (!at.isEmpty()) {
-        QLabel* age = ui::text(relativeActivityDate(at, QDateTime::currentDateTime()), ui::TextStyle::of(11, 600, ClientColors::textTertiary()), row);
+        QLabel* age = ui::text(relativeActivityDate(at, core::currentDateTime()), ui::TextStyle::of(11, 600, ClientColors::textTertiary()), row);
         age->setObjectName(QStringLiteral("activityAge"));
         line->addWidget(age);
     }

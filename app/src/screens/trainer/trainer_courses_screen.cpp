@@ -12,10 +12,14 @@
 #include "providers/auth_provider.h"
 #include "providers/auth_notifier.h"
 #include "providers/trainer_data_providers.h"
+#include "providers/owner_service_provider.h"
+#include "providers/session_providers.h"
 #include "providers/trainer_service_provider.h"
+#include "services/owner_service.h"
 #include "screens/page_registry.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "screens/trainer/course_day_sheet.h"
+#include "screens/trainer/course_form_sheet.h"
 #include "screens/trainer/courses_calendar_model.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
@@ -315,6 +319,8 @@ void TrainerCoursesScreen::showEvent(QShowEvent* e) {
     m_started = true;
     m_wideLayout = isWide();
     m_authSubscription = m_container.listen(authProvider, this, [this](const AuthState&) { rebuildToolbarSlots(); });
+    // The course form's exercise library starts loading with the page.
+    m_container.read(courseExercisesProvider);
     rebuildToolbarSlots();
     watchPeriod();
 }
@@ -422,12 +428,7 @@ void TrainerCoursesScreen::rebuildToolbarSlots() {
     if (wide) {
         auto* create = new AppActionButton(
             AppLang::t(QStringLiteral("Crea corso")),
-            [this] {
-                QVariantMap values;
-                if (m_params.facilityId) values.insert(QStringLiteral("initialFacilityId"), *m_params.facilityId);
-                showSurfaceSheet(this, m_container, QStringLiteral("CourseFormSheet"), AppLang::t(QStringLiteral("Crea corso")),
-                                 values);
-            },
+            [this] { openCreateCourseModal(); },
             AppActionVariant::neutral, box);
         create->setObjectName(QStringLiteral("coursesCreate"));
         row->addWidget(create);
@@ -551,7 +552,9 @@ QCoro::Task<void> TrainerCoursesScreen::openDaySheet(QDate day) {
 
 QCoro::Task<void> TrainerCoursesScreen::openSingleLesson(QJsonObject lesson, QJsonObject course) {
     QPointer<TrainerCoursesScreen> self(this);
-    QVariantMap values{{QStringLiteral("lesson"), lesson.toVariantMap()}, {QStringLiteral("course"), course.toVariantMap()}};
+    QVariantMap values{{QStringLiteral("lesson"), lesson.toVariantMap()},
+                       {QStringLiteral("course"), course.toVariantMap()},
+                       {QStringLiteral("opener"), QVariant::fromValue<QObject*>(this)}};
     co_await showSurfaceSheet(this, m_container, QStringLiteral("SingleLessonView"), lesson_rec::lessonCourseName(lesson), values);
     // The lesson view may have changed the lesson or its course.
     if (self) invalidateCourses();
@@ -578,4 +581,98 @@ QCoro::Task<void> TrainerCoursesScreen::resubmitCourse(QJsonObject course) {
     if (!self) co_return;
     showAppToast(this, AppLang::t(QStringLiteral("Corso rimandato al titolare per l'approvazione")));
     invalidateCourses();
+}
+
+namespace courses_form_io {
+
+QCoro::Task<QJsonObject> createExercise(std::shared_ptr<TrainerService> service, QJsonObject body) {
+    co_return co_await service->createExercise(body);
+}
+
+QCoro::Task<void> updateCourse(std::shared_ptr<TrainerService> service, QString courseId, core::ProviderContainer* container,
+                               QJsonObject body) {
+    co_await service->updateCourse(courseId, body);
+    container->invalidate(trainerCoursesProvider);
+    container->invalidate(trainerCorsiBundleProvider);
+}
+
+QCoro::Task<void> createCourse(std::shared_ptr<TrainerService> service, QPointer<TrainerCoursesScreen> screen, QJsonObject body) {
+    const QJsonObject reply = co_await service->createCourse(body);
+    if (!screen) co_return;
+    screen->invalidateCourses();
+    if (reply.value(QLatin1StringView("status")).toString() == QLatin1String("pending"))
+        showAppToast(screen, AppLang::t(QStringLiteral("Corso inviato al titolare per l'approvazione")));
+}
+
+}  // namespace courses_form_io
+
+QCoro::Task<void> TrainerCoursesScreen::ensureTrainers() {
+    if (m_trainersLoaded || role() != QLatin1String("owner")) co_return;
+    QPointer<TrainerCoursesScreen> self(this);
+    const std::shared_ptr<OwnerService> owner = m_container.read(ownerServiceProvider);
+    if (!owner) co_return;
+    m_trainersLoaded = true;  // a second opener goes on with the list as it is
+    try {
+        QList<QJsonObject> trainers = co_await owner->getApprovedTrainers();
+        if (self) m_trainers = std::move(trainers);
+    } catch (...) {
+        if (self) m_trainersLoaded = false;  // the next opener asks again
+    }
+}
+
+QCoro::Task<void> TrainerCoursesScreen::ensureFacilities() {
+    const QString r = role();
+    if (m_facilitiesLoaded || (r != QLatin1String("owner") && r != QLatin1String("staff"))) co_return;
+    QPointer<TrainerCoursesScreen> self(this);
+    const std::shared_ptr<OwnerService> owner = m_container.read(ownerServiceProvider);
+    if (!owner) co_return;
+    m_facilitiesLoaded = true;
+    try {
+        QList<QJsonObject> facilities = co_await owner->getFacilitiesFlat();
+        if (self) m_facilities = std::move(facilities);
+    } catch (...) {
+        if (self) m_facilitiesLoaded = false;
+    }
+}
+
+QCoro::Task<void> TrainerCoursesScreen::openCreateCourseModal() { return openCourseForm(std::nullopt); }
+
+QCoro::Task<void> TrainerCoursesScreen::openEditCourseModal(QJsonObject course) { return openCourseForm(std::move(course)); }
+
+QCoro::Task<void> TrainerCoursesScreen::openCourseForm(std::optional<QJsonObject> course) {
+    QPointer<TrainerCoursesScreen> self(this);
+    co_await ensureTrainers();
+    if (!self) co_return;
+    co_await ensureFacilities();
+    if (!self) co_return;
+    QList<QJsonObject> library;
+    try {
+        library = co_await m_container.future(courseExercisesProvider);
+    } catch (...) {
+        // The picker then offers what the form is given: nothing.
+    }
+    if (!self) co_return;
+    const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
+    if (!service) co_return;
+    const bool editing = course.has_value();
+    const QString courseId = editing ? lesson_rec::idText(course->value(L("id"))) : QString();
+    CourseFormInputs inputs;
+    inputs.course = course;
+    inputs.exerciseLibrary = library;
+    inputs.trainers = role() == QLatin1String("owner") ? m_trainers : QList<QJsonObject>();
+    inputs.facilities = m_facilities;
+    if (!editing) inputs.initialFacilityId = m_params.facilityId;
+    inputs.role = role();
+    inputs.api = m_container.read(apiClientProvider);
+    // The actions' values travel as the coroutines' own parameters (a
+    // lambda's captures would not outlive the lambda).
+    inputs.onCreateExercise = [service](QJsonObject body) { return courses_form_io::createExercise(service, std::move(body)); };
+    core::ProviderContainer* container = &m_container;
+    if (editing)
+        inputs.onSave = [service, courseId, container](QJsonObject body) {
+            return courses_form_io::updateCourse(service, courseId, container, std::move(body));
+        };
+    else
+        inputs.onSave = [service, self](QJsonObject body) { return courses_form_io::createCourse(service, self, std::move(body)); };
+    co_await showCourseForm(this, std::move(inputs));
 }

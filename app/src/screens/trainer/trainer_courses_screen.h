@@ -5,10 +5,11 @@
 // lessons, the courses, the four key figures and the approval banners; the
 // week grid shows overlapping lessons side by side under a pinned header
 // and hour axis, the month grid a dot per lesson with the day's sheet on a
-// tap. The course form, the lesson view, the add-lesson flow, the pending
-// courses sheet and the edit mode open through named surfaces
-// ("CourseFormSheet", "SingleLessonView", "TimeSlotSheet",
-// "PendingCoursesSheet", "LessonEditMode", "CourseDetailSheet").
+// tap. "Crea corso" opens the course form; the lesson view, the add-lesson
+// flow, the pending courses sheet and the edit mode open through named
+// surfaces ("SingleLessonView", "TimeSlotSheet", "PendingCoursesSheet",
+// "LessonEditMode", "CourseDetailSheet"), which reach the form's editor
+// through the screen they are given as "opener".
 
 #include "widgets/calendar/calendar_event.h"
 
@@ -74,6 +75,11 @@ public:
     QCoro::Task<void> openDaySheet(QDate day);
     QCoro::Task<void> openSingleLesson(QJsonObject lesson, QJsonObject course);
     void invalidateCourses();
+    // The course form: a new course ("Crea corso"), or one to edit (the
+    // course view's "Modifica"). The trainers (owners) and facilities
+    // (owners and staff) are loaded the first time.
+    QCoro::Task<void> openCreateCourseModal();
+    QCoro::Task<void> openEditCourseModal(QJsonObject course);
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -92,6 +98,9 @@ private:
     QString role() const;
     QString userId() const;
     QCoro::Task<void> resubmitCourse(QJsonObject course);
+    QCoro::Task<void> ensureTrainers();
+    QCoro::Task<void> ensureFacilities();
+    QCoro::Task<void> openCourseForm(std::optional<QJsonObject> course);
 
     core::ProviderContainer& m_container;
     TrainerCoursesParams m_params;
@@ -105,6 +114,10 @@ private:
     QList<QJsonObject> m_lessons;
     QList<QJsonObject> m_courses;
     QList<QJsonObject> m_allCourses;
+    QList<QJsonObject> m_trainers;
+    QList<QJsonObject> m_facilities;
+    bool m_trainersLoaded = false;
+    bool m_facilitiesLoaded = false;
 
     QPointer<core::Subscription> m_subscription;
     QPointer<core::Subscription> m_authSubscription;

@@ -42,7 +42,7 @@ const QString kBookingCardNotice = QStringLiteral(
 const QString kBookingConsentNotice = QStringLiteral(
     "Non sono riuscito a verificare i consensi. Il trainer potrebbe rifiutare la prenotazione.");
 
-QString compactJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
+QString bookingCompactJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
 // The submit button: an orange gradient, its label, a spinner while a booking runs.
 class BookingSubmitButton : public KitPressable {
@@ -221,12 +221,12 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
             const QJsonObject body = booking::checkoutBody(request);
             core::logLine(QStringLiteral(">>> BOOKING: role=") + role + QStringLiteral(" isNutritionist=") +
                           (request.nutritionist ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" data=") +
-                          compactJson(body));
+                          bookingCompactJson(body));
             checkoutAsked = true;
             QCoro::Task<QJsonObject> sent = request.nutritionist ? service->createNutritionCheckoutSession(body)
                                                                  : service->createAppointmentCheckoutSession(body);
             const QJsonObject reply = co_await std::move(sent);
-            core::logLine(QStringLiteral(">>> RESULT: ") + compactJson(reply));
+            core::logLine(QStringLiteral(">>> RESULT: ") + bookingCompactJson(reply));
             const QJsonValue url = reply.value(QLatin1String("checkout_url"));
             // Only an https page (http on this machine's loopback) is handed to the browser.
             const bool opened = url.isString() && !url.toString().isEmpty() && openWebLink(url.toString());

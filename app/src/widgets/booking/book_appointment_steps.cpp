@@ -12,17 +12,18 @@
 #include "core/navigator_key.h"
 #include "core/provider_container.h"
 #include "core/router.h"
+#include "core/wall_clock.h"
 #include "l10n/app_lang.h"
 #include "models/booking_rules.h"
 #include "models/client_profile.h"
 #include "providers/client_data_providers.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_routes.h"
-#include "widgets/layout.h"
 #include "widgets/app_switch.h"
 #include "widgets/booking/booking_parts.h"
 #include "widgets/date_picker.h"
 #include "widgets/elided_label.h"
+#include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/surface_openers.h"
 #include "widgets/wrap_layout.h"
@@ -505,7 +506,7 @@ QWidget* BookAppointmentContent::_buildDatePicker() {
 
 QCoro::Task<void> BookAppointmentContent::pickDate() {
     QPointer<BookAppointmentContent> self(this);
-    const QDate today = QDate::currentDate();
+    const QDate today = core::currentDate();
     AppDatePickerOptions options;
     options.first = today;
     options.last = today.addDays(14);

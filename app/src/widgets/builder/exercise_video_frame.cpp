@@ -13,7 +13,7 @@
 
 namespace {
 constexpr int kTopGap = 8;
-constexpr int kLongPressMs = 500;
+constexpr int kVideoFrameHoldMs = 500;
 constexpr double kRadius = 12;
 }  // namespace
 
@@ -39,7 +39,7 @@ ExerciseVideoFrame::ExerciseVideoFrame(const QString& url, const QString& change
     m_clip->setSource(url);
     auto* hold = core::Clock::instance().createTimer(this);
     hold->setSingleShot(true);
-    hold->setInterval(kLongPressMs);
+    hold->setInterval(kVideoFrameHoldMs);
     connect(hold, &core::ClockTimer::timeout, this, [this] {
         m_held = true;
         Q_EMIT longPressed(m_pressGlobal);

@@ -2,10 +2,12 @@
 // Drawing helpers of the calendar kit's painted views. They paint in
 // logical pixels: the views scale their painter by the UI scale once.
 
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <functional>
 
 class QPainter;
 class QWidget;
@@ -26,10 +28,23 @@ double drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont
                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
 // The width a line of text takes in a font.
 double textWidth(const QString& text, const QFont& font);
+// fillRect in bands of at most 24 device rows, meeting on whole rows: the
+// raster engine hands a fill of more spans (an antialiased edge makes three
+// a row) to its thread pool, which costs a hundred times the fill itself on
+// a busy machine for the cells, bands and rules of a grid.
+void fillTall(QPainter& p, const QRectF& rect, const QColor& color);
 // A rounded block (corner radius 6) tinted with `fill`, with a 3 px stripe
 // of `stripe` down its left edge that follows the corners. Drawn as paths,
 // not under a rounded clip: a busy week paints hundreds of them.
 void drawStripedBlock(QPainter& p, const QRectF& box, const QColor& fill, const QColor& stripe);
+// Draws what `paint` draws in `box` (given the box at the origin, in
+// logical pixels) from an image kept under `look` and the box's size and
+// sub-pixel place on the device: a repaint of the same look copies pixels
+// instead of filling paths. `look` must name everything the drawing depends
+// on besides the box (colours, ratios, flags). Under a rotating or shearing
+// transform it simply draws.
+void drawCachedShape(QPainter& p, const QRectF& box, const QByteArray& look,
+                     const std::function<void(QPainter&, const QRectF& box)>& paint);
 // A small padlock glyph (private entries) in a square of `size`.
 void drawLock(QPainter& p, const QRectF& square, const QColor& color);
 

@@ -196,8 +196,8 @@ void MonthCalendarGrid::paintEvent(QPaintEvent*) {
             p.setBrush(fill);
             p.drawRoundedRect(cell.adjusted(hw / 2, hw / 2, -hw / 2, -hw / 2), 12, 12);
         } else {
-            p.fillRect(cell, fill);
-            p.fillRect(QRectF(cell.right() - hw, cell.top(), hw, cell.height()), hairline);
+            calendar_paint::fillTall(p, cell, fill);
+            calendar_paint::fillTall(p, QRectF(cell.right() - hw, cell.top(), hw, cell.height()), hairline);
             p.fillRect(QRectF(cell.left(), cell.bottom() - hw, cell.width(), hw), hairline);
             if (c.today) {
                 p.setPen(QPen(accent, 1));
@@ -227,15 +227,23 @@ void MonthCalendarGrid::paintEvent(QPaintEvent*) {
         // The dots, wrapping, then "+N".
         double x = inner.left(), y = inner.top() + top + k.gap;
         const double line = std::max(k.dot, k.overflowSize * 1.3);
-        const QList<CalendarCellEvent>& entries = m_byDay[day];
+        const auto found = m_byDay.constFind(day);
+        const QList<CalendarCellEvent> entries = found == m_byDay.cend() ? QList<CalendarCellEvent>() : *found;
         p.setPen(Qt::NoPen);
         for (int d = 0; d < c.dots; ++d) {
             if (x > inner.left() && x + k.dot > inner.right()) {
                 x = inner.left();
                 y += line + k.dotSpacing;
             }
-            p.setBrush(colors::withAlpha(entries.at(d).color, c.inMonth ? 1.0 : 0.35));
-            p.drawEllipse(QRectF(x, y + (line - k.dot) / 2, k.dot, k.dot));
+            const QColor dot = colors::withAlpha(entries.at(d).color, c.inMonth ? 1.0 : 0.35);
+            const QRgb rgba = dot.rgba();
+            calendar_paint::drawCachedShape(p, QRectF(x, y + (line - k.dot) / 2, k.dot, k.dot),
+                                            QByteArray(reinterpret_cast<const char*>(&rgba), sizeof rgba),
+                                            [&dot](QPainter& g, const QRectF& at) {
+                                                g.setPen(Qt::NoPen);
+                                                g.setBrush(dot);
+                                                g.drawEllipse(at);
+                                            });
             x += k.dot + k.dotSpacing;
         }
         if (c.overflow > 0) {
@@ -254,7 +262,7 @@ void MonthCalendarGrid::paintEvent(QPaintEvent*) {
         // The table's top and left rules.
         const double bottom = m.rowTops.isEmpty() ? m.headerHeight : m.headerHeight + m.rowTops.last() + m.rowHeights.last();
         p.fillRect(QRectF(0, m.headerHeight, m.width, hw), hairline);
-        p.fillRect(QRectF(0, m.headerHeight, hw, bottom - m.headerHeight), hairline);
+        calendar_paint::fillTall(p, QRectF(0, m.headerHeight, hw, bottom - m.headerHeight), hairline);
     }
 }
 

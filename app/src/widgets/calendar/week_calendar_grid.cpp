@@ -386,13 +386,15 @@ std::optional<CalendarPlacedEvent> WeekCalendarGrid::eventAt(const QPointF& body
 
 // --- painting ------------------------------------------------------------------------
 
-void WeekCalendarGrid::paintEvent(QPaintEvent*) {
+void WeekCalendarGrid::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const double s = scale();
     p.scale(s, s);
     const Geometry& g = m_geometry;
+    m_exposed = QRectF(e->rect()).adjusted(-1, -1, 1, 1);
+    m_exposed = QRectF(m_exposed.topLeft() / s, m_exposed.size() / s);
     paintBody(p, g);
     paintHeader(p, g);
     paintAxis(p, g);
@@ -416,17 +418,17 @@ void WeekCalendarGrid::paintHeader(QPainter& p, const Geometry& g) {
         const double x = day * g.dayWidth;
         p.setFont(labelFont);
         p.setPen(ClientColors::textTertiary());
-        p.drawText(QRectF(x, top, g.dayWidth, labelHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                   agendaGridWeekdayCaps().at(day));
+        calendar_paint::drawLine(p, QRectF(x, top, g.dayWidth, labelHeight), agendaGridWeekdayCaps().at(day), labelFont,
+                                 ClientColors::textTertiary(), Qt::AlignHCenter | Qt::AlignVCenter);
         const QRectF c(x + (g.dayWidth - circle) / 2, top + labelHeight + 4, circle, circle);
         if (today) {
             p.setPen(Qt::NoPen);
             p.setBrush(AppColors::primary());
             p.drawEllipse(c);
         }
-        p.setFont(numberFont);
-        p.setPen(today ? QColor(Qt::white) : ClientColors::textPrimary());
-        p.drawText(c, Qt::AlignCenter, date.isValid() ? QString::number(date.day()) : QString());
+        if (date.isValid())
+            calendar_paint::drawLine(p, c.adjusted(-8, 0, 8, 0), QString::number(date.day()), numberFont,
+                                     today ? QColor(Qt::white) : ClientColors::textPrimary(), Qt::AlignCenter);
     }
     p.restore();
     // The line under the header.
@@ -438,12 +440,12 @@ void WeekCalendarGrid::paintAxis(QPainter& p, const Geometry& g) {
     p.save();
     p.setClipRect(QRectF(0, g.headerHeight, kAxisWidth, bodyHeight));
     p.translate(0, g.headerHeight - m_vOffset);
-    p.setFont(calendar_paint::font(10 * m_config.labelScale, 600));
-    p.setPen(ClientColors::textTertiary());
+    const QFont axisFont = calendar_paint::font(10 * m_config.labelScale, 600);
     for (int r = 0; r < rows(); ++r) {
         const int hour = m_config.startHour + r;
         const QRectF cell(0, r * m_config.hourHeight + 2, kAxisWidth - 8, m_config.hourHeight - 2);
-        p.drawText(cell, Qt::AlignRight | Qt::AlignTop, QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')));
+        calendar_paint::drawLine(p, cell, QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')), axisFont,
+                                 ClientColors::textTertiary(), Qt::AlignRight | Qt::AlignTop);
     }
     p.restore();
 }
@@ -454,7 +456,9 @@ void WeekCalendarGrid::paintBody(QPainter& p, const Geometry& g) {
     p.save();
     p.setClipRect(viewportRect);
     p.translate(kAxisWidth - m_hOffset, g.headerHeight - m_vOffset);
-    const QRectF visible(m_hOffset, m_vOffset, g.bodyWidth, bodyHeight);
+    // What is in view of the body and was exposed, in body coordinates.
+    const QRectF visible = QRectF(m_hOffset, m_vOffset, g.bodyWidth, bodyHeight)
+                               .intersected(m_exposed.translated(-kAxisWidth + m_hOffset, -g.headerHeight + m_vOffset));
     const double hh = m_config.hourHeight;
     const int rowCount = rows();
     const double c = g.contentHeight;
@@ -467,9 +471,9 @@ void WeekCalendarGrid::paintBody(QPainter& p, const Geometry& g) {
     for (int day = 0; day < 7; ++day) {
         const double x = day * g.dayWidth;
         if (m_config.weekStart.addDays(day) == m_today)
-            p.fillRect(QRectF(x, 0, g.dayWidth, c), colors::withAlpha(AppColors::primary(), 0.04));
-        for (int r = 1; r < rowCount; r += 2) p.fillRect(QRectF(x, r * hh, g.dayWidth, hh), hourBand);
-        p.fillRect(QRectF(x, 0, edgeWidth, c), edge);
+            calendar_paint::fillTall(p, QRectF(x, 0, g.dayWidth, c), colors::withAlpha(AppColors::primary(), 0.04));
+        for (int r = 1; r < rowCount; r += 2) calendar_paint::fillTall(p, QRectF(x, r * hh, g.dayWidth, hh), hourBand);
+        calendar_paint::fillTall(p, QRectF(x, 0, edgeWidth, c), edge);
     }
     for (int r = 1; r <= rowCount; ++r) p.fillRect(QRectF(0, r * hh - 0.5, g.gridWidth, 1), line);
 

@@ -254,4 +254,5 @@ private:
     core::ClockTimer* m_autoScroll = nullptr;
     std::optional<QString> m_dropKey;
     bool m_hovering = false;
+    QRectF m_exposed;  // of the paint running now, logical widget coordinates
 };

@@ -64,61 +64,83 @@ void WeekLessonPill::paint(QPainter& p, const QRectF& box, const CalendarPlacedE
     const QColor color = event.color.isValid() ? event.color : QColor(0xFF6B7280u);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    calendar_paint::drawStripedBlock(p, box, colors::withAlpha(color, l.dim ? 0.07 : 0.18),
-                                     colors::withAlpha(color, l.dim ? 0.45 : 1.0));
-    p.setClipRect(box, Qt::IntersectClip);  // the texts stay inside the block
 
     const double left = box.left() + 3 + l.horizontalInset;
     const double inner = box.width() - 3 - 2 * l.horizontalInset;
-    double y = box.top() + l.verticalInset;
     const double titleSize = l.compact ? 10 : 11;
-    calendar_paint::drawLine(p, QRectF(left, y, inner, kLine * titleSize + 2), event.title,
-                             calendar_paint::font(titleSize, 800), colors::withAlpha(color, l.dim ? 0.75 : 1.0));
+    const QString subtitle = event.subtitle.value_or(QString());
+    // Where the lines and the bar go.
+    double y = box.top() + l.verticalInset;
+    const double titleTop = y;
     y += kLine * titleSize;
+    double badgeTop = 0, trainerTop = 0, timeTop = 0;
     if (l.showBadge) {
-        y += 1;
-        const QColor badge = labels.status == QLatin1String("rejected") ? ClientColors::danger() : kPendingOrange;
-        calendar_paint::drawLine(p, QRectF(left, y, inner, kLine * 9.5 + 2), *l.badge, calendar_paint::font(9.5, 800), badge);
-        y += kLine * 9.5;
+        badgeTop = y + 1;
+        y = badgeTop + kLine * 9.5;
     }
     if (l.showTrainer) {
-        y += 1;
-        calendar_paint::drawLine(p, QRectF(left, y, inner, kLine * 10 + 2), *labels.trainer, calendar_paint::font(10, 700),
-                                 ClientColors::textPrimary());
-        y += kLine * 10;
+        trainerTop = y + 1;
+        y = trainerTop + kLine * 10;
     }
-    const QString subtitle = event.subtitle.value_or(QString());
     if (l.showTime) {
-        y += 1;
+        timeTop = y + 1;
+        y = timeTop + kLine * 10;
+    }
+    const double subtitleWidth = subtitle.isEmpty() ? 0 : calendar_paint::textWidth(subtitle, occupancyFont());
+    const double barRowHeight = subtitle.isEmpty() ? 3 : kLine * 9;
+    const double barRowTop = y + 4;
+    const double barWidth = l.subtitleBesideBar ? std::max(0.0, inner - subtitleWidth - 6) : inner;
+    const double ratio = event.fillRatio ? std::clamp(*event.fillRatio, 0.0, 1.0) : 0.0;
+
+    // The block, its stripe and the occupancy bar: one image per look and size.
+    const QColor fill = colors::withAlpha(color, l.dim ? 0.07 : 0.18);
+    const QColor stripe = colors::withAlpha(color, l.dim ? 0.45 : 1.0);
+    const QColor track = ClientColors::fg(0.08);
+    QByteArray look;
+    {
+        const QRgb values[] = {fill.rgba(), stripe.rgba(), track.rgba(), color.rgba()};
+        look.append(reinterpret_cast<const char*>(values), sizeof values);
+        const double bar[] = {l.showBar ? 1.0 : 0.0, left - box.left(), barRowTop + (barRowHeight - 3) / 2 - box.top(), barWidth, ratio};
+        look.append(reinterpret_cast<const char*>(bar), sizeof bar);
+    }
+    const bool showBar = l.showBar;
+    const double barLeft = left - box.left();
+    const double barTop = barRowTop + (barRowHeight - 3) / 2 - box.top();
+    calendar_paint::drawCachedShape(p, box, look, [&](QPainter& g, const QRectF& at) {
+        calendar_paint::drawStripedBlock(g, at, fill, stripe);
+        if (!showBar) return;
+        g.setPen(Qt::NoPen);
+        g.setBrush(track);
+        g.drawRoundedRect(QRectF(barLeft, barTop, barWidth, 3), 1.5, 1.5);
+        if (ratio > 0) {
+            g.setBrush(color);
+            g.drawRoundedRect(QRectF(barLeft, barTop, barWidth * ratio, 3), 1.5, 1.5);
+        }
+    });
+    p.setClipRect(box, Qt::IntersectClip);  // the texts stay inside the block
+
+    calendar_paint::drawLine(p, QRectF(left, titleTop, inner, kLine * titleSize + 2), event.title,
+                             calendar_paint::font(titleSize, 800), colors::withAlpha(color, l.dim ? 0.75 : 1.0));
+    if (l.showBadge) {
+        const QColor badge = labels.status == QLatin1String("rejected") ? ClientColors::danger() : kPendingOrange;
+        calendar_paint::drawLine(p, QRectF(left, badgeTop, inner, kLine * 9.5 + 2), *l.badge, calendar_paint::font(9.5, 800),
+                                 badge);
+    }
+    if (l.showTrainer)
+        calendar_paint::drawLine(p, QRectF(left, trainerTop, inner, kLine * 10 + 2), *labels.trainer,
+                                 calendar_paint::font(10, 700), ClientColors::textPrimary());
+    if (l.showTime) {
         double timeWidth = inner;
         if (l.subtitleOnTimeLine) {
-            const double sw = calendar_paint::textWidth(subtitle, occupancyFont());
-            timeWidth = std::max(0.0, inner - sw - 4);
-            calendar_paint::drawLine(p, QRectF(left + inner - sw, y, sw + 1, kLine * 10 + 2), subtitle, occupancyFont(), color,
-                                     Qt::AlignRight | Qt::AlignTop);
+            timeWidth = std::max(0.0, inner - subtitleWidth - 4);
+            calendar_paint::drawLine(p, QRectF(left + inner - subtitleWidth, timeTop, subtitleWidth + 1, kLine * 10 + 2), subtitle,
+                                     occupancyFont(), color, Qt::AlignRight | Qt::AlignTop);
         }
-        calendar_paint::drawLine(p, QRectF(left, y, timeWidth, kLine * 10 + 2), timeWindow(event),
+        calendar_paint::drawLine(p, QRectF(left, timeTop, timeWidth, kLine * 10 + 2), timeWindow(event),
                                  calendar_paint::font(10, 600), ClientColors::textSecondary());
-        y += kLine * 10;
     }
-    if (l.showBar) {
-        y += 4;
-        double barWidth = inner;
-        const double rowHeight = subtitle.isEmpty() ? 3 : kLine * 9;
-        if (l.subtitleBesideBar) {
-            const double sw = calendar_paint::textWidth(subtitle, occupancyFont());
-            barWidth = std::max(0.0, inner - sw - 6);
-            calendar_paint::drawLine(p, QRectF(left + barWidth + 6, y, sw + 1, rowHeight + 2), subtitle, occupancyFont(), color);
-        }
-        const double barTop = y + (rowHeight - 3) / 2;
-        p.setPen(Qt::NoPen);
-        p.setBrush(ClientColors::fg(0.08));
-        p.drawRoundedRect(QRectF(left, barTop, barWidth, 3), 1.5, 1.5);
-        const double ratio = std::clamp(*event.fillRatio, 0.0, 1.0);
-        if (ratio > 0) {
-            p.setBrush(color);
-            p.drawRoundedRect(QRectF(left, barTop, barWidth * ratio, 3), 1.5, 1.5);
-        }
-    }
+    if (l.showBar && l.subtitleBesideBar)
+        calendar_paint::drawLine(p, QRectF(left + barWidth + 6, barRowTop, subtitleWidth + 1, barRowHeight + 2), subtitle,
+                                 occupancyFont(), color);
     p.restore();
 }

@@ -22,7 +22,7 @@ int bubbleMaxWidth(int paneWidth) { return std::min(px(520), int(paneWidth * 0.7
 
 namespace {
 
-QString textAt(const QJsonObject& m, const char* key) { return json::textOf(m.value(QLatin1String(key))); }
+QString bubbleTextAt(const QJsonObject& m, const char* key) { return json::textOf(m.value(QLatin1String(key))); }
 
 QColor fadedInk() { return ClientColors::isLight() ? QColor(0, 0, 0, 102) : QColor::fromRgba(0x55FFFFFF); }
 
@@ -129,7 +129,7 @@ ReactionChips::ReactionChips(const QJsonArray& reactions, bool isMe, int maxWidt
     for (const QJsonValue& v : reactions) {
         if (!v.isObject()) continue;
         const QJsonObject r = v.toObject();
-        const QString emoji = textAt(r, "emoji");
+        const QString emoji = bubbleTextAt(r, "emoji");
         const QJsonValue c = r.value(QLatin1String("count"));
         const qint64 count = c.isDouble() ? json::clampToInt64(c.toDouble()) : 0;
         const bool byMe = r.value(QLatin1String("by_me")).toBool(false);
@@ -210,9 +210,9 @@ MessageBubble::MessageBubble(const QJsonObject& message, bool isMe, bool firstOf
         m_column->installEventFilter(this);
         return;
     }
-    const QString kind = textAt(message, "media_type");
+    const QString kind = bubbleTextAt(message, "media_type");
     m_bare = !replySnippet && (kind == QLatin1String("sticker") ||
-                               (kind.isEmpty() && jumboEmojiCount(textAt(message, "content")) >= 1));
+                               (kind.isEmpty() && jumboEmojiCount(bubbleTextAt(message, "content")) >= 1));
     const QColor fill = m_bare ? QColor(Qt::transparent) : (isMe ? chat_look::bubbleSent() : chat_look::bubbleReceived());
     auto* bubble = new BubbleBox(fill, smallCorner(), maxWidth);
     auto* inside = new QVBoxLayout(bubble);

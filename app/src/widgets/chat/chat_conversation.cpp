@@ -258,6 +258,7 @@ void ChatConversationView::buildLayout() {
     };
     m_list->setSource(std::move(source));
     connect(m_list, &ChatListView::rowWidthChanged, this, [this](int) { reloadList(); });
+    connect(m_list, &ChatListView::reachedTop, this, [this] { loadOlderFromStore(); });
     column->addWidget(m_area, 1);
 
     m_bottom = new QWidget();
@@ -482,7 +483,11 @@ void ChatConversationView::cancelReply() {
 
 void ChatConversationView::jumpToQuotedMessage(const QString& messageId) {
     if (messageId.isEmpty()) return;
-    const qsizetype index = chat_thread::indexOfId(m_messages, messageId);
+    qsizetype index = chat_thread::indexOfId(m_messages, messageId);
+    if (index < 0 && hasOlderStored()) {
+        loadOlderFromStore(messageId);
+        index = chat_thread::indexOfId(m_messages, messageId);
+    }
     if (index < 0) {
         chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Messaggio non disponibile")));
         return;

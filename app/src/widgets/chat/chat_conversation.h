@@ -11,7 +11,9 @@
 // it from the first send's reply).
 //
 // Keeping current (chat_conversation_sync.cpp): the first paint comes from
-// the local message store, else from the run's message cache; then the
+// the newest messages of the local message store (older ones are read page
+// by page as the list scrolls up to them, or at once when a quote jumps to
+// one), else from the run's message cache; then the
 // server's latest 50 are merged in, and again every 12 s, on return to the
 // foreground and after some actions; new messages arrive live by the
 // websocket and by the hosted database's realtime channel ("chat:<id>");
@@ -36,8 +38,10 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -62,6 +66,9 @@ class ChatConversationView : public QWidget {
 public:
     static constexpr int kRefreshMs = 12000;
     static constexpr int kPageSize = 50;
+    // Stored messages read for the first paint, and per page further up.
+    static constexpr int kStoreWindow = 60;
+    static constexpr int kStorePage = 200;
 
     ChatConversationView(core::ProviderContainer& container, const QJsonObject& conversation, bool docked,
                          QWidget* parent = nullptr);
@@ -81,6 +88,8 @@ public:
     bool isLoading() const { return m_loading; }
     bool loadedOnce() const { return m_loadedOnce; }
     bool isRefreshing() const { return m_refreshing; }
+    // Older stored messages not read yet.
+    bool hasOlderStored() const { return !m_storeCursor.isEmpty(); }
     const std::optional<QJsonObject>& chatRequest() const { return m_chatRequest; }
     // In a one-to-one chat with an outgoing request (pending or declined) the composer is not shown.
     bool composerLockedByRequest() const;
@@ -158,6 +167,10 @@ private:
     void markReadDetached();
     void listChanged();
     QString signedInUserId() const;
+    // Reads the next page of older stored messages (until the one with that id, when given).
+    void loadOlderFromStore(const QString& untilId = {});
+    // A live change of the list, also made to older pages read later.
+    bool applyLiveEdit(std::function<bool(chat_thread::Messages&)> edit);
 
     // chat_conversation_send.cpp
     QString sendRefusalText(std::exception_ptr error) const;
@@ -175,6 +188,8 @@ private:
     QString m_convId;
     chat_thread::Messages m_messages;
     QSet<QString> m_enteringIds;
+    QString m_storeCursor;
+    std::vector<std::function<bool(chat_thread::Messages&)>> m_liveEdits;
     bool m_loading = true;
     bool m_loadedOnce = false;
     bool m_refreshing = false;

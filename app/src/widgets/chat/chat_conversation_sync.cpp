@@ -33,7 +33,7 @@
 
 namespace {
 
-QString frameText(const QJsonObject& m, const char* key) { return json::textOf(m.value(QLatin1String(key))); }
+QString chatFrameText(const QJsonObject& m, const char* key) { return json::textOf(m.value(QLatin1String(key))); }
 
 QString nowIso(const core::Clock& clock) {
     return QDateTime::fromMSecsSinceEpoch(clock.nowMs(), Qt::UTC).toString(Qt::ISODateWithMs);
@@ -56,11 +56,14 @@ QCoro::Task<void> ChatConversationView::load() {
     }
     const QString id = m_convId;
     LocalDb* db = m_container.read(localDbProvider);
-    const chat_thread::Messages local = db ? db->getMessages(id) : chat_thread::Messages();
+    // The newest stored messages only: the older ones are read when the list reaches them.
+    LocalDb::MessagePage local = db ? db->getMessagePage(id, kStoreWindow) : LocalDb::MessagePage();
     const auto memory = m_container.read(chatMemoryProvider);
     const chat_thread::Messages cached = memory ? memory->cachedMessages(id) : chat_thread::Messages();
-    if (!local.isEmpty() || !cached.isEmpty()) {
-        m_messages = !local.isEmpty() ? local : cached;
+    m_liveEdits.clear();
+    m_storeCursor = local.messages.isEmpty() ? QString() : local.older;
+    if (!local.messages.isEmpty() || !cached.isEmpty()) {
+        m_messages = !local.messages.isEmpty() ? std::move(local.messages) : cached;
         m_loading = false;
         listChanged();
         scrollToBottom();
@@ -70,6 +73,38 @@ QCoro::Task<void> ChatConversationView::load() {
     }
     markReadDetached();
     co_await refreshFromServer(true);
+}
+
+void ChatConversationView::loadOlderFromStore(const QString& untilId) {
+    LocalDb* db = m_container.read(localDbProvider);
+    if (!db || m_closed) m_storeCursor.clear();
+    if (m_storeCursor.isEmpty()) return;
+    QSet<QString> listed;
+    listed.reserve(m_messages.size());
+    for (const QJsonObject& m : std::as_const(m_messages)) listed.insert(chat_thread::idOf(m));
+    chat_thread::Messages older;
+    while (!m_storeCursor.isEmpty()) {
+        LocalDb::MessagePage page = db->getMessagePage(m_convId, kStorePage, m_storeCursor);
+        m_storeCursor = page.older;
+        chat_thread::Messages fresh;
+        for (QJsonObject& m : page.messages)
+            if (!listed.contains(chat_thread::idOf(m))) fresh.append(std::move(m));
+        // What the live feeds changed since the open holds for these rows too.
+        for (const auto& edit : m_liveEdits) edit(fresh);
+        const bool found = !untilId.isEmpty() && chat_thread::indexOfId(fresh, untilId) >= 0;
+        older = fresh + older;
+        if (untilId.isEmpty() || found) break;
+    }
+    if (m_storeCursor.isEmpty()) m_liveEdits.clear();
+    if (older.isEmpty()) return;
+    m_messages = older + m_messages;
+    listChanged();
+}
+
+bool ChatConversationView::applyLiveEdit(std::function<bool(chat_thread::Messages&)> edit) {
+    const bool changed = edit(m_messages);
+    if (!m_storeCursor.isEmpty()) m_liveEdits.push_back(std::move(edit));
+    return changed;
 }
 
 void ChatConversationView::markReadDetached() {
@@ -196,63 +231,69 @@ void ChatConversationView::listenToFrames() {
     if (!ws) return;
     WebSocketService* s = ws.get();
     const auto ours = [this](const QJsonObject& frame) {
-        return !m_closed && !m_convId.isEmpty() && frameText(frame, "conversation_id") == m_convId;
+        return !m_closed && !m_convId.isEmpty() && chatFrameText(frame, "conversation_id") == m_convId;
     };
     m_frameSubs[0] = connect(s, &WebSocketService::newMessages, this, [this](const QJsonObject& f) { onNewMessageFrame(f); });
     m_frameSubs[1] = connect(s, &WebSocketService::messagesRead, this, [this, ours](const QJsonObject& f) {
         if (!ours(f) || isGroup()) return;
-        if (chat_thread::markOwnRead(m_messages, chat_thread::Viewer{signedInUserId(), otherUserId()})) listChanged();
+        const chat_thread::Viewer viewer{signedInUserId(), otherUserId()};
+        if (applyLiveEdit([viewer](chat_thread::Messages& list) { return chat_thread::markOwnRead(list, viewer); }))
+            listChanged();
     });
     m_frameSubs[2] = connect(s, &WebSocketService::messagesDelivered, this, [this, ours](const QJsonObject& f) {
         if (!ours(f) || isGroup()) return;
-        if (chat_thread::markOwnDelivered(m_messages, chat_thread::Viewer{signedInUserId(), otherUserId()},
-                                          nowIso(m_container.clock())))
+        const chat_thread::Viewer viewer{signedInUserId(), otherUserId()};
+        const QString at = nowIso(m_container.clock());
+        if (applyLiveEdit([viewer, at](chat_thread::Messages& list) { return chat_thread::markOwnDelivered(list, viewer, at); }))
             listChanged();
     });
     m_frameSubs[3] = connect(s, &WebSocketService::messagesDeleted, this, [this, ours](const QJsonObject& f) {
         if (!ours(f)) return;
-        const bool changed = chat_thread::applyDeletion(m_messages, f);
+        const bool changed = applyLiveEdit([f](chat_thread::Messages& list) { return chat_thread::applyDeletion(list, f); });
         cacheCurrent();
         if (changed) listChanged();
     });
     m_frameSubs[4] = connect(s, &WebSocketService::messagesReacted, this, [this, ours](const QJsonObject& f) {
         if (!ours(f)) return;
-        const bool changed = chat_thread::applyReactionFrame(m_messages, f, signedInUserId());
+        const QString me = signedInUserId();
+        const bool changed =
+            applyLiveEdit([f, me](chat_thread::Messages& list) { return chat_thread::applyReactionFrame(list, f, me); });
         cacheCurrent();
         if (changed) listChanged();
     });
     m_frameSubs[5] = connect(s, &WebSocketService::messagesPollUpdated, this, [this, ours](const QJsonObject& f) {
         if (!ours(f)) return;
-        const bool changed = chat_thread::applyPollFrame(m_messages, f);
+        const bool changed = applyLiveEdit([f](chat_thread::Messages& list) { return chat_thread::applyPollFrame(list, f); });
         cacheCurrent();
         if (changed) listChanged();
     });
     m_frameSubs[6] = connect(s, &WebSocketService::groupReadWatermarks, this, [this, ours](const QJsonObject& f) {
         if (!ours(f) || !isGroup()) return;
-        const std::optional<QDateTime> mark = parseServerTime(frameText(f, "read_watermark"));
+        const std::optional<QDateTime> mark = parseServerTime(chatFrameText(f, "read_watermark"));
         if (!mark) return;
-        if (chat_thread::applyReadWatermark(m_messages, chat_thread::Viewer{signedInUserId(), otherUserId()},
-                                            mark->toMSecsSinceEpoch()))
+        const chat_thread::Viewer viewer{signedInUserId(), otherUserId()};
+        const qint64 ms = mark->toMSecsSinceEpoch();
+        if (applyLiveEdit([viewer, ms](chat_thread::Messages& list) { return chat_thread::applyReadWatermark(list, viewer, ms); }))
             listChanged();
     });
     m_frameSubs[7] = connect(s, &WebSocketService::groupUpdated, this, [this](const QJsonObject& f) {
         if (m_closed || !isGroup()) return;
-        const QString id = frameText(f, "conversation_id");
+        const QString id = chatFrameText(f, "conversation_id");
         if (id.isEmpty() || id == m_convId) platform::runDetached(resolveConversationMeta());
     });
 }
 
 void ChatConversationView::onRealtimeInsert(const QJsonObject& row) {
     if (m_closed || m_convId.isEmpty()) return;
-    if (frameText(row, "conversation_id") != m_convId) return;
+    if (chatFrameText(row, "conversation_id") != m_convId) return;
     const QJsonObject m = chat_thread::withDecodedPoll(row);
     const QString me = signedInUserId();
-    if (!me.isEmpty() && frameText(m, "sender_id") == me) {
+    if (!me.isEmpty() && chatFrameText(m, "sender_id") == me) {
         // The echo of a text still on its way: its pending row stays until the send's reply.
-        if (m_inFlightTexts.remove(frameText(m, "content"))) return;
+        if (m_inFlightTexts.remove(chatFrameText(m, "content"))) return;
     }
     if (chat_thread::indexOfId(m_messages, chat_thread::idOf(m)) >= 0) return;
-    if (!me.isEmpty() && frameText(m, "sender_id") == me && adoptQueuedEcho(m)) return;
+    if (!me.isEmpty() && chatFrameText(m, "sender_id") == me && adoptQueuedEcho(m)) return;
     appendIncoming(m);
 }
 
@@ -261,12 +302,12 @@ void ChatConversationView::onNewMessageFrame(const QJsonObject& frame) {
     const QJsonValue value = frame.value(QLatin1String("message"));
     if (!value.isObject()) return;
     const QJsonObject m = value.toObject();
-    if (frameText(m, "conversation_id") != m_convId) return;
+    if (chatFrameText(m, "conversation_id") != m_convId) return;
     const QString id = chat_thread::idOf(m);
     if (!id.isEmpty() && chat_thread::indexOfId(m_messages, id) >= 0) return;
     const QString me = signedInUserId();
-    if (!me.isEmpty() && frameText(m, "sender_id") == me) {
-        const QString content = frameText(m, "content");
+    if (!me.isEmpty() && chatFrameText(m, "sender_id") == me) {
+        const QString content = chatFrameText(m, "content");
         if (!content.isEmpty() && m_inFlightTexts.remove(content)) return;
         if (adoptEchoIntoPending(m)) return;
         if (adoptQueuedEcho(m)) return;
@@ -312,7 +353,7 @@ bool ChatConversationView::adoptQueuedEcho(const QJsonObject& message) {
     // A send queued offline, delivered later by the request queue, comes back
     // live naming its key: the server's copy takes the queued row's place
     // here and in the store, so the message is not listed twice.
-    const QString key = frameText(message, "idempotency_key");
+    const QString key = chatFrameText(message, "idempotency_key");
     if (!chat_thread::isPendingId(key)) return false;
     const qsizetype at = chat_thread::indexOfId(m_messages, key);
     if (at < 0 || m_messages.at(at).value(QLatin1String("_sending")) == QJsonValue(true)) return false;
@@ -339,7 +380,7 @@ void ChatConversationView::persistIncoming(const QJsonObject& message) {
     QJsonObject copy = message;
     copy.insert(QStringLiteral("_conv_id"), m_convId);
     writeDetached(db->addMessage(copy));
-    QString at = frameText(message, "created_at");
+    QString at = chatFrameText(message, "created_at");
     if (at.isEmpty()) at = nowIso(m_container.clock());
     writeDetached(db->updateConversationPreview(m_convId, chat_texts::previewFor(message), at));
 }
@@ -383,8 +424,8 @@ QCoro::Task<void> ChatConversationView::resolveConversationMeta() {
     for (const QJsonValue& v : list) {
         if (!v.isObject()) continue;
         const QJsonObject entry = v.toObject();
-        if (!m_convId.isEmpty() ? frameText(entry, "id") == m_convId
-                                : (!wantedOther.isEmpty() && frameText(entry, "other_user_id") == wantedOther)) {
+        if (!m_convId.isEmpty() ? chatFrameText(entry, "id") == m_convId
+                                : (!wantedOther.isEmpty() && chatFrameText(entry, "other_user_id") == wantedOther)) {
             match = entry;
             break;
         }
@@ -409,7 +450,7 @@ QCoro::Task<void> ChatConversationView::resolveConversationMeta() {
     rebuildBottom();
     reloadList();
     Q_EMIT metaChanged();
-    const QString id = frameText(*match, "id");
+    const QString id = chatFrameText(*match, "id");
     if (m_convId.isEmpty() && !id.isEmpty()) {
         adoptConversationId(id);
         platform::runDetached(load());

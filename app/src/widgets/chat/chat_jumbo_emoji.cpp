@@ -8,7 +8,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QVariantAnimation>
+#include <cmath>
 #include <rlottie.h>
 
 AnimatedJumboEmoji::AnimatedJumboEmoji(const QString& emoji, double size, QWidget* parent)
@@ -111,9 +114,25 @@ void AnimatedJumboEmoji::paintEvent(QPaintEvent*) {
         return;
     }
     if (m_shown != Shown::glyph) return;  // the file is on its way: nothing yet
-    p.setFont(emojiTextStyle(m_size));
-    p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, m_emoji);
+    // A colour glyph this large is decoded and scaled on every draw: drawn
+    // once per emoji, size and pixel ratio, then copied.
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QStringLiteral("chat-jumbo:%1:%2x%3@%4").arg(m_emoji).arg(width()).arg(height()).arg(dpr);
+    QPixmap glyph;
+    if (!QPixmapCache::find(key, &glyph)) {
+        glyph = QPixmap(QSize(std::max(1, int(std::ceil(width() * dpr))), std::max(1, int(std::ceil(height() * dpr)))));
+        glyph.setDevicePixelRatio(dpr);
+        glyph.fill(Qt::transparent);
+        QPainter g(&glyph);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        g.setFont(emojiTextStyle(m_size));
+        g.setPen(Qt::white);
+        g.drawText(rect(), Qt::AlignCenter, m_emoji);
+        g.end();
+        QPixmapCache::insert(key, glyph);
+    }
+    p.drawPixmap(0, 0, glyph);
 }
 
 void AnimatedJumboEmoji::mouseReleaseEvent(QMouseEvent* event) {

@@ -95,6 +95,11 @@ QWidget* ChatListView::ensureRow(int position, const QString& key, Row& row) {
 
 void ChatListView::layoutRows() {
     if (m_layingOut) return;
+    // A hidden list has no real size yet: its rows would be built for the wrong width, then again.
+    if (!isVisible()) {
+        syncScrollBar();
+        return;
+    }
     m_layingOut = true;
     const int width = rowWidth();
     if (width != m_lastWidth) {
@@ -108,9 +113,11 @@ void ChatListView::layoutRows() {
     }
     const int vh = viewport()->height();
     const int n = int(m_keys.size());
+    bool oldestInReach = false;
     for (int pass = 0; pass < 3; ++pass) {
         const double before = m_offset;
         QSet<QString> wanted;
+        oldestInReach = false;
         int y = px(kEndMargin);  // bottom of the current row, from the bottom of the list
         for (int i = 0; i < n; ++i) {
             int h = heightAt(i);
@@ -138,6 +145,7 @@ void ChatListView::layoutRows() {
             row.top = rowBottom + h;  // from the bottom, fixed up below
             wanted.insert(key);
             y += h;
+            if (i == n - 1) oldestInReach = true;
         }
         for (auto it = m_rows.begin(); it != m_rows.end();) {
             if (!wanted.contains(it.key())) {
@@ -159,6 +167,16 @@ void ChatListView::layoutRows() {
     }
     m_layingOut = false;
     syncScrollBar();
+    if (oldestInReach && !m_topSignalQueued) {
+        m_topSignalQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_topSignalQueued = false;
+                Q_EMIT reachedTop();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void ChatListView::syncScrollBar() {
@@ -239,6 +257,11 @@ QRect ChatListView::rowRect(int position) const {
 
 void ChatListView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    layoutRows();
+}
+
+void ChatListView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
     layoutRows();
 }
 

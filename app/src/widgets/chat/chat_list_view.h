@@ -10,6 +10,9 @@
 // changed). A row measured for the first time that lies below the view
 // moves the offset by the difference, so what is on screen stays put.
 // The rows are 16 px in from each side; 12 px stay free above and below.
+// Rows are built only while the list is shown (at its real size), and when
+// the oldest row comes within reach the list says so (reachedTop), after
+// the layout, so that its owner can add older rows.
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
@@ -70,9 +73,12 @@ public:
 Q_SIGNALS:
     void offsetChanged(double offset);
     void rowWidthChanged(int width);
+    // The oldest row is in view or within the build margin above it.
+    void reachedTop();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
     // A row whose content changed its size (a picture arrived) is measured again.
@@ -102,5 +108,6 @@ private:
     QHash<QString, Row> m_rows;      // key -> built row
     bool m_layingOut = false;
     bool m_syncingBar = false;
+    bool m_topSignalQueued = false;
     QPointer<QVariantAnimation> m_animation;
 };

@@ -53,7 +53,7 @@ struct Wrapped {
     int width = 0;
 };
 
-Wrapped wrap(const QString& text, const QFont& font, int maxWidth, int maxLines) {
+Wrapped chatWrap(const QString& text, const QFont& font, int maxWidth, int maxLines) {
     Wrapped out;
     const QFontMetrics fm(font);
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
@@ -100,8 +100,20 @@ ChatPlainText::ChatPlainText(const QString& text, const QFont& font, const QColo
     setAccessibleName(text);
 }
 
+const QStringList& ChatPlainText::linesAt(int width, int* naturalWidth) const {
+    if (width != m_linesWidth) {
+        const Wrapped w = chatWrap(m_text, m_font, width, m_maxLines);
+        m_lines = w.lines;
+        m_linesNatural = w.width;
+        m_linesWidth = width;
+    }
+    if (naturalWidth) *naturalWidth = m_linesNatural;
+    return m_lines;
+}
+
 void ChatPlainText::setMaxLines(int lines) {
     m_maxLines = std::max(0, lines);
+    m_linesWidth = -1;
     updateGeometry();
     update();
 }
@@ -117,9 +129,10 @@ void ChatPlainText::setAlignment(Qt::Alignment alignment) {
 }
 
 QSize ChatPlainText::sizeHint() const {
-    const Wrapped w = wrap(m_text, m_font, m_maxWidth, m_maxLines);
+    int natural = 0;
+    const qsizetype lines = linesAt(m_maxWidth, &natural).size();
     const QFontMetrics fm(m_font);
-    return {std::max(1, w.width), int(w.lines.size()) * fm.lineSpacing()};
+    return {std::max(1, natural), int(lines) * fm.lineSpacing()};
 }
 
 void ChatPlainText::paintEvent(QPaintEvent*) {
@@ -128,9 +141,8 @@ void ChatPlainText::paintEvent(QPaintEvent*) {
     p.setFont(m_font);
     p.setPen(m_color);
     const QFontMetrics fm(m_font);
-    const Wrapped w = wrap(m_text, m_font, std::min(m_maxWidth, std::max(1, width())), m_maxLines);
     int y = 0;
-    for (const QString& line : w.lines) {
+    for (const QString& line : linesAt(std::min(m_maxWidth, std::max(1, width())))) {
         p.drawText(QRect(0, y, width(), fm.lineSpacing()), int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
                    line);
         y += fm.lineSpacing();

@@ -50,6 +50,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The lines at a width, laid out once per width and line limit.
+    const QStringList& linesAt(int width, int* naturalWidth = nullptr) const;
     QString shownText() const;
     QString m_text;
     QFont m_font;
@@ -57,6 +59,9 @@ private:
     int m_maxWidth;
     int m_maxLines = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    mutable int m_linesWidth = -1;
+    mutable int m_linesNatural = 0;
+    mutable QStringList m_lines;
 };
 
 // The time of a message and, on own messages, its state: a clock while

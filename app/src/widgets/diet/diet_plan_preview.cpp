@@ -4,6 +4,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/wall_clock.h"
 #include "icons/app_glyph.h"
 #include "utils/emoji_text_style.h"
 #include "widgets/app_button.h"
@@ -120,7 +121,7 @@ int target(const QJsonObject& plan, const QString& key) { return rounded(plan.va
 int initialDay(const QJsonArray& meals) {
     for (int d = 0; d < 7; ++d)
         if (!mealsFor(meals, d).isEmpty()) return d;
-    return QDate::currentDate().dayOfWeek() - 1;
+    return core::currentDate().dayOfWeek() - 1;
 }
 
 QString daySummary(const QJsonArray& meals, int day) {
@@ -168,7 +169,7 @@ namespace {
 const QColor kOrange(0xFFFB923C);
 const QColor kMuted(0xFF8A8A8A);
 
-QColor alpha(QColor c, double a) {
+QColor dietPreviewAlpha(QColor c, double a) {
     c.setAlphaF(float(a));
     return c;
 }
@@ -369,7 +370,7 @@ QWidget* DietPlanPreview::macroCard(const QString& label, const QString& unit, c
     auto* card = new TintedBox({ClientColors::fg(0.03), AppBorder::color(), AppBorder::width(), 14});
     card->setObjectName(QStringLiteral("dietMacroCard"));
     card->setProperty("label", label);
-    auto* tile = new TintedBox({alpha(color, 0.14), QColor(), 0, 8});
+    auto* tile = new TintedBox({dietPreviewAlpha(color, 0.14), QColor(), 0, 8});
     tile->setFixedSize(px(26), px(26));
     auto* tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(0, 0, 0, 0);
@@ -480,7 +481,7 @@ QWidget* DietPlanPreview::dayFoods(int day) {
         column->addLayout(ui::hbox({mark, ui::gap(8), header, ui::stretch()}));
         column->addSpacing(px(6));
         for (const QJsonObject& row : rows) {
-            auto* card = new TintedBox({alpha(slot.color, 0.06), alpha(slot.color, 0.12), AppBorder::width(), 12});
+            auto* card = new TintedBox({dietPreviewAlpha(slot.color, 0.06), dietPreviewAlpha(slot.color, 0.12), AppBorder::width(), 12});
             card->setObjectName(QStringLiteral("dietFoodCard"));
             auto* lines = new QVBoxLayout(card);
             lines->setContentsMargins(px(12), px(9), px(12), px(9));
@@ -489,7 +490,7 @@ QWidget* DietPlanPreview::dayFoods(int day) {
             first->setSpacing(px(6));
             const QJsonValue alt = row.value(QLatin1String("alternative_index"));
             if (alt.isDouble() && int(alt.toDouble()) != 0) {
-                auto* badge = new TintedBox({alpha(slot.color, 0.2), QColor(), 0, 5});
+                auto* badge = new TintedBox({dietPreviewAlpha(slot.color, 0.2), QColor(), 0, 5});
                 badge->setObjectName(QStringLiteral("dietAltBadge"));
                 auto* b = new QHBoxLayout(badge);
                 b->setContentsMargins(px(5), px(1), px(5), px(1));

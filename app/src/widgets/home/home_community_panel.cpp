@@ -90,7 +90,7 @@ void openPost(const QJsonObject& post) {
     homePush(QStringLiteral("/post/") + (id.isString() ? id.toString() : id.toVariant().toString()));
 }
 
-QWidget* avatar(const QJsonObject& post, double radius) {
+QWidget* postAvatar(const QJsonObject& post, double radius) {
     const QString name = homePostAuthor(post);
     auto* letter = ui::text(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(),
                             ui::TextStyle::of(radius * 0.8, 700, home_ink::secondary()));
@@ -152,7 +152,7 @@ QWidget* postRow(const QJsonObject& post) {
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(12));
-    row->addWidget(avatar(post, 16), 0, Qt::AlignTop);
+    row->addWidget(postAvatar(post, 16), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(3));
     texts->addWidget(byline(post));
@@ -172,7 +172,7 @@ QWidget* postTile(const QJsonObject& post) {
     column->setSpacing(px(10));
     auto* head = new QHBoxLayout();
     head->setSpacing(px(8));
-    head->addWidget(avatar(post, 14));
+    head->addWidget(postAvatar(post, 14));
     head->addWidget(byline(post), 1);
     column->addLayout(head);
     auto* middle = new QHBoxLayout();

@@ -4,6 +4,7 @@
 // opening its post page, and a link to the community tab.
 
 #include "core/provider.h"
+#include "core/wall_clock.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -27,7 +28,7 @@ bool homePostPreviewable(const QJsonObject& post);
 // The gym's name for a gym post, else the author's user name.
 QString homePostAuthor(const QJsonObject& post);
 // "ora", "5 min", "3 h", "2 g" / "2 d", or day and short month.
-QString homeTimeAgo(const QString& stamp, const QDateTime& now = QDateTime::currentDateTime());
+QString homeTimeAgo(const QString& stamp, const QDateTime& now = core::currentDateTime());
 
 class HomeCommunityPanel : public QWidget {
     Q_OBJECT

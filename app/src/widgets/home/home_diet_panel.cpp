@@ -39,7 +39,7 @@ int mealRank(const QString& type) {
     return i < 0 ? 99 : int(i);
 }
 
-QString text(const QJsonValue& v) {
+QString dietText(const QJsonValue& v) {
     if (v.isString()) return v.toString();
     if (v.isUndefined() || v.isNull()) return {};
     return v.toVariant().toString();
@@ -76,20 +76,20 @@ std::optional<QJsonObject> nextPlannedMeal(const std::optional<QJsonObject>& wee
         if (v.isObject()) candidates.append(v.toObject());
     auto altOf = [](const QJsonObject& m) { return m.value(QStringLiteral("alternative_index")).toDouble(0); };
     std::stable_sort(candidates.begin(), candidates.end(), [&](const QJsonObject& a, const QJsonObject& b) {
-        const int ra = mealRank(text(a.value(QStringLiteral("meal_type"))));
-        const int rb = mealRank(text(b.value(QStringLiteral("meal_type"))));
+        const int ra = mealRank(dietText(a.value(QStringLiteral("meal_type"))));
+        const int rb = mealRank(dietText(b.value(QStringLiteral("meal_type"))));
         if (ra != rb) return ra < rb;
         return altOf(a) < altOf(b);
     });
     const QJsonObject chosen = weeklyPlan->value(QStringLiteral("chosen_alternatives")).toObject();
     for (const QJsonObject& c : candidates) {
-        const QString type = text(c.value(QStringLiteral("meal_type")));
+        const QString type = dietText(c.value(QStringLiteral("meal_type")));
         if (eaten.contains(type)) continue;
         const QJsonValue pick = chosen.value(type);
         const double index = pick.isDouble() ? std::trunc(pick.toDouble()) : 0;
         bool hasChosen = false;
         for (const QJsonObject& o : candidates)
-            hasChosen = hasChosen || (text(o.value(QStringLiteral("meal_type"))) == type && altOf(o) == index);
+            hasChosen = hasChosen || (dietText(o.value(QStringLiteral("meal_type"))) == type && altOf(o) == index);
         if (hasChosen) {
             if (altOf(c) == index) return c;
             continue;
@@ -152,7 +152,7 @@ QWidget* nextMealBlock(const std::optional<QJsonObject>& meal) {
     auto* row = new QHBoxLayout(block);
     row->setContentsMargins(px(10), px(10), px(12), px(10));
     row->setSpacing(px(12));
-    const QString type = meal ? text(meal->value(QStringLiteral("meal_type"))) : QString();
+    const QString type = meal ? dietText(meal->value(QStringLiteral("meal_type"))) : QString();
     row->addWidget(homeIconTile(new AppGlyphIcon(meal ? mealIcon(type) : AppIcons::tickCircle, 18, accent), 38, 11,
                                 colors::withAlpha(accent, ClientColors::isLight() ? 0.10 : 0.14)));
     auto* texts = new QVBoxLayout();
@@ -164,7 +164,7 @@ QWidget* nextMealBlock(const std::optional<QJsonObject>& meal) {
     QLabel* h = homeElided(header, caption);
     h->setObjectName(QStringLiteral("homeDietNextMealHeader"));
     texts->addWidget(h);
-    const QString line = meal ? text(meal->value(QStringLiteral("meal_name")))
+    const QString line = meal ? dietText(meal->value(QStringLiteral("meal_name")))
                               : AppLang::t(QStringLiteral("Hai registrato tutti i pasti del piano."));
     QLabel* l = homeElided(line, ui::TextStyle::of(13.5, 700, home_ink::primary()));
     l->setObjectName(QStringLiteral("homeDietNextMealName"));

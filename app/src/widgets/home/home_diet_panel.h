@@ -5,6 +5,7 @@
 // without a plan it invites the client to set the diet up. Every tap goes to
 // the diet tab ("/diet").
 
+#include "core/wall_clock.h"
 #include "models/diet_progress.h"
 
 #include <QDate>
@@ -21,7 +22,7 @@ class HomePanelHost;
 // The next meal of today's plan (Monday "0" … Sunday "6") whose type has no
 // logged meal, in the alternative the client chose; none when there is none.
 std::optional<QJsonObject> nextPlannedMeal(const std::optional<QJsonObject>& weeklyPlan, const DietProgress& progress,
-                                           const QDate& today = QDate::currentDate());
+                                           const QDate& today = core::currentDate());
 // Digits grouped by thousands: "1.234" in Italian, "1,234" in English.
 QString homeThousands(qint64 value);
 // The label of a meal type key ("pranzo" → "Pranzo"; unknown keys with spaces).

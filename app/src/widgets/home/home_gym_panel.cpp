@@ -5,6 +5,7 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
+#include "core/wall_clock.h"
 #include "l10n/app_lang.h"
 #include "models/gym_hours.h"
 #include "providers/client_service_provider.h"
@@ -30,7 +31,7 @@ const core::FutureProvider<QList<QJsonObject>> homeGymLessonsProvider(
     [](core::Ref& ref) -> QCoro::Task<QList<QJsonObject>> {
         swr(ref, std::chrono::seconds(300));
         const auto service = ref.read(clientServiceProvider);
-        const QDate today = QDate::currentDate();
+        const QDate today = core::currentDate();
         const QJsonArray reply = co_await ref.guard(service->getGymCourseLessons(isoDate(today), isoDate(today.addDays(6))));
         QList<QJsonObject> lessons;
         for (const QJsonValue& v : reply)

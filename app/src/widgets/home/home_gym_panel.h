@@ -5,6 +5,7 @@
 // the coming days with the booking state and the free places.
 
 #include "core/provider.h"
+#include "core/wall_clock.h"
 #include "models/client_profile.h"
 
 #include <QDateTime>
@@ -31,11 +32,11 @@ struct HomeGymStatus {
 // Open or closed at `now` from the week's hours (Monday first); none
 // without a full week.
 std::optional<HomeGymStatus> gymStatusNow(const std::optional<GymWeek>& hours,
-                                          const QDateTime& now = QDateTime::currentDateTime());
+                                          const QDateTime& now = core::currentDateTime());
 // The two earliest lessons not marked "bookable": false, by date and start.
 QList<QJsonObject> upcomingLessons(const QList<QJsonObject>& lessons);
 // "oggi", "domani" or the weekday name of a "YYYY-MM-DD" date; empty when unreadable.
-QString homeGymDayLabel(const QString& date, const QDate& today = QDate::currentDate());
+QString homeGymDayLabel(const QString& date, const QDate& today = core::currentDate());
 // The state text of a lesson ("Prenotato", "3 posti" …), empty for none.
 QString homeLessonStateText(const QJsonObject& lesson);
 

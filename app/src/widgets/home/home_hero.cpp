@@ -5,6 +5,7 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/wall_clock.h"
 #include "l10n/app_lang.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/home/home_motion.h"
@@ -22,11 +23,11 @@ namespace {
 
 const char* const kGlowHostProperty = "movaraHeroGlowHost";
 
-const char* const kWeekdaysIt[] = {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"};
-const char* const kWeekdaysEn[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-const char* const kMonthsIt[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
+const char* const kHeroWeekdaysIt[] = {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"};
+const char* const kHeroWeekdaysEn[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+const char* const kHeroMonthsIt[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
                                  "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
-const char* const kMonthsEn[] = {"January", "February", "March",     "April",   "May",      "June",
+const char* const kHeroMonthsEn[] = {"January", "February", "March",     "April",   "May",      "June",
                                  "July",    "August",   "September", "October", "November", "December"};
 
 void paintBlob(QPainter& p, QPointF centre, double radius, double strength, const QColor& accent) {
@@ -71,8 +72,8 @@ QString HomeHero::dateLabel(const QDate& date) {
     const int wd = std::clamp(date.dayOfWeek(), 1, 7) - 1;
     const int m = std::clamp(date.month(), 1, 12) - 1;
     if (AppLang::isEnglish())
-        return QStringLiteral("%1, %2 %3").arg(QString::fromUtf8(kWeekdaysEn[wd]), QString::fromUtf8(kMonthsEn[m])).arg(date.day());
-    return QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kWeekdaysIt[wd])).arg(date.day()).arg(QString::fromUtf8(kMonthsIt[m]));
+        return QStringLiteral("%1, %2 %3").arg(QString::fromUtf8(kHeroWeekdaysEn[wd]), QString::fromUtf8(kHeroMonthsEn[m])).arg(date.day());
+    return QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kHeroWeekdaysIt[wd])).arg(date.day()).arg(QString::fromUtf8(kHeroMonthsIt[m]));
 }
 
 void HomeHero::markGlowHost(QWidget* host) { host->setProperty(kGlowHostProperty, true); }
@@ -95,7 +96,7 @@ HomeHero::~HomeHero() {
 
 QString HomeHero::caption() const { return m_caption->text(); }
 
-void HomeHero::refresh() { m_caption->setText(dateLabel(core::Clock::instance().now().date()).toUpper()); }
+void HomeHero::refresh() { m_caption->setText(dateLabel(core::currentDate()).toUpper()); }
 
 void HomeHero::placeGlow() {
     QWidget* host = nullptr;

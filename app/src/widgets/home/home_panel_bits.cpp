@@ -83,7 +83,7 @@ QString monthShort(int month) { return AppLang::monthsShort().value(std::clamp(m
 }  // namespace home_names
 
 namespace {
-core::Router* clientRouter() {
+core::Router* panelRouter() {
     if (auto* n = qobject_cast<core::Navigator*>(clientShellNavigatorKey().currentWidget())) return n->router();
     if (auto* n = qobject_cast<core::Navigator*>(globalNavigatorKey().currentWidget())) return n->router();
     return nullptr;
@@ -91,11 +91,11 @@ core::Router* clientRouter() {
 }  // namespace
 
 void homeGo(const QString& location) {
-    if (core::Router* r = clientRouter()) r->go(location);
+    if (core::Router* r = panelRouter()) r->go(location);
 }
 
 void homePush(const QString& location) {
-    if (core::Router* r = clientRouter()) r->push(location);
+    if (core::Router* r = panelRouter()) r->push(location);
 }
 
 HomePanelHost::HomePanelHost(const QString& key, QWidget* parent) : QWidget(parent) {

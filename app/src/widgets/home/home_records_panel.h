@@ -5,6 +5,7 @@
 // A tap on the panel or its link opens the progress page.
 
 #include "core/provider.h"
+#include "core/wall_clock.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -31,7 +32,7 @@ QList<QJsonObject> recordsFromExerciseDetails(const QList<QJsonObject>& replies)
 // "100", "82.5".
 QString homeKg(double weight);
 // "oggi", "ieri" or day and short month of a date text; empty when unreadable.
-QString homeRecordDate(const QString& date, const QDateTime& now = QDateTime::currentDateTime());
+QString homeRecordDate(const QString& date, const QDateTime& now = core::currentDateTime());
 // "+12%", "-4%", or empty below half a percent.
 QString homeProgressBadge(double progressPct);
 

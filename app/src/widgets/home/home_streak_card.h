@@ -5,6 +5,7 @@
 // encouragement. The flame flickers with the home's ambient cycle; the
 // card has no tap of its own (the dashboard wraps it).
 
+#include "core/wall_clock.h"
 #include "models/calendar_event.h"
 
 #include <QDate>
@@ -26,9 +27,9 @@ QString message(qint64 streak);
 class StreakGemsCard : public QWidget {
     Q_OBJECT
 public:
-    StreakGemsCard(qint64 streak, QList<CalendarEvent> events, QDate today = QDate::currentDate(), QWidget* parent = nullptr);
+    StreakGemsCard(qint64 streak, QList<CalendarEvent> events, QDate today = core::currentDate(), QWidget* parent = nullptr);
     // New figures in place (the card rebuilds its content when they differ).
-    void setData(qint64 streak, QList<CalendarEvent> events, QDate today = QDate::currentDate());
+    void setData(qint64 streak, QList<CalendarEvent> events, QDate today = core::currentDate());
     QList<streak_card::DayState> week() const { return m_week; }
     // Paints of the flame (it redraws on every ambient step).
     int flamePaints() const;

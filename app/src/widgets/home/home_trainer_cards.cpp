@@ -55,7 +55,7 @@ private:
     QString m_icon;
 };
 
-QString textOf(const QJsonValue& v) {
+QString cardTextOf(const QJsonValue& v) {
     if (v.isString()) return v.toString();
     if (v.isDouble()) return QString::number(qint64(v.toDouble()));
     return {};
@@ -204,7 +204,7 @@ protected:
 }  // namespace
 
 QString IncomingGymInvitesBanner::gymNameOf(const QJsonObject& invite) {
-    const QString name = textOf(invite.value(QStringLiteral("gym")).toObject().value(QStringLiteral("name")));
+    const QString name = cardTextOf(invite.value(QStringLiteral("gym")).toObject().value(QStringLiteral("name")));
     return name.isEmpty() ? AppLang::t(QStringLiteral("Una palestra")) : name;
 }
 
@@ -229,7 +229,7 @@ void IncomingGymInvitesBanner::show(const QList<QJsonObject>& invites) {
     }
     m_rows = 0;
     for (const QJsonObject& invite : invites) {
-        const QString id = textOf(invite.value(QStringLiteral("id")));
+        const QString id = cardTextOf(invite.value(QStringLiteral("id")));
         std::function<void()> tap;
         if (!id.isEmpty()) tap = [this, id] { if (m_onOpen) m_onOpen(id); };
         col->addWidget(new InviteRow(gymNameOf(invite), tap));

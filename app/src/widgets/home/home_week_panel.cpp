@@ -5,17 +5,18 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
+#include "core/wall_clock.h"
 #include "icons/iconsax_icon.h"
 #include "l10n/app_lang.h"
 #include "providers/client_service_provider.h"
 #include "providers/swr.h"
 #include "services/client_service.h"
+#include "widgets/client_surface_page.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/home/home_placeholders.h"
 #include "widgets/home/home_slots.h"
-#include "widgets/client_surface_page.h"
 #include "widgets/surface_openers.h"
 
 #include <QEnterEvent>
@@ -297,7 +298,7 @@ void HomeWeekPanel::rebuild() {
         o.subtitle = AppLang::t(QStringLiteral("I prossimi sette giorni"));
         body = new HomeSkeletonList(5, 38);
     } else {
-        m_days = buildHomeWeek(QDateTime::currentDateTime(), schedule.valueOpt(), m_events);
+        m_days = buildHomeWeek(core::currentDateTime(), schedule.valueOpt(), m_events);
         int workouts = 0, others = 0;
         for (const HomeWeekDay& d : m_days)
             for (const HomeWeekItem& i : d.items) (i.kind == HomeWeekKind::workout ? workouts : others)++;

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/wall_clock.h"
 #include "icons/iconsax_icon.h"
 #include "l10n/app_lang.h"
 #include "utils/muscle_groups.h"
@@ -874,7 +875,7 @@ QWidget* HomeWorkoutCard::buildRest() {
     titleRow->addWidget(title);
     body->addLayout(titleRow);
     body->addSpacing(px(8));
-    const QString line = rest ? homeRestTip(homeRestTipIndex(QDateTime::currentDateTime()))
+    const QString line = rest ? homeRestTip(homeRestTipIndex(core::currentDateTime()))
                               : AppLang::t(QStringLiteral("Quando il tuo trainer ti assegna una scheda, la trovi qui."));
     auto* tip = wcText(line, 14, 400, wcInkSecondary(), 0, 4, 1.4, "homeWorkoutBody");
     auto* tipRow = new QHBoxLayout();

@@ -31,7 +31,7 @@ QString stepIcon(const QString& id) {
     return QStringLiteral("people");
 }
 
-QColor faintInk() { return ClientColors::textTertiary(); }
+QColor startHereFaintInk() { return ClientColors::textTertiary(); }
 
 QColor mixWhite(const QColor& c, double t) {
     return QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * t), float(c.greenF() + (1 - c.greenF()) * t),
@@ -74,7 +74,7 @@ public:
         row->addSpacing(px(12));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(px(2));
-        auto* title = new HomeText(step.title, ui::TextStyle::of(14, 700, step.done ? faintInk() : ClientColors::textPrimary()));
+        auto* title = new HomeText(step.title, ui::TextStyle::of(14, 700, step.done ? startHereFaintInk() : ClientColors::textPrimary()));
         title->setObjectName(QStringLiteral("homeStartHereStepTitle"));
         texts->addWidget(title);
         auto* sub = new HomeText(step.done ? AppLang::t(QStringLiteral("Fatto")) : step.subtitle,
@@ -84,7 +84,7 @@ public:
         row->addLayout(texts, 1);
         if (!step.done) {
             row->addSpacing(px(8));
-            row->addWidget(new HomeSetIcon(QStringLiteral("arrow-right-short"), 20, next ? AppColors::primary() : faintInk()), 0,
+            row->addWidget(new HomeSetIcon(QStringLiteral("arrow-right-short"), 20, next ? AppColors::primary() : startHereFaintInk()), 0,
                            Qt::AlignVCenter);
         }
     }

@@ -1,0 +1,151 @@
+// The AI coach's chat on the UI thread: reading a 4,000-character Markdown
+// reply into blocks and laying it out in a bubble, and restoring a stored
+// 60-message conversation with 30 action cards and building the chat's first
+// screen (the newest rows with their bubbles and cards, laid out at the side
+// panel's width; the older rows are built in the event turns after it).
+
+#include "config/api_config.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "models/coach_message.h"
+#include "models/user.h"
+#include "providers/auth_provider.h"
+#include "providers/coach_chat_notifier.h"
+#include "providers/session_providers.h"
+#include "screens/coach_chat_screen.h"
+#include "utils/coach_markdown.h"
+#include "widgets/coach_text_view.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLayout>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A reply as the coach writes them: headings, lists, rules, bold, italic and code.
+QString longReply(int chars) {
+    const QString block = QStringLiteral(
+        "## Settimana %1\n"
+        "Obiettivo: **forza** e *tecnica*, con `RPE 7` sulle serie principali.\n"
+        "1. Squat al bilanciere 4×6, recupero 2 minuti\n"
+        "2. Panca piana 4×8 con fermo al petto\n"
+        "- Core: plank 3×40s e *dead bug* 3×10\n"
+        "- Defaticamento: 8 minuti di cyclette\n"
+        "---\n"
+        "Se un carico ti sembra **troppo**, scala del 5%% e tieni la tecnica pulita.\n\n");
+    QString text;
+    for (int i = 1; text.size() < chars; ++i) text += block.arg(i);
+    return text.left(chars);
+}
+
+QJsonObject user(const QString& text) { return {{"role", "user"}, {"text", text}}; }
+
+// 60 stored messages, 30 of them replies with one action each (every kind in turn).
+QByteArray storedConversation(const QString& uid) {
+    static const char* const kinds[] = {"send_message", "create_workout", "create_post", "schedule_lesson", "move_lesson",
+                                        "cancel_lesson", "assign_workout", "send_bulk_message", "navigate", "create_offer"};
+    QJsonArray msgs;
+    for (int i = 0; i < 30; ++i) {
+        msgs.append(user(QStringLiteral("Domanda numero %1 sul programma della settimana").arg(i + 1)));
+        QJsonObject action{{"type", kinds[i % 10]}, {"client_id", "c-1"}, {"client_name", "Giulia Rossi"},
+                           {"text", "Ciao Giulia, ci vediamo domani alle 18:30 per gambe e core."},
+                           {"course_name", "Functional training"}, {"date", "2025-03-07"}, {"time", "18:30"},
+                           {"workout", QJsonObject{{"title", "Full body"},
+                                                   {"exercises", QJsonArray{QJsonObject{{"name", "Squat"}, {"sets", 3}, {"reps", "10"}, {"rest", 90}},
+                                                                            QJsonObject{{"name", "Panca"}, {"sets", 3}, {"reps", "8"}, {"rest", 90}}}}}},
+                           {"recipients", QJsonArray{QJsonObject{{"id", "a"}, {"name", "Sara Conti"}}, QJsonObject{{"id", "b"}, {"name", "Luca Moretti"}}}},
+                           {"clients", QJsonArray{QJsonObject{{"id", "a"}, {"name", "Sara Conti"}}}},
+                           {"offer_data", QJsonObject{{"title", "Porta un amico"}, {"discount_type", "percent"}, {"discount_value", 50}}}};
+        msgs.append(QJsonObject{{"role", "model"},
+                                {"text", longReply(600)},
+                                {"actions", QJsonArray{action}},
+                                {"actionStates", QJsonArray{i % 3 == 0 ? "sent" : "pending"}}});
+    }
+    return QJsonDocument(QJsonObject{{"uid", uid}, {"msgs", msgs}}).toJson(QJsonDocument::Compact);
+}
+
+void BM_MarkdownReply4000(benchmark::State& state) {
+    const QString reply = longReply(4000);
+    CoachTextView view;
+    for (auto _ : state) {
+        view.setMarkdown(reply);
+        benchmark::DoNotOptimize(view.heightForWidth(560));  // parsed and laid out at a bubble's width
+    }
+    state.SetLabel("parse and layout of 4,000 characters");
+}
+BENCHMARK(BM_MarkdownReply4000)->Unit(benchmark::kMicrosecond);
+
+void BM_MarkdownParse4000(benchmark::State& state) {
+    const QString reply = longReply(4000);
+    for (auto _ : state) benchmark::DoNotOptimize(coach_md::parse(reply));
+}
+BENCHMARK(BM_MarkdownParse4000)->Unit(benchmark::kMicrosecond);
+
+void BM_RestoreAndBuildFirstScreen(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<core::Prefs>(dir.filePath(QStringLiteral("p.ini")));
+    User trainer;
+    trainer.id = QStringLiteral("t-bench");
+    trainer.username = QStringLiteral("marco.bianchi");
+    trainer.role = QStringLiteral("trainer");
+    prefs->setString(CoachChatNotifier::storageKey(trainer.id), QString::fromUtf8(storedConversation(trainer.id)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        core::ProviderContainer container{{core::override(currentUserProvider, std::optional<User>(trainer)),
+                                           core::override(prefsProvider, prefs)}};
+        state.ResumeTiming();
+        auto* screen = new CoachChatScreen(container, true);  // reads the conversation: the restore runs here
+        screen->resize(420, 860);
+        screen->ensurePolished();
+        if (screen->layout()) screen->layout()->activate();
+        benchmark::DoNotOptimize(screen->sizeHint());
+        state.PauseTiming();
+        if (container.read(coachChatProvider)->state().messages.size() != 60) state.SkipWithError("not restored");
+        delete screen;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel("60 messages, 30 cards: the newest rows built, the older ones after");
+}
+BENCHMARK(BM_RestoreAndBuildFirstScreen)->Unit(benchmark::kMillisecond);
+
+// The restore alone (the notifier reading and decoding the stored conversation),
+// to tell its share of the first screen from the rows'.
+void BM_RestoreConversationOnly(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<core::Prefs>(dir.filePath(QStringLiteral("p.ini")));
+    User trainer;
+    trainer.id = QStringLiteral("t-bench");
+    trainer.role = QStringLiteral("trainer");
+    prefs->setString(CoachChatNotifier::storageKey(trainer.id), QString::fromUtf8(storedConversation(trainer.id)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto container = std::make_unique<core::ProviderContainer>(std::initializer_list<core::Override>{
+           
+            core::override(currentUserProvider, std::optional<User>(trainer)), core::override(prefsProvider, prefs)});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(container->read(coachChatProvider)->state().messages.size());
+        state.PauseTiming();
+        container.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RestoreConversationOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ApiConfig::setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}

@@ -1,0 +1,84 @@
+// The coach's light Markdown: which lines make headings, items and rules,
+// the inline spans, the gaps between blocks, and that nothing else is read.
+
+#include "utils/coach_markdown.h"
+
+#include <gtest/gtest.h>
+
+using coach_md::BlockKind;
+using coach_md::Span;
+using coach_md::SpanStyle;
+
+namespace {
+
+struct LineCase {
+    const char* line;
+    BlockKind kind;
+    const char* marker;
+    const char* text;  // the block's text as shown
+};
+
+}  // namespace
+
+TEST(CoachMarkdown, EachLineBecomesTheBlockItsStartSays) {
+    const LineCase cases[] = {
+        {"## Titolo", BlockKind::heading, "", "Titolo"},
+        {"# Uno", BlockKind::heading, "", "Uno"},
+        {"### Tre", BlockKind::heading, "", "Tre"},
+        {"#### Quattro", BlockKind::paragraph, "", "#### Quattro"},
+        {" # Dopo uno spazio", BlockKind::paragraph, "", " # Dopo uno spazio"},
+        {"#senza spazio", BlockKind::paragraph, "", "#senza spazio"},
+        {"1) Primo", BlockKind::numbered, "1.", "Primo"},
+        {"1. Primo", BlockKind::numbered, "1.", "Primo"},
+        {"  12. Dodici", BlockKind::numbered, "12.", "Dodici"},
+        {"123. Troppe cifre", BlockKind::paragraph, "", "123. Troppe cifre"},
+        {"1.5 kg di riso", BlockKind::paragraph, "", "1.5 kg di riso"},
+        {"- voce", BlockKind::bullet, "\u2022", "voce"},
+        {"* voce", BlockKind::bullet, "\u2022", "voce"},
+        {"\u2022 voce", BlockKind::bullet, "\u2022", "voce"},
+        {"-parola", BlockKind::paragraph, "", "-parola"},
+        {"---", BlockKind::rule, "", ""},
+        {"  *****  ", BlockKind::rule, "", ""},
+        {"___", BlockKind::rule, "", ""},
+        {"--", BlockKind::paragraph, "", "--"},
+        {"-*-", BlockKind::paragraph, "", "-*-"},
+        {"<img src=x onerror=alert(1)> <b>grassetto</b>", BlockKind::paragraph, "",
+         "<img src=x onerror=alert(1)> <b>grassetto</b>"},
+        {"[link](https://example.com)", BlockKind::paragraph, "", "[link](https://example.com)"},
+    };
+    for (const LineCase& tc : cases) {
+        const QList<coach_md::Block> blocks = coach_md::parse(QString::fromUtf8(tc.line));
+        ASSERT_EQ(blocks.size(), 1) << tc.line;
+        EXPECT_EQ(blocks.at(0).kind, tc.kind) << tc.line;
+        EXPECT_EQ(blocks.at(0).marker, QString::fromUtf8(tc.marker)) << tc.line;
+        EXPECT_EQ(coach_md::plainText(blocks.at(0)), QString::fromUtf8(tc.text)) << tc.line;
+    }
+}
+
+TEST(CoachMarkdown, InlineSpansAreBoldItalicAndCodeWithoutNesting) {
+    EXPECT_EQ(coach_md::inlineSpans(QStringLiteral("Un **forte**, un *leggero* e `RPE 7` qui")),
+              (QList<Span>{{"Un ", SpanStyle::plain},
+                           {"forte", SpanStyle::bold},
+                           {", un ", SpanStyle::plain},
+                           {"leggero", SpanStyle::italic},
+                           {" e ", SpanStyle::plain},
+                           {"RPE 7", SpanStyle::code},
+                           {" qui", SpanStyle::plain}}));
+    EXPECT_EQ(coach_md::inlineSpans(QStringLiteral("**a *b* c**")), (QList<Span>{{"a *b* c", SpanStyle::bold}}))
+        << "no nesting";
+    EXPECT_EQ(coach_md::inlineSpans(QStringLiteral("** e ``")), (QList<Span>{{"** e ``", SpanStyle::plain}}))
+        << "a span needs a character";
+    EXPECT_EQ(coach_md::inlineSpans(QStringLiteral("2 * 3 * 4")),
+              (QList<Span>{{"2 ", SpanStyle::plain}, {" 3 ", SpanStyle::italic}, {" 4", SpanStyle::plain}}));
+    EXPECT_TRUE(coach_md::inlineSpans(QString()).isEmpty());
+}
+
+TEST(CoachMarkdown, GapsFollowTheBlocksAndBlankLines) {
+    const QList<coach_md::Block> blocks =
+        coach_md::parse(QStringLiteral("Uno\nDue\n\n\nTre\n## Titolo\n- a\n- b\n---\n1. c"));
+    QList<int> gaps;
+    for (const auto& b : blocks) gaps << b.spaceBefore;
+    EXPECT_EQ(gaps, (QList<int>{0, 2, 8, 10, 0, 0, 6, 0}));
+    EXPECT_TRUE(coach_md::parse(QString()).isEmpty()) << "an empty reply draws an empty bubble";
+    EXPECT_EQ(coach_md::parse(QStringLiteral("\n\nprima")).at(0).spaceBefore, 0) << "never space before the first";
+}
