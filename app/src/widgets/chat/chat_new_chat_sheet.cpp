@@ -1,5 +1,6 @@
 #include "widgets/chat/chat_new_chat_sheet.h"
 
+#include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
@@ -86,6 +87,28 @@ NewChatSheet::NewChatSheet(const QJsonArray& friends, std::function<void(const Q
     search->setObjectName(QStringLiteral("chatFriendSearch"));
     column->addWidget(search);
     column->addSpacing(px(10));
+    // "Nuovo gruppo": closes the sheet with a marker; the inbox runs the group creation.
+    auto* group = new ChatTapBox([this] {
+        if (m_onPick) m_onPick(QJsonObject{{QStringLiteral("__create_group__"), true}});
+    });
+    group->setObjectName(QStringLiteral("chatNewGroup"));
+    group->setCursor(Qt::PointingHandCursor);
+    auto* gl = new QHBoxLayout(group);
+    gl->setContentsMargins(px(4), px(8), px(4), px(8));
+    gl->setSpacing(px(12));
+    auto* disc = new ChatTapBox();
+    QColor tint = AppColors::primary();
+    tint.setAlphaF(0.14);
+    disc->setFill(tint, 22);
+    disc->setFixedSize(px(44), px(44));
+    auto* dl = new QHBoxLayout(disc);
+    dl->setContentsMargins(0, 0, 0, 0);
+    dl->addWidget(new ChatIcon(QStringLiteral("people-fill"), 20, AppColors::primary()), 0, Qt::AlignCenter);
+    gl->addWidget(disc);
+    gl->addWidget(new ChatPlainText(AppLang::t(QStringLiteral("Nuovo gruppo")), chat_look::font(15, 600), AppColors::primary(),
+                                    px(360)),
+                  1);
+    column->addWidget(group);
     auto* scroll = new QScrollArea();
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
