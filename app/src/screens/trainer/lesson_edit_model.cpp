@@ -121,6 +121,34 @@ std::optional<int> slotMinutes(const std::optional<QString>& timeSlot) {
     return hour * 60 + minute;
 }
 
+// --- LessonIndex ----------------------------------------------------------------------------
+
+
+LessonIndex::LessonIndex(const QList<QJsonObject>& lessons) {
+    m_entries.reserve(lessons.size());
+    for (const QJsonObject& l : lessons) {
+        Entry e;
+        e.id = lesson_rec::idText(l.value(L("id")));
+        e.trainer = lesson_rec::idText(l.value(L("trainer_id")));
+        e.slot = originalSlot(l);
+        e.length = lesson_rec::wholeNumber(l.value(L("duration"))).value_or(60);
+        e.course = lesson_rec::textOf(l.value(L("course_name"))).value_or(QStringLiteral("Corso"));
+        const int position = int(m_entries.size());
+        if (!m_positions.contains(e.id)) m_positions.insert(e.id, position);
+        if (e.slot && !e.trainer.isEmpty()) m_byTrainerDay[qMakePair(e.trainer, e.slot->day.toJulianDay())].append(position);
+        m_entries.append(std::move(e));
+    }
+}
+
+const LessonIndex::Entry* LessonIndex::find(const QString& id) const {
+    const int position = m_positions.value(id, -1);
+    return position < 0 ? nullptr : &m_entries.at(position);
+}
+
+QList<int> LessonIndex::ownOnDay(const QString& trainer, const QDate& day) const {
+    return m_byTrainerDay.value(qMakePair(trainer, day.toJulianDay()));
+}
+
 // --- StagedEdits ---------------------------------------------------------------------------
 
 const StagedEdit* StagedEdits::find(const QString& lessonId) const {
@@ -172,39 +200,47 @@ QList<CalendarPlacedEvent> StagedEdits::applyTo(QList<CalendarPlacedEvent> event
 }
 
 std::optional<QString> StagedEdits::clash(const CalendarPlacedEvent& event, const QDate& day, int minute,
-                                          const QList<QJsonObject>& bundleLessons) const {
+                                          const LessonIndex& bundle) const {
     const QJsonObject lesson = editLessonOf(event.data);
     const StagedEdit* own = find(event.id);
     const QString trainer = own && own->isTrainerChange() ? *own->trainerId : lesson_rec::idText(lesson.value(L("trainer_id")));
     if (trainer.isEmpty()) return std::nullopt;
     const int length = event.endMinute - event.startMinute;
-    for (const QJsonObject& other : bundleLessons) {
-        const QString id = lesson_rec::idText(other.value(L("id")));
-        if (id == event.id) continue;
-        const StagedEdit* staged = m_edits.isEmpty() ? nullptr : find(id);
-        if (staged && staged->remove) continue;
-        const QString otherTrainer =
-            staged && staged->isTrainerChange() ? *staged->trainerId : lesson_rec::idText(other.value(L("trainer_id")));
-        if (otherTrainer != trainer) continue;
-        std::optional<Slot> slot;
-        if (staged && staged->isMove()) slot = Slot{*staged->date, *staged->startMinute};
-        else slot = originalSlot(other);
-        if (!slot || slot->day != day) continue;
-        const int otherLength = lesson_rec::wholeNumber(other.value(L("duration"))).value_or(60);
-        if (minute < slot->minute + otherLength && slot->minute < minute + length)
-            return lesson_rec::textOf(other.value(L("course_name"))).value_or(QStringLiteral("Corso"));
+    // The first clashing lesson in bundle order: the trainer's lessons that
+    // stay on the day, and every staged one wherever it now stands.
+    int first = -1;
+    const auto consider = [&](int position, const Slot& slot, int otherLength) {
+        if (slot.day != day || !(minute < slot.minute + otherLength && slot.minute < minute + length)) return;
+        if (first < 0 || position < first) first = position;
+    };
+    for (int position : bundle.ownOnDay(trainer, day)) {
+        const LessonIndex::Entry& e = bundle.at(position);
+        if (e.id == event.id || m_edits.contains(e.id)) continue;
+        consider(position, *e.slot, e.length);
     }
-    return std::nullopt;
+    for (const QString& id : m_order) {
+        if (id == event.id) continue;
+        const int position = bundle.positionOf(id);
+        if (position < 0) continue;
+        const LessonIndex::Entry& e = bundle.at(position);
+        const StagedEdit& staged = m_edits[id];
+        if (staged.remove) continue;
+        if ((staged.isTrainerChange() ? *staged.trainerId : e.trainer) != trainer) continue;
+        const std::optional<Slot> slot = staged.isMove() ? std::optional<Slot>(Slot{*staged.date, *staged.startMinute}) : e.slot;
+        if (slot) consider(position, *slot, e.length);
+    }
+    if (first < 0) return std::nullopt;
+    return bundle.at(first).course;
 }
 
 DropResult StagedEdits::drop(const CalendarPlacedEvent& event, const QDate& day, int minute, const QDateTime& now,
-                             const QList<QJsonObject>& bundleLessons) {
+                             const LessonIndex& bundle) {
     const QJsonObject lesson = editLessonOf(event.data);
     if (lesson_rec::isTrue(lesson.value(L("completed")))) return {DropVerdict::completed, {}};
     const QDate target(day.year(), day.month(), day.day());
     const QDateTime start(target, QTime(0, 0).addSecs(qint64(minute) * 60));
     if (start < now) return {DropVerdict::past, {}};
-    if (const std::optional<QString> course = clash(event, target, minute, bundleLessons)) return {DropVerdict::clash, *course};
+    if (const std::optional<QString> course = clash(event, target, minute, bundle)) return {DropVerdict::clash, *course};
     if (originalSlot(lesson) == std::optional<Slot>(Slot{target, minute})) {
         restore(event.id);
         return {DropVerdict::movedBack, {}};

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -52,6 +53,34 @@ std::optional<Slot> originalSlot(const QJsonObject& lesson);
 // The minute of a course's "time_slot": "18:00", "6:30 PM" (1110),
 // "12:15 AM" (15); none for a blank text or an hour that is no number.
 std::optional<int> slotMinutes(const std::optional<QString>& timeSlot);
+
+// The bundle's lessons read once for the clash test: each lesson's id,
+// trainer, own slot, length ("duration", 60 when missing) and course name,
+// and the lessons of each trainer by day. Built when a bundle arrives, so a
+// drop looks at the few lessons that can clash instead of reading them all.
+class LessonIndex {
+public:
+    struct Entry {
+        QString id;
+        QString trainer;
+        std::optional<Slot> slot;
+        int length = 60;
+        QString course;
+    };
+    LessonIndex() = default;
+    explicit LessonIndex(const QList<QJsonObject>& lessons);
+    int size() const { return int(m_entries.size()); }
+    const Entry* find(const QString& id) const;
+    // Positions (bundle order) of the trainer's lessons whose own slot is on the day.
+    QList<int> ownOnDay(const QString& trainer, const QDate& day) const;
+    const Entry& at(int position) const { return m_entries.at(position); }
+    int positionOf(const QString& id) const { return m_positions.value(id, -1); }
+
+private:
+    QList<Entry> m_entries;
+    QHash<QString, int> m_positions;
+    QHash<QPair<QString, qint64>, QList<int>> m_byTrainerDay;  // (trainer, Julian day)
+};
 
 // Why a dropped lesson is not staged.
 enum class DropVerdict { staged, movedBack, completed, past, clash };
@@ -94,13 +123,19 @@ public:
     // The course the event's trainer already teaches when it would start
     // at that day and minute, among the bundle's lessons as they stand with
     // the staged changes (touching lessons do not clash); none when free.
+    std::optional<QString> clash(const CalendarPlacedEvent& event, const QDate& day, int minute, const LessonIndex& bundle) const;
     std::optional<QString> clash(const CalendarPlacedEvent& event, const QDate& day, int minute,
-                                 const QList<QJsonObject>& bundleLessons) const;
+                                 const QList<QJsonObject>& bundleLessons) const {
+        return clash(event, day, minute, LessonIndex(bundleLessons));
+    }
     // A pill dropped at a day and minute: refused for a lesson already held,
     // a start before now or a clash; restored when it lands on its own slot;
     // otherwise staged as a move (which replaces a trainer change).
+    DropResult drop(const CalendarPlacedEvent& event, const QDate& day, int minute, const QDateTime& now, const LessonIndex& bundle);
     DropResult drop(const CalendarPlacedEvent& event, const QDate& day, int minute, const QDateTime& now,
-                    const QList<QJsonObject>& bundleLessons);
+                    const QList<QJsonObject>& bundleLessons) {
+        return drop(event, day, minute, now, LessonIndex(bundleLessons));
+    }
 
     // Some staged lesson belongs to a weekly course ("is_recurring", or its
     // weekday is one of the course's "days_of_week").

@@ -185,7 +185,9 @@ bool firstIsSpotify(const QList<QJsonObject>& links) {
 LiveCountdownFace::LiveCountdownFace(QColor color, QWidget* parent) : QWidget(parent), m_color(std::move(color)) {
     setObjectName(QStringLiteral("liveCountdown"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The face paints its whole box (the card's tint over the view's
+    // surface), so a tick repaints it alone and nothing under it.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 void LiveCountdownFace::setSeconds(int seconds) {
@@ -201,6 +203,7 @@ QSize LiveCountdownFace::sizeHint() const { return QSize(px(260), px(84)); }
 void LiveCountdownFace::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF box = calendar_paint::beginLogical(p, *this);
+    p.fillRect(QRectF(rect()).adjusted(-1, -1, 1, 1), colors::over(colors::withAlpha(m_color, 0.08), ClientColors::surface()));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(64);
     mono.setWeight(QFont::Black);

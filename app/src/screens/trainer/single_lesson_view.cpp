@@ -260,6 +260,7 @@ CancelLessonSheet::CancelLessonSheet(QJsonObject lesson, QJsonObject course, int
     auto* close = new AppCloseButton([this] {
         if (m_onClose) m_onClose();
     }, QString(), this);
+    close->setObjectName(QStringLiteral("cancelClose"));
     column->addLayout(ui::hbox({title, ui::stretch(), close}));
     auto* subtitle = ui::text(subtitleText(), ui::TextStyle::of(13, 600, ClientColors::textSecondary()), this);
     subtitle->setObjectName(QStringLiteral("cancelSubtitle"));

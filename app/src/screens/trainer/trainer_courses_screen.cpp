@@ -474,7 +474,7 @@ void TrainerCoursesScreen::applyBundle() {
     m_lessons = courses_cal::scoped(bundle.lessons, scope);
     m_courses = courses_cal::scoped(bundle.courses, scope);
     m_allCourses = bundle.courses;
-    m_allLessons = bundle.lessons;
+    m_allLessons = lesson_edit::LessonIndex(bundle.lessons);
     m_shown = Shown::page;
     rebuildBanners();
     m_kpi->setCells(courses_cal::kpiCells(bundle.overview));

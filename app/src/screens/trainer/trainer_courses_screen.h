@@ -138,7 +138,7 @@ private:
     QList<QJsonObject> m_lessons;
     QList<QJsonObject> m_courses;
     QList<QJsonObject> m_allCourses;
-    QList<QJsonObject> m_allLessons;  // the bundle's, before the facility scope (the clash test)
+    lesson_edit::LessonIndex m_allLessons;  // the bundle's, before the facility scope (the clash test)
     bool m_editMode = false;
     bool m_applying = false;
     lesson_edit::StagedEdits m_staged;
