@@ -84,6 +84,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsGymAccess(),
         englishRowsBooking(),
         englishRowsCourses(),
+        englishRowsCourseCalendar(),
         englishRowsDiet(),
         englishRowsMeals(),
         englishRowsCoach(),
