@@ -86,7 +86,7 @@ TEST_F(ClientServiceTest, TheDemoFeedPicturesAreRealImages) {
     EXPECT_EQ(run(api->get(path)).bytes, reply.bytes);
 }
 
-TEST_F(ClientServiceTest, TheDemoClientHasTwoGroupChatsWithStickers) {
+TEST_F(ClientServiceTest, TheDemoClientHasThreeGroupChatsWithStickers) {
     const QJsonArray conversations = run(service->getConversations(true));
     QStringList groups;
     for (const QJsonValue& v : conversations)

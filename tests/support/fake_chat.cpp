@@ -793,7 +793,7 @@ void FakeChat::setScriptedAnswers(bool on, int stepMs) {
 void FakeChat::loadDemoData() {
     const auto person = [this](const QString& id, const char* username, const char* name, const char* picture) {
         addPerson({id, QString::fromLatin1(username), QString::fromUtf8(name),
-                   picture ? demoMediaPath(QString::fromLatin1(picture)) : QString()});
+                   picture ? demoMediaPath(QString::fromLatin1(picture)) : QString(), QString(), QString()});
     };
     person(kWhoGiulia, "demo.client", "Giulia Rossi", "avatar-giulia.jpg");
     person(kWhoMarco, "demo.trainer", "Marco Bianchi", "avatar-marco.jpg");

@@ -116,7 +116,8 @@ StatePtr demoState() {
                    {kLuca, "luca.milano", "Luca Moretti", false}};
     run.messages = {text("gm-301", kGiulia, "Giulia Rossi", "Sabato si parte alle 8 dal cancello nord 🏃‍♀️", 1500),
                     text("gm-302", kLuca, "Luca Moretti", "Ci sono! Faccio 10 km, poi allungo io", 1440),
-                    text("gm-303", kSara, "Sara Conti", "Io 8, la gamba è ancora stanca dallo stacco 😅", 1400)};
+                    text("gm-303", kSara, "Sara Conti", "Io 8, la gamba è ancora stanca dallo stacco 😅", 1400),
+                    sticker("gm-304", kGiulia, "Giulia Rossi", "sticker-corsa.png", 1390)};
     s->groups = {early, cross, run};
     s->stickers[kGiulia] = {{QStringLiteral("st-1"), demoMediaPath(QStringLiteral("sticker-forza.png"))},
                             {QStringLiteral("st-2"), demoMediaPath(QStringLiteral("sticker-pronta.png"))},

@@ -176,7 +176,7 @@ QByteArray animatedGif(const QString& name, int w, int h, int frames) {
     word(w);
     word(h);
     out.append(char(0xf7));  // global table of 256 entries
-    out.append(char(0));
+    out.append(char(0xff));  // the background is the transparent entry
     out.append(char(0));
     for (int i = 0; i < 256; ++i) {
         const int r = i < 216 ? (i / 36) * 51 : 0, g = i < 216 ? ((i / 6) % 6) * 51 : 0, b = i < 216 ? (i % 6) * 51 : 0;

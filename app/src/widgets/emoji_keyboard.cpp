@@ -157,7 +157,7 @@ QRect EmojiGridView::cellRect(int index) const {
     if (index < 0) return {};
     const double usable = width() - 2 * pxF(kEmojiSideInset);
     const double cell = (usable - (m_perRow - 1) * pxF(kEmojiCellGap)) / m_perRow;
-    const double rowHeight = std::max(cell, pxF(kEmojiCellEmoji) + pxF(8));
+    const double rowHeight = pxF(kEmojiCellEmoji + 14);
     const int row = index / m_perRow, col = index % m_perRow;
     return QRectF(pxF(kEmojiSideInset) + col * (cell + pxF(kEmojiCellGap)), pxF(kEmojiTopInset) + row * (rowHeight + pxF(kEmojiCellGap)) - m_offset, cell,
                   rowHeight)

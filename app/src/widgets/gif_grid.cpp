@@ -24,6 +24,8 @@
 #include "widgets/media_favourites.h"
 #include "widgets/network_image.h"
 
+#include "widgets/layout.h"
+
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QJsonArray>
@@ -200,8 +202,8 @@ QScrollArea* gifScroll(QWidget* content) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
     scroll->setWidget(content);
+    ui::clearScrollArea(scroll);
     return scroll;
 }
 

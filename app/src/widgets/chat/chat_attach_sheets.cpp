@@ -15,6 +15,8 @@
 #include "widgets/overlay_route.h"
 #include "widgets/search_field.h"
 
+#include "widgets/layout.h"
+
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -243,11 +245,11 @@ ChatItemPickerSheet::ChatItemPickerSheet(const QString& title, const QString& ic
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget();
-    list->setAttribute(Qt::WA_TranslucentBackground);
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     scroll->setWidget(list);
+    ui::clearScrollArea(scroll);
     scroll->setMinimumHeight(px(220));
     column->addWidget(scroll, 1);
     setMinimumWidth(px(320));

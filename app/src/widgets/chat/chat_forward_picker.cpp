@@ -379,7 +379,7 @@ ForwardPickerSheet::ForwardPickerSheet(ForwardPickerSettings settings, std::func
     lb->addWidget(m_view);
     m_listBox = listBox;
     for (QWidget* w : {m_spinner, m_empty, listBox}) m_body->addWidget(w);
-    m_body->setMinimumHeight(px(240));
+    m_body->setMinimumHeight(px(380));
     column->addWidget(m_body, 1);
 
     m_bottom = new QWidget();

@@ -11,6 +11,8 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/search_field.h"
 
+#include "widgets/layout.h"
+
 #include <QBoxLayout>
 #include <QScrollArea>
 
@@ -114,12 +116,12 @@ NewChatSheet::NewChatSheet(const QJsonArray& friends, std::function<void(const Q
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget();
-    list->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     scroll->setWidget(list);
+    ui::clearScrollArea(scroll);
     scroll->setMinimumHeight(px(280));
     column->addWidget(scroll, 1);
     rebuild();

@@ -11,6 +11,8 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/form_field.h"
 
+#include "widgets/layout.h"
+
 #include <QBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -70,7 +72,6 @@ PollComposerSheet::PollComposerSheet(std::function<void(const QJsonObject&)> onC
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget();
-    body->setAttribute(Qt::WA_TranslucentBackground);
     auto* inner = new QVBoxLayout(body);
     inner->setContentsMargins(0, 0, px(2), px(8));
     inner->setSpacing(0);
@@ -86,7 +87,6 @@ PollComposerSheet::PollComposerSheet(std::function<void(const QJsonObject&)> onC
     inner->addWidget(pollCaption(QStringLiteral("OPZIONI")));
     inner->addSpacing(px(8));
     auto* rows = new QWidget();
-    rows->setAttribute(Qt::WA_TranslucentBackground);
     m_rowsLayout = new QVBoxLayout(rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(px(8));
@@ -129,6 +129,8 @@ PollComposerSheet::PollComposerSheet(std::function<void(const QJsonObject&)> onC
     inner->addWidget(switchRow);
     inner->addStretch(1);
     scroll->setWidget(body);
+    ui::clearScrollArea(scroll);
+    scroll->setMinimumHeight(px(380));
     column->addWidget(scroll, 1);
 
     column->addSpacing(px(12));
@@ -143,7 +145,6 @@ PollComposerSheet::PollComposerSheet(std::function<void(const QJsonObject&)> onC
 QWidget* PollComposerSheet::optionRow(QLineEdit* field) {
     auto* row = new QWidget();
     row->setObjectName(QStringLiteral("pollOptionRow"));
-    row->setAttribute(Qt::WA_TranslucentBackground);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(px(6));

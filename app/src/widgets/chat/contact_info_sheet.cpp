@@ -371,6 +371,7 @@ void ContactInfoSheet::rebuild() {
         m_column->addWidget(bio);
     }
     m_column->addStretch(1);
+    m_column->addSpacing(px(12));
     const QString label = AppLang::tArgs(m_blocked ? QStringLiteral("Sblocca {n}") : QStringLiteral("Blocca {n}"),
                                          {{QStringLiteral("n"), m_name}});
     auto* block = new FootButton(QStringLiteral("slash-circle"), label,

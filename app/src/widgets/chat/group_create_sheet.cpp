@@ -29,6 +29,8 @@
 #include "widgets/network_image.h"
 #include "widgets/search_field.h"
 
+#include "widgets/layout.h"
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,11 +177,11 @@ CreateGroupSheet::CreateGroupSheet(core::ProviderContainer& container, std::func
     chipsScroll->setFixedHeight(px(46));
     chipsScroll->viewport()->setAutoFillBackground(false);
     auto* chipsBox = new QWidget();
-    chipsBox->setAttribute(Qt::WA_TranslucentBackground);
     auto* chipsRow = new QHBoxLayout(chipsBox);
     chipsRow->setContentsMargins(0, px(4), 0, px(4));
     chipsRow->setSpacing(px(6));
     chipsScroll->setWidget(chipsBox);
+    ui::clearScrollArea(chipsScroll);
     m_chips = chipsScroll;
     m_chipsRow = chipsRow;
     pc->addWidget(chipsScroll);
@@ -189,11 +191,11 @@ CreateGroupSheet::CreateGroupSheet(core::ProviderContainer& container, std::func
     listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listScroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget();
-    list->setAttribute(Qt::WA_TranslucentBackground);
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     listScroll->setWidget(list);
+    ui::clearScrollArea(listScroll);
     pc->addWidget(listScroll, 1);
     m_next = new chat_sheet::FilledButton(QString(), [this] { goToDetails(); });
     m_next->setObjectName(QStringLiteral("groupNext"));

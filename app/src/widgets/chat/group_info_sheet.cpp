@@ -30,6 +30,8 @@
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
 
+#include "widgets/layout.h"
+
 #include <QBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -327,7 +329,6 @@ void GroupInfoSheet::rebuild() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget();
-    list->setAttribute(Qt::WA_TranslucentBackground);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, px(6), 0, px(6));
     rows->setSpacing(0);
@@ -369,6 +370,7 @@ void GroupInfoSheet::rebuild() {
     }
     rows->addStretch(1);
     scroll->setWidget(list);
+    ui::clearScrollArea(scroll);
     m_column->addWidget(scroll, 1);
 
     auto* leave = new chat_sheet::ListRow(QStringLiteral("box-arrow-right"), AppLang::t(QStringLiteral("Esci dal gruppo")),
@@ -456,6 +458,7 @@ QCoro::Task<void> GroupInfoSheet::addMembers() {
     }
     rows->addStretch(1);
     content->setWidget(list);
+    ui::clearScrollArea(content);
     AppDialogOptions<bool> options;
     options.actionsBuilder = [confirm](const DialogRoute<bool>& route) {
         auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route] { route.pop(false); });
