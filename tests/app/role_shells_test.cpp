@@ -118,6 +118,8 @@ TEST_F(RoleShellsTest, TheSelectedBranchAndTheKeyboardFocusAreDrawnInEveryShell)
         auto* frame = visible<ProShellFrame>(QStringLiteral("proShell_") + QString::fromLatin1(c.role));
         ASSERT_TRUE(frame);
         SidebarNavItem* second = frame->navItems()[1];
+        // The desk's entries show once its rights are known.
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return second->isVisible(); }));
         ASSERT_FALSE(second->isSelected());
         expectMarksAreDrawn(second, [second] { second->activate(); });
         EXPECT_TRUE(second->isSelected());

@@ -3,6 +3,7 @@
 // over a session against the fake backend, at a window size chosen per
 // test, with helpers to find what is on screen.
 
+#include "config/client_colors.h"
 #include "core/router.h"
 #include "gym_app.h"
 #include "screens/shell_back.h"
@@ -25,8 +26,14 @@ protected:
         SessionTest::SetUp();
         // The owner's welcome sheet would take the focus in the middle of a look.
         session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+        lightLook();
+    }
+    // The screenshots of the light look come from the same tests.
+    static void lightLook() {
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
     }
     void TearDown() override {
+        ClientColors::setLight(false);
         if (SidePanelHostView* open = openSidePanelHost()) open->close();
         app.reset();
         QCoreApplication::processEvents();

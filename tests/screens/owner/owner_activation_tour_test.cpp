@@ -64,6 +64,7 @@ class OwnerGuidesTest : public testsupport::ConsoleTest {
 protected:
     void SetUp() override {
         testsupport::SessionTest::SetUp();  // the tour's stored answers are each test's own
+        lightLook();
     }
     OwnerDashboardScreen* dash() { return shown<OwnerDashboardScreen>(QStringLiteral("ownerDashboardScreen")); }
     bool landed() {

@@ -265,6 +265,7 @@ TEST_F(OwnerDashboardTest, TheBundleIsLaidOutAndABadOneLeavesThePageAsItWas) {
     EXPECT_EQ(dash()->gymSwitcher()->toolTip(), QStringLiteral("Cambia palestra"));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("owner-grid-desktop")));
     EXPECT_TRUE(shown<QScrollArea>(QStringLiteral("owner-dash-body-desktop")));
+    keepShot(QStringLiteral("owner-dashboard-1440x900.png"));
     const int applied = dash()->appliedBundles();
 
     // A bundle with a text where an amount is due is not applied at all.
@@ -284,6 +285,7 @@ TEST_F(OwnerDashboardTest, TheBundleIsLaidOutAndABadOneLeavesThePageAsItWas) {
     app->resize(1024, 760);
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("owner-grid-mobile")) != nullptr; }));
     EXPECT_TRUE(shown<QScrollArea>(QStringLiteral("owner-dash-body-mobile")));
+    keepShot(QStringLiteral("owner-dashboard-1024x760.png"));
     app->resize(1025, 760);
     EXPECT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("owner-grid-desktop")) != nullptr; }));
 }
@@ -403,7 +405,13 @@ TEST_F(OwnerDashboardTest, TheMonthSheetSplitsTheRevenueBySourceAndPlan) {
     EXPECT_EQ(labelText(QStringLiteral("revenueCommissions")), QStringLiteral("- €15.10"));
     EXPECT_EQ(labelText(QStringLiteral("revenueNet")), QStringLiteral("€1235.40"));
     EXPECT_TRUE(shown<AppActionButton>(QStringLiteral("revenueRecordPayment"))) << "manual payment mode";
-    keepShot(QStringLiteral("owner-month-sheet-1440.png"));
+    keepShot(QStringLiteral("owner-month-sheet-1440x900.png"));
+    // A compact window keeps the 640 px dialog: still side by side, nothing cut.
+    app->resize(1000, 700);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online->geometry().top() == cash->geometry().top() && online->width() > 0; }));
+    for (QLabel* amount : cash->findChildren<QLabel*>(QStringLiteral("revenueRowAmount")))
+        EXPECT_GE(amount->width(), amount->sizeHint().width()) << amount->text().toStdString();
+    keepShot(QStringLiteral("owner-month-sheet-1000x700.png"));
 
     // A source card opens its payments; closing them reloads the bundle.
     const int before = bundleReads();
@@ -424,7 +432,7 @@ TEST_F(OwnerDashboardTest, ANarrowSheetStacksTheSourceCards) {
     auto* cash = shown<TintedBox>(QStringLiteral("revenueCashCard"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return cash->geometry().top() > online->geometry().bottom(); }))
         << "stacked, online first";
-    keepShot(QStringLiteral("owner-month-sheet-560.png"));
+    keepShot(QStringLiteral("owner-month-sheet-560x900.png"));
 }
 
 TEST_F(OwnerDashboardTest, TheHistorySheetTotalsThePeriodAndListsItNewestFirst) {
@@ -442,7 +450,10 @@ TEST_F(OwnerDashboardTest, TheHistorySheetTotalsThePeriodAndListsItNewestFirst) 
     auto* list = shown<MonthlyRevenueList>(QStringLiteral("monthlyRevenueList"));
     EXPECT_EQ(list->rowCount(), 6);
     EXPECT_EQ(list->findChildren<QWidget*>(QStringLiteral("revenueMonthRow")).first()->property("monthKey"), QStringLiteral("2025-12"));
-    keepShot(QStringLiteral("owner-history-sheet-1440.png"));
+    keepShot(QStringLiteral("owner-history-sheet-1440x900.png"));
+    app->resize(1000, 700);
+    QCoreApplication::processEvents();
+    keepShot(QStringLiteral("owner-history-sheet-1000x700.png"));
 
     // Without a history there is no trend card and no sheet.
     closeTopModalEntryForTest();
