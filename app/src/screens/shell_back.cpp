@@ -58,6 +58,25 @@ bool closeTopModalEntry(QWidget* context) {
     return false;
 }
 
+bool backToFirstBranchOrAsk(core::StatefulNavigationShell* shell, QWidget* context) {
+    if (!shell) return false;
+    if (shell->currentIndex() != 0) {
+        shell->goBranch(0, true);
+        return true;
+    }
+    askToCloseApp(context);
+    return true;
+}
+
+BackRequestHandler* BackRequestHandler::forConsole(QWidget* frame, core::StatefulNavigationShell& shell, QWidget* parent) {
+    QPointer<core::StatefulNavigationShell> guard(&shell);
+    Steps steps;
+    steps.pageStack = [guard]() -> core::Navigator* { return guard ? guard->branchNavigator(guard->currentIndex()) : nullptr; };
+    QPointer<QWidget> context(parent);
+    steps.atRoot = [guard, context] { return backToFirstBranchOrAsk(guard.data(), context.data()); };
+    return new BackRequestHandler(frame, std::move(steps), parent);
+}
+
 BackRequestHandler::BackRequestHandler(QWidget* child, Steps steps, QWidget* parent)
     : QWidget(parent), m_steps(std::move(steps)) {
     auto* row = new QHBoxLayout(this);

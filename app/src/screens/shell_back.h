@@ -15,6 +15,7 @@
 
 namespace core {
 class Navigator;
+class StatefulNavigationShell;
 }
 
 // What "Sì" in the exit question does (the application quits on the next
@@ -26,6 +27,10 @@ QCoro::Task<void> askToCloseApp(QWidget* context);
 // false when none is open.
 bool closeTopModalEntry(QWidget* context);
 
+// The consoles' rule when nothing is left to pop: another branch goes back to
+// the first one (at its first page), the first one asks "Chiudi app?".
+bool backToFirstBranchOrAsk(core::StatefulNavigationShell* shell, QWidget* context);
+
 class BackRequestHandler : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +41,9 @@ public:
         std::function<bool()> atRoot;
     };
     BackRequestHandler(QWidget* child, Steps steps, QWidget* parent = nullptr);
+    // A console's handler: the stack of the shell's current branch, then
+    // backToFirstBranchOrAsk.
+    static BackRequestHandler* forConsole(QWidget* frame, core::StatefulNavigationShell& shell, QWidget* parent);
     // Runs one back request; true when something took it.
     virtual bool _onBack();
 

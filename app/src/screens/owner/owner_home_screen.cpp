@@ -103,12 +103,7 @@ OwnerHomeScreen::OwnerHomeScreen(core::StatefulNavigationShell& shell, core::Pro
     config.compose = [this](ProShellFrame&) { openComposePicker(); };
     config.composeOnCompact = true;
     m_frame = new ProShellFrame(shell, container, std::move(config));
-    m_back = new BackRequestHandler(m_frame,
-                                    {[this]() -> core::Navigator* {
-                                         return m_shell ? m_shell->branchNavigator(m_shell->currentIndex()) : nullptr;
-                                     },
-                                     [this] { return _onBackRequest(); }},
-                                    this);
+    m_back = BackRequestHandler::forConsole(m_frame, shell, this);
     m_back->setObjectName(QStringLiteral("ownerBackHandler"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -179,15 +174,7 @@ void OwnerHomeScreen::openComposePicker() {
     showComposePicker(anchor, std::move(options));
 }
 
-bool OwnerHomeScreen::_onBackRequest() {
-    if (!m_shell) return false;
-    if (m_shell->currentIndex() != ownerDashboardBranch) {
-        m_shell->goBranch(ownerDashboardBranch, true);
-        return true;
-    }
-    askToCloseApp(this);
-    return true;
-}
+bool OwnerHomeScreen::_onBackRequest() { return backToFirstBranchOrAsk(m_shell.data(), this); }
 
 void OwnerHomeScreen::_onDenialEvent(const std::optional<QJsonObject>& frame) {
     if (!frame) return;

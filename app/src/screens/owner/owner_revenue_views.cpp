@@ -502,6 +502,22 @@ MonthlyRevenueList::MonthlyRevenueList(QList<RevenueMonth> history, QWidget* par
 
 int MonthlyRevenueList::rowCount() const { return int(findChildren<QWidget*>(QStringLiteral("revenueMonthRow")).size()); }
 
+namespace {
+
+// A kit card holding a layout, tappable as a whole (logical paddings).
+QWidget* revenueTapCard(QLayout* content, QMargins padding, std::function<void()> onTap, const QString& name) {
+    auto* inner = new QWidget();
+    inner->setLayout(content);
+    AppCard::Options options;
+    options.padding = QMargins(px(padding.left()), px(padding.top()), px(padding.right()), px(padding.bottom()));
+    options.onTap = std::move(onTap);
+    auto* card = new AppCard(inner, options);
+    card->setObjectName(name);
+    return card;
+}
+
+}  // namespace
+
 QWidget* _buildMetricRow(const QString& label, const QString& value) {
     auto* row = new QWidget();
     row->setObjectName(QStringLiteral("ownerMetricRow"));
@@ -538,14 +554,7 @@ QWidget* buildOperationsZone(OwnerDashboardContext& context, std::function<void(
     month->addWidget(_buildMetricRow(QStringLiteral("Abbonamenti Attivi"), QString::number(b.activeSubscriptions)));
     month->addWidget(_buildMetricRow(QStringLiteral("Clienti Attivi"), QString::number(b.activeMembers)));
     month->addWidget(_buildMetricRow(QStringLiteral("Staff"), QString::number(b.staffActive)));
-    auto* monthInner = new QWidget();
-    monthInner->setLayout(month);
-    AppCard::Options monthOptions;
-    monthOptions.padding = QMargins(px(18), px(16), px(18), px(16));
-    monthOptions.onTap = std::move(openMonth);
-    auto* monthCard = new AppCard(monthInner, monthOptions);
-    monthCard->setObjectName(QStringLiteral("ownerMonthCard"));
-    column->addWidget(monthCard);
+    column->addWidget(revenueTapCard(month, QMargins(18, 16, 18, 16), std::move(openMonth), QStringLiteral("ownerMonthCard")));
 
     if (!b.revenueHistory.isEmpty()) {
         auto* trend = new QVBoxLayout();
@@ -556,14 +565,7 @@ QWidget* buildOperationsZone(OwnerDashboardContext& context, std::function<void(
         more->addWidget(revenueLabel(QStringLiteral("Dettagli"), 12, 600, AppColors::primary()));
         more->addWidget(revenueArrow(AppColors::primary()));
         trend->addLayout(more);
-        auto* trendInner = new QWidget();
-        trendInner->setLayout(trend);
-        AppCard::Options trendOptions;
-        trendOptions.padding = QMargins(px(16), px(14), px(16), px(12));
-        trendOptions.onTap = std::move(openHistory);
-        auto* trendCard = new AppCard(trendInner, trendOptions);
-        trendCard->setObjectName(QStringLiteral("ownerTrendCard"));
-        column->addWidget(trendCard);
+        column->addWidget(revenueTapCard(trend, QMargins(16, 14, 16, 12), std::move(openHistory), QStringLiteral("ownerTrendCard")));
     }
     return zone;
 }

@@ -94,12 +94,7 @@ StaffHomeScreen::StaffHomeScreen(core::StatefulNavigationShell& shell, core::Pro
     ProShellConfig config = ProShellConfig::staff();
     config.compose = [this](ProShellFrame&) { _openComposePicker(); };
     m_frame = new ProShellFrame(shell, container, std::move(config));
-    m_back = new BackRequestHandler(m_frame,
-                                    {[this]() -> core::Navigator* {
-                                         return m_shell ? m_shell->branchNavigator(m_shell->currentIndex()) : nullptr;
-                                     },
-                                     [this] { return _onBackRequest(); }},
-                                    this);
+    m_back = BackRequestHandler::forConsole(m_frame, shell, this);
     m_back->setObjectName(QStringLiteral("staffBackHandler"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -168,15 +163,7 @@ void StaffHomeScreen::afterFirstFrame() {
 
 void StaffHomeScreen::goTo(int index) { m_frame->goTo(index); }
 
-bool StaffHomeScreen::_onBackRequest() {
-    if (!m_shell) return false;
-    if (m_shell->currentIndex() != staffMembersTab) {
-        m_shell->goBranch(staffMembersTab, true);
-        return true;
-    }
-    askToCloseApp(this);
-    return true;
-}
+bool StaffHomeScreen::_onBackRequest() { return backToFirstBranchOrAsk(m_shell.data(), this); }
 
 void StaffHomeScreen::_openComposePicker() {
     QWidget* anchor = m_frame->composeAnchor();
