@@ -467,4 +467,30 @@ TEST_F(OwnerDashboardTest, TheHistorySheetTotalsThePeriodAndListsItNewestFirst) 
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("revenueModule")));
 }
 
+TEST_F(OwnerDashboardTest, TheGymTitleSwitchesToAnotherGymOfTheOwner) {
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !gymTitle().isEmpty(); }));
+    EXPECT_EQ(gymTitle(), QStringLiteral("Movara Fitness Milano"));
+    EXPECT_EQ(dash()->_currentGymId(), QStringLiteral("g1"));
+    QWidget* switcher = dash()->gymSwitcher();
+    QTest::mouseClick(switcher, Qt::LeftButton, Qt::NoModifier, QPoint(10, switcher->height() / 2));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return allShown<TintedBox>(QStringLiteral("gymSwitcherRow")).size() == 2; }));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Cambia palestra")));
+    keepShot(QStringLiteral("owner-gym-switcher-1440x900.png"));
+    TintedBox* torino = nullptr;
+    for (TintedBox* row : allShown<TintedBox>(QStringLiteral("gymSwitcherRow")))
+        if (row->property("gymId").toString() == QLatin1String("g2")) torino = row;
+    ASSERT_TRUE(torino);
+    torino->setFocus();
+    QTest::keyClick(torino, Qt::Key_Return);
+    // Through the loading page and back to the console, now for Torino.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return router()->location() == QStringLiteral("/owner") && dash() && !dash()->loading() &&
+               gymTitle() == QStringLiteral("Movara Fitness Torino");
+    })) << gymTitle().toStdString();
+    EXPECT_EQ(dash()->_currentGymId(), QStringLiteral("g2"));
+    EXPECT_EQ(backend.requests(kGet, kBundle).last().header("X-Gym-Id"), std::optional<QByteArray>("g2")) << "the bundle of the new gym";
+}
+
 }  // namespace owner_dashboard_screen_test

@@ -117,6 +117,16 @@ TEST_F(OwnerShellTest, TheDestinationsBadgesAndTheFacilitiesChildPage) {
     auto* icon = shown<ShellFloatingIcon>(QStringLiteral("proNotificationsIcon"));
     EXPECT_EQ(icon->count(), 150);
     EXPECT_EQ(sidebarBadgeText(icon->count()), QStringLiteral("99"));
+    keepShot(QStringLiteral("owner-shell-1000x700.png"));
+
+    // 1024 is still compact; 1025 has the sidebar, and the branch stays.
+    app->resize(1024, 760);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->bottomBar()->isVisible(); }));
+    EXPECT_FALSE(frame()->sidebar()->isVisible());
+    app->resize(1025, 760);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->sidebar()->isVisible(); }));
+    EXPECT_FALSE(frame()->bottomBar()->isVisible());
+    EXPECT_EQ(router()->location(), QStringLiteral("/owner/facilities/spazi"));
 }
 
 TEST_F(OwnerShellTest, CreaOpensThePostOrBannerComposerAndNothingWhileOneIsOpen) {
