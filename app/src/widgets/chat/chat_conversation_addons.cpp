@@ -225,7 +225,10 @@ QCoro::Task<void> ChatConversationView::pickAndSendImage() {
     std::optional<QByteArray> cover;
     if (video && !file->path.isEmpty()) {
         const QString url = QUrl::fromLocalFile(file->path).toString();
-        cover = co_await fetchExerciseThumbnail(url);
+        // The still helper of widgets/video_thumbnail (a namesake elsewhere takes its text by value).
+        using StillFetcher = QCoro::Task<std::optional<QByteArray>> (*)(const QString&);
+        const StillFetcher still = &fetchExerciseThumbnail;
+        cover = co_await still(url);
         if (!self || m_closed) co_return;
     }
     const QByteArray bytes = file->bytes;
