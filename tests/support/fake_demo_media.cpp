@@ -1,5 +1,6 @@
 #include "support/fake_demo_media.h"
 
+#include "support/demo_exercise_clip.h"
 #include "support/fake_gym.h"
 
 #include <QBuffer>
@@ -182,6 +183,8 @@ void addDemoMediaRoutes(FakeGym& gym) {
             using namespace demo_media;
             const QString name = call.param("name");
             if (name.endsWith(QLatin1String(".png"))) return Reply::text(encoded(sticker(name, 256), "PNG"), 200, "image/png");
+            // The community's video posts: the demo clip of the name.
+            if (name.endsWith(QLatin1String(".mp4"))) return Reply::text(demoExerciseClip(name), 200, "video/x-yuv4mpeg");
             if (!name.endsWith(QLatin1String(".jpg"))) return Reply::detail(404, QStringLiteral("Not Found"));
             const bool square = name.startsWith(QLatin1String("avatar"));
             QByteArray jpeg = encoded(photo(name, square ? 256 : 960, square ? 256 : 720), "JPEG");
