@@ -61,7 +61,8 @@ constexpr int kCommentCountMost = 1073741824;
 // only when it held the post. Failures are ignored.
 QCoro::Task<void> purgeDiskCopy(PersistentCache* cache, CacheScope scope, QString key, QString postId) {
     try {
-        const std::optional<QJsonValue> copy = co_await cache->read(key);
+        const std::optional<std::chrono::milliseconds> anyAge;
+        const std::optional<QJsonValue> copy = co_await cache->read(key, anyAge);
         if (!copy || !copy->isObject()) co_return;
         QJsonObject map = copy->toObject();
         QJsonArray kept;
@@ -164,7 +165,8 @@ QCoro::Task<void> CommunityFeedNotifier::hydrateAndLoad(quint64 generation) {
     try {
         PersistentCache* cache = ref().read(persistentCacheProvider);
         const QString key = diskKey(m_scope, userId());
-        const std::optional<QJsonValue> copy = co_await cache->read(key, std::chrono::milliseconds(kDiskCopyMaxAgeMs));
+        const std::optional<std::chrono::milliseconds> maxAge = std::chrono::milliseconds(kDiskCopyMaxAgeMs);
+        const std::optional<QJsonValue> copy = co_await cache->read(key, maxAge);
         if (!self || !self->alive(generation)) co_return;
         if (copy && copy->isObject() && state().posts.isEmpty()) {
             const QJsonObject map = copy->toObject();
@@ -222,7 +224,10 @@ QCoro::Task<void> CommunityFeedNotifier::firstPageLoad(bool forceReload, quint64
             setState(state().copyWith(std::move(changes)));
         }
         const std::shared_ptr<ClientService> service = ref().read(clientServiceProvider);
-        const QJsonObject reply = co_await service->getCommunityFeed(m_scope);
+        // Every argument named: no temporary lives inside the co_await.
+        const QString scope = m_scope;
+        const std::optional<QString> noCursor, noHashtag, noRanking;
+        const QJsonObject reply = co_await service->getCommunityFeed(scope, noCursor, noHashtag, noRanking, false);
         if (!self || !self->alive(generation)) co_return;
         posts::InFlightIds ids{m_likes, m_saves, m_participations};
         CommunityFeedState next;
@@ -265,7 +270,9 @@ QCoro::Task<void> CommunityFeedNotifier::loadMore() {
     try {
         const std::shared_ptr<ClientService> service = ref().read(clientServiceProvider);
         const std::optional<QString> at = cursor;
-        const QJsonObject reply = co_await service->getCommunityFeed(m_scope, at);
+        const QString scope = m_scope;
+        const std::optional<QString> noHashtag, noRanking;
+        const QJsonObject reply = co_await service->getCommunityFeed(scope, at, noHashtag, noRanking, false);
         if (!self || !self->alive(generation)) co_return;
         CommunityFeedState next;
         next.posts = state().posts;

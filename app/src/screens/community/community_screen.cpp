@@ -93,6 +93,18 @@ private:
     std::function<void()> m_onTap;
 };
 
+// The bar's column: hairlines on its left and right on windows wider than 1024 px.
+class CommunityBarColumn final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (WindowMetrics::logicalWidth(window()) <= 1024) return;
+        QPainter p(this);
+        p.setPen(QPen(ClientColors::border(), 1));
+        p.drawLine(QPointF(0.5, 0), QPointF(0.5, height()));
+        p.drawLine(QPointF(width() - 0.5, 0), QPointF(width() - 0.5, height()));
+    }
+};
+
 }  // namespace
 
 // The bar of the three tabs: bold label and a 2.5 px accent line under the chosen one.
@@ -214,9 +226,13 @@ void CommunityScreen::build() {
     column->setSpacing(0);
     auto* barHost = new QWidget(base);
     barHost->setObjectName(QStringLiteral("communityBarHost"));
-    auto* barColumn = ui::centredColumn(barHost, kWideFrom);
+    auto* barOuter = ui::centredColumn(barHost, kWideFrom);
+    auto* barOuterBox = new QVBoxLayout(barOuter);
+    barOuterBox->setContentsMargins(0, 0, 0, 0);
+    auto* barColumn = new CommunityBarColumn();
+    barOuterBox->addWidget(barColumn);
     auto* barRow = new QHBoxLayout(barColumn);
-    barRow->setContentsMargins(0, 0, px(8), 0);
+    barRow->setContentsMargins(px(1), 0, px(8), 0);
     barRow->setSpacing(0);
     QPointer<CommunityScreen> self(this);
     m_bar = new CommunityTabBar([self](int i) {

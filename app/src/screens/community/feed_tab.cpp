@@ -54,6 +54,18 @@ using L1 = QLatin1StringView;
 constexpr int kCardsPerStep = 4;
 constexpr int kPagingMarginPx = 200;
 
+// The community's column: on windows wider than 1024 px, hairlines on its left and right.
+class CommunityColumn final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (WindowMetrics::logicalWidth(window()) <= 1024) return;
+        QPainter p(this);
+        p.setPen(QPen(ClientColors::border(), 1));
+        p.drawLine(QPointF(0.5, 0), QPointF(0.5, height()));
+        p.drawLine(QPointF(width() - 0.5, 0), QPointF(width() - 0.5, height()));
+    }
+};
+
 // The floating pill "3 nuovi post".
 class NewPostsPill final : public QWidget {
 public:
@@ -120,7 +132,7 @@ QScrollArea* pullableScroll(QWidget* content) {
 }
 
 // A centred column of the community (at most 600 px wide over 1024 px).
-QWidget* centred(QWidget* child) {
+QWidget* feedCentred(QWidget* child) {
     auto* host = new QWidget();
     QWidget* column = ui::centredColumn(host, 600);
     auto* inner = new QVBoxLayout(column);
@@ -150,7 +162,7 @@ FeedTab::FeedTab(core::ProviderContainer& container, QString scope, OpenProfile 
     m_stack->addWidget(m_loadingView);
 
     // The list.
-    m_content = new QWidget();
+    m_content = new CommunityColumn();
     m_content->setObjectName(QStringLiteral("feedContent"));
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -181,7 +193,7 @@ FeedTab::FeedTab(core::ProviderContainer& container, QString scope, OpenProfile 
     m_column->addWidget(m_footer);
     m_column->addSpacing(int(AppBottomNav::heightOf(this)));
     m_column->addStretch(1);
-    m_scroll = pullableScroll(centred(m_content));
+    m_scroll = pullableScroll(feedCentred(m_content));
     m_scroll->setObjectName(QStringLiteral("feedScroll"));
     m_stack->addWidget(m_scroll);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScrolled(); });
@@ -636,11 +648,14 @@ QCoro::Task<void> FeedTab::like(QString postId) {
     QPointer<FeedTab> self(this);
     std::exception_ptr failure;
     try {
-        co_await feed().toggleLike(postId);
+        const std::optional<bool> knownLiked;
+        const std::optional<int> knownCount;
+        co_await feed().toggleLike(postId, knownLiked, knownCount);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && failure && isEmailNotVerifiedError(failure)) co_await showEmailVerificationRequiredSheet(self, m_container);
+    QWidget* context = self;
+    if (context && failure && isEmailNotVerifiedError(failure)) co_await showEmailVerificationRequiredSheet(context, m_container);
 }
 
 QCoro::Task<void> FeedTab::save(QString postId, QJsonObject slotPost) {
@@ -650,7 +665,8 @@ QCoro::Task<void> FeedTab::save(QString postId, QJsonObject slotPost) {
         if (posts::postId(p) == postId) before = p;
     const bool wasSaved = posts::flag(before, L1("is_saved_by_me"));
     if (!wasSaved) post_actions::showPostSavedSnack(this, m_container);
-    const bool held = co_await feed().toggleSave(postId);
+    const std::optional<bool> knownSaved;
+    const bool held = co_await feed().toggleSave(postId, knownSaved);
     if (self && !held) showAppToast(self, AppLang::t(QStringLiteral("Salvataggio non riuscito")), ToastOptions::errorIf(true));
 }
 
@@ -666,7 +682,8 @@ QCoro::Task<void> FeedTab::participate(QString postId) {
     if (!self) co_return;
     if (failure) {
         if (isEmailNotVerifiedError(failure)) {
-            co_await showEmailVerificationRequiredSheet(self, m_container);
+            QWidget* context = self;
+            co_await showEmailVerificationRequiredSheet(context, m_container);
         } else {
             showAppToast(self, AppLang::t(QStringLiteral("Impossibile partecipare. Riprova.")), ToastOptions::errorIf(true));
         }
@@ -676,8 +693,10 @@ QCoro::Task<void> FeedTab::participate(QString postId) {
     Haptics::medium();
     const QJsonObject post = postById(postId);
     const QString title = posts::text(post, L1("event_title"));
-    co_await showEventConfirmation(self, title.isEmpty() ? AppLang::t(QStringLiteral("Evento")) : title,
-                                   posts::text(post, L1("event_date")));
+    const QString shownTitle = title.isEmpty() ? AppLang::t(QStringLiteral("Evento")) : title;
+    const QString date = posts::text(post, L1("event_date"));
+    QWidget* context = self;
+    co_await showEventConfirmation(context, shownTitle, date);
 }
 
 QCoro::Task<void> FeedTab::deletePost(QString postId) {
@@ -692,7 +711,8 @@ QCoro::Task<void> FeedTab::deletePost(QString postId) {
     if (!self) co_return;
     if (failure) {
         if (isEmailNotVerifiedError(failure)) {
-            co_await showEmailVerificationRequiredSheet(self, m_container);
+            QWidget* context = self;
+            co_await showEmailVerificationRequiredSheet(context, m_container);
             co_return;
         }
         const std::optional<QString> detail = replyStringDetailOf(failure);
@@ -741,12 +761,15 @@ QCoro::Task<void> FeedTab::showBannerManageMenu(QJsonObject banner, QPoint globa
     OverlayHost* host = OverlayHost::of(this);
     const QPoint at = host ? host->mapFromGlobal(globalPosition) : globalPosition;
     const QRect place(at, QSize(1, 1));
-    const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, place);
+    const std::optional<AppMenuConstraints> limits;
+    const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, place, limits);
     if (!self || !chosen) co_return;
     const QString value = chosen->toString();
     const QString id = posts::postId(banner);
     if (value == L1("edit")) {
-        const bool saved = co_await community_open::showBannerComposerSheet(self, m_container, banner);
+        const std::optional<QJsonObject> editing = banner;
+        QWidget* context = self;
+        const bool saved = co_await community_open::showBannerComposerSheet(context, m_container, editing);
         if (self && saved) refreshShowcase();
         co_return;
     }
@@ -768,7 +791,8 @@ QCoro::Task<void> FeedTab::showBannerManageMenu(QJsonObject banner, QPoint globa
     const QString title = AppLang::t(QStringLiteral("Elimina banner"));
     const QString text = QStringLiteral("Il banner verrà eliminato definitivamente. Se è collegato a un'offerta, l'offerta "
                                         "resta attiva e va gestita dalle impostazioni.");
-    const std::optional<bool> confirmed = co_await showConfirmDialog(self, title, text, options);
+    QWidget* context = self;
+    const std::optional<bool> confirmed = co_await showConfirmDialog(context, title, text, options);
     if (!self || !confirmed.value_or(false)) co_return;
     co_await deletePost(id);
     if (self) refreshShowcase();

@@ -98,30 +98,43 @@ QCoro::Task<bool> showSurfaceSheetForResult(QWidget* context, core::ProviderCont
 QCoro::Task<void> openUserProfile(QWidget* context, core::ProviderContainer& container, QString userId) {
     if (userId.isEmpty()) co_return;
     const QVariantMap values{{QStringLiteral("id"), userId}};
-    co_await pushSurfacePage(context, container, QStringLiteral("UserProfileScreen"), AppLang::t(QStringLiteral("Profilo")),
-                             values);
+    const QString viewName = QStringLiteral("UserProfileScreen");
+    const QString title = AppLang::t(QStringLiteral("Profilo"));
+    const QVariantMap pageValues = values;
+    co_await pushSurfacePage(context, container, viewName, title, pageValues);
 }
 
 QCoro::Task<void> openGymPage(QWidget* context, core::ProviderContainer& container, QString gymId) {
     if (gymId.isEmpty()) co_return;
     const QVariantMap values{{QStringLiteral("id"), gymId}, {QStringLiteral("showBack"), true}};
-    co_await pushSurfacePage(context, container, QStringLiteral("GymProfileScreen"), AppLang::t(QStringLiteral("Palestra")),
-                             values);
+    const QString viewName = QStringLiteral("GymProfileScreen");
+    const QString title = AppLang::t(QStringLiteral("Palestra"));
+    const QVariantMap pageValues = values;
+    co_await pushSurfacePage(context, container, viewName, title, pageValues);
 }
 
 QCoro::Task<void> openHashtagFeed(QWidget* context, core::ProviderContainer& container, QString tag) {
     const QVariantMap values{{QStringLiteral("tag"), tag}};
-    co_await pushSurfacePage(context, container, QStringLiteral("HashtagFeedScreen"), QLatin1Char('#') + tag, values);
+    const QString viewName = QStringLiteral("HashtagFeedScreen");
+    const QString title = QLatin1Char('#') + tag;
+    const QVariantMap pageValues = values;
+    co_await pushSurfacePage(context, container, viewName, title, pageValues);
 }
 
 QCoro::Task<void> showEventDetailSheet(QWidget* context, core::ProviderContainer& container, QJsonObject post) {
-    co_await showSurfaceSheetForResult(context, container, QStringLiteral("EventDetailSheet"),
-                                       AppLang::t(QStringLiteral("Evento")), postValue(post));
+    QWidget* sheetContext = context;
+    const QString viewName = QStringLiteral("EventDetailSheet");
+    const QString sheetTitle = AppLang::t(QStringLiteral("Evento"));
+    const QVariantMap sheetValues = postValue(post);
+    co_await showSurfaceSheetForResult(sheetContext, container, viewName, sheetTitle, sheetValues);
 }
 
 QCoro::Task<void> showPromoDetailSheet(QWidget* context, core::ProviderContainer& container, QJsonObject post) {
-    co_await showSurfaceSheetForResult(context, container, QStringLiteral("PromoDetailSheet"),
-                                       AppLang::t(QStringLiteral("Promozione")), postValue(post));
+    QWidget* sheetContext = context;
+    const QString viewName = QStringLiteral("PromoDetailSheet");
+    const QString sheetTitle = AppLang::t(QStringLiteral("Promozione"));
+    const QVariantMap sheetValues = postValue(post);
+    co_await showSurfaceSheetForResult(sheetContext, container, viewName, sheetTitle, sheetValues);
 }
 
 QCoro::Task<bool> showBannerComposerSheet(QWidget* context, core::ProviderContainer& container,
@@ -129,32 +142,42 @@ QCoro::Task<bool> showBannerComposerSheet(QWidget* context, core::ProviderContai
     QVariantMap values;
     if (editPost) values.insert(QStringLiteral("editPost"), editPost->toVariantMap());
     const QString title = AppLang::t(editPost ? QStringLiteral("Modifica banner") : QStringLiteral("Nuovo banner"));
-    const bool done = co_await showSurfaceSheetForResult(context, container, QStringLiteral("BannerComposerSheet"), title,
-                                                         values);
+    const QString viewName = QStringLiteral("BannerComposerSheet");
+    const QString sheetTitle = title;
+    const QVariantMap sheetValues = values;
+    const bool done = co_await showSurfaceSheetForResult(context, container, viewName, sheetTitle, sheetValues);
     co_return done;
 }
 
 QCoro::Task<void> openPostInsights(QWidget* context, core::ProviderContainer& container, QJsonObject post) {
     QVariantMap values = postValue(post);
     values.insert(QStringLiteral("postId"), post.value(QLatin1StringView("id")).toVariant().toString());
-    co_await pushSurfacePage(context, container, QStringLiteral("PostInsightsScreen"),
-                             AppLang::t(QStringLiteral("Statistiche")), values);
+    const QString viewName = QStringLiteral("PostInsightsScreen");
+    const QString title = AppLang::t(QStringLiteral("Statistiche"));
+    const QVariantMap pageValues = values;
+    co_await pushSurfacePage(context, container, viewName, title, pageValues);
 }
 
 QCoro::Task<void> openSavedPosts(QWidget* context, core::ProviderContainer& container) {
     const QVariantMap values{{QStringLiteral("picking"), false}};
-    co_await pushSurfacePage(context, container, QStringLiteral("SavedPostsScreen"), AppLang::t(QStringLiteral("Salvati")),
-                             values);
+    const QString viewName = QStringLiteral("SavedPostsScreen");
+    const QString title = AppLang::t(QStringLiteral("Salvati"));
+    const QVariantMap pageValues = values;
+    co_await pushSurfacePage(context, container, viewName, title, pageValues);
 }
 
 QCoro::Task<void> openCommunityReels(QWidget* context, core::ProviderContainer& container, QJsonObject post) {
-    co_await pushSurfacePage(context, container, QStringLiteral("CommunityReelsScreen"), AppLang::t(QStringLiteral("Video")),
-                             postValue(post));
+    const QString viewName = QStringLiteral("CommunityReelsScreen");
+    const QString title = AppLang::t(QStringLiteral("Video"));
+    const QVariantMap pageValues = postValue(post);
+    co_await pushSurfacePage(context, container, viewName, title, pageValues);
 }
 
 QCoro::Task<void> openGymDiscovery(QWidget* context, core::ProviderContainer& container) {
-    co_await pushSurfacePage(context, container, QStringLiteral("GymDiscoveryScreen"),
-                             AppLang::t(QStringLiteral("Trova la tua palestra")), QVariantMap());
+    const QString viewName = QStringLiteral("GymDiscoveryScreen");
+    const QString title = AppLang::t(QStringLiteral("Trova la tua palestra"));
+    const QVariantMap pageValues = QVariantMap();
+    co_await pushSurfacePage(context, container, viewName, title, pageValues);
 }
 
 QCoro::Task<void> sendPostToChat(QWidget* context, core::ProviderContainer& container, QJsonObject post,
@@ -192,8 +215,11 @@ QCoro::Task<void> sendPostToChat(QWidget* context, core::ProviderContainer& cont
         if (onShareLink) onShareLink();
         co_return;
     }
-    co_await showSurfaceSheetForResult(guard, container, QStringLiteral("PostForwardPicker"),
-                                       AppLang::t(QStringLiteral("Invia in chat")), postValue(post));
+    QWidget* sheetContext = guard;
+    const QString viewName = QStringLiteral("PostForwardPicker");
+    const QString sheetTitle = AppLang::t(QStringLiteral("Invia in chat"));
+    const QVariantMap sheetValues = postValue(post);
+    co_await showSurfaceSheetForResult(sheetContext, container, viewName, sheetTitle, sheetValues);
 }
 
 QCoro::Task<bool> showPlanImportSheet(QWidget* context, core::ProviderContainer& container, bool canSave, QString type,
@@ -202,15 +228,20 @@ QCoro::Task<bool> showPlanImportSheet(QWidget* context, core::ProviderContainer&
     if (seedName) values.insert(QStringLiteral("seedName"), *seedName);
     const QString title = AppLang::t(type == QLatin1StringView("split") ? QStringLiteral("Split condiviso")
                                                                         : QStringLiteral("Workout condiviso"));
-    const bool saved = co_await showSurfaceSheetForResult(context, container, QStringLiteral("PlanImportSheet"), title, values);
+    const QString viewName = QStringLiteral("PlanImportSheet");
+    const QString sheetTitle = title;
+    const QVariantMap sheetValues = values;
+    const bool saved = co_await showSurfaceSheetForResult(context, container, viewName, sheetTitle, sheetValues);
     co_return saved;
 }
 
 QCoro::Task<bool> showDietImportSheet(QWidget* context, core::ProviderContainer& container, bool canSave,
                                       QString postId) {
     const QVariantMap values{{QStringLiteral("postId"), postId}, {QStringLiteral("canSave"), canSave}};
-    const bool saved = co_await showSurfaceSheetForResult(context, container, QStringLiteral("DietImportSheet"),
-                                                          AppLang::t(QStringLiteral("Dieta condivisa")), values);
+    const QString viewName = QStringLiteral("DietImportSheet");
+    const QString sheetTitle = AppLang::t(QStringLiteral("Dieta condivisa"));
+    const QVariantMap sheetValues = values;
+    const bool saved = co_await showSurfaceSheetForResult(context, container, viewName, sheetTitle, sheetValues);
     co_return saved;
 }
 

@@ -27,7 +27,7 @@ using community_rules::PinnedCategory;
 
 constexpr int kLongPressMs = 500;
 
-QColor toneColor(community_rules::TileTone tone) {
+QColor showcaseToneColor(community_rules::TileTone tone) {
     switch (tone) {
     case community_rules::TileTone::amber: return QColor(0xF5, 0x9E, 0x0B);
     case community_rules::TileTone::red: return QColor(0xEF, 0x44, 0x44);
@@ -102,13 +102,13 @@ public:
         column->setSpacing(px(3));
         auto* tag = new QHBoxLayout();
         tag->setSpacing(px(8));
-        ui::TextStyle kind = ui::TextStyle::of(10.5, 900, toneColor(text.tone));
+        ui::TextStyle kind = ui::TextStyle::of(10.5, 900, showcaseToneColor(text.tone));
         kind.letterSpacing = 0.6;
         auto* kindLabel = ui::text(text.kindLabel, kind, this);
         kindLabel->setObjectName(QStringLiteral("showcaseTileKind"));
         tag->addWidget(kindLabel);
         if (text.detail) {
-            auto* detail = ui::text(*text.detail, ui::TextStyle::of(11.5, 700, toneColor(text.tone)), this);
+            auto* detail = ui::text(*text.detail, ui::TextStyle::of(11.5, 700, showcaseToneColor(text.tone)), this);
             detail->setObjectName(QStringLiteral("showcaseTileDetail"));
             tag->addWidget(detail);
         }
@@ -220,15 +220,12 @@ void PinnedShowcase::choose(PinnedCategory category) {
 
 QList<QWidget*> PinnedShowcase::tiles() const {
     QList<QWidget*> out;
-    if (!m_pager) return out;
-    for (QWidget* w : m_pager->findChildren<QWidget*>(QStringLiteral("showcaseTile"))) out.append(w);
+    for (const QPointer<QWidget>& tile : m_tiles)
+        if (tile) out.append(tile);
     return out;
 }
 
-QString PinnedShowcase::emptyText() const {
-    auto* label = m_pager ? m_pager->findChild<QLabel*>(QStringLiteral("showcaseEmpty")) : nullptr;
-    return label ? label->text() : QString();
-}
+QString PinnedShowcase::emptyText() const { return m_emptyText; }
 
 bool PinnedShowcase::refreshTimerRunning() const { return m_timer && m_timer->isActive(); }
 
@@ -297,6 +294,8 @@ QWidget* PinnedShowcase::gymHeader() {
 void PinnedShowcase::rebuild() {
     ui::clear(m_column);
     m_pager = nullptr;
+    m_tiles.clear();
+    m_emptyText.clear();
     syncTimer();
     // An empty showcase shows nothing (the feed leaves its slot out).
     if (isEmptyShowcase()) return;
@@ -317,6 +316,8 @@ void PinnedShowcase::rebuildPager() {
         ui::clear(old);
         delete old;
     }
+    m_tiles.clear();
+    m_emptyText.clear();
     const QList<QJsonObject> live = visiblePosts();
     const auto countOf = [&live](PinnedCategory c) {
         if (c == PinnedCategory::all) return int(live.size());
@@ -350,9 +351,14 @@ void PinnedShowcase::rebuildPager() {
         empty->setAlignment(Qt::AlignCenter);
         empty->setFixedHeight(px(96));
         column->addWidget(empty);
+        m_emptyText = text;
         return;
     }
-    for (const QJsonObject& p : shown) column->addWidget(new ShowcaseTile(p, m_config, m_pager));
+    for (const QJsonObject& p : shown) {
+        auto* tile = new ShowcaseTile(p, m_config, m_pager);
+        column->addWidget(tile);
+        m_tiles.append(tile);
+    }
 }
 
 void PinnedShowcase::syncTimer() {

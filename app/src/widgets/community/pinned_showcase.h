@@ -63,5 +63,7 @@ private:
     std::optional<community_rules::PinnedCategory> m_selected;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_pager = nullptr;
+    QList<QPointer<QWidget>> m_tiles;
+    QString m_emptyText;
     QPointer<core::ClockTimer> m_timer;
 };

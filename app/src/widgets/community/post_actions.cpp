@@ -78,15 +78,18 @@ QCoro::Task<void> showPostOptions(QWidget* context, core::ProviderContainer& con
     const QPoint at = host ? host->mapFromGlobal(globalPosition) : globalPosition;
     const QList<AppMenuEntry> entries = postOptionsItems();
     const QRect place(at, QSize(1, 1));
-    const std::optional<QVariant> chosen = co_await showAppMenu(context, entries, place);
+    const std::optional<AppMenuConstraints> limits;
+    const std::optional<QVariant> chosen = co_await showAppMenu(context, entries, place, limits);
     if (!guard || !chosen) co_return;
     const QString value = chosen->toString();
     if (value == QLatin1StringView(kInsights)) {
-        co_await community_open::openPostInsights(guard, container, post);
+        QWidget* shown = guard;
+        co_await community_open::openPostInsights(shown, container, post);
         co_return;
     }
     if (value != QLatin1StringView(kDelete)) co_return;
-    const bool confirmed = co_await confirmDeletePost(guard);
+    QWidget* asking = guard;
+    const bool confirmed = co_await confirmDeletePost(asking);
     if (guard && confirmed && onDelete) onDelete();
 }
 
@@ -114,7 +117,8 @@ QCoro::Task<void> sharePost(QWidget* context, QJsonObject post, std::shared_ptr<
         showAppToast(context, AppLang::t(QStringLiteral("Link non disponibile")));
         co_return;
     }
-    const std::optional<QString> answer = co_await shareTextSmart(context, link);
+    const std::optional<QRect> origin;
+    const std::optional<QString> answer = co_await shareTextSmart(context, link, origin);
     if (!answer) co_return;
     recordShare(service, post, shareChannelFor(*answer));
 }

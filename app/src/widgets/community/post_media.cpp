@@ -96,6 +96,42 @@ private:
 
 QLabel* counterPill(QWidget* parent, double alpha) { return new CounterPill(parent, alpha); }
 
+// The gallery's dots over its pictures: the current one 8 px, the others 6 px
+// at 45 %, 3 px apart on each side.
+class GalleryDots final : public QWidget {
+public:
+    GalleryDots(int count, QWidget* parent) : QWidget(parent), m_count(count) {
+        setObjectName(QStringLiteral("galleryDots"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setCurrent(int index) {
+        m_current = index;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double big = pxF(8), small = pxF(6), side = pxF(3);
+        double total = 0;
+        for (int i = 0; i < m_count; ++i) total += (i == m_current ? big : small) + 2 * side;
+        double x = (width() - total) / 2;
+        const double y = height() / 2.0;
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < m_count; ++i) {
+            const double d = i == m_current ? big : small;
+            p.setBrush(i == m_current ? QColor(Qt::white) : QColor(255, 255, 255, 115));
+            p.drawEllipse(QRectF(x + side, y - d / 2, d, d));
+            x += d + 2 * side;
+        }
+    }
+
+private:
+    int m_count;
+    int m_current = 0;
+};
+
 // A label that runs an action when tapped.
 class TapLabel final : public QLabel {
 public:
@@ -173,6 +209,7 @@ PostImageGallery::PostImageGallery(QList<posts::PostImage> images, double height
     m_pages->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_images.size() > 1) {
         m_counter = counterPill(this, 0.55);
+        m_dots = new GalleryDots(int(m_images.size()), this);
         m_previous = new MediaRoundButton(QStringLiteral("chevron-left"), 30, 0.45, [this] { setCurrentIndex(m_index - 1); },
                                           this);
         m_previous->setObjectName(QStringLiteral("galleryPrevious"));
@@ -204,6 +241,7 @@ void PostImageGallery::setCurrentIndex(int index) {
         m_counter->setText(counterText());
         m_counter->adjustSize();
     }
+    if (m_dots) static_cast<GalleryDots*>(m_dots)->setCurrent(m_index);
     placeParts();
     update();
 }
@@ -216,6 +254,10 @@ QString PostImageGallery::counterText() const {
 void PostImageGallery::placeParts() {
     m_pages->setGeometry(rect());
     if (m_counter) m_counter->move(width() - m_counter->width() - px(10), px(10));
+    if (m_dots) {
+        m_dots->setGeometry(0, height() - px(24), width(), px(20));
+        m_dots->raise();
+    }
     if (m_previous) {
         m_previous->move(px(10), (height() - m_previous->height()) / 2);
         m_next->move(width() - m_next->width() - px(10), (height() - m_next->height()) / 2);
@@ -234,24 +276,7 @@ void PostImageGallery::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-void PostImageGallery::paintEvent(QPaintEvent*) {
-    if (m_images.size() <= 1) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    // The dots: the current one 8 px, the others 6 px at 45 %, 3 px apart on each side.
-    const double big = px(8), small = px(6), side = px(3);
-    double total = 0;
-    for (int i = 0; i < m_images.size(); ++i) total += (i == m_index ? big : small) + 2 * side;
-    double x = (width() - total) / 2;
-    const double y = height() - px(14);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < m_images.size(); ++i) {
-        const double d = i == m_index ? big : small;
-        p.setBrush(i == m_index ? QColor(Qt::white) : QColor(255, 255, 255, 115));
-        p.drawEllipse(QRectF(x + side, y - d / 2, d, d));
-        x += d + 2 * side;
-    }
-}
+void PostImageGallery::paintEvent(QPaintEvent*) {}
 
 void PostImageGallery::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->pos())) openViewer();

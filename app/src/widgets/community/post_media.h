@@ -61,6 +61,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     QList<NetImage*> m_slides;
     QLabel* m_counter = nullptr;
+    QWidget* m_dots = nullptr;
     QWidget* m_previous = nullptr;
     QWidget* m_next = nullptr;
 };

@@ -176,7 +176,8 @@ QCoro::Task<void> PromoCard::openAuthorProfile() {
     if (author.isEmpty()) co_return;
     if (promoByGym(m_post)) {
         const QString gym = posts::idText(m_post.value(L1("gym_id")));
-        co_await community_open::openGymPage(this, m_container, gym.isEmpty() ? author : gym);
+        const QString page = gym.isEmpty() ? author : gym;
+        co_await community_open::openGymPage(this, m_container, page);
         co_return;
     }
     const std::optional<User> user = m_container.read(currentUserProvider);

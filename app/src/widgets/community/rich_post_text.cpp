@@ -109,5 +109,6 @@ QCoro::Task<void> RichPostText::openMention(QString username) {
         co_return;
     }
     const QString id = user->value(QLatin1StringView("id")).toVariant().toString();
-    co_await community_open::openUserProfile(self, m_container, id);
+    QWidget* context = self;
+    co_await community_open::openUserProfile(context, m_container, id);
 }

@@ -200,7 +200,8 @@ QCoro::Task<void> SourcePreviewCard::save() {
     update();
     if (failure) {
         if (isEmailNotVerifiedError(failure)) {
-            co_await showEmailVerificationRequiredSheet(self, m_container);
+            QWidget* context = self;
+            co_await showEmailVerificationRequiredSheet(context, m_container);
             co_return;
         }
         showAppToast(self, failureText(failure), ToastOptions::errorIf(true));
