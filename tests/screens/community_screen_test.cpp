@@ -205,8 +205,11 @@ TEST_F(CommunityScreenTest, TheClientsGymFeedOpensWithTheShowcaseAndItsBannersLe
     EXPECT_TRUE(details.contains(QStringLiteral("Già riscattata ✓")));
     keep(QStringLiteral("client-showcase-promo"));
     click(tileOf("p-130"));  // "movarafit://offer/of-21/book"
-    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("bookingDialog")) != nullptr; })) << "the booking with the offer";
+    // The booking with the offer: a dialog on wide windows, a page on narrower ones.
+    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("bookingDialog")) || visible<QWidget>(QStringLiteral("bookingPage")); }));
+    if (QWidget* page = visible<QWidget>(QStringLiteral("bookingPage"))) popRoute(page);
     closeOverlays();
+    ASSERT_TRUE(waitUntil([&] { return !visible<QWidget>(QStringLiteral("bookingDialog")) && !visible<QWidget>(QStringLiteral("bookingPage")); }));
     // "News" with nothing in it says so; choosing it again hides the tiles.
     showcase->choose(community_rules::PinnedCategory::news);
     settle();

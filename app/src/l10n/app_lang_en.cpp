@@ -86,6 +86,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsDiet(),
         englishRowsMeals(),
         englishRowsCoach(),
+        englishRowsCommunity(),
     };
 }
 
