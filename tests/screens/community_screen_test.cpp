@@ -40,6 +40,7 @@
 #include "widgets/overlay_host.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QRegularExpression>
 #include <QContextMenuEvent>
 #include <QJsonArray>
@@ -254,6 +255,32 @@ TEST_F(CommunityScreenTest, TheClientLikesSavesJoinsAndSavesASharedWorkout) {
     ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Salvataggio non riuscito"); }));
     EXPECT_TRUE(tech->saveButton()->isOn());
 
+    // Share: the chooser, then the link through the share targets; a copy is recorded as such.
+    click(squat->shareButton());
+    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("postShareLink")) != nullptr; }));
+    EXPECT_TRUE(visible<QWidget>(QStringLiteral("postShareToChat")));
+    keep(QStringLiteral("client-share-chooser"));
+    static_cast<KitPressable*>(visible<QWidget>(QStringLiteral("postShareLink")))->activate();
+    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("shareCopy")) != nullptr; }));
+    static_cast<KitPressable*>(visible<QWidget>(QStringLiteral("shareCopy")))->activate();
+    ASSERT_TRUE(backend.waitForRequests(kCsPost, QStringLiteral("/api/community/posts/p-102/share")));
+    EXPECT_EQ(lastBody(QStringLiteral("/api/community/posts/p-102/share")), (QJsonObject{{"channel", "copy_link"}}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://movara.app/p/p-102"));
+    // "Invia in chat" leads to the chat's forward picker.
+    click(squat->shareButton());
+    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("postShareToChat")) != nullptr; }));
+    static_cast<KitPressable*>(visible<QWidget>(QStringLiteral("postShareToChat")))->activate();
+    ASSERT_TRUE(waitUntil([&] { return openSurface(QStringLiteral("PostForwardPicker")) != nullptr; }));
+    closeOverlays();
+
+    // Pull to refresh: the showcase and page 1 again, the list back at its top.
+    const int pinnedReads = backend.count(kCsGet, QStringLiteral("/api/community/pinned"));
+    const int generation = c().read(communityFeedProvider(QStringLiteral("local"))).refreshGeneration;
+    testsupport::run(feed()->refresh());
+    EXPECT_EQ(c().read(communityFeedProvider(QStringLiteral("local"))).refreshGeneration, generation + 1);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kCsGet, QStringLiteral("/api/community/pinned")) > pinnedReads; }));
+    ASSERT_TRUE(waitUntil([&] { return feed()->scrollArea()->verticalScrollBar()->value() == 0; }));
+
     // Join the open day: the confirmation, closed by a click.
     PostCard* openDay = card(QStringLiteral("p-106"));
     ASSERT_TRUE(openDay && openDay->eventCard());
@@ -429,6 +456,33 @@ TEST_F(CommunityScreenTest, RefreshNewPostsPillRequestsAndTheOwnProfileOfAProfes
     EXPECT_TRUE(openSurface(QStringLiteral("UserProfileScreen")) || visible<QWidget>(QStringLiteral("user-g1-m1")));
     s->closeProfile();
     EXPECT_FALSE(c().read(communityProfileOpenProvider));
+    // A swipe past the first tab: 4 px events do nothing however many, the first of 5 px acts once per drag.
+    s->setCurrentTab(0);
+    int pastStart = 0, pastEnd = 0;
+    s->setSwipeActions([&] { ++pastStart; }, [&] { ++pastEnd; });
+    for (int i = 0; i < 10; ++i) s->onPagerOverscroll(-4);
+    EXPECT_EQ(pastStart, 0);
+    s->onPagerOverscroll(-5);
+    s->onPagerOverscroll(-9);
+    EXPECT_EQ(pastStart, 1);
+    s->onPagerOverscroll(9);
+    EXPECT_EQ(pastEnd, 0) << "only from the last tab";
+    s->onPagerScrollEnd();
+    s->onPagerOverscroll(-6);
+    EXPECT_EQ(pastStart, 2) << "the next drag acts again";
+    s->setCurrentTab(2);
+    s->onPagerScrollEnd();
+    s->onPagerOverscroll(6);
+    EXPECT_EQ(pastEnd, 1);
+    s->setSwipeActions({}, {});
+    s->setCurrentTab(0);
+    // The refresh control: from 600 px of window width.
+    const QSize wide = app->size();
+    app->resize(599, 700);
+    ASSERT_TRUE(waitUntil([&] { return !s->refreshControlShown(); }));
+    app->resize(600, 700);
+    ASSERT_TRUE(waitUntil([&] { return s->refreshControlShown(); }));
+    app->resize(wide);
     // The trainer's own name: the trainer's profile, not the client's.
     s->openProfile(QStringLiteral("user"), c().read(currentUserProvider)->id);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return app->router()->location() == QStringLiteral("/trainer/profile"); }));

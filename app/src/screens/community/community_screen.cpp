@@ -15,11 +15,13 @@
 #include "providers/overlay_intents.h"
 #include "screens/community/feed_tab.h"
 #include "screens/page_registry.h"
+#include "screens/trainer/trainer_workouts_screen.h"
 #include "screens/workout_library.h"
 #include "utils/image_urls.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/busy_veil.h"
+#include "widgets/community/community_controls.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/source_preview_card.h"
 #include "widgets/desktop_layout_pieces.h"
@@ -42,7 +44,18 @@ const bool kCommunityScreenRegistered = [] {
     PageRegistry::registerPage(QStringLiteral("CommunityScreen"), [](const PageArgs& args) -> QWidget* {
         CommunityScreenParams params;
         params.padStatusBar = args.values.value(QStringLiteral("topInset")).toBool();
-        return new CommunityScreen(args.container, params);
+        auto* screen = new CommunityScreen(args.container, params);
+        // The trainer's route names the branches a swipe past the first and the last tab leads to.
+        QPointer<CommunityScreen> guard(screen);
+        const auto leaveFor = [guard](const QVariant& branch) -> std::function<void()> {
+            if (!branch.isValid()) return {};
+            return [guard, b = branch.toInt()] {
+                if (guard) trainerSwipeOut(guard, b);
+            };
+        };
+        screen->setSwipeActions(leaveFor(args.values.value(QStringLiteral("swipeOutStart"))),
+                                leaveFor(args.values.value(QStringLiteral("swipeOutEnd"))));
+        return screen;
     });
     // The saved copy of a shared plan opens in the client's own editors.
     SourcePreviewCard::setCopyEditor([](QWidget* context, core::ProviderContainer& container, const QString& type,
@@ -60,50 +73,6 @@ const QStringList& communityTabLabels() {
     static const QStringList labels{QStringLiteral("Palestra"), QStringLiteral("Scopri"), QStringLiteral("Globale")};
     return labels;
 }
-
-// The community's own refresh control: a 32 px target with the refresh icon.
-class CommunityRefreshButton final : public QWidget {
-public:
-    CommunityRefreshButton(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap)) {
-        setObjectName(QStringLiteral("communityRefresh"));
-        setFixedSize(px(32), px(32));
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(AppLang::t(QStringLiteral("Aggiorna")));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(ClientColors::fg(0.07));
-            p.drawEllipse(QRectF(rect()));
-        }
-        IconLibrary::paintTinted(p, QRectF(rect()).adjusted(px(8), px(8), -px(8), -px(8)),
-                                 IconLibrary::setIconPath(QStringLiteral("arrow-clockwise")), ClientColors::textSecondary());
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onTap) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-// The bar's column: hairlines on its left and right on windows wider than 1024 px.
-class CommunityBarColumn final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (WindowMetrics::logicalWidth(window()) <= 1024) return;
-        QPainter p(this);
-        p.setPen(QPen(ClientColors::border(), 1));
-        p.drawLine(QPointF(0.5, 0), QPointF(0.5, height()));
-        p.drawLine(QPointF(width() - 0.5, 0), QPointF(width() - 0.5, height()));
-    }
-};
 
 }  // namespace
 
@@ -229,7 +198,7 @@ void CommunityScreen::build() {
     auto* barOuter = ui::centredColumn(barHost, kWideFrom);
     auto* barOuterBox = new QVBoxLayout(barOuter);
     barOuterBox->setContentsMargins(0, 0, 0, 0);
-    auto* barColumn = new CommunityBarColumn();
+    auto* barColumn = new CommunityColumn();
     barOuterBox->addWidget(barColumn);
     auto* barRow = new QHBoxLayout(barColumn);
     barRow->setContentsMargins(px(1), 0, px(8), 0);
@@ -239,9 +208,11 @@ void CommunityScreen::build() {
         if (self) self->setCurrentTab(i);
     }, barColumn);
     barRow->addWidget(m_bar, 1);
-    auto* refresh = new CommunityRefreshButton([self] {
+    auto* refresh = new CommunityIconButton(QStringLiteral("arrow-clockwise"), 32, 8, [self](QPoint) {
         if (self) self->refreshCommunity();
     }, barColumn);
+    refresh->setObjectName(QStringLiteral("communityRefresh"));
+    refresh->setToolTip(AppLang::t(QStringLiteral("Aggiorna")));
     barRow->addWidget(refresh, 0, Qt::AlignVCenter);
     column->addWidget(barHost);
 

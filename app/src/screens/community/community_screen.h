@@ -59,6 +59,10 @@ public:
     // A horizontal overscroll of the pager by a drag: at most one swipe action per drag.
     void onPagerOverscroll(double overscroll);
     void onPagerScrollEnd() { m_swipeFired = false; }
+    void setSwipeActions(std::function<void()> pastStart, std::function<void()> pastEnd) {
+        m_params.onSwipePastStart = std::move(pastStart);
+        m_params.onSwipePastEnd = std::move(pastEnd);
+    }
 
 protected:
     void showEvent(QShowEvent*) override;

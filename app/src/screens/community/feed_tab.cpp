@@ -25,6 +25,7 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_toast.h"
 #include "widgets/community/banner_cta_router.h"
+#include "widgets/community/community_controls.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/pinned_showcase.h"
 #include "widgets/community/post_actions.h"
@@ -53,18 +54,6 @@ using L1 = QLatin1StringView;
 
 constexpr int kCardsPerStep = 4;
 constexpr int kPagingMarginPx = 200;
-
-// The community's column: on windows wider than 1024 px, hairlines on its left and right.
-class CommunityColumn final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (WindowMetrics::logicalWidth(window()) <= 1024) return;
-        QPainter p(this);
-        p.setPen(QPen(ClientColors::border(), 1));
-        p.drawLine(QPointF(0.5, 0), QPointF(0.5, height()));
-        p.drawLine(QPointF(width() - 0.5, 0), QPointF(width() - 0.5, height()));
-    }
-};
 
 // The floating pill "3 nuovi post".
 class NewPostsPill final : public QWidget {
@@ -681,12 +670,8 @@ QCoro::Task<void> FeedTab::participate(QString postId) {
     }
     if (!self) co_return;
     if (failure) {
-        if (isEmailNotVerifiedError(failure)) {
-            QWidget* context = self;
-            co_await showEmailVerificationRequiredSheet(context, m_container);
-        } else {
-            showAppToast(self, AppLang::t(QStringLiteral("Impossibile partecipare. Riprova.")), ToastOptions::errorIf(true));
-        }
+        const QString fallback = AppLang::t(QStringLiteral("Impossibile partecipare. Riprova."));
+        co_await reportFailure(failure, fallback, false);
         co_return;
     }
     if (!joined) co_return;
@@ -710,19 +695,21 @@ QCoro::Task<void> FeedTab::deletePost(QString postId) {
     }
     if (!self) co_return;
     if (failure) {
-        if (isEmailNotVerifiedError(failure)) {
-            QWidget* context = self;
-            co_await showEmailVerificationRequiredSheet(context, m_container);
-            co_return;
-        }
-        const std::optional<QString> detail = replyStringDetailOf(failure);
-        const QString text = detail && !detail->isEmpty() ? AppLang::tServer(*detail)
-                                                          : AppLang::t(QStringLiteral("Impossibile eliminare il post. Riprova."));
-        showAppToast(self, text, ToastOptions::errorIf(true));
+        const QString fallback = AppLang::t(QStringLiteral("Impossibile eliminare il post. Riprova."));
+        co_await reportFailure(failure, fallback, true);
         co_return;
     }
     feed().removePost(postId);
     bumpTick(m_container, communityPostsRevisionProvider);
+}
+
+QCoro::Task<void> FeedTab::reportFailure(std::exception_ptr failure, QString fallback, bool withDetail) {
+    if (isEmailNotVerifiedError(failure)) {
+        co_await showEmailVerificationRequiredSheet(this, m_container);
+        co_return;
+    }
+    const std::optional<QString> detail = withDetail ? replyStringDetailOf(failure) : std::nullopt;
+    showAppToast(this, detail && !detail->isEmpty() ? AppLang::tServer(*detail) : fallback, ToastOptions::errorIf(true));
 }
 
 bool FeedTab::mayManageBanner(const QString& role, const QString& userId, const QJsonObject& banner) {

@@ -92,6 +92,9 @@ private:
     QWidget* buildEmptyState(const CommunityFeedState& state);
     QWidget* buildJoinPrompt();
     QJsonObject postById(const QString& id) const;
+    // An unverified e-mail opens its sheet; any other failure a toast (the
+    // server's "detail" when asked for and given, else the fallback).
+    QCoro::Task<void> reportFailure(std::exception_ptr failure, QString fallback, bool withDetail);
 
     core::ProviderContainer& m_container;
     QString m_scope;

@@ -121,20 +121,25 @@ QCoro::Task<void> openHashtagFeed(QWidget* context, core::ProviderContainer& con
     co_await pushSurfacePage(context, container, viewName, title, pageValues);
 }
 
+namespace {
+// The sheet of one post (the event's, the promotion's).
+QCoro::Task<void> showPostSheet(QWidget* context, core::ProviderContainer& container, QString viewName, QString title,
+                                QJsonObject post) {
+    const QVariantMap values = postValue(post);
+    co_await showSurfaceSheetForResult(context, container, viewName, title, values);
+}
+}  // namespace
+
 QCoro::Task<void> showEventDetailSheet(QWidget* context, core::ProviderContainer& container, QJsonObject post) {
-    QWidget* sheetContext = context;
     const QString viewName = QStringLiteral("EventDetailSheet");
-    const QString sheetTitle = AppLang::t(QStringLiteral("Evento"));
-    const QVariantMap sheetValues = postValue(post);
-    co_await showSurfaceSheetForResult(sheetContext, container, viewName, sheetTitle, sheetValues);
+    const QString title = AppLang::t(QStringLiteral("Evento"));
+    co_await showPostSheet(context, container, viewName, title, post);
 }
 
 QCoro::Task<void> showPromoDetailSheet(QWidget* context, core::ProviderContainer& container, QJsonObject post) {
-    QWidget* sheetContext = context;
     const QString viewName = QStringLiteral("PromoDetailSheet");
-    const QString sheetTitle = AppLang::t(QStringLiteral("Promozione"));
-    const QVariantMap sheetValues = postValue(post);
-    co_await showSurfaceSheetForResult(sheetContext, container, viewName, sheetTitle, sheetValues);
+    const QString title = AppLang::t(QStringLiteral("Promozione"));
+    co_await showPostSheet(context, container, viewName, title, post);
 }
 
 QCoro::Task<bool> showBannerComposerSheet(QWidget* context, core::ProviderContainer& container,

@@ -7,6 +7,7 @@
 #include "l10n/app_lang.h"
 #include "models/community_posts.h"
 #include "utils/server_time.h"
+#include "widgets/community/community_controls.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/event_card.h"
 #include "widgets/community/post_actions.h"
@@ -64,40 +65,6 @@ QWidget* cardAvatar(const QJsonObject& post, const QString& name) {
     avatar->setFixedSize(px(38), px(38));
     return avatar;
 }
-
-// The "more" control of a managed post.
-class PostMoreButton final : public QWidget {
-public:
-    explicit PostMoreButton(std::function<void(QPoint)> onTap, QWidget* parent)
-        : QWidget(parent), m_onTap(std::move(onTap)) {
-        setObjectName(QStringLiteral("postMore"));
-        setFixedSize(px(30), px(30));
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(AppLang::t(QStringLiteral("Altre azioni")));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(ClientColors::fg(0.07));
-            p.drawEllipse(QRectF(rect()));
-        }
-        IconLibrary::paintTinted(p, QRectF(rect()).adjusted(px(7), px(7), -px(7), -px(7)),
-                                 IconLibrary::setIconPath(QStringLiteral("three-dots")), ClientColors::textSecondary());
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onTap)
-            m_onTap(e->globalPosition().toPoint());
-    }
-
-private:
-    std::function<void(QPoint)> m_onTap;
-};
 
 // The name as a tappable label.
 class AuthorName final : public QLabel {
@@ -268,11 +235,13 @@ QWidget* PostCard::header() {
     }
     m_more = nullptr;
     if (m_canManage) {
-        auto* more = new PostMoreButton([self](QPoint at) {
+        auto* more = new CommunityIconButton(QStringLiteral("three-dots"), 30, 7, [self](QPoint at) {
             if (!self) return;
             std::function<void()> onDelete = self->m_actions.onDelete;
             post_actions::showPostOptions(self, self->m_container, self->m_post, at, onDelete);
         }, box);
+        more->setObjectName(QStringLiteral("postMore"));
+        more->setToolTip(AppLang::t(QStringLiteral("Altre azioni")));
         m_more = more;
         row->addWidget(more, 0, Qt::AlignVCenter);
     }
