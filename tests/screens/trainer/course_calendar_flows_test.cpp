@@ -28,6 +28,7 @@
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/external_links.h"
+#include "widgets/home/home_panel.h"
 #include "widgets/library/library_form_fields.h"
 #include "widgets/overlay_host.h"
 #include "widgets/schedule_edit_wizard.h"
