@@ -105,11 +105,13 @@ struct Fixture {
         core::Clock::setInstance(nullptr);
         ApiConfig::setBaseUrl({});
     }
-    // One new bundle applied and the page laid out.
+    // One new bundle applied and the page laid out; the views it replaced
+    // are deleted as the event loop would.
     void applyAndLayOut(int i) {
         page->applyBundleJson(bundles[i % 2]);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         page->layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
