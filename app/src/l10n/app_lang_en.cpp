@@ -80,6 +80,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsHomePanels(),
         englishRowsProgress(),
         englishRowsChat(),
+        englishRowsChatAddons(),
         englishRowsGymAccess(),
         englishRowsBooking(),
         englishRowsCourses(),
@@ -87,6 +88,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsDiet(),
         englishRowsMeals(),
         englishRowsCoach(),
+        englishRowsCommunity(),
     };
 }
 
