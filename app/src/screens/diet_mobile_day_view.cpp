@@ -190,6 +190,12 @@ void DietMobileDayView::scheduleRedraw() {
 }
 
 void DietMobileDayView::redraw() {
+    // The slot cards live on from one drawing to the next (their details and
+    // slides are their own): taken out before the old drawing goes.
+    for (const QPointer<MealSlotCard>& card : std::as_const(m_cards))
+        if (card) card->setParent(nullptr);
+    const QHash<QString, QPointer<MealSlotCard>> before = m_cards;
+    m_cards.clear();
     if (m_content) ui::discard(m_content);
     m_content = new QWidget();
     auto* box = new QVBoxLayout(m_content);
@@ -203,6 +209,7 @@ void DietMobileDayView::redraw() {
         box->addWidget(new KitSpinner(20, AppColors::primary(), 2.5), 0, Qt::AlignHCenter);
         box->addSpacing(px(32));
         m_column->addWidget(m_content);
+        dropCards(before);
         return;
     }
     const QString key = QString::number(shownDayNumber());
@@ -216,7 +223,7 @@ void DietMobileDayView::redraw() {
     }
     if (!meals.isEmpty()) {
         m_body = QStringLiteral("plan");
-        buildSlots(box, meals);
+        buildSlots(box, meals, before);
     } else if (free) {
         m_body = QStringLiteral("free");
         auto* notice = new QWidget();
@@ -257,6 +264,12 @@ void DietMobileDayView::redraw() {
         box->addWidget(create);
     }
     m_column->addWidget(m_content);
+    dropCards(before);
+}
+
+void DietMobileDayView::dropCards(const QHash<QString, QPointer<MealSlotCard>>& before) {
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (it.value() && !m_cards.contains(it.key())) ui::discard(it.value());
 }
 
 QWidget* DietMobileDayView::buildHeader() {
@@ -297,7 +310,8 @@ QWidget* DietMobileDayView::buildHeader() {
     return header;
 }
 
-void DietMobileDayView::buildSlots(QVBoxLayout* box, const QList<QJsonObject>& meals) {
+void DietMobileDayView::buildSlots(QVBoxLayout* box, const QList<QJsonObject>& meals,
+                                   const QHash<QString, QPointer<MealSlotCard>>& cards) {
     // Slot → alternative index → meals, in the order of the list.
     QStringList order;
     QHash<QString, QMap<int, QList<QJsonObject>>> groups;
@@ -338,7 +352,15 @@ void DietMobileDayView::buildSlots(QVBoxLayout* box, const QList<QJsonObject>& m
             else m_collapsed.insert(slot);
             scheduleRedraw();
         };
-        box->addWidget(new MealSlotCard(in, act));
+        MealSlotCard* card = cards.value(slot);
+        if (card) {
+            card->setActions(act);
+            card->setInputs(in);
+        } else {
+            card = new MealSlotCard(in, act);
+        }
+        m_cards.insert(slot, card);
+        box->addWidget(card);
         box->addSpacing(px(8));
     }
     if (!todayShown() && !m_inputs.simplified) {
@@ -423,49 +445,66 @@ void DietMobileDayView::chooseAlternative(const QString& slotKey, int position) 
 }
 
 QCoro::Task<void> DietMobileDayView::_toggleMealCheck(QString eatenKey, QJsonObject meal) {
-    // Only today's meals are ticked (the log is always today's).
+    // Only today's meals are ticked (the log is always today's); a meal whose
+    // change is on its way waits for its answer.
     if (!todayShown() || m_inputs.simplified || m_pending.contains(eatenKey)) co_return;
-    const std::shared_ptr<bool> alive = m_alive;
-    core::ProviderContainer* c = &m_container;
-    DietNotifier& notifier = c->notifier(dietNotifierProvider);
-    const int kcal = meal_plan::amountOf(meal, QLatin1String("calories"));
-    const int pro = meal_plan::amountOf(meal, QLatin1String("protein"));
-    const int carbs = meal_plan::amountOf(meal, QLatin1String("carbs"));
-    const int fat = meal_plan::amountOf(meal, QLatin1String("fat"));
-    if (m_model.eatenKeys.contains(eatenKey)) {
-        const std::optional<qint64> logId =
-            m_model.logIds.contains(eatenKey) ? std::optional<qint64>(m_model.logIds.value(eatenKey)) : std::nullopt;
+    TickJob job{eatenKey, meal, m_model.eatenKeys.contains(eatenKey), std::nullopt};
+    if (job.untick) {
+        if (m_model.logIds.contains(eatenKey)) job.logId = m_model.logIds.value(eatenKey);
         m_model.eatenKeys.remove(eatenKey);
         m_model.logIds.remove(eatenKey);
         scheduleRedraw();
-        if (!logId) co_return;
-        m_pending.insert(eatenKey);
-        const bool removed = co_await notifier.removeMeal(*logId, kcal, pro, carbs, fat);
-        if (!*alive) co_return;
-        m_pending.remove(eatenKey);
-        if (!removed) {
-            m_model.eatenKeys.insert(eatenKey);
-            m_model.logIds.insert(eatenKey, *logId);
-            showAppToast(this, AppLang::t(QStringLiteral("Pasto non rimosso. Riprova.")), ToastOptions::errorIf(true));
+        if (!job.logId) co_return;  // not logged yet: nothing to remove
+    } else {
+        m_model.eatenKeys.insert(eatenKey);
+        scheduleRedraw();
+    }
+    m_pending.insert(eatenKey);
+    m_ticks.append(job);
+    if (m_ticking) co_return;  // the running loop takes it in turn
+    co_await runTicks();
+}
+
+// One change at a time, in the order they were asked for: the optimistic
+// totals of one never overtake another's.
+QCoro::Task<void> DietMobileDayView::runTicks() {
+    m_ticking = true;
+    const std::shared_ptr<bool> alive = m_alive;
+    core::ProviderContainer* c = &m_container;
+    while (!m_ticks.isEmpty()) {
+        const TickJob job = m_ticks.takeFirst();
+        DietNotifier& notifier = c->notifier(dietNotifierProvider);
+        const int kcal = meal_plan::amountOf(job.meal, QLatin1String("calories"));
+        const int pro = meal_plan::amountOf(job.meal, QLatin1String("protein"));
+        const int carbs = meal_plan::amountOf(job.meal, QLatin1String("carbs"));
+        const int fat = meal_plan::amountOf(job.meal, QLatin1String("fat"));
+        if (job.untick) {
+            const qint64 logId = *job.logId;
+            const bool removed = co_await notifier.removeMeal(logId, kcal, pro, carbs, fat);
+            if (!*alive) co_return;
+            m_pending.remove(job.key);
+            if (!removed) {
+                m_model.eatenKeys.insert(job.key);
+                m_model.logIds.insert(job.key, logId);
+                showAppToast(this, AppLang::t(QStringLiteral("Pasto non rimosso. Riprova.")), ToastOptions::errorIf(true));
+            }
+        } else {
+            const QJsonValue typeValue = job.meal.value(QLatin1String("meal_type"));
+            const QString name = dayText(job.meal, "meal_name");
+            const QString type = typeValue.isString() ? typeValue.toString() : QStringLiteral("Snack");
+            const std::optional<int> id = co_await notifier.logMeal(name, type, kcal, pro, carbs, fat);
+            if (!*alive) co_return;
+            m_pending.remove(job.key);
+            if (!id) {
+                m_model.eatenKeys.remove(job.key);
+                showAppToast(this, AppLang::t(QStringLiteral("Pasto non registrato. Riprova.")), ToastOptions::errorIf(true));
+            } else {
+                m_model.logIds.insert(job.key, *id);
+            }
         }
         scheduleRedraw();
-        co_return;
     }
-    m_model.eatenKeys.insert(eatenKey);
-    m_pending.insert(eatenKey);
-    scheduleRedraw();
-    const QJsonValue type = meal.value(QLatin1String("meal_type"));
-    const std::optional<int> id = co_await notifier.logMeal(dayText(meal, "meal_name"), type.isString() ? type.toString() : QStringLiteral("Snack"),
-                                                            kcal, pro, carbs, fat);
-    if (!*alive) co_return;
-    m_pending.remove(eatenKey);
-    if (!id) {
-        m_model.eatenKeys.remove(eatenKey);
-        showAppToast(this, AppLang::t(QStringLiteral("Pasto non registrato. Riprova.")), ToastOptions::errorIf(true));
-    } else {
-        m_model.logIds.insert(eatenKey, *id);
-    }
-    scheduleRedraw();
+    m_ticking = false;
 }
 
 QCoro::Task<void> DietMobileDayView::_addOption(QString slotKey) {
@@ -523,12 +562,14 @@ QCoro::Task<void> DietMobileDayView::_showMealOptions(QJsonObject meal) {
     if (!*alive || !chosen) co_return;
     if (*chosen == QLatin1String("edit")) {
         QPointer<DietMobileDayView> self(this);
-        co_await showEditPlanMealSheet(this, *c, meal, [self] {
+        const std::function<void()> afterSave = [self] {
             if (self) platform::runDetached(self->_loadPlan());
-        });
+        };
+        co_await showEditPlanMealSheet(this, *c, meal, afterSave);
     } else if (*chosen == QLatin1String("option")) {
-        const QJsonValue type = meal.value(QLatin1String("meal_type"));
-        co_await _addOption(type.isString() ? type.toString() : QStringLiteral("colazione"));
+        const QJsonValue typeValue = meal.value(QLatin1String("meal_type"));
+        const QString type = typeValue.isString() ? typeValue.toString() : QStringLiteral("colazione");
+        co_await _addOption(type);
     } else if (*chosen == QLatin1String("delete")) {
         const std::shared_ptr<ClientService> service = c->read(clientServiceProvider);
         bool ok = true;
@@ -601,7 +642,8 @@ QCoro::Task<void> DietMobileDayView::_openAddMealsMenu() {
 QCoro::Task<void> DietMobileDayView::_openAddMealsWizard() {
     const std::shared_ptr<bool> alive = m_alive;
     core::ProviderContainer* c = &m_container;
-    co_await presentDietWizard(this, *c, QString::fromLatin1(diet_surface::addMealsWizard));
+    const QString wizard = QString::fromLatin1(diet_surface::addMealsWizard);
+    co_await presentDietWizard(this, *c, wizard);
     if (*alive) co_await _loadPlan();
 }
 

@@ -33,6 +33,7 @@
 #include "widgets/diet/diet_goal_card.h"
 #include "widgets/diet/diet_surfaces.h"
 #include "widgets/diet/diet_visuals.h"
+#include "widgets/diet/food_search_sheet.h"
 #include "widgets/diet/saved_diets_sheet.h"
 #include "widgets/home/home_hero.h"
 #include "widgets/home/home_motion.h"
@@ -621,7 +622,7 @@ QCoro::Task<void> DietScreen::openNewPlan() {
 
 QCoro::Task<void> DietScreen::showFoodSearchSheet() {
     core::ProviderContainer* c = &m_container;
-    co_await showDietSheet(this, *c, QString::fromLatin1(diet_surface::foodSearch), AppLang::t(QStringLiteral("Cerca alimento")));
+    co_await ::showFoodSearchSheet(this, *c);
 }
 
 QCoro::Task<void> DietScreen::showManualTargetsSheet() {
@@ -716,7 +717,9 @@ QCoro::Task<void> DietScreen::handleScan(ScanResult result) {
             };
             const QJsonValue portion = scanFirstOf(product, {"portion_size", "serving_size"});
             if (!portion.isUndefined()) values.insert(QStringLiteral("portion"), json::textOf(portion));
-            co_await showDietDialog(this, *c, QString::fromLatin1(diet_surface::scanResult), QStringLiteral("Pasto scansionato"), values);
+            const QString view = QString::fromLatin1(diet_surface::scanResult);
+            const QString title = QStringLiteral("Pasto scansionato");
+            co_await showDietDialog(this, *c, view, title, values);
             co_return;
         }
         if (!result.imageBytes || result.imageBytes->isEmpty()) co_return;
@@ -760,7 +763,9 @@ QCoro::Task<void> DietScreen::handleScan(ScanResult result) {
         };
         const QJsonValue portion = analysis.value(QLatin1String("portion_size"));
         if (!portion.isUndefined() && !portion.isNull()) values.insert(QStringLiteral("portion"), json::textOf(portion));
-        co_await showDietDialog(this, *c, QString::fromLatin1(diet_surface::scanResult), QStringLiteral("Pasto scansionato"), values);
+        const QString view = QString::fromLatin1(diet_surface::scanResult);
+        const QString title = QStringLiteral("Pasto scansionato");
+        co_await showDietDialog(this, *c, view, title, values);
     } catch (const std::exception& e) {
         core::logLine(QStringLiteral("[Diet] Scan error: ") + QString::fromUtf8(e.what()));
         core::logLine(QStringLiteral("[Diet] Stack: ") + QStringLiteral("(not available)"));

@@ -28,7 +28,8 @@ struct ScanResult {
 Q_DECLARE_METATYPE(ScanResult)
 
 namespace CameraScannerModal {
-// Pushes the page over the whole window; completes when it closes (none
+// Pushes the page over the whole window (over the open sheet when asked
+// for from one); completes when it closes (none
 // unless a code was confirmed or a photo taken or picked).
 QCoro::Task<std::optional<ScanResult>> show(QWidget* context);
 }  // namespace CameraScannerModal

@@ -388,6 +388,7 @@ QWidget* AddMealsWizardSheet::buildStepFoods() {
         for (const QJsonObject& recent : *m_recents) {
             auto* chip = new WizardTapCard(false, [this, recent] { _addFromRecent(recent); });
             chip->setObjectName(QStringLiteral("addMealsRecent"));
+            chip->setProperty("mealName", recent.value(QLatin1String("meal_name")).toVariant());
             chip->setFixedHeight(px(56));
             auto* box = new QVBoxLayout(chip);
             box->setContentsMargins(px(12), px(6), px(12), px(6));

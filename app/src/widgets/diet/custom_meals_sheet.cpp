@@ -210,7 +210,8 @@ QCoro::Task<void> MyCustomMealsSheet::_rowMenu(QWidget* row, QJsonObject meal) {
                                 ctxMenuRow(AppLang::t(QStringLiteral("Elimina")), QStringLiteral("delete"),
                                            {QColor(0xFFEF4444), AppIcons::trash, {}})};
     const QRect at = menuBelow(row);
-    const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, at, AppMenuConstraints{row->width(), row->width()});
+    const AppMenuConstraints across{row->width(), row->width()};
+    const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, at, across);
     if (!*alive || !chosen) co_return;
     const QString value = chosen->toString();
     if (value == QLatin1String("edit")) co_await _openForm(meal);
@@ -220,8 +221,9 @@ QCoro::Task<void> MyCustomMealsSheet::_rowMenu(QWidget* row, QJsonObject meal) {
 QCoro::Task<void> MyCustomMealsSheet::_delete(QJsonObject meal) {
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    const QString id = customText(meal, "id");
     try {
-        co_await service->deleteCustomMeal(customText(meal, "id"));
+        co_await service->deleteCustomMeal(id);
     } catch (...) {
         if (*alive) showAppToast(this, AppLang::t(QStringLiteral("Eliminazione non riuscita")), ToastOptions::errorIf(true));
         co_return;
@@ -319,7 +321,9 @@ QCoro::Task<void> CustomMealFormSheet::_save() {
         if (m_meal) {
             const QJsonValue id = m_meal->value(QLatin1String("id"));
             if (!id.isString()) throw std::runtime_error("custom meal without a text id");
-            co_await service->updateCustomMeal(id.toString(), kcal, carb, !serving.has_value(), description, fat, name, pro, serving);
+            const QString mealId = id.toString();
+            const bool clearServing = !serving.has_value();
+            co_await service->updateCustomMeal(mealId, kcal, carb, clearServing, description, fat, name, pro, serving);
         } else {
             co_await service->createCustomMeal(kcal, carb, description, fat, name, pro, serving);
         }

@@ -125,6 +125,15 @@ OverlayHost* rootOverlayOf(QWidget* w) {
 
 // --- the search sheet ---------------------------------------------------------------
 
+QCoro::Task<void> showFoodSearchSheet(QWidget* context, core::ProviderContainer& container) {
+    if (!context) co_return;
+    core::ProviderContainer* c = &container;
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [c](const DialogRoute<bool>&) { return new FoodSearchSheet(*c); };
+    const AppSheetOptions options = meal_sheet::sheetOptions(0.85, 0.5, 0.95);
+    const QColor background = meal_sheet::sheetBackground();
+    co_await showAppBottomSheet<bool>(context, build, background, options);
+}
+
 FoodSearchSheet::FoodSearchSheet(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)),
       m_selection(std::make_shared<QList<SelectedFoodEntry>>()) {
@@ -485,11 +494,14 @@ QCoro::Task<void> BatchPortionSheet::_saveAll() {
     // A copy: the list the loop walks never changes under it.
     const QList<SelectedFoodEntry> entries = *selection;
     QList<bool> logged;
+    const std::optional<QString> source = QStringLiteral("search");
     for (const SelectedFoodEntry& e : entries) {
         DietNotifier& notifier = c->notifier(dietNotifierProvider);
-        const std::optional<int> id = co_await notifier.logMeal(
-            e.food.name, e.mealType, food_search::scaled(e.food.kcal100, e.grams), food_search::scaled(e.food.protein100, e.grams),
-            food_search::scaled(e.food.carbs100, e.grams), food_search::scaled(e.food.fat100, e.grams), QStringLiteral("search"));
+        const int kcal = food_search::scaled(e.food.kcal100, e.grams);
+        const int protein = food_search::scaled(e.food.protein100, e.grams);
+        const int carbs = food_search::scaled(e.food.carbs100, e.grams);
+        const int fat = food_search::scaled(e.food.fat100, e.grams);
+        const std::optional<int> id = co_await notifier.logMeal(e.food.name, e.mealType, kcal, protein, carbs, fat, source);
         logged.append(id.has_value());
     }
     const int done = int(std::count(logged.begin(), logged.end(), true));

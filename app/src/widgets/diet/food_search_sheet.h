@@ -120,6 +120,10 @@ private:
     bool m_saving = false;
 };
 
+// Opens the search sheet (85 % of the window, dragged between 50 % and 95 %;
+// centred on wide windows); completes when it closes.
+QCoro::Task<void> showFoodSearchSheet(QWidget* context, core::ProviderContainer& container);
+
 // The nutrition facts of one food per 100 g, with "Aggiungi" or "Rimuovi"
 // (the state when it opened) running the toggle action.
 class FoodDetailSheet : public QWidget {

@@ -12,6 +12,7 @@
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
@@ -28,6 +29,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QVariantAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -105,6 +108,38 @@ QColor slotCardAlpha(QColor c, double a) {
     return c;
 }
 
+// Paints the rows that leave and the rows that come over the rows' place
+// while an alternative changes.
+class SlotSlideLayer : public QWidget {
+public:
+    SlotSlideLayer(QWidget* over, QPixmap before, QPixmap after, QColor fill, int direction)
+        : QWidget(over), m_before(std::move(before)), m_after(std::move(after)), m_fill(std::move(fill)), m_direction(direction) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(over->rect());
+        show();
+        raise();
+    }
+    void setProgress(double t) {
+        m_t = t;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), m_fill);
+        const double w = width();
+        p.drawPixmap(QPointF(-m_direction * m_t * w, 0), m_before);
+        p.drawPixmap(QPointF(m_direction * (1.0 - m_t) * w, 0), m_after);
+    }
+
+private:
+    QPixmap m_before, m_after;
+    QColor m_fill;
+    int m_direction;
+    double m_t = 0;
+};
+
 }  // namespace
 
 MealSlotCard::MealSlotCard(Inputs inputs, Actions actions, QWidget* parent)
@@ -119,6 +154,28 @@ void MealSlotCard::setInputs(Inputs inputs) {
     m_inputs = std::move(inputs);
     setProperty("slotKey", m_inputs.mealType);
     rebuild();
+}
+
+void MealSlotCard::setActions(Actions actions) { m_actions = std::move(actions); }
+
+void MealSlotCard::slideRows(const QPixmap& before, int direction) {
+    if (!m_rows || before.isNull() || !isVisible()) return;
+    if (QLayout* l = layout()) l->activate();
+    const QPixmap after = m_rows->grab();
+    QColor fill = ClientColors::surface();
+    if (slotEaten()) {
+        const QColor green = ClientColors::success();
+        fill = QColor::fromRgbF(fill.redF() * 0.93 + green.redF() * 0.07, fill.greenF() * 0.93 + green.greenF() * 0.07,
+                                fill.blueF() * 0.93 + green.blueF() * 0.07);
+    }
+    auto* layer = new SlotSlideLayer(m_rows, before, after, fill, direction);
+    QPointer<SlotSlideLayer> guard(layer);
+    QVariantAnimation* a = AppAnim::run(layer, 200, [guard](double t) {
+        if (!guard) return;
+        guard->setProgress(t);
+        if (t >= 1.0) guard->deleteLater();
+    }, QEasingCurve::OutCubic);
+    if (!a) delete layer;
 }
 
 int MealSlotCard::shownPosition() const {
@@ -200,6 +257,9 @@ void MealSlotCard::paintEvent(QPaintEvent*) {
 
 void MealSlotCard::rebuild() {
     auto* column = static_cast<QVBoxLayout*>(layout());
+    const bool slides = m_lastIndex && *m_lastIndex != shownPosition() && m_rows && !m_inputs.collapsed && AppAnim::enabled() && isVisible();
+    const QPixmap oldRows = slides ? m_rows->grab() : QPixmap();
+    m_rows = nullptr;
     ui::clear(column);
     column->setContentsMargins(px(14), px(12), px(14), px(12));
     column->setSpacing(px(8));
@@ -250,10 +310,16 @@ void MealSlotCard::rebuild() {
         return;
     }
     bool anyDescription = false;
+    m_rows = new QWidget();
+    m_rows->setObjectName(QStringLiteral("mealSlotRows"));
+    auto* rows = new QVBoxLayout(m_rows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(px(8));
     for (const QJsonObject& m : meals) {
-        column->addWidget(buildMealItem(m));
+        rows->addWidget(buildMealItem(m));
         anyDescription = anyDescription || !slotText(m, "description").isEmpty();
     }
+    column->addWidget(m_rows);
     if (n >= 2 || m_actions.onAddOption) {
         auto* row = new QHBoxLayout();
         row->setSpacing(px(5));
@@ -308,6 +374,7 @@ void MealSlotCard::rebuild() {
         column->addSpacing(px(2));
     }
     update();
+    if (slides) slideRows(oldRows, m_slideDirection);
 }
 
 QWidget* MealSlotCard::buildMealItem(const QJsonObject& meal) {
@@ -461,11 +528,14 @@ QCoro::Task<void> EditPlanMealSheet::_save() {
     m_saveButton->setBusy(true);
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    const int kcal = meal_sheet::wholeOr(m_kcal->text(), 0);
+    const int carbs = meal_sheet::wholeOr(m_carb->text(), 0);
+    const int fat = meal_sheet::wholeOr(m_fat->text(), 0);
+    const int protein = meal_sheet::wholeOr(m_pro->text(), 0);
+    const QString description = m_desc->text().trimmed();
     bool ok = true;
     try {
-        co_await service->updateMealInPlan(id, meal_sheet::wholeOr(m_kcal->text(), 0), meal_sheet::wholeOr(m_carb->text(), 0),
-                                           m_desc->text().trimmed(), meal_sheet::wholeOr(m_fat->text(), 0), name,
-                                           meal_sheet::wholeOr(m_pro->text(), 0));
+        co_await service->updateMealInPlan(id, kcal, carbs, description, fat, name, protein);
     } catch (...) {
         ok = false;
     }

@@ -331,7 +331,8 @@ QCoro::Task<void> PlanAddSheet::_onRecipeTap(const diet_recipes::Recipe* recipe)
     if (!*alive || !add.value_or(false)) co_return;
     const std::optional<QString> type = _askMealSlot();
     if (!type) co_return;
-    co_await _saveAndClose(MealToAdd{*type, r.name, r.kcal, r.protein, r.carbs, r.fat});
+    const MealToAdd meal{*type, r.name, r.kcal, r.protein, r.carbs, r.fat};
+    co_await _saveAndClose(meal);
 }
 
 QCoro::Task<bool> PlanAddSheet::_saveAndClose(MealToAdd meal) {
