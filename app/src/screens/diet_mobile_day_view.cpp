@@ -39,30 +39,17 @@
 
 namespace {
 
-class DayTap : public QWidget {
-public:
-    DayTap(std::function<void()> onTap, bool dashed = false) : m_onTap(std::move(onTap)), m_dashed(dashed) {
-        if (m_onTap) setCursor(Qt::PointingHandCursor);
+// A tappable part of the day view; the prompt to create a plan is framed by a dashed line.
+meal_sheet::TapSurface* dayTap(std::function<void()> onTap, bool dashed = false) {
+    meal_sheet::TapLook look;
+    if (dashed) {
+        look.border = ClientColors::fg(0.15);
+        look.radius = 20;
+        look.borderWidth = 1.4;
+        look.dashed = true;
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!m_dashed) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintDashedRRect(p, QRectF(rect()).adjusted(1, 1, -1, -1), ClientColors::fg(0.15), pxF(20), pxF(7), pxF(5), pxF(1.4));
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) {
-            auto tap = m_onTap;
-            tap();
-        }
-    }
-
-private:
-    std::function<void()> m_onTap;
-    bool m_dashed;
-};
+    return new meal_sheet::TapSurface(std::move(onTap), look);
+}
 
 QWidget* tintedSquare(const AppGlyph& glyph, const QColor& color, double size) {
     auto* box = new QWidget();
@@ -246,7 +233,7 @@ void DietMobileDayView::redraw() {
         buildSelfTracking(box);
     } else {
         m_body = QStringLiteral("create");
-        auto* create = new DayTap(m_actions.onCreatePlan, true);
+        auto* create = dayTap(m_actions.onCreatePlan, true);
         create->setObjectName(QStringLiteral("dietCreatePlanPrompt"));
         const double windowHeight = window() ? window()->height() / WindowMetrics::scale() : 760;
         create->setMinimumHeight(px(std::max(200.0, windowHeight * 0.42)));
@@ -288,7 +275,7 @@ QWidget* DietMobileDayView::buildHeader() {
     }, AppIconButtonLook{false, true, false});
     next->setObjectName(QStringLiteral("dietDayNext"));
     next->setTip(AppLang::t(QStringLiteral("Giorno successivo")));
-    auto* centre = new DayTap([this] { platform::runDetached(_showDayPicker()); });
+    auto* centre = dayTap([this] { platform::runDetached(_showDayPicker()); });
     centre->setObjectName(QStringLiteral("dietDayPicker"));
     auto* crow = new QHBoxLayout(centre);
     crow->setContentsMargins(0, 0, 0, 0);
@@ -400,7 +387,7 @@ void DietMobileDayView::buildSelfTracking(QVBoxLayout* box) {
         } else {
             subtitle = time + QStringLiteral(" · ") + AppLang::t(QStringLiteral("{n} pasti")).replace(QStringLiteral("{n}"), QString::number(meals.size()));
         }
-        auto* card = new DayTap([this] { platform::runDetached(_openAddMealsMenu()); });
+        auto* card = dayTap([this] { platform::runDetached(_openAddMealsMenu()); });
         card->setObjectName(QStringLiteral("dietSelfSlot"));
         card->setProperty("slotKey", key);
         card->setAttribute(Qt::WA_StyledBackground, true);
@@ -535,12 +522,7 @@ QCoro::Task<void> DietMobileDayView::_showMealOptions(QJsonObject meal) {
     const QString name = dayText(meal, "meal_name");
     std::function<QWidget*(const DialogRoute<QString>&)> build = [name](const DialogRoute<QString>& route) {
         auto* sheet = new QWidget();
-        sheet->setObjectName(QStringLiteral("dietMealOptions"));
-        auto* col = new QVBoxLayout(sheet);
-        col->setContentsMargins(px(20), px(10), px(20), px(18));
-        col->setSpacing(px(6));
-        col->addWidget(sheetDragHandle(), 0, Qt::AlignHCenter);
-        col->addSpacing(px(6));
+        QVBoxLayout* col = meal_sheet::choiceSheet(sheet, QStringLiteral("dietMealOptions"), 6);
         col->addWidget(ui::text(name, ui::TextStyle::of(16, 800, ClientColors::textPrimary())));
         col->addSpacing(px(6));
         const auto row = [&](const QString& label, const QString& value, const AppGlyph& icon, bool danger) {
@@ -554,9 +536,7 @@ QCoro::Task<void> DietMobileDayView::_showMealOptions(QJsonObject meal) {
         row(AppLang::t(QStringLiteral("Elimina pasto")), QStringLiteral("delete"), AppIcons::trash, true);
         return sheet;
     };
-    AppSheetOptions options;
-    options.centerOnDesktop = true;
-    options.shapeRadius = 20;
+    const AppSheetOptions options = meal_sheet::choiceSheetOptions();
     const QColor background = meal_sheet::sheetBackground();
     const std::optional<QString> chosen = co_await showAppBottomSheet<QString>(this, build, background, options);
     if (!*alive || !chosen) co_return;
@@ -589,15 +569,10 @@ QCoro::Task<void> DietMobileDayView::_openAddMealsMenu() {
     const std::shared_ptr<bool> alive = m_alive;
     std::function<QWidget*(const DialogRoute<QString>&)> build = [](const DialogRoute<QString>& route) {
         auto* sheet = new QWidget();
-        sheet->setObjectName(QStringLiteral("dietAddMealsMenu"));
-        auto* col = new QVBoxLayout(sheet);
-        col->setContentsMargins(px(20), px(10), px(20), px(18));
-        col->setSpacing(px(8));
-        col->addWidget(sheetDragHandle(), 0, Qt::AlignHCenter);
-        col->addSpacing(px(4));
+        QVBoxLayout* col = meal_sheet::choiceSheet(sheet, QStringLiteral("dietAddMealsMenu"), 8);
         col->addWidget(ui::text(AppLang::t(QStringLiteral("Come aggiungi il pasto?")), ui::TextStyle::of(17, 800, ClientColors::textPrimary())));
         const auto tile = [&](const AppGlyph& icon, const QString& title, const QString& subtitle, const QString& value) {
-            auto* t = new DayTap([route, value] { route.pop(value); });
+            auto* t = dayTap([route, value] { route.pop(value); });
             t->setObjectName(QStringLiteral("dietAddMealsTile-") + value);
             auto* row = new QHBoxLayout(t);
             row->setContentsMargins(px(4), px(6), px(4), px(6));
@@ -621,9 +596,7 @@ QCoro::Task<void> DietMobileDayView::_openAddMealsMenu() {
              QStringLiteral("custom"));
         return sheet;
     };
-    AppSheetOptions options;
-    options.centerOnDesktop = true;
-    options.shapeRadius = 20;
+    const AppSheetOptions options = meal_sheet::choiceSheetOptions();
     const QColor background = meal_sheet::sheetBackground();
     const std::optional<QString> chosen = co_await showAppBottomSheet<QString>(this, build, background, options);
     if (!*alive || !chosen) co_return;
@@ -653,14 +626,9 @@ QCoro::Task<void> DietMobileDayView::_showDayPicker() {
     const int today = todayIndex();
     std::function<QWidget*(const DialogRoute<int>&)> build = [selected, today](const DialogRoute<int>& route) {
         auto* sheet = new QWidget();
-        sheet->setObjectName(QStringLiteral("dietWeekdayPicker"));
-        auto* col = new QVBoxLayout(sheet);
-        col->setContentsMargins(px(20), px(10), px(20), px(18));
-        col->setSpacing(px(2));
-        col->addWidget(sheetDragHandle(), 0, Qt::AlignHCenter);
-        col->addSpacing(px(6));
+        QVBoxLayout* col = meal_sheet::choiceSheet(sheet, QStringLiteral("dietWeekdayPicker"), 2);
         for (int d = 0; d < 7; ++d) {
-            auto* t = new DayTap([route, d] { route.pop(d); });
+            auto* t = dayTap([route, d] { route.pop(d); });
             t->setObjectName(QStringLiteral("dietWeekday-") + QString::number(d));
             auto* row = new QHBoxLayout(t);
             row->setContentsMargins(px(8), px(10), px(8), px(10));
@@ -672,9 +640,7 @@ QCoro::Task<void> DietMobileDayView::_showDayPicker() {
         }
         return sheet;
     };
-    AppSheetOptions options;
-    options.centerOnDesktop = true;
-    options.shapeRadius = 20;
+    const AppSheetOptions options = meal_sheet::choiceSheetOptions();
     const QColor background = meal_sheet::sheetBackground();
     const std::optional<int> chosen = co_await showAppBottomSheet<int>(this, build, background, options);
     if (!*alive || !chosen) co_return;

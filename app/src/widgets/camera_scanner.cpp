@@ -632,4 +632,12 @@ QCoro::Task<std::optional<ScanResult>> show(QWidget* context) {
     co_return result;
 }
 
+QCoro::Task<std::optional<ScanResult>> showOnce(QWidget* context, std::shared_ptr<bool> open) {
+    if (!open || *open) co_return std::nullopt;
+    *open = true;
+    const std::optional<ScanResult> result = co_await show(context);
+    *open = false;
+    co_return result;
+}
+
 }  // namespace CameraScannerModal

@@ -172,7 +172,10 @@ TEST_F(MealLoggingSheetsTest, APartialFailureKeepsOnlyTheFailedFoodsForTheNextTr
     EXPECT_EQ(loggedNames(), (QStringList{"Mela", "Melanzane", "Banana"})) << "the rest is still logged after a failure";
     ASSERT_EQ(sheet->selection().size(), 1);
     EXPECT_EQ(sheet->selection().first().food.name, QStringLiteral("Melanzane"));
-    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("foodSearchContinue"))->label(), QStringLiteral("Continua con 1 alimento"));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* next = shown<AppActionButton>(QStringLiteral("foodSearchContinue"));
+        return next && next->label() == QStringLiteral("Continua con 1 alimento");
+    }, kWait)) << "the sheet shows what is left";
 
     backend.setHandler({});
     backend.clearRequests();

@@ -13,6 +13,8 @@
 // open with what was typed and "Salvataggio non riuscito"; a name left empty
 // is marked "Inserisci un nome".
 
+#include "widgets/diet/meal_sheet_kit.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -109,15 +111,8 @@ private:
     core::ProviderContainer& m_container;
     std::shared_ptr<bool> m_alive;
     QJsonObject m_meal;
-    QLineEdit* m_name;
-    QLabel* m_nameMissing;
-    QLineEdit* m_desc;
-    QLineEdit* m_kcal;
-    QLineEdit* m_pro;
-    QLineEdit* m_carb;
-    QLineEdit* m_fat;
-    AppActionButton* m_cancel;
-    AppActionButton* m_saveButton;
+    meal_sheet::MealFormFields m_fields;
+    meal_sheet::MealFormButtons m_buttons;
     bool m_saving = false;
 };
 
