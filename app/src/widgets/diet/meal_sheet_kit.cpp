@@ -15,6 +15,7 @@
 #include "widgets/overlay_route.h"
 #include "widgets/sheet_drag_handle.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -307,9 +308,31 @@ AppSheetOptions sheetOptions(double initial, double min, double max, double desk
 
 QColor sheetBackground() { return ClientColors::isLight() ? QColor(Qt::white) : QColor(0xFF121212); }
 
-bool wideWindow(const QWidget* context) {
+namespace {
+
+// The window a widget shows in; a sheet built before it joins its window
+// shows in the program's shown window.
+const QWidget* sheetWindow(const QWidget* context) {
     const QWidget* w = context ? context->window() : nullptr;
+    if (w != context || !w || w->isVisible()) return w;
+    if (const QWidget* active = QApplication::activeWindow(); active && active != context && active->isVisible()) return active;
+    const QWidget* widest = nullptr;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top != context && top->isVisible() && (!widest || top->width() > widest->width())) widest = top;
+    return widest;
+}
+
+}  // namespace
+
+bool wideWindow(const QWidget* context) {
+    const QWidget* w = sheetWindow(context);
     return w && w->width() / WindowMetrics::scale() > 1024;
+}
+
+void tallOnWideWindows(QWidget* sheet, double fraction) {
+    if (!wideWindow(sheet)) return;
+    const QWidget* w = sheetWindow(sheet);
+    sheet->setMinimumHeight(std::max(sheet->minimumHeight(), int(w->height() * fraction)));
 }
 
 }  // namespace meal_sheet

@@ -122,7 +122,11 @@ QScrollArea* scroll(QWidget* content, const QString& objectName = QString());
 AppSheetOptions sheetOptions(double initial, double min, double max, double desktopMaxWidth = 560);
 // The sheet background: white in the light look, 0xFF121212 in the dark one.
 QColor sheetBackground();
-// True on windows wider than 1024 logical px.
+// True on windows wider than 1024 logical px (for a sheet not yet in its
+// window: the program's shown window).
 bool wideWindow(const QWidget* context);
+// On wide windows, where the sheet is a centred card as tall as it asks, a
+// sheet with a list asks for `fraction` of the window's height.
+void tallOnWideWindows(QWidget* sheet, double fraction);
 
 }  // namespace meal_sheet

@@ -31,6 +31,7 @@
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/sheet_drag_handle.h"
+#include "widgets/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -92,6 +93,7 @@ PlanAddSheet::PlanAddSheet(core::ProviderContainer& container, int dayOfWeek, QS
       m_alternative(alternativeIndex) {
     setObjectName(QStringLiteral("planAddSheet"));
     setMinimumHeight(px(460));
+    meal_sheet::tallOnWideWindows(this, 0.85);
     m_search = new FoodSearchRun(container, kDebounceMs, [this] { rebuildList(); }, this);
 
     auto* column = new QVBoxLayout(this);
@@ -142,23 +144,12 @@ PlanAddSheet::PlanAddSheet(core::ProviderContainer& container, int dayOfWeek, QS
     switchRow->addWidget(toggle);
     column->addLayout(switchRow);
 
-    auto* chipsHolder = new QWidget();
-    auto* chipsRow = new QHBoxLayout(chipsHolder);
-    chipsRow->setContentsMargins(0, 0, 0, 0);
-    chipsRow->setSpacing(px(6));
-    m_chips = new QVBoxLayout();  // holds the row so it can be refilled
-    auto* strip = new QScrollArea();
-    strip->setObjectName(QStringLiteral("planAddFilters"));
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setWidgetResizable(true);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setFixedHeight(px(36));
-    strip->setWidget(chipsHolder);
-    ui::clearScrollArea(strip);
-    m_chipsStrip = strip;
-    chipsHolder->setProperty("row", QVariant::fromValue(static_cast<QObject*>(chipsRow)));
-    column->addWidget(strip);
+    // The nine filters wrap onto a second line rather than hide past the edge.
+    m_chipsStrip = new QWidget();
+    m_chipsStrip->setObjectName(QStringLiteral("planAddFilters"));
+    m_chips = new WrapLayout(px(6), px(6), m_chipsStrip);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_chipsStrip);
 
     auto* listHolder = new QWidget();
     m_list = new QVBoxLayout(listHolder);
@@ -201,9 +192,7 @@ void PlanAddSheet::toggleFilter(const QString& label) {
 }
 
 void PlanAddSheet::rebuildChips() {
-    auto* holder = static_cast<QScrollArea*>(m_chipsStrip)->widget();
-    auto* row = qobject_cast<QHBoxLayout*>(holder->property("row").value<QObject*>());
-    if (!row) return;
+    WrapLayout* row = m_chips;
     ui::clear(row);
     for (const diet_recipes::DietFilter& f : diet_recipes::dietFilters()) {
         const QString label = f.label;
@@ -212,7 +201,6 @@ void PlanAddSheet::rebuildChips() {
             if (self) QTimer::singleShot(0, self, [self, label] { if (self) self->toggleFilter(label); });
         }));
     }
-    row->addStretch(1);
 }
 
 void PlanAddSheet::rebuildList() {

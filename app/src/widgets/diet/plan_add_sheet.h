@@ -38,6 +38,7 @@ class FoodSearchRun;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
+class WrapLayout;
 
 class PlanAddSheet : public QWidget {
     Q_OBJECT
@@ -92,7 +93,7 @@ private:
     std::shared_ptr<bool> m_scannerOpen = std::make_shared<bool>(false);
     QLineEdit* m_field = nullptr;
     QWidget* m_chipsStrip = nullptr;
-    QVBoxLayout* m_chips = nullptr;
+    WrapLayout* m_chips = nullptr;
     QVBoxLayout* m_list = nullptr;
 };
 

@@ -138,6 +138,7 @@ QWidget* planFoodTile(const food_search::OffFood& f, std::function<void()> onTap
 RecipeDetailSheet::RecipeDetailSheet(const diet_recipes::Recipe& r, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("recipeDetailSheet"));
     setMinimumHeight(px(460));
+    meal_sheet::tallOnWideWindows(this, 0.8);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(px(20), px(10), px(20), px(14));
     column->setSpacing(0);
@@ -150,7 +151,7 @@ RecipeDetailSheet::RecipeDetailSheet(const diet_recipes::Recipe& r, QWidget* par
     column->addLayout(top);
     auto* body = new QWidget();
     auto* box = new QVBoxLayout(body);
-    box->setContentsMargins(0, 0, 0, 0);
+    box->setContentsMargins(0, 0, px(10), 0);  // clear of the scroll bar
     box->setSpacing(px(12));
     auto* head = new QHBoxLayout();
     head->setSpacing(px(12));
