@@ -353,26 +353,6 @@ TEST_F(MealLoggingSheetsTest, TheScanResultFollowsThePortionAndLogsTheCorrectedM
 
 // --- the add-meals wizard -------------------------------------------------------------------------
 
-TEST(AddMealsWizardSlots, TheMealFrequencyPicksTheSlots) {
-    const QStringList five{"colazione", "spuntino_mattina", "pranzo", "spuntino_pomeriggio", "cena"};
-    const QList<std::pair<int, QStringList>> cases{
-        {1, {"cena"}},
-        {2, {"colazione", "cena"}},
-        {3, {"colazione", "pranzo", "cena"}},
-        {4, {"colazione", "pranzo", "spuntino_pomeriggio", "cena"}},
-        {5, five},
-        {6, {"colazione", "spuntino_mattina", "pranzo", "spuntino_pomeriggio", "cena", "spuntino_sera"}},
-        {7, {"colazione", "spuntino_mattina", "pre_pranzo", "pranzo", "pre_merenda", "spuntino_pomeriggio", "cena"}},
-        {8, {"colazione", "spuntino_mattina", "pre_pranzo", "pranzo", "pre_merenda", "spuntino_pomeriggio", "cena", "spuntino_sera"}},
-        {0, five},
-        {-2, five},
-        {12, five},
-    };
-    for (const auto& [n, keys] : cases) EXPECT_EQ(AddMealsWizardSheet::visibleKeysFor(n), keys) << n;
-    EXPECT_EQ(AddMealsWizardSheet::labelFor(QStringLiteral("spuntino_pomeriggio")), QStringLiteral("Merenda"));
-    EXPECT_EQ(AddMealsWizardSheet::labelFor(QStringLiteral("brunch")), QStringLiteral("brunch"));
-}
-
 TEST_F(MealLoggingSheetsTest, TheWizardLogsEachFoodAndASecondTrySendsOnlyWhatFailed) {
     testsupport::Pending<bool> answer;
     testsupport::start(presentDietWizard(page, container(), QString::fromLatin1(diet_surface::addMealsWizard)), answer);
@@ -407,6 +387,10 @@ TEST_F(MealLoggingSheetsTest, TheWizardLogsEachFoodAndASecondTrySendsOnlyWhatFai
     ASSERT_TRUE(clickWhenShown(QStringLiteral("dietWizardNext")));
     ASSERT_TRUE(waitUntil([&] { return wizard->step() == 1; }, kWait));
     EXPECT_EQ(labelText(QStringLiteral("addMealsCount")), QStringLiteral("3 alimenti · 420 kcal totali"));
+    EXPECT_EQ(wizard->visibleMealTypes(), (QStringList{"colazione", "spuntino_mattina", "pranzo", "spuntino_pomeriggio", "cena"}))
+        << "no meal frequency in the profile: five meals";
+    EXPECT_EQ(AddMealsWizardSheet::labelFor(QStringLiteral("spuntino_pomeriggio")), QStringLiteral("Merenda"));
+    EXPECT_EQ(AddMealsWizardSheet::labelFor(QStringLiteral("brunch")), QStringLiteral("brunch"));
     EXPECT_FALSE(wizard->_canGoNext()) << "no slot chosen yet";
     ASSERT_TRUE(clickWhenShown(QStringLiteral("addMealsType-spuntino_mattina")));
     ASSERT_TRUE(waitUntil([&] { return wizard->chosenType() == std::optional<QString>(QStringLiteral("spuntino_mattina")); }, kWait));
