@@ -83,6 +83,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsGymAccess(),
         englishRowsBooking(),
         englishRowsCourses(),
+        englishRowsCourseCalendar(),
         englishRowsDiet(),
         englishRowsMeals(),
         englishRowsCoach(),

@@ -20,6 +20,8 @@ struct EnglishRow {
 std::span<const EnglishRow> englishRowsShell();
 // The course form, its exercise picker and music (app_lang_en_courses.cpp).
 std::span<const EnglishRow> englishRowsCourses();
+// The courses calendar, its sheets, edit mode and live class (app_lang_en_course_calendar.cpp).
+std::span<const EnglishRow> englishRowsCourseCalendar();
 // Video players, trailers and media favourites (app_lang_en_media.cpp).
 std::span<const EnglishRow> englishRowsMedia();
 // Local notifications (channels, rest notices).
