@@ -36,39 +36,15 @@ using testsupport::waitUntil;
 constexpr int kMealsWait = 20000;
 const QString kMealsLog = QStringLiteral("/api/client/diet/log");
 
-class MealsFlowTest : public testsupport::SessionTest {
+class MealsFlowTest : public testsupport::SessionTest, public testsupport::WindowDriving {
 protected:
+    QWidget* driven() const override { return app.get(); }
     void TearDown() override {
         app.reset();
         QCoreApplication::processEvents();
         platform::setCameraBackendFactoryForTesting({});
         ClientColors::setLight(false);
         SessionTest::TearDown();
-    }
-    template <typename T = QWidget>
-    T* shown(const QString& name) const {
-        return testsupport::visibleChild<T>(app.get(), name);
-    }
-    QWidget* shownWith(const QString& name, const char* property, const QVariant& value) const {
-        for (QWidget* w : app->findChildren<QWidget*>(name))
-            if (w->isVisible() && w->property(property) == value) return w;
-        return nullptr;
-    }
-    void click(QWidget* w) {
-        ASSERT_TRUE(w) << "nothing to click";
-        testsupport::clickThrough(app.get(), w);
-    }
-    bool clickWhenShown(const QString& name) {
-        QWidget* target = nullptr;
-        if (!waitUntil([&] { return (target = shown(name)) != nullptr; }, kMealsWait)) return false;
-        click(target);
-        return true;
-    }
-    bool chooseMenuEntry(const QString& label) {
-        QWidget* entry = nullptr;
-        if (!waitUntil([&] { return (entry = testsupport::menuEntryLabelled(app.get(), label)) != nullptr; }, kMealsWait)) return false;
-        click(entry);
-        return true;
     }
     // Closes a sheet with its close button.
     void closeSheet(const QString& sheet) {

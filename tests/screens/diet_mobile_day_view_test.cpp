@@ -46,8 +46,9 @@ const QString kDayChoice = QStringLiteral("/api/client/diet/chosen-alternative")
 // 2026-01-01 is a Thursday (weekday 3); the demo plan's free day is Sunday.
 const QDate kDayThursday(2026, 1, 1);
 
-class DietMobileDayViewTest : public testsupport::SessionTest {
+class DietMobileDayViewTest : public testsupport::SessionTest, public testsupport::WindowDriving {
 protected:
+    QWidget* driven() const override { return window.get(); }
     void SetUp() override {
         SessionTest::SetUp();
         DietScreen::_resetEntranceForTests();
@@ -88,27 +89,9 @@ protected:
             ASSERT_TRUE(waitUntil([&] { return settled(); }, kDayWait));
         }
     }
-    void click(QWidget* w) {
-        ASSERT_TRUE(w) << "nothing to click";
-        testsupport::clickThrough(window.get(), w);
-        QCoreApplication::processEvents();
-    }
-    template <typename T = QWidget>
-    T* shown(const QString& name) const {
-        return testsupport::visibleChild<T>(window.get(), name);
-    }
     template <typename T = QWidget>
     T* shownIn(QWidget* root, const QString& name) const {
         return root ? testsupport::visibleChild<T>(root, name) : nullptr;
-    }
-    bool clickWhenShown(const QString& name) {
-        QWidget* target = nullptr;
-        if (!waitUntil([&] { return (target = shown(name)) != nullptr; }, kDayWait)) return false;
-        click(target);
-        return true;
-    }
-    bool toastSays(const QString& text) {
-        return waitUntil([&] { return testsupport::shownToastText() == text; }, kDayWait);
     }
     QStringList slotOrder() const {
         QStringList keys;
@@ -154,14 +137,14 @@ TEST_F(DietMobileDayViewTest, TheArrowsGoRoundTheWeekAndThePickerJumpsToADay) {
     DietMobileDayView* v = open();
     ASSERT_TRUE(v);
     EXPECT_EQ(v->inputs().selectedDay, 3);
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("dietDayTitle"))->text(), QStringLiteral("Oggi"));
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("dietDayDate"))->text(), QStringLiteral("Gio 1 gen"));
+    EXPECT_EQ(textOf(QStringLiteral("dietDayTitle")), QStringLiteral("Oggi"));
+    EXPECT_EQ(textOf(QStringLiteral("dietDayDate")), QStringLiteral("Gio 1 gen"));
     showDay(6);
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("dietDayTitle"))->text(), QStringLiteral("Dom"));
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("dietDayDate"))->text(), QStringLiteral("Dom 4 gen"));
+    EXPECT_EQ(textOf(QStringLiteral("dietDayTitle")), QStringLiteral("Dom"));
+    EXPECT_EQ(textOf(QStringLiteral("dietDayDate")), QStringLiteral("Dom 4 gen"));
     click(shown(QStringLiteral("dietDayNext")));
     ASSERT_TRUE(waitUntil([&] { return v->inputs().selectedDay == 0; }, kDayWait)) << "Sunday goes on to Monday";
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("dietDayDate"))->text(), QStringLiteral("Lun 29 dic"));
+    EXPECT_EQ(textOf(QStringLiteral("dietDayDate")), QStringLiteral("Lun 29 dic"));
     click(shown(QStringLiteral("dietDayPrev")));
     ASSERT_TRUE(waitUntil([&] { return v->inputs().selectedDay == 6; }, kDayWait)) << "and back to Sunday";
 

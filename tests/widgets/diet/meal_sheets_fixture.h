@@ -25,8 +25,9 @@
 
 namespace testsupport {
 
-class MealSheetsTest : public SessionTest {
+class MealSheetsTest : public SessionTest, public WindowDriving {
 protected:
+    QWidget* driven() const override { return window.get(); }
     static constexpr int kWait = 20000;  // generous: the machine may be busy
 
     void SetUp() override {
@@ -57,35 +58,6 @@ protected:
     }
 
     core::ProviderContainer& container() { return session->container(); }
-    template <typename T = QWidget>
-    T* shown(const QString& name) const {
-        return visibleChild<T>(window.get(), name);
-    }
-    template <typename T = QWidget>
-    T* waitShown(const QString& name) {
-        T* w = nullptr;
-        waitUntil([&] { return (w = shown<T>(name)) != nullptr; }, kWait);
-        return w;
-    }
-    bool gone(const QString& name) {
-        return waitUntil([&] { return shown(name) == nullptr; }, kWait);
-    }
-    void click(QWidget* w) {
-        ASSERT_TRUE(w) << "nothing to click";
-        clickThrough(window.get(), w);
-    }
-    bool clickWhenShown(const QString& name) {
-        QWidget* target = waitShown(name);
-        if (!target) return false;
-        click(target);
-        return true;
-    }
-    // The visible widget of that name whose property reads value.
-    QWidget* shownWith(const QString& name, const char* property, const QVariant& value) const {
-        for (QWidget* w : window->findChildren<QWidget*>(name))
-            if (w->isVisible() && w->property(property) == value) return w;
-        return nullptr;
-    }
     QWidget* inside(QWidget* root, const QString& name) const { return root ? visibleChild(root, name) : nullptr; }
     // Types into the visible field of that name, replacing its text, as keys do.
     bool typeInto(const QString& name, const QString& text) { return typeInto(waitShown<QLineEdit>(name), text); }
@@ -105,15 +77,6 @@ protected:
     QString labelText(const QString& name) const {
         auto* l = shown<QLabel>(name);
         return l ? l->text() : QStringLiteral("<none>");
-    }
-    bool chooseMenuEntry(const QString& label) {
-        QWidget* entry = nullptr;
-        const bool found = waitUntil([&] { return (entry = menuEntryLabelled(window.get(), label)) != nullptr; }, kWait);
-        if (found) click(entry);
-        return found;
-    }
-    bool toastSays(const QString& text) {
-        return waitUntil([&] { return shownToastText() == text; }, kWait);
     }
     // Closes the sheet or dialog on top, as the Escape key does.
     void dismissTop() {
