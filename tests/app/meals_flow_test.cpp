@@ -185,6 +185,17 @@ TEST_F(MealsFlowTest, TheDemoClientLogsMealsAndAddsARecipeToThePlanInBothLooks) 
         click(testsupport::visibleChild(day->slotCard(QStringLiteral("pranzo")), QStringLiteral("mealSlotAddOption")));
         ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("planAddSheet")) != nullptr; }, kMealsWait));
         keep(narrow + QStringLiteral("-plan-add"));
+        // A searched food's portion in pieces, then back to the recipes.
+        auto* field = shown<QLineEdit>(QStringLiteral("planAddSearch"));
+        ASSERT_TRUE(field);
+        QTest::keyClicks(field, QStringLiteral("uovo"));
+        clock.advance(350);
+        ASSERT_TRUE(waitUntil([&] { return shownWith(QStringLiteral("planFoodTile"), "foodName", QStringLiteral("Uovo intero")) != nullptr; }, kMealsWait));
+        click(shownWith(QStringLiteral("planFoodTile"), "foodName", QStringLiteral("Uovo intero")));
+        ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("pickerPieces")) != nullptr; }, kMealsWait));
+        keep(narrow + QStringLiteral("-picker"));
+        closeSheet(QStringLiteral("planFoodPicker"));
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("planAddClear")));
         click(shownWith(QStringLiteral("dietFilterChip"), "label", QStringLiteral("Vegano")));
         keep(narrow + QStringLiteral("-plan-add-vegan"));
         click(shownWith(QStringLiteral("planRecipeTile"), "recipeName", QStringLiteral("Insalata di lenticchie e rucola")));

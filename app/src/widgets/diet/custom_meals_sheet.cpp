@@ -62,7 +62,7 @@ MyCustomMealsSheet::MyCustomMealsSheet(core::ProviderContainer& container, QWidg
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)) {
     setObjectName(QStringLiteral("myCustomMealsSheet"));
     setMinimumHeight(px(400));
-    meal_sheet::tallOnWideWindows(this, 0.7);
+    meal_sheet::fitWhenCentred(this, 0.7);
     auto* column = new QVBoxLayout(this);
     const bool wide = meal_sheet::wideWindow(this);
     column->setContentsMargins(px(20), px(wide ? 20 : 10), px(20), px(16));

@@ -125,7 +125,7 @@ FoodSearchSheet::FoodSearchSheet(core::ProviderContainer& container, QWidget* pa
       m_selection(std::make_shared<QList<SelectedFoodEntry>>()) {
     setObjectName(QStringLiteral("foodSearchSheet"));
     setMinimumHeight(px(420));
-    meal_sheet::tallOnWideWindows(this, 0.8);
+    meal_sheet::fitWhenCentred(this, 0.8);
     m_search = new FoodSearchRun(container, kDebounceMs, [this] { redraw(); }, this);
 
     auto* column = new QVBoxLayout(this);
@@ -303,7 +303,7 @@ BatchPortionSheet::BatchPortionSheet(core::ProviderContainer& container, FoodSel
       m_types(batchSlotTypes(container)) {
     setObjectName(QStringLiteral("batchPortionSheet"));
     setMinimumHeight(px(380));
-    meal_sheet::tallOnWideWindows(this, 0.7);
+    meal_sheet::fitWhenCentred(this, 0.7);
     // Foods whose slot the client does not have move to the first one.
     QStringList keys;
     for (const auto& t : m_types) keys << t.first;
@@ -498,7 +498,7 @@ QString FoodDetailSheet::fmtMg(std::optional<double> grams) {
 FoodDetailSheet::FoodDetailSheet(OffFood food, bool selected, std::function<void()> toggle, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("foodDetailSheet"));
     setMinimumHeight(px(420));
-    meal_sheet::tallOnWideWindows(this, 0.75);
+    meal_sheet::fitWhenCentred(this, 0.75);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(px(20), px(10), px(20), px(14));
     column->setSpacing(0);

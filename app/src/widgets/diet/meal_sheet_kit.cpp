@@ -329,10 +329,11 @@ bool wideWindow(const QWidget* context) {
     return w && w->width() / WindowMetrics::scale() > 1024;
 }
 
-void tallOnWideWindows(QWidget* sheet, double fraction) {
-    if (!wideWindow(sheet)) return;
+void fitWhenCentred(QWidget* sheet, double fraction, double width) {
     const QWidget* w = sheetWindow(sheet);
+    if (!w || w->width() / WindowMetrics::scale() < 600) return;  // a bottom sheet: its extent sets the size
     sheet->setMinimumHeight(std::max(sheet->minimumHeight(), int(w->height() * fraction)));
+    sheet->setMinimumWidth(std::max(sheet->minimumWidth(), px(width)));
 }
 
 }  // namespace meal_sheet

@@ -125,8 +125,9 @@ QColor sheetBackground();
 // True on windows wider than 1024 logical px (for a sheet not yet in its
 // window: the program's shown window).
 bool wideWindow(const QWidget* context);
-// On wide windows, where the sheet is a centred card as tall as it asks, a
-// sheet with a list asks for `fraction` of the window's height.
-void tallOnWideWindows(QWidget* sheet, double fraction);
+// Where the sheet shows as a centred card (windows 600 wide or more), as big
+// as it asks, a sheet with a list asks for `fraction` of the window's height
+// and a width that gives its rows room.
+void fitWhenCentred(QWidget* sheet, double fraction, double width = 460);
 
 }  // namespace meal_sheet

@@ -93,7 +93,7 @@ PlanAddSheet::PlanAddSheet(core::ProviderContainer& container, int dayOfWeek, QS
       m_alternative(alternativeIndex) {
     setObjectName(QStringLiteral("planAddSheet"));
     setMinimumHeight(px(460));
-    meal_sheet::tallOnWideWindows(this, 0.85);
+    meal_sheet::fitWhenCentred(this, 0.85);
     m_search = new FoodSearchRun(container, kDebounceMs, [this] { rebuildList(); }, this);
 
     auto* column = new QVBoxLayout(this);

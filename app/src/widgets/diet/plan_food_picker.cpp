@@ -88,7 +88,7 @@ PlanFoodPickerSheet::PlanFoodPickerSheet(core::ProviderContainer& container, std
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)), m_answer(std::move(answer)) {
     setObjectName(QStringLiteral("planFoodPicker"));
     setMinimumHeight(px(420));
-    meal_sheet::tallOnWideWindows(this, 0.75);
+    meal_sheet::fitWhenCentred(this, 0.75);
     m_search = new FoodSearchRun(container, kDebounceMs, [this] {
         if (!m_food) rebuild();
     }, this);

@@ -138,7 +138,7 @@ QWidget* planFoodTile(const food_search::OffFood& f, std::function<void()> onTap
 RecipeDetailSheet::RecipeDetailSheet(const diet_recipes::Recipe& r, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("recipeDetailSheet"));
     setMinimumHeight(px(460));
-    meal_sheet::tallOnWideWindows(this, 0.8);
+    meal_sheet::fitWhenCentred(this, 0.8);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(px(20), px(10), px(20), px(14));
     column->setSpacing(0);
