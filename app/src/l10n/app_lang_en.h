@@ -69,6 +69,8 @@ std::span<const EnglishRow> englishRowsTrainerLibraryForms();
 
 // The chat: conversation, composer, inbox and new-chat sheet (app_lang_en_chat.cpp).
 std::span<const EnglishRow> englishRowsChat();
+// The conversation's add-ons: pickers, the emoji panel, group and contact sheets (app_lang_en_chat_addons.cpp).
+std::span<const EnglishRow> englishRowsChatAddons();
 
 // The gym-access code and the gate's verdicts (app_lang_en_gym_access.cpp).
 std::span<const EnglishRow> englishRowsGymAccess();
