@@ -88,6 +88,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsDiet(),
         englishRowsMeals(),
         englishRowsCoach(),
+        englishRowsCommunity(),
     };
 }
 
