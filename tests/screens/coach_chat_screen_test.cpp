@@ -469,6 +469,87 @@ TEST_F(CoachChatScreenTest, ALongStoredConversationIsShownWholeInOrderAndAtItsEn
     EXPECT_TRUE(waitUntil([&] { return bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
 }
 
+namespace {
+
+// Watches the first paint of a widget and notes what a callback reads then.
+class CoachFirstPaintProbe : public QObject {
+public:
+    explicit CoachFirstPaintProbe(std::function<void()> atFirstPaint) : m_atFirstPaint(std::move(atFirstPaint)) {}
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            m_atFirstPaint();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_atFirstPaint;
+};
+
+}  // namespace
+
+TEST_F(CoachChatScreenTest, TheFirstFrameHoldsTheRowsThatFillTheListAndTheOlderOnesFollowIt) {
+    constexpr int kCount = 40;
+    QJsonArray msgs;
+    for (int i = 0; i < kCount; ++i)
+        msgs.append(QJsonObject{{"role", i % 2 ? "model" : "user"},
+                                {"text", QStringLiteral("Messaggio numero %1: una risposta di qualche riga, con abbastanza parole da andare a capo "
+                                                        "più volte nella bolla del pannello laterale.").arg(i)}});
+    session->prefs->setString(CoachChatNotifier::storageKey(kTrainerId),
+                              QString::fromUtf8(QJsonDocument(QJsonObject{{"uid", kTrainerId}, {"msgs", msgs}}).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
+    acceptDisclaimerBeforehand(kTrainerId);
+    ASSERT_TRUE(waitUntil([&] { return coach().state().messages.size() == kCount; }));
+
+    QWidget panel;
+    panel.resize(420, 640);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    auto* screen = new CoachChatScreen(c(), true, &panel);
+    auto* list = screen->findChild<QWidget*>(QStringLiteral("coachListHost"));
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("coachList"));
+    ASSERT_TRUE(list && scroll);
+    QList<int> builtAtFirstFrame;
+    int rowsHeight = 0;
+    int oldestHeight = 0;
+    CoachFirstPaintProbe probe([&] {
+        int oldest = kCount;
+        for (QWidget* row : list->findChildren<QWidget*>(QStringLiteral("coachMessageRow"), Qt::FindDirectChildrenOnly)) {
+            const int index = row->property("messageIndex").toInt();
+            builtAtFirstFrame << index;
+            rowsHeight += row->height();
+            if (index < oldest) {
+                oldest = index;
+                oldestHeight = row->height();
+            }
+        }
+    });
+    list->installEventFilter(&probe);
+    screen->setGeometry(panel.rect());
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return probe.painted; }));
+    // The newest messages, as many as fill the list, and not the whole conversation.
+    ASSERT_FALSE(builtAtFirstFrame.isEmpty());
+    std::sort(builtAtFirstFrame.begin(), builtAtFirstFrame.end());
+    EXPECT_LT(builtAtFirstFrame.size(), kCount / 2);
+    EXPECT_EQ(builtAtFirstFrame.last(), kCount - 1);
+    for (int i = 1; i < builtAtFirstFrame.size(); ++i) EXPECT_EQ(builtAtFirstFrame.at(i), builtAtFirstFrame.at(i - 1) + 1);
+    const int spacing = list->layout()->spacing();
+    const int wanted = scroll->viewport()->height() - list->layout()->contentsMargins().top() - list->layout()->contentsMargins().bottom();
+    EXPECT_GE(rowsHeight + spacing * int(builtAtFirstFrame.size()), wanted);
+    // Without its oldest row the list would not be full: nothing more was built.
+    EXPECT_LT(rowsHeight - oldestHeight + spacing * int(builtAtFirstFrame.size() - 1), wanted);
+    // The older rows follow the frame, and the list still ends at the newest message.
+    ASSERT_TRUE(waitUntil([&] { return list->findChildren<QWidget*>(QStringLiteral("coachMessageRow"), Qt::FindDirectChildrenOnly).size() == kCount; }));
+    QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
+    list->removeEventFilter(&probe);
+}
+
 TEST_F(CoachChatScreenTest, AProposedWorkoutWhoseNameExistsOffersAFreeNameOrTheReplacement) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
     acceptDisclaimerBeforehand(kTrainerId);

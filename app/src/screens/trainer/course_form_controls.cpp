@@ -393,14 +393,42 @@ void CourseRightCard::paintEvent(QPaintEvent*) {
 
 // --- CourseExerciseChip --------------------------------------------------------------
 
+namespace {
+
+// The chip's position number on a rounded tint of the course colour (painted:
+// a style sheet per chip would parse and polish forty times).
+class CourseChipNumber : public QLabel {
+public:
+    CourseChipNumber(const QString& text, const QColor& color, QWidget* parent) : QLabel(parent), m_fill(colors::withAlpha(color, 0.15)) {
+        ui::TextStyle::of(11.5, 900, color).apply(this);
+        setText(text);
+        setAlignment(Qt::AlignCenter);
+        setFixedSize(px(22), px(22));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_fill);
+            p.drawRoundedRect(QRectF(rect()), px(6), px(6));
+        }
+        QLabel::paintEvent(e);
+    }
+
+private:
+    QColor m_fill;
+};
+
+}  // namespace
+
 CourseExerciseChip::CourseExerciseChip(int position, const QString& name, QColor color, std::function<void()> onRemove, QWidget* parent)
     : QWidget(parent), m_name(name) {
     setObjectName(QStringLiteral("exerciseChip"));
     setFixedHeight(px(38));
-    auto* badge = ui::text(QString::number(position), ui::TextStyle::of(11.5, 900, color), this);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(px(22), px(22));
-    badge->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(colors::withAlpha(color, 0.15).name(QColor::HexArgb)).arg(px(6)));
+    auto* badge = new CourseChipNumber(QString::number(position), color, this);
     auto* label = new ElidedLabel(name, this);
     ui::TextStyle::of(13, 700, ClientColors::textPrimary()).apply(label);
     label->setFullText(name);

@@ -64,7 +64,9 @@ QScrollArea* formScroll(QWidget* parent, const QString& name) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    // No style sheet here: one on the scroll area would hand the style-sheet
+    // style to every widget moved into it (a polish of the whole form).
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
@@ -88,9 +90,8 @@ QWidget* switchRow(const QString& title, QLabel* line, QWidget* control, QWidget
 }
 
 QWidget* thinDivider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:%1;").arg(ClientColors::fg(0.08).name(QColor::HexArgb)));
+    QWidget* line = ui::hairline();
+    line->setParent(parent);
     return line;
 }
 
