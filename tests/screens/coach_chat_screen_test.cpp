@@ -637,6 +637,11 @@ TEST_F(CoachChatScreenTest, TheTrainerConfirmsAMessageTheCoachDraftedAsAPageAndI
                 ASSERT_TRUE(waitUntil([&] { return (screen = chat()) != nullptr; }));
                 EXPECT_FALSE(screen->docked());
                 EXPECT_TRUE(visible<QWidget>(QStringLiteral("coachSwitcher")));
+                // A page leads with the back arrow that leaves it, and has no close button.
+                auto* back = screen->findChild<QWidget*>(QStringLiteral("appModuleBarBack"));
+                ASSERT_TRUE(back && back->isVisible());
+                EXPECT_LT(back->mapTo(screen, QPoint()).x(), screen->width() / 4);
+                EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("appModuleBarClose")), nullptr);
             } else {
                 screen = openFromSidebar();
                 ASSERT_TRUE(screen);
@@ -668,7 +673,12 @@ TEST_F(CoachChatScreenTest, TheTrainerConfirmsAMessageTheCoachDraftedAsAPageAndI
                 ASSERT_TRUE(waitForCards(14));
                 keep(QStringLiteral("coach-cards-%1x%2-%3").arg(size.width()).arg(size.height()).arg(look));
             }
-            ASSERT_TRUE(closeChat(screen));
+            if (!screen->docked()) {
+                press(screen->findChild<QWidget*>(QStringLiteral("appModuleBarBack")));
+                ASSERT_TRUE(waitUntil([&] { return chat() == nullptr; }));
+            } else {
+                ASSERT_TRUE(closeChat(screen));
+            }
         }
     }
     setLook(false);

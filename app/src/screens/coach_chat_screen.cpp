@@ -649,7 +649,9 @@ void CoachChatScreen::buildHeader(QVBoxLayout* column) {
         column->addLayout(row);
         return;
     }
-    auto* bar = new AppModuleBar(QStringLiteral("Veyla"), QString(), {newChat, clear}, [this] { closeChat(); });
+    // A page: its bar leads with the back arrow that leaves it.
+    auto* bar = new AppModuleBar(QStringLiteral("Veyla"), QString(), {newChat, clear}, [this] { closeChat(); }, nullptr,
+                                 AppModuleBarExit::back);
     bar->setObjectName(QStringLiteral("coachAppBar"));
     column->addWidget(bar);
     auto* switcher = new SidePanelSwitcher(SidePanel::veyla, m_container);
