@@ -7,6 +7,7 @@
 // reordering by drag and a new exercise.
 
 #include "screens/trainer/audio_drop_zone.h"
+#include "screens/trainer/course_form_controls.h"
 #include "screens/trainer/course_form_sheet.h"
 #include "screens/trainer/exercise_picker_dialog.h"
 #include "screens/trainer/playlist_row.h"
@@ -219,6 +220,81 @@ TEST_F(CourseFormTest, OwnerCreatesACourseWithATrackAndThreeExercisesAndSeesItsL
         return days.size() == 2;
     }));
     EXPECT_EQ(days, (QStringList{"109:00", "309:00"}));
+}
+
+// Notes what a callback reads when a widget is painted the first time.
+class CourseFirstPaintProbe : public QObject {
+public:
+    explicit CourseFirstPaintProbe(std::function<void()> atFirstPaint) : m_atFirstPaint(std::move(atFirstPaint)) {}
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            m_atFirstPaint();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_atFirstPaint;
+};
+
+TEST_F(CourseFormTest, ALongCourseOpensWithItsFirstRowsAndTheRestFollowInOrder) {
+    QJsonArray music, exercises;
+    for (int i = 0; i < 20; ++i)
+        music.append(i % 2 ? QJsonObject{{"title", QStringLiteral("Brano %1").arg(i)},
+                                         {"url", QStringLiteral("https://cdn.example.com/course_music/brano-%1.mp3").arg(i)},
+                                         {"type", "mp3"}}
+                           : QJsonObject{{"title", QStringLiteral("Playlist %1").arg(i)},
+                                         {"url", QStringLiteral("https://open.spotify.com/playlist/list%1").arg(i)},
+                                         {"type", "spotify"}});
+    for (int i = 0; i < 40; ++i)
+        exercises.append(QJsonObject{{"exercise_id", QStringLiteral("ex-%1").arg(i)}, {"name", QStringLiteral("Esercizio %1").arg(i)}, {"sets", 3}});
+    CourseFormInputs inputs;
+    inputs.course = QJsonObject{{"id", "course-long"}, {"name", "Pilates avanzato"}, {"course_type", "pilates"}, {"days_of_week", QJsonArray{1}},
+                                {"time_slot", "18:30"}, {"duration", 60}, {"exercises", exercises}, {"music_links", music}};
+    inputs.role = QStringLiteral("owner");
+    auto* form = new CourseFormSheet(std::move(inputs), [](bool) {});
+    auto rowsOf = [form] { return form->findChildren<PlaylistRow*>(); };
+    auto chipsOf = [form] { return form->findChildren<QWidget*>(QStringLiteral("exerciseChip")); };
+    qsizetype rowsAtFirstFrame = -1, chipsAtFirstFrame = -1;
+    CourseFirstPaintProbe probe([&] {
+        rowsAtFirstFrame = rowsOf().size();
+        chipsAtFirstFrame = chipsOf().size();
+    });
+    form->installEventFilter(&probe);
+    form->setParent(window.get());
+    form->setGeometry(180, 36, 1080, 828);
+    form->show();
+    ASSERT_TRUE(waitUntil([&] { return probe.painted; }));
+    EXPECT_GT(rowsAtFirstFrame, 0);
+    EXPECT_LT(rowsAtFirstFrame, 20);
+    EXPECT_LT(chipsAtFirstFrame, 40);
+
+    // The rest follows: every link and exercise once, in the course's order, in its column.
+    ASSERT_TRUE(waitUntil([&] { return rowsOf().size() == 20 && chipsOf().size() == 40; }));
+    settle();
+    QList<PlaylistRow*> rows = rowsOf();
+    std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y(); });
+    for (int i = 0; i < rows.size(); ++i) EXPECT_EQ(rows.at(i)->link().value("title").toString(), music.at(i).toObject().value("title").toString()) << i;
+    QList<QWidget*> chips = chipsOf();
+    std::sort(chips.begin(), chips.end(), [](QWidget* a, QWidget* b) { return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y(); });
+    for (int i = 0; i < chips.size(); ++i) EXPECT_EQ(static_cast<CourseExerciseChip*>(chips.at(i))->name(), QStringLiteral("Esercizio %1").arg(i)) << i;
+    EXPECT_EQ(form->state().musicLinks.size(), 20);
+    EXPECT_EQ(form->state().exercises.size(), 40);
+
+    // A row built late works like the others: removing the last link drops that one.
+    auto* removeLast = rows.last()->findChild<QWidget*>(QStringLiteral("playlistRemove"));
+    ASSERT_TRUE(removeLast);
+    QTest::mouseClick(removeLast, Qt::LeftButton, Qt::NoModifier, removeLast->rect().center());
+    settle();
+    ASSERT_EQ(form->state().musicLinks.size(), 19);
+    EXPECT_EQ(form->state().musicLinks.last().value("title").toString(), QStringLiteral("Playlist 18"));
+    EXPECT_EQ(rowsOf().size(), 19);
+    form->removeEventFilter(&probe);
+    delete form;
 }
 
 TEST_F(CourseFormTest, TheDropZoneTakesAudioOnlyOneDropAtATimeAndChecksTheSize) {

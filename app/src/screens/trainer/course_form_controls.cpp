@@ -76,6 +76,21 @@ private:
 
 }  // namespace
 
+void paintCourseBox(QPainter& p, const QRectF& box, double radius, const QColor& fill, const QColor& border, double borderWidth) {
+    const bool outlined = border.alpha() > 0;
+    QByteArray look("courseBox");
+    const QRgb fillRgba = fill.rgba(), borderRgba = outlined ? border.rgba() : 0;
+    look.append(reinterpret_cast<const char*>(&radius), sizeof radius);
+    look.append(reinterpret_cast<const char*>(&fillRgba), sizeof fillRgba);
+    look.append(reinterpret_cast<const char*>(&borderRgba), sizeof borderRgba);
+    look.append(reinterpret_cast<const char*>(&borderWidth), sizeof borderWidth);
+    cp::drawCachedShape(p, box, look, [&](QPainter& g, const QRectF& at) {
+        g.setPen(outlined ? QPen(border, borderWidth) : QPen(Qt::NoPen));
+        g.setBrush(fill);
+        g.drawRoundedRect(at, radius, radius);
+    });
+}
+
 // --- CourseTypeIcon ------------------------------------------------------------------
 
 CourseTypeIcon::CourseTypeIcon(CourseType type, double size, QColor color, QWidget* parent)
@@ -187,9 +202,7 @@ void CoursePill::paintEvent(QPaintEvent*) {
         break;
     }
     }
-    p.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(box, radius, radius);
+    paintCourseBox(p, box, radius, fill, border);
     const QFont f = cp::font(m_look == Look::select ? 13 : 12, m_look == Look::select ? 700 : 800);
     const double textW = std::min(cp::textWidth(m_label, f), box.width() - (m_type ? 34 : 16));
     const double contentW = textW + (m_type ? 20 : 0);
@@ -249,9 +262,7 @@ void CourseNumberStepper::resizeEvent(QResizeEvent*) {
 void CourseNumberStepper::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF box = cp::beginLogical(p, *this);
-    p.setPen(QPen(courseHairline(), 1));
-    p.setBrush(ClientColors::fg(0.03));
-    p.drawRoundedRect(box, 10, 10);
+    paintCourseBox(p, box, 10, ClientColors::fg(0.03), courseHairline());
     cp::drawLine(p, box, shownText(), cp::font(m_config.compact ? 13 : 14, 800), ClientColors::textPrimary(), Qt::AlignCenter);
 }
 
@@ -286,9 +297,7 @@ QCoro::Task<void> CourseTimeField::pick() {
 void CourseTimeField::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF box = cp::beginLogical(p, *this);
-    p.setPen(QPen(isHovered() ? colors::withAlpha(AppColors::primary(), 0.5) : courseHairline(), 1));
-    p.setBrush(ClientColors::fg(0.03));
-    p.drawRoundedRect(box, 10, 10);
+    paintCourseBox(p, box, 10, ClientColors::fg(0.03), isHovered() ? colors::withAlpha(AppColors::primary(), 0.5) : courseHairline());
     paintIconName(p, QRectF(box.left() + 12, box.center().y() - 8, 16, 16), QStringLiteral("clock"), ClientColors::textSecondary());
     cp::drawLine(p, box.adjusted(38, 0, -8, 0), shownText(), cp::font(15, 800), ClientColors::textPrimary(),
                  Qt::AlignLeft | Qt::AlignVCenter);
@@ -318,9 +327,8 @@ protected:
         QPainter p(this);
         const QRectF box = cp::beginLogical(p, *this);
         const QColor accent = AppColors::primary();
-        p.setPen(QPen(m_chosen ? accent : courseHairline(), m_chosen ? 1.5 : 1));
-        p.setBrush(m_chosen ? colors::withAlpha(accent, 0.16) : (isHovered() ? ClientColors::fg(0.06) : ClientColors::surface()));
-        p.drawRoundedRect(box, 10, 10);
+        paintCourseBox(p, box, 10, m_chosen ? colors::withAlpha(accent, 0.16) : (isHovered() ? ClientColors::fg(0.06) : ClientColors::surface()),
+                       m_chosen ? accent : courseHairline(), m_chosen ? 1.5 : 1);
         paintIconName(p, QRectF(box.center() - QPointF(11, 11), QSizeF(22, 22)), m_icon.iconName,
                       m_chosen ? accent : ClientColors::textSecondary());
     }
@@ -386,9 +394,7 @@ QString CourseRightCard::title() const { return m_title->text(); }
 void CourseRightCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF box = cp::beginLogical(p, *this);
-    p.setPen(QPen(courseHairline(), 1));
-    p.setBrush(ClientColors::fg(0.02));
-    p.drawRoundedRect(box, 14, 14);
+    paintCourseBox(p, box, 14, ClientColors::fg(0.02), courseHairline());
 }
 
 // --- CourseExerciseChip --------------------------------------------------------------
@@ -446,9 +452,7 @@ CourseExerciseChip::CourseExerciseChip(int position, const QString& name, QColor
 void CourseExerciseChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF box = cp::beginLogical(p, *this);
-    p.setPen(QPen(courseHairline(), 1));
-    p.setBrush(ClientColors::surface());
-    p.drawRoundedRect(box, 10, 10);
+    paintCourseBox(p, box, 10, ClientColors::surface(), courseHairline());
 }
 
 // --- CourseOutlineButton --------------------------------------------------------------

@@ -17,7 +17,14 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QPainter;
+class QRectF;
 class QVBoxLayout;
+
+// A rounded box with a fill and an outline (none when `border` is
+// transparent), painted from an image kept per look and size: the form's
+// pills, chips, fields and cards repaint as copies instead of paths.
+void paintCourseBox(QPainter& p, const QRectF& box, double radius, const QColor& fill, const QColor& border, double borderWidth = 1);
 
 // A course type's icon: its stroke asset tinted with the colour, or the
 // custom type's icon, in a square of the size.

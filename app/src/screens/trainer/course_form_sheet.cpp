@@ -28,6 +28,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/trailer_player.h"
+#include "widgets/wrap_label.h"
 #include "widgets/wrap_layout.h"
 
 #include <QFile>
@@ -40,6 +41,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,8 +55,8 @@ const QColor kCourseOrange = QColor(0xFFFB923C);
 QDate formToday() { return core::Clock::instance().now().date(); }
 
 QLabel* mutedLine(const QString& text, QWidget* parent, double size = 12) {
-    auto* label = ui::text(text, ui::TextStyle::of(size, 500, ClientColors::textSecondary()), parent);
-    label->setWordWrap(true);
+    auto* label = new WrapLabel(text, parent);
+    ui::TextStyle::of(size, 500, ClientColors::textSecondary()).apply(label);
     return label;
 }
 
@@ -77,8 +79,8 @@ QWidget* switchRow(const QString& title, QLabel* line, QWidget* control, QWidget
     auto* texts = new QVBoxLayout();
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(px(2));
-    auto* t = ui::text(title, ui::TextStyle::of(13, 800, ClientColors::textPrimary()), row);
-    t->setWordWrap(true);
+    auto* t = new WrapLabel(title, row);
+    ui::TextStyle::of(13, 800, ClientColors::textPrimary()).apply(t);
     texts->addWidget(t);
     if (line) texts->addWidget(line);
     auto* h = new QHBoxLayout(row);
@@ -122,12 +124,18 @@ CourseFormSheet::CourseFormSheet(CourseFormInputs inputs, std::function<void(boo
     column->setSpacing(0);
     column->addWidget(buildHeader());
     column->addWidget(ui::hairline());
-    m_left = buildLeftColumn();
-    m_right = buildRightColumn();
     m_leftScroll = formScroll(this, QStringLiteral("courseFormLeftScroll"));
     m_rightScroll = formScroll(this, QStringLiteral("courseFormRightScroll"));
     m_rightScroll->setFixedWidth(px(300 + 20));
     m_singleScroll = formScroll(this, QStringLiteral("courseFormScroll"));
+    // The columns are built where the two-column form shows them (moving a
+    // built tree would resolve its fonts and styles again), and enter their
+    // scroll areas once the form has its size (a scroll area measures what
+    // it is given at its own size: before that, at a size nobody sees).
+    m_left = buildLeftColumn(m_leftScroll->viewport());
+    m_right = buildRightColumn(m_rightScroll->viewport());
+    m_left->hide();
+    m_right->hide();
     auto* body = new QHBoxLayout();
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -137,7 +145,8 @@ CourseFormSheet::CourseFormSheet(CourseFormInputs inputs, std::function<void(boo
     column->addLayout(body, 1);
     column->addWidget(ui::hairline());
     column->addWidget(buildFooter());
-    applyLayout(parent ? WindowMetrics::logicalWidth(parent->window()) >= kTwoColumnsFrom : true);
+    m_wide = parent ? WindowMetrics::logicalWidth(parent->window()) >= kTwoColumnsFrom : true;
+    m_singleScroll->setVisible(false);
     refresh();
 }
 
@@ -162,8 +171,8 @@ QWidget* CourseFormSheet::buildHeader() {
     return header;
 }
 
-QWidget* CourseFormSheet::buildLeftColumn() {
-    auto* col = new QWidget();
+QWidget* CourseFormSheet::buildLeftColumn(QWidget* parent) {
+    auto* col = new QWidget(parent);
     col->setObjectName(QStringLiteral("courseFormLeft"));
     auto* v = new QVBoxLayout(col);
     ui::padding(v, 22, 18, 18, 22);
@@ -315,8 +324,8 @@ QWidget* CourseFormSheet::buildLeftColumn() {
     return col;
 }
 
-QWidget* CourseFormSheet::buildRightColumn() {
-    auto* col = new QWidget();
+QWidget* CourseFormSheet::buildRightColumn(QWidget* parent) {
+    auto* col = new QWidget(parent);
     col->setObjectName(QStringLiteral("courseFormRight"));
     auto* v = new QVBoxLayout(col);
     ui::padding(v, 14, 18, 20, 22);
@@ -336,10 +345,9 @@ QWidget* CourseFormSheet::buildRightColumn() {
     v->addWidget(m_visibility);
 
     if (cf::needsOwnerApproval(isEditing(), m_inputs.role)) {
-        m_approvalLine = ui::text(AppLang::t(QString::fromUtf8("Il corso sarà visibile ai clienti dopo l'approvazione del titolare.")),
-                                  ui::TextStyle::of(12, 700, kCourseOrange), col);
+        m_approvalLine = new WrapLabel(AppLang::t(QString::fromUtf8("Il corso sarà visibile ai clienti dopo l'approvazione del titolare.")), col);
+        ui::TextStyle::of(12, 700, kCourseOrange).apply(m_approvalLine);
         m_approvalLine->setObjectName(QStringLiteral("courseApprovalNote"));
-        m_approvalLine->setWordWrap(true);
         v->addWidget(m_approvalLine);
     }
 
@@ -466,9 +474,9 @@ QWidget* CourseFormSheet::buildFooter() {
     auto* v = new QVBoxLayout(footer);
     ui::padding(v, 20, 10, 20, 14);
     ui::spacing(v, 8);
-    m_saveError = ui::text(QString(), ui::TextStyle::of(12.5, 700, ClientColors::danger()), footer);
+    m_saveError = new WrapLabel(QString(), footer);
+    ui::TextStyle::of(12.5, 700, ClientColors::danger()).apply(m_saveError);
     m_saveError->setObjectName(QStringLiteral("courseFormError"));
-    m_saveError->setWordWrap(true);
     m_saveError->hide();
     v->addWidget(m_saveError);
     m_cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [this] { close(false); }, AppActionVariant::neutral, footer);
@@ -492,6 +500,7 @@ QWidget* CourseFormSheet::buildFooter() {
 
 void CourseFormSheet::applyLayout(bool wide) {
     m_wide = wide;
+    m_columnsPlaced = true;
     if (m_leftScroll->widget() == m_left) m_leftScroll->takeWidget();
     if (m_rightScroll->widget() == m_right) m_rightScroll->takeWidget();
     if (m_singleScroll->widget()) {
@@ -518,6 +527,7 @@ void CourseFormSheet::applyLayout(bool wide) {
 
 void CourseFormSheet::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    if (!m_columnsPlaced) return;  // placed when first shown
     const bool wide = WindowMetrics::logicalWidth(window()) >= kTwoColumnsFrom;
     if (wide != m_wide) applyLayout(wide);
 }
@@ -525,10 +535,18 @@ void CourseFormSheet::resizeEvent(QResizeEvent* e) {
 void CourseFormSheet::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     const bool wide = WindowMetrics::logicalWidth(window()) >= kTwoColumnsFrom;
-    if (wide != m_wide) applyLayout(wide);
+    if (!m_columnsPlaced || wide != m_wide) applyLayout(wide);
 }
 
 void CourseFormSheet::paintEvent(QPaintEvent*) {
+    if (m_rowsWaitForFrame) {
+        // The first frame: the rows below it follow in the next turns.
+        m_rowsWaitForFrame = false;
+        if (!m_rowsScheduled) {
+            m_rowsScheduled = true;
+            QTimer::singleShot(0, this, [this] { buildRemainingRows(); });
+        }
+    }
     QPainter p(this);
     const QRectF box = cp::beginLogical(p, *this);
     p.setPen(QPen(ClientColors::fg(0.08), 1));
@@ -676,6 +694,7 @@ void CourseFormSheet::rebuildCapacity() {
 void CourseFormSheet::rebuildMusic() {
     ui::clear(m_musicBox);
     m_dropZone = nullptr;
+    m_musicShown = 0;
     QWidget* owner = m_musicBox->parentWidget();
     if (m_state.musicLinks.isEmpty()) {
         const bool busy = m_uploadingAudio;
@@ -684,15 +703,8 @@ void CourseFormSheet::rebuildMusic() {
                                        busy, owner);
         m_musicBox->addWidget(m_dropZone);
     } else {
-        for (int i = 0; i < m_state.musicLinks.size(); ++i) {
-            auto* row = new PlaylistRow(m_state.musicLinks.at(i), [this, i](const QJsonObject& link) {
-                if (i < m_state.musicLinks.size()) m_state.musicLinks[i] = link;
-            }, [this, i] {
-                if (i < m_state.musicLinks.size()) m_state.musicLinks.removeAt(i);
-                rebuildMusic();
-            }, owner);
-            m_musicBox->addWidget(row);
-        }
+        const int count = int(m_state.musicLinks.size());
+        appendMusicRows(m_rowsWaitForFrame ? std::min(count, kRowsBeforeFrame) : count);
         if (m_uploadingAudio) {
             auto* busy = ui::hbox({new KitSpinner(16, AppColors::primary(), 2, owner), ui::gap(8),
                                    mutedLine(AppLang::t(QStringLiteral("Caricamento...")), owner), ui::stretch()});
@@ -702,24 +714,66 @@ void CourseFormSheet::rebuildMusic() {
     if (m_addMp3) refresh();
 }
 
+// The music rows up to `upTo`, after those already built.
+void CourseFormSheet::appendMusicRows(int upTo) {
+    QWidget* owner = m_musicBox->parentWidget();
+    for (int i = m_musicShown; i < upTo && i < m_state.musicLinks.size(); ++i) {
+        auto* row = new PlaylistRow(m_state.musicLinks.at(i), [this, i](const QJsonObject& link) {
+            if (i < m_state.musicLinks.size()) m_state.musicLinks[i] = link;
+        }, [this, i] {
+            if (i < m_state.musicLinks.size()) m_state.musicLinks.removeAt(i);
+            rebuildMusic();
+        }, owner);
+        m_musicBox->insertWidget(i, row);
+        if (owner->isVisible()) row->show();
+        m_musicShown = i + 1;
+    }
+}
+
 void CourseFormSheet::rebuildExercises() {
     ui::clear(m_exerciseBox);
+    m_exercisesShown = 0;
     QWidget* owner = m_exerciseBox->parentWidget();
     if (m_state.exercises.isEmpty()) {
         auto* none = mutedLine(AppLang::t(QStringLiteral("Nessun esercizio aggiunto")), owner);
         none->setObjectName(QStringLiteral("courseNoExercises"));
         m_exerciseBox->addWidget(none);
     } else {
-        const QColor color = m_state.type().color;
-        for (int i = 0; i < m_state.exercises.size(); ++i) {
-            const QString name = m_state.exercises.at(i).value(QLatin1StringView("name")).toString();
-            m_exerciseBox->addWidget(new CourseExerciseChip(i + 1, name, color, [this, i] {
-                if (i < m_state.exercises.size()) m_state.exercises.removeAt(i);
-                rebuildExercises();
-            }, owner));
-        }
+        const int count = int(m_state.exercises.size());
+        appendExerciseChips(m_rowsWaitForFrame ? std::min(count, kRowsBeforeFrame) : count);
     }
     if (m_exerciseCount) refresh();
+}
+
+// The exercise chips up to `upTo`, after those already built.
+void CourseFormSheet::appendExerciseChips(int upTo) {
+    QWidget* owner = m_exerciseBox->parentWidget();
+    const QColor color = m_state.type().color;
+    for (int i = m_exercisesShown; i < upTo && i < m_state.exercises.size(); ++i) {
+        const QString name = m_state.exercises.at(i).value(QLatin1StringView("name")).toString();
+        auto* chip = new CourseExerciseChip(i + 1, name, color, [this, i] {
+            if (i < m_state.exercises.size()) m_state.exercises.removeAt(i);
+            rebuildExercises();
+        }, owner);
+        m_exerciseBox->insertWidget(i, chip);
+        if (owner->isVisible()) chip->show();
+        m_exercisesShown = i + 1;
+    }
+}
+
+// After the form's first frame: the rest of a long course's music rows and
+// exercises, a few per turn (they start below the visible part of their column).
+void CourseFormSheet::buildRemainingRows() {
+    m_rowsScheduled = false;
+    const bool musicRows = m_dropZone == nullptr;
+    if (musicRows) appendMusicRows(std::min(int(m_state.musicLinks.size()), m_musicShown + kRowsPerTurn / 2));
+    if (!m_state.exercises.isEmpty()) appendExerciseChips(std::min(int(m_state.exercises.size()), m_exercisesShown + kRowsPerTurn));
+    const bool more = (musicRows && m_musicShown < m_state.musicLinks.size()) ||
+                      (!m_state.exercises.isEmpty() && m_exercisesShown < m_state.exercises.size());
+    if (more) {
+        m_rowsScheduled = true;
+        QTimer::singleShot(0, this, [this] { buildRemainingRows(); });
+    }
 }
 
 // --- actions ---------------------------------------------------------------------------
