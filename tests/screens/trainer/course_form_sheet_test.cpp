@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -295,6 +296,60 @@ TEST_F(CourseFormTest, ALongCourseOpensWithItsFirstRowsAndTheRestFollowInOrder) 
     EXPECT_EQ(rowsOf().size(), 19);
     form->removeEventFilter(&probe);
     delete form;
+}
+
+TEST_F(CourseFormTest, EveryButtonLabelStaysWholeInTheNarrowColumnAndThePickerRowWraps) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        TrainerCoursesScreen* screen = openScreen();
+        const QJsonObject course{{"id", "c-long"},
+                                 {"name", "Circuito"},
+                                 {"max_capacity", 20},
+                                 {"music_links", QJsonArray{QJsonObject{{"title", "Playlist"}, {"url", "https://open.spotify.com/playlist/x"}, {"type", "spotify"}},
+                                                            QJsonObject{{"title", "Brano"}, {"url", "https://cdn.example.com/b.mp3"}, {"type", "mp3"}}}},
+                                 {"exercises", QJsonArray{QJsonObject{{"name", "Plank"}}}}};
+        screen->openEditCourseModal(course);
+        ASSERT_TRUE(waitShown<CourseFormSheet>(QStringLiteral("courseFormSheet")));
+        settle();
+        CourseFormSheet* form = shown<CourseFormSheet>(QStringLiteral("courseFormSheet"));
+        // Buttons and counts keep the width their label needs, inside their card.
+        int checked = 0;
+        for (CoursePill* pill : form->findChildren<CoursePill*>()) {
+            if (!pill->isVisible() || pill->objectName().startsWith(QStringLiteral("courseType_")) ||
+                pill->objectName().startsWith(QStringLiteral("courseDay")) || pill->objectName().startsWith(QStringLiteral("repeat")))
+                continue;  // choices may narrow with their row
+            EXPECT_GE(pill->width(), pill->sizeHint().width()) << pill->objectName().toStdString() << " " << pill->label().toStdString();
+            QWidget* card = pill->parentWidget();
+            while (card && card->objectName() != QStringLiteral("courseMusicCard") && card->objectName() != QStringLiteral("courseCapacityCard") &&
+                   card->objectName() != QStringLiteral("courseExercisesCard") && card != form)
+                card = card->parentWidget();
+            ASSERT_TRUE(card);
+            const QRect inCard(pill->mapTo(card, QPoint(0, 0)), pill->size());
+            EXPECT_TRUE(card->rect().contains(inCard)) << pill->objectName().toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, 5);  // "+ Link", "+ MP3", the capacity toggle, the count, a row's service
+
+        ExercisePickerDialog* picker = openPicker();
+        auto* chips = picker->findChild<QWidget*>(QStringLiteral("pickerChips"));
+        ASSERT_TRUE(chips);
+        auto* panel = picker->findChild<QWidget*>(QStringLiteral("pickerLibraryPanel"));
+        for (CoursePill* chip : chips->findChildren<CoursePill*>()) {
+            EXPECT_TRUE(chip->isVisible()) << chip->label().toStdString();
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->label().toStdString();
+            EXPECT_TRUE(panel->rect().contains(QRect(chip->mapTo(panel, QPoint(0, 0)), chip->size()))) << chip->label().toStdString();
+        }
+        for (QScrollBar* bar : chips->parentWidget()->findChildren<QScrollBar*>())
+            EXPECT_FALSE(bar->isVisible() && bar->orientation() == Qt::Horizontal);
+        picker->dismiss();
+        settle();
+        form->close(false);
+        settle();
+        delete screen;
+        settle();
+    }
 }
 
 TEST_F(CourseFormTest, TheDropZoneTakesAudioOnlyOneDropAtATimeAndChecksTheSize) {

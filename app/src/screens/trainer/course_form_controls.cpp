@@ -76,6 +76,121 @@ private:
 
 }  // namespace
 
+// --- CourseFitRow --------------------------------------------------------------------
+
+CourseFitRow::CourseFitRow(double gap) : m_gap(px(gap)) { setContentsMargins(0, 0, 0, 0); }
+
+CourseFitRow::~CourseFitRow() {
+    delete m_lead;
+    delete m_trail;
+}
+
+void CourseFitRow::setLead(QLayout* lead) {
+    addChildLayout(lead);
+    addItem(lead);
+}
+
+void CourseFitRow::setLead(QWidget* lead) {
+    addChildWidget(lead);
+    addItem(new QWidgetItem(lead));
+}
+
+void CourseFitRow::setTrail(QWidget* trail) {
+    if (!m_lead) setLead(new QHBoxLayout);
+    addChildWidget(trail);
+    addItem(new QWidgetItem(trail));
+}
+
+void CourseFitRow::addItem(QLayoutItem* item) {
+    if (!m_lead) {
+        m_lead = item;
+    } else if (!m_trail) {
+        m_trail = item;
+    } else {
+        delete item;  // two parts only
+        return;
+    }
+    invalidate();
+}
+
+int CourseFitRow::count() const { return (m_lead ? 1 : 0) + (m_trail ? 1 : 0); }
+
+QLayoutItem* CourseFitRow::itemAt(int index) const {
+    if (index == 0) return m_lead ? m_lead : m_trail;
+    if (index == 1 && m_lead) return m_trail;
+    return nullptr;
+}
+
+QLayoutItem* CourseFitRow::takeAt(int index) {
+    QLayoutItem* taken = itemAt(index);
+    if (taken == m_lead) m_lead = nullptr;
+    else if (taken == m_trail) m_trail = nullptr;
+    if (taken) invalidate();
+    return taken;
+}
+
+namespace {
+
+// An item counted only when it is there and shown.
+bool fitRowShows(QLayoutItem* item) { return item && !item->isEmpty(); }
+
+int fitRowLeadHeight(QLayoutItem* lead, int width) {
+    if (!fitRowShows(lead)) return 0;
+    return lead->hasHeightForWidth() ? lead->heightForWidth(width) : lead->sizeHint().height();
+}
+
+}  // namespace
+
+bool CourseFitRow::fitsOnOneLine(int width) const {
+    if (!fitRowShows(m_trail) || !fitRowShows(m_lead)) return true;
+    const QMargins m = contentsMargins();
+    return m_lead->sizeHint().width() + m_gap + m_trail->sizeHint().width() <= width - m.left() - m.right();
+}
+
+QSize CourseFitRow::sizeHint() const {
+    const QSize lead = fitRowShows(m_lead) ? m_lead->sizeHint() : QSize();
+    const QSize trail = fitRowShows(m_trail) ? m_trail->sizeHint() : QSize();
+    const int gap = lead.isValid() && trail.isValid() ? m_gap : 0;
+    const QMargins m = contentsMargins();
+    return QSize(std::max(0, lead.width()) + gap + std::max(0, trail.width()) + m.left() + m.right(),
+                 std::max({0, lead.height(), trail.height()}) + m.top() + m.bottom());
+}
+
+QSize CourseFitRow::minimumSize() const {
+    const QMargins m = contentsMargins();
+    const int lead = fitRowShows(m_lead) ? m_lead->minimumSize().width() : 0;
+    const int trail = fitRowShows(m_trail) ? m_trail->sizeHint().width() : 0;
+    return QSize(std::max(lead, trail) + m.left() + m.right(), sizeHint().height());
+}
+
+int CourseFitRow::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    const int inner = width - m.left() - m.right();
+    const int trail = fitRowShows(m_trail) ? m_trail->sizeHint().height() : 0;
+    if (fitsOnOneLine(width)) {
+        const int leadWidth = inner - (trail > 0 ? m_trail->sizeHint().width() + m_gap : 0);
+        return std::max(fitRowLeadHeight(m_lead, leadWidth), trail) + m.top() + m.bottom();
+    }
+    return fitRowLeadHeight(m_lead, inner) + m_gap + trail + m.top() + m.bottom();
+}
+
+void CourseFitRow::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    const QRect r = rect.marginsRemoved(contentsMargins());
+    const QSize trail = fitRowShows(m_trail) ? m_trail->sizeHint() : QSize(0, 0);
+    if (fitsOnOneLine(rect.width())) {
+        const int leadWidth = r.width() - (trail.width() > 0 ? trail.width() + m_gap : 0);
+        if (m_lead) m_lead->setGeometry(QRect(r.left(), r.top(), leadWidth, r.height()));
+        if (fitRowShows(m_trail))
+            m_trail->setGeometry(QRect(r.right() + 1 - trail.width(), r.top() + (r.height() - trail.height()) / 2, trail.width(), trail.height()));
+        return;
+    }
+    const int leadHeight = fitRowLeadHeight(m_lead, r.width());
+    if (m_lead) m_lead->setGeometry(QRect(r.left(), r.top(), r.width(), leadHeight));
+    if (fitRowShows(m_trail))
+        m_trail->setGeometry(QRect(r.right() + 1 - trail.width(), r.top() + leadHeight + m_gap, trail.width(), trail.height()));
+}
+
 void paintCourseBox(QPainter& p, const QRectF& box, double radius, const QColor& fill, const QColor& border, double borderWidth) {
     const bool outlined = border.alpha() > 0;
     QByteArray look("courseBox");
@@ -128,7 +243,7 @@ CoursePill::CoursePill(const QString& label, bool selected, std::function<void()
     : KitPressable(parent), m_label(label), m_selected(selected), m_look(look), m_tint(AppColors::primary()) {
     setOnPressed(std::move(onTap));
     setAccessibleName(label);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(look == Look::select ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void CoursePill::setLabel(const QString& label) {
@@ -176,7 +291,7 @@ QSize CoursePill::sizeHint() const {
     return QSize(px(w), px(m_look == Look::select ? m_height : 26));
 }
 
-QSize CoursePill::minimumSizeHint() const { return QSize(px(m_look == Look::select ? 40 : 30), sizeHint().height()); }
+QSize CoursePill::minimumSizeHint() const { return m_look == Look::select ? QSize(px(40), sizeHint().height()) : sizeHint(); }
 
 void CoursePill::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -379,8 +494,10 @@ CourseRightCard::CourseRightCard(const QString& title, AppGlyph icon, QColor col
     auto* glyph = new AppGlyphIcon(icon, 15, color, this);
     m_title = ui::text(title.toUpper(), ui::TextStyle::of(11.5, 800, color), this);
     m_title->setObjectName(QStringLiteral("cardTitle"));
-    auto* header = ui::hbox({glyph, ui::gap(8), m_title, ui::stretch()});
-    if (trailing) header->addWidget(trailing);
+    // The trailing buttons go under the title when the card is too narrow for both.
+    auto* header = new CourseFitRow(8);
+    header->setLead(ui::hbox({glyph, ui::gap(8), m_title, ui::stretch()}));
+    if (trailing) header->setTrail(trailing);
     column->addLayout(header);
     m_body = new QVBoxLayout();
     m_body->setContentsMargins(0, 0, 0, 0);

@@ -647,7 +647,8 @@ void CourseFormSheet::rebuildTrailer() {
     m_trailerBox->addWidget(m_trailerLink);
     auto* row = new QHBoxLayout();
     row->setSpacing(px(10));
-    row->addWidget(mutedLine(AppLang::t(QStringLiteral("oppure")), owner));
+    // Short words on one line each (a wrapping label would take the narrowest width it can).
+    row->addWidget(ui::text(AppLang::t(QStringLiteral("oppure")), ui::TextStyle::of(12, 500, ClientColors::textSecondary()), owner));
     if (m_uploadingTrailer) {
         row->addWidget(new KitSpinner(20, AppColors::primary(), 2, owner));
     } else {
@@ -658,7 +659,7 @@ void CourseFormSheet::rebuildTrailer() {
         upload->setTip(AppLang::t(QStringLiteral("Aggiungi un video dal dispositivo")));
         row->addWidget(upload);
     }
-    row->addWidget(mutedLine(QString::fromUtf8("mp4, mov, webm · max 300 MB"), owner, 11.5));
+    row->addWidget(ui::text(QString::fromUtf8("mp4, mov, webm · max 300 MB"), ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()), owner));
     row->addStretch(1);
     m_trailerBox->addLayout(row);
 }
@@ -666,10 +667,15 @@ void CourseFormSheet::rebuildTrailer() {
 void CourseFormSheet::rebuildCapacity() {
     ui::clear(m_capacityBox);
     QWidget* owner = m_capacityBox->parentWidget();
-    auto* row = new QHBoxLayout();
-    row->setSpacing(px(8));
+    // The title, then the stepper and the toggle: under it when the column is narrow.
+    auto* row = new CourseFitRow(8);
     auto* title = ui::text(AppLang::t(QStringLiteral("Posti massimi")), ui::TextStyle::of(13, 800, ClientColors::textPrimary()), owner);
-    row->addWidget(title, 1);
+    row->setLead(title);
+    auto* controls = new QWidget(owner);
+    controls->setObjectName(QStringLiteral("courseCapacityControls"));
+    auto* line = new QHBoxLayout(controls);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(px(8));
     if (m_state.maxCapacity) {
         auto* stepper = new CourseNumberStepper({*m_state.maxCapacity, 1, cf::kCapacityMin, cf::kCapacityMax, {},
                                                  [this](int v) {
@@ -677,17 +683,18 @@ void CourseFormSheet::rebuildCapacity() {
                                                      rebuildCapacity();
                                                  },
                                                  true},
-                                                owner);
+                                                controls);
         stepper->setObjectName(QStringLiteral("courseCapacity"));
-        row->addWidget(stepper);
+        line->addWidget(stepper);
     }
     auto* toggle = new CoursePill(m_state.maxCapacity ? AppLang::t(QStringLiteral("Limitato")) : AppLang::t(QStringLiteral("Illimitato")),
                                   !m_state.maxCapacity, [this] {
                                       m_state.toggleCapacity();
                                       rebuildCapacity();
-                                  }, CoursePill::Look::toggle, owner);
+                                  }, CoursePill::Look::toggle, controls);
     toggle->setObjectName(QStringLiteral("courseCapacityToggle"));
-    row->addWidget(toggle);
+    line->addWidget(toggle);
+    row->setTrail(controls);
     m_capacityBox->addLayout(row);
 }
 
