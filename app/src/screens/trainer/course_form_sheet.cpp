@@ -509,6 +509,10 @@ void CourseFormSheet::applyLayout(bool wide) {
         delete m_singleScroll->takeWidget();
     }
     if (wide) {
+        // Given their size first: a scroll area asks a widget that was never
+        // sized for its size hint (a pass over every row) only to resize it.
+        m_left->resize(m_leftScroll->viewport()->size());
+        m_right->resize(m_rightScroll->viewport()->size());
         m_leftScroll->setWidget(m_left);
         m_rightScroll->setWidget(m_right);
     } else {
@@ -549,13 +553,13 @@ void CourseFormSheet::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     const QRectF box = cp::beginLogical(p, *this);
-    p.setPen(QPen(ClientColors::fg(0.08), 1));
-    p.setBrush(ClientColors::surface());
     const bool sheet = WindowMetrics::logicalWidth(window()) < 600;
     if (!sheet) {
-        p.drawRoundedRect(box, 16, 16);
+        cp::drawTallPanel(p, box, 16, ClientColors::surface(), ClientColors::fg(0.08));
         return;
     }
+    p.setPen(QPen(ClientColors::fg(0.08), 1));
+    p.setBrush(ClientColors::surface());
     // A bottom sheet: rounded top corners only.
     QPainterPath path;
     path.addRoundedRect(box.adjusted(0, 0, 0, 16), 16, 16);
@@ -711,7 +715,7 @@ void CourseFormSheet::rebuildMusic() {
         m_musicBox->addWidget(m_dropZone);
     } else {
         const int count = int(m_state.musicLinks.size());
-        appendMusicRows(m_rowsWaitForFrame ? std::min(count, kRowsBeforeFrame) : count);
+        appendMusicRows(m_rowsWaitForFrame ? std::min(count, kMusicRowsBeforeFrame) : count);
         if (m_uploadingAudio) {
             auto* busy = ui::hbox({new KitSpinner(16, AppColors::primary(), 2, owner), ui::gap(8),
                                    mutedLine(AppLang::t(QStringLiteral("Caricamento...")), owner), ui::stretch()});
@@ -747,7 +751,7 @@ void CourseFormSheet::rebuildExercises() {
         m_exerciseBox->addWidget(none);
     } else {
         const int count = int(m_state.exercises.size());
-        appendExerciseChips(m_rowsWaitForFrame ? std::min(count, kRowsBeforeFrame) : count);
+        appendExerciseChips(m_rowsWaitForFrame ? std::min(count, kExercisesBeforeFrame) : count);
     }
     if (m_exerciseCount) refresh();
 }

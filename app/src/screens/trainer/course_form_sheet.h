@@ -113,8 +113,10 @@ private:
     bool m_wide = true;
     bool m_columnsPlaced = false;  // the columns are in their scroll areas (from the first show)
     // A long course's music rows and exercises beyond the first few are
-    // built after the form's first frame, a few per turn.
-    static constexpr int kRowsBeforeFrame = 4;
+    // built after the form's first frame, a few per turn (at 828 px the
+    // right column shows three music rows; the exercises start lower).
+    static constexpr int kMusicRowsBeforeFrame = 3;
+    static constexpr int kExercisesBeforeFrame = 2;
     static constexpr int kRowsPerTurn = 12;
     bool m_rowsWaitForFrame = true;
     bool m_rowsScheduled = false;
