@@ -14,6 +14,7 @@
 #include "providers/coach_chat_notifier.h"
 #include "providers/veyla_prompt_provider.h"
 #include "screens/coach_chat_screen.h"
+#include "support/fake_chat.h"
 #include "support/fake_coach.h"
 #include "support/fake_gym.h"
 #include "support/program_theme.h"
@@ -660,10 +661,18 @@ TEST_F(CoachChatScreenTest, TheTrainerConfirmsAMessageTheCoachDraftedAsAPageAndI
             CoachActionCard* card = cards().first();
             EXPECT_EQ(card->title(), QStringLiteral("Messaggio per Giulia Rossi"));
             keep(QStringLiteral("coach-card-%1x%2-%3").arg(size.width()).arg(size.height()).arg(look));
+            const QString drafted = card->action()->value("text").toString();
             press(card->confirmButton());
             ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/messages/send"), sendsBefore + 1));
+            const QString giulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
             EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/messages/send")).last().jsonObject().value("receiver_id").toString(),
-                      QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01"));
+                      giulia);
+            // The message is in the trainer's chat with that client.
+            const QList<QJsonObject> inChat =
+                backend.gym().chat().messages(backend.gym().chat().conversationBetween(kTrainerId, giulia), kTrainerId);
+            ASSERT_FALSE(inChat.isEmpty());
+            EXPECT_EQ(inChat.last().value("content").toString(), drafted);
+            EXPECT_FALSE(drafted.isEmpty());
             ASSERT_TRUE(waitUntil([&] { return !cards().isEmpty() && cards().first()->verdict(); }));
             EXPECT_TRUE(cards().first()->verdict()->text().contains(QStringLiteral("Fatto")));
             if (pictures) {

@@ -25,6 +25,7 @@
 
 #include <QDragEnterEvent>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
@@ -140,6 +141,9 @@ protected:
         reply->deleteLater();
         return bytes;
     }
+    static QJsonObject courseBody(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+    // A body as compact text with its keys in order, so a difference reads at a glance.
+    static std::string bodyText(const QJsonObject& body) { return QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(); }
     QStringList names(const QList<QJsonObject>& entries) const {
         QStringList out;
         for (const QJsonObject& e : entries) out << e.value("name").toString();
@@ -195,19 +199,20 @@ TEST_F(CourseFormTest, OwnerCreatesACourseWithATrackAndThreeExercisesAndSeesItsL
     ASSERT_TRUE(waitUntil([&] { return form->state().exercises.size() == 3; }));
     shot(QStringLiteral("course-form-owner"));
 
+    QJsonArray chosen;
+    for (const QJsonObject& e : form->state().exercises) chosen.append(e);
+    ASSERT_EQ(chosen.size(), 3);
     press(QStringLiteral("courseFormSave"));
     ASSERT_TRUE(backend.waitForRequests("POST", kCourses));
-    const QJsonObject body = backend.requests("POST", kCourses).first().jsonObject();
-    EXPECT_EQ(body.value("name"), QString::fromUtf8("Yoga all'alba"));
-    EXPECT_EQ(body.value("days_of_week"), (QJsonArray{2, 0}));
-    EXPECT_EQ(body.value("duration"), 45);
-    EXPECT_EQ(body.value("max_capacity"), 20);
-    EXPECT_EQ(body.value("facility_id"), "g1-fac-corsi-a");
-    EXPECT_EQ(body.value("trainer_id"), QJsonValue(QJsonValue::Null));
-    EXPECT_EQ(body.value("music_links").toArray().size(), 1);
-    EXPECT_EQ(body.value("exercises").toArray().size(), 3);
-    EXPECT_EQ(body.value("exercises").toArray().first().toObject().value("sets"), 3);
-    EXPECT_EQ(body.value("trailer_url"), "");
+    // The whole body as the backend receives it.
+    QJsonObject expected = courseBody(R"({"name": "Yoga all'alba", "description": "", "course_type": "yoga", "custom_type_label": null,
+        "custom_type_icon": null, "recurrence_end_date": null, "days_of_week": [2, 0], "time_slot": "09:00", "duration": 45,
+        "is_shared": false, "facility_id": "g1-fac-corsi-a", "trainer_id": null, "max_capacity": 20, "waitlist_enabled": true,
+        "requires_booking": true, "access_grace_after_minutes": 0, "trailer_url": ""})");
+    expected.insert("music_links", QJsonArray{QJsonObject{{"title", "Alba.MP3"}, {"filename", "Alba.MP3"}, {"url", stored.toString()}, {"type", "mp3"}}});
+    expected.insert("exercises", chosen);
+    EXPECT_EQ(bodyText(backend.requests("POST", kCourses).first().jsonObject()), bodyText(expected));
+    for (const QJsonValue& e : chosen) EXPECT_EQ(e.toObject().value("sets"), 3);
     ASSERT_TRUE(waitUntil([&] { return !shown<CourseFormSheet>(QStringLiteral("courseFormSheet")); }));
 
     // Next week (wholly after the day the course was made) holds its Monday and Wednesday lessons.
@@ -496,9 +501,13 @@ TEST_F(CourseFormTest, ATrainersNewCourseWaitsForTheOwnerAndAnOwnCourseIsEditedF
     press(QStringLiteral("courseFormSave"));
     ASSERT_TRUE(backend.waitForRequests("PUT", kCourses + QStringLiteral("/c-pilates")));
     const QJsonObject updated = backend.requests("PUT", kCourses + QStringLiteral("/c-pilates")).first().jsonObject();
-    EXPECT_EQ(updated.value("days_of_week"), (QJsonArray{0, 2, 4}));
-    EXPECT_EQ(updated.value("name"), "Pilates matwork");
-    EXPECT_EQ(updated.value("max_capacity"), 14);
+    // The course as it was loaded, Friday added; a trainer's form sends no room and no trainer.
+    const QJsonObject expectedUpdate = courseBody(R"({"name": "Pilates matwork", "description": "Pilates matwork con Marco Bianchi, tutti i livelli.",
+        "course_type": "pilates", "custom_type_label": null, "custom_type_icon": null, "recurrence_end_date": "2027-07-31",
+        "days_of_week": [0, 2, 4], "time_slot": "09:30", "duration": 50, "is_shared": false, "max_capacity": 14,
+        "waitlist_enabled": false, "requires_booking": true, "access_grace_after_minutes": 0, "music_links": [], "exercises": [],
+        "trailer_url": ""})");
+    EXPECT_EQ(bodyText(updated), bodyText(expectedUpdate));
     ASSERT_TRUE(waitUntil([&] { return !shown<CourseFormSheet>(QStringLiteral("courseFormSheet")); }));
 }
 
