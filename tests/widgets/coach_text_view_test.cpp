@@ -63,6 +63,12 @@ TEST(CoachTextView, HeightFollowsTheWidthAndAShortTextStaysNarrow) {
     price.setLook(coachViewCardLook(26, false));
     price.setPlainText(QStringLiteral("-50% sul primo mese"));
     EXPECT_EQ(price.heightForWidth(40), price.heightForWidth(400));
+    // In a taller row it sits in the middle, as a label does.
+    const int own = price.heightForWidth(400);
+    price.resize(400, own + 40);
+    EXPECT_NEAR(price.blockRect(0).center().y(), price.height() / 2.0, 1.0);
+    price.resize(400, own);
+    EXPECT_NEAR(price.blockRect(0).top(), 0, 0.5);
 }
 
 TEST(CoachTextView, SelectingWithTheMouseAndSelectAllCopyWhatIsShown) {

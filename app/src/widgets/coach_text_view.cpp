@@ -220,8 +220,11 @@ QSize CoachTextView::minimumSizeHint() const { return QSize(0, 0); }
 
 QRectF CoachTextView::blockRect(int index) const {
     const AtWidth& laid = at(std::max(1, width()));
-    return index >= 0 && size_t(index) < laid.blocks.size() ? laid.blocks.at(size_t(index)).rect : QRectF();
+    if (index < 0 || size_t(index) >= laid.blocks.size()) return QRectF();
+    return laid.blocks.at(size_t(index)).rect.translated(0, topOffset(laid));
 }
+
+double CoachTextView::topOffset(const AtWidth& laid) const { return std::max(0.0, std::floor((height() - laid.height) / 2)); }
 
 double CoachTextView::itemTextLeft(int index) const {
     const auto& blocks = shaped();
@@ -236,12 +239,15 @@ void CoachTextView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    // Taller than its text (a row of labels): the text sits in the middle, as a label's does.
+    const double top = topOffset(laid);
+    p.translate(0, top);
     const Position from = std::min(m_anchor, m_cursor);
     const Position to = std::max(m_anchor, m_cursor);
     const bool selecting = from.block >= 0 && !(from == to);
     QColor highlight = AppColors::primary();
     highlight.setAlpha(90);
-    const QRect exposed = event->rect();
+    const QRect exposed = event->rect().translated(0, -int(top));
     for (size_t i = 0; i < laid.blocks.size() && i < blocks.size(); ++i) {
         const Placed& placed = laid.blocks.at(i);
         const Shaped& block = *blocks.at(i);
@@ -285,9 +291,10 @@ void CoachTextView::paintEvent(QPaintEvent* event) {
     }
 }
 
-CoachTextView::Position CoachTextView::positionAt(const QPointF& point) const {
+CoachTextView::Position CoachTextView::positionAt(const QPointF& where) const {
     const AtWidth& laid = at(std::max(1, width()));
     const auto& blocks = shaped();
+    const QPointF point = where - QPointF(0, topOffset(laid));
     Position found;
     for (size_t i = 0; i < laid.blocks.size() && i < blocks.size(); ++i) {
         const Placed& placed = laid.blocks.at(i);

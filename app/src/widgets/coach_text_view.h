@@ -91,6 +91,8 @@ private:
     // The blocks placed at a width (the last few widths are kept).
     const AtWidth& at(double width) const;
     Position positionAt(const QPointF& point) const;
+    // How far the text is moved down to sit in the middle of a taller view.
+    double topOffset(const AtWidth& laid) const;
     void copySelection() const;
 
     QList<coach_md::Block> m_blocks;
