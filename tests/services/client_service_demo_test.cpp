@@ -68,10 +68,15 @@ TEST_F(ClientServiceTest, TheDemoFeedPagesByCursorWithPhotosCommentsAndLikes) {
     EXPECT_FALSE(run(service->getUpcomingEvents()).isEmpty());
     EXPECT_FALSE(run(service->getSuggestedHashtags(QStringLiteral("local"))).isEmpty());
 
-    // A new post goes to the top of the feed.
+    // A new post goes to the top of the feed, below the gym's pinned posts.
     const QJsonObject created = run(service->createCommunityPost(QStringLiteral("Ci vediamo domani alle 7!"), "text"));
-    EXPECT_EQ(run(service->getCommunityFeed("local")).value("posts").toArray().first().toObject().value("id"),
-              created.value("id"));
+    QJsonValue firstUnpinned;
+    for (const QJsonValue& v : run(service->getCommunityFeed("local")).value("posts").toArray()) {
+        if (v.toObject().value("is_pinned").toBool()) continue;
+        firstUnpinned = v.toObject().value("id");
+        break;
+    }
+    EXPECT_EQ(firstUnpinned, created.value("id"));
 }
 
 TEST_F(ClientServiceTest, TheDemoFeedPicturesAreRealImages) {
@@ -86,13 +91,13 @@ TEST_F(ClientServiceTest, TheDemoFeedPicturesAreRealImages) {
     EXPECT_EQ(run(api->get(path)).bytes, reply.bytes);
 }
 
-TEST_F(ClientServiceTest, TheDemoClientHasTwoGroupChatsWithStickers) {
+TEST_F(ClientServiceTest, TheDemoClientHasThreeGroupChatsWithStickers) {
     const QJsonArray conversations = run(service->getConversations(true));
     QStringList groups;
     for (const QJsonValue& v : conversations)
         if (v.toObject().value("is_group").toBool()) groups.append(v.toObject().value("id").toString());
-    ASSERT_EQ(groups.size(), 2);
-    EXPECT_EQ(run(service->getConversations(false)).size(), conversations.size() - 2);
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(run(service->getConversations(false)).size(), conversations.size() - 3);
     for (const QString& id : groups) {
         SCOPED_TRACE(id.toStdString());
         const QJsonArray messages = run(service->getConversationMessages(id)).value("messages").toArray();

@@ -412,6 +412,7 @@ void addClientDemoRoutes(FakeGym& gym) {
     addDietRoutes(gym);
     const QuestLogPtr quests = std::make_shared<QuestLog>();
     const std::shared_ptr<ClientWorkoutStore> plans = addClientWorkoutRoutes(gym);
+    gym.setClientWorkouts(plans);
     const BookingStorePtr bookings = std::make_shared<BookingStore>();
     addBookingDemoRoutes(gym, bookings);
     gym.route("GET", "/api/client/data", [diets, quests, plans, bookings](const GymCall& call) {

@@ -80,12 +80,15 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsHomePanels(),
         englishRowsProgress(),
         englishRowsChat(),
+        englishRowsChatAddons(),
         englishRowsGymAccess(),
         englishRowsBooking(),
         englishRowsCourses(),
+        englishRowsCourseCalendar(),
         englishRowsDiet(),
         englishRowsMeals(),
         englishRowsCoach(),
+        englishRowsCommunity(),
     };
 }
 

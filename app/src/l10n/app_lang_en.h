@@ -20,6 +20,8 @@ struct EnglishRow {
 std::span<const EnglishRow> englishRowsShell();
 // The course form, its exercise picker and music (app_lang_en_courses.cpp).
 std::span<const EnglishRow> englishRowsCourses();
+// The courses calendar, its sheets, edit mode and live class (app_lang_en_course_calendar.cpp).
+std::span<const EnglishRow> englishRowsCourseCalendar();
 // Video players, trailers and media favourites (app_lang_en_media.cpp).
 std::span<const EnglishRow> englishRowsMedia();
 // Local notifications (channels, rest notices).
@@ -40,6 +42,7 @@ std::span<const EnglishRow> englishRowsHomePanels();
 std::span<const EnglishRow> englishRowsProgress();
 // The AI coach: chat, archive, action cards and outcomes (app_lang_en_coach.cpp).
 std::span<const EnglishRow> englishRowsCoach();
+std::span<const EnglishRow> englishRowsCommunity();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).
@@ -67,6 +70,8 @@ std::span<const EnglishRow> englishRowsTrainerLibraryForms();
 
 // The chat: conversation, composer, inbox and new-chat sheet (app_lang_en_chat.cpp).
 std::span<const EnglishRow> englishRowsChat();
+// The conversation's add-ons: pickers, the emoji panel, group and contact sheets (app_lang_en_chat_addons.cpp).
+std::span<const EnglishRow> englishRowsChatAddons();
 
 // The gym-access code and the gate's verdicts (app_lang_en_gym_access.cpp).
 std::span<const EnglishRow> englishRowsGymAccess();
