@@ -470,29 +470,6 @@ TEST_F(CoachChatScreenTest, ALongStoredConversationIsShownWholeInOrderAndAtItsEn
     EXPECT_TRUE(waitUntil([&] { return bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
 }
 
-namespace {
-
-// Watches the first paint of a widget and notes what a callback reads then.
-class CoachFirstPaintProbe : public QObject {
-public:
-    explicit CoachFirstPaintProbe(std::function<void()> atFirstPaint) : m_atFirstPaint(std::move(atFirstPaint)) {}
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !painted) {
-            painted = true;
-            m_atFirstPaint();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_atFirstPaint;
-};
-
-}  // namespace
-
 TEST_F(CoachChatScreenTest, TheFirstFrameHoldsTheRowsThatFillTheListAndTheOlderOnesFollowIt) {
     constexpr int kCount = 40;
     QJsonArray msgs;
@@ -517,7 +494,7 @@ TEST_F(CoachChatScreenTest, TheFirstFrameHoldsTheRowsThatFillTheListAndTheOlderO
     QList<int> builtAtFirstFrame;
     int rowsHeight = 0;
     int oldestHeight = 0;
-    CoachFirstPaintProbe probe([&] {
+    testsupport::FirstPaintProbe probe(list, [&] {
         int oldest = kCount;
         for (QWidget* row : list->findChildren<QWidget*>(QStringLiteral("coachMessageRow"), Qt::FindDirectChildrenOnly)) {
             const int index = row->property("messageIndex").toInt();
@@ -529,10 +506,9 @@ TEST_F(CoachChatScreenTest, TheFirstFrameHoldsTheRowsThatFillTheListAndTheOlderO
             }
         }
     });
-    list->installEventFilter(&probe);
     screen->setGeometry(panel.rect());
     screen->show();
-    ASSERT_TRUE(waitUntil([&] { return probe.painted; }));
+    ASSERT_TRUE(waitUntil([&] { return probe.painted(); }));
     // The newest messages, as many as fill the list, and not the whole conversation.
     ASSERT_FALSE(builtAtFirstFrame.isEmpty());
     std::sort(builtAtFirstFrame.begin(), builtAtFirstFrame.end());
@@ -548,7 +524,6 @@ TEST_F(CoachChatScreenTest, TheFirstFrameHoldsTheRowsThatFillTheListAndTheOlderO
     ASSERT_TRUE(waitUntil([&] { return list->findChildren<QWidget*>(QStringLiteral("coachMessageRow"), Qt::FindDirectChildrenOnly).size() == kCount; }));
     QScrollBar* bar = scroll->verticalScrollBar();
     EXPECT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
-    list->removeEventFilter(&probe);
 }
 
 TEST_F(CoachChatScreenTest, AProposedWorkoutWhoseNameExistsOffersAFreeNameOrTheReplacement) {

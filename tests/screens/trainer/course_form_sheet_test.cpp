@@ -228,25 +228,6 @@ TEST_F(CourseFormTest, OwnerCreatesACourseWithATrackAndThreeExercisesAndSeesItsL
     EXPECT_EQ(days, (QStringList{"109:00", "309:00"}));
 }
 
-// Notes what a callback reads when a widget is painted the first time.
-class CourseFirstPaintProbe : public QObject {
-public:
-    explicit CourseFirstPaintProbe(std::function<void()> atFirstPaint) : m_atFirstPaint(std::move(atFirstPaint)) {}
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !painted) {
-            painted = true;
-            m_atFirstPaint();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_atFirstPaint;
-};
-
 TEST_F(CourseFormTest, ALongCourseOpensWithItsFirstRowsAndTheRestFollowInOrder) {
     QJsonArray music, exercises;
     for (int i = 0; i < 20; ++i)
@@ -266,15 +247,14 @@ TEST_F(CourseFormTest, ALongCourseOpensWithItsFirstRowsAndTheRestFollowInOrder) 
     auto rowsOf = [form] { return form->findChildren<PlaylistRow*>(); };
     auto chipsOf = [form] { return form->findChildren<QWidget*>(QStringLiteral("exerciseChip")); };
     qsizetype rowsAtFirstFrame = -1, chipsAtFirstFrame = -1;
-    CourseFirstPaintProbe probe([&] {
+    testsupport::FirstPaintProbe probe(form, [&] {
         rowsAtFirstFrame = rowsOf().size();
         chipsAtFirstFrame = chipsOf().size();
     });
-    form->installEventFilter(&probe);
     form->setParent(window.get());
     form->setGeometry(180, 36, 1080, 828);
     form->show();
-    ASSERT_TRUE(waitUntil([&] { return probe.painted; }));
+    ASSERT_TRUE(waitUntil([&] { return probe.painted(); }));
     EXPECT_GT(rowsAtFirstFrame, 0);
     EXPECT_LT(rowsAtFirstFrame, 20);
     EXPECT_LT(chipsAtFirstFrame, 40);
@@ -299,7 +279,6 @@ TEST_F(CourseFormTest, ALongCourseOpensWithItsFirstRowsAndTheRestFollowInOrder) 
     ASSERT_EQ(form->state().musicLinks.size(), 19);
     EXPECT_EQ(form->state().musicLinks.last().value("title").toString(), QStringLiteral("Playlist 18"));
     EXPECT_EQ(rowsOf().size(), 19);
-    form->removeEventFilter(&probe);
     delete form;
 }
 
@@ -497,16 +476,22 @@ TEST_F(CourseFormTest, ATrainersNewCourseWaitsForTheOwnerAndAnOwnCourseIsEditedF
     EXPECT_EQ(edit->state().selectedDays, (QList<int>{0, 2}));
     EXPECT_EQ(edit->state().timeSlot, QStringLiteral("09:30"));
     shot(QStringLiteral("course-form-trainer-edit"));
+    QJsonArray loadedMusic, loadedExercises;
+    for (const QJsonObject& m : edit->state().musicLinks) loadedMusic.append(m);
+    for (const QJsonObject& e : edit->state().exercises) loadedExercises.append(e);
+    EXPECT_FALSE(loadedMusic.isEmpty() || loadedExercises.isEmpty()) << "the demo course has music and exercises";
     press(QStringLiteral("courseDay4"));
     press(QStringLiteral("courseFormSave"));
     ASSERT_TRUE(backend.waitForRequests("PUT", kCourses + QStringLiteral("/c-pilates")));
     const QJsonObject updated = backend.requests("PUT", kCourses + QStringLiteral("/c-pilates")).first().jsonObject();
     // The course as it was loaded, Friday added; a trainer's form sends no room and no trainer.
-    const QJsonObject expectedUpdate = courseBody(R"({"name": "Pilates matwork", "description": "Pilates matwork con Marco Bianchi, tutti i livelli.",
+    QJsonObject expectedUpdate = courseBody(R"({"name": "Pilates matwork", "description": "Pilates matwork con Marco Bianchi, tutti i livelli.",
         "course_type": "pilates", "custom_type_label": null, "custom_type_icon": null, "recurrence_end_date": "2027-07-31",
         "days_of_week": [0, 2, 4], "time_slot": "09:30", "duration": 50, "is_shared": false, "max_capacity": 14,
-        "waitlist_enabled": false, "requires_booking": true, "access_grace_after_minutes": 0, "music_links": [], "exercises": [],
-        "trailer_url": ""})");
+        "waitlist_enabled": false, "requires_booking": true, "access_grace_after_minutes": 0, "trailer_url": ""})");
+    // Its music and exercises go back as the form opened with them.
+    expectedUpdate.insert("music_links", loadedMusic);
+    expectedUpdate.insert("exercises", loadedExercises);
     EXPECT_EQ(bodyText(updated), bodyText(expectedUpdate));
     ASSERT_TRUE(waitUntil([&] { return !shown<CourseFormSheet>(QStringLiteral("courseFormSheet")); }));
 }
