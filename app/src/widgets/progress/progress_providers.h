@@ -1,0 +1,20 @@
+#pragma once
+// The progress page's own sources, by period word ("week", "month",
+// "quarter", "year"; sent as the "period" query value). Neither keeps a
+// copy: a period's value is dropped as soon as no view watches it, so
+// watching it again fetches again. The weight history and the profile are
+// the client data providers (providers/client_data_providers.h).
+
+#include "core/provider.h"
+#include "widgets/progress/progress_stats.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// GET "/api/client/strength-progress?period=…".
+extern const core::FutureProviderFamily<QJsonObject, QString> strengthProgressProvider;
+// The six heaviest best lifts of the period: the upper- and the lower-body
+// exercise details, asked for together; a failure of either is the
+// provider's failure.
+extern const core::FutureProviderFamily<QList<TopLift>, QString> topLiftsProvider;
