@@ -351,7 +351,10 @@ QCoro::Task<void> LogWeightDialog::save() {
 
 QSize LogWeightDialog::sizeHint() const { return QSize(px(420), heightForWidth(px(420))); }
 
-int LogWeightDialog::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int LogWeightDialog::heightForWidth(int width) const {
+    QLayout* l = layout();
+    return l->hasHeightForWidth() ? l->totalHeightForWidth(width) : l->totalSizeHint().height();
+}
 
 void LogWeightDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);

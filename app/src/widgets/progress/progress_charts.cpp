@@ -244,6 +244,9 @@ TimeSeriesLayout layoutTimeSeries(const TimeSeriesParams& params, const QSizeF& 
         screen.reserve(s.points.size());
         for (const TimePoint& p : s.points) screen.append(QPointF(l.xOf(p.date), l.yOf(p.value)));
         l.points.append(screen);
+        QList<int> dots;
+        for (int i = screen.size() <= 31 ? 0 : int(screen.size()) - 1; i < screen.size(); ++i) dots.append(i);
+        l.dots.append(dots);
     }
     return l;
 }
@@ -373,8 +376,7 @@ void paintTimeSeries(QPainter& p, const TimeSeriesParams& params, const TimeSeri
             p.setBrush(Qt::NoBrush);
             p.drawPath(line);
         }
-        const bool everyDot = pts.size() <= 31;
-        for (int i = everyDot ? 0 : int(pts.size()) - 1; i < pts.size(); ++i) {
+        for (int i : l.dots.at(s)) {
             const QPointF at = pts.at(i);
             if (at.x() > revealX) continue;
             if (i == pts.size() - 1) {

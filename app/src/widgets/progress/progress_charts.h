@@ -75,6 +75,7 @@ struct TimeSeriesLayout {
     QRectF goalPill;
     QPolygonF goalArrow;              // off-chart only
     QList<QList<QPointF>> points;     // per series, screen positions
+    QList<QList<int>> dots;           // per series, the points with a dot (all up to 31, else the last)
     double unit = 1;                  // device pixels per logical pixel
 
     double xOf(const QDate& day) const;

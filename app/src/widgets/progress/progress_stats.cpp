@@ -294,6 +294,10 @@ QString projectionSentence(const WeightProjection& projection, std::optional<dou
     case ProjectionKind::toward: {
         QVariantMap withDay = args;
         withDay.insert(QStringLiteral("d"), projection.date ? longDate(*projection.date, currentYear) : QString());
+        // Italian elides the article before a day read with a vowel: "verso l'8 maggio".
+        const int day = projection.date ? projection.date->day() : 0;
+        if (day == 1 || day == 8 || day == 11)
+            return AppLang::tArgs(QStringLiteral("A questo ritmo raggiungi {g} verso l'{d}."), withDay);
         return AppLang::tArgs(QStringLiteral("A questo ritmo raggiungi {g} verso il {d}."), withDay);
     }
     case ProjectionKind::tooSlow:

@@ -23,7 +23,7 @@ QString strengthSectionText(const char* text) { return AppLang::t(QString::fromU
 ProgressCount* strengthCount(const StrengthSectionInput& in, const QString& name, double value, const ui::TextStyle& style) {
     std::optional<double> from;
     if (in.carry.counts.contains(name)) from = in.carry.counts.value(name);
-    auto* count = new ProgressCount(value, [](double v) { return signedText(v, 1) + QStringLiteral("%"); }, style, from);
+    auto* count = new ProgressCount(value, [](double v) -> QString { return signedText(v, 1) + QStringLiteral("%"); }, style, from);
     count->setObjectName(name);
     return count;
 }
@@ -119,11 +119,11 @@ QWidget* strengthChartCard(const StrengthSectionInput& in, bool compact) {
         card->column()->addLayout(figure);
         card->column()->addSpacing(px(18));
     }
-    params.axisLabel = [](double v) {
+    params.axisLabel = [](double v) -> QString {
         const bool whole = std::abs(v - std::round(v)) < 1e-9;
         return signedText(v, whole ? 0 : 1) + QStringLiteral("%");
     };
-    params.tooltipValue = [](double v) { return signedText(v, 1) + QStringLiteral("%"); };
+    params.tooltipValue = [](double v) -> QString { return signedText(v, 1) + QStringLiteral("%"); };
     params.fillArea = false;
     params.includeZero = true;
     params.minSpan = 4;

@@ -42,7 +42,7 @@ QWidget* weightHero(const WeightSectionInput& in) {
     left->addWidget(homeElided(weightSectionText("Peso attuale"), ui::TextStyle::of(13, 600, progress_ink::secondary())));
     left->addSpacing(px(4));
     auto* count = weightCount(in, QStringLiteral("weight-current"), *s.current,
-                              [](double v) { return QString::number(v, 'f', 1); },
+                              [](double v) -> QString { return QString::number(v, 'f', 1); },
                               ui::TextStyle::of(40, 800, progress_ink::strong()));
     auto* unit = ui::text(QStringLiteral("kg"), ui::TextStyle::of(17, 700, progress_ink::secondary()));
     auto* figure = ui::hbox({count, ui::gap(6), unit, ui::stretch()});
@@ -153,14 +153,14 @@ QWidget* weightTiles(const WeightSectionInput& in, int columns) {
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
     card->grid = grid;
-    const auto kg = [](double v) { return formatKg(v); };
+    const auto kg = [](double v) -> QString { return formatKg(v); };
     const QList<QWidget*> cells{
         statCell(in, weightSectionText("Inizio periodo"), s.first, kg, QString(), QStringLiteral("stat-first")),
-        statCell(in, weightSectionText("Variazione"), s.change, [](double v) { return signedText(v, 1) + QStringLiteral(" kg"); },
+        statCell(in, weightSectionText("Variazione"), s.change, [](double v) -> QString { return signedText(v, 1) + QStringLiteral(" kg"); },
                  QString(), QStringLiteral("stat-change")),
         statCell(in, weightSectionText("Media 7 giorni"), s.avg7, kg, QString(), QStringLiteral("stat-avg7")),
         statCell(in, weightSectionText("Ritmo"), s.ratePerWeek,
-                 [](double v) { return signedText(v, 2) + QLatin1Char(' ') + AppLang::t(QStringLiteral("kg/sett")); },
+                 [](double v) -> QString { return signedText(v, 2) + QLatin1Char(' ') + AppLang::t(QStringLiteral("kg/sett")); },
                  weightSectionText("servono più giorni"), QStringLiteral("stat-rate")),
     };
     for (int i = 0; i < cells.size(); ++i) grid->addWidget(cells.at(i), i / columns, i % columns);
@@ -173,7 +173,7 @@ QWidget* weightTiles(const WeightSectionInput& in, int columns) {
         line->setContentsMargins(px(16), px(12), px(16), px(12));
         line->setSpacing(px(10));
         line->addWidget(ui::text(QStringLiteral("BMI"), ui::TextStyle::of(12, 700, progress_ink::secondary())));
-        auto* value = weightCount(in, QStringLiteral("stat-bmi"), *s.bmi, [](double v) { return QString::number(v, 'f', 1); },
+        auto* value = weightCount(in, QStringLiteral("stat-bmi"), *s.bmi, [](double v) -> QString { return QString::number(v, 'f', 1); },
                                   ui::TextStyle::of(15, 800, progress_ink::strong()));
         line->addWidget(value);
         auto* band = homeElided(bmiBand(*s.bmi), ui::TextStyle::of(12, 500, progress_ink::muted()));
@@ -257,7 +257,7 @@ QWidget* weightChartCard(const WeightSectionInput& in, bool compact) {
         params.goalColor = progress_ink::goalGreen();
     }
     params.axisLabel = weightAxisLabel;
-    params.tooltipValue = [](double v) { return formatKg(v); };
+    params.tooltipValue = [](double v) -> QString { return formatKg(v); };
     params.fillArea = true;
     params.includeZero = false;
     params.minSpan = 2;
