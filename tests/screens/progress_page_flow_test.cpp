@@ -19,6 +19,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/client_surface_page.h"
 #include "widgets/home/client_home_tour.h"
+#include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/progress/log_weight_dialog.h"
@@ -186,9 +187,44 @@ TEST_F(ProgressFlowTest, TheQuickActionLogsYesterdaysWeightAndThePageFollows) {
     EXPECT_FALSE(gets("/api/client/data").isEmpty()) << "the profile reloads";
 }
 
+// The metrics tile opens the page; the weight tile's "+" opens the weight
+// log from the month's last weight.
+TEST_F(ProgressFlowTest, TheWeightTilesWayIn) {
+    openApp(QStringLiteral("demo.client"));
+    Pressable* metrics = shown<Pressable>(QStringLiteral("homeTourMetrics"));
+    ASSERT_TRUE(metrics);
+    metrics->activate();
+    ProgressPage* page = shown<ProgressPage>();
+    ASSERT_TRUE(page);
+    page->findChild<AppActionIconButton*>(QStringLiteral("progressBack"))->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->findChildren<ProgressPage*>().isEmpty(); }))
+        << "the back control closes the page";
+    QWidget* tile = shown<QWidget>(QStringLiteral("homeMetricsTile"));
+    ASSERT_TRUE(tile);
+    KitPressable* plus = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        for (KitPressable* k : tile->findChildren<KitPressable*>())
+            if (k->isVisible()) plus = k;
+        return plus != nullptr;
+    }));
+    plus->activate();
+    LogWeightDialog* dialog = shown<LogWeightDialog>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("63,4")) << "the month's last weight";
+    dialog->close();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->findChildren<LogWeightDialog*>().isEmpty(); }));
+}
+
 TEST_F(ProgressFlowTest, ANewClientSeesTheEmptyCards) {
     openApp(QStringLiteral("demo.nuovo"));
-    showProgressSheet(home(), session->container());
+    // The start card's first step, "Registra il peso", leads to the page.
+    Pressable* step = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        for (Pressable* p : app->findChildren<Pressable*>())
+            if (p->isVisible() && p->property("stepId").toString() == QStringLiteral("weight")) step = p;
+        return step != nullptr;
+    }));
+    step->activate();
     ProgressPage* page = shown<ProgressPage>();
     ASSERT_TRUE(page);
     ASSERT_TRUE(settled(page));
