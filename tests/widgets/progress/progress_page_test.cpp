@@ -515,16 +515,27 @@ TEST_F(ProgressSectionsTest, BestLiftsTheirTrendsAndColumns) {
         QWidget* section = place(buildStrengthSection(in), layout == ProgressLayout::narrow ? 560 : 1100);
         QWidget* card = section->findChild<QWidget*>(QStringLiteral("top-lifts"));
         ASSERT_TRUE(card);
-        const QList<QWidget*> columns = card->findChildren<QWidget*>(QStringLiteral("lift-column"));
-        EXPECT_EQ(columns.size(), layout == ProgressLayout::narrow ? 1 : 2);
-        const int sparks = int(card->findChildren<Sparkline*>(QStringLiteral("lift-spark")).size());
-        EXPECT_EQ(sparks, layout == ProgressLayout::narrow ? 0 : 4) << "one lift has a single weight";
-        const QStringList weights = pageTexts(card, QStringLiteral("lift-weight"));
+        const QList<LiftRowView*> rows = card->findChildren<LiftRowView*>();
+        ASSERT_EQ(rows.size(), 5);
+        // Five lifts: three then two in two columns (each column's top row has no line), one column when narrow.
+        QList<int> firsts;
+        QStringList weights, subs, progress;
+        int sparks = 0;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i)->firstInColumn()) firsts << i;
+            weights << rows.at(i)->weightText();
+            subs << rows.at(i)->subText();
+            if (!rows.at(i)->progressText().isEmpty()) progress << rows.at(i)->progressText();
+            sparks += rows.at(i)->showsSparkline() ? 1 : 0;
+        }
+        EXPECT_EQ(firsts, layout == ProgressLayout::narrow ? QList<int>{0} : QList<int>({0, 3}));
+        EXPECT_EQ(sparks, layout == ProgressLayout::narrow ? 0 : 4) << "the fifth lift has a single weight";
         EXPECT_EQ(weights.value(0), QStringLiteral("80 kg")) << "no repetitions, the weight alone";
         EXPECT_EQ(weights.value(1), QStringLiteral("75 kg × 1"));
-        EXPECT_EQ(pageTexts(card, QStringLiteral("lift-sub")).value(0), QStringLiteral("Parte alta · 10 mar"));
-        EXPECT_EQ(pageTexts(card, QStringLiteral("lift-progress")).value(0), QStringLiteral("\u22120.6%"));
-        EXPECT_EQ(pageTexts(card, QStringLiteral("lift-progress")).size(), 4);
+        EXPECT_EQ(subs.value(0), QStringLiteral("Parte alta · 10 mar"));
+        EXPECT_EQ(progress.value(0), QStringLiteral("\u22120.6%"));
+        EXPECT_EQ(progress.size(), 4);
+        if (layout == ProgressLayout::wide) EXPECT_GT(rows.at(3)->mapTo(card, QPoint()).x(), rows.at(0)->mapTo(card, QPoint()).x());
     }
 }
 

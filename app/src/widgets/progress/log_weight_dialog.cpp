@@ -340,6 +340,8 @@ QCoro::Task<void> LogWeightDialog::save() {
         if (at) showAppToast(at, why, ToastOptions::errorIf(true));
         co_return;
     }
+    // The day only: a body weight is not for the log.
+    core::logLine(QStringLiteral("[Progress] weight logged for ") + (day ? day->toString(Qt::ISODate) : QStringLiteral("today")));
     c.invalidate(weightHistoryProvider);
     c.invalidate(clientDataProvider);
     const QString done = AppLang::tArgs(QStringLiteral("Peso registrato: {w} kg"),

@@ -64,6 +64,22 @@ void chartDot(QPainter& p, const QPointF& at, double ring, double dot, const QCo
     p.drawEllipse(at, dot, dot);
 }
 
+// Points closer than 4 px apart (a year of days): a curve through them
+// would look like straight segments and cost many times as much to stroke.
+bool chartDense(const QList<QPointF>& points) {
+    if (points.size() < 2) return false;
+    return (points.last().x() - points.first().x()) / double(points.size() - 1) < 4 * pxF(1);
+}
+
+// The line through the screen points: smoothed, or straight when dense.
+QPainterPath chartLine(const QList<QPointF>& points) {
+    if (!chartDense(points)) return smoothPath(points);
+    QPainterPath path;
+    path.moveTo(points.first());
+    for (int i = 1; i < points.size(); ++i) path.lineTo(points.at(i));
+    return path;
+}
+
 size_t chartMix(size_t seed, size_t value) { return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
 
 }  // namespace
@@ -322,6 +338,11 @@ TimeSeriesHover layoutTimeSeriesHover(const TimeSeriesParams& params, const Time
 
 void paintTimeSeries(QPainter& p, const TimeSeriesParams& params, const TimeSeriesLayout& l, const TimeSeriesHover& hover,
                      double reveal) {
+    paintTimeSeriesBase(p, params, l, reveal);
+    paintTimeSeriesHover(p, l, hover);
+}
+
+void paintTimeSeriesBase(QPainter& p, const TimeSeriesParams& params, const TimeSeriesLayout& l, double reveal) {
     if (!l.drawn) return;
     const ChartInks ink;
     const double u = l.unit;
@@ -361,7 +382,7 @@ void paintTimeSeries(QPainter& p, const TimeSeriesParams& params, const TimeSeri
         const QList<QPointF>& pts = l.points.at(s);
         const QColor color = params.series.at(s).color;
         if (pts.size() >= 2) {
-            const QPainterPath line = smoothPath(pts);
+            const QPainterPath line = chartLine(pts);
             if (params.fillArea && params.series.size() == 1) {
                 QPainterPath area = line;
                 area.lineTo(pts.last().x(), l.plot.bottom());
@@ -370,11 +391,20 @@ void paintTimeSeries(QPainter& p, const TimeSeriesParams& params, const TimeSeri
                 QLinearGradient fill(0, l.plot.top(), 0, l.plot.bottom());
                 fill.setColorAt(0, colors::withAlpha(color, ClientColors::isLight() ? 0.14 : 0.20));
                 fill.setColorAt(1, colors::withAlpha(color, 0));
+                // The line covers the area's edge: it is filled without antialiasing, which is much cheaper.
+                p.setRenderHint(QPainter::Antialiasing, false);
                 p.fillPath(area, fill);
+                p.setRenderHint(QPainter::Antialiasing, true);
             }
-            p.setPen(QPen(color, 2.5 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.setBrush(Qt::NoBrush);
-            p.drawPath(line);
+            if (chartDense(pts)) {
+                // At a few pixels per segment a bevel looks as round and strokes far faster.
+                p.setPen(QPen(color, 2.5 * u, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+                p.drawPolyline(QPolygonF(pts));
+            } else {
+                p.setPen(QPen(color, 2.5 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                p.drawPath(line);
+            }
         }
         for (int i : l.dots.at(s)) {
             const QPointF at = pts.at(i);
@@ -390,17 +420,22 @@ void paintTimeSeries(QPainter& p, const TimeSeriesParams& params, const TimeSeri
         }
     }
     p.restore();
+}
 
-    if (!hover.shown) return;
+void paintTimeSeriesHover(QPainter& p, const TimeSeriesLayout& l, const TimeSeriesHover& hover) {
+    if (!hover.shown || !l.drawn) return;
+    const ChartInks ink;
+    const double u = l.unit;
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(ink.guide, u));
     p.drawLine(QPointF(hover.guideX, l.plot.top()), QPointF(hover.guideX, l.plot.bottom()));
     for (int i = 0; i < hover.marks.size(); ++i) chartDot(p, hover.marks.at(i), 7 * u, 5 * u, ink.surface, hover.markColors.at(i));
     // The card's soft shadow, 3 px lower: rings of fading black around it.
     const double r = 10 * u;
     p.setPen(Qt::NoPen);
-    for (int k = 6; k >= 1; --k) {
-        const double grow = k * 1.5 * u;
-        p.setBrush(QColor(0, 0, 0, int(255 * 0.12 * (1.0 - k / 7.0) / 3)));
+    for (int k = 4; k >= 1; --k) {
+        const double grow = k * 2.2 * u;
+        p.setBrush(QColor(0, 0, 0, int(255 * 0.12 * (1.0 - k / 5.0) / 2)));
         p.drawRoundedRect(hover.card.translated(0, 3 * u).adjusted(-grow, -grow, grow, grow), r + grow, r + grow);
     }
     p.setBrush(ink.tooltipFill);
@@ -420,28 +455,27 @@ void paintTimeSeries(QPainter& p, const TimeSeriesParams& params, const TimeSeri
 
 // --- reveal -----------------------------------------------------------------------------------
 
-ChartReveal::ChartReveal(QWidget* owner)
-    : QObject(owner), m_owner(owner), m_tween(new ClockTween(this, 1100, [this](double t) {
-          m_progress = t;
-          Q_EMIT changed();
-      })) {}
+ChartReveal::ChartReveal(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
 void ChartReveal::setKey(size_t key) {
     if (m_key == key) return;
     m_key = key;
-    if (HomeMotion::reduceOf(m_owner)) {
-        m_tween->stop();
-        m_progress = 1;
-        Q_EMIT changed();
+    if (HomeMotion::reduceOf(m_owner) || !AppAnim::enabled()) {
+        finish();
         return;
     }
+    if (!m_tween)
+        m_tween = new ClockTween(this, 1100, [this](double t) {
+            m_progress = t;
+            Q_EMIT changed();
+        });
     m_tween->restart();
 }
 
-bool ChartReveal::running() const { return m_tween->isRunning(); }
+bool ChartReveal::running() const { return m_tween && m_tween->isRunning(); }
 
 void ChartReveal::finish() {
-    m_tween->stop();
+    if (m_tween) m_tween->stop();
     m_progress = 1;
     Q_EMIT changed();
 }
@@ -486,11 +520,37 @@ TimeSeriesHover TimeSeriesChart::currentHover() const {
     return layoutTimeSeriesHover(m_params, currentLayout(), m_hoverX, reveal(), QSizeF(size()));
 }
 
+size_t TimeSeriesChart::lookKey() const {
+    size_t seed = chartMix(dataKey(m_params), size_t(width()) * 31 + size_t(height()));
+    seed = chartMix(seed, ClientColors::isLight() ? 1 : 2);
+    seed = chartMix(seed, size_t(AppColors::primary().rgba()));
+    seed = chartMix(seed, size_t(qHash(m_params.goalLabel)));
+    for (const ChartSeries& s : m_params.series) seed = chartMix(seed, size_t(s.color.rgba()));
+    return chartMix(seed, size_t(qHash(WindowMetrics::scale())));
+}
+
 void TimeSeriesChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const TimeSeriesLayout layout = currentLayout();
-    paintTimeSeries(p, m_params, layout, layoutTimeSeriesHover(m_params, layout, m_hoverX, reveal(), QSizeF(size())),
-                    reveal());
+    const double shown = reveal();
+    if (shown < 1) {
+        m_cache = QPixmap();
+        paintTimeSeriesBase(p, m_params, layout, shown);
+    } else {
+        // Complete: the drawing is kept and only the hover is painted over it.
+        const size_t key = lookKey();
+        if (m_cache.isNull() || m_cacheKey != key) {
+            const qreal ratio = devicePixelRatioF();
+            m_cache = QPixmap(size() * ratio);
+            m_cache.setDevicePixelRatio(ratio);
+            m_cache.fill(Qt::transparent);
+            QPainter cache(&m_cache);
+            paintTimeSeriesBase(cache, m_params, layout, 1);
+            m_cacheKey = key;
+        }
+        p.drawPixmap(0, 0, m_cache);
+    }
+    paintTimeSeriesHover(p, layout, layoutTimeSeriesHover(m_params, layout, m_hoverX, shown, QSizeF(size())));
 }
 
 void TimeSeriesChart::setHover(std::optional<double> x) {
@@ -566,29 +626,36 @@ QList<QPointF> Sparkline::pointsFor(const QList<double>& values, const QSizeF& c
 }
 
 void Sparkline::paintEvent(QPaintEvent*) {
-    const double u = pxF(1);
-    const QList<QPointF> pts = pointsFor(m_values, QSizeF(size()), u);
-    if (pts.size() < 2) return;
     QPainter p(this);
+    paintValues(p, QRectF(rect()), m_values, m_color, reveal());
+}
+
+void Sparkline::paintValues(QPainter& p, const QRectF& box, const QList<double>& values, const QColor& color, double progress) {
+    const double u = pxF(1);
+    const QList<QPointF> pts = pointsFor(values, box.size(), u);
+    if (pts.size() < 2) return;
+    p.save();
+    p.translate(box.topLeft());
     p.setRenderHint(QPainter::Antialiasing);
-    const double progress = reveal();
-    p.setClipRect(QRectF(0, 0, width() * progress + 8 * u, height()));
+    const double W = box.width(), H = box.height();
+    p.setClipRect(QRectF(0, 0, W * progress + 8 * u, H));
     const QPainterPath line = smoothPath(pts);
     QPainterPath area = line;
-    area.lineTo(pts.last().x(), height());
-    area.lineTo(pts.first().x(), height());
+    area.lineTo(pts.last().x(), H);
+    area.lineTo(pts.first().x(), H);
     area.closeSubpath();
-    QLinearGradient fill(0, 0, 0, height());
-    fill.setColorAt(0, colors::withAlpha(m_color, 0.18));
-    fill.setColorAt(1, colors::withAlpha(m_color, 0));
+    QLinearGradient fill(0, 0, 0, H);
+    fill.setColorAt(0, colors::withAlpha(color, 0.18));
+    fill.setColorAt(1, colors::withAlpha(color, 0));
     p.fillPath(area, fill);
-    p.setPen(QPen(m_color, 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(color, 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(line);
     if (progress >= 0.98) {
         const QColor surface = ClientColors::isLight() ? QColor(Qt::white) : QColor::fromRgba(0xFF121212);
-        chartDot(p, pts.last(), 5 * u, 3.5 * u, surface, m_color);
+        chartDot(p, pts.last(), 5 * u, 3.5 * u, surface, color);
     }
+    p.restore();
 }
 
 // --- ghost chart ------------------------------------------------------------------------------

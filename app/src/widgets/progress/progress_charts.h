@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QList>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -106,9 +107,12 @@ TimeSeriesLayout layoutTimeSeries(const TimeSeriesParams& params, const QSizeF& 
 TimeSeriesHover layoutTimeSeriesHover(const TimeSeriesParams& params, const TimeSeriesLayout& layout,
                                       std::optional<double> hoverX, double reveal, const QSizeF& canvas);
 
-// Paints the chart (series revealed up to `reveal`, 0..1) with its hover.
+// Paints the chart (series revealed up to `reveal`, 0..1) with its hover:
+// the grid, labels, goal and series, then the guide and the tooltip.
 void paintTimeSeries(QPainter& painter, const TimeSeriesParams& params, const TimeSeriesLayout& layout,
                      const TimeSeriesHover& hover, double reveal);
+void paintTimeSeriesBase(QPainter& painter, const TimeSeriesParams& params, const TimeSeriesLayout& layout, double reveal);
+void paintTimeSeriesHover(QPainter& painter, const TimeSeriesLayout& layout, const TimeSeriesHover& hover);
 
 // The reveal progress of one chart: animated 0 → 1 over 1100 ms (ease-out
 // cubic) whenever the key changes; 1 at once under reduced motion.
@@ -128,7 +132,7 @@ Q_SIGNALS:
 
 private:
     QWidget* m_owner;
-    ClockTween* m_tween;
+    ClockTween* m_tween = nullptr;
     std::optional<size_t> m_key;
     double m_progress = 0;
 };
@@ -159,7 +163,11 @@ protected:
 
 private:
     void setHover(std::optional<double> x);
+    // What the kept drawing depends on: data, size, look, accent, scale.
+    size_t lookKey() const;
     TimeSeriesParams m_params;
+    QPixmap m_cache;  // the complete drawing without the hover
+    size_t m_cacheKey = 0;
     ChartReveal* m_reveal;
     std::optional<double> m_hoverX;
     bool m_dragging = false;
@@ -176,6 +184,9 @@ public:
     double reveal() const;
     // The points drawn on a canvas (none under two values).
     static QList<QPointF> pointsFor(const QList<double>& values, const QSizeF& canvas, double unit);
+    // Draws a sparkline into a box, revealed up to `progress`.
+    static void paintValues(QPainter& painter, const QRectF& box, const QList<double>& values, const QColor& color,
+                            double progress);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -21,6 +21,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/elided_label.h"
 #include "widgets/form_field.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel_bits.h"
@@ -92,6 +93,12 @@ public:
         connect(m_ink, &AppColorTween::changed, this, [this] { update(); });
     }
     bool selected() const { return m_selected; }
+    void setSelected(bool selected) {
+        if (selected == m_selected) return;
+        m_selected = selected;
+        m_fill->setTarget(fillFor(isHovered()));
+        m_ink->setTarget(inkFor(isHovered()));
+    }
     QString label() const { return m_label; }
     QSize sizeHint() const override {
         const QFontMetricsF fm(font13());
@@ -247,6 +254,12 @@ PeriodSelector::PeriodSelector(const QString& period, std::function<void(const Q
     }
     setFixedHeight(px(34));
     setSizePolicy(expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PeriodSelector::setPeriod(const QString& period) {
+    m_period = period;
+    for (const QString& key : progressPeriods())
+        if (auto* s = static_cast<PeriodSegment*>(segment(key))) s->setSelected(key == period);
 }
 
 KitPressable* PeriodSelector::segment(const QString& key) const {
@@ -406,8 +419,16 @@ void ProgressPage::setDimmed(bool dimmed) {
 
 void ProgressPage::rebuildHeader() {
     const bool narrow = m_column.layout == ProgressLayout::narrow;
-    const QString signature = QString::number(int(m_column.layout)) + m_period;
-    if (m_header && signature == m_headerSignature) return;
+    const QString signature = QString::number(int(m_column.layout));
+    if (m_header && signature == m_headerSignature) {
+        // A period change: the selector and the long label follow in place.
+        if (auto* selector = m_header->findChild<PeriodSelector*>()) selector->setPeriod(m_period);
+        if (auto* label = m_header->findChild<QLabel*>(QStringLiteral("progressPeriodLabel"))) {
+            if (auto* elided = qobject_cast<ElidedLabel*>(label)) elided->setFullText(progressPeriodLong(m_period));
+            else label->setText(progressPeriodLong(m_period));
+        }
+        return;
+    }
     m_headerSignature = signature;
     auto* header = new QWidget();
     header->setObjectName(QStringLiteral("progressHeader"));
@@ -685,6 +706,7 @@ public:
             else if (self) showAppToast(self, why, ToastOptions::errorIf(true));
             co_return;
         }
+        core::logLine(QStringLiteral("[Progress] weight goal saved"));
         c.invalidate(weightHistoryProvider);
         c.invalidate(clientDataProvider);
         const QString done =

@@ -51,6 +51,8 @@ public:
     PeriodSelector(const QString& period, std::function<void(const QString&)> onChange, bool expand,
                    QWidget* parent = nullptr);
     QString period() const { return m_period; }
+    // Selects another segment in place.
+    void setPeriod(const QString& period);
     KitPressable* segment(const QString& key) const;
     QSize sizeHint() const override;
 

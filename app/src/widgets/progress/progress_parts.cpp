@@ -117,11 +117,7 @@ void ProgressSectionTitle::resizeEvent(QResizeEvent*) {
 
 ProgressCount::ProgressCount(double value, std::function<QString(double)> format, ui::TextStyle style,
                              std::optional<double> carriedFrom, QWidget* parent)
-    : QWidget(parent), m_value(value), m_shown(value), m_format(std::move(format)), m_style(std::move(style)),
-      m_tween(new ClockTween(this, 900, [this](double t) {
-          m_shown = m_from + (m_value - m_from) * t;
-          update();
-      })) {
+    : QWidget(parent), m_value(value), m_shown(value), m_format(std::move(format)), m_style(std::move(style)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_from = carriedFrom.value_or(startFor(value));
     if (carriedFrom && std::abs(*carriedFrom - value) < 1e-12) m_started = true;  // nothing to count
@@ -137,13 +133,19 @@ void ProgressCount::showEvent(QShowEvent* e) {
 }
 
 void ProgressCount::runFrom(double from) {
-    if (HomeMotion::reduceOf(this)) {
-        m_tween->stop();
+    if (HomeMotion::reduceOf(this) || !AppAnim::enabled()) {
+        if (m_tween) m_tween->stop();
         m_shown = m_value;
         update();
         return;
     }
     m_from = from;
+    // The count's clock is made when it first runs (most rebuilt counts never do).
+    if (!m_tween)
+        m_tween = new ClockTween(this, 900, [this](double t) {
+            m_shown = m_from + (m_value - m_from) * t;
+            update();
+        });
     m_tween->restart();
 }
 
@@ -328,15 +330,21 @@ QSize TrendMark::sizeHint() const { return QSize(px(m_size), px(m_size)); }
 
 void TrendMark::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paintMark(p, QRectF(rect()), m_trend);
+}
+
+void TrendMark::paintMark(QPainter& p, const QRectF& box, const QString& trend) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const double s = width();
-    const QColor color = progress_ink::trend(m_trend);
+    p.translate(box.topLeft());
+    const double s = std::min(box.width(), box.height());
+    const QColor color = progress_ink::trend(trend);
     QPen pen(color, std::max(1.4, s * 0.13), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     const double m = s * 0.16;
-    if (m_trend == QLatin1String("up") || m_trend == QLatin1String("down")) {
-        const bool up = m_trend == QLatin1String("up");
+    if (trend == QLatin1String("up") || trend == QLatin1String("down")) {
+        const bool up = trend == QLatin1String("up");
         const double yLow = up ? s - m * 1.4 : m * 1.4, yHigh = up ? m * 1.4 : s - m * 1.4;
         QPainterPath line;
         line.moveTo(m, yLow);
@@ -357,6 +365,7 @@ void TrendMark::paintEvent(QPaintEvent*) {
         head.lineTo(s - m - s * 0.22, s / 2 + s * 0.22);
         p.drawPath(head);
     }
+    p.restore();
 }
 
 int progressHeightAt(QWidget* view, int width) {

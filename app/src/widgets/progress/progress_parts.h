@@ -114,7 +114,7 @@ private:
     bool m_started = false;
     std::function<QString(double)> m_format;
     ui::TextStyle m_style;
-    ClockTween* m_tween;
+    ClockTween* m_tween = nullptr;
 };
 
 // A faint block standing in for a card while its data loads.
@@ -144,6 +144,8 @@ class TrendMark : public QWidget {
 public:
     TrendMark(const QString& trend, double size, QWidget* parent = nullptr);
     QString trend() const { return m_trend; }
+    // Draws the mark of a trend into a square box.
+    static void paintMark(QPainter& painter, const QRectF& box, const QString& trend);
     QSize sizeHint() const override;
 
 protected:

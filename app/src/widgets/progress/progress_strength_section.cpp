@@ -10,6 +10,8 @@
 #include "widgets/progress/progress_charts.h"
 #include "widgets/wrap_layout.h"
 
+#include <QFontMetricsF>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -241,69 +243,94 @@ QWidget* categoryList(const StrengthSectionInput& in) {
 
 // --- top lifts -------------------------------------------------------------------------------------
 
-QWidget* liftRow(const TopLift& lift, bool firstInColumn, bool withSpark) {
-    auto* row = new QWidget();
-    row->setObjectName(QStringLiteral("lift-row"));
-    row->setProperty("firstInColumn", firstInColumn);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, px(12), 0, px(12));
-    line->setSpacing(0);
-    auto* bar = new QWidget();
-    bar->setFixedSize(px(3), px(30));
-    bar->setAutoFillBackground(true);
-    QPalette pal = bar->palette();
-    pal.setColor(QPalette::Window, strengthColor(lift.category));
-    bar->setPalette(pal);
-    line->addWidget(bar);
-    line->addSpacing(px(12));
-    auto* text = new QVBoxLayout();
-    text->setSpacing(px(2));
-    auto* name = homeElided(lift.name, ui::TextStyle::of(14, 700, progress_ink::strong()));
-    name->setObjectName(QStringLiteral("lift-name"));
-    text->addWidget(name);
-    QString sub = strengthName(lift.category);
-    if (lift.date) sub += QStringLiteral(" · ") + shortDate(*lift.date);
-    auto* under = homeElided(sub, ui::TextStyle::of(12, 500, progress_ink::muted()));
-    under->setObjectName(QStringLiteral("lift-sub"));
-    text->addWidget(under);
-    line->addLayout(text, 1);
-    if (withSpark && lift.history.size() >= 2) {
-        line->addSpacing(px(12));
-        auto* spark = new Sparkline(lift.history, strengthColor(lift.category), 28);
-        spark->setObjectName(QStringLiteral("lift-spark"));
-        spark->setFixedWidth(px(72));
-        line->addWidget(spark);
+}  // namespace
+
+// --- best lift row ---------------------------------------------------------------------------------
+
+LiftRowView::LiftRowView(TopLift lift, bool firstInColumn, bool withSparkline, QWidget* parent)
+    : QWidget(parent), m_lift(std::move(lift)), m_first(firstInColumn),
+      m_spark(withSparkline && m_lift.history.size() >= 2), m_trend(liftTrend(m_lift)), m_reveal(new ChartReveal(this)) {
+    setObjectName(QStringLiteral("lift-row"));
+    setAccessibleName(m_lift.name + QStringLiteral(", ") + weightText());
+    setFixedHeight(px(60));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (m_spark) {
+        size_t seed = 0x11f7;
+        for (double v : m_lift.history) seed ^= size_t(qHash(v)) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        connect(m_reveal, &ChartReveal::changed, this, [this] { update(); });
+        m_reveal->setKey(seed);
     }
-    line->addSpacing(px(14));
-    auto* value = new QVBoxLayout();
-    value->setSpacing(px(2));
-    auto* weight = ui::text(liftWeightText(lift), ui::TextStyle::of(14, 800, progress_ink::strong()));
-    weight->setObjectName(QStringLiteral("lift-weight"));
-    weight->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    value->addWidget(weight, 0, Qt::AlignRight);
-    if (const std::optional<QString> trend = liftTrend(lift)) {
-        auto* pct = ui::text(signedText(lift.progressPct, 1) + QStringLiteral("%"),
-                             ui::TextStyle::of(12, 700, progress_ink::trend(*trend)));
-        pct->setObjectName(QStringLiteral("lift-progress"));
-        auto* trendRow = ui::hbox({ui::stretch(), new TrendMark(*trend, 13), ui::gap(4), pct});
-        value->addLayout(trendRow);
-    }
-    line->addLayout(value);
-    return row;
 }
 
-// Lifts of one column with the lines between them.
-class LiftColumn : public QWidget {
-public:
-    QList<QWidget*> rows;
+QString LiftRowView::weightText() const { return liftWeightText(m_lift); }
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+QString LiftRowView::subText() const {
+    QString sub = strengthName(m_lift.category);
+    if (m_lift.date) sub += QStringLiteral(" · ") + shortDate(*m_lift.date);
+    return sub;
+}
+
+QString LiftRowView::progressText() const {
+    return m_trend ? signedText(m_lift.progressPct, 1) + QStringLiteral("%") : QString();
+}
+
+void LiftRowView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double W = width(), H = height();
+    if (!m_first) {
         p.setPen(QPen(ClientColors::fg(0.07), 1));
-        for (int i = 1; i < rows.size(); ++i) p.drawLine(0, rows.at(i)->y(), width(), rows.at(i)->y());
+        p.drawLine(QPointF(0, 0.5), QPointF(W, 0.5));
     }
-};
+    const QColor tint = strengthColor(m_lift.category);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tint);
+    p.drawRect(QRectF(0, (H - pxF(30)) / 2, pxF(3), pxF(30)));
+
+    // The right column: the weight over the trend.
+    const QFont weightFont = ui::TextStyle::of(14, 800).font();
+    const QFont pctFont = ui::TextStyle::of(12, 700).font();
+    const QFontMetricsF wm(weightFont), pm(pctFont);
+    const QString weight = weightText();
+    const QString pct = progressText();
+    const double mark = pxF(13);
+    double right = wm.horizontalAdvance(weight);
+    if (m_trend) right = std::max(right, mark + pxF(4) + pm.horizontalAdvance(pct));
+    const double top = (H - (wm.height() + pxF(2) + (m_trend ? pm.height() : 0))) / 2;
+    p.setFont(weightFont);
+    p.setPen(progress_ink::strong());
+    p.drawText(QRectF(W - right, top, right, wm.height()), Qt::AlignRight | Qt::AlignVCenter, weight);
+    if (m_trend) {
+        const double y = top + wm.height() + pxF(2);
+        const double pw = pm.horizontalAdvance(pct);
+        p.setFont(pctFont);
+        p.setPen(progress_ink::trend(*m_trend));
+        p.drawText(QRectF(W - pw, y, pw, pm.height()), Qt::AlignRight | Qt::AlignVCenter, pct);
+        TrendMark::paintMark(p, QRectF(W - pw - pxF(4) - mark, y + (pm.height() - mark) / 2, mark, mark), *m_trend);
+    }
+    double textRight = W - right - pxF(14);
+    if (m_spark) {
+        const QRectF box(textRight - pxF(72), (H - pxF(28)) / 2, pxF(72), pxF(28));
+        Sparkline::paintValues(p, box, m_lift.history, tint, m_reveal->progress());
+        textRight = box.left() - pxF(12);
+    }
+    // The name over its area and day, cut with an ellipsis.
+    const double left = pxF(15);
+    const double room = std::max(0.0, textRight - left);
+    const QFont nameFont = ui::TextStyle::of(14, 700).font();
+    const QFont subFont = ui::TextStyle::of(12, 500).font();
+    const QFontMetricsF nm(nameFont), sm(subFont);
+    const double textTop = (H - (nm.height() + pxF(2) + sm.height())) / 2;
+    p.setFont(nameFont);
+    p.setPen(progress_ink::strong());
+    p.drawText(QRectF(left, textTop, room, nm.height()), Qt::AlignLeft | Qt::AlignVCenter, nm.elidedText(m_lift.name, Qt::ElideRight, room));
+    p.setFont(subFont);
+    p.setPen(progress_ink::muted());
+    p.drawText(QRectF(left, textTop + nm.height() + pxF(2), room, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               sm.elidedText(subText(), Qt::ElideRight, room));
+}
+
+namespace {
 
 QWidget* topLiftsCard(const QList<TopLift>& lifts, int columns) {
     auto* card = new ProgressCard(QMargins(20, 18, 20, 8));
@@ -316,18 +343,11 @@ QWidget* topLiftsCard(const QList<TopLift>& lifts, int columns) {
     auto* grid = new QHBoxLayout();
     grid->setSpacing(px(28));
     for (const QList<int>& column : liftColumns(int(lifts.size()), columns)) {
-        auto* box = new LiftColumn();
-        box->setObjectName(QStringLiteral("lift-column"));
-        auto* stack = new QVBoxLayout(box);
-        stack->setContentsMargins(0, 0, 0, 0);
+        auto* stack = new QVBoxLayout();
         stack->setSpacing(0);
-        for (int i = 0; i < column.size(); ++i) {
-            QWidget* row = liftRow(lifts.at(column.at(i)), i == 0, columns >= 2);
-            box->rows.append(row);
-            stack->addWidget(row);
-        }
+        for (int i = 0; i < column.size(); ++i) stack->addWidget(new LiftRowView(lifts.at(column.at(i)), i == 0, columns >= 2));
         stack->addStretch(1);
-        grid->addWidget(box, 1);
+        grid->addLayout(stack, 1);
     }
     card->column()->addLayout(grid);
     return card;

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 struct StrengthSectionInput {
     ProgressLayout layout = ProgressLayout::narrow;
@@ -38,3 +39,32 @@ std::optional<QString> liftTrend(const TopLift& lift);
 QList<QList<int>> liftColumns(int count, int columns);
 // "62.5 kg × 6", or the weight alone without repetitions.
 QString liftWeightText(const TopLift& lift);
+
+class ChartReveal;
+
+// One best lift, painted in one piece: the area's bar, the name over its
+// area and day, the history's sparkline (with two columns), the weight and
+// the trend. A line on top unless it is first in its column.
+class LiftRowView : public QWidget {
+    Q_OBJECT
+public:
+    LiftRowView(TopLift lift, bool firstInColumn, bool withSparkline, QWidget* parent = nullptr);
+    const TopLift& lift() const { return m_lift; }
+    bool firstInColumn() const { return m_first; }
+    bool showsSparkline() const { return m_spark; }
+    std::optional<QString> trend() const { return m_trend; }
+    QString weightText() const;
+    QString subText() const;
+    // "+2.0%", empty without a trend.
+    QString progressText() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    TopLift m_lift;
+    bool m_first;
+    bool m_spark;
+    std::optional<QString> m_trend;
+    ChartReveal* m_reveal;
+};
