@@ -256,7 +256,7 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
                                   [](const RouteState&) { return values({{QStringLiteral("topInset"), true}}); })));
     staff.push_back(branchOf(page(c, QStringLiteral("/staff/settings"), QStringLiteral("StaffSettingsScreen"))));
     r.push_back(roleShell(c, QStringLiteral("StaffHomeScreen"),
-                          {QStringLiteral("Iscritti"), QStringLiteral("Documenti"),
+                          {QStringLiteral("Utenti"), QStringLiteral("Documenti"),
                            QStringLiteral("Corsi"), QStringLiteral("Community"),
                            QStringLiteral("Impostazioni")},
                           std::move(staff)));

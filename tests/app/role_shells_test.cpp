@@ -118,6 +118,8 @@ TEST_F(RoleShellsTest, TheSelectedBranchAndTheKeyboardFocusAreDrawnInEveryShell)
         auto* frame = visible<ProShellFrame>(QStringLiteral("proShell_") + QString::fromLatin1(c.role));
         ASSERT_TRUE(frame);
         SidebarNavItem* second = frame->navItems()[1];
+        // The desk's entries show once its rights are known.
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return second->isVisible(); }));
         ASSERT_FALSE(second->isSelected());
         expectMarksAreDrawn(second, [second] { second->activate(); });
         EXPECT_TRUE(second->isSelected());
@@ -174,7 +176,7 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
         const char* label;
         int entries;
     } cases[] = {{"demo.owner", "/owner", "owner", "Owner", 6},
-                 {"demo.staff", "/staff/members", "staff", "Staff", 5},
+                 {"demo.staff", "/staff/members", "staff", "Staff", 4},
                  {"demo.trainer", "/trainer", "trainer", "Trainer", 5},
                  {"demo.nutri", "/nutritionist", "nutritionist", "Nutrizionista", 4}};
     for (const Case& c : cases) {
@@ -194,10 +196,14 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
         auto* gym = visible<QLabel>(QStringLiteral("sidebarAccountDetail"));
         ASSERT_TRUE(gym);
         EXPECT_TRUE(static_cast<ElidedLabel*>(gym)->fullText().startsWith(QStringLiteral("Movara Fitness")));
-        // The neutral branch page names its page, never a class.
-        auto* title = visible<QLabel>(QStringLiteral("neutralSurfaceTitle"));
-        ASSERT_TRUE(title);
-        EXPECT_FALSE(title->text().contains(QStringLiteral("Screen")));
+        // A neutral branch page names its page, never a class; the owner's first page is its dashboard.
+        if (QString::fromLatin1(c.role) == QLatin1String("owner")) {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return visible<QWidget>(QStringLiteral("ownerDashboardScreen")) != nullptr; }));
+        } else {
+            auto* title = visible<QLabel>(QStringLiteral("neutralSurfaceTitle"));
+            ASSERT_TRUE(title);
+            EXPECT_FALSE(title->text().contains(QStringLiteral("Screen")));
+        }
         keepScreenshot(QStringLiteral("shell-%1.png").arg(QString::fromLatin1(c.role)));
 
         // Another branch from the sidebar: marked; then the full sign-out.

@@ -133,7 +133,7 @@ TEST_F(ClientDataProvidersTest, ConversationsAskForGroups) {
     ASSERT_TRUE(harness->signIn(QStringLiteral("demo.client")));
     const auto list = watchSettled(conversationsProvider);
     ASSERT_TRUE(list.hasValue());
-    EXPECT_EQ(list.value().size(), 6);  // four one-to-one chats (one a request) and two groups
+    EXPECT_EQ(list.value().size(), 7);  // four one-to-one chats (one a request) and three groups
     const auto sent = backend.requests(kGet, QStringLiteral("/api/messages/conversations"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent.first().queryValue(QStringLiteral("include_groups")).has_value());

@@ -91,7 +91,8 @@ TEST_F(StaffPermissionsProviderTest, AFailedReadGivesNoRights) {
         backend.script(kGet, kMine, tc.reply);
         ASSERT_TRUE(harness->signIn(QStringLiteral("demo.staff")));
         const StaffPermissions rights = settledRights();
-        EXPECT_EQ(rights, StaffPermissions::none());
+        EXPECT_EQ(rights.levels, StaffPermissions::none().levels);
+        EXPECT_TRUE(rights.unavailable) << "the desk knows the rights could not be read";
         for (const StaffArea& area : staffAreas()) EXPECT_FALSE(rights.canView(area.key)) << area.key.toStdString();
         EXPECT_FALSE(c().read(myStaffPermissionsProvider).hasError());
         run(harness->notifier().logout());
@@ -117,7 +118,7 @@ TEST_F(StaffPermissionsProviderTest, ANewStaffMemberNeverSeesThePreviousOnesRigh
     ASSERT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}}));  // the first staff member's rights
     seen.clear();
     ASSERT_TRUE(harness->signIn(QStringLiteral("chiara.fabbri")));
-    EXPECT_EQ(settledRights(), StaffPermissions::none());
+    EXPECT_EQ(settledRights().levels, StaffPermissions::none().levels);
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen.front().first);  // reloading: closed while the new rights are read
     for (const auto& [loading, canView] : seen) EXPECT_FALSE(canView) << "loading " << loading;

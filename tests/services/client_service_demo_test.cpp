@@ -86,13 +86,13 @@ TEST_F(ClientServiceTest, TheDemoFeedPicturesAreRealImages) {
     EXPECT_EQ(run(api->get(path)).bytes, reply.bytes);
 }
 
-TEST_F(ClientServiceTest, TheDemoClientHasTwoGroupChatsWithStickers) {
+TEST_F(ClientServiceTest, TheDemoClientHasThreeGroupChatsWithStickers) {
     const QJsonArray conversations = run(service->getConversations(true));
     QStringList groups;
     for (const QJsonValue& v : conversations)
         if (v.toObject().value("is_group").toBool()) groups.append(v.toObject().value("id").toString());
-    ASSERT_EQ(groups.size(), 2);
-    EXPECT_EQ(run(service->getConversations(false)).size(), conversations.size() - 2);
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(run(service->getConversations(false)).size(), conversations.size() - 3);
     for (const QString& id : groups) {
         SCOPED_TRACE(id.toStdString());
         const QJsonArray messages = run(service->getConversationMessages(id)).value("messages").toArray();

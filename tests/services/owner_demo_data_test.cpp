@@ -91,9 +91,18 @@ TEST_F(OwnerServiceTest, DemoDashboardAddsUpInCents) {
     EXPECT_GT(active, 200);
 
     const QJsonArray history = bundle.value("revenue_history").toArray();
-    ASSERT_EQ(history.size(), 6);
+    ASSERT_EQ(history.size(), 12);
     EXPECT_EQ(odt::cents(history.last().toObject().value("total")), odt::cents(data.value("monthly_revenue")));
-    EXPECT_GT(odt::cents(history.at(4).toObject().value("total")), 1000000);  // last month: over 10.000 €
+    EXPECT_GT(odt::cents(history.at(10).toObject().value("total")), 1000000);  // last month: over 10.000 €
+    for (const QJsonValue& v : history) {
+        // Every month's parts never exceed its total (packs and other takings are the rest).
+        const QJsonObject m = v.toObject();
+        SCOPED_TRACE(m.value("year_month").toString().toStdString());
+        const qint64 parts = odt::cents(m.value("subscriptions_stripe")) + odt::cents(m.value("subscriptions_cash_estimated")) +
+                             odt::cents(m.value("appointments")) + odt::cents(m.value("nutrition"));
+        EXPECT_LE(parts, odt::cents(m.value("total")));
+        EXPECT_EQ(m.value("year_month").toString(), m.value("month").toString());
+    }
 
     EXPECT_GE(bundle.value("offers").toArray().size(), 3);
     EXPECT_GE(bundle.value("templates").toArray().size(), 3);

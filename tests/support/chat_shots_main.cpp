@@ -20,6 +20,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_hosted_db.h"
 #include "support/session_harness.h"
+#include "support/shots_args.h"
 #include "support/test_util.h"
 #include "widgets/chat/chat_composer.h"
 #include "widgets/chat/chat_conversation.h"
@@ -32,27 +33,17 @@
 
 namespace {
 
-void wait(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void save(QWidget& window, const QString& path) {
-    wait(700);
-    window.grab().save(path);
-}
+using testsupport::shotsSave;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     movara::Application app(argc, argv);
-    if (argc < 3) return 2;
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    const QStringList dims = QString::fromLatin1(argv[2]).split(QLatin1Char('x'));
-    const QSize size(dims.value(0).toInt(), dims.value(1).toInt());
-    const QString tag = QString::fromLatin1(argv[2]);
-    QDir().mkpath(out);
+    const std::optional<testsupport::ShotsArgs> args = testsupport::shotsArgs(argc, argv);
+    if (!args) return 2;
+    const QString out = args->out;
+    const QSize size = args->size;
+    const QString tag = args->tag;
 
     fake::FakeBackend backend;
     if (!backend.listen()) return 1;
@@ -81,7 +72,7 @@ int main(int argc, char** argv) {
             column->addWidget(page);
             window.show();
             testsupport::waitUntil([&] { return !page->isLoading(); });
-            save(window, out + QStringLiteral("/inbox-") + look + tag + QStringLiteral(".png"));
+            shotsSave(window, out + QStringLiteral("/inbox-") + look + tag + QStringLiteral(".png"));
         }
         {
             QWidget window;
@@ -108,7 +99,7 @@ int main(int argc, char** argv) {
                 testsupport::waitUntil([&] { return int(chat->messages().size()) >= before + 2; }, 8000);
             }
             chat->composer()->setText(QStringLiteral("Perfetto, a domani"));
-            save(window, out + QStringLiteral("/chat-") + look + tag + QStringLiteral(".png"));
+            shotsSave(window, out + QStringLiteral("/chat-") + look + tag + QStringLiteral(".png"));
         }
     }
     ClientColors::setLight(false);

@@ -7,6 +7,7 @@
 #include "support/demo_exercise_clip.h"
 #include "support/fake_backend.h"
 #include "support/fake_chat.h"
+#include "support/fake_desk_events.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_gym.h"
 
@@ -119,6 +120,8 @@ int main(int argc, char** argv) {
         fake::serveDemoExerciseClips(backend);
         // A person sees the gate's verdict arrive on the access code.
         fake::serveDemoTurnstile(backend, parser.value(turnstileOption).toInt());
+        // Check-ins and refusals pushed by hand (scripts/desk-event).
+        fake::serveDemoDeskEvents(backend);
         // The people one writes to answer while they are not connected.
         backend.gym().chat().setScriptedAnswers(true, 900);
     }

@@ -131,6 +131,7 @@ struct FakeChat::Impl {
         QString requestFrom;
         QString requestStatus;  // "", "pending", "rejected"
         bool answerScheduled = false;
+        QHash<QString, bool> mutedBy;  // user -> muted
     };
 
     explicit Impl(FakeGym& g) : gym(g) {}
@@ -138,6 +139,7 @@ struct FakeChat::Impl {
     FakeGym& gym;
     QHash<QString, Person> people;
     QSet<QString> friendships;  // "a|b" with a < b
+    QHash<QString, QSet<QString>> blocks;  // user -> the people they blocked
     QList<std::shared_ptr<Conversation>> conversations;
     qint64 nextNumericId = 5000;
     int nextGroupMessage = 900;
@@ -158,8 +160,9 @@ struct FakeChat::Impl {
 
     Person personOf(const QString& id) const {
         if (people.contains(id)) return people.value(id);
-        if (const GymAccount* a = const_cast<FakeGym&>(gym).accountById(id)) return {a->userId, a->username, a->fullName(), {}};
-        return {id, id, QString(), {}};
+        if (const GymAccount* a = const_cast<FakeGym&>(gym).accountById(id))
+            return {a->userId, a->username, a->fullName(), {}, {}, a->role};
+        return {id, id, QString(), {}, {}, {}};
     }
     bool knows(const QString& id) const { return people.contains(id) || const_cast<FakeGym&>(gym).accountById(id); }
 
@@ -261,7 +264,8 @@ struct FakeChat::Impl {
                         {"last_message_at", at},
                         {"updated_at", at},
                         {"unread_count", c.unread.value(viewer)},
-                        {"is_group", c.group}};
+                        {"is_group", c.group},
+                        {"muted", c.mutedBy.value(viewer)}};
         if (c.group) {
             row.insert(QStringLiteral("name"), c.name);
             row.insert(QStringLiteral("other_user_name"), c.name);
@@ -425,6 +429,8 @@ struct FakeChat::Impl {
             const QString receiver = idText(body.value(QLatin1String("receiver_id")));
             if (receiver.isEmpty() || !knows(receiver)) return Reply::detail(404, QStringLiteral("Utente non trovato"));
             if (receiver == sender.userId) return Reply::detail(422, QStringLiteral("Non puoi scrivere a te stesso"));
+            if (blocks.value(sender.userId).contains(receiver) || blocks.value(receiver).contains(sender.userId))
+                return Reply::detail(403, QStringLiteral("Non puoi scrivere a questo utente"));
             c = between(sender.userId, receiver);
             if (!c) {
                 c = &makeOneToOne(sender.userId, receiver, QString());
@@ -489,8 +495,11 @@ FakeChat::FakeChat(FakeGym& gym) : d(std::make_unique<Impl>(gym)) {
         for (qsizetype i = from; i < c->messages.size(); ++i)
             messages.append(s->viewOf(*c, c->messages.at(i), call.account->userId));
         QJsonObject reply{{"messages", messages}, {"is_group", c->group}, {"has_more", from > 0}};
-        if (const auto request = s->requestStateFor(*c, call.account->userId))
-            reply.insert(QStringLiteral("chat_request"), *request);
+        // One-to-one: the request's state, null once there is none (accepted, or never one).
+        if (!c->group) {
+            const auto request = s->requestStateFor(*c, call.account->userId);
+            reply.insert(QStringLiteral("chat_request"), request ? QJsonValue(*request) : QJsonValue());
+        }
         return Reply::json(reply);
     });
     gym.route("POST", "/api/messages/send", [s](const GymCall& call) { return s->send(call); });
@@ -600,6 +609,72 @@ FakeChat::FakeChat(FakeGym& gym) : d(std::make_unique<Impl>(gym)) {
             return Reply::text(documentPdf(name.chopped(4)), 200, "application/pdf");
         },
         GymAccess::open);
+    gym.route("POST", "/api/messages/conversations/:id/mute", [s](const GymCall& call) {
+        Impl::Conversation* c = s->find(call.param("id"));
+        if (!c || !c->members.contains(call.account->userId))
+            return Reply::detail(404, QStringLiteral("Conversazione non trovata"));
+        const QJsonObject body = call.request.jsonObject();
+        if (!body.value(QLatin1String("muted")).isBool()) return Reply::detail(422, QStringLiteral("muted mancante"));
+        const bool muted = body.value(QLatin1String("muted")).toBool();
+        const QJsonValue hours = body.value(QLatin1String("hours"));
+        if (!hours.isUndefined() && (!hours.isDouble() || hours.toDouble() <= 0))
+            return Reply::detail(422, QStringLiteral("Durata non valida"));
+        c->mutedBy.insert(call.account->userId, muted);
+        QJsonObject reply{{"ok", true}, {"muted", muted}};
+        if (muted && hours.isDouble())
+            reply.insert(QStringLiteral("muted_until"), isoOf(Impl::nowMs() + qint64(hours.toDouble() * 3600000)));
+        return Reply::json(reply);
+    });
+    gym.route("GET", "/api/users/me/blocks", [s](const GymCall& call) {
+        QJsonArray out;
+        for (const QString& id : s->blocks.value(call.account->userId)) {
+            const Person p = s->personOf(id);
+            out.append(QJsonObject{{"user_id", p.id}, {"username", p.username}, {"name", p.name}});
+        }
+        return Reply::json(QJsonObject{{"blocked", out}});
+    });
+    for (const char* method : {"POST", "DELETE"}) {
+        const bool block = QLatin1String(method) == QLatin1String("POST");
+        gym.route(method, "/api/users/:id/block", [s, block](const GymCall& call) {
+            const QString me = call.account->userId;
+            const QString who = call.param("id");
+            if (who == QLatin1String("me")) return Reply::detail(404, QStringLiteral("Utente non trovato"));
+            if (who == me) return Reply::detail(400, QStringLiteral("Non puoi bloccare te stesso"));
+            if (!s->knows(who)) return Reply::detail(404, QStringLiteral("Utente non trovato"));
+            if (block) {
+                s->blocks[me].insert(who);
+                s->friendships.remove(Impl::pairKey(me, who));
+            } else {
+                s->blocks[me].remove(who);
+            }
+            return Reply::json(QJsonObject{{"blocked", block}});
+        });
+    }
+    gym.route("GET", "/api/users/:id/profile", [s](const GymCall& call) {
+        const QString who = call.param("id");
+        if (!s->knows(who)) return Reply::detail(404, QStringLiteral("Utente non trovato"));
+        const Person p = s->personOf(who);
+        QJsonObject out{{"id", p.id}, {"username", p.username}, {"name", p.name},
+                        {"profile_picture", p.picture.isEmpty() ? QJsonValue() : QJsonValue(p.picture)},
+                        {"bio", p.bio.isEmpty() ? QJsonValue() : QJsonValue(p.bio)},
+                        {"role", p.role.isEmpty() ? QJsonValue() : QJsonValue(p.role)},
+                        {"is_friend", s->friendships.contains(Impl::pairKey(call.account->userId, who))}};
+        return Reply::json(out);
+    });
+    gym.route("GET", "/api/client/shareable-contacts", [s](const GymCall& call) {
+        const QString viewer = call.account->userId;
+        QList<Person> people;
+        for (const QString& key : std::as_const(s->friendships)) {
+            const QStringList pair = key.split(u'|');
+            if (pair.size() == 2 && pair.contains(viewer)) people.append(s->personOf(pair.at(0) == viewer ? pair.at(1) : pair.at(0)));
+        }
+        std::sort(people.begin(), people.end(), [](const Person& a, const Person& b) { return a.name < b.name; });
+        QJsonArray out;
+        for (const Person& p : people)
+            out.append(QJsonObject{{"id", p.id}, {"name", p.name}, {"username", p.username},
+                                   {"profile_picture", p.picture.isEmpty() ? QJsonValue() : QJsonValue(p.picture)}});
+        return Reply::json(QJsonObject{{"contacts", out}});
+    });
 }
 
 FakeChat::~FakeChat() = default;
@@ -636,6 +711,19 @@ QStringList FakeChat::membersOf(const QString& conversationId) const {
 }
 
 bool FakeChat::hasConversation(const QString& conversationId) const { return d->find(conversationId) != nullptr; }
+
+FakeChat::Person FakeChat::person(const QString& id) const { return d->personOf(id); }
+
+bool FakeChat::isMuted(const QString& conversationId, const QString& userId) const {
+    const Impl::Conversation* c = d->find(conversationId);
+    return c && c->mutedBy.value(userId);
+}
+
+bool FakeChat::hasBlocked(const QString& userId, const QString& otherId) const {
+    return d->blocks.value(userId).contains(otherId);
+}
+
+bool FakeChat::areFriends(const QString& a, const QString& b) const { return d->friendships.contains(Impl::pairKey(a, b)); }
 
 void FakeChat::openRequest(const QString& conversationId, const QString& from) {
     if (Impl::Conversation* c = d->find(conversationId)) {
@@ -705,7 +793,7 @@ void FakeChat::setScriptedAnswers(bool on, int stepMs) {
 void FakeChat::loadDemoData() {
     const auto person = [this](const QString& id, const char* username, const char* name, const char* picture) {
         addPerson({id, QString::fromLatin1(username), QString::fromUtf8(name),
-                   picture ? demoMediaPath(QString::fromLatin1(picture)) : QString()});
+                   picture ? demoMediaPath(QString::fromLatin1(picture)) : QString(), QString(), QString()});
     };
     person(kWhoGiulia, "demo.client", "Giulia Rossi", "avatar-giulia.jpg");
     person(kWhoMarco, "demo.trainer", "Marco Bianchi", "avatar-marco.jpg");
@@ -715,6 +803,15 @@ void FakeChat::loadDemoData() {
     person(kWhoSara, "sara.milano", "Sara Conti", "avatar-sara.jpg");
     person(kWhoLucaMoretti, "luca.milano", "Luca Moretti", "avatar-luca.jpg");
     person(kWhoElena, "elena.torino", "Elena Greco", "avatar-elena.jpg");
+    d->people[kWhoSara].bio = QStringLiteral("Sala pesi alle 6:30, poi ufficio. Obiettivo: 100 kg di stacco entro l'estate 🏋️‍♀️");
+    d->people[kWhoSara].role = QStringLiteral("client");
+    d->people[kWhoLucaMoretti].bio = QStringLiteral("Runner della domenica, mezza maratona a marzo.");
+    d->people[kWhoLucaMoretti].role = QStringLiteral("client");
+    d->people[kWhoElena].role = QStringLiteral("client");
+    d->people[kWhoMarco].bio = QStringLiteral("Personal trainer, forza e ricomposizione corporea. Corsi di Cross Training il giovedì.");
+    d->people[kWhoMarco].role = QStringLiteral("trainer");
+    d->people[kWhoFrancesca].bio = QStringLiteral("Biologa nutrizionista. Piani alimentari per chi si allena.");
+    d->people[kWhoFrancesca].role = QStringLiteral("nutritionist");
     addFriends(kWhoGiulia, kWhoSara);
     addFriends(kWhoGiulia, kWhoLucaMoretti);
     addFriends(kWhoGiulia, kWhoMarco);

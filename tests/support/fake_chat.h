@@ -11,6 +11,10 @@
 //   DELETE /api/messages/:id                              deletes an own message for everyone
 //   POST /api/messages/requests/:userId/respond {"accept"} answers that user's message request
 //   GET  /api/messages/unread-count, GET /api/friends
+//   POST /api/messages/conversations/:id/mute {"muted", "hours"?}  mutes or unmutes a conversation for the caller
+//   GET  /api/users/me/blocks, POST|DELETE /api/users/:id/block     blocking (a block ends the friendship)
+//   GET  /api/users/:id/profile                                      a person's public profile (bio, role)
+//   GET  /api/client/shareable-contacts                              the people one may share as a contact
 // and the animation files of big emoji ("/s/e/notoemoji/latest/<code points>/lottie.json",
 // a small animation drawn for every emoji) and the chat's documents ("/media/chat/<name>.pdf").
 //
@@ -56,6 +60,8 @@ public:
         QString username;
         QString name;
         QString picture;  // backend path or empty
+        QString bio;
+        QString role;     // "client", "trainer", …; empty: none
     };
 
     explicit FakeChat(FakeGym& gym);
@@ -74,6 +80,11 @@ public:
     void setGroup(const QString& id, const QString& name, const QString& picture, const QStringList& memberIds);
     void setGroupMembers(const QString& id, const QStringList& memberIds);
     QStringList membersOf(const QString& conversationId) const;
+    // A person as the chat knows them (a gym account, else added, else only the id).
+    Person person(const QString& id) const;
+    bool isMuted(const QString& conversationId, const QString& userId) const;
+    bool hasBlocked(const QString& userId, const QString& otherId) const;
+    bool areFriends(const QString& a, const QString& b) const;
     bool hasConversation(const QString& conversationId) const;
     // A pending request of `from` to `to` on their conversation.
     void openRequest(const QString& conversationId, const QString& from);

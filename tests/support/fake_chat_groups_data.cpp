@@ -43,6 +43,7 @@ struct Group {
     QString name;
     QString description;
     QString photo;  // demo picture name
+    QString photoPath;  // a stored upload (chat-media bucket) that replaced it
     QList<Member> members;
     QList<Message> messages;  // oldest first
     int unreadForDemoClient = 0;
@@ -57,7 +58,8 @@ struct GroupsState {
     QList<Group> groups;
     QHash<QString, QList<Sticker>> stickers;  // user -> custom stickers
     QHash<QString, QList<QJsonObject>> favouriteGifs;  // user -> favourites
-    int nextGroup = 3;
+    int nextGroup = 4;
+    bool gifConfigured = true;
     int nextSticker = 20;
 };
 using StatePtr = std::shared_ptr<GroupsState>;
@@ -104,7 +106,19 @@ StatePtr demoState() {
                       sticker("gm-202", kGiulia, "Giulia Rossi", "sticker-pronta.png", 2990),
                       text("gm-203", kLuca, "Luca Moretti", "Io arrivo alle 19:40, tenetemi il posto", 2950),
                       sticker("gm-204", kMarco, "Marco Bianchi", "sticker-cronometro.png", 2940)};
-    s->groups = {early, cross};
+    Group run;
+    run.id = QStringLiteral("grp-3");
+    run.name = QStringLiteral("Corsa del sabato");
+    run.description = QStringLiteral("Ritrovo alle 8 al parco, 8-10 km a ritmo chiacchiera. Poi cappuccino!");
+    run.photo = QStringLiteral("feed-group-corsa.jpg");
+    run.members = {{kGiulia, "demo.client", "Giulia Rossi", true},
+                   {kSara, "sara.milano", "Sara Conti", false},
+                   {kLuca, "luca.milano", "Luca Moretti", false}};
+    run.messages = {text("gm-301", kGiulia, "Giulia Rossi", "Sabato si parte alle 8 dal cancello nord 🏃‍♀️", 1500),
+                    text("gm-302", kLuca, "Luca Moretti", "Ci sono! Faccio 10 km, poi allungo io", 1440),
+                    text("gm-303", kSara, "Sara Conti", "Io 8, la gamba è ancora stanca dallo stacco 😅", 1400),
+                    sticker("gm-304", kGiulia, "Giulia Rossi", "sticker-corsa.png", 1390)};
+    s->groups = {early, cross, run};
     s->stickers[kGiulia] = {{QStringLiteral("st-1"), demoMediaPath(QStringLiteral("sticker-forza.png"))},
                             {QStringLiteral("st-2"), demoMediaPath(QStringLiteral("sticker-pronta.png"))},
                             {QStringLiteral("st-3"), demoMediaPath(QStringLiteral("sticker-sudore.png"))}};
@@ -115,6 +129,11 @@ Group* findGroup(GroupsState& s, const QString& id) {
     for (Group& g : s.groups)
         if (g.id == id) return &g;
     return nullptr;
+}
+
+QString photoUrlOf(const Group& g) {
+    if (!g.photoPath.isEmpty()) return QStringLiteral("/storage/v1/object/public/chat-media/") + g.photoPath;
+    return g.photo.isEmpty() ? QString() : demoMediaPath(g.photo);
 }
 
 bool isMember(const Group& g, const QString& userId) {
@@ -129,48 +148,82 @@ bool isAdmin(const Group& g, const QString& userId) {
     return false;
 }
 
-QJsonObject groupJson(const Group& g, const QString& viewer) {
+// The group as its information sheet reads it, for one viewer.
+QJsonObject groupJson(const Group& g, const QString& viewer, const FakeChat& chat) {
     QJsonArray members;
-    for (const Member& m : g.members)
-        members.append(QJsonObject{{"id", m.id}, {"username", m.username}, {"name", m.name}, {"is_admin", m.admin}});
+    for (const Member& m : g.members) {
+        const FakeChat::Person p = chat.person(m.id);
+        members.append(QJsonObject{{"user_id", m.id},
+                                   {"username", m.username},
+                                   {"name", m.name},
+                                   {"profile_picture", p.picture.isEmpty() ? QJsonValue() : QJsonValue(p.picture)},
+                                   {"role", m.admin ? "admin" : "member"}});
+    }
+    const QString photo = photoUrlOf(g);
     return {{"id", g.id},
-            {"name", g.name},
-            {"description", g.description},
-            {"photo_url", demoMediaPath(g.photo)},
+            {"conversation_id", g.id},
+            {"is_group", true},
+            {"group_name", g.name},
+            {"other_user_name", g.name},
+            {"group_description", g.description},
+            {"group_photo", photo.isEmpty() ? QJsonValue() : QJsonValue(photo)},
+            {"other_user_profile_picture", photo.isEmpty() ? QJsonValue() : QJsonValue(photo)},
+            {"member_count", int(g.members.size())},
             {"members", members},
-            {"is_admin", isAdmin(g, viewer)},
+            {"my_role", isAdmin(g, viewer) ? "admin" : "member"},
+            {"muted", chat.isMuted(g.id, viewer)},
             {"created_at", stamp(60 * 24 * 40)}};
 }
 
 QString viewerOf(const GymCall& call) { return call.account ? call.account->userId : QString(); }
 
-// Pictures of the GIF and sticker panel (stills drawn by the demo media route).
-QJsonObject pictureItem(const QString& name, const char* title) {
-    const QString url = demoMediaPath(name);
-    return {{"id", name.section(QLatin1Char('.'), 0, 0)},
+Member memberOf(const FakeChat& chat, const QString& id, bool admin) {
+    const FakeChat::Person p = chat.person(id);
+    return {id, p.username, p.name.isEmpty() ? p.username : p.name, admin};
+}
+
+// Pictures of the GIF and sticker panel, drawn by the demo media route:
+// animated GIFs of several proportions, WebP stickers.
+QJsonObject pictureItem(const QString& url, int w, int h, const char* title) {
+    return {{"id", url.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0)},
             {"url", url},
             {"preview", url},
-            {"width", 256},
-            {"height", 256},
+            {"width", w},
+            {"height", h},
             {"title", QString::fromUtf8(title)}};
 }
 
-QJsonArray pictureList(const char* prefix, const QString& query) {
-    const QList<std::pair<const char*, const char*>> all{
-        {"forza", "Forza!"},        {"applausi", "Applausi"},   {"sudore", "Che sudata"}, {"pronta", "Pronta"},
-        {"cronometro", "Cronometro"}, {"riposo", "Riposo"},     {"squat", "Squat"},       {"bicipite", "Bicipite"},
-        {"corsa", "Corsa"},         {"evviva", "Evviva"},       {"stanco", "Stanco"},     {"colazione", "Colazione"},
+QJsonArray pictureList(bool stickers, const QString& query) {
+    struct Entry {
+        const char* name;
+        const char* title;
+        int w, h;
+    };
+    static const Entry all[] = {
+        {"forza", "Forza!", 240, 240},         {"applausi", "Applausi", 320, 200}, {"sudore", "Che sudata", 200, 300},
+        {"pronta", "Pronta", 260, 200},        {"cronometro", "Cronometro", 220, 220}, {"riposo", "Riposo", 300, 180},
+        {"squat", "Squat", 200, 320},          {"bicipite", "Bicipite", 240, 200}, {"corsa", "Corsa", 320, 240},
+        {"evviva", "Evviva", 200, 200},        {"stanco", "Stanco", 180, 300},     {"colazione", "Colazione", 280, 200},
     };
     QJsonArray items;
-    for (const auto& [name, title] : all) {
-        if (!query.isEmpty() && !QString::fromUtf8(title).contains(query, Qt::CaseInsensitive) &&
-            !QString::fromLatin1(name).contains(query, Qt::CaseInsensitive))
+    for (const Entry& e : all) {
+        if (!query.isEmpty() && !QString::fromUtf8(e.title).contains(query, Qt::CaseInsensitive) &&
+            !QString::fromLatin1(e.name).contains(query, Qt::CaseInsensitive))
             continue;
-        items.append(pictureItem(QString::fromLatin1(prefix) + QLatin1Char('-') + QString::fromLatin1(name) +
-                                     QStringLiteral(".png"),
-                                 title));
+        const QString base = QString::fromLatin1(e.name);
+        if (stickers)
+            items.append(pictureItem(demoMediaPath(QStringLiteral("sticker-") + base + QStringLiteral(".webp")), 256, 256, e.title));
+        else
+            items.append(pictureItem(demoMediaPath(QStringLiteral("gif-%1-%2x%3.gif").arg(base).arg(e.w).arg(e.h)), e.w, e.h,
+                                     e.title));
     }
     return items;
+}
+
+// A search or trending reply: no items and "configured" false without a provider.
+QJsonObject pictureReply(const GroupsState& s, bool stickers, const QString& query) {
+    if (!s.gifConfigured) return {{"items", QJsonArray()}, {"configured", false}};
+    return {{"items", pictureList(stickers, query)}, {"configured", true}};
 }
 
 Reply groupNotFound() { return Reply::detail(404, QStringLiteral("Gruppo non trovato")); }
@@ -185,6 +238,10 @@ QHash<const FakeGym*, StatePtr>& statesByGym() {
 }
 }  // namespace chat_groups_demo
 
+void setGifProviderConfigured(FakeGym& gym, bool configured) {
+    if (const auto state = chat_groups_demo::statesByGym().value(&gym)) state->gifConfigured = configured;
+}
+
 void addChatGroupDemoRoutes(FakeGym& gym) {
     using namespace chat_groups_demo;
     const StatePtr s = demoState();
@@ -195,7 +252,7 @@ void addChatGroupDemoRoutes(FakeGym& gym) {
     for (const Group& g : s->groups) {
         QStringList ids;
         for (const Member& m : g.members) ids.append(m.id);
-        chat.setGroup(g.id, g.name, demoMediaPath(g.photo), ids);
+        chat.setGroup(g.id, g.name, photoUrlOf(g), ids);
         for (const Message& m : g.messages) {
             QJsonObject fields{{"id", m.id}, {"content", m.content}};
             if (m.mediaType != QLatin1String("text")) fields.insert(QStringLiteral("media_type"), m.mediaType);
@@ -204,60 +261,78 @@ void addChatGroupDemoRoutes(FakeGym& gym) {
         }
         for (const Member& m : g.members) chat.setUnread(g.id, m.id, m.id == kGiulia ? g.unreadForDemoClient : 0);
     }
-    gym.route("POST", "/api/messages/groups", [s, &chat](const GymCall& call) {
+    // The conversation of a group follows its name, picture and members.
+    const auto syncGroup = [&chat](const Group& g) {
+        QStringList ids;
+        for (const Member& m : g.members) ids.append(m.id);
+        chat.setGroup(g.id, g.name, photoUrlOf(g), ids);
+    };
+    gym.route("POST", "/api/messages/groups", [s, &chat, syncGroup](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         const QString name = body.value("name").toString().trimmed();
         if (name.isEmpty()) return Reply::detail(422, QStringLiteral("Il gruppo ha bisogno di un nome"));
+        if (name.size() > 60) return Reply::detail(422, QStringLiteral("Nome del gruppo troppo lungo"));
+        const QJsonArray ids = body.value("member_ids").toArray();
+        if (ids.isEmpty()) return Reply::detail(422, QStringLiteral("Scegli almeno un membro"));
         Group g;
         g.id = QStringLiteral("grp-%1").arg(s->nextGroup++);
         g.name = name;
         g.description = body.value("description").toString();
-        g.photo = QStringLiteral("feed-group-new.jpg");
+        g.photoPath = body.value("photo_object_path").toString();
         g.members.append({call.account->userId, call.account->username, call.account->fullName(), true});
-        for (const QJsonValue& id : body.value("member_ids").toArray())
-            g.members.append({id.toString(), id.toString(), id.toString(), false});
+        for (const QJsonValue& id : ids)
+            if (!isMember(g, id.toString())) g.members.append(memberOf(chat, id.toString(), false));
         s->groups.append(g);
-        QStringList ids;
-        for (const Member& m : g.members) ids.append(m.id);
-        chat.setGroup(g.id, g.name, demoMediaPath(g.photo), ids);
-        chat.post(g.id, call.account->userId, QJsonObject{{"content", "Gruppo creato"}, {"media_type", "system"}});
-        return Reply::json(groupJson(s->groups.last(), viewerOf(call)), 201);
+        syncGroup(g);
+        chat.post(g.id, call.account->userId,
+                  QJsonObject{{"content", QStringLiteral("%1 ha creato il gruppo").arg(call.account->fullName())},
+                              {"media_type", "system"}});
+        return Reply::json(groupJson(s->groups.last(), viewerOf(call), chat), 201);
     });
-    gym.route("GET", "/api/messages/groups/:id", [s](const GymCall& call) {
+    gym.route("GET", "/api/messages/groups/:id", [s, &chat](const GymCall& call) {
         Group* g = findGroup(*s, call.param("id"));
         if (!g || !isMember(*g, viewerOf(call))) return groupNotFound();
-        return Reply::json(groupJson(*g, viewerOf(call)));
+        return Reply::json(groupJson(*g, viewerOf(call), chat));
     });
-    gym.route("PATCH", "/api/messages/groups/:id", [s](const GymCall& call) {
+    gym.route("PATCH", "/api/messages/groups/:id", [s, &chat, syncGroup](const GymCall& call) {
         Group* g = findGroup(*s, call.param("id"));
         if (!g || !isMember(*g, viewerOf(call))) return groupNotFound();
         if (!isAdmin(*g, viewerOf(call))) return Reply::detail(403, QStringLiteral("Solo gli amministratori possono modificare il gruppo"));
         const QJsonObject body = call.request.jsonObject();
-        if (body.contains("name")) g->name = body.value("name").toString();
+        if (body.contains("name")) {
+            const QString name = body.value("name").toString().trimmed();
+            if (name.isEmpty()) return Reply::detail(422, QStringLiteral("Il gruppo ha bisogno di un nome"));
+            g->name = name;
+        }
         if (body.contains("description")) g->description = body.value("description").toString();
-        return Reply::json(groupJson(*g, viewerOf(call)));
+        if (body.contains("photo_object_path")) g->photoPath = body.value("photo_object_path").toString();
+        syncGroup(*g);
+        return Reply::json(groupJson(*g, viewerOf(call), chat));
     });
-    const auto syncMembers = [&chat](const Group& g) {
-        QStringList ids;
-        for (const Member& m : g.members) ids.append(m.id);
-        chat.setGroupMembers(g.id, ids);
-    };
-    gym.route("POST", "/api/messages/groups/:id/members", [s, syncMembers](const GymCall& call) {
+    gym.route("POST", "/api/messages/groups/:id/members", [s, &chat, syncGroup](const GymCall& call) {
         Group* g = findGroup(*s, call.param("id"));
         if (!g || !isMember(*g, viewerOf(call))) return groupNotFound();
+        if (!isAdmin(*g, viewerOf(call)))
+            return Reply::detail(403, QStringLiteral("Solo gli amministratori possono aggiungere membri"));
         for (const QJsonValue& id : call.request.jsonObject().value("user_ids").toArray())
-            if (!isMember(*g, id.toString())) g->members.append({id.toString(), id.toString(), id.toString(), false});
-        syncMembers(*g);
+            if (!isMember(*g, id.toString())) g->members.append(memberOf(chat, id.toString(), false));
+        syncGroup(*g);
         return Reply::json(QJsonObject{{"member_count", int(g->members.size())}});
     });
-    gym.route("DELETE", "/api/messages/groups/:id/members/:userId", [s, syncMembers](const GymCall& call) {
+    gym.route("DELETE", "/api/messages/groups/:id/members/:userId", [s, syncGroup](const GymCall& call) {
         Group* g = findGroup(*s, call.param("id"));
         if (!g || !isMember(*g, viewerOf(call))) return groupNotFound();
         const QString who = call.param("userId");
         if (who != viewerOf(call) && !isAdmin(*g, viewerOf(call)))
             return Reply::detail(403, QStringLiteral("Solo gli amministratori possono rimuovere membri"));
+        if (!isMember(*g, who)) return Reply::detail(404, QStringLiteral("Non fa parte del gruppo"));
+        // The last administrator hands the group on before leaving it.
+        int admins = 0;
+        for (const Member& m : g->members) admins += m.admin;
+        if (who == viewerOf(call) && isAdmin(*g, who) && admins == 1 && g->members.size() > 1)
+            return Reply::detail(409, QStringLiteral("Nomina un altro amministratore prima di uscire"));
         g->members.removeIf([&who](const Member& m) { return m.id == who; });
-        syncMembers(*g);
+        syncGroup(*g);
         return Reply::empty(204);
     });
     gym.route("POST", "/api/messages/groups/:id/promote", [s](const GymCall& call) {
@@ -265,6 +340,7 @@ void addChatGroupDemoRoutes(FakeGym& gym) {
         if (!g || !isMember(*g, viewerOf(call))) return groupNotFound();
         if (!isAdmin(*g, viewerOf(call))) return Reply::detail(403, QStringLiteral("Solo gli amministratori possono nominare amministratori"));
         const QString who = call.request.jsonObject().value("user_id").toString();
+        if (!isMember(*g, who)) return Reply::detail(404, QStringLiteral("Non fa parte del gruppo"));
         for (Member& m : g->members)
             if (m.id == who) m.admin = true;
         return Reply::empty(204);
@@ -273,7 +349,7 @@ void addChatGroupDemoRoutes(FakeGym& gym) {
     gym.route("GET", "/api/messages/stickers/custom", [s](const GymCall& call) {
         QJsonArray items;
         for (const Sticker& st : s->stickers.value(viewerOf(call)))
-            items.append(QJsonObject{{"id", st.id}, {"url", st.url}, {"animated", false}});
+            items.append(QJsonObject{{"id", st.id}, {"name", st.id}, {"url", st.url}, {"animated", false}});
         return Reply::json(QJsonObject{{"items", items}});
     });
     gym.route("POST", "/api/messages/stickers/custom", [s](const GymCall& call) {
@@ -284,7 +360,7 @@ void addChatGroupDemoRoutes(FakeGym& gym) {
         const Sticker st{QStringLiteral("st-%1").arg(s->nextSticker++),
                          demoMediaPath(QStringLiteral("sticker-nuovo-%1.png").arg(s->nextSticker))};
         s->stickers[viewerOf(call)].append(st);
-        return Reply::json(QJsonObject{{"id", st.id}, {"url", st.url}, {"animated", false}}, 201);
+        return Reply::json(QJsonObject{{"id", st.id}, {"name", st.id}, {"url", st.url}, {"animated", false}}, 201);
     });
     gym.route("DELETE", "/api/messages/stickers/custom/:id", [s](const GymCall& call) {
         QList<Sticker>& mine = s->stickers[viewerOf(call)];
@@ -302,16 +378,14 @@ void addChatGroupDemoRoutes(FakeGym& gym) {
                          demoMediaPath(QStringLiteral("sticker-telegram-%1.png").arg(s->nextSticker))});
         return Reply::json(QJsonObject{{"added", 4}, {"animated_skipped", 2}, {"truncated", false}});
     });
-    gym.route("GET", "/api/messages/gif/search", [](const GymCall& call) {
-        return Reply::json(QJsonObject{{"items", pictureList("gif", call.request.queryValue("q").value_or(QString()))}});
+    gym.route("GET", "/api/messages/gif/search", [s](const GymCall& call) {
+        return Reply::json(pictureReply(*s, false, call.request.queryValue("q").value_or(QString())));
     });
-    gym.route("GET", "/api/messages/gif/trending",
-              [](const GymCall&) { return Reply::json(QJsonObject{{"items", pictureList("gif", QString())}}); });
-    gym.route("GET", "/api/messages/sticker/search", [](const GymCall& call) {
-        return Reply::json(QJsonObject{{"items", pictureList("sticker", call.request.queryValue("q").value_or(QString()))}});
+    gym.route("GET", "/api/messages/gif/trending", [s](const GymCall&) { return Reply::json(pictureReply(*s, false, {})); });
+    gym.route("GET", "/api/messages/sticker/search", [s](const GymCall& call) {
+        return Reply::json(pictureReply(*s, true, call.request.queryValue("q").value_or(QString())));
     });
-    gym.route("GET", "/api/messages/sticker/trending",
-              [](const GymCall&) { return Reply::json(QJsonObject{{"items", pictureList("sticker", QString())}}); });
+    gym.route("GET", "/api/messages/sticker/trending", [s](const GymCall&) { return Reply::json(pictureReply(*s, true, {})); });
     gym.route("GET", "/api/messages/gifs/favorites", [s](const GymCall& call) {
         QJsonArray items;
         for (const QJsonObject& g : s->favouriteGifs.value(viewerOf(call))) items.append(g);

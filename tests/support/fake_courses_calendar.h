@@ -5,9 +5,14 @@
 // places, nearly full and full ones, side-by-side lessons at the same hour,
 // one course waiting for the owner's approval and one refused with a note.
 // Lessons are generated for any period (ids: the date's Julian day times
-// 100 plus the course's row) and the lesson card's calls change the run's
-// data: a completed lesson keeps its figures, a deleted one disappears, a
-// moved one starts at its new hour.
+// 100 plus the course's row; extra lessons 60 and up) and the calendar's
+// calls change the run's data: completing, moving (the lesson card's hour
+// or the edit mode's day and hour, after which its people reconfirm),
+// deleting and cancelling lessons (alone, with the later ones, or the whole
+// course), giving a lesson to another trainer, adding an extra lesson on a
+// free hour, approving, refusing and resubmitting courses. A lesson's
+// people: who booked (who came and who did not, once held), who still has
+// to reconfirm a moved lesson, and the waiting list of a full one.
 
 namespace fake {
 

@@ -3,6 +3,7 @@
 #include "support/fake_gym.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -163,6 +164,116 @@ QImage sticker(const QString& name, int size) {
     return img;
 }
 
+// An animated GIF: the sticker drawn in `frames` frames that bounce and
+// turn, 100 ms each, looping (GIF89a, one global palette of 6x6x6 colours
+// plus a transparent entry, LZW written here: Qt reads GIFs but writes none).
+QByteArray animatedGif(const QString& name, int w, int h, int frames) {
+    QByteArray out("GIF89a");
+    const auto word = [&out](int v) {
+        out.append(char(v & 0xff));
+        out.append(char((v >> 8) & 0xff));
+    };
+    word(w);
+    word(h);
+    out.append(char(0xf7));  // global table of 256 entries
+    out.append(char(0xff));  // the background is the transparent entry
+    out.append(char(0));
+    for (int i = 0; i < 256; ++i) {
+        const int r = i < 216 ? (i / 36) * 51 : 0, g = i < 216 ? ((i / 6) % 6) * 51 : 0, b = i < 216 ? (i % 6) * 51 : 0;
+        out.append(char(r));
+        out.append(char(g));
+        out.append(char(b));
+    }
+    out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    const int side = std::min(w, h);
+    const QImage art = sticker(name, side);
+    for (int f = 0; f < frames; ++f) {
+        QImage frame(w, h, QImage::Format_ARGB32);
+        frame.fill(Qt::transparent);
+        {
+            QPainter p(&frame);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const double t = double(f) / frames;
+            const double bounce = std::sin(t * 2 * std::numbers::pi) * side * 0.06;
+            p.translate(w / 2.0, h / 2.0 + bounce);
+            p.rotate(std::sin(t * 2 * std::numbers::pi) * 8);
+            const double scale = 0.82 + 0.06 * std::cos(t * 2 * std::numbers::pi);
+            p.scale(scale, scale);
+            p.drawImage(QPointF(-side / 2.0, -side / 2.0), art);
+        }
+        out.append("\x21\xf9\x04\x09\x0a\x00\xff\x00", 8);  // 100 ms, restore to background, entry 255 clear
+        out.append(char(0x2c));
+        word(0);
+        word(0);
+        word(w);
+        word(h);
+        out.append(char(0));
+        // Palette indices, then LZW with 8-bit codes.
+        QByteArray indices;
+        indices.reserve(w * h);
+        for (int y = 0; y < h; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = line[x];
+                if (qAlpha(c) < 128) {
+                    indices.append(char(255));
+                    continue;
+                }
+                const int r = (qRed(c) + 25) / 51, g = (qGreen(c) + 25) / 51, b = (qBlue(c) + 25) / 51;
+                indices.append(char(r * 36 + g * 6 + b));
+            }
+        }
+        QByteArray packed;
+        quint32 bits = 0;
+        int bitCount = 0;
+        int codeSize = 9;
+        const auto put = [&](int code) {
+            bits |= quint32(code) << bitCount;
+            bitCount += codeSize;
+            while (bitCount >= 8) {
+                packed.append(char(bits & 0xff));
+                bits >>= 8;
+                bitCount -= 8;
+            }
+        };
+        QHash<quint32, int> table;
+        int next = 258;
+        put(256);
+        int prefix = quint8(indices.at(0));
+        for (qsizetype i = 1; i < indices.size(); ++i) {
+            const int c = quint8(indices.at(i));
+            const quint32 key = (quint32(prefix) << 8) | quint32(c);
+            const auto it = table.constFind(key);
+            if (it != table.constEnd()) {
+                prefix = *it;
+                continue;
+            }
+            put(prefix);
+            table.insert(key, next++);
+            if (next > (1 << codeSize) && codeSize < 12) ++codeSize;
+            if (next == 4096) {
+                put(256);
+                table.clear();
+                next = 258;
+                codeSize = 9;
+            }
+            prefix = c;
+        }
+        put(prefix);
+        put(257);
+        if (bitCount > 0) packed.append(char(bits & 0xff));
+        out.append(char(8));
+        for (qsizetype at = 0; at < packed.size(); at += 255) {
+            const QByteArray block = packed.mid(at, 255);
+            out.append(char(block.size()));
+            out.append(block);
+        }
+        out.append(char(0));
+    }
+    out.append(char(0x3b));
+    return out;
+}
+
 QByteArray encoded(const QImage& img, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -182,6 +293,18 @@ void addDemoMediaRoutes(FakeGym& gym) {
             using namespace demo_media;
             const QString name = call.param("name");
             if (name.endsWith(QLatin1String(".png"))) return Reply::text(encoded(sticker(name, 256), "PNG"), 200, "image/png");
+            // GIFs of the panel: "<name>-<w>x<h>.gif" (256 square without a size).
+            if (name.endsWith(QLatin1String(".gif"))) {
+                const QStringList dims = name.section(QLatin1Char('-'), -1).chopped(4).split(QLatin1Char('x'));
+                const int w = dims.size() == 2 ? std::clamp(dims.at(0).toInt(), 16, 480) : 256;
+                const int h = dims.size() == 2 ? std::clamp(dims.at(1).toInt(), 16, 480) : 256;
+                return Reply::text(animatedGif(name, w, h, 6), 200, "image/gif");
+            }
+            if (name.endsWith(QLatin1String(".webp"))) {
+                const QByteArray webp = encoded(sticker(name, 256), "WEBP");
+                if (!webp.isEmpty()) return Reply::text(webp, 200, "image/webp");
+                return Reply::text(encoded(sticker(name, 256), "PNG"), 200, "image/png");
+            }
             if (!name.endsWith(QLatin1String(".jpg"))) return Reply::detail(404, QStringLiteral("Not Found"));
             const bool square = name.startsWith(QLatin1String("avatar"));
             QByteArray jpeg = encoded(photo(name, square ? 256 : 960, square ? 256 : 720), "JPEG");

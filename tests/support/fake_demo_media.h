@@ -3,7 +3,8 @@
 // (feed photos: gym equipment on a coloured backdrop; "diet-…" names a
 // plate of food) and
 // "/media/demo/<name>.png" (stickers and GIF stills on a transparent
-// ground). The same name always gives the same picture.
+// ground), "<name>.webp" (stickers as WebP) and "<name>-<w>x<h>.gif"
+// (animated GIFs of that size). The same name always gives the same picture.
 
 #include <QString>
 

@@ -410,16 +410,42 @@ QJsonObject ownerData(const OwnerDemoGym& g) {
                        {"revenue_by_plan", byPlan}};
 }
 
+// Twelve months, the current one last. The two months the payments cover
+// are exact (the current one may hold nothing yet: on the 1st before
+// opening); earlier ones follow the season around last month's figures.
 QJsonArray revenueHistory(const OwnerDemoGym& g) {
     const QDate thisMonth(g.today.year(), g.today.month(), 1);
-    const qint64 last = totalsOf(g, thisMonth.addMonths(-1)).total;
+    const MonthTotals last = totalsOf(g, thisMonth.addMonths(-1));
     QJsonArray out;
-    for (int back = 5; back >= 0; --back) {
+    for (int back = 11; back >= 0; --back) {
         const QDate month = thisMonth.addMonths(-back);
-        // The two months the payments cover are exact; earlier ones follow the season.
-        const qint64 total = back <= 1 ? totalsOf(g, month).total : last * (85 + (month.month() * 7) % 19) / 100;
+        MonthTotals t;
+        if (back <= 1) {
+            t = totalsOf(g, month);
+        } else {
+            const int season = 85 + (month.month() * 7) % 19;  // 85..103 %
+            auto scaled = [season](qint64 cents) { return cents * season / 100; };
+            t.subscriptionsOnline = scaled(last.subscriptionsOnline);
+            t.subscriptionsDesk = scaled(last.subscriptionsDesk);
+            t.appointmentsOnline = scaled(last.appointmentsOnline);
+            t.appointmentsDesk = scaled(last.appointmentsDesk);
+            t.nutritionOnline = scaled(last.nutritionOnline);
+            t.nutritionDesk = scaled(last.nutritionDesk);
+            t.ptPacks = scaled(last.ptPacks);
+            t.other = scaled(last.other);
+            t.total = t.subscriptionsOnline + t.subscriptionsDesk + t.appointmentsOnline + t.appointmentsDesk +
+                      t.nutritionOnline + t.nutritionDesk + t.ptPacks + t.other;
+        }
         const QString key = month.toString(QStringLiteral("yyyy-MM"));
-        out.append(QJsonObject{{"year_month", key}, {"month", key}, {"label", kMonthsShort.at(month.month() - 1)}, {"total", euros(total)}});
+        out.append(QJsonObject{{"year_month", key},
+                               {"month", key},
+                               {"label", kMonthsShort.at(month.month() - 1)},
+                               {"total", euros(t.total)},
+                               {"subscriptions_stripe", euros(t.subscriptionsOnline)},
+                               {"subscriptions_cash_estimated", euros(t.subscriptionsDesk)},
+                               {"appointments", euros(t.appointmentsOnline + t.appointmentsDesk)},
+                               {"nutrition", euros(t.nutritionOnline + t.nutritionDesk)},
+                               {"subscriptions_source", "local"}});
     }
     return out;
 }
@@ -495,7 +521,9 @@ QJsonArray activityFeed(const OwnerDemoGym& g) {
     return out;
 }
 
-QJsonObject onboarding(const OwnerDemoGym& g) {
+// The set-up checklist: Milano is nearly set up, Torino halfway. A skipped
+// client import counts as done.
+QJsonObject onboarding(const OwnerDemoGym& g, bool importSkipped) {
     struct Step {
         const char* key;
         const char* label;
@@ -508,12 +536,12 @@ QJsonObject onboarding(const OwnerDemoGym& g) {
                             {"fiscal", "Dati fiscali e ricevute", "receipt_long", true},
                             {"payment_mode", "Modalità di pagamento", "payment", true},
                             {"plans", "Crea i piani di abbonamento", "card_membership", true},
-                            {"staff", "Aggiungi il tuo team", "group", true},
+                            {"staff", "Aggiungi il tuo team", "group", big},
                             {"strutture", "Sale e strutture", "place", true},
                             {"crm_tour", "Scopri la gestione clienti", "dashboard", big},
-                            {"import_clients", "Importa i clienti", "upload_file", true},
+                            {"import_clients", "Importa i clienti", "upload_file", importSkipped},
                             {"community_banner", "Pubblica un banner in community", "campaign", false},
-                            {"automations", "Attiva i messaggi automatici", "bolt", big}};
+                            {"automations", "Attiva i messaggi automatici", "bolt", false}};
     QJsonArray list;
     int done = 0;
     for (const Step& s : steps) {
@@ -523,7 +551,7 @@ QJsonObject onboarding(const OwnerDemoGym& g) {
     return QJsonObject{{"steps", list}, {"completed", done}, {"total", steps.size()}};
 }
 
-QJsonObject dashboardBundle(const OwnerDemoGym& g) {
+QJsonObject dashboardBundle(const OwnerDemoGym& g, bool importSkipped) {
     return QJsonObject{{"owner_data", ownerData(g)},
                        {"settings", QJsonObject{{"payment_mode", "stripe"},
                                                 {"gym_name", g.gymName},
@@ -538,7 +566,7 @@ QJsonObject dashboardBundle(const OwnerDemoGym& g) {
                        {"pending_trainers", pendingList(g)},
                        {"activity_feed", activityFeed(g)},
                        {"commissions", commissionsOf(g, g.today)},
-                       {"onboarding", onboarding(g)}};
+                       {"onboarding", onboarding(g, importSkipped)}};
 }
 
 // --- facilities ----------------------------------------------------------------------
@@ -892,8 +920,14 @@ void addOwnerDemoRoutes(FakeGym& gym) {
             return answer(call, *gyms->of(gymId));
         });
     };
-    ownerRoute("GET", "/api/owner/dashboard-bundle", [](const GymCall&, const OwnerDemoGym& g) {
-        return Reply::json(od::dashboardBundle(g));
+    // Gyms whose owner skipped the client import in this run.
+    auto importSkipped = std::make_shared<QSet<QString>>();
+    ownerRoute("GET", "/api/owner/dashboard-bundle", [importSkipped](const GymCall&, const OwnerDemoGym& g) {
+        return Reply::json(od::dashboardBundle(g, importSkipped->contains(g.gymId)));
+    });
+    ownerRoute("POST", "/api/owner/onboarding/import-clients-skip", [importSkipped](const GymCall&, const OwnerDemoGym& g) {
+        importSkipped->insert(g.gymId);
+        return Reply::json(QJsonObject{{"ok", true}});
     });
     ownerRoute("GET", "/api/owner/crm/bundle", [](const GymCall&, const OwnerDemoGym& g) { return Reply::json(od::crmBundle(g)); });
     ownerRoute("GET", "/api/owner/facilities-bundle", [](const GymCall&, const OwnerDemoGym& g) {

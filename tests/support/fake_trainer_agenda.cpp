@@ -77,6 +77,68 @@ QJsonArray daysJson(const QList<int>& days) {
     return out;
 }
 
+// What a trainer teaches a course with: its exercise sequence (sets, reps,
+// rest and the seconds of each) and its playlists.
+struct ClassPlan {
+    const char* course;
+    QList<QJsonObject> exercises;
+    QList<QJsonObject> music;
+};
+
+QJsonObject exerciseOf(const char* name, QJsonValue sets, QJsonValue reps, QJsonValue rest, int seconds) {
+    QJsonObject e{{"name", QString::fromUtf8(name)}, {"duration", seconds}};
+    if (!sets.isNull()) e.insert("sets", sets);
+    if (!reps.isNull()) e.insert("reps", reps);
+    if (!rest.isNull()) e.insert("rest", rest);
+    return e;
+}
+
+QJsonObject musicOf(const char* type, const char* title, const char* url) {
+    return QJsonObject{{"type", QString::fromLatin1(type)}, {"title", QString::fromUtf8(title)}, {"url", QString::fromLatin1(url)}};
+}
+
+const QList<ClassPlan>& classPlans() {
+    const QJsonValue none = QJsonValue::Null;
+    static const QList<ClassPlan> plans{
+        {"c-pilates",
+         {exerciseOf("Hundred", 1, 100, none, 90), exerciseOf("Roll up", 2, 8, 20, 60), exerciseOf("Single leg stretch", 2, 10, 20, 60),
+          exerciseOf("Criss cross", 2, 12, 20, 60), exerciseOf("Swimming", 3, none, 15, 45), exerciseOf("Teaser", 2, 6, 30, 60),
+          exerciseOf("Allungamento finale", none, none, none, 120)},
+         {musicOf("spotify", "Pilates Flow", "https://open.spotify.com/playlist/37i9dQZF1DX9uKNf5jGX6m"),
+          musicOf("youtube", "Pianoforte per la concentrazione", "https://www.youtube.com/watch?v=lTRiuFIWV54")}},
+        {"c-functional",
+         {exerciseOf("Riscaldamento dinamico", none, none, none, 300), exerciseOf("Kettlebell swing", 4, 15, 30, 45),
+          exerciseOf("Burpees", 4, 10, 30, 40), exerciseOf("Affondi alternati", 3, 12, 30, 45), exerciseOf("Mountain climber", 4, 20, 20, 30),
+          exerciseOf("Box jump", 3, 10, 40, 40), exerciseOf("Plank", 3, none, 20, 45), exerciseOf("Defaticamento", none, none, none, 180)},
+         {musicOf("spotify", "Beast Mode", "https://open.spotify.com/playlist/37i9dQZF1DX76Wlfdnj7AP"),
+          musicOf("youtube", "HIIT 140 BPM", "https://www.youtube.com/watch?v=ml6cT4AZdqI"),
+          musicOf("spotify", "Power Workout", "https://open.spotify.com/playlist/37i9dQZF1DWUVpAXiEPK8P")}},
+        {"c-spinning",
+         {exerciseOf("Riscaldamento in pianura", none, none, none, 300), exerciseOf("Salita seduti", 3, none, 60, 180),
+          exerciseOf("Sprint in piedi", 6, none, 40, 30), exerciseOf("Salita in piedi", 2, none, 60, 120),
+          exerciseOf("Recupero", none, none, none, 240)},
+         {musicOf("spotify", "Indoor Cycling", "https://open.spotify.com/playlist/37i9dQZF1DX70RN3TfWWJh")}},
+        {"c-total",
+         {exerciseOf("Squat a corpo libero", 3, 15, 30, 45), exerciseOf("Push up", 3, 12, 30, 45), exerciseOf("Rematore con elastico", 3, 12, 30, 45),
+          exerciseOf("Ponte glutei", 3, 15, 20, 40), exerciseOf("Crunch", 3, 20, 20, 40)},
+         {musicOf("youtube", "Workout mattutino", "https://www.youtube.com/watch?v=gCzgc_RelBA")}},
+        {"c-postural",
+         {exerciseOf("Respirazione diaframmatica", none, none, none, 120), exerciseOf("Gatto e mucca", 2, 10, 15, 60),
+          exerciseOf("Bird dog", 2, 8, 15, 60), exerciseOf("Allungamento dei flessori dell'anca", 2, none, 15, 60)},
+         {}},
+        {"c-boxe",
+         {exerciseOf("Salto della corda", 3, none, 30, 120), exerciseOf("Jab e diretto al sacco", 4, none, 45, 90),
+          exerciseOf("Gancio e montante", 4, none, 45, 90), exerciseOf("Schivate", 3, none, 30, 60)},
+         {musicOf("spotify", "Boxing Workout", "https://open.spotify.com/playlist/37i9dQZF1DWZq91oLsHZvy")}},
+        {"c-zumba",
+         {exerciseOf("Merengue", none, none, none, 240), exerciseOf("Reggaeton", none, none, none, 240), exerciseOf("Cumbia", none, none, none, 240),
+          exerciseOf("Salsa", none, none, none, 240)},
+         {musicOf("spotify", "Zumba Hits", "https://open.spotify.com/playlist/37i9dQZF1DX6GwdWRQMQpq"),
+          musicOf("youtube", "Latin Dance Mix", "https://www.youtube.com/watch?v=Cw1t3Qv_3Cg")}},
+    };
+    return plans;
+}
+
 QJsonObject courseJson(const CourseDef& c) {
     QJsonObject course{{"id", QString::fromLatin1(c.id)},
                        {"name", QString::fromUtf8(c.name)},
@@ -101,6 +163,14 @@ QJsonObject courseJson(const CourseDef& c) {
     }
     if (QLatin1String(c.status) == QLatin1String("rejected"))
         course.insert("review_note", QStringLiteral("Sala già occupata il martedì alle 12:30: proponi un altro orario."));
+    for (const ClassPlan& plan : classPlans()) {
+        if (QLatin1String(plan.course) != QLatin1String(c.id)) continue;
+        QJsonArray exercises, music;
+        for (const QJsonObject& e : plan.exercises) exercises.append(e);
+        for (const QJsonObject& m : plan.music) music.append(m);
+        course.insert("exercises", exercises);
+        course.insert("music_links", music);
+    }
     return course;
 }
 

@@ -13,6 +13,7 @@
 #include "screens/dev/dev_icons_screen.h"
 #include "screens/dev/dev_settings_page.h"
 #include "screens/dev/dev_style_guide_screen.h"
+#include "support/shots_args.h"
 #include "support/fake_trainer_demo.h"
 #include "widgets/app_routes.h"
 #include "widgets/camera_scanner.h"
@@ -149,12 +150,11 @@ QWidget* page(QWidget* content, const QString& title, bool scroll) {
 
 int main(int argc, char** argv) {
     movara::Application app(argc, argv);
-    if (argc < 3) return 2;
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    const QStringList dims = QString::fromLatin1(argv[2]).split(QLatin1Char('x'));
-    const QSize size(dims.value(0).toInt(), dims.value(1).toInt());
-    const QString tag = QString::fromLatin1(argv[2]);
-    QDir().mkpath(out);
+    const std::optional<testsupport::ShotsArgs> args = testsupport::shotsArgs(argc, argv);
+    if (!args) return 2;
+    const QString out = args->out;
+    const QSize size = args->size;
+    const QString tag = args->tag;
     AppTheme::apply(app);
     installPageTransitions();
 

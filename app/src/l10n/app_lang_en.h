@@ -20,6 +20,8 @@ struct EnglishRow {
 std::span<const EnglishRow> englishRowsShell();
 // The course form, its exercise picker and music (app_lang_en_courses.cpp).
 std::span<const EnglishRow> englishRowsCourses();
+// The courses calendar, its sheets, edit mode and live class (app_lang_en_course_calendar.cpp).
+std::span<const EnglishRow> englishRowsCourseCalendar();
 // Video players, trailers and media favourites (app_lang_en_media.cpp).
 std::span<const EnglishRow> englishRowsMedia();
 // Local notifications (channels, rest notices).
@@ -69,6 +71,8 @@ std::span<const EnglishRow> englishRowsTrainerLibraryForms();
 
 // The chat: conversation, composer, inbox and new-chat sheet (app_lang_en_chat.cpp).
 std::span<const EnglishRow> englishRowsChat();
+// The conversation's add-ons: pickers, the emoji panel, group and contact sheets (app_lang_en_chat_addons.cpp).
+std::span<const EnglishRow> englishRowsChatAddons();
 
 // The gym-access code and the gate's verdicts (app_lang_en_gym_access.cpp).
 std::span<const EnglishRow> englishRowsGymAccess();

@@ -22,6 +22,11 @@ QString idText(const QJsonValue& value);
 // A lesson id cut to a whole number where a request needs one; none when it
 // is missing or reads as no number (a numeric text counts).
 std::optional<qint64> lessonIdNumber(const QJsonValue& value);
+// A lesson id that names exactly one lesson in a request path: a JSON
+// number without a fraction, or a text of decimal digits (an optional
+// minus first); none for anything else ("12.5", "abc", "", a map), so a
+// request never goes out for a lesson the id does not name.
+std::optional<qint64> wholeLessonId(const QJsonValue& value);
 // True only for a JSON true.
 bool isTrue(const QJsonValue& value);
 // A whole number from a JSON number or a numeric text, truncated and clamped

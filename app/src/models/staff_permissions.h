@@ -71,6 +71,8 @@ struct StaffRoleTag {
 struct StaffPermissions {
     StaffLevelMap levels;
     QList<StaffRoleTag> roles;
+    // The rights could not be read: none are granted, and the desk offers to try again.
+    bool unavailable = false;
 
     // Every area at edit, no role tags: what every signed-in user who is not
     // a staff member holds.

@@ -43,6 +43,8 @@ QCoro::Task<StaffPermissions> readOwnPermissions(std::shared_ptr<ApiClient> api)
         const http::HttpResponse response = co_await api->get(QStringLiteral("/api/staff/my-permissions"));
         rights = StaffPermissions::fromJson(cr::objectBody(response));
     } catch (...) {
+        rights = StaffPermissions::none();
+        rights.unavailable = true;
         core::logLine(QStringLiteral("[API] Staff permissions unavailable, no rights: ") +
                       http::errorTextForLog(std::current_exception()));
     }
@@ -73,6 +75,10 @@ const core::FutureProvider<StaffPermissions> myStaffPermissionsProvider(
         co_return co_await ref.guard(sppd::readOwnPermissions(ref.read(apiClientProvider)));
     },
     {.name = "myStaffPermissionsProvider"});
+
+bool staffPermissionsUnavailable(const core::AsyncValue<StaffPermissions>& value) {
+    return !value.isLoading() && value.hasValue() && value.value().unavailable;
+}
 
 StaffPermissions staffPermissionsOf(const core::AsyncValue<StaffPermissions>& value) {
     if (value.isLoading() || !value.hasValue() || value.hasError()) return StaffPermissions::none();

@@ -24,6 +24,8 @@ extern const core::FutureProvider<StaffPermissions> myStaffPermissionsProvider;
 StaffPermissions staffPermissionsOf(const core::AsyncValue<StaffPermissions>& value);
 // True while the rights are being read.
 bool staffPermissionsLoading(const core::AsyncValue<StaffPermissions>& value);
+// True when the last read failed (no rights are granted; a new read may succeed).
+bool staffPermissionsUnavailable(const core::AsyncValue<StaffPermissions>& value);
 // In a provider body: watches myStaffPermissionsProvider and answers staffPermissionsOf its value.
 StaffPermissions watchStaffPermissions(const core::Ref& ref);
 

@@ -13,6 +13,7 @@
 #include "providers/intent_providers.h"
 #include "providers/session_providers.h"
 #include "screens/page_registry.h"
+#include "screens/shell_back.h"
 #include "widgets/app_anim.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/overlay_host.h"
@@ -267,49 +268,25 @@ void ClientDesktopShell::_onFab(const QString& key) {
 
 // --- ClientBackHandler ---------------------------------------------------------
 
-ClientBackHandler::ClientBackHandler(QWidget* child, QWidget* parent) : QWidget(parent) {
+ClientBackHandler::ClientBackHandler(QWidget* child, QWidget* parent)
+    : BackRequestHandler(child,
+                         {[] { return qobject_cast<core::Navigator*>(clientShellNavigatorKey().currentWidget()); },
+                          [] {
+                              auto& [owner, handler] = homeBackHandler();
+                              return owner && handler && handler();
+                          }},
+                         parent) {
     setObjectName(QStringLiteral("clientBackHandler"));
-    auto* column = new QHBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    if (child) column->addWidget(child);
-    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] { _onBack(); });
 }
 
 bool ClientBackHandler::_onBack() {
-    auto* shellNavigator = qobject_cast<core::Navigator*>(clientShellNavigatorKey().currentWidget());
-    if (!shellNavigator) return false;
-    // A dialog or sheet over the shell closes first.
-    if (OverlayHost* host = OverlayHost::of(this)) {
-        const QList<QWidget*> entries = host->entries();
-        for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-            if (!host->barrierOf(*it)) continue;
-            if (OverlayRoute* route = OverlayRoute::of(*it))
-                route->close();
-            else
-                host->remove(*it);
-            return true;
-        }
-    }
-    auto* root = qobject_cast<core::Navigator*>(globalNavigatorKey().currentWidget());
-    if (root && root->canPop()) return root->pop();
-    if (shellNavigator->pop()) return true;
-    auto& [owner, handler] = homeBackHandler();
-    return owner && handler && handler();
+    // Outside the client frame (no client stack yet) nothing is popped.
+    if (!qobject_cast<core::Navigator*>(clientShellNavigatorKey().currentWidget())) return false;
+    return BackRequestHandler::_onBack();
 }
 
 void ClientBackHandler::setHomeBackHandler(QObject* owner, std::function<bool()> handler) {
     homeBackHandler() = {QPointer<QObject>(owner), std::move(handler)};
-}
-
-void ClientBackHandler::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::BackButton) {
-        e->accept();
-        _onBack();
-        return;
-    }
-    QWidget::mousePressEvent(e);
 }
 
 namespace {

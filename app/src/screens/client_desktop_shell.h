@@ -12,6 +12,8 @@
 // (setSidebarFactory) and draws from the shell's ClientSidebarModel; until
 // then the shell shows a sidebar built from the kit.
 
+#include "screens/shell_back.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -119,17 +121,14 @@ private:
     bool m_dragging = false;
 };
 
-class ClientBackHandler : public QWidget {
+class ClientBackHandler : public BackRequestHandler {
     Q_OBJECT
 public:
     ClientBackHandler(QWidget* child, QWidget* parent = nullptr);
     // Answers whether a pop was accepted (or the home took the request).
-    bool _onBack();
+    bool _onBack() override;
     // What a back request does when nothing is left to pop: the client home
     // answers it (another page → the dashboard, the dashboard → the exit
     // question) while `owner` lives.
     static void setHomeBackHandler(QObject* owner, std::function<bool()> handler);
-
-protected:
-    void mousePressEvent(QMouseEvent*) override;
 };

@@ -10,6 +10,7 @@
 #include "screens/client_desktop_shell.h"
 #include "screens/leaderboard_screen.h"
 #include "screens/page_registry.h"
+#include "screens/shell_back.h"
 #include "screens/shell_parts.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_bottom_nav.h"
@@ -27,15 +28,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
-namespace {
-
-std::function<void()>& quitAction() {
-    static std::function<void()> quit = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); };
-    return quit;
-}
-
-}  // namespace
 
 // The round icons over the narrow home: the leaderboard, gym access, friends, notifications
 // and messages (the last two with their unread badges). Empty on the
@@ -92,9 +84,7 @@ private:
     ShellFloatingIcon* m_messages;
 };
 
-void HomeScreen::setQuitAction(std::function<void()> quit) {
-    quitAction() = quit ? std::move(quit) : [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); };
-}
+void HomeScreen::setQuitAction(std::function<void()> quit) { setAppQuitAction(std::move(quit)); }
 
 HomeScreen::HomeScreen(core::StatefulNavigationShell& shell, core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_shell(&shell), m_container(container), m_alive(std::make_shared<bool>(true)) {
@@ -253,15 +243,7 @@ bool HomeScreen::_onBackRequest() {
         m_pager->jumpToPage(0);
         return true;
     }
-    QPointer<HomeScreen> self(this);
-    [](QPointer<HomeScreen> home) -> QCoro::Task<void> {
-        ConfirmDialogOptions options;
-        options.confirmLabel = AppLang::t(QStringLiteral("Sì"));
-        options.cancelLabel = AppLang::t(QStringLiteral("No"));
-        const std::optional<bool> quit = co_await showConfirmDialog(home, AppLang::t(QStringLiteral("Chiudi app?")),
-                                                                     AppLang::t(QStringLiteral("Vuoi uscire dall'app?")), options);
-        if (quit.value_or(false)) quitAction()();
-    }(self);
+    askToCloseApp(this);
     return true;
 }
 

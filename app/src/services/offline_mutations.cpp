@@ -180,8 +180,12 @@ QJsonObject OfflineMutations::localMessageCopy(const QString& content, const Mes
     if (o.poll) {
         QJsonArray options;
         const QJsonArray texts = o.poll->value(QLatin1String("options")).toArray();
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            options.append(QJsonObject{{QStringLiteral("id"), int(i)}, {QStringLiteral("text"), texts.at(i).toString()}});
+        // The options as texts, or already as {"id", "text"} maps.
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QJsonValue option = texts.at(i);
+            const QString text = option.isObject() ? option.toObject().value(QLatin1String("text")).toString() : option.toString();
+            options.append(QJsonObject{{QStringLiteral("id"), int(i)}, {QStringLiteral("text"), text}});
+        }
         m.insert(QStringLiteral("poll"),
                  QJsonObject{{QStringLiteral("question"), o.poll->value(QLatin1String("question")).toString()},
                              {QStringLiteral("options"), options},

@@ -41,7 +41,7 @@ struct OfflineMessageOptions {
     std::optional<qint64> fileSize;
     std::optional<QString> blurhash;
     bool forwarded = false;
-    // As composed: "question", "options" (list of texts), "multiple".
+    // "question", "options" (texts, or {"id", "text"} maps as sent), "multiple" (and "votes").
     std::optional<QJsonObject> poll;
     std::optional<QString> pendingId;
     std::optional<QString> replyToMessageId;

@@ -125,7 +125,7 @@ std::optional<PickedFile> pickAnyFile(const QString& title, qint64 maxBytes, con
     const QStringList paths = openDialog(FileDialogRequest{title, filter, extensions, false});
     if (paths.isEmpty()) return std::nullopt;
     const QFileInfo info(paths.first());
-    PickedFile picked{{}, info.fileName(), std::nullopt, false};
+    PickedFile picked{{}, info.fileName(), std::nullopt, false, paths.first()};
     if (info.size() > maxBytes) {
         picked.tooLarge = true;
         picked.error = QStringLiteral("file too large");

@@ -76,6 +76,7 @@ struct PickedFile {
     QString name;
     std::optional<QString> error;
     bool tooLarge = false;
+    QString path;  // where it was chosen
 };
 // filter / extensions: as in FileDialogRequest (empty: any file).
 std::optional<PickedFile> pickAnyFile(const QString& title, qint64 maxBytes, const QString& filter = {},

@@ -1,43 +1,45 @@
-// The gym-activation tour in the owner console's real shell: the checklist
-// of the dashboard bundle feeds it, the welcome sheet is offered once, the
-// spotlight points at the shell's view of the current step (the sidebar
-// entry on wide windows, the bottom tab on narrow ones) with its bubble and
-// arrow, the bubble's button opens the step's place and reloads the
-// checklist, and a new run resumes without offering the sheet again.
+// The owner's set-up guides on the dashboard in the real program: the
+// checklist card (count, bar, rows, "Salta" on the import, "Configura",
+// collapsing, "Continua tour"), the step routing, the gym-activation tour
+// (the welcome sheet once, the spotlight on the checklist card, the
+// bubble's button and skip, a new run resuming without the sheet) and the
+// coach marks of the dashboard's zones.
 
 #include "screens/owner/owner_activation_tour.h"
 
 #include "core/prefs.h"
-#include "core/router.h"
-#include "gym_app.h"
+#include "core/provider_container.h"
+#include "models/owner_dashboard_bundle.h"
+#include "providers/intent_providers.h"
+#include "screens/console_fixture.h"
+#include "screens/owner/owner_dashboard_screen.h"
+#include "screens/owner/owner_onboarding.h"
 #include "screens/pro/pro_shell_frame.h"
-#include "support/session_test.h"
-#include "support/test_util.h"
-#include "widgets/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/onboarding/onboarding_tour.h"
-#include "widgets/side_panel.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 
-#include <QDir>
 #include <QJsonArray>
-#include <QLabel>
-#include <QTest>
 
-namespace {
+namespace owner_activation_tour_test {
 
-QJsonObject bundleWith(const QList<QPair<const char*, bool>>& steps) {
+const QString kBundle = QStringLiteral("/api/owner/dashboard-bundle");
+
+QJsonObject bundleWith(const QList<QPair<const char*, bool>>& steps, bool withPlans = true) {
     QJsonArray list;
     int done = 0;
     for (const auto& [key, isDone] : steps) {
-        list.append(QJsonObject{{"key", key}, {"label", key}, {"done", isDone}});
+        list.append(QJsonObject{{"key", key}, {"label", QStringLiteral("Passo %1").arg(QLatin1String(key))}, {"icon", "receipt_long"},
+                                {"done", isDone}});
         done += isDone ? 1 : 0;
     }
-    return QJsonObject{{"onboarding", QJsonObject{{"steps", list}, {"completed", done}, {"total", list.size()}}}};
+    QJsonObject bundle{{"onboarding", QJsonObject{{"steps", list}, {"completed", done}, {"total", list.size()}}}};
+    if (withPlans) bundle.insert("plans", QJsonArray{QJsonObject{{"name", "Open"}}});
+    return bundle;
 }
 
-TEST(OwnerChecklistFeed, KeysInOrderDoneOnlyWhenTrueAndEveryStepHasAView) {
+TEST(OwnerChecklistFeed, KeysInOrderDoneOnlyWhenTrue) {
     QJsonObject bundle = bundleWith({{"gym_identity", true}, {"plans", false}});
     QJsonArray steps = bundle["onboarding"].toObject()["steps"].toArray();
     steps.append(QJsonObject{{"label", "senza chiave"}, {"done", "true"}});
@@ -46,51 +48,32 @@ TEST(OwnerChecklistFeed, KeysInOrderDoneOnlyWhenTrueAndEveryStepHasAView) {
     const OwnerChecklist list = OwnerChecklist::fromBundle(bundle);
     EXPECT_EQ(list.allIds, (QStringList{"gym_identity", "plans", "", "fiscal"}));
     EXPECT_EQ(list.doneIds, QStringList{"gym_identity"}) << "only a true \"done\" counts";
+    const OwnerChecklist fromSteps = OwnerChecklist::fromSteps(OwnerDashboardBundle::fromJson(bundle).steps);
+    EXPECT_EQ(fromSteps.allIds, list.allIds);
+    EXPECT_EQ(fromSteps.doneIds, list.doneIds);
     EXPECT_TRUE(OwnerChecklist::fromBundle(QJsonObject()).allIds.isEmpty());
 
-    for (const TourStep& step : onboardingTourSteps()) {
-        SCOPED_TRACE(step.id.toStdString());
-        const QString key = ownerTourTargets().value(step.id);
-        EXPECT_TRUE(ViewKeys::isDeclared(key)) << "each step points at a declared owner view";
-    }
-    EXPECT_EQ(ViewKeys::declared(QStringLiteral("owner-shell")).size(), 5);
+    for (const char* known : {"edit", "image", "storefront", "card_membership", "payment", "group", "person_add", "message",
+                              "receipt_long", "bolt", "credit_card", "dashboard", "upload_file", "campaign", "place"})
+        EXPECT_TRUE(isKnownOnboardingIcon(QString::fromLatin1(known))) << known;
+    EXPECT_EQ(onboardingStepIcon(QStringLiteral("payment")), onboardingStepIcon(QStringLiteral("credit_card")));
+    EXPECT_EQ(onboardingStepIcon(QStringLiteral("rocket")), AppIcons::tickCircle);
 }
 
-class OwnerShellTourTest : public testsupport::SessionTest {
+class OwnerGuidesTest : public testsupport::ConsoleTest {
 protected:
     void SetUp() override {
-        SessionTest::SetUp();
-        startApp();
+        testsupport::SessionTest::SetUp();  // the tour's stored answers are each test's own
+        lightLook();
     }
-    void TearDown() override {
-        if (SidePanelHostView* open = openSidePanelHost()) open->close();
-        app.reset();
-        QCoreApplication::processEvents();
-        SessionTest::TearDown();
+    OwnerDashboardScreen* dash() { return shown<OwnerDashboardScreen>(QStringLiteral("ownerDashboardScreen")); }
+    bool landed() {
+        return signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")) &&
+               testsupport::waitUntilAdvancing(clock, [&] {
+                   return dash() && !dash()->loading() && shown<QWidget>(QStringLiteral("ownerOperationsZone"));
+               });
     }
-    void startApp(QSize size = QSize(1440, 900)) {
-        GymApp::Options options;
-        options.connectServices = false;
-        app = std::make_unique<GymApp>(session->container(), options);
-        app->resize(size);
-        app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
-    }
-    bool atOwner() {
-        return testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == QStringLiteral("/owner") && frame(); });
-    }
-    ProShellFrame* frame() {
-        for (ProShellFrame* f : app->findChildren<ProShellFrame*>(QStringLiteral("proShell_owner")))
-            if (f->isVisible()) return f;
-        return nullptr;
-    }
-    OwnerActivationTour* tour() { return frame() ? frame()->findChild<OwnerActivationTour*>() : nullptr; }
-    template <typename T>
-    T* shown(const QString& name) {
-        for (T* w : app->findChildren<T*>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
+    OwnerActivationTour* tour() { return dash() ? dash()->tour() : nullptr; }
     QWidget* bubble() {
         OwnerActivationTour* t = tour();
         return t && t->spotlight()->bubble() && t->spotlight()->bubble()->isVisible() ? t->spotlight()->bubble() : nullptr;
@@ -101,107 +84,142 @@ protected:
             return bubble() && bubble()->property("stepId").toString() == QLatin1String(stepId);
         });
     }
-    // The spotlight's hole is the view's rectangle in the spotlight's coordinates.
-    void expectPointsAt(QWidget* view) {
-        OnboardingSpotlight* s = tour()->spotlight();
-        ASSERT_TRUE(s->targetRect());
-        EXPECT_EQ(s->targetRect()->toRect(), QRect(view->mapTo(frame(), QPoint(0, 0)), view->size()));
-        const QRect card = s->cardBox();
-        const QRect arrow = s->arrowBox();
-        EXPECT_TRUE(s->rect().contains(card)) << "the bubble inside the shell";
-        EXPECT_FALSE(card.intersects(s->targetRect()->toRect())) << "beside the view, not over it";
-        if (s->bubbleBelow()) {
-            EXPECT_LT(arrow.bottom(), card.top());
-            EXPECT_GE(arrow.top(), s->targetRect()->toRect().bottom());
-        } else {
-            EXPECT_GT(arrow.top(), card.bottom());
-            EXPECT_LE(arrow.bottom(), s->targetRect()->toRect().top());
-        }
-        EXPECT_GT(frame()->children().indexOf(bubble()), frame()->children().indexOf(s)) << "the bubble above the dimmed layer";
-    }
-    void keepShot(const QString& name) {
-        const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
-        if (dir.isEmpty()) return;
-        QDir().mkpath(dir);
-        EXPECT_TRUE(app->grab().save(dir + QLatin1Char('/') + name));
-    }
-    int bundleFetches() { return backend.count(QStringLiteral("GET"), QStringLiteral("/api/owner/dashboard-bundle")); }
+    int bundleFetches() { return backend.count(QStringLiteral("GET"), kBundle); }
     // Every load of the dashboard bundle answers the checklist of the moment.
-    void serveChecklist(const QList<QPair<const char*, bool>>& steps) {
-        checklist = bundleWith(steps);
+    void serveChecklist(const QList<QPair<const char*, bool>>& steps, bool withPlans = true) {
+        checklist = bundleWith(steps, withPlans);
         backend.setHandler([this](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
-            if (r.method == QLatin1String("GET") && r.path == QLatin1String("/api/owner/dashboard-bundle"))
-                return fake::Reply::json(checklist);
+            if (r.method == QLatin1String("GET") && r.path == kBundle) return fake::Reply::json(checklist);
             return std::nullopt;
         });
     }
+    QWidget* card() { return shown<QWidget>(QStringLiteral("onboardingChecklist")); }
+    QStringList rows() {
+        QStringList out;
+        if (!card()) return out;
+        for (QWidget* row : card()->findChildren<QWidget*>(QStringLiteral("onboardingStep")))
+            if (row->isVisible()) out << row->property("stepKey").toString() + (row->property("done").toBool() ? "+" : "");
+        return out;
+    }
+    QWidget* chipOf(const char* stepKey, const char* chip) {
+        for (QWidget* row : card()->findChildren<QWidget*>(QStringLiteral("onboardingStep")))
+            if (row->property("stepKey").toString() == QLatin1String(stepKey)) return row->findChild<QWidget*>(QLatin1String(chip));
+        return nullptr;
+    }
+    void tap(QWidget* w) {
+        ASSERT_TRUE(w);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+    void closeSettingsPage() {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return anyLabelReads(QStringLiteral("Impostazioni palestra")); }));
+        core::Navigator* root = router()->rootNavigator();
+        ASSERT_TRUE(root && root->canPop());
+        root->pop();
+    }
     QJsonObject checklist;
-    std::unique_ptr<GymApp> app;
 };
 
-TEST_F(OwnerShellTourTest, TheWelcomeSheetStartsItAndTheBubblePointsAtTheStepsEntry) {
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-    ASSERT_TRUE(atOwner());
-    // The demo gym has one open step: the community banner.
+TEST_F(OwnerGuidesTest, TheChecklistCardItsRowsAndItsStepsPlaces) {
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    serveChecklist({{"fiscal", true}, {"import_clients", false}, {"community_banner", false}, {"mystery", false}}, false);
+    backend.script(QStringLiteral("POST"), OwnerActivationTour::kImportSkipPath, fake::Reply::json(QJsonObject{{"ok", true}}));
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(card());
+    EXPECT_EQ(ViewKeys::find(owner_dashboard_keys::checklist), card());
+    EXPECT_EQ(labelText(QStringLiteral("onboardingCount")), QStringLiteral("1 di 4 completati"));
+    EXPECT_DOUBLE_EQ(shown<QWidget>(QStringLiteral("onboardingProgress"))->property("fraction").toDouble(), 0.25);
+    EXPECT_EQ(rows(), (QStringList{"fiscal+", "import_clients", "community_banner", "mystery"}));
+    EXPECT_FALSE(chipOf("fiscal", "onboardingConfigure")) << "a done step has no chips";
+    EXPECT_TRUE(chipOf("import_clients", "onboardingSkip"));
+    EXPECT_FALSE(chipOf("community_banner", "onboardingSkip")) << "only the import can be skipped";
+    QWidget* done = nullptr;
+    for (QWidget* row : card()->findChildren<QWidget*>(QStringLiteral("onboardingStep")))
+        if (row->property("done").toBool()) done = row;
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->findChild<QLabel*>(QStringLiteral("onboardingStepLabel"))->font().strikeOut());
+    // The tour was declined; with steps open it can be taken up again.
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("onboardingContinueTour")));
+    keepShot(QStringLiteral("owner-checklist-1440.png"));
+
+    // "Configura" on a settings step opens the settings there; closing them reloads.
+    int fetched = bundleFetches();
+    tap(chipOf("import_clients", "onboardingConfigure"));
+    closeSettingsPage();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return bundleFetches() > fetched; }));
+    // A key the console does not know only reloads.
+    fetched = bundleFetches();
+    tap(chipOf("mystery", "onboardingConfigure"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return bundleFetches() > fetched; }));
+    EXPECT_EQ(router()->location(), QStringLiteral("/owner"));
+    // The banner step goes to the community and starts its banner tour.
+    const int tours = session->container().read(pendingBannerTourProvider);
+    tap(chipOf("community_banner", "onboardingConfigure"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return session->container().read(pendingBannerTourProvider) == tours + 1; }));
+    EXPECT_EQ(router()->location(), QStringLiteral("/owner/community"));
+    router()->go(QStringLiteral("/owner"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return card() != nullptr; }));
+
+    // "Salta" declines the import on the backend and the reload shows it done.
+    serveChecklist({{"fiscal", true}, {"import_clients", true}, {"community_banner", false}, {"mystery", false}}, false);
+    tap(chipOf("import_clients", "onboardingSkip"));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), OwnerActivationTour::kImportSkipPath));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return rows().contains(QStringLiteral("import_clients+")); }));
+    EXPECT_EQ(labelText(QStringLiteral("onboardingCount")), QStringLiteral("2 di 4 completati"));
+
+    // Collapsed: the header, count and bar only.
+    tap(shown<QWidget>(QStringLiteral("onboardingTitle")));
+    EXPECT_TRUE(dash()->checklistCollapsed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("onboardingProgress")) != nullptr; }));
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(labelText(QStringLiteral("onboardingCount")), QStringLiteral("2 di 4 completati"));
+
+    // "Continua tour" takes the declined tour up again.
+    tap(shown<QWidget>(QStringLiteral("onboardingContinueTour")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return tour()->running(); }));
+    EXPECT_TRUE(bubbleFor("community_banner"));
+
+    // Every step done: no card.
+    serveChecklist({{"fiscal", true}, {"import_clients", true}});
+    testsupport::run(dash()->_loadAll(true));
+    EXPECT_FALSE(card());
+}
+
+TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheChecklist) {
+    serveChecklist({{"gym_identity", true}, {"strutture", false}, {"crm_tour", false}});
+    startApp();
+    ASSERT_TRUE(landed());
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
     EXPECT_TRUE(tour()->welcomeOffered());
-    EXPECT_TRUE(shown<QLabel>(QStringLiteral("onboardingWelcomeText"))->text().startsWith(QStringLiteral("Ti guido in 1 passi")));
     EXPECT_FALSE(bubble()) << "nothing shown before the owner answers";
     EXPECT_FALSE(tour()->spotlight()->isVisible()) << "no spotlight (and no frame ticker) while the tour is not running";
     shown<AppActionButton>(QStringLiteral("onboardingWelcomeStart"))->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
-    ASSERT_TRUE(bubbleFor("community_banner"));
-    SidebarNavItem* community = frame()->navItems().at(4);
-    EXPECT_EQ(ViewKeys::find(owner_tour_keys::community), community);
-    expectPointsAt(community);
-    EXPECT_EQ(bubble()->findChild<QLabel*>(QStringLiteral("onboardingStepTitle"))->text(), QStringLiteral("Banner community"));
-    keepShot(QStringLiteral("owner-shell-tour-1440x900.png"));
-
-    // The compact shell: the same step on the bottom bar's tab.
-    app->resize(1000, 700);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-        tour()->spotlight()->track();
-        QWidget* bar = frame()->bottomBar();
-        return bar && bar->isVisible() && bubble() && ViewKeys::find(owner_tour_keys::community) != community;
-    }));
-    QWidget* tab = frame()->bottomBar()->findChildren<BottomNavTab*>().at(4);
-    EXPECT_EQ(ViewKeys::find(owner_tour_keys::community), tab);
-    testsupport::waitUntilAdvancing(clock, [&] {
-        tour()->spotlight()->track();
-        return tour()->spotlight()->targetRect() &&
-               tour()->spotlight()->targetRect()->toRect() == QRect(tab->mapTo(frame(), QPoint(0, 0)), tab->size());
-    });
-    expectPointsAt(tab);
-    keepShot(QStringLiteral("owner-shell-tour-1000x700.png"));
-
-    // "Crea" opens the community and reloads the checklist.
-    const int fetched = bundleFetches();
-    bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingPrimary"))->activate();
-    EXPECT_EQ(frame()->shell()->currentIndex(), 4);
-    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return bundleFetches() > fetched; }));
-}
-
-TEST_F(OwnerShellTourTest, TheTourFollowsTheChecklistAndANewRunResumesWithoutTheSheet) {
-    serveChecklist({{"gym_identity", true}, {"strutture", false}, {"crm_tour", false}});
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-    ASSERT_TRUE(atOwner());
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
-    shown<AppActionButton>(QStringLiteral("onboardingWelcomeStart"))->activate();
     ASSERT_TRUE(bubbleFor("strutture"));
-    expectPointsAt(frame()->navItems().at(2));
-    EXPECT_EQ(bubble()->findChild<QLabel*>(QStringLiteral("onboardingStepCounter"))->text(), QStringLiteral("Passo 2 di 3"));
+    // The spotlight's hole is the checklist card.
+    OnboardingSpotlight* s = tour()->spotlight();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        s->track();
+        return s->targetRect() && s->targetRect()->toRect() == QRect(card()->mapTo(dash(), QPoint(0, 0)), card()->size());
+    }));
+    EXPECT_EQ(s->heldKey(), owner_dashboard_keys::checklist);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("onboardingContinueTour"))) << "the tour has a step open";
+    keepShot(QStringLiteral("owner-dashboard-tour-1440x900.png"));
 
-    // The facilities step is done elsewhere: the reload moves the bubble on
-    // to the CRM entry and announces the finished step.
+    // The bubble's button opens the facilities page; when it closes, the
+    // reload finds the step done and the bubble moves on.
     serveChecklist({{"gym_identity", true}, {"strutture", true}, {"crm_tour", false}});
     bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingPrimary"))->activate();
-    EXPECT_EQ(frame()->shell()->currentIndex(), 2) << "the facilities opened";
+    core::Navigator* root = router()->rootNavigator();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return root->canPop(); }));
+    root->pop();
     ASSERT_TRUE(bubbleFor("crm_tour"));
-    expectPointsAt(frame()->navItems().at(1));
-    auto* doneChip = bubble()->findChild<QLabel*>(QStringLiteral("onboardingDoneChip"));
-    ASSERT_TRUE(doneChip);
-    EXPECT_TRUE(doneChip->text().endsWith(QStringLiteral("Strutture e Sala Pesi")));
     EXPECT_EQ(session->prefs->getBool(OnboardingTourController::kWelcomedKey), true);
+
+    // A coach mark holds the spotlight off while it shows.
+    dash()->startCoachMark(OwnerZone::products);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tour()->spotlight()->isVisible(); }));
 
     // A new run of the program: the stored answer holds, no sheet, the tour
     // resumes at the first open step.
@@ -210,11 +228,10 @@ TEST_F(OwnerShellTourTest, TheTourFollowsTheChecklistAndANewRunResumesWithoutThe
     session->restart();
     session->settled();
     startApp();
-    if (!app->router() || app->router()->location() != QStringLiteral("/owner")) ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-    ASSERT_TRUE(atOwner());
+    if (!router() || router()->location() != QStringLiteral("/owner")) ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading(); }));
     ASSERT_TRUE(bubbleFor("crm_tour"));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("onboardingWelcomeSheet"))) << "answered once, never offered again";
-
     // "Salta tour" closes it for good.
     bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingDismiss"))->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !bubble(); }));
@@ -222,16 +239,14 @@ TEST_F(OwnerShellTourTest, TheTourFollowsTheChecklistAndANewRunResumesWithoutThe
     EXPECT_FALSE(tour()->spotlight()->isVisible());
 }
 
-TEST_F(OwnerShellTourTest, TheImportStepsSkipTellsTheBackendAndMovesOnAfterTheReload) {
+TEST_F(OwnerGuidesTest, TheImportStepsSkipInTheBubbleTellsTheBackendAndMovesOn) {
     serveChecklist({{"import_clients", false}, {"welcome_msg", false}});
     backend.script(QStringLiteral("POST"), OwnerActivationTour::kImportSkipPath, fake::Reply::json(QJsonObject{{"ok", true}}));
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-    ASSERT_TRUE(atOwner());
+    startApp();
+    ASSERT_TRUE(landed());
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
     shown<AppActionButton>(QStringLiteral("onboardingWelcomeStart"))->activate();
     ASSERT_TRUE(bubbleFor("import_clients"));
-    // A settings step: the account card's gear.
-    expectPointsAt(frame()->sidebar()->findChild<SidebarAccountCard*>()->settingsChip());
     auto* skip = bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingSkipStep"));
     ASSERT_TRUE(skip);
     EXPECT_EQ(skip->label(), QStringLiteral("Salta"));
@@ -239,7 +254,49 @@ TEST_F(OwnerShellTourTest, TheImportStepsSkipTellsTheBackendAndMovesOnAfterTheRe
     skip->activate();
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), OwnerActivationTour::kImportSkipPath));
     ASSERT_TRUE(bubbleFor("welcome_msg"));
-    EXPECT_EQ(frame()->shell()->currentIndex(), 0) << "skipping opens nothing";
+    EXPECT_EQ(router()->location(), QStringLiteral("/owner")) << "skipping opens nothing";
 }
 
-}  // namespace
+TEST_F(OwnerGuidesTest, ACoachMarkStartsByTheZonesStateAndSaltaDismissesTheTour) {
+    serveChecklist({{"plans", false}, {"staff", false}, {"automations", false}});
+    session->prefs->setBool(OnboardingTourController::kWelcomedKey, true);
+    startApp();
+    ASSERT_TRUE(landed());
+    // Products collapsed: "open the zone" first, 1 of 2.
+    dash()->zoneState(OwnerZone::products).collapsed = true;
+    testsupport::run(dash()->_handleOnboardingStep(QStringLiteral("plans")));
+    OnboardingCoachOverlay* products = dash()->coachOverlay(OwnerZone::products);
+    ASSERT_TRUE(products);
+    EXPECT_EQ(products->step(), 0);
+    EXPECT_EQ(products->card()->findChild<QLabel*>(QStringLiteral("onboardingCoachTitle"))->text(),
+              QStringLiteral("Apri la sezione Prodotti"));
+    EXPECT_EQ(products->card()->findChild<QLabel*>(QStringLiteral("onboardingCoachBadge"))->text(), QStringLiteral("1 di 2"));
+    // Its zone is not on the page yet: the whole page is darkened and the card sits at 40 % of the height.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return products->card()->isVisible(); }));
+    EXPECT_FALSE(products->targetRect());
+    EXPECT_NEAR(products->card()->y() + px(4), dash()->height() * 0.4, 2);
+    EXPECT_TRUE(products->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the page stays usable under it";
+    keepShot(QStringLiteral("owner-coach-products.png"));
+    // Opening the zone moves it on to its create button, 2 of 2.
+    dash()->toggleZone(OwnerZone::products);
+    EXPECT_EQ(products->step(), 1);
+    EXPECT_EQ(products->card()->findChild<QLabel*>(QStringLiteral("onboardingCoachTitle"))->text(),
+              QStringLiteral("Crea il primo abbonamento"));
+    EXPECT_EQ(products->card()->findChild<QLabel*>(QStringLiteral("onboardingCoachText"))->text(),
+              QStringLiteral("Tocca \"+ Nuovo\" per aprire il form di creazione del piano. Scegli nome, prezzo e durata."));
+    // The team zone expanded starts at its create button; both stack.
+    testsupport::run(dash()->_handleOnboardingStep(QStringLiteral("staff")));
+    ASSERT_TRUE(dash()->coachOverlay(OwnerZone::team));
+    EXPECT_EQ(dash()->coachOverlay(OwnerZone::team)->step(), 1);
+    // Pressing the create button ends that zone's mark.
+    dash()->coachCreatePressed(OwnerZone::team);
+    EXPECT_FALSE(dash()->coachOverlay(OwnerZone::team));
+    // "Salta" removes the mark and dismisses the tour.
+    auto* salta = products->card()->findChild<AppActionButton*>(QStringLiteral("onboardingCoachSkip"));
+    ASSERT_TRUE(salta);
+    salta->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dash()->coachOverlay(OwnerZone::products); }));
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return session->prefs->getBool(OnboardingTourController::kDismissedKey) == true; }));
+}
+
+}  // namespace owner_activation_tour_test

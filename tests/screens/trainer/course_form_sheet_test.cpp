@@ -340,16 +340,16 @@ TEST_F(CourseFormTest, ATrainersNewCourseWaitsForTheOwnerAndAnOwnCourseIsEditedF
     EXPECT_EQ(created.value("recurrence_end_date"), course_form::isoDay(clock.now().date().addDays(91)));
     EXPECT_FALSE(created.contains("trainer_id") || created.contains("facility_id"));
 
-    // Editing the trainer's own course from its lessons sheet: the form opens filled in.
+    // Editing the trainer's own course from its detail sheet: the form opens filled in.
     QJsonObject pilates;
     for (const QJsonObject& c : screen->scopedCourses())
         if (c.value("id") == QLatin1String("c-pilates")) pilates = c;
     ASSERT_FALSE(pilates.isEmpty());
     screen->openSingleLesson(QJsonObject{{"id", 1}, {"course_name", "Pilates matwork"}}, pilates);
-    ASSERT_TRUE(waitShown(QStringLiteral("singleLessonCourseLessons")));
-    press(QStringLiteral("singleLessonCourseLessons"));
-    ASSERT_TRUE(waitShown(QStringLiteral("courseEdit")));
-    press(QStringLiteral("courseEdit"));
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("lessonManageCourse")));
+    press(QStringLiteral("lessonManageCourse"));
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("detailEdit")));
+    press(QStringLiteral("detailEdit"));
     ASSERT_TRUE(waitUntil([&] {
         auto* f = shown<CourseFormSheet>(QStringLiteral("courseFormSheet"));
         return f && f->isEditing();

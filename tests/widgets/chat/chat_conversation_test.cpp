@@ -362,7 +362,8 @@ TEST_F(ChatConversationTest, RefusalsSayWhyAndAnOutgoingRequestLocksTheComposer)
         for (QWidget* sheet : window->findChildren<QWidget*>(QStringLiteral("chatConfinedSheet"))) delete sheet;
         settle();
     }
-    // Opened with an outgoing request, the composer is not there at all.
+    // Opened with an outgoing request (the server's too), the composer is not there at all.
+    backend.gym().chat().openRequest(kTrainerChat, kGiulia);
     QJsonObject map = trainerChatMap();
     map.insert(QStringLiteral("chat_request"), QJsonObject{{"status", "pending"}, {"direction", "outgoing"}});
     ChatConversationView* view = open(map);

@@ -1,48 +1,39 @@
 #pragma once
-// The gym-activation tour in the owner console's shell. The shell's views
-// where the set-up steps are done carry the owner's view keys (the sidebar
-// entries on wide windows, the bottom bar's tabs on narrow ones, the
-// account card's settings chip or the account button); the tour's spotlight
-// lies over the whole shell and points at the view of the current step.
-//
-// The console's set-up checklist is the "onboarding" section of the owner
-// dashboard bundle: after every load its step keys and done flags are fed to
-// the tour; once per shell, when the stored flags allow it and a step is
-// open, the welcome sheet is offered. The bubble's button opens the place of
-// the step and reloads the checklist, so the tour moves on when the backend
-// says the step is done.
+// The gym-activation tour on the owner dashboard. The dashboard hands it the
+// bundle's checklist after every load (the step keys in order and those
+// whose "done" is true); while the dashboard lives, the welcome sheet is
+// offered once when the stored answers allow it and a step is open. Its
+// spotlight lies over the dashboard and points at the checklist card for
+// every step; the bubble's button opens the place of the step (the
+// dashboard's step routing, which reloads the bundle afterwards), and the
+// import step's "Salta" tells the backend and reloads. The spotlight stays
+// off while the dashboard holds it (a coach mark is shown, or the first
+// load has not ended) and whenever the tour is not running.
 
-#include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include <qcoro/qcorotask.h>
 
+namespace core {
+class ProviderContainer;
+}
 class OnboardingSpotlight;
-class ProShellFrame;
+struct OnboardingStep;
+class QWidget;
 
-namespace owner_tour_keys {
-
-inline const QString dashboard = QStringLiteral("owner-nav-dashboard");
-inline const QString crm = QStringLiteral("owner-nav-crm");
-inline const QString facilities = QStringLiteral("owner-nav-facilities");
-inline const QString community = QStringLiteral("owner-nav-community");
-inline const QString settings = QStringLiteral("owner-settings");
-
-}  // namespace owner_tour_keys
-
-// The view key of each step of the tour.
-const QHash<QString, QString>& ownerTourTargets();
-
-// The step keys of the bundle's checklist in order (the empty text for a
-// missing key) and those whose "done" is true.
+// The step keys of the checklist in order (the empty text for a missing
+// key) and those whose "done" is true.
 struct OwnerChecklist {
     QStringList allIds;
     QStringList doneIds;
     static OwnerChecklist fromBundle(const QJsonObject& dashboardBundle);
+    static OwnerChecklist fromSteps(const QList<OnboardingStep>& steps);
 };
 
 class OwnerActivationTour : public QObject {
@@ -50,7 +41,13 @@ class OwnerActivationTour : public QObject {
 public:
     static inline const QString kImportSkipPath = QStringLiteral("/api/owner/onboarding/import-clients-skip");
 
-    explicit OwnerActivationTour(ProShellFrame& frame);
+    struct Options {
+        QString targetKey;                                  // the view every step points at
+        std::function<void(const QString& stepId)> openStep;  // the bubble's button
+        std::function<void()> reload;                       // after the import step's skip
+        std::function<bool()> held;                         // true: the spotlight stays off
+    };
+    OwnerActivationTour(QWidget& host, core::ProviderContainer& container, Options options);
     ~OwnerActivationTour() override;
 
     OnboardingSpotlight* spotlight() const { return m_spotlight; }
@@ -58,23 +55,23 @@ public:
     // Welcomed, not dismissed, with a step: the spotlight is on.
     bool running() const;
 
-    // Puts the owner's keys on the shell's views that exist now.
-    void tagViews();
-    // Opens the place where the step is done, then reloads the checklist.
-    void openStep(const QString& stepId);
-    // Declines the import step on the backend, then reloads the checklist.
+    // After a load: the checklist to the tour, then the welcome offer.
+    void feed(const OwnerChecklist& checklist);
+    // Declines the import step on the backend (its failure is ignored), then reloads.
     QCoro::Task<void> skipStep(QString stepId);
+    // Shows or hides the spotlight for the tour's state and the host's hold.
+    void placeOverlay();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void placeOverlay();
-    void onBundle(const QJsonObject& bundle);
-    QCoro::Task<void> offerWelcome();
-    void reloadChecklist();
+    QCoro::Task<void> _maybeOfferWelcomeSheet();
 
-    QPointer<ProShellFrame> m_frame;
+    QPointer<QWidget> m_host;
+    core::ProviderContainer& m_container;
+    Options m_options;
     OnboardingSpotlight* m_spotlight;
     bool m_offered = false;
+    bool m_offering = false;
 };

@@ -1,6 +1,7 @@
 #include "screens/pro/pro_shell_frame.h"
 
 #include "config/app_border.h"
+#include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "core/provider_container.h"
 #include "core/router.h"
@@ -12,6 +13,7 @@
 #include "widgets/app_bottom_nav.h"
 #include "widgets/app_routes.h"
 #include "widgets/glass.h"
+#include "widgets/layout.h"
 #include "widgets/notification_intent_listener.h"
 #include "widgets/side_panel.h"
 #include "widgets/sidebar_kit.h"
@@ -73,6 +75,8 @@ ProShellConfig ProShellConfig::owner() {
         closeSidePanelHost();
         pushLocation(f, QStringLiteral("/owner/settings"));
     };
+    c.quickConversations = 2;
+    c.unmarkedUnder = QStringLiteral("/owner/facilities/spazi");
     return c;
 }
 
@@ -80,11 +84,24 @@ ProShellConfig ProShellConfig::staff() {
     ProShellConfig c;
     c.role = QStringLiteral("staff");
     c.roleLabel = QStringLiteral("Staff");
-    c.entries = {{QStringLiteral("Iscritti"), AppIcons::cardEdit, {}},
-                 {QStringLiteral("Documenti"), NavIcons::documents, {}},
+    c.entries = {{QStringLiteral("Utenti"), AppIcons::users, {}},
+                 {QStringLiteral("Documenti"), NavIcons::documents, QStringLiteral("sticky-note")},
                  {QStringLiteral("Corsi"), NavIcons::courses, {}},
                  {QStringLiteral("Community"), NavIcons::community, {}},
-                 {QStringLiteral("Impostazioni"), AppIcons::setting, {}}};
+                 {QStringLiteral("Impostazioni"), AppIcons::setting, QStringLiteral("setting")}};
+    // The settings have the account card; the sidebar lists the other four.
+    c.sidebarBranches = 4;
+    c.inboxBeforeExtras = true;
+    c.extras = {{QStringLiteral("Agenda team"), NavIcons::agenda,
+                 [](ProShellFrame& f) {
+                     closeSidePanelHost();
+                     pushSurface(f, QStringLiteral("TeamAgendaScreen"), QStringLiteral("Agenda team"));
+                 }},
+                {QStringLiteral("Turni"), AppIcons::calendarPending,
+                 [](ProShellFrame& f) {
+                     closeSidePanelHost();
+                     pushLocation(f, QStringLiteral("/owner/shifts"));
+                 }}};
     c.openSettings = [](ProShellFrame& f) { f.goTo(4); };
     return c;
 }
@@ -138,10 +155,22 @@ ProShellFrame::ProShellFrame(core::StatefulNavigationShell& shell, core::Provide
     auto* row = new QHBoxLayout(m_body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(shell.branchContainer(), 1);
+    m_pageColumn = new QVBoxLayout();
+    m_pageColumn->setContentsMargins(0, 0, 0, 0);
+    m_pageColumn->setSpacing(0);
+    m_pageColumn->addWidget(shell.branchContainer(), 1);
+    row->addLayout(m_pageColumn, 1);
     outer->addWidget(new NotificationIntentListener(container, m_body, this));
     m_body->installEventFilter(this);
+    shell.branchContainer()->installEventFilter(this);
     connect(&shell, &core::StatefulNavigationShell::currentIndexChanged, this, [this](int i) { markCurrent(i); });
+    if (!m_config.unmarkedUnder.isEmpty()) {
+        if (core::Router* router = shell.router()) {
+            connect(router, &core::Router::locationChanged, this, [this] {
+                if (m_shell) markCurrent(m_shell->currentIndex());
+            });
+        }
+    }
 }
 
 bool ProShellFrame::isWide() const { return WindowMetrics::logicalWidth(window()) >= kWideMin; }
@@ -153,8 +182,68 @@ void ProShellFrame::goTo(int index) {
 }
 
 void ProShellFrame::markCurrent(int index) {
+    // Under the unmarked location (a child page of a branch) no entry is current.
+    if (!m_config.unmarkedUnder.isEmpty() && m_shell && m_shell->router() &&
+        m_shell->router()->location().startsWith(m_config.unmarkedUnder))
+        index = -1;
     for (int i = 0; i < m_navItems.size(); ++i) m_navItems[i]->setSelected(i == index);
     for (int i = 0; i < m_tabs.size(); ++i) m_tabs[i]->setSelected(i == index);
+}
+
+bool ProShellFrame::isVisibleBranch(int index) const { return !m_visible || m_visible->contains(index); }
+
+void ProShellFrame::setVisibleBranches(std::optional<QList<int>> branches) {
+    if (branches == m_visible) return;
+    m_visible = std::move(branches);
+    applyVisibility();
+}
+
+void ProShellFrame::setComposeShown(bool shown) {
+    if (shown == m_composeShown) return;
+    m_composeShown = shown;
+    applyVisibility();
+}
+
+void ProShellFrame::setFloatingIconsShown(bool shown) {
+    if (shown == m_iconsShown) return;
+    m_iconsShown = shown;
+    applyLayout();
+}
+
+void ProShellFrame::applyVisibility() {
+    for (int i = 0; i < m_navItems.size(); ++i) m_navItems[i]->setVisible(isVisibleBranch(i));
+    for (int i = 0; i < m_tabs.size(); ++i) m_tabs[i]->setVisible(isVisibleBranch(i));
+    if (m_composeItem) m_composeItem->setVisible(m_composeShown);
+    if (m_composeIcon) m_composeIcon->setVisible(m_composeShown);
+    if (m_icons) m_icons->adjustSize();
+    applyLayout();
+}
+
+QWidget* ProShellFrame::composeAnchor() const {
+    QWidget* anchor = isWide() ? static_cast<QWidget*>(m_composeItem) : static_cast<QWidget*>(m_composeIcon);
+    return anchor && anchor->isVisible() ? anchor : nullptr;
+}
+
+QList<ShellFloatingIcon*> ProShellFrame::floatingIconList() const {
+    return m_icons ? m_icons->findChildren<ShellFloatingIcon*>() : QList<ShellFloatingIcon*>();
+}
+
+void ProShellFrame::setPageBanner(QWidget* banner) {
+    if (m_banner == banner) return;
+    if (m_banner) ui::discard(m_banner);
+    m_banner = banner;
+    if (m_banner) m_pageColumn->insertWidget(0, m_banner);
+}
+
+void ProShellFrame::setPageCover(QWidget* cover) {
+    if (m_cover == cover) return;
+    if (m_cover) ui::discard(m_cover);
+    m_cover = cover;
+    if (m_cover) {
+        m_cover->setParent(m_body);
+        m_cover->show();
+    }
+    applyLayout();
 }
 
 void ProShellFrame::resizeEvent(QResizeEvent* e) {
@@ -163,7 +252,8 @@ void ProShellFrame::resizeEvent(QResizeEvent* e) {
 }
 
 bool ProShellFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_body && event->type() == QEvent::Resize) applyLayout();
+    const bool page = m_shell && watched == m_shell->branchContainer();
+    if ((watched == m_body || page) && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) applyLayout();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -177,12 +267,20 @@ void ProShellFrame::applyLayout() {
     if (wide && !m_sidebar) {
         m_sidebar = buildSidebar();
         static_cast<QHBoxLayout*>(m_body->layout())->insertWidget(0, m_sidebar);
+        applyVisibility();
     }
-    if (!wide && !m_bottom) m_bottom = buildBottomBar();
+    if (!wide && !m_bottom) {
+        m_bottom = buildBottomBar();
+        applyVisibility();
+    }
     if (m_sidebar) m_sidebar->setVisible(wide);
+    if (m_cover && m_shell) {
+        m_cover->setGeometry(m_shell->branchContainer()->geometry());
+        m_cover->raise();
+    }
     if (m_bottom) {
         m_bottom->setVisible(!wide);
-        m_icons->setVisible(!wide);
+        m_icons->setVisible(!wide && m_iconsShown);
         if (!wide) {
             const int h = px(10 + 72 + 4);
             m_bottom->setGeometry(0, m_body->height() - h, m_body->width(), h);
@@ -208,7 +306,9 @@ QWidget* ProShellFrame::buildSidebar() {
     topColumn->setContentsMargins(0, 0, 0, 0);
     topColumn->setSpacing(px(2));
     topColumn->addWidget(new SidebarSectionLabel(QStringLiteral("MENU"), top));
-    for (int i = 0; i < m_config.entries.size(); ++i) {
+    const int listed = m_config.sidebarBranches < 0 ? int(m_config.entries.size())
+                                                    : std::min(m_config.sidebarBranches, int(m_config.entries.size()));
+    for (int i = 0; i < listed; ++i) {
         const ProShellEntry& e = m_config.entries[i];
         SidebarNavItem::Options o;
         o.iconName = e.iconName;
@@ -218,6 +318,15 @@ QWidget* ProShellFrame::buildSidebar() {
         m_navItems.append(item);
         topColumn->addWidget(item);
     }
+    if (m_config.compose) {
+        SidebarNavItem::Options co;
+        co.glyph = AppIcons::add;
+        co.circled = true;
+        co.color = AppColors::primary();
+        m_composeItem = new SidebarNavItem(QStringLiteral("Crea"), false, [this] { m_config.compose(*this); }, co, top);
+        m_composeItem->setObjectName(QStringLiteral("proCompose"));
+        topColumn->addWidget(m_composeItem);
+    }
     m_chats = new QWidget(top);
     auto* chatColumn = new QVBoxLayout(m_chats);
     chatColumn->setContentsMargins(0, 0, 0, 0);
@@ -226,12 +335,15 @@ QWidget* ProShellFrame::buildSidebar() {
     topColumn->addStretch();
     column->addWidget(sidebarScrollArea(top, bar), 1);
 
-    for (const ProShellExtra& extra : m_config.extras) {
-        SidebarNavItem::Options o;
-        o.glyph = extra.glyph;
-        auto action = extra.action;
-        column->addWidget(new SidebarNavItem(extra.label, false, [this, action] { action(*this); }, o, bar));
-    }
+    auto addExtras = [this, bar, column] {
+        for (const ProShellExtra& extra : m_config.extras) {
+            SidebarNavItem::Options o;
+            o.glyph = extra.glyph;
+            auto action = extra.action;
+            column->addWidget(new SidebarNavItem(extra.label, false, [this, action] { action(*this); }, o, bar));
+        }
+    };
+    if (!m_config.inboxBeforeExtras) addExtras();
     if (m_config.pendingRequests) {
         SidebarNavItem::Options o;
         o.iconName = QStringLiteral("calendar");
@@ -257,6 +369,7 @@ QWidget* ProShellFrame::buildSidebar() {
         notifications->setCount(n);
         messages->setCount(m);
     });
+    if (m_config.inboxBeforeExtras) addExtras();
     column->addWidget(new VeylaSidebarItem([this] { showVeylaPanel(this, m_container); }, bar));
     SidebarNavItem::Options out;
     out.glyph = NavIcons::logout;
@@ -284,7 +397,7 @@ QWidget* ProShellFrame::buildSidebar() {
 
 void ProShellFrame::showChats(const QJsonArray& list) {
     if (!m_chats) return;
-    fillQuickConversations(m_chats, list, AppLang::t(QStringLiteral("MESSAGGI RAPIDI")), 3,
+    fillQuickConversations(m_chats, list, AppLang::t(QStringLiteral("MESSAGGI RAPIDI")), m_config.quickConversations,
                            [this](const QJsonObject& c) { showChatSheet(this, m_container, c); });
 }
 
@@ -322,10 +435,19 @@ QWidget* ProShellFrame::buildBottomBar() {
     auto* iconRow = new QHBoxLayout(m_icons);
     iconRow->setContentsMargins(0, 0, 0, 0);
     iconRow->setSpacing(px(8));
+    if (m_config.compose && m_config.composeOnCompact) {
+        m_composeIcon = new ShellFloatingIcon(QStringLiteral("add"), QStringLiteral("Crea"),
+                                              [this] { m_config.compose(*this); }, true);
+        m_composeIcon->setGlyph(AppIcons::add);
+        m_composeIcon->setObjectName(QStringLiteral("proComposeIcon"));
+        iconRow->addWidget(m_composeIcon);
+    }
     auto* notifications = new ShellFloatingIcon(QStringLiteral("notification"), AppLang::t(QStringLiteral("Notifiche")),
                                                 [this] { showNotificationsSheet(this, m_container); });
+    notifications->setObjectName(QStringLiteral("proNotificationsIcon"));
     auto* messages = new ShellFloatingIcon(QStringLiteral("conversation-box"), AppLang::t(QStringLiteral("Messaggi")),
                                            [this] { showConversationsSheet(this, m_container); });
+    messages->setObjectName(QStringLiteral("proMessagesIcon"));
     auto* account = new ShellFloatingIcon(QStringLiteral("profile"), AppLang::t(QStringLiteral("Account")), {});
     account->setObjectName(QStringLiteral("proAccountButton"));
     account->setOnPressed([this, account] {

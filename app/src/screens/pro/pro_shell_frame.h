@@ -7,6 +7,12 @@
 // account card with the active gym); at 1024 and below a floating bar of
 // the destinations and round icons for notifications, messages and the
 // account. The whole frame sits inside NotificationIntentListener.
+//
+// A console may narrow what it shows: which branches have an entry
+// (setVisibleBranches; the staff's rights), how many of the first entries
+// the sidebar lists, a "Crea" entry under the destinations (and a
+// highlighted round icon first on compact windows), a banner above the
+// page or a cover over it, and a location under which no entry is marked.
 
 #include "core/router.h"
 #include "icons/app_glyph.h"
@@ -16,6 +22,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace core {
 class ProviderContainer;
@@ -49,6 +56,18 @@ struct ProShellConfig {
     bool pendingRequests = false;  // a "Richieste" entry with its count
     // The account card's settings button.
     std::function<void(ProShellFrame&)> openSettings;
+    // How many of the first entries the sidebar lists (-1: all).
+    int sidebarBranches = -1;
+    // The "Crea" entry's action (none: no entry); it opens under composeAnchor().
+    std::function<void(ProShellFrame&)> compose;
+    // Compact windows get the compose action as the first round icon.
+    bool composeOnCompact = false;
+    // How many quick conversations the sidebar lists.
+    int quickConversations = 3;
+    // Notifications and messages above the extras instead of below them.
+    bool inboxBeforeExtras = false;
+    // Under this location no entry is marked as the current one.
+    QString unmarkedUnder;
 
     // The four consoles.
     static ProShellConfig owner();
@@ -73,6 +92,27 @@ public:
     QWidget* sidebar() const { return m_sidebar; }
     QWidget* bottomBar() const { return m_bottom; }
     QList<SidebarNavItem*> navItems() const { return m_navItems; }
+    QList<BottomNavTab*> tabs() const { return m_tabs; }
+    QWidget* floatingIcons() const { return m_icons; }
+    QList<ShellFloatingIcon*> floatingIconList() const;
+
+    // Only these branches have an entry (none: every branch). An empty list
+    // leaves no entry at all.
+    void setVisibleBranches(std::optional<QList<int>> branches);
+    const std::optional<QList<int>>& visibleBranches() const { return m_visible; }
+    // The "Crea" entry (and its compact icon) shown or not.
+    void setComposeShown(bool shown);
+    bool composeShown() const { return m_composeShown; }
+    // The round icons of the compact layout shown or not.
+    void setFloatingIconsShown(bool shown);
+    // The view the compose menu opens under: the sidebar's "Crea" entry on
+    // wide windows, the compose icon on compact ones; nullptr when not on screen.
+    QWidget* composeAnchor() const;
+    // A view above the page (nullptr: none); the frame owns it.
+    void setPageBanner(QWidget* banner);
+    // A view laid over the page, sized with it (nullptr: none); the frame owns it.
+    void setPageCover(QWidget* cover);
+    QWidget* pageCover() const { return m_cover; }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -85,11 +125,21 @@ private:
     QWidget* buildBottomBar();
     void markCurrent(int index);
     void showChats(const class QJsonArray& list);
+    void applyVisibility();
+    bool isVisibleBranch(int index) const;
 
     QPointer<core::StatefulNavigationShell> m_shell;
     core::ProviderContainer& m_container;
     ProShellConfig m_config;
     QWidget* m_body;
+    class QVBoxLayout* m_pageColumn = nullptr;
+    QWidget* m_banner = nullptr;
+    QWidget* m_cover = nullptr;
+    SidebarNavItem* m_composeItem = nullptr;
+    ShellFloatingIcon* m_composeIcon = nullptr;
+    std::optional<QList<int>> m_visible;
+    bool m_composeShown = true;
+    bool m_iconsShown = true;
     QWidget* m_sidebar = nullptr;
     QWidget* m_chats = nullptr;
     QWidget* m_bottom = nullptr;

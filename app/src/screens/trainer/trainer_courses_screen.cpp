@@ -1,5 +1,6 @@
 #include "screens/trainer/trainer_courses_screen.h"
 
+#include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
@@ -18,12 +19,21 @@
 #include "services/owner_service.h"
 #include "screens/page_registry.h"
 #include "screens/pro/pro_shell_frame.h"
+#include "core/wall_clock.h"
+#include "screens/trainer/add_lesson_flow.h"
 #include "screens/trainer/course_day_sheet.h"
+#include "screens/trainer/course_detail_sheet.h"
 #include "screens/trainer/course_form_sheet.h"
+#include "screens/trainer/course_review.h"
+#include "screens/trainer/course_view_parts.h"
 #include "screens/trainer/courses_calendar_model.h"
+#include "screens/trainer/single_lesson_view.h"
+#include "services/api_client.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
+#include "utils/person_labels.h"
 #include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/calendar/calendar_kpi_strip.h"
 #include "widgets/calendar/calendar_paint.h"
@@ -34,8 +44,8 @@
 #include "widgets/calendar/week_lesson_pill.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/layout.h"
+#include "widgets/schedule_edit_wizard.h"
 #include "widgets/skeleton.h"
-#include "widgets/surface_openers.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -199,6 +209,69 @@ private:
     CategoryLegend* m_legend;
 };
 
+// The hint of edit mode: an accent-tinted box with a pencil before the
+// text, 14 px above what follows.
+class EditBanner : public QWidget {
+public:
+    explicit EditBanner(QWidget* parent) : QWidget(parent) {
+        m_label = ui::text(QString(), ui::TextStyle::of(13, 700, ClientColors::textPrimary()), this);
+        m_label->setObjectName(QStringLiteral("coursesEditBannerText"));
+        m_label->setWordWrap(true);
+        setLayout(ui::padding(ui::hbox({m_label}), 42, 12, 14, 12 + 14));
+    }
+    QLabel* label() const { return m_label; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRectF all = calendar_paint::beginLogical(p, *this);
+        const QRectF box = all.adjusted(0, 0, 0, -14);
+        const QColor c = AppColors::primary();
+        p.setPen(QPen(colors::withAlpha(c, 0.35), 1));
+        p.setBrush(colors::withAlpha(c, 0.10));
+        p.drawRoundedRect(box, 12, 12);
+        course_views::paintSetIcon(p, QRectF(box.left() + 14, box.center().y() - 8, 16, 16), QStringLiteral("pencil-square"), c);
+    }
+
+private:
+    QLabel* m_label;
+};
+
+// One trainer of the picker: the name, and a tick in the accent colour for the current one.
+class TrainerPickRow : public KitPressable {
+public:
+    TrainerPickRow(const QString& name, bool current, std::function<void()> onTap, QWidget* parent)
+        : KitPressable(parent), m_name(name), m_current(current) {
+        setOnPressed(std::move(onTap));
+        setAccessibleName(name);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QString name() const { return m_name; }
+    bool isCurrent() const { return m_current; }
+    QSize sizeHint() const override { return QSize(px(300), px(44)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRectF box = calendar_paint::beginLogical(p, *this);
+        if (isHovered()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ClientColors::fg(0.05));
+            p.drawRoundedRect(box, 8, 8);
+        }
+        calendar_paint::drawLine(p, QRectF(box.left() + 10, box.top(), box.width() - 44, box.height()), m_name,
+                                 calendar_paint::font(14, m_current ? 800 : 600), ClientColors::textPrimary(), Qt::AlignLeft | Qt::AlignVCenter);
+        if (m_current)
+            course_views::paintSetIcon(p, QRectF(box.right() - 28, box.center().y() - 8, 16, 16), QStringLiteral("check-lg"),
+                                       AppColors::primary());
+    }
+    double focusRingRadius() const override { return 8; }
+
+private:
+    QString m_name;
+    bool m_current;
+};
+
 QString pillToolTip(const CalendarPlacedEvent& e, const std::optional<QString>& trainer) {
     QStringList lines{e.title, WeekLessonPill::timeWindow(e)};
     if (trainer) lines.append(*trainer);
@@ -253,6 +326,12 @@ TrainerCoursesScreen::TrainerCoursesScreen(core::ProviderContainer& container, T
     auto* page = new QVBoxLayout(m_page);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
+    // Edit mode's hint, above the approval banners.
+    m_editBanner = new EditBanner(m_page);
+    m_editBanner->setObjectName(QStringLiteral("coursesEditBanner"));
+    m_editBannerText = static_cast<EditBanner*>(m_editBanner)->label();
+    m_editBanner->hide();
+    page->addWidget(m_editBanner);
     m_banners = new QVBoxLayout();
     m_banners->setContentsMargins(0, 0, 0, 0);
     m_banners->setSpacing(0);
@@ -395,6 +474,7 @@ void TrainerCoursesScreen::applyBundle() {
     m_lessons = courses_cal::scoped(bundle.lessons, scope);
     m_courses = courses_cal::scoped(bundle.courses, scope);
     m_allCourses = bundle.courses;
+    m_allLessons = lesson_edit::LessonIndex(bundle.lessons);
     m_shown = Shown::page;
     rebuildBanners();
     m_kpi->setCells(courses_cal::kpiCells(bundle.overview));
@@ -418,19 +498,27 @@ void TrainerCoursesScreen::rebuildToolbarSlots() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(8));
     if (owner) {
-        auto* edit = new AppActionButton(
-            AppLang::t(QStringLiteral("Modifica")),
-            [this] { showSurfaceSheet(this, m_container, QStringLiteral("LessonEditMode"), AppLang::t(QStringLiteral("Modifica"))); },
-            AppActionVariant::neutral, box);
-        edit->setObjectName(QStringLiteral("coursesEdit"));
+        if (m_editMode) {
+            auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [this] { cancelEdit(); },
+                                               AppActionVariant::neutral, box);
+            cancel->setObjectName(QStringLiteral("coursesEditCancel"));
+            if (m_applying) cancel->setEnabledOverride(false);
+            row->addWidget(cancel);
+        }
+        auto* edit = new AppActionButton(m_editMode ? AppLang::t(QStringLiteral("Fine")) : AppLang::t(QStringLiteral("Modifica")),
+                                         [this] { toggleEditMode(); },
+                                         m_editMode ? AppActionVariant::primary : AppActionVariant::neutral, box);
+        edit->setObjectName(m_editMode ? QStringLiteral("coursesEditDone") : QStringLiteral("coursesEdit"));
+        if (m_applying) edit->setEnabledOverride(false);
         row->addWidget(edit);
     }
-    if (wide) {
+    if (wide && !m_editMode) {
         auto* create = new AppActionButton(
             AppLang::t(QStringLiteral("Crea corso")),
             [this] { openCreateCourseModal(); },
             AppActionVariant::neutral, box);
         create->setObjectName(QStringLiteral("coursesCreate"));
+        create->setIcon(AppIcons::add);
         row->addWidget(create);
     }
     m_toolbar->setTrailing(box);
@@ -449,12 +537,8 @@ void TrainerCoursesScreen::rebuildBanners() {
     for (const courses_cal::ReviewBanner& b : banners) {
         std::function<void()> onTap;
         if (b.action == courses_cal::ReviewBanner::Action::openPending) {
-            QVariantList courses;
-            for (const QJsonObject& c : b.courses) courses.append(c.toVariantMap());
-            onTap = [this, courses] {
-                showSurfaceSheet(this, m_container, QStringLiteral("PendingCoursesSheet"),
-                                 AppLang::t(QStringLiteral("Corsi da approvare")), {{QStringLiteral("courses"), courses}});
-            };
+            const QList<QJsonObject> courses = b.courses;
+            onTap = [this, courses] { openPendingCourses(courses); };
         } else if (b.action == courses_cal::ReviewBanner::Action::resubmit) {
             const QJsonObject course = b.course;
             onTap = [this, course] { resubmitCourse(course); };
@@ -490,7 +574,8 @@ void TrainerCoursesScreen::rebuildCalendar() {
         const auto [from, to] = visibleRange();
         WeekGridConfig config;
         config.weekStart = from;
-        config.events = courses_cal::lessonsToWeekEvents(m_lessons, byId);
+        // Staged moves stand where they go before anything is measured.
+        config.events = m_staged.applyTo(courses_cal::lessonsToWeekEvents(m_lessons, byId));
         QList<AgendaEvent> spans;
         spans.reserve(config.events.size());
         for (const CalendarPlacedEvent& e : config.events) spans.append(AgendaEvent{e.startMinute, e.endMinute});
@@ -502,23 +587,32 @@ void TrainerCoursesScreen::rebuildCalendar() {
         config.viewportHeight = weekViewportHeight();
         const QString r = role();
         const QString me = userId();
-        config.eventView.paint = [r, me](QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) {
-            WeekLessonPill::paint(p, box, e, {courses_cal::pillTrainer(e, r, me), courses_cal::pillStatus(e)});
+        const lesson_edit::StagedEdits staged = m_staged;  // what the pills show now
+        const auto labelsOf = [r, me, staged](const CalendarPlacedEvent& e) {
+            WeekLessonPill::Labels labels{courses_cal::pillTrainer(e, r, me), courses_cal::pillStatus(e)};
+            if (const lesson_edit::StagedEdit* s = staged.find(e.id); s && s->isTrainerChange()) labels.trainer = s->trainerName;
+            return labels;
         };
-        config.eventView.toolTip = [r, me](const CalendarPlacedEvent& e) { return pillToolTip(e, courses_cal::pillTrainer(e, r, me)); };
-        const auto openSlot = [this](const QDate& day, int minute) {
-            QVariantList lessons, courses;
-            for (const QJsonObject& l : m_lessons) lessons.append(l.toVariantMap());
-            for (const QJsonObject& c : m_courses) courses.append(c.toVariantMap());
-            showSurfaceSheet(this, m_container, QStringLiteral("TimeSlotSheet"),
-                             courseDayHeaderLabel(day) + QStringLiteral(" · ") + courses_cal::formatHhmm(minute),
-                             {{QStringLiteral("day"), isoDate(day)},
-                              {QStringLiteral("minute"), minute},
-                              {QStringLiteral("lessons"), lessons},
-                              {QStringLiteral("courses"), courses}});
+        config.eventView.paint = [labelsOf, staged](QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) {
+            const lesson_edit::StagedEdit* s = staged.find(e.id);
+            if (!s || !s->remove) {
+                WeekLessonPill::paint(p, box, e, labelsOf(e));
+                return;
+            }
+            p.save();
+            p.setOpacity(0.35);  // a lesson marked for deletion
+            WeekLessonPill::paint(p, box, e, labelsOf(e));
+            p.restore();
         };
-        config.eventView.onTap = [openSlot](const CalendarPlacedEvent& e) { openSlot(e.date, e.startMinute); };
-        config.onEmptyTap = openSlot;
+        config.eventView.toolTip = [labelsOf](const CalendarPlacedEvent& e) { return pillToolTip(e, labelsOf(e).trainer); };
+        if (m_editMode) {
+            // Pills are dragged and tapped for their changes; free space opens nothing.
+            config.eventView.onTap = [this](const CalendarPlacedEvent& e) { onEditPillTap(e); };
+            config.onMove = [this](const CalendarPlacedEvent& e, const QDate& day, int minute) { stageMove(e, day, minute); };
+        } else {
+            config.eventView.onTap = [this](const CalendarPlacedEvent& e) { openTimeSlot(e.date, e.startMinute); };
+            config.onEmptyTap = [this](const QDate& day, int minute) { openTimeSlot(day, minute); };
+        }
         if (!m_week) {
             m_week = new WeekCalendarGrid(std::move(config), m_page);
             m_week->setObjectName(QStringLiteral("coursesWeekGrid"));
@@ -552,12 +646,117 @@ QCoro::Task<void> TrainerCoursesScreen::openDaySheet(QDate day) {
 
 QCoro::Task<void> TrainerCoursesScreen::openSingleLesson(QJsonObject lesson, QJsonObject course) {
     QPointer<TrainerCoursesScreen> self(this);
-    QVariantMap values{{QStringLiteral("lesson"), lesson.toVariantMap()},
-                       {QStringLiteral("course"), course.toVariantMap()},
-                       {QStringLiteral("opener"), QVariant::fromValue<QObject*>(this)}};
-    co_await showSurfaceSheet(this, m_container, QStringLiteral("SingleLessonView"), lesson_rec::lessonCourseName(lesson), values);
-    // The lesson view may have changed the lesson or its course.
-    if (self) invalidateCourses();
+    const QJsonObject chosen = course;
+    std::function<void()> openCourse = [self, chosen] {
+        if (self) self->openCourseDetail(chosen);
+    };
+    std::function<void()> changed = [self] {
+        if (self) self->invalidateCourses();
+    };
+    co_await showSingleLessonView(this, m_container, std::move(lesson), std::move(course), openCourse, changed);
+}
+
+QCoro::Task<void> TrainerCoursesScreen::openCourseDetail(QJsonObject course) {
+    QPointer<TrainerCoursesScreen> self(this);
+    const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
+    const QString r = role();
+    // Owners and staff edit any course of the gym, a trainer the own ones.
+    const bool mayEdit = r == QLatin1String("owner") || r == QLatin1String("staff") || lesson_rec::isTrue(course.value(L("is_owner")));
+    const QJsonObject edited = course;
+    std::function<void()> changed = [self] {
+        if (self) self->invalidateCourses();
+    };
+    std::function<void()> edit;
+    if (mayEdit)
+        edit = [self, edited] {
+            if (self) self->openEditCourseModal(edited);
+        };
+    co_await showCourseDetailSheet(this, std::move(course), service, r, changed, edit);
+}
+
+QCoro::Task<void> TrainerCoursesScreen::openPendingCourses(QList<QJsonObject> courses) {
+    QPointer<TrainerCoursesScreen> self(this);
+    const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
+    std::function<void()> changed = [self] {
+        if (self) self->invalidateCourses();
+    };
+    co_await showPendingCoursesSheet(this, std::move(courses), service, changed);
+}
+
+QList<QJsonObject> TrainerCoursesScreen::addableCourses() const {
+    // A trainer adds lessons to the own courses; owners and staff to any.
+    if (role() != QLatin1String("trainer")) return m_courses;
+    QList<QJsonObject> out;
+    for (const QJsonObject& c : m_courses)
+        if (lesson_rec::isTrue(c.value(L("is_owner")))) out.append(c);
+    return out;
+}
+
+QCoro::Task<void> TrainerCoursesScreen::openTimeSlot(QDate day, int minute) {
+    QPointer<TrainerCoursesScreen> self(this);
+    const int hour = std::clamp(minute, 0, 1439) / 60 * 60;
+    const QList<QJsonObject> dayLessons = courses_cal::lessonsOfDay(m_lessons, day);
+    const QHash<QString, QJsonObject> byId = lesson_rec::coursesById(m_courses);
+    const std::optional<TimeSlotChoice> choice = co_await showTimeSlotSheet(this, day, hour, dayLessons, byId);
+    if (!self || !choice) co_return;
+    if (const auto* open = std::get_if<TimeSlotChoice::Open>(&choice->what)) {
+        co_await openSingleLesson(open->lesson, open->course);
+        co_return;
+    }
+    const int at = std::get<TimeSlotChoice::Add>(choice->what).minute;
+    co_await startAddLessonFlow(day, at);
+}
+
+QCoro::Task<void> TrainerCoursesScreen::startAddLessonFlow(QDate day, int minute) {
+    QPointer<TrainerCoursesScreen> self(this);
+    const QList<QJsonObject> courses = addableCourses();
+    if (courses.isEmpty()) {
+        showAppToast(this, AppLang::t(QStringLiteral("Crea prima un corso per programmare una lezione.")), ToastOptions::notice());
+        co_return;
+    }
+    const QString date = isoDate(day);
+    const QString time = courses_cal::formatHhmm(minute);
+    QJsonObject chosen;
+    if (courses.size() == 1) {
+        chosen = courses.first();
+    } else {
+        const std::optional<QJsonObject> picked = co_await showCoursePicker(this, courses);
+        if (!self || !picked) co_return;
+        chosen = *picked;
+    }
+    // The course as the course list has it (with its duration), when it is there.
+    const QList<QJsonObject> listed = m_container.read(trainerCoursesProvider).valueOr({});
+    const QString id = lesson_rec::idText(chosen.value(L("id")));
+    for (const QJsonObject& c : listed)
+        if (lesson_rec::idText(c.value(L("id"))) == id) {
+            chosen = c;
+            break;
+        }
+    co_await openScheduleLessonModal(chosen, date, time);
+}
+
+namespace courses_schedule_io {
+
+QCoro::Task<void> scheduleLesson(std::shared_ptr<TrainerService> service, QString courseId, core::ProviderContainer* container,
+                                 DateTimeRange range, QJsonObject body) {
+    co_await service->scheduleLesson(courseId, body);
+    container->invalidate(trainerCorsiBundleProvider(range));
+    container->invalidate(trainerCoursesProvider);
+}
+
+}  // namespace courses_schedule_io
+
+QCoro::Task<void> TrainerCoursesScreen::openScheduleLessonModal(QJsonObject course, QString date, QString time) {
+    const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
+    if (!service) co_return;
+    const QString courseId = lesson_rec::idText(course.value(L("id")));
+    const auto [from, to] = visibleRange();
+    const DateTimeRange range{QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0))};
+    core::ProviderContainer* container = &m_container;
+    ScheduleLessonModal::Submit submit = [service, courseId, container, range](QJsonObject body) {
+        return courses_schedule_io::scheduleLesson(service, courseId, container, range, std::move(body));
+    };
+    co_await showScheduleLessonModal(this, std::move(course), std::move(date), std::move(time), submit);
 }
 
 void TrainerCoursesScreen::invalidateCourses() {
@@ -571,16 +770,244 @@ QCoro::Task<void> TrainerCoursesScreen::resubmitCourse(QJsonObject course) {
     const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
     const QString id = lesson_rec::idText(course.value(L("id")));
     if (!service || id.isEmpty()) co_return;
-    try {
-        co_await service->resubmitCourse(id);
-    } catch (...) {
-        const QString text = courses_cal::friendlyError(std::current_exception());
-        if (self) showAppToast(this, text, ToastOptions::errorIf(true));
+    const bool ok = co_await runCourseResubmit(this, service, id);
+    if (self && ok) invalidateCourses();
+}
+
+// --- edit mode ----------------------------------------------------------------------------------
+
+QString TrainerCoursesScreen::editBannerText() const { return m_editMode ? lesson_edit::editBannerText(m_staged.size()) : QString(); }
+
+void TrainerCoursesScreen::refreshEditChrome() {
+    m_editBanner->setVisible(m_editMode);
+    m_editBannerText->setText(editBannerText());
+    rebuildToolbarSlots();
+}
+
+void TrainerCoursesScreen::leaveEditMode() {
+    m_staged.clear();
+    m_editMode = false;
+    refreshEditChrome();
+    rebuildCalendar();
+}
+
+QCoro::Task<void> TrainerCoursesScreen::toggleEditMode() {
+    if (m_applying || role() != QLatin1String("owner")) co_return;
+    if (m_editMode) {
+        co_await finishEdit();
         co_return;
     }
+    m_editMode = true;
+    refreshEditChrome();
+    if (m_view != CalendarView::week) setView(CalendarView::week);
+    else rebuildCalendar();
+}
+
+QCoro::Task<void> TrainerCoursesScreen::cancelEdit() {
+    if (!m_editMode || m_applying) co_return;
+    QPointer<TrainerCoursesScreen> self(this);
+    const int n = m_staged.size();
+    if (n > 0) {
+        ConfirmDialogOptions options;
+        options.confirmLabel = AppLang::t(QStringLiteral("Annulla modifiche"));
+        options.cancelLabel = AppLang::t(QStringLiteral("Continua a modificare"));
+        options.danger = true;
+        const QString title = AppLang::t(QStringLiteral("Annullare le modifiche?"));
+        const QString text = n == 1 ? AppLang::t(QString::fromUtf8("La modifica non salvata andrà persa e il calendario tornerà com'era."))
+                                    : AppLang::tArgs(QString::fromUtf8("Le {n} modifiche non salvate andranno perse e il calendario tornerà com'era."),
+                                                     {{QStringLiteral("n"), n}});
+        const std::optional<bool> yes = co_await showConfirmDialog(this, title, text, options);
+        if (!self || yes != std::optional<bool>(true)) co_return;
+    }
+    leaveEditMode();
+}
+
+QCoro::Task<void> TrainerCoursesScreen::finishEdit() {
+    QPointer<TrainerCoursesScreen> self(this);
+    if (m_staged.isEmpty()) {
+        leaveEditMode();
+        co_return;
+    }
+    ScheduleEditWizardInputs inputs;
+    inputs.moved = m_staged.moved();
+    inputs.removed = m_staged.removed();
+    inputs.reassigned = m_staged.reassigned();
+    inputs.touchesRecurring = m_staged.touchesRecurring();
+    inputs.foreverBlockedReason = m_staged.foreverBlockedReason();
+    inputs.anchor = m_staged.anchor();
+    const std::optional<ScheduleEditDecision> decision = co_await showScheduleEditWizard(this, inputs);
+    if (!self || !decision) co_return;
+    if (decision->discard) {
+        leaveEditMode();
+        co_return;
+    }
+    lesson_edit::Reach reach{decision->until, decision->repeatDays, decision->forever};
+    co_await applyEdits(reach);
+}
+
+QCoro::Task<void> TrainerCoursesScreen::applyEdits(lesson_edit::Reach reach) {
+    if (m_applying || m_staged.isEmpty()) co_return;
+    QPointer<TrainerCoursesScreen> self(this);
+    const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    if (!api) co_return;
+    const QJsonObject body = lesson_edit::applyEditsBody(m_staged, reach);
+    m_applying = true;
+    rebuildToolbarSlots();
+    const QString path = QStringLiteral("/api/schedule/lessons/apply-edits");
+    const http::Body request(body);
+    std::optional<lesson_edit::ApplyCounts> counts;
+    try {
+        const http::HttpResponse reply = co_await api->post(path, request);
+        counts = lesson_edit::readApplyReply(reply.data);
+    } catch (...) {
+    }
     if (!self) co_return;
-    showAppToast(this, AppLang::t(QStringLiteral("Corso rimandato al titolare per l'approvazione")));
-    invalidateCourses();
+    m_applying = false;
+    if (!counts) {
+        // Everything stays staged: "Fine" can be pressed again.
+        rebuildToolbarSlots();
+        showAppToast(this, AppLang::t(QStringLiteral("Modifiche non salvate. Riprova.")), ToastOptions::errorIf(true));
+        co_return;
+    }
+    leaveEditMode();
+    // Every cached period: a reach into later weeks changed them too.
+    m_container.invalidate(trainerCorsiBundleProvider);
+    showAppToast(this, lesson_edit::applyToastText(*counts), ToastOptions::errorIf(lesson_edit::applyToastIsError(*counts)));
+}
+
+void TrainerCoursesScreen::stageMove(const CalendarPlacedEvent& event, const QDate& day, int minute) {
+    if (!m_editMode || m_applying) return;
+    const lesson_edit::DropResult result = m_staged.drop(event, day, minute, core::currentDateTime(), m_allLessons);
+    switch (result.verdict) {
+    case lesson_edit::DropVerdict::completed:
+        showAppToast(this, AppLang::t(QString::fromUtf8("Una lezione già svolta non si può spostare")), ToastOptions::errorIf(true));
+        return;
+    case lesson_edit::DropVerdict::past:
+        showAppToast(this, AppLang::t(QStringLiteral("Non puoi spostare una lezione nel passato")), ToastOptions::errorIf(true));
+        return;
+    case lesson_edit::DropVerdict::clash:
+        showAppToast(this, AppLang::tArgs(QString::fromUtf8("Il trainer ha già \"{c}\" a quell'ora"), {{QStringLiteral("c"), result.clashingCourse}}),
+                     ToastOptions::errorIf(true));
+        return;
+    case lesson_edit::DropVerdict::staged:
+    case lesson_edit::DropVerdict::movedBack:
+        break;
+    }
+    m_editBannerText->setText(editBannerText());
+    rebuildCalendar();
+}
+
+QCoro::Task<void> TrainerCoursesScreen::onEditPillTap(CalendarPlacedEvent event) {
+    if (!m_editMode || m_applying) co_return;
+    QPointer<TrainerCoursesScreen> self(this);
+    const lesson_edit::StagedEdit* current = m_staged.find(event.id);
+    const std::optional<lesson_edit::StagedEdit> staged = current ? std::optional<lesson_edit::StagedEdit>(*current) : std::nullopt;
+    const QJsonObject lesson = event.data.value(L("lesson")).toObject();
+    const bool canChangeTrainer = role() == QLatin1String("owner") && !lesson_rec::isTrue(lesson.value(L("completed")));
+    auto* message = ui::text(lesson_edit::pillQuestion(staged ? &*staged : nullptr), ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
+    message->setWordWrap(true);
+    message->setObjectName(QStringLiteral("editPillQuestion"));
+    AppDialogOptions<QString> options;
+    const bool removed = staged && staged->remove;
+    options.actionsBuilder = [staged, canChangeTrainer, removed](const DialogRoute<QString>& route) {
+        QList<QWidget*> out;
+        auto* close = new AppActionButton(AppLang::t(QStringLiteral("Chiudi")), [route] { route.dismiss(); }, AppActionVariant::neutral);
+        close->setObjectName(QStringLiteral("editPillClose"));
+        out.append(close);
+        if (staged) {
+            auto* restore = new AppActionButton(AppLang::t(QStringLiteral("Ripristina")), [route] { route.pop(QStringLiteral("restore")); },
+                                                AppActionVariant::neutral);
+            restore->setObjectName(QStringLiteral("editPillRestore"));
+            out.append(restore);
+        }
+        if (canChangeTrainer && !removed) {
+            auto* trainer = new AppActionButton(AppLang::t(QStringLiteral("Cambia trainer")), [route] { route.pop(QStringLiteral("trainer")); },
+                                                AppActionVariant::neutral);
+            trainer->setObjectName(QStringLiteral("editPillTrainer"));
+            out.append(trainer);
+        }
+        if (!removed) {
+            auto* remove = new AppActionButton(AppLang::t(QStringLiteral("Elimina")), [route] { route.pop(QStringLiteral("remove")); },
+                                               AppActionVariant::danger);
+            remove->setObjectName(QStringLiteral("editPillRemove"));
+            out.append(remove);
+        }
+        return out;
+    };
+    options.maxWidth = 520;
+    const QString title = event.title;
+    const std::optional<QString> answer = co_await showAppDialog<QString>(this, title, message, std::move(options));
+    if (!self || !answer || !m_editMode) co_return;
+    if (*answer == QLatin1String("restore")) {
+        m_staged.restore(event.id);
+    } else if (*answer == QLatin1String("remove")) {
+        m_staged.stage(event.id, lesson_edit::StagedEdit::deletion(), event.data);
+    } else if (*answer == QLatin1String("trainer")) {
+        co_await ensureTrainers();
+        if (!self) co_return;
+        const QString own = lesson_rec::idText(lesson.value(L("trainer_id")));
+        const QString currentTrainer = staged && staged->isTrainerChange() ? *staged->trainerId : own;
+        const std::optional<QString> picked = co_await pickTrainer(currentTrainer);
+        if (!self || !picked || !m_editMode) co_return;
+        if (*picked == own) {
+            m_staged.restore(event.id);
+        } else {
+            QJsonObject entry;
+            for (const QJsonObject& t : m_trainers)
+                if (lesson_rec::idText(t.value(L("id"))) == *picked) entry = t;
+            m_staged.stage(event.id, lesson_edit::StagedEdit::trainerChange(*picked, staffLabel(entry, QStringLiteral("Trainer"))), event.data);
+        }
+    }
+    m_editBannerText->setText(editBannerText());
+    rebuildCalendar();
+}
+
+QCoro::Task<std::optional<QString>> TrainerCoursesScreen::pickTrainer(QString current) {
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("trainerPicker"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    QList<TrainerPickRow*> rows;
+    if (m_trainers.isEmpty()) {
+        auto* none = ui::text(AppLang::t(QStringLiteral("Nessun trainer disponibile")), ui::TextStyle::of(14, 600, ClientColors::textSecondary()), content);
+        none->setObjectName(QStringLiteral("trainerPickerEmpty"));
+        column->addWidget(none);
+    } else {
+        auto* scroll = new QScrollArea(content);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* list = new QWidget(scroll);
+        auto* listColumn = new QVBoxLayout(list);
+        listColumn->setContentsMargins(0, 0, 0, 0);
+        listColumn->setSpacing(0);
+        for (int i = 0; i < m_trainers.size(); ++i) {
+            const QJsonObject& t = m_trainers.at(i);
+            if (i > 0) listColumn->addWidget(ui::hairline());
+            auto* row = new TrainerPickRow(staffLabel(t, QStringLiteral("Trainer")), lesson_rec::idText(t.value(L("id"))) == current, {}, list);
+            row->setObjectName(QStringLiteral("trainerPickRow"));
+            rows.append(row);
+            listColumn->addWidget(row);
+        }
+        scroll->setWidget(list);
+        ui::clearScrollArea(scroll);
+        scroll->setFixedHeight(px(std::min(340.0, m_trainers.size() * 45.0)));
+        column->addWidget(scroll);
+    }
+    const QList<QJsonObject> trainers = m_trainers;
+    AppDialogOptions<QString> options;
+    options.maxWidth = 360;
+    options.actionsBuilder = [rows, trainers](const DialogRoute<QString>& route) {
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString id = lesson_rec::idText(trainers.at(i).value(L("id")));
+            rows.at(i)->setOnPressed([route, id] { route.pop(id); });
+        }
+        auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route] { route.dismiss(); }, AppActionVariant::neutral);
+        cancel->setObjectName(QStringLiteral("trainerPickerCancel"));
+        return QList<QWidget*>{cancel};
+    };
+    const QString title = AppLang::t(QStringLiteral("Cambia trainer"));
+    co_return co_await showAppDialog<QString>(this, title, content, std::move(options));
 }
 
 namespace courses_form_io {

@@ -5,12 +5,13 @@
 // lessons, the courses, the four key figures and the approval banners; the
 // week grid shows overlapping lessons side by side under a pinned header
 // and hour axis, the month grid a dot per lesson with the day's sheet on a
-// tap. "Crea corso" opens the course form; the lesson view, the add-lesson
-// flow, the pending courses sheet and the edit mode open through named
-// surfaces ("SingleLessonView", "TimeSlotSheet", "PendingCoursesSheet",
-// "LessonEditMode", "CourseDetailSheet"), which reach the form's editor
-// through the screen they are given as "opener".
+// tap. "Crea corso" opens the course form. A lesson opens its lesson view
+// (and from there the course's detail sheet); a free hour opens the
+// add-lesson flow; the owner's banner opens the courses awaiting approval;
+// "Modifica" (owners) turns the week into the edit mode, whose staged
+// moves, deletions and trainer changes one request applies.
 
+#include "screens/trainer/lesson_edit_model.h"
 #include "widgets/calendar/calendar_event.h"
 
 #include <QDate>
@@ -74,7 +75,25 @@ public:
     // The openers the screen's views call.
     QCoro::Task<void> openDaySheet(QDate day);
     QCoro::Task<void> openSingleLesson(QJsonObject lesson, QJsonObject course);
+    QCoro::Task<void> openCourseDetail(QJsonObject course);
+    QCoro::Task<void> openPendingCourses(QList<QJsonObject> courses);
+    // The add-lesson flow: the time-slot sheet of a day and hour, the course
+    // choice and the schedule-lesson modal.
+    QCoro::Task<void> openTimeSlot(QDate day, int minute);
+    QCoro::Task<void> startAddLessonFlow(QDate day, int minute);
+    QCoro::Task<void> openScheduleLessonModal(QJsonObject course, QString date, QString time);
     void invalidateCourses();
+
+    // The owner's edit mode.
+    bool editMode() const { return m_editMode; }
+    bool applying() const { return m_applying; }
+    const lesson_edit::StagedEdits& staged() const { return m_staged; }
+    QString editBannerText() const;
+    QCoro::Task<void> toggleEditMode();
+    QCoro::Task<void> cancelEdit();
+    QCoro::Task<void> onEditPillTap(CalendarPlacedEvent event);
+    void stageMove(const CalendarPlacedEvent& event, const QDate& day, int minute);
+    QCoro::Task<void> applyEdits(lesson_edit::Reach reach);
     // The course form: a new course ("Crea corso"), or one to edit (the
     // course view's "Modifica"). The trainers (owners) and facilities
     // (owners and staff) are loaded the first time.
@@ -98,6 +117,11 @@ private:
     QString role() const;
     QString userId() const;
     QCoro::Task<void> resubmitCourse(QJsonObject course);
+    QCoro::Task<void> finishEdit();
+    QCoro::Task<std::optional<QString>> pickTrainer(QString current);
+    void leaveEditMode();
+    void refreshEditChrome();
+    QList<QJsonObject> addableCourses() const;
     QCoro::Task<void> ensureTrainers();
     QCoro::Task<void> ensureFacilities();
     QCoro::Task<void> openCourseForm(std::optional<QJsonObject> course);
@@ -114,6 +138,12 @@ private:
     QList<QJsonObject> m_lessons;
     QList<QJsonObject> m_courses;
     QList<QJsonObject> m_allCourses;
+    lesson_edit::LessonIndex m_allLessons;  // the bundle's, before the facility scope (the clash test)
+    bool m_editMode = false;
+    bool m_applying = false;
+    lesson_edit::StagedEdits m_staged;
+    QWidget* m_editBanner = nullptr;
+    QLabel* m_editBannerText = nullptr;
     QList<QJsonObject> m_trainers;
     QList<QJsonObject> m_facilities;
     bool m_trainersLoaded = false;

@@ -120,6 +120,11 @@ void ChatComposerField::insertFromMimeData(const QMimeData* source) {
     if (source->hasText()) insertPlainText(source->text());
 }
 
+void ChatComposerField::mousePressEvent(QMouseEvent* event) {
+    QPlainTextEdit::mousePressEvent(event);
+    Q_EMIT tapped();
+}
+
 void ChatComposerField::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
     Q_EMIT focusChanged(true);
@@ -177,6 +182,50 @@ void ChatSendButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
 }
 
+// --- ChatIconButton ---------------------------------------------------------------
+
+ChatIconButton::ChatIconButton(const QString& icon, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), m_icon(icon), m_onTap(std::move(onTap)), m_tint(ClientColors::fg(0.6)) {
+    setObjectName(QStringLiteral("chatIconButton"));
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ChatIconButton::setOnTap(std::function<void()> onTap) {
+    m_onTap = std::move(onTap);
+    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+}
+
+void ChatIconButton::setTint(const QColor& tint) {
+    m_tint = tint;
+    update();
+}
+
+QSize ChatIconButton::sizeHint() const { return m_bare ? QSize(px(32), px(32)) : QSize(px(42), px(42)); }
+
+void ChatIconButton::tap() {
+    if (m_onTap) m_onTap();
+}
+
+void ChatIconButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_onTap ? 1.0 : 0.45);
+    if (!m_bare) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ClientColors::fg(0.08));
+        p.drawEllipse(QRectF(rect()));
+    }
+    const double s = pxF(m_bare ? 20 : 21);
+    IconLibrary::paintTinted(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), IconLibrary::setIconPath(m_icon), m_tint);
+}
+
+void ChatIconButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
+}
+
 // --- ChatComposerBar --------------------------------------------------------------
 
 namespace {
@@ -184,13 +233,14 @@ namespace {
 // The rounded pill around the field: hairline border in the accent while focused.
 class ComposerPill : public QWidget {
 public:
-    explicit ComposerPill(ChatComposerField* field) : m_field(field) {
+    ComposerPill(QWidget* toggle, ChatComposerField* field) : m_field(field) {
         setObjectName(QStringLiteral("chatComposerPill"));
         setAttribute(Qt::WA_TranslucentBackground);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(px(14), px(6), px(10), px(6));
-        row->setSpacing(0);
+        row->setContentsMargins(px(6), px(5), px(10), px(5));
+        row->setSpacing(px(4));
+        row->addWidget(toggle, 0, Qt::AlignBottom);
         row->addWidget(field, 1, Qt::AlignVCenter);
         QObject::connect(field, &ChatComposerField::focusChanged, this, [this](bool) { update(); });
     }
@@ -223,12 +273,21 @@ ChatComposerBar::ChatComposerBar(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_field = new ChatComposerField();
-    m_pill = new ComposerPill(m_field);
+    m_emoji = new ChatIconButton(QStringLiteral("emoji-smile"), [this] { Q_EMIT emojiToggleRequested(); });
+    m_emoji->setObjectName(QStringLiteral("chatEmojiToggle"));
+    m_emoji->m_bare = true;
+    m_emoji->setFixedSize(m_emoji->sizeHint());
+    m_emoji->setToolTip(QStringLiteral("Emoji · GIF · Sticker"));
+    m_pill = new ComposerPill(m_emoji, m_field);
+    m_attach = new ChatIconButton(QStringLiteral("paperclip"), [this] { Q_EMIT attachRequested(); });
+    m_attach->setObjectName(QStringLiteral("chatAttachButton"));
+    m_attach->setToolTip(AppLang::t(QStringLiteral("Allega")));
     m_send = new ChatSendButton();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(px(10), px(8), px(10), px(10));
     row->setSpacing(px(8));
     row->addWidget(m_pill, 1, Qt::AlignBottom);
+    row->addWidget(m_attach, 0, Qt::AlignBottom);
     row->addWidget(m_send, 0, Qt::AlignBottom);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         const bool has = !m_field->toPlainText().trimmed().isEmpty();
@@ -246,6 +305,10 @@ ChatComposerBar::ChatComposerBar(QWidget* parent) : QWidget(parent) {
 }
 
 QString ChatComposerBar::text() const { return m_field->toPlainText(); }
+
+void ChatComposerBar::setEmojiPanelOpen(bool open) {
+    m_emoji->setTint(open ? AppColors::primary() : ClientColors::fg(0.6));
+}
 
 void ChatComposerBar::setText(const QString& text) {
     m_field->setPlainText(text);

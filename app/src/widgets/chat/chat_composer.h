@@ -1,6 +1,7 @@
 #pragma once
-// The bottom of a conversation: the composer bar (a multi-line text pill and
-// the round send button) and the strip of the message being answered.
+// The bottom of a conversation: the composer bar (a multi-line text pill
+// with the emoji/GIF toggle on its left, the attach button and the round
+// send button) and the strip of the message being answered.
 //
 // Keys of the field: Enter (or keypad Enter) sends and never inserts a line
 // break; with Shift or Alt it inserts one; while an input method composes it
@@ -35,9 +36,12 @@ Q_SIGNALS:
     // A picture pasted or dropped into the field.
     void imageInserted(const QByteArray& bytes, const QString& mimeType);
     void focusChanged(bool focused);
+    // A click in the field (the emoji panel closes on it).
+    void tapped();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -70,7 +74,31 @@ private:
     double m_level = 0;  // 0 idle … 1 ready (150 ms)
 };
 
-// The composer pill with the field, and the send button beside it.
+// A round icon button of the bar (the attach button): a 42 px circle of the
+// foreground at 8 % with the icon at 21 px and 60 %; no action: disabled.
+class ChatIconButton : public QWidget {
+    Q_OBJECT
+public:
+    ChatIconButton(const QString& icon, std::function<void()> onTap, QWidget* parent = nullptr);
+    void setOnTap(std::function<void()> onTap);
+    bool isTappable() const { return bool(m_onTap); }
+    void setTint(const QColor& tint);
+    QSize sizeHint() const override;
+    void tap();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString m_icon;
+    std::function<void()> m_onTap;
+    QColor m_tint;
+    bool m_bare = false;
+    friend class ChatComposerBar;
+};
+
+// The composer pill with the emoji toggle and the field, the attach button and the send button.
 class ChatComposerBar : public QWidget {
     Q_OBJECT
 public:
@@ -78,6 +106,10 @@ public:
 
     ChatComposerField* field() const { return m_field; }
     ChatSendButton* sendButton() const { return m_send; }
+    ChatIconButton* attachButton() const { return m_attach; }
+    ChatIconButton* emojiToggle() const { return m_emoji; }
+    // The toggle's icon is drawn in the accent while the panel is open.
+    void setEmojiPanelOpen(bool open);
     QString text() const;
     void setText(const QString& text);
     // The trimmed text is not empty.
@@ -88,6 +120,8 @@ Q_SIGNALS:
     // hasText changed.
     void hasTextChanged(bool hasText);
     void imageInserted(const QByteArray& bytes, const QString& mimeType);
+    void attachRequested();
+    void emojiToggleRequested();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -97,6 +131,8 @@ private:
     ChatComposerField* m_field = nullptr;
     QWidget* m_pill = nullptr;
     ChatSendButton* m_send = nullptr;
+    ChatIconButton* m_attach = nullptr;
+    ChatIconButton* m_emoji = nullptr;
     bool m_hasText = false;
 };
 

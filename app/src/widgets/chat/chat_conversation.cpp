@@ -27,7 +27,9 @@
 #include "widgets/chat/chat_list_view.h"
 #include "widgets/chat/chat_message_row.h"
 #include "widgets/chat/chat_parts.h"
+#include "widgets/chat/chat_request_banner.h"
 #include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/emoji_gif_panel.h"
 #include "widgets/elided_label.h"
 #include "widgets/external_links.h"
 #include "widgets/member_profile_sheet.h"
@@ -74,29 +76,6 @@ protected:
         p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
     }
 };
-
-// A note under the list while an outgoing message request waits or was declined.
-QWidget* requestNote(const QString& text) {
-    auto* w = new QWidget();
-    w->setObjectName(QStringLiteral("chatRequestNote"));
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    w->setPalette(pal);
-    auto* row = new QHBoxLayout(w);
-    row->setContentsMargins(px(16), px(12), px(16), px(14));
-    row->setSpacing(px(10));
-    row->addWidget(new ChatIcon(QStringLiteral("hourglass-split"), 18, ClientColors::fg(0.55)), 0, Qt::AlignTop);
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(chat_look::font(13));
-    QPalette lp = label->palette();
-    lp.setColor(QPalette::WindowText, ClientColors::textSecondary());
-    label->setPalette(lp);
-    row->addWidget(label, 1);
-    return w;
-}
 
 }  // namespace
 
@@ -253,8 +232,8 @@ void ChatConversationView::buildLayout() {
     };
     source.build = [this](int position, int) -> QWidget* {
         const qsizetype index = m_messages.size() - 1 - position;
-        if (index >= 0 && index < m_messages.size()) m_enteringIds.remove(chat_thread::idOf(m_messages.at(index)));
-        return buildChatRow(m_messages, index, rowContext(), index == m_highlightIndex && m_highlightOn);
+        QWidget* row = buildChatRow(m_messages, index, rowContext(), index == m_highlightIndex && m_highlightOn);
+        return wrapEnteringRow(row, index);
     };
     m_list->setSource(std::move(source));
     connect(m_list, &ChatListView::rowWidthChanged, this, [this](int) { reloadList(); });
@@ -270,6 +249,11 @@ void ChatConversationView::buildLayout() {
     connect(m_composer, &ChatComposerBar::sendRequested, this, [this] { platform::runDetached(send()); });
     connect(m_composer, &ChatComposerBar::imageInserted, this, [this](const QByteArray& bytes, const QString& mime) {
         platform::runDetached(onKeyboardContent(bytes, mime));
+    });
+    connect(m_composer, &ChatComposerBar::attachRequested, this, [this] { platform::runDetached(openAttachMenu()); });
+    connect(m_composer, &ChatComposerBar::emojiToggleRequested, this, [this] { toggleEmojiGifPanel(); });
+    connect(m_composer->field(), &ChatComposerField::tapped, this, [this] {
+        if (m_emojiPanel) closeEmojiGifPanel(false);
     });
     column->addWidget(m_bottom);
     rebuildBottom();
@@ -347,22 +331,24 @@ void ChatConversationView::rebuildHeader() {
 
 void ChatConversationView::rebuildBottom() {
     while (QLayoutItem* item = m_bottomLayout->takeAt(0)) {
-        if (QWidget* w = item->widget(); w && w != m_composer) w->deleteLater();
+        if (QWidget* w = item->widget(); w && w != m_composer && w != static_cast<QWidget*>(m_emojiPanel)) w->deleteLater();
         delete item;
     }
-    m_requestNote = nullptr;
+    m_requestBanner = nullptr;
     const bool locked = composerLockedByRequest();
-    if (locked && m_chatRequest) {
-        const QString n = otherName();
-        const bool declined = mapText(*m_chatRequest, "status") == QLatin1String("rejected");
-        const QString text =
-            declined ? AppLang::tArgs(QStringLiteral("{n} ha rifiutato la tua richiesta di messaggio."), {{"n", n}})
-                     : AppLang::tArgs(QStringLiteral("Richiesta inviata: potrai scrivere ancora quando {n} la accetta."),
-                                      {{"n", n}});
-        m_requestNote = requestNote(text);
-        m_bottomLayout->addWidget(m_requestNote);
+    if (m_chatRequest && !isGroup()) {
+        QPointer<ChatConversationView> self(this);
+        m_requestBanner = new ChatRequestBanner(
+            *m_chatRequest, otherName(), m_answeringRequest,
+            [self] {
+                if (self) platform::runDetached(self->answerChatRequest(true));
+            },
+            [self] {
+                if (self) platform::runDetached(self->answerChatRequest(false));
+            });
+        m_bottomLayout->addWidget(m_requestBanner);
     }
-    if (m_replyingTo && (isGroup() || !chat_thread::requestLocksComposer(m_chatRequest))) {
+    if (m_replyingTo && (isGroup() || !ChatRequestBanner::locksComposer(m_chatRequest))) {
         const QString title = isMine(*m_replyingTo)
                                   ? AppLang::t(QStringLiteral("Stai rispondendo a te"))
                                   : AppLang::tArgs(QStringLiteral("Stai rispondendo a {n}"), {{"n", otherName()}});
@@ -370,6 +356,8 @@ void ChatConversationView::rebuildBottom() {
     }
     m_bottomLayout->addWidget(m_composer);
     m_composer->setVisible(!locked);
+    if (locked && m_emojiPanel) closeEmojiGifPanel(false);
+    if (m_emojiPanel) m_bottomLayout->addWidget(m_emojiPanel);
 }
 
 void ChatConversationView::rebuildMessageArea() {
@@ -410,8 +398,11 @@ ChatRowContext ChatConversationView::rowContext() const {
     c.onJumpToQuote = [self](const QString& id) {
         if (self) self->jumpToQuotedMessage(id);
     };
-    c.onOpenMember = [self](const QString&, const QString& id, const QString&) {
-        if (self) self->openContact(id);
+    c.onOpenMember = [self](const QString& picture, const QString& id, const QString& name) {
+        if (self) platform::runDetached(self->openMemberActions(picture, id, name));
+    };
+    c.onLongPress = [self](const QJsonObject& m, bool, std::optional<QRect> rect) {
+        if (self) platform::runDetached(self->showMessageMenu(m, rect));
     };
     return c;
 }
@@ -452,10 +443,7 @@ void ChatConversationView::leaveChat() {
     popRoute(this);
 }
 
-void ChatConversationView::onTitleTapped() {
-    // The group's information and the contact's sheet come with the chat's add-ons.
-    if (!isGroup() && !otherUserId().isEmpty()) openContact(otherUserId());
-}
+void ChatConversationView::onTitleTapped() { platform::runDetached(showChatOptions()); }
 
 void ChatConversationView::openDocument(const QString& url) {
     // Only https (or this machine over http): a link from someone else is never handed to the system unchecked.

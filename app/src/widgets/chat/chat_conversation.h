@@ -28,12 +28,26 @@
 // is replaced by the server's copy; a refusal removes the row, gives the
 // text back and says why; a 403 about a message request locks the
 // composer; an unverified e-mail opens the verification sheet.
+//
+// Add-ons (chat_conversation_addons.cpp): the attach menu and what its
+// tiles open (the item picker, the poll composer, the caption page, the
+// chat camera), the emoji, GIF and sticker panel under the composer, the
+// header's contact card or group information, the message request banner,
+// the forward picker from a message's menu and the entry animation of new
+// rows. The pickers only choose: a poll and a GIF or sticker are sent here;
+// a forward, a picked photo, video or document and a shared workout, split,
+// diet, post or contact are handed over through the signals below to the
+// flow that sends them (without one connected the user is told it is not
+// available yet).
 
 #include "models/chat_thread.h"
 
 #include <QHash>
+#include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -54,6 +68,7 @@ namespace platform {
 class RealtimeChannel;
 }
 class ChatComposerBar;
+class EmojiGifPanel;
 struct OfflineMessageOptions;
 class ChatListView;
 class QLabel;
@@ -124,10 +139,43 @@ public:
     // Back to the side panel's inbox, or the page closes.
     void leaveChat();
 
+    // --- add-ons (chat_conversation_addons.cpp) -------------------------------------
+    QCoro::Task<void> openAttachMenu();
+    // The key of a tile, as a tap on it (none of the camera keys without a camera).
+    QCoro::Task<void> runAttachChoice(QString key);
+    QCoro::Task<void> createAndSendPoll();
+    QCoro::Task<void> forwardMessage(QJsonObject message);
+    // The header: the group's information or the other person's contact card.
+    QCoro::Task<void> showChatOptions();
+    void toggleEmojiGifPanel();
+    bool emojiGifPanelOpen() const { return m_emojiPanel != nullptr; }
+    EmojiGifPanel* emojiGifPanel() const { return m_emojiPanel; }
+    // The small menu of a message bubble (long press, secondary click).
+    QCoro::Task<void> showMessageMenu(QJsonObject message, std::optional<QRect> rectInWindow = std::nullopt);
+    // The items the item picker lists for "workout", "split" or "contact" (none: nothing to offer, said).
+    QCoro::Task<std::optional<QList<QJsonObject>>> pickerItemsFor(QString kind);
+    QWidget* requestBanner() const { return m_requestBanner; }
+
+    // A photo or video picked (or taken) and captioned, handed to the media flow.
+    struct PickedMedia {
+        QByteArray bytes;
+        QString fileName;
+        QString mimeType;
+        bool isVideo = false;
+        QByteArray cover;  // a still of the video (may be empty)
+        QString caption;   // trimmed; empty: no text
+    };
+
 Q_SIGNALS:
     // After every change of the list (tests and the inbox wait on it).
     void messagesChanged();
     void metaChanged();
+    // The add-on sheets' choices for the flows that send them.
+    void forwardChosen(const QJsonObject& message, const QJsonArray& targets);
+    // "workout", "split" or "contact" with the picked item map; "diet" and "saved_post" with an empty map.
+    void contentChosen(const QString& kind, const QJsonObject& item);
+    void mediaChosen(const ChatConversationView::PickedMedia& media);
+    void documentChosen(const QString& fileName, const QByteArray& bytes);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -149,6 +197,17 @@ private:
     void openDocument(const QString& url);
     void openContact(const QString& userId);
     void onTitleTapped();
+    // chat_conversation_addons.cpp
+    QCoro::Task<void> openMemberActions(QString picture, QString userId, QString name);
+    QCoro::Task<void> pickAndSendImage();
+    QCoro::Task<void> pickAndSendCamera();
+    QCoro::Task<void> pickAndSendDocument();
+    QCoro::Task<void> showItemPickerAndHandOver(QString kind);
+    // Tells the user that the flow behind a choice is not here yet, when no receiver is connected.
+    bool handOverAvailable(const char* signal);
+    void closeEmojiGifPanel(bool focusComposer);
+    QCoro::Task<void> sendPollMessage(QJsonObject poll);
+    QWidget* wrapEnteringRow(QWidget* row, qsizetype index);
 
     // chat_conversation_sync.cpp
     void subscribeToMessages();
@@ -156,6 +215,7 @@ private:
     void appendIncoming(const QJsonObject& message);
     bool adoptEchoIntoPending(const QJsonObject& message);
     bool adoptQueuedEcho(const QJsonObject& message);
+    bool adoptSendingEcho(const QJsonObject& message);
     void replacePending(const QString& pendingId, const QJsonObject& server);
     void persistIncoming(const QJsonObject& message);
     void onRealtimeInsert(const QJsonObject& row);
@@ -224,6 +284,7 @@ private:
     QWidget* m_bottom = nullptr;
     QVBoxLayout* m_bottomLayout = nullptr;
     ChatComposerBar* m_composer = nullptr;
-    QWidget* m_requestNote = nullptr;
+    QWidget* m_requestBanner = nullptr;
+    EmojiGifPanel* m_emojiPanel = nullptr;
     std::shared_ptr<core::Prefs> m_prefsHold;  // the font scale frame writes to it
 };

@@ -45,84 +45,6 @@ QString declineQuestion(const QString& name) {
 
 QString isoAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
 
-// The sheet confined to the chat pane: white or near-black, top corners of 24.
-class ConfinedSheet : public QWidget {
-public:
-    explicit ConfinedSheet(QWidget* child) {
-        setObjectName(QStringLiteral("chatConfinedSheet"));
-        setAttribute(Qt::WA_TranslucentBackground);
-        auto* col = new QVBoxLayout(this);
-        col->setContentsMargins(0, px(8), 0, 0);
-        col->addWidget(child);
-    }
-    double progress = 0;  // 0 hidden below the pane … 1 in place
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const QRectF r(rect());
-        const double k = pxF(24);
-        path.moveTo(r.left(), r.bottom());
-        path.lineTo(r.left(), r.top() + k);
-        path.arcTo(QRectF(r.left(), r.top(), 2 * k, 2 * k), 180, -90);
-        path.lineTo(r.right() - k, r.top());
-        path.arcTo(QRectF(r.right() - 2 * k, r.top(), 2 * k, 2 * k), 90, -90);
-        path.lineTo(r.right(), r.bottom());
-        path.closeSubpath();
-        p.fillPath(path, ClientColors::isLight() ? QColor(Qt::white) : QColor::fromRgba(0xFF121214));
-    }
-};
-
-// Shows child in a sheet over the pane rectangle (window coordinates) of `pane`: a
-// scrim over exactly the pane, the sheet at its bottom, at most maxWidth wide, centred on it.
-QCoro::Task<void> showConfinedSheet(QWidget* pane, QWidget* child, double maxWidth) {
-    OverlayHost* host = pane ? OverlayHost::of(pane) : nullptr;
-    if (!host || !host->isMounted()) {
-        delete child;
-        co_return;
-    }
-    auto* sheet = new ConfinedSheet(child);
-    auto* route = new OverlayRoute(host, sheet);
-    QPointer<QWidget> paneGuard(pane);
-    QPointer<OverlayHost> hostGuard(host);
-    QRect last(0, 0, px(800), px(600));
-    auto paneRect = [paneGuard, hostGuard, last]() mutable {
-        if (paneGuard && hostGuard && paneGuard->isVisible())
-            last = QRect(paneGuard->mapTo(hostGuard->area(), QPoint(0, 0)), paneGuard->size());
-        return last;
-    };
-    OverlayEntryOptions entry;
-    entry.modal = true;
-    entry.dimColor = QColor(0, 0, 0, 138);
-    entry.dismissOnBarrierTap = true;
-    entry.dimArea = [paneRect](const QRect&) mutable { return paneRect(); };
-    entry.onDismiss = [route = QPointer<OverlayRoute>(route)] {
-        if (route) route->close();
-    };
-    entry.placement = [paneRect, maxWidth](const QRect&, QWidget* w) mutable {
-        auto* s = static_cast<ConfinedSheet*>(w);
-        const QRect r = paneRect();
-        const int width = std::clamp(r.width(), 0, px(maxWidth));
-        const int height = std::min(s->sizeHint().height(), r.height());
-        const int x = r.left() + (r.width() - width) / 2;
-        const int y = r.bottom() + 1 - int(height * s->progress);
-        return QRect(x, y, width, height);
-    };
-    host->insert(sheet, entry);
-    QPointer<ConfinedSheet> sheetGuard(sheet);
-    if (!AppAnim::run(sheet, 240, [sheetGuard, hostGuard](double t) {
-            if (!sheetGuard) return;
-            sheetGuard->progress = t;
-            if (hostGuard) hostGuard->relayout();
-        }, QEasingCurve::OutCubic)) {
-        sheet->progress = 1;
-        host->relayout();
-    }
-    co_await route->result();
-}
-
 }  // namespace
 
 // --- texts of refusals --------------------------------------------------------------------
@@ -149,7 +71,7 @@ void ChatConversationView::syncChatRequestFromRefusal(std::exception_ptr error) 
 
 QCoro::Task<void> ChatConversationView::showVerifyEmail() {
     auto* body = new EmailVerificationRequiredBody(m_container);
-    co_await showConfinedSheet(this, body, 440);
+    co_await chat_sheet::showConfinedSheet(this, body, 440);
 }
 
 // --- sending ---------------------------------------------------------------------------------
@@ -338,6 +260,7 @@ QCoro::Task<void> ChatConversationView::answerChatRequest(bool accept) {
         if (!self || m_closed || sure != true) co_return;
     }
     m_answeringRequest = true;
+    rebuildBottom();
     const QString other = otherUserId();
     std::exception_ptr failure;
     try {
@@ -348,6 +271,7 @@ QCoro::Task<void> ChatConversationView::answerChatRequest(bool accept) {
     }
     if (!self) co_return;
     m_answeringRequest = false;
+    if (!m_closed) rebuildBottom();
     if (failure) {
         if (!m_closed)
             chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Non è stato possibile rispondere alla richiesta. Riprova.")),

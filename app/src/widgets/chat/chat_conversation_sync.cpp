@@ -152,6 +152,8 @@ QCoro::Task<void> ChatConversationView::refreshFromServer(bool initial) {
             hidden = db->hiddenMessageIds();
         }
         if (!m_closed && id == m_convId) {
+            // A request answered on the other side (its state, or null once accepted).
+            syncChatRequest(reply);
             const chat_thread::Merged merged = chat_thread::mergeRefresh(
                 m_messages, server, queued, hidden, chat_thread::Viewer{signedInUserId(), otherUserId()});
             if (db)
@@ -293,8 +295,27 @@ void ChatConversationView::onRealtimeInsert(const QJsonObject& row) {
         if (m_inFlightTexts.remove(chatFrameText(m, "content"))) return;
     }
     if (chat_thread::indexOfId(m_messages, chat_thread::idOf(m)) >= 0) return;
-    if (!me.isEmpty() && chatFrameText(m, "sender_id") == me && adoptQueuedEcho(m)) return;
+    if (!me.isEmpty() && chatFrameText(m, "sender_id") == me && (adoptQueuedEcho(m) || adoptSendingEcho(m))) return;
     appendIncoming(m);
+}
+
+bool ChatConversationView::adoptSendingEcho(const QJsonObject& message) {
+    // The server's copy of a send still waiting for its reply (a GIF, a
+    // poll…) names the pending row by its key: it takes that row's place,
+    // keeping the row's identity, so the message is not listed twice.
+    const QString key = chatFrameText(message, "idempotency_key");
+    if (!chat_thread::isPendingId(key)) return false;
+    const qsizetype at = chat_thread::indexOfId(m_messages, key);
+    if (at < 0) return false;
+    QJsonObject copy = message;
+    copy.insert(QStringLiteral("_queued"), false);
+    const QJsonValue rowKey = m_messages.at(at).value(QLatin1String("_lk"));
+    if (!rowKey.isUndefined()) copy.insert(QStringLiteral("_lk"), rowKey);
+    m_messages[at] = copy;
+    cacheCurrent();
+    listChanged();
+    persistIncoming(message);
+    return true;
 }
 
 void ChatConversationView::onNewMessageFrame(const QJsonObject& frame) {
@@ -309,6 +330,7 @@ void ChatConversationView::onNewMessageFrame(const QJsonObject& frame) {
     if (!me.isEmpty() && chatFrameText(m, "sender_id") == me) {
         const QString content = chatFrameText(m, "content");
         if (!content.isEmpty() && m_inFlightTexts.remove(content)) return;
+        if (adoptSendingEcho(m)) return;
         if (adoptEchoIntoPending(m)) return;
         if (adoptQueuedEcho(m)) return;
     }

@@ -26,6 +26,7 @@
 #include "utils/image_urls.h"
 #include "utils/server_time.h"
 #include "widgets/chat/chat_new_chat_sheet.h"
+#include "widgets/chat/group_chat_sheets.h"
 #include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/desktop_layout_pieces.h"
@@ -110,6 +111,11 @@ QSize ConversationRowDelegate::sizeHint(const QStyleOptionViewItem& option, cons
     return {option.rect.width(), px(kRowHeight)};
 }
 
+QRect ConversationRowDelegate::avatarRect(const QRect& row) {
+    const int d = px(50);
+    return {row.left() + px(16), row.top() + (row.height() - d) / 2, d, d};
+}
+
 void ConversationRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QJsonObject c = index.data(ConversationListModel::ConversationRole).value<QJsonObject>();
     const QRect r = option.rect;
@@ -121,23 +127,14 @@ void ConversationRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     if (option.state & QStyle::State_MouseOver) p->fillRect(r, ClientColors::fg(0.04));
 
     // Avatar: 50 px, the picture or the fallback disc.
-    const int d = px(50);
-    const QRect avatar(r.left() + px(16), r.top() + (r.height() - d) / 2, d, d);
+    const QRect avatar = avatarRect(r);
     const bool group = c.value(QLatin1String("is_group")) == QJsonValue(true);
     std::optional<QImage> picture;
     if (const std::optional<QString> url = avatarUrlOf(c)) picture = NetImage::cache().image(*url);
     QPainterPath circle;
     circle.addEllipse(QRectF(avatar));
     if (picture && !picture->isNull()) {
-        p->save();
-        p->setClipPath(circle);
-        const QSizeF img = picture->size();
-        const double scale = std::max(avatar.width() / img.width(), avatar.height() / img.height());
-        const QSizeF shown(avatar.width() / scale, avatar.height() / scale);
-        p->drawImage(QRectF(avatar), *picture,
-                     QRectF((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2, shown.width(),
-                            shown.height()));
-        p->restore();
+        paintCircleCover(*p, QRectF(avatar), *picture);
     } else {
         if (group) {
             p->fillPath(circle, ClientColors::fg(0.1));
@@ -288,10 +285,15 @@ ConversationsPage::ConversationsPage(core::ProviderContainer& container, bool em
     m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listView->viewport()->setAutoFillBackground(false);
     m_listView->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_listView->viewport()->installEventFilter(this);
     connect(m_listView, &QListView::clicked, this, [self](const QModelIndex& index) {
         if (!self) return;
         const QJsonObject c = index.data(ConversationListModel::ConversationRole).value<QJsonObject>();
-        platform::runDetached(self->openConversation(c));
+        // A tap on the picture opens its preview; elsewhere the conversation.
+        if (ConversationRowDelegate::avatarRect(self->m_listView->visualRect(index)).contains(self->m_lastPress))
+            platform::runDetached(self->openAvatarPreview(c));
+        else
+            platform::runDetached(self->openConversation(c));
     });
     connect(&NetImage::cache(), &ImageCache::loadFinished, this, [self](const QString& url, bool ok, int) {
         if (self && ok) self->m_model->pictureArrived(url);
@@ -491,7 +493,32 @@ QCoro::Task<void> ConversationsPage::showNewChatPicker() {
     if (!self) co_return;
     const std::optional<QJsonObject> picked = co_await showNewChatSheet(this, friends);
     if (!self || !picked) co_return;
+    if (picked->value(QLatin1String("__create_group__")) == QJsonValue(true)) {
+        const std::optional<QJsonObject> group = co_await showCreateGroupFlow(this, m_container);
+        if (!self || !group) co_return;
+        const QJsonObject created = *group;
+        co_await showChatSheet(this, m_container, created);
+        if (self) co_await load();
+        co_return;
+    }
     const QJsonObject conversation = newChatConversationFor(*picked);
     co_await showChatSheet(this, m_container, conversation);
     if (self) co_await load();
+}
+
+QCoro::Task<void> ConversationsPage::openAvatarPreview(QJsonObject conversation) {
+    QPointer<ConversationsPage> self(this);
+    const std::function<void()> onChanged = [self] {
+        if (self) platform::runDetached(self->load());
+    };
+    const std::function<void()> onOpenChat = [self, conversation] {
+        if (self) platform::runDetached(self->openConversation(conversation));
+    };
+    co_await showAvatarActionPreview(this, m_container, conversation, onChanged, onOpenChat);
+}
+
+bool ConversationsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (m_listView && watched == m_listView->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_lastPress = static_cast<QMouseEvent*>(event)->position().toPoint();
+    return QWidget::eventFilter(watched, event);
 }

@@ -61,6 +61,8 @@ public:
     static constexpr int kRowHeight = 72;
     explicit ConversationRowDelegate(QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Where a row's picture is drawn (a tap there opens its preview).
+    static QRect avatarRect(const QRect& row);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The relative time, as the row shows it (through the clock's now).
     void setNowMs(std::function<qint64()> now) { m_now = std::move(now); }
@@ -90,10 +92,15 @@ public:
     // Opens a conversation as a row tap does; the inbox reloads when it closes.
     QCoro::Task<void> openConversation(QJsonObject conversation);
     QCoro::Task<void> showNewChatPicker();
+    // The picture's preview of a conversation (open, profile or group, mute, block).
+    QCoro::Task<void> openAvatarPreview(QJsonObject conversation);
 
 Q_SIGNALS:
     // After every change of the list shown (tests wait on it).
     void shownChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void subscribeToAllMessages();
@@ -121,4 +128,5 @@ private:
     QListView* m_listView = nullptr;
     ConversationListModel* m_model = nullptr;
     ConversationRowDelegate* m_delegate = nullptr;
+    QPoint m_lastPress;
 };

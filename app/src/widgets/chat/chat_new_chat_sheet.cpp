@@ -1,5 +1,6 @@
 #include "widgets/chat/chat_new_chat_sheet.h"
 
+#include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
@@ -9,6 +10,8 @@
 #include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/search_field.h"
+
+#include "widgets/layout.h"
 
 #include <QBoxLayout>
 #include <QScrollArea>
@@ -86,17 +89,39 @@ NewChatSheet::NewChatSheet(const QJsonArray& friends, std::function<void(const Q
     search->setObjectName(QStringLiteral("chatFriendSearch"));
     column->addWidget(search);
     column->addSpacing(px(10));
+    // "Nuovo gruppo": closes the sheet with a marker; the inbox runs the group creation.
+    auto* group = new ChatTapBox([this] {
+        if (m_onPick) m_onPick(QJsonObject{{QStringLiteral("__create_group__"), true}});
+    });
+    group->setObjectName(QStringLiteral("chatNewGroup"));
+    group->setCursor(Qt::PointingHandCursor);
+    auto* gl = new QHBoxLayout(group);
+    gl->setContentsMargins(px(4), px(8), px(4), px(8));
+    gl->setSpacing(px(12));
+    auto* disc = new ChatTapBox();
+    QColor tint = AppColors::primary();
+    tint.setAlphaF(0.14);
+    disc->setFill(tint, 22);
+    disc->setFixedSize(px(44), px(44));
+    auto* dl = new QHBoxLayout(disc);
+    dl->setContentsMargins(0, 0, 0, 0);
+    dl->addWidget(new ChatIcon(QStringLiteral("people-fill"), 20, AppColors::primary()), 0, Qt::AlignCenter);
+    gl->addWidget(disc);
+    gl->addWidget(new ChatPlainText(AppLang::t(QStringLiteral("Nuovo gruppo")), chat_look::font(15, 600), AppColors::primary(),
+                                    px(360)),
+                  1);
+    column->addWidget(group);
     auto* scroll = new QScrollArea();
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget();
-    list->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     scroll->setWidget(list);
+    ui::clearScrollArea(scroll);
     scroll->setMinimumHeight(px(280));
     column->addWidget(scroll, 1);
     rebuild();

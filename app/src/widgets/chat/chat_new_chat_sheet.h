@@ -1,7 +1,8 @@
 #pragma once
 // "Nuova Chat": the sheet of the user's friends the inbox opens to start a
-// one-to-one conversation, with a search over their names. Picking a friend
-// closes the sheet with the friend's map.
+// one-to-one conversation, with a search over their names, and "Nuovo
+// gruppo". Picking a friend closes the sheet with the friend's map; "Nuovo
+// gruppo" with {"__create_group__": true}.
 
 #include <QJsonArray>
 #include <QJsonObject>

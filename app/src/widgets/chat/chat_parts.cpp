@@ -367,3 +367,19 @@ void paintChatWallpaper(QPainter& painter, const QRect& rect) {
     }
     painter.drawTiledPixmap(rect, tile);
 }
+
+void paintCircleCover(QPainter& p, const QRectF& box, const QImage& image) {
+    if (image.isNull() || box.isEmpty()) return;
+    QPainterPath circle;
+    circle.addEllipse(box);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setClipPath(circle);
+    const QSizeF img = image.size();
+    const double scale = std::max(box.width() / img.width(), box.height() / img.height());
+    const QSizeF shown(box.width() / scale, box.height() / scale);
+    p.drawImage(box, image,
+                QRectF((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2, shown.width(), shown.height()));
+    p.restore();
+}

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 
+class QImage;
 class QPainter;
 
 namespace chat_look {
@@ -142,6 +143,9 @@ private:
 // made absolute) cropped to fill, or without one a person glyph on a
 // diagonal accent-to-orange gradient, a group glyph on a faint disc.
 QWidget* chatAvatar(const QString& pictureUrl, double diameter, bool group, double glyphSize);
+
+// Draws the image cropped to cover the circle inscribed in box.
+void paintCircleCover(QPainter& painter, const QRectF& box, const QImage& image);
 
 // The wallpaper behind a conversation's messages: the page colour with a
 // faint scatter of gym glyphs, tiled.

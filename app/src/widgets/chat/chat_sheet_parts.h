@@ -4,7 +4,13 @@
 // the placeholder of an empty list, a toast shortcut, and whether a view
 // is on top (no other page, dialog or sheet above it).
 
+#include "widgets/app_button.h"
+
 #include <QString>
+#include <QVariant>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
 
 class QWidget;
 
@@ -25,5 +31,75 @@ void showSnack(QWidget* context, const QString& message, bool isError = false);
 // it and no dialog or sheet covers it; in a dialog or sheet, when it is the
 // top one of its overlay.
 bool isTopmostSurface(const QWidget* context);
+
+// Shows child in a sheet over the pane of `pane` only (a scrim over exactly
+// the pane, the sheet rising from its bottom over 240 ms, at most maxWidth
+// wide, white or near-black with top corners of 24). Widgets inside close it
+// with OverlayRoute::pop; the value, or none when dismissed.
+QCoro::Task<std::optional<QVariant>> showConfinedSheet(QWidget* pane, QWidget* child, double maxWidth);
+
+// The full-width filled button of the chat's sheets ("Crea sondaggio",
+// "Inoltra", "Crea gruppo"…): the accent with white text, 46 px high, radius
+// 14; while off the accent at 30 %; while busy a 20 px spinner instead of the
+// label, and presses are ignored.
+class FilledButton : public KitPressable {
+    Q_OBJECT
+public:
+    FilledButton(const QString& label, std::function<void()> onPressed, QWidget* parent = nullptr);
+    void setLabel(const QString& label);
+    QString label() const { return m_label; }
+    void setOn(bool on);
+    bool isOn() const { return m_on; }
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    bool isActive() const override { return m_on && !m_busy && hasPressAction(); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_label;
+    bool m_on = true;
+    bool m_busy = false;
+    int m_step = 0;
+    class QTimer* m_spin = nullptr;
+};
+
+// A capsule of an icon and a label on a light tint of its colour (the pills
+// of the contact card and the group sheet); none: the accent.
+class PillButton : public KitPressable {
+    Q_OBJECT
+public:
+    PillButton(const QString& icon, const QString& label, std::function<void()> onPressed, QWidget* parent = nullptr);
+    QString label() const { return m_label; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_icon;
+    QString m_label;
+};
+
+// A row of a list sheet: a leading icon, a label, one tap target (the mute
+// picker, the member actions); danger draws both in the danger colour.
+class ListRow : public KitPressable {
+    Q_OBJECT
+public:
+    ListRow(const QString& icon, const QString& label, std::function<void()> onPressed, bool danger = false,
+            QWidget* parent = nullptr);
+    QString label() const { return m_label; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_icon;
+    QString m_label;
+    bool m_danger;
+};
 
 }  // namespace chat_sheet

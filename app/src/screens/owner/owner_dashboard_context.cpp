@@ -1,0 +1,174 @@
+#include "screens/owner/owner_dashboard_context.h"
+
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/http_types.h"
+#include "widgets/app_anim.h"
+#include "widgets/layout.h"
+#include "widgets/tinted_box.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QHash<int, OwnerZoneFactory>& ownerZoneFactories() {
+    static QHash<int, OwnerZoneFactory> factories;
+    return factories;
+}
+
+std::function<void(OwnerDashboardContext&)>& ownerPlanTemplates() {
+    static std::function<void(OwnerDashboardContext&)> action;
+    return action;
+}
+
+// The header's chevron: points down when open, a quarter turn back when collapsed.
+class ZoneHeaderChevron : public QWidget {
+public:
+    ZoneHeaderChevron(const QColor& color, bool collapsed, QWidget* parent = nullptr)
+        : QWidget(parent), m_color(color), m_turn(collapsed ? -0.25 : 0) {
+        setFixedSize(px(22), px(22));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    double turn() const { return m_turn; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(m_turn * 360.0);
+        p.translate(-width() / 2.0, -height() / 2.0);
+        QColor c = m_color;
+        c.setAlphaF(0.85f);
+        paintGlyph(p, QRectF(rect()), AppIcons::chevronDown, c);
+    }
+
+private:
+    QColor m_color;
+    double m_turn;
+};
+
+// The whole row reacts to a press when it has a toggle.
+class ZoneHeaderRow : public QWidget {
+public:
+    explicit ZoneHeaderRow(std::function<void()> onToggle) : m_onToggle(std::move(onToggle)) {
+        if (m_onToggle) setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (m_onToggle && e->button() == Qt::LeftButton) {
+            m_pressed = true;
+            e->accept();
+            return;
+        }
+        QWidget::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const bool hit = m_pressed && rect().contains(e->position().toPoint());
+        m_pressed = false;
+        if (hit && m_onToggle) {
+            auto toggle = m_onToggle;
+            toggle();  // may rebuild the page (and delete this row) afterwards
+            return;
+        }
+        QWidget::mouseReleaseEvent(e);
+    }
+
+private:
+    std::function<void()> m_onToggle;
+    bool m_pressed = false;
+};
+
+}  // namespace
+
+ApiErrorParts _apiError(std::exception_ptr error) {
+    ApiErrorParts out;
+    if (!error) return out;
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpError& e) {
+        out.status = e.statusCode();
+        if (!e.response()) return out;
+        QJsonValue body = e.response()->data;
+        if (body.isString()) {
+            // A JSON text that the client did not decode.
+            const QJsonDocument doc = QJsonDocument::fromJson(body.toString().toUtf8());
+            if (doc.isObject()) body = doc.object();
+        }
+        if (!body.isObject()) return out;
+        const QJsonValue detail = body.toObject().value(QStringLiteral("detail"));
+        if (detail.isString()) {
+            out.message = detail.toString();
+        } else if (detail.isObject()) {
+            const QJsonValue message = detail.toObject().value(QStringLiteral("message"));
+            if (message.isString()) out.message = message.toString();
+        }
+    } catch (...) {
+    }
+    return out;
+}
+
+QWidget* _buildZoneHeader(const QColor& color, AppGlyph icon, const QString& subtitle, const QString& title,
+                          bool collapsed, std::function<void()> onToggle, QWidget* trailing) {
+    const bool toggles = bool(onToggle);
+    auto* row = new ZoneHeaderRow(std::move(onToggle));
+    row->setObjectName(QStringLiteral("ownerZoneHeader"));
+    row->setProperty("zoneTitle", title);
+    row->setProperty("collapsed", collapsed);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ui::spacing(layout, 10);
+    TintedBox::Look barLook;
+    barLook.fill = color;
+    barLook.radius = 2;
+    auto* bar = new TintedBox(barLook);
+    bar->setFixedSize(px(4), px(32));
+    layout->addWidget(bar);
+    TintedBox::Look tileLook;
+    tileLook.fill = color;
+    tileLook.fill.setAlphaF(0.20f);
+    tileLook.radius = 9;
+    auto* tile = new TintedBox(tileLook);
+    tile->setFixedSize(px(32), px(32));
+    auto* tileLayout = new QVBoxLayout(tile);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    tileLayout->addWidget(new AppGlyphIcon(icon, 16, color), 0, Qt::AlignCenter);
+    layout->addWidget(tile);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(1));
+    ui::TextStyle titleStyle = ui::TextStyle::of(12, 700, color);
+    titleStyle.letterSpacing = 0.5;
+    QLabel* titleLabel = ui::text(title, titleStyle);
+    titleLabel->setObjectName(QStringLiteral("ownerZoneTitle"));
+    texts->addWidget(titleLabel);
+    QLabel* sub = ui::text(subtitle, ui::TextStyle::of(11, 400, ClientColors::textSecondary()));
+    sub->setObjectName(QStringLiteral("ownerZoneSubtitle"));
+    texts->addWidget(sub);
+    layout->addLayout(texts, 1);
+    if (trailing) layout->addWidget(trailing);
+    if (toggles) {
+        auto* chevron = new ZoneHeaderChevron(color, collapsed);
+        chevron->setObjectName(QStringLiteral("ownerZoneChevron"));
+        layout->addWidget(chevron);
+    }
+    return row;
+}
+
+void registerOwnerDashboardZone(OwnerZone zone, OwnerZoneFactory factory) { ownerZoneFactories()[int(zone)] = std::move(factory); }
+
+QWidget* buildOwnerDashboardZone(OwnerZone zone, OwnerDashboardContext& context) {
+    const auto it = ownerZoneFactories().constFind(int(zone));
+    if (it == ownerZoneFactories().constEnd() || !*it) return nullptr;
+    return (*it)(context);
+}
+
+void setOwnerPlanTemplatesAction(std::function<void(OwnerDashboardContext&)> action) { ownerPlanTemplates() = std::move(action); }
+
+const std::function<void(OwnerDashboardContext&)>& ownerPlanTemplatesAction() { return ownerPlanTemplates(); }

@@ -1,0 +1,153 @@
+// The owner dashboard on the UI thread: applying a bundle with 24 months of
+// revenue history, 50 team members and 40 plans to the page on screen
+// (parse, page state, the page built again) and laying it out at 1440x900;
+// the second case also paints the window once into an image.
+//
+// Signed in as the demo owner against the fake backend on 127.0.0.1, over
+// real stores in a temporary folder; the page is the program's own.
+//
+//   movara-owner-dashboard-bench --benchmark_counters_tabular=true
+
+#include "config/api_config.h"
+#include "core/clock.h"
+#include "screens/owner/owner_dashboard_screen.h"
+#include "support/fake_backend.h"
+#include "support/session_harness.h"
+#include "support/test_util.h"
+#include "widgets/app_anim.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QLayout>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QJsonObject benchBundle(int variant) {
+    QJsonArray history;
+    for (int i = 0; i < 24; ++i) {
+        const QString key = QStringLiteral("%1-%2").arg(2024 + i / 12).arg(i % 12 + 1, 2, 10, QLatin1Char('0'));
+        const double total = 9000 + 400 * (i % 7) + 37.5 * i + variant;
+        history.append(QJsonObject{{"year_month", key},
+                                   {"month", key},
+                                   {"total", total},
+                                   {"subscriptions_stripe", total * 0.55},
+                                   {"subscriptions_cash_estimated", total * 0.3},
+                                   {"appointments", total * 0.1},
+                                   {"nutrition", total * 0.05}});
+    }
+    QJsonArray trainers;
+    for (int i = 0; i < 50; ++i)
+        trainers.append(QJsonObject{{"id", QStringLiteral("t-%1").arg(i)},
+                                    {"name", QStringLiteral("Trainer %1").arg(i)},
+                                    {"role", i % 5 == 0 ? "staff" : "trainer"},
+                                    {"clients_count", i % 17}});
+    QJsonArray plans;
+    QJsonArray byPlan;
+    for (int i = 0; i < 40; ++i) {
+        plans.append(QJsonObject{{"id", QStringLiteral("p-%1").arg(i)},
+                                 {"name", QStringLiteral("Piano %1").arg(i)},
+                                 {"price", 29.9 + i},
+                                 {"active_subscriptions", 3 + i % 11}});
+        byPlan.append(QJsonObject{{"name", QStringLiteral("Piano %1").arg(i)}, {"revenue", 120.5 + i * 10}, {"count", 3 + i % 11}});
+    }
+    QJsonArray steps;
+    for (const char* key : {"gym_identity", "plans", "fiscal", "payment_mode", "staff", "strutture", "crm_tour", "import_clients",
+                            "welcome_msg", "community_banner", "automations"})
+        steps.append(QJsonObject{{"key", key}, {"label", QString::fromLatin1(key)}, {"icon", "bolt"}, {"done", steps.size() % 3 == 0}});
+    return QJsonObject{
+        {"owner_data", QJsonObject{{"monthly_revenue", 18250.5 + variant},
+                                   {"subscription_revenue", 12000},
+                                   {"subscription_revenue_stripe", 7000},
+                                   {"subscription_revenue_cash_estimated", 5000},
+                                   {"appointment_revenue_online", 2100},
+                                   {"appointment_revenue_cash", 900},
+                                   {"active_members", 412},
+                                   {"staff_active", 50},
+                                   {"revenue_by_plan", byPlan}}},
+        {"settings", QJsonObject{{"payment_mode", "stripe"}, {"gym_name", "Movara Fitness Milano"}}},
+        {"revenue_history", history},
+        {"plans", plans},
+        {"trainers", trainers},
+        {"commissions", QJsonArray{QJsonObject{{"commission_due", 320.4}}}},
+        {"onboarding", QJsonObject{{"steps", steps}, {"completed", 4}, {"total", 11}}}};
+}
+
+struct Fixture {
+    fake::FakeBackend backend;
+    core::VirtualClock clock;
+    std::unique_ptr<testsupport::SessionHarness> session;
+    std::unique_ptr<OwnerDashboardScreen> page;
+    QJsonObject bundles[2] = {benchBundle(0), benchBundle(1)};
+
+    Fixture() {
+        backend.listen();
+        ApiConfig::setBaseUrl(backend.baseUrl());
+        core::Clock::setInstance(&clock);
+        AppAnim::setEnabled(false);
+        backend.loadDemoData();
+        session = std::make_unique<testsupport::SessionHarness>(backend, &clock);
+        session->settled();
+        session->signIn(QStringLiteral("demo.owner"));
+        page = std::make_unique<OwnerDashboardScreen>(session->container());
+        page->resize(1200, 900);  // the page beside the 240 px sidebar of a 1440 window
+        page->show();
+        QTest::qWaitForWindowExposed(page.get());
+        testsupport::waitUntilAdvancing(clock, [this] { return !page->loading(); });
+        testsupport::waitUntilQuiet();
+    }
+    ~Fixture() {
+        page.reset();
+        session.reset();
+        core::Clock::setInstance(nullptr);
+        ApiConfig::setBaseUrl({});
+    }
+    // One new bundle applied and the page laid out.
+    void applyAndLayOut(int i) {
+        page->applyBundleJson(bundles[i % 2]);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        page->layout()->activate();
+    }
+};
+
+std::unique_ptr<Fixture> g_fixture;
+Fixture& fixture() { return *g_fixture; }
+
+void BM_OwnerDashboardApplyAndLayout(benchmark::State& state) {
+    Fixture& f = fixture();
+    int i = 0;
+    for (auto _ : state) f.applyAndLayOut(i++);
+    state.counters["applied"] = f.page->appliedBundles();
+}
+BENCHMARK(BM_OwnerDashboardApplyAndLayout)->Unit(benchmark::kMillisecond);
+
+void BM_OwnerDashboardApplyLayoutAndPaint(benchmark::State& state) {
+    Fixture& f = fixture();
+    QImage frame(f.page->size(), QImage::Format_ARGB32_Premultiplied);
+    int i = 0;
+    for (auto _ : state) {
+        f.applyAndLayOut(i++);
+        f.page->render(&frame);
+    }
+    if (const QByteArray keep = qgetenv("MOVARA_BENCH_FRAME"); !keep.isEmpty()) frame.save(QString::fromLocal8Bit(keep));
+}
+BENCHMARK(BM_OwnerDashboardApplyLayoutAndPaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    g_fixture = std::make_unique<Fixture>();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_fixture.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}

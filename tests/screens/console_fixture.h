@@ -1,0 +1,93 @@
+#pragma once
+// The consoles of the gym's own people in the real program: the root app
+// over a session against the fake backend, at a window size chosen per
+// test, with helpers to find what is on screen.
+
+#include "config/client_colors.h"
+#include "core/router.h"
+#include "gym_app.h"
+#include "screens/shell_back.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "widgets/elided_text.h"
+#include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/side_panel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+namespace testsupport {
+
+class ConsoleTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        // The owner's welcome sheet would take the focus in the middle of a look.
+        session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+        lightLook();
+    }
+    // The screenshots of the light look come from the same tests.
+    static void lightLook() {
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+    }
+    void TearDown() override {
+        ClientColors::setLight(false);
+        if (SidePanelHostView* open = openSidePanelHost()) open->close();
+        app.reset();
+        QCoreApplication::processEvents();
+        SessionTest::TearDown();
+    }
+    void startApp(QSize size = QSize(1440, 900)) {
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(size);
+        app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), kWaitMs));
+    }
+    core::Router* router() { return app ? app->router() : nullptr; }
+    bool signInTo(const QString& user, const QString& home) {
+        if (!session->signIn(user)) return false;
+        return waitUntilAdvancing(clock, [&] { return router() && router()->location() == home; });
+    }
+    template <typename T>
+    T* shown(const QString& name = QString()) {
+        for (T* w : app->findChildren<T*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    template <typename T>
+    QList<T*> allShown(const QString& name = QString()) {
+        QList<T*> out;
+        for (T* w : app->findChildren<T*>(name))
+            if (w->isVisible()) out << w;
+        return out;
+    }
+    // The text of a visible label by object name (empty when there is none).
+    QString labelText(const QString& name) {
+        QLabel* l = shown<QLabel>(name);
+        return l ? l->text() : QString();
+    }
+    bool anyLabelReads(const QString& text) {
+        for (QLabel* l : app->findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == text) return true;
+        for (ElidedText* l : app->findChildren<ElidedText*>())
+            if (l->isVisible() && l->text() == text) return true;
+        return false;
+    }
+    // Closes the topmost dialog or sheet of the window; false when none is open.
+    bool closeTopModalEntryForTest() { return closeTopModalEntry(app.get()); }
+    void keepShot(const QString& name) {
+        const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(dir);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(app->grab().save(dir + QLatin1Char('/') + name));
+    }
+
+    std::unique_ptr<GymApp> app;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,485 @@
+// The front desk's shell in the real program: the tabs the rights allow (and
+// the move off a tab they hide), the rights' loading and failure states,
+// the two layouts around 1024 px, the unread badges, "Crea" by right, the
+// live notices of check-ins and refusals on the program clock, the back
+// requests, and the credentials-link poll of compact windows.
+
+#include "screens/staff/staff_home_screen.h"
+
+#include "core/provider_container.h"
+#include "providers/staff_data_providers.h"
+#include "providers/staff_permissions_provider.h"
+#include "providers/unread_counters.h"
+#include "screens/console_fixture.h"
+#include "screens/pro/pro_shell_frame.h"
+#include "screens/shell_back.h"
+#include "screens/shell_parts.h"
+#include "screens/staff/staff_credentials_poll.h"
+#include "support/fake_desk_events.h"
+#include "support/fake_gym.h"
+#include "widgets/app_bottom_nav.h"
+#include "widgets/app_button.h"
+#include "widgets/external_links.h"
+#include "widgets/sidebar_kit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonArray>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace staff_home_screen_test {
+
+const QString kMine = QStringLiteral("/api/staff/my-permissions");
+const QString kGet = QStringLiteral("GET");
+
+QJsonObject rights(std::initializer_list<std::pair<const char*, const char*>> levels) {
+    QJsonObject map;
+    for (const auto& [area, level] : levels) map.insert(QLatin1String(area), QLatin1String(level));
+    return QJsonObject{{"permissions", map}, {"roles", QJsonArray()}};
+}
+
+TEST(StaffTabs, TheRightsDecideTheTabsInIndexOrder) {
+    struct Case {
+        const char* name;
+        QJsonObject json;
+        QList<int> tabs;
+    } cases[] = {
+        {"check-in only still has the members", rights({{"clients", "none"}, {"checkin", "view"}}), {0, 3, 4}},
+        {"clients only", rights({{"clients", "view"}}), {0, 3, 4}},
+        {"courses only", rights({{"clients", "none"}, {"checkin", "none"}, {"documents", "none"}, {"courses", "view"}}), {2, 3, 4}},
+        {"documents at edit", rights({{"documents", "edit"}}), {1, 3, 4}},
+        {"nothing", rights({}), {3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StaffHomeScreen::visibleTabs(StaffPermissions::fromJson(c.json)), c.tabs);
+    }
+    EXPECT_EQ(StaffHomeScreen::visibleTabs(StaffPermissions::all()), (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(StaffHomeScreen::visibleTabs(StaffPermissions::none()), (QList<int>{3, 4}));
+}
+
+class StaffShellTest : public testsupport::ConsoleTest {
+protected:
+    StaffHomeScreen* desk() { return shown<StaffHomeScreen>(QStringLiteral("staffHomeScreen")); }
+    ProShellFrame* frame() { return desk() ? desk()->frame() : nullptr; }
+    QList<int> shownSidebarItems() {
+        QList<int> out;
+        const QList<SidebarNavItem*> items = frame()->navItems();
+        for (int i = 0; i < items.size(); ++i)
+            if (!items[i]->isHidden()) out << i;
+        return out;
+    }
+    QList<int> shownBarTabs() {
+        QList<int> out;
+        const QList<BottomNavTab*> tabs = frame()->tabs();
+        for (int i = 0; i < tabs.size(); ++i)
+            if (!tabs[i]->isHidden()) out << i;
+        return out;
+    }
+    bool landed() {
+        return testsupport::waitUntilAdvancing(clock, [&] {
+            return desk() && desk()->rights() != StaffHomeScreen::Rights::loading && router() &&
+                   router()->location().startsWith(QStringLiteral("/staff/"));
+        });
+    }
+    QString staffId() { return backend.gym().account(QStringLiteral("demo.staff"))->userId; }
+    void signOut() {
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+    }
+};
+
+TEST_F(StaffShellTest, ATabTheRightsHideIsLeftForTheFirstAllowedOne) {
+    startApp();
+    struct Case {
+        const char* name;
+        QJsonObject json;
+        const char* lands;
+        QList<int> sidebar;
+        bool compose;
+    } cases[] = {
+        {"check-in only", rights({{"clients", "none"}, {"checkin", "view"}}), "/staff/members", {0, 3}, false},
+        {"courses only", rights({{"clients", "none"}, {"checkin", "none"}, {"documents", "none"}, {"courses", "view"}}),
+         "/staff/courses", {2, 3}, false},
+        {"community editor", rights({{"clients", "edit"}, {"community", "edit"}}), "/staff/members", {0, 3}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearScripts();
+        backend.script(kGet, kMine, fake::Reply::json(c.json));
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+        ASSERT_TRUE(landed());
+        EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QLatin1String(c.lands); }))
+            << router()->location().toStdString();
+        EXPECT_EQ(shownSidebarItems(), c.sidebar);
+        EXPECT_TRUE(frame()->navItems()[frame()->shell()->currentIndex()]->isSelected());
+        EXPECT_EQ(shown<SidebarNavItem>(QStringLiteral("proCompose")) != nullptr, c.compose) << "\"Crea\" by the community right";
+        // The sidebar never lists the settings: the account card opens them.
+        EXPECT_EQ(frame()->navItems().size(), 4);
+        ASSERT_TRUE(shown<SidebarAccountCard>());
+        signOut();
+    }
+    // A link to a hidden tab moves on as well.
+    backend.clearScripts();
+    backend.script(kGet, kMine, fake::Reply::json(rights({{"documents", "view"}})));
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/staff/documents"); }));
+    router()->go(QStringLiteral("/staff/members"));
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/staff/documents"); }));
+}
+
+TEST_F(StaffShellTest, WhileTheRightsLoadNoTabShowsAndAFailureLeavesCommunityAndSettings) {
+    startApp();
+    backend.script(kGet, kMine, fake::Reply::json(rights({{"clients", "edit"}, {"courses", "view"}})).heldBack(), 1);
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return desk() && backend.heldCount(kMine) == 1; }));
+    EXPECT_EQ(desk()->rights(), StaffHomeScreen::Rights::loading);
+    EXPECT_TRUE(shownSidebarItems().isEmpty()) << "no tab before the rights are known";
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("staffRightsLoading"))) << "the spinner instead of the page";
+    keepShot(QStringLiteral("staff-rights-loading.png"));
+    backend.releaseHeld();
+    ASSERT_TRUE(landed());
+    EXPECT_EQ(shownSidebarItems(), (QList<int>{0, 2, 3}));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("staffRightsLoading")));
+    signOut();
+
+    // Reading them fails: only the community and the settings, a notice and "Riprova".
+    backend.script(kGet, kMine, fake::Reply::detail(503, QStringLiteral("giù")), 1);
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(landed());
+    EXPECT_EQ(desk()->rights(), StaffHomeScreen::Rights::unavailable);
+    EXPECT_EQ(desk()->shownTabs(), (QList<int>{3, 4}));
+    EXPECT_EQ(shownSidebarItems(), (QList<int>{3}));
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/staff/community"); }));
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("staffRightsUnavailable")));
+    keepShot(QStringLiteral("staff-rights-unavailable.png"));
+    // "Riprova" reads them again; now they arrive.
+    shown<AppActionButton>(QStringLiteral("staffRightsRetry"))->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return desk()->rights() == StaffHomeScreen::Rights::ready; }));
+    EXPECT_EQ(shownSidebarItems(), (QList<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("staffRightsUnavailable")));
+    EXPECT_EQ(backend.count(kGet, kMine), 3);
+}
+
+TEST_F(StaffShellTest, TheSidebarStartsAbove1024AndTheBarKeepsTheAllowedTabs) {
+    startApp(QSize(1024, 760));
+    backend.script(kGet, kMine, fake::Reply::json(rights({{"clients", "view"}, {"courses", "view"}})));
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->bottomBar() && frame()->bottomBar()->isVisible(); }));
+    EXPECT_FALSE(frame()->isWide()) << "1024 is narrow";
+    EXPECT_FALSE(frame()->sidebar() && frame()->sidebar()->isVisible());
+    EXPECT_EQ(shownBarTabs(), (QList<int>{0, 2, 3, 4}));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("proComposeIcon"))) << "the narrow desk has no compose entry";
+    // Notifications and messages float over the page.
+    EXPECT_TRUE(shown<ShellFloatingIcon>(QStringLiteral("proNotificationsIcon")));
+    EXPECT_TRUE(shown<ShellFloatingIcon>(QStringLiteral("proMessagesIcon")));
+    // A tap on a tab goes there.
+    frame()->tabs()[2]->activate();
+    EXPECT_EQ(router()->location(), QStringLiteral("/staff/courses"));
+    keepShot(QStringLiteral("staff-shell-1024.png"));
+
+    app->resize(1025, 760);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->sidebar() && frame()->sidebar()->isVisible(); }));
+    EXPECT_TRUE(frame()->isWide());
+    EXPECT_FALSE(frame()->bottomBar()->isVisible());
+    EXPECT_EQ(shownSidebarItems(), (QList<int>{0, 2, 3}));
+    EXPECT_TRUE(frame()->navItems()[2]->isSelected()) << "the branch stays across the breakpoint";
+}
+
+TEST_F(StaffShellTest, UnreadBadgesCountUpTo99) {
+    startApp();
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(landed());
+    auto* notices = shown<SidebarNavItem>(QStringLiteral("proNotifications"));
+    ASSERT_TRUE(notices);
+    struct Case {
+        int count;
+        const char* badge;
+    } cases[] = {{0, ""}, {1, "1"}, {7, "7"}, {99, "99"}, {100, "99"}, {150, "99"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        backend.clearScripts();
+        backend.script(kGet, QStringLiteral("/api/notifications/unread-count"), fake::Reply::json(QJsonObject{{"unread_count", c.count}}));
+        session->container().invalidate(unreadNotificationsProvider);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return notices->count() == c.count; }))
+            << notices->count() << " " << backend.count(kGet, QStringLiteral("/api/notifications/unread-count"));
+        EXPECT_EQ(notices->badgeText(), QString::fromLatin1(c.badge));
+    }
+    // The compact icons show the same rule.
+    app->resize(900, 700);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<ShellFloatingIcon>(QStringLiteral("proNotificationsIcon")); }));
+    auto* icon = shown<ShellFloatingIcon>(QStringLiteral("proNotificationsIcon"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return icon->count() == 150; }));
+    EXPECT_EQ(sidebarBadgeText(icon->count()), QStringLiteral("99"));
+}
+
+TEST_F(StaffShellTest, EachNoticeClosesOnItsOwnClockAndACheckInReloadsTheDesk) {
+    startApp();
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.webSocketCount() > 0; }));
+    // The desk's lists have been read once (the desk pages read them).
+    auto& c = session->container();
+    c.read(staffCheckinsProvider);
+    c.read(staffMembersProvider);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const int checkinsRead = backend.count(kGet, QStringLiteral("/api/staff/checkins/today"));
+    const int membersRead = backend.count(kGet, QStringLiteral("/api/staff/members"));
+    ASSERT_GT(checkinsRead, 0);
+
+    // A check-in arrives through the demo's desk-event route, as the turnstile sends it.
+    fake::serveDemoDeskEvents(backend);
+    QNetworkAccessManager net;
+    QNetworkRequest post(QUrl(backend.baseUrl() + QStringLiteral("/dev/desk-event")));
+    post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* sent = net.post(post, QByteArrayLiteral("{\"type\":\"client_checkin\",\"name\":\"Sara Conti\",\"guest_of\":\"Luca Moretti\"}"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sent->isFinished(); }));
+    EXPECT_EQ(sent->error(), QNetworkReply::NoError);
+    sent->deleteLater();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("checkinNotice")); }));
+    EXPECT_EQ(labelText(QStringLiteral("gateNoticeName")), QStringLiteral("Sara Conti"));
+    EXPECT_EQ(labelText(QStringLiteral("gateNoticeGuest")), QStringLiteral("ospite da Luca Moretti"));
+    EXPECT_EQ(labelText(QStringLiteral("gateNoticeCaption")), QStringLiteral("Check-in"));
+    // The desk's check-ins and members were invalidated: the next look reads them again.
+    c.read(staffCheckinsProvider);
+    c.read(staffMembersProvider);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return backend.count(kGet, QStringLiteral("/api/staff/checkins/today")) > checkinsRead &&
+               backend.count(kGet, QStringLiteral("/api/staff/members")) > membersRead;
+    }));
+    keepShot(QStringLiteral("staff-checkin-notice.png"));
+
+    // Two seconds later a refusal stacks over it.
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 2000));
+    backend.sendFrameToUser(staffId(), QJsonObject{{"type", "client_denied"}, {"client_name", "Marco Russo"},
+                                                   {"reason", "subscription_expired"}});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("denialNotice")); }));
+    EXPECT_EQ(labelText(QStringLiteral("gateNoticeReason")), QStringLiteral("Abbonamento scaduto"));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("checkinNotice")));
+    keepShot(QStringLiteral("staff-denial-notice.png"));
+    // The check-in closes 5 s after it was shown, the refusal stays.
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 3100));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("checkinNotice")); }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("denialNotice"))) << "each notice closes only itself";
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 2800));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("denialNotice"))) << "a refusal stays 6 s";
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 300));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("denialNotice")); }));
+}
+
+TEST_F(StaffShellTest, BackGoesToTheMembersAndThereAsksToCloseTheApp) {
+    startApp();
+    bool quit = false;
+    setAppQuitAction([&] { quit = true; });
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(landed());
+    frame()->goTo(3);
+    ASSERT_EQ(router()->location(), QStringLiteral("/staff/community"));
+    // The mouse's back button.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::BackButton, Qt::BackButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(desk()->backHandler(), &press);
+    EXPECT_EQ(router()->location(), QStringLiteral("/staff/members"));
+    EXPECT_TRUE(desk()->backHandler()->_onBack());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return anyLabelReads(QStringLiteral("Chiudi app?")); }));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Vuoi uscire dall'app?")));
+    // A second back closes the question first.
+    EXPECT_TRUE(desk()->backHandler()->_onBack());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !anyLabelReads(QStringLiteral("Chiudi app?")); }));
+    EXPECT_FALSE(quit);
+    desk()->backHandler()->_onBack();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<AppActionButton>(QStringLiteral("appDialogConfirm")) != nullptr; }));
+    AppActionButton* yes = shown<AppActionButton>(QStringLiteral("appDialogConfirm"));
+    EXPECT_EQ(yes->label(), QStringLiteral("Sì"));
+    yes->activate();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return quit; }));
+    setAppQuitAction({});
+}
+
+// --- the credentials-link poll ------------------------------------------------------------
+
+QJsonObject credentialsNotification(const QString& id, QJsonValue data, bool read = false) {
+    return QJsonObject{{"id", id}, {"type", "send_credentials_link"}, {"read", read}, {"data", data}};
+}
+
+TEST(CredentialsLinkOffer, TheFirstUnreadItemWithALinkInTheListsOrder) {
+    const QJsonObject sms{{"link", "sms:+393331112222?body=Ciao"}, {"method", "sms"}, {"client_name", "Sara Conti"}};
+    const QJsonArray list{
+        QJsonObject{{"id", "n1"}, {"type", "friend_request"}, {"data", sms}},
+        credentialsNotification("n2", sms, true),
+        credentialsNotification("n3", QJsonObject{{"link", ""}, {"method", "sms"}}),
+        credentialsNotification("n4", QJsonValue()),
+        credentialsNotification("n5", QString::fromUtf8(QJsonDocument(QJsonObject{{"link", "https://wa.me/39333?text=x"},
+                                                                                  {"method", "whatsapp"}})
+                                                             .toJson(QJsonDocument::Compact))),
+        credentialsNotification("n6", sms),
+        QStringLiteral("not a map"),
+    };
+    const std::optional<CredentialsLinkOffer> offer = CredentialsLinkOffer::firstIn(list);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->notificationId, QStringLiteral("n5")) << "read, empty-link and data-less items are skipped";
+    EXPECT_TRUE(offer->whatsApp());
+    EXPECT_EQ(offer->clientName, QStringLiteral("cliente"));
+    EXPECT_FALSE(CredentialsLinkOffer::firstIn(QJsonArray{list[0], list[1], list[2]}));
+
+    struct Link {
+        const char* link;
+        bool opens;
+    } links[] = {{"https://wa.me/393331112222?text=Ciao", true},
+                 {"sms:+393331112222?body=Ciao", true},
+                 {"SMS:+393331112222", true},
+                 {"http://wa.me/39333", false},
+                 {"javascript:alert(1)", false},
+                 {"file:///etc/passwd", false},
+                 {"https:///nohost", false},
+                 {"whatsapp://send?phone=39333", false},
+                 {"sms:", false}};
+    for (const Link& l : links) EXPECT_EQ(isOpenableCredentialsLink(QUrl(QString::fromLatin1(l.link), QUrl::StrictMode)), l.opens) << l.link;
+}
+
+class CredentialsPollTest : public StaffShellTest {
+protected:
+    void SetUp() override {
+        StaffShellTest::SetUp();
+        setExternalUrlOpenerForTesting([this](const QUrl& url) {
+            opened << url.toString();
+            return openerWorks;
+        });
+        backend.setHandler([this](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+            if (r.method == QLatin1String("GET") && r.path == QLatin1String("/api/notifications")) {
+                if (!notificationsReply.isEmpty()) return fake::Reply::text(notificationsReply, 200, "application/json");
+                QJsonArray list;
+                for (const QJsonValue& v : notifications) {
+                    QJsonObject n = v.toObject();
+                    if (readIds.contains(n.value("id").toString())) n.insert("read", true);
+                    list.append(n);
+                }
+                return fake::Reply::json(list);
+            }
+            if (r.method == QLatin1String("POST") && r.path.startsWith(QLatin1String("/api/notifications/")) &&
+                r.path.endsWith(QLatin1String("/read"))) {
+                readIds << r.path.section(QLatin1Char('/'), 3, 3);
+                return fake::Reply::json(QJsonObject{{"ok", true}});
+            }
+            return std::nullopt;
+        });
+    }
+    void TearDown() override {
+        setExternalUrlOpenerForTesting({});
+        StaffShellTest::TearDown();
+    }
+    StaffCredentialsPoll* poll() { return desk() ? desk()->poll() : nullptr; }
+    int polls() { return backend.count(kGet, QStringLiteral("/api/notifications")); }
+    QWidget* dialog() { return shown<QLabel>(QStringLiteral("credentialsLinkText")); }
+    void answer(const char* button) {
+        auto* b = shown<AppActionButton>(QLatin1String(button));
+        ASSERT_TRUE(b) << button;
+        b->activate();
+    }
+    // Moves on until the next run's dialog shows.
+    bool nextDialog() {
+        return testsupport::waitUntilAdvancing(clock, [&] { return dialog() != nullptr; }, 250);
+    }
+
+    QJsonArray notifications;
+    QByteArray notificationsReply;
+    QSet<QString> readIds;
+    QStringList opened;
+    bool openerWorks = true;
+};
+
+TEST_F(CredentialsPollTest, OnlyCompactWindowsPollEveryFiveSeconds) {
+    startApp(QSize(900, 700));
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 11000, 500));
+    EXPECT_EQ(poll(), nullptr) << "900 × 700: the shorter side is not below 600";
+    EXPECT_EQ(polls(), 0);
+    signOut();
+    app.reset();
+    startApp(QSize(1280, 560));
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return poll() != nullptr; }));
+    testsupport::LogCapture log;
+    const int before = polls();
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 5000, 500));
+    EXPECT_EQ(polls(), before + 1);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 5000, 500));
+    EXPECT_EQ(polls(), before + 2);
+    EXPECT_FALSE(log.linesContaining(QStringLiteral("[StaffNotifPoll] Checking...")).isEmpty());
+    // A reply that is not a list is logged and shows nothing.
+    notificationsReply = "{\"items\": []}";
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 5000, 500));
+    EXPECT_FALSE(log.linesContaining(QStringLiteral("[StaffNotifPoll] Error: ")).isEmpty());
+    EXPECT_FALSE(dialog());
+}
+
+TEST_F(CredentialsPollTest, OneOfferAtATimeMarkedReadOnlyWhenAnswered) {
+    const QJsonObject whatsApp{{"link", "https://wa.me/393331112222?text=Credenziali"}, {"method", "whatsapp"},
+                               {"client_name", "Sara Conti"}};
+    const QJsonObject sms{{"link", "sms:+393334445555?body=Credenziali"}, {"client_name", "Luca Moretti"}};
+    notifications = {credentialsNotification("n-11", whatsApp), credentialsNotification("n-12", sms)};
+    startApp(QSize(1280, 560));
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(nextDialog());
+    EXPECT_EQ(labelText(QStringLiteral("credentialsLinkText")),
+              QStringLiteral("Apri WhatsApp per mandare le credenziali a Sara Conti."));
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("credentialsOpen"))->label(), QStringLiteral("Apri WhatsApp"));
+    EXPECT_TRUE(readIds.isEmpty()) << "not read before anyone answered";
+    keepShot(QStringLiteral("staff-credentials-dialog.png"));
+    // While the dialog is open the ticks pass without a request.
+    const int during = polls();
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 10000, 500));
+    EXPECT_EQ(polls(), during);
+    EXPECT_GE(poll()->skippedTicks(), 2);
+    // Nobody answers: the dialog closes after 15 s and the notification stays unread.
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 5500, 500));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog(); }));
+    EXPECT_TRUE(readIds.isEmpty());
+    // Offered again; "Più tardi" marks it read and opens nothing.
+    ASSERT_TRUE(nextDialog());
+    EXPECT_EQ(labelText(QStringLiteral("credentialsLinkText")),
+              QStringLiteral("Apri WhatsApp per mandare le credenziali a Sara Conti."));
+    answer("credentialsLater");
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/notifications/n-11/read")));
+    EXPECT_TRUE(opened.isEmpty());
+    // The next run offers the second one, by SMS; opening it marks it read and opens the link.
+    ASSERT_TRUE(nextDialog());
+    EXPECT_EQ(labelText(QStringLiteral("credentialsLinkText")), QStringLiteral("Apri SMS per mandare le credenziali a Luca Moretti."));
+    answer("credentialsOpen");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("sms:+393334445555?body=Credenziali")});
+    EXPECT_TRUE(readIds.contains(QStringLiteral("n-12")));
+}
+
+TEST_F(CredentialsPollTest, AnUnsafeLinkIsRefusedAndWithoutAnAppTheLinkCanBeCopied) {
+    notifications = {credentialsNotification("n-21", QJsonObject{{"link", "javascript:alert(1)"}, {"method", "whatsapp"}})};
+    startApp(QSize(1280, 560));
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(nextDialog());
+    answer("credentialsOpen");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return anyLabelReads(QStringLiteral("Il link ricevuto non è valido: non lo apro.")); }));
+    EXPECT_TRUE(opened.isEmpty()) << "never handed to the system";
+
+    // No SMS application on this computer: say so and offer the link to copy.
+    openerWorks = false;
+    notifications = {credentialsNotification("n-22", QJsonObject{{"link", "sms:+393337778888?body=Credenziali"}})};
+    ASSERT_TRUE(nextDialog());
+    answer("credentialsOpen");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QLabel>(QStringLiteral("credentialsNoApp")) != nullptr; }));
+    EXPECT_EQ(opened.size(), 1);
+    keepShot(QStringLiteral("staff-credentials-copy.png"));
+    answer("credentialsCopy");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("sms:+393337778888?body=Credenziali"));
+    // The link may carry a first password: it leaves the clipboard a minute later.
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 60500, 500));
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+}
+
+}  // namespace staff_home_screen_test

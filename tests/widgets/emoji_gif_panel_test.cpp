@@ -1,0 +1,279 @@
+// The emoji, GIF and sticker panel against the demo backend: the emoji
+// table and its keyword search in Italian and English, skin tones and
+// recents typed into a real input, the GIF search paused on the program
+// clock, favourites, the provider switched off, the masonry and a sticker's
+// deletion after asking.
+
+#include "account_sheets_fixture.h"
+
+#include "core/prefs.h"
+#include "providers/session_providers.h"
+#include "support/fake_chat_groups_data.h"
+#include "utils/emoji_catalog.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/emoji_gif_panel.h"
+#include "widgets/emoji_keyboard.h"
+#include "widgets/gif_grid.h"
+#include "widgets/media_favourites.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+using testsupport::waitUntil;
+
+namespace {
+
+TEST(EmojiCatalogTest, TheTableHoldsTheWholeSetWithItalianAndEnglishWords) {
+    EXPECT_EQ(emoji_catalog::count(), 1870);
+    int total = 0;
+    for (int c = 1; c < emoji_catalog::kCategoryCount; ++c)
+        total += int(emoji_catalog::indicesOf(emoji_catalog::Category(c)).size());
+    EXPECT_EQ(total, emoji_catalog::count()) << "every emoji in one category";
+    EXPECT_TRUE(emoji_catalog::indicesOf(emoji_catalog::Category::recent).isEmpty());
+    const int thumbs = emoji_catalog::indexOf(QStringLiteral("👍"));
+    ASSERT_GE(thumbs, 0);
+    EXPECT_EQ(emoji_catalog::italianNameAt(thumbs), QStringLiteral("pollice in su"));
+    EXPECT_EQ(emoji_catalog::englishNameAt(thumbs), QStringLiteral("thumbs up"));
+    EXPECT_TRUE(emoji_catalog::takesSkinTone(thumbs));
+    EXPECT_EQ(emoji_catalog::categoryAt(emoji_catalog::indexOf(QStringLiteral("🇮🇹"))), emoji_catalog::Category::flags);
+
+    struct Search {
+        const char* query;
+        const char* first;  // the best match
+        const char* also;   // among the matches
+    } searches[] = {
+        {"pollice in su", "👍", nullptr},
+        {"thumbs up", "👍", nullptr},
+        {"  CUORE ", nullptr, "❤️"},
+        {"cuore spezzato", "💔", nullptr},
+        {"pesi", nullptr, "🏋️"},
+        {"caffe", nullptr, "☕"},  // "caffè", accent dropped
+        {"bandiera italia", "🇮🇹", nullptr},
+        {"hamburger", "🍔", nullptr},
+    };
+    for (const Search& s : searches) {
+        SCOPED_TRACE(s.query);
+        const QList<int> hits = emoji_catalog::search(QString::fromUtf8(s.query));
+        ASSERT_FALSE(hits.isEmpty());
+        if (s.first) EXPECT_EQ(emoji_catalog::emojiAt(hits.first()), QString::fromUtf8(s.first));
+        if (s.also) {
+            QStringList all;
+            for (int i : hits) all.append(emoji_catalog::emojiAt(i));
+            EXPECT_TRUE(all.contains(QString::fromUtf8(s.also))) << all.mid(0, 12).join(u' ').toStdString();
+        }
+    }
+    EXPECT_TRUE(emoji_catalog::search(QStringLiteral("xyzzyqq")).isEmpty());
+    EXPECT_TRUE(emoji_catalog::search(QStringLiteral("   ")).isEmpty());
+    // A word must start a word: "ore" is not inside "cuore".
+    for (int i : emoji_catalog::search(QStringLiteral("ore")))
+        EXPECT_NE(emoji_catalog::emojiAt(i), QStringLiteral("❤️"));
+
+    // Skin tones go after the first code point; the selector there is dropped.
+    EXPECT_EQ(emoji_catalog::withSkinTone(QStringLiteral("👍"), 3), QStringLiteral("👍🏽"));
+    EXPECT_EQ(emoji_catalog::withSkinTone(QStringLiteral("☝️"), 1), QStringLiteral("☝🏻"));
+    EXPECT_EQ(emoji_catalog::withSkinTone(QStringLiteral("🧑‍💻"), 5), QStringLiteral("🧑🏿‍💻"));
+    EXPECT_EQ(emoji_catalog::withSkinTone(QStringLiteral("🍔"), 2), QStringLiteral("🍔")) << "no tones for a burger";
+    EXPECT_EQ(emoji_catalog::indexOf(QStringLiteral("👍🏽")), thumbs);
+}
+
+TEST(EmojiCatalogTest, TheGridPutsEightToSixteenEmojiInARow) {
+    EXPECT_EQ(EmojiKeyboard::perRow(300), 8);
+    EXPECT_EQ(EmojiKeyboard::perRow(420), 10);
+    EXPECT_EQ(EmojiKeyboard::perRow(1000), 16);
+}
+
+TEST(GifGridRulesTest, CellsKeepTheirProportionAndFillTheShorterColumn) {
+    struct Aspect {
+        QJsonObject item;
+        double aspect;
+    } aspects[] = {{{{"width", 500}, {"height", 100}}, 1.8},
+                   {{{"width", 100}, {"height", 500}}, 0.6},
+                   {{{"width", 300}, {"height", 200}}, 1.5},
+                   {{}, 1},
+                   {{{"width", 0}, {"height", 100}}, 1},
+                   {{{"width", -3}, {"height", 100}}, 1}};
+    for (const Aspect& a : aspects) EXPECT_DOUBLE_EQ(GifGrid::gifAspect(a.item), a.aspect);
+    const QJsonObject square{{"width", 100}, {"height", 100}};
+    const QJsonObject tall{{"width", 100}, {"height", 200}};
+    EXPECT_EQ(GifGrid::masonryColumns({square, square}), (QList<int>{0, 1})) << "a tie goes left";
+    EXPECT_EQ(GifGrid::masonryColumns({tall, square, square, square}), (QList<int>{0, 1, 1, 0}));
+    EXPECT_TRUE(GifGrid::itemsOf(QJsonObject{{"items", "none"}}).isEmpty());
+    EXPECT_EQ(GifGrid::itemsOf(QJsonObject{{"items", QJsonArray{1, QJsonObject{{"url", "/a.gif"}}}}}).size(), 1);
+}
+
+class EmojiGifPanelTest : public testsupport::AccountSheetsTest {
+protected:
+    void SetUp() override {
+        AccountSheetsTest::SetUp();
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+        auto* column = new QVBoxLayout(window.get());
+        input = new QPlainTextEdit();
+        column->addWidget(input);
+        const std::function<void(const QString&)> gif = [this](const QString& url) { gifs.append(url); };
+        const std::function<void(const QString&)> sticker = [this](const QString& url) { stickers.append(url); };
+        panel = new EmojiGifPanel(c(), input, gif, sticker, 330);
+        column->addWidget(panel);
+        settle();
+    }
+    void TearDown() override {
+        closeWindow();
+        AccountSheetsTest::TearDown();
+    }
+    GifGrid* gridOn(int tab) {
+        panel->selectTab(tab);
+        GifGrid* grid = tab == 1 ? panel->gifGrid() : panel->stickerGrid();
+        EXPECT_TRUE(waitUntil([&] { return grid && !grid->isLoading(); }));
+        settle();
+        return grid;
+    }
+    QPlainTextEdit* input = nullptr;
+    EmojiGifPanel* panel = nullptr;
+    QStringList gifs, stickers;
+};
+
+TEST_F(EmojiGifPanelTest, EmojiTypeIntoTheInputWithTheirToneAndBecomeRecent) {
+    ASSERT_EQ(panel->tab(), 0);
+    EmojiKeyboard* keys = panel->emojiKeyboard();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->category(), 0) << "recent first";
+    EXPECT_TRUE(keys->emptyRecent()->isVisible()) << "Nessun emoji recente";
+    keys->selectCategory(1);
+    ASSERT_FALSE(keys->shownEmoji().isEmpty());
+    input->setPlainText(QStringLiteral("Forza"));
+    input->moveCursor(QTextCursor::End);
+    keys->type(QStringLiteral("💪"));
+    EXPECT_EQ(input->toPlainText(), QStringLiteral("Forza💪"));
+    keys->chooseTone(QStringLiteral("👍"), 4);
+    EXPECT_EQ(input->toPlainText(), QStringLiteral("Forza💪👍🏾"));
+    EXPECT_EQ(keys->toneOf(QStringLiteral("👍")), 4) << "the tone is kept";
+    EXPECT_TRUE(keys->shownEmoji().contains(QStringLiteral("👍🏾"))) << "the grid shows the chosen tone";
+    keys->backspace();
+    EXPECT_EQ(input->toPlainText(), QStringLiteral("Forza💪")) << "backspace takes a whole emoji";
+    keys->selectCategory(0);
+    EXPECT_EQ(keys->shownEmoji(), (QStringList{QStringLiteral("👍🏾"), QStringLiteral("💪")}));
+
+    // The search finds Italian words.
+    keys->setSearching(true);
+    keys->searchField()->setText(QStringLiteral("gelato"));
+    settle();
+    EXPECT_TRUE(keys->shownEmoji().contains(QStringLiteral("🍦")));
+
+    // Recents and tones live in the preferences: a new keyboard has them.
+    auto prefs = c().read(prefsProvider);
+    EmojiKeyboard again(input, prefs);
+    EXPECT_EQ(again.recent(), (QStringList{QStringLiteral("👍🏾"), QStringLiteral("💪")}));
+    EXPECT_EQ(again.toneOf(QStringLiteral("👍")), 4);
+    for (int i = 0; i < 40; ++i) again.type(emoji_catalog::emojiAt(i));
+    EXPECT_EQ(again.recent().size(), EmojiKeyboard::kMaxRecent);
+}
+
+TEST_F(EmojiGifPanelTest, TheGifSearchWaitsForTheLastKeystrokeAndTheTapHandsTheUrlOver) {
+    GifGrid* grid = gridOn(1);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/messages/gif/trending")), 1);
+    EXPECT_EQ(grid->results().size(), 12);
+    ASSERT_FALSE(grid->cells().isEmpty());
+    const QString search = QStringLiteral("/api/messages/gif/search");
+    for (const char* typed : {"s", "sq", "squ", "squat"}) {
+        grid->searchField()->setText(QString::fromLatin1(typed));
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 200));
+    }
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), search), 0) << "still typing";
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(QStringLiteral("GET"), search) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !grid->isLoading() && grid->results().size() == 1; }));
+    EXPECT_EQ(backend.requests(QStringLiteral("GET"), search).last().queryValue(QStringLiteral("q")).value_or(QString()), QStringLiteral("squat"));
+    settle();
+    // Spaces only: trending again.
+    grid->searchField()->setText(QStringLiteral("   "));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return backend.count(QStringLiteral("GET"), QStringLiteral("/api/messages/gif/trending")) == 2;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !grid->isLoading() && grid->results().size() == 12; }));
+    settle();
+    grid->pick(grid->results().first());
+    EXPECT_EQ(gifs, QStringList{grid->results().first().value("url").toString()});
+    grid->pick(QJsonObject{{"preview", "/media/demo/gif-x.gif"}});
+    EXPECT_EQ(gifs.size(), 1) << "no URL: nothing handed over";
+}
+
+TEST_F(EmojiGifPanelTest, HoldingAGifStarsItAndTheFavouritesViewListsIt) {
+    GifGrid* grid = gridOn(1);
+    EXPECT_FALSE(grid->toggleRow()->isVisible()) << "nothing saved: no toggle";
+    const QJsonObject first = grid->results().first();
+    testsupport::run(grid->hold(first, false));
+    ASSERT_TRUE(waitUntil([&] { return grid->saved().size() == 1; }));
+    settle();
+    const QJsonObject favourite = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/messages/gifs/favorites")).last().jsonObject();
+    EXPECT_EQ(favourite.value("url"), first.value("url"));
+    EXPECT_EQ(favourite.value("width"), first.value("width"));
+    EXPECT_TRUE(grid->toggleRow()->isVisible());
+    grid->setFavouritesView(true);
+    settle();
+    EXPECT_EQ(grid->cells().size(), 1);
+    // Holding it there removes it at once; the emptied list goes back to the results.
+    testsupport::run(grid->hold(grid->saved().first(), true));
+    ASSERT_TRUE(waitUntil([&] { return grid->saved().isEmpty(); }));
+    EXPECT_FALSE(grid->favouritesView());
+    EXPECT_FALSE(grid->toggleRow()->isVisible());
+}
+
+TEST_F(EmojiGifPanelTest, WithoutAProviderTheGridSaysSoAndAFailedSearchShowsNothing) {
+    fake::setGifProviderConfigured(backend.gym(), false);
+    GifGrid* gif = gridOn(1);
+    EXPECT_FALSE(gif->isConfigured());
+    EXPECT_EQ(gif->bodyText(), QStringLiteral("GIF non ancora disponibili"));
+    GifGrid* sticker = gridOn(2);
+    EXPECT_EQ(sticker->bodyText(), QStringLiteral("Sticker non ancora disponibili"));
+    fake::setGifProviderConfigured(backend.gym(), true);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/messages/gif/search"), fake::Reply::detail(500, QStringLiteral("x")), 1);
+    gif->searchField()->setText(QStringLiteral("corsa"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return backend.count(QStringLiteral("GET"), QStringLiteral("/api/messages/gif/search")) == 1;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !gif->isLoading(); }));
+    EXPECT_TRUE(gif->results().isEmpty());
+    EXPECT_EQ(gif->bodyText(), QStringLiteral("GIF non ancora disponibili")) << "the earlier answer still holds";
+}
+
+TEST_F(EmojiGifPanelTest, OwnStickersAreSentAndDeletedOnlyAfterAsking) {
+    GifGrid* grid = gridOn(2);
+    ASSERT_TRUE(waitUntil([&] { return grid->saved().size() == 3; }));
+    settle();
+    EXPECT_TRUE(grid->toggleRow()->isVisible());
+    grid->setFavouritesView(true);
+    settle();
+    ASSERT_EQ(grid->cells().size(), 3);
+    grid->pick(grid->saved().first());
+    EXPECT_EQ(stickers.size(), 1);
+    // Deleting asks; "Annulla" keeps it, "Elimina" deletes it and the list reloads.
+    const QJsonObject first = grid->saved().first();
+    testsupport::Pending<std::monostate> asked;
+    testsupport::start(grid->deleteMine(first), asked);
+    const auto anyButton = [&](const QString& label) {
+        for (auto* b : window->findChildren<AppActionButton*>())
+            if (b->isVisible() && b->label() == label) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return anyButton(QStringLiteral("Elimina")); }));
+    auto press = [&](const QString& label) {
+        for (auto* b : window->findChildren<AppActionButton*>())
+            if (b->isVisible() && b->label() == label) b->activate();
+        settle();
+    };
+    press(QStringLiteral("Annulla"));
+    ASSERT_TRUE(waitUntil([&] { return asked.done; }));
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), QStringLiteral("/api/messages/stickers/custom/st-1")), 0);
+    asked.reset();
+    testsupport::start(grid->deleteMine(first), asked);
+    ASSERT_TRUE(waitUntil([&] { return anyButton(QStringLiteral("Elimina")); }));
+    press(QStringLiteral("Elimina"));
+    ASSERT_TRUE(waitUntil([&] { return asked.done && grid->saved().size() == 2; }));
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), QStringLiteral("/api/messages/stickers/custom/st-1")), 1);
+    // A sticker without a name cannot be deleted.
+    testsupport::run(grid->deleteMine(QJsonObject{{"url", "/x.webp"}}));
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), QStringLiteral("/api/messages/stickers/custom/")), 0);
+}
+
+}  // namespace
