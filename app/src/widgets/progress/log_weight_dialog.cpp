@@ -215,7 +215,9 @@ LogWeightDialog::LogWeightDialog(core::ProviderContainer& container, QWidget* op
     QFont heavy = m_field->font();
     heavy.setWeight(QFont::Black);
     m_field->setFont(heavy);
-    m_field->setStyleSheet(m_field->styleSheet() + QStringLiteral(" QLineEdit { font-weight: 900; }"));
+    // The box around it is the field's fill: no second fill when focused.
+    m_field->setStyleSheet(m_field->styleSheet() +
+                           QStringLiteral(" QLineEdit { font-weight: 900; } QLineEdit:focus { background: transparent; }"));
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     boxRow->addWidget(m_field, 1);
     auto* stepper = new QVBoxLayout();
