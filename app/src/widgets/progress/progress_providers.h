@@ -11,6 +11,16 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+class ClientService;
+
+// The upper- and the lower-body exercise details of a period, in that
+// order: both requests are on the wire before the first answer is awaited;
+// a failure of either fails the whole.
+QCoro::Task<QList<QJsonObject>> bothExerciseDetails(std::shared_ptr<ClientService> service, QString period);
 
 // GET "/api/client/strength-progress?period=…".
 extern const core::FutureProviderFamily<QJsonObject, QString> strengthProgressProvider;
