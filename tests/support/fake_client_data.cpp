@@ -375,6 +375,7 @@ void addClientDemoRoutes(FakeGym& gym) {
     addDietRoutes(gym);
     const QuestLogPtr quests = std::make_shared<QuestLog>();
     const std::shared_ptr<ClientWorkoutStore> plans = addClientWorkoutRoutes(gym);
+    gym.setClientWorkouts(plans);
     const BookingStorePtr bookings = std::make_shared<BookingStore>();
     addBookingDemoRoutes(gym, bookings);
     const std::shared_ptr<ProgressStore> weights = addProgressDemoRoutes(gym);

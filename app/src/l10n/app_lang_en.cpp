@@ -89,6 +89,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsDiet(),
         englishRowsMeals(),
         englishRowsCoach(),
+        englishRowsCommunity(),
     };
 }
 

@@ -15,6 +15,7 @@
 #include "screens/trainer/single_lesson_view.h"
 #include "screens/trainer/trainer_courses_screen.h"
 
+#include "config/api_config.h"
 #include "config/client_colors.h"
 #include "core/wall_clock.h"
 #include "models/course_records.h"
@@ -220,6 +221,40 @@ TEST_F(CourseCalendarFlowTest, OwnerRefusesACourseTheTrainerSendsItBackAndTheOwn
     ASSERT_TRUE(waitUntil([&] { return screen->bannerTexts().isEmpty(); }));
 }
 
+TEST_F(CourseCalendarFlowTest, TheDeskRunsLessonsButNeitherDecidesNorEditsTheWeek) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    TrainerCoursesScreen* screen = open();
+    EXPECT_TRUE(screen->bannerTexts().isEmpty());
+    EXPECT_EQ(screen->toolbarButtons(), QStringList{"Crea corso"}) << "no edit mode for the desk";
+    // A waiting course's lesson: its state without buttons, the cancellation offered, the course editable.
+    screen->openSingleLesson(lessonJson(screen, QStringLiteral("c-boxe"), monday().addDays(3)), courseJson(screen, QStringLiteral("c-boxe")));
+    ASSERT_TRUE(waitShown<CourseReviewBox>(QStringLiteral("courseReviewBox")));
+    CourseReviewBox* box = shown<CourseReviewBox>(QStringLiteral("courseReviewBox"));
+    EXPECT_EQ(box->bodyText(), QString::fromUtf8("Il titolare non ha ancora approvato questo corso: i clienti non lo vedono."));
+    EXPECT_TRUE(box->buttonLabels().isEmpty());
+    EXPECT_TRUE(shown<KitPressable>(QStringLiteral("lessonCancel")));
+    EXPECT_FALSE(shown<QLabel>(QStringLiteral("lessonReadOnly")));
+    press(QStringLiteral("lessonManageCourse"));
+    ASSERT_TRUE(waitShown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")));
+    EXPECT_TRUE(shown<KitPressable>(QStringLiteral("detailEdit")));
+    EXPECT_TRUE(shown<CourseReviewBox>(QStringLiteral("courseReviewBox"))->buttonLabels().isEmpty());
+    press(QStringLiteral("detailBack"));
+    ASSERT_TRUE(waitUntil([&] { return !shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")); }));
+
+    // A trainer looking at another trainer's lesson reads it only.
+    delete screen;
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
+    screen = open();
+    screen->openSingleLesson(lessonJson(screen, QStringLiteral("c-yoga"), monday().addDays(3)), courseJson(screen, QStringLiteral("c-yoga")));
+    ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("lessonReadOnly")));
+    EXPECT_EQ(shownText(QStringLiteral("lessonReadOnly")), QString::fromUtf8("Questo corso non è tuo — solo lettura."));
+    EXPECT_FALSE(shown<KitPressable>(QStringLiteral("lessonCancel")));
+    press(QStringLiteral("lessonManageCourse"));
+    ASSERT_TRUE(waitShown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")));
+    EXPECT_FALSE(shown<KitPressable>(QStringLiteral("detailEdit"))) << "another trainer's course";
+    EXPECT_TRUE(shown<KitPressable>(QStringLiteral("detailStartLive")));
+}
+
 // --- edit mode ------------------------------------------------------------------------------------------------
 
 TEST_F(CourseCalendarFlowTest, OwnerDragsLessonsStagesChangesAndAppliesThemForAMonth) {
@@ -419,7 +454,7 @@ TEST_F(CourseCalendarFlowTest, ATapOnAFreeHourAddsAnExtraLesson) {
     EXPECT_EQ(sheet->timeLabel(), QStringLiteral("10:00"));
     EXPECT_EQ(sheet->dayLabel(), courseDayHeaderLabel(friday));
     EXPECT_TRUE(sheet->showsNoLesson());
-    // The hour picker moves the sheet to 20:00, where Spinning runs (19:30–20:15) and Zumba (20:45) does not yet.
+    // The hour picker moves the sheet to 20:00: Spinning runs on from 19:30, Zumba starts at 20:45.
     press(QStringLiteral("slotClock"));
     AppTimePickerDialog* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -431,8 +466,9 @@ TEST_F(CourseCalendarFlowTest, ATapOnAFreeHourAddsAnExtraLesson) {
     QTest::keyClicks(picker->hourField()->input(), QStringLiteral("20"));
     QTest::keyClick(picker->hourField()->input(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return sheet->timeLabel() == QLatin1String("20:00"); }));
-    ASSERT_EQ(sheet->rows().size(), 1);
-    EXPECT_EQ(sheet->rows().first()->nameText(), QStringLiteral("Spinning"));
+    ASSERT_EQ(sheet->rows().size(), 2);
+    EXPECT_EQ(sheet->rows().at(0)->nameText(), QStringLiteral("Spinning"));
+    EXPECT_EQ(sheet->rows().at(1)->nameText(), QStringLiteral("Zumba"));
     shot(QStringLiteral("courses-time-slot-trainer"));
 
     // The trainer's own courses to choose from; Total body lasts 45 minutes.
@@ -504,15 +540,17 @@ TEST_F(CourseCalendarFlowTest, OneCourseSkipsThePickerAndNoneOnlySaysSo) {
         delete screen;
         settle();
     }
-    // The slot's lessons: start included, end excluded, both readable.
+    // The slot's lessons: what runs within the hour, both times readable.
     const QList<QJsonObject> day{{{"id", 1}, {"start_time", "09:30"}, {"end_time", "10:30"}},
                                  {{"id", 2}, {"start_time", "10:00"}, {"end_time", "11:00:00"}},
                                  {{"id", 3}, {"start_time", "09:00"}, {"end_time", "10:00"}},
                                  {{"id", 4}, {"start_time", "10:00"}},
-                                 {{"id", 5}, {"start_time", "ore 10"}, {"end_time", "11:00"}}};
+                                 {{"id", 5}, {"start_time", "ore 10"}, {"end_time", "11:00"}},
+                                 {{"id", 6}, {"start_time", "10:30"}, {"end_time", "11:30"}},
+                                 {{"id", 7}, {"start_time", "11:00"}, {"end_time", "12:00"}}};
     QList<int> ids;
     for (const QJsonObject& l : add_lesson::overlappingLessons(day, 10 * 60)) ids.append(l.value("id").toInt());
-    EXPECT_EQ(ids, (QList<int>{1, 2}));
+    EXPECT_EQ(ids, (QList<int>{1, 2, 6})) << "what runs within the hour; not what ends as it starts or starts as it ends";
     EXPECT_EQ(add_lesson::scheduleBody("2026-02-03", " 9:00", "abc"), (QJsonObject{{"date", "2026-02-03"}, {"time", " 9:00"}, {"duration", 60}}));
     EXPECT_EQ(add_lesson::scheduleBody("x", "y", "45").value("duration"), QJsonValue(45));
 }
@@ -690,6 +728,8 @@ TEST_F(CourseCalendarFlowTest, TrainerOpensTheCourseAndTeachesTheLiveClass) {
     settle();
     EXPECT_TRUE(live->spotifyPromptShown());
     shot(QStringLiteral("courses-live-class-trainer"));
+    press(QStringLiteral("liveConnectSpotify"));
+    EXPECT_EQ(opened.last(), QUrl(ApiConfig::baseUrl() + QStringLiteral("/api/spotify/authorize")));
     // A click outside does not end the class.
     clickOutside();
     EXPECT_TRUE(shown<LiveClassView>(QStringLiteral("liveClassView")));
