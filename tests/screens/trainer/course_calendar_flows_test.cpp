@@ -419,7 +419,7 @@ TEST_F(CourseCalendarFlowTest, ATapOnAFreeHourAddsAnExtraLesson) {
     EXPECT_EQ(sheet->timeLabel(), QStringLiteral("10:00"));
     EXPECT_EQ(sheet->dayLabel(), courseDayHeaderLabel(friday));
     EXPECT_TRUE(sheet->showsNoLesson());
-    // The hour picker moves the sheet to 20:00, where Spinning runs (19:30–20:15) and Zumba (20:45) does not yet.
+    // The hour picker moves the sheet to 20:00: Spinning runs on from 19:30, Zumba starts at 20:45.
     press(QStringLiteral("slotClock"));
     AppTimePickerDialog* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -431,8 +431,9 @@ TEST_F(CourseCalendarFlowTest, ATapOnAFreeHourAddsAnExtraLesson) {
     QTest::keyClicks(picker->hourField()->input(), QStringLiteral("20"));
     QTest::keyClick(picker->hourField()->input(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return sheet->timeLabel() == QLatin1String("20:00"); }));
-    ASSERT_EQ(sheet->rows().size(), 1);
-    EXPECT_EQ(sheet->rows().first()->nameText(), QStringLiteral("Spinning"));
+    ASSERT_EQ(sheet->rows().size(), 2);
+    EXPECT_EQ(sheet->rows().at(0)->nameText(), QStringLiteral("Spinning"));
+    EXPECT_EQ(sheet->rows().at(1)->nameText(), QStringLiteral("Zumba"));
     shot(QStringLiteral("courses-time-slot-trainer"));
 
     // The trainer's own courses to choose from; Total body lasts 45 minutes.
@@ -504,15 +505,17 @@ TEST_F(CourseCalendarFlowTest, OneCourseSkipsThePickerAndNoneOnlySaysSo) {
         delete screen;
         settle();
     }
-    // The slot's lessons: start included, end excluded, both readable.
+    // The slot's lessons: what runs within the hour, both times readable.
     const QList<QJsonObject> day{{{"id", 1}, {"start_time", "09:30"}, {"end_time", "10:30"}},
                                  {{"id", 2}, {"start_time", "10:00"}, {"end_time", "11:00:00"}},
                                  {{"id", 3}, {"start_time", "09:00"}, {"end_time", "10:00"}},
                                  {{"id", 4}, {"start_time", "10:00"}},
-                                 {{"id", 5}, {"start_time", "ore 10"}, {"end_time", "11:00"}}};
+                                 {{"id", 5}, {"start_time", "ore 10"}, {"end_time", "11:00"}},
+                                 {{"id", 6}, {"start_time", "10:30"}, {"end_time", "11:30"}},
+                                 {{"id", 7}, {"start_time", "11:00"}, {"end_time", "12:00"}}};
     QList<int> ids;
     for (const QJsonObject& l : add_lesson::overlappingLessons(day, 10 * 60)) ids.append(l.value("id").toInt());
-    EXPECT_EQ(ids, (QList<int>{1, 2}));
+    EXPECT_EQ(ids, (QList<int>{1, 2, 6})) << "what runs within the hour; not what ends as it starts or starts as it ends";
     EXPECT_EQ(add_lesson::scheduleBody("2026-02-03", " 9:00", "abc"), (QJsonObject{{"date", "2026-02-03"}, {"time", " 9:00"}, {"duration", 60}}));
     EXPECT_EQ(add_lesson::scheduleBody("x", "y", "45").value("duration"), QJsonValue(45));
 }

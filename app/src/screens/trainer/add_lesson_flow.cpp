@@ -125,7 +125,9 @@ QList<QJsonObject> overlappingLessons(const QList<QJsonObject>& dayLessons, int 
     for (const QJsonObject& l : dayLessons) {
         const auto start = parseHhmmMinute(lesson_rec::textOf(l.value(L("start_time"))));
         const auto end = parseHhmmMinute(lesson_rec::textOf(l.value(L("end_time"))));
-        if (start && end && *start <= minute && minute < *end) out.append(l);
+        // Running at some time within the hour: a lesson that starts later
+        // in it (the pill a tap on it was on) is at this hour too.
+        if (start && end && *start < minute + 60 && minute < *end) out.append(l);
     }
     return out;
 }
@@ -174,6 +176,8 @@ TimeSlotSheet::TimeSlotSheet(QDate day, int startMinute, QList<QJsonObject> dayL
     column->addWidget(slotScroll(this, list), 1);
     rebuild();
 }
+
+QSize TimeSlotSheet::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(px(460), 0)); }
 
 QString TimeSlotSheet::timeLabel() const { return courses_calendar::formatHhmm(m_minute); }
 
@@ -234,7 +238,7 @@ void TimeSlotSheet::rebuild() {
     const QWidget* window = this->window();
     const double windowHeight = window && window != this ? WindowMetrics::logicalSize(window).height() : 800;
     const double limit = windowHeight * (slotWideWindow(this) ? 0.70 : 0.78);
-    setMinimumHeight(px(std::min(limit, 190.0 + now.size() * 84.0)));
+    setMinimumHeight(px(std::min(limit, 168.0 + now.size() * 74.0)));
 }
 
 // --- CoursePickerSheet ---------------------------------------------------------------------------------
@@ -274,6 +278,8 @@ CoursePickerSheet::CoursePickerSheet(QList<QJsonObject> courses, std::function<v
     const double windowHeight = window ? WindowMetrics::logicalSize(window).height() : 800;
     setMinimumHeight(px(std::min(windowHeight * 0.60, 80.0 + courses.size() * 60.0 + bottom)));
 }
+
+QSize CoursePickerSheet::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(px(420), 0)); }
 
 QStringList CoursePickerSheet::names() const {
     QStringList out;
@@ -327,6 +333,8 @@ ScheduleLessonModal::ScheduleLessonModal(QJsonObject course, Submit onSubmit, co
     body->addLayout(ui::hbox({ui::stretch(), m_spinner, m_button}));
     column->addLayout(body);
 }
+
+QSize ScheduleLessonModal::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(px(460), 0)); }
 
 QString ScheduleLessonModal::titleText() const {
     return AppLang::tArgs(QStringLiteral("Programma Lezione: {c}"),

@@ -28,7 +28,8 @@ namespace add_lesson {
 // "HH:MM" (further parts ignored) as minutes of the day; none for a text
 // without two whole numbers before and after the first ":".
 std::optional<int> parseHhmmMinute(const std::optional<QString>& text);
-// The lessons running at the minute: start ≤ minute < end, both readable.
+// The lessons running during the hour from the minute (start before its
+// end, end after the minute; touching lessons do not count), both times readable.
 QList<QJsonObject> overlappingLessons(const QList<QJsonObject>& dayLessons, int minute);
 // The schedule request: the date and time as typed, the duration's whole
 // number (60 when it reads as none).
@@ -48,6 +49,7 @@ public:
     QList<DayDetailLessonRow*> rows() const;
     bool showsNoLesson() const;
     void setMinute(int minute);
+    QSize sizeHint() const override;
     QCoro::Task<void> pickTime();
 
 private:
@@ -70,6 +72,7 @@ public:
     CoursePickerSheet(QList<QJsonObject> courses, std::function<void(const QJsonObject&)> onPick, std::function<void()> onClose,
                       QWidget* parent = nullptr);
     QStringList names() const;
+    QSize sizeHint() const override;
 };
 
 class ScheduleLessonModal : public QWidget {
@@ -85,6 +88,7 @@ public:
     bool isSaving() const { return m_saving; }
     QString titleText() const;
     QCoro::Task<void> submit();
+    QSize sizeHint() const override;
 
 private:
     QJsonObject m_course;

@@ -340,6 +340,8 @@ CourseDetailSheet::CourseDetailSheet(QJsonObject course, std::shared_ptr<Trainer
     loadLessons();
 }
 
+QSize CourseDetailSheet::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(px(580), 0)); }
+
 QStringList CourseDetailSheet::playlistTitles() const {
     QStringList out;
     for (const KitPressable* row : findChildren<KitPressable*>(QStringLiteral("detailPlaylist")))

@@ -40,6 +40,7 @@ public:
     CourseReviewBox* reviewBox() const { return m_review; }
     QStringList playlistTitles() const;
     QStringList exerciseNames() const;
+    QSize sizeHint() const override;
 
     QCoro::Task<void> loadLessons();
     QCoro::Task<void> review(bool approve);

@@ -51,7 +51,8 @@ QPlainTextEdit* reviewNoteField(QWidget* parent) {
         int lines = 0;
         for (QTextBlock b = input->document()->begin(); b.isValid(); b = b.next())
             lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
-        input->setFixedHeight(std::clamp(lines, 1, 3) * lineHeight + px(18));
+        input->setVerticalScrollBarPolicy(lines > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        input->setFixedHeight(std::clamp(lines, 1, 3) * lineHeight + px(22));
     };
     QObject::connect(input, &QPlainTextEdit::textChanged, input, fit);
     fit();
@@ -319,6 +320,8 @@ PendingCoursesSheet::PendingCoursesSheet(QList<QJsonObject> courses, std::shared
     column->addWidget(scroll, 1);
     rebuild();
 }
+
+QSize PendingCoursesSheet::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(px(500), 0)); }
 
 void PendingCoursesSheet::rebuild() {
     ui::clear(m_rows);

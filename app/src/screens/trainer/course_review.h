@@ -79,6 +79,7 @@ public:
                         std::function<void()> onClose, QWidget* parent = nullptr);
     const QList<QJsonObject>& courses() const { return m_courses; }
     std::optional<QString> busyId() const { return m_busyId; }
+    QSize sizeHint() const override;
     QCoro::Task<void> decide(QJsonObject course, bool approve);
 
 private:

@@ -346,7 +346,10 @@ void LiveClassView::build() {
     };
     if (m_wideLayout) {
         auto* row = ui::hbox({});
-        row->addWidget(scrolling(buildExerciseArea(), QStringLiteral("liveExerciseScroll")), 1);
+        QWidget* area = buildExerciseArea();
+        // The exercise stands in the middle of its column.
+        static_cast<QVBoxLayout*>(area->layout())->insertStretch(0, 1);
+        row->addWidget(scrolling(area, QStringLiteral("liveExerciseScroll")), 1);
         auto* side = new QWidget(m_body);
         auto* sideColumn = new QVBoxLayout(side);
         ui::padding(sideColumn, 0, 18, 18, 18);
@@ -412,6 +415,7 @@ QWidget* LiveClassView::buildExerciseArea() {
             calendar_paint::drawLine(p, box, label, calendar_paint::font(13, 800), m_color, Qt::AlignCenter);
         }, [this, seconds] { setQuickTimer(seconds); }, card);
         chip->setObjectName(QStringLiteral("livePreset%1").arg(seconds));
+        chip->setFixedSize(px(58), px(32));
         chip->setAccessibleName(label);
         presets->addWidget(chip);
         presets->addSpacing(px(8));
@@ -426,6 +430,7 @@ QWidget* LiveClassView::buildExerciseArea() {
                                    m_running ? QStringLiteral("pause-fill") : QStringLiteral("play-fill"), Qt::white);
     }, [this] { toggleTimer(); }, card);
     start->setObjectName(QStringLiteral("liveStart"));
+    start->setFixedSize(px(64), px(64));
     m_startButton = start;
     auto* reset = new LivePressable(QSizeF(44, 44), [this](QPainter& p, const QRectF& box, const LivePressable& self) {
         p.setPen(QPen(ClientColors::border(), 1));
@@ -435,6 +440,7 @@ QWidget* LiveClassView::buildExerciseArea() {
                                    ClientColors::textSecondary());
     }, [this] { resetTimer(); }, card);
     reset->setObjectName(QStringLiteral("liveReset"));
+    reset->setFixedSize(px(44), px(44));
     reset->setToolTip(AppLang::t(QStringLiteral("Azzera")));
     auto* autoLabel = ui::text(AppLang::t(QStringLiteral("Auto-avanza")), ui::TextStyle::of(13, 700, ClientColors::textSecondary()), card);
     m_autoSwitch = new AppSwitch(m_autoAdvance, card);

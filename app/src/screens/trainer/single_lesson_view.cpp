@@ -288,6 +288,8 @@ CancelLessonSheet::CancelLessonSheet(QJsonObject lesson, QJsonObject course, int
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
 }
 
+QSize CancelLessonSheet::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(px(460), 0)); }
+
 QString CancelLessonSheet::subtitleText() const {
     const QString sep = QString::fromUtf8(" · ");
     return lesson_rec::courseName(m_course) + sep + lessonText(m_lesson, "date") + sep + lessonStartText(m_lesson);
@@ -585,8 +587,11 @@ void SingleLessonView::fillParticipants() {
 void SingleLessonView::rebuildParticipants() {
     if (!m_participants) return;
     fillParticipants();
-    // The dialog grows with the list (up to its limit).
-    if (OverlayHost* overlay = OverlayHost::of(this); overlay && overlay->isMounted() && isVisible()) overlay->relayout();
+    // The dialog grows with the list (up to its limit), once the new rows
+    // are shown: a layout counts them from the next turn of the loop.
+    QMetaObject::invokeMethod(this, [this] {
+        if (OverlayHost* overlay = OverlayHost::of(this); overlay && overlay->isMounted() && isVisible()) overlay->relayout();
+    }, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> SingleLessonView::loadAttendees() {

@@ -89,6 +89,7 @@ public:
     bool isBusy() const { return m_busy; }
     QList<CancelOptionRow*> options() const { return m_options; }
     QString subtitleText() const;
+    QSize sizeHint() const override;
 
     QCoro::Task<void> onlyThis();
     QCoro::Task<void> thisAndFuture();
