@@ -475,6 +475,7 @@ PhotosGalleryPage::PhotosGalleryPage(core::ProviderContainer& container, QWidget
     m_bodyLayout->setContentsMargins(px(16), px(4), px(16), 0);
     m_bodyLayout->setSpacing(0);
     m_scroll->setWidget(m_bodyBox);
+    ui::clearScrollArea(m_scroll);
     m_scroll->viewport()->installEventFilter(this);
     rebuildHeader();
     m_root->addWidget(m_scroll, 1);
