@@ -90,6 +90,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r(rect());
+        // The rounded corners: the page's background over the picture's corners
+        // (cheaper to lay out than a mask on every tile).
+        QPainterPath corners;
+        corners.setFillRule(Qt::OddEvenFill);
+        corners.addRect(r);
+        corners.addRoundedRect(r, pxF(10), pxF(10));
+        p.fillPath(corners, ClientColors::background());
         if (m_selecting && m_selected) {
             QPainterPath clip;
             clip.addRoundedRect(r, pxF(10), pxF(10));
@@ -171,7 +178,6 @@ public:
         if (m_hasPicture) o.url = url;
         o.size = NetImageSize::thumb;
         o.fit = NetImageFit::cover;
-        o.radius = 10;
         o.background = ClientColors::fg(0.05);
         m_image = new NetImage(o, this);
         m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
