@@ -89,6 +89,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsMeals(),
         englishRowsCoach(),
         englishRowsCommunity(),
+        englishRowsClientRecord(),
     };
 }
 

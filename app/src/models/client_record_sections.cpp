@@ -224,9 +224,10 @@ QString packTileLine(const QJsonObject& pack, const QList<QJsonObject>& trainers
 QString waiverSummary(const QJsonObject& waiver) {
     QStringList parts;
     const QString signedAt = sectionsText(waiver, "signed_at");
-    if (!signedAt.isEmpty()) parts << sectionsT("Firmata il ") + cleanDate(signedAt);
-    if (!sectionsText(waiver, "file_path").isEmpty()) parts << sectionsT("PDF allegato");
-    if (waiver.value(QLatin1String("has_signature")) == QJsonValue(true)) parts << sectionsT("firma digitale presente");
+    // The waiver's texts stay Italian in every language.
+    if (!signedAt.isEmpty()) parts << QStringLiteral("Firmata il ") + cleanDate(signedAt);
+    if (!sectionsText(waiver, "file_path").isEmpty()) parts << QStringLiteral("PDF allegato");
+    if (waiver.value(QLatin1String("has_signature")) == QJsonValue(true)) parts << QStringLiteral("firma digitale presente");
     return parts.join(QString::fromUtf8(" · "));
 }
 

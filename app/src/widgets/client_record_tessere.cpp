@@ -407,7 +407,7 @@ void EmitTesseraSheet::buildForm() {
                            tesseraText(card, "insurance_expiry"));
     m_policyExpiry->setObjectName(QStringLiteral("tesseraPolicyExpiryField"));
     QList<AppDropdownItem> statuses;
-    for (const QString& s : client_record::kTesseraStatuses) statuses.append({s, AppLang::t(s)});
+    for (const QString& s : client_record::kTesseraStatuses) statuses.append({s, AppLang::tIn("tessera", s)});
     AppDropdownFormField::Options statusOptions;
     statusOptions.label = tesseraT("Stato");
     statusOptions.initialValue = client_record::tesseraStatusForDropdown(m_status);
