@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QString>
 #include <QTest>
@@ -30,12 +31,22 @@ T* visibleChild(const QWidget* root, const QString& name) {
 // its centre through the window (hit-testing as a real click does).
 inline void clickThrough(QWidget* window, QWidget* w) {
     if (!w) return;
+    // The turns below may bring a late answer that rebuilds the view.
+    const QPointer<QWidget> target(w);
+    const auto gone = [&target] {
+        if (target) return false;
+        ADD_FAILURE() << "the widget to click went away before the click: a late answer rebuilt its view "
+                         "(wait until the screen is quiet before picking the widget)";
+        return true;
+    };
     QCoreApplication::processEvents();
+    if (gone()) return;
     // Twice: a page's height may settle after the first scroll.
     for (int i = 0; i < 2; ++i) {
         for (QScrollArea* scroll : window->findChildren<QScrollArea*>())
             if (scroll->isVisible() && scroll->widget() && scroll->widget()->isAncestorOf(w)) scroll->ensureWidgetVisible(w, 0, 40);
         QCoreApplication::processEvents();
+        if (gone()) return;
     }
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(window, w->rect().center()));
     QCoreApplication::processEvents();
