@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 #include <cmath>
@@ -192,7 +193,11 @@ QString amountFieldText(const QJsonValue& price) {
 }
 
 std::optional<qint64> saleAmountCents(const QString& typed) {
-    const std::optional<qint64> cents = money::centsFromText(typed);
+    // "1.234,50": points that group thousands before a decimal comma go first.
+    static const QRegularExpression kGrouped(QStringLiteral("^\\s*\\d{1,3}(\\.\\d{3})+,\\d{1,2}\\s*$"));
+    QString text = typed;
+    if (kGrouped.match(text).hasMatch()) text.remove(QLatin1Char('.'));
+    const std::optional<qint64> cents = money::centsFromText(text);
     if (!cents || *cents < 0) return std::nullopt;
     return cents;
 }

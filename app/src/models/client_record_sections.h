@@ -60,8 +60,10 @@ QList<QJsonObject> allowedTrainers(const QJsonObject& pack, const QList<QJsonObj
 QString catalogueEuros(const QJsonValue& price);
 // The list price written for the amount field: "45.00".
 QString amountFieldText(const QJsonValue& price);
-// The amount typed at the desk in cents: a money text (money::centsFromText);
-// none for anything else or a negative amount. Zero is accepted.
+// The amount typed at the desk in cents: a money text (money::centsFromText),
+// also with points grouping the thousands before a decimal comma
+// ("1.234,50"); none for anything else, more than two decimals or a
+// negative amount. Zero is accepted.
 std::optional<qint64> saleAmountCents(const QString& typed);
 // The amount the sale sends: none when it equals the list price to the cent.
 std::optional<qint64> saleAmountToSend(qint64 typedCents, const QJsonValue& listPrice);
