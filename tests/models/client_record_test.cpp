@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <ctime>
 
 namespace client_record_test {
 
@@ -227,15 +228,27 @@ TEST(ClientRecordPacks, DeskAmountsAreReadToTheCent) {
 }
 
 TEST(ClientRecordPacks, CatalogueAndTrainers) {
-    const QList<QJsonObject> trainers{recordJson(R"({"id": 3, "name": "anna"})"), recordJson(R"({"id": 5, "name": ""})"),
-                                      recordJson(R"({"id": 7, "name": "luca"})")};
+    const QList<QJsonObject> trainers{recordJson(R"({"id": 3, "username": "anna"})"), recordJson(R"({"id": 5, "username": ""})"),
+                                      recordJson(R"({"id": 7, "username": "luca"})")};
     const QJsonObject locked = recordJson(R"({"id": "p1", "trainer_ids": [3, 5], "sessions": 10, "validity_days": 90})");
     EXPECT_EQ(packTrainerText(locked, trainers), "anna");
     EXPECT_EQ(allowedTrainers(locked, trainers).size(), 2);
     EXPECT_EQ(allowedTrainers(recordJson(R"({"id": "p2"})"), trainers).size(), 3);
     EXPECT_EQ(packsOnSale({recordJson(R"({"id": "a", "is_active": false})"), recordJson(R"({"id": "b"})")}).size(), 1);
-    EXPECT_EQ(packDate("2025-06-30T22:00:00Z"), "01/07/2025");  // the local day in Italy
     EXPECT_EQ(packDate("yesterday"), "");
+}
+
+// A pack's expiry is the local day: read in Italian summer time.
+TEST(ClientRecordPacks, ExpiryIsTheLocalDay) {
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    const QByteArray tz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Rome");
+    tzset();
+    EXPECT_EQ(packDate("2025-06-30T22:00:00Z"), "01/07/2025");
+    EXPECT_EQ(packDate("2025-06-30T21:59:00Z"), "30/06/2025");
+    if (hadTz) qputenv("TZ", tz);
+    else qunsetenv("TZ");
+    tzset();
 }
 
 TEST(ClientRecordWaiver, SummaryAndSignatureLimits) {

@@ -22,6 +22,7 @@
 #include "widgets/client_record_packs.h"
 #include "widgets/client_record_tessere.h"
 #include "widgets/credential_actions_row.h"
+#include "widgets/elided_text.h"
 #include "widgets/external_links.h"
 #include "widgets/overlay_route.h"
 #include "widgets/secret_clipboard.h"
@@ -100,9 +101,18 @@ protected:
     static bool sendAsks(const ClientFullDetailsSheet* s) {
         return s->reply()->value("identity").toObject().value("must_change_password") != QJsonValue(true);
     }
+    // The entry of the open anchored menu that reads this label.
+    QWidget* anchoredMenuEntry(const QString& label) const {
+        for (QWidget* entry : window->findChildren<QWidget*>(QStringLiteral("menuEntry"))) {
+            if (!entry->isVisible()) continue;
+            for (ElidedText* l : entry->findChildren<ElidedText*>(QStringLiteral("menuLabel")))
+                if (l->text() == label) return entry;
+        }
+        return nullptr;
+    }
     void chooseMenuEntry(const QString& label) {
         QWidget* entry = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (entry = testsupport::menuEntryLabelled(window.get(), label)) != nullptr; })) << label.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return (entry = anchoredMenuEntry(label)) != nullptr; })) << label.toStdString();
         clickThrough(window.get(), entry);
         settle();
     }
@@ -233,9 +243,10 @@ TEST_F(ClientRecordSheetTest, OnlyTheNewestLoadIsShownAndAFailedReloadKeepsTheRe
     const int before = backend.count(kGet, path);
     QWidget* toast = currentAppToast();
     ASSERT_TRUE(toast);
-    auto* retry = toast->findChild<KitPressable*>(QStringLiteral("appToastAction"));
+    auto* retry = toast->findChild<QLabel*>(QStringLiteral("appToastAction"));
     ASSERT_TRUE(retry);
-    retry->activate();
+    EXPECT_EQ(retry->text(), QStringLiteral("Riprova"));
+    clickThrough(window.get(), retry);
     ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, path) == before + 1; }));
     settle();
     EXPECT_NE(displayName(s), "Risposta nuova") << "the demo record again";
@@ -609,7 +620,7 @@ TEST_F(ClientRecordSheetTest, ADeskSaleIsReportedOnlyOnceTheBackendRecordedIt) {
     EXPECT_FALSE(toastText().startsWith(QStringLiteral("Pacchetto venduto")));
     const QJsonObject body = backend.requests(kPost, sellPath).first().jsonObject();
     EXPECT_EQ(body.value("amount"), QJsonValue(1234.5));
-    EXPECT_EQ(body.value("payment_method").toString(), QStringLiteral("pos"));
+    EXPECT_EQ(body.value("method").toString(), QStringLiteral("pos"));
     EXPECT_EQ(body.value("client_id").toString(), kOwnersClient);
     backend.setAnswersHeld(false, sellPath);
     backend.releaseHeld(sellPath);
