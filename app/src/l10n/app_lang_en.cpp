@@ -91,6 +91,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsMeals(),
         englishRowsCoach(),
         englishRowsCommunity(),
+        englishRowsClientRecord(),
     };
 }
 
