@@ -10,6 +10,7 @@
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "core/wall_clock.h"
+#include "l10n/app_lang.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
@@ -312,6 +313,25 @@ TEST_F(PhotosGalleryTest, MonthsStatsAndTheFilterSheet) {
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !open || !open->isVisible(); }));
     EXPECT_EQ(page->filter(), none);
+}
+
+TEST_F(PhotosGalleryTest, AClientWhoChoseEnglishReadsTheGalleryInEnglish) {
+    AppLang::setRoleSilently(QStringLiteral("client"));
+    AppLang::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(photoMonthHeader(QDate(2025, 3, 1), 2), QStringLiteral("MARCH 2025 · 2 foto"));
+    EXPECT_EQ(photoDayShort(galleryPhoto(R"({"photo_date": "2025-03-14"})")), QStringLiteral("14 Mar"));
+    open();
+    EXPECT_EQ(labelText(QStringLiteral("photosTitle")), QStringLiteral("Progress Photos"));
+    EXPECT_EQ(page->findChild<AppActionButton*>(QStringLiteral("photosAdd"))->label(), QStringLiteral("Add"));
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("photosFilterEntry"))->accessibleName(), QStringLiteral("Filters"));
+    page->askTag();
+    QWidget* sheet = shown<QWidget>(QStringLiteral("photosTagSheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<AppActionButton*>(QStringLiteral("photosTagUpload"))->label(), QStringLiteral("Upload"));
+    EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("photoTagNone"))->accessibleName(), QStringLiteral("No tag"));
+    sheet->findChild<AppActionButton*>(QStringLiteral("photosTagCancel"))->activate();
+    AppLang::setLanguage(QStringLiteral("it"));
+    AppLang::setRoleSilently(QString());
 }
 
 TEST_F(PhotosGalleryTest, TheColumnKeysThePinchAndTheStoredCount) {
