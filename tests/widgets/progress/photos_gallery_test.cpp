@@ -17,6 +17,7 @@
 #include "services/client_service.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -384,6 +385,21 @@ TEST_F(PhotosGalleryTest, TheColumnKeysThePinchAndTheStoredCount) {
     pinch(Qt::ZoomNativeGesture, -0.5);
     EXPECT_EQ(page->columns(), 6);
     EXPECT_EQ(prefs->getInt(QString::fromLatin1(kPhotoColumnsPref)), std::optional<qint64>(6));
+
+    // With motion on, the tiles grow to their new side over 280 ms of the program's clock.
+    AppAnim::setEnabled(true);
+    const double small = page->grid()->shownSide();
+    QTest::keyClick(page.get(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(page->columns(), 5);
+    EXPECT_DOUBLE_EQ(page->grid()->shownSide(), small) << "the change starts from the side on screen";
+    bool between = false;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        const double now = page->grid()->shownSide();
+        between = between || (now > small && now < page->grid()->tileSide());
+        return now == page->grid()->tileSide();
+    }));
+    EXPECT_TRUE(between);
+    AppAnim::setEnabled(false);
 }
 
 TEST_F(PhotosGalleryTest, ASelectionIsDeletedInItsOrderAndARefusalIsCounted) {
