@@ -75,6 +75,24 @@ QCoro::Task<bool> presentDietWizard(QWidget* context, core::ProviderContainer& c
     co_return answeredTrue(answer);
 }
 
+QCoro::Task<bool> presentDietWizardView(QWidget* context, std::function<QWidget*()> build) {
+    if (!context || !build) co_return false;
+    if (context->window() && context->window()->width() / WindowMetrics::scale() > 1024) {
+        QWidget* content = build();
+        const QString label = AppLang::t(QStringLiteral("Dieta"));
+        const std::optional<bool> answer = co_await showComposerDialog<bool>(context, content, label, 640);
+        co_return answeredTrue(answer);
+    }
+    std::function<QWidget*(const DialogRoute<bool>&)> sheet = [build](const DialogRoute<bool>&) { return build(); };
+    AppSheetOptions options;
+    options.isScrollControlled = true;
+    options.extent = SheetExtent{0.92, 0.6, 0.95};
+    options.shapeRadius = 20;
+    const QColor background = ClientColors::isLight() ? QColor(Qt::white) : QColor(0xFF121212);
+    const std::optional<bool> answer = co_await showAppBottomSheet<bool>(context, sheet, background, options);
+    co_return answeredTrue(answer);
+}
+
 QCoro::Task<bool> showDietSheet(QWidget* context, core::ProviderContainer& container, QString view, QString title,
                                 QVariantMap values, std::optional<QColor> background) {
     if (!context) co_return false;
