@@ -9,6 +9,7 @@
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/home/home_motion.h"
+#include "widgets/progress/progress_parts.h"
 
 #include <QImage>
 #include <QPainter>
@@ -301,6 +302,51 @@ TEST_F(ProgressChartWidgetTest, UnderReducedMotionTheChartIsCompleteAtOnce) {
     QTest::mouseMove(chart, QPoint(590, 150));
     ASSERT_TRUE(testsupport::waitUntil([&] { return chart->currentHover().shown; }));
     EXPECT_EQ(chart->currentHover().day, QDate(2026, 1, 4));
+}
+
+// The counting numbers: where they start, the run on the clock, a new value
+// from the number on screen, and no motion under the reduce flag.
+TEST_F(ProgressChartWidgetTest, CountsRunOnTheClockFromWhereTheyStand) {
+    const struct {
+        double value;
+        double start;
+    } starts[] = {{15, 0}, {82.4, 74.16}, {-30, -27}, {20, 0}, {-20.5, -18.45}};
+    for (const auto& s : starts) EXPECT_NEAR(ProgressCount::startFor(s.value), s.start, 1e-9) << s.value;
+
+    AppAnim::setEnabled(true);
+    host = std::make_unique<QWidget>();
+    new HomeMotion(host.get());
+    auto* count = new ProgressCount(82.4, [](double v) -> QString { return QString::number(v, 'f', 1); },
+                                    ui::TextStyle::of(20, 800), std::nullopt, host.get());
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get(), testsupport::kWaitMs));
+    EXPECT_EQ(count->text(), QStringLiteral("74.2"));
+    clock.advance(450);
+    EXPECT_GT(count->shownNumber(), 74.16);
+    EXPECT_LT(count->shownNumber(), 82.4);
+    clock.advance(500);
+    EXPECT_EQ(count->text(), QStringLiteral("82.4"));
+    count->setValue(80);
+    EXPECT_EQ(count->text(), QStringLiteral("82.4")) << "a new value runs from the number on screen";
+    clock.advance(950);
+    EXPECT_EQ(count->text(), QStringLiteral("80.0"));
+
+    // Carried from a count of the same name that showed 70: it runs on from there.
+    auto* carried = new ProgressCount(72, [](double v) -> QString { return QString::number(v, 'f', 1); }, ui::TextStyle::of(20, 800),
+                                      70.0, host.get());
+    carried->show();
+    EXPECT_EQ(carried->text(), QStringLiteral("70.0"));
+    clock.advance(950);
+    EXPECT_EQ(carried->text(), QStringLiteral("72.0"));
+}
+
+TEST_F(ProgressChartWidgetTest, UnderReducedMotionCountsShowTheirValueAtOnce) {
+    AppAnim::setEnabled(true);
+    open(true);
+    auto* count = new ProgressCount(63.4, [](double v) -> QString { return QString::number(v, 'f', 1); }, ui::TextStyle::of(20, 800),
+                                    std::nullopt, host.get());
+    count->show();
+    EXPECT_EQ(count->text(), QStringLiteral("63.4"));
 }
 
 }  // namespace

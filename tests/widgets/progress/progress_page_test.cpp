@@ -416,6 +416,24 @@ TEST_F(ProgressSectionsTest, TilesRingAndProjectionOfAPeriod) {
     EXPECT_TRUE(free->findChild<QWidget*>(QStringLiteral("projection-noGoal")));
 }
 
+TEST_F(ProgressSectionsTest, TheSectionsSpeakEnglishToAClientWhoChoseIt) {
+    AppLang::setRoleSilently(QStringLiteral("client"));
+    AppLang::setLanguage(QStringLiteral("en"));
+    QWidget* weight = place(buildWeightSection(weightInput(sectionPoints({73, 72.5, 72.2, 71.6}), 70, 72.0)));
+    const QStringList texts = pageTexts(weight);
+    for (const char* english : {"Current weight", "Goal 70 kg", "Start of period", "7-day average", "Pace", "Forecast",
+                                "Estimated from the trend of this period's weigh-ins.", "above the 18.5–25 range"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(english))) << english;
+    EXPECT_TRUE(weight->findChild<ProgressCount*>(QStringLiteral("stat-rate"))->text().endsWith(QStringLiteral(" kg/wk")));
+    StrengthSectionInput in;
+    in.summary.workoutDays = 1;
+    in.summary.series = {StrengthSeries{QStringLiteral("upper_body"), {{QDate(2026, 3, 1), 0}}, 0, QStringLiteral("stable")}};
+    const QStringList strength = pageTexts(place(buildStrengthSection(in)));
+    EXPECT_TRUE(strength.contains(QStringLiteral("Almost there")));
+    AppLang::setLanguage(QStringLiteral("it"));
+    AppLang::setRoleSilently(QString());
+}
+
 StrengthSeries sectionSeries(const char* key, int points, double progress, const char* trend) {
     StrengthSeries s;
     s.key = QString::fromLatin1(key);
