@@ -87,7 +87,6 @@ private:
     void rebuild();
     void refreshLive();
     void refreshSaving();
-    void rebuildSlot(const QString& slot);
     void rebuildMealsParts();
     QWidget* buildHeader();
     QWidget* buildNav();
