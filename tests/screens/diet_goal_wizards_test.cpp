@@ -24,6 +24,7 @@
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
+#include "widgets/diet/diet_surfaces.h"
 
 #include <QApplication>
 #include <QJsonArray>

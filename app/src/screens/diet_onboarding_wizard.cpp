@@ -114,6 +114,7 @@ QWidget* DietOnboardingWizard::buildStep(int step) {
     m_currentTile = m_goalTile = nullptr;
     m_chart = nullptr;
     m_banner = nullptr;
+    m_bannerIcon = nullptr;
     m_bannerText = m_goalHint = nullptr;
     m_otherAllergies = nullptr;
     m_allergySummary = nullptr;
@@ -320,7 +321,8 @@ QWidget* DietOnboardingWizard::buildStepGoal() {
     auto* line = new QHBoxLayout(banner);
     line->setContentsMargins(px(14), px(10), px(14), px(10));
     line->setSpacing(px(10));
-    line->addWidget(new AppGlyphIcon(AppIcons::weight, 18, goalColor()), 0, Qt::AlignVCenter);
+    m_bannerIcon = new AppGlyphIcon(AppIcons::weight, 18, goalColor());
+    line->addWidget(m_bannerIcon, 0, Qt::AlignVCenter);
     auto* text = ui::text(QString(), ui::TextStyle::of(13.5, 700, goalColor()));
     text->setObjectName(QStringLiteral("onboardingGoalLine"));
     text->setWordWrap(true);
@@ -483,7 +485,7 @@ void DietOnboardingWizard::refreshStep() {
         fill.setAlphaF(0.1);
         border.setAlphaF(0.45);
         static_cast<meal_sheet::TapSurface*>(m_banner.data())->setLook(meal_sheet::TapLook{fill, border, 12, 1, false, false});
-        for (AppGlyphIcon* icon : m_banner->findChildren<AppGlyphIcon*>()) icon->setColor(color);
+        if (m_bannerIcon) m_bannerIcon->setColor(color);
     }
     if (m_bannerText) {
         m_bannerText->setText(goalLine());
@@ -499,6 +501,16 @@ void DietOnboardingWizard::refreshStep() {
 
 // --- saving ----------------------------------------------------------------------------------
 
+namespace {
+
+// (Outside the coroutine: its braced lists stay out of the coroutine frame.)
+void onboardingErrorToast(QWidget* context, const QString& italian, const QString& error) {
+    showAppToast(context, AppLang::tArgs(italian, {{QStringLiteral("e"), error}}), ToastOptions{.isError = true});
+}
+
+}  // namespace
+
+
 QCoro::Task<void> DietOnboardingWizard::_save() {
     if (isSaving()) co_return;
     setSaving(true);
@@ -512,8 +524,7 @@ QCoro::Task<void> DietOnboardingWizard::_save() {
     } catch (...) {
         const QString e = apiErrorText(std::current_exception());
         if (!*alive) co_return;
-        showAppToast(this, AppLang::tArgs(QStringLiteral("Errore salvataggio target: {e}. Riprova."), {{QStringLiteral("e"), e}}),
-                     ToastOptions{.isError = true});
+        onboardingErrorToast(this, QStringLiteral("Errore salvataggio target: {e}. Riprova."), e);
         setSaving(false);
         co_return;
     }
@@ -535,8 +546,7 @@ QCoro::Task<void> DietOnboardingWizard::_save() {
     } catch (...) {
         const QString e = apiErrorText(std::current_exception());
         if (!*alive) co_return;
-        showAppToast(this, AppLang::tArgs(QStringLiteral("Errore salvataggio profilo: {e}. Riprova."), {{QStringLiteral("e"), e}}),
-                     ToastOptions{.isError = true});
+        onboardingErrorToast(this, QStringLiteral("Errore salvataggio profilo: {e}. Riprova."), e);
         setSaving(false);
         co_return;
     }

@@ -30,6 +30,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class AppGlyphIcon;
 class QLabel;
 class QLineEdit;
 class WeightGoalChart;
@@ -76,6 +77,7 @@ private:
     QPointer<QLabel> m_goalTile;
     QPointer<WeightGoalChart> m_chart;
     QPointer<QWidget> m_banner;
+    QPointer<AppGlyphIcon> m_bannerIcon;
     QPointer<QLabel> m_bannerText;
     QPointer<QLabel> m_goalHint;
     QPointer<QWidget> m_otherAllergies;

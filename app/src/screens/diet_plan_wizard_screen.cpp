@@ -902,6 +902,15 @@ QCoro::Task<void> DietPlanWizardScreen::_addFood(QString slot, int option) {
 
 // --- loading and saving ------------------------------------------------------------------------
 
+namespace {
+
+// (Outside the coroutines: their braced lists stay out of the coroutine frames.)
+void builderErrorToast(QWidget* context, const QString& text) { showAppToast(context, text, ToastOptions{.isError = true}); }
+QString builderPlanName(const QString& who) { return AppLang::tArgs(QStringLiteral("Piano di {n}"), {{QStringLiteral("n"), who}}); }
+
+}  // namespace
+
+
 QCoro::Task<void> DietPlanWizardScreen::_loadExisting() {
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
@@ -936,8 +945,7 @@ QCoro::Task<void> DietPlanWizardScreen::_save(bool complete) {
     }
     const std::shared_ptr<platform::Connectivity> net = m_container.read(connectivityProvider);
     if (net && !net->isOnline()) {
-        showAppToast(this, AppLang::t(QStringLiteral("Sei offline: il piano non è stato salvato. Riprova quando torni in rete.")),
-                     ToastOptions{.isError = true});
+        builderErrorToast(this, AppLang::t(QStringLiteral("Sei offline: il piano non è stato salvato. Riprova quando torni in rete.")));
         co_return;
     }
     DietPlanSave::Inputs inputs;
@@ -947,7 +955,7 @@ QCoro::Task<void> DietPlanWizardScreen::_save(bool complete) {
     inputs.savedDietId = m_savedDietId;
     const std::optional<ClientProfile> p = m_container.read(clientDataProvider).valueOpt();
     const QString who = p && p->name ? *p->name : AppLang::t(QStringLiteral("allenamento"));
-    inputs.savedDietName = AppLang::tArgs(QStringLiteral("Piano di {n}"), {{QStringLiteral("n"), who}});
+    inputs.savedDietName = builderPlanName(who);
     co_await runSave(std::make_shared<DietPlanSave>(std::move(inputs)));
 }
 
@@ -955,8 +963,7 @@ QCoro::Task<void> DietPlanWizardScreen::retrySave() {
     if (m_saving || !m_stopped) co_return;
     const std::shared_ptr<platform::Connectivity> net = m_container.read(connectivityProvider);
     if (net && !net->isOnline()) {
-        showAppToast(this, AppLang::t(QStringLiteral("Sei offline: il piano non è stato salvato. Riprova quando torni in rete.")),
-                     ToastOptions{.isError = true});
+        builderErrorToast(this, AppLang::t(QStringLiteral("Sei offline: il piano non è stato salvato. Riprova quando torni in rete.")));
         co_return;
     }
     co_await runSave(m_stopped);
@@ -988,7 +995,7 @@ QCoro::Task<void> DietPlanWizardScreen::runSave(std::shared_ptr<DietPlanSave> sa
         m_stopped = save;
         m_progressTotal = 0;
         refreshSaving();
-        showAppToast(this, AppLang::t(QStringLiteral("Salvataggio non riuscito")), ToastOptions{.isError = true});
+        builderErrorToast(this, AppLang::t(QStringLiteral("Salvataggio non riuscito")));
         co_return;
     }
     c->invalidate(clientDataProvider);

@@ -192,6 +192,15 @@ void DietPreferencesWizard::refreshStep() {
     if (m_minutesLabel) m_minutesLabel->setText(m_prefs.cookingMinutesLabel());
 }
 
+namespace {
+
+// (Outside the coroutine: its braced list stays out of the coroutine frame.)
+QString preferencesSaveError(const QString& error) {
+    return AppLang::tArgs(QStringLiteral("Errore salvataggio preferenze: {e}"), {{QStringLiteral("e"), error}});
+}
+
+}  // namespace
+
 QCoro::Task<void> DietPreferencesWizard::_save() {
     if (isSaving()) co_return;
     setSaving(true);
@@ -207,7 +216,7 @@ QCoro::Task<void> DietPreferencesWizard::_save() {
     } catch (...) {
         const QString e = apiErrorText(std::current_exception());
         if (!*alive) co_return;
-        showAppToast(this, AppLang::tArgs(QStringLiteral("Errore salvataggio preferenze: {e}"), {{QStringLiteral("e"), e}}));
+        showAppToast(this, preferencesSaveError(e));
         setSaving(false);
         co_return;
     }
