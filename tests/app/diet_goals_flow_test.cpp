@@ -26,6 +26,7 @@
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/overlay_route.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -201,24 +202,19 @@ TEST_F(DietGoalsFlowTest, AClientSetsUpTheDietThroughBothWizardsAndBuildsAWeek) 
             return page && page->desktopView() && !page->desktopView()->dayEmpty();
         }, kGoalsFlowWait));
         keep(QStringLiteral("dietgoals-1440x900-") + look + QStringLiteral("-day"));
-        app.reset();
-        QCoreApplication::processEvents();
 
-        // A narrower window: the builder as a page, the manual targets as a sheet.
-        openApp(1000, 760);
-        ASSERT_TRUE(waitUntil([&] { return (page = dietPage()) && page->shownState() == QStringLiteral("mobile"); }, kGoalsFlowWait))
-            << (page ? page->shownState().toStdString() : std::string("none"));
+        // A narrower window: the day's hero, then the set-up again with the
+        // manual targets as a sheet and the builder as a page.
+        app->resize(1000, 760);
+        ASSERT_TRUE(waitUntil([&] { return (page = dietPage()) && page->shownState() == QStringLiteral("mobile"); }, kGoalsFlowWait));
         keep(QStringLiteral("dietgoals-1000x760-") + look);
-        app.reset();
-        QCoreApplication::processEvents();
         backend.gym().dietStore().restart();
         session->container().invalidate(clientDataProvider);
-        openApp(1000, 760);
         ASSERT_TRUE(waitUntil([&] { return (page = dietPage()) && page->shownState() == QStringLiteral("setup"); }, kGoalsFlowWait));
         ASSERT_TRUE(clickWhenShown(QStringLiteral("dietSetupManual")));
         ASSERT_TRUE(waitShown(QStringLiteral("manualTargetsSheet")));
         keep(QStringLiteral("dietgoals-1000x760-") + look + QStringLiteral("-manual"));
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app.get(), Qt::Key_Escape);
+        OverlayRoute::pop(shown(QStringLiteral("manualTargetsSheet")));
         ASSERT_TRUE(gone(QStringLiteral("manualTargetsSheet")));
         ASSERT_TRUE(clickWhenShown(QStringLiteral("dietSetupGuided")));  // narrow: straight to the builder
         builder = waitShown<DietPlanWizardScreen>(QStringLiteral("dietPlanWizard"));
