@@ -50,6 +50,7 @@ protected:
         SessionTest::TearDown();
     }
     void keep(const QString& name) {
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 600));  // sheets and pages settle on the program's clock
         ASSERT_TRUE(testsupport::waitUntilQuiet());
         testsupport::keepScreenshot(app.get(), name);
     }
@@ -219,6 +220,7 @@ TEST_F(DietGoalsFlowTest, AClientSetsUpTheDietThroughBothWizardsAndBuildsAWeek) 
         ASSERT_TRUE(clickWhenShown(QStringLiteral("dietSetupGuided")));  // narrow: straight to the builder
         builder = waitShown<DietPlanWizardScreen>(QStringLiteral("dietPlanWizard"));
         ASSERT_TRUE(builder);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 800));  // the page's way in, on the program's clock
         ASSERT_TRUE(clickWhenShown(QStringLiteral("builderContinue")));
         ASSERT_TRUE(clickWhenShown(QStringLiteral("builderContinue")));
         ASSERT_TRUE(clickWhenShown(QStringLiteral("builderStructurePerDay")));
