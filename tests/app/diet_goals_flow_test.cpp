@@ -123,6 +123,8 @@ TEST_F(DietGoalsFlowTest, AClientSetsUpTheDietThroughBothWizardsAndBuildsAWeek) 
         SCOPED_TRACE(look.toStdString());
         backend.gym().dietStore().restart();  // the set-up again, from nothing
         session->container().invalidate(clientDataProvider);
+        session->container().invalidate(weeklyMealPlanProvider);
+        session->container().invalidate(savedDietsProvider);
         ClientColors::setLight(light);
         openApp(1440, 900);
         DietScreen* page = nullptr;
@@ -211,6 +213,8 @@ TEST_F(DietGoalsFlowTest, AClientSetsUpTheDietThroughBothWizardsAndBuildsAWeek) 
         keep(QStringLiteral("dietgoals-1000x760-") + look);
         backend.gym().dietStore().restart();
         session->container().invalidate(clientDataProvider);
+        session->container().invalidate(weeklyMealPlanProvider);
+        session->container().invalidate(savedDietsProvider);
         ASSERT_TRUE(waitUntil([&] { return (page = dietPage()) && page->shownState() == QStringLiteral("setup"); }, kGoalsFlowWait));
         ASSERT_TRUE(clickWhenShown(QStringLiteral("dietSetupManual")));
         ASSERT_TRUE(waitShown(QStringLiteral("manualTargetsSheet")));

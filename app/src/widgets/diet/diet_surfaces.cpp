@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +35,14 @@ QWidget* viewOrNeutral(const QString& name, const QString& title, const QVariant
     return frame;
 }
 
+// A wizard in the composer card takes most of the window's height (at most
+// `tallest`), so its steps do not scroll inside a short card.
+void dietFillComposer(QWidget* context, QWidget* content, double tallest) {
+    if (!context || !content || !context->window()) return;
+    const double height = context->window()->height() / WindowMetrics::scale();
+    content->setMinimumHeight(px(std::min(tallest, height * 0.8)));
+}
+
 }  // namespace
 
 QCoro::Task<bool> showDietPlanWizard(QWidget* context, core::ProviderContainer& container, bool edit) {
@@ -50,6 +59,7 @@ QCoro::Task<bool> showDietPlanComposer(QWidget* context, core::ProviderContainer
     if (!context) co_return false;
     const QVariantMap values{{QStringLiteral("edit"), edit}};
     QWidget* content = viewOrNeutral(QString::fromLatin1(diet_surface::planBuilder), label, values, container, false);
+    dietFillComposer(context, content, 780);
     const std::optional<bool> answer = co_await showComposerDialog<bool>(context, content, label, 680);
     co_return answeredTrue(answer);
 }
@@ -79,6 +89,7 @@ QCoro::Task<bool> presentDietWizardView(QWidget* context, std::function<QWidget*
     if (!context || !build) co_return false;
     if (context->window() && context->window()->width() / WindowMetrics::scale() > 1024) {
         QWidget* content = build();
+        dietFillComposer(context, content, 720);
         const QString label = AppLang::t(QStringLiteral("Dieta"));
         const std::optional<bool> answer = co_await showComposerDialog<bool>(context, content, label, 640);
         co_return answeredTrue(answer);
