@@ -71,9 +71,10 @@ bool waitUntilQuiet() {
     while (quietTurns < 3) {
         if (deadline.hasExpired()) {
             // Says what kept it busy: the failing test reads why.
-            std::fprintf(stderr, "[test] never quiet: %d calls on the wire, %d answers held, %d pool threads busy\n",
-                         http::HttpClient::callsOnTheWire(), fake::FakeBackend::requestsLeftWaitingEverywhere(),
-                         QThreadPool::globalInstance()->activeThreadCount());
+            std::fprintf(stderr, "[test] never quiet: %d calls on the wire (%s), %d answers held, %d pool threads busy\n",
+                         http::HttpClient::callsOnTheWire(),
+                         qPrintable(http::HttpClient::callsOnTheWireDescribed().join(QStringLiteral(", "))),
+                         fake::FakeBackend::requestsLeftWaitingEverywhere(), QThreadPool::globalInstance()->activeThreadCount());
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
