@@ -17,6 +17,7 @@
 #include "screens/diet_plan_food_sheet.h"
 #include "screens/diet_plan_wizard_screen.h"
 #include "services/client_service.h"
+#include "support/fake_connectivity.h"
 #include "support/fake_diet_data.h"
 #include "support/fake_gym.h"
 #include "support/session_test.h"
@@ -351,7 +352,16 @@ TEST_F(DietGoalWizardsTest, ANewWeeklyPlanIsBuiltWithThePickerAndSaved) {
     EXPECT_EQ(lunch.first().first().grams, 120);
 
     const plan_builder::MealMap want = builder->state().meals;
+    // Offline the save is refused at once: nothing sent, nothing deleted.
+    session->connectivity->setOnline(false);
     backend.clearRequests();
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("builderSaveComplete")));
+    EXPECT_TRUE(toastSays(QStringLiteral("Sei offline: il piano non è stato salvato. Riprova quando torni in rete.")));
+    EXPECT_FALSE(builder->isSaving());
+    EXPECT_EQ(backend.count("POST", kAssign), 0);
+    EXPECT_EQ(backend.count("GET", kPlanPath), 0);
+    EXPECT_EQ(backend.count("POST", "/api/client/weekly-meal-plan/add"), 0);
+    session->connectivity->setOnline(true);
     ASSERT_TRUE(clickWhenShown(QStringLiteral("builderSaveComplete")));
     ASSERT_TRUE(waitUntil([&] { return saved.done; }, kGoalWizardsWait));
     EXPECT_EQ(saved.value, std::optional<bool>(true));
