@@ -68,12 +68,15 @@ void BM_MealsStepAfterAddingAFood(benchmark::State& state) {
     screen->selectDay(6);
     screen->toggleSlot(QStringLiteral("pranzo"));
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const plan_builder::WizMeal added{QStringLiteral("Pollo"), 150, 250, 46, 0, 6};
     for (auto _ : state) {
         screen->addPickedFood(QStringLiteral("pranzo"), 2, added);
         if (screen->layout()) screen->layout()->activate();
         state.PauseTiming();
         screen->removeFood(QStringLiteral("pranzo"), 2, 6);
+        // The event loop between two picks: shows, layouts and deletions done.
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }

@@ -32,6 +32,7 @@
 #include "widgets/diet/diet_step_bar.h"
 #include "widgets/diet/diet_visuals.h"
 #include "widgets/diet/meal_sheet_kit.h"
+#include "widgets/elided_label.h"
 #include "widgets/layout.h"
 
 #include <QHBoxLayout>
@@ -671,7 +672,10 @@ QWidget* DietPlanWizardScreen::optionBlock(const QString& slot, int index, const
         row->setSpacing(px(8));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(px(1));
-        auto* name = builderLine(m.name, 13.5, 700, ClientColors::textPrimary(), true);
+        // One line cut with an ellipsis (a wrapping label costs a height-for-width pass per row).
+        auto* name = new ElidedLabel(m.name);
+        ui::TextStyle::of(13.5, 700, ClientColors::textPrimary()).apply(name);
+        name->setToolTip(m.name);
         name->setObjectName(QStringLiteral("builderFoodName"));
         texts->addWidget(name);
         QStringList parts;
@@ -704,20 +708,9 @@ QWidget* DietPlanWizardScreen::optionBlock(const QString& slot, int index, const
     return block;
 }
 
-QWidget* DietPlanWizardScreen::slotRow(const QString& slot, const QString& label, const QString& time) {
+QWidget* DietPlanWizardScreen::slotHead(const QString& slot, const QString& label, const QString& time) {
     const SlotOptions options = m_state.groups(slot);
     const bool open = m_expandedSlot == slot;
-    auto* holder = new QWidget();
-    holder->setObjectName(QStringLiteral("builderSlot_") + slot);
-    holder->setAttribute(Qt::WA_StyledBackground);
-    if (open) {
-        QColor tint = AppColors::primary();
-        tint.setAlphaF(0.07);
-        holder->setStyleSheet(QStringLiteral("#builderSlot_%1 { background: %2; }").arg(slot, tint.name(QColor::HexArgb)));
-    }
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     const QString s = slot;
     auto* head = new meal_sheet::TapSurface([this, s] { toggleSlot(s); });
     head->setObjectName(QStringLiteral("builderSlotHead"));
@@ -745,6 +738,26 @@ QWidget* DietPlanWizardScreen::slotRow(const QString& slot, const QString& label
     }
     row->addWidget(new AppGlyphIcon(open ? AppIcons::chevronUp : AppIcons::chevronDown, 18, ClientColors::textTertiary()), 0,
                    Qt::AlignVCenter);
+    return head;
+}
+
+QWidget* DietPlanWizardScreen::slotRow(const QString& slot, const QString& label, const QString& time) {
+    const SlotOptions options = m_state.groups(slot);
+    const bool open = m_expandedSlot == slot;
+    // The open row is tinted (painted: a style sheet would restyle every food line in it).
+    meal_sheet::TapLook tint;
+    tint.radius = 0;
+    if (open) {
+        tint.fill = AppColors::primary();
+        tint.fill.setAlphaF(0.07);
+    }
+    auto* holder = new meal_sheet::TapSurface({}, tint);
+    holder->setObjectName(QStringLiteral("builderSlot_") + slot);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QString s = slot;
+    QWidget* head = slotHead(slot, label, time);
     column->addWidget(head);
     if (open) {
         column->addWidget(ui::hairline());
@@ -787,6 +800,7 @@ QWidget* DietPlanWizardScreen::buildStep4() {
                                                     : AppLang::t(QStringLiteral("I pasti di questo giorno. Puoi dare più opzioni a ogni pasto.")),
                                   13, 500, ClientColors::textSecondary(), true));
     m_chips = nullptr;
+    m_slotRows.clear();
     if (!m_state.singleDay) column->addWidget(buildDayChips());
     auto* slotsContent = new QWidget();
     auto* box = new QVBoxLayout(slotsContent);
@@ -799,7 +813,9 @@ QWidget* DietPlanWizardScreen::buildStep4() {
     const QList<plan_builder::PlanSlot>& slots = plan_builder::planSlots();
     for (int i = 0; i < slots.size(); ++i) {
         if (i > 0) box->addWidget(ui::hairline());
-        box->addWidget(slotRow(slots.at(i).key, AppLang::t(slots.at(i).label), slots.at(i).time));
+        QWidget* row = slotRow(slots.at(i).key, AppLang::t(slots.at(i).label), slots.at(i).time);
+        m_slotRows.append({slots.at(i).key, row});
+        box->addWidget(row);
     }
     m_slotList = box;
     column->addWidget(list);
@@ -864,32 +880,117 @@ void DietPlanWizardScreen::selectDay(int day) {
 }
 
 void DietPlanWizardScreen::toggleSlot(const QString& slot) {
+    const std::optional<QString> was = m_expandedSlot;
     if (m_expandedSlot == slot) m_expandedSlot.reset();
     else m_expandedSlot = slot;
-    rebuildMealsParts();
+    QStringList changed{slot};
+    if (was && *was != slot) changed << *was;
+    rebuildMealsParts(changed);
 }
 
 void DietPlanWizardScreen::removeFood(const QString& slot, int option, int food) {
     m_state.removeFood(slot, option, food);
-    rebuildMealsParts();
+    rebuildMealsParts({slot});
 }
 
 void DietPlanWizardScreen::_copyDayToAll() {
     if (!m_state.dayHasFood(m_state.day)) return;
     m_state.copyDayToAll();
-    rebuildMealsParts();
+    rebuildMealsParts({});
     showAppToast(this, plan_builder::dayName(m_state.day, AppLang::isEnglish()) + AppLang::t(QStringLiteral(" copiato su tutta la settimana")));
 }
 
 void DietPlanWizardScreen::addPickedFood(const QString& slot, int option, const WizMeal& meal) {
+    const int before = int(m_state.groups(slot).size());
+    const bool hadFood = m_state.dayHasFood(m_state.day);
+    const std::optional<QString> was = m_expandedSlot;
     m_state.addFood(slot, option, meal);
     m_expandedSlot = slot;
-    rebuildMealsParts();
+    // A food added to an option already shown: only that option, the row's
+    // head and the total are drawn again.
+    if (was == slot && option >= 0 && option < before && hadFood && m_step == 3 && !m_loading && swapOptionBlock(slot, option)) return;
+    QStringList changed{slot};
+    if (was && *was != slot) changed << *was;
+    rebuildMealsParts(changed);
 }
 
-void DietPlanWizardScreen::rebuildMealsParts() {
+namespace {
+
+// Puts `fresh` where `old` is in `layout` (searched through its nested layouts) and lets `old` go.
+bool builderSwap(QLayout* layout, QWidget* old, QWidget* fresh) {
+    if (!layout || !old) {
+        delete fresh;
+        return false;
+    }
+    if (!layout->replaceWidget(old, fresh)) {
+        delete fresh;
+        return false;
+    }
+    old->hide();
+    old->deleteLater();
+    return true;
+}
+
+}  // namespace
+
+QWidget* DietPlanWizardScreen::shownSlotRow(const QString& slot) const {
+    for (const auto& [key, row] : m_slotRows)
+        if (key == slot) return row;
+    return nullptr;
+}
+
+bool DietPlanWizardScreen::swapOptionBlock(const QString& slot, int option) {
+    QWidget* row = shownSlotRow(slot);
+    if (!row || !row->layout()) return false;
+    QWidget* block = row->findChild<QWidget*>(QStringLiteral("builderOption_%1_%2").arg(slot).arg(option));
+    QWidget* head = row->findChild<QWidget*>(QStringLiteral("builderSlotHead"), Qt::FindDirectChildrenOnly);
+    const plan_builder::PlanSlot* info = nullptr;
+    for (const plan_builder::PlanSlot& p : plan_builder::planSlots())
+        if (p.key == slot) info = &p;
+    const SlotOptions options = m_state.groups(slot);
+    if (!block || !head || !info || option >= options.size()) return false;
+    if (!builderSwap(row->layout(), block, optionBlock(slot, option, options.at(option)))) return false;
+    if (!builderSwap(row->layout(), head, slotHead(slot, AppLang::t(info->label), info->time))) return false;
+    swapTotal();
+    return true;
+}
+
+void DietPlanWizardScreen::swapTotal() {
+    if (!m_total || !m_total->parentWidget()) return;
+    QWidget* old = m_total;
+    builderSwap(old->parentWidget()->layout(), old, buildTotal());
+}
+
+void DietPlanWizardScreen::rebuildMealsParts(const QStringList& slots) {
     if (m_step != 3 || m_loading) return;
-    rebuild();
+    bool whole = slots.isEmpty() || !m_slotList;
+    for (const QString& slot : slots) {
+        if (whole) break;
+        QWidget* old = shownSlotRow(slot);
+        const plan_builder::PlanSlot* info = nullptr;
+        for (const plan_builder::PlanSlot& p : plan_builder::planSlots())
+            if (p.key == slot) info = &p;
+        if (!old || !info) {
+            whole = true;
+            break;
+        }
+        QWidget* fresh = slotRow(slot, AppLang::t(info->label), info->time);
+        if (!builderSwap(m_slotList, old, fresh)) {
+            whole = true;
+            break;
+        }
+        for (auto& entry : m_slotRows)
+            if (entry.first == slot) entry.second = fresh;
+    }
+    if (whole) {
+        rebuild();
+        return;
+    }
+    swapTotal();
+    if (m_chips && m_chips->parentWidget()) {
+        QWidget* old = m_chips;
+        builderSwap(old->parentWidget()->layout(), old, buildDayChips());
+    }
 }
 
 QCoro::Task<void> DietPlanWizardScreen::_addFood(QString slot, int option) {

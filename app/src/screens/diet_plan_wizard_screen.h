@@ -26,6 +26,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -87,7 +88,12 @@ private:
     void rebuild();
     void refreshLive();
     void refreshSaving();
-    void rebuildMealsParts();
+    // The rows of these slots, the total and the day chips drawn again (none: the whole step).
+    void rebuildMealsParts(const QStringList& slots);
+    bool swapOptionBlock(const QString& slot, int option);
+    void swapTotal();
+    QWidget* shownSlotRow(const QString& slot) const;
+    QWidget* slotHead(const QString& slot, const QString& label, const QString& time);
     QWidget* buildHeader();
     QWidget* buildNav();
     QWidget* buildTotal();
