@@ -10,6 +10,7 @@
 #include "widgets/surface_openers.h"
 #include "widgets/surface_views.h"
 
+#include <QPalette>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -43,6 +44,16 @@ void dietFillComposer(QWidget* context, QWidget* content, double tallest) {
     content->setMinimumHeight(px(std::min(tallest, height * 0.8)));
 }
 
+// A page on the root navigator paints the look's background (the builder's
+// view is transparent so that it also sits in the composer card).
+void dietOpaquePage(QWidget* page) {
+    if (!page) return;
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    page->setPalette(pal);
+}
+
 }  // namespace
 
 QCoro::Task<bool> showDietPlanWizard(QWidget* context, core::ProviderContainer& container, bool edit) {
@@ -50,6 +61,7 @@ QCoro::Task<bool> showDietPlanWizard(QWidget* context, core::ProviderContainer& 
     const QVariantMap values{{QStringLiteral("edit"), edit}};
     QWidget* page = surfacePage(QString::fromLatin1(diet_surface::planBuilder), AppLang::t(QStringLiteral("Piano dieta")),
                                 values, container);
+    dietOpaquePage(page);
     const std::optional<bool> answer = co_await pushRoute<bool>(rootNavigator(), AppAnim::pageRoute(page));
     co_return answeredTrue(answer);
 }
