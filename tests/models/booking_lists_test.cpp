@@ -15,7 +15,7 @@ namespace {
 
 namespace bl = booking_lists;
 
-QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> pairs) {
+QJsonObject bookingObj(std::initializer_list<QPair<QString, QJsonValue>> pairs) {
     QJsonObject o;
     for (const auto& p : pairs) o.insert(p.first, p.second);
     return o;
@@ -23,16 +23,16 @@ QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> pairs) {
 
 TEST(BookingLists, TheThreeListsBecomeOneListOfRowsByDateAndTime) {
     const QJsonArray appointments{
-        obj({{"id", "a-1"}, {"date", "2026-03-05"}, {"start_time", "09:30"}, {"session_type", "PT"}, {"status", "confirmed"},
+        bookingObj({{"id", "a-1"}, {"date", "2026-03-05"}, {"start_time", "09:30"}, {"session_type", "PT"}, {"status", "confirmed"},
              {"can_cancel", true}, {"price", 40}}),
-        obj({{"id", "a-2"}, {"date", "2026-03-04"}, {"time", "18:00"}, {"start_time", "17:00"}, {"status", "canceled"}})};
-    const QJsonArray lessons{obj({{"lesson_id", 77}, {"date", "2026-03-05"}, {"time", "07:30"}, {"course_name", "Yoga"},
+        bookingObj({{"id", "a-2"}, {"date", "2026-03-04"}, {"time", "18:00"}, {"start_time", "17:00"}, {"status", "canceled"}})};
+    const QJsonArray lessons{bookingObj({{"lesson_id", 77}, {"date", "2026-03-05"}, {"time", "07:30"}, {"course_name", "Yoga"},
                                   {"trainer_name", "Sara Colombo"}}),
-                             obj({{"lesson_id", 78}, {"date", "2026-03-06"}, {"time", "12:00"}})};
-    const QJsonArray facilities{obj({{"id", "fb-1"}, {"date", "2026-03-05"}, {"start_time", "19:00"}, {"title", "   "},
+                             bookingObj({{"lesson_id", 78}, {"date", "2026-03-06"}, {"time", "12:00"}})};
+    const QJsonArray facilities{bookingObj({{"id", "fb-1"}, {"date", "2026-03-05"}, {"start_time", "19:00"}, {"title", "   "},
                                      {"facility_name", "Campo padel 1"}, {"status", "confirmed"}}),
-                                obj({{"id", "fb-2"}, {"date", "2026-03-05"}, {"start_time", "08:00"}, {"status", "canceled"}}),
-                                obj({{"id", "fb-3"}, {"date", "2026-03-07"}, {"start_time", "10:00"}}),
+                                bookingObj({{"id", "fb-2"}, {"date", "2026-03-05"}, {"start_time", "08:00"}, {"status", "canceled"}}),
+                                bookingObj({{"id", "fb-3"}, {"date", "2026-03-07"}, {"start_time", "10:00"}}),
                                 QJsonValue(QStringLiteral("not a booking"))};
     const QList<QJsonObject> rows = bl::mergeBookings(appointments, lessons, facilities);
     QStringList order;
@@ -73,24 +73,24 @@ TEST(BookingLists, CancelWindowsRefundsAndBadgesFollowTheServersFlags) {
         QString dialogNote;
     } cases[] = {
         {"one day left, paid with the pack",
-         obj({{"can_cancel", true}, {"cancel_days_remaining", 1}, {"payment_method", "pt_pack"}, {"payment_status", "paid"},
+         bookingObj({{"can_cancel", true}, {"cancel_days_remaining", 1}, {"payment_method", "pt_pack"}, {"payment_status", "paid"},
               {"price", 30}}),
          QStringLiteral("1 giorno rimasto per annullare"), QStringLiteral("La sessione tornerà disponibile nel tuo pacchetto PT."),
          QStringLiteral("Hai ancora 1 giorno per annullare e ricevere un rimborso completo.")},
         {"no day left, paid by card",
-         obj({{"can_cancel", true}, {"cancel_days_remaining", 0}, {"payment_status", "paid"}, {"price", 12.5}}),
+         bookingObj({{"can_cancel", true}, {"cancel_days_remaining", 0}, {"payment_status", "paid"}, {"price", 12.5}}),
          QStringLiteral("0 giorni rimasti per annullare"),
          QStringLiteral("L'importo di €12.50 verrà rimborsato sulla tua carta entro 5-10 giorni lavorativi."),
          QStringLiteral("Stai annullando proprio entro la finestra consentita.")},
-        {"pre-authorised", obj({{"can_cancel", true}, {"cancel_days_remaining", 4.9}, {"payment_status", "authorized"}}),
+        {"pre-authorised", bookingObj({{"can_cancel", true}, {"cancel_days_remaining", 4.9}, {"payment_status", "authorized"}}),
          QStringLiteral("4 giorni rimasti per annullare"),
          QStringLiteral("La pre-autorizzazione verrà annullata. Nessun importo è stato addebitato sulla tua carta."),
          QStringLiteral("Hai ancora 4 giorni per annullare e ricevere un rimborso completo.")},
-        {"paid nothing", obj({{"can_cancel", true}, {"payment_status", "paid"}, {"price", 0}}),
+        {"paid nothing", bookingObj({{"can_cancel", true}, {"payment_status", "paid"}, {"price", 0}}),
          QStringLiteral("0 giorni rimasti per annullare"), std::nullopt, QStringLiteral("Stai annullando proprio entro la finestra consentita.")},
-        {"blocked", obj({{"can_cancel", false}, {"cancel_days_remaining", 3}}), QStringLiteral("Cancellazione non più disponibile"),
+        {"blocked", bookingObj({{"can_cancel", false}, {"cancel_days_remaining", 3}}), QStringLiteral("Cancellazione non più disponibile"),
          std::nullopt, QStringLiteral("Hai ancora 3 giorni per annullare e ricevere un rimborso completo.")},
-        {"can_cancel as text is not true", obj({{"can_cancel", "true"}}), QStringLiteral("Cancellazione non più disponibile"),
+        {"can_cancel as text is not true", bookingObj({{"can_cancel", "true"}}), QStringLiteral("Cancellazione non più disponibile"),
          std::nullopt, QStringLiteral("Stai annullando proprio entro la finestra consentita.")},
     };
     for (const Case& c : cases) {
@@ -99,7 +99,7 @@ TEST(BookingLists, CancelWindowsRefundsAndBadgesFollowTheServersFlags) {
         EXPECT_EQ(bl::refundNote(c.row), c.refund);
         EXPECT_EQ(bl::windowNote(bl::cancelDaysRemaining(c.row)), c.dialogNote);
     }
-    EXPECT_EQ(bl::cancelQuestion(obj({{"trainer_name", "Marco Bianchi"}, {"date", "2026-03-05"}})),
+    EXPECT_EQ(bl::cancelQuestion(bookingObj({{"trainer_name", "Marco Bianchi"}, {"date", "2026-03-05"}})),
               QStringLiteral("Sei sicuro di voler annullare l'appuntamento con Marco Bianchi del 2026-03-05?"));
     EXPECT_EQ(bl::cancelQuestion(QJsonObject()), QStringLiteral("Sei sicuro di voler annullare l'appuntamento del ?"));
 
@@ -119,12 +119,12 @@ TEST(BookingLists, CancelWindowsRefundsAndBadgesFollowTheServersFlags) {
 }
 
 TEST(BookingLists, PacksShowSessionsExpiryRequestsAndTheCatalogueNotAskedFor) {
-    const QList<QJsonObject> own{obj({{"id", "p1"}, {"status", "active"}, {"sessions_total", 10}, {"sessions_left", 3}}),
-                                 obj({{"id", "p2"}, {"status", "canceled"}}),
-                                 obj({{"id", "rq-1"}, {"status", "pending"}, {"sessions_total", 5}, {"price_paid", 184.6},
+    const QList<QJsonObject> own{bookingObj({{"id", "p1"}, {"status", "active"}, {"sessions_total", 10}, {"sessions_left", 3}}),
+                                 bookingObj({{"id", "p2"}, {"status", "canceled"}}),
+                                 bookingObj({{"id", "rq-1"}, {"status", "pending"}, {"sessions_total", 5}, {"price_paid", 184.6},
                                       {"name", "Cinque"}}),
-                                 obj({{"id", "p3"}, {"status", "expired"}, {"sessions_total", 0}, {"sessions_left", 2}}),
-                                 obj({{"id", "p4"}, {"status", "exhausted"}})};
+                                 bookingObj({{"id", "p3"}, {"status", "expired"}, {"sessions_total", 0}, {"sessions_left", 2}}),
+                                 bookingObj({{"id", "p4"}, {"status", "exhausted"}})};
     const QList<QJsonObject> shown = bl::shownPacks(own);
     ASSERT_EQ(shown.size(), 4) << "a cancelled pack is not shown";
     EXPECT_EQ(bl::packSessionsText(shown.at(0)), QStringLiteral("3/10 sessioni"));
@@ -139,17 +139,17 @@ TEST(BookingLists, PacksShowSessionsExpiryRequestsAndTheCatalogueNotAskedFor) {
     EXPECT_TRUE(bl::isActivePack(QJsonObject())) << "no status reads as active";
 
     // The expiry is the local day of the date-time.
-    const QDateTime at(QDate(2026, 3, 5), QTime(12, 0), QTimeZone::UTC);
+    const QDateTime at(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC);
     const QString expected = QStringLiteral("scade il ") + at.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"));
-    EXPECT_EQ(bl::packExpiryLabel(obj({{"expires_at", "2026-03-05T12:00:00Z"}})), expected);
+    EXPECT_EQ(bl::packExpiryLabel(bookingObj({{"expires_at", "2026-03-05T12:00:00Z"}})), expected);
     for (const QJsonValue& none : {QJsonValue(), QJsonValue(QString()), QJsonValue(QStringLiteral("presto"))})
-        EXPECT_EQ(bl::packExpiryLabel(obj({{"expires_at", none}})), QStringLiteral("senza scadenza"));
-    EXPECT_EQ(bl::packMetaLine(obj({{"trainer_name", "Marco Bianchi"}})), QStringLiteral("senza scadenza · con Marco Bianchi"));
+        EXPECT_EQ(bl::packExpiryLabel(bookingObj({{"expires_at", none}})), QStringLiteral("senza scadenza"));
+    EXPECT_EQ(bl::packMetaLine(bookingObj({{"trainer_name", "Marco Bianchi"}})), QStringLiteral("senza scadenza · con Marco Bianchi"));
 
-    const QList<QJsonObject> catalogue{obj({{"id", "k1"}, {"sessions", 10}, {"validity_days", 90}, {"price", 349.6},
+    const QList<QJsonObject> catalogue{bookingObj({{"id", "k1"}, {"sessions", 10}, {"validity_days", 90}, {"price", 349.6},
                                             {"trainer_names", QJsonArray{"Marco", "Sara"}}}),
-                                       obj({{"id", "k2"}, {"sessions", 3}, {"price", 99}, {"trainer_names", QJsonArray{}}}),
-                                       obj({{"id", "k3"}, {"request_id", "rq-9"}})};
+                                       bookingObj({{"id", "k2"}, {"sessions", 3}, {"price", 99}, {"trainer_names", QJsonArray{}}}),
+                                       bookingObj({{"id", "k3"}, {"request_id", "rq-9"}})};
     const QList<QJsonObject> offered = bl::requestableCatalogue(catalogue);
     ASSERT_EQ(offered.size(), 2) << "an entry already asked for is not offered";
     EXPECT_EQ(bl::cataloguePackMeta(offered.at(0)), QStringLiteral("10 sessioni · valido 90 giorni · con Marco, Sara"));

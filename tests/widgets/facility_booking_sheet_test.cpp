@@ -15,7 +15,7 @@ namespace {
 using testsupport::ClientBookingsTest;
 namespace fb = facility_booking;
 
-QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> pairs) {
+QJsonObject facilityObj(std::initializer_list<QPair<QString, QJsonValue>> pairs) {
     QJsonObject o;
     for (const auto& p : pairs) o.insert(p.first, p.second);
     return o;
@@ -29,11 +29,11 @@ TEST(FacilityBooking, PricesOccupancyAndSlotLabelsFollowTheFacility) {
         QString text;
         QColor color;
     } prices[] = {
-        {"the client's price wins even at 0", obj({{"client_price", 0}, {"price_per_slot", 10}}), QStringLiteral("incluso"), green},
-        {"a fractional price", obj({{"price_per_slot", 7.5}}), QStringLiteral("da €7.50"), amber},
-        {"a whole price", obj({{"price_per_slot", 12}}), QStringLiteral("da €12"), amber},
-        {"the plan covers it", obj({{"plan_included", true}, {"price_per_slot", 12}}), QStringLiteral("Incluso nel tuo piano"), green},
-        {"no price", obj({}), QStringLiteral("incluso"), green},
+        {"the client's price wins even at 0", facilityObj({{"client_price", 0}, {"price_per_slot", 10}}), QStringLiteral("incluso"), green},
+        {"a fractional price", facilityObj({{"price_per_slot", 7.5}}), QStringLiteral("da €7.50"), amber},
+        {"a whole price", facilityObj({{"price_per_slot", 12}}), QStringLiteral("da €12"), amber},
+        {"the plan covers it", facilityObj({{"plan_included", true}, {"price_per_slot", 12}}), QStringLiteral("Incluso nel tuo piano"), green},
+        {"no price", facilityObj({}), QStringLiteral("incluso"), green},
     };
     for (const PriceCase& c : prices) {
         SCOPED_TRACE(c.name);
@@ -47,11 +47,11 @@ TEST(FacilityBooking, PricesOccupancyAndSlotLabelsFollowTheFacility) {
         std::optional<QString> text;
         std::optional<QColor> color;  // none: the neutral grey
     } occupancies[] = {
-        {"nobody in", obj({{"current_occupancy", 0}, {"max_participants", 20}}), QStringLiteral("0/20"), std::nullopt},
-        {"three quarters", obj({{"current_occupancy", 15}, {"max_participants", 20}}), QStringLiteral("15/20"), amber},
-        {"nearly full", obj({{"current_occupancy", 18}, {"max_participants", 20}}), QStringLiteral("18/20"), red},
-        {"without a capacity", obj({{"current_occupancy", 4}}), QStringLiteral("4 dentro"), green},
-        {"not counted", obj({{"max_participants", 20}}), std::nullopt, std::nullopt},
+        {"nobody in", facilityObj({{"current_occupancy", 0}, {"max_participants", 20}}), QStringLiteral("0/20"), std::nullopt},
+        {"three quarters", facilityObj({{"current_occupancy", 15}, {"max_participants", 20}}), QStringLiteral("15/20"), amber},
+        {"nearly full", facilityObj({{"current_occupancy", 18}, {"max_participants", 20}}), QStringLiteral("18/20"), red},
+        {"without a capacity", facilityObj({{"current_occupancy", 4}}), QStringLiteral("4 dentro"), green},
+        {"not counted", facilityObj({{"max_participants", 20}}), std::nullopt, std::nullopt},
     };
     for (const OccupancyCase& c : occupancies) {
         SCOPED_TRACE(c.name);
@@ -85,7 +85,7 @@ TEST(FacilityBooking, PricesOccupancyAndSlotLabelsFollowTheFacility) {
     EXPECT_EQ(fb::dayLabel(QDate(2026, 3, 25)), QStringLiteral("25 Mar"));
     EXPECT_EQ(fb::dayLabel(QDate(2026, 5, 1)), QStringLiteral("1 Mag"));
     // A type without an emoji gives its facilities the stadium.
-    const QJsonObject typed = fb::facilityOfType(obj({{"name", "Campo"}, {"activity_type_name", "x"}}), obj({{"name", "Padel"}}));
+    const QJsonObject typed = fb::facilityOfType(facilityObj({{"name", "Campo"}, {"activity_type_name", "x"}}), facilityObj({{"name", "Padel"}}));
     EXPECT_EQ(typed.value("activity_type_name").toString(), QStringLiteral("Padel"));
     EXPECT_EQ(typed.value("activity_type_emoji").toString(), QStringLiteral("\U0001F3DF\uFE0F"));
 }
@@ -149,7 +149,7 @@ TEST_F(FacilityBookingFlowTest, ASlotAnswerOfAnEarlierDayNeverReplacesTheChosenD
     const QDate second = openDay(int(core::currentDate().daysTo(first)) + 1);
     press(QStringLiteral("facilityCard_0"));
     // The first day's answer waits while the client picks the next day.
-    const QJsonArray late{obj({{"start_time", "06:00"}, {"booked", 0}})};
+    const QJsonArray late{facilityObj({{"start_time", "06:00"}, {"booked", 0}})};
     backend.script(QStringLiteral("GET"), slotsPath(QStringLiteral("fac-padel-1")), fake::Reply::json(late).heldBack(), 1);
     press(QStringLiteral("facilityDay_") + first.toString(Qt::ISODate));
     ASSERT_TRUE(waitUntil([&] { return backend.heldCount(slotsPath(QStringLiteral("fac-padel-1"))) == 1; }));

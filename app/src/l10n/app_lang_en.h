@@ -40,6 +40,8 @@ std::span<const EnglishRow> englishRowsLeague();
 std::span<const EnglishRow> englishRowsHomePanels();
 // The client's progress page, photo gallery, weight log and calendar (app_lang_en_progress.cpp).
 std::span<const EnglishRow> englishRowsProgress();
+// The progress page, its sections, the goal dialog and the weight log (app_lang_en_progress_page.cpp).
+std::span<const EnglishRow> englishRowsProgressPage();
 // The AI coach: chat, archive, action cards and outcomes (app_lang_en_coach.cpp).
 std::span<const EnglishRow> englishRowsCoach();
 std::span<const EnglishRow> englishRowsCommunity();
@@ -56,6 +58,8 @@ std::span<const EnglishRow> englishRowsClientBuilder();
 
 // The appointment booking wizard, its payment side and trainer plans (app_lang_en_booking.cpp).
 std::span<const EnglishRow> englishRowsBooking();
+// The client's bookings and the worker's own shifts (app_lang_en_client_bookings.cpp).
+std::span<const EnglishRow> englishRowsClientBookings();
 
 // The trainer library (app_lang_en_library.cpp).
 std::span<const EnglishRow> englishRowsLibrary();

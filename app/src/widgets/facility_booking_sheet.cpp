@@ -40,12 +40,6 @@ namespace {
 using L = QLatin1StringView;
 namespace rd = models::read;
 
-QString facilityText(const QJsonObject& m, L key) {
-    const QJsonValue v = m.value(key);
-    if (v.isUndefined() || v.isNull()) return QString();
-    return json::textOf(v);
-}
-
 int facilityWhole(const QJsonObject& m, L key, int fallback) {
     const std::optional<double> d = rd::decimal(m.value(key));
     if (!d || !std::isfinite(*d)) return fallback;

@@ -9,6 +9,8 @@
 #include "models/community_posts.h"
 #include "providers/auth_provider.h"
 #include "providers/client_service_provider.h"
+#include "providers/client_data_providers.h"
+#include "providers/community_providers.h"
 #include "core/wall_clock.h"
 #include "widgets/app_menu.h"
 #include "widgets/overlay_host.h"
@@ -361,4 +363,50 @@ TEST_F(CommunityViewsTest, TheBannerMenuFollowsTheRoleAndTheVideoAddressIsChecke
     EXPECT_FALSE(isPlayableVideoUrl(QStringLiteral("C:\\video.mp4")));
     EXPECT_FALSE(isPlayableVideoUrl(QStringLiteral("ftp://x/v.mp4")));
     EXPECT_FALSE(isPlayableVideoUrl(QString()));
+}
+
+TEST_F(CommunityViewsTest, AClientWithoutAGymIsAskedToJoinOneOnTheGymFeedOnly) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
+                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"name", "Giulia Rossi"}}}, {"progress", QJsonObject()}}));
+    c().invalidate(clientDataProvider);
+    auto* local = place(new FeedTab(c(), QStringLiteral("local"), {}));
+    auto* global = place(new FeedTab(c(), QStringLiteral("global"), {}));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return local->shownView() == QLatin1String("join") && global->shownView() == QLatin1String("list");
+    }));
+    EXPECT_TRUE(local->findChild<QWidget*>(QStringLiteral("joinGymPrompt")));
+    EXPECT_FALSE(global->showcaseVisible()) << "the global feed never shows the showcase";
+    delete local;
+    delete global;
+    backend.clearScripts();
+}
+
+TEST_F(CommunityViewsTest, AnEmptyFeedInvitesToPostAndAFailedOneOffersToTryAgain) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/community/feed"),
+                   fake::Reply::json(QJsonObject{{"posts", QJsonArray()}, {"has_more", false}}), 1);
+    auto* global = place(new FeedTab(c(), QStringLiteral("global"), {}));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return global->shownView() == QLatin1String("empty"); }));
+    auto* line = global->findChild<QLabel*>(QStringLiteral("feedEmptyLine"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), QStringLiteral("Sii il primo a condividere con tutti!"));
+    // A failed page 1 with nothing shown: the reason and "Riprova", which loads again (not forced).
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/community/feed"), fake::Reply::detail(503, QStringLiteral("Servizio in manutenzione")), 1);
+    testsupport::run(c().notifier(communityFeedProvider(QStringLiteral("global"))).loadFeed(true));
+    ASSERT_TRUE(waitUntil([&] { return global->shownView() == QLatin1String("error"); }));
+    QLabel* reason = nullptr;
+    for (QLabel* l : global->findChildren<QLabel*>(QStringLiteral("feedErrorText")))
+        if (l->isVisibleTo(global)) reason = l;
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->text(), QStringLiteral("Servizio in manutenzione"));
+    const int reads = backend.count(QStringLiteral("GET"), QStringLiteral("/api/community/feed"));
+    const int generation = c().read(communityFeedProvider(QStringLiteral("global"))).refreshGeneration;
+    KitPressable* retry = nullptr;
+    for (KitPressable* b : global->findChildren<KitPressable*>(QStringLiteral("feedRetry")))
+        if (b->isVisibleTo(global)) retry = b;
+    ASSERT_TRUE(retry);
+    retry->activate();
+    ASSERT_TRUE(waitUntil([&] { return global->shownView() == QLatin1String("list"); }));
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/community/feed")), reads + 1);
+    EXPECT_EQ(c().read(communityFeedProvider(QStringLiteral("global"))).refreshGeneration, generation);
+    delete global;
 }

@@ -194,8 +194,9 @@ QCoro::Task<void> sendPostToChat(QWidget* context, core::ProviderContainer& cont
         box->setObjectName(QStringLiteral("postShareChooser"));
         auto* column = new QVBoxLayout(box);
         ui::padding(column, 8, 10, 8, 16);
-        column->addWidget(ui::text(AppLang::t(QStringLiteral("Condividi post")),
-                                   ui::TextStyle::of(17, 800, ClientColors::textPrimary())));
+        auto* heading = ui::text(AppLang::t(QStringLiteral("Condividi post")), ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
+        heading->setContentsMargins(px(10), px(4), px(10), 0);
+        column->addWidget(heading);
         column->addSpacing(px(8));
         const auto row = [&](const char* name, const QString& icon, const QString& label, const QString& line,
                              const QString& value) {
