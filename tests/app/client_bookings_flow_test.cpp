@@ -4,7 +4,8 @@
 // and a padel court booked in the facility flow (dialogs at 1440x900, full
 // pages at 1000x700); from the trainer card "I miei appuntamenti" an
 // appointment cancelled in each look; the streak opening the calendar; and the staff
-// desk's first page showing "I miei turni", where a swap is asked. With
+// desk's first page showing "I miei turni", where a swap is asked; the
+// trainer's first page with the card, and today's strip when narrow. With
 // MOVARA_SCREENSHOT_DIR set each step is kept as a picture
 // (scripts/screenshot-client-bookings).
 
@@ -14,11 +15,13 @@
 #include "core/wall_clock.h"
 #include "gym_app.h"
 #include "screens/client_calendar_page.h"
+#include "support/fake_gym.h"
 #include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_bottom_nav.h"
 #include "widgets/app_button.h"
+#include "widgets/app_toast.h"
 #include "widgets/booking/appointments_sheet.h"
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/course_booking_model.h"
@@ -28,6 +31,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -70,7 +74,7 @@ protected:
         until([&] { return (found = shown<T>(name)) != nullptr; });
         return found;
     }
-    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f, kFlowWait); }
+    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f, 50, kFlowWait); }
     void press(const QString& name) {
         ASSERT_TRUE(testsupport::advanceQuietly(clock, 100, 20));
         auto* b = waitShown<KitPressable>(name);
@@ -302,6 +306,29 @@ TEST_F(ClientBookingsFlowTest, TheStaffDeskShowsMyShiftsWhereASwapIsAsked) {
         EXPECT_EQ(sent.first().jsonObject().value("kind").toString(), QStringLiteral("swap"));
         app.reset();
         ++m_round;
+    }
+}
+
+TEST_F(ClientBookingsFlowTest, TheTrainersFirstPageShowsTheShiftsCardWideAndTodaysStripNarrow) {
+    // A Friday: the demo trainer works in the weight room from 16:00.
+    const QDate friday(2026, 1, 2);
+    clock.jumpWallClock(QDateTime(friday, QTime(9, 0)).toMSecsSinceEpoch() - clock.nowMs());
+    backend.gym().setToday(friday);
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    for (const bool light : {false, true}) {
+        m_look = light ? QStringLiteral("light") : QStringLiteral("dark");
+        SCOPED_TRACE(m_look.toStdString());
+        openApp(QStringLiteral("demo.trainer"), QStringLiteral("/trainer"), light);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitShown(QStringLiteral("myShiftsFrame"))) << "the card above 1024 px";
+        EXPECT_TRUE(waitShown(QStringLiteral("myShiftRow_tsh-2026-01-02")));
+        keep(QStringLiteral("trainer-shifts"));
+        app->resize(1000, 700);
+        QWidget* strip = waitShown(QStringLiteral("todayShift_tsh-2026-01-02"));
+        ASSERT_TRUE(strip) << "today's strip at 1024 px or less";
+        EXPECT_FALSE(shown(QStringLiteral("myShiftsFrame")));
+        keep(QStringLiteral("trainer-shifts"));
+        app.reset();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
 #include "widgets/booking/booking_surface.h"
+#include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/course_booking_model.h"
@@ -18,6 +19,7 @@
 #include "widgets/surface_openers.h"
 
 #include <QJsonArray>
+#include <QTest>
 
 namespace {
 
@@ -133,7 +135,7 @@ TEST_F(CourseBookingSheetTest, BookingALessonChangesItsRowAndThePillBeforeTheShe
     ASSERT_TRUE(agenda);
     CourseLessonDaySheet* sheet = openDay(agenda, day);
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->titleText().section(QLatin1Char(' '), 0, 0), agendaWeekdayOf(day));
+    EXPECT_EQ(sheet->titleText().section(QLatin1Char(' '), 0, 0), agendaWeekdaysFull().at(day.dayOfWeek() - 1));
     EXPECT_EQ(placesOf(lesson), QString::number(places) + QStringLiteral(" posti"));
     shot(QStringLiteral("course-day-sheet"));
 
@@ -206,9 +208,12 @@ TEST_F(CourseBookingSheetTest, RefusalsKeepTheSheetAndSayWhy) {
             EXPECT_EQ(agendaRecord(agenda, lesson).value("user_status").toString(), QStringLiteral("waitlisted"));
             // Back to the server's state for the next refusal.
             backend.script(QStringLiteral("GET"), kLessonsPath, fake::Reply::json(QJsonArray{lesson}), 1);
-            sheet->deleteLater();
+            // Closed as a person closes it (Escape), then opened again from the agenda.
+            QTest::keyClick(sheet, Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return daySheet() == nullptr; }));
             settle();
             sheet = openDay(agenda, *cb::lessonDay(lesson));
+            ASSERT_TRUE(sheet);
         } else {
             auto* control = shown<KitPressable>(actionName(lesson));
             ASSERT_TRUE(control);

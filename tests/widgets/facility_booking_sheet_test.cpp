@@ -72,7 +72,7 @@ TEST(FacilityBooking, PricesOccupancyAndSlotLabelsFollowTheFacility) {
         {3, 0, QStringLiteral("3 prenotati"), green}, {0, 0, std::nullopt, std::nullopt}, {1, 1, std::nullopt, green},
     };
     for (const SlotCase& c : slots) {
-        SCOPED_TRACE(QString::number(c.booked) + QLatin1Char('/') + QString::number(c.max));
+        SCOPED_TRACE(QString(QString::number(c.booked) + QLatin1Char('/') + QString::number(c.max)).toStdString());
         const fb::SlotFill f = fb::slotFill(c.booked, c.max);
         EXPECT_EQ(f.label, c.label);
         if (c.color) EXPECT_EQ(f.color, *c.color);

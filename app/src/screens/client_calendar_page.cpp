@@ -650,13 +650,7 @@ QCoro::Task<void> CalendarPage::_cancelCalendarAppointment(int index) {
                                             {{QStringLiteral("t"), m_events.at(index).title}});
     auto* text = booking_ui::wrapped(question, ui::TextStyle::of(14, 500, ClientColors::inkA(0.60)), QStringLiteral("calendarCancelQuestion"));
     AppDialogOptions<bool> options;
-    options.actionsBuilder = [](const DialogRoute<bool>& route) {
-        auto* no = new AppActionButton(AppLang::t(QStringLiteral("No")), [route] { route.pop(false); });
-        no->setObjectName(QStringLiteral("cancelNo"));
-        auto* yes = new AppActionButton(AppLang::t(QStringLiteral("Si, annulla")), [route] { route.pop(true); }, AppActionVariant::danger);
-        yes->setObjectName(QStringLiteral("cancelYes"));
-        return QList<QWidget*>{no, yes};
-    };
+    options.actionsBuilder = booking_ui::cancelQuestionActions();
     const QString title = AppLang::t(QStringLiteral("Annulla appuntamento"));
     const std::optional<bool> sure = co_await showAppDialog<bool>(this, title, text, options);
     if (!self || !sure || !*sure) co_return;

@@ -190,10 +190,7 @@ ClientCourseDetailSheet::ClientCourseDetailSheet(core::ProviderContainer& contai
 }
 
 QSize ClientCourseDetailSheet::sizeHint() const {
-    // The content's own height: the sheet scrolls only when the window is shorter.
-    if (auto* scroll = findChild<QScrollArea*>(); scroll && scroll->widget())
-        return QSize(px(520), scroll->widget()->sizeHint().height() + px(4));
-    return QWidget::sizeHint();
+    return booking_ui::scrolledContentHint(this, 520).value_or(QWidget::sizeHint());
 }
 
 QCoro::Task<void> ClientCourseDetailSheet::_load() {

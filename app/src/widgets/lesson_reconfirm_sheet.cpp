@@ -135,10 +135,7 @@ LessonReconfirmSheet::LessonReconfirmSheet(core::ProviderContainer& container, q
 }
 
 QSize LessonReconfirmSheet::sizeHint() const {
-    // The content's own height: the sheet scrolls only when the window is shorter.
-    if (auto* scroll = findChild<QScrollArea*>(); scroll && scroll->widget())
-        return QSize(px(520), scroll->widget()->sizeHint().height() + px(4));
-    return QWidget::sizeHint();
+    return booking_ui::scrolledContentHint(this, 520).value_or(QWidget::sizeHint());
 }
 
 QCoro::Task<void> LessonReconfirmSheet::_load() {

@@ -188,7 +188,10 @@ TEST_F(AppointmentsSheetTest, ARequestWaitingForTheDeskCanBeWithdrawn) {
     ASSERT_TRUE(waitToast(QStringLiteral("Annullamento non riuscito")));
     settle();
     shown<QWidget>(QStringLiteral("ptPendingRow_") + id)->findChild<KitPressable*>(QStringLiteral("ptPendingCancel"))->activate();
-    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("ptPendingRow_") + id); }));
+    // The withdrawal and the packs' reload answered: the row is gone (a redraw
+    // on the way would hide it for a moment only).
+    settle();
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("ptPendingRow_") + id));
     EXPECT_EQ(requestsTo(QStringLiteral("DELETE"), QStringLiteral("/api/client/pt-packs/requests/") + id), 2);
     EXPECT_TRUE(waitShown<QWidget>(QStringLiteral("ptCatalogueRow_pk-5"))) << "offered again";
 }

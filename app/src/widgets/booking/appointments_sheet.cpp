@@ -299,13 +299,7 @@ QCoro::Task<void> AppointmentsSheetContent::_cancelAppointment(QJsonObject row) 
         column->addWidget(appointmentNoteBox(AppColors::primary(), QStringLiteral("info-circle"), *refund, ClientColors::textPrimary(),
                                              QStringLiteral("cancelRefundNote")));
     AppDialogOptions<bool> options;
-    options.actionsBuilder = [](const DialogRoute<bool>& route) {
-        auto* no = new AppActionButton(AppLang::t(QStringLiteral("No")), [route] { route.pop(false); });
-        no->setObjectName(QStringLiteral("cancelNo"));
-        auto* yes = new AppActionButton(AppLang::t(QStringLiteral("Si, annulla")), [route] { route.pop(true); }, AppActionVariant::danger);
-        yes->setObjectName(QStringLiteral("cancelYes"));
-        return QList<QWidget*>{no, yes};
-    };
+    options.actionsBuilder = booking_ui::cancelQuestionActions();
     const QString title = AppLang::t(QStringLiteral("Annulla appuntamento"));
     const std::optional<bool> sure = co_await showAppDialog<bool>(this, title, content, options);
     if (!self || !sure || !*sure) co_return;
@@ -365,13 +359,7 @@ QCoro::Task<void> AppointmentsSheetContent::_showCancelBlockedDialog(QJsonObject
 QCoro::Task<std::optional<bool>> AppointmentsSheetContent::askCancelBooking(QString question) {
     auto* text = booking_ui::wrapped(question, ui::TextStyle::of(14, 500, ClientColors::textSecondary()), QStringLiteral("cancelQuestion"));
     AppDialogOptions<bool> options;
-    options.actionsBuilder = [](const DialogRoute<bool>& route) {
-        auto* no = new AppActionButton(AppLang::t(QStringLiteral("No")), [route] { route.pop(false); });
-        no->setObjectName(QStringLiteral("cancelNo"));
-        auto* yes = new AppActionButton(AppLang::t(QStringLiteral("Si, annulla")), [route] { route.pop(true); }, AppActionVariant::danger);
-        yes->setObjectName(QStringLiteral("cancelYes"));
-        return QList<QWidget*>{no, yes};
-    };
+    options.actionsBuilder = booking_ui::cancelQuestionActions();
     const QString title = AppLang::t(QStringLiteral("Annulla prenotazione"));
     const std::optional<bool> answer = co_await showAppDialog<bool>(this, title, text, options);
     co_return answer;
