@@ -27,6 +27,7 @@
 #include "widgets/course_booking_model.h"
 #include "widgets/course_booking_sheet.h"
 #include "widgets/facility_booking_sheet.h"
+#include "widgets/home/client_home_tour.h"
 #include "widgets/onboarding/onboarding_tour.h"
 
 #include <QJsonArray>
@@ -205,6 +206,7 @@ protected:
 
 TEST_F(ClientBookingsFlowTest, TheDemoClientBooksALessonAndACourtCancelsAnAppointmentAndOpensTheCalendar) {
     session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    ClientHomeTour::markSeen(*session->prefs);  // no coach mark over the booking views
     testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
     for (const bool light : {false, true}) {
         m_look = light ? QStringLiteral("light") : QStringLiteral("dark");
@@ -252,6 +254,7 @@ TEST_F(ClientBookingsFlowTest, TheDemoClientBooksALessonAndACourtCancelsAnAppoin
 
 TEST_F(ClientBookingsFlowTest, OnANarrowWindowTheBookingViewsArePages) {
     session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    ClientHomeTour::markSeen(*session->prefs);  // no coach mark over the booking views
     testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
     for (const bool light : {false, true}) {
         m_look = light ? QStringLiteral("light") : QStringLiteral("dark");

@@ -51,20 +51,35 @@ QJsonObject appointmentRow(const QJsonObject& appointment) {
     return row;
 }
 
+namespace {
+
+// A row of a course or facility booking starts as a copy of its kind's
+// prototype, which holds every key in place: setting the values then
+// replaces entries instead of inserting keys one by one (a list of a
+// thousand bookings is made several times faster).
+const QJsonObject& rowPrototype(bool course) {
+    static const QJsonObject courseKeys{{"id", QString()},           {"kind", "course"},        {"date", QJsonValue()},
+                                        {"time", QJsonValue()},       {"session_type", QString()}, {"trainer_name", QString()},
+                                        {"status", "confirmed"},     {"can_cancel", true},      {"lesson_id", QJsonValue()}};
+    static const QJsonObject facilityKeys{{"id", QString()},          {"kind", "facility"},       {"date", QJsonValue()},
+                                          {"time", QJsonValue()},      {"session_type", QString()}, {"trainer_name", QString()},
+                                          {"status", "confirmed"},    {"can_cancel", true},       {"facility_booking_id", QJsonValue()}};
+    return course ? courseKeys : facilityKeys;
+}
+
+}  // namespace
+
 QJsonObject courseRow(const QJsonObject& booking) {
     const QJsonValue lesson = booking.value(L("lesson_id"));
     const QString name = listText(booking, L("course_name"));
     const QJsonValue trainer = booking.value(L("trainer_name"));
-    QJsonObject row;
-    row.insert(QStringLiteral("id"), QString(QStringLiteral("course_") + json::textOf(lesson)));
-    row.insert(QStringLiteral("kind"), QStringLiteral("course"));
-    row.insert(QStringLiteral("date"), booking.value(L("date")));
-    row.insert(QStringLiteral("time"), booking.value(L("time")));
-    row.insert(QStringLiteral("session_type"), name.isEmpty() ? QStringLiteral("Corso di gruppo") : name);
-    row.insert(QStringLiteral("trainer_name"), trainer.isString() ? trainer : QJsonValue(QString()));
-    row.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
-    row.insert(QStringLiteral("can_cancel"), true);
-    row.insert(QStringLiteral("lesson_id"), lesson);
+    QJsonObject row = rowPrototype(true);
+    row[QLatin1StringView("id")] = QString(QStringLiteral("course_") + json::textOf(lesson));
+    row[QLatin1StringView("date")] = booking.value(L("date"));
+    row[QLatin1StringView("time")] = booking.value(L("time"));
+    row[QLatin1StringView("session_type")] = name.isEmpty() ? QStringLiteral("Corso di gruppo") : name;
+    if (trainer.isString()) row[QLatin1StringView("trainer_name")] = trainer;
+    row[QLatin1StringView("lesson_id")] = lesson;
     return row;
 }
 
@@ -73,16 +88,13 @@ QJsonObject facilityRow(const QJsonObject& booking) {
     const QString facility = listText(booking, L("facility_name"));
     QString shown = title.trimmed().isEmpty() ? facility : title;
     if (shown.isEmpty()) shown = QStringLiteral("Struttura");
-    QJsonObject row;
-    row.insert(QStringLiteral("id"), QString(QStringLiteral("facility_") + json::textOf(booking.value(L("id")))));
-    row.insert(QStringLiteral("kind"), QStringLiteral("facility"));
-    row.insert(QStringLiteral("date"), booking.value(L("date")));
-    row.insert(QStringLiteral("time"), booking.value(L("start_time")));
-    row.insert(QStringLiteral("session_type"), shown);
-    row.insert(QStringLiteral("trainer_name"), QString());
-    row.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
-    row.insert(QStringLiteral("can_cancel"), true);
-    row.insert(QStringLiteral("facility_booking_id"), booking.value(L("id")));
+    const QJsonValue id = booking.value(L("id"));
+    QJsonObject row = rowPrototype(false);
+    row[QLatin1StringView("id")] = QString(QStringLiteral("facility_") + json::textOf(id));
+    row[QLatin1StringView("date")] = booking.value(L("date"));
+    row[QLatin1StringView("time")] = booking.value(L("start_time"));
+    row[QLatin1StringView("session_type")] = shown;
+    row[QLatin1StringView("facility_booking_id")] = id;
     return row;
 }
 

@@ -455,7 +455,7 @@ QWidget* FacilityBookingFlow::_buildFacilityCard(const QJsonObject& facility, in
     auto* meta = ui::hbox({booking_ui::icon(QStringLiteral("clock"), 12, ClientColors::textSecondary()), ui::gap(5),
                            booking_ui::label(QString::number(flowWhole(facility, L("slot_duration"), 60)) + QStringLiteral(" min"),
                                              ui::TextStyle::of(12, 600, ClientColors::textSecondary()), QStringLiteral("facilityCardDuration")),
-                           booking_ui::dot(3, ClientColors::textTertiary()),
+                           ui::gap(7), booking_ui::dot(3, ClientColors::textTertiary()), ui::gap(7),
                            booking_ui::label(price.text, ui::TextStyle::of(12, 700, price.color), QStringLiteral("facilityCardPrice")),
                            ui::stretch()});
     if (const std::optional<fb::Occupancy> inside = fb::occupancy(facility)) {

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -439,8 +440,11 @@ TEST_F(CredentialsPollTest, OneOfferAtATimeMarkedReadOnlyWhenAnswered) {
     EXPECT_EQ(polls(), during);
     EXPECT_GE(poll()->skippedTicks(), 2);
     // Nobody answers: the dialog closes after 15 s and the notification stays unread.
+    // (The poll that offers it again may fall in the same step of the clock, so
+    // it is this dialog that must go, whatever shows next.)
+    const QPointer<QWidget> first = dialog();
     ASSERT_TRUE(testsupport::advanceQuietly(clock, 5500, 500));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !first || !first->isVisible(); }));
     EXPECT_TRUE(readIds.isEmpty());
     // Offered again; "Più tardi" marks it read and opens nothing.
     ASSERT_TRUE(nextDialog());
