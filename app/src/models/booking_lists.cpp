@@ -73,8 +73,7 @@ QJsonObject appointmentRowKeyed(const QJsonObject& appointment, RowKey& key) {
 
 // A row of a course or facility booking starts as a copy of its kind's
 // prototype, which holds every key in place: setting the values then
-// replaces entries instead of inserting keys one by one (a list of a
-// thousand bookings is made several times faster).
+// replaces entries instead of inserting keys one by one.
 const QJsonObject& rowPrototype(bool course) {
     static const QJsonObject courseKeys{{"id", QString()},           {"kind", "course"},        {"date", QJsonValue()},
                                         {"time", QJsonValue()},       {"session_type", QString()}, {"trainer_name", QString()},
