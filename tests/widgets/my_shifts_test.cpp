@@ -8,6 +8,7 @@
 #include "account_sheets_fixture.h"
 
 #include "core/wall_clock.h"
+#include "l10n/app_lang.h"
 #include "widgets/dashboard_slots.h"
 #include "widgets/my_shifts_card.h"
 
@@ -89,6 +90,24 @@ TEST(MyShifts, OnlyColleaguesOfTheShiftsGymMayTakeIt) {
     EXPECT_EQ(ids(my_shifts::partners(shift, colleagues)), QStringList({"a", "c"}));
     EXPECT_EQ(my_shifts::friendlyError(QStringLiteral("HTTP 409 {\"detail\":\"C'è già una richiesta\"}")), QStringLiteral("C'è già una richiesta"));
     EXPECT_EQ(my_shifts::friendlyError(QStringLiteral("connection refused")), QStringLiteral("Operazione non riuscita. Riprova."));
+}
+
+TEST(MyShifts, TheShiftTextsOfATrainerWhoReadsEnglish) {
+    AppLang::setRoleSilently(QStringLiteral("trainer"));
+    AppLang::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(my_shifts::dayLabel(QStringLiteral("2026-03-06")), QStringLiteral("Fri 6/3"));
+    EXPECT_EQ(my_shifts::dateLabel(QStringLiteral("2026-03-09")), QStringLiteral("Monday 9/3"));
+    const auto approved = my_shifts::requestBadge(shiftOf("s", QDate(2026, 3, 4), QJsonObject{{"status", "approved"}}));
+    const auto rejected = my_shifts::requestBadge(shiftOf("s", QDate(2026, 3, 4), QJsonObject{{"status", "rejected"}}));
+    const QString fallback = my_shifts::friendlyError(QStringLiteral("connection refused"));
+    const QString title = AppLang::t(QStringLiteral("I miei turni"));
+    AppLang::setLanguage(QStringLiteral("it"));
+    AppLang::setRoleSilently(QString());
+    ASSERT_TRUE(approved && rejected);
+    EXPECT_EQ(approved->label, QStringLiteral("Approved"));
+    EXPECT_EQ(rejected->label, QStringLiteral("Declined"));
+    EXPECT_EQ(fallback, QStringLiteral("Something went wrong. Try again."));
+    EXPECT_EQ(title, QStringLiteral("My shifts"));
 }
 
 class MyShiftsTest : public testsupport::AccountSheetsTest {

@@ -33,6 +33,8 @@ constexpr EnglishRow kEnglishRowsClientBookings[] = {
     {"{n} sessioni · €{p} · in attesa: paga in reception", "{n} sessions · €{p} · pending: pay at the front desk"},
     {"tutti i trainer", "all trainers"},
     {"I miei pacchetti PT", "My PT packs"},
+    {"Altri pacchetti", "Other packs"},
+    {"Pacchetti disponibili", "Available packs"},
     // Calendar.
     {"Nessun evento programmato.", "No events scheduled."},
     {"Notifiche promemoria", "Reminder notifications"},
@@ -63,6 +65,7 @@ constexpr EnglishRow kEnglishRowsClientBookings[] = {
     {"Corso fino al {d}", "Class until {d}"},
     {"Guarda il trailer", "Watch the trailer"},
     {"Incluso nel tuo piano", "Included in your plan"},
+    {"Insegnante", "Instructor"},
     // Facility booking.
     {"Impossibile caricare le strutture", "Could not load the facilities"},
     {"Prenotazione non riuscita, riprova", "Booking failed, try again"},
@@ -84,6 +87,14 @@ constexpr EnglishRow kEnglishRowsClientBookings[] = {
     {"Resta iscritto", "Stay enrolled"},
     {"Annullare l'iscrizione?", "Cancel the enrolment?"},
     {"Iscrizione annullata", "Enrolment cancelled"},
+    {"Prima", "Before"},
+    {"Decido dopo", "I'll decide later"},
+    {"Lezione cancellata", "Lesson cancelled"},
+    {"Orario cambiato", "Time changed"},
+    {"Questa lezione è stata cancellata.", "This lesson has been cancelled."},
+    {"Non sei più iscritto a questa lezione.", "You are no longer enrolled in this lesson."},
+    {"Il trainer ha spostato questa lezione. Vuoi restare iscritto al nuovo orario?",
+     "The trainer moved this lesson. Do you want to stay enrolled at the new time?"},
     // Own shifts.
     {"Dettagli turno", "Shift details"},
     {"Ricorrente", "Recurring"},
