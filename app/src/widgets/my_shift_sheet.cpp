@@ -47,7 +47,7 @@ constexpr QRgb kShiftSky = 0xFF38BDF8;
 constexpr QRgb kShiftRose = 0xFFFB7185;
 constexpr int kShiftMessageMax = 300;
 
-QString sheetText(const QJsonObject& m, L key) {
+QString shiftSheetText(const QJsonObject& m, L key) {
     const QJsonValue v = m.value(key);
     if (v.isUndefined() || v.isNull()) return QString();
     return json::textOf(v);
@@ -173,7 +173,7 @@ void MyShiftSheet::rebuild() {
     m_column->addSpacing(px(12));
     m_column->addWidget(ui::text(AppLang::t(QStringLiteral("Dettagli turno")), ui::TextStyle::of(17, 800, ClientColors::textPrimary())));
     m_column->addSpacing(px(8));
-    auto* date = ui::text(ms::dateLabel(sheetText(m_shift, L("date"))), ui::TextStyle::of(14, 800, ClientColors::textPrimary()));
+    auto* date = ui::text(ms::dateLabel(shiftSheetText(m_shift, L("date"))), ui::TextStyle::of(14, 800, ClientColors::textPrimary()));
     date->setObjectName(QStringLiteral("myShiftDate"));
     m_column->addWidget(date);
     m_column->addSpacing(px(4));
@@ -185,7 +185,7 @@ void MyShiftSheet::rebuild() {
                                                          QStringLiteral("myShiftRecurring"))});
     timeRow->addStretch(1);
     m_column->addLayout(timeRow);
-    const QString note = sheetText(m_shift, L("note")).trimmed();
+    const QString note = shiftSheetText(m_shift, L("note")).trimmed();
     if (!note.isEmpty()) {
         m_column->addSpacing(px(6));
         m_column->addWidget(booking_ui::wrapped(AppLang::t(QStringLiteral("Nota")) + QStringLiteral(": ") + note,
@@ -194,7 +194,7 @@ void MyShiftSheet::rebuild() {
     m_column->addSpacing(px(16));
 
     const QJsonObject request = m_shift.value(L("request")).toObject();
-    const bool pending = sheetText(request, L("status")) == QLatin1String("pending");
+    const bool pending = shiftSheetText(request, L("status")) == QLatin1String("pending");
     const std::optional<ms::RequestBadge> badge = ms::requestBadge(m_shift);
     if (badge) m_column->addWidget(_statusBox(*badge, pending));
     if (ms::isUpcoming(m_shift, core::currentDate()) && !pending) {
@@ -209,8 +209,8 @@ QWidget* MyShiftSheet::_statusBox(const ms::RequestBadge& badge, bool withdrawab
     QWidget* box = booking_ui::box(colors::withAlpha(badge.color, 0.10), colors::withAlpha(badge.color, 0.40), 12);
     box->setObjectName(QStringLiteral("myShiftRequestBox"));
     QString first;
-    if (sheetText(request, L("kind")) == QLatin1String("swap")) {
-        QString who = sheetText(request, L("target_username"));
+    if (shiftSheetText(request, L("kind")) == QLatin1String("swap")) {
+        QString who = shiftSheetText(request, L("target_username"));
         if (who.isEmpty()) who = QStringLiteral("?");
         first = AppLang::tArgs(QStringLiteral("Cambio con {n}"), {{QStringLiteral("n"), who}});
     } else {
@@ -279,7 +279,7 @@ QWidget* MyShiftSheet::_buildForm() {
             auto* wrap = new WrapLayout(px(8), px(8), chips);
             QPointer<MyShiftSheet> self(this);
             for (const QJsonObject& c : partners) {
-                const QString id = sheetText(c, L("id"));
+                const QString id = shiftSheetText(c, L("id"));
                 const QJsonValue username = c.value(L("username"));
                 const QString name = username.isString() ? username.toString() : QStringLiteral("?");
                 wrap->addWidget(new ColleagueChip(id, name, m_partnerId == id, [self, id] {
@@ -350,7 +350,7 @@ QCoro::Task<void> MyShiftSheet::_send() {
     const QString kind = *m_mode;
     const QString messageText = message().trimmed();
     const std::optional<QString> target = kind == QLatin1String("swap") ? m_partnerId : std::nullopt;
-    const QString shiftId = sheetText(m_shift, L("id"));
+    const QString shiftId = shiftSheetText(m_shift, L("id"));
     m_typed = message();
     m_busy = true;
     rebuild();
@@ -373,7 +373,7 @@ QCoro::Task<void> MyShiftSheet::_send() {
 }
 
 QCoro::Task<void> MyShiftSheet::_withdraw() {
-    const QString requestId = sheetText(m_shift.value(L("request")).toObject(), L("id"));
+    const QString requestId = shiftSheetText(m_shift.value(L("request")).toObject(), L("id"));
     if (m_busy || requestId.isEmpty()) co_return;
     QPointer<MyShiftSheet> self(this);
     m_busy = true;

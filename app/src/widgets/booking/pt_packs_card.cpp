@@ -34,7 +34,7 @@ namespace {
 using L = QLatin1StringView;
 namespace bl = booking_lists;
 
-QString packText(const QJsonObject& m, L key) {
+QString ptPackText(const QJsonObject& m, L key) {
     const QJsonValue v = m.value(key);
     if (v.isUndefined() || v.isNull()) return QString();
     return json::textOf(v);
@@ -124,7 +124,7 @@ QWidget* AppointmentsSheetContent::_buildPackRow(const QJsonObject& pack) {
     const bool active = bl::isActivePack(pack);
     const QColor accent = AppColors::primary();
     auto* row = new QWidget();
-    row->setObjectName(QStringLiteral("ptPackRow_") + packText(pack, L("id")));
+    row->setObjectName(QStringLiteral("ptPackRow_") + ptPackText(pack, L("id")));
     auto* first = ui::hbox({booking_ui::elided(bl::packName(pack),
                                                ui::TextStyle::of(13, 600, active ? ClientColors::textPrimary() : ClientColors::textSecondary()),
                                                QStringLiteral("ptPackName"))});
@@ -152,7 +152,7 @@ QWidget* AppointmentsSheetContent::_buildPackRow(const QJsonObject& pack) {
 
 QWidget* AppointmentsSheetContent::_buildPendingPackRow(const QJsonObject& pack) {
     auto* row = new QWidget();
-    const QString id = packText(pack, L("id"));
+    const QString id = ptPackText(pack, L("id"));
     row->setObjectName(QStringLiteral("ptPendingRow_") + id);
     auto* texts = ui::vbox({booking_ui::elided(bl::packName(pack), ui::TextStyle::of(13, 600, ClientColors::textPrimary()),
                                                QStringLiteral("ptPackName")),
@@ -174,7 +174,7 @@ QWidget* AppointmentsSheetContent::_buildPendingPackRow(const QJsonObject& pack)
 
 QWidget* AppointmentsSheetContent::_buildCataloguePackRow(const QJsonObject& entry) {
     auto* row = new QWidget();
-    const QString id = packText(entry, L("id"));
+    const QString id = ptPackText(entry, L("id"));
     row->setObjectName(QStringLiteral("ptCatalogueRow_") + id);
     QLabel* meta = booking_ui::wrapped(bl::cataloguePackMeta(entry), ui::TextStyle::of(11, 500, ClientColors::textTertiary()),
                                        QStringLiteral("ptCatalogueMeta"));
@@ -205,7 +205,7 @@ QWidget* AppointmentsSheetContent::_buildCataloguePackRow(const QJsonObject& ent
 QCoro::Task<void> AppointmentsSheetContent::_requestPack(QJsonObject entry) {
     if (m_packBusyId) co_return;
     QPointer<AppointmentsSheetContent> self(this);
-    const QString id = packText(entry, L("id"));
+    const QString id = ptPackText(entry, L("id"));
     m_packBusyId = id;
     rebuild();
     std::shared_ptr<PtPackService> service = m_container.read(ptPackServiceProvider);
