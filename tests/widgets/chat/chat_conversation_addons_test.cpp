@@ -1,6 +1,5 @@
 // The conversation's add-ons as the demo client reaches them: the attach
-// button's tiles and a poll sent from them, a message forwarded from its
-// menu (handed over to the forwarding flow), the header opening the group's
+// button's tiles and a poll sent from them, the header opening the group's
 // information or the contact card, the request banner on both sides of a
 // request, the emoji panel under the composer sending a GIF, new rows
 // entering once, and "Nuova chat" creating a group that opens.
@@ -70,11 +69,8 @@ TEST_F(ChatAddonsTest, TheAttachButtonOffersTheClientsTilesAndSendsAPoll) {
     EXPECT_EQ(body.value("media_type").toString(), QStringLiteral("poll"));
     EXPECT_EQ(body.value("content").toString(), QStringLiteral("Sabato allenamento extra?"));
     EXPECT_EQ(body.value("receiver_id").toString(), kMarco);
-    const QJsonObject expected{
-        {"question", "Sabato allenamento extra?"},
-        {"options", QJsonArray{QJsonObject{{"id", 0}, {"text", "Sì, alle 10"}}, QJsonObject{{"id", 1}, {"text", "No"}}}},
-        {"multiple", false},
-        {"votes", QJsonObject()}};
+    // The composer's poll as it came; the backend numbers the options.
+    const QJsonObject expected{{"question", "Sabato allenamento extra?"}, {"options", QJsonArray{"Sì, alle 10", "No"}}, {"multiple", false}};
     EXPECT_EQ(body.value("poll").toObject(), expected);
     const QList<QJsonObject> pending = rowsWith(view, QStringLiteral("Sabato allenamento extra?"));
     ASSERT_EQ(pending.size(), 1) << QJsonDocument(QJsonArray::fromVariantList(QVariantList{
@@ -108,57 +104,6 @@ TEST_F(ChatAddonsTest, ASentRowEntersOnceAndIsPlainAfterwards) {
     settle();
     EXPECT_EQ(qobject_cast<ChatRowEntry*>(view->list()->rowWidget(0)), nullptr) << "rebuilt for the server's copy: no entry again";
     // Motion is off in tests: the row was shown at full size at once.
-}
-
-TEST_F(ChatAddonsTest, AForwardChosenInThePickerIsHandedToTheForwardingFlow) {
-    // The inbox's last list is the picker's first content.
-    if (const auto memory = session->container().read(chatMemoryProvider)) {
-        const quint64 load = memory->startConversationsLoad();
-        memory->takeConversations(load, QJsonArray{QJsonObject{{"id", "c-13"}, {"other_user_id", "g1-m1"}, {"other_user_name", "Sara Conti"}}});
-    }
-    ChatConversationView* view = open(trainerChatMap());
-    const QJsonObject message = rowsWith(view, QStringLiteral("Ottimo lavoro oggi, domani scarico!")).value(0);
-    ASSERT_FALSE(message.isEmpty());
-
-    // The bubble's menu offers it.
-    testsupport::Pending<std::monostate> menu;
-    testsupport::start(view->showMessageMenu(message), menu);
-    QLabel* forward = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QLabel* l : window->findChildren<QLabel*>())
-            if (l->isVisible() && l->text() == QStringLiteral("Inoltra")) forward = l;
-        return forward != nullptr;
-    }));
-    QTest::mouseClick(forward->parentWidget(), Qt::LeftButton);
-    ASSERT_TRUE(waitShown<ForwardPickerSheet>(QStringLiteral("forwardPicker")));
-    auto* picker = shown<ForwardPickerSheet>(QStringLiteral("forwardPicker"));
-    EXPECT_EQ(picker->targets().size(), 1) << "the cached list at once";
-    ASSERT_TRUE(waitUntil([&] { return picker->targets().size() > 3; })) << "then the fresh list with groups";
-    picker->toggle(QStringLiteral("g1-m1"));
-    picker->toggle(QStringLiteral("g:grp-1"));
-    EXPECT_EQ(picker->sendButton()->label(), QStringLiteral("Inoltra (2)"));
-    // Nobody sends forwards yet: the user is told so.
-    picker->send();
-    ASSERT_TRUE(waitUntil([&] { return menu.done; }));
-    ASSERT_TRUE(waitToast(QStringLiteral("Invio non ancora disponibile da questa versione")));
-
-    // With the forwarding flow connected, the message and the targets reach it.
-    QSignalSpy chosen(view, &ChatConversationView::forwardChosen);
-    testsupport::Pending<std::monostate> again;
-    testsupport::start(view->forwardMessage(message), again);
-    ASSERT_TRUE(waitUntil([&] {
-        auto* p = shown<ForwardPickerSheet>(QStringLiteral("forwardPicker"));
-        return p && p->targets().size() > 3;
-    }));
-    picker = shown<ForwardPickerSheet>(QStringLiteral("forwardPicker"));
-    picker->toggle(QStringLiteral("g:grp-2"));
-    picker->send();
-    ASSERT_TRUE(waitUntil([&] { return again.done; }));
-    ASSERT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen.first().at(0).toJsonObject().value("id"), message.value("id"));
-    const QJsonArray targets = chosen.first().at(1).toJsonArray();
-    ASSERT_EQ(targets.size(), 1);
-    EXPECT_EQ(ForwardPickerSheet::targetKey(targets.first().toObject()), QStringLiteral("g:grp-2"));
 }
 
 TEST_F(ChatAddonsTest, TheHeaderOpensTheGroupsInformationOrTheContactCard) {

@@ -100,7 +100,7 @@ void ChatConversationView::takeSendReply(const QString& pendingId, const QJsonOb
 
 
 QCoro::Task<void> ChatConversationView::send() {
-    if (!m_composer || m_closed) co_return;
+    if (!m_composer || m_closed || m_recording || m_uploadingVoice) co_return;
     const QString text = m_composer->text().trimmed();
     if (text.isEmpty()) co_return;
     QPointer<ChatConversationView> self(this);
@@ -284,40 +284,5 @@ QCoro::Task<void> ChatConversationView::answerChatRequest(bool accept) {
         rebuildBottom();
     } else {
         leaveChat();
-    }
-}
-
-// --- own reactions -------------------------------------------------------------------------
-
-QCoro::Task<void> ChatConversationView::handleReact(QJsonObject message, QString emoji) {
-    const QString id = chat_thread::idOf(message);
-    if (id.isEmpty() || chat_thread::isPendingId(id) || emoji.isEmpty() || m_closed) co_return;
-    const std::optional<QString> before = chat_thread::myReactionFor(message);
-    const std::optional<QString> after = before == emoji ? std::nullopt : std::optional<QString>(emoji);
-    if (chat_thread::applyLocalReaction(m_messages, id, after)) {
-        cacheCurrent();
-        listChanged();
-    }
-    QPointer<ChatConversationView> self(this);
-    try {
-        std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-        const QJsonObject reply = co_await service->reactToMessage(id, emoji);
-        if (!self || m_closed) co_return;
-        if (reply.value(QLatin1String("reactions")).isArray()) {
-            // The server's counts with the user's own marks as the server has them.
-            const qsizetype at = chat_thread::indexOfId(m_messages, id);
-            if (at >= 0) {
-                m_messages[at].insert(QStringLiteral("reactions"), reply.value(QLatin1String("reactions")));
-                cacheCurrent();
-                listChanged();
-            }
-        }
-    } catch (...) {
-        if (!self || m_closed) co_return;
-        if (chat_thread::applyLocalReaction(m_messages, id, before)) {
-            cacheCurrent();
-            listChanged();
-        }
-        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Impossibile reagire")), true);
     }
 }
