@@ -81,6 +81,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsProgress(),
         englishRowsChat(),
         englishRowsChatAddons(),
+        englishRowsChatMedia(),
         englishRowsGymAccess(),
         englishRowsBooking(),
         englishRowsCourses(),

@@ -55,8 +55,8 @@ QSize firstStepSize(QSize size) {
     return {kLongestSide, std::max(1, int(std::lround(double(h) * kLongestSide / w)))};
 }
 
-QByteArray compressImageForChat(const QByteArray& bytes) {
-    if (bytes.size() <= kLimitBytes) return bytes;
+QByteArray compressImageForChat(const QByteArray& bytes, qint64 limit) {
+    if (bytes.size() <= limit) return bytes;
     QBuffer source;
     source.setData(bytes);
     source.open(QIODevice::ReadOnly);
@@ -69,13 +69,13 @@ QByteArray compressImageForChat(const QByteArray& bytes) {
     if (first != image.size()) image = scaledTo(image, first);
     for (int quality : {85, 75, 65, 55, 45, 35}) {
         QByteArray out = jpegOf(image, quality);
-        if (out.size() <= kLimitBytes) return out;
+        if (out.size() <= limit) return out;
     }
     while (image.width() > kMinSide && image.height() > kMinSide) {
         const QSize next(std::max(1, int(std::lround(image.width() * 0.7))), std::max(1, int(std::lround(image.height() * 0.7))));
         image = scaledTo(image, next);
         QByteArray out = jpegOf(image, 60);
-        if (out.size() <= kLimitBytes) return out;
+        if (out.size() <= limit) return out;
     }
     return jpegOf(image, 55);
 }
@@ -83,7 +83,7 @@ QByteArray compressImageForChat(const QByteArray& bytes) {
 QCoro::Task<QByteArray> prepareImageForChat(QByteArray bytes) {
     if (bytes.size() <= kLimitBytes) co_return bytes;
     std::function<QByteArray(const QByteArray&)> compressor = compressorSlot();
-    if (!compressor) compressor = &compressImageForChat;
+    if (!compressor) compressor = [](const QByteArray& b) { return compressImageForChat(b); };
     QFuture<QByteArray> work = QtConcurrent::run([compressor, bytes]() { return compressor(bytes); });
     QCoro::Task<QByteArray> waiting = [](QFuture<QByteArray> future) -> QCoro::Task<QByteArray> {
         const QByteArray out = co_await future;

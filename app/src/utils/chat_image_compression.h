@@ -29,8 +29,8 @@ inline constexpr int kWorkerLimitMs = 12'000;
 // when neither side is above 1600.
 QSize firstStepSize(QSize size);
 
-// The ladder itself (synchronous; any thread).
-QByteArray compressImageForChat(const QByteArray& bytes);
+// The ladder itself (synchronous; any thread), for a limit (the chat's is 1 MiB).
+QByteArray compressImageForChat(const QByteArray& bytes, qint64 limit = kLimitBytes);
 
 // The ladder on a worker with the time limit (UI thread).
 QCoro::Task<QByteArray> prepareImageForChat(QByteArray bytes);
