@@ -105,11 +105,14 @@ struct Fixture {
         core::Clock::setInstance(nullptr);
         ApiConfig::setBaseUrl({});
     }
-    // One new bundle applied and the page laid out.
+    // One new bundle applied and the page laid out: every event the change
+    // posted is handled (polish, show, layout), the views it replaced are
+    // deleted, as the event loop's next turn would.
     void applyAndLayOut(int i) {
         page->applyBundleJson(bundles[i % 2]);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents();
         page->layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 

@@ -38,28 +38,14 @@ using testsupport::waitUntil;
 
 constexpr int kWait = 20000;
 
-class DietFlowTest : public testsupport::SessionTest {
+class DietFlowTest : public testsupport::SessionTest, public testsupport::WindowDriving {
 protected:
+    QWidget* driven() const override { return app.get(); }
     void TearDown() override {
         app.reset();
         QCoreApplication::processEvents();
         ClientColors::setLight(false);
         SessionTest::TearDown();
-    }
-    template <typename T = QWidget>
-    T* shown(const QString& name) const {
-        return testsupport::visibleChild<T>(app.get(), name);
-    }
-    // A real click through the window, once the widget is scrolled into view.
-    void click(QWidget* w) {
-        ASSERT_TRUE(w) << "nothing to click";
-        testsupport::clickThrough(app.get(), w);
-    }
-    bool clickWhenShown(const QString& name) {
-        QWidget* target = nullptr;
-        if (!waitUntil([&] { return (target = shown(name)) != nullptr; }, kWait)) return false;
-        click(target);
-        return true;
     }
     void keep(const QString& name) {
         ASSERT_TRUE(testsupport::waitUntilQuiet());  // the last repaint's events

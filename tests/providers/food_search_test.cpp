@@ -115,6 +115,17 @@ TEST(FoodSearchConversion, ACustomMealBecomesAPer100GramFood) {
     EXPECT_EQ(food_search::stapleFoodsLibrary().size(), 115);
 }
 
+TEST(FoodSearchPortions, APortionsAmountsRoundHalvesAwayFromZero) {
+    struct Case {
+        int per100, grams, amount;
+    };
+    const QList<Case> cases{{110, 150, 165}, {1, 150, 2},  {23, 150, 35},  {165, 250, 413}, {3, 50, 2},
+                            {3, 49, 1},      {353, 0, 0},  {0, 500, 0},    {7, 1000, 70},   {-3, 50, -2}};
+    for (const Case& c : cases) EXPECT_EQ(food_search::scaled(c.per100, c.grams), c.amount) << c.per100 << " x " << c.grams;
+    const QList<std::pair<double, int>> rounds{{2.5, 3}, {-2.5, -3}, {0.49, 0}, {-0.5, -1}, {1e12, std::numeric_limits<int>::max()}};
+    for (const auto& [value, rounded] : rounds) EXPECT_EQ(food_search::roundHalfAway(value), rounded) << value;
+}
+
 TEST_F(FoodSearchTest, LocalFoodsComeFirstAndTheBackendFillsOnlyTheFreePlaces) {
     const QList<OffFood> foods = search(QStringLiteral("  Avena "));
     // The demo client's "Frullato banana e avena", the staple, then the database.
@@ -145,6 +156,45 @@ TEST_F(FoodSearchTest, AFailingBackendLeavesTheLocalFoods) {
     const QList<OffFood> foods = search(QStringLiteral("yogurt"));
     EXPECT_EQ(searchedNames(foods), (QStringList{QStringLiteral("Yogurt intero"), QStringLiteral("Yogurt greco 0%")}));
     EXPECT_EQ(backend.count(kSearchGet, kSearchPath), 1);
+}
+
+TEST_F(FoodSearchTest, OfflineTheLastCustomMealsAndTheStaplesStillAnswer) {
+    ASSERT_EQ(search(QStringLiteral("pasta")).first().name, QStringLiteral("Pasta al pomodoro della nonna"));
+    // A minute later, with no line to the backend: the custom meals last
+    // loaded and the staples, and the next search tries to load again.
+    clock.advance(food_search::kCustomMealCacheMs + 1000);
+    backend.script(QStringLiteral("*"), kSearchCustomPath, Reply::dropped());
+    backend.script(QStringLiteral("*"), kSearchPath, Reply::dropped());
+    // (A lost GET is asked once more after a pause on the program clock.)
+    const auto searchOffline = [&] {
+        testsupport::Pending<QList<OffFood>> found;
+        testsupport::start(food_search::searchFoods(QStringLiteral("pasta"), service()), found);
+        EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return found.done; }));
+        return found.value.value_or(QList<OffFood>());
+    };
+    EXPECT_EQ(searchedNames(searchOffline()),
+              (QStringList{"Pasta al pomodoro della nonna", "Pasta di semola (cruda)", "Pasta integrale (cruda)"}));
+    const int loads = backend.count(kSearchGet, kSearchCustomPath);
+    searchOffline();
+    EXPECT_GT(backend.count(kSearchGet, kSearchCustomPath), loads) << "a failed load keeps no time: the next search asks again";
+}
+
+TEST_F(FoodSearchTest, AnotherClientNeverSeesTheseMeals) {
+    ASSERT_EQ(search(QStringLiteral("bowl")).first().name, QStringLiteral("Bowl proteica post allenamento"));
+    fake::GymAccount marta;
+    marta.userId = QStringLiteral("5c1e7a90-3b2d-4f6a-9e81-7d2c4b6a8f13");
+    marta.username = QStringLiteral("marta.conti");
+    marta.password = QStringLiteral("demo1234");
+    marta.role = QStringLiteral("client");
+    marta.firstName = QStringLiteral("Marta");
+    marta.lastName = QStringLiteral("Conti");
+    marta.gymIds = {QStringLiteral("g1")};
+    backend.gym().addAccount(marta);
+    testsupport::run(session->container().notifier(authProvider).logout());
+    ASSERT_TRUE(session->signIn(QStringLiteral("marta.conti")));
+    const int loads = backend.count(kSearchGet, kSearchCustomPath);
+    for (const OffFood& f : search(QStringLiteral("bowl"))) EXPECT_NE(f.brand, QStringLiteral("I miei pasti")) << f.name.toStdString();
+    EXPECT_EQ(backend.count(kSearchGet, kSearchCustomPath), loads + 1) << "her own meals are asked for";
 }
 
 TEST_F(FoodSearchTest, CustomMealsAreCachedForAMinuteAndDroppedAfterAChange) {

@@ -4,6 +4,7 @@
 // test, with helpers to find what is on screen.
 
 #include "config/client_colors.h"
+#include "core/prefs.h"
 #include "core/router.h"
 #include "gym_app.h"
 #include "screens/shell_back.h"

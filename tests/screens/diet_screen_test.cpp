@@ -55,8 +55,9 @@ const QString kClientBundle = QStringLiteral("/api/client/data");
 // 2026-01-01 is a Thursday; the demo week is dated around the shown day.
 const QDate kThursday(2026, 1, 1);
 
-class DietScreenTest : public testsupport::SessionTest {
+class DietScreenTest : public testsupport::SessionTest, public testsupport::WindowDriving {
 protected:
+    QWidget* driven() const override { return window.get(); }
     void SetUp() override {
         SessionTest::SetUp();
         DietScreen::_resetEntranceForTests();
@@ -108,26 +109,11 @@ protected:
     DietDesktopView* view() const { return page ? page->desktopView() : nullptr; }
     DietMealCard* card() const { return view()->mealCard(); }
 
-    // A real click through the window, once the widget is scrolled into view.
-    void click(QWidget* w) {
-        ASSERT_TRUE(w) << "nothing to click";
-        testsupport::clickThrough(window.get(), w);
-    }
     // Closes the sheet or dialog on top, as the Escape key does.
     void dismissTop() {
         QWidget* focused = QApplication::focusWidget();
         QTest::keyClick(focused ? focused : window.get(), Qt::Key_Escape);
         QCoreApplication::processEvents();
-    }
-    template <typename T = QWidget>
-    T* shown(const QString& name) const {
-        return testsupport::visibleChild<T>(window.get(), name);
-    }
-    bool clickWhenShown(const QString& name) {
-        QWidget* target = nullptr;
-        if (!waitUntil([&] { return (target = shown(name)) != nullptr; }, kWait)) return false;
-        click(target);
-        return true;
     }
     // What the open scan result shows: its fields' texts by value name.
     QVariantMap scanShows() const {
@@ -140,9 +126,6 @@ protected:
         if (auto* l = shown<QLabel>(QStringLiteral("scanSource"))) out.insert(QStringLiteral("source"), l->text());
         if (auto* badge = shown(QStringLiteral("scanConfidence"))) out.insert(QStringLiteral("confidence"), badge->property("label"));
         return out;
-    }
-    bool toastSays(const QString& text) {
-        return waitUntil([&] { return testsupport::shownToastText() == text; }, kWait);
     }
     // Picks a meal of the timeline by its row.
     void pickSlot(const QString& key) {

@@ -279,8 +279,8 @@ TEST_F(PlanShareFlowTest, PublishingSendsTheScopeAndCaptionAndRefreshesTheFeedsI
     ASSERT_TRUE(openLibrary());
     // Two readers of the feeds, as the community screens would be.
     QObject readers;
-    c().watch(communityFeedProvider(QStringLiteral("local")), &readers, [](const core::AsyncValue<QJsonObject>&) {});
-    c().watch(communityFeedProvider(QStringLiteral("global")), &readers, [](const core::AsyncValue<QJsonObject>&) {});
+    c().watch(communityFeedProvider(QStringLiteral("local")), &readers, [](const CommunityFeedState&) {});
+    c().watch(communityFeedProvider(QStringLiteral("global")), &readers, [](const CommunityFeedState&) {});
     auto feedReads = [&](const char* scope) {
         int n = 0;
         for (const fake::RecordedRequest& r : backend.requests("GET", "/api/community/feed"))

@@ -68,10 +68,15 @@ TEST_F(ClientServiceTest, TheDemoFeedPagesByCursorWithPhotosCommentsAndLikes) {
     EXPECT_FALSE(run(service->getUpcomingEvents()).isEmpty());
     EXPECT_FALSE(run(service->getSuggestedHashtags(QStringLiteral("local"))).isEmpty());
 
-    // A new post goes to the top of the feed.
+    // A new post goes to the top of the feed, below the gym's pinned posts.
     const QJsonObject created = run(service->createCommunityPost(QStringLiteral("Ci vediamo domani alle 7!"), "text"));
-    EXPECT_EQ(run(service->getCommunityFeed("local")).value("posts").toArray().first().toObject().value("id"),
-              created.value("id"));
+    QJsonValue firstUnpinned;
+    for (const QJsonValue& v : run(service->getCommunityFeed("local")).value("posts").toArray()) {
+        if (v.toObject().value("is_pinned").toBool()) continue;
+        firstUnpinned = v.toObject().value("id");
+        break;
+    }
+    EXPECT_EQ(firstUnpinned, created.value("id"));
 }
 
 TEST_F(ClientServiceTest, TheDemoFeedPicturesAreRealImages) {

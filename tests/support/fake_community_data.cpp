@@ -1,6 +1,8 @@
 #include "support/fake_community_data.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_client_plans.h"
+#include "support/fake_client_workouts.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
 
@@ -10,6 +12,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <memory>
+#include <optional>
 
 namespace fake {
 
@@ -20,16 +23,24 @@ struct Author {
     QString username;
     QString name;
     QString avatar;  // demo picture name, or empty
+    QString role;    // "gym", "owner", "trainer", "nutritionist", "staff", "client"
 };
 
-const Author kGym{"g1", "movarafitness.milano", "Movara Fitness Milano", "avatar-gym-milano.jpg"};
-const Author kGiulia{"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "demo.client", "Giulia Rossi", "avatar-giulia.jpg"};
-const Author kMarco{"7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "demo.trainer", "Marco Bianchi", "avatar-marco.jpg"};
-const Author kFrancesca{"b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "demo.nutri", "Francesca Ferrari", {}};
-const Author kSara{"g1-m1", "sara.milano", "Sara Conti", "avatar-sara.jpg"};
-const Author kLuca{"g1-m2", "luca.milano", "Luca Moretti", {}};
-const Author kTorino{"g2", "movarafitness.torino", "Movara Fitness Torino", "avatar-gym-torino.jpg"};
-const Author kElena{"g2-m1", "elena.torino", "Elena Greco", "avatar-elena.jpg"};
+const Author kGym{"g1", "movarafitness.milano", "Movara Fitness Milano", "avatar-gym-milano.jpg", "gym"};
+const Author kGiulia{"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "demo.client", "Giulia Rossi", "avatar-giulia.jpg", "client"};
+const Author kMarco{"7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "demo.trainer", "Marco Bianchi", "avatar-marco.jpg", "trainer"};
+const Author kFrancesca{"b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "demo.nutri", "Francesca Ferrari", {}, "nutritionist"};
+const Author kSara{"g1-m1", "sara.milano", "Sara Conti", "avatar-sara.jpg", "client"};
+const Author kLuca{"g1-m2", "luca.milano", "Luca Moretti", {}, "client"};
+const Author kTorino{"g2", "movarafitness.torino", "Movara Fitness Torino", "avatar-gym-torino.jpg", "gym"};
+const Author kElena{"g2-m1", "elena.torino", "Elena Greco", "avatar-elena.jpg", "client"};
+// The owner writes the gym's own posts (they speak for the gym).
+const QString kOwnerId = QStringLiteral("1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05");
+
+const QList<Author>& knownAuthors() {
+    static const QList<Author> all{kGym, kGiulia, kMarco, kFrancesca, kSara, kLuca, kTorino, kElena};
+    return all;
+}
 
 struct Comment {
     qint64 id = 0;
@@ -42,6 +53,8 @@ struct Comment {
 struct Post {
     QString id;
     Author author;
+    QString realAuthorId;  // who wrote a post published as the gym
+    QString gymId;
     QString scope;  // "local" (the gym's) or "global"
     QString postType = QStringLiteral("text");
     QString content;
@@ -51,15 +64,23 @@ struct Post {
     QDateTime createdAt;
     bool postedAsGym = false;
     bool pinned = false;
-    QJsonObject extra;  // event or banner fields
+    bool shareable = true;
+    std::optional<int> maxParticipants;
+    int baseParticipants = 0;
+    QString videoName;        // demo clip name, or empty
+    QJsonObject attachedPlan;  // the workout or split a save copies
+    QJsonObject extra;         // event, banner, promotion and attachment fields
 };
 
 struct CommunityState {
-    QList<Post> posts;  // newest first
+    QList<Post> posts;  // pinned first, then newest first
     QHash<QString, QList<Comment>> comments;
-    QHash<QString, QSet<QString>> likes;   // post -> users who liked it (beyond the base count)
-    QHash<QString, QSet<QString>> saved;   // user -> saved posts
-    QHash<QString, QSet<QString>> follows;  // user -> users followed
+    QHash<QString, QSet<QString>> likes;         // post -> users who liked it (beyond the base count)
+    QHash<QString, QSet<QString>> saved;         // user -> saved posts
+    QHash<QString, QSet<QString>> participants;  // post -> users taking part (beyond the base count)
+    QHash<QString, QSet<QString>> follows;       // user -> users followed
+    QList<QJsonObject> views;                    // every view event received
+    QList<QJsonObject> shares;                   // every share recorded
     qint64 nextComment = 9100;
     int nextPost = 500;
 };
@@ -68,6 +89,8 @@ using StatePtr = std::shared_ptr<CommunityState>;
 QString stampMinutesAgo(qint64 minutes) {
     return core::currentDateTimeUtc().addSecs(-minutes * 60).toString(Qt::ISODate);
 }
+
+QString dayFromNow(int days) { return core::currentDateTime().date().addDays(days).toString(Qt::ISODate); }
 
 QJsonObject authorJson(const Author& a) {
     return {{"id", a.id},
@@ -82,6 +105,9 @@ Post makePost(const char* id, const Author& author, const char* scope, const cha
     p.id = QString::fromLatin1(id);
     p.author = author;
     p.scope = QString::fromLatin1(scope);
+    p.gymId = p.scope == QLatin1String("local") ? QStringLiteral("g1") : (author.id == kTorino.id || author.id == kElena.id
+                                                                                ? QStringLiteral("g2")
+                                                                                : QString());
     p.content = QString::fromUtf8(content);
     p.images = std::move(images);
     p.hashtags = std::move(hashtags);
@@ -90,69 +116,197 @@ Post makePost(const char* id, const Author& author, const char* scope, const cha
     return p;
 }
 
+// A post the gym publishes, written by its owner.
+Post gymPost(const char* id, const char* type, const char* content, QStringList images, QStringList hashtags, int likes,
+             qint64 minutesAgo) {
+    Post p = makePost(id, kGym, "local", content, std::move(images), std::move(hashtags), likes, minutesAgo);
+    p.postType = QString::fromLatin1(type);
+    p.postedAsGym = true;
+    p.realAuthorId = kOwnerId;
+    return p;
+}
+
+QJsonObject preview(const char* type, const char* title, const char* subtitle, const char* icon) {
+    return {{"type", type}, {"title", QString::fromUtf8(title)}, {"subtitle", QString::fromUtf8(subtitle)}, {"icon", icon}};
+}
+
 QList<Post> demoPosts() {
+    const QDateTime now = core::currentDateTimeUtc();
     QList<Post> posts;
-    Post promo = makePost("p-101", kGym, "local",
-                          "Da lunedì apre la nuova area functional: rig, kettlebell, slitte e corde. Passate a provarla, "
-                          "lo staff vi aspetta per una prova guidata!",
-                          {"feed-functional-1.jpg", "feed-functional-2.jpg"}, {"functional", "novità"}, 64, 95);
-    promo.postedAsGym = true;
-    promo.pinned = true;
-    promo.postType = QStringLiteral("promo");
-    promo.extra = {{"banner_headline", "Nuova area functional"},
-                   {"banner_subhead", "Prova guidata gratuita"},
-                   {"banner_cta_label", "Prenota"},
-                   {"banner_cta_target", "/courses"}};
-    posts.append(promo);
-    posts.append(makePost("p-102", kGiulia, "local",
-                          "Nuovo record di squat: 80 kg per 5 ripetizioni! 🏋️‍♀️ Sei mesi fa facevo fatica con 40. "
-                          "Grazie @demo.trainer per la pazienza.",
-                          {"feed-squat-pr.jpg"}, {"legday", "pr"}, 41, 180));
-    posts.append(makePost("p-103", kMarco, "local",
-                          "Consiglio della settimana: nello stacco rumeno tieni il bilanciere attaccato alle gambe e "
-                          "spingi il bacino indietro, non piegare la schiena. Meglio 10 kg in meno e zero dolori.",
-                          {"feed-stacco-1.jpg", "feed-stacco-2.jpg"}, {"tecnica", "stacco"}, 38, 320));
-    posts.append(makePost("p-104", kSara, "local", "Spinning delle 7:00 domani: chi c'è? Porto la playlist anni '90 🎧",
-                          {}, {"spinning"}, 12, 410));
-    posts.append(makePost("p-105", kLuca, "local",
-                          "Meal prep della domenica: pollo al limone, riso basmati e verdure grigliate per cinque "
-                          "giorni. Un'ora di lavoro e la settimana è sistemata.",
-                          {"feed-mealprep-1.jpg", "feed-mealprep-2.jpg", "feed-mealprep-3.jpg"},
-                          {"mealprep", "alimentazione"}, 57, 1440));
-    Post openDay = makePost("p-106", kGym, "local",
-                            "Sabato 11 aprile open day: prove gratuite di tutti i corsi dalle 10 alle 18, porta un "
-                            "amico e allenatevi insieme!",
-                            {"feed-openday.jpg"}, {"openday"}, 88, 1600);
-    openDay.postedAsGym = true;
-    openDay.postType = QStringLiteral("event");
-    openDay.extra = {{"event_title", "Open day"},
-                     {"event_date", "2026-04-11"},
+
+    // The showcase: the gym's pinned banners.
+    Post functional = gymPost("p-101", "news",
+                              "Nuova area functional\nRig, kettlebell, slitte e corde: passate a provarla, lo staff vi "
+                              "aspetta per una prova guidata!",
+                              {"feed-functional-1.jpg", "feed-functional-2.jpg"}, {"functional", "novità"}, 64, 95);
+    functional.pinned = true;
+    functional.extra = {{"banner_headline", "Nuova area functional"},
+                        {"banner_subhead", "Prova guidata gratuita con lo staff"},
+                        {"banner_cta_label", "Scopri la palestra"},
+                        {"banner_cta_target", "movarafit://gym/me"}};
+    posts.append(functional);
+
+    Post friend_ = gymPost("p-130", "promo",
+                           "Porta un amico: 2 settimane gratis\nFino a domani il tuo amico si allena con te senza "
+                           "pagare. Prenota la prova in reception o dall'app.",
+                           {"feed-promo-amico.jpg"}, {"promo"}, 37, 240);
+    friend_.pinned = true;
+    friend_.extra = {{"banner_headline", "Porta un amico: 2 settimane gratis"},
+                     {"banner_subhead", "Solo fino a domani"},
+                     {"banner_cta_label", "Prenota la prova"},
+                     {"banner_cta_target", "movarafit://offer/of-21/book"},
+                     {"expires_at", now.addSecs(20 * 3600).toString(Qt::ISODate)},
+                     {"offer", QJsonObject{{"id", "of-21"}, {"title", "Prova amico"}, {"viewer_locked_reason", QJsonValue()}}}};
+    posts.append(friend_);
+
+    Post quarter = gymPost("p-131", "promo",
+                           "Trimestrale -30%\nSolo per questa settimana il trimestrale open costa 189 € invece di 270 €.",
+                           {"feed-promo-trimestrale.jpg"}, {"promo"}, 52, 1300);
+    quarter.pinned = true;
+    quarter.extra = {{"banner_headline", "Trimestrale open -30%"},
+                     {"banner_cta_target", "movarafit://offer/of-17/checkout"},
+                     {"expires_at", now.addSecs(3 * 86400 + 5 * 3600).toString(Qt::ISODate)},
+                     {"offer", QJsonObject{{"id", "of-17"}, {"title", "Trimestrale open"}, {"viewer_locked_reason", "redeemed"}}}};
+    posts.append(quarter);
+
+    Post openDay = gymPost("p-106", "event",
+                           "Sabato open day: prove gratuite di tutti i corsi dalle 10 alle 18, porta un amico e "
+                           "allenatevi insieme!",
+                           {"feed-openday.jpg"}, {"openday"}, 88, 1600);
+    openDay.pinned = true;
+    openDay.maxParticipants = 40;
+    openDay.baseParticipants = 23;
+    openDay.extra = {{"event_title", "Open day Movara"},
+                     {"event_date", dayFromNow(5)},
                      {"event_time", "10:00"},
                      {"event_location", "Movara Fitness Milano, sala corsi"},
-                     {"participant_count", 23}};
+                     {"banner_cta_target", "movarafit://event/self"}};
     posts.append(openDay);
+
+    Post kettlebell = makePost("p-139", kMarco, "local",
+                               "Kettlebell clinic\nSabato mattina un'ora di tecnica su swing, clean e snatch. Porto io i "
+                               "kettlebell da 8 a 24 kg.",
+                               {"feed-kettlebell.jpg"}, {"kettlebell"}, 21, 700);
+    kettlebell.postType = QStringLiteral("event");
+    kettlebell.pinned = true;
+    kettlebell.maxParticipants = 16;
+    kettlebell.baseParticipants = 9;
+    kettlebell.extra = {{"event_title", "Kettlebell clinic"},
+                        {"event_date", dayFromNow(6)},
+                        {"event_time", "09:30"},
+                        {"event_location", "Area functional"}};
+    posts.append(kettlebell);
+
+    // The feed.
+    posts.append(makePost("p-102", kGiulia, "local",
+                          "Nuovo record di squat: 80 kg per 5 ripetizioni! 🏋️‍♀️ Sei mesi fa facevo fatica con 40. "
+                          "Grazie coach @marco_pt per la pazienza. #legday #pr",
+                          {"feed-squat-pr.jpg"}, {"legday", "pr"}, 41, 180));
+    posts.last().extra = {{"mentions", QJsonObject{{"marco_pt", kMarco.id}}}};
+
+    Post fullBody = makePost("p-134", kMarco, "local",
+                             "Vi lascio la scheda full body che uso con chi riparte dopo l'estate: tre giri, 45 minuti, "
+                             "niente macchinari strani. Salvatela e fatemi sapere! #fullbody",
+                             {}, {"fullbody"}, 33, 260);
+    fullBody.extra = {{"source_type", "workout"},
+                      {"source_id", "w-full-body-marco"},
+                      {"source_preview", preview("workout", "Full body 45'", "5 esercizi · 45 min", "fitness_center")}};
+    fullBody.attachedPlan = QJsonObject{{"title", "Full body 45'"},
+                                        {"difficulty", "Principiante"},
+                                        {"duration", 45},
+                                        {"image_url", QJsonValue()},
+                                        {"exercises", QJsonArray{QJsonObject{{"name", "Goblet squat"}, {"sets", 3}, {"reps", "12"}, {"rest", 60}},
+                                                                 QJsonObject{{"name", "Panca manubri"}, {"sets", 3}, {"reps", "10"}, {"rest", 75}},
+                                                                 QJsonObject{{"name", "Rematore manubrio"}, {"sets", 3}, {"reps", "10"}, {"rest", 60}},
+                                                                 QJsonObject{{"name", "Affondi indietro"}, {"sets", 3}, {"reps", "10"}, {"rest", 60}},
+                                                                 QJsonObject{{"name", "Plank"}, {"sets", 3}, {"reps", "40\""}, {"rest", 45}}}}};
+    posts.append(fullBody);
+
+    Post reel = makePost("p-137", kSara, "local", "Circuito HIIT di stamattina: 40\" lavoro, 20\" pausa, 5 giri. Chi mi segue domani? 🔥",
+                         {}, {"hiit"}, 58, 300);
+    reel.postType = QStringLiteral("video");
+    reel.videoName = QStringLiteral("reel-hiit");
+    posts.append(reel);
+
+    posts.append(makePost("p-103", kMarco, "local",
+                          "Consiglio della settimana: nello stacco rumeno tieni il bilanciere attaccato alle gambe e "
+                          "spingi il bacino indietro, non piegare la schiena. Meglio 10 kg in meno e zero dolori. #tecnica",
+                          {"feed-stacco-1.jpg", "feed-stacco-2.jpg", "feed-stacco-3.jpg"}, {"tecnica", "stacco"}, 38, 320));
+
+    Post trainerPromo = makePost("p-138", kMarco, "local",
+                                 "Pacchetto 10 lezioni personal\nFino a domenica il pacchetto costa il 15% in meno: "
+                                 "programma su misura e controllo della tecnica a ogni seduta. Scrivimi per info!",
+                                 {}, {"personal"}, 12, 380);
+    trainerPromo.postType = QStringLiteral("promo");
+    trainerPromo.extra = {{"expires_at", now.addSecs(4 * 86400 + 2 * 3600).toString(Qt::ISODate)}};
+    posts.append(trainerPromo);
+
+    posts.append(makePost("p-104", kSara, "local", "Spinning delle 7:00 domani: chi c'è? Porto la playlist anni '90 🎧",
+                          {}, {"spinning"}, 12, 410));
+
+    Post split = makePost("p-135", kGiulia, "local",
+                          "Dopo tre mesi con questo split da 4 giorni mi trovo benissimo: spinta, tirata, gambe e un giorno "
+                          "di richiamo. Se vi serve copiatelo!",
+                          {}, {"split"}, 19, 520);
+    split.extra = {{"source_type", "split"},
+                   {"source_id", "cs-split-giulia"},
+                   {"source_preview", preview("split", "Split 4 giorni", "4 allenamenti a settimana", "calendar_view_week")}};
+    split.attachedPlan = QJsonObject{{"name", "Split 4 giorni"},
+                                     {"days_per_week", 4},
+                                     {"schedule", QJsonObject{{"lunedi", "w-push"}, {"martedi", "w-pull"}, {"giovedi", "w-legs"}, {"sabato", "w-push"}}}};
+    posts.append(split);
+
+    Post workshop = gymPost("p-132", "event",
+                            "Workshop di mobilità con la fisioterapista: anche, spalle e colonna. Posti limitati!", {},
+                            {"mobilità"}, 26, 900);
+    workshop.maxParticipants = 12;
+    workshop.baseParticipants = 12;
+    workshop.extra = {{"event_title", "Workshop di mobilità"},
+                      {"event_date", dayFromNow(2)},
+                      {"event_time", "18:30"},
+                      {"event_location", "Sala yoga"}};
+    posts.append(workshop);
+
+    Post diet = makePost("p-136", kFrancesca, "local",
+                         "Il menu della settimana che propongo a chi si allena la mattina presto: colazioni ricche, pranzi "
+                         "leggeri, cena con proteine e verdure. #alimentazione",
+                         {"diet-menu-settimana.jpg"}, {"alimentazione"}, 44, 1200);
+    diet.extra = {{"source_type", "diet"}, {"source_id", "diet-francesca-mattina"}};
+    posts.append(diet);
+
+    posts.append(makePost("p-105", kLuca, "local",
+                          "Meal prep della domenica: pollo al limone, riso basmati e verdure grigliate per cinque "
+                          "giorni. Un'ora di lavoro e la settimana è sistemata. #mealprep",
+                          {"feed-mealprep-1.jpg", "feed-mealprep-2.jpg", "feed-mealprep-3.jpg"},
+                          {"mealprep", "alimentazione"}, 57, 1440));
+
+    Post squatMonth = gymPost("p-133", "quest", "30 giorni di squat: ogni giorno una serie in più. Chi arriva in fondo?",
+                              {}, {"sfida"}, 31, 1500);
+    squatMonth.extra = {{"event_title", "Sfida 30 giorni di squat"},
+                        {"quest_deadline", dayFromNow(30)},
+                        {"quest_xp_reward", 250}};
+    posts.append(squatMonth);
+
     posts.append(makePost("p-107", kFrancesca, "local",
                           "Promemoria: l'idratazione conta quanto le proteine. Almeno 30-35 ml d'acqua per kg di peso "
                           "al giorno, di più nei giorni di allenamento intenso.",
                           {}, {"alimentazione"}, 29, 2100));
-    posts.append(makePost("p-108", kSara, "local", "Primo mese completato senza saltare un allenamento 💪",
+    posts.append(makePost("p-108", kSara, "local", "Primo mese completato senza saltare un allenamento 💪 #costanza",
                           {"feed-primo-mese.jpg"}, {"costanza"}, 73, 2900));
     posts.append(makePost("p-109", kMarco, "local",
                           "Giovedì alle 19:30 Cross Training con circuito a coppie: 6 stazioni, 45 secondi di lavoro. "
-                          "Restano 3 posti!",
+                          "Restano 3 posti! #crosstraining",
                           {"feed-crosstraining.jpg"}, {"crosstraining"}, 19, 3300));
     posts.append(makePost("p-110", kLuca, "local", "Qualcuno ha trovato una borraccia blu nello spogliatoio uomini?",
                           {}, {}, 3, 3900));
+    posts.last().shareable = false;
     posts.append(makePost("p-111", kGiulia, "local",
                           "Pilates del mercoledì con Chiara: la schiena ringrazia. Consigliatissimo a chi passa le "
-                          "giornate alla scrivania.",
+                          "giornate alla scrivania. #pilates",
                           {"feed-pilates.jpg"}, {"pilates"}, 22, 4600));
-    Post hours = makePost("p-112", kGym, "local",
-                          "Orari di Pasqua: domenica chiusi, lunedì aperti dalle 9 alle 14. Buone feste a tutti!", {},
-                          {"orari"}, 15, 5200);
-    hours.postedAsGym = true;
-    hours.postType = QStringLiteral("news");
-    posts.append(hours);
+    posts.append(gymPost("p-112", "text",
+                         "Orari del ponte: domenica chiusi, lunedì aperti dalle 9 alle 14. Buone feste a tutti!", {},
+                         {"orari"}, 15, 5200));
     posts.append(makePost("p-113", kSara, "local", "Trazioni: da zero a tre in due mesi. Prossimo obiettivo cinque!",
                           {"feed-trazioni.jpg"}, {"pr", "trazioni"}, 47, 6100));
     posts.append(makePost("p-114", kMarco, "local",
@@ -181,11 +335,14 @@ QList<Post> demoPosts() {
                           "Ricordate: il recupero fa parte dell'allenamento. Dormire 7-8 ore vale più di un integratore.",
                           {}, {"recupero"}, 40, 19900));
     // Beyond the gym: the global feed.
-    posts.append(makePost("p-201", kElena, "global", "Prima gara di powerlifting: 110 kg di stacco. Emozione pazzesca!",
+    posts.append(makePost("p-201", kElena, "global", "Prima gara di powerlifting: 110 kg di stacco. Emozione pazzesca! #powerlifting",
                           {"feed-gara.jpg"}, {"powerlifting", "pr"}, 132, 240));
-    posts.append(makePost("p-202", kTorino, "global",
-                          "Movara Fitness Torino: da maggio corsi di Pilates Reformer tutte le mattine.",
-                          {"feed-reformer.jpg"}, {"pilates"}, 77, 2600));
+    Post torino = makePost("p-202", kTorino, "global",
+                           "Movara Fitness Torino: da maggio corsi di Pilates Reformer tutte le mattine.",
+                           {"feed-reformer.jpg"}, {"pilates"}, 77, 2600);
+    torino.postedAsGym = true;
+    torino.realAuthorId = kOwnerId;
+    posts.append(torino);
     posts.append(makePost("p-203", kElena, "global", "Domenica di meal prep anche a Torino 🥦", {"feed-mealprep-4.jpg"},
                           {"mealprep"}, 45, 5900));
     return posts;
@@ -204,12 +361,18 @@ void addComment(CommunityState& s, const QString& postId, const Author& a, const
     s.comments[postId].append(c);
 }
 
+// Pinned posts first, then the newest first; new posts go on top of the unpinned ones.
+void sortFeed(QList<Post>& posts) {
+    std::stable_sort(posts.begin(), posts.end(), [](const Post& a, const Post& b) {
+        if (a.pinned != b.pinned) return a.pinned;
+        return a.createdAt > b.createdAt;
+    });
+}
+
 StatePtr demoState() {
     auto s = std::make_shared<CommunityState>();
     s->posts = demoPosts();
-    // Newest first, as the feeds list them; new posts go on top.
-    std::stable_sort(s->posts.begin(), s->posts.end(),
-                     [](const Post& a, const Post& b) { return a.createdAt > b.createdAt; });
+    sortFeed(s->posts);
     addComment(*s, "p-102", kMarco, "Grandissima Giulia! Prossimo obiettivo 90 🔥", 170, 6);
     addComment(*s, "p-102", kSara, "Che forza!!", 150, 2);
     addComment(*s, "p-102", kLuca, "Complimenti, tecnica pulitissima", 120, 1);
@@ -218,6 +381,9 @@ StatePtr demoState() {
     addComment(*s, "p-104", kLuca, "Presente anche io", 395, 0);
     addComment(*s, "p-105", kFrancesca, "Ottima divisione dei macro, aggiungerei un po' di grassi buoni", 1400, 8);
     addComment(*s, "p-106", kSara, "Porto mia sorella!", 1500, 2);
+    addComment(*s, "p-134", kGiulia, "Salvata, la provo giovedì!", 200, 3);
+    addComment(*s, "p-137", kLuca, "Domani ci sono, ma vado piano 😅", 280, 1);
+    addComment(*s, "p-130", kSara, "Porto il mio compagno di corsa!", 200, 4);
     addComment(*s, "p-120", kMarco, "Meritatissimo, due anni di lavoro costante", 14400, 11);
     addComment(*s, "p-120", kGiulia, "Mitico Luca 💪", 14300, 4);
     // The demo client likes and saves a few posts and follows her trainer.
@@ -228,39 +394,78 @@ StatePtr demoState() {
     return s;
 }
 
-const Post* findPost(const CommunityState& s, const QString& id) {
-    for (const Post& p : s.posts)
+Post* findPost(CommunityState& s, const QString& id) {
+    for (Post& p : s.posts)
         if (p.id == id) return &p;
     return nullptr;
+}
+
+int likeCountOf(const CommunityState& s, const Post& p) { return p.baseLikes + int(s.likes.value(p.id).size()); }
+int participantsOf(const CommunityState& s, const Post& p) {
+    return p.baseParticipants + int(s.participants.value(p.id).size());
 }
 
 QJsonObject postJson(const CommunityState& s, const Post& p, const QString& viewer) {
     QJsonArray images;
     for (const QString& name : p.images) images.append(name.startsWith(QLatin1Char('/')) ? name : demoMediaPath(name));
-    const QSet<QString> likers = s.likes.value(p.id);
+    QJsonArray more;
+    for (qsizetype i = 1; i < images.size(); ++i) more.append(QJsonObject{{"url", images.at(i)}, {"blurhash", QJsonValue()}});
+    const bool liked = s.likes.value(p.id).contains(viewer);
+    const bool saved = s.saved.value(viewer).contains(p.id);
+    const QJsonValue avatar = p.author.avatar.isEmpty() ? QJsonValue() : QJsonValue(demoMediaPath(p.author.avatar));
+    const QString gymName = p.gymId == QLatin1String("g1")   ? kGym.name
+                            : p.gymId == QLatin1String("g2") ? kTorino.name
+                                                             : QString();
     QJsonObject o{{"id", p.id},
+                  {"post_type", p.postType},
+                  {"content", p.content},
+                  {"author_id", p.author.id},
+                  {"author_username", p.author.username},
+                  {"author_name", p.author.name},
+                  {"author_profile_picture", avatar},
+                  {"author_role", p.author.role},
+                  {"author_is_official", false},
+                  {"real_author_id", p.realAuthorId.isEmpty() ? QJsonValue(p.author.id) : QJsonValue(p.realAuthorId)},
+                  {"posted_as_gym", p.postedAsGym},
+                  {"gym_id", p.gymId.isEmpty() ? QJsonValue() : QJsonValue(p.gymId)},
+                  {"gym_name", gymName.isEmpty() ? QJsonValue() : QJsonValue(gymName)},
+                  {"scope", p.scope},
+                  {"created_at", p.createdAt.toString(Qt::ISODate)},
+                  {"image_url", images.isEmpty() ? QJsonValue() : images.first()},
+                  {"image_url_blurhash", QJsonValue()},
+                  {"additional_image_urls", more},
+                  {"like_count", likeCountOf(s, p)},
+                  {"is_liked_by_me", liked},
+                  {"is_saved_by_me", saved},
+                  {"comment_count", int(s.comments.value(p.id).size())},
+                  {"share_url", p.shareable ? QJsonValue(QStringLiteral("https://movara.app/p/") + p.id) : QJsonValue()},
+                  {"is_pinned", p.pinned},
+                  {"mentions", QJsonObject()},
+                  // Older readers (the home panel, the chat's post cards).
                   {"author", authorJson(p.author)},
                   {"user_id", p.author.id},
                   {"username", p.author.username},
-                  {"scope", p.scope},
-                  {"post_type", p.postType},
-                  {"content", p.content},
-                  {"image_url", images.isEmpty() ? QJsonValue() : images.first()},
                   {"images", images},
                   {"hashtags", QJsonArray::fromStringList(p.hashtags)},
-                  {"like_count", p.baseLikes + int(likers.size())},
-                  {"liked", likers.contains(viewer)},
-                  {"comment_count", int(s.comments.value(p.id).size())},
-                  {"saved", s.saved.value(viewer).contains(p.id)},
-                  {"posted_as_gym", p.postedAsGym},
-                  {"is_pinned", p.pinned},
-                  {"created_at", p.createdAt.toString(Qt::ISODate)}};
+                  {"liked", liked},
+                  {"saved", saved}};
+    if (p.postType == QLatin1String("event")) {
+        o.insert("is_participating", s.participants.value(p.id).contains(viewer));
+        o.insert("participant_count", participantsOf(s, p));
+        o.insert("max_participants", p.maxParticipants ? QJsonValue(*p.maxParticipants) : QJsonValue());
+    }
+    if (!p.videoName.isEmpty()) {
+        o.insert("video_url", demoMediaPath(p.videoName + QStringLiteral(".mp4")));
+        o.insert("video_thumb_url", demoMediaPath(p.videoName + QStringLiteral(".jpg")));
+    }
     for (auto it = p.extra.begin(); it != p.extra.end(); ++it) o.insert(it.key(), it.value());
     return o;
 }
 
 QJsonObject commentJson(const Comment& c) {
     return {{"id", c.id},
+            {"author_id", c.authorId},
+            {"author_username", c.username},
             {"user_id", c.authorId},
             {"username", c.username},
             {"name", c.name},
@@ -296,10 +501,10 @@ QList<const Post*> feedOf(const CommunityState& s, const GymCall& call) {
     const QString scope = call.request.queryValue(QStringLiteral("scope")).value_or(QStringLiteral("local"));
     const QString tag = call.request.queryValue(QStringLiteral("hashtag")).value_or(QString());
     const bool withImage = call.request.queryValue(QStringLiteral("with_image")) == QStringLiteral("true");
+    const bool global = scope == QLatin1String("global") || scope == QLatin1String("discover");
     QList<const Post*> out;
     for (const Post& p : s.posts) {
-        const bool inScope = scope == QLatin1String("global") || scope == QLatin1String("discover") || p.scope == scope ||
-                             (scope == QLatin1String("gym") && p.scope == QLatin1String("local"));
+        const bool inScope = global ? !p.pinned : (p.scope == QLatin1String("local"));
         if (!inScope) continue;
         if (!tag.isEmpty() && !p.hashtags.contains(tag)) continue;
         if (withImage && p.images.isEmpty()) continue;
@@ -309,6 +514,56 @@ QList<const Post*> feedOf(const CommunityState& s, const GymCall& call) {
 }
 
 Reply notFound() { return Reply::detail(404, QStringLiteral("Post non trovato")); }
+
+bool unverified(const GymCall& call) { return call.account && !call.account->emailVerified; }
+Reply emailNotVerified() { return Reply::detail(403, QStringLiteral("email_not_verified")); }
+
+// The gym's managers: its owner (the gym in the owner's gyms) and its staff.
+bool managesGymOf(const GymCall& call, const Post& p) {
+    if (!call.account || p.gymId.isEmpty()) return false;
+    const QString role = call.account->role;
+    return (role == QLatin1String("owner") || role == QLatin1String("staff")) && call.account->gymIds.contains(p.gymId);
+}
+
+bool isAuthor(const GymCall& call, const Post& p) {
+    const QString viewer = viewerOf(call);
+    return !viewer.isEmpty() && (p.author.id == viewer || p.realAuthorId == viewer);
+}
+
+QJsonObject showcaseGym(const QString& gymId) {
+    if (gymId == QLatin1String("g2"))
+        return {{"id", "g2"},
+                {"name", kTorino.name},
+                {"logo", demoMediaPath(kTorino.avatar)},
+                {"logo_blurhash", QJsonValue()},
+                {"bio", "Pilates Reformer, sala pesi e corsi ogni giorno nel cuore di Torino."},
+                {"city", "Torino"},
+                {"member_count", 640},
+                {"trainers", QJsonArray()},
+                {"trainer_count", 4},
+                {"owner_id", "g2"},
+                {"family_ids", QJsonArray{"g2"}}};
+    QJsonArray trainers;
+    trainers.append(QJsonObject{{"id", kMarco.id},
+                                {"username", kMarco.username},
+                                {"name", kMarco.name},
+                                {"profile_picture", demoMediaPath(kMarco.avatar)}});
+    trainers.append(QJsonObject{{"id", kFrancesca.id},
+                                {"username", kFrancesca.username},
+                                {"name", kFrancesca.name},
+                                {"profile_picture", QJsonValue()}});
+    return {{"id", "g1"},
+            {"name", kGym.name},
+            {"logo", demoMediaPath(kGym.avatar)},
+            {"logo_blurhash", QJsonValue()},
+            {"bio", "Sala pesi, area functional e più di 40 corsi a settimana in zona Porta Romana. Aperti tutti i giorni."},
+            {"city", "Milano"},
+            {"member_count", 1284},
+            {"trainers", trainers},
+            {"trainer_count", 6},
+            {"owner_id", "g1"},
+            {"family_ids", QJsonArray{"g1"}}};
+}
 
 }  // namespace community_demo
 
@@ -335,15 +590,17 @@ void addCommunityDemoRoutes(FakeGym& gym) {
         return Reply::json(postPage(*s, mine, call, 50));
     });
     gym.route("GET", "/api/community/pinned", [s](const GymCall& call) {
+        const QString gymId = call.request.queryValue(QStringLiteral("gym_id")).value_or(QStringLiteral("g1"));
+        const int limit = queryInt(call, "limit", 10, 10);
         QJsonArray pinned;
         for (const Post& p : s->posts)
-            if (p.pinned) pinned.append(postJson(*s, p, viewerOf(call)));
-        return Reply::json(QJsonObject{{"gym", authorJson(kGym)}, {"posts", pinned}});
+            if (p.pinned && p.gymId == gymId && pinned.size() < limit) pinned.append(postJson(*s, p, viewerOf(call)));
+        return Reply::json(QJsonObject{{"gym", showcaseGym(gymId)}, {"posts", pinned}});
     });
     gym.route("GET", "/api/community/events/upcoming", [s](const GymCall& call) {
         QJsonArray events;
         for (const Post& p : s->posts)
-            if (p.postType == QLatin1String("event")) events.append(postJson(*s, p, viewerOf(call)));
+            if (p.postType == QLatin1String("event") && events.size() < 6) events.append(postJson(*s, p, viewerOf(call)));
         return Reply::json(events);
     });
     gym.route("GET", "/api/community/hashtags/suggested", [s](const GymCall&) {
@@ -357,6 +614,11 @@ void addCommunityDemoRoutes(FakeGym& gym) {
         for (int i = 0; i < std::min<qsizetype>(8, ranked.size()); ++i)
             tags.append(QJsonObject{{"tag", ranked.at(i).second}, {"post_count", -ranked.at(i).first}});
         return Reply::json(tags);
+    });
+    gym.route("POST", "/api/community/posts/views", [s](const GymCall& call) {
+        const QJsonArray events = call.request.jsonObject().value("events").toArray();
+        for (const QJsonValue& e : events) s->views.append(e.toObject());
+        return Reply::json(QJsonObject{{"recorded", int(events.size())}});
     });
     gym.route("GET", "/api/community/posts/:id", [s](const GymCall& call) {
         const Post* p = findPost(*s, call.param("id"));
@@ -400,18 +662,19 @@ void addCommunityDemoRoutes(FakeGym& gym) {
             const GymAccount* a = gym.accountById(userId);
             if (a) likers.append(QJsonObject{{"id", a->userId}, {"username", a->username}, {"name", a->fullName()}});
         }
-        return Reply::json(QJsonObject{{"likers", likers}, {"total", p->baseLikes + int(s->likes.value(p->id).size())}});
+        return Reply::json(QJsonObject{{"likers", likers}, {"total", likeCountOf(*s, *p)}});
     });
     gym.route("POST", "/api/community/posts/:id/like", [s](const GymCall& call) {
         const Post* p = findPost(*s, call.param("id"));
         if (!p) return notFound();
+        if (unverified(call)) return emailNotVerified();
         const bool liked = call.request.jsonObject().value("liked").toBool();
         if (liked) {
             s->likes[p->id].insert(viewerOf(call));
         } else {
             s->likes[p->id].remove(viewerOf(call));
         }
-        return Reply::json(QJsonObject{{"liked", liked}, {"like_count", p->baseLikes + int(s->likes.value(p->id).size())}});
+        return Reply::json(QJsonObject{{"liked", liked}, {"like_count", likeCountOf(*s, *p)}});
     });
     for (const char* method : {"POST", "DELETE"}) {
         const bool save = QLatin1String(method) == QLatin1String("POST");
@@ -425,12 +688,72 @@ void addCommunityDemoRoutes(FakeGym& gym) {
             return Reply::json(QJsonObject{{"saved", save}});
         });
     }
+    gym.route("POST", "/api/community/posts/:id/participate", [s](const GymCall& call) {
+        const Post* p = findPost(*s, call.param("id"));
+        if (!p || p->postType != QLatin1String("event")) return notFound();
+        if (unverified(call)) return emailNotVerified();
+        const bool joining = call.request.jsonObject().value("participating").toBool();
+        QSet<QString>& who = s->participants[p->id];
+        if (joining && !who.contains(viewerOf(call))) {
+            if (p->maxParticipants && participantsOf(*s, *p) >= *p->maxParticipants)
+                return Reply::detail(409, QStringLiteral("Evento al completo"));
+            who.insert(viewerOf(call));
+        } else if (!joining) {
+            who.remove(viewerOf(call));
+        }
+        return Reply::json(QJsonObject{{"participating", joining}, {"participant_count", participantsOf(*s, *p)}});
+    });
+    gym.route("POST", "/api/community/posts/:id/share", [s](const GymCall& call) {
+        if (!findPost(*s, call.param("id"))) return notFound();
+        s->shares.append(QJsonObject{{"post_id", call.param("id")}, {"channel", call.request.jsonObject().value("channel")}});
+        return Reply::json(QJsonObject{{"shared", true}});
+    });
+    gym.route("POST", "/api/community/posts/:id/pin", [s](const GymCall& call) {
+        Post* p = findPost(*s, call.param("id"));
+        if (!p) return notFound();
+        if (!managesGymOf(call, *p) && !isAuthor(call, *p))
+            return Reply::detail(403, QStringLiteral("Solo la palestra può gestire i contenuti in evidenza"));
+        p->pinned = !p->pinned;
+        sortFeed(s->posts);
+        return Reply::json(QJsonObject{{"id", call.param("id")}, {"is_pinned", findPost(*s, call.param("id"))->pinned}});
+    });
+    gym.route("POST", "/api/community/posts/:id/save-to-my-plans", [s, &gym](const GymCall& call) {
+        const Post* p = findPost(*s, call.param("id"));
+        if (!p) return notFound();
+        const QString type = p->extra.value("source_type").toString();
+        if (type.isEmpty()) return Reply::detail(400, QStringLiteral("Il post non ha un piano allegato"));
+        ClientWorkoutStore* store = gym.clientWorkouts();
+        if ((type == QLatin1String("workout") || type == QLatin1String("split")) && store) {
+            ClientPlans& plans = store->of(*call.account);
+            QJsonObject copy = p->attachedPlan;
+            copy.insert("id", store->newId(type == QLatin1String("workout") ? "cw" : "cs"));
+            if (type == QLatin1String("workout")) {
+                plans.workouts.append(copy);
+            } else {
+                copy.insert("is_active", false);
+                plans.splits.append(copy);
+            }
+            return Reply::json(QJsonObject{{"type", type}, {type, copy}}, 201);
+        }
+        return Reply::json(QJsonObject{{"type", type}}, 201);
+    });
+    gym.route("GET", "/api/client/user-by-username/:username", [&gym](const GymCall& call) {
+        QString name = call.param("username").toLower();
+        // The demo trainer's handle in posts.
+        if (name == QLatin1String("marco_pt")) name = kMarco.username;
+        if (const GymAccount* a = gym.account(name))
+            return Reply::json(QJsonObject{{"id", a->userId}, {"username", a->username}, {"name", a->fullName()}, {"role", a->role}});
+        for (const Author& a : knownAuthors())
+            if (a.username == name)
+                return Reply::json(QJsonObject{{"id", a.id}, {"username", a.username}, {"name", a.name}, {"role", a.role}});
+        return Reply::detail(404, QStringLiteral("Utente non trovato"));
+    });
     gym.route("POST", "/api/community/posts", [s](const GymCall& call) {
         Post p;
         p.id = QStringLiteral("p-%1").arg(s->nextPost++);
         p.createdAt = core::currentDateTimeUtc();
         const GymAccount& a = *call.account;
-        p.author = Author{a.userId, a.username, a.fullName(), {}};
+        p.author = Author{a.userId, a.username, a.fullName(), {}, a.role};
         for (const FormPart& part : call.request.multipartParts()) {
             if (part.name == QLatin1String("content")) p.content = part.text();
             if (part.name == QLatin1String("post_type")) p.postType = part.text();
@@ -444,13 +767,19 @@ void addCommunityDemoRoutes(FakeGym& gym) {
         if (p.content.trimmed().isEmpty() && p.images.isEmpty())
             return Reply::detail(422, QStringLiteral("Il post è vuoto"));
         if (p.scope.isEmpty()) p.scope = QStringLiteral("local");
+        if (p.scope == QLatin1String("local")) p.gymId = a.gymIds.value(0);
         s->posts.prepend(p);
-        return Reply::json(postJson(*s, s->posts.first(), viewerOf(call)), 201);
+        sortFeed(s->posts);
+        return Reply::json(postJson(*s, *findPost(*s, p.id), viewerOf(call)), 201);
     });
     gym.route("DELETE", "/api/community/posts/:id", [s](const GymCall& call) {
         for (qsizetype i = 0; i < s->posts.size(); ++i) {
-            if (s->posts.at(i).id != call.param("id")) continue;
-            if (s->posts.at(i).author.id != viewerOf(call))
+            const Post& p = s->posts.at(i);
+            if (p.id != call.param("id")) continue;
+            const bool gymsOwn = p.postedAsGym && call.account && call.account->role == QLatin1String("owner") &&
+                                 call.account->gymIds.contains(p.gymId);
+            const bool banner = p.pinned && managesGymOf(call, p);
+            if (!isAuthor(call, p) && !gymsOwn && !banner)
                 return Reply::detail(403, QStringLiteral("Non puoi eliminare questo post"));
             s->posts.removeAt(i);
             return Reply::json(QJsonObject{{"deleted", true}});

@@ -1,8 +1,17 @@
 #pragma once
-// The community of the demo gym on the fake backend: a feed of posts with
-// photos, comments and likes (gym and global scope, cursor pages), events,
-// hashtags, saved posts, new posts and the follow graph. Likes, saves,
-// comments, follows and new posts change the in-memory state.
+// The community of the demo gym on the fake backend, with the post keys the
+// program reads ("author_id", "author_role", "real_author_id", "gym_id",
+// "is_liked_by_me", "is_saved_by_me", "additional_image_urls", "share_url",
+// "mentions", "source_preview" …) beside the older ones the home panel and
+// the chat cards read. Movara Fitness Milano's showcase (gym with trainers
+// and "family_ids"; a promotion ending in 20 h that books an offer, a
+// redeemed one, the open day with a limit, a trainer's clinic), a full
+// event, a challenge, news, attached workout, split and diet, a video post
+// and a trainer's promotion; posts of Torino and beyond in the global feed.
+// Likes, saves, participation (a full event refuses with 409), views,
+// shares, pins, plan copies, comments, follows and new posts change the
+// in-memory state; a delete is allowed to the author, to the owner of a
+// gym's post and to the gym's owner or staff for a banner, else 403 "detail".
 
 namespace fake {
 

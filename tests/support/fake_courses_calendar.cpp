@@ -683,6 +683,15 @@ void addRoutes(FakeGym& gym) {
         state->review.insert(call.param("id"), QJsonObject{{"status", "pending"}});
         return Reply::json(QJsonObject{{"id", course->value("id")}, {"status", "pending"}});
     });
+    // The music service's connection page the live class opens in the browser
+    // (the demo has no account to link: it says so).
+    gym.route("GET", "/api/spotify/authorize", [](const GymCall&) {
+        return Reply::text(QStringLiteral("<!doctype html><html lang=\"it\"><meta charset=\"utf-8\"><title>Connetti Spotify</title>"
+                                          "<body style=\"font-family:sans-serif;padding:3em\"><h1>Connetti Spotify</h1>"
+                                          "<p>Nella palestra demo non c'è un account Spotify da collegare.</p></body></html>")
+                               .toUtf8(),
+                           200, "text/html; charset=utf-8");
+    }, GymAccess::open);
     // The owner's edit mode: moves, cancellations and trainer changes in one
     // request, with the same change on later dates when asked; a date whose
     // hour is taken by the trainer is skipped and listed.

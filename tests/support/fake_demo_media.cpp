@@ -295,6 +295,8 @@ void addDemoMediaRoutes(FakeGym& gym) {
             using namespace demo_media;
             const QString name = call.param("name");
             if (name.endsWith(QLatin1String(".png"))) return Reply::text(encoded(sticker(name, 256), "PNG"), 200, "image/png");
+            // The community's video posts: the demo clip of the name.
+            if (name.endsWith(QLatin1String(".mp4"))) return Reply::text(demoExerciseClip(name), 200, "video/x-yuv4mpeg");
             // GIFs of the panel: "<name>-<w>x<h>.gif" (256 square without a size).
             if (name.endsWith(QLatin1String(".gif"))) {
                 const QStringList dims = name.section(QLatin1Char('-'), -1).chopped(4).split(QLatin1Char('x'));

@@ -31,6 +31,7 @@ namespace fake {
 class FakeChat;
 struct WorkoutCompletions;
 class DietStore;
+class ClientWorkoutStore;
 class FakeCoach;
 
 struct GymInfo {
@@ -157,6 +158,9 @@ public:
     void setToday(const QDate& date);
     // The clients' weekly meal plans, diet logs and saved plans.
     DietStore& dietStore();
+    // The clients' own workouts and splits (none before the client routes are added).
+    ClientWorkoutStore* clientWorkouts() const { return m_clientWorkouts.get(); }
+    void setClientWorkouts(std::shared_ptr<ClientWorkoutStore> store) { m_clientWorkouts = std::move(store); }
     // The scripted AI coach and its threads (always there).
     FakeCoach& coach();
     static QList<DemoLogin> demoLogins();
@@ -199,6 +203,7 @@ private:
     std::shared_ptr<WorkoutCompletions> m_workoutCompletions;
     std::optional<QDate> m_today;
     std::shared_ptr<DietStore> m_diet;
+    std::shared_ptr<ClientWorkoutStore> m_clientWorkouts;
     std::shared_ptr<FakeCoach> m_coach;
 };
 

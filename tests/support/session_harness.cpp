@@ -20,6 +20,8 @@
 #include "support/memory_secure_store.h"
 #include "support/test_util.h"
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
 
 SessionHarness::SessionHarness(fake::FakeBackend& backend, core::Clock* clock)
@@ -46,7 +48,13 @@ SessionHarness::~SessionHarness() {
 }
 
 void SessionHarness::restart() {
-    stop();
+    // A task of the ended run that still holds its REST client waits on the
+    // clock (a retry, a pause between requests): the clock moves on in the
+    // new run, and the task would then write through stores that are gone.
+    if (!stop()) {
+        ADD_FAILURE() << "a task of the ended run still waits on the clock with its REST client; "
+                         "move the clock only while nothing is on the wire (waitUntilQuiet, advanceQuietly)";
+    }
     prefs = std::make_shared<core::Prefs>(m_prefsPath);
     m_boxes = std::make_unique<core::BoxStore>(m_boxDir);
     m_localDb = std::make_unique<LocalDb>(*m_boxes);
@@ -67,7 +75,7 @@ void SessionHarness::restart() {
         m_clock);
 }
 
-void SessionHarness::stop() {
+bool SessionHarness::stop() {
     // A request still under way keeps the REST client alive (the task that
     // waits for it holds the service) and, when its reply comes, writes to
     // the response cache: let such replies arrive before the stores go.
@@ -80,10 +88,12 @@ void SessionHarness::stop() {
     // would wait for ever: what is waited for is the answers on their way
     // and the turns in which their tasks resume.
     if (!api.expired() && !waitUntil([&api] { return api.expired(); }, 0)) waitUntilQuiet();
+    const bool released = api.expired();
     m_cache.reset();
     m_localDb.reset();
     m_boxes.reset();
     prefs.reset();
+    return released;
 }
 
 AuthNotifier& SessionHarness::notifier() {

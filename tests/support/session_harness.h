@@ -39,7 +39,8 @@ public:
     ~SessionHarness();
 
     void restart();
-    void stop();
+    // Ends the run; false when a task of it still holds its REST client.
+    bool stop();
 
     core::ProviderContainer& container() { return *m_container; }
     // The folder of the run's boxes (one folder per box).

@@ -15,6 +15,7 @@
 #include <QUuid>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 
 namespace testsupport {
 
@@ -68,7 +69,13 @@ bool waitUntilQuiet() {
     // A few turns in a row with nothing on the wire: zero timers and posted
     // calls made by one turn run on the next.
     while (quietTurns < 3) {
-        if (deadline.hasExpired()) return false;
+        if (deadline.hasExpired()) {
+            // Says what kept it busy: the failing test reads why.
+            std::fprintf(stderr, "[test] never quiet: %d calls on the wire, %d answers held, %d pool threads busy\n",
+                         http::HttpClient::callsOnTheWire(), fake::FakeBackend::requestsLeftWaitingEverywhere(),
+                         QThreadPool::globalInstance()->activeThreadCount());
+            return false;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const bool quiet = !answersOnTheirWay() && QThreadPool::globalInstance()->activeThreadCount() == 0;
@@ -95,6 +102,23 @@ ScopedLanguage::ScopedLanguage(const QString& role, const QString& language)
 ScopedLanguage::~ScopedLanguage() {
     AppLang::setRole(m_role);
     AppLang::setLanguage(m_language);
+}
+
+FirstPaintProbe::FirstPaintProbe(QWidget* widget, std::function<void()> atFirstPaint)
+    : m_widget(widget), m_atFirstPaint(std::move(atFirstPaint)) {
+    if (m_widget) m_widget->installEventFilter(this);
+}
+
+FirstPaintProbe::~FirstPaintProbe() {
+    if (m_widget) m_widget->removeEventFilter(this);
+}
+
+bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        if (m_atFirstPaint) m_atFirstPaint();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 LogCapture::LogCapture() {

@@ -4,15 +4,18 @@
 // is scrolled into view, the entry of an open menu by its label, and the
 // text of the toast on screen.
 
+#include "support/test_util.h"
 #include "widgets/app_toast.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -28,12 +31,22 @@ T* visibleChild(const QWidget* root, const QString& name) {
 // its centre through the window (hit-testing as a real click does).
 inline void clickThrough(QWidget* window, QWidget* w) {
     if (!w) return;
+    // The turns below may bring a late answer that rebuilds the view.
+    const QPointer<QWidget> target(w);
+    const auto gone = [&target] {
+        if (target) return false;
+        ADD_FAILURE() << "the widget to click went away before the click: a late answer rebuilt its view "
+                         "(wait until the screen is quiet before picking the widget)";
+        return true;
+    };
     QCoreApplication::processEvents();
+    if (gone()) return;
     // Twice: a page's height may settle after the first scroll.
     for (int i = 0; i < 2; ++i) {
         for (QScrollArea* scroll : window->findChildren<QScrollArea*>())
             if (scroll->isVisible() && scroll->widget() && scroll->widget()->isAncestorOf(w)) scroll->ensureWidgetVisible(w, 0, 40);
         QCoreApplication::processEvents();
+        if (gone()) return;
     }
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(window, w->rect().center()));
     QCoreApplication::processEvents();
@@ -55,5 +68,63 @@ inline QString shownToastText() {
     auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
     return label ? label->text() : QString();
 }
+
+// A fixture's ways through its window, as a person drives it: give the
+// window (driven()), then find visible widgets by name or by a property,
+// click them for real, choose menu entries and read the toast. Every wait
+// ends as soon as its condition holds and gives up after driveWaitMs.
+class WindowDriving {
+protected:
+    virtual ~WindowDriving() = default;
+    virtual QWidget* driven() const = 0;
+    int driveWaitMs = 20000;  // generous: the machine may be busy
+
+    template <typename T = QWidget>
+    T* shown(const QString& name) const {
+        return driven() ? visibleChild<T>(driven(), name) : nullptr;
+    }
+    // The visible widget of that name whose property reads value.
+    QWidget* shownWith(const QString& name, const char* property, const QVariant& value) const {
+        if (!driven()) return nullptr;
+        for (QWidget* w : driven()->findChildren<QWidget*>(name))
+            if (w->isVisible() && w->property(property) == value) return w;
+        return nullptr;
+    }
+    template <typename T = QWidget>
+    T* waitShown(const QString& name) const {
+        T* w = nullptr;
+        waitUntil([&] { return (w = shown<T>(name)) != nullptr; }, driveWaitMs);
+        return w;
+    }
+    bool gone(const QString& name) const {
+        return waitUntil([&] { return shown(name) == nullptr; }, driveWaitMs);
+    }
+    // A real click through the window, once the widget is scrolled into view.
+    void click(QWidget* w) const {
+        ASSERT_TRUE(w) << "nothing to click";
+        clickThrough(driven(), w);
+        QCoreApplication::processEvents();  // what the click built shows a turn later
+    }
+    // The text of the label of that name once it shows ("<none>" when it does not).
+    QString textOf(const QString& name) const {
+        auto* label = waitShown<QLabel>(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    bool clickWhenShown(const QString& name) const {
+        QWidget* target = waitShown(name);
+        if (!target) return false;
+        click(target);
+        return true;
+    }
+    bool chooseMenuEntry(const QString& label) const {
+        QWidget* entry = nullptr;
+        if (!waitUntil([&] { return (entry = menuEntryLabelled(driven(), label)) != nullptr; }, driveWaitMs)) return false;
+        click(entry);
+        return true;
+    }
+    bool toastSays(const QString& text) const {
+        return waitUntil([&] { return shownToastText() == text; }, driveWaitMs);
+    }
+};
 
 }  // namespace testsupport

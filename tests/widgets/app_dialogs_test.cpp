@@ -275,6 +275,45 @@ TEST_F(AppDialogsTest, SheetBecomesCentredCardFrom600) {
     }
 }
 
+TEST_F(AppDialogsTest, ASheetIsAsTallAsItsContentAsksAndEveryPartOfItTakesClicks) {
+    // A content whose layout wraps its text (height for width) and asks for
+    // a minimum height: the sheet must not lay it out taller than itself,
+    // leaving its lower part out of reach.
+    for (const int width : {500, 800}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        settle();
+        int presses = 0;
+        std::function<QWidget*(const DialogRoute<int>&)> build = [&presses](const DialogRoute<int>&) {
+            auto* content = new QWidget;
+            content->setMinimumHeight(380);
+            auto* column = new QVBoxLayout(content);
+            auto* text = new QLabel(QStringLiteral("Un testo che va a capo quando la riga finisce."));
+            text->setWordWrap(true);
+            column->addWidget(text);
+            column->addStretch(1);
+            auto* bottom = new AppActionButton(QStringLiteral("In fondo"), [&presses] { ++presses; });
+            bottom->setObjectName(QStringLiteral("bottomButton"));
+            column->addWidget(bottom);
+            return content;
+        };
+        AppSheetOptions o;
+        o.centerOnDesktop = true;
+        o.isScrollControlled = true;
+        testsupport::Pending<std::optional<int>> pending;
+        testsupport::start(showAppBottomSheet<int>(window.get(), build, Qt::darkGray, o), pending);
+        settle();
+        QWidget* sheet = find<QWidget>(width >= 600 ? QStringLiteral("appCenteredSheet") : QStringLiteral("appBottomSheet"));
+        ASSERT_TRUE(sheet);
+        EXPECT_GE(sheet->height(), 380);
+        clickOn(find<QWidget>(QStringLiteral("bottomButton")));
+        EXPECT_EQ(presses, 1) << "the click reaches the button at the bottom";
+        clickAt({2, 2});
+        finish();
+        ASSERT_TRUE(pending.done);
+    }
+}
+
 TEST_F(AppDialogsTest, BottomSheetClosesOnALongDragDownOnly) {
     const struct {
         bool enableDrag;

@@ -135,7 +135,13 @@ TEST_F(MediaScreensTest, ACoursePageWithItsTrailerAndTwentyPlayingExerciseCards)
             int playing = 0;
             for (VideoClip* c : clips) playing += c->state() == VideoClip::State::Playing;
             return playing >= 3 && trailer->isLoaded();
-        })) << "the clips play and the poster has its frame";
+        })) << "the clips play and the poster has its frame; clip states (Empty, Waiting, Starting, Playing, Paused, Failed): "
+            << [&] {
+                   QStringList states;
+                   for (VideoClip* c : clips) states << QString::number(int(c->state())) + (c->isOnScreen() ? "" : "off");
+                   return states.join(' ').toStdString();
+               }()
+            << "; poster loaded: " << trailer->isLoaded();
         int playing = 0, offScreenPlaying = 0;
         for (VideoClip* c : clips) {
             playing += c->state() == VideoClip::State::Playing;

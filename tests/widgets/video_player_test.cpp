@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 #include <gtest/gtest.h>
@@ -88,6 +89,44 @@ TEST_F(VideoPlayerTest, PlaysARealFileThroughItsLifeCycleAndIsReleased) {
     EXPECT_FALSE(player->isDisposing());
     advance(1);
     EXPECT_TRUE(player->isDisposing());
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return player.isNull();
+    }));
+}
+
+// A window that is always late: every call the engine's threads hand to
+// the player waits longer than the engine waits for its frame to be drawn.
+class LateWindow : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall) QThread::msleep(450);
+        return false;
+    }
+};
+
+// A paused player (a poster's first frame) on a busy machine: the window
+// answers each new frame later than the engine waits for it, so the engine
+// keeps the frame as its current picture and sends no other. The player
+// still draws that frame.
+TEST_F(VideoPlayerTest, APausedFrameTheEngineStoppedWaitingForIsStillDrawn) {
+    VideoView view;
+    QPointer<MediaPlayer> player = playerInView(view);
+    LateWindow late;
+    player->installEventFilter(&late);
+    ASSERT_TRUE(player->open(videoPath, false));
+    ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame() || !player->errorText().isEmpty(); }))
+        << "the kept frame was never drawn";
+    EXPECT_GT(player->framesGivenUp(), 0) << "the engine waited for the late window";
+    const QImage frame = view.currentFrame();
+    ASSERT_FALSE(frame.isNull());
+    const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    EXPECT_GT(centre.red(), 180);
+    EXPECT_LT(centre.green(), 80);
+    player->removeEventFilter(&late);
+    view.setPlayer(nullptr);
+    disposePlayerSafely(player);
+    advance(kPlayerOutputSettleMs);
     EXPECT_TRUE(waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return player.isNull();

@@ -58,6 +58,11 @@ protected:
         controller = std::make_unique<WorkoutSessionController>(c(), std::move(options));
         controller->setForegroundQuery([this] { return foreground; });
         controller->start();
+        // Its first requests (the exercise library, the shared exercises) are
+        // answered before a test moves the clock: time moved past a request
+        // still on the wire times it out, and the retry it schedules on the
+        // clock would outlive the run.
+        EXPECT_TRUE(testsupport::waitUntilQuiet());
         return *controller;
     }
     WorkoutSessionController& openSolo(QJsonObject w = smallWorkout()) { return open({w, {}, {}, false}); }

@@ -79,6 +79,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsLibrary(),
         englishRowsHomePanels(),
         englishRowsProgress(),
+        englishRowsProgressPage(),
         englishRowsChat(),
         englishRowsChatAddons(),
         englishRowsChatMedia(),
@@ -89,6 +90,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsDiet(),
         englishRowsMeals(),
         englishRowsCoach(),
+        englishRowsCommunity(),
     };
 }
 

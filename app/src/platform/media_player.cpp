@@ -454,11 +454,28 @@ void MediaPlayer::drainEvents() {
     }
 }
 
+qint64 MediaPlayer::framesGivenUp() const {
+    if (!m_initialised || m_disposing || !m_native->handle) return 0;
+    int64_t count = 0;
+    if (mpvApi().getProperty(m_native->handle, "frame-drop-count", MPV_FORMAT_INT64, &count) < 0) return 0;
+    return count;
+}
+
 void MediaPlayer::onRenderUpdate() {
     m_native->renderQueued = false;
     if (m_disposing || !m_native->render) return;
     const uint64_t flags = mpvApi().renderUpdate(m_native->render);
-    if (!(flags & MPV_RENDER_UPDATE_FRAME)) return;
+    bool draw = flags & MPV_RENDER_UPDATE_FRAME;
+    if (!draw) {
+        // The engine waits a fifth of a second for its new frame to be drawn;
+        // when the window answers later (a busy machine) it keeps the frame as
+        // its current picture and, paused or at a last frame, sends no other.
+        // Drawing without a new frame draws that kept one.
+        const qint64 givenUp = framesGivenUp();
+        draw = givenUp > m_framesGivenUpSeen;
+        m_framesGivenUpSeen = givenUp;
+    }
+    if (!draw) return;
     if (m_output == Output::Software) {
         renderSoftware();
     } else {

@@ -59,6 +59,9 @@ public:
     QString source() const { return m_source; }
     // The video's display size once known (empty before).
     QSize videoSize() const { return m_videoSize; }
+    // Frames the engine stopped waiting for because the window did not draw
+    // them in time (it keeps the last one as its current picture).
+    qint64 framesGivenUp() const;
 
     // Opens an address (replacing the current one). False, with failed(),
     // for an address the engine may not open. Before initialisation the
@@ -137,6 +140,7 @@ private:
     QSize m_swMax;
     QSize m_videoSize;
     QImage m_frame;
+    qint64 m_framesGivenUpSeen = 0;
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "providers/account_reset.h"
 
+#include "services/veyla_banner_images.h"
+
 #include "providers/food_search.h"
 #include "providers/swr.h"
 
@@ -159,6 +161,8 @@ const core::Provider<std::shared_ptr<AccountReset>> accountResetProvider(
         AccountReset::registerGlobalStep(QStringLiteral("net_image_failures"), &clearNetImageFailureCache);
         // The food search's custom meals belong to the account that loaded them.
         AccountReset::registerGlobalStep(QStringLiteral("custom_meal_foods"), &food_search::clearCustomMealCache);
+        // The coach's banner pictures were made for the previous account's gym.
+        AccountReset::registerGlobalStep(QStringLiteral("veyla_banner_images"), &clearVeylaBannerImages);
         return std::shared_ptr<AccountReset>(new AccountReset(cache, localDb, queue.get(), api.get()),
                                              [queue, api](AccountReset* p) { delete p; });
     },

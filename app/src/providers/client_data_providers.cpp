@@ -1,5 +1,6 @@
 #include "providers/client_data_providers.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 
 #include "config/api_config.h"
@@ -28,6 +29,8 @@ std::shared_ptr<ClientService> clientService(const core::Ref& ref) { return ref.
 
 // --- family bodies (swrFetch copies what it keeps) ---
 
+constexpr qint64 kShowcaseHoldMs = 300 * 1000;
+
 QCoro::Task<QJsonObject> dietLogForDateBody(const core::Ref& ref, const QString& date) {
     const auto service = clientService(ref);
     return swrFetch(
@@ -42,12 +45,26 @@ QCoro::Task<QJsonObject> weightHistoryBody(const core::Ref& ref, const QString& 
         swrStaleAfter(kSlowListStaleAfter));
 }
 
+// A named gym's showcase holds itself for 300 s once it has anything to show.
+QCoro::Task<QJsonObject> namedShowcaseBody(core::Ref ref, QString gymId) {
+    const auto service = clientService(ref);
+    const std::optional<QString> gym = gymId;
+    QJsonObject reply = co_await ref.guard(service->getPinnedShowcase(gym));
+    const bool empty = !reply.value(QLatin1StringView("gym")).isObject() &&
+                       reply.value(QLatin1StringView("posts")).toArray().isEmpty();
+    if (!empty) {
+        const core::KeepAliveLink hold = ref.keepAlive();
+        ref.clock().singleShot(kShowcaseHoldMs, ref.context(), [hold] { hold.close(); });
+    }
+    co_return reply;
+}
+
 QCoro::Task<QJsonObject> pinnedShowcaseBody(const core::Ref& ref, const QString& gymId) {
     const auto service = clientService(ref);
-    if (!gymId.isEmpty()) return ref.guard(service->getPinnedShowcase(gymId));
+    if (!gymId.isEmpty()) return namedShowcaseBody(ref, gymId);
     return swrFetch(
         ref, QStringLiteral("/api/community/pinned"), [service] { return service->getPinnedShowcase(); }, storedObject,
-        swrStaleAfter(kSwrDefaultStaleAfter));
+        swrStaleAfter(std::chrono::milliseconds(kShowcaseHoldMs)));
 }
 
 }  // namespace client_data_detail
@@ -178,7 +195,7 @@ const core::FutureProviderFamily<QJsonObject, QString> weightHistoryProvider(
 
 const core::FutureProviderFamily<QJsonObject, QString> pinnedShowcaseProvider(
     [](core::Ref& ref, const QString& gymId) { return client_data_detail::pinnedShowcaseBody(ref, gymId); },
-    {.name = "pinnedShowcaseProvider"});
+    {.autoDispose = true, .name = "pinnedShowcaseProvider"});
 
 const core::FutureProvider<QList<QJsonObject>> sharedExercisesProvider(
     [](core::Ref& ref) -> QCoro::Task<QList<QJsonObject>> {

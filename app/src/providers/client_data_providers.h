@@ -45,7 +45,9 @@ extern const core::FutureProviderFamily<QJsonObject, QString> weightHistoryProvi
 
 // The pinned showcase of the community ({"gym", "posts"}) by gym id: the
 // empty id asks for the member's own gym and is cached under its endpoint
-// path; a named gym is a plain fetch (its replies are never stored).
+// path (stale after 300 s); a named gym is a plain fetch (its replies are
+// never stored) that holds itself for 300 s when it has a gym or posts.
+// A member nobody watches or holds is dropped.
 extern const core::FutureProviderFamily<QJsonObject, QString> pinnedShowcaseProvider;
 
 // The exercises others shared with the client: a plain fetch, no disk copy

@@ -18,6 +18,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_toast.h"
+#include "widgets/diet/custom_meals_sheet.h"
 #include "widgets/diet/diet_day_strip.h"
 #include "widgets/diet/diet_goal_card.h"
 #include "widgets/diet/diet_header.h"
@@ -587,7 +588,8 @@ QCoro::Task<void> DietDesktopView::pickDay(QWidget* anchor) {
         entries.append(e);
     }
     const std::shared_ptr<bool> alive = m_alive;
-    const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, at, AppMenuConstraints{anchor->width(), 100000});
+    const AppMenuConstraints width{anchor->width(), 100000};
+    const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, at, width);
     if (!*alive || !chosen || !chosen->isValid()) co_return;
     changeDay(chosen->toInt(), true);
 }
@@ -602,22 +604,23 @@ QCoro::Task<void> DietDesktopView::openAddMealMenu(QWidget* anchor) {
         ctxMenuRow(AppLang::t(QStringLiteral("I miei pasti")), QStringLiteral("custom"), {std::nullopt, AppIcons::archiveBook, {}}),
     };
     const std::shared_ptr<bool> alive = m_alive;
-    const std::optional<QVariant> chosen =
-        co_await showAppMenu(this, entries, at, AppMenuConstraints{std::max(anchor->width(), px(220)), 100000});
+    const AppMenuConstraints width{std::max(anchor->width(), px(220)), 100000};
+    const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, at, width);
     if (!*alive || !chosen) co_return;
     const QString value = chosen->toString();
     core::ProviderContainer* c = &m_container;
     if (value == QLatin1String("wizard")) {
-        const QColor background = ClientColors::isLight() ? QColor(Qt::white) : QColor(0xFF121212);
-        co_await showDietSheet(this, *c, QString::fromLatin1(diet_surface::addMealsWizard),
-                               AppLang::t(QStringLiteral("Aggiungi manualmente")), {}, background);
+        const std::optional<QColor> background = ClientColors::isLight() ? QColor(Qt::white) : QColor(0xFF121212);
+        const QString wizard = QString::fromLatin1(diet_surface::addMealsWizard);
+        const QString title = AppLang::t(QStringLiteral("Aggiungi manualmente"));
+        const QVariantMap none;
+        co_await showDietSheet(this, *c, wizard, title, none, background);
         if (!c->isDisposed()) c->invalidate(weeklyMealPlanProvider);
     } else if (value == QLatin1String("scan")) {
         if (m_actions.onScanMeal) m_actions.onScanMeal();
     } else if (value == QLatin1String("search")) {
         if (m_actions.onSearchFood) m_actions.onSearchFood();
     } else if (value == QLatin1String("custom")) {
-        co_await showDietSheet(this, *c, QString::fromLatin1(diet_surface::customMeals),
-                               AppLang::t(QStringLiteral("I miei pasti")));
+        co_await showMyCustomMealsSheet(this, *c);
     }
 }

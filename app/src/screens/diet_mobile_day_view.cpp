@@ -39,30 +39,17 @@
 
 namespace {
 
-class DayTap : public QWidget {
-public:
-    DayTap(std::function<void()> onTap, bool dashed = false) : m_onTap(std::move(onTap)), m_dashed(dashed) {
-        if (m_onTap) setCursor(Qt::PointingHandCursor);
+// A tappable part of the day view; the prompt to create a plan is framed by a dashed line.
+meal_sheet::TapSurface* dayTap(std::function<void()> onTap, bool dashed = false) {
+    meal_sheet::TapLook look;
+    if (dashed) {
+        look.border = ClientColors::fg(0.15);
+        look.radius = 20;
+        look.borderWidth = 1.4;
+        look.dashed = true;
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!m_dashed) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintDashedRRect(p, QRectF(rect()).adjusted(1, 1, -1, -1), ClientColors::fg(0.15), pxF(20), pxF(7), pxF(5), pxF(1.4));
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) {
-            auto tap = m_onTap;
-            tap();
-        }
-    }
-
-private:
-    std::function<void()> m_onTap;
-    bool m_dashed;
-};
+    return new meal_sheet::TapSurface(std::move(onTap), look);
+}
 
 QWidget* tintedSquare(const AppGlyph& glyph, const QColor& color, double size) {
     auto* box = new QWidget();
@@ -190,6 +177,12 @@ void DietMobileDayView::scheduleRedraw() {
 }
 
 void DietMobileDayView::redraw() {
+    // The slot cards live on from one drawing to the next (their details and
+    // slides are their own): taken out before the old drawing goes.
+    for (const QPointer<MealSlotCard>& card : std::as_const(m_cards))
+        if (card) card->setParent(nullptr);
+    const QHash<QString, QPointer<MealSlotCard>> before = m_cards;
+    m_cards.clear();
     if (m_content) ui::discard(m_content);
     m_content = new QWidget();
     auto* box = new QVBoxLayout(m_content);
@@ -203,6 +196,7 @@ void DietMobileDayView::redraw() {
         box->addWidget(new KitSpinner(20, AppColors::primary(), 2.5), 0, Qt::AlignHCenter);
         box->addSpacing(px(32));
         m_column->addWidget(m_content);
+        dropCards(before);
         return;
     }
     const QString key = QString::number(shownDayNumber());
@@ -216,7 +210,7 @@ void DietMobileDayView::redraw() {
     }
     if (!meals.isEmpty()) {
         m_body = QStringLiteral("plan");
-        buildSlots(box, meals);
+        buildSlots(box, meals, before);
     } else if (free) {
         m_body = QStringLiteral("free");
         auto* notice = new QWidget();
@@ -239,7 +233,7 @@ void DietMobileDayView::redraw() {
         buildSelfTracking(box);
     } else {
         m_body = QStringLiteral("create");
-        auto* create = new DayTap(m_actions.onCreatePlan, true);
+        auto* create = dayTap(m_actions.onCreatePlan, true);
         create->setObjectName(QStringLiteral("dietCreatePlanPrompt"));
         const double windowHeight = window() ? window()->height() / WindowMetrics::scale() : 760;
         create->setMinimumHeight(px(std::max(200.0, windowHeight * 0.42)));
@@ -257,6 +251,12 @@ void DietMobileDayView::redraw() {
         box->addWidget(create);
     }
     m_column->addWidget(m_content);
+    dropCards(before);
+}
+
+void DietMobileDayView::dropCards(const QHash<QString, QPointer<MealSlotCard>>& before) {
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (it.value() && !m_cards.contains(it.key())) ui::discard(it.value());
 }
 
 QWidget* DietMobileDayView::buildHeader() {
@@ -275,7 +275,7 @@ QWidget* DietMobileDayView::buildHeader() {
     }, AppIconButtonLook{false, true, false});
     next->setObjectName(QStringLiteral("dietDayNext"));
     next->setTip(AppLang::t(QStringLiteral("Giorno successivo")));
-    auto* centre = new DayTap([this] { platform::runDetached(_showDayPicker()); });
+    auto* centre = dayTap([this] { platform::runDetached(_showDayPicker()); });
     centre->setObjectName(QStringLiteral("dietDayPicker"));
     auto* crow = new QHBoxLayout(centre);
     crow->setContentsMargins(0, 0, 0, 0);
@@ -297,7 +297,8 @@ QWidget* DietMobileDayView::buildHeader() {
     return header;
 }
 
-void DietMobileDayView::buildSlots(QVBoxLayout* box, const QList<QJsonObject>& meals) {
+void DietMobileDayView::buildSlots(QVBoxLayout* box, const QList<QJsonObject>& meals,
+                                   const QHash<QString, QPointer<MealSlotCard>>& cards) {
     // Slot → alternative index → meals, in the order of the list.
     QStringList order;
     QHash<QString, QMap<int, QList<QJsonObject>>> groups;
@@ -338,7 +339,15 @@ void DietMobileDayView::buildSlots(QVBoxLayout* box, const QList<QJsonObject>& m
             else m_collapsed.insert(slot);
             scheduleRedraw();
         };
-        box->addWidget(new MealSlotCard(in, act));
+        MealSlotCard* card = cards.value(slot);
+        if (card) {
+            card->setActions(act);
+            card->setInputs(in);
+        } else {
+            card = new MealSlotCard(in, act);
+        }
+        m_cards.insert(slot, card);
+        box->addWidget(card);
         box->addSpacing(px(8));
     }
     if (!todayShown() && !m_inputs.simplified) {
@@ -378,7 +387,7 @@ void DietMobileDayView::buildSelfTracking(QVBoxLayout* box) {
         } else {
             subtitle = time + QStringLiteral(" · ") + AppLang::t(QStringLiteral("{n} pasti")).replace(QStringLiteral("{n}"), QString::number(meals.size()));
         }
-        auto* card = new DayTap([this] { platform::runDetached(_openAddMealsMenu()); });
+        auto* card = dayTap([this] { platform::runDetached(_openAddMealsMenu()); });
         card->setObjectName(QStringLiteral("dietSelfSlot"));
         card->setProperty("slotKey", key);
         card->setAttribute(Qt::WA_StyledBackground, true);
@@ -423,49 +432,66 @@ void DietMobileDayView::chooseAlternative(const QString& slotKey, int position) 
 }
 
 QCoro::Task<void> DietMobileDayView::_toggleMealCheck(QString eatenKey, QJsonObject meal) {
-    // Only today's meals are ticked (the log is always today's).
+    // Only today's meals are ticked (the log is always today's); a meal whose
+    // change is on its way waits for its answer.
     if (!todayShown() || m_inputs.simplified || m_pending.contains(eatenKey)) co_return;
-    const std::shared_ptr<bool> alive = m_alive;
-    core::ProviderContainer* c = &m_container;
-    DietNotifier& notifier = c->notifier(dietNotifierProvider);
-    const int kcal = meal_plan::amountOf(meal, QLatin1String("calories"));
-    const int pro = meal_plan::amountOf(meal, QLatin1String("protein"));
-    const int carbs = meal_plan::amountOf(meal, QLatin1String("carbs"));
-    const int fat = meal_plan::amountOf(meal, QLatin1String("fat"));
-    if (m_model.eatenKeys.contains(eatenKey)) {
-        const std::optional<qint64> logId =
-            m_model.logIds.contains(eatenKey) ? std::optional<qint64>(m_model.logIds.value(eatenKey)) : std::nullopt;
+    TickJob job{eatenKey, meal, m_model.eatenKeys.contains(eatenKey), std::nullopt};
+    if (job.untick) {
+        if (m_model.logIds.contains(eatenKey)) job.logId = m_model.logIds.value(eatenKey);
         m_model.eatenKeys.remove(eatenKey);
         m_model.logIds.remove(eatenKey);
         scheduleRedraw();
-        if (!logId) co_return;
-        m_pending.insert(eatenKey);
-        const bool removed = co_await notifier.removeMeal(*logId, kcal, pro, carbs, fat);
-        if (!*alive) co_return;
-        m_pending.remove(eatenKey);
-        if (!removed) {
-            m_model.eatenKeys.insert(eatenKey);
-            m_model.logIds.insert(eatenKey, *logId);
-            showAppToast(this, AppLang::t(QStringLiteral("Pasto non rimosso. Riprova.")), ToastOptions::errorIf(true));
+        if (!job.logId) co_return;  // not logged yet: nothing to remove
+    } else {
+        m_model.eatenKeys.insert(eatenKey);
+        scheduleRedraw();
+    }
+    m_pending.insert(eatenKey);
+    m_ticks.append(job);
+    if (m_ticking) co_return;  // the running loop takes it in turn
+    co_await runTicks();
+}
+
+// One change at a time, in the order they were asked for: the optimistic
+// totals of one never overtake another's.
+QCoro::Task<void> DietMobileDayView::runTicks() {
+    m_ticking = true;
+    const std::shared_ptr<bool> alive = m_alive;
+    core::ProviderContainer* c = &m_container;
+    while (!m_ticks.isEmpty()) {
+        const TickJob job = m_ticks.takeFirst();
+        DietNotifier& notifier = c->notifier(dietNotifierProvider);
+        const int kcal = meal_plan::amountOf(job.meal, QLatin1String("calories"));
+        const int pro = meal_plan::amountOf(job.meal, QLatin1String("protein"));
+        const int carbs = meal_plan::amountOf(job.meal, QLatin1String("carbs"));
+        const int fat = meal_plan::amountOf(job.meal, QLatin1String("fat"));
+        if (job.untick) {
+            const qint64 logId = *job.logId;
+            const bool removed = co_await notifier.removeMeal(logId, kcal, pro, carbs, fat);
+            if (!*alive) co_return;
+            m_pending.remove(job.key);
+            if (!removed) {
+                m_model.eatenKeys.insert(job.key);
+                m_model.logIds.insert(job.key, logId);
+                showAppToast(this, AppLang::t(QStringLiteral("Pasto non rimosso. Riprova.")), ToastOptions::errorIf(true));
+            }
+        } else {
+            const QJsonValue typeValue = job.meal.value(QLatin1String("meal_type"));
+            const QString name = dayText(job.meal, "meal_name");
+            const QString type = typeValue.isString() ? typeValue.toString() : QStringLiteral("Snack");
+            const std::optional<int> id = co_await notifier.logMeal(name, type, kcal, pro, carbs, fat);
+            if (!*alive) co_return;
+            m_pending.remove(job.key);
+            if (!id) {
+                m_model.eatenKeys.remove(job.key);
+                showAppToast(this, AppLang::t(QStringLiteral("Pasto non registrato. Riprova.")), ToastOptions::errorIf(true));
+            } else {
+                m_model.logIds.insert(job.key, *id);
+            }
         }
         scheduleRedraw();
-        co_return;
     }
-    m_model.eatenKeys.insert(eatenKey);
-    m_pending.insert(eatenKey);
-    scheduleRedraw();
-    const QJsonValue type = meal.value(QLatin1String("meal_type"));
-    const std::optional<int> id = co_await notifier.logMeal(dayText(meal, "meal_name"), type.isString() ? type.toString() : QStringLiteral("Snack"),
-                                                            kcal, pro, carbs, fat);
-    if (!*alive) co_return;
-    m_pending.remove(eatenKey);
-    if (!id) {
-        m_model.eatenKeys.remove(eatenKey);
-        showAppToast(this, AppLang::t(QStringLiteral("Pasto non registrato. Riprova.")), ToastOptions::errorIf(true));
-    } else {
-        m_model.logIds.insert(eatenKey, *id);
-    }
-    scheduleRedraw();
+    m_ticking = false;
 }
 
 QCoro::Task<void> DietMobileDayView::_addOption(QString slotKey) {
@@ -496,12 +522,7 @@ QCoro::Task<void> DietMobileDayView::_showMealOptions(QJsonObject meal) {
     const QString name = dayText(meal, "meal_name");
     std::function<QWidget*(const DialogRoute<QString>&)> build = [name](const DialogRoute<QString>& route) {
         auto* sheet = new QWidget();
-        sheet->setObjectName(QStringLiteral("dietMealOptions"));
-        auto* col = new QVBoxLayout(sheet);
-        col->setContentsMargins(px(20), px(10), px(20), px(18));
-        col->setSpacing(px(6));
-        col->addWidget(sheetDragHandle(), 0, Qt::AlignHCenter);
-        col->addSpacing(px(6));
+        QVBoxLayout* col = meal_sheet::choiceSheet(sheet, QStringLiteral("dietMealOptions"), 6);
         col->addWidget(ui::text(name, ui::TextStyle::of(16, 800, ClientColors::textPrimary())));
         col->addSpacing(px(6));
         const auto row = [&](const QString& label, const QString& value, const AppGlyph& icon, bool danger) {
@@ -515,20 +536,20 @@ QCoro::Task<void> DietMobileDayView::_showMealOptions(QJsonObject meal) {
         row(AppLang::t(QStringLiteral("Elimina pasto")), QStringLiteral("delete"), AppIcons::trash, true);
         return sheet;
     };
-    AppSheetOptions options;
-    options.centerOnDesktop = true;
-    options.shapeRadius = 20;
+    const AppSheetOptions options = meal_sheet::choiceSheetOptions();
     const QColor background = meal_sheet::sheetBackground();
     const std::optional<QString> chosen = co_await showAppBottomSheet<QString>(this, build, background, options);
     if (!*alive || !chosen) co_return;
     if (*chosen == QLatin1String("edit")) {
         QPointer<DietMobileDayView> self(this);
-        co_await showEditPlanMealSheet(this, *c, meal, [self] {
+        const std::function<void()> afterSave = [self] {
             if (self) platform::runDetached(self->_loadPlan());
-        });
+        };
+        co_await showEditPlanMealSheet(this, *c, meal, afterSave);
     } else if (*chosen == QLatin1String("option")) {
-        const QJsonValue type = meal.value(QLatin1String("meal_type"));
-        co_await _addOption(type.isString() ? type.toString() : QStringLiteral("colazione"));
+        const QJsonValue typeValue = meal.value(QLatin1String("meal_type"));
+        const QString type = typeValue.isString() ? typeValue.toString() : QStringLiteral("colazione");
+        co_await _addOption(type);
     } else if (*chosen == QLatin1String("delete")) {
         const std::shared_ptr<ClientService> service = c->read(clientServiceProvider);
         bool ok = true;
@@ -548,15 +569,10 @@ QCoro::Task<void> DietMobileDayView::_openAddMealsMenu() {
     const std::shared_ptr<bool> alive = m_alive;
     std::function<QWidget*(const DialogRoute<QString>&)> build = [](const DialogRoute<QString>& route) {
         auto* sheet = new QWidget();
-        sheet->setObjectName(QStringLiteral("dietAddMealsMenu"));
-        auto* col = new QVBoxLayout(sheet);
-        col->setContentsMargins(px(20), px(10), px(20), px(18));
-        col->setSpacing(px(8));
-        col->addWidget(sheetDragHandle(), 0, Qt::AlignHCenter);
-        col->addSpacing(px(4));
+        QVBoxLayout* col = meal_sheet::choiceSheet(sheet, QStringLiteral("dietAddMealsMenu"), 8);
         col->addWidget(ui::text(AppLang::t(QStringLiteral("Come aggiungi il pasto?")), ui::TextStyle::of(17, 800, ClientColors::textPrimary())));
         const auto tile = [&](const AppGlyph& icon, const QString& title, const QString& subtitle, const QString& value) {
-            auto* t = new DayTap([route, value] { route.pop(value); });
+            auto* t = dayTap([route, value] { route.pop(value); });
             t->setObjectName(QStringLiteral("dietAddMealsTile-") + value);
             auto* row = new QHBoxLayout(t);
             row->setContentsMargins(px(4), px(6), px(4), px(6));
@@ -580,9 +596,7 @@ QCoro::Task<void> DietMobileDayView::_openAddMealsMenu() {
              QStringLiteral("custom"));
         return sheet;
     };
-    AppSheetOptions options;
-    options.centerOnDesktop = true;
-    options.shapeRadius = 20;
+    const AppSheetOptions options = meal_sheet::choiceSheetOptions();
     const QColor background = meal_sheet::sheetBackground();
     const std::optional<QString> chosen = co_await showAppBottomSheet<QString>(this, build, background, options);
     if (!*alive || !chosen) co_return;
@@ -601,7 +615,8 @@ QCoro::Task<void> DietMobileDayView::_openAddMealsMenu() {
 QCoro::Task<void> DietMobileDayView::_openAddMealsWizard() {
     const std::shared_ptr<bool> alive = m_alive;
     core::ProviderContainer* c = &m_container;
-    co_await presentDietWizard(this, *c, QString::fromLatin1(diet_surface::addMealsWizard));
+    const QString wizard = QString::fromLatin1(diet_surface::addMealsWizard);
+    co_await presentDietWizard(this, *c, wizard);
     if (*alive) co_await _loadPlan();
 }
 
@@ -611,14 +626,9 @@ QCoro::Task<void> DietMobileDayView::_showDayPicker() {
     const int today = todayIndex();
     std::function<QWidget*(const DialogRoute<int>&)> build = [selected, today](const DialogRoute<int>& route) {
         auto* sheet = new QWidget();
-        sheet->setObjectName(QStringLiteral("dietWeekdayPicker"));
-        auto* col = new QVBoxLayout(sheet);
-        col->setContentsMargins(px(20), px(10), px(20), px(18));
-        col->setSpacing(px(2));
-        col->addWidget(sheetDragHandle(), 0, Qt::AlignHCenter);
-        col->addSpacing(px(6));
+        QVBoxLayout* col = meal_sheet::choiceSheet(sheet, QStringLiteral("dietWeekdayPicker"), 2);
         for (int d = 0; d < 7; ++d) {
-            auto* t = new DayTap([route, d] { route.pop(d); });
+            auto* t = dayTap([route, d] { route.pop(d); });
             t->setObjectName(QStringLiteral("dietWeekday-") + QString::number(d));
             auto* row = new QHBoxLayout(t);
             row->setContentsMargins(px(8), px(10), px(8), px(10));
@@ -630,9 +640,7 @@ QCoro::Task<void> DietMobileDayView::_showDayPicker() {
         }
         return sheet;
     };
-    AppSheetOptions options;
-    options.centerOnDesktop = true;
-    options.shapeRadius = 20;
+    const AppSheetOptions options = meal_sheet::choiceSheetOptions();
     const QColor background = meal_sheet::sheetBackground();
     const std::optional<int> chosen = co_await showAppBottomSheet<int>(this, build, background, options);
     if (!*alive || !chosen) co_return;

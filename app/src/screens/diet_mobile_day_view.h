@@ -18,11 +18,13 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -76,9 +78,12 @@ private:
     void scheduleRedraw();
     void redraw();
     QWidget* buildHeader();
-    void buildSlots(QVBoxLayout* box, const QList<QJsonObject>& meals);
+    void buildSlots(QVBoxLayout* box, const QList<QJsonObject>& meals, const QHash<QString, QPointer<MealSlotCard>>& cards);
+    // Deletes the cards of the last drawing that this one did not take.
+    void dropCards(const QHash<QString, QPointer<MealSlotCard>>& before);
     void buildSelfTracking(QVBoxLayout* box);
     void watchToday();
+    QCoro::Task<void> runTicks();
 
     core::ProviderContainer& m_container;
     std::shared_ptr<bool> m_alive;
@@ -87,7 +92,15 @@ private:
     meal_plan::PlanDayModel m_model;
     QHash<QString, int> m_localChoice;
     QSet<QString> m_collapsed;
-    QSet<QString> m_pending;  // eaten keys whose request is on its way
+    struct TickJob {
+        QString key;
+        QJsonObject meal;
+        bool untick = false;
+        std::optional<qint64> logId;
+    };
+    QSet<QString> m_pending;  // eaten keys whose request is on its way (or waits its turn)
+    QList<TickJob> m_ticks;   // changes waiting for their turn
+    bool m_ticking = false;
     QString m_body;
     QString m_watchedDate;
     core::Subscription* m_logSubscription = nullptr;
@@ -96,4 +109,5 @@ private:
     bool m_loadAgain = false;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_content = nullptr;
+    QHash<QString, QPointer<MealSlotCard>> m_cards;  // slot key → its card
 };

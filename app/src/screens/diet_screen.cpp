@@ -33,6 +33,7 @@
 #include "widgets/diet/diet_goal_card.h"
 #include "widgets/diet/diet_surfaces.h"
 #include "widgets/diet/diet_visuals.h"
+#include "widgets/diet/food_search_sheet.h"
 #include "widgets/diet/saved_diets_sheet.h"
 #include "widgets/home/home_hero.h"
 #include "widgets/home/home_motion.h"
@@ -91,25 +92,6 @@ protected:
         paintGlyph(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), AppIcons::salad, AppColors::primary());
     }
 };
-
-QJsonObject scanMapOr(const QJsonObject& reply, const char* first, const char* second) {
-    if (reply.value(QLatin1String(first)).isObject()) return reply.value(QLatin1String(first)).toObject();
-    if (second && reply.value(QLatin1String(second)).isObject()) return reply.value(QLatin1String(second)).toObject();
-    return reply;
-}
-
-QJsonValue scanFirstOf(const QJsonObject& o, std::initializer_list<const char*> keys) {
-    for (const char* k : keys) {
-        const QJsonValue v = o.value(QLatin1String(k));
-        if (!v.isUndefined() && !v.isNull()) return v;
-    }
-    return {};
-}
-
-QString scanTextOr(const QJsonValue& v, const QString& fallback) {
-    if (v.isUndefined() || v.isNull()) return fallback;
-    return json::textOf(v);
-}
 
 }  // namespace
 
@@ -621,7 +603,7 @@ QCoro::Task<void> DietScreen::openNewPlan() {
 
 QCoro::Task<void> DietScreen::showFoodSearchSheet() {
     core::ProviderContainer* c = &m_container;
-    co_await showDietSheet(this, *c, QString::fromLatin1(diet_surface::foodSearch), AppLang::t(QStringLiteral("Cerca alimento")));
+    co_await ::showFoodSearchSheet(this, *c);
 }
 
 QCoro::Task<void> DietScreen::showManualTargetsSheet() {
@@ -666,13 +648,9 @@ void DietScreen::takePendingScan() {
 }
 
 QCoro::Task<void> DietScreen::scanMeal() {
-    if (m_scanning) co_return;
-    m_scanning = true;
     const std::shared_ptr<bool> alive = m_alive;
-    const std::optional<ScanResult> result = co_await CameraScannerModal::show(this);
-    if (!*alive) co_return;
-    m_scanning = false;
-    if (!result) co_return;
+    const std::optional<ScanResult> result = co_await CameraScannerModal::showOnce(this, m_scannerOpen);
+    if (!*alive || !result) co_return;
     co_await handleScan(*result);
 }
 
@@ -692,7 +670,7 @@ QCoro::Task<void> DietScreen::handleScan(ScanResult result) {
             overlay = openAnalysingOverlay(this, AppLang::t(QStringLiteral("Cercando prodotto...")));
             core::logLine(QStringLiteral("[Diet] Looking up barcode..."));
             const QJsonObject reply = co_await service->lookupBarcode(code);
-            core::logLine(QStringLiteral("[Diet] Lookup result: ") + scanTextOr(reply.value(QLatin1String("status")), QStringLiteral("null")));
+            core::logLine(QStringLiteral("[Diet] Lookup result: ") + scan_reply::textOr(reply.value(QLatin1String("status")), QStringLiteral("null")));
             closeAnalysingOverlay(overlay);
             if (!*alive) co_return;
             const QString status = reply.value(QLatin1String("status")).toString();
@@ -702,21 +680,23 @@ QCoro::Task<void> DietScreen::handleScan(ScanResult result) {
                 showAppToast(this, notFound, ToastOptions::errorIf(true));
                 co_return;
             }
-            const QJsonObject product = scanMapOr(reply, "data", "product");
-            core::logLine(QStringLiteral("[Diet] Product found: ") + scanTextOr(product.value(QLatin1String("name")), QStringLiteral("null")));
+            const QJsonObject product = scan_reply::mapOr(reply, "data", "product");
+            core::logLine(QStringLiteral("[Diet] Product found: ") + scan_reply::textOr(product.value(QLatin1String("name")), QStringLiteral("null")));
             QVariantMap values{
-                {QStringLiteral("name"), scanTextOr(scanFirstOf(product, {"name", "product_name"}), QStringLiteral("Prodotto"))},
-                {QStringLiteral("calories"), scanNumber(scanFirstOf(product, {"kcal", "calories", "energy_kcal"}))},
-                {QStringLiteral("protein"), scanNumber(scanFirstOf(product, {"protein", "proteins"}))},
-                {QStringLiteral("carbs"), scanNumber(scanFirstOf(product, {"carbs", "carbohydrates"}))},
-                {QStringLiteral("fat"), scanNumber(scanFirstOf(product, {"fat", "fats"}))},
+                {QStringLiteral("name"), scan_reply::textOr(scan_reply::firstOf(product, {"name", "product_name"}), QStringLiteral("Prodotto"))},
+                {QStringLiteral("calories"), scanNumber(scan_reply::firstOf(product, {"kcal", "calories", "energy_kcal"}))},
+                {QStringLiteral("protein"), scanNumber(scan_reply::firstOf(product, {"protein", "proteins"}))},
+                {QStringLiteral("carbs"), scanNumber(scan_reply::firstOf(product, {"carbs", "carbohydrates"}))},
+                {QStringLiteral("fat"), scanNumber(scan_reply::firstOf(product, {"fat", "fats"}))},
                 {QStringLiteral("confidence"), QStringLiteral("high")},
                 {QStringLiteral("source"), QStringLiteral("Barcode")},
                 {QStringLiteral("per_100g"), product.value(QLatin1String("per_100g")).toObject().toVariantMap()},
             };
-            const QJsonValue portion = scanFirstOf(product, {"portion_size", "serving_size"});
+            const QJsonValue portion = scan_reply::firstOf(product, {"portion_size", "serving_size"});
             if (!portion.isUndefined()) values.insert(QStringLiteral("portion"), json::textOf(portion));
-            co_await showDietDialog(this, *c, QString::fromLatin1(diet_surface::scanResult), QStringLiteral("Pasto scansionato"), values);
+            const QString view = QString::fromLatin1(diet_surface::scanResult);
+            const QString title = QStringLiteral("Pasto scansionato");
+            co_await showDietDialog(this, *c, view, title, values);
             co_return;
         }
         if (!result.imageBytes || result.imageBytes->isEmpty()) co_return;
@@ -724,20 +704,20 @@ QCoro::Task<void> DietScreen::handleScan(ScanResult result) {
         const QJsonObject reply = co_await service->scanMeal(*result.imageBytes);
         closeAnalysingOverlay(overlay);
         if (!*alive) co_return;
-        if (scanTextOr(reply.value(QLatin1String("status")), QString()) == QLatin1String("unavailable")) {
+        if (scan_reply::textOr(reply.value(QLatin1String("status")), QString()) == QLatin1String("unavailable")) {
             showAppToast(this,
                          AppLang::t(QStringLiteral("Riconoscimento foto non disponibile al momento. ")) +
                              AppLang::t(QStringLiteral("Aggiungi il pasto manualmente o scansiona il codice a barre.")),
                          ToastOptions::errorIf(true));
             co_return;
         }
-        const QJsonObject analysis = scanMapOr(reply, "data", nullptr);
+        const QJsonObject analysis = scan_reply::mapOr(reply, "data", nullptr);
         QString source = reply.value(QLatin1String("method")).toString();
         if (source.isEmpty()) source = analysis.value(QLatin1String("source")).toString();
         if (source.isEmpty()) source = QStringLiteral("AI");
-        const int energy = scanNumber(scanFirstOf(analysis, {"total_kcal", "cals"}));
+        const int energy = scanNumber(scan_reply::firstOf(analysis, {"total_kcal", "cals"}));
         const QJsonValue confidenceValue = analysis.value(QLatin1String("confidence"));
-        const QString confidence = scanTextOr(confidenceValue, QString()).toLower();
+        const QString confidence = scan_reply::textOr(confidenceValue, QString()).toLower();
         const QJsonArray items = analysis.value(QLatin1String("items")).toArray();
         const QString noMeal =
             AppLang::t(QStringLiteral("Nessun pasto rilevato nella foto. Riprova con un'inquadratura più chiara e ravvicinata."));
@@ -747,11 +727,11 @@ QCoro::Task<void> DietScreen::handleScan(ScanResult result) {
             co_return;
         }
         QVariantMap values{
-            {QStringLiteral("name"), scanTextOr(scanFirstOf(analysis, {"meal_name", "name"}), QStringLiteral("Pasto scansionato"))},
+            {QStringLiteral("name"), scan_reply::textOr(scan_reply::firstOf(analysis, {"meal_name", "name"}), QStringLiteral("Pasto scansionato"))},
             {QStringLiteral("calories"), energy},
-            {QStringLiteral("protein"), scanNumber(scanFirstOf(analysis, {"total_protein", "protein"}))},
-            {QStringLiteral("carbs"), scanNumber(scanFirstOf(analysis, {"total_carbs", "carbs"}))},
-            {QStringLiteral("fat"), scanNumber(scanFirstOf(analysis, {"total_fat", "fat"}))},
+            {QStringLiteral("protein"), scanNumber(scan_reply::firstOf(analysis, {"total_protein", "protein"}))},
+            {QStringLiteral("carbs"), scanNumber(scan_reply::firstOf(analysis, {"total_carbs", "carbs"}))},
+            {QStringLiteral("fat"), scanNumber(scan_reply::firstOf(analysis, {"total_fat", "fat"}))},
             {QStringLiteral("confidence"), confidenceValue.isUndefined() || confidenceValue.isNull() ? QStringLiteral("medium")
                                                                                                      : json::textOf(confidenceValue)},
             {QStringLiteral("source"), source},
@@ -760,7 +740,9 @@ QCoro::Task<void> DietScreen::handleScan(ScanResult result) {
         };
         const QJsonValue portion = analysis.value(QLatin1String("portion_size"));
         if (!portion.isUndefined() && !portion.isNull()) values.insert(QStringLiteral("portion"), json::textOf(portion));
-        co_await showDietDialog(this, *c, QString::fromLatin1(diet_surface::scanResult), QStringLiteral("Pasto scansionato"), values);
+        const QString view = QString::fromLatin1(diet_surface::scanResult);
+        const QString title = QStringLiteral("Pasto scansionato");
+        co_await showDietDialog(this, *c, view, title, values);
     } catch (const std::exception& e) {
         core::logLine(QStringLiteral("[Diet] Scan error: ") + QString::fromUtf8(e.what()));
         core::logLine(QStringLiteral("[Diet] Stack: ") + QStringLiteral("(not available)"));

@@ -154,6 +154,6 @@ private:
     bool m_sized = false;
     bool m_refreshing = false;
     bool m_rebuildQueued = false;
-    bool m_scanning = false;
+    std::shared_ptr<bool> m_scannerOpen = std::make_shared<bool>(false);
     bool m_firstFrameDone = false;
 };

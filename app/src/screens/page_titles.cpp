@@ -33,7 +33,7 @@ QString pageTitleFor(const QString& pageName, const QString& location) {
         {QStringLiteral("OwnerProfileScreen"), QStringLiteral("Profilo")},
         {QStringLiteral("OwnerSettingsScreen"), QStringLiteral("Impostazioni palestra")},
         {QStringLiteral("OwnerShiftsScreen"), QStringLiteral("Turni")},
-        {QStringLiteral("StaffDashboardScreen"), QStringLiteral("Iscritti")},
+        {QStringLiteral("StaffDashboardScreen"), QStringLiteral("Utenti")},
         {QStringLiteral("StaffDocumentsScreen"), QStringLiteral("Documenti")},
         {QStringLiteral("StaffSettingsScreen"), QStringLiteral("Impostazioni")},
         {QStringLiteral("NutritionistDashboardScreen"), QStringLiteral("Dashboard")},

@@ -12,6 +12,7 @@ namespace {
 struct BannerImages {
     QHash<QString, QString> done;                // key -> URL
     QHash<QString, core::ResultSlot> running;   // key -> the request's outcome
+    quint64 clears = 0;                          // raised by every clear
 };
 
 BannerImages& images() {
@@ -34,6 +35,7 @@ std::optional<QString> veylaBannerCached(const ApiClient& api, const QString& pr
 }
 
 void clearVeylaBannerImages() {
+    ++images().clears;
     images().done.clear();
     for (core::ResultSlot& slot : images().running) slot.complete(std::nullopt);
     images().running.clear();
@@ -49,6 +51,7 @@ QCoro::Task<std::optional<QString>> generateVeylaBannerImage(ApiClient& api, QSt
         co_return std::nullopt;
     }
     core::ResultSlot slot;
+    const quint64 clearsAtStart = images().clears;
     images().running.insert(key, slot);
     std::optional<QString> url;
     try {
@@ -59,13 +62,11 @@ QCoro::Task<std::optional<QString>> generateVeylaBannerImage(ApiClient& api, QSt
     } catch (...) {
         core::logLine(QStringLiteral("[Veyla] banner picture not generated: ") + http::errorTextForLog(std::current_exception()));
     }
-    // The entry is dropped in every case; an answer is kept for its key (unless
-    // the account changed meanwhile, which emptied the running list).
+    // The entry is dropped in every case; an answer is kept for its key only
+    // when no clear (an account change) came while it was being made.
     const bool stillAsked = images().running.contains(key) && images().running.value(key).state() == slot.state();
-    if (stillAsked) {
-        images().running.remove(key);
-        if (url) images().done.insert(key, *url);
-    }
+    if (stillAsked) images().running.remove(key);
+    if (url && clearsAtStart == images().clears) images().done.insert(key, *url);
     slot.complete(url ? std::optional<QVariant>(*url) : std::nullopt);
     co_return url;
 }

@@ -1,5 +1,7 @@
 #include "utils/scan_numbers.h"
 
+#include "core/json.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <cmath>
@@ -47,3 +49,26 @@ double gramsFromText(const QString& text) {
     const double d = number.toDouble(&ok);
     return ok && std::isfinite(d) ? d : 0;
 }
+
+namespace scan_reply {
+
+QJsonObject mapOr(const QJsonObject& reply, const char* first, const char* second) {
+    if (reply.value(QLatin1String(first)).isObject()) return reply.value(QLatin1String(first)).toObject();
+    if (second && reply.value(QLatin1String(second)).isObject()) return reply.value(QLatin1String(second)).toObject();
+    return reply;
+}
+
+QJsonValue firstOf(const QJsonObject& o, std::initializer_list<const char*> keys) {
+    for (const char* k : keys) {
+        const QJsonValue v = o.value(QLatin1String(k));
+        if (!v.isUndefined() && !v.isNull()) return v;
+    }
+    return {};
+}
+
+QString textOr(const QJsonValue& v, const QString& fallback) {
+    if (v.isUndefined() || v.isNull()) return fallback;
+    return json::textOf(v);
+}
+
+}  // namespace scan_reply

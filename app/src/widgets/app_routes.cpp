@@ -208,6 +208,24 @@ void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString&
     });
 }
 
+void runSideSwitch(QWidget* area, QPixmap from, QPixmap to, bool forward, const QColor& fill, int ms) {
+    if (!AppAnim::enabled() || !area || area->size().isEmpty()) return;
+    auto* layer = new TransitionLayer(area, std::move(from), std::move(to), forward ? kForward : kBack, false);
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Window, fill);
+    layer->setPalette(palette);
+    layer->setAttribute(Qt::WA_TransparentForMouseEvents);  // a part of a page: the page goes on taking clicks
+    QVariantAnimation* a = AppAnim::run(layer, ms, [layer](double t) { layer->setProgress(t); }, QEasingCurve::Linear);
+    if (!a) {
+        delete layer;
+        return;
+    }
+    QObject::connect(a, &QVariantAnimation::finished, layer, [layer] {
+        layer->hide();
+        layer->deleteLater();
+    });
+}
+
 void installPageTransitions() {
     core::Navigator::setTransitionRunner(
         [](QWidget* navigator, QWidget* from, QWidget* to, const QString& kind, bool reverse) {

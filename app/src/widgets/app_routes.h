@@ -16,6 +16,9 @@
 
 #include <qcoro/qcorotask.h>
 
+class QColor;
+class QPixmap;
+
 class QWidget;
 
 namespace core {
@@ -50,3 +53,6 @@ void installPageTransitions();
 // kinds, "grow" cross-fades two contents of one page while the new one grows
 // from 94 % (250 ms; a wizard's steps).
 void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString& kind, bool reverse);
+// The same sideways switch over a part of a page, between two pictures of
+// it, on `fill` ("forward" brings the new one in from the right).
+void runSideSwitch(QWidget* area, QPixmap from, QPixmap to, bool forward, const QColor& fill, int ms);

@@ -48,12 +48,16 @@ public:
         m_content = content;
     }
     QWidget* content() const { return m_content; }
+    // The content's height at that width, never below the height it asks
+    // for at least: a content laid out taller than its surface would be cut
+    // off, its lower part out of sight and out of reach of the pointer.
     int preferredHeight(int width) const {
         if (!m_content) return 0;
-        if (m_content->hasHeightForWidth()) return m_content->heightForWidth(width);
-        if (m_content->layout() && m_content->layout()->hasHeightForWidth())
-            return m_content->layout()->totalHeightForWidth(width);
-        return m_content->sizeHint().expandedTo(m_content->minimumSize()).height();
+        int h = m_content->sizeHint().height();
+        if (m_content->hasHeightForWidth()) h = m_content->heightForWidth(width);
+        else if (m_content->layout() && m_content->layout()->hasHeightForWidth())
+            h = m_content->layout()->totalHeightForWidth(width);
+        return std::max(h, m_content->minimumHeight());
     }
     int preferredWidth() const {
         return m_content ? m_content->sizeHint().expandedTo(m_content->minimumSize()).width() : 0;

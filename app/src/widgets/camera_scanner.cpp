@@ -13,6 +13,8 @@
 #include "widgets/app_sheets.h"
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
+#include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
 #include "widgets/round_glyph_button.h"
 
 #include <QBuffer>
@@ -606,9 +608,35 @@ void LiveScannerPage::paintEvent(QPaintEvent*) {
 namespace CameraScannerModal {
 
 QCoro::Task<std::optional<ScanResult>> show(QWidget* context) {
-    Q_UNUSED(context);
     auto* page = new LiveScannerPage();
-    const std::optional<ScanResult> result = co_await pushRoute<ScanResult>(rootNavigator(), AppAnim::fadePageRoute(page));
+    // Asked for from a sheet or dialog, the page covers the window above it
+    // (a page pushed on the navigator would open under the sheet, out of reach).
+    OverlayHost* host = OverlayRoute::of(context) ? OverlayHost::of(context) : nullptr;
+    if (host && host->isMounted()) {
+        OverlayEntryOptions entry;
+        entry.modal = true;
+        entry.dismissOnBarrierTap = true;  // Escape closes it, as Back closes the pushed page
+        entry.placement = [](const QRect& area, QWidget*) { return area; };
+        auto* route = new OverlayRoute(host, page);
+        entry.onDismiss = [route = QPointer<OverlayRoute>(route)] {
+            if (route) route->close();
+        };
+        host->insert(page, entry);
+        const std::optional<QVariant> value = co_await route->result();
+        std::optional<ScanResult> out;
+        if (value && value->canConvert<ScanResult>()) out = value->value<ScanResult>();
+        co_return out;
+    }
+    const AppRoute route = AppAnim::fadePageRoute(page);
+    const std::optional<ScanResult> result = co_await pushRoute<ScanResult>(rootNavigator(), route);
+    co_return result;
+}
+
+QCoro::Task<std::optional<ScanResult>> showOnce(QWidget* context, std::shared_ptr<bool> open) {
+    if (!open || *open) co_return std::nullopt;
+    *open = true;
+    const std::optional<ScanResult> result = co_await show(context);
+    *open = false;
     co_return result;
 }
 

@@ -28,9 +28,13 @@ struct ScanResult {
 Q_DECLARE_METATYPE(ScanResult)
 
 namespace CameraScannerModal {
-// Pushes the page over the whole window; completes when it closes (none
+// Pushes the page over the whole window (over the open sheet when asked
+// for from one); completes when it closes (none
 // unless a code was confirmed or a photo taken or picked).
 QCoro::Task<std::optional<ScanResult>> show(QWidget* context);
+// show(), unless the scanner its caller asked for is still open (*open is
+// true while it is): then none at once, so a second press opens nothing.
+QCoro::Task<std::optional<ScanResult>> showOnce(QWidget* context, std::shared_ptr<bool> open);
 }  // namespace CameraScannerModal
 
 class LiveScannerPage : public QWidget {

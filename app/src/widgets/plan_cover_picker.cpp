@@ -144,7 +144,11 @@ void PlanCoverPicker::refresh() {
     if (m_uploading) m_spin->start();
     else m_spin->stop();
 
-    delete m_remove;
+    // Later: the badge may be the one whose tap brought this change.
+    if (m_remove) {
+        m_remove->hide();
+        m_remove->deleteLater();
+    }
     m_remove = nullptr;
     const bool dark = !ClientColors::isLight();
     // Bottom right (only a mark that the control is editable), 4 beyond both edges.

@@ -8,6 +8,14 @@
 
 namespace {
 
+// Inside a sheet shown as a centred card (wide windows), where nothing is
+// dragged.
+bool handleInCentredCard(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (p->objectName() == QLatin1String("appCenteredSheet")) return true;
+    return false;
+}
+
 class SheetDragHandle : public QWidget {
 public:
     explicit SheetDragHandle(QWidget* parent) : QWidget(parent) {
@@ -15,9 +23,12 @@ public:
         setFixedHeight(px(4));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // The bar's own width: a layout that centres the handle gives it room.
+    QSize sizeHint() const override { return {px(40), px(4)}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (handleInCentredCard(this)) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);

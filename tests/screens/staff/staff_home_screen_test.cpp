@@ -7,6 +7,7 @@
 #include "screens/staff/staff_home_screen.h"
 
 #include "core/provider_container.h"
+#include "providers/auth_notifier.h"
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
 #include "providers/unread_counters.h"

@@ -15,6 +15,7 @@
 #include "screens/trainer/single_lesson_view.h"
 #include "screens/trainer/trainer_courses_screen.h"
 
+#include "config/api_config.h"
 #include "config/client_colors.h"
 #include "core/wall_clock.h"
 #include "models/course_records.h"
@@ -218,6 +219,40 @@ TEST_F(CourseCalendarFlowTest, OwnerRefusesACourseTheTrainerSendsItBackAndTheOwn
     EXPECT_TRUE(backend.requests("POST", QStringLiteral("/api/owner/courses/c-boxe/approve")).first().body.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("singleLessonView")); }));
     ASSERT_TRUE(waitUntil([&] { return screen->bannerTexts().isEmpty(); }));
+}
+
+TEST_F(CourseCalendarFlowTest, TheDeskRunsLessonsButNeitherDecidesNorEditsTheWeek) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    TrainerCoursesScreen* screen = open();
+    EXPECT_TRUE(screen->bannerTexts().isEmpty());
+    EXPECT_EQ(screen->toolbarButtons(), QStringList{"Crea corso"}) << "no edit mode for the desk";
+    // A waiting course's lesson: its state without buttons, the cancellation offered, the course editable.
+    screen->openSingleLesson(lessonJson(screen, QStringLiteral("c-boxe"), monday().addDays(3)), courseJson(screen, QStringLiteral("c-boxe")));
+    ASSERT_TRUE(waitShown<CourseReviewBox>(QStringLiteral("courseReviewBox")));
+    CourseReviewBox* box = shown<CourseReviewBox>(QStringLiteral("courseReviewBox"));
+    EXPECT_EQ(box->bodyText(), QString::fromUtf8("Il titolare non ha ancora approvato questo corso: i clienti non lo vedono."));
+    EXPECT_TRUE(box->buttonLabels().isEmpty());
+    EXPECT_TRUE(shown<KitPressable>(QStringLiteral("lessonCancel")));
+    EXPECT_FALSE(shown<QLabel>(QStringLiteral("lessonReadOnly")));
+    press(QStringLiteral("lessonManageCourse"));
+    ASSERT_TRUE(waitShown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")));
+    EXPECT_TRUE(shown<KitPressable>(QStringLiteral("detailEdit")));
+    EXPECT_TRUE(shown<CourseReviewBox>(QStringLiteral("courseReviewBox"))->buttonLabels().isEmpty());
+    press(QStringLiteral("detailBack"));
+    ASSERT_TRUE(waitUntil([&] { return !shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")); }));
+
+    // A trainer looking at another trainer's lesson reads it only.
+    delete screen;
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
+    screen = open();
+    screen->openSingleLesson(lessonJson(screen, QStringLiteral("c-yoga"), monday().addDays(3)), courseJson(screen, QStringLiteral("c-yoga")));
+    ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("lessonReadOnly")));
+    EXPECT_EQ(shownText(QStringLiteral("lessonReadOnly")), QString::fromUtf8("Questo corso non è tuo — solo lettura."));
+    EXPECT_FALSE(shown<KitPressable>(QStringLiteral("lessonCancel")));
+    press(QStringLiteral("lessonManageCourse"));
+    ASSERT_TRUE(waitShown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")));
+    EXPECT_FALSE(shown<KitPressable>(QStringLiteral("detailEdit"))) << "another trainer's course";
+    EXPECT_TRUE(shown<KitPressable>(QStringLiteral("detailStartLive")));
 }
 
 // --- edit mode ------------------------------------------------------------------------------------------------
@@ -693,6 +728,8 @@ TEST_F(CourseCalendarFlowTest, TrainerOpensTheCourseAndTeachesTheLiveClass) {
     settle();
     EXPECT_TRUE(live->spotifyPromptShown());
     shot(QStringLiteral("courses-live-class-trainer"));
+    press(QStringLiteral("liveConnectSpotify"));
+    EXPECT_EQ(opened.last(), QUrl(ApiConfig::baseUrl() + QStringLiteral("/api/spotify/authorize")));
     // A click outside does not end the class.
     clickOutside();
     EXPECT_TRUE(shown<LiveClassView>(QStringLiteral("liveClassView")));

@@ -89,7 +89,10 @@ protected:
     T* shown(const QString& name) const {
         return testsupport::visibleChild<T>(window.get(), name);
     }
+    // The answers on their way come in first: a late one rebuilds the list
+    // or a sheet, and the widget found before it would be gone.
     bool clickWhenShown(const QString& name) {
+        if (!testsupport::waitUntilQuiet()) return false;
         QWidget* target = nullptr;
         if (!waitUntil([&] { return (target = shown(name)) != nullptr; }, kWait)) return false;
         click(target);
@@ -299,6 +302,7 @@ TEST_F(SavedDietsSheetTest, ARefusedRenameFolderChoiceOrCoverKeepsWhatWasChosen)
             if (l->text() == QStringLiteral("Estate leggera")) return !list->isLoading();
         return false;
     }, kWait));
+    ASSERT_TRUE(testsupport::waitUntilQuiet()) << "the folders reload with the plans";
     click(list->folderChip(QStringLiteral("fd-2")));
     EXPECT_EQ(shownIds(list), (QStringList{"sd-1", "sd-2"}));
 }

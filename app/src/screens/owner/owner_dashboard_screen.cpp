@@ -545,7 +545,7 @@ QWidget* OwnerDashboardScreen::_buildGymSwitcher() {
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(0, 0, 0, 0);
     ui::spacing(row, 6);
-    row->addWidget(new GymTitleText(title), 1);
+    row->addWidget(new GymTitleText(title));
     row->addWidget(new AppGlyphIcon(AppIcons::chevronDown, 20, AppColors::primary()));
     if (gyms.size() > 1) {
         TintedBox::Look look;

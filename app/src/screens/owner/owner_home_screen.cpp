@@ -14,6 +14,7 @@
 #include "providers/owner_data_providers.h"
 #include "providers/unread_counters.h"
 #include "providers/websocket_providers.h"
+#include "screens/owner/owner_settings_opener.h"
 #include "screens/page_registry.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "screens/shell_back.h"
@@ -24,6 +25,7 @@
 #include "widgets/gate_event_notice.h"
 #include "widgets/layout.h"
 #include "widgets/sheet_drag_handle.h"
+#include "widgets/side_panel.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
 
@@ -102,6 +104,11 @@ OwnerHomeScreen::OwnerHomeScreen(core::StatefulNavigationShell& shell, core::Pro
     ProShellConfig config = ProShellConfig::owner();
     config.compose = [this](ProShellFrame&) { openComposePicker(); };
     config.composeOnCompact = true;
+    // The account card opens the gym's settings over the console.
+    config.openSettings = [this](ProShellFrame&) {
+        closeSidePanelHost();
+        openOwnerSettings(this, m_container);
+    };
     m_frame = new ProShellFrame(shell, container, std::move(config));
     m_back = BackRequestHandler::forConsole(m_frame, shell, this);
     m_back->setObjectName(QStringLiteral("ownerBackHandler"));

@@ -132,11 +132,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(pxF(8), pxF(4), -pxF(8), -pxF(12));
+        // A soft shadow 4 below: rings fading outwards.
         p.setPen(Qt::NoPen);
-        for (int i = 4; i >= 1; --i) {
-            p.setBrush(QColor(0, 0, 0, 18 * (5 - i)));
-            const double g = pxF(4) * i;
-            p.drawRoundedRect(box.adjusted(-g / 2, -g / 4 + pxF(4), g / 2, g / 2 + pxF(4)), pxF(14) + g / 2, pxF(14) + g / 2);
+        for (int i = 8; i >= 1; --i) {
+            p.setBrush(QColor(0, 0, 0, 7));
+            const double g = pxF(1) * i;
+            p.drawRoundedRect(box.translated(0, pxF(4)).adjusted(-g, -g, g, g), pxF(14) + g, pxF(14) + g);
         }
         p.setBrush(ClientColors::isLight() ? QColor(0xFFFFFFFF) : ClientColors::surface());
         p.setPen(QPen(onboardingAlpha(AppColors::primary(), 0.4), std::max(1.0, pxF(AppBorder::width()))));

@@ -97,9 +97,13 @@ QWidget* revenueRow(const QColor& color, AppGlyph icon, const QString& title, co
     layout->setContentsMargins(0, 0, 0, 0);
     ui::spacing(layout, 10);
     layout->addWidget(revenueIconBox(icon, color));
+    // A long title wraps onto a second line rather than losing its end.
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(1));
-    texts->addWidget(revenueElided(title, 13, 600, ClientColors::textPrimary()));
+    QLabel* titleLabel = revenueLabel(title, 13, 600, ClientColors::textPrimary(), QStringLiteral("revenueRowTitle"));
+    titleLabel->setWordWrap(true);
+    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(titleLabel);
     texts->addWidget(revenueElided(subtitle, 11, 400, ClientColors::textSecondary()));
     layout->addLayout(texts, 1);
     QLabel* amount = revenueLabel(revenue_text::twoDecimals(cents), 13, 700, color, QStringLiteral("revenueRowAmount"));

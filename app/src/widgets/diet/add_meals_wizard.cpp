@@ -64,35 +64,16 @@ private:
     int m_step;
 };
 
-// A card that runs its action on a click.
-class WizardTapCard : public QWidget {
-public:
-    WizardTapCard(bool selected, std::function<void()> onTap) : m_selected(selected), m_onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor fill = m_selected ? AppColors::primary() : ClientColors::fg(0.04);
-        if (m_selected) fill.setAlphaF(0.12);
-        p.setBrush(fill);
-        p.setPen(m_selected ? QPen(AppColors::primary(), std::max(1.0, pxF(1.2))) : QPen(ClientColors::fg(0.08), 1));
-        p.drawRoundedRect(r, pxF(14), pxF(14));
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) {
-            auto tap = m_onTap;
-            tap();
-        }
-    }
-
-private:
-    bool m_selected;
-    std::function<void()> m_onTap;
-};
+// A card that runs its action on a click; the chosen one in the accent.
+meal_sheet::TapSurface* wizardTapCard(bool selected, std::function<void()> onTap) {
+    meal_sheet::TapLook look;
+    look.radius = 14;
+    look.fill = selected ? AppColors::primary() : ClientColors::fg(0.04);
+    if (selected) look.fill.setAlphaF(0.12);
+    look.border = selected ? AppColors::primary() : ClientColors::fg(0.08);
+    look.borderWidth = selected ? 1.2 : 1;
+    return new meal_sheet::TapSurface(std::move(onTap), look);
+}
 
 QWidget* wizardTint(QLayout* content) {
     auto* box = new QWidget();
@@ -386,8 +367,9 @@ QWidget* AddMealsWizardSheet::buildStepFoods() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(px(8));
         for (const QJsonObject& recent : *m_recents) {
-            auto* chip = new WizardTapCard(false, [this, recent] { _addFromRecent(recent); });
+            auto* chip = wizardTapCard(false, [this, recent] { _addFromRecent(recent); });
             chip->setObjectName(QStringLiteral("addMealsRecent"));
+            chip->setProperty("mealName", recent.value(QLatin1String("meal_name")).toVariant());
             chip->setFixedHeight(px(56));
             auto* box = new QVBoxLayout(chip);
             box->setContentsMargins(px(12), px(6), px(12), px(6));
@@ -487,7 +469,7 @@ QWidget* AddMealsWizardSheet::buildStepWhen() {
                                ui::TextStyle::of(13, 600, ClientColors::textSecondary())));
     for (const QString& key : visibleMealTypes()) {
         const bool selected = m_type == key;
-        auto* card = new WizardTapCard(selected, [this, key] { chooseType(key); });
+        auto* card = wizardTapCard(selected, [this, key] { chooseType(key); });
         card->setObjectName(QStringLiteral("addMealsType-") + key);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(px(14), px(12), px(14), px(12));

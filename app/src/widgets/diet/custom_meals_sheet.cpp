@@ -45,22 +45,6 @@ QString customText(const QJsonObject& meal, const char* key) {
     return v.isUndefined() || v.isNull() ? QString() : json::textOf(v);
 }
 
-class CustomMealRow : public QWidget {
-public:
-    CustomMealRow(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) {
-            auto tap = m_onTap;
-            tap();
-        }
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
 }  // namespace
 
 QCoro::Task<void> showMyCustomMealsSheet(QWidget* context, core::ProviderContainer& container) {
@@ -78,6 +62,7 @@ MyCustomMealsSheet::MyCustomMealsSheet(core::ProviderContainer& container, QWidg
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)) {
     setObjectName(QStringLiteral("myCustomMealsSheet"));
     setMinimumHeight(px(400));
+    meal_sheet::fitWhenCentred(this, 0.7);
     auto* column = new QVBoxLayout(this);
     const bool wide = meal_sheet::wideWindow(this);
     column->setContentsMargins(px(20), px(wide ? 20 : 10), px(20), px(16));
@@ -143,7 +128,7 @@ void MyCustomMealsSheet::redraw() {
     for (int i = 0; i < int(m_meals.size()); ++i) {
         const QJsonObject meal = m_meals.at(i);
         if (i > 0) m_list->addWidget(ui::hairline());
-        auto* row = new CustomMealRow([this, meal] { platform::runDetached(_openForm(meal)); });
+        auto* row = new meal_sheet::TapSurface([this, meal] { platform::runDetached(_openForm(meal)); });
         row->setObjectName(QStringLiteral("customMealRow"));
         row->setProperty("mealId", customText(meal, "id"));
         auto* line = new QHBoxLayout(row);
@@ -176,7 +161,7 @@ void MyCustomMealsSheet::redraw() {
             right->addWidget(portion);
         }
         line->addLayout(right);
-        QPointer<CustomMealRow> rowPtr(row);
+        QPointer<QWidget> rowPtr(row);
         auto* more = new AppActionIconButton(AppIcons::chevronDown, [this, rowPtr, meal] {
             if (rowPtr) platform::runDetached(_rowMenu(rowPtr, meal));
         }, AppIconButtonLook{false, true, false});
@@ -210,7 +195,8 @@ QCoro::Task<void> MyCustomMealsSheet::_rowMenu(QWidget* row, QJsonObject meal) {
                                 ctxMenuRow(AppLang::t(QStringLiteral("Elimina")), QStringLiteral("delete"),
                                            {QColor(0xFFEF4444), AppIcons::trash, {}})};
     const QRect at = menuBelow(row);
-    const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, at, AppMenuConstraints{row->width(), row->width()});
+    const AppMenuConstraints across{row->width(), row->width()};
+    const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, at, across);
     if (!*alive || !chosen) co_return;
     const QString value = chosen->toString();
     if (value == QLatin1String("edit")) co_await _openForm(meal);
@@ -220,8 +206,9 @@ QCoro::Task<void> MyCustomMealsSheet::_rowMenu(QWidget* row, QJsonObject meal) {
 QCoro::Task<void> MyCustomMealsSheet::_delete(QJsonObject meal) {
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    const QString id = customText(meal, "id");
     try {
-        co_await service->deleteCustomMeal(customText(meal, "id"));
+        co_await service->deleteCustomMeal(id);
     } catch (...) {
         if (*alive) showAppToast(this, AppLang::t(QStringLiteral("Eliminazione non riuscita")), ToastOptions::errorIf(true));
         co_return;
@@ -235,81 +222,52 @@ QCoro::Task<void> MyCustomMealsSheet::_delete(QJsonObject meal) {
 CustomMealFormSheet::CustomMealFormSheet(core::ProviderContainer& container, std::optional<QJsonObject> meal, QWidget* parent)
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)), m_meal(std::move(meal)) {
     setObjectName(QStringLiteral("customMealForm"));
-    auto* column = new QVBoxLayout(this);
-    const bool wide = meal_sheet::wideWindow(this);
-    column->setContentsMargins(px(20), px(wide ? 20 : 10), px(20), px(16));
-    column->setSpacing(px(10));
-    if (!wide) column->addWidget(sheetDragHandle(), 0, Qt::AlignHCenter);
-    column->addWidget(meal_sheet::header(m_meal ? AppLang::t(QStringLiteral("Modifica pasto")) : AppLang::t(QStringLiteral("Nuovo pasto")),
-                                         [this] { OverlayRoute::pop(this); }));
-    column->addWidget(ui::text(AppLang::t(QStringLiteral("Le macro sono per una porzione.")), ui::TextStyle::of(12.5, 500, ClientColors::textSecondary())));
-    column->addWidget(ui::hairline());
+    QVBoxLayout* column =
+        meal_sheet::formSheetTop(this, m_meal ? AppLang::t(QStringLiteral("Modifica pasto")) : AppLang::t(QStringLiteral("Nuovo pasto")),
+                                 AppLang::t(QStringLiteral("Le macro sono per una porzione.")));
     const QJsonObject m = m_meal.value_or(QJsonObject());
     const auto number = [&](const char* key) {
         const std::optional<int> v = customCut(m, key);
         return v ? QString::number(*v) : QString();
     };
-    m_name = meal_sheet::field(QString(), customText(m, "name"));
-    m_name->setObjectName(QStringLiteral("customName"));
-    m_nameMissing = meal_sheet::nameMissingMark();
-    connect(m_name, &QLineEdit::textEdited, this, [this] { meal_sheet::showNameMissing(m_name, m_nameMissing, false); });
-    m_desc = meal_sheet::field(QString(), customText(m, "description"));
-    m_desc->setObjectName(QStringLiteral("customDescription"));
-    m_kcal = meal_sheet::field(QString(), number("calories"), true);
-    m_kcal->setObjectName(QStringLiteral("customKcal"));
+    m_fields = meal_sheet::mealFormFields(this, QStringLiteral("custom"),
+                                          {customText(m, "name"), customText(m, "description"), number("calories"), number("protein"),
+                                           number("carbs"), number("fat")});
     m_serving = meal_sheet::field(QString(), number("serving_grams"), true);
     m_serving->setObjectName(QStringLiteral("customServing"));
-    m_pro = meal_sheet::field(QString(), number("protein"), true);
-    m_pro->setObjectName(QStringLiteral("customProtein"));
-    m_carb = meal_sheet::field(QString(), number("carbs"), true);
-    m_carb->setObjectName(QStringLiteral("customCarbs"));
-    m_fat = meal_sheet::field(QString(), number("fat"), true);
-    m_fat->setObjectName(QStringLiteral("customFat"));
-    column->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Nome")), m_name));
-    column->addWidget(m_nameMissing);
-    column->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Descrizione / ingredienti (facoltativa)")), m_desc));
+    column->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Nome")), m_fields.name));
+    column->addWidget(m_fields.nameMissing);
+    column->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Descrizione / ingredienti (facoltativa)")), m_fields.description));
     auto* first = new QHBoxLayout();
     first->setSpacing(px(10));
-    first->addWidget(meal_sheet::labelled(QStringLiteral("Kcal"), m_kcal), 1);
+    first->addWidget(meal_sheet::labelled(QStringLiteral("Kcal"), m_fields.kcal), 1);
     first->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Porzione (g, facolt.)")), m_serving), 1);
     column->addLayout(first);
     auto* second = new QHBoxLayout();
     second->setSpacing(px(10));
-    second->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Proteine (g)")), m_pro), 1);
-    second->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Carboidrati (g)")), m_carb), 1);
-    second->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Grassi (g)")), m_fat), 1);
+    second->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Proteine (g)")), m_fields.protein), 1);
+    second->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Carboidrati (g)")), m_fields.carbs), 1);
+    second->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Grassi (g)")), m_fields.fat), 1);
     column->addLayout(second);
     column->addStretch(1);
-    column->addWidget(ui::hairline());
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(px(10));
-    buttons->addStretch(1);
-    m_cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [this] { OverlayRoute::pop(this); });
-    m_cancel->setObjectName(QStringLiteral("customCancel"));
-    m_saveButton = new AppActionButton(AppLang::t(QStringLiteral("Salva")), [this] { platform::runDetached(_save()); }, AppActionVariant::primary);
-    m_saveButton->setObjectName(QStringLiteral("customSave"));
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_saveButton);
-    column->addLayout(buttons);
+    m_buttons = meal_sheet::mealFormButtons(column, QStringLiteral("custom"), [this] { OverlayRoute::pop(this); },
+                                            [this] { platform::runDetached(_save()); });
 }
 
 CustomMealFormSheet::~CustomMealFormSheet() { *m_alive = false; }
 
 QCoro::Task<void> CustomMealFormSheet::_save() {
     if (m_saving) co_return;
-    const QString name = m_name->text().trimmed();
-    if (name.isEmpty()) {
-        meal_sheet::showNameMissing(m_name, m_nameMissing, true);
-        co_return;
-    }
+    const std::optional<QString> checked = m_fields.checkedName();
+    if (!checked) co_return;
+    const QString name = *checked;
     m_saving = true;
-    m_cancel->setEnabledOverride(false);
-    m_saveButton->setBusy(true);
-    const QString description = m_desc->text().trimmed();
-    const int kcal = meal_sheet::wholeOr(m_kcal->text(), 0);
-    const int pro = meal_sheet::wholeOr(m_pro->text(), 0);
-    const int carb = meal_sheet::wholeOr(m_carb->text(), 0);
-    const int fat = meal_sheet::wholeOr(m_fat->text(), 0);
+    m_buttons.setSaving(true);
+    const QString description = m_fields.description->text().trimmed();
+    const int kcal = meal_sheet::wholeOr(m_fields.kcal->text(), 0);
+    const int pro = meal_sheet::wholeOr(m_fields.protein->text(), 0);
+    const int carb = meal_sheet::wholeOr(m_fields.carbs->text(), 0);
+    const int fat = meal_sheet::wholeOr(m_fields.fat->text(), 0);
     const std::optional<double> serving =
         m_serving->text().trimmed().isEmpty() ? std::nullopt : std::optional<double>(meal_sheet::wholeOr(m_serving->text(), 0));
     const std::shared_ptr<bool> alive = m_alive;
@@ -319,7 +277,9 @@ QCoro::Task<void> CustomMealFormSheet::_save() {
         if (m_meal) {
             const QJsonValue id = m_meal->value(QLatin1String("id"));
             if (!id.isString()) throw std::runtime_error("custom meal without a text id");
-            co_await service->updateCustomMeal(id.toString(), kcal, carb, !serving.has_value(), description, fat, name, pro, serving);
+            const QString mealId = id.toString();
+            const bool clearServing = !serving.has_value();
+            co_await service->updateCustomMeal(mealId, kcal, carb, clearServing, description, fat, name, pro, serving);
         } else {
             co_await service->createCustomMeal(kcal, carb, description, fat, name, pro, serving);
         }
@@ -327,12 +287,6 @@ QCoro::Task<void> CustomMealFormSheet::_save() {
         ok = false;
     }
     if (!*alive) co_return;
-    if (ok) {
-        OverlayRoute::pop(this, QVariant(true));
-        co_return;
-    }
-    m_saving = false;
-    m_cancel->setEnabledOverride(std::nullopt);
-    m_saveButton->setBusy(false);
-    showAppToast(this, AppLang::t(QStringLiteral("Salvataggio non riuscito")), ToastOptions::errorIf(true));
+    m_saving = ok;
+    m_buttons.finishSave(this, ok);
 }

@@ -9,6 +9,8 @@
 // "Eliminazione non riuscita"; a name left empty is marked "Inserisci un
 // nome".
 
+#include "widgets/diet/meal_sheet_kit.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QWidget>
@@ -62,16 +64,9 @@ private:
     core::ProviderContainer& m_container;
     std::shared_ptr<bool> m_alive;
     std::optional<QJsonObject> m_meal;
-    QLineEdit* m_name;
-    QLabel* m_nameMissing;
-    QLineEdit* m_desc;
-    QLineEdit* m_kcal;
-    QLineEdit* m_serving;
-    QLineEdit* m_pro;
-    QLineEdit* m_carb;
-    QLineEdit* m_fat;
-    AppActionButton* m_cancel;
-    AppActionButton* m_saveButton;
+    meal_sheet::MealFormFields m_fields;
+    QLineEdit* m_serving = nullptr;
+    meal_sheet::MealFormButtons m_buttons;
     bool m_saving = false;
 };
 

@@ -19,6 +19,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/diet/food_search_run.h"
 #include "widgets/diet/meal_sheet_kit.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
@@ -40,72 +41,57 @@ using food_search::OffFood;
 
 namespace {
 
+// A ticked result in the accent with its border, the others faintly filled.
+meal_sheet::TapLook resultCardLook(bool selected) {
+    meal_sheet::TapLook look;
+    look.radius = 14;
+    if (selected) {
+        look.fill = AppColors::primary();
+        look.fill.setAlphaF(0.10);
+        look.border = AppColors::primary();
+        look.borderWidth = 1.2;
+    } else {
+        look.fill = ClientColors::fg(0.04);
+    }
+    return look;
+}
+
 // One result: the picture, name, brand and per-100 g line; the round mark
 // at the right ticks it, the rest of the card opens its facts.
-class FoodResultCard : public QWidget {
-public:
-    FoodResultCard(const OffFood& food, bool selected, std::function<void()> onMark, std::function<void()> onOpen)
-        : m_selected(selected), m_onOpen(std::move(onOpen)) {
-        setObjectName(QStringLiteral("foodResultCard"));
-        setProperty("foodName", food.name);
-        setProperty("selected", selected);
-        setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(px(10), px(10), px(10), px(10));
-        row->setSpacing(px(12));
-        row->addWidget(meal_sheet::foodThumb(food, 44), 0, Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(px(2));
-        auto* name = ui::text(food.name, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
-        name->setWordWrap(true);
-        name->setMaximumHeight(px(40));
-        texts->addWidget(name);
-        if (!food.brand.isEmpty()) texts->addWidget(ui::text(food.brand, ui::TextStyle::of(11.5, 500, ClientColors::textTertiary())));
-        auto* line = new QHBoxLayout();
-        line->setSpacing(px(6));
-        line->addWidget(ui::text(QString::number(food.kcal100) + QStringLiteral(" kcal"), ui::TextStyle::of(12, 800, AppColors::primary())));
-        line->addWidget(ui::text(QStringLiteral("P") + QString::number(food.protein100) + QStringLiteral(" · C") +
-                                     QString::number(food.carbs100) + QStringLiteral(" · G") + QString::number(food.fat100) +
-                                     QStringLiteral("/100g"),
-                                 ui::TextStyle::of(12, 500, ClientColors::textSecondary())));
-        line->addStretch(1);
-        texts->addLayout(line);
-        row->addLayout(texts, 1);
-        auto* mark = new AppActionIconButton(selected ? AppIcons::tickCircle : AppIcons::add, std::move(onMark),
-                                             AppIconButtonLook{selected, !selected, false});
-        mark->setObjectName(QStringLiteral("foodResultMark"));
-        mark->setCornerRadius(17);
-        mark->setTip(selected ? AppLang::t(QStringLiteral("Rimuovi")) : AppLang::t(QStringLiteral("Aggiungi")));
-        row->addWidget(mark, 0, Qt::AlignVCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        if (m_selected) {
-            QColor fill = AppColors::primary();
-            fill.setAlphaF(0.10);
-            p.setBrush(fill);
-            p.setPen(QPen(AppColors::primary(), std::max(1.0, pxF(1.2))));
-        } else {
-            p.setBrush(ClientColors::fg(0.04));
-            p.setPen(Qt::NoPen);
-        }
-        p.drawRoundedRect(r, pxF(14), pxF(14));
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onOpen) {
-            auto open = m_onOpen;
-            open();
-        }
-    }
-
-private:
-    bool m_selected;
-    std::function<void()> m_onOpen;
-};
+QWidget* foodResultCard(const OffFood& food, bool selected, std::function<void()> onMark, std::function<void()> onOpen) {
+    auto* card = new meal_sheet::TapSurface(std::move(onOpen), resultCardLook(selected));
+    card->setObjectName(QStringLiteral("foodResultCard"));
+    card->setProperty("foodName", food.name);
+    card->setProperty("selected", selected);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(px(10), px(10), px(10), px(10));
+    row->setSpacing(px(12));
+    row->addWidget(meal_sheet::foodThumb(food, 44), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(2));
+    auto* name = ui::text(food.name, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
+    name->setWordWrap(true);
+    name->setMaximumHeight(px(40));
+    texts->addWidget(name);
+    if (!food.brand.isEmpty()) texts->addWidget(ui::text(food.brand, ui::TextStyle::of(11.5, 500, ClientColors::textTertiary())));
+    auto* line = new QHBoxLayout();
+    line->setSpacing(px(6));
+    line->addWidget(ui::text(QString::number(food.kcal100) + QStringLiteral(" kcal"), ui::TextStyle::of(12, 800, AppColors::primary())));
+    line->addWidget(ui::text(QStringLiteral("P") + QString::number(food.protein100) + QStringLiteral(" · C") +
+                                 QString::number(food.carbs100) + QStringLiteral(" · G") + QString::number(food.fat100) +
+                                 QStringLiteral("/100g"),
+                             ui::TextStyle::of(12, 500, ClientColors::textSecondary())));
+    line->addStretch(1);
+    texts->addLayout(line);
+    row->addLayout(texts, 1);
+    auto* mark = new AppActionIconButton(selected ? AppIcons::tickCircle : AppIcons::add, std::move(onMark),
+                                         AppIconButtonLook{selected, !selected, false});
+    mark->setObjectName(QStringLiteral("foodResultMark"));
+    mark->setCornerRadius(17);
+    mark->setTip(selected ? AppLang::t(QStringLiteral("Rimuovi")) : AppLang::t(QStringLiteral("Aggiungi")));
+    row->addWidget(mark, 0, Qt::AlignVCenter);
+    return card;
+}
 
 QList<std::pair<QString, QString>> batchSlotTypes(core::ProviderContainer& c) {
     std::optional<QString> frequency;
@@ -125,14 +111,22 @@ OverlayHost* rootOverlayOf(QWidget* w) {
 
 // --- the search sheet ---------------------------------------------------------------
 
+QCoro::Task<void> showFoodSearchSheet(QWidget* context, core::ProviderContainer& container) {
+    if (!context) co_return;
+    core::ProviderContainer* c = &container;
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [c](const DialogRoute<bool>&) { return new FoodSearchSheet(*c); };
+    const AppSheetOptions options = meal_sheet::sheetOptions(0.85, 0.5, 0.95);
+    const QColor background = meal_sheet::sheetBackground();
+    co_await showAppBottomSheet<bool>(context, build, background, options);
+}
+
 FoodSearchSheet::FoodSearchSheet(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)),
       m_selection(std::make_shared<QList<SelectedFoodEntry>>()) {
     setObjectName(QStringLiteral("foodSearchSheet"));
     setMinimumHeight(px(420));
-    m_timer = core::Clock::instance().createTimer(this);
-    m_timer->setSingleShot(true);
-    connect(m_timer, &core::ClockTimer::timeout, this, [this] { platform::runDetached(_runSearch()); });
+    meal_sheet::fitWhenCentred(this, 0.8);
+    m_search = new FoodSearchRun(container, kDebounceMs, [this] { redraw(); }, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(px(20), px(10), px(20), px(14));
@@ -166,10 +160,7 @@ FoodSearchSheet::FoodSearchSheet(core::ProviderContainer& container, QWidget* pa
                                  },
                                  clear, false);
     m_field->setObjectName(QStringLiteral("foodSearchField"));
-    connect(m_field->input(), &QLineEdit::returnPressed, this, [this] {
-        m_timer->stop();
-        platform::runDetached(_runSearch());
-    });
+    connect(m_field->input(), &QLineEdit::returnPressed, this, [this] { platform::runDetached(_runSearch()); });
     column->addWidget(m_field);
     column->addSpacing(px(10));
 
@@ -216,39 +207,13 @@ bool FoodSearchSheet::isSelected(const OffFood& food) const {
     return false;
 }
 
-void FoodSearchSheet::_onChanged(const QString& text) {
-    m_query = text;
-    m_timer->stop();
-    m_timer->start(kDebounceMs);
-}
+const QList<OffFood>& FoodSearchSheet::results() const { return m_search->results(); }
+std::optional<QString> FoodSearchSheet::message() const { return m_search->message(); }
+bool FoodSearchSheet::isLoading() const { return m_search->loading(); }
 
-QCoro::Task<void> FoodSearchSheet::_runSearch() {
-    const QString q = m_query.trimmed();
-    if (q.size() < 2) {
-        m_results.clear();
-        m_message.reset();
-        m_loading = false;
-        redraw();
-        co_return;
-    }
-    m_loading = true;
-    m_message.reset();
-    redraw();
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    try {
-        const QList<OffFood> found = co_await food_search::searchFoods(q, *service);
-        if (!*alive) co_return;
-        m_results = found;
-        if (found.isEmpty()) m_message = AppLang::t(QStringLiteral("Nessun risultato per \"{q}\"")).replace(QStringLiteral("{q}"), q);
-        m_loading = false;
-    } catch (...) {
-        if (!*alive) co_return;
-        m_loading = false;
-        m_message = AppLang::t(QStringLiteral("Errore di connessione"));
-    }
-    redraw();
-}
+void FoodSearchSheet::_onChanged(const QString& text) { m_search->setQuery(text); }
+
+QCoro::Task<void> FoodSearchSheet::_runSearch() { return m_search->run(); }
 
 void FoodSearchSheet::_toggleSelect(const OffFood& food) {
     for (qsizetype i = 0; i < m_selection->size(); ++i) {
@@ -306,13 +271,15 @@ QCoro::Task<void> FoodSearchSheet::_openRecap() {
 }
 
 void FoodSearchSheet::redraw() {
-    m_spinner->setVisible(m_loading);
-    m_messageLabel->setVisible(m_message.has_value() && !m_loading);
-    m_messageLabel->setText(m_message.value_or(QString()));
+    const bool loading = m_search->loading();
+    const std::optional<QString> message = m_search->message();
+    m_spinner->setVisible(loading);
+    m_messageLabel->setVisible(message.has_value() && !loading);
+    m_messageLabel->setText(message.value_or(QString()));
     ui::clear(m_list);
-    for (const OffFood& food : m_results) {
+    for (const OffFood& food : m_search->results()) {
         QPointer<FoodSearchSheet> self(this);
-        auto* card = new FoodResultCard(
+        auto* card = foodResultCard(
             food, isSelected(food),
             [self, food] {
                 if (self) QTimer::singleShot(0, self, [self, food] { if (self) self->_toggleSelect(food); });
@@ -336,6 +303,7 @@ BatchPortionSheet::BatchPortionSheet(core::ProviderContainer& container, FoodSel
       m_types(batchSlotTypes(container)) {
     setObjectName(QStringLiteral("batchPortionSheet"));
     setMinimumHeight(px(380));
+    meal_sheet::fitWhenCentred(this, 0.7);
     // Foods whose slot the client does not have move to the first one.
     QStringList keys;
     for (const auto& t : m_types) keys << t.first;
@@ -485,11 +453,14 @@ QCoro::Task<void> BatchPortionSheet::_saveAll() {
     // A copy: the list the loop walks never changes under it.
     const QList<SelectedFoodEntry> entries = *selection;
     QList<bool> logged;
+    const std::optional<QString> source = QStringLiteral("search");
     for (const SelectedFoodEntry& e : entries) {
         DietNotifier& notifier = c->notifier(dietNotifierProvider);
-        const std::optional<int> id = co_await notifier.logMeal(
-            e.food.name, e.mealType, food_search::scaled(e.food.kcal100, e.grams), food_search::scaled(e.food.protein100, e.grams),
-            food_search::scaled(e.food.carbs100, e.grams), food_search::scaled(e.food.fat100, e.grams), QStringLiteral("search"));
+        const int kcal = food_search::scaled(e.food.kcal100, e.grams);
+        const int protein = food_search::scaled(e.food.protein100, e.grams);
+        const int carbs = food_search::scaled(e.food.carbs100, e.grams);
+        const int fat = food_search::scaled(e.food.fat100, e.grams);
+        const std::optional<int> id = co_await notifier.logMeal(e.food.name, e.mealType, kcal, protein, carbs, fat, source);
         logged.append(id.has_value());
     }
     const int done = int(std::count(logged.begin(), logged.end(), true));
@@ -527,6 +498,7 @@ QString FoodDetailSheet::fmtMg(std::optional<double> grams) {
 FoodDetailSheet::FoodDetailSheet(OffFood food, bool selected, std::function<void()> toggle, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("foodDetailSheet"));
     setMinimumHeight(px(420));
+    meal_sheet::fitWhenCentred(this, 0.75);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(px(20), px(10), px(20), px(14));
     column->setSpacing(0);

@@ -32,6 +32,7 @@ class ProviderContainer;
 }  // namespace core
 class AppActionButton;
 class AppSearchField;
+class FoodSearchRun;
 class KitSpinner;
 class QLabel;
 class QLineEdit;
@@ -52,10 +53,10 @@ public:
     explicit FoodSearchSheet(core::ProviderContainer& container, QWidget* parent = nullptr);
     ~FoodSearchSheet() override;
 
-    const QList<food_search::OffFood>& results() const { return m_results; }
+    const QList<food_search::OffFood>& results() const;
     const QList<SelectedFoodEntry>& selection() const { return *m_selection; }
-    std::optional<QString> message() const { return m_message; }
-    bool isLoading() const { return m_loading; }
+    std::optional<QString> message() const;
+    bool isLoading() const;
     bool isSelected(const food_search::OffFood& food) const;
     AppSearchField* searchField() const { return m_field; }
 
@@ -79,12 +80,8 @@ private:
     QVBoxLayout* m_list = nullptr;
     QWidget* m_bar = nullptr;
     AppActionButton* m_continue = nullptr;
-    core::ClockTimer* m_timer = nullptr;
-    QString m_query;
-    bool m_loading = false;
+    FoodSearchRun* m_search = nullptr;
     bool m_focused = false;
-    QList<food_search::OffFood> m_results;
-    std::optional<QString> m_message;
     FoodSelection m_selection;
 };
 
@@ -119,6 +116,10 @@ private:
     AppActionButton* m_save = nullptr;
     bool m_saving = false;
 };
+
+// Opens the search sheet (85 % of the window, dragged between 50 % and 95 %;
+// centred on wide windows); completes when it closes.
+QCoro::Task<void> showFoodSearchSheet(QWidget* context, core::ProviderContainer& container);
 
 // The nutrition facts of one food per 100 g, with "Aggiungi" or "Rimuovi"
 // (the state when it opened) running the toggle action.

@@ -7,15 +7,21 @@
 #include "l10n/app_lang.h"
 #include "providers/food_search.h"
 #include "widgets/app_button.h"
+#include "widgets/app_toast.h"
+#include "widgets/diet/diet_visuals.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
+#include "widgets/overlay_route.h"
 #include "widgets/sheet_drag_handle.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -47,6 +53,150 @@ private:
 };
 
 }  // namespace
+
+TapSurface::TapSurface(std::function<void()> onTap, TapLook look, QWidget* parent)
+    : QWidget(parent), m_onTap(std::move(onTap)), m_look(std::move(look)) {
+    if (m_onTap) setCursor(Qt::PointingHandCursor);
+}
+
+void TapSurface::setLook(const TapLook& look) {
+    m_look = look;
+    update();
+}
+
+void TapSurface::paintEvent(QPaintEvent*) {
+    const bool fills = m_look.fill.alpha() > 0;
+    const bool borders = m_look.border.alpha() > 0;
+    if (!fills && !borders) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_look.dashed) {
+        paintDashedRRect(p, QRectF(rect()).adjusted(1, 1, -1, -1), m_look.border, pxF(m_look.radius), pxF(7), pxF(5), pxF(m_look.borderWidth));
+        return;
+    }
+    const double w = borders ? std::max(0.8, pxF(m_look.borderWidth)) : 0;
+    const QRectF r = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    p.setBrush(fills ? QBrush(m_look.fill) : QBrush(Qt::NoBrush));
+    p.setPen(borders ? QPen(m_look.border, w) : QPen(Qt::NoPen));
+    const double radius = m_look.pill ? r.height() / 2 : pxF(m_look.radius);
+    p.drawRoundedRect(r, radius, radius);
+}
+
+void TapSurface::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && m_onTap) e->accept();
+    else QWidget::mousePressEvent(e);
+}
+
+void TapSurface::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) {
+        const auto tap = m_onTap;  // the action may delete this surface
+        tap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(e);
+}
+
+QVBoxLayout* foodTexts(const food_search::OffFood& food) {
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(2));
+    auto* name = ui::text(food.name, ui::TextStyle::of(13.5, 700, ClientColors::textPrimary()));
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    if (!food.brand.isEmpty()) texts->addWidget(ui::text(food.brand, ui::TextStyle::of(11.5, 500, ClientColors::textTertiary())));
+    texts->addWidget(ui::text(per100Line(food), ui::TextStyle::of(11.5, 500, ClientColors::textSecondary())));
+    return texts;
+}
+
+QVBoxLayout* choiceSheet(QWidget* sheet, const QString& objectName, double spacing) {
+    sheet->setObjectName(objectName);
+    auto* col = new QVBoxLayout(sheet);
+    col->setContentsMargins(px(20), px(10), px(20), px(18));
+    col->setSpacing(px(spacing));
+    col->addWidget(sheetDragHandle(), 0, Qt::AlignHCenter);
+    col->addSpacing(px(6));
+    return col;
+}
+
+AppSheetOptions choiceSheetOptions() {
+    AppSheetOptions options;
+    options.centerOnDesktop = true;
+    options.shapeRadius = 20;
+    return options;
+}
+
+std::optional<QString> MealFormFields::checkedName() const {
+    const QString trimmed = name->text().trimmed();
+    if (trimmed.isEmpty()) {
+        showNameMissing(name, nameMissing, true);
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
+QVBoxLayout* formSheetTop(QWidget* sheet, const QString& title, const QString& hint) {
+    auto* column = new QVBoxLayout(sheet);
+    const bool wide = wideWindow(sheet);
+    column->setContentsMargins(px(20), px(wide ? 20 : 10), px(20), px(16));
+    column->setSpacing(px(10));
+    if (!wide) column->addWidget(sheetDragHandle(), 0, Qt::AlignHCenter);
+    QPointer<QWidget> self(sheet);
+    column->addWidget(header(title, [self] {
+        if (self) OverlayRoute::pop(self);
+    }));
+    auto* line = ui::text(hint, ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()));
+    line->setWordWrap(true);
+    column->addWidget(line);
+    column->addWidget(ui::hairline());
+    return column;
+}
+
+MealFormFields mealFormFields(QWidget* owner, const QString& prefix, const MealFormTexts& t) {
+    MealFormFields f;
+    const auto named = [&](QLineEdit* e, const char* suffix) {
+        e->setObjectName(prefix + QLatin1String(suffix));
+        return e;
+    };
+    f.name = named(field(QString(), t.name), "Name");
+    f.nameMissing = nameMissingMark();
+    QObject::connect(f.name, &QLineEdit::textEdited, owner, [name = f.name, mark = f.nameMissing] { showNameMissing(name, mark, false); });
+    f.description = named(field(QString(), t.description), "Description");
+    f.kcal = named(field(QString(), t.kcal, true), "Kcal");
+    f.protein = named(field(QString(), t.protein, true), "Protein");
+    f.carbs = named(field(QString(), t.carbs, true), "Carbs");
+    f.fat = named(field(QString(), t.fat, true), "Fat");
+    return f;
+}
+
+void MealFormButtons::setSaving(bool saving) const {
+    cancel->setEnabledOverride(saving ? std::optional<bool>(false) : std::nullopt);
+    save->setBusy(saving);
+}
+
+void MealFormButtons::finishSave(QWidget* sheet, bool saved) const {
+    if (saved) {
+        OverlayRoute::pop(sheet, QVariant(true));
+        return;
+    }
+    setSaving(false);
+    showAppToast(sheet, AppLang::t(QStringLiteral("Salvataggio non riuscito")), ToastOptions::errorIf(true));
+}
+
+MealFormButtons mealFormButtons(QVBoxLayout* column, const QString& prefix, std::function<void()> onCancel,
+                                std::function<void()> onSave) {
+    column->addWidget(ui::hairline());
+    auto* row = new QHBoxLayout();
+    row->setSpacing(px(10));
+    row->addStretch(1);
+    MealFormButtons b;
+    b.cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), std::move(onCancel));
+    b.cancel->setObjectName(prefix + QStringLiteral("Cancel"));
+    b.save = new AppActionButton(AppLang::t(QStringLiteral("Salva")), std::move(onSave), AppActionVariant::primary);
+    b.save->setObjectName(prefix + QStringLiteral("Save"));
+    row->addWidget(b.cancel);
+    row->addWidget(b.save);
+    column->addLayout(row);
+    return b;
+}
 
 QWidget* header(const QString& title, std::function<void()> onClose, const QString& caption,
                 std::initializer_list<QWidget*> extras) {
@@ -158,9 +308,32 @@ AppSheetOptions sheetOptions(double initial, double min, double max, double desk
 
 QColor sheetBackground() { return ClientColors::isLight() ? QColor(Qt::white) : QColor(0xFF121212); }
 
-bool wideWindow(const QWidget* context) {
+namespace {
+
+// The window a widget shows in; a sheet built before it joins its window
+// shows in the program's shown window.
+const QWidget* sheetWindow(const QWidget* context) {
     const QWidget* w = context ? context->window() : nullptr;
+    if (w != context || !w || w->isVisible()) return w;
+    if (const QWidget* active = QApplication::activeWindow(); active && active != context && active->isVisible()) return active;
+    const QWidget* widest = nullptr;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top != context && top->isVisible() && (!widest || top->width() > widest->width())) widest = top;
+    return widest;
+}
+
+}  // namespace
+
+bool wideWindow(const QWidget* context) {
+    const QWidget* w = sheetWindow(context);
     return w && w->width() / WindowMetrics::scale() > 1024;
+}
+
+void fitWhenCentred(QWidget* sheet, double fraction, double width) {
+    const QWidget* w = sheetWindow(sheet);
+    if (!w || w->width() / WindowMetrics::scale() < 600) return;  // a bottom sheet: its extent sets the size
+    sheet->setMinimumHeight(std::max(sheet->minimumHeight(), int(w->height() * fraction)));
+    sheet->setMinimumWidth(std::max(sheet->minimumWidth(), px(width)));
 }
 
 }  // namespace meal_sheet

@@ -7,21 +7,94 @@
 
 #include "widgets/app_sheets.h"
 
+#include <QColor>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <optional>
 
+class AppActionButton;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
-class QWidget;
 
 namespace food_search {
 struct OffFood;
 }
 
 namespace meal_sheet {
+
+// The look of a tap surface: a rounded fill and border (none when
+// transparent), fully rounded ends for a pill, or a dashed outline.
+struct TapLook {
+    QColor fill = Qt::transparent;
+    QColor border = Qt::transparent;
+    double radius = 12;
+    double borderWidth = 1;
+    bool pill = false;
+    bool dashed = false;
+};
+
+// A card, row or chip of the meal sheets that runs its action when a left
+// click is released inside it (the action may delete it).
+class TapSurface : public QWidget {
+public:
+    explicit TapSurface(std::function<void()> onTap, TapLook look = {}, QWidget* parent = nullptr);
+    void setLook(const TapLook& look);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    std::function<void()> m_onTap;
+    TapLook m_look;
+};
+
+// The rows of a food in the plan's lists: the name (bold, wrapping), the
+// brand when there is one, and the per-100 g line.
+QVBoxLayout* foodTexts(const food_search::OffFood& food);
+
+// A sheet of choices (a menu, a picker): a column with margins and a drag
+// handle, and the options every such sheet opens with.
+QVBoxLayout* choiceSheet(QWidget* sheet, const QString& objectName, double spacing);
+AppSheetOptions choiceSheetOptions();
+
+// The fields of a meal form, filled with the meal's texts: "Nome" with its
+// mark for a name left empty, the description, and the amounts (digits
+// only). objectPrefix names them ("<prefix>Name", "<prefix>Kcal", …).
+struct MealFormFields {
+    QLineEdit* name = nullptr;
+    QLabel* nameMissing = nullptr;
+    QLineEdit* description = nullptr;
+    QLineEdit* kcal = nullptr;
+    QLineEdit* protein = nullptr;
+    QLineEdit* carbs = nullptr;
+    QLineEdit* fat = nullptr;
+    // The trimmed name, or none with the name marked (nothing else changes).
+    std::optional<QString> checkedName() const;
+};
+// The top of a form sheet: the drag handle on narrow windows (a larger top
+// margin on wide ones), the title with a close button, the hint and a divider.
+QVBoxLayout* formSheetTop(QWidget* sheet, const QString& title, const QString& hint);
+struct MealFormTexts {
+    QString name, description, kcal, protein, carbs, fat;
+};
+MealFormFields mealFormFields(QWidget* owner, const QString& objectPrefix, const MealFormTexts& texts);
+// A divider and "Annulla" / "Salva" at the right; saving disables both and
+// shows a spinner in "Salva" (see setSaving).
+struct MealFormButtons {
+    AppActionButton* cancel = nullptr;
+    AppActionButton* save = nullptr;
+    void setSaving(bool saving) const;
+    // After the request: closes the sheet answering true, or makes the form
+    // usable again with what was typed and says "Salvataggio non riuscito".
+    void finishSave(QWidget* sheet, bool saved) const;
+};
+MealFormButtons mealFormButtons(QVBoxLayout* column, const QString& objectPrefix, std::function<void()> onCancel,
+                                std::function<void()> onSave);
 
 // A header row: the title (and an optional caption above it), any extra
 // widgets, then the close button (closeTip "Chiudi" unless given).
@@ -49,7 +122,12 @@ QScrollArea* scroll(QWidget* content, const QString& objectName = QString());
 AppSheetOptions sheetOptions(double initial, double min, double max, double desktopMaxWidth = 560);
 // The sheet background: white in the light look, 0xFF121212 in the dark one.
 QColor sheetBackground();
-// True on windows wider than 1024 logical px.
+// True on windows wider than 1024 logical px (for a sheet not yet in its
+// window: the program's shown window).
 bool wideWindow(const QWidget* context);
+// Where the sheet shows as a centred card (windows 600 wide or more), as big
+// as it asks, a sheet with a list asks for `fraction` of the window's height
+// and a width that gives its rows room.
+void fitWhenCentred(QWidget* sheet, double fraction, double width = 460);
 
 }  // namespace meal_sheet

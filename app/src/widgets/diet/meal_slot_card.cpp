@@ -12,7 +12,9 @@
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
+#include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/diet/diet_visuals.h"
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,31 +40,6 @@ QString slotText(const QJsonObject& meal, const char* key) {
     const QJsonValue v = meal.value(QLatin1String(key));
     return v.isString() ? v.toString() : QString();
 }
-
-// A piece that runs its action on a click (the header, a dot, a link).
-class SlotTap : public QWidget {
-public:
-    explicit SlotTap(std::function<void()> onTap) : m_onTap(std::move(onTap)) {
-        if (m_onTap) setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && m_onTap) e->accept();
-        else QWidget::mousePressEvent(e);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) {
-            auto tap = m_onTap;
-            tap();
-            return;
-        }
-        QWidget::mouseReleaseEvent(e);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 // One plan meal: an inner panel, green when eaten; a long press or a right
 // click opens its options.
@@ -105,6 +83,15 @@ QColor slotCardAlpha(QColor c, double a) {
     return c;
 }
 
+// The card's surface, tinted green when the slot counts as eaten.
+QColor slotCardFill(bool eaten) {
+    const QColor fill = ClientColors::surface();
+    if (!eaten) return fill;
+    const QColor green = ClientColors::success();
+    return QColor::fromRgbF(fill.redF() * 0.93 + green.redF() * 0.07, fill.greenF() * 0.93 + green.greenF() * 0.07,
+                            fill.blueF() * 0.93 + green.blueF() * 0.07);
+}
+
 }  // namespace
 
 MealSlotCard::MealSlotCard(Inputs inputs, Actions actions, QWidget* parent)
@@ -119,6 +106,14 @@ void MealSlotCard::setInputs(Inputs inputs) {
     m_inputs = std::move(inputs);
     setProperty("slotKey", m_inputs.mealType);
     rebuild();
+}
+
+void MealSlotCard::setActions(Actions actions) { m_actions = std::move(actions); }
+
+void MealSlotCard::slideRows(const QPixmap& before, int direction) {
+    if (!m_rows || before.isNull() || !isVisible()) return;
+    if (QLayout* l = layout()) l->activate();
+    runSideSwitch(m_rows, before, m_rows->grab(), direction > 0, slotCardFill(slotEaten()), 200);
 }
 
 int MealSlotCard::shownPosition() const {
@@ -185,21 +180,17 @@ void MealSlotCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool eaten = slotEaten();
-    QColor fill = ClientColors::surface();
-    QColor border = ClientColors::fg(0.08);
-    if (eaten) {
-        const QColor green = ClientColors::success();
-        fill = QColor::fromRgbF(fill.redF() * 0.93 + green.redF() * 0.07, fill.greenF() * 0.93 + green.greenF() * 0.07,
-                                fill.blueF() * 0.93 + green.blueF() * 0.07);
-        border = slotCardAlpha(green, 0.6);
-    }
-    p.setBrush(fill);
+    const QColor border = eaten ? slotCardAlpha(ClientColors::success(), 0.6) : ClientColors::fg(0.08);
+    p.setBrush(slotCardFill(eaten));
     p.setPen(QPen(border, std::max(1.0, pxF(eaten ? 1.25 : 1.0))));
     p.drawRoundedRect(r, pxF(20), pxF(20));
 }
 
 void MealSlotCard::rebuild() {
     auto* column = static_cast<QVBoxLayout*>(layout());
+    const bool slides = m_lastIndex && *m_lastIndex != shownPosition() && m_rows && !m_inputs.collapsed && AppAnim::enabled() && isVisible();
+    const QPixmap oldRows = slides ? m_rows->grab() : QPixmap();
+    m_rows = nullptr;
     ui::clear(column);
     column->setContentsMargins(px(14), px(12), px(14), px(12));
     column->setSpacing(px(8));
@@ -211,7 +202,7 @@ void MealSlotCard::rebuild() {
     const QColor color = meal_plan::slotColor(m_inputs.mealType);
     const bool eaten = slotEaten();
 
-    auto* header = new SlotTap(m_actions.onToggleCollapsed);
+    auto* header = new meal_sheet::TapSurface(m_actions.onToggleCollapsed);
     header->setObjectName(QStringLiteral("mealSlotHeader"));
     auto* head = new QHBoxLayout(header);
     head->setContentsMargins(0, 0, 0, 0);
@@ -250,17 +241,23 @@ void MealSlotCard::rebuild() {
         return;
     }
     bool anyDescription = false;
+    m_rows = new QWidget();
+    m_rows->setObjectName(QStringLiteral("mealSlotRows"));
+    auto* rows = new QVBoxLayout(m_rows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(px(8));
     for (const QJsonObject& m : meals) {
-        column->addWidget(buildMealItem(m));
+        rows->addWidget(buildMealItem(m));
         anyDescription = anyDescription || !slotText(m, "description").isEmpty();
     }
+    column->addWidget(m_rows);
     if (n >= 2 || m_actions.onAddOption) {
         auto* row = new QHBoxLayout();
         row->setSpacing(px(5));
         row->addStretch(1);
         if (n >= 2) {
             for (int i = 0; i < n; ++i) {
-                auto* dot = new SlotTap([this, i] {
+                auto* dot = new meal_sheet::TapSurface([this, i] {
                     if (m_actions.onAlternativeChanged) m_actions.onAlternativeChanged(i);
                 });
                 dot->setObjectName(QStringLiteral("mealSlotDot"));
@@ -274,7 +271,7 @@ void MealSlotCard::rebuild() {
         }
         row->addStretch(1);
         if (m_actions.onAddOption) {
-            auto* link = new SlotTap(m_actions.onAddOption);
+            auto* link = new meal_sheet::TapSurface(m_actions.onAddOption);
             link->setObjectName(QStringLiteral("mealSlotAddOption"));
             auto* lrow = new QHBoxLayout(link);
             lrow->setContentsMargins(px(6), px(2), 0, px(2));
@@ -284,7 +281,7 @@ void MealSlotCard::rebuild() {
         column->addLayout(row);
     }
     if (anyDescription) {
-        auto* toggle = new SlotTap([this] {
+        auto* toggle = new meal_sheet::TapSurface([this] {
             m_showDetails = !m_showDetails;
             QTimer::singleShot(0, this, [this] { rebuild(); });
         });
@@ -308,6 +305,7 @@ void MealSlotCard::rebuild() {
         column->addSpacing(px(2));
     }
     update();
+    if (slides) slideRows(oldRows, m_slideDirection);
 }
 
 QWidget* MealSlotCard::buildMealItem(const QJsonObject& meal) {
@@ -399,50 +397,24 @@ QCoro::Task<bool> showEditPlanMealSheet(QWidget* context, core::ProviderContaine
 EditPlanMealSheet::EditPlanMealSheet(core::ProviderContainer& container, QJsonObject meal, QWidget* parent)
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)), m_meal(std::move(meal)) {
     setObjectName(QStringLiteral("editPlanMealSheet"));
-    auto* column = new QVBoxLayout(this);
-    const bool wide = meal_sheet::wideWindow(this);
-    column->setContentsMargins(px(20), px(wide ? 20 : 10), px(20), px(16));
-    column->setSpacing(px(10));
-    if (!wide) column->addWidget(sheetDragHandle(), 0, Qt::AlignHCenter);
-    column->addWidget(meal_sheet::header(AppLang::t(QStringLiteral("Modifica pasto")), [this] { OverlayRoute::pop(this); }));
-    column->addWidget(ui::text(AppLang::t(QStringLiteral("Correggi nome, calorie e macro se non sono accurati.")),
-                               ui::TextStyle::of(12.5, 500, ClientColors::textSecondary())));
-    column->addWidget(ui::hairline());
+    QVBoxLayout* column = meal_sheet::formSheetTop(this, AppLang::t(QStringLiteral("Modifica pasto")),
+                                                   AppLang::t(QStringLiteral("Correggi nome, calorie e macro se non sono accurati.")));
     const auto number = [this](const char* key) { return QString::number(meal_plan::amountOf(m_meal, QLatin1String(key))); };
-    m_name = meal_sheet::field(QString(), slotText(m_meal, "meal_name"));
-    m_name->setObjectName(QStringLiteral("editPlanName"));
-    m_nameMissing = meal_sheet::nameMissingMark();
-    connect(m_name, &QLineEdit::textEdited, this, [this] { meal_sheet::showNameMissing(m_name, m_nameMissing, false); });
-    m_desc = meal_sheet::field(QString(), slotText(m_meal, "description"));
-    m_desc->setObjectName(QStringLiteral("editPlanDescription"));
-    m_kcal = meal_sheet::field(QString(), number("calories"), true);
-    m_kcal->setObjectName(QStringLiteral("editPlanKcal"));
-    m_pro = meal_sheet::field(QString(), number("protein"), true);
-    m_pro->setObjectName(QStringLiteral("editPlanProtein"));
-    m_carb = meal_sheet::field(QString(), number("carbs"), true);
-    m_carb->setObjectName(QStringLiteral("editPlanCarbs"));
-    m_fat = meal_sheet::field(QString(), number("fat"), true);
-    m_fat->setObjectName(QStringLiteral("editPlanFat"));
-    column->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Nome")), m_name));
-    column->addWidget(m_nameMissing);
-    column->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Descrizione / ingredienti")), m_desc));
-    column->addWidget(meal_sheet::labelled(QStringLiteral("Kcal"), m_kcal));
+    m_fields = meal_sheet::mealFormFields(this, QStringLiteral("editPlan"),
+                                          {slotText(m_meal, "meal_name"), slotText(m_meal, "description"), number("calories"),
+                                           number("protein"), number("carbs"), number("fat")});
+    column->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Nome")), m_fields.name));
+    column->addWidget(m_fields.nameMissing);
+    column->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Descrizione / ingredienti")), m_fields.description));
+    column->addWidget(meal_sheet::labelled(QStringLiteral("Kcal"), m_fields.kcal));
     auto* macros = new QHBoxLayout();
     macros->setSpacing(px(10));
-    macros->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Proteine (g)")), m_pro), 1);
-    macros->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Carboidrati (g)")), m_carb), 1);
-    macros->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Grassi (g)")), m_fat), 1);
+    macros->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Proteine (g)")), m_fields.protein), 1);
+    macros->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Carboidrati (g)")), m_fields.carbs), 1);
+    macros->addWidget(meal_sheet::labelled(AppLang::t(QStringLiteral("Grassi (g)")), m_fields.fat), 1);
     column->addLayout(macros);
-    column->addWidget(ui::hairline());
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    m_cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [this] { OverlayRoute::pop(this); });
-    m_cancel->setObjectName(QStringLiteral("editPlanCancel"));
-    m_saveButton = new AppActionButton(AppLang::t(QStringLiteral("Salva")), [this] { platform::runDetached(_save()); }, AppActionVariant::primary);
-    m_saveButton->setObjectName(QStringLiteral("editPlanSave"));
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_saveButton);
-    column->addLayout(buttons);
+    m_buttons = meal_sheet::mealFormButtons(column, QStringLiteral("editPlan"), [this] { OverlayRoute::pop(this); },
+                                            [this] { platform::runDetached(_save()); });
 }
 
 EditPlanMealSheet::~EditPlanMealSheet() { *m_alive = false; }
@@ -451,31 +423,25 @@ QCoro::Task<void> EditPlanMealSheet::_save() {
     const QJsonValue idValue = m_meal.value(QLatin1String("id"));
     if (!idValue.isDouble() || m_saving) co_return;
     const qint64 id = idValue.toInteger();
-    const QString name = m_name->text().trimmed();
-    if (name.isEmpty()) {
-        meal_sheet::showNameMissing(m_name, m_nameMissing, true);
-        co_return;
-    }
+    const std::optional<QString> checked = m_fields.checkedName();
+    if (!checked) co_return;
+    const QString name = *checked;
     m_saving = true;
-    m_cancel->setEnabledOverride(false);
-    m_saveButton->setBusy(true);
+    m_buttons.setSaving(true);
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    const int kcal = meal_sheet::wholeOr(m_fields.kcal->text(), 0);
+    const int carbs = meal_sheet::wholeOr(m_fields.carbs->text(), 0);
+    const int fat = meal_sheet::wholeOr(m_fields.fat->text(), 0);
+    const int protein = meal_sheet::wholeOr(m_fields.protein->text(), 0);
+    const QString description = m_fields.description->text().trimmed();
     bool ok = true;
     try {
-        co_await service->updateMealInPlan(id, meal_sheet::wholeOr(m_kcal->text(), 0), meal_sheet::wholeOr(m_carb->text(), 0),
-                                           m_desc->text().trimmed(), meal_sheet::wholeOr(m_fat->text(), 0), name,
-                                           meal_sheet::wholeOr(m_pro->text(), 0));
+        co_await service->updateMealInPlan(id, kcal, carbs, description, fat, name, protein);
     } catch (...) {
         ok = false;
     }
     if (!*alive) co_return;
-    if (ok) {
-        OverlayRoute::pop(this, QVariant(true));
-        co_return;
-    }
-    m_saving = false;
-    m_cancel->setEnabledOverride(std::nullopt);
-    m_saveButton->setBusy(false);
-    showAppToast(this, AppLang::t(QStringLiteral("Salvataggio non riuscito")), ToastOptions::errorIf(true));
+    m_saving = ok;
+    m_buttons.finishSave(this, ok);
 }

@@ -13,6 +13,8 @@
 // open with what was typed and "Salvataggio non riuscito"; a name left empty
 // is marked "Inserisci un nome".
 
+#include "widgets/diet/meal_sheet_kit.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -32,6 +34,7 @@ class ProviderContainer;
 class AppActionButton;
 class QLabel;
 class QLineEdit;
+class QPixmap;
 
 class MealSlotCard : public QWidget {
     Q_OBJECT
@@ -56,7 +59,10 @@ public:
     };
 
     MealSlotCard(Inputs inputs, Actions actions, QWidget* parent = nullptr);
+    // The card keeps its own state (details shown, the last position for the
+    // slide) while the day view gives it new inputs and actions.
     void setInputs(Inputs inputs);
+    void setActions(Actions actions);
     const Inputs& inputs() const { return m_inputs; }
 
     int shownPosition() const;
@@ -80,12 +86,15 @@ protected:
 private:
     void rebuild();
     QWidget* buildMealItem(const QJsonObject& meal);
+    // The new rows slide in from the side of the change while the old ones leave.
+    void slideRows(const QPixmap& before, int direction);
 
     Inputs m_inputs;
     Actions m_actions;
     bool m_showDetails = false;
     int m_slideDirection = 1;
     std::optional<int> m_lastIndex;
+    QWidget* m_rows = nullptr;  // the meal rows of the shown alternative
     QPointF m_pressAt;
     qint64 m_pressMs = 0;
 };
@@ -102,15 +111,8 @@ private:
     core::ProviderContainer& m_container;
     std::shared_ptr<bool> m_alive;
     QJsonObject m_meal;
-    QLineEdit* m_name;
-    QLabel* m_nameMissing;
-    QLineEdit* m_desc;
-    QLineEdit* m_kcal;
-    QLineEdit* m_pro;
-    QLineEdit* m_carb;
-    QLineEdit* m_fat;
-    AppActionButton* m_cancel;
-    AppActionButton* m_saveButton;
+    meal_sheet::MealFormFields m_fields;
+    meal_sheet::MealFormButtons m_buttons;
     bool m_saving = false;
 };
 

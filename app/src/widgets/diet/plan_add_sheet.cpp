@@ -17,18 +17,21 @@
 #include "services/client_service.h"
 #include "utils/api_error_text.h"
 #include "utils/barcode_reader.h"
+#include "utils/scan_numbers.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/camera_scanner.h"
 #include "widgets/diet/analysing_overlay.h"
+#include "widgets/diet/food_search_run.h"
 #include "widgets/diet/meal_sheet_kit.h"
 #include "widgets/diet/plan_food_picker.h"
 #include "widgets/diet/recipe_views.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/sheet_drag_handle.h"
+#include "widgets/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -43,29 +46,11 @@ using food_search::OffFood;
 
 namespace {
 
-QJsonValue planFirstOf(const QJsonObject& o, std::initializer_list<const char*> keys) {
-    for (const char* k : keys) {
-        const QJsonValue v = o.value(QLatin1String(k));
-        if (!v.isUndefined() && !v.isNull()) return v;
-    }
-    return {};
-}
-
-int planRounded(const QJsonValue& v) { return v.isDouble() ? food_search::roundHalfAway(v.toDouble()) : 0; }
 
 int planCut(const QJsonValue& v) {
     return v.isDouble() && std::isfinite(v.toDouble()) ? json::clampToInt(std::trunc(v.toDouble())) : 0;
 }
 
-QString planText(const QJsonValue& v, const QString& fallback) {
-    return v.isUndefined() || v.isNull() ? fallback : json::textOf(v);
-}
-
-QJsonObject planMapOr(const QJsonObject& reply, const char* first, const char* second) {
-    if (reply.value(QLatin1String(first)).isObject()) return reply.value(QLatin1String(first)).toObject();
-    if (second && reply.value(QLatin1String(second)).isObject()) return reply.value(QLatin1String(second)).toObject();
-    return reply;
-}
 
 QString planErrorText(std::exception_ptr e) { return AppLang::t(QStringLiteral("Errore: {e}")).replace(QStringLiteral("{e}"), apiErrorText(e)); }
 
@@ -108,9 +93,8 @@ PlanAddSheet::PlanAddSheet(core::ProviderContainer& container, int dayOfWeek, QS
       m_alternative(alternativeIndex) {
     setObjectName(QStringLiteral("planAddSheet"));
     setMinimumHeight(px(460));
-    m_timer = core::Clock::instance().createTimer(this);
-    m_timer->setSingleShot(true);
-    connect(m_timer, &core::ClockTimer::timeout, this, [this] { platform::runDetached(_runFoodSearch()); });
+    meal_sheet::fitWhenCentred(this, 0.85);
+    m_search = new FoodSearchRun(container, kDebounceMs, [this] { rebuildList(); }, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(px(20), px(10), px(20), px(14));
@@ -160,23 +144,12 @@ PlanAddSheet::PlanAddSheet(core::ProviderContainer& container, int dayOfWeek, QS
     switchRow->addWidget(toggle);
     column->addLayout(switchRow);
 
-    auto* chipsHolder = new QWidget();
-    auto* chipsRow = new QHBoxLayout(chipsHolder);
-    chipsRow->setContentsMargins(0, 0, 0, 0);
-    chipsRow->setSpacing(px(6));
-    m_chips = new QVBoxLayout();  // holds the row so it can be refilled
-    auto* strip = new QScrollArea();
-    strip->setObjectName(QStringLiteral("planAddFilters"));
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setWidgetResizable(true);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setFixedHeight(px(36));
-    strip->setWidget(chipsHolder);
-    ui::clearScrollArea(strip);
-    m_chipsStrip = strip;
-    chipsHolder->setProperty("row", QVariant::fromValue(static_cast<QObject*>(chipsRow)));
-    column->addWidget(strip);
+    // The nine filters wrap onto a second line rather than hide past the edge.
+    m_chipsStrip = new QWidget();
+    m_chipsStrip->setObjectName(QStringLiteral("planAddFilters"));
+    m_chips = new WrapLayout(px(6), px(6), m_chipsStrip);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_chipsStrip);
 
     auto* listHolder = new QWidget();
     m_list = new QVBoxLayout(listHolder);
@@ -193,35 +166,17 @@ QList<const diet_recipes::Recipe*> PlanAddSheet::_filteredRecipes() const {
     return diet_recipes::filteredRecipes(m_query, m_includeRecipes, m_filters);
 }
 
+const QList<OffFood>& PlanAddSheet::foodResults() const { return m_search->results(); }
+bool PlanAddSheet::isSearching() const { return m_search->loading(); }
+
+// The recipes follow every key at once; the foods after the pause.
 void PlanAddSheet::_onSearchChanged(const QString& text) {
     m_query = text;
-    m_timer->stop();
-    m_timer->start(kDebounceMs);
+    m_search->setQuery(text);
     rebuildList();
 }
 
-QCoro::Task<void> PlanAddSheet::_runFoodSearch() {
-    const QString q = m_query.trimmed();
-    if (q.size() < 2) {
-        m_results.clear();
-        m_searching = false;
-        rebuildList();
-        co_return;
-    }
-    m_searching = true;
-    rebuildList();
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    try {
-        const QList<OffFood> found = co_await food_search::searchFoods(q, *service);
-        if (!*alive) co_return;
-        m_results = found;
-    } catch (...) {
-        if (!*alive) co_return;
-    }
-    m_searching = false;
-    rebuildList();
-}
+QCoro::Task<void> PlanAddSheet::_runFoodSearch() { return m_search->run(); }
 
 void PlanAddSheet::setIncludeRecipes(bool on) {
     m_includeRecipes = on;
@@ -237,9 +192,7 @@ void PlanAddSheet::toggleFilter(const QString& label) {
 }
 
 void PlanAddSheet::rebuildChips() {
-    auto* holder = static_cast<QScrollArea*>(m_chipsStrip)->widget();
-    auto* row = qobject_cast<QHBoxLayout*>(holder->property("row").value<QObject*>());
-    if (!row) return;
+    WrapLayout* row = m_chips;
     ui::clear(row);
     for (const diet_recipes::DietFilter& f : diet_recipes::dietFilters()) {
         const QString label = f.label;
@@ -248,7 +201,6 @@ void PlanAddSheet::rebuildChips() {
             if (self) QTimer::singleShot(0, self, [self, label] { if (self) self->toggleFilter(label); });
         }));
     }
-    row->addStretch(1);
 }
 
 void PlanAddSheet::rebuildList() {
@@ -269,12 +221,13 @@ void PlanAddSheet::rebuildList() {
         label->setObjectName(QStringLiteral("planAddCaption"));
         m_list->addWidget(label);
     };
-    if (m_searching && m_results.isEmpty()) {
+    const QList<OffFood>& results = m_search->results();
+    if (m_search->loading() && results.isEmpty()) {
         auto* spinner = new KitSpinner(22, AppColors::primary(), 2.5);
         spinner->setObjectName(QStringLiteral("planAddSpinner"));
         m_list->addSpacing(px(24));
         m_list->addWidget(spinner, 0, Qt::AlignHCenter);
-    } else if (!recipes.isEmpty() || !m_results.isEmpty()) {
+    } else if (!recipes.isEmpty() || !results.isEmpty()) {
         if (!recipes.isEmpty()) {
             caption(AppLang::t(QStringLiteral("PASTI CONSIGLIATI · ")) + QString::number(recipes.size()));
             for (const diet_recipes::Recipe* r : recipes) {
@@ -284,9 +237,9 @@ void PlanAddSheet::rebuildList() {
                 }));
             }
         }
-        if (!m_results.isEmpty()) {
-            caption(AppLang::t(QStringLiteral("ALIMENTI · ")) + QString::number(m_results.size()));
-            for (const OffFood& f : m_results) {
+        if (!results.isEmpty()) {
+            caption(AppLang::t(QStringLiteral("ALIMENTI · ")) + QString::number(results.size()));
+            for (const OffFood& f : results) {
                 QPointer<PlanAddSheet> self(this);
                 m_list->addWidget(planFoodTile(f, [self, f] {
                     if (self) platform::runDetached(self->_onFoodTap(f, 100));
@@ -331,7 +284,8 @@ QCoro::Task<void> PlanAddSheet::_onRecipeTap(const diet_recipes::Recipe* recipe)
     if (!*alive || !add.value_or(false)) co_return;
     const std::optional<QString> type = _askMealSlot();
     if (!type) co_return;
-    co_await _saveAndClose(MealToAdd{*type, r.name, r.kcal, r.protein, r.carbs, r.fat});
+    const MealToAdd meal{*type, r.name, r.kcal, r.protein, r.carbs, r.fat};
+    co_await _saveAndClose(meal);
 }
 
 QCoro::Task<bool> PlanAddSheet::_saveAndClose(MealToAdd meal) {
@@ -354,13 +308,9 @@ QCoro::Task<bool> PlanAddSheet::_saveAndClose(MealToAdd meal) {
 }
 
 QCoro::Task<void> PlanAddSheet::_openScanner() {
-    if (m_scanning) co_return;
-    m_scanning = true;
     const std::shared_ptr<bool> alive = m_alive;
-    const std::optional<ScanResult> result = co_await CameraScannerModal::show(this);
-    if (!*alive) co_return;
-    m_scanning = false;
-    if (!result) co_return;
+    const std::optional<ScanResult> result = co_await CameraScannerModal::showOnce(this, m_scannerOpen);
+    if (!*alive || !result) co_return;
     co_await handleScan(*result);
 }
 
@@ -388,13 +338,13 @@ QCoro::Task<void> PlanAddSheet::_handlePhotoResult(QByteArray jpeg) {
         showAppToast(this, AppLang::t(QStringLiteral("Scansione fallita, riprova")), ToastOptions::errorIf(true));
         co_return;
     }
-    const QJsonObject analysis = planMapOr(*reply, "data", nullptr);
+    const QJsonObject analysis = scan_reply::mapOr(*reply, "data");
     MealToAdd meal;
-    meal.name = planText(planFirstOf(analysis, {"meal_name", "name"}), AppLang::t(QStringLiteral("Pasto scansionato")));
-    meal.calories = planRounded(planFirstOf(analysis, {"total_kcal", "cals"}));
-    meal.protein = planRounded(planFirstOf(analysis, {"total_protein", "protein"}));
-    meal.carbs = planRounded(planFirstOf(analysis, {"total_carbs", "carbs"}));
-    meal.fat = planRounded(planFirstOf(analysis, {"total_fat", "fat"}));
+    meal.name = scan_reply::textOr(scan_reply::firstOf(analysis, {"meal_name", "name"}), AppLang::t(QStringLiteral("Pasto scansionato")));
+    meal.calories = scanNumber(scan_reply::firstOf(analysis, {"total_kcal", "cals"}));
+    meal.protein = scanNumber(scan_reply::firstOf(analysis, {"total_protein", "protein"}));
+    meal.carbs = scanNumber(scan_reply::firstOf(analysis, {"total_carbs", "carbs"}));
+    meal.fat = scanNumber(scan_reply::firstOf(analysis, {"total_fat", "fat"}));
     const std::optional<QString> type = _askMealSlot();
     if (!type) co_return;
     meal.mealType = *type;
@@ -426,18 +376,18 @@ QCoro::Task<void> PlanAddSheet::_handleBarcodeResult(QString code) {
         showAppToast(this, notFound, ToastOptions::errorIf(true));
         co_return;
     }
-    const QJsonObject product = planMapOr(*reply, "data", "product");
+    const QJsonObject product = scan_reply::mapOr(*reply, "data", "product");
     const QJsonObject per100 = product.value(QLatin1String("per_100g")).isObject() ? product.value(QLatin1String("per_100g")).toObject() : product;
     int grams = planCut(product.value(QLatin1String("serving_quantity")));
     if (grams < 1) grams = planCut(product.value(QLatin1String("package_weight")));
     if (grams < 1) grams = 100;
     OffFood food;
-    food.name = planText(planFirstOf(product, {"name", "product_name"}), AppLang::t(QStringLiteral("Prodotto")));
-    food.brand = planText(planFirstOf(product, {"brand", "brands"}), QString());
-    food.kcal100 = planRounded(planFirstOf(per100, {"cals", "calories", "energy_kcal"}));
-    food.protein100 = planRounded(planFirstOf(per100, {"protein", "proteins"}));
-    food.carbs100 = planRounded(planFirstOf(per100, {"carbs", "carbohydrates"}));
-    food.fat100 = planRounded(planFirstOf(per100, {"fat", "fats"}));
+    food.name = scan_reply::textOr(scan_reply::firstOf(product, {"name", "product_name"}), AppLang::t(QStringLiteral("Prodotto")));
+    food.brand = scan_reply::textOr(scan_reply::firstOf(product, {"brand", "brands"}), QString());
+    food.kcal100 = scanNumber(scan_reply::firstOf(per100, {"cals", "calories", "energy_kcal"}));
+    food.protein100 = scanNumber(scan_reply::firstOf(per100, {"protein", "proteins"}));
+    food.carbs100 = scanNumber(scan_reply::firstOf(per100, {"carbs", "carbohydrates"}));
+    food.fat100 = scanNumber(scan_reply::firstOf(per100, {"fat", "fats"}));
     co_await _onFoodTap(food, grams);
 }
 

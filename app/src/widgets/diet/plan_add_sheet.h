@@ -34,9 +34,11 @@ struct Recipe;
 }
 struct ScanResult;
 class AppActionButton;
+class FoodSearchRun;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
+class WrapLayout;
 
 class PlanAddSheet : public QWidget {
     Q_OBJECT
@@ -57,8 +59,8 @@ public:
     QString mealType() const { return m_type; }
     bool includeRecipes() const { return m_includeRecipes; }
     const QStringList& activeFilters() const { return m_filters; }
-    const QList<food_search::OffFood>& foodResults() const { return m_results; }
-    bool isSearching() const { return m_searching; }
+    const QList<food_search::OffFood>& foodResults() const;
+    bool isSearching() const;
     QList<const diet_recipes::Recipe*> _filteredRecipes() const;
 
     void _onSearchChanged(const QString& text);
@@ -87,13 +89,11 @@ private:
     QString m_query;
     bool m_includeRecipes = true;
     QStringList m_filters;
-    QList<food_search::OffFood> m_results;
-    bool m_searching = false;
-    bool m_scanning = false;
-    core::ClockTimer* m_timer = nullptr;
+    FoodSearchRun* m_search = nullptr;
+    std::shared_ptr<bool> m_scannerOpen = std::make_shared<bool>(false);
     QLineEdit* m_field = nullptr;
     QWidget* m_chipsStrip = nullptr;
-    QVBoxLayout* m_chips = nullptr;
+    WrapLayout* m_chips = nullptr;
     QVBoxLayout* m_list = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
+#include "widgets/diet/food_search_run.h"
 #include "widgets/diet/meal_sheet_kit.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
@@ -38,43 +39,18 @@ QString pieceUnit(const OffFood& food, int count) {
 }
 
 // A row of the search list: name, brand, per-100 g numbers and a chevron.
-class PickerFoodRow : public QWidget {
-public:
-    PickerFoodRow(const OffFood& food, std::function<void()> onTap) : m_onTap(std::move(onTap)) {
-        setObjectName(QStringLiteral("pickerFoodRow"));
-        setProperty("foodName", food.name);
-        setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(px(12), px(10), px(10), px(10));
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(px(2));
-        auto* name = ui::text(food.name, ui::TextStyle::of(13.5, 700, ClientColors::textPrimary()));
-        name->setWordWrap(true);
-        texts->addWidget(name);
-        if (!food.brand.isEmpty()) texts->addWidget(ui::text(food.brand, ui::TextStyle::of(11.5, 500, ClientColors::textTertiary())));
-        texts->addWidget(ui::text(meal_sheet::per100Line(food), ui::TextStyle::of(11.5, 500, ClientColors::textSecondary())));
-        row->addLayout(texts, 1);
-        row->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 14, ClientColors::textTertiary()));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ClientColors::fg(0.04));
-        p.drawRoundedRect(QRectF(rect()), pxF(12), pxF(12));
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) {
-            auto tap = m_onTap;
-            tap();
-        }
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
+QWidget* pickerFoodRow(const OffFood& food, std::function<void()> onTap) {
+    meal_sheet::TapLook look;
+    look.fill = ClientColors::fg(0.04);
+    auto* rowWidget = new meal_sheet::TapSurface(std::move(onTap), look);
+    rowWidget->setObjectName(QStringLiteral("pickerFoodRow"));
+    rowWidget->setProperty("foodName", food.name);
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(px(12), px(10), px(10), px(10));
+    row->addLayout(meal_sheet::foodTexts(food), 1);
+    row->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 14, ClientColors::textTertiary()));
+    return rowWidget;
+}
 
 // A chip that can be selected.
 AppActionButton* pickerChip(const QString& label, bool selected, std::function<void()> onTap) {
@@ -112,9 +88,10 @@ PlanFoodPickerSheet::PlanFoodPickerSheet(core::ProviderContainer& container, std
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)), m_answer(std::move(answer)) {
     setObjectName(QStringLiteral("planFoodPicker"));
     setMinimumHeight(px(420));
-    m_timer = core::Clock::instance().createTimer(this);
-    m_timer->setSingleShot(true);
-    connect(m_timer, &core::ClockTimer::timeout, this, [this] { platform::runDetached(_runSearch()); });
+    meal_sheet::fitWhenCentred(this, 0.75);
+    m_search = new FoodSearchRun(container, kDebounceMs, [this] {
+        if (!m_food) rebuild();
+    }, this);
     m_frame = new QVBoxLayout(this);
     m_frame->setContentsMargins(0, 0, 0, 0);
     if (food) _applyFood(*food, startGrams);
@@ -166,39 +143,12 @@ void PlanFoodPickerSheet::back() {
     rebuild();
 }
 
-void PlanFoodPickerSheet::_onChanged(const QString& text) {
-    m_query = text;
-    m_timer->stop();
-    m_timer->start(kDebounceMs);
-}
+const QList<OffFood>& PlanFoodPickerSheet::results() const { return m_search->results(); }
+std::optional<QString> PlanFoodPickerSheet::message() const { return m_search->message(); }
 
-QCoro::Task<void> PlanFoodPickerSheet::_runSearch() {
-    const QString q = m_query.trimmed();
-    if (q.size() < 2) {
-        m_results.clear();
-        m_message.reset();
-        m_loading = false;
-        if (!m_food) rebuild();
-        co_return;
-    }
-    m_loading = true;
-    m_message.reset();
-    if (!m_food) rebuild();
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    try {
-        const QList<OffFood> found = co_await food_search::searchFoods(q, *service);
-        if (!*alive) co_return;
-        m_results = found;
-        m_loading = false;
-        if (found.isEmpty()) m_message = AppLang::t(QStringLiteral("Nessun risultato per \"{q}\"")).replace(QStringLiteral("{q}"), q);
-    } catch (...) {
-        if (!*alive) co_return;
-        m_loading = false;
-        m_message = AppLang::t(QStringLiteral("Errore di connessione"));
-    }
-    if (!m_food) rebuild();
-}
+void PlanFoodPickerSheet::_onChanged(const QString& text) { m_search->setQuery(text); }
+
+QCoro::Task<void> PlanFoodPickerSheet::_runSearch() { return m_search->run(); }
 
 void PlanFoodPickerSheet::confirm() {
     if (!m_food) return;
@@ -210,7 +160,7 @@ void PlanFoodPickerSheet::confirm() {
 
 void PlanFoodPickerSheet::rebuild() {
     if (m_shown) ui::discard(m_shown);
-    m_search = nullptr;
+    m_searchField = nullptr;
     m_gramsField = nullptr;
     m_summaryLeft = m_summaryKcal = nullptr;
     m_tiles[0] = m_tiles[1] = m_tiles[2] = nullptr;
@@ -227,11 +177,11 @@ QWidget* PlanFoodPickerSheet::buildBody() {
     column->setSpacing(px(10));
     if (!meal_sheet::wideWindow(this)) column->addWidget(sheetDragHandle(), 0, Qt::AlignHCenter);
     column->addWidget(meal_sheet::header(AppLang::t(QStringLiteral("Cerca alimento")), [this] { OverlayRoute::pop(this); }));
-    m_search = meal_sheet::field(AppLang::t(QStringLiteral("es. pollo, zucchine, pane…")), m_query);
-    m_search->setObjectName(QStringLiteral("pickerSearch"));
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& t) { _onChanged(t); });
-    column->addWidget(m_search);
-    QTimer::singleShot(0, m_search, [s = QPointer<QLineEdit>(m_search)] {
+    m_searchField = meal_sheet::field(AppLang::t(QStringLiteral("es. pollo, zucchine, pane…")), m_search->query());
+    m_searchField->setObjectName(QStringLiteral("pickerSearch"));
+    connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString& t) { _onChanged(t); });
+    column->addWidget(m_searchField);
+    QTimer::singleShot(0, m_searchField, [s = QPointer<QLineEdit>(m_searchField)] {
         if (s) {
             s->setFocus(Qt::OtherFocusReason);
             s->setCursorPosition(int(s->text().size()));
@@ -241,14 +191,14 @@ QWidget* PlanFoodPickerSheet::buildBody() {
     auto* list = new QVBoxLayout(holder);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(px(8));
-    if (m_loading) list->addWidget(new KitSpinner(22, AppColors::primary(), 2.5), 0, Qt::AlignHCenter);
-    if (m_message) {
-        auto* text = ui::text(*m_message, ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()));
+    if (m_search->loading()) list->addWidget(new KitSpinner(22, AppColors::primary(), 2.5), 0, Qt::AlignHCenter);
+    if (const std::optional<QString> message = m_search->message()) {
+        auto* text = ui::text(*message, ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()));
         text->setObjectName(QStringLiteral("pickerMessage"));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         list->addWidget(text);
-    } else if (m_results.isEmpty()) {
+    } else if (m_search->results().isEmpty()) {
         auto* hint = ui::text(AppLang::t(QStringLiteral("Digita almeno 2 caratteri per cercare un alimento.\nTrovi sia ingredienti generici "
                                                             "(pollo, zucchine, pane) sia prodotti brand.")),
                               ui::TextStyle::of(12.5, 500, ClientColors::textTertiary()));
@@ -257,9 +207,9 @@ QWidget* PlanFoodPickerSheet::buildBody() {
         hint->setWordWrap(true);
         list->addWidget(hint);
     } else {
-        for (const OffFood& f : m_results) {
+        for (const OffFood& f : m_search->results()) {
             QPointer<PlanFoodPickerSheet> self(this);
-            list->addWidget(new PickerFoodRow(f, [self, f] {
+            list->addWidget(pickerFoodRow(f, [self, f] {
                 if (self) QTimer::singleShot(0, self, [self, f] { if (self) self->_applyFood(f, 100); });
             }));
         }

@@ -22,6 +22,7 @@ namespace core {
 class ClockTimer;
 class ProviderContainer;
 }  // namespace core
+class FoodSearchRun;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -49,8 +50,8 @@ public:
     int grams() const { return m_grams; }
     int pieces() const { return m_pieces; }
     bool piecesMode() const { return m_piecesMode; }
-    const QList<food_search::OffFood>& results() const { return m_results; }
-    std::optional<QString> message() const { return m_message; }
+    const QList<food_search::OffFood>& results() const;
+    std::optional<QString> message() const;
 
     void _applyFood(const food_search::OffFood& food, int grams = 100);
     void setPiecesMode(bool on);
@@ -71,18 +72,14 @@ private:
     core::ProviderContainer& m_container;
     std::shared_ptr<bool> m_alive;
     std::shared_ptr<std::optional<PickedPlanFood>> m_answer;
-    core::ClockTimer* m_timer = nullptr;
-    QString m_query;
-    QList<food_search::OffFood> m_results;
-    bool m_loading = false;
-    std::optional<QString> m_message;
+    FoodSearchRun* m_search = nullptr;
     std::optional<food_search::OffFood> m_food;
     int m_grams = 100;
     bool m_piecesMode = false;
     int m_pieces = 1;
     QVBoxLayout* m_frame = nullptr;
     QWidget* m_shown = nullptr;
-    QLineEdit* m_search = nullptr;
+    QLineEdit* m_searchField = nullptr;
     QLineEdit* m_gramsField = nullptr;
     QLabel* m_summaryLeft = nullptr;
     QLabel* m_summaryKcal = nullptr;

@@ -24,36 +24,16 @@
 namespace {
 
 // A rounded surface that runs its action on a click.
-class RecipeTapSurface : public QWidget {
-public:
-    RecipeTapSurface(std::function<void()> onTap, QColor fill, QColor border, double radius, bool pill = false)
-        : m_onTap(std::move(onTap)), m_fill(std::move(fill)), m_border(std::move(border)), m_radius(radius), m_pill(pill) {
-        if (m_onTap) setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setBrush(m_fill);
-        p.setPen(m_border.alpha() > 0 ? QPen(m_border, std::max(0.8, pxF(0.8))) : QPen(Qt::NoPen));
-        const double radius = m_pill ? r.height() / 2 : pxF(m_radius);
-        p.drawRoundedRect(r, radius, radius);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) {
-            auto tap = m_onTap;
-            tap();
-        }
-    }
-
-private:
-    std::function<void()> m_onTap;
-    QColor m_fill, m_border;
-    double m_radius;
-    bool m_pill;
-};
+// A tappable (or plain) rounded surface of the recipe views.
+meal_sheet::TapSurface* recipeSurface(std::function<void()> onTap, QColor fill, QColor border, double radius, bool pill = false) {
+    meal_sheet::TapLook look;
+    look.fill = std::move(fill);
+    look.border = std::move(border);
+    look.radius = radius;
+    look.borderWidth = 0.8;
+    look.pill = pill;
+    return new meal_sheet::TapSurface(std::move(onTap), look);
+}
 
 QColor recipeAlpha(QColor c, double a) {
     c.setAlphaF(a);
@@ -61,7 +41,7 @@ QColor recipeAlpha(QColor c, double a) {
 }
 
 QWidget* toleranceBadge(const QString& label, const QColor& color, const AppGlyph& icon) {
-    auto* badge = new RecipeTapSurface({}, recipeAlpha(color, 0.16), recipeAlpha(color, 0.30), 6);
+    auto* badge = recipeSurface({}, recipeAlpha(color, 0.16), recipeAlpha(color, 0.30), 6);
     badge->setObjectName(QStringLiteral("recipeBadge"));
     badge->setProperty("label", label);
     auto* row = new QHBoxLayout(badge);
@@ -73,7 +53,7 @@ QWidget* toleranceBadge(const QString& label, const QColor& color, const AppGlyp
 }
 
 QWidget* bigChip(const QString& text, const QColor& color) {
-    auto* chip = new RecipeTapSurface({}, recipeAlpha(color, 0.16), QColor(Qt::transparent), 8);
+    auto* chip = recipeSurface({}, recipeAlpha(color, 0.16), QColor(Qt::transparent), 8);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(px(10), px(5), px(10), px(5));
     row->addWidget(ui::text(text, ui::TextStyle::of(12, 800, color)));
@@ -90,7 +70,7 @@ QLabel* sectionTitle(const QString& text) {
 
 QWidget* filterChipPill(const QString& label, bool selected, std::function<void()> onTap) {
     const QColor accent = AppColors::primary();
-    auto* chip = new RecipeTapSurface(std::move(onTap), selected ? recipeAlpha(accent, 0.22) : ClientColors::fg(0.05),
+    auto* chip = recipeSurface(std::move(onTap), selected ? recipeAlpha(accent, 0.22) : ClientColors::fg(0.05),
                                       selected ? accent : ClientColors::fg(0.1), 0, true);
     chip->setObjectName(QStringLiteral("dietFilterChip"));
     chip->setProperty("label", label);
@@ -99,7 +79,7 @@ QWidget* filterChipPill(const QString& label, bool selected, std::function<void(
     row->setContentsMargins(px(12), px(6), px(12), px(6));
     row->setSpacing(px(4));
     if (selected) row->addWidget(new AppGlyphIcon(AppIcons::tickCircle, 12, accent));
-    row->addWidget(ui::text(AppLang::t(label), ui::TextStyle::of(12, 800, selected ? accent : ClientColors::fg(0.88))));
+    row->addWidget(ui::text(label, ui::TextStyle::of(12, 800, selected ? accent : ClientColors::fg(0.88))));  // the label is the filter's key
     return chip;
 }
 
@@ -123,7 +103,7 @@ QWidget* recipeBadgeRow(const diet_recipes::Recipe& r) {
 }
 
 QWidget* planRecipeTile(const diet_recipes::Recipe& r, std::function<void()> onTap) {
-    auto* tile = new RecipeTapSurface(std::move(onTap), ClientColors::fg(0.04), QColor(Qt::transparent), 12);
+    auto* tile = recipeSurface(std::move(onTap), ClientColors::fg(0.04), QColor(Qt::transparent), 12);
     tile->setObjectName(QStringLiteral("planRecipeTile"));
     tile->setProperty("recipeName", r.name);
     auto* row = new QHBoxLayout(tile);
@@ -144,20 +124,13 @@ QWidget* planRecipeTile(const diet_recipes::Recipe& r, std::function<void()> onT
 }
 
 QWidget* planFoodTile(const food_search::OffFood& f, std::function<void()> onTap) {
-    auto* tile = new RecipeTapSurface(std::move(onTap), ClientColors::fg(0.04), QColor(Qt::transparent), 12);
+    auto* tile = recipeSurface(std::move(onTap), ClientColors::fg(0.04), QColor(Qt::transparent), 12);
     tile->setObjectName(QStringLiteral("planFoodTile"));
     tile->setProperty("foodName", f.name);
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(px(12), px(10), px(12), px(10));
     row->setSpacing(px(10));
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(px(2));
-    auto* name = ui::text(f.name, ui::TextStyle::of(13.5, 700, ClientColors::textPrimary()));
-    name->setWordWrap(true);
-    texts->addWidget(name);
-    if (!f.brand.isEmpty()) texts->addWidget(ui::text(f.brand, ui::TextStyle::of(11.5, 500, ClientColors::textTertiary())));
-    texts->addWidget(ui::text(meal_sheet::per100Line(f), ui::TextStyle::of(11.5, 500, ClientColors::textTertiary())));
-    row->addLayout(texts, 1);
+    row->addLayout(meal_sheet::foodTexts(f), 1);
     row->addWidget(new AppGlyphIcon(AppIcons::add, 16, ClientColors::textTertiary()));
     return tile;
 }
@@ -165,6 +138,7 @@ QWidget* planFoodTile(const food_search::OffFood& f, std::function<void()> onTap
 RecipeDetailSheet::RecipeDetailSheet(const diet_recipes::Recipe& r, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("recipeDetailSheet"));
     setMinimumHeight(px(460));
+    meal_sheet::fitWhenCentred(this, 0.8);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(px(20), px(10), px(20), px(14));
     column->setSpacing(0);
@@ -177,7 +151,7 @@ RecipeDetailSheet::RecipeDetailSheet(const diet_recipes::Recipe& r, QWidget* par
     column->addLayout(top);
     auto* body = new QWidget();
     auto* box = new QVBoxLayout(body);
-    box->setContentsMargins(0, 0, 0, 0);
+    box->setContentsMargins(0, 0, px(10), 0);  // clear of the scroll bar
     box->setSpacing(px(12));
     auto* head = new QHBoxLayout();
     head->setSpacing(px(12));
@@ -201,7 +175,7 @@ RecipeDetailSheet::RecipeDetailSheet(const diet_recipes::Recipe& r, QWidget* par
         auto* tagsHolder = new QWidget();
         auto* tags = new WrapLayout(px(6), px(4), tagsHolder);
         for (const QString& tag : r.tags) {
-            auto* pill = new RecipeTapSurface({}, ClientColors::fg(0.06), QColor(Qt::transparent), 0, true);
+            auto* pill = recipeSurface({}, ClientColors::fg(0.06), QColor(Qt::transparent), 0, true);
             auto* prow = new QHBoxLayout(pill);
             prow->setContentsMargins(px(9), px(3), px(9), px(3));
             prow->addWidget(ui::text(tag, ui::TextStyle::of(11, 600, ClientColors::textSecondary())));
@@ -223,7 +197,7 @@ RecipeDetailSheet::RecipeDetailSheet(const diet_recipes::Recipe& r, QWidget* par
     for (int i = 0; i < int(r.steps.size()); ++i) {
         auto* row = new QHBoxLayout();
         row->setSpacing(px(10));
-        auto* number = new RecipeTapSurface({}, recipeAlpha(accent, 0.16), QColor(Qt::transparent), 6);
+        auto* number = recipeSurface({}, recipeAlpha(accent, 0.16), QColor(Qt::transparent), 6);
         number->setFixedSize(px(22), px(22));
         auto* nrow = new QHBoxLayout(number);
         nrow->setContentsMargins(0, 0, 0, 0);

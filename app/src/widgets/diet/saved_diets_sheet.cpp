@@ -336,7 +336,13 @@ QList<QJsonObject> SavedDietsList::shownPlans() const {
 }
 
 QWidget* SavedDietsList::folderChip(const QString& folderId) const {
-    return findChild<QWidget*>(QStringLiteral("savedDietsChip-") + folderId);
+    // The chip in the row now: those of an earlier row stay children until they are deleted.
+    const QString name = QStringLiteral("savedDietsChip-") + folderId;
+    for (int i = 0; i < m_chips->count(); ++i) {
+        QWidget* chip = m_chips->itemAt(i)->widget();
+        if (chip && chip->objectName() == name) return chip;
+    }
+    return nullptr;
 }
 
 void SavedDietsList::selectFolder(std::optional<QString> folderId) {

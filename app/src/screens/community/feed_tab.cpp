@@ -1,0 +1,786 @@
+#include "screens/community/feed_tab.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/provider_container.h"
+#include "icons/app_glyph.h"
+#include "l10n/app_lang.h"
+#include "models/client_profile.h"
+#include "models/community_posts.h"
+#include "platform/haptics.h"
+#include "providers/auth_provider.h"
+#include "providers/client_data_providers.h"
+#include "providers/client_service_provider.h"
+#include "providers/community_providers.h"
+#include "providers/refresh_providers.h"
+#include "services/client_service.h"
+#include "services/image_precache.h"
+#include "services/post_view_tracker.h"
+#include "utils/image_urls.h"
+#include "utils/reply_details.h"
+#include "widgets/app_bottom_nav.h"
+#include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_menu.h"
+#include "widgets/app_toast.h"
+#include "widgets/community/banner_cta_router.h"
+#include "widgets/community/community_controls.h"
+#include "widgets/community/community_openers.h"
+#include "widgets/community/pinned_showcase.h"
+#include "widgets/community/post_actions.h"
+#include "widgets/community/post_card.h"
+#include "widgets/community/event_card.h"
+#include "widgets/email_verification.h"
+#include "widgets/layout.h"
+#include "widgets/overlay_host.h"
+#include "widgets/skeleton.h"
+#include "widgets/surface_openers.h"
+#include "widgets/wheel_pull_refresh.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using L1 = QLatin1StringView;
+
+constexpr int kCardsPerStep = 4;
+constexpr int kPagingMarginPx = 200;
+
+// The floating pill "3 nuovi post".
+class NewPostsPill final : public QWidget {
+public:
+    NewPostsPill(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap)) {
+        setObjectName(QStringLiteral("newPostsPill"));
+        setCursor(Qt::PointingHandCursor);
+        m_label = ui::text(QString(), ui::TextStyle::of(13, 800, Qt::white), this);
+        m_label->setObjectName(QStringLiteral("newPostsText"));
+        auto* row = ui::hbox({m_label});
+        ui::padding(row, 16, 8, 16, 8);
+        setLayout(row);
+    }
+    void setCount(int count) {
+        m_label->setText(QString::number(count) + QStringLiteral(" nuov") + (count == 1 ? QStringLiteral("o") : QStringLiteral("i")) +
+                         QStringLiteral(" post"));
+        adjustSize();
+    }
+    QLabel* label() const { return m_label; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::primary());
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onTap) m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+    QLabel* m_label = nullptr;
+};
+
+// The feed's loading skeleton: four post placeholders under a shimmer.
+QWidget* communityFeedShimmer() {
+    auto* inner = new QWidget();
+    auto* column = new QVBoxLayout(inner);
+    ui::padding(column, 16, 16, 16, 16);
+    column->setSpacing(px(28));
+    for (int i = 0; i < 4; ++i) {
+        auto* header = ui::hbox({new ShimmerCircle(19), ui::gap(10), ui::vbox({new ShimmerBox(140, 12), ui::gap(6), new ShimmerBox(90, 10)}),
+                                 ui::stretch()});
+        column->addLayout(header);
+        column->addWidget(new ShimmerBox(420, 12));
+        column->addWidget(new ShimmerBox(300, 12));
+        if (i % 2 == 0) column->addWidget(new ShimmerBox(420, 160, 12));
+    }
+    column->addStretch(1);
+    auto* wrap = new ShimmerWrap(inner);
+    wrap->setObjectName(QStringLiteral("feedShimmer"));
+    return wrap;
+}
+
+QScrollArea* pullableScroll(QWidget* content) {
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::clearScrollArea(scroll);
+    return scroll;
+}
+
+// A centred column of the community (at most 600 px wide over 1024 px).
+QWidget* feedCentred(QWidget* child) {
+    auto* host = new QWidget();
+    QWidget* column = ui::centredColumn(host, 600);
+    auto* inner = new QVBoxLayout(column);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(child);
+    return host;
+}
+
+// A thin line under every post but the last.
+QWidget* feedSeparator() {
+    QWidget* line = ui::hairline(QStringLiteral("feedSeparator"));
+    return line;
+}
+
+}  // namespace
+
+FeedTab::FeedTab(core::ProviderContainer& container, QString scope, OpenProfile openProfile, QWidget* parent)
+    : QWidget(parent), m_container(container), m_scope(std::move(scope)), m_openProfile(std::move(openProfile)) {
+    setObjectName(m_scope == L1("global") ? QStringLiteral("feedTabGlobal") : QStringLiteral("feedTabLocal"));
+    m_tracker = container.read(postViewTrackerProvider);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    outer->addWidget(m_stack);
+
+    m_loadingView = communityFeedShimmer();
+    m_stack->addWidget(m_loadingView);
+
+    // The list.
+    m_content = new CommunityColumn();
+    m_content->setObjectName(QStringLiteral("feedContent"));
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    auto* tray = new QWidget(m_content);
+    tray->setObjectName(QStringLiteral("storyTray"));
+    tray->setFixedHeight(0);
+    m_column->addWidget(tray);
+    m_showcaseSlot = new QWidget(m_content);
+    m_showcaseSlot->setObjectName(QStringLiteral("showcaseSlot"));
+    auto* slotBox = new QVBoxLayout(m_showcaseSlot);
+    slotBox->setContentsMargins(0, 0, 0, 0);
+    m_column->addWidget(m_showcaseSlot);
+    m_postsBox = new QVBoxLayout();
+    m_postsBox->setSpacing(0);
+    m_column->addLayout(m_postsBox);
+    m_noPostsLine = ui::text(AppLang::t(QStringLiteral("Ancora nessun post: sii il primo a postare!")),
+                             ui::TextStyle::of(13.5, 600, ClientColors::textTertiary()), m_content);
+    m_noPostsLine->setObjectName(QStringLiteral("feedNoPostsLine"));
+    m_noPostsLine->setAlignment(Qt::AlignCenter);
+    m_noPostsLine->setContentsMargins(px(16), px(32), px(16), px(32));
+    m_column->addWidget(m_noPostsLine);
+    m_footer = ui::text(AppLang::t(QStringLiteral("Caricamento…")), ui::TextStyle::of(12.5, 600, ClientColors::textTertiary()),
+                        m_content);
+    m_footer->setObjectName(QStringLiteral("feedFooter"));
+    static_cast<QLabel*>(m_footer)->setAlignment(Qt::AlignCenter);
+    m_footer->setContentsMargins(0, px(14), 0, px(14));
+    m_column->addWidget(m_footer);
+    m_column->addSpacing(int(AppBottomNav::heightOf(this)));
+    m_column->addStretch(1);
+    m_scroll = pullableScroll(feedCentred(m_content));
+    m_scroll->setObjectName(QStringLiteral("feedScroll"));
+    m_stack->addWidget(m_scroll);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScrolled(); });
+    m_pull = new WheelPullRefresh(m_scroll, this, [this] { refresh(); });
+
+    m_pill = new NewPostsPill(
+        [this] {
+            feed().consumeNewPosts();
+            scrollToTop();
+        },
+        this);
+    m_pill->hide();
+
+    QPointer<FeedTab> self(this);
+    container.watch(communityFeedProvider(m_scope), this, [self](const CommunityFeedState&) {
+        if (self) self->onState();
+    });
+    if (m_scope != L1("global"))
+        container.watch(pinnedShowcaseProvider(QString()), this, [self](const core::AsyncValue<QJsonObject>&) {
+            if (self) self->onState();
+        });
+    container.watch(currentUserProvider, this, [self](const std::optional<User>&) {
+        if (self) self->onState();
+    });
+    const std::optional<User> user = container.read(currentUserProvider);
+    if (user && user->role == L1("client") && m_scope != L1("global"))
+        container.watch(clientDataProvider, this, [self](const core::AsyncValue<ClientProfile>&) {
+            if (self) self->onState();
+        });
+}
+
+FeedTab::~FeedTab() {
+    // Views still waiting go out now.
+    if (m_tracker) m_tracker->flush();
+}
+
+CommunityFeedNotifier& FeedTab::feed() const { return m_container.notifier(communityFeedProvider(m_scope)); }
+
+bool FeedTab::showcaseVisible() const {
+    if (m_scope == L1("global")) return false;
+    const QJsonObject map = showcaseMap();
+    return map.value(L1("gym")).isObject() || !map.value(L1("posts")).toArray().isEmpty();
+}
+
+QJsonObject FeedTab::showcaseMap() const {
+    if (m_scope == L1("global")) return {};
+    const core::AsyncValue<QJsonObject> value = m_container.read(pinnedShowcaseProvider(QString()));
+    return value.valueOr(QJsonObject());
+}
+
+bool FeedTab::joinPromptApplies() const {
+    if (m_scope == L1("global")) return false;
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    if (!user || user->role != L1("client")) return false;
+    const core::AsyncValue<ClientProfile> bundle = m_container.read(clientDataProvider);
+    if (!bundle.hasValue()) return false;
+    return !bundle.value().gymId || bundle.value().gymId->isEmpty();
+}
+
+PostCard* FeedTab::cardOf(const QString& postId) const { return m_cardById.value(postId); }
+
+QWidget* FeedTab::newPostsPill() const { return m_pill; }
+
+void FeedTab::showView(const QString& view) {
+    m_view = view;
+    if (view == L1("join")) {
+        if (!m_joinView) {
+            m_joinView = buildJoinPrompt();
+            m_stack->addWidget(m_joinView);
+        }
+        m_stack->setCurrentWidget(m_joinView);
+    } else if (view == L1("loading")) {
+        m_stack->setCurrentWidget(m_loadingView);
+    } else if (view == L1("list")) {
+        m_stack->setCurrentWidget(m_scroll);
+    }
+    if (view != L1("list")) m_pill->hide();
+}
+
+void FeedTab::onState() {
+    const CommunityFeedState state = m_container.read(communityFeedProvider(m_scope));
+    if (joinPromptApplies()) {
+        showView(QStringLiteral("join"));
+        return;
+    }
+    if (state.loading) {
+        showView(QStringLiteral("loading"));
+        return;
+    }
+    if (state.posts.isEmpty() && !showcaseVisible()) {
+        // The empty state in a list that can always be pulled.
+        QWidget* view = buildEmptyState(state);
+        if (m_emptyScroll) {
+            m_stack->removeWidget(m_emptyScroll);
+            m_emptyScroll->deleteLater();
+        }
+        m_emptyScroll = pullableScroll(view);
+        m_emptyScroll->setObjectName(QStringLiteral("feedEmptyScroll"));
+        m_stack->addWidget(m_emptyScroll);
+        m_stack->setCurrentWidget(m_emptyScroll);
+        m_view = state.error ? QStringLiteral("error") : QStringLiteral("empty");
+        m_pill->hide();
+        return;
+    }
+    showView(QStringLiteral("list"));
+    const bool jump = !m_firstState && state.refreshGeneration != m_refreshGeneration;
+    m_refreshGeneration = state.refreshGeneration;
+    m_firstState = false;
+    syncShowcase();
+    rebuildList(state);
+    if (state.newPostCount > 0) {
+        static_cast<NewPostsPill*>(m_pill)->setCount(state.newPostCount);
+        m_pill->show();
+        m_pill->raise();
+        placePill();
+    } else {
+        m_pill->hide();
+    }
+    if (jump && m_scroll->verticalScrollBar()->value() > 0) m_scroll->verticalScrollBar()->setValue(0);
+}
+
+QWidget* FeedTab::buildEmptyState(const CommunityFeedState& state) {
+    auto* box = new QWidget();
+    box->setObjectName(state.error ? QStringLiteral("feedError") : QStringLiteral("feedEmpty"));
+    auto* column = new QVBoxLayout(box);
+    ui::padding(column, 24, 80, 24, 40);
+    column->setSpacing(px(8));
+    column->addStretch(1);
+    const QColor tint = state.error ? ClientColors::danger() : ClientColors::textTertiary();
+    auto* icon = new AppGlyphIcon(state.error ? AppIcons::cloudWarning : AppIcons::users, 44, tint, box);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    const QString title = state.error ? AppLang::t(QStringLiteral("Impossibile caricare i post")) : AppLang::t(QStringLiteral("Nessun post"));
+    auto* heading = ui::text(title, ui::TextStyle::of(17, 800, ClientColors::textPrimary()), box);
+    heading->setObjectName(QStringLiteral("feedEmptyTitle"));
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    if (state.error) {
+        auto* detail = ui::text(*state.error, ui::TextStyle::of(12, 500, ClientColors::textTertiary()), box);
+        detail->setObjectName(QStringLiteral("feedErrorText"));
+        detail->setAlignment(Qt::AlignCenter);
+        detail->setWordWrap(true);
+        column->addWidget(detail);
+        QPointer<FeedTab> self(this);
+        auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [self] {
+            if (self) self->feed().loadFeed(false);
+        }, AppActionVariant::primary, box);
+        retry->setObjectName(QStringLiteral("feedRetry"));
+        column->addSpacing(px(8));
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+    } else {
+        const QString line = m_scope == L1("global") ? AppLang::t(QStringLiteral("Sii il primo a condividere con tutti!"))
+                                                     : AppLang::t(QStringLiteral("Sii il primo a postare!"));
+        auto* sub = ui::text(line, ui::TextStyle::of(13.5, 500, ClientColors::textSecondary()), box);
+        sub->setObjectName(QStringLiteral("feedEmptyLine"));
+        sub->setAlignment(Qt::AlignCenter);
+        column->addWidget(sub);
+    }
+    column->addStretch(2);
+    return box;
+}
+
+QWidget* FeedTab::buildJoinPrompt() {
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("joinGymPrompt"));
+    auto* column = new QVBoxLayout(box);
+    ui::padding(column, 28, 80, 28, 40);
+    column->setSpacing(px(10));
+    column->addStretch(1);
+    auto* badge = new AppGlyphIcon(AppIcons::accessGate, 46, AppColors::primary(), box);
+    column->addWidget(badge, 0, Qt::AlignHCenter);
+    auto* title = ui::text(AppLang::t(QStringLiteral("Unisciti a una palestra Movara")),
+                           ui::TextStyle::of(18, 900, ClientColors::textPrimary()), box);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto* text = ui::text(AppLang::t(QStringLiteral("La community Palestra è riservata ai membri.\nEntra in una palestra Movara per partecipare!")),
+                          ui::TextStyle::of(13.5, 500, ClientColors::textSecondary()), box);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    QPointer<FeedTab> self(this);
+    auto* find = new AppActionButton(AppLang::t(QStringLiteral("Trova una palestra")), [self] {
+        if (self) community_open::openGymDiscovery(self, self->m_container);
+    }, AppActionVariant::primary, box);
+    find->setObjectName(QStringLiteral("joinGymFind"));
+    column->addSpacing(px(8));
+    column->addWidget(find, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return pullableScroll(box);
+}
+
+void FeedTab::syncShowcase() {
+    const bool visible = showcaseVisible();
+    m_showcaseSlot->setVisible(visible);
+    if (!visible) return;
+    const QJsonObject map = showcaseMap();
+    PinnedShowcaseConfig config;
+    for (const QJsonValue& v : map.value(L1("posts")).toArray())
+        if (v.isObject()) config.posts.append(v.toObject());
+    if (map.value(L1("gym")).isObject()) config.gym = map.value(L1("gym")).toObject();
+    QPointer<FeedTab> self(this);
+    const std::optional<QJsonObject> gym = config.gym;
+    config.onOpenPost = [self, gym](const QJsonObject& banner) {
+        if (!self) return;
+        const QJsonValue target = banner.value(L1("banner_cta_target"));
+        const std::optional<QString> link = target.isString() ? std::optional<QString>(target.toString()) : std::nullopt;
+        if (!routeBannerCta(self, self->m_container, gym, banner, link))
+            community_open::showPromoDetailSheet(self, self->m_container, banner);
+    };
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    const QString role = user ? user->role : QString();
+    if (role == L1("owner") || role == L1("staff") || role == L1("trainer"))
+        config.onManagePost = [self](const QJsonObject& banner, QPoint at) {
+            if (self) self->showBannerManageMenu(banner, at);
+        };
+    if (gym)
+        config.onOpenGym = [self, gym] {
+            const QString owner = posts::idText(gym->value(L1("owner_id")));
+            if (self && !owner.isEmpty()) community_open::openGymPage(self, self->m_container, owner);
+        };
+    config.onBook = [self] {
+        if (self) showBookAppointmentSheet(self, self->m_container);
+    };
+    config.onOpenPerson = [self](const QString& userId) {
+        if (self) community_open::openUserProfile(self, self->m_container, userId);
+    };
+    if (!m_showcase) {
+        m_showcase = new PinnedShowcase(std::move(config), m_showcaseSlot);
+        m_showcaseSlot->layout()->addWidget(m_showcase);
+        m_showcaseSlot->layout()->addWidget(ui::hairline(QStringLiteral("showcaseSeparator")));
+    } else {
+        m_showcase->setConfig(std::move(config));
+    }
+}
+
+void FeedTab::rebuildList(const CommunityFeedState& state) {
+    QList<QJsonObject> shown;
+    for (const QJsonObject& post : state.posts)
+        if (posts::postType(post) != L1("quest")) shown.append(post);
+    m_posts = shown;
+    m_noPostsLine->setVisible(state.posts.isEmpty());
+    m_footer->setVisible(state.loadingMore);
+    // The cards already built follow the posts; the first screen is built now, the rest as it scrolls in.
+    const int want = std::min<int>(m_posts.size(), std::max<int>(kCardsPerStep, m_cards.size()));
+    QList<PostCard*> next;
+    QSet<QString> kept;
+    for (int i = 0; i < want; ++i) {
+        const QJsonObject& post = m_posts.at(i);
+        const QString id = posts::postId(post);
+        PostCard* card = m_cardById.value(id);
+        if (card) {
+            card->setPost(post);
+        } else {
+            card = makeCard(post);
+            m_cardById.insert(id, card);
+        }
+        kept.insert(id);
+        next.append(card);
+    }
+    for (auto it = m_cardById.begin(); it != m_cardById.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        ui::discard(it.value());
+        it = m_cardById.erase(it);
+    }
+    m_cards = next;
+    relayoutCards();
+    if (!m_recordQueued) {
+        m_recordQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_recordQueued = false;
+            buildMoreCards();
+            recordVisibleViews();
+        });
+    }
+}
+
+PostCard* FeedTab::makeCard(const QJsonObject& post) {
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    const std::optional<QString> uid = user ? std::optional<QString>(user->id) : std::nullopt;
+    QSet<QString> brand;
+    if (user)
+        for (const QString& id : user->brandGymIds()) brand.insert(id);
+    const QString id = posts::postId(post);
+    QPointer<FeedTab> self(this);
+    PostCardActions actions;
+    actions.onLike = [self, id] {
+        if (self) self->like(id);
+    };
+    actions.onSave = [self, id] {
+        if (!self) return;
+        self->save(id, self->postById(id));
+    };
+    actions.onComment = [self, id] {
+        if (!self) return;
+        const QString scope = self->m_scope;
+        community_open::openCommentsSheet(self, self->m_container, self->postById(id), scope, std::nullopt);
+    };
+    actions.onParticipate = [self, id] {
+        if (self) self->participate(id);
+    };
+    actions.onShare = [self, id] {
+        if (!self) return;
+        const QJsonObject p = self->postById(id);
+        const std::shared_ptr<ClientService> service = self->m_container.read(clientServiceProvider);
+        QPointer<FeedTab> again = self;
+        community_open::sendPostToChat(self, self->m_container, p, [again, p, service] {
+            if (again) post_actions::sharePost(again, p, service);
+        });
+    };
+    actions.onDelete = [self, id] {
+        if (self) self->deletePost(id);
+    };
+    const bool manage = posts::canManagePost(post, uid, brand);
+    actions.onOpen = [self, id, manage] {
+        if (!self) return;
+        community_open::PostDetailArgs args;
+        args.post = self->postById(id);
+        args.scope = self->m_scope;
+        if (manage)
+            args.onDelete = [self, id] {
+                if (self) self->deletePost(id);
+            };
+        const QString author = posts::idText(args.post.value(L1("author_id")));
+        args.onAuthor = [self, author] {
+            if (self && self->m_openProfile) self->m_openProfile(QStringLiteral("user"), author);
+        };
+        community_open::openPostDetail(self, self->m_container, args);
+    };
+    actions.onOpenProfile = [self](const QString& kind, const QString& who) {
+        if (self && self->m_openProfile) self->m_openProfile(kind, who);
+    };
+    auto* card = new PostCard(m_container, post, m_scope, manage, std::move(actions), m_content);
+    return card;
+}
+
+QJsonObject FeedTab::postById(const QString& id) const {
+    for (const QJsonObject& p : m_container.read(communityFeedProvider(m_scope)).posts)
+        if (posts::postId(p) == id) return p;
+    if (PostCard* card = m_cardById.value(id)) return card->post();
+    return QJsonObject{{"id", id}};
+}
+
+void FeedTab::relayoutCards() {
+    while (QLayoutItem* item = m_postsBox->takeAt(0)) {
+        if (QWidget* w = item->widget(); w && w->objectName() == QLatin1StringView("feedSeparator")) w->deleteLater();
+        delete item;
+    }
+    for (int i = 0; i < m_cards.size(); ++i) {
+        m_postsBox->addWidget(m_cards.at(i));
+        m_cards.at(i)->show();
+        if (i + 1 < m_posts.size()) m_postsBox->addWidget(feedSeparator());
+    }
+}
+
+void FeedTab::buildMoreCards() {
+    if (m_cards.size() >= m_posts.size() || m_view != L1("list")) return;
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int viewportBottom = bar->value() + m_scroll->viewport()->height();
+    const int builtBottom = m_cards.isEmpty() ? 0 : m_cards.last()->mapTo(m_content, QPoint(0, m_cards.last()->height())).y();
+    if (builtBottom > viewportBottom + m_scroll->viewport()->height()) return;
+    const int target = std::min<int>(m_posts.size(), m_cards.size() + kCardsPerStep);
+    for (int i = m_cards.size(); i < target; ++i) {
+        const QJsonObject& post = m_posts.at(i);
+        const QString id = posts::postId(post);
+        PostCard* card = m_cardById.value(id);
+        if (!card) {
+            card = makeCard(post);
+            m_cardById.insert(id, card);
+        }
+        m_cards.append(card);
+    }
+    relayoutCards();
+    // Pictures of the next posts are warmed while these show.
+    QJsonArray upcoming;
+    for (const QJsonObject& p : m_posts) upcoming.append(p);
+    ImageFieldMap fields;
+    fields.append({QStringLiteral("author_profile_picture"), ImageUrlFn(&avatarSm)});
+    fields.append({QStringLiteral("image_url"), ImageUrlFn(&feedImageUrl)});
+    precacheUpcoming(int(m_cards.size()) - 1, upcoming, fields);
+    QTimer::singleShot(0, this, [this] {
+        buildMoreCards();
+        recordVisibleViews();
+    });
+}
+
+void FeedTab::recordVisibleViews() {
+    if (!m_tracker || m_view != L1("list") || !isVisible()) return;
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    const std::optional<QString> uid = user ? std::optional<QString>(user->id) : std::nullopt;
+    const QRect viewport(QPoint(0, m_scroll->verticalScrollBar()->value()), m_scroll->viewport()->size());
+    for (PostCard* card : m_cards) {
+        const QRect box(card->mapTo(m_content, QPoint(0, 0)), card->size());
+        if (box.height() <= 0) continue;
+        const QRect seen = box.intersected(viewport);
+        const double fraction = seen.isEmpty() ? 0.0 : double(seen.height()) / box.height();
+        if (fraction < 0.5 || posts::isPostAuthor(card->post(), uid)) continue;
+        m_tracker->record(posts::postId(card->post()), QStringLiteral("feed"));
+    }
+}
+
+void FeedTab::onScrolled() {
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    buildMoreCards();
+    recordVisibleViews();
+    if (m_cards.size() >= m_posts.size() && bar->maximum() > 0 && bar->value() >= bar->maximum() - px(kPagingMarginPx))
+        feed().loadMore();
+}
+
+void FeedTab::placePill() {
+    if (!m_pill) return;
+    m_pill->adjustSize();
+    m_pill->move((width() - m_pill->width()) / 2, px(14));
+}
+
+void FeedTab::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    QTimer::singleShot(0, this, [this] {
+        buildMoreCards();
+        recordVisibleViews();
+    });
+}
+
+void FeedTab::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placePill();
+}
+
+void FeedTab::scrollToTop() {
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int from = bar->value();
+    if (from == 0) return;
+    QPointer<QScrollBar> guard(bar);
+    AppAnim::run(this, 300, [guard, from](double t) {
+        if (guard) guard->setValue(int(from * (1.0 - t)));
+    }, QEasingCurve::OutCubic);
+}
+
+void FeedTab::refreshShowcase() { m_container.invalidate(pinnedShowcaseProvider(QString())); }
+
+QCoro::Task<void> FeedTab::refresh() {
+    QPointer<FeedTab> self(this);
+    refreshShowcase();
+    co_await feed().loadFeed(true);
+    if (self && self->m_pull) self->m_pull->setRefreshing(false);
+}
+
+// --- actions ------------------------------------------------------------------------
+
+QCoro::Task<void> FeedTab::like(QString postId) {
+    QPointer<FeedTab> self(this);
+    std::exception_ptr failure;
+    try {
+        const std::optional<bool> knownLiked;
+        const std::optional<int> knownCount;
+        co_await feed().toggleLike(postId, knownLiked, knownCount);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QWidget* context = self;
+    if (context && failure && isEmailNotVerifiedError(failure)) co_await showEmailVerificationRequiredSheet(context, m_container);
+}
+
+QCoro::Task<void> FeedTab::save(QString postId, QJsonObject slotPost) {
+    QPointer<FeedTab> self(this);
+    QJsonObject before = slotPost;
+    for (const QJsonObject& p : m_container.read(communityFeedProvider(m_scope)).posts)
+        if (posts::postId(p) == postId) before = p;
+    const bool wasSaved = posts::flag(before, L1("is_saved_by_me"));
+    if (!wasSaved) post_actions::showPostSavedSnack(this, m_container);
+    const std::optional<bool> knownSaved;
+    const bool held = co_await feed().toggleSave(postId, knownSaved);
+    if (self && !held) showAppToast(self, AppLang::t(QStringLiteral("Salvataggio non riuscito")), ToastOptions::errorIf(true));
+}
+
+QCoro::Task<void> FeedTab::participate(QString postId) {
+    QPointer<FeedTab> self(this);
+    bool joined = false;
+    std::exception_ptr failure;
+    try {
+        joined = co_await feed().toggleParticipation(postId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        const QString fallback = AppLang::t(QStringLiteral("Impossibile partecipare. Riprova."));
+        co_await reportFailure(failure, fallback, false);
+        co_return;
+    }
+    if (!joined) co_return;
+    Haptics::medium();
+    const QJsonObject post = postById(postId);
+    const QString title = posts::text(post, L1("event_title"));
+    const QString shownTitle = title.isEmpty() ? AppLang::t(QStringLiteral("Evento")) : title;
+    const QString date = posts::text(post, L1("event_date"));
+    QWidget* context = self;
+    co_await showEventConfirmation(context, shownTitle, date);
+}
+
+QCoro::Task<void> FeedTab::deletePost(QString postId) {
+    QPointer<FeedTab> self(this);
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    std::exception_ptr failure;
+    try {
+        co_await service->deleteCommunityPost(postId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        const QString fallback = AppLang::t(QStringLiteral("Impossibile eliminare il post. Riprova."));
+        co_await reportFailure(failure, fallback, true);
+        co_return;
+    }
+    feed().removePost(postId);
+    bumpTick(m_container, communityPostsRevisionProvider);
+}
+
+QCoro::Task<void> FeedTab::reportFailure(std::exception_ptr failure, QString fallback, bool withDetail) {
+    if (isEmailNotVerifiedError(failure)) {
+        co_await showEmailVerificationRequiredSheet(this, m_container);
+        co_return;
+    }
+    const std::optional<QString> detail = withDetail ? replyStringDetailOf(failure) : std::nullopt;
+    showAppToast(this, detail && !detail->isEmpty() ? AppLang::tServer(*detail) : fallback, ToastOptions::errorIf(true));
+}
+
+bool FeedTab::mayManageBanner(const QString& role, const QString& userId, const QJsonObject& banner) {
+    if (role == L1("owner") || role == L1("staff")) return true;
+    const QString author = posts::idText(banner.value(L1("author_id")));
+    return !author.isEmpty() && author == userId;
+}
+
+QStringList FeedTab::bannerMenuValues(const QString& role) {
+    if (role == L1("owner") || role == L1("staff")) return {QStringLiteral("edit"), QStringLiteral("unpin"), QStringLiteral("delete")};
+    return {QStringLiteral("edit"), QStringLiteral("delete")};
+}
+
+QCoro::Task<void> FeedTab::showBannerManageMenu(QJsonObject banner, QPoint globalPosition) {
+    QPointer<FeedTab> self(this);
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    const QString role = user ? user->role : QString();
+    if (!mayManageBanner(role, user ? user->id : QString(), banner)) co_return;
+    QList<AppMenuEntry> entries;
+    for (const QString& value : bannerMenuValues(role)) {
+        CtxMenuRowOptions o;
+        QString label;
+        if (value == L1("edit")) {
+            label = AppLang::t(QStringLiteral("Modifica"));
+            o.icon = AppIcons::pen;
+        } else if (value == L1("unpin")) {
+            label = AppLang::t(QStringLiteral("Rimuovi dall'evidenza"));
+            o.icon = AppIcons::pin;
+        } else {
+            label = AppLang::t(QStringLiteral("Elimina"));
+            o.icon = AppIcons::trash;
+            o.color = ClientColors::danger();
+        }
+        entries << ctxMenuRow(label, value, o);
+    }
+    OverlayHost* host = OverlayHost::of(this);
+    const QPoint at = host ? host->mapFromGlobal(globalPosition) : globalPosition;
+    const QRect place(at, QSize(1, 1));
+    const std::optional<AppMenuConstraints> limits;
+    const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, place, limits);
+    if (!self || !chosen) co_return;
+    const QString value = chosen->toString();
+    const QString id = posts::postId(banner);
+    if (value == L1("edit")) {
+        const std::optional<QJsonObject> editing = banner;
+        QWidget* context = self;
+        const bool saved = co_await community_open::showBannerComposerSheet(context, m_container, editing);
+        if (self && saved) refreshShowcase();
+        co_return;
+    }
+    if (value == L1("unpin")) {
+        const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+        bool done = true;
+        try {
+            co_await service->pinCommunityPost(id);
+        } catch (...) {
+            done = false;
+        }
+        if (self && done) refreshShowcase();
+        co_return;
+    }
+    ConfirmDialogOptions options;
+    options.confirmLabel = AppLang::t(QStringLiteral("Elimina"));
+    options.cancelLabel = AppLang::t(QStringLiteral("Annulla"));
+    options.danger = true;
+    const QString title = AppLang::t(QStringLiteral("Elimina banner"));
+    const QString text = QStringLiteral("Il banner verrà eliminato definitivamente. Se è collegato a un'offerta, l'offerta "
+                                        "resta attiva e va gestita dalle impostazioni.");
+    QWidget* context = self;
+    const std::optional<bool> confirmed = co_await showConfirmDialog(context, title, text, options);
+    if (!self || !confirmed.value_or(false)) co_return;
+    co_await deletePost(id);
+    if (self) refreshShowcase();
+}

@@ -1,0 +1,125 @@
+#pragma once
+// One feed of the community screen ("local": "Palestra", "global":
+// "Globale"): the scope's feed state as a list of post cards, built as they
+// come into view, with the gym's pinned showcase on top of the gym feed; the
+// skeleton while the first page loads, the empty and failed states
+// ("Nessun post", "Impossibile caricare i post" with "Riprova"), the prompt
+// to join a gym for a client without one; the new-posts pill, pull-to-refresh
+// and the jump to the top on a forced reload; paging 200 px before the end;
+// a view recorded for every post of someone else half on screen. Every card
+// action goes through the scope's feed notifier.
+
+#include <QJsonObject>
+#include <QHash>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class PinnedShowcase;
+class PostCard;
+class PostViewTracker;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class WheelPullRefresh;
+class CommunityFeedNotifier;
+struct CommunityFeedState;
+namespace core {
+class ProviderContainer;
+}
+
+class FeedTab : public QWidget {
+    Q_OBJECT
+public:
+    using OpenProfile = std::function<void(const QString& kind, const QString& id)>;
+
+    FeedTab(core::ProviderContainer& container, QString scope, OpenProfile openProfile, QWidget* parent = nullptr);
+    ~FeedTab() override;
+
+    const QString& scope() const { return m_scope; }
+    // Which view shows: "join", "loading", "empty", "error" or "list".
+    QString shownView() const { return m_view; }
+    // The cards built so far, in feed order.
+    QList<PostCard*> cards() const { return m_cards; }
+    PostCard* cardOf(const QString& postId) const;
+    PinnedShowcase* showcase() const { return m_showcase; }
+    QWidget* newPostsPill() const;
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // Whether the showcase takes its slot (never on the global feed).
+    bool showcaseVisible() const;
+
+    // The card actions (also what the tests drive).
+    QCoro::Task<void> like(QString postId);
+    QCoro::Task<void> save(QString postId, QJsonObject slotPost);
+    QCoro::Task<void> participate(QString postId);
+    QCoro::Task<void> deletePost(QString postId);
+    QCoro::Task<void> showBannerManageMenu(QJsonObject banner, QPoint globalPosition);
+    QCoro::Task<void> refresh();
+    void scrollToTop();
+
+    // The rules of the banner menu: who may act, and what it offers.
+    static bool mayManageBanner(const QString& role, const QString& userId, const QJsonObject& banner);
+    static QStringList bannerMenuValues(const QString& role);
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    CommunityFeedNotifier& feed() const;
+    void onState();
+    void showView(const QString& view);
+    void rebuildList(const CommunityFeedState& state);
+    void buildMoreCards();
+    PostCard* makeCard(const QJsonObject& post);
+    void relayoutCards();
+    void recordVisibleViews();
+    void onScrolled();
+    void placePill();
+    void refreshShowcase();
+    QJsonObject showcaseMap() const;
+    void syncShowcase();
+    bool joinPromptApplies() const;
+    QWidget* buildEmptyState(const CommunityFeedState& state);
+    QWidget* buildJoinPrompt();
+    QJsonObject postById(const QString& id) const;
+    // An unverified e-mail opens its sheet; any other failure a toast (the
+    // server's "detail" when asked for and given, else the fallback).
+    QCoro::Task<void> reportFailure(std::exception_ptr failure, QString fallback, bool withDetail);
+
+    core::ProviderContainer& m_container;
+    QString m_scope;
+    OpenProfile m_openProfile;
+    std::shared_ptr<PostViewTracker> m_tracker;
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_loadingView = nullptr;
+    QScrollArea* m_emptyScroll = nullptr;
+    QWidget* m_joinView = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QVBoxLayout* m_postsBox = nullptr;
+    QWidget* m_showcaseSlot = nullptr;
+    PinnedShowcase* m_showcase = nullptr;
+    QLabel* m_noPostsLine = nullptr;
+    QWidget* m_footer = nullptr;
+    QWidget* m_pill = nullptr;
+    QLabel* m_pillLabel = nullptr;
+    WheelPullRefresh* m_pull = nullptr;
+    QString m_view;
+    QList<QJsonObject> m_posts;  // the feed's posts that get a card (challenges left out)
+    QList<PostCard*> m_cards;
+    QHash<QString, PostCard*> m_cardById;
+    int m_refreshGeneration = 0;
+    bool m_firstState = true;
+    bool m_recordQueued = false;
+};

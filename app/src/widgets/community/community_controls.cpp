@@ -1,0 +1,43 @@
+#include "widgets/community/community_controls.h"
+
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "icons/icon_library.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+CommunityIconButton::CommunityIconButton(QString icon, double size, double inset, std::function<void(QPoint)> onTap,
+                                         QWidget* parent)
+    : QWidget(parent), m_icon(std::move(icon)), m_inset(inset), m_onTap(std::move(onTap)) {
+    setFixedSize(px(size), px(size));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CommunityIconButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (underMouse()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ClientColors::fg(0.07));
+        p.drawEllipse(QRectF(rect()));
+    }
+    const double in = pxF(m_inset);
+    IconLibrary::paintTinted(p, QRectF(rect()).adjusted(in, in, -in, -in), IconLibrary::setIconPath(m_icon),
+                             ClientColors::textSecondary());
+}
+
+void CommunityIconButton::enterEvent(QEnterEvent*) { update(); }
+void CommunityIconButton::leaveEvent(QEvent*) { update(); }
+
+void CommunityIconButton::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onTap) m_onTap(e->globalPosition().toPoint());
+}
+
+void CommunityColumn::paintEvent(QPaintEvent*) {
+    if (WindowMetrics::logicalWidth(window()) <= 1024) return;
+    QPainter p(this);
+    p.setPen(QPen(ClientColors::border(), 1));
+    p.drawLine(QPointF(0.5, 0), QPointF(0.5, height()));
+    p.drawLine(QPointF(width() - 0.5, 0), QPointF(width() - 0.5, height()));
+}

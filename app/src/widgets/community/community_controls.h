@@ -1,0 +1,35 @@
+#pragma once
+// Two small pieces the community's screen and cards share: the round icon
+// control (an icon of the set, a faint disc under the pointer, a tap that
+// tells where it happened) and the community's column, which draws hairlines
+// on its left and right on windows wider than 1024 px.
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class CommunityIconButton : public QWidget {
+public:
+    CommunityIconButton(QString icon, double size, double inset, std::function<void(QPoint globalPosition)> onTap,
+                        QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    QString m_icon;
+    double m_inset;
+    std::function<void(QPoint)> m_onTap;
+};
+
+class CommunityColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};

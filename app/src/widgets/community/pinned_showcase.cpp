@@ -1,0 +1,376 @@
+#include "widgets/community/pinned_showcase.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/clock.h"
+#include "core/wall_clock.h"
+#include "models/community_posts.h"
+#include "widgets/app_button.h"
+#include "widgets/layout.h"
+#include "widgets/network_image.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using L1 = QLatin1StringView;
+using community_rules::PinnedCategory;
+
+constexpr int kLongPressMs = 500;
+
+QColor showcaseToneColor(community_rules::TileTone tone) {
+    switch (tone) {
+    case community_rules::TileTone::amber: return QColor(0xF5, 0x9E, 0x0B);
+    case community_rules::TileTone::red: return QColor(0xEF, 0x44, 0x44);
+    case community_rules::TileTone::blue: return QColor(0x3B, 0x82, 0xF6);
+    case community_rules::TileTone::primary: return AppColors::primary();
+    }
+    return AppColors::primary();
+}
+
+QString showcaseInitials(const QString& name) {
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString out;
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, words.size()); ++i) out += words.at(i).left(1).toUpper();
+    return out.isEmpty() ? QStringLiteral("P") : out;
+}
+
+// A category chip: the label only, dimmed without posts, accent when chosen.
+class ShowcaseChip final : public KitPressable {
+public:
+    ShowcaseChip(QString label, bool empty, bool chosen, QWidget* parent)
+        : KitPressable(parent), m_label(std::move(label)), m_empty(empty), m_chosen(chosen) {
+        setObjectName(QStringLiteral("showcaseChip"));
+        setProperty("chipLabel", m_label);
+        setProperty("chosen", chosen);
+        setFixedHeight(px(34));
+    }
+    QString label() const { return m_label; }
+    QSize sizeHint() const override {
+        return QSize(QFontMetrics(ui::TextStyle::of(13, 700).font()).horizontalAdvance(m_label) + px(30), px(34));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        QColor ink = m_chosen ? Qt::white : ClientColors::textPrimary();
+        if (m_chosen) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppColors::primary());
+        } else {
+            p.setPen(QPen(ClientColors::fg(isHovered() ? 0.22 : 0.12), 1));
+            p.setBrush(ClientColors::fg(isHovered() ? 0.06 : 0.03));
+        }
+        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        if (m_empty && !m_chosen) ink = ClientColors::textTertiary();
+        p.setFont(ui::TextStyle::of(13, 700).font());
+        p.setPen(ink);
+        p.drawText(rect(), Qt::AlignCenter, m_label);
+    }
+
+private:
+    QString m_label;
+    bool m_empty;
+    bool m_chosen;
+};
+
+// One pinned post as a compact tile.
+class ShowcaseTile final : public QWidget {
+public:
+    ShowcaseTile(const QJsonObject& post, const PinnedShowcaseConfig& config, QWidget* parent)
+        : QWidget(parent), m_post(post), m_onOpen(config.onOpenPost), m_onManage(config.onManagePost) {
+        setObjectName(QStringLiteral("showcaseTile"));
+        setProperty("postId", posts::postId(post));
+        setCursor(Qt::PointingHandCursor);
+        const community_rules::PinnedTileText text = community_rules::pinnedTileText(post, core::currentDateTimeUtc());
+        auto* title = ui::text(text.title, ui::TextStyle::of(14, 800, ClientColors::textPrimary()), this);
+        title->setObjectName(QStringLiteral("showcaseTileTitle"));
+        title->setWordWrap(true);
+        title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
+        auto* column = new QVBoxLayout();
+        column->setSpacing(px(3));
+        auto* tag = new QHBoxLayout();
+        tag->setSpacing(px(8));
+        ui::TextStyle kind = ui::TextStyle::of(10.5, 900, showcaseToneColor(text.tone));
+        kind.letterSpacing = 0.6;
+        auto* kindLabel = ui::text(text.kindLabel, kind, this);
+        kindLabel->setObjectName(QStringLiteral("showcaseTileKind"));
+        tag->addWidget(kindLabel);
+        if (text.detail) {
+            auto* detail = ui::text(*text.detail, ui::TextStyle::of(11.5, 700, showcaseToneColor(text.tone)), this);
+            detail->setObjectName(QStringLiteral("showcaseTileDetail"));
+            tag->addWidget(detail);
+        }
+        tag->addStretch(1);
+        column->addLayout(tag);
+        column->addWidget(title);
+        if (text.subtitle) {
+            auto* subtitle = ui::text(*text.subtitle, ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()), this);
+            subtitle->setObjectName(QStringLiteral("showcaseTileSubtitle"));
+            subtitle->setMinimumWidth(0);
+            subtitle->setText(QFontMetrics(subtitle->font()).elidedText(*text.subtitle, Qt::ElideRight, px(420)));
+            column->addWidget(subtitle);
+        }
+        auto* row = new QHBoxLayout(this);
+        ui::padding(row, 12, 10, 12, 10);
+        row->setSpacing(px(12));
+        row->addLayout(column, 1);
+        const QString image = posts::text(post, L1("image_url"));
+        if (!image.isEmpty()) {
+            NetImageOptions o;
+            o.url = image;
+            o.size = NetImageSize::thumb;
+            o.radius = 8;
+            o.blurhash = posts::text(post, L1("image_url_blurhash"));
+            o.background = ClientColors::fg(0.06);
+            auto* thumb = new NetImage(o, this);
+            thumb->setObjectName(QStringLiteral("showcaseTileThumb"));
+            thumb->setFixedSize(px(56), px(56));
+            thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(thumb, 0, Qt::AlignVCenter);
+        }
+        m_press.setSingleShot(true);
+        m_press.setInterval(kLongPressMs);
+        QObject::connect(&m_press, &QTimer::timeout, this, [this] {
+            m_longPressed = true;
+            if (m_onManage) m_onManage(m_post, mapToGlobal(m_pressAt.value_or(QPoint())));
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ClientColors::fg(underMouse() ? 0.16 : 0.08), 1));
+        p.setBrush(ClientColors::fg(underMouse() ? 0.05 : 0.025));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), px(12), px(12));
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        m_pressAt = e->pos();
+        m_longPressed = false;
+        if (m_onManage) m_press.start();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        m_press.stop();
+        if (e->button() != Qt::LeftButton || m_longPressed || !rect().contains(e->pos())) return;
+        if (m_onOpen) m_onOpen(m_post);
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        if (m_onManage) m_onManage(m_post, e->globalPos());
+    }
+
+private:
+    QJsonObject m_post;
+    std::function<void(const QJsonObject&)> m_onOpen;
+    std::function<void(const QJsonObject&, QPoint)> m_onManage;
+    QTimer m_press;
+    std::optional<QPoint> m_pressAt;
+    bool m_longPressed = false;
+};
+
+}  // namespace
+
+PinnedShowcase::PinnedShowcase(PinnedShowcaseConfig config, QWidget* parent) : QWidget(parent), m_config(std::move(config)) {
+    setObjectName(QStringLiteral("pinnedShowcase"));
+    m_column = new QVBoxLayout(this);
+    ui::padding(m_column, 16, 14, 16, 14);
+    m_column->setSpacing(px(12));
+    rebuild();
+}
+
+PinnedShowcase::~PinnedShowcase() = default;
+
+void PinnedShowcase::setConfig(PinnedShowcaseConfig config) {
+    m_config = std::move(config);
+    rebuild();
+}
+
+QList<QJsonObject> PinnedShowcase::visiblePosts() const {
+    QList<QJsonObject> out;
+    const QDateTime now = core::currentDateTimeUtc();
+    for (const QJsonObject& post : m_config.posts)
+        if (community_rules::postVisible(post, now)) out.append(post);
+    return out;
+}
+
+bool PinnedShowcase::isEmptyShowcase() const { return !m_config.gym && visiblePosts().isEmpty(); }
+
+void PinnedShowcase::choose(PinnedCategory category) {
+    if (m_selected == category) {
+        m_selected.reset();
+    } else {
+        m_selected = category;
+    }
+    rebuildPager();
+}
+
+QList<QWidget*> PinnedShowcase::tiles() const {
+    QList<QWidget*> out;
+    for (const QPointer<QWidget>& tile : m_tiles)
+        if (tile) out.append(tile);
+    return out;
+}
+
+QString PinnedShowcase::emptyText() const { return m_emptyText; }
+
+bool PinnedShowcase::refreshTimerRunning() const { return m_timer && m_timer->isActive(); }
+
+QWidget* PinnedShowcase::gymHeader() {
+    const QJsonObject gym = *m_config.gym;
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("showcaseGym"));
+    const QString name = posts::text(gym, L1("name")).isEmpty() ? QStringLiteral("Palestra") : posts::text(gym, L1("name"));
+    auto* initials = ui::text(showcaseInitials(name), ui::TextStyle::of(15, 900, AppColors::primary()));
+    initials->setAlignment(Qt::AlignCenter);
+    const QString logo = posts::text(gym, L1("logo"));
+    auto* avatar = new NetAvatar(logo.isEmpty() ? std::nullopt : std::optional<QString>(logo), 24, NetImageSize::avatarMd,
+                                 ClientColors::fg(0.07), initials, posts::text(gym, L1("logo_blurhash")));
+    avatar->setFixedSize(px(48), px(48));
+    auto* title = ui::text(name, ui::TextStyle::of(16, 900, ClientColors::textPrimary()), box);
+    title->setObjectName(QStringLiteral("showcaseGymName"));
+    QStringList line;
+    const int members = posts::count(gym, L1("member_count"));
+    if (members > 0) line << QString::number(members) + (members == 1 ? QStringLiteral(" membro") : QStringLiteral(" membri"));
+    const QString city = posts::text(gym, L1("city"));
+    if (!city.isEmpty()) line << city;
+    auto* meta = ui::text(line.join(QStringLiteral(" · ")), ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()), box);
+    meta->setObjectName(QStringLiteral("showcaseGymMeta"));
+    auto* texts = ui::vbox({title, ui::gap(2), meta});
+    auto* row = ui::hbox({avatar, ui::gap(12), texts, ui::stretch()});
+    if (m_config.onBook) {
+        auto* book = new AppActionButton(QStringLiteral("Prenota"), m_config.onBook, AppActionVariant::primary, box);
+        book->setObjectName(QStringLiteral("showcaseBook"));
+        row->addWidget(book, 0, Qt::AlignVCenter);
+    }
+    auto* column = new QVBoxLayout();
+    column->setSpacing(px(8));
+    column->addLayout(row);
+    const QString bio = posts::text(gym, L1("bio"));
+    if (!bio.isEmpty()) {
+        auto* about = ui::text(bio, ui::TextStyle::of(13, 400, ClientColors::textSecondary()), box);
+        about->setObjectName(QStringLiteral("showcaseGymBio"));
+        about->setWordWrap(true);
+        about->setMaximumHeight(QFontMetrics(about->font()).lineSpacing() * 2 + 2);
+        column->addWidget(about);
+    }
+    box->setLayout(column);
+    if (m_config.onOpenGym) {
+        box->setCursor(Qt::PointingHandCursor);
+        // The whole header opens the gym (a tap that no control inside took).
+        class GymTap final : public QObject {
+        public:
+            GymTap(std::function<void()> fn, QObject* parent) : QObject(parent), m_fn(std::move(fn)) {}
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::MouseButtonRelease) {
+                    auto* w = static_cast<QWidget*>(o);
+                    auto* me = static_cast<QMouseEvent*>(e);
+                    if (me->button() == Qt::LeftButton && w->rect().contains(me->pos()) && m_fn) m_fn();
+                }
+                return false;
+            }
+
+        private:
+            std::function<void()> m_fn;
+        };
+        box->installEventFilter(new GymTap(m_config.onOpenGym, box));
+    }
+    return box;
+}
+
+void PinnedShowcase::rebuild() {
+    ui::clear(m_column);
+    m_pager = nullptr;
+    m_tiles.clear();
+    m_emptyText.clear();
+    syncTimer();
+    // An empty showcase shows nothing (the feed leaves its slot out).
+    if (isEmptyShowcase()) return;
+    if (m_config.gym) {
+        m_column->addWidget(gymHeader());
+        if (!visiblePosts().isEmpty()) m_column->addWidget(ui::hairline(QStringLiteral("showcaseDivider")));
+    }
+    if (visiblePosts().isEmpty()) return;
+    m_pager = new QWidget(this);
+    m_pager->setObjectName(QStringLiteral("showcasePager"));
+    m_column->addWidget(m_pager);
+    rebuildPager();
+}
+
+void PinnedShowcase::rebuildPager() {
+    if (!m_pager) return;
+    if (QLayout* old = m_pager->layout()) {
+        ui::clear(old);
+        delete old;
+    }
+    m_tiles.clear();
+    m_emptyText.clear();
+    const QList<QJsonObject> live = visiblePosts();
+    const auto countOf = [&live](PinnedCategory c) {
+        if (c == PinnedCategory::all) return int(live.size());
+        int n = 0;
+        for (const QJsonObject& p : live) n += community_rules::categoryOf(p) == c;
+        return n;
+    };
+    auto* column = new QVBoxLayout(m_pager);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(px(8));
+    auto* chips = new QHBoxLayout();
+    chips->setSpacing(px(8));
+    for (PinnedCategory c : community_rules::visibleCategories()) {
+        auto* chip = new ShowcaseChip(community_rules::categoryLabel(c), countOf(c) == 0, m_selected == c, m_pager);
+        chip->setOnPressed([this, c] { QTimer::singleShot(0, this, [this, c] { choose(c); }); });
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+    if (!m_selected) return;
+    QList<QJsonObject> shown;
+    for (const QJsonObject& p : live)
+        if (*m_selected == PinnedCategory::all || community_rules::categoryOf(p) == *m_selected) shown.append(p);
+    if (shown.isEmpty()) {
+        const QString text = *m_selected == PinnedCategory::all
+                                 ? QStringLiteral("Niente in evidenza")
+                                 : QStringLiteral("Nessun contenuto in “") + community_rules::categoryLabel(*m_selected) +
+                                       QStringLiteral("”");
+        auto* empty = ui::text(text, ui::TextStyle::of(13, 600, ClientColors::textTertiary()), m_pager);
+        empty->setObjectName(QStringLiteral("showcaseEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setFixedHeight(px(96));
+        column->addWidget(empty);
+        m_emptyText = text;
+        return;
+    }
+    for (const QJsonObject& p : shown) {
+        auto* tile = new ShowcaseTile(p, m_config, m_pager);
+        column->addWidget(tile);
+        m_tiles.append(tile);
+    }
+}
+
+void PinnedShowcase::syncTimer() {
+    bool expiring = false;
+    for (const QJsonObject& p : m_config.posts) expiring = expiring || !posts::text(p, L1("expires_at")).isEmpty();
+    if (!expiring) {
+        if (m_timer) m_timer->stop();
+        return;
+    }
+    if (!m_timer) {
+        m_timer = core::Clock::instance().createTimer(this);
+        connect(m_timer, &core::ClockTimer::timeout, this, [this] { rebuild(); });
+    }
+    if (!m_timer->isActive()) m_timer->start(60 * 1000);
+}

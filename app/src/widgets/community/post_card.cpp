@@ -1,0 +1,344 @@
+#include "widgets/community/post_card.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "icons/icon_library.h"
+#include "l10n/app_lang.h"
+#include "models/community_posts.h"
+#include "utils/server_time.h"
+#include "widgets/community/community_controls.h"
+#include "widgets/community/community_openers.h"
+#include "widgets/community/event_card.h"
+#include "widgets/community/post_actions.h"
+#include "widgets/community/post_media.h"
+#include "widgets/community/promo_card.h"
+#include "widgets/community/source_preview_card.h"
+#include "widgets/layout.h"
+#include "widgets/network_image.h"
+#include "widgets/plan_widgets.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+using L1 = QLatin1StringView;
+
+bool cardIsGymPost(const QJsonObject& post) {
+    return posts::flag(post, L1("posted_as_gym")) || posts::text(post, L1("author_role")) == L1("gym");
+}
+
+// A small pill beside the author's name.
+QLabel* roleBadge(const QString& text, QWidget* parent) {
+    auto* label = ui::text(text, ui::TextStyle::of(10.5, 800, AppColors::primary()), parent);
+    label->setObjectName(QStringLiteral("postRolePill"));
+    label->setContentsMargins(px(7), px(1), px(7), px(1));
+    return label;
+}
+
+QWidget* pinnedStrip(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("postPinnedStrip"));
+    auto* icon = new PlanSetIcon(QStringLiteral("pin-angle-fill"), 12, AppColors::primary(), box);
+    ui::TextStyle style = ui::TextStyle::of(10.5, 800, AppColors::primary());
+    style.letterSpacing = 0.8;
+    auto* label = ui::text(AppLang::t(QStringLiteral("ANNUNCIO FISSATO")), style, box);
+    box->setLayout(ui::hbox({icon, ui::gap(6), label, ui::stretch()}));
+    return box;
+}
+
+// The author's avatar: the picture, or the first letter of the name.
+QWidget* cardAvatar(const QJsonObject& post, const QString& name) {
+    auto* letter = ui::text(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(),
+                            ui::TextStyle::of(15, 800, ClientColors::textSecondary()));
+    letter->setAlignment(Qt::AlignCenter);
+    const QString picture = posts::text(post, L1("author_profile_picture"));
+    auto* avatar = new NetAvatar(picture.isEmpty() ? std::nullopt : std::optional<QString>(picture), 19,
+                                 NetImageSize::avatarSm, ClientColors::fg(0.08), letter);
+    avatar->setObjectName(QStringLiteral("postAvatar"));
+    avatar->setFixedSize(px(38), px(38));
+    return avatar;
+}
+
+// The name as a tappable label.
+class AuthorName final : public QLabel {
+public:
+    AuthorName(const QString& text, std::function<void()> onTap, QWidget* parent)
+        : QLabel(text, parent), m_onTap(std::move(onTap)) {
+        setObjectName(QStringLiteral("postAuthor"));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onTap) m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+}  // namespace
+
+// --- the action button --------------------------------------------------------
+
+PostActionButton::PostActionButton(QString icon, QString activeIcon, QColor activeColor, std::function<void()> onTap,
+                                   QWidget* parent)
+    : QWidget(parent), m_icon(std::move(icon)), m_activeIcon(std::move(activeIcon)), m_activeColor(std::move(activeColor)),
+      m_onTap(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(px(34));
+}
+
+void PostActionButton::setState(bool on, std::optional<int> count) {
+    if (on == m_on && count == m_count) return;
+    m_on = on;
+    m_count = count;
+    updateGeometry();
+    update();
+}
+
+void PostActionButton::click() {
+    if (m_onTap) m_onTap();
+}
+
+QSize PostActionButton::sizeHint() const {
+    const int text = m_count ? QFontMetrics(ui::TextStyle::of(13, 600).font()).horizontalAdvance(QString::number(*m_count)) + px(6)
+                             : 0;
+    return QSize(px(36) + text, px(34));
+}
+
+void PostActionButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_hover) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ClientColors::fg(0.06));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+    const QColor ink = m_on ? m_activeColor : ClientColors::textSecondary();
+    const double icon = px(19);
+    IconLibrary::paintTinted(p, QRectF(px(9), (height() - icon) / 2, icon, icon),
+                             IconLibrary::setIconPath(m_on ? m_activeIcon : m_icon), ink);
+    if (m_count) {
+        p.setFont(ui::TextStyle::of(13, 600).font());
+        p.setPen(ink);
+        p.drawText(QRectF(px(9) + icon + px(6), 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QString::number(*m_count));
+    }
+}
+
+void PostActionButton::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->pos())) click();
+}
+
+void PostActionButton::enterEvent(QEnterEvent*) {
+    m_hover = true;
+    update();
+}
+
+void PostActionButton::leaveEvent(QEvent*) {
+    m_hover = false;
+    update();
+}
+
+// --- the card -----------------------------------------------------------------
+
+QString PostCard::authorNameOf(const QJsonObject& post) {
+    const QString gym = posts::text(post, L1("gym_name"));
+    if (cardIsGymPost(post) && !gym.isEmpty()) return gym;
+    const QString username = posts::text(post, L1("author_username"));
+    return username.isEmpty() ? QStringLiteral("Unknown") : username;
+}
+
+QString PostCard::rolePillOf(const QJsonObject& post) {
+    if (cardIsGymPost(post)) return AppLang::t(QStringLiteral("Palestra"));
+    if (posts::flag(post, L1("author_is_official"))) return AppLang::t(QStringLiteral("Ufficiale"));
+    const QString role = posts::text(post, L1("author_role"));
+    if (role == L1("owner")) return QStringLiteral("Gym");
+    if (role == L1("trainer")) return QStringLiteral("Trainer");
+    return {};
+}
+
+QJsonObject PostCard::bodyKeyOf(const QJsonObject& post) {
+    QJsonObject key = post;
+    for (const char* k : {"is_liked_by_me", "like_count", "likes_count", "is_saved_by_me", "comment_count",
+                          "is_participating", "participant_count", "liked", "saved"})
+        key.remove(QLatin1StringView(k));
+    return key;
+}
+
+PostCard::PostCard(core::ProviderContainer& container, const QJsonObject& post, QString scope, bool canManage,
+                   PostCardActions actions, QWidget* parent)
+    : QWidget(parent), m_container(container), m_post(post), m_scope(std::move(scope)), m_canManage(canManage),
+      m_actions(std::move(actions)) {
+    setObjectName(QStringLiteral("postCard"));
+    setProperty("postId", posts::postId(post));
+    m_bodyKey = bodyKeyOf(post);
+    build();
+}
+
+void PostCard::setPost(const QJsonObject& post) {
+    if (post == m_post) return;
+    const QJsonObject key = bodyKeyOf(post);
+    m_post = post;
+    if (key != m_bodyKey) {
+        m_bodyKey = key;
+        build();
+        return;
+    }
+    refreshActions();
+    if (m_event) m_event->setPost(post);
+}
+
+void PostCard::setCanManage(bool canManage) {
+    if (canManage == m_canManage) return;
+    m_canManage = canManage;
+    build();
+}
+
+QWidget* PostCard::header() {
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("postHeader"));
+    const QString name = authorNameOf(m_post);
+    QPointer<PostCard> self(this);
+    auto* avatar = cardAvatar(m_post, name);
+    avatar->setCursor(Qt::PointingHandCursor);
+    auto* nameLabel = new AuthorName(name, [self] {
+        if (self) self->openAuthor();
+    }, box);
+    ui::TextStyle::of(14.5, 800, ClientColors::textPrimary()).apply(nameLabel);
+    auto* top = new QHBoxLayout();
+    top->setSpacing(px(6));
+    top->addWidget(nameLabel);
+    const QString pill = rolePillOf(m_post);
+    if (!pill.isEmpty()) top->addWidget(roleBadge(pill, box));
+    top->addStretch(1);
+    QStringList line;
+    const QString age = relativeTimeLabel(posts::text(m_post, L1("created_at")));
+    if (!age.isEmpty()) line << age;
+    const QString gym = posts::text(m_post, L1("gym_name"));
+    if (!gym.isEmpty() && !cardIsGymPost(m_post)) line << gym;
+    auto* meta = ui::text(line.join(QStringLiteral(" · ")), ui::TextStyle::of(12, 500, ClientColors::textTertiary()), box);
+    meta->setObjectName(QStringLiteral("postMeta"));
+    auto* texts = ui::vbox({ui::stretch(), top, ui::gap(1), meta, ui::stretch()});
+    auto* row = ui::hbox({avatar, ui::gap(10), texts, ui::stretch()});
+    if (QWidget* tag = post_actions::postTypeTag(posts::postType(m_post), box)) {
+        row->addWidget(tag, 0, Qt::AlignVCenter);
+        row->addSpacing(px(4));
+    }
+    m_more = nullptr;
+    if (m_canManage) {
+        auto* more = new CommunityIconButton(QStringLiteral("three-dots"), 30, 7, [self](QPoint at) {
+            if (!self) return;
+            std::function<void()> onDelete = self->m_actions.onDelete;
+            post_actions::showPostOptions(self, self->m_container, self->m_post, at, onDelete);
+        }, box);
+        more->setObjectName(QStringLiteral("postMore"));
+        more->setToolTip(AppLang::t(QStringLiteral("Altre azioni")));
+        m_more = more;
+        row->addWidget(more, 0, Qt::AlignVCenter);
+    }
+    box->setLayout(row);
+    return box;
+}
+
+void PostCard::openAuthor() {
+    if (cardIsGymPost(m_post)) {
+        const QString gym = posts::idText(m_post.value(L1("gym_id")));
+        community_open::openGymPage(this, m_container, gym.isEmpty() ? posts::idText(m_post.value(L1("author_id"))) : gym);
+        return;
+    }
+    if (m_actions.onOpenProfile) m_actions.onOpenProfile(QStringLiteral("user"), posts::idText(m_post.value(L1("author_id"))));
+}
+
+void PostCard::build() {
+    ++m_rebuilds;
+    if (m_text) m_textExpanded = m_text->expanded();
+    if (QLayout* old = layout()) {
+        ui::clear(old);
+        delete old;
+    }
+    m_like = m_comment = m_save = m_share = nullptr;
+    m_event = nullptr;
+    m_text = nullptr;
+    auto* column = new QVBoxLayout(this);
+    ui::padding(column, 16, 14, 16, 8);
+    column->setSpacing(px(10));
+    const QString type = posts::postType(m_post);
+    // A challenge has no card of its own in a feed (the feed leaves it out).
+    if (type == L1("quest")) return;
+    if (posts::flag(m_post, L1("is_pinned")) && m_scope != L1("global")) column->addWidget(pinnedStrip(this));
+    column->addWidget(header());
+    QPointer<PostCard> self(this);
+    const QString content = posts::text(m_post, L1("content"));
+    if (type != L1("promo") && !content.trimmed().isEmpty()) {
+        m_text = new ExpandableContent(m_container, content, ui::TextStyle::of(15, 400, ClientColors::textPrimary()),
+                                       posts::mentionsOf(m_post), this);
+        m_text->setExpanded(m_textExpanded);
+        column->addWidget(m_text);
+    }
+    const QList<posts::PostImage> images = posts::imagesFromPost(m_post);
+    if (!images.isEmpty()) column->addWidget(new PostImageGallery(images, 360, this));
+    if (isPlayableVideoUrl(posts::text(m_post, L1("video_url"))))
+        column->addWidget(new PostVideoStill(m_post, 300, [self] {
+            if (self && self->m_actions.onOpen) self->m_actions.onOpen();
+        }, this));
+    if (type == L1("event") || type == L1("quest")) {
+        m_event = new EventQuestCard(m_post, m_scope, m_actions.onParticipate, this);
+        column->addWidget(m_event);
+    }
+    if (type == L1("promo")) column->addWidget(new PromoCard(m_container, m_post, this));
+    if (const std::optional<QJsonObject> preview = posts::attachedPreview(m_post)) {
+        auto* card = new SourcePreviewCard(m_container, posts::postId(m_post), *preview, this);
+        column->addWidget(card, 0, Qt::AlignLeft);
+    }
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(px(2));
+    const auto run = [self](std::function<void()> PostCardActions::*which) {
+        return [self, which] {
+            if (self && self->m_actions.*which) (self->m_actions.*which)();
+        };
+    };
+    m_like = new PostActionButton(QStringLiteral("heart"), QStringLiteral("heart-fill"), ClientColors::danger(),
+                                  run(&PostCardActions::onLike), this);
+    m_like->setObjectName(QStringLiteral("postLike"));
+    m_comment = new PostActionButton(QStringLiteral("chat"), QStringLiteral("chat-fill"), AppColors::primary(),
+                                     run(&PostCardActions::onComment), this);
+    m_comment->setObjectName(QStringLiteral("postComment"));
+    m_save = new PostActionButton(QStringLiteral("bookmark"), QStringLiteral("bookmark-fill"), AppColors::primary(),
+                                  run(&PostCardActions::onSave), this);
+    m_save->setObjectName(QStringLiteral("postSave"));
+    m_share = new PostActionButton(QStringLiteral("send"), QStringLiteral("send"), AppColors::primary(),
+                                   run(&PostCardActions::onShare), this);
+    m_share->setObjectName(QStringLiteral("postShare"));
+    m_like->setToolTip(AppLang::t(QStringLiteral("Mi piace")));
+    m_comment->setToolTip(AppLang::t(QStringLiteral("Commenti")));
+    m_save->setToolTip(AppLang::t(QStringLiteral("Salva")));
+    m_share->setToolTip(AppLang::t(QStringLiteral("Condividi")));
+    actions->addWidget(m_like);
+    actions->addWidget(m_comment);
+    actions->addStretch(1);
+    actions->addWidget(m_save);
+    actions->addWidget(m_share);
+    column->addLayout(actions);
+    refreshActions();
+}
+
+void PostCard::refreshActions() {
+    if (!m_like) return;
+    m_like->setState(posts::flag(m_post, L1("is_liked_by_me")), posts::count(m_post, L1("like_count")));
+    m_comment->setState(false, posts::count(m_post, L1("comment_count")));
+    m_save->setState(posts::flag(m_post, L1("is_saved_by_me")), std::nullopt);
+    m_share->setState(false, std::nullopt);
+}
+
+void PostCard::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_actions.onOpen) m_actions.onOpen();
+}

@@ -1,0 +1,523 @@
+#include "widgets/community/post_media.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "icons/app_glyph.h"
+#include "l10n/app_lang.h"
+#include "models/community_rules.h"
+#include "widgets/network_image.h"
+#include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
+#include "icons/icon_library.h"
+
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr double kMediaRadius = 12;
+
+NetImage* mediaImage(const posts::PostImage& image, Qt::Alignment alignment, QWidget* parent, bool rounded) {
+    NetImageOptions o;
+    o.url = image.url;
+    o.size = NetImageSize::feed;
+    o.fit = NetImageFit::contain;
+    o.alignment = alignment;
+    if (rounded) o.radius = kMediaRadius;
+    if (image.blurhash) o.blurhash = *image.blurhash;
+    auto* view = new NetImage(o, parent, nullptr, imageUnavailableView());
+    view->setObjectName(QStringLiteral("postImage"));
+    return view;
+}
+
+// A round, dark control over a picture: an icon of the set in white.
+class MediaRoundButton final : public QWidget {
+public:
+    MediaRoundButton(const QString& icon, double size, double alpha, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), m_icon(icon), m_size(size), m_alpha(alpha), m_onTap(std::move(onTap)) {
+        setFixedSize(px(size), px(size));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, int(255 * m_alpha)));
+        p.drawEllipse(QRectF(rect()));
+        IconLibrary::paintTinted(p, QRectF(rect()).adjusted(width() * 0.28, height() * 0.28, -width() * 0.28, -height() * 0.28),
+                                 IconLibrary::setIconPath(m_icon), Qt::white);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onTap) m_onTap();
+    }
+
+private:
+    QString m_icon;
+    double m_size;
+    double m_alpha;
+    std::function<void()> m_onTap;
+};
+
+// "2/5" in small white text on a dark pill.
+class CounterPill final : public QLabel {
+public:
+    CounterPill(QWidget* parent, double alpha) : QLabel(parent), m_alpha(alpha) {
+        setObjectName(QStringLiteral("mediaCounter"));
+        ui::TextStyle::of(12, 700, Qt::white).apply(this);
+        setAlignment(Qt::AlignCenter);
+        setContentsMargins(px(8), px(3), px(8), px(3));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, int(255 * m_alpha)));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.end();
+        QLabel::paintEvent(e);
+    }
+
+private:
+    double m_alpha;
+};
+
+QLabel* counterPill(QWidget* parent, double alpha) { return new CounterPill(parent, alpha); }
+
+// The gallery's dots over its pictures: the current one 8 px, the others 6 px
+// at 45 %, 3 px apart on each side.
+class GalleryDots final : public QWidget {
+public:
+    GalleryDots(int count, QWidget* parent) : QWidget(parent), m_count(count) {
+        setObjectName(QStringLiteral("galleryDots"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setCurrent(int index) {
+        m_current = index;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double big = pxF(8), small = pxF(6), side = pxF(3);
+        double total = 0;
+        for (int i = 0; i < m_count; ++i) total += (i == m_current ? big : small) + 2 * side;
+        double x = (width() - total) / 2;
+        const double y = height() / 2.0;
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < m_count; ++i) {
+            const double d = i == m_current ? big : small;
+            p.setBrush(i == m_current ? QColor(Qt::white) : QColor(255, 255, 255, 115));
+            p.drawEllipse(QRectF(x + side, y - d / 2, d, d));
+            x += d + 2 * side;
+        }
+    }
+
+private:
+    int m_count;
+    int m_current = 0;
+};
+
+// A label that runs an action when tapped.
+class TapLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onTap) onTap();
+    }
+};
+
+// The play mark in a dark circle and the maximise mark at the bottom right.
+class VideoMarks final : public QWidget {
+public:
+    explicit VideoMarks(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double d = px(56);
+        const QRectF circle(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 140));
+        p.drawEllipse(circle);
+        IconLibrary::paintTinted(p, circle.adjusted(d * 0.3, d * 0.28, -d * 0.24, -d * 0.28),
+                                 IconLibrary::setIconPath(QStringLiteral("play-fill")), Qt::white);
+        const double m = px(30);
+        const QRectF corner(width() - m - px(8), height() - m - px(8), m, m);
+        p.drawEllipse(corner);
+        IconLibrary::paintTinted(p, corner.adjusted(m * 0.27, m * 0.27, -m * 0.27, -m * 0.27),
+                                 IconLibrary::setIconPath(QStringLiteral("arrows-fullscreen")), Qt::white);
+    }
+};
+
+}  // namespace
+
+QWidget* imageUnavailableView(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("imageUnavailable"));
+    box->setAutoFillBackground(true);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Window, ClientColors::fg(0.05));
+    box->setPalette(pal);
+    auto* icon = new AppGlyphIcon(AppIcons::gallery, 28, ClientColors::textTertiary(), box);
+    auto* text = ui::text(AppLang::t(QStringLiteral("Immagine non disponibile")),
+                          ui::TextStyle::of(12.5, 600, ClientColors::textTertiary()), box);
+    text->setAlignment(Qt::AlignCenter);
+    auto* column = ui::vbox({ui::stretch(), icon, ui::gap(6), text, ui::stretch()});
+    column->setAlignment(icon, Qt::AlignHCenter);
+    box->setLayout(column);
+    return box;
+}
+
+bool isPlayableVideoUrl(const QString& url) {
+    const QString t = url.trimmed();
+    if (t.isEmpty()) return false;
+    if (t.startsWith(QLatin1Char('/')) && !t.startsWith(QLatin1StringView("//"))) return true;
+    const QUrl parsed(t, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && (scheme == QLatin1StringView("https") || scheme == QLatin1StringView("http")) &&
+           !parsed.host().isEmpty();
+}
+
+// --- gallery ---------------------------------------------------------------
+
+PostImageGallery::PostImageGallery(QList<posts::PostImage> images, double height, QWidget* parent)
+    : QWidget(parent), m_images(std::move(images)), m_height(height) {
+    setObjectName(QStringLiteral("postImageGallery"));
+    setFixedHeight(px(height));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::ClickFocus);
+    m_pages = new QStackedWidget(this);
+    m_pages->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (m_images.size() > 1) {
+        m_counter = counterPill(this, 0.55);
+        m_dots = new GalleryDots(int(m_images.size()), this);
+        m_previous = new MediaRoundButton(QStringLiteral("chevron-left"), 30, 0.45, [this] { setCurrentIndex(m_index - 1); },
+                                          this);
+        m_previous->setObjectName(QStringLiteral("galleryPrevious"));
+        m_next = new MediaRoundButton(QStringLiteral("chevron-right"), 30, 0.45, [this] { setCurrentIndex(m_index + 1); }, this);
+        m_next->setObjectName(QStringLiteral("galleryNext"));
+        m_previous->hide();
+        m_next->hide();
+    }
+    setCurrentIndex(0);
+}
+
+QSize PostImageGallery::sizeHint() const { return QSize(px(400), px(m_height)); }
+
+NetImage* PostImageGallery::slide(int index) {
+    while (m_slides.size() <= index) m_slides.append(nullptr);
+    if (!m_slides.at(index)) {
+        const Qt::Alignment align = m_images.size() == 1 ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
+        m_slides[index] = mediaImage(m_images.at(index), align, m_pages, m_images.size() == 1);
+        m_pages->addWidget(m_slides.at(index));
+    }
+    return m_slides.at(index);
+}
+
+void PostImageGallery::setCurrentIndex(int index) {
+    if (m_images.isEmpty()) return;
+    m_index = std::clamp(index, 0, int(m_images.size()) - 1);
+    m_pages->setCurrentWidget(slide(m_index));
+    if (m_counter) {
+        m_counter->setText(counterText());
+        m_counter->adjustSize();
+    }
+    if (m_dots) static_cast<GalleryDots*>(m_dots)->setCurrent(m_index);
+    placeParts();
+    update();
+}
+
+QString PostImageGallery::counterText() const {
+    if (m_images.size() <= 1) return {};
+    return QStringLiteral("%1/%2").arg(m_index + 1).arg(m_images.size());
+}
+
+void PostImageGallery::placeParts() {
+    m_pages->setGeometry(rect());
+    if (m_counter) m_counter->move(width() - m_counter->width() - px(10), px(10));
+    if (m_dots) {
+        m_dots->setGeometry(0, height() - px(24), width(), px(20));
+        m_dots->raise();
+    }
+    if (m_previous) {
+        m_previous->move(px(10), (height() - m_previous->height()) / 2);
+        m_next->move(width() - m_next->width() - px(10), (height() - m_next->height()) / 2);
+        m_previous->setVisible(underMouse() && m_index > 0);
+        m_next->setVisible(underMouse() && m_index + 1 < m_images.size());
+    }
+}
+
+void PostImageGallery::resizeEvent(QResizeEvent*) { placeParts(); }
+void PostImageGallery::enterEvent(QEnterEvent*) { placeParts(); }
+void PostImageGallery::leaveEvent(QEvent*) { placeParts(); }
+
+void PostImageGallery::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Left) return setCurrentIndex(m_index - 1);
+    if (e->key() == Qt::Key_Right) return setCurrentIndex(m_index + 1);
+    QWidget::keyPressEvent(e);
+}
+
+void PostImageGallery::paintEvent(QPaintEvent*) {}
+
+void PostImageGallery::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->pos())) openViewer();
+}
+
+void PostImageGallery::openViewer() { ImageLightbox::open(this, m_images, m_index); }
+
+// --- viewer -----------------------------------------------------------------
+
+ImageLightbox::ImageLightbox(QList<posts::PostImage> images, int initialIndex, QWidget* parent)
+    : QWidget(parent), m_images(std::move(images)) {
+    setObjectName(QStringLiteral("imageLightbox"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    m_stage = new QWidget(this);
+    m_stage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_closeButton = new MediaRoundButton(QStringLiteral("x-lg"), 40, 0.45, [this] { close(); }, this);
+    m_closeButton->setObjectName(QStringLiteral("lightboxClose"));
+    if (m_images.size() > 1) m_counter = counterPill(this, 0.45);
+    setCurrentIndex(initialIndex);
+}
+
+ImageLightbox* ImageLightbox::open(QWidget* context, QList<posts::PostImage> images, int initialIndex) {
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host || !host->isMounted() || images.isEmpty()) return nullptr;
+    auto* viewer = new ImageLightbox(std::move(images), initialIndex);
+    auto* route = new OverlayRoute(host, viewer);
+    OverlayEntryOptions options;
+    options.modal = true;
+    options.dimColor = QColor(0, 0, 0, 255);
+    options.dismissOnBarrierTap = false;
+    options.onDismiss = [route] { route->close(); };
+    options.placement = [](const QRect& area, QWidget*) { return area; };
+    host->insert(viewer, options);
+    viewer->setFocus();
+    return viewer;
+}
+
+void ImageLightbox::close() {
+    if (!OverlayRoute::pop(this)) deleteLater();
+}
+
+NetImage* ImageLightbox::slide(int index) {
+    while (m_slides.size() <= index) m_slides.append(nullptr);
+    if (!m_slides.at(index)) {
+        m_slides[index] = mediaImage(m_images.at(index), Qt::AlignCenter, m_stage, false);
+        m_slides.at(index)->hide();
+    }
+    return m_slides.at(index);
+}
+
+void ImageLightbox::setCurrentIndex(int index) {
+    if (m_images.isEmpty()) return;
+    m_index = std::clamp(index, 0, int(m_images.size()) - 1);
+    for (NetImage* s : m_slides)
+        if (s) s->hide();
+    slide(m_index)->show();
+    m_zoom = 1.0;
+    m_pan = {};
+    if (m_counter) {
+        m_counter->setText(counterText());
+        m_counter->adjustSize();
+    }
+    placeParts();
+}
+
+QString ImageLightbox::counterText() const {
+    if (m_images.size() <= 1) return {};
+    return QStringLiteral("%1/%2").arg(m_index + 1).arg(m_images.size());
+}
+
+void ImageLightbox::setZoom(double zoom) {
+    m_zoom = std::clamp(zoom, 1.0, 4.0);
+    if (m_zoom == 1.0) m_pan = {};
+    placeParts();
+}
+
+void ImageLightbox::placeParts() {
+    m_stage->setGeometry(rect());
+    if (NetImage* shown = m_index < m_slides.size() ? m_slides.at(m_index) : nullptr) {
+        const QSizeF size = QSizeF(m_stage->size()) * m_zoom;
+        const QPointF centre = QPointF(m_stage->width() / 2.0, m_stage->height() / 2.0 + m_dragDown) + m_pan;
+        shown->setGeometry(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size).toRect());
+    }
+    m_closeButton->move(width() - m_closeButton->width() - px(8), px(8));
+    if (m_counter) m_counter->move((width() - m_counter->width()) / 2, px(12));
+}
+
+void ImageLightbox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const double fade = 1.0 - std::min(1.0, std::abs(m_dragDown) / std::max(1.0, height() / 2.0));
+    p.fillRect(rect(), QColor(0, 0, 0, int(255 * std::max(0.2, fade))));
+}
+
+void ImageLightbox::resizeEvent(QResizeEvent*) { placeParts(); }
+
+void ImageLightbox::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Escape: close(); return;
+    case Qt::Key_Left: setCurrentIndex(m_index - 1); return;
+    case Qt::Key_Right: setCurrentIndex(m_index + 1); return;
+    case Qt::Key_Plus: setZoom(m_zoom * 1.25); return;
+    case Qt::Key_Minus: setZoom(m_zoom / 1.25); return;
+    default: QWidget::keyPressEvent(e);
+    }
+}
+
+void ImageLightbox::wheelEvent(QWheelEvent* e) {
+    const double steps = e->angleDelta().y() / 120.0;
+    if (steps != 0) setZoom(m_zoom * std::pow(1.2, steps));
+    e->accept();
+}
+
+bool ImageLightbox::event(QEvent* e) {
+    if (e->type() == QEvent::NativeGesture) {
+        auto* g = static_cast<QNativeGestureEvent*>(e);
+        if (g->gestureType() == Qt::ZoomNativeGesture) {
+            setZoom(m_zoom * (1.0 + g->value()));
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void ImageLightbox::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    m_pressAt = e->position();
+    m_panAtPress = m_pan;
+}
+
+void ImageLightbox::mouseMoveEvent(QMouseEvent* e) {
+    if (!m_pressAt) return;
+    const QPointF moved = e->position() - *m_pressAt;
+    if (m_zoom > 1.0) {
+        m_pan = m_panAtPress + moved;
+    } else {
+        m_dragDown = std::max(0.0, moved.y());
+    }
+    placeParts();
+    update();
+}
+
+void ImageLightbox::mouseReleaseEvent(QMouseEvent* e) {
+    if (!m_pressAt) return;
+    const QPointF moved = e->position() - *m_pressAt;
+    m_pressAt.reset();
+    const bool swipedDown = m_zoom == 1.0 && m_dragDown > height() * 0.18;
+    m_dragDown = 0;
+    if (swipedDown) {
+        close();
+        return;
+    }
+    // A short horizontal swipe pages.
+    if (m_zoom == 1.0 && std::abs(moved.x()) > px(60) && std::abs(moved.x()) > std::abs(moved.y()))
+        setCurrentIndex(m_index + (moved.x() < 0 ? 1 : -1));
+    placeParts();
+    update();
+}
+
+// --- folding text --------------------------------------------------------------
+
+ExpandableContent::ExpandableContent(core::ProviderContainer& container, const QString& text, const ui::TextStyle& style,
+                                     std::optional<RichPostText::Mentions> mentions, QWidget* parent)
+    : QWidget(parent), m_full(text) {
+    setObjectName(QStringLiteral("expandableContent"));
+    m_text = new RichPostText(container, QString(), style, std::move(mentions), this);
+    ui::TextStyle linkStyle = style.withColor(AppColors::primary()).withWeight(600);
+    auto* toggle = new TapLabel(this);
+    linkStyle.apply(toggle);
+    toggle->onTap = [this] { setExpanded(!m_expanded); };
+    m_toggle = toggle;
+    m_toggle->setObjectName(QStringLiteral("expandableToggle"));
+    m_toggle->setCursor(Qt::PointingHandCursor);
+    auto* column = ui::vbox({m_text, ui::gap(4), m_toggle});
+    setLayout(column);
+    render();
+}
+
+void ExpandableContent::setContent(const QString& text, std::optional<RichPostText::Mentions> mentions) {
+    m_text->setMentions(std::move(mentions));
+    if (text == m_full) return;
+    m_full = text;
+    render();
+}
+
+void ExpandableContent::setExpanded(bool expanded) {
+    if (m_expanded == expanded) return;
+    m_expanded = expanded;
+    render();
+}
+
+bool ExpandableContent::hasToggle() const { return m_toggle->isVisibleTo(this); }
+
+void ExpandableContent::render() {
+    const std::optional<QString> folded = community_rules::foldedPostText(m_full);
+    m_shown = (!folded || m_expanded) ? m_full : *folded;
+    m_text->setPostText(m_shown);
+    m_toggle->setVisible(folded.has_value());
+    m_toggle->setText(AppLang::t(m_expanded ? QStringLiteral("Mostra meno") : QStringLiteral("Mostra altro")));
+}
+
+// --- video still ----------------------------------------------------------------
+
+PostVideoStill::PostVideoStill(const QJsonObject& post, double height, std::function<void()> onOpen, QWidget* parent)
+    : QWidget(parent), m_height(height), m_onOpen(std::move(onOpen)) {
+    setObjectName(QStringLiteral("postVideoStill"));
+    setFixedHeight(px(height));
+    setCursor(Qt::PointingHandCursor);
+    const QString video = posts::text(post, QLatin1StringView("video_url"));
+    const QString thumb = posts::text(post, QLatin1StringView("video_thumb_url"));
+    m_still = !thumb.isEmpty() ? thumb : (video.isEmpty() ? QString() : video + QStringLiteral(".thumb.jpg"));
+    NetImageOptions o;
+    o.url = m_still;
+    o.size = NetImageSize::feed;
+    o.fit = NetImageFit::contain;
+    o.radius = kMediaRadius;
+    o.background = QColor(Qt::black);
+    auto* image = new NetImage(o, this, nullptr, nullptr);
+    image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    image->lower();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(image);
+    m_marks = new VideoMarks(this);
+    m_marks->raise();
+}
+
+void PostVideoStill::resizeEvent(QResizeEvent*) {
+    if (m_marks) m_marks->setGeometry(rect());
+}
+
+QSize PostVideoStill::sizeHint() const { return QSize(px(400), px(m_height)); }
+
+void PostVideoStill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), px(kMediaRadius), px(kMediaRadius));
+    p.fillPath(clip, Qt::black);
+}
+
+void PostVideoStill::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onOpen) m_onOpen();
+}

@@ -1,0 +1,158 @@
+#pragma once
+// The media of a post: the image gallery of the cards (one picture at its
+// own shape, or a pager with a "2/5" counter and dots), the full-screen
+// viewer it opens (black page, pager, zoom 1..4 by wheel or pinch and pan by
+// drag, close button, counter, swipe down or Escape to close), the picture
+// placeholder "Immagine non disponibile", the text that folds after 280
+// characters ("Mostra altro" / "Mostra meno") and the video still of a
+// card, whose tap opens the post.
+
+#include "models/community_posts.h"
+#include "widgets/community/rich_post_text.h"
+#include "widgets/layout.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class NetImage;
+class QLabel;
+class QStackedWidget;
+namespace core {
+class ProviderContainer;
+}
+
+// "Immagine non disponibile" with a picture glyph, on a faint ground.
+QWidget* imageUnavailableView(QWidget* parent = nullptr);
+
+class PostImageGallery : public QWidget {
+    Q_OBJECT
+public:
+    // height: 360 in cards, 520 on the post page.
+    PostImageGallery(QList<posts::PostImage> images, double height, QWidget* parent = nullptr);
+
+    int currentIndex() const { return m_index; }
+    int count() const { return int(m_images.size()); }
+    void setCurrentIndex(int index);
+    // The "2/5" text shown now (empty with one picture).
+    QString counterText() const;
+    // Opens the viewer at the current picture.
+    void openViewer();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+
+private:
+    NetImage* slide(int index);  // built on first show, then kept
+    void placeParts();
+
+    QList<posts::PostImage> m_images;
+    double m_height;
+    int m_index = 0;
+    QStackedWidget* m_pages = nullptr;
+    QList<NetImage*> m_slides;
+    QLabel* m_counter = nullptr;
+    QWidget* m_dots = nullptr;
+    QWidget* m_previous = nullptr;
+    QWidget* m_next = nullptr;
+};
+
+class ImageLightbox : public QWidget {
+    Q_OBJECT
+public:
+    ImageLightbox(QList<posts::PostImage> images, int initialIndex, QWidget* parent = nullptr);
+    // Shows the viewer over the window of `context` until it is closed.
+    static ImageLightbox* open(QWidget* context, QList<posts::PostImage> images, int initialIndex);
+
+    int currentIndex() const { return m_index; }
+    void setCurrentIndex(int index);
+    QString counterText() const;
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    void close();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    bool event(QEvent*) override;
+
+private:
+    void placeParts();
+    NetImage* slide(int index);
+
+    QList<posts::PostImage> m_images;
+    int m_index = 0;
+    double m_zoom = 1.0;
+    QPointF m_pan;
+    std::optional<QPointF> m_pressAt;
+    QPointF m_panAtPress;
+    double m_dragDown = 0;
+    QWidget* m_stage = nullptr;
+    QList<NetImage*> m_slides;
+    QLabel* m_counter = nullptr;
+    QWidget* m_closeButton = nullptr;
+};
+
+// The post text: whole up to 280 characters, else folded with "Mostra altro".
+class ExpandableContent : public QWidget {
+    Q_OBJECT
+public:
+    ExpandableContent(core::ProviderContainer& container, const QString& text, const ui::TextStyle& style,
+                      std::optional<RichPostText::Mentions> mentions, QWidget* parent = nullptr);
+    void setContent(const QString& text, std::optional<RichPostText::Mentions> mentions);
+    bool expanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+    // The text on screen and whether the fold link shows.
+    QString shownText() const { return m_shown; }
+    bool hasToggle() const;
+    RichPostText* textView() const { return m_text; }
+
+private:
+    void render();
+
+    QString m_full;
+    QString m_shown;
+    bool m_expanded = false;
+    RichPostText* m_text = nullptr;
+    QLabel* m_toggle = nullptr;
+};
+
+// The still of a post's video ("video_thumb_url", else the address with
+// ".thumb.jpg"): a black box with a play mark and a maximise mark; a tap
+// runs onOpen. Nothing when the post has no "video_url".
+class PostVideoStill : public QWidget {
+    Q_OBJECT
+public:
+    PostVideoStill(const QJsonObject& post, double height, std::function<void()> onOpen, QWidget* parent = nullptr);
+    QString stillUrl() const { return m_still; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    QWidget* m_marks = nullptr;
+    QString m_still;
+    double m_height;
+    std::function<void()> m_onOpen;
+};
+
+// Whether a post's "video_url" may be played: http(s), or a backend path
+// ("/…", completed with the backend's address). Never a file: URL or a local path.
+bool isPlayableVideoUrl(const QString& url);

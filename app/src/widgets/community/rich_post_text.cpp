@@ -1,0 +1,114 @@
+#include "widgets/community/rich_post_text.h"
+
+#include "config/app_colors.h"
+#include "core/provider_container.h"
+#include "models/community_rules.h"
+#include "platform/haptics.h"
+#include "providers/client_service_provider.h"
+#include "services/client_service.h"
+#include "widgets/app_toast.h"
+#include "widgets/community/community_openers.h"
+
+#include <QPointer>
+
+namespace {
+
+QString richPostEscaped(const QString& text) {
+    QString out = text.toHtmlEscaped();
+    out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return out;
+}
+
+}  // namespace
+
+RichPostText::RichPostText(core::ProviderContainer& container, const QString& text, const ui::TextStyle& style,
+                           std::optional<Mentions> mentions, QWidget* parent)
+    : QLabel(parent), m_container(container), m_text(text), m_style(style), m_mentions(std::move(mentions)) {
+    setObjectName(QStringLiteral("richPostText"));
+    setWordWrap(true);
+    m_style.apply(this);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    setOpenExternalLinks(false);
+    connect(this, &QLabel::linkActivated, this, [this](const QString& link) { activate(link); });
+    render();
+}
+
+void RichPostText::setPostText(const QString& text) {
+    if (text == m_text) return;
+    m_text = text;
+    render();
+}
+
+QString RichPostText::richTextOf(const QString& text, const QColor& tokenColor, int* links) {
+    using Kind = community_rules::TextToken::Kind;
+    QString html;
+    int count = 0;
+    const QString colour = tokenColor.name(QColor::HexRgb);
+    for (const community_rules::TextToken& token : community_rules::tokenizePostText(text)) {
+        if (token.kind == Kind::plain) {
+            html += richPostEscaped(token.text);
+            continue;
+        }
+        ++count;
+        const QString href = (token.kind == Kind::mention ? QStringLiteral("mention:") : QStringLiteral("tag:")) +
+                             token.value;
+        html += QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none;\">%3</a>")
+                    .arg(href.toHtmlEscaped(), colour, richPostEscaped(token.text));
+    }
+    if (links) *links = count;
+    return html;
+}
+
+void RichPostText::render() {
+    const bool plain = m_text.isEmpty() || (!m_text.contains(QLatin1Char('@')) && !m_text.contains(QLatin1Char('#')));
+    if (plain) {
+        m_links = 0;
+        setTextFormat(Qt::PlainText);
+        setText(m_text);
+        return;
+    }
+    setTextFormat(Qt::RichText);
+    setText(richTextOf(m_text, AppColors::primary(), &m_links));
+}
+
+void RichPostText::activate(const QString& link) {
+    if (link.startsWith(QLatin1StringView("tag:"))) {
+        const QString tag = link.mid(4);
+        if (m_onHashtag) {
+            m_onHashtag(tag);
+            return;
+        }
+        Haptics::light();
+        community_open::openHashtagFeed(this, m_container, tag);
+        return;
+    }
+    if (link.startsWith(QLatin1StringView("mention:"))) openMention(link.mid(8));
+}
+
+QCoro::Task<void> RichPostText::openMention(QString username) {
+    QPointer<RichPostText> self(this);
+    Haptics::light();
+    if (m_mentions) {
+        const QString id = m_mentions->value(username.toLower());
+        if (!id.isEmpty()) {
+            co_await community_open::openUserProfile(this, m_container, id);
+            co_return;
+        }
+    }
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    std::optional<QJsonObject> user;
+    try {
+        user = co_await service->getUserByUsername(username);
+    } catch (...) {
+        if (self) showAppToast(self, QStringLiteral("Errore di rete"), ToastOptions::errorIf(true));
+        co_return;
+    }
+    if (!self) co_return;
+    if (!user) {
+        showAppToast(self, QLatin1Char('@') + username + QStringLiteral(" non trovato"));
+        co_return;
+    }
+    const QString id = user->value(QLatin1StringView("id")).toVariant().toString();
+    QWidget* context = self;
+    co_await community_open::openUserProfile(context, m_container, id);
+}

@@ -1,0 +1,215 @@
+// Logging meals and adding to the plan in the whole program with the demo
+// client, in the dark and the light look: from "Dieta" the food search
+// ("pasta", two foods ticked and logged together), the demo barcode from the
+// camera corrected and logged, the add-meals wizard and the custom meals at
+// 1440x900; then the narrow day view at 1000x760, where a recipe becomes
+// one more lunch alternative. With MOVARA_SCREENSHOT_DIR set each step is
+// kept as a picture (scripts/screenshot-meals).
+
+#include "config/client_colors.h"
+#include "core/prefs.h"
+#include "core/router.h"
+#include "gym_app.h"
+#include "platform/camera_backend.h"
+#include "screens/diet_mobile_day_view.h"
+#include "screens/diet_screen.h"
+#include "support/fake_camera.h"
+#include "support/fake_diet_data.h"
+#include "support/fake_gym.h"
+#include "support/program_theme.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "support/window_driver.h"
+#include "widgets/diet/food_search_sheet.h"
+#include "widgets/diet/meal_slot_card.h"
+#include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/search_field.h"
+
+#include <QLineEdit>
+
+#include <QTest>
+
+namespace {
+
+using testsupport::waitUntil;
+
+constexpr int kMealsWait = 20000;
+const QString kMealsLog = QStringLiteral("/api/client/diet/log");
+
+class MealsFlowTest : public testsupport::SessionTest, public testsupport::WindowDriving {
+protected:
+    QWidget* driven() const override { return app.get(); }
+    void TearDown() override {
+        app.reset();
+        QCoreApplication::processEvents();
+        platform::setCameraBackendFactoryForTesting({});
+        ClientColors::setLight(false);
+        SessionTest::TearDown();
+    }
+    // Closes a sheet with its close button.
+    void closeSheet(const QString& sheet) {
+        QWidget* s = shown(sheet);
+        ASSERT_TRUE(s) << sheet.toStdString();
+        click(testsupport::visibleChild(s, QStringLiteral("mealSheetClose")));
+        ASSERT_TRUE(waitUntil([&] { return !shown(sheet); }, kMealsWait));
+    }
+    void keep(const QString& name) {
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        testsupport::keepScreenshot(app.get(), name);
+    }
+    DietScreen* dietPage() const {
+        for (DietScreen* p : app->findChildren<DietScreen*>())
+            if (p->isVisible()) return p;
+        return nullptr;
+    }
+    QStringList loggedSince(int from) const {
+        QStringList out;
+        const QList<fake::RecordedRequest> logs = backend.requests(QStringLiteral("POST"), kMealsLog);
+        for (int i = from; i < logs.size(); ++i) out << logs.at(i).jsonObject().value("name").toString();
+        return out;
+    }
+
+    std::unique_ptr<GymApp> app;
+    testsupport::FakeCamera* camera = nullptr;
+};
+
+TEST_F(MealsFlowTest, TheDemoClientLogsMealsAndAddsARecipeToThePlanInBothLooks) {
+    const QDate thursday(2026, 1, 1);
+    clock.jumpWallClock(QDateTime(thursday, QTime(12, 0)).toMSecsSinceEpoch() - clock.nowMs());
+    backend.gym().setToday(thursday);
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    const QList<platform::CameraInfo> cameras{{QStringLiteral("back"), QStringLiteral("Posteriore"), false}};
+    platform::setCameraBackendFactoryForTesting([this, cameras] {
+        auto cam = std::make_unique<testsupport::FakeCamera>(cameras, std::make_shared<testsupport::FakeCamera::Log>());
+        camera = cam.get();
+        return cam;
+    });
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+
+    for (const bool light : {false, true}) {
+        const QString look = light ? QStringLiteral("light") : QStringLiteral("dark");
+        const QString wide = QStringLiteral("meals-1440x900-") + look;
+        SCOPED_TRACE(look.toStdString());
+        ClientColors::setLight(light);
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(1440, 900);
+        app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == QStringLiteral("/home"); }));
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("clientSidebarTab1")));
+        ASSERT_TRUE(waitUntil([&] { return dietPage() && dietPage()->shownState() == QStringLiteral("desktop"); }, kMealsWait));
+
+        // "Cerca alimento": "pasta", two foods ticked and logged together.
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("dietTimelineAdd")));
+        ASSERT_TRUE(chooseMenuEntry(QStringLiteral("Cerca alimento")));
+        FoodSearchSheet* search = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (search = shown<FoodSearchSheet>(QStringLiteral("foodSearchSheet"))) != nullptr; }, kMealsWait));
+        QTest::keyClicks(search->searchField()->input(), QStringLiteral("pasta"));
+        clock.advance(FoodSearchSheet::kDebounceMs);
+        ASSERT_TRUE(waitUntil([&] { return !search->results().isEmpty() && !search->isLoading(); }, kMealsWait));
+        keep(wide + QStringLiteral("-search"));
+        for (const QString& food : {QStringLiteral("Pasta di semola (cruda)"), QStringLiteral("Pasta integrale (cruda)")}) {
+            QWidget* card = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (card = shownWith(QStringLiteral("foodResultCard"), "foodName", food)) != nullptr; }, kMealsWait));
+            click(testsupport::visibleChild(card, QStringLiteral("foodResultMark")));
+            ASSERT_TRUE(waitUntil([&] {
+                QWidget* c = shownWith(QStringLiteral("foodResultCard"), "foodName", food);
+                return c && c->property("selected").toBool();
+            }, kMealsWait));
+        }
+        keep(wide + QStringLiteral("-search-ticked"));
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("foodSearchContinue")));
+        ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("batchPortionSheet")) != nullptr; }, kMealsWait));
+        keep(wide + QStringLiteral("-portions"));
+        const int logsBefore = backend.count(QStringLiteral("POST"), kMealsLog);
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("batchSaveAll")));
+        ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("foodSearchSheet")) && testsupport::shownToastText() == QStringLiteral("2 pasti registrati"); },
+                              kMealsWait));
+        EXPECT_EQ(loggedSince(logsBefore), (QStringList{"Pasta di semola (cruda)", "Pasta integrale (cruda)"}));
+        keep(wide + QStringLiteral("-logged"));
+
+        // "Scansiona pasto": the demo yogurt's barcode, its portion corrected, logged.
+        camera = nullptr;
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("dietTimelineAdd")));
+        ASSERT_TRUE(chooseMenuEntry(QStringLiteral("Scansiona pasto")));
+        ASSERT_TRUE(waitUntil([&] {
+            clock.advance(200);
+            if (camera) camera->feed(testsupport::linearBarcodeImage(fake::DietStore::kYogurtBarcode));
+            return shown(QStringLiteral("scannerConfirmButton")) != nullptr;
+        }, kMealsWait));
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("scannerConfirmButton")));
+        QLineEdit* portion = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (portion = shown<QLineEdit>(QStringLiteral("scanPortion"))) != nullptr; }, kMealsWait));
+        portion->selectAll();
+        QTest::keyClicks(portion, QStringLiteral("250 g"));
+        ASSERT_EQ(shown<QLineEdit>(QStringLiteral("scanCalories"))->text(), QStringLiteral("143")) << "57 kcal per 100 g";
+        keep(wide + QStringLiteral("-scan"));
+        const int logsBeforeScan = backend.count(QStringLiteral("POST"), kMealsLog);
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("scanRegister")));
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kMealsLog, logsBeforeScan + 1, kMealsWait));
+        EXPECT_EQ(loggedSince(logsBeforeScan), QStringList{QStringLiteral("Yogurt greco 0% grassi")});
+
+        // "Aggiungi manualmente" with a recent meal, and "I miei pasti".
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("dietTimelineAdd")));
+        ASSERT_TRUE(chooseMenuEntry(QStringLiteral("Aggiungi manualmente")));
+        QWidget* recent = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (recent = shownWith(QStringLiteral("addMealsRecent"), "mealName", QStringLiteral("Mela e mandorle"))) != nullptr; },
+                              kMealsWait));
+        click(recent);
+        ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("addMealsFood")) != nullptr; }, kMealsWait));
+        keep(wide + QStringLiteral("-wizard"));
+        closeSheet(QStringLiteral("addMealsWizard"));
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("dietTimelineAdd")));
+        ASSERT_TRUE(chooseMenuEntry(QStringLiteral("I miei pasti")));
+        ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("customMealRow")) != nullptr; }, kMealsWait));
+        keep(wide + QStringLiteral("-custom"));
+        closeSheet(QStringLiteral("myCustomMealsSheet"));
+
+        // The narrow day view: lunch gets one more alternative, a recipe.
+        app->resize(1000, 760);
+        DietMobileDayView* day = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            DietScreen* page = dietPage();
+            day = page ? page->findChild<DietMobileDayView*>() : nullptr;
+            return page && page->shownState() == QStringLiteral("mobile") && day && day->slotCard(QStringLiteral("pranzo"));
+        }, kMealsWait));
+        const QString narrow = QStringLiteral("meals-1000x760-") + look;
+        keep(narrow);
+        const int before = day->slotCard(QStringLiteral("pranzo"))->alternativeCount();
+        click(testsupport::visibleChild(day->slotCard(QStringLiteral("pranzo")), QStringLiteral("mealSlotHeader")));
+        ASSERT_TRUE(waitUntil([&] { return !day->slotCard(QStringLiteral("pranzo"))->inputs().collapsed; }, kMealsWait));
+        keep(narrow + QStringLiteral("-lunch"));
+        click(testsupport::visibleChild(day->slotCard(QStringLiteral("pranzo")), QStringLiteral("mealSlotAddOption")));
+        ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("planAddSheet")) != nullptr; }, kMealsWait));
+        keep(narrow + QStringLiteral("-plan-add"));
+        // A searched food's portion in pieces, then back to the recipes.
+        auto* field = shown<QLineEdit>(QStringLiteral("planAddSearch"));
+        ASSERT_TRUE(field);
+        QTest::keyClicks(field, QStringLiteral("uovo"));
+        clock.advance(350);
+        ASSERT_TRUE(waitUntil([&] { return shownWith(QStringLiteral("planFoodTile"), "foodName", QStringLiteral("Uovo intero")) != nullptr; }, kMealsWait));
+        click(shownWith(QStringLiteral("planFoodTile"), "foodName", QStringLiteral("Uovo intero")));
+        ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("pickerPieces")) != nullptr; }, kMealsWait));
+        keep(narrow + QStringLiteral("-picker"));
+        closeSheet(QStringLiteral("planFoodPicker"));
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("planAddClear")));
+        click(shownWith(QStringLiteral("dietFilterChip"), "label", QStringLiteral("Vegano")));
+        keep(narrow + QStringLiteral("-plan-add-vegan"));
+        click(shownWith(QStringLiteral("planRecipeTile"), "recipeName", QStringLiteral("Insalata di lenticchie e rucola")));
+        ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("recipeDetailAdd")) != nullptr; }, kMealsWait));
+        keep(narrow + QStringLiteral("-recipe"));
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("recipeDetailAdd")));
+        ASSERT_TRUE(waitUntil([&] {
+            MealSlotCard* lunch = day->slotCard(QStringLiteral("pranzo"));
+            return !shown(QStringLiteral("planAddSheet")) && lunch && lunch->alternativeCount() == before + 1;
+        }, kMealsWait));
+        keep(narrow + QStringLiteral("-lunch-added"));
+        app.reset();
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,412 @@
+// The community's views on a shown window over a program run against the
+// demo backend: rich post text and its taps, the folding text, the image
+// gallery and viewer, the event and promo blocks, the attached plan card,
+// sharing a post's link, the pinned showcase's chips and tiles, the banner
+// menu rules and what a video address may be.
+
+#include "widgets/account_sheets_fixture.h"
+
+#include "models/community_posts.h"
+#include "providers/auth_provider.h"
+#include "providers/client_service_provider.h"
+#include "providers/client_data_providers.h"
+#include "providers/community_providers.h"
+#include "core/wall_clock.h"
+#include "widgets/app_menu.h"
+#include "widgets/overlay_host.h"
+#include "screens/community/feed_tab.h"
+#include "widgets/community/community_openers.h"
+#include "widgets/community/event_card.h"
+#include "widgets/community/pinned_showcase.h"
+#include "widgets/community/post_actions.h"
+#include "widgets/community/post_media.h"
+#include "widgets/community/promo_card.h"
+#include "widgets/community/rich_post_text.h"
+#include "widgets/community/source_preview_card.h"
+#include "widgets/plan_share.h"
+
+#include <QJsonArray>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using testsupport::waitUntil;
+
+namespace {
+
+class CommunityViewsTest : public testsupport::AccountSheetsTest {
+protected:
+    void SetUp() override {
+        AccountSheetsTest::SetUp();
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    }
+    template <class W>
+    W* place(W* w) {
+        w->setParent(window.get());
+        w->setGeometry(20, 20, 560, std::max(80, w->sizeHint().height()));
+        w->show();
+        QCoreApplication::processEvents();
+        return w;
+    }
+    QWidget* surface(const QString& name) {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && w->property("surfaceName").toString() == name) return w;
+        return nullptr;
+    }
+    void closeOverlays() {
+        for (OverlayHost* host : window->findChildren<OverlayHost*>())
+            for (QWidget* entry : host->entries()) host->remove(entry);
+        settle();
+    }
+};
+
+QDateTime nowUtc() { return core::currentDateTimeUtc(); }
+
+}  // namespace
+
+TEST_F(CommunityViewsTest, RichTextLinksMentionsAndHashtagsAndKnowsWhoAMentionIs) {
+    auto* plain = place(new RichPostText(c(), QStringLiteral("Solo testo"), ui::TextStyle::of(14, 400)));
+    EXPECT_EQ(plain->textFormat(), Qt::PlainText);
+    EXPECT_EQ(plain->linkCount(), 0);
+    RichPostText::Mentions known{{QStringLiteral("marco_pt"), QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02")}};
+    auto* rich = place(new RichPostText(c(), QStringLiteral("Grazie @Marco_PT e @nessuno_qui #legday <b>"),
+                                        ui::TextStyle::of(14, 400), known));
+    EXPECT_EQ(rich->linkCount(), 3);
+    EXPECT_TRUE(rich->text().contains(QStringLiteral("&lt;b&gt;"))) << "the text is escaped";
+    // A mention in the post's map opens the profile without asking anyone (the page itself: the screen tests).
+    rich->activate(QStringLiteral("mention:Marco_PT"));
+    EXPECT_TRUE(testsupport::waitUntilQuiet());
+    const auto lookups = [&] {
+        int n = 0;
+        for (const fake::RecordedRequest& r : backend.requests())
+            n += r.path.startsWith(QLatin1String("/api/client/user-by-username/"));
+        return n;
+    };
+    EXPECT_EQ(lookups(), 0);
+    EXPECT_EQ(toastText(), QString());
+    // One the backend does not know: the toast with the name as written.
+    rich->activate(QStringLiteral("mention:nessuno_qui"));
+    ASSERT_TRUE(waitToast(QStringLiteral("@nessuno_qui non trovato")));
+    EXPECT_EQ(lookups(), 1);
+    // A hashtag runs the view's own action when it has one.
+    QString tapped;
+    rich->setHashtagAction([&](const QString& tag) { tapped = tag; });
+    rich->activate(QStringLiteral("tag:legday"));
+    EXPECT_EQ(tapped, QStringLiteral("legday"));
+}
+
+TEST_F(CommunityViewsTest, LongTextFoldsAndUnfoldsAndShortTextHasNoLink) {
+    const QString longText = QStringLiteral("parola ").repeated(60).trimmed();
+    auto* folded = place(new ExpandableContent(c(), longText, ui::TextStyle::of(15, 400), std::nullopt));
+    EXPECT_TRUE(folded->hasToggle());
+    EXPECT_TRUE(folded->shownText().endsWith(QStringLiteral("…")));
+    auto* toggle = folded->findChild<QLabel*>(QStringLiteral("expandableToggle"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Mostra altro"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(folded->expanded());
+    EXPECT_EQ(folded->shownText(), longText);
+    EXPECT_EQ(toggle->text(), QStringLiteral("Mostra meno"));
+    auto* whole = place(new ExpandableContent(c(), QStringLiteral("x").repeated(280), ui::TextStyle::of(15, 400), std::nullopt));
+    EXPECT_FALSE(whole->hasToggle());
+}
+
+TEST_F(CommunityViewsTest, TheGalleryCountsItsPicturesAndTheViewerOpensOnTheSameOne) {
+    QList<posts::PostImage> five;
+    for (int i = 0; i < 5; ++i) five.append(posts::PostImage{QStringLiteral("/media/demo/feed-g%1.jpg").arg(i), std::nullopt});
+    auto* one = place(new PostImageGallery(five.mid(0, 1), 360));
+    EXPECT_EQ(one->counterText(), QString()) << "one picture: no counter";
+    EXPECT_EQ(one->findChild<QLabel*>(QStringLiteral("mediaCounter")), nullptr);
+    auto* gallery = place(new PostImageGallery(five, 360));
+    EXPECT_EQ(gallery->counterText(), QStringLiteral("1/5"));
+    gallery->setCurrentIndex(2);
+    EXPECT_EQ(gallery->counterText(), QStringLiteral("3/5"));
+    gallery->setCurrentIndex(9);
+    EXPECT_EQ(gallery->currentIndex(), 4);
+    gallery->setCurrentIndex(2);
+    QTest::mouseClick(gallery, Qt::LeftButton);
+    ImageLightbox* viewer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (viewer = window->findChild<ImageLightbox*>()) != nullptr && viewer->isVisible(); }));
+    EXPECT_EQ(viewer->currentIndex(), 2);
+    EXPECT_EQ(viewer->counterText(), QStringLiteral("3/5"));
+    // Paging in the viewer leaves the gallery where it was; zoom stays between 1 and 4.
+    QTest::keyClick(viewer, Qt::Key_Right);
+    EXPECT_EQ(viewer->currentIndex(), 3);
+    EXPECT_EQ(gallery->currentIndex(), 2);
+    viewer->setZoom(9);
+    EXPECT_DOUBLE_EQ(viewer->zoom(), 4.0);
+    viewer->setZoom(0.2);
+    EXPECT_DOUBLE_EQ(viewer->zoom(), 1.0);
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<ImageLightbox*>() == nullptr; }));
+}
+
+TEST_F(CommunityViewsTest, EventBlocksSayWhoCanStillJoin) {
+    const QString tomorrow = core::currentDate().addDays(1).toString(Qt::ISODate);
+    const struct Case {
+        const char* what;
+        QJsonObject post;
+        bool action;
+        QString label;
+        bool active;
+        QString participants;
+        QString countdown;
+    } cases[] = {
+        {"open", QJsonObject{{"post_type", "event"}, {"event_date", tomorrow}, {"participant_count", 3}, {"max_participants", 10}}, true,
+         "Partecipa", true, "3/10 partecipanti", ""},
+        {"full", QJsonObject{{"post_type", "event"}, {"event_date", tomorrow}, {"participant_count", 10}, {"max_participants", 10}}, true,
+         "Completo", false, "10/10 partecipanti", ""},
+        {"full, taking part", QJsonObject{{"post_type", "event"}, {"event_date", tomorrow}, {"participant_count", 10},
+                                          {"max_participants", 10}, {"is_participating", true}},
+         true, "Partecipo", true, "10/10 partecipanti", ""},
+        {"no date: ended", QJsonObject{{"post_type", "event"}, {"participant_count", 4}}, true, "Concluso", false, "4 partecipanti", ""},
+        {"unreadable date, not expired", QJsonObject{{"post_type", "event"}, {"event_date", "sabato"}}, true, "Partecipa", true,
+         "0 partecipanti", ""},
+        {"no action given", QJsonObject{{"post_type", "event"}, {"event_date", tomorrow}}, false, "Partecipa", false, "0 partecipanti", ""},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        auto* card = place(new EventQuestCard(tc.post, QStringLiteral("local"), tc.action ? std::function<void()>([] {}) : nullptr));
+        EXPECT_EQ(card->buttonLabel(), tc.label);
+        EXPECT_EQ(card->buttonActive(), tc.active);
+        EXPECT_EQ(card->participantText(), tc.participants);
+        EXPECT_EQ(card->countdownText(), tc.countdown);
+        delete card;
+    }
+    // The last ten minutes count down; red from two minutes.
+    const QDateTime soon = core::currentDateTime().addSecs(600);
+    QJsonObject inTen{{"post_type", "event"}, {"event_date", soon.date().toString(Qt::ISODate)},
+                      {"event_time", soon.time().toString(QStringLiteral("HH:mm:ss"))}};
+    auto* counting = place(new EventQuestCard(inTen, QStringLiteral("local"), [] {}));
+    EXPECT_EQ(counting->countdownText(), QStringLiteral("10:00"));
+    clock.advance(1000);
+    counting->setPost(inTen);
+    EXPECT_EQ(counting->countdownText(), QStringLiteral("09:59"));
+    // A challenge: no participants, no button, its deadline and reward.
+    auto* quest = place(new EventQuestCard(QJsonObject{{"post_type", "quest"}, {"event_title", "Sfida squat"},
+                                                       {"quest_deadline", "2026-02-01"}, {"quest_xp_reward", 250}},
+                                           QStringLiteral("local"), [] {}));
+    EXPECT_EQ(quest->findChild<QWidget*>(QStringLiteral("participateButton")), nullptr);
+    EXPECT_EQ(quest->findChild<QLabel*>(QStringLiteral("eventXp"))->text(), QStringLiteral("+250 XP"));
+}
+
+TEST_F(CommunityViewsTest, APromotionShowsItsTimeLeftAndLeadsToItsAuthor) {
+    const QDateTime now = nowUtc();
+    const struct Case {
+        const char* what;
+        QJsonObject post;
+        QString title, body;
+        bool pill;
+        QString label;
+        bool urgent;
+    } cases[] = {
+        {"a gym's", QJsonObject{{"post_type", "promo"}, {"content", "Trimestrale -30%\n\nSolo questa settimana"}, {"posted_as_gym", true},
+                                {"expires_at", now.addSecs(3 * 86400).toString(Qt::ISODate)}},
+         "Trimestrale -30%", "Solo questa settimana", true, "Vedi abbonamenti", false},
+        {"a trainer's", QJsonObject{{"post_type", "promo"}, {"content", "Pacchetto\n \n"}, {"author_role", "trainer"},
+                                    {"expires_at", now.addSecs(23 * 3600 + 59 * 60).toString(Qt::ISODate)}},
+         "Pacchetto", "", true, "Vedi offerte", true},
+        {"its own label", QJsonObject{{"post_type", "promo"}, {"content", "Prova"}, {"author_role", "gym"}, {"banner_cta_label", " Prenota "}},
+         "Prova", "", true, "Prenota", false},
+        {"a client's", QJsonObject{{"post_type", "promo"}, {"content", "Vendo bici"}, {"author_role", "client"}}, "Vendo bici", "", false,
+         "", false},
+        {"exactly a day left", QJsonObject{{"post_type", "promo"}, {"content", "X"}, {"expires_at", now.addSecs(86400).toString(Qt::ISODate)}},
+         "X", "", false, "", false},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        EXPECT_EQ(PromoCard::titleOf(tc.post), tc.title);
+        EXPECT_EQ(PromoCard::bodyOf(tc.post), tc.body);
+        EXPECT_EQ(PromoCard::showsCallToAction(tc.post), tc.pill);
+        if (tc.pill) EXPECT_EQ(PromoCard::callToActionLabel(tc.post), tc.label);
+        EXPECT_EQ(PromoCard::urgent(tc.post, now), tc.urgent);
+    }
+    auto* card = place(new PromoCard(c(), cases[0].post));
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("promoExpiry"))->text(), QStringLiteral("Scade fra 3g"));
+    // An expired one has no expiry line.
+    auto* expired = place(new PromoCard(c(), QJsonObject{{"post_type", "promo"}, {"content", "Fine"},
+                                                          {"expires_at", now.addSecs(-60).toString(Qt::ISODate)}}));
+    EXPECT_EQ(expired->findChild<QLabel*>(QStringLiteral("promoExpiry")), nullptr);
+
+}
+
+TEST_F(CommunityViewsTest, AnAttachedPlanSavesOnceAndExplainsAFailedSave) {
+    const QJsonObject workout{{"type", "workout"}, {"title", ""}, {"subtitle", "5 esercizi"}, {"icon", "fitness_center"}};
+    auto* card = place(new SourcePreviewCard(c(), QStringLiteral("p-134"), workout));
+    EXPECT_EQ(card->shownText(), QStringLiteral("workout  ·  5 esercizi")) << "no title: the kind's word";
+    auto* diet = place(new SourcePreviewCard(c(), QStringLiteral("p-136"), posts::fallbackPreview(QStringLiteral("diet"))));
+    EXPECT_EQ(diet->type(), QStringLiteral("diet"));
+    EXPECT_EQ(SourcePreviewCard::savedToastText(QStringLiteral("split")), QStringLiteral("Split salvato nei tuoi piani"));
+    EXPECT_EQ(SourcePreviewCard::savedToastText(QStringLiteral("piano")), QStringLiteral("Salvato"));
+    EXPECT_FALSE(SourcePreviewCard::canOpenCopy(QJsonObject{{"type", "workout"}}));
+    EXPECT_FALSE(SourcePreviewCard::canOpenCopy(QJsonObject{{"type", "diet"}, {"diet", QJsonObject()}}));
+    EXPECT_TRUE(SourcePreviewCard::canOpenCopy(QJsonObject{{"type", "split"}, {"split", QJsonObject()}}));
+    // The save: one request even when tapped twice.
+    backend.setAnswersHeld(true, QStringLiteral("/api/community/posts/p-134/save-to-my-plans"));
+    card->save();
+    card->save();
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; }));
+    EXPECT_TRUE(card->saving());
+    backend.setAnswersHeld(false, QStringLiteral("/api/community/posts/p-134/save-to-my-plans"));
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return card->saved(); }));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/community/posts/p-134/save-to-my-plans")), 1);
+    EXPECT_TRUE(waitToast(QStringLiteral("Workout salvato nei tuoi piani")));
+    // Failures: the server's reason, the status, or the error itself.
+    const struct {
+        fake::Reply reply;
+        QString text;
+    } failures[] = {
+        {fake::Reply::detail(409, QStringLiteral("Hai già questo piano")), "Hai già questo piano"},
+        {fake::Reply::json(QJsonObject{{"detail", QJsonArray{"x"}}}, 422), "Salvataggio fallito (HTTP 422)"},
+        {fake::Reply::dropped(), "Salvataggio fallito (HTTP ?)"},
+    };
+    for (const auto& f : failures) {
+        backend.script(QStringLiteral("POST"), QStringLiteral("/api/community/posts/p-136/save-to-my-plans"), f.reply, 1);
+        auto* other = place(new SourcePreviewCard(c(), QStringLiteral("p-136"), QJsonObject{{"type", "other"}, {"title", "Guida"}}));
+        testsupport::run(other->openPreview());  // another kind saves on a tap of the pill
+        EXPECT_EQ(toastText(), f.text);
+        EXPECT_FALSE(other->saved());
+        EXPECT_FALSE(other->saving());
+        delete other;
+    }
+}
+
+TEST_F(CommunityViewsTest, SharingALinkRecordsItsChannelAndAPostWithoutOneSaysSo) {
+    const QJsonObject post{{"id", "p-104"}, {"share_url", "https://movara.app/p/p-104"}};
+    EXPECT_EQ(post_actions::shareChannelFor(QStringLiteral("copy")), QStringLiteral("copy_link"));
+    EXPECT_EQ(post_actions::shareChannelFor(QStringLiteral("whatsapp")), QStringLiteral("share_sheet"));
+    EXPECT_EQ(post_actions::shareChannelFor(QStringLiteral("email")), QStringLiteral("share_sheet"));
+    const std::shared_ptr<ClientService> service = c().read(clientServiceProvider);
+    testsupport::run(post_actions::recordShare(service, post, QStringLiteral("copy_link")));
+    ASSERT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/community/posts/p-104/share")), 1);
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/community/posts/p-104/share")).last().jsonObject(),
+              (QJsonObject{{"channel", "copy_link"}}));
+    // Without a service or an id nothing is recorded; a refusal is never reported.
+    testsupport::run(post_actions::recordShare(nullptr, post, QStringLiteral("copy_link")));
+    testsupport::run(post_actions::recordShare(service, QJsonObject{{"share_url", "x"}}, QStringLiteral("copy_link")));
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/community/posts/p-104/share"), fake::Reply::detail(500, QStringLiteral("x")), 1);
+    EXPECT_NO_THROW(testsupport::run(post_actions::recordShare(service, post, QStringLiteral("share_sheet"))));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/community/posts/p-104/share")), 2);
+    // A link of blanks is no link.
+    testsupport::run(post_actions::sharePost(window.get(), QJsonObject{{"id", "p-110"}, {"share_url", "   "}}, service));
+    EXPECT_EQ(toastText(), QStringLiteral("Link non disponibile"));
+    // The menu of a managed post: statistics, a divider, deletion.
+    const QList<AppMenuEntry> items = post_actions::postOptionsItems();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items.at(0).value.toString(), QStringLiteral("insights"));
+    EXPECT_EQ(items.at(2).value.toString(), QStringLiteral("delete"));
+}
+
+TEST_F(CommunityViewsTest, TheShowcaseOffersItsChipsAndSaysWhenACategoryIsEmpty) {
+    const QDateTime now = nowUtc();
+    PinnedShowcaseConfig config;
+    config.posts = {QJsonObject{{"id", "q"}, {"post_type", "quest"}},
+                    QJsonObject{{"id", "old"}, {"post_type", "promo"}, {"expires_at", now.addSecs(-10).toString(Qt::ISODate)}},
+                    QJsonObject{{"id", "e"}, {"post_type", "event"}, {"content", "Open day"}, {"event_date", "2026-04-11"}},
+                    QJsonObject{{"id", "n"}, {"content", "Orari\nChiusi domenica"}, {"expires_at", now.addSecs(600).toString(Qt::ISODate)}}};
+    QStringList opened;
+    config.onOpenPost = [&](const QJsonObject& p) { opened << posts::postId(p); };
+    auto* showcase = place(new PinnedShowcase(config));
+    EXPECT_EQ(showcase->visiblePosts().size(), 2) << "expired posts and challenges never show";
+    EXPECT_TRUE(showcase->refreshTimerRunning()) << "a post has an expiry";
+    QStringList chips;
+    for (QWidget* chip : showcase->findChildren<QWidget*>(QStringLiteral("showcaseChip"))) chips << chip->property("chipLabel").toString();
+    EXPECT_EQ(chips, (QStringList{"Tutti", "Promo", "Eventi", "News"}));
+    showcase->choose(community_rules::PinnedCategory::promo);
+    EXPECT_EQ(showcase->emptyText(), QStringLiteral("Nessun contenuto in “Promo”"));
+    showcase->choose(community_rules::PinnedCategory::event);
+    ASSERT_EQ(showcase->tiles().size(), 1);
+    QTest::mouseClick(showcase->tiles().first(), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("e")});
+    showcase->choose(community_rules::PinnedCategory::event);
+    EXPECT_FALSE(showcase->selected().has_value());
+    EXPECT_TRUE(showcase->tiles().isEmpty());
+    // When the expiring post is over, the 60 s redraw drops its tile.
+    showcase->choose(community_rules::PinnedCategory::all);
+    ASSERT_EQ(showcase->tiles().size(), 2);
+    clock.advance(540 * 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(showcase->tiles().size(), 2) << "still 60 s to go";
+    clock.advance(120 * 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(showcase->tiles().size(), 1);
+    // Nothing at all: an empty showcase.
+    PinnedShowcaseConfig empty;
+    empty.posts = {QJsonObject{{"post_type", "quest"}}};
+    EXPECT_TRUE(place(new PinnedShowcase(empty))->isEmptyShowcase());
+    PinnedShowcaseConfig gymOnly;
+    gymOnly.gym = QJsonObject{{"name", "Movara"}};
+    EXPECT_FALSE(place(new PinnedShowcase(gymOnly))->isEmptyShowcase());
+}
+
+TEST_F(CommunityViewsTest, TheBannerMenuFollowsTheRoleAndTheVideoAddressIsChecked) {
+    const QJsonObject marcos{{"id", "b1"}, {"author_id", "u-marco"}};
+    const struct {
+        const char* role;
+        const char* user;
+        bool may;
+        QStringList values;
+    } cases[] = {
+        {"owner", "u-owner", true, {"edit", "unpin", "delete"}},
+        {"staff", "u-staff", true, {"edit", "unpin", "delete"}},
+        {"trainer", "u-marco", true, {"edit", "delete"}},
+        {"trainer", "u-other", false, {"edit", "delete"}},
+    };
+    for (const auto& tc : cases) {
+        EXPECT_EQ(FeedTab::mayManageBanner(QString::fromLatin1(tc.role), QString::fromLatin1(tc.user), marcos), tc.may) << tc.role;
+        EXPECT_EQ(FeedTab::bannerMenuValues(QString::fromLatin1(tc.role)), tc.values) << tc.role;
+    }
+    // Only http(s) and the backend's own paths play.
+    EXPECT_TRUE(isPlayableVideoUrl(QStringLiteral("/media/demo/reel-hiit.mp4")));
+    EXPECT_TRUE(isPlayableVideoUrl(QStringLiteral("https://cdn.example.com/v.mp4")));
+    EXPECT_FALSE(isPlayableVideoUrl(QStringLiteral("file:///etc/passwd")));
+    EXPECT_FALSE(isPlayableVideoUrl(QStringLiteral("//evil.example.com/v.mp4")));
+    EXPECT_FALSE(isPlayableVideoUrl(QStringLiteral("C:\\video.mp4")));
+    EXPECT_FALSE(isPlayableVideoUrl(QStringLiteral("ftp://x/v.mp4")));
+    EXPECT_FALSE(isPlayableVideoUrl(QString()));
+}
+
+TEST_F(CommunityViewsTest, AClientWithoutAGymIsAskedToJoinOneOnTheGymFeedOnly) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/client/data"),
+                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"name", "Giulia Rossi"}}}, {"progress", QJsonObject()}}));
+    c().invalidate(clientDataProvider);
+    auto* local = place(new FeedTab(c(), QStringLiteral("local"), {}));
+    auto* global = place(new FeedTab(c(), QStringLiteral("global"), {}));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return local->shownView() == QLatin1String("join") && global->shownView() == QLatin1String("list");
+    }));
+    EXPECT_TRUE(local->findChild<QWidget*>(QStringLiteral("joinGymPrompt")));
+    EXPECT_FALSE(global->showcaseVisible()) << "the global feed never shows the showcase";
+    delete local;
+    delete global;
+    backend.clearScripts();
+}
+
+TEST_F(CommunityViewsTest, AnEmptyFeedInvitesToPostAndAFailedOneOffersToTryAgain) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/community/feed"),
+                   fake::Reply::json(QJsonObject{{"posts", QJsonArray()}, {"has_more", false}}), 1);
+    auto* global = place(new FeedTab(c(), QStringLiteral("global"), {}));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return global->shownView() == QLatin1String("empty"); }));
+    auto* line = global->findChild<QLabel*>(QStringLiteral("feedEmptyLine"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), QStringLiteral("Sii il primo a condividere con tutti!"));
+    // A failed page 1 with nothing shown: the reason and "Riprova", which loads again (not forced).
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/community/feed"), fake::Reply::detail(503, QStringLiteral("Servizio in manutenzione")), 1);
+    testsupport::run(c().notifier(communityFeedProvider(QStringLiteral("global"))).loadFeed(true));
+    ASSERT_TRUE(waitUntil([&] { return global->shownView() == QLatin1String("error"); }));
+    QLabel* reason = nullptr;
+    for (QLabel* l : global->findChildren<QLabel*>(QStringLiteral("feedErrorText")))
+        if (l->isVisibleTo(global)) reason = l;
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->text(), QStringLiteral("Servizio in manutenzione"));
+    const int reads = backend.count(QStringLiteral("GET"), QStringLiteral("/api/community/feed"));
+    const int generation = c().read(communityFeedProvider(QStringLiteral("global"))).refreshGeneration;
+    KitPressable* retry = nullptr;
+    for (KitPressable* b : global->findChildren<KitPressable*>(QStringLiteral("feedRetry")))
+        if (b->isVisibleTo(global)) retry = b;
+    ASSERT_TRUE(retry);
+    retry->activate();
+    ASSERT_TRUE(waitUntil([&] { return global->shownView() == QLatin1String("list"); }));
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/community/feed")), reads + 1);
+    EXPECT_EQ(c().read(communityFeedProvider(QStringLiteral("global"))).refreshGeneration, generation);
+    delete global;
+}
