@@ -129,7 +129,11 @@ StatePtr demoState() {
     cross.messages = {text("gm-201", kMarco, "Marco Bianchi", "Giovedì circuito a coppie, portate l'asciugamano!", 3000),
                       sticker("gm-202", kGiulia, "Giulia Rossi", "sticker-pronta.png", 2990),
                       text("gm-203", kLuca, "Luca Moretti", "Io arrivo alle 19:40, tenetemi il posto", 2950),
-                      sticker("gm-204", kMarco, "Marco Bianchi", "sticker-cronometro.png", 2940)};
+                      sticker("gm-204", kMarco, "Marco Bianchi", "sticker-cronometro.png", 2940),
+                      pollMessage("gm-205", kMarco, "Marco Bianchi", "Giovedì prossimo cosa facciamo?",
+                                  {QStringLiteral("Circuito a coppie"), QStringLiteral("Tabata 20/10"),
+                                   QStringLiteral("EMOM con kettlebell")},
+                                  true, QJsonObject{{kLuca, QJsonArray{0, 2}}}, 1200)};
     Group run;
     run.id = QStringLiteral("grp-3");
     run.name = QStringLiteral("Corsa del sabato");

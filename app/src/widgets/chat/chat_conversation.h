@@ -85,6 +85,9 @@ class EmojiGifPanel;
 namespace platform {
 class VoiceRecorder;
 }
+namespace chat_media {
+enum class UploadSource;
+}
 struct OfflineMessageOptions;
 class ChatListView;
 class QLabel;
@@ -250,11 +253,16 @@ private:
     void onTitleTapped();
     // chat_conversation_addons.cpp
     QCoro::Task<void> openMemberActions(QString picture, QString userId, QString name);
+    // chat_conversation_cards.cpp: a workout or split from the item picker as a card.
+    QCoro::Task<void> sharePlanItem(QString kind);
     QCoro::Task<std::optional<QJsonObject>> showChatItemPicker(QString kind, QList<QJsonObject> items);
     void closeEmojiGifPanel(bool focusComposer);
     QWidget* wrapEnteringRow(QWidget* row, qsizetype index);
 
     // chat_conversation_media.cpp
+    // The caption page for a picked or shot photo (shrunk first) or video, then the upload.
+    QCoro::Task<void> captionAndSendPhoto(QByteArray bytes, chat_media::UploadSource source);
+    QCoro::Task<void> captionAndSendVideo(QByteArray bytes, QString path, chat_media::UploadSource source);
     QCoro::Task<bool> runUpload(QString pendingId);
     void markUploadFailed(const QString& pendingId);
     QImage localPreviewOf(const QString& id);
@@ -292,6 +300,8 @@ private:
     QCoro::Task<void> showVerifyEmail();
     // The own row shown before a send's answer (its id also the send's key, set in options).
     QString appendPendingRow(const QString& content, OfflineMessageOptions& options);
+    // A send the offline queue kept: its row marked queued and stored with the conversation.
+    void markPendingQueued(const QString& pendingId);
     // A send's reply: the request state, an adopted conversation id, the server's copy in the row's place.
     void takeSendReply(const QString& pendingId, const QJsonObject& reply);
 

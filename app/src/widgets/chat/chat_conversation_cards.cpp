@@ -79,17 +79,7 @@ QCoro::Task<void> ChatConversationView::sendCard(QString content, QString mediaT
     }
     if (!reply) {
         // Queued offline: the card waits in the list and in the store, and is the conversation's preview.
-        const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
-        if (at >= 0) {
-            m_messages[at].insert(QStringLiteral("_queued"), true);
-            m_messages[at].insert(QStringLiteral("_sending"), false);
-            if (!m_convId.isEmpty()) {
-                if (LocalDb* db = m_container.read(localDbProvider))
-                    platform::runDetached(OfflineMutations::keepQueuedCopy(*db, m_messages.at(at), m_convId,
-                                                                           m_container.clock().nowMs()));
-            }
-            if (!m_closed) listChanged();
-        }
+        markPendingQueued(pendingId);
         co_return;
     }
     takeSendReply(pendingId, *reply);
@@ -105,37 +95,25 @@ QCoro::Task<void> ChatConversationView::createAndSendPoll() {
     co_await sendCard(question, kind, noLink, poll);
 }
 
-QCoro::Task<void> ChatConversationView::shareWorkout() {
-    QPointer<ChatConversationView> self(this);
-    const QString kind = QStringLiteral("workout");
-    const std::optional<QList<QJsonObject>> items = co_await pickerItemsFor(kind);
-    if (!self || m_closed || !items) co_return;
-    const std::optional<QJsonObject> picked = co_await showChatItemPicker(kind, *items);
-    if (!self || m_closed || !picked) co_return;
-    const QString id = cardItemText(*picked, "id");
-    if (id.isEmpty()) {
-        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Workout non condivisibile")), true);
-        co_return;
-    }
-    const QString content = chat_share::workoutContent(picked->value(QLatin1String("_raw")).toObject());
-    const std::optional<QString> link = chat_share::cardLink(kind, id);
-    const std::optional<QJsonObject> noPoll;
-    co_await sendCard(content, kind, link, noPoll);
-}
+QCoro::Task<void> ChatConversationView::shareWorkout() { co_await sharePlanItem(QStringLiteral("workout")); }
 
-QCoro::Task<void> ChatConversationView::shareSplit() {
+QCoro::Task<void> ChatConversationView::shareSplit() { co_await sharePlanItem(QStringLiteral("split")); }
+
+QCoro::Task<void> ChatConversationView::sharePlanItem(QString kind) {
     QPointer<ChatConversationView> self(this);
-    const QString kind = QStringLiteral("split");
+    const bool split = kind == QLatin1String("split");
     const std::optional<QList<QJsonObject>> items = co_await pickerItemsFor(kind);
     if (!self || m_closed || !items) co_return;
     const std::optional<QJsonObject> picked = co_await showChatItemPicker(kind, *items);
     if (!self || m_closed || !picked) co_return;
     const QString id = cardItemText(*picked, "id");
     if (id.isEmpty()) {
-        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Split non condivisibile")), true);
+        chat_sheet::showSnack(this, AppLang::t(split ? QStringLiteral("Split non condivisibile") : QStringLiteral("Workout non condivisibile")),
+                              true);
         co_return;
     }
-    const QString content = chat_share::splitContent(picked->value(QLatin1String("_raw")).toObject());
+    const QJsonObject raw = picked->value(QLatin1String("_raw")).toObject();
+    const QString content = split ? chat_share::splitContent(raw) : chat_share::workoutContent(raw);
     const std::optional<QString> link = chat_share::cardLink(kind, id);
     const std::optional<QJsonObject> noPoll;
     co_await sendCard(content, kind, link, noPoll);

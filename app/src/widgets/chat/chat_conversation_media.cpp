@@ -221,35 +221,45 @@ QCoro::Task<void> ChatConversationView::pickAndSendImage() {
         chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Impossibile aprire il file scelto")), true);
         co_return;
     }
-    const qint64 now = m_container.clock().nowMs();
+    const QByteArray bytes = file->bytes;
     if (chat_media::looksLikeVideo(file->name)) {
-        std::optional<QByteArray> cover;
-        if (!file->path.isEmpty()) {
-            const QString url = QUrl::fromLocalFile(file->path).toString();
-            cover = co_await fetchVideoStill(url);
-            if (!self || m_closed) co_return;
-        }
-        const QByteArray bytes = file->bytes;
-        const std::optional<QString> caption = co_await showChatMediaCaption(this, bytes, true, cover);
-        if (!self || m_closed || !caption) co_return;
-        MediaSend extras;
-        extras.content = *caption;
-        extras.thumb = cover.value_or(QByteArray());
-        const QString name = chat_media::uploadFileName(chat_media::UploadSource::pickerVideo, now);
-        const QString mime = chat_media::uploadMimeType(chat_media::UploadSource::pickerVideo);
-        co_await sendMediaBytes(bytes, name, mime, extras);
+        co_await captionAndSendVideo(bytes, file->path, chat_media::UploadSource::pickerVideo);
         co_return;
     }
-    const QByteArray picked = file->bytes;
-    const QByteArray prepared = co_await chat_image::prepareImageForChat(picked);
+    co_await captionAndSendPhoto(bytes, chat_media::UploadSource::pickerPhoto);
+}
+
+QCoro::Task<void> ChatConversationView::captionAndSendPhoto(QByteArray bytes, chat_media::UploadSource source) {
+    QPointer<ChatConversationView> self(this);
+    const QByteArray prepared = co_await chat_image::prepareImageForChat(bytes);
     if (!self || m_closed) co_return;
     const std::optional<QString> caption = co_await showChatMediaCaption(this, prepared);
     if (!self || m_closed || !caption) co_return;
     MediaSend extras;
     extras.content = *caption;
-    const QString name = chat_media::uploadFileName(chat_media::UploadSource::pickerPhoto, now);
-    const QString mime = chat_media::uploadMimeType(chat_media::UploadSource::pickerPhoto);
+    const qint64 now = m_container.clock().nowMs();
+    const QString name = chat_media::uploadFileName(source, now);
+    const QString mime = chat_media::uploadMimeType(source);
     co_await sendMediaBytes(prepared, name, mime, extras);
+}
+
+QCoro::Task<void> ChatConversationView::captionAndSendVideo(QByteArray bytes, QString path, chat_media::UploadSource source) {
+    QPointer<ChatConversationView> self(this);
+    std::optional<QByteArray> cover;
+    if (!path.isEmpty()) {
+        const QString url = QUrl::fromLocalFile(path).toString();
+        cover = co_await fetchVideoStill(url);
+        if (!self || m_closed) co_return;
+    }
+    const std::optional<QString> caption = co_await showChatMediaCaption(this, bytes, true, cover);
+    if (!self || m_closed || !caption) co_return;
+    MediaSend extras;
+    extras.content = *caption;
+    extras.thumb = cover.value_or(QByteArray());
+    const qint64 now = m_container.clock().nowMs();
+    const QString name = chat_media::uploadFileName(source, now);
+    const QString mime = chat_media::uploadMimeType(source);
+    co_await sendMediaBytes(bytes, name, mime, extras);
 }
 
 QCoro::Task<void> ChatConversationView::pickAndSendCamera() {
@@ -263,16 +273,7 @@ QCoro::Task<void> ChatConversationView::pickAndSendCamera() {
     }
     if (!self || m_closed || !photo) co_return;
     const QByteArray shot = *photo;
-    const QByteArray prepared = co_await chat_image::prepareImageForChat(shot);
-    if (!self || m_closed) co_return;
-    const std::optional<QString> caption = co_await showChatMediaCaption(this, prepared);
-    if (!self || m_closed || !caption) co_return;
-    MediaSend extras;
-    extras.content = *caption;
-    const qint64 now = m_container.clock().nowMs();
-    const QString name = chat_media::uploadFileName(chat_media::UploadSource::cameraPhoto, now);
-    const QString mime = chat_media::uploadMimeType(chat_media::UploadSource::cameraPhoto);
-    co_await sendMediaBytes(prepared, name, mime, extras);
+    co_await captionAndSendPhoto(shot, chat_media::UploadSource::cameraPhoto);
 }
 
 QCoro::Task<void> ChatConversationView::recordAndSendVideo() {
@@ -289,22 +290,8 @@ QCoro::Task<void> ChatConversationView::recordAndSendVideo() {
                               true);
         co_return;
     }
-    std::optional<QByteArray> cover;
-    if (!file->path.isEmpty()) {
-        const QString url = QUrl::fromLocalFile(file->path).toString();
-        cover = co_await fetchVideoStill(url);
-        if (!self || m_closed) co_return;
-    }
     const QByteArray bytes = file->bytes;
-    const std::optional<QString> caption = co_await showChatMediaCaption(this, bytes, true, cover);
-    if (!self || m_closed || !caption) co_return;
-    MediaSend extras;
-    extras.content = *caption;
-    extras.thumb = cover.value_or(QByteArray());
-    const qint64 now = m_container.clock().nowMs();
-    const QString name = chat_media::uploadFileName(chat_media::UploadSource::cameraVideo, now);
-    const QString mime = chat_media::uploadMimeType(chat_media::UploadSource::cameraVideo);
-    co_await sendMediaBytes(bytes, name, mime, extras);
+    co_await captionAndSendVideo(bytes, file->path, chat_media::UploadSource::cameraVideo);
 }
 
 QCoro::Task<void> ChatConversationView::pickAndSendDocument() {

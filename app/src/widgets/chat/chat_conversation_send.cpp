@@ -144,17 +144,7 @@ QCoro::Task<void> ChatConversationView::send() {
     }
     if (!reply) {
         // Queued offline: the row waits with its clock and survives a restart in the store.
-        const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
-        if (at >= 0) {
-            m_messages[at].insert(QStringLiteral("_queued"), true);
-            m_messages[at].insert(QStringLiteral("_sending"), false);
-            if (!m_convId.isEmpty()) {
-                if (LocalDb* db = m_container.read(localDbProvider))
-                    platform::runDetached(OfflineMutations::keepQueuedCopy(*db, m_messages.at(at), m_convId,
-                                                                           m_container.clock().nowMs()));
-            }
-            if (!m_closed) listChanged();
-        }
+        markPendingQueued(pendingId);
         co_return;
     }
     takeSendReply(pendingId, *reply);
@@ -285,4 +275,16 @@ QCoro::Task<void> ChatConversationView::answerChatRequest(bool accept) {
     } else {
         leaveChat();
     }
+}
+
+void ChatConversationView::markPendingQueued(const QString& pendingId) {
+    const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
+    if (at < 0) return;
+    m_messages[at].insert(QStringLiteral("_queued"), true);
+    m_messages[at].insert(QStringLiteral("_sending"), false);
+    if (!m_convId.isEmpty()) {
+        if (LocalDb* db = m_container.read(localDbProvider))
+            platform::runDetached(OfflineMutations::keepQueuedCopy(*db, m_messages.at(at), m_convId, m_container.clock().nowMs()));
+    }
+    if (!m_closed) listChanged();
 }
