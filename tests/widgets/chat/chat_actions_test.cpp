@@ -15,6 +15,7 @@
 #include "services/client_service.h"
 #include "services/chat_media_saver.h"
 #include "services/local_db.h"
+#include "services/sync_queue.h"
 #include "support/fake_connectivity.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/chat/chat_attach_sheets.h"
@@ -153,7 +154,7 @@ TEST_F(ChatActionsTest, TheMenuRepliesCopiesAndOpensForNothingDeleted) {
     menu->choose(QStringLiteral("reply"));
     ASSERT_TRUE(waitUntil([&] { return menuRun.done; }));
     ASSERT_TRUE(view->replyingTo().has_value());
-    EXPECT_EQ(view->replyingTo()->value("id").toString(), chat_thread::idOf(his));
+    EXPECT_EQ(chat_thread::idOf(*view->replyingTo()), chat_thread::idOf(his));
     EXPECT_EQ(view->replyingTo()->value("content").toString(), his.value("content").toString());
     const QJsonObject answer = sendAndStore(view, QStringLiteral("Grazie, le scrivo oggi"));
     EXPECT_EQ(backend.requests(QStringLiteral("POST"), kActionsSend).last().jsonObject().value("reply_to_message_id").toVariant().toString(),
@@ -238,17 +239,24 @@ TEST_F(ChatActionsTest, DeletingForEveryoneLeavesATombstoneOnBothSidesAndARefusa
     EXPECT_TRUE(rowWithId(marco, id).value("content").toString().isEmpty());
     EXPECT_FALSE(rowWithId(giulia, id).value("deleted_at").isNull());
 
-    // A row never stored goes at once, without asking.
-    backend.setAnswersHeld(true, kActionsSend);
+    // A row the backend never stored (sent while offline) goes at once, without asking.
+    session->connectivity->setOnline(false);
+    backend.script(QStringLiteral("POST"), kActionsSend, fake::Reply::dropped());
     typeAndSend(giulia, QStringLiteral("Questo non parte"));
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kActionsSend, 2));
+    ASSERT_TRUE(waitUntil([&] {
+        const QJsonObject row = rowsWith(giulia, QStringLiteral("Questo non parte")).value(0);
+        return row.value("_queued") == QJsonValue(true);
+    }));
     const QJsonObject pending = rowsWith(giulia, QStringLiteral("Questo non parte")).value(0);
-    ASSERT_TRUE(chat_thread::isPendingId(chat_thread::idOf(pending)));
+    ASSERT_TRUE(chat_thread::isPendingId(chat_thread::idOf(pending))) << chat_thread::idOf(pending).toStdString();
+    const int deletes = int(backend.requests().size());
     testsupport::run(giulia->confirmAndDelete(pending));
     EXPECT_TRUE(rowsWith(giulia, QStringLiteral("Questo non parte")).isEmpty());
     EXPECT_EQ(shown<KitPressable>(QStringLiteral("appDialogConfirm")), nullptr);
-    backend.setAnswersHeld(false, kActionsSend);
-    backend.releaseHeld(kActionsSend);
+    int asked = 0;
+    for (const fake::RecordedRequest& r : backend.requests().mid(deletes)) asked += r.method == QStringLiteral("DELETE") ? 1 : 0;
+    EXPECT_EQ(asked, 0);
+    backend.clearScripts();
 }
 
 TEST_F(ChatActionsTest, DeletingForMeHidesTheMessageOnThisDeviceOnly) {
@@ -312,20 +320,23 @@ TEST_F(ChatActionsTest, AForwardToThreeChatsGoesOneAfterTheOtherWithOneToast) {
     const QList<QJsonObject> atSara = backend.gym().chat().messages(QStringLiteral("c-13"), kGiulia);
     EXPECT_EQ(atSara.last().value("is_forwarded"), QJsonValue(true));
 
-    // One of three refused: the partial toast.
+    // One of three refused: the partial toast; the other two get the photo a second time.
+    const int saraHas = int(backend.gym().chat().messages(QStringLiteral("c-13"), kGiulia).size());
     const QJsonArray targets{QJsonObject{{"id", "c-12"}, {"other_user_id", "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"}},
                              QJsonObject{{"id", "c-13"}, {"other_user_id", "g1-m1"}},
                              QJsonObject{{"id", "grp-3"}, {"is_group", true}}};
-    backend.script(QStringLiteral("POST"), kActionsSend, fake::Reply::detail(500, QStringLiteral("busy")), 1);
+    backend.script(QStringLiteral("POST"), kActionsSend, fake::Reply::detail(422, QStringLiteral("Destinatario non valido")), 1);
     testsupport::run(view->forwardTo(photo, targets));
-    EXPECT_TRUE(waitToast(QStringLiteral("Inoltrato a 2 chat, 1 non inviato")));
+    EXPECT_TRUE(waitToast(QStringLiteral("Inoltrato a 2 chat, 1 non inviato"))) << toastText().toStdString();
+    EXPECT_EQ(int(backend.gym().chat().messages(QStringLiteral("c-13"), kGiulia).size()), saraHas + 1)
+        << "a new forward, not taken for a repeat of the first";
     // Every one refused, without a 400 among them.
-    backend.script(QStringLiteral("POST"), kActionsSend, fake::Reply::detail(500, QStringLiteral("busy")), 3);
+    backend.script(QStringLiteral("POST"), kActionsSend, fake::Reply::detail(422, QStringLiteral("Destinatario non valido")), 3);
     testsupport::run(view->forwardTo(photo, targets));
-    EXPECT_TRUE(waitToast(QStringLiteral("Inoltro fallito")));
+    EXPECT_TRUE(waitToast(QStringLiteral("Inoltro fallito"))) << toastText().toStdString();
     backend.script(QStringLiteral("POST"), kActionsSend, fake::Reply::detail(400, QStringLiteral("no")), 1);
     testsupport::run(view->forwardTo(photo, QJsonArray{targets.at(0)}));
-    EXPECT_TRUE(waitToast(QStringLiteral("Questo messaggio non può essere inoltrato")));
+    EXPECT_TRUE(waitToast(QStringLiteral("Questo messaggio non può essere inoltrato"))) << toastText().toStdString();
 }
 
 TEST_F(ChatActionsTest, AForwardMadeOfflineWaitsInTheChatItGoesToAndLeavesOnce) {
@@ -340,8 +351,10 @@ TEST_F(ChatActionsTest, AForwardMadeOfflineWaitsInTheChatItGoesToAndLeavesOnce) 
     std::shared_ptr<ClientService> service = session->container().read(clientServiceProvider);
     testsupport::run(db->saveConversations(testsupport::run(service->getConversations(true))));
     const int rows = int(view->messages().size());
-    const int before = requestsTo(QStringLiteral("POST"), kActionsSend);
+    const int saraBefore = int(backend.gym().chat().messages(QStringLiteral("c-13"), kGiulia).size());
+    const int hereBefore = int(backend.gym().chat().messages(kTrainerChat, kGiulia).size());
     session->connectivity->setOnline(false);
+    backend.script(QStringLiteral("POST"), kActionsSend, fake::Reply::dropped());
     settle();
     // Into this very chat and into Sara's.
     const QJsonArray targets{QJsonObject{{"id", kTrainerChat}, {"other_user_id", kMarco}},
@@ -361,14 +374,21 @@ TEST_F(ChatActionsTest, AForwardMadeOfflineWaitsInTheChatItGoesToAndLeavesOnce) 
     bool stored = false;
     for (const QJsonObject& m : db->getMessages(QStringLiteral("c-13"))) stored = stored || m.value("_queued") == QJsonValue(true);
     EXPECT_TRUE(stored) << "Sara's chat keeps its queued copy";
-    EXPECT_EQ(requestsTo(QStringLiteral("POST"), kActionsSend), before);
-    // Back online: each goes once, marked forwarded.
+    // Back online: each goes once, marked forwarded, and the copy here becomes the server's.
+    backend.clearScripts();
     session->connectivity->setOnline(true);
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kActionsSend, before + 2));
-    settle();
-    EXPECT_EQ(requestsTo(QStringLiteral("POST"), kActionsSend), before + 2);
-    for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("POST"), kActionsSend).mid(before))
-        EXPECT_EQ(r.jsonObject().value("forwarded"), QJsonValue(true));
+    std::shared_ptr<SyncQueue> queue = session->container().read(syncQueueProvider);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return queue->pendingCount() == 0; }));
+    const QList<QJsonObject> atSara = backend.gym().chat().messages(QStringLiteral("c-13"), kGiulia);
+    ASSERT_EQ(int(atSara.size()), saraBefore + 1);
+    EXPECT_EQ(atSara.last().value("is_forwarded"), QJsonValue(true));
+    EXPECT_EQ(atSara.last().value("file_url"), photo.value("file_url"));
+    EXPECT_EQ(int(backend.gym().chat().messages(kTrainerChat, kGiulia).size()), hereBefore + 1);
+    ASSERT_TRUE(waitUntil([&] {
+        int forwarded = 0;
+        for (const QJsonObject& m : view->messages()) forwarded += m.value("is_forwarded") == QJsonValue(true) ? 1 : 0;
+        return forwarded == 1 && !chat_thread::isPendingId(chat_thread::idOf(view->messages().last()));
+    })) << "listed once, as the server's copy";
 }
 
 TEST_F(ChatActionsTest, SharingAPlainTextSharesItAsWrittenAndSavingAPhotoKeepsEveryCopy) {
@@ -409,7 +429,7 @@ TEST_F(ChatActionsTest, SharingAPlainTextSharesItAsWrittenAndSavingAPhotoKeepsEv
     ASSERT_EQ(temporaries.size(), 2);
     for (const QString& t : temporaries) EXPECT_FALSE(QFile::exists(t)) << t.toStdString();
     // A download that fails says so and leaves nothing behind.
-    testsupport::run(view->saveMediaToGallery(backend.baseUrl() + QStringLiteral("/media/demo/nowhere.jpg"), QStringLiteral("image")));
+    testsupport::run(view->saveMediaToGallery(backend.baseUrl() + QStringLiteral("/files/nowhere.jpg"), QStringLiteral("image")));
     EXPECT_TRUE(waitToast(QStringLiteral("Salvataggio fallito")));
     ASSERT_EQ(temporaries.size(), 3);
     EXPECT_FALSE(QFile::exists(temporaries.last()));
@@ -562,12 +582,17 @@ TEST_F(ChatActionsTest, TheAttachMenuSendsWorkoutSplitDietAndContactCardsWithThe
     EXPECT_TRUE(diet.value("content").toString().contains(QStringLiteral("kcal"))) << diet.value("content").toString().toStdString();
     // Offline a card waits in the list, marked, and goes once back online.
     session->connectivity->setOnline(false);
+    backend.script(QStringLiteral("POST"), kActionsSend, fake::Reply::dropped());
     settle();
     testsupport::run(view->runAttachChoice(QStringLiteral("diet")));
     ASSERT_TRUE(waitUntil([&] { return view->messages().last().value("_queued") == QJsonValue(true); }));
     EXPECT_EQ(view->messages().last().value("media_type").toString(), QStringLiteral("diet"));
+    const int stored = int(backend.gym().chat().messages(kTrainerChat, kGiulia).size());
+    backend.clearScripts();
     session->connectivity->setOnline(true);
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kActionsSend, before + 2));
+    std::shared_ptr<SyncQueue> queue = session->container().read(syncQueueProvider);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return queue->pendingCount() == 0; }));
+    EXPECT_EQ(int(backend.gym().chat().messages(kTrainerChat, kGiulia).size()), stored + 1) << "sent once";
 }
 
 }  // namespace

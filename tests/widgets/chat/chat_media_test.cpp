@@ -8,6 +8,7 @@
 #include "chat_media_fixture.h"
 
 #include "platform/media_player.h"
+#include "support/test_video.h"
 #include "support/tone_wav.h"
 #include "utils/chat_image_compression.h"
 #include "widgets/chat/chat_list_view.h"
@@ -83,7 +84,9 @@ protected:
 
 TEST_F(ChatMediaTest, ALargePhotoIsShrunkCaptionedShownAtOnceAndUploaded) {
     ChatConversationView* chat = openPage(trainerChatMap());
-    backend.setAnswersHeld(true, kUploadMedia);
+    // The upload waits at its first step (the storage address), before any message exists.
+    const QString signedUrlPath = QStringLiteral("/api/uploads/signed-url");
+    backend.setAnswersHeld(true, signedUrlPath);
     const QString caption = QStringLiteral("Allenamento di oggi 💪");
     pickFile(QStringLiteral("allenamento.png"), bigPhotoBytes());
     testsupport::Pending<std::monostate> flow;
@@ -93,7 +96,7 @@ TEST_F(ChatMediaTest, ALargePhotoIsShrunkCaptionedShownAtOnceAndUploaded) {
     EXPECT_TRUE(lastDialog.extensions.contains(QStringLiteral("mov"))) << "photos and videos in one picker";
     page->captionField()->setPlainText(QStringLiteral("  ") + caption + QStringLiteral(" "));
     page->send();
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kUploadMedia));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(signedUrlPath) == 1; }));
     // The pending row: the picture being sent, its caption and size, no address yet.
     const QJsonObject pending = lastRow(chat);
     EXPECT_TRUE(pending.value("id").toString().startsWith(QStringLiteral("pending-")));
@@ -102,6 +105,9 @@ TEST_F(ChatMediaTest, ALargePhotoIsShrunkCaptionedShownAtOnceAndUploaded) {
     EXPECT_EQ(pending.value("_sending"), QJsonValue(true));
     settle();
     EXPECT_NE(chat->findChild<QWidget*>(QStringLiteral("chatUploading")), nullptr);
+    backend.setAnswersHeld(false, signedUrlPath);
+    backend.releaseHeld(signedUrlPath);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kUploadMedia));
     // What went up: a JPEG whose longest side is 1600, under its upload name.
     const fake::RecordedRequest upload = backend.requests(QStringLiteral("POST"), kUploadMedia).last();
     const QHash<QString, QString> form = formOf(upload);
@@ -113,8 +119,6 @@ TEST_F(ChatMediaTest, ALargePhotoIsShrunkCaptionedShownAtOnceAndUploaded) {
     const QJsonObject signedUrl = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/uploads/signed-url")).last().jsonObject();
     EXPECT_EQ(signedUrl.value("kind").toString(), QStringLiteral("chat_image"));
     EXPECT_EQ(signedUrl.value("ext").toString(), QStringLiteral("jpg"));
-    backend.setAnswersHeld(false, kUploadMedia);
-    backend.releaseHeld(kUploadMedia);
     ASSERT_TRUE(waitUntil([&] { return flow.done; }));
     ASSERT_TRUE(waitUntil([&] { return !lastRow(chat).value("file_url").toString().isEmpty(); }));
     const QJsonObject sent = lastRow(chat);
@@ -202,13 +206,15 @@ TEST_F(ChatMediaTest, ThePhotoAndVideoBubblesOpenTheirPages) {
     QTest::mouseClick(viewer, Qt::LeftButton, {}, QPoint(4, 300));
     ASSERT_TRUE(waitUntil([&] { return navigator->topPage() == chat; }));
     // A photo that cannot be loaded leaves the glyph.
-    chat->openImageFullscreen(backend.baseUrl() + QStringLiteral("/media/demo/nowhere.png"));
+    chat->openImageFullscreen(backend.baseUrl() + QStringLiteral("/files/nowhere.png"));
     viewer = topPage<ChatPhotoViewer>();
     ASSERT_TRUE(waitUntil([&] { return viewer->hasFailed(); }));
     static_cast<KitPressable*>(viewer->closeButton())->activate();
     ASSERT_TRUE(waitUntil([&] { return navigator->topPage() == chat; }));
     // The video page: the engine's player with the close button at the top left.
-    chat->openVideo(backend.baseUrl() + QStringLiteral("/media/demo/chat-affondi.y4m"));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/media/chat/affondi.mp4"),
+                   fake::Reply::text(testsupport::testVideoBytes(50), 200, "video/mp4"));
+    chat->openVideo(backend.baseUrl() + QStringLiteral("/media/chat/affondi.mp4"));
     auto* video = topPage<TrailerPlayerPage>();
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->objectName(), QStringLiteral("chatVideoViewer"));

@@ -383,7 +383,6 @@ QCoro::Task<void> ChatConversationView::forwardTo(QJsonObject message, QJsonArra
     LocalDb* db = m_container.read(localDbProvider);
     int successes = 0, failures = 0;
     bool unforwardable = false, reloadAfter = false;
-    int index = 0;
     for (const QJsonValue& value : targets) {
         const QJsonObject target = value.toObject();
         const bool group = target.value(QLatin1String("is_group")) == QJsonValue(true);
@@ -399,9 +398,10 @@ QCoro::Task<void> ChatConversationView::forwardTo(QJsonObject message, QJsonArra
         else
             receiver = address;
         // The local copy's id is also the send's key, so a queued copy is
-        // marked delivered by the queue.
+        // marked delivered by the queue; unique, so that forwards made in one
+        // millisecond are never taken for one another's repeat.
         const qint64 nowMs = m_container.clock().nowMs();
-        const QString copyId = QStringLiteral("pending-fwd-") + QString::number(nowMs * 1000 + (index++ % 1000));
+        const QString copyId = QStringLiteral("pending-fwd-") + OfflineMutations::newPendingMessageId(nowMs).mid(8);
         options.pendingId = copyId;
         std::optional<QJsonObject> reply;
         bool failed = false;

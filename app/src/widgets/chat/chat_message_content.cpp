@@ -688,10 +688,11 @@ QWidget* buildMessageContent(const ChatContentInput& in, const ChatContentAction
     case ChatContentKind::contact: return contactContent(in, actions, ink, secondary);
     case ChatContentKind::voice: return voiceContent(in, actions, ink, secondary);
     case ChatContentKind::bigEmoji: return bigEmojiContent(in, jumboEmojiCount(in.content), secondary);
+    case ChatContentKind::poll: return pollContent(in, actions, ink, secondary, maxWidth);
+    // Until the post, plan and diet cards are drawn, a card shows its summary, as a card does while it loads.
     case ChatContentKind::postCard:
     case ChatContentKind::planCard:
     case ChatContentKind::dietCard:
-    case ChatContentKind::poll: return pollContent(in, actions, ink, secondary, maxWidth);
     case ChatContentKind::text: break;
     }
     return textContent(in, ink, secondary, maxWidth);
