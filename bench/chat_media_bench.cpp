@@ -94,7 +94,7 @@ void BM_PollBubbleRebuild(benchmark::State& state) {
         poll = chat_polls::withVote(poll, QStringLiteral("user-7"), option++ % 10);
         const chat_polls::PollView view = chat_polls::pollViewOf(poll, QStringLiteral("user-7"));
         delete block;
-        block = new ChatPollBlock(view, QColor(20, 20, 20), QColor(110, 110, 110), 300, nullptr, [](qint64) {}, &window);
+        block = new ChatPollBlock(view, QColor(20, 20, 20), QColor(110, 110, 110), QColor(255, 77, 0), 300, nullptr, [](qint64) {}, &window);
         benchmark::DoNotOptimize(block->sizeHint());
     }
     delete block;

@@ -7,7 +7,7 @@
 //   upload failed with its "Riprova";
 //   demo.trainer: the action menu of his client's photo, the Thursday
 //   group's poll;
-// each <scene>-<client|trainer>-<dark|light>-<size>.png:
+// each <scene>-<dark|light>-<client|trainer>-<size>.png:
 //   movara-chat-media-shots <out-dir> <width>x<height>
 // Run under a virtual X display by scripts/screenshot-chat-media.
 

@@ -9,6 +9,7 @@
 
 #include "chat_media_fixture.h"
 
+#include "icons/icon_library.h"
 #include "models/chat_share_content.h"
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
@@ -181,6 +182,13 @@ TEST_F(ChatActionsTest, TheMenuRepliesCopiesAndOpensForNothingDeleted) {
     EXPECT_LT(menu->column()->mapTo(window.get(), QPoint(0, 0)).y(), boxInWindow.top()) << "the reaction bar above the bubble";
     menu->dismiss();
     ASSERT_TRUE(waitUntil([&] { return shown<MessageActionMenu>(QStringLiteral("chatMessageMenu")) == nullptr; }));
+    // Every action of any menu has its icon in the icon set.
+    for (const char* key : {"reply", "copy", "save_photo", "save_video", "save_sticker", "gif_star", "gif_unstar", "forward", "share",
+                            "delete_me", "delete_all"}) {
+        const MessageMenuRow row = messageMenuRowFor(QString::fromLatin1(key));
+        EXPECT_FALSE(row.label.isEmpty()) << key;
+        EXPECT_TRUE(IconLibrary::setIconExists(row.icon)) << key << " " << row.icon.toStdString();
+    }
     // A deleted message opens no menu.
     QJsonObject gone = answer;
     gone.insert("deleted_at", "2026-12-19T08:00:00Z");

@@ -262,14 +262,7 @@ ChatRecordingPill::ChatRecordingPill(std::function<void()> onDiscard, QWidget* p
 }
 
 void ChatRecordingPill::setElapsed(const QString& text) {
-    if (!m_elapsed) return;
-    auto* fresh = new ChatPlainText(text, chat_look::font(13), ClientColors::textSecondary(), px(80));
-    fresh->setObjectName(QStringLiteral("chatRecordingElapsed"));
-    if (QLayout* l = layout()) {
-        l->replaceWidget(m_elapsed, fresh);
-        m_elapsed->deleteLater();
-        m_elapsed = fresh;
-    }
+    if (m_elapsed) m_elapsed->setText(text);
 }
 
 QString ChatRecordingPill::elapsed() const { return m_elapsed ? m_elapsed->text() : QString(); }

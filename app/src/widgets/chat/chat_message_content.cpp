@@ -533,9 +533,10 @@ QWidget* uploadFailedRow(const ChatContentInput& in, const ChatContentActions& a
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(px(10), px(2), px(10), px(8));
     row->setSpacing(px(8));
-    const QColor danger = QColor::fromRgb(0xEF4444);
-    row->addWidget(new ChatIcon(QStringLiteral("exclamation-circle-fill"), 14, danger), 0, Qt::AlignVCenter);
-    auto* text = new ChatPlainText(AppLang::t(QStringLiteral("Invio non riuscito")), chat_look::font(12, 600), danger, px(140));
+    // On the own bubble's accent the danger red would not read: the bubble's ink says it.
+    const QColor warn = in.isMe ? ink : QColor::fromRgb(0xEF4444);
+    row->addWidget(new ChatIcon(QStringLiteral("exclamation-circle-fill"), 14, warn), 0, Qt::AlignVCenter);
+    auto* text = new ChatPlainText(AppLang::t(QStringLiteral("Invio non riuscito")), chat_look::font(12, 600), warn, px(140));
     row->addWidget(text, 0, Qt::AlignVCenter);
     row->addStretch(1);
     if (actions.retryUpload && !in.id.isEmpty()) {
@@ -621,8 +622,11 @@ QWidget* uploadPlaceholder(const ChatContentInput& in, const ChatContentActions&
     auto* row = new QHBoxLayout();
     row->setContentsMargins(px(10), px(5), px(10), px(6));
     row->setSpacing(px(8));
-    if (!in.content.isEmpty()) row->addWidget(new ChatPlainText(in.content, chat_look::font(14), ink, px(160)), 1);
-    else row->addStretch(1);
+    if (!in.content.isEmpty())
+        row->addWidget(new ChatPlainText(in.content, chat_look::font(14), ink, px(in.uploadFailed ? 220 : 160)), 1,
+                       Qt::AlignLeft | Qt::AlignVCenter);
+    else
+        row->addStretch(1);
     if (!in.uploadFailed) row->addWidget(timestampFor(in, secondary, true));
     col->addLayout(row);
     if (in.uploadFailed) col->addWidget(uploadFailedRow(in, actions, ink));
@@ -638,7 +642,9 @@ QWidget* pollContent(const ChatContentInput& in, const ChatContentActions& actio
         auto vote = actions.votePoll;
         onVote = [vote, id](qint64 optionId) { vote(id, optionId); };
     }
-    return new ChatPollBlock(view, ink, secondary, maxWidth, timestampFor(in, secondary), onVote);
+    // On the own bubble (the accent) the glyph, the own marks and the bars take the bubble's ink.
+    const QColor mark = in.isMe ? ink : AppColors::primary();
+    return new ChatPollBlock(view, ink, secondary, mark, maxWidth, timestampFor(in, secondary), onVote);
 }
 
 }  // namespace

@@ -114,7 +114,8 @@ public:
         auto* label = new ChatPlainText(row.label, chat_look::font(14.5), row.destructive ? danger : ClientColors::textPrimary(),
                                         px(200));
         label->setMaxLines(1);
-        line->addWidget(label, 1, Qt::AlignVCenter);
+        line->addWidget(label, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        line->addStretch(1);
         m_label = row.label;
     }
     QString label() const { return m_label; }
@@ -155,7 +156,7 @@ MessageMenuRow messageMenuRowFor(const QString& key) {
     };
     static const Entry entries[] = {
         {"reply", "reply-fill", "Rispondi", false},
-        {"copy", "copy", "Copia", false},
+        {"copy", "clipboard", "Copia", false},
         {"save_photo", "download", "Salva foto", false},
         {"save_video", "download", "Salva video", false},
         {"save_sticker", "star", "Salva sticker nei preferiti", false},

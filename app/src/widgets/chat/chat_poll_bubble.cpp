@@ -32,9 +32,10 @@ QRectF wrappedBox(const QFont& font, const QString& text, double width) {
 
 }  // namespace
 
-ChatPollBlock::ChatPollBlock(const chat_polls::PollView& poll, const QColor& ink, const QColor& secondary, int maxWidth,
-                             ChatTimestamp* timestamp, std::function<void(qint64)> onVote, QWidget* parent)
-    : QWidget(parent), m_poll(poll), m_ink(ink), m_secondary(secondary), m_timestamp(timestamp), m_onVote(std::move(onVote)) {
+ChatPollBlock::ChatPollBlock(const chat_polls::PollView& poll, const QColor& ink, const QColor& secondary, const QColor& mark,
+                             int maxWidth, ChatTimestamp* timestamp, std::function<void(qint64)> onVote, QWidget* parent)
+    : QWidget(parent), m_poll(poll), m_ink(ink), m_secondary(secondary), m_mark(mark), m_timestamp(timestamp),
+      m_onVote(std::move(onVote)) {
     setObjectName(QStringLiteral("chatPoll"));
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(false);
@@ -133,7 +134,7 @@ void ChatPollBlock::leaveEvent(QEvent*) {
 void ChatPollBlock::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = AppColors::primary();
+    const QColor accent = m_mark;
     IconLibrary::paintTinted(p, m_glyph, IconLibrary::setIconPath(QStringLiteral("bar-chart-fill")), accent);
     p.setFont(pollQuestionFont());
     p.setPen(m_ink);

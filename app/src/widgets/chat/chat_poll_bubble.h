@@ -20,9 +20,12 @@ class ChatTimestamp;
 class ChatPollBlock : public QWidget {
     Q_OBJECT
 public:
+    // mark: the poll glyph, the own choices' marks and the share bars (the
+    // accent on others' bubbles, the ink on the own accent bubble);
     // onVote: none while the message cannot be voted on.
-    ChatPollBlock(const chat_polls::PollView& poll, const QColor& ink, const QColor& secondary, int maxWidth,
-                  ChatTimestamp* timestamp, std::function<void(qint64 optionId)> onVote, QWidget* parent = nullptr);
+    ChatPollBlock(const chat_polls::PollView& poll, const QColor& ink, const QColor& secondary, const QColor& mark,
+                  int maxWidth, ChatTimestamp* timestamp, std::function<void(qint64 optionId)> onVote,
+                  QWidget* parent = nullptr);
 
     const chat_polls::PollView& poll() const { return m_poll; }
     bool canVote() const { return bool(m_onVote); }
@@ -45,7 +48,7 @@ private:
     int rowAt(const QPointF& at) const;
 
     chat_polls::PollView m_poll;
-    QColor m_ink, m_secondary;
+    QColor m_ink, m_secondary, m_mark;
     int m_width = 0;
     QSize m_size;
     ChatTimestamp* m_timestamp = nullptr;
