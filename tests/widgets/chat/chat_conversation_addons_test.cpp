@@ -1,5 +1,7 @@
 // The conversation's add-ons as the demo client reaches them: the attach
-// button's tiles and a poll sent from them, the header opening the group's
+// button's tiles and a poll sent from them, a message forwarded from its
+// menu through the picker (the inbox's list first, then the fresh one) to
+// two chats, the header opening the group's
 // information or the contact card, the request banner on both sides of a
 // request, the emoji panel under the composer sending a GIF, new rows
 // entering once, and "Nuova chat" creating a group that opens.
@@ -14,6 +16,7 @@
 #include "widgets/chat/chat_forward_picker.h"
 #include "widgets/chat/chat_inbox.h"
 #include "widgets/chat/chat_list_view.h"
+#include "widgets/chat/chat_message_menu.h"
 #include "widgets/chat/chat_poll_composer.h"
 #include "widgets/chat/chat_request_banner.h"
 #include "widgets/chat/chat_row_entry.h"
@@ -35,6 +38,7 @@ using testsupport::waitUntil;
 namespace {
 
 const QString kAddonsSend = QStringLiteral("/api/messages/send");
+const QString kAddonsConversations = QStringLiteral("/api/messages/conversations");
 
 class ChatAddonsTest : public testsupport::ChatTest {
 protected:
@@ -106,6 +110,55 @@ TEST_F(ChatAddonsTest, ASentRowEntersOnceAndIsPlainAfterwards) {
     // Motion is off in tests: the row was shown at full size at once.
 }
 
+TEST_F(ChatAddonsTest, AForwardChosenInThePickerIsSentToEveryChosenChat) {
+    // The inbox's last list is the picker's first content.
+    if (const auto memory = session->container().read(chatMemoryProvider)) {
+        const quint64 load = memory->startConversationsLoad();
+        memory->takeConversations(load, QJsonArray{QJsonObject{{"id", "c-13"}, {"other_user_id", "g1-m1"}, {"other_user_name", "Sara Conti"}}});
+    }
+    ChatConversationView* view = open(trainerChatMap());
+    const QJsonObject message = rowsWith(view, QStringLiteral("Ottimo lavoro oggi, domani scarico!")).value(0);
+    ASSERT_FALSE(message.isEmpty());
+
+    // The bubble's menu offers it.
+    testsupport::Pending<std::monostate> menu;
+    testsupport::start(view->showMessageActions(message, false), menu);
+    ASSERT_TRUE(waitShown<MessageActionMenu>(QStringLiteral("chatMessageMenu")));
+    auto* actions = shown<MessageActionMenu>(QStringLiteral("chatMessageMenu"));
+    EXPECT_TRUE(actions->rowLabels().contains(QStringLiteral("Inoltra")));
+    // The fresh list is held until the cached one has been seen: a quick
+    // answer would otherwise replace it before the test looks.
+    backend.setAnswersHeld(true, kAddonsConversations);
+    const int listsBefore = backend.count(QStringLiteral("GET"), kAddonsConversations);
+    actions->choose(QStringLiteral("forward"));
+    ASSERT_TRUE(waitShown<ForwardPickerSheet>(QStringLiteral("forwardPicker")));
+    auto* picker = shown<ForwardPickerSheet>(QStringLiteral("forwardPicker"));
+    EXPECT_EQ(picker->targets().size(), 1) << "the cached list at once";
+    const bool asked = backend.waitForRequests(QStringLiteral("GET"), kAddonsConversations, listsBefore + 1);
+    backend.setAnswersHeld(false, kAddonsConversations);
+    backend.releaseHeld(kAddonsConversations);
+    ASSERT_TRUE(asked) << "the picker asks for the fresh list";
+    ASSERT_TRUE(waitUntil([&] { return picker->targets().size() > 3; })) << "then the fresh list with groups";
+    picker->toggle(QStringLiteral("g1-m1"));
+    picker->toggle(QStringLiteral("g:grp-1"));
+    EXPECT_EQ(picker->sendButton()->label(), QStringLiteral("Inoltra (2)"));
+    const int sendsBefore = backend.count(QStringLiteral("POST"), kAddonsSend);
+    picker->send();
+    ASSERT_TRUE(waitUntil([&] { return menu.done; }));
+    ASSERT_TRUE(waitToast(QStringLiteral("Inoltrato a 2 chat")));
+    // Both chats got it, marked forwarded, with its text.
+    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), kAddonsSend).mid(sendsBefore);
+    ASSERT_EQ(sent.size(), 2);
+    QSet<QString> to;
+    for (const fake::RecordedRequest& r : sent) {
+        const QJsonObject body = r.jsonObject();
+        to.insert(body.contains("conversation_id") ? body.value("conversation_id").toString() : body.value("receiver_id").toString());
+        EXPECT_EQ(body.value("content"), message.value("content"));
+        EXPECT_EQ(body.value("forwarded"), QJsonValue(true));
+    }
+    EXPECT_EQ(to, (QSet<QString>{"g1-m1", "grp-1"}));
+}
+
 TEST_F(ChatAddonsTest, TheHeaderOpensTheGroupsInformationOrTheContactCard) {
     ChatConversationView* group = open({{"id", "grp-3"}, {"is_group", true}, {"other_user_name", "Corsa del sabato"}});
     testsupport::Pending<std::monostate> sheet;
@@ -123,7 +176,8 @@ TEST_F(ChatAddonsTest, TheHeaderOpensTheGroupsInformationOrTheContactCard) {
     sheet.reset();
     testsupport::start(sara->showChatOptions(), sheet);
     ASSERT_TRUE(waitShown<ContactInfoSheet>(QStringLiteral("contactInfoSheet")));
-    EXPECT_NE(shown<QWidget>(QStringLiteral("contactMute")), nullptr) << "a conversation to mute";
+    // The card is built again when the profile comes; its parts show on the loop's next turn.
+    EXPECT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("contactMute")) != nullptr; })) << "a conversation to mute";
     OverlayRoute::pop(shown<ContactInfoSheet>(QStringLiteral("contactInfoSheet")));
     ASSERT_TRUE(waitUntil([&] { return sheet.done; }));
 }
