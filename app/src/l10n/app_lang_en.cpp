@@ -90,8 +90,10 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCourseCalendar(),
         englishRowsDiet(),
         englishRowsMeals(),
+        englishRowsDietGoals(),
         englishRowsCoach(),
         englishRowsCommunity(),
+        englishRowsClientRecord(),
     };
 }
 

@@ -47,6 +47,8 @@ std::span<const EnglishRow> englishRowsProgressPhotos();
 // The AI coach: chat, archive, action cards and outcomes (app_lang_en_coach.cpp).
 std::span<const EnglishRow> englishRowsCoach();
 std::span<const EnglishRow> englishRowsCommunity();
+// The client record sheet (app_lang_en_client_record.cpp).
+std::span<const EnglishRow> englishRowsClientRecord();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).
@@ -86,6 +88,8 @@ std::span<const EnglishRow> englishRowsGymAccess();
 std::span<const EnglishRow> englishRowsDiet();
 // Meal logging and adding to the plan (app_lang_en_meals.cpp).
 std::span<const EnglishRow> englishRowsMeals();
+// The diet set-up wizards and the weekly plan builder (app_lang_en_diet_goals.cpp).
+std::span<const EnglishRow> englishRowsDietGoals();
 
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();
