@@ -167,11 +167,13 @@ AppointmentList::AppointmentList(const QList<QJsonObject>& appointments, bool pa
             r.pay = shop.text(rowsText(a, "payment_status"), payFont, muted);
         }
         r.notes = shop.text(rowsText(a, "trainer_notes"), notesFont, ClientColors::textSecondary());
-        m_rows.append(std::move(r));
+        m_rows.push_back(std::move(r));
     }
 }
 
 AppointmentList::~AppointmentList() = default;
+
+int AppointmentList::rowCount() const { return int(m_rows.size()); }
 
 AppointmentList::Placement AppointmentList::place(const Row& r, double width) const {
     Placement p;
@@ -232,14 +234,14 @@ QSize AppointmentList::sizeHint() const {
 QSize AppointmentList::minimumSizeHint() const { return {px(200), 0}; }
 
 QRect AppointmentList::rowRect(int row) const {
-    if (row < 0 || row >= m_rows.size()) return {};
+    if (row < 0 || row >= rowCount()) return {};
     const Stack& s = stackAt(std::max(1, width()));
     return {0, s.tops.at(row), width(), s.heights.at(row)};
 }
 
 QStringList AppointmentList::rowTexts(int row) const {
-    if (row < 0 || row >= m_rows.size()) return {};
-    const Row& r = m_rows.at(row);
+    if (row < 0 || row >= rowCount()) return {};
+    const Row& r = m_rows[size_t(row)];
     QStringList out;
     for (const RowText* t : {&r.date, &r.time, &r.trainer, &r.type, &r.badge, &r.amount, &r.pay, &r.notes})
         if (!t->isEmpty()) out << t->text();
@@ -247,7 +249,7 @@ QStringList AppointmentList::rowTexts(int row) const {
 }
 
 void AppointmentList::paintEvent(QPaintEvent* event) {
-    if (m_rows.isEmpty()) return;
+    if (m_rows.empty()) return;
     const Stack& s = stackAt(std::max(1, width()));
     const QRect exposed = event->rect();
     // The first card reaching into the exposed area, then on while they start inside it.
@@ -257,8 +259,8 @@ void AppointmentList::paintEvent(QPaintEvent* event) {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor fill = rowsAlpha(m_base, 0.05), border = rowsAlpha(m_base, 0.16);
     const double padX = pxF(10), padY = pxF(8), colGap = pxF(1);
-    for (int i = first; i < m_rows.size() && s.tops.at(i) <= exposed.bottom(); ++i) {
-        const Row& r = m_rows.at(i);
+    for (int i = first; i < rowCount() && s.tops.at(i) <= exposed.bottom(); ++i) {
+        const Row& r = m_rows[size_t(i)];
         const QRectF card(0, s.tops.at(i), width(), s.heights.at(i));
         if (card.bottom() < exposed.top()) continue;
         rowsCard(p, card, fill, border, 8);

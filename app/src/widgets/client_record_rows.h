@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPainter;
@@ -67,7 +68,7 @@ public:
     AppointmentList(const QList<QJsonObject>& appointments, bool past, QWidget* parent = nullptr);
     ~AppointmentList() override;
 
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const;
     // The card of a row at the current width.
     QRect rowRect(int row) const;
     // The texts a row's card shows, in reading order.
@@ -90,7 +91,7 @@ private:
 
     bool m_past;
     QColor m_base;
-    QList<Row> m_rows;
+    std::vector<Row> m_rows;
     mutable QHash<int, std::shared_ptr<Stack>> m_stacks;
 };
 
