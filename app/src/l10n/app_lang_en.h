@@ -62,6 +62,8 @@ std::span<const EnglishRow> englishRowsClientBuilder();
 
 // The appointment booking wizard, its payment side and trainer plans (app_lang_en_booking.cpp).
 std::span<const EnglishRow> englishRowsBooking();
+// The client's bookings and the worker's own shifts (app_lang_en_client_bookings.cpp).
+std::span<const EnglishRow> englishRowsClientBookings();
 
 // The trainer library (app_lang_en_library.cpp).
 std::span<const EnglishRow> englishRowsLibrary();
@@ -86,6 +88,8 @@ std::span<const EnglishRow> englishRowsGymAccess();
 std::span<const EnglishRow> englishRowsDiet();
 // Meal logging and adding to the plan (app_lang_en_meals.cpp).
 std::span<const EnglishRow> englishRowsMeals();
+// The diet set-up wizards and the weekly plan builder (app_lang_en_diet_goals.cpp).
+std::span<const EnglishRow> englishRowsDietGoals();
 
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();
