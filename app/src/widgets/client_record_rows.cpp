@@ -405,6 +405,7 @@ void NoteCard::makeContentSelectable() {
     QLabel* l = record_kit::label(m_contentText, 11, 400, ClientColors::textPrimary(), true, this);
     l->setWordWrap(true);
     l->setObjectName(QStringLiteral("noteContent"));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_contentLabel = l;
     setMouseTracking(false);

@@ -846,12 +846,12 @@ TEST_F(ClientRecordSheetTest, ALongHistoryListsEveryAppointmentInOrderUpToTheLas
     EXPECT_GT(history->rowRect(0).height(), history->rowRect(1).height());
     EXPECT_LE(previousBottom, history->height() - 1) << "the list is shorter than its cards";
 
-    // Scrolled to the end, the last card shows whole in the sheet and is drawn there.
-    QScrollBar* bar = s->scrollArea()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    settle();
+    // Scrolled to it, the last card shows whole in the sheet and is drawn there.
     QWidget* viewport = s->scrollArea()->viewport();
     const QRect lastCard = history->rowRect(kPast - 1);
+    const QPoint inContent = history->mapTo(s->scrollArea()->widget(), lastCard.center());
+    s->scrollArea()->ensureVisible(inContent.x(), inContent.y(), 0, lastCard.height() / 2 + 4);
+    settle();
     const QRect inViewport(history->mapTo(viewport, lastCard.topLeft()), lastCard.size());
     EXPECT_TRUE(viewport->rect().contains(inViewport)) << "the last card is out of reach";
     const QImage frame = viewport->grab().toImage();
@@ -899,10 +899,14 @@ TEST_F(ClientRecordSheetTest, NotesShowTheirTextsOnlyOwnOnesAreEditableAndAPress
     clickThrough(window.get(), other);
     const QRect area = other->contentRect();
     QTest::mousePress(other, Qt::LeftButton, Qt::NoModifier, area.topLeft() + QPoint(1, area.height() / 2));
+    QTest::mouseRelease(other, Qt::LeftButton, Qt::NoModifier, area.topLeft() + QPoint(1, area.height() / 2));
     QLabel* content = other->contentLabel();
     ASSERT_NE(content, nullptr);
-    QTest::mouseMove(content, QPoint(area.width() - 1, area.height() / 2));
-    QTest::mouseRelease(content, Qt::LeftButton, Qt::NoModifier, QPoint(area.width() - 1, area.height() / 2));
+    const int middle = content->height() / 2;
+    QTest::mousePress(content, Qt::LeftButton, Qt::NoModifier, QPoint(1, middle));
+    QTest::mouseMove(content, QPoint(content->width() / 2, middle));
+    QTest::mouseMove(content, QPoint(content->width() - 1, middle));
+    QTest::mouseRelease(content, Qt::LeftButton, Qt::NoModifier, QPoint(content->width() - 1, middle));
     settle();
     EXPECT_EQ(content->text(), QString::fromUtf8(cases[1].content));
     EXPECT_TRUE(content->isVisible());
