@@ -88,6 +88,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCourseCalendar(),
         englishRowsDiet(),
         englishRowsMeals(),
+        englishRowsTrainerClients(),
         englishRowsCoach(),
         englishRowsCommunity(),
     };

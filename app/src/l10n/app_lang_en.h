@@ -83,6 +83,9 @@ std::span<const EnglishRow> englishRowsDiet();
 // Meal logging and adding to the plan (app_lang_en_meals.cpp).
 std::span<const EnglishRow> englishRowsMeals();
 
+// The trainer's client list and client panel (app_lang_en_trainer_clients.cpp).
+std::span<const EnglishRow> englishRowsTrainerClients();
+
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();
 
