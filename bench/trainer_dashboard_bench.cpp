@@ -66,13 +66,13 @@ void BM_ClientSearchKeystroke(benchmark::State& state) {
 BENCHMARK(BM_ClientSearchKeystroke)->Unit(benchmark::kMillisecond);
 
 void BM_StrengthChartPaint(benchmark::State& state) {
-    QList<ChartSeries> series;
+    QList<ClientChartSeries> series;
     QStringList labels;
     const QDate start(2025, 1, 1);
     for (int d = 0; d < 365; ++d) labels << start.addDays(d).toString(QStringLiteral("MM-dd"));
     const QColor colors[] = {QColor::fromRgba(0xFFFF3700), QColor::fromRgba(0xFFFACC15), QColor::fromRgba(0xFF22C55E)};
     for (int s = 0; s < 3; ++s) {
-        ChartSeries line{QStringLiteral("S%1").arg(s), colors[s], {}};
+        ClientChartSeries line{QStringLiteral("S%1").arg(s), colors[s], {}};
         for (int d = 0; d < 365; ++d)
             line.data << (d % 29 == 13 ? std::nullopt : std::optional<double>(50 + 10 * s + 8 * std::sin(d / 20.0 + s)));
         series << line;

@@ -75,7 +75,7 @@ TEST(ClientProgressCharts, DietBarsTakeTheColourOfTheirScore) {
 
 TEST(ClientProgressCharts, StrengthLinesBridgeAMissingPoint) {
     const QColor blue = QColor::fromRgba(0xFF3B82F6);
-    const QList<ChartSeries> series{{QStringLiteral("Upper"), blue, {100.0, std::nullopt, 110.0}}};
+    const QList<ClientChartSeries> series{{QStringLiteral("Upper"), blue, {100.0, std::nullopt, 110.0}}};
     const auto scale = charts::strengthScale(series);
     ASSERT_TRUE(scale);
     EXPECT_DOUBLE_EQ(scale->first, 98);
@@ -89,7 +89,7 @@ TEST(ClientProgressCharts, StrengthLinesBridgeAMissingPoint) {
     EXPECT_TRUE(chartPixelIs(image, int(midX), segmentY, blue)) << "one straight segment across the gap";
     EXPECT_FALSE(chartPixelIs(image, int(midX), segmentY - 4, blue)) << "no dot where the point is missing, only the 3 px line";
 
-    const QList<ChartSeries> empty{{QStringLiteral("Cardio"), blue, {std::nullopt, std::nullopt}}};
+    const QList<ClientChartSeries> empty{{QStringLiteral("Cardio"), blue, {std::nullopt, std::nullopt}}};
     EXPECT_FALSE(charts::strengthScale(empty));
     EXPECT_EQ(chartPicture([&](QPainter& p, const QSizeF& s) { charts::paintStrengthChart(p, s, empty, {"a", "b"}); }),
               chartPicture([](QPainter&, const QSizeF&) {}));

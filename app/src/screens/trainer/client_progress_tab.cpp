@@ -301,12 +301,12 @@ void ClientWorkoutLogPanel::rebuildProgress() {
             const QList<Area> areas{{"upper_body", "Upper", AppColors::primary(), "upper"},
                                     {"lower_body", "Lower", ClientColors::warning(), "lower"},
                                     {"cardio", "Cardio", ClientColors::success(), "cardio"}};
-            QList<ChartSeries> series;
+            QList<ClientChartSeries> series;
             QStringList labels;
             for (const Area& a : areas) {
                 const QJsonValue area = categories.value(QLatin1String(a.key));
                 if (!area.isObject()) continue;
-                ChartSeries s{QString::fromLatin1(a.name), a.color, {}};
+                ClientChartSeries s{QString::fromLatin1(a.name), a.color, {}};
                 bool any = false;
                 QStringList dates;
                 for (const QJsonValue& pt : area.toObject().value(QLatin1String("data")).toArray()) {
@@ -322,7 +322,7 @@ void ClientWorkoutLogPanel::rebuildProgress() {
             auto* title = new QHBoxLayout();
             title->setSpacing(px(10));
             title->addWidget(ui::text(AppLang::t(QStringLiteral("Progresso Forza")), ui::TextStyle::of(13.5, 700, ClientColors::textPrimary())), 1);
-            for (const ChartSeries& s : series) {
+            for (const ClientChartSeries& s : series) {
                 auto* bar = new TintedBox(ProgressLook{s.color, QColor(), 0, 1.5});
                 bar->setFixedSize(px(16), px(3));
                 title->addWidget(bar);

@@ -73,7 +73,9 @@ protected:
             x += w + px(28);
         }
     }
+    void mousePressEvent(QMouseEvent* event) override { event->setAccepted(event->button() == Qt::LeftButton); }
     void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
         for (int i = 0; i < m_labels.size(); ++i)
             if (tabRect(i).contains(event->position().toPoint()) && m_onPick) m_onPick(i);
     }

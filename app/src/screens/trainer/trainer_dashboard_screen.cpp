@@ -130,6 +130,8 @@ protected:
             p.drawLine(QPointF(cx - half, y), QPointF(cx + half, y));
         }
     }
+    // The press is taken, so that the release comes back here.
+    void mousePressEvent(QMouseEvent* e) override { e->setAccepted(e->button() == Qt::LeftButton); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
     }
@@ -701,14 +703,20 @@ void TrainerDashboardScreen::buildMobile() {
     m_mobilePage = new QWidget();
     m_mobilePage->setObjectName(QStringLiteral("trainerDashboardMobile"));
     auto* col = new QVBoxLayout(m_mobilePage);
-    ui::padding(col, 16, 14, 16, 16);
+    // Free space under the invite button: the console's bottom bar floats there.
+    ui::padding(col, 16, 14, 16, 100);
     col->setSpacing(px(10));
     auto* filter = new DashFilterButton([this] { _openMobileFilterMenu(); });
     filter->setObjectName(QStringLiteral("mobileFilterButton"));
     m_mobileFilter = filter;
     m_mobileSearch = new AppSearchField(AppLang::t(QStringLiteral("Cerca clienti...")), [this](const QString& t) { setSearchText(t); }, filter);
     m_mobileSearch->setObjectName(QStringLiteral("mobileClientSearch"));
-    col->addWidget(m_mobileSearch);
+    // The console floats its notification, message and account buttons over
+    // the page's top right corner on compact windows: the search keeps clear.
+    auto* searchRow = new QHBoxLayout();
+    searchRow->setContentsMargins(0, 0, px(150), 0);
+    searchRow->addWidget(m_mobileSearch);
+    col->addLayout(searchRow);
     m_chips = new QWidget();
     m_chips->setObjectName(QStringLiteral("mobileFilterChips"));
     new WrapLayout(px(8), px(8), m_chips);

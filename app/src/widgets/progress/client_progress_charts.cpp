@@ -78,9 +78,9 @@ std::pair<double, double> weightScale(const QList<double>& values) {
     return {lo, *mx + 0.5 - lo};
 }
 
-std::optional<std::pair<double, double>> strengthScale(const QList<ChartSeries>& series) {
+std::optional<std::pair<double, double>> strengthScale(const QList<ClientChartSeries>& series) {
     std::optional<double> mn, mx;
-    for (const ChartSeries& s : series)
+    for (const ClientChartSeries& s : series)
         for (const auto& v : s.data)
             if (v) {
                 mn = mn ? std::min(*mn, *v) : *v;
@@ -155,7 +155,7 @@ void paintDietChart(QPainter& p, const QSizeF& size, const QList<double>& values
     p.restore();
 }
 
-void paintStrengthChart(QPainter& p, const QSizeF& size, const QList<ChartSeries>& series, const QStringList& labels) {
+void paintStrengthChart(QPainter& p, const QSizeF& size, const QList<ClientChartSeries>& series, const QStringList& labels) {
     if (series.isEmpty() || labels.isEmpty()) return;
     const auto scale = strengthScale(series);
     if (!scale) return;
@@ -171,7 +171,7 @@ void paintStrengthChart(QPainter& p, const QSizeF& size, const QList<ChartSeries
     const auto y = [&](double v) { return B - P * (v - lo) / range; };
     for (int k : axisLabelIndices(t, 6)) chartAxisLabel(p, labels.at(k), x(k), H - 15, 9, chartSecondary());
     const QColor background = ClientColors::isLight() ? QColor(Qt::white) : QColor::fromRgba(0xFF121212);
-    for (const ChartSeries& s : series) {
+    for (const ClientChartSeries& s : series) {
         QPolygonF points;
         for (int k = 0; k < s.data.size(); ++k)
             if (s.data.at(k)) points << QPointF(x(k), y(*s.data.at(k)));

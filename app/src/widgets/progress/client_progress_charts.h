@@ -16,7 +16,7 @@
 
 class QPainter;
 
-struct ChartSeries {
+struct ClientChartSeries {
     QString label;
     QColor color;
     QList<std::optional<double>> data;
@@ -32,12 +32,12 @@ QList<int> axisLabelIndices(int count, int perAxis);
 
 void paintWeightChart(QPainter& p, const QSizeF& size, const QList<double>& values, const QStringList& labels);
 void paintDietChart(QPainter& p, const QSizeF& size, const QList<double>& values, const QStringList& labels);
-void paintStrengthChart(QPainter& p, const QSizeF& size, const QList<ChartSeries>& series, const QStringList& labels);
+void paintStrengthChart(QPainter& p, const QSizeF& size, const QList<ClientChartSeries>& series, const QStringList& labels);
 
 // The scale of the weight chart: lo = smallest - 0.5, range = largest + 0.5 - lo.
 std::pair<double, double> weightScale(const QList<double>& values);
 // The scale of the strength chart over every non-null value (none without one).
-std::optional<std::pair<double, double>> strengthScale(const QList<ChartSeries>& series);
+std::optional<std::pair<double, double>> strengthScale(const QList<ClientChartSeries>& series);
 // A diet bar's colour by its score: green from 80, yellow from 60, else red.
 QColor dietBarColor(double score);
 
