@@ -51,9 +51,9 @@ TEST(ClientProgressCharts, WeightLineEndsDotsAndArea) {
     const QImage two = chartPicture([](QPainter& p, const QSizeF& s) { charts::paintWeightChart(p, s, {70, 72}, {"03-01", "03-02"}); });
     EXPECT_TRUE(chartPixelIs(two, 30, int(B - P * 0.5 / 3), AppColors::primary()));
     EXPECT_TRUE(chartPixelIs(two, kChartW - 2, int(B - P * 2.5 / 3), AppColors::primary()));
-    QStringList grid;
-    for (int i = 0; i <= 4; ++i) grid << charts::fixedText(69.5 + 3.0 * i / 4, 1);
-    EXPECT_EQ(grid, (QStringList{"69.5", "70.3", "71.0", "71.8", "72.5"}));
+    const auto [lo2, range2] = charts::weightScale({70, 72});
+    EXPECT_EQ(charts::gridLabels(lo2, range2, 1), (QStringList{"69.5", "70.3", "71.0", "71.8", "72.5"}));
+    EXPECT_EQ(charts::gridLabels(79.5, 1, 1), (QStringList{"79.5", "79.8", "80.0", "80.3", "80.5"}));
 
     const QImage none = chartPicture([](QPainter& p, const QSizeF& s) { charts::paintWeightChart(p, s, {}, {}); });
     EXPECT_EQ(none, chartPicture([](QPainter&, const QSizeF&) {})) << "no values, nothing drawn";
@@ -80,6 +80,7 @@ TEST(ClientProgressCharts, StrengthLinesBridgeAMissingPoint) {
     ASSERT_TRUE(scale);
     EXPECT_DOUBLE_EQ(scale->first, 98);
     EXPECT_DOUBLE_EQ(scale->second, 14);
+    EXPECT_EQ(charts::gridLabels(scale->first, scale->second, 0, QStringLiteral("%")), (QStringList{"98%", "102%", "105%", "109%", "112%"}));
     const QImage image = chartPicture([&](QPainter& p, const QSizeF& s) { charts::paintStrengthChart(p, s, series, {"a", "b", "c"}); });
     const double B = kChartH - 18, P = kChartH - 22;
     const auto y = [&](double v) { return B - P * (v - 98) / 14; };

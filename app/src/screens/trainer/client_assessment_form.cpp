@@ -123,7 +123,7 @@ ClientAssessmentForm::ClientAssessmentForm(ClientWorkoutLogPanel* panel) : QWidg
     const auto line = [this](const QString& name, bool number) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
-        e->setFixedHeight(px(38));
+        e->setFixedHeight(px(42));
         if (number) e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), e));
         connect(e, &QLineEdit::textEdited, this, [this] { _markAssessmentDirty(); });
         e->hide();
@@ -132,7 +132,7 @@ ClientAssessmentForm::ClientAssessmentForm(ClientWorkoutLogPanel* panel) : QWidg
     const auto lines = [this](const QString& name) {
         auto* e = new QPlainTextEdit(this);
         e->setObjectName(name);
-        e->setFixedHeight(px(58));
+        e->setFixedHeight(px(64));
         connect(e, &QPlainTextEdit::textChanged, this, [this] { _markAssessmentDirty(); });
         e->hide();
         return e;
@@ -450,28 +450,21 @@ QWidget* ClientAssessmentForm::multiChips(const QString& group, const Catalogue&
 }
 
 QWidget* ClientAssessmentForm::field(QWidget* input, const QString& label, const QString& suffix) {
+    // The program's style draws the field's own box; the suffix sits beside it.
     auto* box = new QWidget();
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(px(4));
     col->addWidget(ui::text(label, ui::TextStyle::of(11.5, 600, ClientColors::textSecondary())));
-    auto* frame = new TintedBox(AssessLook{ClientColors::fg(0.03), ClientColors::fg(0.12), 1, 10});
-    auto* row = new QHBoxLayout(frame);
-    ui::padding(row, 10, 0);
-    input->setParent(frame);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(px(8));
+    input->setParent(box);
     input->show();
     input->setEnabled(editable());
     input->setFont(ui::TextStyle::of(13, 500).font());
-    QPalette pal = input->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, ClientColors::textPrimary());
-    pal.setColor(QPalette::PlaceholderText, ClientColors::textTertiary());
-    input->setPalette(pal);
-    if (auto* line = qobject_cast<QLineEdit*>(input)) line->setFrame(false);
-    if (auto* text = qobject_cast<QPlainTextEdit*>(input)) text->setFrameShape(QFrame::NoFrame);
     row->addWidget(input, 1);
     if (!suffix.isEmpty()) row->addWidget(ui::text(suffix, ui::TextStyle::of(12, 600, ClientColors::textTertiary())));
-    col->addWidget(frame);
+    col->addLayout(row);
     return box;
 }
 

@@ -141,6 +141,23 @@ private:
     bool m_active = false;
 };
 
+// The header's "Altro": the kit's icon button with three dots.
+class DashMoreButton : public AppActionIconButton {
+public:
+    explicit DashMoreButton(std::function<void()> onTap) : AppActionIconButton(std::nullopt, std::move(onTap)) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        AppActionIconButton::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors().content);
+        const QPointF c = QRectF(rect()).center();
+        for (int i = -1; i <= 1; ++i) p.drawEllipse(c + QPointF(i * pxF(5), 0), pxF(1.7), pxF(1.7));
+    }
+};
+
 // The removable chip of an active scope or filter.
 QWidget* dashFilterChip(const QString& label, std::function<void()> onTap, const QString& name) {
     auto* chip = new TintedBox(DashLook{dashTint(AppColors::primary(), 0.14), dashTint(AppColors::primary(), 0.45), AppBorder::width(), 999});
@@ -160,7 +177,7 @@ QWidget* dashFilterChip(const QString& label, std::function<void()> onTap, const
 QString dashCountsText(int clients, int active, int atRisk) {
     const QString green = ClientColors::success().name(QColor::HexRgb);
     const QString red = ClientColors::danger().name(QColor::HexRgb);
-    return QStringLiteral("%1 %2&nbsp;&nbsp;·&nbsp;&nbsp;<span style='color:%3'>●</span> %4 %5&nbsp;&nbsp;·&nbsp;&nbsp;<span style='color:%6'>●</span> %7 %8")
+    return QStringLiteral("%1 %2 · <span style='color:%3'>●</span> %4 %5 · <span style='color:%6'>●</span> %7 %8")
         .arg(clients)
         .arg(AppLang::t(QStringLiteral("clienti")))
         .arg(green)
@@ -537,15 +554,17 @@ void TrainerDashboardScreen::buildDesktop() {
     listPanel->setObjectName(QStringLiteral("trainerClientPanel"));
     listPanel->setFixedWidth(px(380));
     auto* lcol = new QVBoxLayout(listPanel);
-    ui::padding(lcol, 16, 14, 16, 12);
+    ui::padding(lcol, 14, 14, 14, 12);
     lcol->setSpacing(px(10));
     auto* countsRow = new QHBoxLayout();
-    m_counts = ui::text(QString(), ui::TextStyle::of(12, 600, ClientColors::textSecondary()));
+    m_counts = ui::text(QString(), ui::TextStyle::of(11, 600, ClientColors::textSecondary()));
+    m_counts->setMinimumWidth(px(60));
     m_counts->setObjectName(QStringLiteral("clientCounts"));
     m_counts->setTextFormat(Qt::RichText);
     countsRow->addWidget(m_counts, 1);
     auto* invite = new AppActionButton(AppLang::t(QStringLiteral("Link invito")), [this] { openInviteLink(); }, AppActionVariant::primary);
     invite->setObjectName(QStringLiteral("inviteLinkButton"));
+    invite->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     countsRow->addWidget(invite);
     lcol->addLayout(countsRow);
     auto* filter = new DashFilterButton([this] { _openDesktopFilterMenu(); });
@@ -665,7 +684,7 @@ QWidget* TrainerDashboardScreen::buildClientHeader(const TrainerClient& client) 
     message->setObjectName(QStringLiteral("clientHeaderMessage"));
     message->setIcon(AppIcons::message);
     row->addWidget(message);
-    auto* more = new AppActionIconButton(AppIcons::layoutSideBySide, [this, client] { _showClientActionModal(client); });
+    auto* more = new DashMoreButton([this, client] { _showClientActionModal(client); });
     more->setObjectName(QStringLiteral("clientHeaderMore"));
     more->setTip(AppLang::t(QStringLiteral("Altro")));
     row->addWidget(more);

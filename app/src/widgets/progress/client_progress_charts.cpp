@@ -25,8 +25,8 @@ QFont chartFont(double size, int weight = 500) {
     return f;
 }
 
-void chartGrid(QPainter& p, double left, double right, double bottom, double plot, const std::function<QString(int)>& label,
-               const QColor& ink, double labelRight) {
+void chartGrid(QPainter& p, double left, double right, double bottom, double plot, const QStringList& labels, const QColor& ink,
+               double labelRight) {
     const QFont font = chartFont(9);
     const QFontMetricsF fm(font);
     p.setFont(font);
@@ -34,7 +34,7 @@ void chartGrid(QPainter& p, double left, double right, double bottom, double plo
         const double y = bottom - plot * i / 4.0;
         p.setPen(QPen(ClientColors::fg(0.05), 1));
         p.drawLine(QPointF(left, y), QPointF(right, y));
-        const QString text = label(i);
+        const QString text = labels.value(i);
         const double w = fm.horizontalAdvance(text);
         p.setPen(ink);
         p.drawText(QRectF(labelRight - w - 1, y - fm.height() / 2, w + 1, fm.height()), Qt::AlignRight | Qt::AlignVCenter, text);
@@ -62,6 +62,12 @@ QString fixedText(double value, int decimals) {
     // Halves go up (70.25 → 70.3), as people round.
     const double rounded = std::floor(value * scale + 0.5) / scale;
     return QString::number(rounded == 0 ? 0.0 : rounded, 'f', decimals);
+}
+
+QStringList gridLabels(double lo, double range, int decimals, const QString& suffix) {
+    QStringList out;
+    for (int i = 0; i <= 4; ++i) out << fixedText(lo + range * i / 4.0, decimals) + suffix;
+    return out;
 }
 
 QList<int> axisLabelIndices(int count, int perAxis) {
@@ -106,7 +112,7 @@ void paintWeightChart(QPainter& p, const QSizeF& size, const QList<double>& valu
     const double B = H - 16, P = H - 20;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    chartGrid(p, 30, W, B, P, [lo, range](int i) { return fixedText(lo + range * i / 4.0, 1); }, chartMuted(), 26);
+    chartGrid(p, 30, W, B, P, gridLabels(lo, range, 1), chartMuted(), 26);
     const auto x = [&](int k) { return 30 + (W - 30) * k / std::max(n - 1, 1); };
     const auto y = [&](double v) { return B - P * (v - lo) / range; };
     for (int k : axisLabelIndices(int(labels.size()), 5)) chartAxisLabel(p, labels.at(k), x(k), H - 14, 9, chartMuted());
@@ -141,7 +147,8 @@ void paintDietChart(QPainter& p, const QSizeF& size, const QList<double>& values
     const double B = H - 16, P = H - 20;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    chartGrid(p, 24, W, B, P, [](int i) { return QString::number(i * 25); }, chartMuted(), 20);
+    chartGrid(p, 24, W, B, P, {QStringLiteral("0"), QStringLiteral("25"), QStringLiteral("50"), QStringLiteral("75"), QStringLiteral("100")},
+              chartMuted(), 20);
     const double slot = (W - 24) / n;
     p.setPen(Qt::NoPen);
     for (int i = 0; i < n; ++i) {
@@ -165,8 +172,7 @@ void paintStrengthChart(QPainter& p, const QSizeF& size, const QList<ClientChart
     const double B = H - 18, P = H - 22;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    chartGrid(p, 30, W, B, P, [lo = lo, range = range](int j) { return fixedText(lo + range * j / 4.0, 0) + QLatin1Char('%'); },
-              chartSecondary(), 26);
+    chartGrid(p, 30, W, B, P, gridLabels(lo, range, 0, QStringLiteral("%")), chartSecondary(), 26);
     const auto x = [&](int k) { return 30 + (W - 30) * k / std::max(t - 1, 1); };
     const auto y = [&](double v) { return B - P * (v - lo) / range; };
     for (int k : axisLabelIndices(t, 6)) chartAxisLabel(p, labels.at(k), x(k), H - 15, 9, chartSecondary());

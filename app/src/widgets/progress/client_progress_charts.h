@@ -26,6 +26,9 @@ namespace client_charts {
 
 // A number with a fixed count of decimals, halves rounded up ("70.3" for 70.25).
 QString fixedText(double value, int decimals);
+// The five value labels of a chart's grid, bottom to top: lo + range × i / 4
+// with that many decimals and the suffix ("69.5", "70.3" … or "98%" …).
+QStringList gridLabels(double lo, double range, int decimals, const QString& suffix = QString());
 // Every label index drawn on an axis: 0, step, 2 × step … with
 // step = ceil(count / perAxis) between 1 and count.
 QList<int> axisLabelIndices(int count, int perAxis);
