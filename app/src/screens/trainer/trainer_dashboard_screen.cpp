@@ -351,6 +351,7 @@ protected:
 TrainerDashboardScreen::TrainerDashboardScreen(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_service(container.read(trainerServiceProvider)) {
     setObjectName(QStringLiteral("trainerDashboard"));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
@@ -530,6 +531,8 @@ void TrainerDashboardScreen::clearSelection() {
 void TrainerDashboardScreen::buildDesktop() {
     m_desktopPage = new QWidget();
     m_desktopPage->setObjectName(QStringLiteral("trainerDashboardDesktop"));
+    // A layout kept for later never holds the window at its own minimum width.
+    m_desktopPage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* page = new QVBoxLayout(m_desktopPage);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -721,6 +724,7 @@ void TrainerDashboardScreen::refreshRightPane() {
 void TrainerDashboardScreen::buildMobile() {
     m_mobilePage = new QWidget();
     m_mobilePage->setObjectName(QStringLiteral("trainerDashboardMobile"));
+    m_mobilePage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* col = new QVBoxLayout(m_mobilePage);
     // Free space under the invite button: the console's bottom bar floats there.
     ui::padding(col, 16, 14, 16, 100);
