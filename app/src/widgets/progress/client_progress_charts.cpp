@@ -6,6 +6,9 @@
 #include "widgets/layout.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -19,9 +22,15 @@ QColor chartMuted() { return ClientColors::isLight() ? QColor(0, 0, 0, 102) : QC
 QColor chartSecondary() { return ClientColors::isLight() ? QColor(0, 0, 0, 153) : QColor::fromRgba(0x8CFFFFFF); }
 
 QFont chartFont(double size, int weight = 500) {
+    // Made once per size and look: a chart paints a dozen labels each frame.
+    static QHash<quint64, QFont> made;
+    const quint64 key = (quint64(std::lround(size * 10)) << 32) | (quint64(weight) << 8) | quint64(std::lround(pxF(1) * 16) & 0xFF);
+    auto it = made.find(key);
+    if (it != made.end()) return *it;
     // The text scale stays at 1: the labels keep their size.
     QFont f = ui::TextStyle::of(size, weight).font();
     f.setPixelSize(std::max(1, int(std::lround(size))));
+    made.insert(key, f);
     return f;
 }
 
@@ -48,6 +57,27 @@ void chartAxisLabel(QPainter& p, const QString& text, double centreX, double top
     p.setPen(ink);
     const double w = fm.horizontalAdvance(text);
     p.drawText(QRectF(centreX - w / 2 - 1, top, w + 2, fm.height()), Qt::AlignCenter, text);
+}
+
+// A disc of radius 5 in the background colour under one of radius 4 in the
+// line's colour, at the painter's pixel density.
+QImage chartDotStamp(const QColor& ring, const QColor& fill, double dpr, double scale) {
+    const double density = std::max(0.01, dpr * scale);
+    const int side = int(std::ceil(12 * density));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(density, density);
+    p.setPen(Qt::NoPen);
+    const QPointF c(6, 6);
+    p.setBrush(ring);
+    p.drawEllipse(c, 5, 5);
+    p.setBrush(fill);
+    p.drawEllipse(c, 4, 4);
+    p.end();
+    image.setDevicePixelRatio(dpr);
+    return image;
 }
 
 QColor chartAlpha(QColor c, double a) {
@@ -187,19 +217,22 @@ void paintStrengthChart(QPainter& p, const QSizeF& size, const QList<ClientChart
         for (const QPointF& pt : points) area.lineTo(pt);
         area.lineTo(points.last().x(), B);
         area.closeSubpath();
+        // The faint area without edge smoothing: its top runs under the line,
+        // its sides are upright, and a smoothed fill of a year of points
+        // costs as much as the line itself.
         p.setPen(Qt::NoPen);
         p.setBrush(chartAlpha(s.color, 0.08));
+        p.setRenderHint(QPainter::Antialiasing, false);
         p.drawPath(area);
+        p.setRenderHint(QPainter::Antialiasing, true);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(s.color, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(s.color, 3, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
         p.drawPolyline(points);
-        p.setPen(Qt::NoPen);
-        for (const QPointF& pt : points) {
-            p.setBrush(background);
-            p.drawEllipse(pt, 5, 5);
-            p.setBrush(s.color);
-            p.drawEllipse(pt, 4, 4);
-        }
+        // One dot drawn once and stamped on every point: a year of points in
+        // three lines is over a thousand discs, each costly to rasterise.
+        const QImage dot = chartDotStamp(background, s.color, p.device() ? p.device()->devicePixelRatioF() : 1.0, p.transform().m11());
+        const double half = dot.width() / dot.devicePixelRatio() / 2 / std::max(0.01, p.transform().m11());
+        for (const QPointF& pt : points) p.drawImage(QRectF(pt.x() - half, pt.y() - half, 2 * half, 2 * half), dot);
     }
     p.restore();
 }
