@@ -213,12 +213,12 @@ QWidget* dashModalButton(const QString& label, const QString& iconName, bool hig
     button->setOnTap(std::move(onTap));
     button->setFixedHeight(px(46));
     auto* row = new QHBoxLayout(button);
-    ui::padding(row, 14, 0);
+    ui::padding(row, 10, 0);
     row->setSpacing(px(8));
     row->addStretch();
     const QColor ink = highlighted ? QColor(Qt::white) : ClientColors::textPrimary();
     row->addWidget(new IconsaxIcon(iconName, 18, ink));
-    row->addWidget(ui::text(label, ui::TextStyle::of(13.5, 700, ink)));
+    row->addWidget(ui::text(label, ui::TextStyle::of(13, 700, ink)));
     row->addStretch();
     return button;
 }
