@@ -457,6 +457,16 @@ TEST_F(TrainerDashboardTest, CompactWindowsListCardsWithFiltersAndOpenTheClientP
     EXPECT_EQ(d->mobileList()->clientModel()->rowCount(), 27);
     keepShot(QStringLiteral("dashboard-mobile.png"));
 
+    // Shift+R over the cards reloads the bundle and the direct hires side by side.
+    const int bundles = backend.count(kGet, QStringLiteral("/api/trainer/data"));
+    const int hires = backend.count(kGet, QStringLiteral("/api/trainer/direct-hire-clients"));
+    d->mobileList()->viewport()->setFocus();
+    QTest::keyClick(d->mobileList()->viewport(), Qt::Key_R, Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] {
+        return backend.count(kGet, QStringLiteral("/api/trainer/data")) > bundles &&
+               backend.count(kGet, QStringLiteral("/api/trainer/direct-hire-clients")) > hires && waitUntilQuiet();
+    }));
+
     click(waitShown(QStringLiteral("mobileFilterButton")));
     QWidget* direct = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (direct = testsupport::menuEntryLabelled(app.get(), QStringLiteral("Diretti · 3"))) != nullptr; }, 3000))

@@ -35,6 +35,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_host.h"
+#include "widgets/refresh_shortcut.h"
 #include "widgets/search_field.h"
 #include "widgets/skeleton.h"
 #include "widgets/surface_openers.h"
@@ -746,7 +747,8 @@ void TrainerDashboardScreen::buildMobile() {
     col->addWidget(m_chips);
     m_cards = new TrainerClientListView(true);
     m_cards->onTap = [this](const TrainerClient& c) { _showClientActionModal(c); };
-    col->addWidget(m_cards, 1);
+    // Shift+R over the list reloads the clients and the direct hires together.
+    col->addWidget(new RefreshShortcut([this] { _refreshMobile(); }, m_cards), 1);
     m_cardsEmpty = ui::text(QString(), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
     m_cardsEmpty->setObjectName(QStringLiteral("clientCardsEmpty"));
     m_cardsEmpty->setAlignment(Qt::AlignCenter);
