@@ -47,6 +47,8 @@ std::span<const EnglishRow> englishRowsProgressPhotos();
 // The AI coach: chat, archive, action cards and outcomes (app_lang_en_coach.cpp).
 std::span<const EnglishRow> englishRowsCoach();
 std::span<const EnglishRow> englishRowsCommunity();
+// The client record sheet (app_lang_en_client_record.cpp).
+std::span<const EnglishRow> englishRowsClientRecord();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).

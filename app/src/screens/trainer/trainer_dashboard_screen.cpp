@@ -69,7 +69,9 @@ QColor dashTint(QColor c, double a) {
 }
 
 // The record sheet of a client (its one opener for this screen).
-void dashOpenRecord(QWidget* context, const TrainerClient& client) { showClientFullDetailsSheet(context, client.id, client); }
+void dashOpenRecord(QWidget* context, core::ProviderContainer& container, const TrainerClient& client) {
+    showClientFullDetailsSheet(context, container, client.id);
+}
 
 // A client's avatar: the picture when there is one, else the initial on the avatar colour.
 class DashInitialAvatar : public QWidget {
@@ -248,7 +250,7 @@ public:
         name->setObjectName(QStringLiteral("clientPageName"));
         name->setMinimumWidth(px(40));
         top->addWidget(name, 1);
-        auto* record = new AppActionIconButton(AppIcons::documentText, [this, client] { dashOpenRecord(this, client); });
+        auto* record = new AppActionIconButton(AppIcons::documentText, [this, &container, client] { dashOpenRecord(this, container, client); });
         record->setObjectName(QStringLiteral("clientPageRecord"));
         record->setTip(AppLang::t(QStringLiteral("Anagrafica e documenti")));
         top->addWidget(record);
@@ -907,7 +909,7 @@ bool TrainerDashboardScreen::_canShareClient(const TrainerClient& client) const 
 void TrainerDashboardScreen::openClientDetails(const TrainerClient& client) {
     const QWidget* win = window();
     if (desktopFor(win ? WindowMetrics::logicalWidth(win) : width())) {
-        dashOpenRecord(this, client);
+        dashOpenRecord(this, m_container, client);
         return;
     }
     pushInPlace<bool>(this, new ClientDetailsMobilePage(m_container, client, m_service));
