@@ -86,6 +86,8 @@ std::span<const EnglishRow> englishRowsGymAccess();
 std::span<const EnglishRow> englishRowsDiet();
 // Meal logging and adding to the plan (app_lang_en_meals.cpp).
 std::span<const EnglishRow> englishRowsMeals();
+// The diet set-up wizards and the weekly plan builder (app_lang_en_diet_goals.cpp).
+std::span<const EnglishRow> englishRowsDietGoals();
 
 // The trainer's client list and client panel (app_lang_en_trainer_clients.cpp).
 std::span<const EnglishRow> englishRowsTrainerClients();
