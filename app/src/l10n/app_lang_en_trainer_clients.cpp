@@ -74,7 +74,7 @@ constexpr EnglishRow kEnglishRowsTrainerClients[] = {
     {"Durata", "Duration"},
     {"Distanza", "Distance"},
     {"Programma settimanale", "Weekly programme"},
-    {"Scade il {d}", "Ends on {d}"},
+    {"Scade il {d}", "Expires on {d}"},
     {"Cambia", "Change"},
     {"Riposo", "Rest"},
     {"Nessun esercizio in questo workout.", "No exercises in this workout."},
