@@ -73,9 +73,11 @@ class TrailerPlayerPage : public QWidget {
     Q_OBJECT
 public:
     explicit TrailerPlayerPage(const QString& url, QWidget* parent = nullptr);
+    // The chat's video page: the same player with its close button at the top left.
+    void setCloseAtLeft(bool left);
     ~TrailerPlayerPage() override;
 
-    platform::MediaPlayer* player() const { return m_player; }
+    platform::MediaPlayer* player() const;
     VideoView* view() const { return m_view; }
     QWidget* closeButton() const { return m_close; }
     TrailerSeekBar* seekBar() const { return m_seek; }
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<platform::KeepAwakeLease> m_awake;
     bool m_started = false;
     bool m_ended = false;
+    bool m_closeAtLeft = false;
 };
 
 // The poster tile of a trailer.
