@@ -31,6 +31,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_full_details_sheet.h"
+#include "widgets/dashboard_slots.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
@@ -549,7 +550,14 @@ void TrainerDashboardScreen::buildDesktop() {
     tcol->setSpacing(px(2));
     tcol->addWidget(ui::text(AppLang::t(QStringLiteral("Utenti")), ui::TextStyle::of(24, 900, ClientColors::textPrimary())));
     tcol->addWidget(ui::text(AppLang::t(QStringLiteral("Gestisci i tuoi clienti")), ui::TextStyle::of(13, 500, ClientColors::textSecondary())));
-    band->addWidget(titles);
+    // The own shifts of the coming days, flush with the band's bottom.
+    QVariantMap shiftValues;
+    shiftValues.insert(QStringLiteral("bottomGap"), 0.0);
+    if (QWidget* shifts = DashboardSlots::build(QString::fromLatin1(dashboard_slot::myShiftsCard), DashboardSlotArgs{m_container, shiftValues})) {
+        tcol->addSpacing(px(10));
+        tcol->addWidget(shifts);
+    }
+    band->addWidget(titles, 0, Qt::AlignTop);
     band->addStretch();
     page->addLayout(band);
     page->addWidget(ui::hairline());
@@ -732,6 +740,13 @@ void TrainerDashboardScreen::buildMobile() {
     // Free space under the invite button: the console's bottom bar floats there.
     ui::padding(col, 16, 14, 16, 100);
     col->setSpacing(px(10));
+    // Today's shifts first; the strip takes no room when there are none.
+    if (QWidget* today = DashboardSlots::build(QString::fromLatin1(dashboard_slot::todayShiftStrip), DashboardSlotArgs{m_container, {}})) {
+        auto* todayRow = new QHBoxLayout();
+        todayRow->setContentsMargins(0, 0, px(150), 0);
+        todayRow->addWidget(today);
+        col->addLayout(todayRow);
+    }
     auto* filter = new DashFilterButton([this] { _openMobileFilterMenu(); });
     filter->setObjectName(QStringLiteral("mobileFilterButton"));
     m_mobileFilter = filter;
