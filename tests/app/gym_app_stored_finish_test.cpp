@@ -192,8 +192,12 @@ TEST_F(StoredFinishTest, ATemporaryFailureKeepsTheFinishForTheNextStartAndARefus
         EXPECT_EQ(entry->value("note").toString(), QStringLiteral("copia della sessione"));
         const auto left = workout::PendingFinish::fromJson(entry->value(workout::kFinishingKey));
         EXPECT_EQ(left.has_value(), c.kept);
-        if (left) EXPECT_EQ(left->body, finish.body);
-        if (!c.kept) EXPECT_TRUE(storedFinishToast().contains(QStringLiteral("Data fuori dal piano"))) << storedFinishToast();
+        if (left) {
+            EXPECT_EQ(left->body, finish.body);
+        }
+        if (!c.kept) {
+            EXPECT_TRUE(storedFinishToast().contains(QStringLiteral("Data fuori dal piano"))) << storedFinishToast();
+        }
 
         // Tried once in this run, whatever the answer.
         clock.advance(60000);
