@@ -196,7 +196,7 @@ TEST_F(StoredFinishTest, ATemporaryFailureKeepsTheFinishForTheNextStartAndARefus
             EXPECT_EQ(left->body, finish.body);
         }
         if (!c.kept) {
-            EXPECT_TRUE(storedFinishToast().contains(QStringLiteral("Data fuori dal piano"))) << storedFinishToast();
+            EXPECT_TRUE(storedFinishToast().contains(QStringLiteral("Data fuori dal piano"))) << storedFinishToast().toStdString();
         }
 
         // Tried once in this run, whatever the answer.
