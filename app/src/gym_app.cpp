@@ -279,6 +279,8 @@ void GymApp::onSession(const AuthState& previous, const AuthState& next) {
 void GymApp::scheduleStoredFinishes(const AuthState& state) {
     if (!state.user || state.user->id.isEmpty()) return;
     const QString account = state.user->id;
+    // Nothing waiting (the usual case): no timer wakes the program later.
+    if (!hasStoredFinishesToSend(m_container, account, *m_finishesTried)) return;
     after(this, kStoredFinishDelayMs, [this, account] { platform::runDetached(_resendStoredFinishes(account)); });
 }
 

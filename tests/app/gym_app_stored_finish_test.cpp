@@ -7,6 +7,7 @@
 
 #include "gym_app.h"
 
+#include "core/clock.h"
 #include "core/provider_container.h"
 #include "models/workout_finish.h"
 #include "providers/auth_notifier.h"
@@ -146,7 +147,15 @@ TEST_F(StoredFinishTest, AfterARestartTheStoredFinishIsSavedOnceAndAnotherAccoun
     clock.advance(60000);
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     restartProgram();
+    // Nothing of this account waits: the program sets no timer for it.
+    int appTimersFired = 0;
+    QObject::connect(&clock, &core::VirtualClock::fired, app.get(), [&](core::ClockTimer* t) {
+        if (t->parent() == app.get()) ++appTimersFired;
+    });
     letStartUpSend();
+    clock.advance(GymApp::kStoredFinishDelayMs);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(appTimersFired, 0);
     EXPECT_EQ(backend.count("POST", kSoloPath), 1);
     EXPECT_EQ(saved().solo.size(), soloBefore + 1);
 

@@ -62,19 +62,32 @@ void storedFinishRefreshData(core::ProviderContainer& container, workout::Finish
     container.invalidate(clientWorkoutsProvider);
 }
 
+std::shared_ptr<WorkoutSessionStore> storedFinishStore(core::ProviderContainer& container) {
+    try {
+        return container.read(workoutSessionStoreProvider);
+    } catch (const std::exception& e) {
+        core::logLine(QStringLiteral("[Workout] no session store: ") + QString::fromUtf8(e.what()));
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+bool hasStoredFinishesToSend(core::ProviderContainer& container, const QString& userId, const QSet<QString>& tried) {
+    if (userId.isEmpty()) return false;
+    const std::shared_ptr<WorkoutSessionStore> store = storedFinishStore(container);
+    if (!store) return false;
+    for (const QPair<QString, QJsonObject>& item : store->entriesOf(userId))
+        if (!tried.contains(item.first) && item.second.contains(QLatin1String(workout::kFinishingKey))) return true;
+    return false;
+}
 
 QCoro::Task<StoredFinishReport> resendStoredFinishes(core::ProviderContainer& container, QObject* context,
                                                      QString userId, std::shared_ptr<QSet<QString>> tried) {
     StoredFinishReport report;
     QPointer<QObject> alive(context);
     if (userId.isEmpty() || !storedFinishStillSignedIn(container, userId)) co_return report;
-    std::shared_ptr<WorkoutSessionStore> store;
-    try {
-        store = container.read(workoutSessionStoreProvider);
-    } catch (const std::exception& e) {
-        core::logLine(QStringLiteral("[Workout] no session store: ") + QString::fromUtf8(e.what()));
-    }
+    const std::shared_ptr<WorkoutSessionStore> store = storedFinishStore(container);
     if (!store) co_return report;
     const QList<QPair<QString, QJsonObject>> entries = store->entriesOf(userId);
     for (const QPair<QString, QJsonObject>& item : entries) {

@@ -39,6 +39,10 @@ struct StoredFinishReport {
     QStringList refusals;  // the backend's words for each refusal
 };
 
+// True when `userId` has stored records not yet tried in this run: only then
+// is a resend worth waking up for.
+bool hasStoredFinishesToSend(core::ProviderContainer& container, const QString& userId, const QSet<QString>& tried);
+
 // Sends the stored records of `userId` not yet tried in this run (`tried`
 // holds the entry keys already taken). Stops when `context` goes or another
 // account is signed in.
