@@ -14,7 +14,10 @@
 #include "providers/session_providers.h"
 #include "screens/coach_chat_screen.h"
 #include "utils/coach_markdown.h"
+#include "widgets/coach_bubbles.h"
 #include "widgets/coach_text_view.h"
+
+#include "bench_profile.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -92,26 +95,43 @@ void BM_RestoreAndBuildFirstScreen(benchmark::State& state) {
     trainer.username = QStringLiteral("marco.bianchi");
     trainer.role = QStringLiteral("trainer");
     prefs->setString(CoachChatNotifier::storageKey(trainer.id), QString::fromUtf8(storedConversation(trainer.id)));
+    // A returning user: the disclaimer was accepted with the first question.
+    prefs->setBool(QStringLiteral("coach_disclaimer_accepted_v1_") + trainer.id, true);
+    // The side panel the chat opens in is on screen already.
+    QWidget window;
+    window.resize(420, 860);
+    window.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QString framePath = qEnvironmentVariable("MOVARA_BENCH_FRAME");
+    std::size_t rows = 0;
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         core::ProviderContainer container{{core::override(currentUserProvider, std::optional<User>(trainer)),
                                            core::override(prefsProvider, prefs)}};
         state.ResumeTiming();
-        auto* screen = new CoachChatScreen(container, true);  // reads the conversation: the restore runs here
-        screen->resize(420, 860);
-        screen->ensurePolished();
-        if (screen->layout()) screen->layout()->activate();
-        benchmark::DoNotOptimize(screen->sizeHint());
+        bench_profile::Section timed(round++ > 0);
+        auto* screen = new CoachChatScreen(container, true, &window);  // reads the conversation: the restore runs here
+        screen->setGeometry(window.rect());
+        screen->show();
+        // What the event loop does before the first frame (layouts, polish,
+        // queued calls), then the frame itself, into the window's backing store.
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
+        timed.end();
         state.PauseTiming();
         if (container.read(coachChatProvider)->state().messages.size() != 60) state.SkipWithError("not restored");
+        rows = std::size_t(screen->findChildren<CoachBubble*>().size());
+        if (!framePath.isEmpty()) window.grab().save(framePath);
         delete screen;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.SetLabel("60 messages, 30 cards: the newest rows built, the older ones after");
+    state.counters["rows_built"] = double(rows);
+    state.SetLabel("60 messages, 30 cards: shown and painted once");
 }
-BENCHMARK(BM_RestoreAndBuildFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreAndBuildFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The restore alone (the notifier reading and decoding the stored conversation),
 // to tell its share of the first screen from the rows'.

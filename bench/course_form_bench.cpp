@@ -1,10 +1,12 @@
 // The course form at gym size: the exercise picker's filter over a library
 // of 5,000 exercises on one keystroke (search alone and search inside a
 // muscle chip), and opening the form of a course that already holds 40
-// exercises and 20 music rows, laid out at 1440×900 and painted once.
+// exercises and 20 music rows in a 1440×900 window, shown and painted once.
 
 #include "screens/trainer/course_form_model.h"
 #include "screens/trainer/course_form_sheet.h"
+
+#include "bench_profile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,21 +73,38 @@ QJsonObject fullCourse() {
 void BM_OpenCourseForm(benchmark::State& state) {
     const QJsonObject course = fullCourse();
     const QList<QJsonObject> lib = library(600);
-    QImage frame(QSize(1440, 900), QImage::Format_ARGB32_Premultiplied);
+    // The window the form opens over is on screen already; the form is built
+    // without a parent (as the modal presenter builds it) and placed in it.
+    QWidget window;
+    window.resize(1440, 900);
+    window.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QString framePath = qEnvironmentVariable("MOVARA_BENCH_FRAME");
+    int round = 0;
     for (auto _ : state) {
         CourseFormInputs inputs;
         inputs.course = course;
         inputs.exerciseLibrary = lib;
         inputs.role = QStringLiteral("owner");
-        CourseFormSheet sheet(std::move(inputs), [](bool) {});
-        sheet.resize(1080, 828);
-        sheet.show();
-        frame.fill(Qt::transparent);
-        sheet.render(&frame);
-        benchmark::DoNotOptimize(frame.bits());
+        bench_profile::Section timed(round++ > 0);
+        auto* sheet = new CourseFormSheet(std::move(inputs), [](bool) {});
+        sheet->setParent(&window);
+        sheet->setGeometry(180, 36, 1080, 828);
+        sheet->show();
+        // What the event loop does before the first frame, then the frame.
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
+        timed.end();
+        state.PauseTiming();
+        if (!framePath.isEmpty()) window.grab().save(framePath);
+        delete sheet;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
+    state.SetLabel("40 exercises, 20 music rows: shown and painted once at 1080x828");
 }
-BENCHMARK(BM_OpenCourseForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCourseForm)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -1,9 +1,8 @@
 // The client's pages that the home opens, in the real program with the fake
-// backend: the weight input rules, the progress page by period, the weight
-// log from the quick action to the reloaded history, the photo gallery with
-// a photo added through the physique sheet and one deleted, and the
-// calendar's month and day entries; each reached through the home's own
-// taps and quick actions.
+// backend: the photo gallery with a photo added through the physique sheet
+// and one deleted, the calendar's month and day entries and the bookings
+// sheet; each reached through the home's own taps. (The progress page and
+// the weight log are tested in tests/widgets/progress/.)
 
 #include "screens/client_calendar_page.h"
 #include "core/wall_clock.h"
@@ -36,26 +35,6 @@
 #include <QTest>
 
 namespace {
-
-TEST(WeightInput, TypedWeightsAreReadInEitherDecimalMarkAndWithinHumanBounds) {
-    struct Case {
-        const char* text;
-        std::optional<double> weight;
-    } cases[] = {
-        {"72,4", 72.4}, {"72.4", 72.4}, {" 80 ", 80.0}, {"63,25 kg", 63.25}, {"100KG", 100.0},
-        {"20", 20.0},   {"350", 350.0}, {"19,9", std::nullopt},  {"351", std::nullopt}, {"", std::nullopt},
-        {"abc", std::nullopt}, {"7a", std::nullopt}, {"72,456", std::nullopt}, {"-70", std::nullopt}, {"1e2", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(parseWeightInput(QString::fromUtf8(c.text)), c.weight);
-    }
-    EXPECT_EQ(weightLabel(72.44), QStringLiteral("72,4 kg"));
-    EXPECT_EQ(weightLabel(80), QStringLiteral("80 kg"));
-    EXPECT_EQ(weightDeltaLabel(1.24), QStringLiteral("+1,2 kg"));
-    EXPECT_EQ(weightDeltaLabel(-0.76), QStringLiteral("\u22120,8 kg"));
-    EXPECT_EQ(weightDeltaLabel(0.04), QStringLiteral("0 kg"));
-}
 
 TEST(CalendarEntries, EntriesAreGroupedByTheirDayAndEveryKindHasALabel) {
     QList<CalendarEvent> events;
@@ -145,95 +124,6 @@ protected:
     std::unique_ptr<GymApp> app;
     std::optional<testsupport::ProgramTheme> m_theme;
 };
-
-TEST_F(ClientPagesTest, TheProgressPageShowsTheHistoryOfEachPeriodFromTheBackend) {
-    ASSERT_TRUE(home());
-    showProgressSheet(home(), session->container());
-    ProgressPage* page = shown<ProgressPage>();
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->shownState() == QStringLiteral("data"); }));
-    const auto month = session->container().read(weightHistoryProvider(QStringLiteral("month")));
-    ASSERT_TRUE(month.hasValue());
-    const WeightFigures figures = WeightFigures::of(month.value());
-    ASSERT_TRUE(figures.latest);
-    EXPECT_EQ(labelText(page, "progressLatestValue"), weightLabel(*figures.latest));
-    EXPECT_EQ(labelText(page, "progressGoalValue"), QStringLiteral("60 kg"));
-    EXPECT_EQ(labelText(page, "progressDeltaValue"), weightDeltaLabel(figures.delta));
-    auto* chart = page->findChild<WeightChart*>();
-    ASSERT_TRUE(chart);
-    EXPECT_EQ(chart->points().size(), figures.values.size());
-    EXPECT_EQ(page->findChildren<QWidget*>("progressHistoryRow").size(), figures.values.size());
-    shots(QStringLiteral("progress"));
-
-    // The year asks the backend for the year and shows its longer history.
-    backend.clearRequests();
-    page->findChild<AppActionButton*>("progressPeriod_year")->activate();
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-        auto* c = page->findChild<WeightChart*>();
-        return page->period() == QStringLiteral("year") && page->shownState() == QStringLiteral("data") && c &&
-               c->points().size() > figures.values.size();
-    }));
-    const auto asked = backend.requests(QStringLiteral("GET"), QStringLiteral("/api/client/weight-history"));
-    ASSERT_FALSE(asked.isEmpty());
-    EXPECT_EQ(asked.last().queryValue("period"), std::optional<QString>(QStringLiteral("year")));
-
-    // A client without weigh-ins gets the empty state with the way to the first one.
-    // (Every period's fetch gets it: the dashboard below reloads its month too.)
-    backend.setHandler([](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
-        if (r.method == "GET" && r.path == "/api/client/weight-history") return fake::Reply::json(QJsonObject{{"data", QJsonArray()}});
-        return std::nullopt;
-    });
-    session->container().invalidate(weightHistoryProvider);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->shownState() == QStringLiteral("empty"); }));
-    EXPECT_TRUE(page->findChild<AppActionButton*>("progressFirstWeight"));
-}
-
-TEST_F(ClientPagesTest, TheWeightQuickActionLogsTheWeightAndTheHistoryFollows) {
-    HomeScreen* h = home();
-    ASSERT_TRUE(h);
-    h->onFabAction(QStringLiteral("log_weight"));
-    LogWeightForm* form = shown<LogWeightForm>();
-    ASSERT_TRUE(form) << "the quick action opens the weight log, not a neutral view";
-
-    // A typo is shown under the field and sends nothing.
-    backend.clearRequests();
-    form->field()->setText(QStringLiteral("6x"));
-    form->findChild<AppActionButton*>("logWeightSave")->activate();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(form->findChild<QLabel*>("logWeightError")->isVisible());
-    EXPECT_TRUE(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/log-weight")).isEmpty());
-
-    form->field()->setText(QStringLiteral("61,8"));
-    form->findChild<AppActionButton*>("logWeightSave")->activate();
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/log-weight")).isEmpty(); }));
-    EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/log-weight")).last().queryValue("weight"),
-              std::optional<QString>(QStringLiteral("61.8")));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->findChildren<LogWeightForm*>().isEmpty(); }))
-        << "the dialog closes once saved";
-    // The month's history is fetched again and ends with today's weight.
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-        const auto v = session->container().read(weightHistoryProvider(QStringLiteral("month")));
-        return v.hasValue() && WeightFigures::of(v.value()).latest == std::optional<double>(61.8);
-    }));
-
-    // A refusal keeps the dialog open with the error toast.
-    showProgressSheet(h, session->container());
-    ProgressPage* page = shown<ProgressPage>();
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->shownState() == QStringLiteral("data"); }));
-    EXPECT_EQ(labelText(page, "progressLatestValue"), QStringLiteral("61,8 kg"));
-    page->findChild<AppActionButton*>("progressLogWeight")->activate();
-    form = shown<LogWeightForm>();
-    ASSERT_TRUE(form);
-    EXPECT_EQ(form->field()->text(), QStringLiteral("61,8")) << "pre-filled with the latest weight";
-    if (!qEnvironmentVariableIsEmpty("MOVARA_SCREENSHOT_DIR"))
-        app->grab().save(qEnvironmentVariable("MOVARA_SCREENSHOT_DIR") + QStringLiteral("/log-weight-1440x900.png"));
-    backend.script(QStringLiteral("POST"), QStringLiteral("/api/client/log-weight"), fake::Reply::detail(500, "down"), 1);
-    form->field()->setText(QStringLiteral("61"));
-    form->findChild<AppActionButton*>("logWeightSave")->activate();
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText().contains(QStringLiteral("Impossibile")); }));
-    EXPECT_FALSE(app->findChildren<LogWeightForm*>().isEmpty());
-}
 
 TEST_F(ClientPagesTest, TheGalleryShowsThePhotosNewestFirstAddsOneAndDeletesOne) {
     ASSERT_TRUE(home());

@@ -14,6 +14,7 @@
 #include "providers/coach_chat_notifier.h"
 #include "providers/veyla_prompt_provider.h"
 #include "screens/coach_chat_screen.h"
+#include "support/fake_chat.h"
 #include "support/fake_coach.h"
 #include "support/fake_gym.h"
 #include "support/program_theme.h"
@@ -469,6 +470,62 @@ TEST_F(CoachChatScreenTest, ALongStoredConversationIsShownWholeInOrderAndAtItsEn
     EXPECT_TRUE(waitUntil([&] { return bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
 }
 
+TEST_F(CoachChatScreenTest, TheFirstFrameHoldsTheRowsThatFillTheListAndTheOlderOnesFollowIt) {
+    constexpr int kCount = 40;
+    QJsonArray msgs;
+    for (int i = 0; i < kCount; ++i)
+        msgs.append(QJsonObject{{"role", i % 2 ? "model" : "user"},
+                                {"text", QStringLiteral("Messaggio numero %1: una risposta di qualche riga, con abbastanza parole da andare a capo "
+                                                        "più volte nella bolla del pannello laterale.").arg(i)}});
+    session->prefs->setString(CoachChatNotifier::storageKey(kTrainerId),
+                              QString::fromUtf8(QJsonDocument(QJsonObject{{"uid", kTrainerId}, {"msgs", msgs}}).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
+    acceptDisclaimerBeforehand(kTrainerId);
+    ASSERT_TRUE(waitUntil([&] { return coach().state().messages.size() == kCount; }));
+
+    QWidget panel;
+    panel.resize(420, 640);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    auto* screen = new CoachChatScreen(c(), true, &panel);
+    auto* list = screen->findChild<QWidget*>(QStringLiteral("coachListHost"));
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("coachList"));
+    ASSERT_TRUE(list && scroll);
+    QList<int> builtAtFirstFrame;
+    int rowsHeight = 0;
+    int oldestHeight = 0;
+    testsupport::FirstPaintProbe probe(list, [&] {
+        int oldest = kCount;
+        for (QWidget* row : list->findChildren<QWidget*>(QStringLiteral("coachMessageRow"), Qt::FindDirectChildrenOnly)) {
+            const int index = row->property("messageIndex").toInt();
+            builtAtFirstFrame << index;
+            rowsHeight += row->height();
+            if (index < oldest) {
+                oldest = index;
+                oldestHeight = row->height();
+            }
+        }
+    });
+    screen->setGeometry(panel.rect());
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return probe.painted(); }));
+    // The newest messages, as many as fill the list, and not the whole conversation.
+    ASSERT_FALSE(builtAtFirstFrame.isEmpty());
+    std::sort(builtAtFirstFrame.begin(), builtAtFirstFrame.end());
+    EXPECT_LT(builtAtFirstFrame.size(), kCount / 2);
+    EXPECT_EQ(builtAtFirstFrame.last(), kCount - 1);
+    for (int i = 1; i < builtAtFirstFrame.size(); ++i) EXPECT_EQ(builtAtFirstFrame.at(i), builtAtFirstFrame.at(i - 1) + 1);
+    const int spacing = list->layout()->spacing();
+    const int wanted = scroll->viewport()->height() - list->layout()->contentsMargins().top() - list->layout()->contentsMargins().bottom();
+    EXPECT_GE(rowsHeight + spacing * int(builtAtFirstFrame.size()), wanted);
+    // Without its oldest row the list would not be full: nothing more was built.
+    EXPECT_LT(rowsHeight - oldestHeight + spacing * int(builtAtFirstFrame.size() - 1), wanted);
+    // The older rows follow the frame, and the list still ends at the newest message.
+    ASSERT_TRUE(waitUntil([&] { return list->findChildren<QWidget*>(QStringLiteral("coachMessageRow"), Qt::FindDirectChildrenOnly).size() == kCount; }));
+    QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
+}
+
 TEST_F(CoachChatScreenTest, AProposedWorkoutWhoseNameExistsOffersAFreeNameOrTheReplacement) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
     acceptDisclaimerBeforehand(kTrainerId);
@@ -556,6 +613,11 @@ TEST_F(CoachChatScreenTest, TheTrainerConfirmsAMessageTheCoachDraftedAsAPageAndI
                 ASSERT_TRUE(waitUntil([&] { return (screen = chat()) != nullptr; }));
                 EXPECT_FALSE(screen->docked());
                 EXPECT_TRUE(visible<QWidget>(QStringLiteral("coachSwitcher")));
+                // A page leads with the back arrow that leaves it, and has no close button.
+                auto* back = screen->findChild<QWidget*>(QStringLiteral("appModuleBarBack"));
+                ASSERT_TRUE(back && back->isVisible());
+                EXPECT_LT(back->mapTo(screen, QPoint()).x(), screen->width() / 4);
+                EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("appModuleBarClose")), nullptr);
             } else {
                 screen = openFromSidebar();
                 ASSERT_TRUE(screen);
@@ -574,10 +636,18 @@ TEST_F(CoachChatScreenTest, TheTrainerConfirmsAMessageTheCoachDraftedAsAPageAndI
             CoachActionCard* card = cards().first();
             EXPECT_EQ(card->title(), QStringLiteral("Messaggio per Giulia Rossi"));
             keep(QStringLiteral("coach-card-%1x%2-%3").arg(size.width()).arg(size.height()).arg(look));
+            const QString drafted = card->action()->value("text").toString();
             press(card->confirmButton());
             ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/messages/send"), sendsBefore + 1));
+            const QString giulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
             EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/messages/send")).last().jsonObject().value("receiver_id").toString(),
-                      QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01"));
+                      giulia);
+            // The message is in the trainer's chat with that client.
+            const QList<QJsonObject> inChat =
+                backend.gym().chat().messages(backend.gym().chat().conversationBetween(kTrainerId, giulia), kTrainerId);
+            ASSERT_FALSE(inChat.isEmpty());
+            EXPECT_EQ(inChat.last().value("content").toString(), drafted);
+            EXPECT_FALSE(drafted.isEmpty());
             ASSERT_TRUE(waitUntil([&] { return !cards().isEmpty() && cards().first()->verdict(); }));
             EXPECT_TRUE(cards().first()->verdict()->text().contains(QStringLiteral("Fatto")));
             if (pictures) {
@@ -587,7 +657,12 @@ TEST_F(CoachChatScreenTest, TheTrainerConfirmsAMessageTheCoachDraftedAsAPageAndI
                 ASSERT_TRUE(waitForCards(14));
                 keep(QStringLiteral("coach-cards-%1x%2-%3").arg(size.width()).arg(size.height()).arg(look));
             }
-            ASSERT_TRUE(closeChat(screen));
+            if (!screen->docked()) {
+                press(screen->findChild<QWidget*>(QStringLiteral("appModuleBarBack")));
+                ASSERT_TRUE(waitUntil([&] { return chat() == nullptr; }));
+            } else {
+                ASSERT_TRUE(closeChat(screen));
+            }
         }
     }
     setLook(false);

@@ -9,6 +9,7 @@
 #include "support/fake_client_plans.h"
 #include "support/fake_client_workouts.h"
 #include "support/fake_gym.h"
+#include "support/fake_progress_data.h"
 #include "support/fake_workout_session_data.h"
 
 #include <QDate>
@@ -103,8 +104,10 @@ QJsonObject withUser(QJsonObject event, const char* id, const char* username) {
     return event;
 }
 
+QJsonValue orNullNumber(std::optional<double> v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+
 QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& quests, ClientWorkoutStore& plans,
-                         const BookingStore& bookings) {
+                         const BookingStore& bookings, const ProgressStore& progressStore) {
     const GymAccount& a = *call.account;
     const bool demo = isDemoClient(call);
     const QString gymId = a.gymIds.value(0);
@@ -113,8 +116,8 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
                               {"streak", demo ? 12 : 0},
                               {"gems", demo ? quests.gems(a.userId) : 0},
                               {"health_score", demo ? 78.5 : 0},
-                              {"weight", 63.4},
-                              {"weight_goal", 60.0},
+                              {"weight", orNullNumber(profileWeightOf(progressStore, a))},
+                              {"weight_goal", orNullNumber(profileGoalOf(progressStore, a))},
                               {"height_cm", 168},
                               {"gender", "female"},
                               {"fitness_goal", "tonificare"},
@@ -132,7 +135,8 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
                               {"name", "Marco Bianchi"},
                               {"profile_picture", QJsonValue::Null}};
     const QJsonObject nutritionist{{"id", "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"}, {"name", "Francesca Ferrari"}};
-    const QJsonObject gym{{"id", gymId}, {"name", QStringLiteral("Movara Fitness Milano")}, {"opening_hours", openingHours()}};
+    const QString gymName = gymId == QLatin1String("g3") ? QStringLiteral("Movara Fitness Bologna") : QStringLiteral("Movara Fitness Milano");
+    const QJsonObject gym{{"id", gymId}, {"name", gymName}, {"opening_hours", openingHours()}};
     QJsonObject bundle{{"profile", profile},
                        {"gym", gym},
                        {"gym_entity_id", gymId},
@@ -240,34 +244,6 @@ QJsonObject upcomingDays(const GymCall& call, const ScheduleChanges& changes, Cl
     return {{"days", days}};
 }
 
-// The month's strength index (demo client: rising by about 7 %).
-QJsonObject strengthProgress(bool demo) {
-    QJsonArray data;
-    if (demo) {
-        const double points[] = {100, 101.2, 100.8, 102.9, 104.1, 103.6, 105.4, 106.9};
-        for (int i = 0; i < 8; ++i) data.append(QJsonObject{{"date", isoDay(-28 + i * 4)}, {"strength", points[i]}});
-    }
-    return {{"data", data}, {"progress", demo ? 6.9 : 0}, {"period", "month"}};
-}
-
-// The month's best sets by exercise, upper or lower body (demo client only).
-QJsonObject exerciseDetails(bool demo, const QString& category) {
-    auto exercise = [](const char* name, double weight, int reps, int dayOffset, double progress) {
-        return QJsonObject{{"name", QString::fromUtf8(name)},
-                           {"progress_pct", progress},
-                           {"best", QJsonObject{{"weight", weight}, {"reps", reps}, {"date", isoDay(dayOffset)}}}};
-    };
-    QJsonArray exercises;
-    if (demo && category == QLatin1String("upper_body")) {
-        exercises = {exercise("Panca piana bilanciere", 62.5, 6, -1, 8.3), exercise("Lento avanti manubri", 18, 10, -8, 4.6),
-                     exercise("Trazioni alla sbarra", 0, 8, -6, 0), exercise("Rematore bilanciere", 55, 8, -13, 0.3)};
-    } else if (demo && category == QLatin1String("lower_body")) {
-        exercises = {exercise("Squat", 85, 5, -3, 12.4), exercise("Stacco rumeno", 72.5, 8, -10, -2.1),
-                     exercise("Affondi camminati", 16, 12, -17, 5.0)};
-    }
-    return {{"exercises", exercises}, {"category", category}, {"period", "month"}};
-}
-
 QJsonArray notifications(bool demo) {
     if (!demo) return {};
     return {QJsonObject{{"id", "n-301"}, {"type", "friend_request"}, {"title", "Nuova richiesta di amicizia"},
@@ -371,19 +347,6 @@ QJsonArray gymMembers(FakeGym& gym, const QString& gymId) {
     return members;
 }
 
-// A month of morning weigh-ins drifting down toward the goal (demo client only).
-QJsonObject weightHistory(bool demo, const QString& period) {
-    QJsonArray data;
-    if (demo) {
-        const int days = period == QLatin1String("week") ? 7 : (period == QLatin1String("year") ? 365 : 30);
-        for (int i = days - 1; i >= 0; i -= (days > 60 ? 7 : 3)) {
-            const double w = 63.4 + i * 0.045 + ((i * 7) % 5 - 2) * 0.08;
-            data.append(QJsonObject{{"date", isoDay(-i)}, {"weight", std::round(w * 10) / 10}});
-        }
-    }
-    return {{"data", data}, {"period", period}, {"weight_goal", 60.0}};
-}
-
 // Three progress photos a month apart (demo client only).
 QJsonObject physiquePhotos(bool demo) {
     QJsonArray photos;
@@ -415,8 +378,9 @@ void addClientDemoRoutes(FakeGym& gym) {
     gym.setClientWorkouts(plans);
     const BookingStorePtr bookings = std::make_shared<BookingStore>();
     addBookingDemoRoutes(gym, bookings);
-    gym.route("GET", "/api/client/data", [diets, quests, plans, bookings](const GymCall& call) {
-        return Reply::json(clientBundle(call, diets->dietStore(), *quests, *plans, *bookings));
+    const std::shared_ptr<ProgressStore> weights = addProgressDemoRoutes(gym);
+    gym.route("GET", "/api/client/data", [diets, quests, plans, bookings, weights](const GymCall& call) {
+        return Reply::json(clientBundle(call, diets->dietStore(), *quests, *plans, *bookings, *weights));
     });
     gym.route("POST", "/api/client/quest/toggle", [quests](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
@@ -446,11 +410,6 @@ void addClientDemoRoutes(FakeGym& gym) {
         (*changes)[call.account->userId].insert(date.toString(Qt::ISODate), id);
         return Reply::json(QJsonObject{{"status", "updated"}, {"date", date.toString(Qt::ISODate)}, {"workout_id", id}});
     });
-    gym.route("GET", "/api/client/strength-progress",
-              [](const GymCall& call) { return Reply::json(strengthProgress(isDemoClient(call))); });
-    gym.route("GET", "/api/client/exercise-details", [](const GymCall& call) {
-        return Reply::json(exerciseDetails(isDemoClient(call), call.request.queryValue("category").value_or(QString())));
-    });
     gym.route("GET", "/api/notifications", [](const GymCall& call) { return Reply::json(notifications(isDemoClient(call))); });
     // Appointments the client cancelled in this run.
     auto cancelled = std::make_shared<QHash<QString, QSet<QString>>>();
@@ -473,39 +432,13 @@ void addClientDemoRoutes(FakeGym& gym) {
     });
     gym.route("GET", "/api/leaderboard/data",
               [quests](const GymCall& call) { return Reply::json(leaderboard(call, *quests)); });
-    // Weights logged and photos registered in this run, by user, on top of the demo's own.
+    // Photos registered in this run, by user, on top of the demo's own.
     struct ProgressLog {
-        QHash<QString, QMap<QString, double>> weights;  // user -> "YYYY-MM-DD" -> kg
         QHash<QString, QJsonArray> photos;               // user -> registered photos
         QHash<QString, QSet<qint64>> deleted;            // user -> photo ids taken away
         qint64 nextPhotoId = 900;
     };
     auto progress = std::make_shared<ProgressLog>();
-    gym.route("GET", "/api/client/weight-history", [progress](const GymCall& call) {
-        const QString period = call.request.queryValue("period").value_or(QStringLiteral("month"));
-        QJsonObject reply = weightHistory(isDemoClient(call), period);
-        const QMap<QString, double> logged = progress->weights.value(call.account->userId);
-        if (logged.isEmpty()) return Reply::json(reply);
-        const int days = period == QLatin1String("week") ? 7 : (period == QLatin1String("year") ? 365 : 30);
-        QMap<QString, double> byDate;
-        for (const QJsonValue& v : reply.value("data").toArray())
-            byDate.insert(v.toObject().value("date").toString(), v.toObject().value("weight").toDouble());
-        for (auto it = logged.cbegin(); it != logged.cend(); ++it)
-            if (it.key() > isoDay(-days)) byDate.insert(it.key(), it.value());
-        QJsonArray data;
-        for (auto it = byDate.cbegin(); it != byDate.cend(); ++it) data.append(QJsonObject{{"date", it.key()}, {"weight", it.value()}});
-        reply.insert("data", data);
-        return Reply::json(reply);
-    });
-    gym.route("POST", "/api/client/log-weight", [progress](const GymCall& call) {
-        bool ok = false;
-        const double weight = call.request.queryValue("weight").value_or(QString()).toDouble(&ok);
-        if (!ok || weight < 20 || weight > 400) return Reply::detail(422, QStringLiteral("Peso non valido"));
-        const QString date = call.request.queryValue("weight_date").value_or(isoDay(0));
-        if (!QDate::fromString(date, Qt::ISODate).isValid()) return Reply::detail(422, QStringLiteral("Data non valida"));
-        progress->weights[call.account->userId].insert(date, weight);
-        return Reply::json(QJsonObject{{"status", "logged"}, {"weight", weight}, {"date", date}});
-    });
     gym.route("GET", "/api/physique/photos", [progress](const GymCall& call) {
         const QString user = call.account->userId;
         QJsonArray photos;

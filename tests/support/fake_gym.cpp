@@ -650,6 +650,7 @@ FakeChat& FakeGym::chat() { return *m_chat; }
 void FakeGym::loadDemoData() {
     addGym({"g1", "Movara Fitness Milano", std::nullopt});
     addGym({"g2", "Movara Fitness Torino", std::nullopt});
+    addGym({"g3", "Movara Fitness Bologna", std::nullopt});
 
     struct Person {
         const char* userId;
@@ -684,6 +685,17 @@ void FakeGym::loadDemoData() {
         if (a.role == QLatin1String("owner")) a.accountId = a.userId;
         addAccount(a);
     }
+    // A client who joined today: nothing logged yet, no weight, no goal.
+    GymAccount fresh;
+    fresh.userId = QStringLiteral("5e1b7c3d-9f2a-4d6e-b8c1-3a7f0d2e9b06");
+    fresh.username = QStringLiteral("demo.nuovo");
+    fresh.password = QStringLiteral("demo1234");
+    fresh.role = QStringLiteral("client");
+    fresh.firstName = QStringLiteral("Matteo");
+    fresh.lastName = QStringLiteral("Galli");
+    fresh.email = QStringLiteral("matteo.galli@example.com");
+    fresh.gymIds = {QStringLiteral("g3")};
+    addAccount(fresh);
     m_chat->loadDemoData();
     addClientDemoRoutes(*this);
     addTrainerDemoRoutes(*this);

@@ -104,6 +104,23 @@ ScopedLanguage::~ScopedLanguage() {
     AppLang::setLanguage(m_language);
 }
 
+FirstPaintProbe::FirstPaintProbe(QWidget* widget, std::function<void()> atFirstPaint)
+    : m_widget(widget), m_atFirstPaint(std::move(atFirstPaint)) {
+    if (m_widget) m_widget->installEventFilter(this);
+}
+
+FirstPaintProbe::~FirstPaintProbe() {
+    if (m_widget) m_widget->removeEventFilter(this);
+}
+
+bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        if (m_atFirstPaint) m_atFirstPaint();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 LogCapture::LogCapture() {
     m_handle = core::addLogSink([this](const QString& line) { m_lines.append(line); });
 }

@@ -2,6 +2,8 @@
 // Helpers shared by the tests: waiting on real I/O, running a task to its
 // end, capturing log lines.
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -170,6 +172,23 @@ private:
 // Keeps a picture of the widget as <name>.png in $MOVARA_SCREENSHOT_DIR
 // (nothing without it), to look at how a state is drawn.
 void keepScreenshot(QWidget* widget, const QString& name);
+
+// Calls `atFirstPaint` when the widget is painted the first time (what a
+// test reads then is what the first frame showed); watches only while alive.
+class FirstPaintProbe : public QObject {
+public:
+    FirstPaintProbe(QWidget* widget, std::function<void()> atFirstPaint);
+    ~FirstPaintProbe() override;
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> m_widget;
+    std::function<void()> m_atFirstPaint;
+    bool m_painted = false;
+};
 
 class LogCapture {
 public:

@@ -12,6 +12,7 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/coach_action_previews.h"
+#include "widgets/coach_text_view.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -33,6 +33,26 @@ TEST_F(LayoutPiecesTest, AModuleBarCountsNoHeightForAnEmptySubtitleAndClosesWith
     EXPECT_EQ(closes, 1);
 }
 
+TEST_F(LayoutPiecesTest, APagesModuleBarLeadsWithABackArrowAndKeepsItsTitleCentred) {
+    int backs = 0;
+    auto* action = new QWidget;
+    action->setFixedSize(40, 40);
+    AppModuleBar bar(QStringLiteral("Veyla"), QString(), {action}, [&] { ++backs; }, window.get(), AppModuleBarExit::back);
+    bar.resize(600, bar.height());
+    bar.show();
+    QCoreApplication::processEvents();
+    auto* back = bar.findChild<QWidget*>(QStringLiteral("appModuleBarBack"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(bar.closeButton(), back);
+    EXPECT_EQ(bar.findChild<QWidget*>(QStringLiteral("appModuleBarClose")), nullptr);
+    EXPECT_LT(back->mapTo(&bar, QPoint()).x(), bar.width() / 4);
+    EXPECT_GT(action->mapTo(&bar, QPoint()).x(), bar.width() * 3 / 4);
+    const QRect title = bar.titleLabel()->geometry();
+    EXPECT_NEAR(title.center().x(), bar.width() / 2, 2);
+    static_cast<KitPressable*>(back)->activate();
+    EXPECT_EQ(backs, 1);
+}
+
 TEST_F(LayoutPiecesTest, AClosedColumnTakesNoWidthAndKeepsItsChildLaidOutAtFullWidth) {
     auto* child = new QLabel(QStringLiteral("Spazi"));
     auto* column = new CollapsibleSideColumn(true, 341, child, window.get());

@@ -19,6 +19,8 @@ namespace {
 int wholeWidth(double w) { return std::max(1, int(std::lround(w))); }
 
 bool isLineEdit(const QWidget* w) { return w && w->inherits("QLineEdit"); }
+// A line edit that draws its own field (AppStyle::kOwnFieldLook).
+bool drawsOwnField(const QWidget* w) { return w && w->property(AppStyle::kOwnFieldLook).toBool(); }
 bool isPushButton(const QWidget* w) { return qobject_cast<const QPushButton*>(w) != nullptr; }
 
 // A rounded panel inside `rect`: a border of `width` along the edge and the
@@ -128,6 +130,7 @@ QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption* option, 
         return contents + QSize(m_m.buttonPadding.left() + m_m.buttonPadding.right() + 2 * b,
                                 m_m.buttonPadding.top() + m_m.buttonPadding.bottom() + 2 * b);
     }
+    if (type == CT_LineEdit && isLineEdit(widget) && drawsOwnField(widget)) return contents;
     if (type == CT_LineEdit && isLineEdit(widget)) {
         const int b = m_m.inputBorderWidth;
         return contents + QSize(m_m.inputPadding.left() + m_m.inputPadding.right() + 2 * b,
@@ -137,6 +140,7 @@ QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption* option, 
 }
 
 QRect AppStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
+    if (element == SE_LineEditContents && isLineEdit(widget) && drawsOwnField(widget)) return option->rect;
     if (element == SE_LineEditContents && isLineEdit(widget)) {
         const int b = m_m.inputBorderWidth;
         return option->rect.adjusted(b + m_m.inputPadding.left(), b + m_m.inputPadding.top(),
@@ -196,6 +200,7 @@ QRect AppStyle::subControlRect(ComplexControl control, const QStyleOptionComplex
 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
+    if ((element == PE_PanelLineEdit || element == PE_FrameLineEdit) && isLineEdit(widget) && drawsOwnField(widget)) return;
     if ((element == PE_PanelLineEdit || element == PE_FrameLineEdit) && isLineEdit(widget)) {
         const bool focus = option->state & State_HasFocus;
         roundedPanel(painter, option->rect, m_m.inputRadius, element == PE_PanelLineEdit ? m_m.inputFill : QColor(),

@@ -23,6 +23,10 @@ class AppStyle : public QProxyStyle {
 public:
     // The style the application has; installs one when it has none yet.
     static AppStyle* ensureInstalled(QApplication& app);
+    // A line edit with this property set to true draws its own field (its
+    // padding is its text margins): the theme's input panel, padding and
+    // border are left out for it.
+    static constexpr const char* kOwnFieldLook = "appOwnFieldLook";
 
     explicit AppStyle(QStyle* base = nullptr);
 

@@ -79,6 +79,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsLibrary(),
         englishRowsHomePanels(),
         englishRowsProgress(),
+        englishRowsProgressPage(),
         englishRowsChat(),
         englishRowsChatAddons(),
         englishRowsGymAccess(),

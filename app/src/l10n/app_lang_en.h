@@ -40,6 +40,8 @@ std::span<const EnglishRow> englishRowsLeague();
 std::span<const EnglishRow> englishRowsHomePanels();
 // The client's progress page, photo gallery, weight log and calendar (app_lang_en_progress.cpp).
 std::span<const EnglishRow> englishRowsProgress();
+// The progress page, its sections, the goal dialog and the weight log (app_lang_en_progress_page.cpp).
+std::span<const EnglishRow> englishRowsProgressPage();
 // The AI coach: chat, archive, action cards and outcomes (app_lang_en_coach.cpp).
 std::span<const EnglishRow> englishRowsCoach();
 std::span<const EnglishRow> englishRowsCommunity();

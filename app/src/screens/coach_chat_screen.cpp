@@ -354,14 +354,6 @@ QWidget* coachSideRow(QWidget* content, bool right, bool fill = false) {
     return row;
 }
 
-// The key a message row was built from: when it changes, the row is built again.
-QByteArray coachRowKey(const CoachMessage& m) {
-    QByteArray key = coach_store::messageText(m);
-    if (m.image) key += QByteArray::number(qHash(*m.image));
-    for (const CoachAction& a : m.actions) key += QByteArray::number(quintptr(a.get()));
-    return key;
-}
-
 // The three paragraphs, translated as one text.
 QString coachDisclaimerText(const QString& role) {
     if (role == QLatin1String("owner"))
@@ -540,6 +532,7 @@ CoachChatScreen::CoachChatScreen(core::ProviderContainer& container, bool docked
     });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int) { m_followEnd = false; });
     m_scroll->viewport()->installEventFilter(this);
+    m_listHost->installEventFilter(this);
 
     // The attached picture: 72 px high with a badge that removes it.
     m_attachmentBox = new QWidget;
@@ -656,7 +649,9 @@ void CoachChatScreen::buildHeader(QVBoxLayout* column) {
         column->addLayout(row);
         return;
     }
-    auto* bar = new AppModuleBar(QStringLiteral("Veyla"), QString(), {newChat, clear}, [this] { closeChat(); });
+    // A page: its bar leads with the back arrow that leaves it.
+    auto* bar = new AppModuleBar(QStringLiteral("Veyla"), QString(), {newChat, clear}, [this] { closeChat(); }, nullptr,
+                                 AppModuleBarExit::back);
     bar->setObjectName(QStringLiteral("coachAppBar"));
     column->addWidget(bar);
     auto* switcher = new SidePanelSwitcher(SidePanel::veyla, m_container);
@@ -774,6 +769,18 @@ QWidget* CoachChatScreen::buildMessageRow(int index, const CoachMessage& message
     return row;
 }
 
+CoachChatScreen::RowKey CoachChatScreen::rowKeyOf(const CoachMessage& m) {
+    RowKey key;
+    key.role = m.role;
+    key.text = m.text;
+    key.states = m.actionStates;
+    key.image = m.image.has_value() || m.hadImage;
+    key.imageHash = m.image ? qHash(*m.image) : 0;
+    key.actions = m.actions;
+    for (const CoachAction& a : m.actions) key.actionData.append(a ? *a : QJsonObject());
+    return key;
+}
+
 // Where the row of message i goes: after the rows already built before it.
 int CoachChatScreen::layoutIndexFor(int messageIndex) const {
     int index = 0;
@@ -782,8 +789,43 @@ int CoachChatScreen::layoutIndexFor(int messageIndex) const {
     return index;
 }
 
+// Builds the row of message i in its place.
+QWidget* CoachChatScreen::buildRowAt(int index, const CoachMessage& message) {
+    QWidget* row = buildMessageRow(index, message);
+    m_list->insertWidget(layoutIndexFor(index), row);
+    m_rows[index] = row;
+    m_rowKeys[index] = rowKeyOf(message);
+    return row;
+}
+
+// The rows of the first screen: the newest ones, older ones added until
+// they fill the list's height at its width (asked of the rows themselves,
+// so the layout that follows finds their text laid out).
+void CoachChatScreen::fillFirstScreen() {
+    m_fillPending = false;
+    const std::shared_ptr<CoachChatNotifier> n = notifier();
+    if (!n) return;
+    const QList<CoachMessage>& messages = n->state().messages;
+    const QMargins margins = m_list->contentsMargins();
+    const int width = std::max(1, m_scroll->viewport()->width() - margins.left() - margins.right());
+    const int wanted = m_scroll->viewport()->height() - margins.top() - margins.bottom();
+    int height = 0;
+    int built = 0;
+    for (int i = int(m_rows.size()) - 1; i >= 0 && i < messages.size() && built < kFirstScreenRows; --i) {
+        if (height >= wanted) break;
+        QWidget* row = m_rows.at(i);
+        if (!row) {
+            row = buildRowAt(i, messages.at(i));
+            if (m_listHost->isVisible()) row->show();
+            ++built;
+        }
+        height += row->heightForWidth(width) + m_list->spacing();
+    }
+}
+
 // Builds the older rows still missing, newest first, a few per turn.
 void CoachChatScreen::buildOlderRows() {
+    m_olderScheduled = false;
     const std::shared_ptr<CoachChatNotifier> n = notifier();
     if (!n) return;
     const QList<CoachMessage>& messages = n->state().messages;
@@ -796,14 +838,17 @@ void CoachChatScreen::buildOlderRows() {
             missing = true;
             break;
         }
-        QWidget* row = buildMessageRow(i, messages.at(i));
-        m_list->insertWidget(layoutIndexFor(i), row);
-        m_rows[i] = row;
-        m_rowKeys[i] = coachRowKey(messages.at(i));
+        buildRowAt(i, messages.at(i));
         ++built;
     }
     m_listHost->setUpdatesEnabled(true);
-    if (missing) QTimer::singleShot(0, this, [this] { buildOlderRows(); });
+    if (missing) scheduleOlderRows();
+}
+
+void CoachChatScreen::scheduleOlderRows() {
+    if (m_olderScheduled) return;
+    m_olderScheduled = true;
+    QTimer::singleShot(0, this, [this] { buildOlderRows(); });
 }
 
 // A row leaves the list at once and goes after the current event: a card's
@@ -846,12 +891,15 @@ void CoachChatScreen::showConversation() {
     m_scroll->show();
 
     // Rows that still show the same message stay; the rest are built again.
-    // A conversation shown afresh builds the rows of its first screen (the
-    // newest messages) now and the older ones in the next turns.
-    const int deferredBefore = m_rows.isEmpty() ? std::max(0, int(s.messages.size()) - kFirstScreenRows) : 0;
+    // A conversation shown afresh builds its newest row now, the rows that
+    // fill the first screen once the list has its size (at once when it is
+    // on screen, else when it is shown), and the older ones after the list's
+    // first frame, a few per turn.
+    const bool fresh = m_rows.isEmpty();
+    const int deferredBefore = fresh ? std::max(0, int(s.messages.size()) - 1) : 0;
     m_listHost->setUpdatesEnabled(false);
     for (int i = 0; i < s.messages.size(); ++i) {
-        const QByteArray key = coachRowKey(s.messages.at(i));
+        const RowKey key = rowKeyOf(s.messages.at(i));
         if (i < m_rows.size()) {
             if (!m_rows.at(i)) {  // still to be built: from the message as it is then
                 m_rowKeys[i] = key;
@@ -873,7 +921,11 @@ void CoachChatScreen::showConversation() {
             m_rowKeys.append(key);
         }
     }
-    if (deferredBefore > 0) QTimer::singleShot(0, this, [this] { buildOlderRows(); });
+    if (deferredBefore > 0) {
+        m_fillPending = true;
+        m_olderAfterFrame = true;
+        if (m_scroll->isVisible()) fillFirstScreen();
+    }
     while (m_rows.size() > s.messages.size()) {
         dropRow(m_rows.takeLast());
         m_rowKeys.removeLast();
@@ -918,11 +970,17 @@ void CoachChatScreen::scrollToBottom() {
 bool CoachChatScreen::eventFilter(QObject* watched, QEvent* event) {
     // A turn of the wheel is the user's own scrolling.
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) m_followEnd = false;
+    // The list's first frame is drawn: the older rows follow.
+    if (watched == m_listHost && event->type() == QEvent::Paint && m_olderAfterFrame) {
+        m_olderAfterFrame = false;
+        if (m_rows.contains(nullptr)) scheduleOlderRows();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void CoachChatScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (m_fillPending && m_scroll->isVisible()) fillFirstScreen();
     if (m_disclaimerAccepted) m_composer->setFocus(Qt::OtherFocusReason);
     if (m_gateStarted) return;
     m_gateStarted = true;

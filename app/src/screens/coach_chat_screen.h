@@ -23,8 +23,12 @@
 // JPEG quality 72 before it is attached; a file that is not a picture is
 // refused with a message.
 
+#include "models/coach_message.h"
+
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -35,12 +39,10 @@
 class AppActionIconButton;
 class CoachChatNotifier;
 class CoachComposerEdit;
-class QJsonObject;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
 class QVBoxLayout;
-struct CoachMessage;
 namespace core {
 class ProviderContainer;
 }
@@ -96,7 +98,10 @@ private:
     void showConversation();
     void dropRow(QWidget* row);
     int layoutIndexFor(int messageIndex) const;
+    QWidget* buildRowAt(int index, const CoachMessage& message);
+    void fillFirstScreen();
     void buildOlderRows();
+    void scheduleOlderRows();
     QWidget* buildEmptyState();
     QWidget* buildMessageRow(int index, const CoachMessage& message);
     QWidget* buildActionRow(int messageIndex, int actionIndex, const CoachMessage& message);
@@ -125,8 +130,11 @@ private:
     bool m_gateStarted = false;
     bool m_followEnd = true;
     QPointer<QObject> m_scrollAnimation;  // the running move to the end
-    // The rows built at once when a conversation is shown afresh.
+    // At most the rows built in one turn (the first screen, then each turn after it).
     static constexpr int kFirstScreenRows = 8;
+    bool m_fillPending = false;      // the first screen waits for the list's size
+    bool m_olderAfterFrame = false;  // the older rows wait for the list's first frame
+    bool m_olderScheduled = false;
     std::optional<coach_screen::AttachedImage> m_attachment;
 
     QWidget* m_newChat = nullptr;
@@ -136,8 +144,20 @@ private:
     QVBoxLayout* m_list = nullptr;
     QWidget* m_empty = nullptr;
     QWidget* m_typing = nullptr;
-    QList<QWidget*> m_rows;      // one row (bubble and cards) per message shown
-    QList<QByteArray> m_rowKeys;  // what each row was built from
+    // What a row was built from: when any of it changes, the row is built again.
+    struct RowKey {
+        QString role;
+        QString text;
+        QStringList states;
+        bool image = false;
+        size_t imageHash = 0;
+        QList<CoachAction> actions;     // the same objects
+        QList<QJsonObject> actionData;  // as they were then (an object edited in place differs)
+        bool operator==(const RowKey&) const = default;
+    };
+    static RowKey rowKeyOf(const CoachMessage& message);
+    QList<QWidget*> m_rows;  // one row (bubble and cards) per message shown
+    QList<RowKey> m_rowKeys;
     QWidget* m_attachmentBox = nullptr;
     QLabel* m_attachmentPreview = nullptr;
     AppActionIconButton* m_attach = nullptr;

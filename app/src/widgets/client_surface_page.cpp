@@ -7,6 +7,7 @@
 #include "widgets/in_place_pages.h"
 #include "widgets/surface_openers.h"
 #include "widgets/layout.h"
+#include "widgets/progress/progress_page.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -80,8 +81,7 @@ void ClientSurfacePage::followInsets() {
 
 QCoro::Task<void> showProgressSheet(QWidget* context, core::ProviderContainer& container) {
     if (!context) co_return;
-    co_await pushInPlaceRaw(context, surfacePage(QStringLiteral("ProgressSheet"), AppLang::t(QStringLiteral("Progressi")),
-                                                 {}, container));
+    co_await pushInPlaceRaw(context, new ProgressPage(container));
 }
 
 QCoro::Task<void> showPhotosGallery(QWidget* context, core::ProviderContainer& container) {

@@ -4,8 +4,9 @@
 // close button, then a scrolling column of at most 760 px, centred, on the
 // page background. The openers push the page in place (beside the sidebar
 // on wide windows, over the whole window otherwise) and answer when it is
-// closed. The pages themselves come from their subsystems by name
-// ("ProgressSheet", "PhotosGallery", "CalendarSheet", "AppointmentsSheet").
+// closed. The progress page is widgets/progress/progress_page; the others
+// come from their subsystems by name ("PhotosGallery", "CalendarSheet",
+// "AppointmentsSheet").
 
 #include <QDate>
 #include <QWidget>
@@ -48,7 +49,7 @@ private:
     QWidget* m_body = nullptr;
 };
 
-// The weight history with its chart and the weight log.
+// The progress page ("I Miei Progressi"): weight and strength by period.
 QCoro::Task<void> showProgressSheet(QWidget* context, core::ProviderContainer& container);
 // The client's physique photos.
 QCoro::Task<void> showPhotosGallery(QWidget* context, core::ProviderContainer& container);

@@ -8,6 +8,7 @@
 #include "l10n/app_lang.h"
 #include "widgets/app_button.h"
 #include "widgets/coach_action_previews.h"
+#include "widgets/coach_text_view.h"
 #include "widgets/layout.h"
 #include "widgets/wrap_layout.h"
 
@@ -209,8 +210,12 @@ QString CoachActionCard::title() const { return m_title->text(); }
 
 QStringList CoachActionCard::texts() const {
     QStringList out;
-    for (const QLabel* l : findChildren<QLabel*>())
-        if (!l->text().isEmpty()) out << l->text();
+    for (const QWidget* w : findChildren<QWidget*>()) {
+        QString text;
+        if (const auto* view = qobject_cast<const CoachTextView*>(w)) text = view->text();
+        else if (const auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
+        if (!text.isEmpty()) out << text;
+    }
     return out;
 }
 

@@ -24,8 +24,8 @@
 namespace core {
 class ProviderContainer;
 }
-class QLabel;
 class AppActionButton;
+class CoachTextView;
 
 namespace coach_cards {
 // A date text as "7 mar 2025" (characters 1-4, 6-7 and 9-10 read as year,
@@ -65,7 +65,7 @@ public:
     AppActionButton* editButton() const { return m_edit; }
     AppActionButton* dismissButton() const { return m_dismiss; }
     // The verdict line of a finished action ("Fatto", "Annullato", …), else none.
-    QLabel* verdict() const { return m_verdict; }
+    CoachTextView* verdict() const { return m_verdict; }
     // Every text the card shows, in order (for tests and copying).
     QStringList texts() const;
     const CoachAction& action() const { return m_args.action; }
@@ -78,10 +78,10 @@ protected:
 
 private:
     CoachActionCardArgs m_args;
-    QLabel* m_title = nullptr;
+    CoachTextView* m_title = nullptr;
     QString m_confirmLabel;
     AppActionButton* m_confirm = nullptr;
     AppActionButton* m_edit = nullptr;
     AppActionButton* m_dismiss = nullptr;
-    QLabel* m_verdict = nullptr;
+    CoachTextView* m_verdict = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "services/veyla_banner_images.h"
 #include "widgets/app_switch.h"
 #include "widgets/coach_action_card.h"
+#include "widgets/coach_text_view.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/tinted_box.h"
@@ -103,12 +104,17 @@ QString triggerLabel(const QJsonObject& t) {
 
 }  // namespace
 
-QLabel* plainLabel(const QString& text, double size, int weight, const QColor& color) {
-    QLabel* label = ui::text(QString(), ui::TextStyle::of(size, weight, color));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+CoachTextView* plainLabel(const QString& text, double size, int weight, const QColor& color, PlainLabelLook look) {
+    auto* label = new CoachTextView;
+    CoachTextView::Look shown;
+    QFont font = ui::TextStyle::of(size, weight).font();
+    font.setStrikeOut(look.struck);
+    shown.font = font;
+    shown.lineHeight = 0;
+    shown.color = color;
+    shown.wrap = look.wrap;
+    label->setLook(shown);
+    label->setPlainText(text);
     return label;
 }
 
@@ -121,17 +127,17 @@ QWidget* kvRows(const QList<QPair<QString, QString>>& rows) {
     grid->setColumnStretch(1, 1);
     // The label column is as wide as its longest label (a translation may be
     // longer than the Italian), at least 78 px and at most 130 px.
-    QList<QLabel*> keys;
+    QList<CoachTextView*> keys;
     int keyWidth = px(78);
     for (int i = 0; i < rows.size(); ++i) {
-        QLabel* key = plainLabel(rows.at(i).first, 11, 700, ClientColors::textSecondary());
-        keyWidth = std::max(keyWidth, key->fontMetrics().horizontalAdvance(rows.at(i).first) + px(2));
+        CoachTextView* key = plainLabel(rows.at(i).first, 11, 700, ClientColors::textSecondary());
+        keyWidth = std::max(keyWidth, key->naturalWidth() + px(2));
         keys << key;
         grid->addWidget(key, i, 0, Qt::AlignTop);
         grid->addWidget(plainLabel(rows.at(i).second, 13.5, 500, ClientColors::textPrimary()), i, 1, Qt::AlignTop);
     }
     keyWidth = std::min(keyWidth, px(130));
-    for (QLabel* key : keys) key->setFixedWidth(keyWidth);
+    for (CoachTextView* key : keys) key->setFixedWidth(keyWidth);
     return holder;
 }
 
@@ -187,8 +193,7 @@ QWidget* postPreview(const QJsonObject& a, const std::optional<QString>& author)
     column->setSpacing(px(8));
     const QString name = author && !author->isEmpty() ? *author : AppLang::t(QStringLiteral("La tua palestra"));
     auto* avatar = new LetterAvatar(name.left(1).toUpper());
-    QLabel* authorLabel = plainLabel(name, 13.5, 700, ClientColors::textPrimary());
-    authorLabel->setWordWrap(false);
+    CoachTextView* authorLabel = plainLabel(name, 13.5, 700, ClientColors::textPrimary(), {.wrap = false});
     auto* who = new QWidget;
     who->setLayout(ui::vbox({authorLabel, plainLabel(QStringLiteral("adesso · Community"), 11.5, 500, ClientColors::textTertiary())}));
     column->addLayout(ui::hbox({avatar, ui::gap(10), who, ui::stretch()}));
@@ -258,18 +263,13 @@ QWidget* offerPreview(const QJsonObject& action) {
                                                   : QString(QStringLiteral("-") + numberText(*value) + QLatin1Char('%'));
     }
     if (type == QLatin1String("percent") && value && *value >= 100) discount = AppLang::t(QStringLiteral("GRATIS"));
-    auto* big = plainLabel(discount, 26, 900, white);
-    big->setWordWrap(false);
+    auto* big = plainLabel(discount, 26, 900, white, {.wrap = false});
     inside->addLayout(ui::hbox({big, ui::gap(10), plainLabel(offerTargetLabel(textAt(o, "offer_target")), 12.5, 700, soft), ui::stretch()}));
     // The plan's price beside what the offer takes off it.
     const std::optional<double> planPrice = numberAt(preview, "plan_price");
     if (planPrice && has(o, "plan_id") && value) {
         const double after = type == QLatin1String("fixed") ? std::max(0.0, *planPrice - *value) : *planPrice * (1 - std::min(*value, 100.0) / 100);
-        QLabel* before = plainLabel(euro(*planPrice), 13, 500, soft);
-        QFont struck = before->font();
-        struck.setStrikeOut(true);
-        before->setFont(struck);
-        before->setWordWrap(false);
+        CoachTextView* before = plainLabel(euro(*planPrice), 13, 500, soft, {.wrap = false, .struck = true});
         inside->addLayout(ui::hbox({before, ui::gap(8), plainLabel(euro(std::round(after * 100) / 100), 14, 800, white), ui::stretch()}));
     }
     column->addWidget(card);
@@ -547,7 +547,7 @@ void CoachBannerCardBody::rebuild() {
     if (options.url != m_picture->options().url) m_picture->setOptions(options);
     static_cast<BannerOverlay*>(m_overlay)->veiled = m_generating;
     m_veil->setVisible(m_generating);
-    m_status->setText(statusText());
+    m_status->setPlainText(statusText());
     const QRect area(QPoint(0, 0), m_area->size());
     m_picture->setGeometry(area);
     m_overlay->setGeometry(area);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class CoachTextView;
 class NetImage;
 class QLabel;
 namespace core {
@@ -23,8 +24,13 @@ class ProviderContainer;
 
 namespace coach_cards {
 
-// A wrapping, selectable label that shows its text as plain text.
-QLabel* plainLabel(const QString& text, double size, int weight, const QColor& color);
+struct PlainLabelLook {
+    bool wrap = true;     // false: on one line
+    bool struck = false;  // a crossed-out price
+};
+// A wrapping, selectable label that shows its text as plain text (shaped
+// once, whatever widths the card's layout asks about).
+CoachTextView* plainLabel(const QString& text, double size, int weight, const QColor& color, PlainLabelLook look = {});
 // Label/value rows: the label in a 78 px column (small, bold, dimmed).
 QWidget* kvRows(const QList<QPair<QString, QString>>& rows);
 // A small rounded chip.
@@ -78,6 +84,6 @@ private:
     NetImage* m_picture = nullptr;
     QWidget* m_overlay = nullptr;
     QWidget* m_veil = nullptr;
-    QLabel* m_status = nullptr;
+    CoachTextView* m_status = nullptr;
     QWidget* m_chips = nullptr;
 };

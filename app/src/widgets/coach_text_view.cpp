@@ -5,12 +5,14 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "widgets/layout.h"
+#include "widgets/shaped_text.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -21,7 +23,6 @@ constexpr double kItemTop = 3;      // a list item's own space above
 constexpr double kMarkerBox = 16;   // the marker's box (markers under 3 characters)
 constexpr double kWideMarkerBox = 22;
 constexpr double kRuleSpace = 4;    // above and below a rule
-constexpr double kUnwrapped = 1.0e6;
 
 QFont fontOf(double sizePx, int weight) {
     QFont f = QApplication::font();
@@ -32,15 +33,27 @@ QFont fontOf(double sizePx, int weight) {
 
 }  // namespace
 
-struct CoachTextView::Laid {
+struct CoachTextView::Shaped {
     coach_md::BlockKind kind = coach_md::BlockKind::paragraph;
-    std::unique_ptr<QTextLayout> layout;  // none for a rule
+    std::unique_ptr<ShapedText> text;  // none for a rule
     QString marker;
     QFont markerFont;
     double markerBox = 0;
-    QRectF rect;       // the block's box in the view
     double textLeft = 0;
-    double lineTop = 0;  // the first line's offset from the top of rect
+    double lineHeight = 0;  // 0: each line as high as its font
+    double spaceBefore = 0;
+};
+
+struct CoachTextView::Placed {
+    QRectF rect;                 // the block's box in the view
+    ShapedText::Lines lines;     // none for a rule
+    QList<double> lineTops;      // each line's top inside rect
+};
+
+struct CoachTextView::AtWidth {
+    double width = 0;
+    double height = 0;
+    std::vector<Placed> blocks;
 };
 
 CoachTextView::CoachTextView(QWidget* parent) : QWidget(parent) {
@@ -53,7 +66,9 @@ CoachTextView::CoachTextView(QWidget* parent) : QWidget(parent) {
     m_look.color = ClientColors::textPrimary();
     m_look.dim = ClientColors::textSecondary();
     m_look.faint = ClientColors::isLight() ? QColor(0, 0, 0, 17) : QColor(255, 255, 255, 20);
-    connect(&chatFontScale(), &ChatFontScaleValue::changed, this, [this] { invalidateLayout(); });
+    connect(&chatFontScale(), &ChatFontScaleValue::changed, this, [this] {
+        if (!m_look.font) invalidateLayout();
+    });
 }
 
 CoachTextView::~CoachTextView() = default;
@@ -82,44 +97,40 @@ void CoachTextView::setLook(const Look& look) {
 }
 
 void CoachTextView::invalidateLayout() {
-    m_laid.clear();
-    m_laidWidth = -1;
+    m_shaped.clear();
+    m_shapedValid = false;
+    m_widths.clear();
     m_naturalWidth = -1;
     m_anchor = m_cursor = Position{};
     updateGeometry();
     update();
 }
 
-double CoachTextView::layoutAt(double width) const {
-    if (m_laidWidth == width && m_laid.size() == size_t(m_blocks.size())) return m_laidHeight;
-    m_laid.clear();
+const std::vector<std::unique_ptr<CoachTextView::Shaped>>& CoachTextView::shaped() const {
+    if (m_shapedValid) return m_shaped;
+    m_shaped.clear();
     const double scale = chatFontScale().value();
     const double basePx = pxF(m_look.size * scale);
     const double headingPx = pxF((m_look.size + 1) * scale);
-    const QFont base = fontOf(basePx, 400);
-    const QFont heading = fontOf(headingPx, 800);
-    double y = 0;
+    const QFont base = m_look.font ? *m_look.font : fontOf(basePx, m_look.weight);
+    const QFont heading = m_look.font ? *m_look.font : fontOf(headingPx, 800);
     for (const coach_md::Block& block : m_blocks) {
-        auto laid = std::make_unique<Laid>();
-        laid->kind = block.kind;
-        y += pxF(block.spaceBefore);
+        auto shaped = std::make_unique<Shaped>();
+        shaped->kind = block.kind;
+        shaped->spaceBefore = pxF(block.spaceBefore);
         if (block.kind == coach_md::BlockKind::rule) {
-            laid->rect = QRectF(0, y, width, pxF(kRuleSpace) * 2 + 1);
-            y = laid->rect.bottom();
-            m_laid.push_back(std::move(laid));
+            m_shaped.push_back(std::move(shaped));
             continue;
         }
         const bool item = block.kind == coach_md::BlockKind::numbered || block.kind == coach_md::BlockKind::bullet;
         if (item) {
-            y += pxF(kItemTop);
-            laid->marker = block.marker;
-            laid->markerFont = base;
-            laid->markerBox = pxF(block.marker.size() < 3 ? kMarkerBox : kWideMarkerBox);
-            laid->textLeft = laid->markerBox;
+            shaped->marker = block.marker;
+            shaped->markerFont = base;
+            shaped->markerBox = pxF(block.marker.size() < 3 ? kMarkerBox : kWideMarkerBox);
+            shaped->textLeft = shaped->markerBox;
         }
         const bool isHeading = block.kind == coach_md::BlockKind::heading;
-        const QFont& font = isHeading ? heading : base;
-        const double lineHeight = (isHeading ? headingPx * 1.3 : basePx * m_look.lineHeight);
+        if (m_look.lineHeight > 0) shaped->lineHeight = isHeading ? headingPx * 1.3 : basePx * m_look.lineHeight;
         QString text;
         QList<QTextLayout::FormatRange> formats;
         for (const coach_md::Span& span : block.spans) {
@@ -141,46 +152,64 @@ double CoachTextView::layoutAt(double width) const {
             }
             text += span.text;
         }
-        laid->layout = std::make_unique<QTextLayout>(text, font);
-        laid->layout->setFormats(formats);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        laid->layout->setTextOption(option);
-        const double available = std::max(1.0, width - laid->textLeft);
-        double lineY = 0;
-        laid->layout->beginLayout();
-        for (QTextLine line = laid->layout->createLine(); line.isValid(); line = laid->layout->createLine()) {
-            line.setLineWidth(available);
-            const double natural = line.ascent() + line.descent();
-            line.setPosition(QPointF(0, lineY + (lineHeight - natural) / 2));
-            lineY += lineHeight;
-        }
-        laid->layout->endLayout();
-        laid->rect = QRectF(0, y, width, std::max(lineY, lineHeight));
-        y = laid->rect.bottom();
-        m_laid.push_back(std::move(laid));
+        shaped->text = std::make_unique<ShapedText>(text, isHeading ? heading : base, formats);
+        m_shaped.push_back(std::move(shaped));
     }
-    m_laidWidth = width;
-    m_laidHeight = y;
-    return y;
+    m_shapedValid = true;
+    return m_shaped;
+}
+
+const CoachTextView::AtWidth& CoachTextView::at(double width) const {
+    for (size_t i = 0; i < m_widths.size(); ++i) {
+        if (m_widths[i]->width != width) continue;
+        if (i + 1 != m_widths.size()) std::rotate(m_widths.begin() + qsizetype(i), m_widths.begin() + qsizetype(i) + 1, m_widths.end());
+        return *m_widths.back();
+    }
+    auto entry = std::make_unique<AtWidth>();
+    entry->width = width;
+    double y = 0;
+    for (const auto& block : shaped()) {
+        Placed placed;
+        y += block->spaceBefore;
+        if (!block->text) {
+            placed.rect = QRectF(0, y, width, pxF(kRuleSpace) * 2 + 1);
+            y = placed.rect.bottom();
+            entry->blocks.push_back(std::move(placed));
+            continue;
+        }
+        if (!block->marker.isEmpty()) y += pxF(kItemTop);
+        const double available = std::max(1.0, width - block->textLeft);
+        placed.lines = block->text->linesAt(m_look.wrap ? std::optional<double>(available) : std::nullopt);
+        double lineY = 0;
+        double firstHeight = 0;
+        for (const ShapedText::Line& line : placed.lines.lines) {
+            const double natural = line.ascent + line.descent;
+            const double step = block->lineHeight > 0 ? block->lineHeight : std::ceil(natural);
+            placed.lineTops.append(lineY + (step - natural) / 2);
+            if (placed.lineTops.size() == 1) firstHeight = step;
+            lineY += step;
+        }
+        placed.rect = QRectF(0, y, width, std::max(lineY, block->lineHeight > 0 ? block->lineHeight : firstHeight));
+        y = placed.rect.bottom();
+        entry->blocks.push_back(std::move(placed));
+    }
+    entry->height = y;
+    if (m_widths.size() >= 4) m_widths.erase(m_widths.begin());
+    m_widths.push_back(std::move(entry));
+    return *m_widths.back();
 }
 
 int CoachTextView::naturalWidth() const {
     if (m_naturalWidth >= 0) return m_naturalWidth;
     // Each block on one line (wrapping only at its own line breaks).
-    layoutAt(kUnwrapped);
     double widest = 0;
-    for (const auto& laid : m_laid) {
-        if (!laid->layout) continue;
-        for (int i = 0; i < laid->layout->lineCount(); ++i)
-            widest = std::max(widest, laid->textLeft + laid->layout->lineAt(i).naturalTextWidth());
-    }
+    for (const auto& block : shaped())
+        if (block->text) widest = std::max(widest, block->textLeft + block->text->naturalWidth());
     m_naturalWidth = int(std::ceil(widest));
-    m_laidWidth = -1;  // the next layout is at a real width
     return m_naturalWidth;
 }
 
-int CoachTextView::heightForWidth(int width) const { return int(std::ceil(layoutAt(std::max(1, width)))); }
+int CoachTextView::heightForWidth(int width) const { return int(std::ceil(at(std::max(1, width)).height)); }
 
 QSize CoachTextView::sizeHint() const {
     const int w = naturalWidth();
@@ -190,79 +219,106 @@ QSize CoachTextView::sizeHint() const {
 QSize CoachTextView::minimumSizeHint() const { return QSize(0, 0); }
 
 QRectF CoachTextView::blockRect(int index) const {
-    layoutAt(std::max(1, width()));
-    return index >= 0 && size_t(index) < m_laid.size() ? m_laid.at(size_t(index))->rect : QRectF();
+    const AtWidth& laid = at(std::max(1, width()));
+    if (index < 0 || size_t(index) >= laid.blocks.size()) return QRectF();
+    return laid.blocks.at(size_t(index)).rect.translated(0, topOffset(laid));
 }
 
+double CoachTextView::topOffset(const AtWidth& laid) const { return std::max(0.0, std::floor((height() - laid.height) / 2)); }
+
 double CoachTextView::itemTextLeft(int index) const {
-    layoutAt(std::max(1, width()));
-    return index >= 0 && size_t(index) < m_laid.size() ? m_laid.at(size_t(index))->textLeft : 0;
+    const auto& blocks = shaped();
+    return index >= 0 && size_t(index) < blocks.size() ? blocks.at(size_t(index))->textLeft : 0;
 }
 
 void CoachTextView::resizeEvent(QResizeEvent*) { update(); }
 
-void CoachTextView::paintEvent(QPaintEvent*) {
-    layoutAt(std::max(1, width()));
+void CoachTextView::paintEvent(QPaintEvent* event) {
+    const AtWidth& laid = at(std::max(1, width()));
+    const auto& blocks = shaped();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    // Taller than its text (a row of labels): the text sits in the middle, as a label's does.
+    const double top = topOffset(laid);
+    p.translate(0, top);
     const Position from = std::min(m_anchor, m_cursor);
     const Position to = std::max(m_anchor, m_cursor);
     const bool selecting = from.block >= 0 && !(from == to);
     QColor highlight = AppColors::primary();
     highlight.setAlpha(90);
-    for (size_t i = 0; i < m_laid.size(); ++i) {
-        const Laid& laid = *m_laid.at(i);
-        if (!laid.layout) {
-            p.fillRect(QRectF(0, laid.rect.top() + pxF(kRuleSpace), laid.rect.width(), 1), m_look.faint);
+    const QRect exposed = event->rect().translated(0, -int(top));
+    for (size_t i = 0; i < laid.blocks.size() && i < blocks.size(); ++i) {
+        const Placed& placed = laid.blocks.at(i);
+        const Shaped& block = *blocks.at(i);
+        if (placed.rect.top() > exposed.bottom() + 1 || placed.rect.bottom() < exposed.top() - 1) continue;
+        if (!block.text) {
+            p.fillRect(QRectF(0, placed.rect.top() + pxF(kRuleSpace), placed.rect.width(), 1), m_look.faint);
             continue;
         }
-        if (!laid.marker.isEmpty()) {
-            p.setFont(laid.markerFont);
+        const ShapedText& text = *block.text;
+        const ShapedText::Lines& lines = placed.lines;
+        if (!block.marker.isEmpty() && !lines.lines.isEmpty()) {
+            p.setFont(block.markerFont);
             p.setPen(m_look.dim);
-            const QTextLine first = laid.layout->lineCount() > 0 ? laid.layout->lineAt(0) : QTextLine();
-            const double baseline = laid.rect.top() + (first.isValid() ? first.y() + first.ascent() : laid.markerFont.pixelSize());
-            p.drawText(QPointF(0, baseline), laid.marker);
+            p.drawText(QPointF(0, placed.rect.top() + placed.lineTops.first() + lines.lines.first().ascent), block.marker);
         }
-        QList<QTextLayout::FormatRange> selections;
         const int index = int(i);
-        if (selecting && index >= from.block && index <= to.block) {
-            QTextLayout::FormatRange range;
-            range.start = index == from.block ? from.offset : 0;
-            const int end = index == to.block ? to.offset : int(laid.layout->text().size());
-            range.length = std::max(0, end - range.start);
-            range.format.setBackground(highlight);
-            selections.append(range);
+        const int selFrom = selecting && index >= from.block && index <= to.block ? (index == from.block ? from.offset : 0) : -1;
+        const int selTo = selFrom >= 0 ? (index == to.block ? to.offset : int(text.text().size())) : -1;
+        p.setPen(Qt::NoPen);
+        for (int l = 0; l < lines.lines.size(); ++l) {
+            const ShapedText::Line& line = lines.lines.at(l);
+            const QPointF topLeft(block.textLeft, placed.rect.top() + placed.lineTops.at(l));
+            const double lineBox = line.ascent + line.descent;
+            // A range of the line as a box: a code span's ground, the selection.
+            auto fillRange = [&](int a, int b, const QBrush& brush) {
+                const int s = std::max(a, line.from);
+                const int e = std::min(b, line.to);
+                if (s >= e) return;
+                const double x1 = text.xOf(lines, l, s);
+                const double x2 = text.xOf(lines, l, e);
+                p.fillRect(QRectF(topLeft.x() + std::min(x1, x2), topLeft.y(), std::abs(x2 - x1), lineBox), brush);
+            };
+            for (const QTextLayout::FormatRange& range : text.formats())
+                if (range.format.hasProperty(QTextFormat::BackgroundBrush))
+                    fillRange(range.start, range.start + range.length, range.format.background());
+            if (selTo > selFrom) fillRange(selFrom, selTo, highlight);
         }
         p.setPen(m_look.color);
-        laid.layout->draw(&p, QPointF(laid.textLeft, laid.rect.top()), selections);
+        for (int l = 0; l < lines.lines.size(); ++l)
+            text.draw(p, lines, l, QPointF(block.textLeft, placed.rect.top() + placed.lineTops.at(l)));
     }
 }
 
-CoachTextView::Position CoachTextView::positionAt(const QPointF& point) const {
-    layoutAt(std::max(1, width()));
+CoachTextView::Position CoachTextView::positionAt(const QPointF& where) const {
+    const AtWidth& laid = at(std::max(1, width()));
+    const auto& blocks = shaped();
+    const QPointF point = where - QPointF(0, topOffset(laid));
     Position found;
-    for (size_t i = 0; i < m_laid.size(); ++i) {
-        const Laid& laid = *m_laid.at(i);
-        if (!laid.layout) continue;
+    for (size_t i = 0; i < laid.blocks.size() && i < blocks.size(); ++i) {
+        const Placed& placed = laid.blocks.at(i);
+        const Shaped& block = *blocks.at(i);
+        if (!block.text) continue;
         // The block under the point, else the last one above it.
-        if (point.y() < laid.rect.top() && found.block >= 0) break;
+        if (point.y() < placed.rect.top() && found.block >= 0) break;
         found.block = int(i);
-        const QPointF local = point - QPointF(laid.textLeft, laid.rect.top());
+        const QPointF local = point - QPointF(block.textLeft, placed.rect.top());
         if (local.y() < 0) {
             found.offset = 0;
             break;
         }
-        int offset = int(laid.layout->text().size());
-        for (int l = 0; l < laid.layout->lineCount(); ++l) {
-            const QTextLine line = laid.layout->lineAt(l);
-            if (local.y() < line.y() + line.height() || l == laid.layout->lineCount() - 1) {
-                offset = line.xToCursor(local.x());
+        const ShapedText::Lines& lines = placed.lines;
+        int offset = int(block.text->text().size());
+        for (int l = 0; l < lines.lines.size(); ++l) {
+            const double bottom = l + 1 < placed.lineTops.size() ? placed.lineTops.at(l + 1) : placed.rect.height();
+            if (local.y() < bottom || l == lines.lines.size() - 1) {
+                offset = block.text->positionAt(lines, l, local.x());
                 break;
             }
         }
         found.offset = offset;
-        if (point.y() < laid.rect.bottom()) break;
+        if (point.y() < placed.rect.bottom()) break;
     }
     return found;
 }
@@ -304,15 +360,16 @@ void CoachTextView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CoachTextView::selectAll() {
-    layoutAt(std::max(1, width()));
-    int last = -1;
-    for (size_t i = 0; i < m_laid.size(); ++i)
-        if (m_laid.at(i)->layout) last = int(i);
+    const auto& blocks = shaped();
+    int first = -1, last = -1;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (!blocks.at(i)->text) continue;
+        if (first < 0) first = int(i);
+        last = int(i);
+    }
     if (last < 0) return;
-    int first = 0;
-    while (!m_laid.at(size_t(first))->layout) ++first;
     m_anchor = Position{first, 0};
-    m_cursor = Position{last, int(m_laid.at(size_t(last))->layout->text().size())};
+    m_cursor = Position{last, int(blocks.at(size_t(last))->text->text().size())};
     update();
 }
 
@@ -325,12 +382,12 @@ QString CoachTextView::selectedText() const {
     const Position from = std::min(m_anchor, m_cursor);
     const Position to = std::max(m_anchor, m_cursor);
     if (from.block < 0 || from == to) return {};
-    layoutAt(std::max(1, width()));
+    const auto& blocks = shaped();
     QStringList parts;
-    for (int i = from.block; i <= to.block && size_t(i) < m_laid.size(); ++i) {
-        const Laid& laid = *m_laid.at(size_t(i));
-        if (!laid.layout) continue;
-        const QString t = laid.layout->text();
+    for (int i = from.block; i <= to.block && size_t(i) < blocks.size(); ++i) {
+        const Shaped& block = *blocks.at(size_t(i));
+        if (!block.text) continue;
+        const QString& t = block.text->text();
         const int start = i == from.block ? from.offset : 0;
         const int end = i == to.block ? to.offset : int(t.size());
         parts.append(t.mid(start, end - start).replace(QChar::LineSeparator, QLatin1Char('\n')));

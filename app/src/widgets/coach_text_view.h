@@ -1,33 +1,43 @@
 #pragma once
-// The text of one coach conversation bubble: the coach's light Markdown
-// (utils/coach_markdown) or a user's plain text, laid out and painted as
+// The text of one coach conversation bubble or card: the coach's light
+// Markdown (utils/coach_markdown) or plain text, laid out and painted as
 // plain text runs, so nothing in a reply is ever read as markup. Wraps to
 // its width (height for width), knows the width it needs unwrapped (so a
 // short bubble stays narrow), and lets the user select text with the mouse
 // and copy it (Ctrl+C, or Ctrl+A to select everything).
 //
-// The text size follows the chat's text scale (Ctrl with "+", "-", "0").
+// Each block is shaped once (widgets/shaped_text); the lines at a width are
+// found from the kept glyphs, and the last few widths asked are kept, so the
+// layouts' many questions (natural width, height for several widths, the
+// paint) cost one shaping per block.
+//
+// The text size follows the chat's text scale (Ctrl with "+", "-", "0"),
+// unless the look names its own font.
 
 #include "utils/coach_markdown.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <memory>
-
-class QTextLayout;
+#include <optional>
+#include <vector>
 
 class CoachTextView : public QWidget {
     Q_OBJECT
 public:
     struct Look {
         double size = 14.5;        // logical px, before the chat scale
-        double lineHeight = 1.4;   // of the size
+        double lineHeight = 1.4;   // of the size; 0: each line as high as its font
         QColor color;              // the text
         QColor dim;                // list markers
         QColor faint;              // rules and the code spans' ground
+        int weight = 400;
+        bool wrap = true;          // false: one line per line break, whatever the width
+        std::optional<QFont> font; // instead of the chat's font at `size` and `weight`
     };
 
     explicit CoachTextView(QWidget* parent = nullptr);
@@ -66,7 +76,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    struct Laid;
+    struct Shaped;
+    struct Placed;
+    struct AtWidth;
     struct Position {
         int block = -1;
         int offset = 0;
@@ -74,16 +86,20 @@ private:
         bool operator<(const Position& o) const { return block < o.block || (block == o.block && offset < o.offset); }
     };
     void invalidateLayout();
-    // Lays out every block at a width; answers the height.
-    double layoutAt(double width) const;
+    // The blocks shaped (once per text and look).
+    const std::vector<std::unique_ptr<Shaped>>& shaped() const;
+    // The blocks placed at a width (the last few widths are kept).
+    const AtWidth& at(double width) const;
     Position positionAt(const QPointF& point) const;
+    // How far the text is moved down to sit in the middle of a taller view.
+    double topOffset(const AtWidth& laid) const;
     void copySelection() const;
 
     QList<coach_md::Block> m_blocks;
     Look m_look;
-    mutable std::vector<std::unique_ptr<Laid>> m_laid;
-    mutable double m_laidWidth = -1;
-    mutable double m_laidHeight = 0;
+    mutable std::vector<std::unique_ptr<Shaped>> m_shaped;
+    mutable bool m_shapedValid = false;
+    mutable std::vector<std::unique_ptr<AtWidth>> m_widths;  // most recent last
     mutable int m_naturalWidth = -1;
     Position m_anchor;
     Position m_cursor;

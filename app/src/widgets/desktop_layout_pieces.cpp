@@ -4,6 +4,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "icons/app_glyph.h"
+#include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
@@ -302,7 +303,7 @@ double AppModuleBar::heightFor(bool hasSubtitle, double textScale) {
 }
 
 AppModuleBar::AppModuleBar(const QString& title, const QString& subtitle, QList<QWidget*> actions,
-                           std::function<void()> onClose, QWidget* parent)
+                           std::function<void()> onClose, QWidget* parent, AppModuleBarExit exit)
     : QWidget(parent), m_hasSubtitle(!subtitle.isEmpty()) {
     setObjectName(QStringLiteral("appModuleBar"));
     auto* row = new QHBoxLayout(this);
@@ -336,6 +337,23 @@ AppModuleBar::AppModuleBar(const QString& title, const QString& subtitle, QList<
     for (QWidget* a : actions) trailingRow->addWidget(a);
     if (!actions.isEmpty()) ui::add(trailingRow, {ui::gap(6)});
     auto close = onClose ? std::move(onClose) : std::function<void()>([this] { popRoute(this); });
+    if (exit == AppModuleBarExit::back) {
+        // The arrow leads; the lead and the trailing part are equally wide, so the title stays centred.
+        auto* back = new AppActionIconButton(AppIcons::arrowBack, close, AppIconButtonLook{.ghost = true}, lead);
+        back->setObjectName(QStringLiteral("appModuleBarBack"));
+        back->setTip(AppLang::t(QStringLiteral("Indietro")));
+        auto* leadRow = new QHBoxLayout(lead);
+        leadRow->setContentsMargins(0, 0, 0, 0);
+        leadRow->addWidget(back, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        leadRow->addStretch(1);
+        m_close = back;
+        row->addWidget(trailing);
+        const int side = std::max(lead->sizeHint().width(), trailing->sizeHint().width());
+        lead->setFixedWidth(side);
+        trailing->setMinimumWidth(side);
+        applyHeight();
+        return;
+    }
     m_close = new AppCloseButton(close, QString(), trailing);
     m_close->setObjectName(QStringLiteral("appModuleBarClose"));
     trailingRow->addWidget(m_close);

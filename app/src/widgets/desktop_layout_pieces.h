@@ -143,16 +143,21 @@ private:
     AppColorTween* m_color;
 };
 
+// How a module bar is left: a close button at its right end (surfaces,
+// dialogs), or a back arrow at its left end (a page pushed on a navigator).
+enum class AppModuleBarExit { close, back };
+
 class AppModuleBar : public QWidget {
     Q_OBJECT
 public:
-    // Without a close action the close button closes the current page or dialog.
+    // Without a close action the close (or back) button closes the current page or dialog.
     AppModuleBar(const QString& title, const QString& subtitle = QString(), QList<QWidget*> actions = {},
-                 std::function<void()> onClose = {}, QWidget* parent = nullptr);
+                 std::function<void()> onClose = {}, QWidget* parent = nullptr, AppModuleBarExit exit = AppModuleBarExit::close);
     // The height for title and subtitle at a text scale (1 = normal): never below 48.
     static double heightFor(bool hasSubtitle, double textScale);
     QLabel* titleLabel() const;
     QLabel* subtitleLabel() const { return m_subtitle; }
+    // The close button, or the back arrow of a page's bar.
     QWidget* closeButton() const { return m_close; }
 
 protected:

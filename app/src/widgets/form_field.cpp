@@ -1,12 +1,15 @@
 #include "widgets/form_field.h"
 
 #include "config/app_colors.h"
+#include "config/app_style.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "widgets/layout.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 QString formFieldStyle(const FormFieldLook& look) {
@@ -23,10 +26,80 @@ QString formFieldStyle(const FormFieldLook& look) {
         .arg(ClientColors::fg(look.fill + 0.03).name(QColor::HexArgb));
 }
 
+namespace {
+
+// The field drawn as its style sheet describes it, without a style sheet: a
+// style sheet per field is parsed, and polishes the field over again, each
+// time one is built (a form with twenty fields spent most of its opening
+// there). A style sheet set on it later takes over the drawing.
+class FormFieldEdit : public QLineEdit {
+public:
+    FormFieldEdit(const QString& text, const FormFieldLook& look) : QLineEdit(text), m_look(look) {
+        setAttribute(Qt::WA_MacShowFocusRect, false);
+        QFont f = font();
+        f.setPixelSize(px(look.fontPx));
+        setFont(f);
+        useOwnLook(true);
+        QPalette pal = palette();
+        const QColor ink = ClientColors::textPrimary();
+        QColor placeholder = ink;
+        placeholder.setAlpha((ink.alpha() + 1) / 2);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            pal.setColor(group, QPalette::Text, ink);
+            pal.setColor(group, QPalette::PlaceholderText, placeholder);
+            pal.setColor(group, QPalette::Base, Qt::transparent);
+            pal.setColor(group, QPalette::Highlight, AppColors::primary());
+        }
+        setPalette(pal);
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::StyleChange) {
+            const bool own = styleSheet().isEmpty();
+            if (own != m_own) useOwnLook(own);
+        }
+        QLineEdit::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        if (m_own) {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ClientColors::fg(hasFocus() ? m_look.fill + 0.03 : m_look.fill));
+            const double radius = std::min<double>(px(m_look.radius), std::min(width(), height()) / 2.0);
+            p.drawRoundedRect(QRectF(rect()), radius, radius);
+        }
+        QLineEdit::paintEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        update();
+    }
+
+private:
+    // The padding the style sheet would give, or none when a style sheet draws the field.
+    void useOwnLook(bool own) {
+        m_own = own;
+        setProperty(AppStyle::kOwnFieldLook, own);
+        setFrame(!own);
+        const int padX = own ? px(m_look.padX) : 0, padY = own ? px(m_look.padY) : 0;
+        setTextMargins(padX, padY, padX, padY);
+    }
+
+    FormFieldLook m_look;
+    bool m_own = true;
+};
+
+}  // namespace
+
 QLineEdit* formField(const QString& hint, const QString& text, const FormFieldLook& look) {
-    auto* field = new QLineEdit(text);
+    auto* field = new FormFieldEdit(text, look);
     field->setPlaceholderText(hint);
-    field->setStyleSheet(formFieldStyle(look));
     return field;
 }
 

@@ -14,6 +14,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/overlay_host.h"
+#include "widgets/progress/log_weight_dialog.h"
 #include "widgets/side_panel.h"
 #include "widgets/surface_views.h"
 #include "config/window_metrics.h"
@@ -190,10 +191,7 @@ QCoro::Task<void> showQrAccessDialog(QWidget* context, core::ProviderContainer& 
 
 QCoro::Task<void> showLogWeightDialog(QWidget* context, core::ProviderContainer& container,
                                       std::optional<double> currentWeight) {
-    QVariantMap values;
-    if (currentWeight) values.insert(QStringLiteral("currentWeight"), *currentWeight);
-    co_await surfaceDialog(context, container, QStringLiteral("LogWeightDialog"), AppLang::t(QStringLiteral("Registra peso")),
-                           values);
+    co_await openLogWeightDialog(context, container, currentWeight);
 }
 
 namespace {

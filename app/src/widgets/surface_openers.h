@@ -6,7 +6,6 @@
 // friends, a sheet). The views inside come from their subsystems by name
 // (SurfaceViews; see side_panel.h for the panel bodies):
 //   "QrAccessDialog"      the member's gym-access code (dialog content)
-//   "LogWeightDialog"     weight logging (dialog content; "currentWeight")
 //   "BookAppointmentSheet" appointment booking ("offerId")
 //   "CourseBookingSheet"  the group-course agenda
 //   "FacilityBookingSheet" the facility booking
@@ -54,7 +53,7 @@ QCoro::Task<void> showGymChallengesPanel(QWidget* context, core::ProviderContain
 // The member's gym-access QR code, in a dialog over a black 85 % barrier
 // (a tap on it or the "×" closes it); returns once it is shown.
 QCoro::Task<void> showQrAccessDialog(QWidget* context, core::ProviderContainer& container);
-// Weight logging, in a dialog.
+// Weight logging, in a dialog (widgets/progress/log_weight_dialog).
 QCoro::Task<void> showLogWeightDialog(QWidget* context, core::ProviderContainer& container,
                                       std::optional<double> currentWeight = std::nullopt);
 // The booking views (widgets/booking/booking_surface.h): on windows wider

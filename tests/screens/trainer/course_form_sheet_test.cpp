@@ -7,6 +7,7 @@
 // reordering by drag and a new exercise.
 
 #include "screens/trainer/audio_drop_zone.h"
+#include "screens/trainer/course_form_controls.h"
 #include "screens/trainer/course_form_sheet.h"
 #include "screens/trainer/exercise_picker_dialog.h"
 #include "screens/trainer/playlist_row.h"
@@ -24,11 +25,13 @@
 
 #include <QDragEnterEvent>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -138,6 +141,9 @@ protected:
         reply->deleteLater();
         return bytes;
     }
+    static QJsonObject courseBody(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+    // A body as compact text with its keys in order, so a difference reads at a glance.
+    static std::string bodyText(const QJsonObject& body) { return QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(); }
     QStringList names(const QList<QJsonObject>& entries) const {
         QStringList out;
         for (const QJsonObject& e : entries) out << e.value("name").toString();
@@ -193,19 +199,20 @@ TEST_F(CourseFormTest, OwnerCreatesACourseWithATrackAndThreeExercisesAndSeesItsL
     ASSERT_TRUE(waitUntil([&] { return form->state().exercises.size() == 3; }));
     shot(QStringLiteral("course-form-owner"));
 
+    QJsonArray chosen;
+    for (const QJsonObject& e : form->state().exercises) chosen.append(e);
+    ASSERT_EQ(chosen.size(), 3);
     press(QStringLiteral("courseFormSave"));
     ASSERT_TRUE(backend.waitForRequests("POST", kCourses));
-    const QJsonObject body = backend.requests("POST", kCourses).first().jsonObject();
-    EXPECT_EQ(body.value("name"), QString::fromUtf8("Yoga all'alba"));
-    EXPECT_EQ(body.value("days_of_week"), (QJsonArray{2, 0}));
-    EXPECT_EQ(body.value("duration"), 45);
-    EXPECT_EQ(body.value("max_capacity"), 20);
-    EXPECT_EQ(body.value("facility_id"), "g1-fac-corsi-a");
-    EXPECT_EQ(body.value("trainer_id"), QJsonValue(QJsonValue::Null));
-    EXPECT_EQ(body.value("music_links").toArray().size(), 1);
-    EXPECT_EQ(body.value("exercises").toArray().size(), 3);
-    EXPECT_EQ(body.value("exercises").toArray().first().toObject().value("sets"), 3);
-    EXPECT_EQ(body.value("trailer_url"), "");
+    // The whole body as the backend receives it.
+    QJsonObject expected = courseBody(R"({"name": "Yoga all'alba", "description": "", "course_type": "yoga", "custom_type_label": null,
+        "custom_type_icon": null, "recurrence_end_date": null, "days_of_week": [2, 0], "time_slot": "09:00", "duration": 45,
+        "is_shared": false, "facility_id": "g1-fac-corsi-a", "trainer_id": null, "max_capacity": 20, "waitlist_enabled": true,
+        "requires_booking": true, "access_grace_after_minutes": 0, "trailer_url": ""})");
+    expected.insert("music_links", QJsonArray{QJsonObject{{"title", "Alba.MP3"}, {"filename", "Alba.MP3"}, {"url", stored.toString()}, {"type", "mp3"}}});
+    expected.insert("exercises", chosen);
+    EXPECT_EQ(bodyText(backend.requests("POST", kCourses).first().jsonObject()), bodyText(expected));
+    for (const QJsonValue& e : chosen) EXPECT_EQ(e.toObject().value("sets"), 3);
     ASSERT_TRUE(waitUntil([&] { return !shown<CourseFormSheet>(QStringLiteral("courseFormSheet")); }));
 
     // Next week (wholly after the day the course was made) holds its Monday and Wednesday lessons.
@@ -219,6 +226,114 @@ TEST_F(CourseFormTest, OwnerCreatesACourseWithATrackAndThreeExercisesAndSeesItsL
         return days.size() == 2;
     }));
     EXPECT_EQ(days, (QStringList{"109:00", "309:00"}));
+}
+
+TEST_F(CourseFormTest, ALongCourseOpensWithItsFirstRowsAndTheRestFollowInOrder) {
+    QJsonArray music, exercises;
+    for (int i = 0; i < 20; ++i)
+        music.append(i % 2 ? QJsonObject{{"title", QStringLiteral("Brano %1").arg(i)},
+                                         {"url", QStringLiteral("https://cdn.example.com/course_music/brano-%1.mp3").arg(i)},
+                                         {"type", "mp3"}}
+                           : QJsonObject{{"title", QStringLiteral("Playlist %1").arg(i)},
+                                         {"url", QStringLiteral("https://open.spotify.com/playlist/list%1").arg(i)},
+                                         {"type", "spotify"}});
+    for (int i = 0; i < 40; ++i)
+        exercises.append(QJsonObject{{"exercise_id", QStringLiteral("ex-%1").arg(i)}, {"name", QStringLiteral("Esercizio %1").arg(i)}, {"sets", 3}});
+    CourseFormInputs inputs;
+    inputs.course = QJsonObject{{"id", "course-long"}, {"name", "Pilates avanzato"}, {"course_type", "pilates"}, {"days_of_week", QJsonArray{1}},
+                                {"time_slot", "18:30"}, {"duration", 60}, {"exercises", exercises}, {"music_links", music}};
+    inputs.role = QStringLiteral("owner");
+    auto* form = new CourseFormSheet(std::move(inputs), [](bool) {});
+    auto rowsOf = [form] { return form->findChildren<PlaylistRow*>(); };
+    auto chipsOf = [form] { return form->findChildren<QWidget*>(QStringLiteral("exerciseChip")); };
+    qsizetype rowsAtFirstFrame = -1, chipsAtFirstFrame = -1;
+    testsupport::FirstPaintProbe probe(form, [&] {
+        rowsAtFirstFrame = rowsOf().size();
+        chipsAtFirstFrame = chipsOf().size();
+    });
+    form->setParent(window.get());
+    form->setGeometry(180, 36, 1080, 828);
+    form->show();
+    ASSERT_TRUE(waitUntil([&] { return probe.painted(); }));
+    EXPECT_GT(rowsAtFirstFrame, 0);
+    EXPECT_LT(rowsAtFirstFrame, 20);
+    EXPECT_LT(chipsAtFirstFrame, 40);
+
+    // The rest follows: every link and exercise once, in the course's order, in its column.
+    ASSERT_TRUE(waitUntil([&] { return rowsOf().size() == 20 && chipsOf().size() == 40; }));
+    settle();
+    QList<PlaylistRow*> rows = rowsOf();
+    std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y(); });
+    for (int i = 0; i < rows.size(); ++i) EXPECT_EQ(rows.at(i)->link().value("title").toString(), music.at(i).toObject().value("title").toString()) << i;
+    QList<QWidget*> chips = chipsOf();
+    std::sort(chips.begin(), chips.end(), [](QWidget* a, QWidget* b) { return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y(); });
+    for (int i = 0; i < chips.size(); ++i) EXPECT_EQ(static_cast<CourseExerciseChip*>(chips.at(i))->name(), QStringLiteral("Esercizio %1").arg(i)) << i;
+    EXPECT_EQ(form->state().musicLinks.size(), 20);
+    EXPECT_EQ(form->state().exercises.size(), 40);
+
+    // A row built late works like the others: removing the last link drops that one.
+    auto* removeLast = rows.last()->findChild<QWidget*>(QStringLiteral("playlistRemove"));
+    ASSERT_TRUE(removeLast);
+    QTest::mouseClick(removeLast, Qt::LeftButton, Qt::NoModifier, removeLast->rect().center());
+    settle();
+    ASSERT_EQ(form->state().musicLinks.size(), 19);
+    EXPECT_EQ(form->state().musicLinks.last().value("title").toString(), QStringLiteral("Playlist 18"));
+    EXPECT_EQ(rowsOf().size(), 19);
+    delete form;
+}
+
+TEST_F(CourseFormTest, EveryButtonLabelStaysWholeInTheNarrowColumnAndThePickerRowWraps) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        TrainerCoursesScreen* screen = openScreen();
+        const QJsonObject course{{"id", "c-long"},
+                                 {"name", "Circuito"},
+                                 {"max_capacity", 20},
+                                 {"music_links", QJsonArray{QJsonObject{{"title", "Playlist"}, {"url", "https://open.spotify.com/playlist/x"}, {"type", "spotify"}},
+                                                            QJsonObject{{"title", "Brano"}, {"url", "https://cdn.example.com/b.mp3"}, {"type", "mp3"}}}},
+                                 {"exercises", QJsonArray{QJsonObject{{"name", "Plank"}}}}};
+        screen->openEditCourseModal(course);
+        ASSERT_TRUE(waitShown<CourseFormSheet>(QStringLiteral("courseFormSheet")));
+        settle();
+        CourseFormSheet* form = shown<CourseFormSheet>(QStringLiteral("courseFormSheet"));
+        // Buttons and counts keep the width their label needs, inside their card.
+        int checked = 0;
+        for (CoursePill* pill : form->findChildren<CoursePill*>()) {
+            if (!pill->isVisible() || pill->objectName().startsWith(QStringLiteral("courseType_")) ||
+                pill->objectName().startsWith(QStringLiteral("courseDay")) || pill->objectName().startsWith(QStringLiteral("repeat")))
+                continue;  // choices may narrow with their row
+            EXPECT_GE(pill->width(), pill->sizeHint().width()) << pill->objectName().toStdString() << " " << pill->label().toStdString();
+            QWidget* card = pill->parentWidget();
+            while (card && card->objectName() != QStringLiteral("courseMusicCard") && card->objectName() != QStringLiteral("courseCapacityCard") &&
+                   card->objectName() != QStringLiteral("courseExercisesCard") && card != form)
+                card = card->parentWidget();
+            ASSERT_TRUE(card);
+            const QRect inCard(pill->mapTo(card, QPoint(0, 0)), pill->size());
+            EXPECT_TRUE(card->rect().contains(inCard)) << pill->objectName().toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, 5);  // "+ Link", "+ MP3", the capacity toggle, the count, a row's service
+
+        ExercisePickerDialog* picker = openPicker();
+        auto* chips = picker->findChild<QWidget*>(QStringLiteral("pickerChips"));
+        ASSERT_TRUE(chips);
+        auto* panel = picker->findChild<QWidget*>(QStringLiteral("pickerLibraryPanel"));
+        for (CoursePill* chip : chips->findChildren<CoursePill*>()) {
+            EXPECT_TRUE(chip->isVisible()) << chip->label().toStdString();
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->label().toStdString();
+            EXPECT_TRUE(panel->rect().contains(QRect(chip->mapTo(panel, QPoint(0, 0)), chip->size()))) << chip->label().toStdString();
+        }
+        for (QScrollBar* bar : chips->parentWidget()->findChildren<QScrollBar*>())
+            EXPECT_FALSE(bar->isVisible() && bar->orientation() == Qt::Horizontal);
+        picker->dismiss();
+        settle();
+        form->close(false);
+        settle();
+        delete screen;
+        settle();
+    }
 }
 
 TEST_F(CourseFormTest, TheDropZoneTakesAudioOnlyOneDropAtATimeAndChecksTheSize) {
@@ -361,13 +476,23 @@ TEST_F(CourseFormTest, ATrainersNewCourseWaitsForTheOwnerAndAnOwnCourseIsEditedF
     EXPECT_EQ(edit->state().selectedDays, (QList<int>{0, 2}));
     EXPECT_EQ(edit->state().timeSlot, QStringLiteral("09:30"));
     shot(QStringLiteral("course-form-trainer-edit"));
+    QJsonArray loadedMusic, loadedExercises;
+    for (const QJsonObject& m : edit->state().musicLinks) loadedMusic.append(m);
+    for (const QJsonObject& e : edit->state().exercises) loadedExercises.append(e);
+    EXPECT_FALSE(loadedMusic.isEmpty() || loadedExercises.isEmpty()) << "the demo course has music and exercises";
     press(QStringLiteral("courseDay4"));
     press(QStringLiteral("courseFormSave"));
     ASSERT_TRUE(backend.waitForRequests("PUT", kCourses + QStringLiteral("/c-pilates")));
     const QJsonObject updated = backend.requests("PUT", kCourses + QStringLiteral("/c-pilates")).first().jsonObject();
-    EXPECT_EQ(updated.value("days_of_week"), (QJsonArray{0, 2, 4}));
-    EXPECT_EQ(updated.value("name"), "Pilates matwork");
-    EXPECT_EQ(updated.value("max_capacity"), 14);
+    // The course as it was loaded, Friday added; a trainer's form sends no room and no trainer.
+    QJsonObject expectedUpdate = courseBody(R"({"name": "Pilates matwork", "description": "Pilates matwork con Marco Bianchi, tutti i livelli.",
+        "course_type": "pilates", "custom_type_label": null, "custom_type_icon": null, "recurrence_end_date": "2027-07-31",
+        "days_of_week": [0, 2, 4], "time_slot": "09:30", "duration": 50, "is_shared": false, "max_capacity": 14,
+        "waitlist_enabled": false, "requires_booking": true, "access_grace_after_minutes": 0, "trailer_url": ""})");
+    // Its music and exercises go back as the form opened with them.
+    expectedUpdate.insert("music_links", loadedMusic);
+    expectedUpdate.insert("exercises", loadedExercises);
+    EXPECT_EQ(bodyText(updated), bodyText(expectedUpdate));
     ASSERT_TRUE(waitUntil([&] { return !shown<CourseFormSheet>(QStringLiteral("courseFormSheet")); }));
 }
 

@@ -76,6 +76,136 @@ private:
 
 }  // namespace
 
+// --- CourseFitRow --------------------------------------------------------------------
+
+CourseFitRow::CourseFitRow(double gap) : m_gap(px(gap)) { setContentsMargins(0, 0, 0, 0); }
+
+CourseFitRow::~CourseFitRow() {
+    delete m_lead;
+    delete m_trail;
+}
+
+void CourseFitRow::setLead(QLayout* lead) {
+    addChildLayout(lead);
+    addItem(lead);
+}
+
+void CourseFitRow::setLead(QWidget* lead) {
+    addChildWidget(lead);
+    addItem(new QWidgetItem(lead));
+}
+
+void CourseFitRow::setTrail(QWidget* trail) {
+    if (!m_lead) setLead(new QHBoxLayout);
+    addChildWidget(trail);
+    addItem(new QWidgetItem(trail));
+}
+
+void CourseFitRow::addItem(QLayoutItem* item) {
+    if (!m_lead) {
+        m_lead = item;
+    } else if (!m_trail) {
+        m_trail = item;
+    } else {
+        delete item;  // two parts only
+        return;
+    }
+    invalidate();
+}
+
+int CourseFitRow::count() const { return (m_lead ? 1 : 0) + (m_trail ? 1 : 0); }
+
+QLayoutItem* CourseFitRow::itemAt(int index) const {
+    if (index == 0) return m_lead ? m_lead : m_trail;
+    if (index == 1 && m_lead) return m_trail;
+    return nullptr;
+}
+
+QLayoutItem* CourseFitRow::takeAt(int index) {
+    QLayoutItem* taken = itemAt(index);
+    if (taken == m_lead) m_lead = nullptr;
+    else if (taken == m_trail) m_trail = nullptr;
+    if (taken) invalidate();
+    return taken;
+}
+
+namespace {
+
+// An item counted only when it is there and shown.
+bool fitRowShows(QLayoutItem* item) { return item && !item->isEmpty(); }
+
+int fitRowLeadHeight(QLayoutItem* lead, int width) {
+    if (!fitRowShows(lead)) return 0;
+    return lead->hasHeightForWidth() ? lead->heightForWidth(width) : lead->sizeHint().height();
+}
+
+}  // namespace
+
+bool CourseFitRow::fitsOnOneLine(int width) const {
+    if (!fitRowShows(m_trail) || !fitRowShows(m_lead)) return true;
+    const QMargins m = contentsMargins();
+    return m_lead->sizeHint().width() + m_gap + m_trail->sizeHint().width() <= width - m.left() - m.right();
+}
+
+QSize CourseFitRow::sizeHint() const {
+    const QSize lead = fitRowShows(m_lead) ? m_lead->sizeHint() : QSize();
+    const QSize trail = fitRowShows(m_trail) ? m_trail->sizeHint() : QSize();
+    const int gap = lead.isValid() && trail.isValid() ? m_gap : 0;
+    const QMargins m = contentsMargins();
+    return QSize(std::max(0, lead.width()) + gap + std::max(0, trail.width()) + m.left() + m.right(),
+                 std::max({0, lead.height(), trail.height()}) + m.top() + m.bottom());
+}
+
+QSize CourseFitRow::minimumSize() const {
+    const QMargins m = contentsMargins();
+    const int lead = fitRowShows(m_lead) ? m_lead->minimumSize().width() : 0;
+    const int trail = fitRowShows(m_trail) ? m_trail->sizeHint().width() : 0;
+    return QSize(std::max(lead, trail) + m.left() + m.right(), sizeHint().height());
+}
+
+int CourseFitRow::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    const int inner = width - m.left() - m.right();
+    const int trail = fitRowShows(m_trail) ? m_trail->sizeHint().height() : 0;
+    if (fitsOnOneLine(width)) {
+        const int leadWidth = inner - (trail > 0 ? m_trail->sizeHint().width() + m_gap : 0);
+        return std::max(fitRowLeadHeight(m_lead, leadWidth), trail) + m.top() + m.bottom();
+    }
+    return fitRowLeadHeight(m_lead, inner) + m_gap + trail + m.top() + m.bottom();
+}
+
+void CourseFitRow::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    const QRect r = rect.marginsRemoved(contentsMargins());
+    const QSize trail = fitRowShows(m_trail) ? m_trail->sizeHint() : QSize(0, 0);
+    if (fitsOnOneLine(rect.width())) {
+        const int leadWidth = r.width() - (trail.width() > 0 ? trail.width() + m_gap : 0);
+        if (m_lead) m_lead->setGeometry(QRect(r.left(), r.top(), leadWidth, r.height()));
+        if (fitRowShows(m_trail))
+            m_trail->setGeometry(QRect(r.right() + 1 - trail.width(), r.top() + (r.height() - trail.height()) / 2, trail.width(), trail.height()));
+        return;
+    }
+    const int leadHeight = fitRowLeadHeight(m_lead, r.width());
+    if (m_lead) m_lead->setGeometry(QRect(r.left(), r.top(), r.width(), leadHeight));
+    if (fitRowShows(m_trail))
+        m_trail->setGeometry(QRect(r.right() + 1 - trail.width(), r.top() + leadHeight + m_gap, trail.width(), trail.height()));
+}
+
+void paintCourseBox(QPainter& p, const QRectF& box, double radius, const QColor& fill, const QColor& border, double borderWidth) {
+    const bool outlined = border.alpha() > 0;
+    QByteArray look("courseBox");
+    const QRgb fillRgba = fill.rgba(), borderRgba = outlined ? border.rgba() : 0;
+    look.append(reinterpret_cast<const char*>(&radius), sizeof radius);
+    look.append(reinterpret_cast<const char*>(&fillRgba), sizeof fillRgba);
+    look.append(reinterpret_cast<const char*>(&borderRgba), sizeof borderRgba);
+    look.append(reinterpret_cast<const char*>(&borderWidth), sizeof borderWidth);
+    cp::drawCachedShape(p, box, look, [&](QPainter& g, const QRectF& at) {
+        g.setPen(outlined ? QPen(border, borderWidth) : QPen(Qt::NoPen));
+        g.setBrush(fill);
+        g.drawRoundedRect(at, radius, radius);
+    });
+}
+
 // --- CourseTypeIcon ------------------------------------------------------------------
 
 CourseTypeIcon::CourseTypeIcon(CourseType type, double size, QColor color, QWidget* parent)
@@ -113,7 +243,7 @@ CoursePill::CoursePill(const QString& label, bool selected, std::function<void()
     : KitPressable(parent), m_label(label), m_selected(selected), m_look(look), m_tint(AppColors::primary()) {
     setOnPressed(std::move(onTap));
     setAccessibleName(label);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(look == Look::select ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void CoursePill::setLabel(const QString& label) {
@@ -161,7 +291,7 @@ QSize CoursePill::sizeHint() const {
     return QSize(px(w), px(m_look == Look::select ? m_height : 26));
 }
 
-QSize CoursePill::minimumSizeHint() const { return QSize(px(m_look == Look::select ? 40 : 30), sizeHint().height()); }
+QSize CoursePill::minimumSizeHint() const { return m_look == Look::select ? QSize(px(40), sizeHint().height()) : sizeHint(); }
 
 void CoursePill::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -187,9 +317,7 @@ void CoursePill::paintEvent(QPaintEvent*) {
         break;
     }
     }
-    p.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(box, radius, radius);
+    paintCourseBox(p, box, radius, fill, border);
     const QFont f = cp::font(m_look == Look::select ? 13 : 12, m_look == Look::select ? 700 : 800);
     const double textW = std::min(cp::textWidth(m_label, f), box.width() - (m_type ? 34 : 16));
     const double contentW = textW + (m_type ? 20 : 0);
@@ -249,9 +377,7 @@ void CourseNumberStepper::resizeEvent(QResizeEvent*) {
 void CourseNumberStepper::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF box = cp::beginLogical(p, *this);
-    p.setPen(QPen(courseHairline(), 1));
-    p.setBrush(ClientColors::fg(0.03));
-    p.drawRoundedRect(box, 10, 10);
+    paintCourseBox(p, box, 10, ClientColors::fg(0.03), courseHairline());
     cp::drawLine(p, box, shownText(), cp::font(m_config.compact ? 13 : 14, 800), ClientColors::textPrimary(), Qt::AlignCenter);
 }
 
@@ -286,9 +412,7 @@ QCoro::Task<void> CourseTimeField::pick() {
 void CourseTimeField::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF box = cp::beginLogical(p, *this);
-    p.setPen(QPen(isHovered() ? colors::withAlpha(AppColors::primary(), 0.5) : courseHairline(), 1));
-    p.setBrush(ClientColors::fg(0.03));
-    p.drawRoundedRect(box, 10, 10);
+    paintCourseBox(p, box, 10, ClientColors::fg(0.03), isHovered() ? colors::withAlpha(AppColors::primary(), 0.5) : courseHairline());
     paintIconName(p, QRectF(box.left() + 12, box.center().y() - 8, 16, 16), QStringLiteral("clock"), ClientColors::textSecondary());
     cp::drawLine(p, box.adjusted(38, 0, -8, 0), shownText(), cp::font(15, 800), ClientColors::textPrimary(),
                  Qt::AlignLeft | Qt::AlignVCenter);
@@ -318,9 +442,8 @@ protected:
         QPainter p(this);
         const QRectF box = cp::beginLogical(p, *this);
         const QColor accent = AppColors::primary();
-        p.setPen(QPen(m_chosen ? accent : courseHairline(), m_chosen ? 1.5 : 1));
-        p.setBrush(m_chosen ? colors::withAlpha(accent, 0.16) : (isHovered() ? ClientColors::fg(0.06) : ClientColors::surface()));
-        p.drawRoundedRect(box, 10, 10);
+        paintCourseBox(p, box, 10, m_chosen ? colors::withAlpha(accent, 0.16) : (isHovered() ? ClientColors::fg(0.06) : ClientColors::surface()),
+                       m_chosen ? accent : courseHairline(), m_chosen ? 1.5 : 1);
         paintIconName(p, QRectF(box.center() - QPointF(11, 11), QSizeF(22, 22)), m_icon.iconName,
                       m_chosen ? accent : ClientColors::textSecondary());
     }
@@ -371,8 +494,10 @@ CourseRightCard::CourseRightCard(const QString& title, AppGlyph icon, QColor col
     auto* glyph = new AppGlyphIcon(icon, 15, color, this);
     m_title = ui::text(title.toUpper(), ui::TextStyle::of(11.5, 800, color), this);
     m_title->setObjectName(QStringLiteral("cardTitle"));
-    auto* header = ui::hbox({glyph, ui::gap(8), m_title, ui::stretch()});
-    if (trailing) header->addWidget(trailing);
+    // The trailing buttons go under the title when the card is too narrow for both.
+    auto* header = new CourseFitRow(8);
+    header->setLead(ui::hbox({glyph, ui::gap(8), m_title, ui::stretch()}));
+    if (trailing) header->setTrail(trailing);
     column->addLayout(header);
     m_body = new QVBoxLayout();
     m_body->setContentsMargins(0, 0, 0, 0);
@@ -386,21 +511,47 @@ QString CourseRightCard::title() const { return m_title->text(); }
 void CourseRightCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF box = cp::beginLogical(p, *this);
-    p.setPen(QPen(courseHairline(), 1));
-    p.setBrush(ClientColors::fg(0.02));
-    p.drawRoundedRect(box, 14, 14);
+    paintCourseBox(p, box, 14, ClientColors::fg(0.02), courseHairline());
 }
 
 // --- CourseExerciseChip --------------------------------------------------------------
+
+namespace {
+
+// The chip's position number on a rounded tint of the course colour (painted:
+// a style sheet per chip would parse and polish forty times).
+class CourseChipNumber : public QLabel {
+public:
+    CourseChipNumber(const QString& text, const QColor& color, QWidget* parent) : QLabel(parent), m_fill(colors::withAlpha(color, 0.15)) {
+        ui::TextStyle::of(11.5, 900, color).apply(this);
+        setText(text);
+        setAlignment(Qt::AlignCenter);
+        setFixedSize(px(22), px(22));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_fill);
+            p.drawRoundedRect(QRectF(rect()), px(6), px(6));
+        }
+        QLabel::paintEvent(e);
+    }
+
+private:
+    QColor m_fill;
+};
+
+}  // namespace
 
 CourseExerciseChip::CourseExerciseChip(int position, const QString& name, QColor color, std::function<void()> onRemove, QWidget* parent)
     : QWidget(parent), m_name(name) {
     setObjectName(QStringLiteral("exerciseChip"));
     setFixedHeight(px(38));
-    auto* badge = ui::text(QString::number(position), ui::TextStyle::of(11.5, 900, color), this);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(px(22), px(22));
-    badge->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(colors::withAlpha(color, 0.15).name(QColor::HexArgb)).arg(px(6)));
+    auto* badge = new CourseChipNumber(QString::number(position), color, this);
     auto* label = new ElidedLabel(name, this);
     ui::TextStyle::of(13, 700, ClientColors::textPrimary()).apply(label);
     label->setFullText(name);
@@ -418,9 +569,7 @@ CourseExerciseChip::CourseExerciseChip(int position, const QString& name, QColor
 void CourseExerciseChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF box = cp::beginLogical(p, *this);
-    p.setPen(QPen(courseHairline(), 1));
-    p.setBrush(ClientColors::surface());
-    p.drawRoundedRect(box, 10, 10);
+    paintCourseBox(p, box, 10, ClientColors::surface(), courseHairline());
 }
 
 // --- CourseOutlineButton --------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "widgets/app_button.h"
 
 #include <QColor>
+#include <QLayout>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -17,7 +18,45 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QPainter;
+class QRectF;
 class QVBoxLayout;
+
+// A row of a leading part (a title) and a trailing part (buttons, a
+// stepper): side by side when both fit at their preferred widths, else the
+// trailing part on a line of its own under the lead, at the right edge. The
+// lead is a widget or a layout (added first), the trailing part a widget.
+class CourseFitRow : public QLayout {
+public:
+    explicit CourseFitRow(double gap = 8);
+    ~CourseFitRow() override;
+    void setLead(QLayout* lead);
+    void setLead(QWidget* lead);
+    void setTrail(QWidget* trail);
+    // True when lead and trail share one line at this width.
+    bool fitsOnOneLine(int width) const;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    QLayoutItem* m_lead = nullptr;
+    QLayoutItem* m_trail = nullptr;
+    int m_gap;
+};
+
+// A rounded box with a fill and an outline (none when `border` is
+// transparent), painted from an image kept per look and size: the form's
+// pills, chips, fields and cards repaint as copies instead of paths.
+void paintCourseBox(QPainter& p, const QRectF& box, double radius, const QColor& fill, const QColor& border, double borderWidth = 1);
 
 // A course type's icon: its stroke asset tinted with the colour, or the
 // custom type's icon, in a square of the size.
@@ -41,6 +80,9 @@ private:
 // A selectable pill: a course type (its icon and label), a weekday, a
 // repetition chip; or a toggle (success green when on), or a small action
 // pill tinted with a colour (inert without an action).
+// A pill with a label. The select look (type, day and repetition choices)
+// may be narrowed by its row; the toggle and action looks (buttons and
+// counts) keep their width, so their labels never elide.
 class CoursePill : public KitPressable {
     Q_OBJECT
 public:

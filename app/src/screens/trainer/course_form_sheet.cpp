@@ -28,6 +28,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/trailer_player.h"
+#include "widgets/wrap_label.h"
 #include "widgets/wrap_layout.h"
 
 #include <QFile>
@@ -40,6 +41,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,8 +55,8 @@ const QColor kCourseOrange = QColor(0xFFFB923C);
 QDate formToday() { return core::Clock::instance().now().date(); }
 
 QLabel* mutedLine(const QString& text, QWidget* parent, double size = 12) {
-    auto* label = ui::text(text, ui::TextStyle::of(size, 500, ClientColors::textSecondary()), parent);
-    label->setWordWrap(true);
+    auto* label = new WrapLabel(text, parent);
+    ui::TextStyle::of(size, 500, ClientColors::textSecondary()).apply(label);
     return label;
 }
 
@@ -64,7 +66,9 @@ QScrollArea* formScroll(QWidget* parent, const QString& name) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    // No style sheet here: one on the scroll area would hand the style-sheet
+    // style to every widget moved into it (a polish of the whole form).
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
@@ -75,8 +79,8 @@ QWidget* switchRow(const QString& title, QLabel* line, QWidget* control, QWidget
     auto* texts = new QVBoxLayout();
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(px(2));
-    auto* t = ui::text(title, ui::TextStyle::of(13, 800, ClientColors::textPrimary()), row);
-    t->setWordWrap(true);
+    auto* t = new WrapLabel(title, row);
+    ui::TextStyle::of(13, 800, ClientColors::textPrimary()).apply(t);
     texts->addWidget(t);
     if (line) texts->addWidget(line);
     auto* h = new QHBoxLayout(row);
@@ -88,9 +92,8 @@ QWidget* switchRow(const QString& title, QLabel* line, QWidget* control, QWidget
 }
 
 QWidget* thinDivider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:%1;").arg(ClientColors::fg(0.08).name(QColor::HexArgb)));
+    QWidget* line = ui::hairline();
+    line->setParent(parent);
     return line;
 }
 
@@ -121,12 +124,18 @@ CourseFormSheet::CourseFormSheet(CourseFormInputs inputs, std::function<void(boo
     column->setSpacing(0);
     column->addWidget(buildHeader());
     column->addWidget(ui::hairline());
-    m_left = buildLeftColumn();
-    m_right = buildRightColumn();
     m_leftScroll = formScroll(this, QStringLiteral("courseFormLeftScroll"));
     m_rightScroll = formScroll(this, QStringLiteral("courseFormRightScroll"));
     m_rightScroll->setFixedWidth(px(300 + 20));
     m_singleScroll = formScroll(this, QStringLiteral("courseFormScroll"));
+    // The columns are built where the two-column form shows them (moving a
+    // built tree would resolve its fonts and styles again), and enter their
+    // scroll areas once the form has its size (a scroll area measures what
+    // it is given at its own size: before that, at a size nobody sees).
+    m_left = buildLeftColumn(m_leftScroll->viewport());
+    m_right = buildRightColumn(m_rightScroll->viewport());
+    m_left->hide();
+    m_right->hide();
     auto* body = new QHBoxLayout();
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -136,7 +145,8 @@ CourseFormSheet::CourseFormSheet(CourseFormInputs inputs, std::function<void(boo
     column->addLayout(body, 1);
     column->addWidget(ui::hairline());
     column->addWidget(buildFooter());
-    applyLayout(parent ? WindowMetrics::logicalWidth(parent->window()) >= kTwoColumnsFrom : true);
+    m_wide = parent ? WindowMetrics::logicalWidth(parent->window()) >= kTwoColumnsFrom : true;
+    m_singleScroll->setVisible(false);
     refresh();
 }
 
@@ -161,8 +171,8 @@ QWidget* CourseFormSheet::buildHeader() {
     return header;
 }
 
-QWidget* CourseFormSheet::buildLeftColumn() {
-    auto* col = new QWidget();
+QWidget* CourseFormSheet::buildLeftColumn(QWidget* parent) {
+    auto* col = new QWidget(parent);
     col->setObjectName(QStringLiteral("courseFormLeft"));
     auto* v = new QVBoxLayout(col);
     ui::padding(v, 22, 18, 18, 22);
@@ -314,8 +324,8 @@ QWidget* CourseFormSheet::buildLeftColumn() {
     return col;
 }
 
-QWidget* CourseFormSheet::buildRightColumn() {
-    auto* col = new QWidget();
+QWidget* CourseFormSheet::buildRightColumn(QWidget* parent) {
+    auto* col = new QWidget(parent);
     col->setObjectName(QStringLiteral("courseFormRight"));
     auto* v = new QVBoxLayout(col);
     ui::padding(v, 14, 18, 20, 22);
@@ -335,10 +345,9 @@ QWidget* CourseFormSheet::buildRightColumn() {
     v->addWidget(m_visibility);
 
     if (cf::needsOwnerApproval(isEditing(), m_inputs.role)) {
-        m_approvalLine = ui::text(AppLang::t(QString::fromUtf8("Il corso sarà visibile ai clienti dopo l'approvazione del titolare.")),
-                                  ui::TextStyle::of(12, 700, kCourseOrange), col);
+        m_approvalLine = new WrapLabel(AppLang::t(QString::fromUtf8("Il corso sarà visibile ai clienti dopo l'approvazione del titolare.")), col);
+        ui::TextStyle::of(12, 700, kCourseOrange).apply(m_approvalLine);
         m_approvalLine->setObjectName(QStringLiteral("courseApprovalNote"));
-        m_approvalLine->setWordWrap(true);
         v->addWidget(m_approvalLine);
     }
 
@@ -465,9 +474,9 @@ QWidget* CourseFormSheet::buildFooter() {
     auto* v = new QVBoxLayout(footer);
     ui::padding(v, 20, 10, 20, 14);
     ui::spacing(v, 8);
-    m_saveError = ui::text(QString(), ui::TextStyle::of(12.5, 700, ClientColors::danger()), footer);
+    m_saveError = new WrapLabel(QString(), footer);
+    ui::TextStyle::of(12.5, 700, ClientColors::danger()).apply(m_saveError);
     m_saveError->setObjectName(QStringLiteral("courseFormError"));
-    m_saveError->setWordWrap(true);
     m_saveError->hide();
     v->addWidget(m_saveError);
     m_cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [this] { close(false); }, AppActionVariant::neutral, footer);
@@ -491,6 +500,7 @@ QWidget* CourseFormSheet::buildFooter() {
 
 void CourseFormSheet::applyLayout(bool wide) {
     m_wide = wide;
+    m_columnsPlaced = true;
     if (m_leftScroll->widget() == m_left) m_leftScroll->takeWidget();
     if (m_rightScroll->widget() == m_right) m_rightScroll->takeWidget();
     if (m_singleScroll->widget()) {
@@ -499,6 +509,10 @@ void CourseFormSheet::applyLayout(bool wide) {
         delete m_singleScroll->takeWidget();
     }
     if (wide) {
+        // Given their size first: a scroll area asks a widget that was never
+        // sized for its size hint (a pass over every row) only to resize it.
+        m_left->resize(m_leftScroll->viewport()->size());
+        m_right->resize(m_rightScroll->viewport()->size());
         m_leftScroll->setWidget(m_left);
         m_rightScroll->setWidget(m_right);
     } else {
@@ -517,6 +531,7 @@ void CourseFormSheet::applyLayout(bool wide) {
 
 void CourseFormSheet::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    if (!m_columnsPlaced) return;  // placed when first shown
     const bool wide = WindowMetrics::logicalWidth(window()) >= kTwoColumnsFrom;
     if (wide != m_wide) applyLayout(wide);
 }
@@ -524,19 +539,27 @@ void CourseFormSheet::resizeEvent(QResizeEvent* e) {
 void CourseFormSheet::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     const bool wide = WindowMetrics::logicalWidth(window()) >= kTwoColumnsFrom;
-    if (wide != m_wide) applyLayout(wide);
+    if (!m_columnsPlaced || wide != m_wide) applyLayout(wide);
 }
 
 void CourseFormSheet::paintEvent(QPaintEvent*) {
+    if (m_rowsWaitForFrame) {
+        // The first frame: the rows below it follow in the next turns.
+        m_rowsWaitForFrame = false;
+        if (!m_rowsScheduled) {
+            m_rowsScheduled = true;
+            QTimer::singleShot(0, this, [this] { buildRemainingRows(); });
+        }
+    }
     QPainter p(this);
     const QRectF box = cp::beginLogical(p, *this);
-    p.setPen(QPen(ClientColors::fg(0.08), 1));
-    p.setBrush(ClientColors::surface());
     const bool sheet = WindowMetrics::logicalWidth(window()) < 600;
     if (!sheet) {
-        p.drawRoundedRect(box, 16, 16);
+        cp::drawTallPanel(p, box, 16, ClientColors::surface(), ClientColors::fg(0.08));
         return;
     }
+    p.setPen(QPen(ClientColors::fg(0.08), 1));
+    p.setBrush(ClientColors::surface());
     // A bottom sheet: rounded top corners only.
     QPainterPath path;
     path.addRoundedRect(box.adjusted(0, 0, 0, 16), 16, 16);
@@ -628,7 +651,8 @@ void CourseFormSheet::rebuildTrailer() {
     m_trailerBox->addWidget(m_trailerLink);
     auto* row = new QHBoxLayout();
     row->setSpacing(px(10));
-    row->addWidget(mutedLine(AppLang::t(QStringLiteral("oppure")), owner));
+    // Short words on one line each (a wrapping label would take the narrowest width it can).
+    row->addWidget(ui::text(AppLang::t(QStringLiteral("oppure")), ui::TextStyle::of(12, 500, ClientColors::textSecondary()), owner));
     if (m_uploadingTrailer) {
         row->addWidget(new KitSpinner(20, AppColors::primary(), 2, owner));
     } else {
@@ -639,7 +663,7 @@ void CourseFormSheet::rebuildTrailer() {
         upload->setTip(AppLang::t(QStringLiteral("Aggiungi un video dal dispositivo")));
         row->addWidget(upload);
     }
-    row->addWidget(mutedLine(QString::fromUtf8("mp4, mov, webm · max 300 MB"), owner, 11.5));
+    row->addWidget(ui::text(QString::fromUtf8("mp4, mov, webm · max 300 MB"), ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()), owner));
     row->addStretch(1);
     m_trailerBox->addLayout(row);
 }
@@ -647,10 +671,15 @@ void CourseFormSheet::rebuildTrailer() {
 void CourseFormSheet::rebuildCapacity() {
     ui::clear(m_capacityBox);
     QWidget* owner = m_capacityBox->parentWidget();
-    auto* row = new QHBoxLayout();
-    row->setSpacing(px(8));
+    // The title, then the stepper and the toggle: under it when the column is narrow.
+    auto* row = new CourseFitRow(8);
     auto* title = ui::text(AppLang::t(QStringLiteral("Posti massimi")), ui::TextStyle::of(13, 800, ClientColors::textPrimary()), owner);
-    row->addWidget(title, 1);
+    row->setLead(title);
+    auto* controls = new QWidget(owner);
+    controls->setObjectName(QStringLiteral("courseCapacityControls"));
+    auto* line = new QHBoxLayout(controls);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(px(8));
     if (m_state.maxCapacity) {
         auto* stepper = new CourseNumberStepper({*m_state.maxCapacity, 1, cf::kCapacityMin, cf::kCapacityMax, {},
                                                  [this](int v) {
@@ -658,23 +687,25 @@ void CourseFormSheet::rebuildCapacity() {
                                                      rebuildCapacity();
                                                  },
                                                  true},
-                                                owner);
+                                                controls);
         stepper->setObjectName(QStringLiteral("courseCapacity"));
-        row->addWidget(stepper);
+        line->addWidget(stepper);
     }
     auto* toggle = new CoursePill(m_state.maxCapacity ? AppLang::t(QStringLiteral("Limitato")) : AppLang::t(QStringLiteral("Illimitato")),
                                   !m_state.maxCapacity, [this] {
                                       m_state.toggleCapacity();
                                       rebuildCapacity();
-                                  }, CoursePill::Look::toggle, owner);
+                                  }, CoursePill::Look::toggle, controls);
     toggle->setObjectName(QStringLiteral("courseCapacityToggle"));
-    row->addWidget(toggle);
+    line->addWidget(toggle);
+    row->setTrail(controls);
     m_capacityBox->addLayout(row);
 }
 
 void CourseFormSheet::rebuildMusic() {
     ui::clear(m_musicBox);
     m_dropZone = nullptr;
+    m_musicShown = 0;
     QWidget* owner = m_musicBox->parentWidget();
     if (m_state.musicLinks.isEmpty()) {
         const bool busy = m_uploadingAudio;
@@ -683,15 +714,8 @@ void CourseFormSheet::rebuildMusic() {
                                        busy, owner);
         m_musicBox->addWidget(m_dropZone);
     } else {
-        for (int i = 0; i < m_state.musicLinks.size(); ++i) {
-            auto* row = new PlaylistRow(m_state.musicLinks.at(i), [this, i](const QJsonObject& link) {
-                if (i < m_state.musicLinks.size()) m_state.musicLinks[i] = link;
-            }, [this, i] {
-                if (i < m_state.musicLinks.size()) m_state.musicLinks.removeAt(i);
-                rebuildMusic();
-            }, owner);
-            m_musicBox->addWidget(row);
-        }
+        const int count = int(m_state.musicLinks.size());
+        appendMusicRows(m_rowsWaitForFrame ? std::min(count, kMusicRowsBeforeFrame) : count);
         if (m_uploadingAudio) {
             auto* busy = ui::hbox({new KitSpinner(16, AppColors::primary(), 2, owner), ui::gap(8),
                                    mutedLine(AppLang::t(QStringLiteral("Caricamento...")), owner), ui::stretch()});
@@ -701,24 +725,66 @@ void CourseFormSheet::rebuildMusic() {
     if (m_addMp3) refresh();
 }
 
+// The music rows up to `upTo`, after those already built.
+void CourseFormSheet::appendMusicRows(int upTo) {
+    QWidget* owner = m_musicBox->parentWidget();
+    for (int i = m_musicShown; i < upTo && i < m_state.musicLinks.size(); ++i) {
+        auto* row = new PlaylistRow(m_state.musicLinks.at(i), [this, i](const QJsonObject& link) {
+            if (i < m_state.musicLinks.size()) m_state.musicLinks[i] = link;
+        }, [this, i] {
+            if (i < m_state.musicLinks.size()) m_state.musicLinks.removeAt(i);
+            rebuildMusic();
+        }, owner);
+        m_musicBox->insertWidget(i, row);
+        if (owner->isVisible()) row->show();
+        m_musicShown = i + 1;
+    }
+}
+
 void CourseFormSheet::rebuildExercises() {
     ui::clear(m_exerciseBox);
+    m_exercisesShown = 0;
     QWidget* owner = m_exerciseBox->parentWidget();
     if (m_state.exercises.isEmpty()) {
         auto* none = mutedLine(AppLang::t(QStringLiteral("Nessun esercizio aggiunto")), owner);
         none->setObjectName(QStringLiteral("courseNoExercises"));
         m_exerciseBox->addWidget(none);
     } else {
-        const QColor color = m_state.type().color;
-        for (int i = 0; i < m_state.exercises.size(); ++i) {
-            const QString name = m_state.exercises.at(i).value(QLatin1StringView("name")).toString();
-            m_exerciseBox->addWidget(new CourseExerciseChip(i + 1, name, color, [this, i] {
-                if (i < m_state.exercises.size()) m_state.exercises.removeAt(i);
-                rebuildExercises();
-            }, owner));
-        }
+        const int count = int(m_state.exercises.size());
+        appendExerciseChips(m_rowsWaitForFrame ? std::min(count, kExercisesBeforeFrame) : count);
     }
     if (m_exerciseCount) refresh();
+}
+
+// The exercise chips up to `upTo`, after those already built.
+void CourseFormSheet::appendExerciseChips(int upTo) {
+    QWidget* owner = m_exerciseBox->parentWidget();
+    const QColor color = m_state.type().color;
+    for (int i = m_exercisesShown; i < upTo && i < m_state.exercises.size(); ++i) {
+        const QString name = m_state.exercises.at(i).value(QLatin1StringView("name")).toString();
+        auto* chip = new CourseExerciseChip(i + 1, name, color, [this, i] {
+            if (i < m_state.exercises.size()) m_state.exercises.removeAt(i);
+            rebuildExercises();
+        }, owner);
+        m_exerciseBox->insertWidget(i, chip);
+        if (owner->isVisible()) chip->show();
+        m_exercisesShown = i + 1;
+    }
+}
+
+// After the form's first frame: the rest of a long course's music rows and
+// exercises, a few per turn (they start below the visible part of their column).
+void CourseFormSheet::buildRemainingRows() {
+    m_rowsScheduled = false;
+    const bool musicRows = m_dropZone == nullptr;
+    if (musicRows) appendMusicRows(std::min(int(m_state.musicLinks.size()), m_musicShown + kRowsPerTurn / 2));
+    if (!m_state.exercises.isEmpty()) appendExerciseChips(std::min(int(m_state.exercises.size()), m_exercisesShown + kRowsPerTurn));
+    const bool more = (musicRows && m_musicShown < m_state.musicLinks.size()) ||
+                      (!m_state.exercises.isEmpty() && m_exercisesShown < m_state.exercises.size());
+    if (more) {
+        m_rowsScheduled = true;
+        QTimer::singleShot(0, this, [this] { buildRemainingRows(); });
+    }
 }
 
 // --- actions ---------------------------------------------------------------------------

@@ -88,15 +88,18 @@ protected:
 
 private:
     QWidget* buildHeader();
-    QWidget* buildLeftColumn();
-    QWidget* buildRightColumn();
+    QWidget* buildLeftColumn(QWidget* parent);
+    QWidget* buildRightColumn(QWidget* parent);
     QWidget* buildFooter();
     void applyLayout(bool wide);
     void refresh();
     void rebuildTrailer();
     void rebuildCapacity();
     void rebuildMusic();
+    void appendMusicRows(int upTo);
     void rebuildExercises();
+    void appendExerciseChips(int upTo);
+    void buildRemainingRows();
     void setNameError(const QString& text);
     QCoro::Task<DirectUploadResult> uploadAudioBytes(QByteArray bytes, QString name);
 
@@ -108,6 +111,17 @@ private:
     bool m_uploadingTrailer = false;
     bool m_closed = false;
     bool m_wide = true;
+    bool m_columnsPlaced = false;  // the columns are in their scroll areas (from the first show)
+    // A long course's music rows and exercises beyond the first few are
+    // built after the form's first frame, a few per turn (at 828 px the
+    // right column shows three music rows; the exercises start lower).
+    static constexpr int kMusicRowsBeforeFrame = 3;
+    static constexpr int kExercisesBeforeFrame = 2;
+    static constexpr int kRowsPerTurn = 12;
+    bool m_rowsWaitForFrame = true;
+    bool m_rowsScheduled = false;
+    int m_musicShown = 0;
+    int m_exercisesShown = 0;
 
     QWidget* m_left = nullptr;
     QWidget* m_right = nullptr;

@@ -22,6 +22,7 @@
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 #include "widgets/search_field.h"
+#include "widgets/wrap_layout.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -345,30 +346,21 @@ void ExercisePickerDialog::buildLayout() {
     create->setObjectName(QStringLiteral("pickerCreate"));
     create->setTint(color);
     lib->addLayout(ui::hbox({pickerCaption(QStringLiteral("LIBRERIA ESERCIZI"), libraryPanel), ui::stretch(), create}));
-    auto* chipsHolder = new QWidget();
-    auto* chips = new QHBoxLayout(chipsHolder);
+    // The muscle chips wrap onto a second line rather than scroll or cut a name.
+    auto* chipsHolder = new QWidget(libraryPanel);
+    chipsHolder->setObjectName(QStringLiteral("pickerChips"));
+    auto* chips = new WrapLayout(px(6), px(6), chipsHolder);
     chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(px(6));
     for (const auto& [key, label] : cf::muscleFilters()) {
         const QString k = key;
         auto* chip = new CoursePill(label, key == m_filter, [this, k] { setFilter(k); }, CoursePill::Look::action, chipsHolder);
         chip->setObjectName(QStringLiteral("filter_") + key);
         chip->setTint(color);
         chip->setMuted(key != m_filter);
-        chip->setMinimumWidth(chip->sizeHint().width());  // the row scrolls sideways instead of cutting labels
         chips->addWidget(chip);
         m_chips.append(chip);
     }
-    chips->addStretch(1);
-    auto* chipsScroll = new QScrollArea(libraryPanel);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chipsScroll->setWidget(chipsHolder);
-    chipsScroll->setFixedHeight(px(34));
-    chipsScroll->setStyleSheet(QStringLiteral("background:transparent;"));
-    lib->addWidget(chipsScroll);
+    lib->addWidget(chipsHolder);
     auto* search = new AppSearchField(AppLang::t(QStringLiteral("Cerca...")), [this](const QString& text) { setQuery(text); }, nullptr,
                                       false, libraryPanel);
     search->setObjectName(QStringLiteral("pickerSearch"));

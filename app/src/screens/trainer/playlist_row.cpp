@@ -94,7 +94,5 @@ void PlaylistRow::change(const QString& key, const QString& value) {
 void PlaylistRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF box = calendar_paint::beginLogical(p, *this);
-    p.setPen(QPen(ClientColors::fg(0.10), 1));
-    p.setBrush(ClientColors::surface());
-    p.drawRoundedRect(box, 12, 12);
+    paintCourseBox(p, box, 12, ClientColors::surface(), ClientColors::fg(0.10));
 }

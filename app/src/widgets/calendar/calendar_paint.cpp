@@ -142,6 +142,38 @@ void fillTall(QPainter& p, const QRectF& rect, const QColor& color) {
     }
 }
 
+void drawTallPanel(QPainter& p, const QRectF& box, double radius, const QColor& fill, const QColor& border) {
+    const double r = std::min({radius, box.width() / 2, box.height() / 2});
+    const double strip = std::ceil(r + 1);
+    auto drawWhole = [&](QPainter& g, const QRectF& at) {
+        g.setPen(QPen(border, 1));
+        g.setBrush(fill);
+        g.drawRoundedRect(at, r, r);
+    };
+    if (box.height() <= 2 * strip + 2) {
+        drawWhole(p, box);
+        return;
+    }
+    QByteArray look("tallPanel");
+    const QRgb fillRgba = fill.rgba(), borderRgba = border.rgba();
+    look.append(reinterpret_cast<const char*>(&r), sizeof r);
+    look.append(reinterpret_cast<const char*>(&fillRgba), sizeof fillRgba);
+    look.append(reinterpret_cast<const char*>(&borderRgba), sizeof borderRgba);
+    const double height = box.height();
+    // The top strip and the bottom strip, each cut from the whole panel.
+    drawCachedShape(p, QRectF(box.left(), box.top(), box.width(), strip), look + "top", [&](QPainter& g, const QRectF& at) {
+        drawWhole(g, QRectF(at.left(), at.top(), at.width(), height));
+    });
+    drawCachedShape(p, QRectF(box.left(), box.bottom() - strip, box.width(), strip), look + "bottom", [&](QPainter& g, const QRectF& at) {
+        drawWhole(g, QRectF(at.left(), at.bottom() - height, at.width(), height));
+    });
+    // The middle: the fill inside the outline, and the outline's two sides.
+    const QRectF middle(box.left(), box.top() + strip, box.width(), height - 2 * strip);
+    fillTall(p, middle, fill);
+    p.fillRect(QRectF(box.left() - 0.5, middle.top(), 1, middle.height()), border);
+    p.fillRect(QRectF(box.right() - 0.5, middle.top(), 1, middle.height()), border);
+}
+
 void drawStripedBlock(QPainter& p, const QRectF& box, const QColor& fill, const QColor& stripe) {
     const double radius = std::min({6.0, box.width() / 2, box.height() / 2});
     p.save();

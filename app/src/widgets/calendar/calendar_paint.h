@@ -33,6 +33,12 @@ double textWidth(const QString& text, const QFont& font);
 // a row) to its thread pool, which costs a hundred times the fill itself on
 // a busy machine for the cells, bands and rules of a grid.
 void fillTall(QPainter& p, const QRectF& rect, const QColor& color);
+// A tall rounded panel with a one-pixel outline (a sheet's or a page's
+// ground): the straight middle filled in bands (fillTall), the rounded top
+// and bottom strips drawn from kept images (drawCachedShape), so a large
+// panel costs neither a path fill over its whole area nor the raster
+// engine's thread pool. `box` is inset by half a pixel as beginLogical gives it.
+void drawTallPanel(QPainter& p, const QRectF& box, double radius, const QColor& fill, const QColor& border);
 // A rounded block (corner radius 6) tinted with `fill`, with a 3 px stripe
 // of `stripe` down its left edge that follows the corners. Drawn as paths,
 // not under a rounded clip: a busy week paints hundreds of them.

@@ -113,13 +113,13 @@ QWidget* homeInvite(const QString& text, const QString& action, AppGlyph icon, Q
 
 // --- ghost chart ---------------------------------------------------------------------------
 
-GhostChart::GhostChart(QWidget* parent) : QWidget(parent) {
+HomeGhostChart::HomeGhostChart(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumHeight(px(40));
     followAmbient(this, [this] { update(); });
 }
 
-void GhostChart::paintEvent(QPaintEvent*) {
+void HomeGhostChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double W = width(), H = height();
@@ -225,7 +225,7 @@ MetricsPlaceholder::MetricsPlaceholder(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(10));
     column->addWidget(homeTileLabel(AppLang::t(QStringLiteral("METRICHE"))));
-    column->addWidget(new GhostChart(), 1);
+    column->addWidget(new HomeGhostChart(), 1);
     column->addWidget(homeInvite(AppLang::t(QStringLiteral("Registra il peso: qui vedi la tendenza.")),
                                  AppLang::t(QStringLiteral("Registra")), AppIcons::add));
 }

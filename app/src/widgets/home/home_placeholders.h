@@ -49,10 +49,10 @@ QWidget* homeTileLabel(const QString& text, QWidget* parent = nullptr);
 // Text (up to three lines) and the action row under it.
 QWidget* homeInvite(const QString& text, const QString& action, AppGlyph icon, QWidget* parent = nullptr);
 
-class GhostChart : public QWidget {
+class HomeGhostChart : public QWidget {
     Q_OBJECT
 public:
-    explicit GhostChart(QWidget* parent = nullptr);
+    explicit HomeGhostChart(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;

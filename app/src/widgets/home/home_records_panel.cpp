@@ -1,4 +1,5 @@
 #include "widgets/home/home_records_panel.h"
+#include "widgets/progress/progress_providers.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -39,22 +40,8 @@ const core::FutureProvider<QList<QJsonObject>> homeRecordsProvider(
         swr(ref, std::chrono::seconds(300));
         const auto service = ref.read(clientServiceProvider);
         // Both requests go out together; the provider waits for both replies.
-        QCoro::Task<QJsonObject> upper = service->getExerciseDetails(QStringLiteral("upper_body"));
-        QCoro::Task<QJsonObject> lower = service->getExerciseDetails(QStringLiteral("lower_body"));
-        std::exception_ptr error;
-        QList<QJsonObject> replies;
-        try {
-            replies.append(co_await std::move(upper));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        try {
-            replies.append(co_await std::move(lower));
-        } catch (...) {
-            if (!error) error = std::current_exception();
-        }
-        ref.ensureMounted();
-        if (error) std::rethrow_exception(error);
+        QCoro::Task<QList<QJsonObject>> both = bothExerciseDetails(service, QStringLiteral("month"));
+        const QList<QJsonObject> replies = co_await ref.guard(std::move(both));
         co_return recordsFromExerciseDetails(replies);
     },
     {.name = "homeRecordsProvider"});

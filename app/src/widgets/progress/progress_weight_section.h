@@ -1,0 +1,33 @@
+#pragma once
+// The upper half of the progress page: the current weight and the goal, the
+// figures of the period with the BMI, the weight chart and the projection of
+// when the goal is reached. It only presents what the page hands it and is
+// built again whenever those values change.
+
+#include "widgets/progress/progress_parts.h"
+#include "widgets/progress/progress_stats.h"
+
+#include <QDate>
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+struct WeightSectionInput {
+    ProgressLayout layout = ProgressLayout::narrow;
+    WeightStats stats;
+    QList<TimePoint> points;
+    QDate today;
+    std::function<void()> logWeight;
+    std::function<void()> editGoal;
+    ProgressCarry carry;  // from the section this one replaces
+};
+
+// The section; its cards are wrapped in the page's entrance orders 1 to 4.
+QWidget* buildWeightSection(const WeightSectionInput& input);
+
+// "sotto la fascia 18.5–25", "nella fascia 18.5–25", "sopra la fascia 18.5–25".
+QString bmiBand(double bmi);
+// "raggiunto" within 0.3 kg of the goal, else "mancano {k}".
+QString goalDistanceText(double current, double goal);
+// Tick labels of the weight axis: "72 kg", "72.5 kg".
+QString weightAxisLabel(double value);
