@@ -90,6 +90,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsMeals(),
         englishRowsCoach(),
         englishRowsCommunity(),
+        englishRowsCommunityPosts(),
     };
 }
 

@@ -45,6 +45,7 @@ std::span<const EnglishRow> englishRowsProgressPage();
 // The AI coach: chat, archive, action cards and outcomes (app_lang_en_coach.cpp).
 std::span<const EnglishRow> englishRowsCoach();
 std::span<const EnglishRow> englishRowsCommunity();
+std::span<const EnglishRow> englishRowsCommunityPosts();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 
 #include "config/api_config.h"
+#include "core/clock.h"
 #include "core/json.h"
 #include "providers/account_reset.h"
 #include "providers/client_service_provider.h"

@@ -56,10 +56,6 @@ using L1 = QLatin1StringView;
 
 constexpr double kDetailColumnWidth = 600;
 
-bool detailIsGymPost(const QJsonObject& post) {
-    return posts::flag(post, L1("posted_as_gym")) || posts::text(post, L1("author_role")) == L1("gym");
-}
-
 // A line as wide as the list plus its 16 px margins on both sides.
 class DetailFullBleedRule final : public QWidget {
 public:

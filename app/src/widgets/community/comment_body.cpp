@@ -256,7 +256,8 @@ QWidget* commentAvatar(const QString& picture, const QString& name, double radiu
 // --- notices ----------------------------------------------------------------------------
 
 QString commentErrorText(std::exception_ptr error) {
-    if (replyStatusOf(error)) {
+    // Only a refusal (4xx) speaks in the backend's words; a server failure is not the user's to read.
+    if (const std::optional<int> status = replyStatusOf(error); status && *status >= 400 && *status < 500) {
         if (const std::optional<QString> detail = replyDetailOf(error); detail && !detail->isEmpty())
             return AppLang::tServer(*detail);
     }

@@ -103,9 +103,9 @@ private:
 namespace {
 
 // The field's rounded box: the control border, in the accent while the field has the focus.
-class ComposerPill final : public QWidget {
+class CommentComposerPill final : public QWidget {
 public:
-    explicit ComposerPill(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("commentComposerPill")); }
+    explicit CommentComposerPill(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("commentComposerPill")); }
     void setFocused(bool focused) {
         m_focused = focused;
         update();
@@ -137,7 +137,7 @@ CommentComposer::CommentComposer(core::ProviderContainer& container, Callbacks c
     m_column->setSpacing(px(6));
     auto* row = new QHBoxLayout();
     row->setSpacing(px(4));
-    m_pill = new ComposerPill(this);
+    m_pill = new CommentComposerPill(this);
     m_pill->setMinimumHeight(px(44));
     auto* pillRow = new QHBoxLayout(m_pill);
     pillRow->setContentsMargins(0, 0, px(12), 0);
@@ -158,7 +158,7 @@ CommentComposer::CommentComposer(core::ProviderContainer& container, Callbacks c
     m_field->setKeyHook([self](QKeyEvent* e) { return self && self->handleKey(e); });
     connect(m_field, &MentionAutocompleteField::suggestionsVisibilityChanged, this, [this](bool shown) { m_mentionsOpen = shown; });
     connect(m_field, &MentionAutocompleteField::focusChanged, this, [this](bool focused) {
-        static_cast<ComposerPill*>(m_pill)->setFocused(focused);
+        static_cast<CommentComposerPill*>(m_pill)->setFocused(focused);
     });
     pillRow->addWidget(m_toggle, 0, Qt::AlignBottom);
     pillRow->addWidget(m_field, 1, Qt::AlignVCenter);
