@@ -96,6 +96,7 @@ TEST_F(PostComposerTest, TheClientPublishesTwoPhotosATagAndAWorkoutToBothFeeds) 
     row->activate();
     ASSERT_TRUE(waitUntil([&] { return sheet->source().has_value(); }));
     EXPECT_EQ(sheet->source()->kind, QStringLiteral("workout"));
+    const QString workoutId = sheet->source()->id;
     keep(QStringLiteral("client-post-composer"));
 
     // A dismissed audience menu sends nothing.
@@ -118,7 +119,7 @@ TEST_F(PostComposerTest, TheClientPublishesTwoPhotosATagAndAWorkoutToBothFeeds) 
     EXPECT_EQ(parts.value("scope"), QStringList{"both"});
     EXPECT_EQ(parts.value("content"), QStringList{"Gambe distrutte oggi\n\n#forza"});
     EXPECT_EQ(parts.value("source_type"), QStringList{"workout"});
-    EXPECT_EQ(parts.value("source_id"), QStringList{sheet->source()->id});
+    EXPECT_EQ(parts.value("source_id"), QStringList{workoutId});
     EXPECT_EQ(parts.value("image_object_path").size(), 1);
     EXPECT_EQ(parts.value("additional_image_object_paths").size(), 1);
     EXPECT_FALSE(parts.contains("posted_as_gym"));

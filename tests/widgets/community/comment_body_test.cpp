@@ -74,7 +74,7 @@ TEST_F(CommentBodyTest, MediaAndLargeEmojiFollowTheCommentsKeys) {
 }
 
 TEST_F(CommentBodyTest, APictureThatCannotBeReadSaysSoAndOneInMemoryShowsAtOnce) {
-    CommentBody* body = place(QJsonObject{{"media_type", "image"}, {"file_url", "/media/demo/nessuna-foto.jpg"}});
+    CommentBody* body = place(QJsonObject{{"media_type", "image"}, {"file_url", "/storage/v1/object/public/community/nessuno/foto-persa.jpg"}});
     auto* picture = body->findChild<CommentPicture*>();
     ASSERT_TRUE(picture);
     ASSERT_TRUE(waitUntil([&] { return picture->state() == CommentPicture::State::failed; }));

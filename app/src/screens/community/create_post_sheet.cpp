@@ -448,6 +448,20 @@ bool CreatePostSheet::canPost() const {
                                  m_source.has_value());
 }
 
+// The card the composer hosts itself in: 600 wide, up to the window's height less 120.
+QSize CreatePostSheet::sizeHint() const {
+    const int windowHeight = window() && window() != this ? window()->height() : px(900);
+    return QSize(px(600), std::max(px(420), std::min(px(720), windowHeight - px(120))));
+}
+
+void CreatePostSheet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(composeTint(ClientColors::textPrimary(), 0.10), 1));
+    p.setBrush(ClientColors::surface());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), px(16), px(16));
+}
+
 void CreatePostSheet::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (m_focused) return;

@@ -82,8 +82,11 @@ public:
     QCoro::Task<void> submit();
     void close();
 
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent*) override;
+    void paintEvent(QPaintEvent*) override;
 
 private:
     QCoro::Task<void> loadSuggestions();
