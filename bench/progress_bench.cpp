@@ -4,6 +4,7 @@
 // again after a period change (weight and strength sections, with the
 // sources answering at once from overrides).
 
+#include "config/app_theme.h"
 #include "core/provider_container.h"
 #include "models/client_profile.h"
 #include "providers/client_data_providers.h"
@@ -136,7 +137,8 @@ QCoro::Task<ClientProfile> benchProfile(core::Ref&) {
 }
 
 // One period change: the new answers come at once, so the time is the
-// page's own work (statistics, both sections built, laid out and painted).
+// page's own work (statistics, the new figures put on both sections' cards,
+// laid out and painted).
 void BM_PageRebuildAfterAPeriodChange(benchmark::State& state) {
     core::ProviderContainer container({core::overrideWith(weightHistoryProvider, benchHistory),
                                        core::overrideWith(strengthProgressProvider, benchStrength),
@@ -152,6 +154,7 @@ void BM_PageRebuildAfterAPeriodChange(benchmark::State& state) {
         while (page.weightBuilds() == weightBuilds || page.bodyTargetOpacity() < 1.0) QCoreApplication::processEvents();
     };
     settle(0);
+    const int made = page.weightCreations() + page.strengthCreations();
     for (auto _ : state) {
         const int builds = page.weightBuilds();
         page.changePeriod(periods[turn++ % 2]);
@@ -162,6 +165,8 @@ void BM_PageRebuildAfterAPeriodChange(benchmark::State& state) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // The quarter and the year need cards of the same kind: none is made anew.
+    state.counters["sections made anew"] = page.weightCreations() + page.strengthCreations() - made;
 }
 BENCHMARK(BM_PageRebuildAfterAPeriodChange)->Unit(benchmark::kMillisecond);
 
@@ -170,6 +175,7 @@ BENCHMARK(BM_PageRebuildAfterAPeriodChange)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    AppTheme::apply(app);  // the program's style, palette and font, as the page is drawn there
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

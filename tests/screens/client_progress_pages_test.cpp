@@ -1,5 +1,5 @@
 // The client's pages that the home opens, in the real program with the fake
-// backend: the photo gallery with a photo added through the physique sheet
+// backend: the photo gallery from the home's photo tile with a photo added
 // and one deleted, the calendar's month and day entries and the bookings
 // sheet; each reached through the home's own taps. (The progress page and
 // the weight log are tested in tests/widgets/progress/.)
@@ -7,6 +7,7 @@
 #include "screens/client_calendar_page.h"
 #include "core/wall_clock.h"
 #include "screens/client_progress_pages.h"
+#include "widgets/progress/photos_gallery_page.h"
 
 #include "config/app_fonts.h"
 #include "config/app_theme.h"
@@ -125,18 +126,21 @@ protected:
     std::optional<testsupport::ProgramTheme> m_theme;
 };
 
-TEST_F(ClientPagesTest, TheGalleryShowsThePhotosNewestFirstAddsOneAndDeletesOne) {
+TEST_F(ClientPagesTest, TheHomesPhotoTileOpensTheGalleryWhereAPhotoIsAddedAndOneDeleted) {
     ASSERT_TRUE(home());
     // The dashboard's photo tile leads to the gallery.
-    showPhotosGallery(home(), session->container());
+    QWidget* tile = shown<QWidget>(QStringLiteral("homePhotoTile"));
+    ASSERT_TRUE(tile);
+    auto* press = qobject_cast<Pressable*>(tile->parentWidget());
+    ASSERT_TRUE(press);
+    press->activate();
     PhotosGalleryPage* page = shown<PhotosGalleryPage>();
     ASSERT_TRUE(page);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->shownState() == QStringLiteral("photos"); }));
-    ASSERT_EQ(page->photos().size(), 3);
-    EXPECT_GT(page->photos().first().value("photo_date").toString(), page->photos().last().value("photo_date").toString());
+    ASSERT_EQ(page->photos().size(), 14);
     shots(QStringLiteral("photos"));
 
-    // A picture chosen through the physique sheet becomes today's photo, first in the list.
+    // A picture chosen through "Aggiungi" becomes today's photo.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("me.jpg"));
     QImage picture(40, 60, QImage::Format_RGB32);
@@ -144,28 +148,29 @@ TEST_F(ClientPagesTest, TheGalleryShowsThePhotosNewestFirstAddsOneAndDeletesOne)
     ASSERT_TRUE(picture.save(file, "JPG"));
     setFileDialogForTesting([file](const FileDialogRequest&) { return QStringList{file}; });
     page->findChild<AppActionButton*>("photosAdd")->activate();
-    SidebarNavItem* gallery = shown<SidebarNavItem>(QStringLiteral("physiqueGallery"));
+    SidebarNavItem* gallery = shown<SidebarNavItem>(QStringLiteral("photosSourceGallery"));
     ASSERT_TRUE(gallery);
     gallery->activate();
+    KitPressable* side = shown<KitPressable>(QStringLiteral("photoTag-SIDE"));
+    ASSERT_TRUE(side);
+    side->activate();
+    shown<AppActionButton>(QStringLiteral("photosTagUpload"))->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !backend.requests(QStringLiteral("POST"), QStringLiteral("/api/physique/photo/complete")).isEmpty(); }));
     const QString today = core::currentDate().toString(Qt::ISODate);
-    EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/physique/photo/complete")).last().jsonObject().value("photo_date"),
-              QJsonValue(today));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->photos().size() == 4; }));
-    EXPECT_EQ(page->photos().first().value("photo_date").toString(), today);
+    const QJsonObject sent = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/physique/photo/complete")).last().jsonObject();
+    EXPECT_EQ(sent.value("photo_date"), QJsonValue(today));
+    EXPECT_EQ(sent.value("category"), QJsonValue(QStringLiteral("SIDE")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->photos().size() == 15; }));
+    EXPECT_EQ(page->photos().last().value("photo_date").toString(), today);
 
-    // Deleting asks first, then the photo leaves the list.
-    const QJsonObject oldest = page->photos().last();
-    page->deletePhoto(oldest);
-    AppActionButton* confirm = nullptr;
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-        for (AppActionButton* b : app->findChildren<AppActionButton*>())
-            if (b->isVisible() && b->label() == QStringLiteral("Elimina") && b->variant() == AppActionVariant::danger) confirm = b;
-        return confirm != nullptr;
-    }));
-    confirm->activate();
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->photos().size() == 3; }));
-    for (const QJsonObject& p : page->photos()) EXPECT_NE(p.value("id"), oldest.value("id"));
+    // A photo opened large is deleted from there.
+    const QJsonObject oldest = page->photos().first();
+    page->openPhoto(0);
+    AppActionButton* remove = shown<AppActionButton>(QStringLiteral("photoDelete"));
+    ASSERT_TRUE(remove);
+    remove->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->photos().size() == 14; }));
+    for (const QJsonObject& p : page->photos()) EXPECT_NE(p.value("photo_id"), oldest.value("photo_id"));
 }
 
 TEST_F(ClientPagesTest, TheStreakOpensTheCalendarWithTheDaysEntriesOfTheHomeBundle) {

@@ -465,3 +465,24 @@ TEST_F(ApiClientTest, DestroyingTheClientEndsTheCallsOnTheWire) {
         EXPECT_EQ(errorOf(p->error).kind(), ErrorKind::cancelled);
     }
 }
+
+TEST_F(ApiClientTest, ACallOnTheWireEndsWhenTheClockOfItsTimeOutsGoes) {
+    // A server that never ends its answer, and time-outs on a clock that goes
+    // (a test's, when its run ends): the call may not stay on the wire for ever.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/slow"), fake::Reply::silent());
+    auto ownClock = std::make_unique<core::VirtualClock>();
+    http::BaseOptions base;
+    base.baseUrl = backend.baseUrl();
+    base.receiveTimeoutMs = 30000;
+    http::HttpClient client(base, ownClock.get());
+    const int before = http::HttpClient::callsOnTheWire();
+    Pending<HttpResponse> get;
+    testsupport::start(client.fetch(client.makeRequest(QStringLiteral("GET"), QStringLiteral("/api/slow"))), get);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/slow")));
+    EXPECT_EQ(http::HttpClient::callsOnTheWire(), before + 1);
+    ownClock.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return get.done; }));
+    ASSERT_TRUE(get.error);
+    EXPECT_EQ(errorOf(get.error).kind(), ErrorKind::cancelled);
+    EXPECT_EQ(http::HttpClient::callsOnTheWire(), before);
+}

@@ -347,20 +347,42 @@ QJsonArray gymMembers(FakeGym& gym, const QString& gymId) {
     return members;
 }
 
-// Three progress photos a month apart (demo client only).
+// The demo client's progress photos: fourteen over six months, front, side
+// and back most months, the first ones tagged INIZIO, one close-up with a tag
+// of the client's own and one without a date; the best of each pose starred.
+struct DemoProgressPhoto {
+    int daysAgo;  // -1: no date
+    const char* pose;
+    const char* category;  // nullptr: untagged
+    bool favourite;
+};
+const DemoProgressPhoto kDemoProgressPhotos[] = {
+    {2, "front", "FRONT", true},    {2, "side", "SIDE", false},      {3, "back", "BACK", false},
+    {31, "front", "FRONT", false},  {31, "side", "SIDE", false},     {33, "back", "back", false},
+    {62, "front", "FRONT", false},  {64, "arm", "Bicipiti", false},  {93, "front", "FRONT", false},
+    {95, "side", "SIDE", true},     {124, "front", nullptr, false},  {176, "front", "INIZIO", true},
+    {176, "side", "INIZIO", false}, {-1, "back", nullptr, false},
+};
+
 QJsonObject physiquePhotos(bool demo) {
     QJsonArray photos;
     if (demo) {
-        const char* names[3] = {"physique-front.jpg", "physique-side.jpg", "physique-back.jpg"};
-        for (int i = 0; i < 3; ++i)
-            photos.append(QJsonObject{{"id", 700 + i},
-                                      {"photo_url", demoMediaPath(QString::fromLatin1(names[i]))},
-                                      {"photo_date", isoDay(-30 * (2 - i) - 1)},
-                                      {"category", "front"}});
+        int n = 0;
+        for (const DemoProgressPhoto& d : kDemoProgressPhotos) {
+            const qint64 id = 700 + n++;
+            // The file name carries the pose and how far along the client is (the picture shows it).
+            const QString file = QStringLiteral("physique-%1-%2.jpg").arg(QString::fromLatin1(d.pose)).arg(d.daysAgo < 0 ? 200 : d.daysAgo);
+            QJsonObject photo{{"id", id}, {"photo_id", id}, {"photo_url", demoMediaPath(file)}, {"is_favorite", d.favourite},
+                              {"title", "Foto Progressi"}};
+            if (d.daysAgo >= 0) photo.insert("photo_date", isoDay(-d.daysAgo));
+            if (d.category) photo.insert("category", QString::fromUtf8(d.category));
+            photos.append(photo);
+        }
     }
     return {{"photos", photos}};
 }
 
+int demoProgressPhotoCount() { return int(std::size(kDemoProgressPhotos)); }
 
 }  // namespace client_demo
 
@@ -455,17 +477,22 @@ void addClientDemoRoutes(FakeGym& gym) {
         if (path.isEmpty() || !QDate::fromString(date, Qt::ISODate).isValid())
             return Reply::detail(422, QStringLiteral("object_path e photo_date sono obbligatori"));
         const QString origin = QStringLiteral("http://") + QString::fromLatin1(call.request.header("host").value_or("127.0.0.1"));
-        const QJsonObject photo{{"id", progress->nextPhotoId++},
-                                {"photo_url", QString(origin + "/storage/v1/object/public/progress-photos/" + path)},
-                                {"photo_date", date},
-                                {"category", body.value("category").toString(QStringLiteral("front"))}};
+        const qint64 id = progress->nextPhotoId++;
+        QJsonObject photo{{"id", id},
+                          {"photo_id", id},
+                          {"photo_url", QString(origin + "/storage/v1/object/public/progress-photos/" + path)},
+                          {"photo_date", date},
+                          {"is_favorite", false}};
+        // An untagged photo stays untagged.
+        if (body.value("category").isString()) photo.insert("category", body.value("category").toString());
+        if (body.value("title").isString()) photo.insert("title", body.value("title").toString());
         progress->photos[call.account->userId].append(photo);
         return Reply::json(photo);
     });
     gym.route("DELETE", "/api/physique/photo/:id", [progress](const GymCall& call) {
         const QString user = call.account->userId;
         const qint64 id = call.param("id").toLongLong();
-        bool known = isDemoClient(call) && id >= 700 && id < 703;
+        bool known = isDemoClient(call) && id >= 700 && id < 700 + demoProgressPhotoCount();
         for (const QJsonValue& v : progress->photos.value(user)) known = known || v.toObject().value("id").toInteger() == id;
         if (!known || progress->deleted.value(user).contains(id)) return Reply::detail(404, QStringLiteral("Foto non trovata"));
         progress->deleted[user].insert(id);

@@ -275,6 +275,79 @@ QByteArray animatedGif(const QString& name, int w, int h, int frames) {
     return out;
 }
 
+// A progress photo: a figure against a studio wall, front, side or back (or
+// an arm), slimmer the more recent the photo ("physique-<pose>-<days ago>.jpg").
+QImage physiquePortrait(const QString& name, int w, int h) {
+    const QStringList parts = name.chopped(4).split(QLatin1Char('-'));
+    const QString pose = parts.value(1);
+    const int daysAgo = std::clamp(parts.value(2).toInt(), 0, 240);
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wall(0, 0, 0, h);
+    wall.setColorAt(0, QColor(0xd9, 0xd4, 0xcc));
+    wall.setColorAt(1, QColor(0xb4, 0xad, 0xa3));
+    p.fillRect(img.rect(), wall);
+    p.fillRect(QRectF(0, h * 0.86, w, h * 0.14), QColor(0x8a, 0x80, 0x74));
+    p.setBrush(QColor(255, 255, 255, 40));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(w * 0.5, h * 0.35), w * 0.45, h * 0.3);
+    const QColor skin(0xc6, 0x8e, 0x6a), shorts(0x24, 0x2b, 0x3a);
+    const double cx = w * 0.5, girth = 1.0 + daysAgo / 240.0 * 0.28;  // the waist six months ago
+    if (pose == QLatin1String("arm")) {
+        // A flexed arm, close up.
+        p.setBrush(skin);
+        QPainterPath arm;
+        arm.moveTo(w * 0.05, h * 0.78);
+        arm.cubicTo(w * 0.35, h * 0.72, w * 0.55, h * 0.62, w * 0.6, h * 0.35);
+        arm.lineTo(w * 0.78, h * 0.3);
+        arm.cubicTo(w * 0.82, h * 0.55, w * 0.62, h * 0.9, w * 0.05, h * 0.95);
+        arm.closeSubpath();
+        p.drawPath(arm);
+        p.setBrush(QColor(0xd6, 0x9f, 0x7c));
+        p.drawEllipse(QPointF(w * 0.42, h * 0.66), w * 0.17 / girth, h * 0.09);
+        p.drawEllipse(QPointF(w * 0.69, h * 0.26), w * 0.09, h * 0.07);
+        return img;
+    }
+    const bool side = pose == QLatin1String("side");
+    const double shoulders = (side ? 0.16 : 0.34) * w, waist = (side ? 0.15 : 0.24) * w * girth, hips = (side ? 0.17 : 0.28) * w;
+    p.setBrush(skin);
+    p.drawEllipse(QPointF(cx, h * 0.16), w * 0.075, h * 0.06);                         // head
+    p.drawRoundedRect(QRectF(cx - w * 0.03, h * 0.2, w * 0.06, h * 0.05), 4, 4);       // neck
+    QPainterPath torso;
+    torso.moveTo(cx - shoulders / 2, h * 0.25);
+    torso.lineTo(cx + shoulders / 2, h * 0.25);
+    torso.cubicTo(cx + shoulders / 2, h * 0.36, cx + waist / 2, h * 0.42, cx + waist / 2, h * 0.5);
+    torso.lineTo(cx + hips / 2, h * 0.56);
+    torso.lineTo(cx - hips / 2, h * 0.56);
+    torso.lineTo(cx - waist / 2, h * 0.5);
+    torso.cubicTo(cx - waist / 2, h * 0.42, cx - shoulders / 2, h * 0.36, cx - shoulders / 2, h * 0.25);
+    p.drawPath(torso);
+    if (!side) {
+        for (int s : {-1, 1}) {  // arms
+            QPainterPath arm;
+            const double x = cx + s * shoulders / 2;
+            arm.moveTo(x, h * 0.26);
+            arm.lineTo(x + s * w * 0.06, h * 0.52);
+            arm.lineTo(x + s * w * 0.02, h * 0.53);
+            arm.lineTo(x - s * w * 0.025, h * 0.3);
+            arm.closeSubpath();
+            p.drawPath(arm);
+        }
+    } else {
+        p.drawRoundedRect(QRectF(cx - w * 0.03, h * 0.27, w * 0.06, h * 0.26), 10, 10);
+    }
+    p.setBrush(skin.darker(104));
+    for (int s : {-1, 1}) p.drawRoundedRect(QRectF(cx + (s < 0 ? -hips / 2 : hips / 2 - hips * 0.42), h * 0.6, hips * 0.42, h * 0.26), 12, 12);
+    p.setBrush(shorts);
+    p.drawRoundedRect(QRectF(cx - hips / 2 - 2, h * 0.52, hips + 4, h * 0.12), 8, 8);
+    if (pose == QLatin1String("back")) {
+        p.setBrush(QColor(0x3a, 0x2a, 0x22));
+        p.drawEllipse(QPointF(cx, h * 0.14), w * 0.078, h * 0.05);  // the back of the head
+    }
+    return img;
+}
+
 QByteArray encoded(const QImage& img, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -309,6 +382,7 @@ void addDemoMediaRoutes(FakeGym& gym) {
                 return Reply::text(encoded(sticker(name, 256), "PNG"), 200, "image/png");
             }
             if (!name.endsWith(QLatin1String(".jpg"))) return Reply::detail(404, QStringLiteral("Not Found"));
+            if (name.startsWith(QLatin1String("physique-"))) return Reply::text(encoded(physiquePortrait(name, 600, 800), "JPEG"), 200, "image/jpeg");
             const bool square = name.startsWith(QLatin1String("avatar"));
             QByteArray jpeg = encoded(photo(name, square ? 256 : 960, square ? 256 : 720), "JPEG");
             if (jpeg.isEmpty()) return Reply::text(encoded(photo(name, 480, 360), "PNG"), 200, "image/png");

@@ -7,7 +7,9 @@
 #include "core/log.h"
 #include "l10n/app_lang.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QThread>
@@ -40,6 +42,22 @@ bool answersOnTheirWay() {
     return http::HttpClient::callsOnTheWire() > fake::FakeBackend::requestsLeftWaitingEverywhere();
 }
 
+namespace {
+// Handles what the event loop has, pass after pass, for at most maxMs: true
+// when a pass found nothing left to do (the loop ran dry), false when the
+// time ran out first.
+bool runEventsUntilDry(qint64 maxMs) {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) return true;
+    QElapsedTimer spent;
+    spent.start();
+    while (dispatcher->processEvents(QEventLoop::AllEvents)) {
+        if (spent.elapsed() > maxMs) return false;
+    }
+    return true;
+}
+}  // namespace
+
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!pred()) {
@@ -66,19 +84,25 @@ bool waitUntilAdvancing(core::VirtualClock& clock, const std::function<bool()>& 
 bool waitUntilQuiet() {
     QDeadlineTimer deadline(kWaitMs);
     int quietTurns = 0;
+    bool drained = true;
     // A few turns in a row with nothing on the wire: zero timers and posted
     // calls made by one turn run on the next.
     while (quietTurns < 3) {
         if (deadline.hasExpired()) {
             // Says what kept it busy: the failing test reads why.
-            std::fprintf(stderr, "[test] never quiet: %d calls on the wire, %d answers held, %d pool threads busy\n",
-                         http::HttpClient::callsOnTheWire(), fake::FakeBackend::requestsLeftWaitingEverywhere(),
-                         QThreadPool::globalInstance()->activeThreadCount());
+            std::fprintf(stderr, "[test] never quiet: %d calls on the wire (%s), %d answers held, %d pool threads busy%s\n",
+                         http::HttpClient::callsOnTheWire(),
+                         qPrintable(http::HttpClient::callsOnTheWireDescribed().join(QStringLiteral(", "))),
+                         fake::FakeBackend::requestsLeftWaitingEverywhere(), QThreadPool::globalInstance()->activeThreadCount(),
+                         drained ? "" : ", the event loop never ran dry");
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // A turn counts only when the loop ran dry in it: a turn cut short by
+        // its time (a slow or busy machine) may leave posted calls and zero
+        // timers behind, which are not quiet yet.
+        drained = runEventsUntilDry(10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const bool quiet = !answersOnTheirWay() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        const bool quiet = drained && !answersOnTheirWay() && QThreadPool::globalInstance()->activeThreadCount() == 0;
         quietTurns = quiet ? quietTurns + 1 : 0;
         if (quietTurns == 0) QThread::usleep(200);
     }

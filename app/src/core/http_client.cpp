@@ -114,8 +114,14 @@ QByteArray multipartBytes(const MultipartForm& form, const QByteArray& boundary)
     return out;
 }
 
-// Calls whose time-out timers run (HttpClient::callsOnTheWire).
+// Calls whose time-out timers run (HttpClient::callsOnTheWire), and which
+// ones they are (callsOnTheWireDescribed; the UI thread only).
 std::atomic<int> g_callsOnTheWire{0};
+class HttpCall;
+QList<const HttpCall*>& callsOnTheWireList() {
+    static QList<const HttpCall*> calls;
+    return calls;
+}
 
 // One request on the wire: owns the reply and the three time-out timers.
 class HttpCall : public QObject {
@@ -162,8 +168,19 @@ private:
     void finish();
     // The time-outs no longer guard anything: the call leaves the count.
     void leaveTheWire() {
-        if (std::exchange(m_onTheWire, false)) --g_callsOnTheWire;
+        if (!std::exchange(m_onTheWire, false)) return;
+        --g_callsOnTheWire;
+        callsOnTheWireList().removeOne(this);
     }
+
+public:
+    QString described() const {
+        static const char* const kPhases[] = {"connecting", "sending", "receiving", "finished"};
+        return m_options.method + QLatin1Char(' ') + m_options.path + QStringLiteral(" (") +
+               QLatin1String(kPhases[int(m_phase)]) + QLatin1Char(')');
+    }
+
+private:
     QString rid() const { return m_options.extra.value(QStringLiteral("rid")).toString(); }
 
     HttpClient& m_client;
@@ -250,6 +267,12 @@ void HttpCall::start() {
     m_connectTimer = makeTimer(m_options.connectTimeoutMs, ErrorKind::connectionTimeout, "Connection timed out");
     m_sendTimer = makeTimer(m_options.sendTimeoutMs, ErrorKind::sendTimeout, "Send timed out");
     m_receiveTimer = makeTimer(m_options.receiveTimeoutMs, ErrorKind::receiveTimeout, "Receive timed out");
+    // A clock that goes (a test's, when its run ends) takes the time-outs with
+    // it: a call its server left without an end (a reply that never finishes
+    // when the server goes mid-answer) would then stay on the wire for ever.
+    // It ends now, cancelled (no retry follows).
+    connect(&clock, &QObject::destroyed, this,
+            [this] { timeOut(ErrorKind::cancelled, QStringLiteral("Request cancelled: the clock of its time-outs ended")); });
 
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
         if (sent <= 0 || m_bodySize == 0) return;
@@ -270,6 +293,7 @@ void HttpCall::start() {
     }
     m_onTheWire = true;
     ++g_callsOnTheWire;
+    callsOnTheWireList().append(this);
     enter(Phase::connecting);
     if (m_connectTimer) m_connectTimer->start();
 }
@@ -411,6 +435,12 @@ HttpClient::~HttpClient() {
 }
 
 int HttpClient::callsOnTheWire() { return detail::g_callsOnTheWire.load(); }
+
+QStringList HttpClient::callsOnTheWireDescribed() {
+    QStringList out;
+    for (const detail::HttpCall* call : detail::callsOnTheWireList()) out.append(call->described());
+    return out;
+}
 
 core::Clock& HttpClient::clock() const { return m_clock ? *m_clock : core::Clock::instance(); }
 

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,9 @@ public:
     // moves on only while none is, so a reply still on its way is never
     // overtaken by its own time-out.
     static int callsOnTheWire();
+    // Those calls, as "METHOD path (phase)" (the UI thread only; tests say
+    // what kept them waiting).
+    static QStringList callsOnTheWireDescribed();
 
 Q_SIGNALS:
     // Where each request is on the wire, by its "rid" extra (empty when it has none).

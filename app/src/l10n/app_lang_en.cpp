@@ -80,6 +80,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsHomePanels(),
         englishRowsProgress(),
         englishRowsProgressPage(),
+        englishRowsProgressPhotos(),
         englishRowsChat(),
         englishRowsChatAddons(),
         englishRowsGymAccess(),

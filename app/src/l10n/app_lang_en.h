@@ -42,6 +42,8 @@ std::span<const EnglishRow> englishRowsHomePanels();
 std::span<const EnglishRow> englishRowsProgress();
 // The progress page, its sections, the goal dialog and the weight log (app_lang_en_progress_page.cpp).
 std::span<const EnglishRow> englishRowsProgressPage();
+// The progress photos: gallery, filters, selection, tags and uploads (app_lang_en_progress_photos.cpp).
+std::span<const EnglishRow> englishRowsProgressPhotos();
 // The AI coach: chat, archive, action cards and outcomes (app_lang_en_coach.cpp).
 std::span<const EnglishRow> englishRowsCoach();
 std::span<const EnglishRow> englishRowsCommunity();

@@ -34,8 +34,8 @@ const CatalogIndex& catalogIndex() {
         out.words.reserve(emoji_table::kRowCount);
         for (int i = 0; i < emoji_table::kRowCount; ++i) {
             const emoji_table::Row& row = emoji_table::kRows[i];
-            const QStringList it = QString::fromUtf8(row.italian).split(u'|');
-            const QStringList en = QString::fromUtf8(row.english).split(u'|');
+            const QStringList it = QString::fromUtf8(emoji_table::text(row.italian)).split(u'|');
+            const QStringList en = QString::fromUtf8(emoji_table::text(row.english)).split(u'|');
             EmojiWords w;
             w.nameIt = fold(it.value(0));
             w.nameEn = fold(en.value(0));
@@ -50,7 +50,7 @@ const CatalogIndex& catalogIndex() {
                 }
             w.haystack = hay;
             out.words.append(std::move(w));
-            const QString emoji = QString::fromUtf8(row.emoji);
+            const QString emoji = QString::fromUtf8(emoji_table::text(row.emoji));
             out.byEmoji.insert(emoji, i);
             QString bare = emoji;
             bare.remove(QChar(kVariationSelector));
@@ -83,7 +83,7 @@ int count() { return emoji_table::kRowCount; }
 
 QString emojiAt(int index) {
     if (index < 0 || index >= emoji_table::kRowCount) return {};
-    return QString::fromUtf8(emoji_table::kRows[index].emoji);
+    return QString::fromUtf8(emoji_table::text(emoji_table::kRows[index].emoji));
 }
 
 Category categoryAt(int index) {
@@ -95,12 +95,12 @@ bool takesSkinTone(int index) { return index >= 0 && index < emoji_table::kRowCo
 
 QString italianNameAt(int index) {
     if (index < 0 || index >= emoji_table::kRowCount) return {};
-    return QString::fromUtf8(emoji_table::kRows[index].italian).section(u'|', 0, 0);
+    return QString::fromUtf8(emoji_table::text(emoji_table::kRows[index].italian)).section(u'|', 0, 0);
 }
 
 QString englishNameAt(int index) {
     if (index < 0 || index >= emoji_table::kRowCount) return {};
-    return QString::fromUtf8(emoji_table::kRows[index].english).section(u'|', 0, 0);
+    return QString::fromUtf8(emoji_table::text(emoji_table::kRows[index].english)).section(u'|', 0, 0);
 }
 
 int indexOf(const QString& emoji) {

@@ -2,1886 +2,3762 @@
 // Debian's unicode-data) and the CLDR 41 annotations in Italian and English
 // (Debian's unicode-cldr-core; Unicode License v3). Do not edit by hand.
 //
-// Each row: the emoji (fully qualified, no skin tone), its category (1 smileys
-// and people, 2 animals, 3 food, 4 activities, 5 places, 6 objects, 7 symbols,
-// 8 flags), whether it takes a skin tone, then its Italian and its English
-// name followed by its keywords, separated by "|".
+// Each row: where its texts start in kText (the emoji, fully qualified and
+// without a skin tone; its Italian and its English name followed by its
+// keywords, separated by "|"), its category (1 smileys and people, 2 animals,
+// 3 food, 4 activities, 5 places, 6 objects, 7 symbols, 8 flags) and whether it
+// takes a skin tone. The texts are one block and the rows hold places in it,
+// not pointers: nothing for the loader to relocate at every start.
 
 #include "utils/emoji_table.h"
 
 namespace emoji_table {
 
+// Per emoji, each ended by a NUL: the emoji, its Italian words, its English words.
+const char kText[] =
+    "\360\237\230\200\0" "faccina con un gran sorriso|faccina|faccina che sogghigna|risata|sogghignare\0" "grinning face|face|grin\0"
+    "\360\237\230\203\0" "faccina con un gran sorriso e occhi spalancati|faccina|faccina sorridente|risata|sorridere\0" "grinning face with big eyes|face|mouth|open|smile\0"
+    "\360\237\230\204\0" "faccina con sorriso e occhi sorridenti|bocca aperta|faccina con un gran sorriso e occhi sorridenti|occhi felici|risata|sorriso\0" "grinning face with smiling eyes|eye|face|mouth|open|smile\0"
+    "\360\237\230\201\0" "faccina raggiante con occhi felici|faccina|occhi felici|risata|sogghignare\0" "beaming face with smiling eyes|eye|face|grin|smile\0"
+    "\360\237\230\206\0" "sorriso a bocca aperta con occhi chiusi|bocca aperta|occhi chiusi|sorriso\0" "grinning squinting face|face|laugh|mouth|satisfied|smile\0"
+    "\360\237\230\205\0" "faccina con un gran sorriso e goccia di sudore|goccia|sorriso teso|sudore\0" "grinning face with sweat|cold|face|open|smile|sweat\0"
+    "\360\237\244\243\0" "ridere a crepapelle|crepapelle|ridere\0" "rolling on the floor laughing|face|floor|laugh|rofl|rolling|rotfl\0"
+    "\360\237\230\202\0" "faccina con lacrime di gioia|faccina|gioia|lacrime|piangere dal ridere\0" "face with tears of joy|face|joy|laugh|tear\0"
+    "\360\237\231\202\0" "faccina con sorriso accennato|mezzo sorriso|sorriso|sorriso a bocca chiusa\0" "slightly smiling face|face|smile\0"
+    "\360\237\231\203\0" "faccina sottosopra|capovolta|faccina|scombussolata|sottosopra\0" "upside-down face|face|upside-down\0"
+    "\360\237\253\240\0" "faccina che si scioglie|dissolversi|liquefarsi|liquido|sciogliersi|sparire|squagliarsi\0" "melting face|disappear|dissolve|liquid|melt\0"
+    "\360\237\230\211\0" "faccina che fa l\342\200\231occhiolino|faccina|fare l\342\200\231occhiolino\0" "winking face|face|wink\0"
+    "\360\237\230\212\0" "faccina con occhi sorridenti|faccina|felice|occhi sorridenti|sorriso\0" "smiling face with smiling eyes|blush|eye|face|smile\0"
+    "\360\237\230\207\0" "faccina con sorriso e aureola|angioletto|aureola|faccina|faccina sorridente con aureola\0" "smiling face with halo|angel|face|fantasy|halo|innocent\0"
+    "\360\237\245\260\0" "faccina con cuoricini|adorazione|colpo di fulmine|faccina innamorata\0" "smiling face with hearts|adore|crush|hearts|in love\0"
+    "\360\237\230\215\0" "faccina con sorriso e occhi a cuore|amore|cuore|faccina\0" "smiling face with heart-eyes|eye|face|love|smile\0"
+    "\360\237\244\251\0" "colpo di fulmine|faccia sorridente|occhi|stelline\0" "star-struck|eyes|face|grinning|star\0"
+    "\360\237\230\230\0" "faccina che manda un bacio|baci|faccina|faccina che manda baci\0" "face blowing a kiss|face|kiss\0"
+    "\360\237\230\227\0" "faccina che bacia|faccina|faccina che d\303\240 bacio\0" "kissing face|face|kiss\0"
+    "\342\230\272\357\270\217\0" "faccina sorridente|delineata|faccina|rilassata|sorridente\0" "smiling face|face|outlined|relaxed|smile\0"
+    "\360\237\230\232\0" "faccina che bacia con occhi chiusi|baciare|bacio|faccina|occhi chiusi\0" "kissing face with closed eyes|closed|eye|face|kiss\0"
+    "\360\237\230\231\0" "faccina che bacia con occhi sorridenti|faccina|faccina che manda baci|faccina sorridente\0" "kissing face with smiling eyes|eye|face|kiss|smile\0"
+    "\360\237\245\262\0" "faccina sorridente con lacrima|emozionato|grato|lacrima|orgoglioso|rincuorato|sorridente\0" "smiling face with tear|grateful|proud|relieved|smiling|tear|touched\0"
+    "\360\237\230\213\0" "faccina che si lecca i baffi|buono|cibo delizioso|faccina|gnam\0" "face savoring food|delicious|face|savouring|smile|yum\0"
+    "\360\237\230\233\0" "faccina che mostra la lingua|faccina|faccina con lingua fuori|linguaccia\0" "face with tongue|face|tongue\0"
+    "\360\237\230\234\0" "faccina che fa l\342\200\231occhiolino e mostra la lingua|faccina|linguaccia con occhiolino|occhiolino|scherzo\0" "winking face with tongue|eye|face|joke|tongue|wink\0"
+    "\360\237\244\252\0" "faccina impazzita|grande|occhio|piccolo\0" "zany face|eye|goofy|large|small\0"
+    "\360\237\230\235\0" "faccina con un gran sorriso che mostra la lingua|bleah|faccina|linguaccia|orribile\0" "squinting face with tongue|eye|face|horrible|taste|tongue\0"
+    "\360\237\244\221\0" "faccina avida di denaro|avidit\303\240|guadagnare|ricchezza|soldi\0" "money-mouth face|face|money|mouth\0"
+    "\360\237\244\227\0" "faccina che abbraccia|abbraccio|faccina|sorriso\0" "smiling face with open hands|face|hug|hugging|open hands|smiling face\0"
+    "\360\237\244\255\0" "faccina con mano sulla bocca|oops\0" "face with hand over mouth|whoops\0"
+    "\360\237\253\242\0" "faccina con occhi aperti e mano sulla bocca|imbarazzo|incredulit\303\240|meraviglia|sorpresa|spavento|stupore\0" "face with open eyes and hand over mouth|amazement|awe|disbelief|embarrass|scared|surprise\0"
+    "\360\237\253\243\0" "faccina che sbircia tra le dita|fissare|incuriosito|sbirciare|spiare\0" "face with peeking eye|captivated|peep|stare\0"
+    "\360\237\244\253\0" "faccina che zittisce|silenzio|zittire\0" "shushing face|quiet|shush\0"
+    "\360\237\244\224\0" "faccina concentrata|concentrarsi|faccina|pensare\0" "thinking face|face|thinking\0"
+    "\360\237\253\241\0" "faccina che fa il saluto|militare|ok|saluto|signors\303\254|soleggiato|truppe\0" "saluting face|OK|salute|sunny|troops|yes\0"
+    "\360\237\244\220\0" "faccina con bocca con cerniera|bocca cucita|no comment|non posso parlare|zitto\0" "zipper-mouth face|face|mouth|zipper\0"
+    "\360\237\244\250\0" "faccia con sopracciglia alzate|diffidente|scettico\0" "face with raised eyebrow|distrust|skeptic\0"
+    "\360\237\230\220\0" "faccina neutra|faccina|impassibile|neutra|no comment\0" "neutral face|deadpan|face|meh|neutral\0"
+    "\360\237\230\221\0" "faccina inespressiva|faccina|inespressiva|no comment\0" "expressionless face|expressionless|face|inexpressive|meh|unexpressive\0"
+    "\360\237\230\266\0" "faccina senza bocca|faccina|non posso parlare|senza bocca\0" "face without mouth|face|mouth|quiet|silent\0"
+    "\360\237\253\245\0" "faccina tratteggiata|depresso|introverso|invisibile|nascondersi|scomparire|sparire\0" "dotted line face|depressed|disappear|hide|introvert|invisible\0"
+    "\360\237\230\266\342\200\215\360\237\214\253\357\270\217\0" "testa tra le nuvole\0" "face in clouds|absentminded|face in the fog|head in clouds\0"
+    "\360\237\230\217\0" "faccina con sorrisetto|faccina|faccina che sorride|furbetto|malizioso\0" "smirking face|face|smirk\0"
+    "\360\237\230\222\0" "faccina contrariata|contrariata|faccina|triste\0" "unamused face|face|unamused|unhappy\0"
+    "\360\237\231\204\0" "faccina con occhi al cielo|faccina|guardare altrove|roteare gli occhi|sollevare gli occhi al cielo\0" "face with rolling eyes|eyeroll|eyes|face|rolling\0"
+    "\360\237\230\254\0" "faccina con smorfia|faccina\0" "grimacing face|face|grimace\0"
+    "\360\237\230\256\342\200\215\360\237\222\250\0" "faccina che espira\0" "face exhaling|exhale|gasp|groan|relief|whisper|whistle\0"
+    "\360\237\244\245\0" "faccina bugiarda|bugia|bugiardo|naso lungo|pinocchio\0" "lying face|face|lie|pinocchio\0"
+    "\360\237\253\250\0" "shaking face\0" "shaking face\0"
+    "\360\237\230\214\0" "faccina sollevata|faccina\0" "relieved face|face|relieved\0"
+    "\360\237\230\224\0" "faccina pensierosa|faccina|pensierosa|scoraggiata\0" "pensive face|dejected|face|pensive\0"
+    "\360\237\230\252\0" "faccina assonnata|assonnato|dormire|faccina|sonno\0" "sleepy face|face|good night|sleep\0"
+    "\360\237\244\244\0" "faccina che sbava|bava|faccina|sbavare\0" "drooling face|drooling|face\0"
+    "\360\237\230\264\0" "faccina che dorme|faccina|sonno\0" "sleeping face|face|good night|sleep|ZZZ\0"
+    "\360\237\230\267\0" "faccina con mascherina|faccina|maschera|mascherina\0" "face with medical mask|cold|doctor|face|mask|sick\0"
+    "\360\237\244\222\0" "faccina con termometro|ammalato|febbre|influenza|termometro\0" "face with thermometer|face|ill|sick|thermometer\0"
+    "\360\237\244\225\0" "faccina con la testa bendata|bende|dolore|faccina|faccina bendata|farsi male|fasciarsi la testa\0" "face with head-bandage|bandage|face|hurt|injury\0"
+    "\360\237\244\242\0" "faccina nauseata|faccina|nausea|vomito\0" "nauseated face|face|nauseated|vomit\0"
+    "\360\237\244\256\0" "faccina che vomita|nausea|vomito\0" "face vomiting|puke|sick|vomit\0"
+    "\360\237\244\247\0" "faccina che starnutisce|faccina|raffreddore|starnuto\0" "sneezing face|face|gesundheit|sneeze\0"
+    "\360\237\245\265\0" "faccina accaldata|caldo|faccina sudata|febbricitante|sudore\0" "hot face|feverish|heat stroke|hot|red-faced|sweating\0"
+    "\360\237\245\266\0" "faccina congelata|faccina blu|freddo|gelone|ipotermia\0" "cold face|blue-faced|cold|freezing|frostbite|icicles\0"
+    "\360\237\245\264\0" "faccina stordita|faccina con occhi semiaperti|frastornato|vertigini\0" "woozy face|dizzy|intoxicated|tipsy|uneven eyes|wavy mouth\0"
+    "\360\237\230\265\0" "faccina frastornata|testa che gira\0" "face with crossed-out eyes|crossed-out eyes|dead|face|knocked out\0"
+    "\360\237\230\265\342\200\215\360\237\222\253\0" "faccina con occhi a spirale\0" "face with spiral eyes|dizzy|hypnotized|spiral|trouble|whoa\0"
+    "\360\237\244\257\0" "testa che esplode|scioccato\0" "exploding head|mind blown|shocked\0"
+    "\360\237\244\240\0" "faccina con cappello da cowboy|cappello|cowboy|faccina\0" "cowboy hat face|cowboy|cowgirl|face|hat\0"
+    "\360\237\245\263\0" "faccina che festeggia|cappellino|festa|festeggiamenti|party|trombetta\0" "partying face|celebration|hat|horn|party\0"
+    "\360\237\245\270\0" "faccina travestita|faccina|incognito|naso|occhiali|travestimento\0" "disguised face|disguise|face|glasses|incognito|nose\0"
+    "\360\237\230\216\0" "faccina con sorriso e occhiali da sole|faccina|occhiali da sole|sorriso|spensierato\0" "smiling face with sunglasses|bright|cool|face|sun|sunglasses\0"
+    "\360\237\244\223\0" "faccina nerd|nerd|occhiali da nerd|secchione|studioso\0" "nerd face|face|geek|nerd\0"
+    "\360\237\247\220\0" "faccina con monocolo|sospetto\0" "face with monocle|face|monocle|stuffy\0"
+    "\360\237\230\225\0" "faccina confusa|confusa|faccina\0" "confused face|confused|face|meh\0"
+    "\360\237\253\244\0" "faccina perplessa|cos\303\254 cos\303\254|deluso|dubbioso|meh|perplesso|scettico\0" "face with diagonal mouth|disappointed|meh|skeptical|unsure\0"
+    "\360\237\230\237\0" "faccina preoccupata|faccina|preoccupazione preoccupata\0" "worried face|face|worried\0"
+    "\360\237\231\201\0" "faccina leggermente imbronciata|corrucciato|faccina|imbronciato|mettere il muso\0" "slightly frowning face|face|frown\0"
+    "\342\230\271\357\270\217\0" "faccina imbronciata|corrucciato|faccina|imbronciato|mettere il muso\0" "frowning face|face|frown\0"
+    "\360\237\230\256\0" "faccina con bocca aperta|bocca|faccina|sorpreso|stupito\0" "face with open mouth|face|mouth|open|sympathy\0"
+    "\360\237\230\257\0" "faccina sorpresa|faccina|sbalordita|sorpresa\0" "hushed face|face|hushed|stunned|surprised\0"
+    "\360\237\230\262\0" "faccina stupita|faccina|scioccata|stupita\0" "astonished face|astonished|face|shocked|totally\0"
+    "\360\237\230\263\0" "faccina imbarazzata|confuso|faccina|faccina con guance rosse|imbarazzato\0" "flushed face|dazed|face|flushed\0"
+    "\360\237\245\272\0" "faccina supplichevole|faccina sull\342\200\231orlo delle lacrime|implorare|lacrime|quasi in lacrime\0" "pleading face|begging|mercy|puppy eyes\0"
+    "\360\237\245\271\0" "faccina che trattiene le lacrime|arrabbiato|fiero|piangere|resistere|triste\0" "face holding back tears|angry|cry|proud|resist|sad\0"
+    "\360\237\230\246\0" "faccina imbronciata con bocca aperta|bocca aperta|corrucciata|corrucciata con bocca aperta|faccina\0" "frowning face with open mouth|face|frown|mouth|open\0"
+    "\360\237\230\247\0" "faccina angosciata|angosciata|faccina|sofferente\0" "anguished face|anguished|face\0"
+    "\360\237\230\250\0" "faccina impaurita|faccina|impaurita|paura\0" "fearful face|face|fear|fearful|scared\0"
+    "\360\237\230\260\0" "faccina sudata in ansia|faccina|faccina blu sudata|faccina sotto pressione|sudata\0" "anxious face with sweat|blue|cold|face|rushed|sweat\0"
+    "\360\237\230\245\0" "faccina delusa ma sollevata|deluso|faccina|sollevato\0" "sad but relieved face|disappointed|face|relieved|whew\0"
+    "\360\237\230\242\0" "faccina che piange|faccina|lacrime|piangere|triste\0" "crying face|cry|face|sad|tear\0"
+    "\360\237\230\255\0" "faccina disperata|faccina|lacrime|piangere|pianto\0" "loudly crying face|cry|face|sad|sob|tear\0"
+    "\360\237\230\261\0" "faccina terrorizzata|faccina|grido di paura|paura|terrorizzata\0" "face screaming in fear|face|fear|munch|scared|scream\0"
+    "\360\237\230\226\0" "faccina frustrata|faccina|frustrata\0" "confounded face|confounded|face\0"
+    "\360\237\230\243\0" "faccina perseverante|faccina|perseverante\0" "persevering face|face|persevere\0"
+    "\360\237\230\236\0" "faccina delusa|delusa|delusione|faccina\0" "disappointed face|disappointed|face\0"
+    "\360\237\230\223\0" "faccina abbattuta sudata|delusione|faccina|faccina sudata|sudore\0" "downcast face with sweat|cold|face|sweat\0"
+    "\360\237\230\251\0" "faccina esausta|esausta|faccina|sfinita\0" "weary face|face|tired|weary\0"
+    "\360\237\230\253\0" "faccina stanca|faccina|stanca\0" "tired face|face|tired\0"
+    "\360\237\245\261\0" "faccina che sbadiglia|annoiata|annoiato|sbadiglio|sonno|stanca|stanco\0" "yawning face|bored|tired|yawn\0"
+    "\360\237\230\244\0" "faccina che sbuffa|arrabbiarsi|faccina|sbuffare\0" "face with steam from nose|face|triumph|won\0"
+    "\360\237\230\241\0" "faccina accigliata|arrabbiata|broncio|faccina rossa|imbronciata|muso\0" "enraged face|angry|enraged|face|mad|pouting|rage|red\0"
+    "\360\237\230\240\0" "faccina arrabbiata|arrabbiata|faccina|rabbia\0" "angry face|anger|angry|face|mad\0"
+    "\360\237\244\254\0" "faccina con simboli sulla bocca|imprecare\0" "face with symbols on mouth|swearing\0"
+    "\360\237\230\210\0" "faccina con sorriso e corna|corna|faccina|sorriso\0" "smiling face with horns|face|fairy tale|fantasy|horns|smile\0"
+    "\360\237\221\277\0" "faccina arrabbiata con corna|diavolo|faccina\0" "angry face with horns|demon|devil|face|fantasy|imp\0"
+    "\360\237\222\200\0" "teschio|favola|morte|mostro\0" "skull|death|face|fairy tale|monster\0"
+    "\342\230\240\357\270\217\0" "teschio con ossa incrociate|letale|morte|pericolo|teschio\0" "skull and crossbones|crossbones|death|face|monster|skull\0"
+    "\360\237\222\251\0" "cacca|pop\303\262|pup\303\271\0" "pile of poo|dung|face|monster|poo|poop\0"
+    "\360\237\244\241\0" "faccina pagliaccio|clown|faccina|pagliaccio\0" "clown face|clown|face\0"
+    "\360\237\221\271\0" "orco|faccina|favola|mostro|orco giapponese\0" "ogre|creature|face|fairy tale|fantasy|monster\0"
+    "\360\237\221\272\0" "goblin|elfo|folletto|malefico|mostro\0" "goblin|creature|face|fairy tale|fantasy|monster\0"
+    "\360\237\221\273\0" "fantasma|favola|halloween|scherzo|storie di fantasmi\0" "ghost|creature|face|fairy tale|fantasy|monster\0"
+    "\360\237\221\275\0" "alieno|extraterrestre|faccina|UFO\0" "alien|creature|extraterrestrial|face|fantasy|ufo\0"
+    "\360\237\221\276\0" "mostro alieno|faccina|favola|mostro|UFO\0" "alien monster|alien|creature|extraterrestrial|face|monster|ufo\0"
+    "\360\237\244\226\0" "faccina di robot|faccina|robot\0" "robot|face|monster\0"
+    "\360\237\230\272\0" "gatto che sorride|aperta|bocca|faccina|gatto\0" "grinning cat|cat|face|grinning|mouth|open|smile\0"
+    "\360\237\230\270\0" "gatto che sogghigna|faccina|gatto|gatto con occhi sorridenti|ghigno\0" "grinning cat with smiling eyes|cat|eye|face|grin|smile\0"
+    "\360\237\230\271\0" "gatto con lacrime di gioia|faccina|gatto|gatto lacrime di gioia|gioia|lacrime|lacrime di gioia\0" "cat with tears of joy|cat|face|joy|tear\0"
+    "\360\237\230\273\0" "gatto innamorato|amore|cuore|faccina|gatto|gatto sorridente con occhi a cuore\0" "smiling cat with heart-eyes|cat|eye|face|heart|love|smile\0"
+    "\360\237\230\274\0" "gatto con sorriso sarcastico|faccina|gatto|gatto sorriso sarcastico|sarcastico|sorriso ironico\0" "cat with wry smile|cat|face|ironic|smile|wry\0"
+    "\360\237\230\275\0" "gatto che manda baci|bacio|faccina|gatto|occhi chiusi\0" "kissing cat|cat|eye|face|kiss\0"
+    "\360\237\231\200\0" "gatto esterrefatto|esterrefatto|faccina|gatto|oh mio Dio\0" "weary cat|cat|face|oh|surprised|weary\0"
+    "\360\237\230\277\0" "gatto che piange|faccina|gatto|piangere\0" "crying cat|cat|cry|face|sad|tear\0"
+    "\360\237\230\276\0" "gatto imbronciato|broncio|faccina|gatto|muso\0" "pouting cat|cat|face|pouting\0"
+    "\360\237\231\210\0" "non vedo|scimmietta|scimmietta non vedo\0" "see-no-evil monkey|evil|face|forbidden|monkey|see\0"
+    "\360\237\231\211\0" "non sento|scimmietta|scimmietta non sento\0" "hear-no-evil monkey|evil|face|forbidden|hear|monkey\0"
+    "\360\237\231\212\0" "non parlo|scimmietta|scimmietta non parlo\0" "speak-no-evil monkey|evil|face|forbidden|monkey|speak\0"
+    "\360\237\222\214\0" "lettera d\342\200\231amore|busta con cuore|cuore|romanticismo\0" "love letter|heart|letter|love|mail\0"
+    "\360\237\222\230\0" "cuore con freccia|amore|cuore|cupido|emozione|freccia\0" "heart with arrow|arrow|cupid\0"
+    "\360\237\222\235\0" "cuore con fiocco|cuore|emozione|fiocco|San Valentino\0" "heart with ribbon|ribbon|valentine\0"
+    "\360\237\222\226\0" "cuore che luccica|amore|emozionato|emozione|luccichio\0" "sparkling heart|excited|sparkle\0"
+    "\360\237\222\227\0" "cuore che cresce|amore|cuore|emozionato|nervoso\0" "growing heart|excited|growing|nervous|pulse\0"
+    "\360\237\222\223\0" "cuore che batte|amore|battito|cuore|pulsazione\0" "beating heart|beating|heartbeat|pulsating\0"
+    "\360\237\222\236\0" "cuori che girano|adorabile|amore|carino|cuore\0" "revolving hearts|revolving\0"
+    "\360\237\222\225\0" "due cuori|amore|emozione|innamorati\0" "two hearts|love\0"
+    "\360\237\222\237\0" "decorazione con cuore|cuore\0" "heart decoration|heart\0"
+    "\342\235\243\357\270\217\0" "punto esclamativo a cuore|cuore|punteggiatura|punto esclamativo|simbolo\0" "heart exclamation|exclamation|mark|punctuation\0"
+    "\360\237\222\224\0" "cuore infranto|cuore|emozione|infranto|spezzato\0" "broken heart|break|broken\0"
+    "\342\235\244\357\270\217\342\200\215\360\237\224\245\0" "cuore in fiamme\0" "heart on fire|burn|heart|love|lust|sacred heart\0"
+    "\342\235\244\357\270\217\342\200\215\360\237\251\271\0" "cuore guarito\0" "mending heart|healthier|improving|mending|recovering|recuperating|well\0"
+    "\342\235\244\357\270\217\0" "cuore rosso|amore|rosso\0" "red heart|heart\0"
+    "\360\237\251\267\0" "pink heart\0" "pink heart\0"
+    "\360\237\247\241\0" "cuore arancione|arancione|cuore|emozione\0" "orange heart|orange\0"
+    "\360\237\222\233\0" "cuore giallo|cuore|emozione|giallo\0" "yellow heart|yellow\0"
+    "\360\237\222\232\0" "cuore verde|cuore|emozione|verde\0" "green heart|green\0"
+    "\360\237\222\231\0" "cuore azzurro|azzurro|cuore|emozione\0" "blue heart|blue\0"
+    "\360\237\251\265\0" "light blue heart\0" "light blue heart\0"
+    "\360\237\222\234\0" "cuore viola|cuore|emozione|viola\0" "purple heart|purple\0"
+    "\360\237\244\216\0" "cuore marrone|cuore|emozione|marrone\0" "brown heart|brown|heart\0"
+    "\360\237\226\244\0" "cuore nero|cuore|dolore|nero|tristezza\0" "black heart|black|evil|wicked\0"
+    "\360\237\251\266\0" "grey heart\0" "grey heart\0"
+    "\360\237\244\215\0" "cuore bianco|bianco|cuore|emozione\0" "white heart|heart|white\0"
+    "\360\237\222\213\0" "impronta della bocca|bacio|labbra|romanticismo|segno delle labbra\0" "kiss mark|kiss|lips\0"
+    "\360\237\222\257\0" "100 punti|100|punteggio pieno|punti\0" "hundred points|100|full|hundred|score\0"
+    "\360\237\222\242\0" "rabbia|arrabbiato|emozione|fumetto|simbolo rabbia\0" "anger symbol|angry|comic|mad\0"
+    "\360\237\222\245\0" "collisione|emozione|fumetto|simbolo collisione\0" "collision|boom|comic\0"
+    "\360\237\222\253\0" "stella con scia|emozione|fumetto|stelle|vedere le stelle|vorticoso\0" "dizzy|comic|star\0"
+    "\360\237\222\246\0" "gocce di sudore|bagno di sudore|emozione|fumetto|sudato|sudore\0" "sweat droplets|comic|splashing|sweat\0"
+    "\360\237\222\250\0" "nuvola di polvere|emozione|fuga|fumetto|scappare\0" "dashing away|comic|dash|running\0"
+    "\360\237\225\263\357\270\217\0" "buco|fumetto|nero\0" "hole\0"
+    "\360\237\222\254\0" "fumetto|dialogo\0" "speech balloon|balloon|bubble|comic|dialog|speech\0"
+    "\360\237\221\201\357\270\217\342\200\215\360\237\227\250\357\270\217\0" "occhio nel fumetto|fumetto|nuvoletta|occhio|testimone\0" "eye in speech bubble|balloon|bubble|eye|speech|witness\0"
+    "\360\237\227\250\357\270\217\0" "nuvoletta nera|dialogo|fumetto|nuvoletta\0" "left speech bubble|balloon|bubble|dialog|speech\0"
+    "\360\237\227\257\357\270\217\0" "nuvoletta rabbia|dialogo|fumetto|rabbia\0" "right anger bubble|angry|balloon|bubble|mad\0"
+    "\360\237\222\255\0" "nuvoletta|fumetto\0" "thought balloon|balloon|bubble|comic|thought\0"
+    "\360\237\222\244\0" "sonno|dormire|russare|Zzz\0" "ZZZ|comic|good night|sleep\0"
+    "\360\237\221\213\0" "mano che saluta|mano|salutare\0" "waving hand|hand|wave|waving\0"
+    "\360\237\244\232\0" "dorso mano alzata|alzata|mano\0" "raised back of hand|backhand|raised\0"
+    "\360\237\226\220\357\270\217\0" "mano aperta|cinque dita|mano alzata|palmo della mano\0" "hand with fingers splayed|finger|hand|splayed\0"
+    "\342\234\213\0" "mano alzata|alzata|carta|mano\0" "raised hand|hand|high 5|high five\0"
+    "\360\237\226\226\0" "saluto vulcaniano|saluto|Spock|Star Trek\0" "vulcan salute|finger|hand|spock|vulcan\0"
+    "\360\237\253\261\0" "mano rivolta a destra|destra|mano|verso destra\0" "rightwards hand|hand|right|rightward\0"
+    "\360\237\253\262\0" "mano rivolta a sinistra|mano|sinistra|verso sinistra\0" "leftwards hand|hand|left|leftward\0"
+    "\360\237\253\263\0" "mano con il palmo verso il basso|cacciare|congedare|imporre\0" "palm down hand|dismiss|drop|shoo\0"
+    "\360\237\253\264\0" "mano con il palmo verso l\342\200\231alto|offrire|prendere|raccogliere|richiamare\0" "palm up hand|beckon|catch|come|offer\0"
+    "\360\237\253\267\0" "leftwards pushing hand\0" "leftwards pushing hand\0"
+    "\360\237\253\270\0" "rightwards pushing hand\0" "rightwards pushing hand\0"
+    "\360\237\221\214\0" "mano che fa OK|mano|OK|segno di OK\0" "OK hand|hand|OK\0"
+    "\360\237\244\214\0" "mano a pigna|dita|dita unite|gesto della mano|interrogativo|sarcastico\0" "pinched fingers|fingers|hand gesture|interrogation|pinched|sarcastic\0"
+    "\360\237\244\217\0" "mano che fa il gesto del pizzico|piccola quantit\303\240|poco|un po\342\200\231|un pochino\0" "pinching hand|small amount\0"
+    "\342\234\214\357\270\217\0" "vittoria|forbice|mano|segno di vittoria|yeah\0" "victory hand|hand|v|victory\0"
+    "\360\237\244\236\0" "dita incrociate|dita|fortuna|incrociare|mano\0" "crossed fingers|cross|finger|hand|luck\0"
+    "\360\237\253\260\0" "mano con indice e pollice incrociati|amore|caro|costoso|cuore|denaro|schioccare|soldi\0" "hand with index finger and thumb crossed|expensive|heart|love|money|snap\0"
+    "\360\237\244\237\0" "gesto ti amo|gesto tvb\0" "love-you gesture|hand|ILY\0"
+    "\360\237\244\230\0" "segno delle corna|corna|fare le corna|rock and roll\0" "sign of the horns|finger|hand|horns|rock-on\0"
+    "\360\237\244\231\0" "mano con gesto di chiamata|chiamare|mano|telefonare\0" "call me hand|call|hand|hang loose|Shaka\0"
+    "\360\237\221\210\0" "indice verso sinistra|dito|dito indice|dito verso sinistra\0" "backhand index pointing left|backhand|finger|hand|index|point\0"
+    "\360\237\221\211\0" "indice verso destra|dito|dito indice|dito verso destra\0" "backhand index pointing right|backhand|finger|hand|index|point\0"
+    "\360\237\221\206\0" "indice alzato|dito alzato|dito in su|dito indice|indice in su\0" "backhand index pointing up|backhand|finger|hand|point|up\0"
+    "\360\237\226\225\0" "dito medio|insulto|offendere\0" "middle finger|finger|hand\0"
+    "\360\237\221\207\0" "indice abbassato|dito abbassato|dito in gi\303\271|dito indice|indice in gi\303\271\0" "backhand index pointing down|backhand|down|finger|hand|point\0"
+    "\342\230\235\357\270\217\0" "indice verso l\342\200\231alto|dito|dito verso l\342\200\231alto|indicare|tu\0" "index pointing up|finger|hand|index|point|up\0"
+    "\360\237\253\265\0" "indice verso l\342\200\231osservatore|indicare|puntare|tu\0" "index pointing at the viewer|point|you\0"
+    "\360\237\221\215\0" "pollice in su|mano|pollice|segno|su\0" "thumbs up|+1|hand|thumb|up\0"
+    "\360\237\221\216\0" "pollice verso|gi\303\271|mano|pollice|pollice in gi\303\271\0" "thumbs down|-1|down|hand|thumb\0"
+    "\342\234\212\0" "pugno|alzato|sasso\0" "raised fist|clenched|fist|hand|punch\0"
+    "\360\237\221\212\0" "pugno chiuso|mano|pugno\0" "oncoming fist|clenched|fist|hand|punch\0"
+    "\360\237\244\233\0" "pugno a sinistra|pugno|sinistra\0" "left-facing fist|fist|leftwards\0"
+    "\360\237\244\234\0" "pugno a destra|destra|pugno\0" "right-facing fist|fist|rightwards\0"
+    "\360\237\221\217\0" "mani che applaudono|applaudire|applauso|mani\0" "clapping hands|clap|hand\0"
+    "\360\237\231\214\0" "mani alzate|evviva|mani|urr\303\240|vittoria\0" "raising hands|celebration|gesture|hand|hooray|raised\0"
+    "\360\237\253\266\0" "mani a cuore|amore|cuore|ti amo|ti voglio bene\0" "heart hands|love\0"
+    "\360\237\221\220\0" "mani aperte|aperta|mano|segno|segno delle mani aperte\0" "open hands|hand|open\0"
+    "\360\237\244\262\0" "mani unite in alto|preghiera\0" "palms up together|prayer\0"
+    "\360\237\244\235\0" "stretta di mano|conoscere|mano|presentarsi\0" "handshake|agreement|hand|meeting|shake\0"
+    "\360\237\231\217\0" "mani giunte|gesto|mano|pregare|preghiera\0" "folded hands|ask|hand|high 5|high five|please|pray|thanks\0"
+    "\342\234\215\357\270\217\0" "mano che scrive|scrivere|scrivere a mano\0" "writing hand|hand|write\0"
+    "\360\237\222\205\0" "smalto per unghie|cosmetici|manicure|smalto\0" "nail polish|care|cosmetics|manicure|nail|polish\0"
+    "\360\237\244\263\0" "selfie|autoscatto|fotocamera|telefono\0" "selfie|camera|phone\0"
+    "\360\237\222\252\0" "bicipite|forte|fumetto|muscolo|teso\0" "flexed biceps|biceps|comic|flex|muscle\0"
+    "\360\237\246\276\0" "protesi robotica per il braccio|accessibilit\303\240|protesi\0" "mechanical arm|accessibility|prosthetic\0"
+    "\360\237\246\277\0" "protesi robotica per la gamba|accessibilit\303\240|protesi\0" "mechanical leg|accessibility|prosthetic\0"
+    "\360\237\246\265\0" "gamba|arto|calcio\0" "leg|kick|limb\0"
+    "\360\237\246\266\0" "piede|calciare|camminare\0" "foot|kick|stomp\0"
+    "\360\237\221\202\0" "orecchio|corpo\0" "ear|body\0"
+    "\360\237\246\273\0" "orecchio con apparecchio acustico|accessibilit\303\240|apparecchio acustico|non udente|non udenti|protesi acustica\0" "ear with hearing aid|accessibility|hard of hearing\0"
+    "\360\237\221\203\0" "naso|corpo|faccia\0" "nose|body\0"
+    "\360\237\247\240\0" "cervello|intelligente\0" "brain|intelligent\0"
+    "\360\237\253\200\0" "organo del cuore|battito|cardiologia|cuore|organo|pulsazione\0" "anatomical heart|anatomical|cardiology|heart|organ|pulse\0"
+    "\360\237\253\201\0" "polmoni|espirazione|inspirazione|organo|respirazione|respiro\0" "lungs|breath|exhalation|inhalation|organ|respiration\0"
+    "\360\237\246\267\0" "dente|dentista\0" "tooth|dentist\0"
+    "\360\237\246\264\0" "osso|scheletro\0" "bone|skeleton\0"
+    "\360\237\221\200\0" "occhi|faccia\0" "eyes|eye|face\0"
+    "\360\237\221\201\357\270\217\0" "occhio|corpo|faccia\0" "eye|body\0"
+    "\360\237\221\205\0" "lingua|corpo|faccia\0" "tongue|body\0"
+    "\360\237\221\204\0" "bocca|corpo|faccia|labbra\0" "mouth|lips\0"
+    "\360\237\253\246\0" "bocca che morde il labbro|ansia|disagio|flirtare|nervoso|paura|preoccupato|sedurre\0" "biting lip|anxious|fear|flirting|nervous|uncomfortable|worried\0"
+    "\360\237\221\266\0" "neonato|beb\303\250|figlio|persone\0" "baby|young\0"
+    "\360\237\247\222\0" "bimbo|giovane\0" "child|gender-neutral|unspecified gender|young\0"
+    "\360\237\221\246\0" "bambino|persone|ragazzino\0" "boy|young\0"
+    "\360\237\221\247\0" "bambina|persone|ragazzina\0" "girl|Virgo|young|zodiac\0"
+    "\360\237\247\221\0" "persona|adulto\0" "person|adult|gender-neutral|unspecified gender\0"
+    "\360\237\221\261\0" "persona bionda|biondo|persone\0" "person: blond hair|blond|blond-haired person|hair\0"
+    "\360\237\221\250\0" "uomo|maschio|persone\0" "man|adult\0"
+    "\360\237\247\224\0" "persona con la barba|barba|persona\0" "person: beard|beard|person\0"
+    "\360\237\247\224\342\200\215\342\231\202\357\270\217\0" "uomo con la barba|barba|uomo\0" "man: beard|beard|man\0"
+    "\360\237\247\224\342\200\215\342\231\200\357\270\217\0" "donna con la barba|barba|donna\0" "woman: beard|beard|woman\0"
+    "\360\237\221\250\342\200\215\360\237\246\260\0" "uomo: capelli rossi|capelli rossi|maschio|persone|uomo\0" "man: red hair|adult|man|red hair\0"
+    "\360\237\221\250\342\200\215\360\237\246\261\0" "uomo: capelli ricci|capelli ricci|maschio|persone|uomo\0" "man: curly hair|adult|curly hair|man\0"
+    "\360\237\221\250\342\200\215\360\237\246\263\0" "uomo: capelli bianchi|capelli bianchi|maschio|persone|uomo\0" "man: white hair|adult|man|white hair\0"
+    "\360\237\221\250\342\200\215\360\237\246\262\0" "uomo: calvo|calvo|maschio|persone|uomo\0" "man: bald|adult|bald|man\0"
+    "\360\237\221\251\0" "donna|femmina|persone\0" "woman|adult\0"
+    "\360\237\221\251\342\200\215\360\237\246\260\0" "donna: capelli rossi|capelli rossi|donna|femmina|persone\0" "woman: red hair|adult|red hair|woman\0"
+    "\360\237\247\221\342\200\215\360\237\246\260\0" "persona: capelli rossi|adulto|capelli rossi|persona\0" "person: red hair|adult|gender-neutral|person|red hair|unspecified gender\0"
+    "\360\237\221\251\342\200\215\360\237\246\261\0" "donna: capelli ricci|capelli ricci|donna|femmina|persone\0" "woman: curly hair|adult|curly hair|woman\0"
+    "\360\237\247\221\342\200\215\360\237\246\261\0" "persona: capelli ricci|adulto|capelli ricci|persona\0" "person: curly hair|adult|curly hair|gender-neutral|person|unspecified gender\0"
+    "\360\237\221\251\342\200\215\360\237\246\263\0" "donna: capelli bianchi|capelli bianchi|donna|femmina|persone\0" "woman: white hair|adult|white hair|woman\0"
+    "\360\237\247\221\342\200\215\360\237\246\263\0" "persona: capelli bianchi|adulto|capelli bianchi|persona\0" "person: white hair|adult|gender-neutral|person|unspecified gender|white hair\0"
+    "\360\237\221\251\342\200\215\360\237\246\262\0" "donna: calvo|calvo|donna|femmina|persone\0" "woman: bald|adult|bald|woman\0"
+    "\360\237\247\221\342\200\215\360\237\246\262\0" "persona: calvo|adulto|calvo|persona\0" "person: bald|adult|bald|gender-neutral|person|unspecified gender\0"
+    "\360\237\221\261\342\200\215\342\231\200\357\270\217\0" "donna bionda|bionda|donna|femmina\0" "woman: blond hair|blond-haired woman|blonde|hair|woman\0"
+    "\360\237\221\261\342\200\215\342\231\202\357\270\217\0" "uomo biondo|biondo|maschio|uomo\0" "man: blond hair|blond|blond-haired man|hair|man\0"
+    "\360\237\247\223\0" "persona anziana|adulto anziano|anziano\0" "older person|adult|gender-neutral|old|unspecified gender\0"
+    "\360\237\221\264\0" "uomo anziano|anziano|nonno|persone|uomo\0" "old man|adult|man|old\0"
+    "\360\237\221\265\0" "donna anziana|anziana|donna|nonna|persone\0" "old woman|adult|old|woman\0"
+    "\360\237\231\215\0" "persona corrucciata|corrucciata|gesto|persona\0" "person frowning|frown|gesture\0"
+    "\360\237\231\215\342\200\215\342\231\202\357\270\217\0" "uomo corrucciato|corrucciato|gesto|maschio|uomo\0" "man frowning|frowning|gesture|man\0"
+    "\360\237\231\215\342\200\215\342\231\200\357\270\217\0" "donna corrucciata|corrucciata|donna|femmina|gesto\0" "woman frowning|frowning|gesture|woman\0"
+    "\360\237\231\216\0" "persona imbronciata|gesto|imbronciata|persona\0" "person pouting|gesture|pouting\0"
+    "\360\237\231\216\342\200\215\342\231\202\357\270\217\0" "uomo imbronciato|gesto|imbronciato|maschio|uomo\0" "man pouting|gesture|man|pouting\0"
+    "\360\237\231\216\342\200\215\342\231\200\357\270\217\0" "donna imbronciata|donna|femmina|gesto|imbronciata\0" "woman pouting|gesture|pouting|woman\0"
+    "\360\237\231\205\0" "persona che fa segno di no|faccina|gesto di rifiuto|non bene|rifiuto|vietato\0" "person gesturing NO|forbidden|gesture|hand|prohibited\0"
+    "\360\237\231\205\342\200\215\342\231\202\357\270\217\0" "uomo con gesto di rifiuto|no|proibito|rifiuto|uomo\0" "man gesturing NO|forbidden|gesture|hand|man|prohibited\0"
+    "\360\237\231\205\342\200\215\342\231\200\357\270\217\0" "donna con gesto di rifiuto|donna|no|proibito|rifiuto\0" "woman gesturing NO|forbidden|gesture|hand|prohibited|woman\0"
+    "\360\237\231\206\0" "persona con gesto OK|gesto|OK|tutto bene\0" "person gesturing OK|gesture|hand|OK\0"
+    "\360\237\231\206\342\200\215\342\231\202\357\270\217\0" "uomo con gesto OK|d\342\200\231accordo|gesto|ok|uomo\0" "man gesturing OK|gesture|hand|man|OK\0"
+    "\360\237\231\206\342\200\215\342\231\200\357\270\217\0" "donna con gesto OK|d\342\200\231accordo|donna|gesto|ok\0" "woman gesturing OK|gesture|hand|OK|woman\0"
+    "\360\237\222\201\0" "persona al punto informazioni|assistenza|informazioni|persone\0" "person tipping hand|hand|help|information|sassy|tipping\0"
+    "\360\237\222\201\342\200\215\342\231\202\357\270\217\0" "uomo al punto informazioni|indicazione|informazioni|sarcastico|uomo\0" "man tipping hand|man|sassy|tipping hand\0"
+    "\360\237\222\201\342\200\215\342\231\200\357\270\217\0" "donna al punto informazioni|donna|indicazione|informazioni|sarcastica\0" "woman tipping hand|sassy|tipping hand|woman\0"
+    "\360\237\231\213\0" "persona con mano alzata|felice|gesto|mano alzata|persona\0" "person raising hand|gesture|hand|happy|raised\0"
+    "\360\237\231\213\342\200\215\342\231\202\357\270\217\0" "uomo con mano alzata|gesto|mano alzata|uomo\0" "man raising hand|gesture|man|raising hand\0"
+    "\360\237\231\213\342\200\215\342\231\200\357\270\217\0" "donna con mano alzata|donna|gesto|mano alzata\0" "woman raising hand|gesture|raising hand|woman\0"
+    "\360\237\247\217\0" "persona con problemi di udito|accessibilit\303\240|difficolt\303\240 uditive|problemi di udito|sordit\303\240\0" "deaf person|accessibility|deaf|ear|hear\0"
+    "\360\237\247\217\342\200\215\342\231\202\357\270\217\0" "uomo con problemi di udito|sordit\303\240|sordo|uomo con difficolt\303\240 uditive|uomo sordo\0" "deaf man|deaf|man\0"
+    "\360\237\247\217\342\200\215\342\231\200\357\270\217\0" "donna con problemi di udito|donna con difficolt\303\240 uditive|donna sorda|sorda|sordit\303\240\0" "deaf woman|deaf|woman\0"
+    "\360\237\231\207\0" "persona che fa un inchino profondo|gesto|mi dispiace|persona\0" "person bowing|apology|bow|gesture|sorry\0"
+    "\360\237\231\207\342\200\215\342\231\202\357\270\217\0" "uomo che fa inchino profondo|gesto|inchino|scuse|uomo\0" "man bowing|apology|bowing|favor|gesture|man|sorry\0"
+    "\360\237\231\207\342\200\215\342\231\200\357\270\217\0" "donna che fa inchino profondo|donna|gesto|inchino|scuse\0" "woman bowing|apology|bowing|favor|gesture|sorry|woman\0"
+    "\360\237\244\246\0" "persona esasperata|esasperazione|facepalm|incredulit\303\240|mano in fronte\0" "person facepalming|disbelief|exasperation|face|palm\0"
+    "\360\237\244\246\342\200\215\342\231\202\357\270\217\0" "uomo esasperato|esasperazione|facepalm|gesto|uomo\0" "man facepalming|disbelief|exasperation|facepalm|man\0"
+    "\360\237\244\246\342\200\215\342\231\200\357\270\217\0" "donna esasperata|donna|esasperazione|facepalm|gesto\0" "woman facepalming|disbelief|exasperation|facepalm|woman\0"
+    "\360\237\244\267\0" "persona che scrolla le spalle|dubbio|indifferenza|noncuranza|spalle alzate\0" "person shrugging|doubt|ignorance|indifference|shrug\0"
+    "\360\237\244\267\342\200\215\342\231\202\357\270\217\0" "uomo che scrolla le spalle|dubitare|gesto|indifferenza|uomo\0" "man shrugging|doubt|ignorance|indifference|man|shrug\0"
+    "\360\237\244\267\342\200\215\342\231\200\357\270\217\0" "donna che scrolla le spalle|donna|dubitare|gesto|indifferenza\0" "woman shrugging|doubt|ignorance|indifference|shrug|woman\0"
+    "\360\237\247\221\342\200\215\342\232\225\357\270\217\0" "persona che lavora nella sanit\303\240|infermiera|infermiere|medico|sanit\303\240|terapista\0" "health worker|doctor|healthcare|nurse|therapist\0"
+    "\360\237\221\250\342\200\215\342\232\225\357\270\217\0" "operatore sanitario|camice|dottore|ospedale|uomo\0" "man health worker|doctor|healthcare|man|nurse|therapist\0"
+    "\360\237\221\251\342\200\215\342\232\225\357\270\217\0" "operatrice sanitaria|camice|donna|dottoressa|ospedale\0" "woman health worker|doctor|healthcare|nurse|therapist|woman\0"
+    "\360\237\247\221\342\200\215\360\237\216\223\0" "studente|diploma|studentessa\0" "student|graduate\0"
+    "\360\237\221\250\342\200\215\360\237\216\223\0" "studente maschio|laurea|maschio|ragazzo|studente\0" "man student|graduate|man|student\0"
+    "\360\237\221\251\342\200\215\360\237\216\223\0" "studentessa|femmina|laurea|ragazza\0" "woman student|graduate|student|woman\0"
+    "\360\237\247\221\342\200\215\360\237\217\253\0" "insegnante|maestra|maestro|professore|professoressa\0" "teacher|instructor|professor\0"
+    "\360\237\221\250\342\200\215\360\237\217\253\0" "professore|insegnante|scuola|studio\0" "man teacher|instructor|man|professor|teacher\0"
+    "\360\237\221\251\342\200\215\360\237\217\253\0" "professoressa|insegnante|scuola|studio\0" "woman teacher|instructor|professor|teacher|woman\0"
+    "\360\237\247\221\342\200\215\342\232\226\357\270\217\0" "giudice|bilancia|giustizia\0" "judge|justice|scales\0"
+    "\360\237\221\250\342\200\215\342\232\226\357\270\217\0" "giudice uomo|bilancia|giudice|giustizia|uomo\0" "man judge|judge|justice|man|scales\0"
+    "\360\237\221\251\342\200\215\342\232\226\357\270\217\0" "giudice donna|bilancia|donna|giudice|giustizia\0" "woman judge|judge|justice|scales|woman\0"
+    "\360\237\247\221\342\200\215\360\237\214\276\0" "agricoltore|allevatore|contadino|giardiniere\0" "farmer|gardener|rancher\0"
+    "\360\237\221\250\342\200\215\360\237\214\276\0" "contadino|allevatore|fattoria|uomo\0" "man farmer|farmer|gardener|man|rancher\0"
+    "\360\237\221\251\342\200\215\360\237\214\276\0" "contadina|allevatrice|donna|fattoria\0" "woman farmer|farmer|gardener|rancher|woman\0"
+    "\360\237\247\221\342\200\215\360\237\215\263\0" "persona che cucina|chef|cuoco\0" "cook|chef\0"
+    "\360\237\221\250\342\200\215\360\237\215\263\0" "cuoco|chef|cucinare|uomo\0" "man cook|chef|cook|man\0"
+    "\360\237\221\251\342\200\215\360\237\215\263\0" "cuoca|chef|cucinare|donna\0" "woman cook|chef|cook|woman\0"
+    "\360\237\247\221\342\200\215\360\237\224\247\0" "meccanico|elettricista|idraulico|tecnico specializzato\0" "mechanic|electrician|plumber|tradesperson\0"
+    "\360\237\221\250\342\200\215\360\237\224\247\0" "meccanico uomo|chiave inglese|idraulico|meccanico|tecnico specializzato|uomo\0" "man mechanic|electrician|man|mechanic|plumber|tradesperson\0"
+    "\360\237\221\251\342\200\215\360\237\224\247\0" "meccanico donna|chiave inglese|donna|idraulico donna|meccanico|tecnico specializzato\0" "woman mechanic|electrician|mechanic|plumber|tradesperson|woman\0"
+    "\360\237\247\221\342\200\215\360\237\217\255\0" "persona che lavora in fabbrica|assemblaggio|fabbrica|industria|operaio\0" "factory worker|assembly|factory|industrial|worker\0"
+    "\360\237\221\250\342\200\215\360\237\217\255\0" "operaio|fabbrica|industria|uomo\0" "man factory worker|assembly|factory|industrial|man|worker\0"
+    "\360\237\221\251\342\200\215\360\237\217\255\0" "operaia|donna|fabbrica|industria\0" "woman factory worker|assembly|factory|industrial|woman|worker\0"
+    "\360\237\247\221\342\200\215\360\237\222\274\0" "persona che fa un lavoro d\342\200\231ufficio|architetto|business|impiegato|manager\0" "office worker|architect|business|manager|white-collar\0"
+    "\360\237\221\250\342\200\215\360\237\222\274\0" "impiegato|architetto|business|manager|ufficio|uomo\0" "man office worker|architect|business|man|manager|white-collar\0"
+    "\360\237\221\251\342\200\215\360\237\222\274\0" "impiegata|architetto|business|donna|manager|ufficio\0" "woman office worker|architect|business|manager|white-collar|woman\0"
+    "\360\237\247\221\342\200\215\360\237\224\254\0" "persona che lavora in campo scientifico|biologo|chimico|fisico|ingegnere|scienziato\0" "scientist|biologist|chemist|engineer|physicist\0"
+    "\360\237\221\250\342\200\215\360\237\224\254\0" "scienziato|biologia|chimica|scienza|uomo\0" "man scientist|biologist|chemist|engineer|man|physicist|scientist\0"
+    "\360\237\221\251\342\200\215\360\237\224\254\0" "scienziata|biologia|chimica|donna|scienza\0" "woman scientist|biologist|chemist|engineer|physicist|scientist|woman\0"
+    "\360\237\247\221\342\200\215\360\237\222\273\0" "persona esperta di tecnologia|inventore|programmatore|software|sviluppatore|tecnologo\0" "technologist|coder|developer|inventor|software\0"
+    "\360\237\221\250\342\200\215\360\237\222\273\0" "tecnologo|computer|programmatore|sviluppatore|uomo\0" "man technologist|coder|developer|inventor|man|software|technologist\0"
+    "\360\237\221\251\342\200\215\360\237\222\273\0" "tecnologa|computer|donna|programmatrice|sviluppatrice\0" "woman technologist|coder|developer|inventor|software|technologist|woman\0"
+    "\360\237\247\221\342\200\215\360\237\216\244\0" "cantante|attore|intrattenitore|rock|star\0" "singer|actor|entertainer|rock|star\0"
+    "\360\237\221\250\342\200\215\360\237\216\244\0" "cantante uomo|attore|cantante|musica|star\0" "man singer|actor|entertainer|man|rock|singer|star\0"
+    "\360\237\221\251\342\200\215\360\237\216\244\0" "cantante donna|attrice|cantante|musica|star\0" "woman singer|actor|entertainer|rock|singer|star|woman\0"
+    "\360\237\247\221\342\200\215\360\237\216\250\0" "artista|tavolozza\0" "artist|palette\0"
+    "\360\237\221\250\342\200\215\360\237\216\250\0" "artista uomo|arte|artista|pittore|uomo\0" "man artist|artist|man|palette\0"
+    "\360\237\221\251\342\200\215\360\237\216\250\0" "artista donna|arte|artista|donna|pittrice\0" "woman artist|artist|palette|woman\0"
+    "\360\237\247\221\342\200\215\342\234\210\357\270\217\0" "pilota|aereo\0" "pilot|plane\0"
+    "\360\237\221\250\342\200\215\342\234\210\357\270\217\0" "pilota uomo|aereo|aeroplano|pilota|uomo\0" "man pilot|man|pilot|plane\0"
+    "\360\237\221\251\342\200\215\342\234\210\357\270\217\0" "pilota donna|aereo|aeroplano|donna|pilota\0" "woman pilot|pilot|plane|woman\0"
+    "\360\237\247\221\342\200\215\360\237\232\200\0" "astronauta|razzo\0" "astronaut|rocket\0"
+    "\360\237\221\250\342\200\215\360\237\232\200\0" "astronauta uomo|astronauta|razzo|spazio|uomo\0" "man astronaut|astronaut|man|rocket\0"
+    "\360\237\221\251\342\200\215\360\237\232\200\0" "astronauta donna|astronauta|donna|razzo|spazio\0" "woman astronaut|astronaut|rocket|woman\0"
+    "\360\237\247\221\342\200\215\360\237\232\222\0" "pompiere|vigile del fuoco\0" "firefighter|firetruck\0"
+    "\360\237\221\250\342\200\215\360\237\232\222\0" "pompiere uomo|incendio|pompiere|uomo|vigile del fuoco\0" "man firefighter|firefighter|firetruck|man\0"
+    "\360\237\221\251\342\200\215\360\237\232\222\0" "pompiere donna|donna|incendio|pompiere|vigile del fuoco\0" "woman firefighter|firefighter|firetruck|woman\0"
+    "\360\237\221\256\0" "agente di polizia|agente|persone|polizia|poliziotto\0" "police officer|cop|officer|police\0"
+    "\360\237\221\256\342\200\215\342\231\202\357\270\217\0" "poliziotto uomo|agente|divisa|polizia|uomo\0" "man police officer|cop|man|officer|police\0"
+    "\360\237\221\256\342\200\215\342\231\200\357\270\217\0" "poliziotta|agente|divisa|donna|polizia\0" "woman police officer|cop|officer|police|woman\0"
+    "\360\237\225\265\357\270\217\0" "detective|investigatore|mistero\0" "detective|sleuth|spy\0"
+    "\360\237\225\265\357\270\217\342\200\215\342\231\202\357\270\217\0" "investigatore|detective|spia|uomo\0" "man detective|detective|man|sleuth|spy\0"
+    "\360\237\225\265\357\270\217\342\200\215\342\231\200\357\270\217\0" "investigatrice|detective|donna|spia\0" "woman detective|detective|sleuth|spy|woman\0"
+    "\360\237\222\202\0" "guardia\0" "guard\0"
+    "\360\237\222\202\342\200\215\342\231\202\357\270\217\0" "guardia uomo|guardia|maschio|uomo\0" "man guard|guard|man\0"
+    "\360\237\222\202\342\200\215\342\231\200\357\270\217\0" "guardia donna|donna|femmina|guardia\0" "woman guard|guard|woman\0"
+    "\360\237\245\267\0" "ninja|guerriero|invisibile|nascosto\0" "ninja|fighter|hidden|stealth\0"
+    "\360\237\221\267\0" "operaio edile|edile|operaio|persone\0" "construction worker|construction|hat|worker\0"
+    "\360\237\221\267\342\200\215\342\231\202\357\270\217\0" "operaio edile uomo|costruzioni|edificio|operaio|uomo\0" "man construction worker|construction|man|worker\0"
+    "\360\237\221\267\342\200\215\342\231\200\357\270\217\0" "operaia edile|costruzioni|donna|edificio|operaia\0" "woman construction worker|construction|woman|worker\0"
+    "\360\237\253\205\0" "persona con corona|monarca|nobile|re|regale|regina\0" "person with crown|monarch|noble|regal|royalty\0"
+    "\360\237\244\264\0" "principe\0" "prince\0"
+    "\360\237\221\270\0" "principessa|favola|persone\0" "princess|fairy tale|fantasy\0"
+    "\360\237\221\263\0" "persona con turbante|persone|turbante\0" "person wearing turban|turban\0"
+    "\360\237\221\263\342\200\215\342\231\202\357\270\217\0" "uomo con turbante|maschio|turbante|uomo\0" "man wearing turban|man|turban\0"
+    "\360\237\221\263\342\200\215\342\231\200\357\270\217\0" "donna con turbante|donna|femmina|turbante\0" "woman wearing turban|turban|woman\0"
+    "\360\237\221\262\0" "uomo con zucchetto cinese|persone|uomo con zucchetto|zucchetto\0" "person with skullcap|cap|gua pi mao|hat|person|skullcap\0"
+    "\360\237\247\225\0" "donna con velo|donna con foulard|donna con hijab\0" "woman with headscarf|headscarf|hijab|mantilla|tichel\0"
+    "\360\237\244\265\0" "persona in smoking|persona|smoking|sposo\0" "person in tuxedo|groom|person|tuxedo\0"
+    "\360\237\244\265\342\200\215\342\231\202\357\270\217\0" "uomo in smoking|smoking|uomo\0" "man in tuxedo|man|tuxedo\0"
+    "\360\237\244\265\342\200\215\342\231\200\357\270\217\0" "donna in smoking|donna|smoking\0" "woman in tuxedo|tuxedo|woman\0"
+    "\360\237\221\260\0" "persona con velo|matrimonio|persona|sposa|velo\0" "person with veil|bride|person|veil|wedding\0"
+    "\360\237\221\260\342\200\215\342\231\202\357\270\217\0" "sposo con velo|sposo|velo\0" "man with veil|man|veil\0"
+    "\360\237\221\260\342\200\215\342\231\200\357\270\217\0" "sposa con velo|sposa|velo\0" "woman with veil|veil|woman\0"
+    "\360\237\244\260\0" "donna incinta|donna|gravidanza|incinta\0" "pregnant woman|pregnant|woman\0"
+    "\360\237\253\203\0" "uomo incinto|gonfio|gravido|incinto|pancia|pieno\0" "pregnant man|belly|bloated|full|pregnant\0"
+    "\360\237\253\204\0" "persona incinta|gonfio|gravido|incinto|pancia|pieno\0" "pregnant person|belly|bloated|full|pregnant\0"
+    "\360\237\244\261\0" "allattare|allattamento|allattare al seno\0" "breast-feeding|baby|breast|nursing\0"
+    "\360\237\221\251\342\200\215\360\237\215\274\0" "donna che allatta|allattamento|beb\303\250|donna|nutrire\0" "woman feeding baby|baby|feeding|nursing|woman\0"
+    "\360\237\221\250\342\200\215\360\237\215\274\0" "uomo che allatta|allattamento|beb\303\250|nutrire|uomo\0" "man feeding baby|baby|feeding|man|nursing\0"
+    "\360\237\247\221\342\200\215\360\237\215\274\0" "persona che allatta|allattamento|beb\303\250|nutrire|persona\0" "person feeding baby|baby|feeding|nursing|person\0"
+    "\360\237\221\274\0" "angioletto|angelo|faccina|favola\0" "baby angel|angel|baby|face|fairy tale|fantasy\0"
+    "\360\237\216\205\0" "Babbo Natale|festa|Natale\0" "Santa Claus|celebration|Christmas|claus|father|santa\0"
+    "\360\237\244\266\0" "Mamma Natale|natale\0" "Mrs. Claus|celebration|Christmas|claus|mother|Mrs.\0"
+    "\360\237\247\221\342\200\215\360\237\216\204\0" "Santa Claus|Claus, Natale\0" "mx claus|Claus, christmas\0"
+    "\360\237\246\270\0" "supereroe|eroina|supereroina|superpoteri\0" "superhero|good|hero|heroine|superpower\0"
+    "\360\237\246\270\342\200\215\342\231\202\357\270\217\0" "supereroe uomo|eroe|supereroe|uomo\0" "man superhero|good|hero|man|superpower\0"
+    "\360\237\246\270\342\200\215\342\231\200\357\270\217\0" "supereroina|donna|superpoteri\0" "woman superhero|good|hero|heroine|superpower|woman\0"
+    "\360\237\246\271\0" "supercattivo|cattivo|criminale|superpotere\0" "supervillain|criminal|evil|superpower|villain\0"
+    "\360\237\246\271\342\200\215\342\231\202\357\270\217\0" "supercattivo uomo|cattivo|criminale|superpotere|uomo\0" "man supervillain|criminal|evil|man|superpower|villain\0"
+    "\360\237\246\271\342\200\215\342\231\200\357\270\217\0" "supercattiva|cattivo|criminale|donna|superpotere\0" "woman supervillain|criminal|evil|superpower|villain|woman\0"
+    "\360\237\247\231\0" "mago|strega|stregone\0" "mage|sorcerer|sorceress|witch|wizard\0"
+    "\360\237\247\231\342\200\215\342\231\202\357\270\217\0" "mago uomo|mago|stregone\0" "man mage|sorcerer|wizard\0"
+    "\360\237\247\231\342\200\215\342\231\200\357\270\217\0" "maga|strega\0" "woman mage|sorceress|witch\0"
+    "\360\237\247\232\0" "fata|Oberon|Puck|Titania\0" "fairy|Oberon|Puck|Titania\0"
+    "\360\237\247\232\342\200\215\342\231\202\357\270\217\0" "folletto alato|Oberon|Puck\0" "man fairy|Oberon|Puck\0"
+    "\360\237\247\232\342\200\215\342\231\200\357\270\217\0" "fata donna|Titania\0" "woman fairy|Titania\0"
+    "\360\237\247\233\0" "vampiro|Dracula|morto vivente\0" "vampire|Dracula|undead\0"
+    "\360\237\247\233\342\200\215\342\231\202\357\270\217\0" "vampiro uomo|Dracula|morto vivente\0" "man vampire|Dracula|undead\0"
+    "\360\237\247\233\342\200\215\342\231\200\357\270\217\0" "vampira|non morto\0" "woman vampire|undead\0"
+    "\360\237\247\234\0" "sirena\0" "merperson|mermaid|merman|merwoman\0"
+    "\360\237\247\234\342\200\215\342\231\202\357\270\217\0" "tritone\0" "merman|Triton\0"
+    "\360\237\247\234\342\200\215\342\231\200\357\270\217\0" "sirena donna|sirena\0" "mermaid|merwoman\0"
+    "\360\237\247\235\0" "elfo|magico\0" "elf|magical\0"
+    "\360\237\247\235\342\200\215\342\231\202\357\270\217\0" "elfo uomo|magico\0" "man elf|magical\0"
+    "\360\237\247\235\342\200\215\342\231\200\357\270\217\0" "elfo donna|magico\0" "woman elf|magical\0"
+    "\360\237\247\236\0" "genio|djinn\0" "genie|djinn\0"
+    "\360\237\247\236\342\200\215\342\231\202\357\270\217\0" "genio uomo|djinn\0" "man genie|djinn\0"
+    "\360\237\247\236\342\200\215\342\231\200\357\270\217\0" "genio donna|djinn\0" "woman genie|djinn\0"
+    "\360\237\247\237\0" "zombie|morto vivente\0" "zombie|undead|walking dead\0"
+    "\360\237\247\237\342\200\215\342\231\202\357\270\217\0" "zombie uomo|morto vivente\0" "man zombie|undead|walking dead\0"
+    "\360\237\247\237\342\200\215\342\231\200\357\270\217\0" "zombie donna|morto vivente\0" "woman zombie|undead|walking dead\0"
+    "\360\237\247\214\0" "troll|fantasia|favola|fiaba|mostro\0" "troll|fairy tale|fantasy|monster\0"
+    "\360\237\222\206\0" "persona che riceve un massaggio|centro estetico|massaggio|massaggio facciale\0" "person getting massage|face|massage|salon\0"
+    "\360\237\222\206\342\200\215\342\231\202\357\270\217\0" "uomo che riceve un massaggio|faccia|massaggio|massaggio al viso per uomo|uomo|viso\0" "man getting massage|face|man|massage\0"
+    "\360\237\222\206\342\200\215\342\231\200\357\270\217\0" "donna che riceve un massaggio|donna|faccia|massaggio|massaggio al viso per donna|viso\0" "woman getting massage|face|massage|woman\0"
+    "\360\237\222\207\0" "taglio di capelli|bellezza|salone|salone di bellezza\0" "person getting haircut|barber|beauty|haircut|parlor\0"
+    "\360\237\222\207\342\200\215\342\231\202\357\270\217\0" "taglio di capelli per uomo|bellezza|taglio di capelli|uomo\0" "man getting haircut|haircut|man\0"
+    "\360\237\222\207\342\200\215\342\231\200\357\270\217\0" "taglio di capelli per donna|bellezza|donna|taglio di capelli\0" "woman getting haircut|haircut|woman\0"
+    "\360\237\232\266\0" "pedone|camminare|passeggiata|uomo\0" "person walking|hike|walk|walking\0"
+    "\360\237\232\266\342\200\215\342\231\202\357\270\217\0" "uomo che cammina|camminare|passeggiata|pedone|uomo\0" "man walking|hike|man|walk\0"
+    "\360\237\232\266\342\200\215\342\231\200\357\270\217\0" "donna che cammina|camminare|donna|passeggiata|pedone\0" "woman walking|hike|walk|woman\0"
+    "\360\237\247\215\0" "persona in piedi|in piedi|stare in piedi\0" "person standing|stand|standing\0"
+    "\360\237\247\215\342\200\215\342\231\202\357\270\217\0" "uomo in piedi|in piedi|uomo\0" "man standing|man|standing\0"
+    "\360\237\247\215\342\200\215\342\231\200\357\270\217\0" "donna in piedi|donna|in piedi\0" "woman standing|standing|woman\0"
+    "\360\237\247\216\0" "persona inginocchiata|in ginocchio|inginocchiarsi\0" "person kneeling|kneel|kneeling\0"
+    "\360\237\247\216\342\200\215\342\231\202\357\270\217\0" "uomo inginocchiato|in ginocchio|inginocchiarsi|uomo\0" "man kneeling|kneeling|man\0"
+    "\360\237\247\216\342\200\215\342\231\200\357\270\217\0" "donna inginocchiata|donna|in ginocchio|inginocchiarsi\0" "woman kneeling|kneeling|woman\0"
+    "\360\237\247\221\342\200\215\360\237\246\257\0" "persona con bastone di orientamento|accessibilit\303\240|cecit\303\240\0" "person with white cane|accessibility|blind\0"
+    "\360\237\221\250\342\200\215\360\237\246\257\0" "uomo con bastone bianco di orientamento|accessibilit\303\240|cecit\303\240|ciechi|cieco|ipovedente|ipovedenti|non vedente|non vedenti|uomo\0" "man with white cane|accessibility|blind|man\0"
+    "\360\237\221\251\342\200\215\360\237\246\257\0" "donna con bastone bianco di orientamento|accessibilit\303\240|cecit\303\240|cieca|cieche|donna non vedente|donne non vedenti|ipovedente|ipovedenti\0" "woman with white cane|accessibility|blind|woman\0"
+    "\360\237\247\221\342\200\215\360\237\246\274\0" "persona su sedia a rotelle motorizzata|accessibilit\303\240|sedia a rotelle\0" "person in motorized wheelchair|accessibility|wheelchair\0"
+    "\360\237\221\250\342\200\215\360\237\246\274\0" "uomo su sedia a rotelle motorizzata|accessibilit\303\240|uomo in carrozzina|uomo in sedia a rotelle\0" "man in motorized wheelchair|accessibility|man|wheelchair\0"
+    "\360\237\221\251\342\200\215\360\237\246\274\0" "donna su sedia a rotelle motorizzata|accessibilit\303\240|donna in carrozzina|donna in sedia a rotelle\0" "woman in motorized wheelchair|accessibility|wheelchair|woman\0"
+    "\360\237\247\221\342\200\215\360\237\246\275\0" "persona su sedia a rotelle manuale|accessibilit\303\240|sedia a rotelle\0" "person in manual wheelchair|accessibility|wheelchair\0"
+    "\360\237\221\250\342\200\215\360\237\246\275\0" "uomo su sedia a rotelle manuale|accessibilit\303\240|uomo in carrozzina|uomo in sedia a rotelle\0" "man in manual wheelchair|accessibility|man|wheelchair\0"
+    "\360\237\221\251\342\200\215\360\237\246\275\0" "donna su sedia a rotelle manuale|accessibilit\303\240|donna in carrozzina|donna in sedia a rotelle\0" "woman in manual wheelchair|accessibility|wheelchair|woman\0"
+    "\360\237\217\203\0" "persona che corre|corsa|maratona|sport\0" "person running|marathon|running\0"
+    "\360\237\217\203\342\200\215\342\231\202\357\270\217\0" "uomo che corre|correre|corsa|sport|uomo\0" "man running|man|marathon|racing|running\0"
+    "\360\237\217\203\342\200\215\342\231\200\357\270\217\0" "donna che corre|correre|corsa|donna|sport\0" "woman running|marathon|racing|running|woman\0"
+    "\360\237\222\203\0" "donna che balla|ballare|donna\0" "woman dancing|dance|dancing|woman\0"
+    "\360\237\225\272\0" "uomo che balla|ballare|uomo\0" "man dancing|dance|dancing|man\0"
+    "\360\237\225\264\357\270\217\0" "uomo con completo che levita|uomo|uomo elegante che levita|vestito elegante\0" "person in suit levitating|business|person|suit\0"
+    "\360\237\221\257\0" "persone con orecchie da coniglio|donna|orecchie da coniglio|persone|ragazza\0" "people with bunny ears|bunny ear|dancer|partying\0"
+    "\360\237\221\257\342\200\215\342\231\202\357\270\217\0" "uomini con orecchie da coniglio|ballerino|orecchie da coniglio|party|uomo\0" "men with bunny ears|bunny ear|dancer|men|partying\0"
+    "\360\237\221\257\342\200\215\342\231\200\357\270\217\0" "donne con orecchie da coniglio|ballerina|donna|orecchie da coniglio|party\0" "women with bunny ears|bunny ear|dancer|partying|women\0"
+    "\360\237\247\226\0" "persona in sauna|bagno turco|sauna\0" "person in steamy room|sauna|steam room\0"
+    "\360\237\247\226\342\200\215\342\231\202\357\270\217\0" "uomo in sauna|bagno turco|sauna\0" "man in steamy room|sauna|steam room\0"
+    "\360\237\247\226\342\200\215\342\231\200\357\270\217\0" "donna in sauna|bagno turco|sauna\0" "woman in steamy room|sauna|steam room\0"
+    "\360\237\247\227\0" "persona che scala|scalatore\0" "person climbing|climber\0"
+    "\360\237\247\227\342\200\215\342\231\202\357\270\217\0" "scalatore|uomo che scala\0" "man climbing|climber\0"
+    "\360\237\247\227\342\200\215\342\231\200\357\270\217\0" "scalatrice|donna che scala\0" "woman climbing|climber\0"
+    "\360\237\244\272\0" "schermidore|fioretto|persona|scherma|spada\0" "person fencing|fencer|fencing|sword\0"
+    "\360\237\217\207\0" "ippica|cavallo|cavallo da corsa|corse|fantino\0" "horse racing|horse|jockey|racehorse|racing\0"
+    "\342\233\267\357\270\217\0" "sciatore|neve|sci|settimana bianca|sport\0" "skier|ski|snow\0"
+    "\360\237\217\202\0" "persona sullo snowboard|snowboard|sport|uomo sullo snowboard\0" "snowboarder|ski|snow|snowboard\0"
+    "\360\237\217\214\357\270\217\0" "persona che gioca a golf|buca|giocatore di golf|mazza|pallina|tiro\0" "person golfing|ball|golf\0"
+    "\360\237\217\214\357\270\217\342\200\215\342\231\202\357\270\217\0" "golfista uomo|golf|mazza|sport|uomo\0" "man golfing|golf|man\0"
+    "\360\237\217\214\357\270\217\342\200\215\342\231\200\357\270\217\0" "golfista donna|donna|golf|mazza|sport\0" "woman golfing|golf|woman\0"
+    "\360\237\217\204\0" "persona che fa surf|sport\0" "person surfing|surfing\0"
+    "\360\237\217\204\342\200\215\342\231\202\357\270\217\0" "surfista uomo|sport|surf|tavola da surf|uomo\0" "man surfing|man|surfing\0"
+    "\360\237\217\204\342\200\215\342\231\200\357\270\217\0" "surfista donna|donna|sport|surf|tavola da surf\0" "woman surfing|surfing|woman\0"
+    "\360\237\232\243\0" "persona in barca a remi|barca|persona|remi\0" "person rowing boat|boat|rowboat\0"
+    "\360\237\232\243\342\200\215\342\231\202\357\270\217\0" "uomo in barca a remi|barca|remi|uomo\0" "man rowing boat|boat|man|rowboat\0"
+    "\360\237\232\243\342\200\215\342\231\200\357\270\217\0" "donna in barca a remi|barca|donna|remi\0" "woman rowing boat|boat|rowboat|woman\0"
+    "\360\237\217\212\0" "persona che nuota|nuotare|nuoto|sport\0" "person swimming|swim\0"
+    "\360\237\217\212\342\200\215\342\231\202\357\270\217\0" "nuotatore|nuoto|piscina|sport|uomo\0" "man swimming|man|swim\0"
+    "\360\237\217\212\342\200\215\342\231\200\357\270\217\0" "nuotatrice|donna|nuoto|piscina|sport\0" "woman swimming|swim|woman\0"
+    "\342\233\271\357\270\217\0" "persona che fa rimbalzare una palla|basket|campo|giocatore|palla\0" "person bouncing ball|ball\0"
+    "\342\233\271\357\270\217\342\200\215\342\231\202\357\270\217\0" "uomo che fa rimbalzare una palla|palla|sport|uomo\0" "man bouncing ball|ball|man\0"
+    "\342\233\271\357\270\217\342\200\215\342\231\200\357\270\217\0" "donna che fa rimbalzare una palla|donna|palla|sport\0" "woman bouncing ball|ball|woman\0"
+    "\360\237\217\213\357\270\217\0" "persona che solleva pesi|bilanciere|pesi massimi|sollevamento pesi|sport\0" "person lifting weights|lifter|weight\0"
+    "\360\237\217\213\357\270\217\342\200\215\342\231\202\357\270\217\0" "uomo che solleva pesi|bilanciere|pesi|sport|uomo\0" "man lifting weights|man|weight lifter\0"
+    "\360\237\217\213\357\270\217\342\200\215\342\231\200\357\270\217\0" "donna che solleva pesi|bilanciere|donna|pesi|sport\0" "woman lifting weights|weight lifter|woman\0"
+    "\360\237\232\264\0" "ciclista|bici\0" "person biking|bicycle|biking|cyclist\0"
+    "\360\237\232\264\342\200\215\342\231\202\357\270\217\0" "ciclista uomo|bici|bicicletta|ciclista|sport\0" "man biking|bicycle|biking|cyclist|man\0"
+    "\360\237\232\264\342\200\215\342\231\200\357\270\217\0" "ciclista donna|bici|bicicletta|ciclista|sport\0" "woman biking|bicycle|biking|cyclist|woman\0"
+    "\360\237\232\265\0" "ciclista di mountain bike|ciclista|mountain bike\0" "person mountain biking|bicycle|bicyclist|bike|cyclist|mountain\0"
+    "\360\237\232\265\342\200\215\342\231\202\357\270\217\0" "ciclista uomo di mountain bike|bici|bicicletta|mountain bike|sport\0" "man mountain biking|bicycle|bike|cyclist|man|mountain\0"
+    "\360\237\232\265\342\200\215\342\231\200\357\270\217\0" "ciclista donna di mountain bike|bici|bicicletta|mountain bike|sport\0" "woman mountain biking|bicycle|bike|biking|cyclist|mountain|woman\0"
+    "\360\237\244\270\0" "persona che fa la ruota|ginnasta|ginnastica|persona|ruota\0" "person cartwheeling|cartwheel|gymnastics\0"
+    "\360\237\244\270\342\200\215\342\231\202\357\270\217\0" "uomo che fa la ruota|ginnastica|ruota|sport|uomo\0" "man cartwheeling|cartwheel|gymnastics|man\0"
+    "\360\237\244\270\342\200\215\342\231\200\357\270\217\0" "donna che fa la ruota|donna|ginnastica|ruota|sport\0" "woman cartwheeling|cartwheel|gymnastics|woman\0"
+    "\360\237\244\274\0" "persone che fanno la lotta|persone|sport|wrestler|wrestling\0" "people wrestling|wrestle|wrestler\0"
+    "\360\237\244\274\342\200\215\342\231\202\357\270\217\0" "lottatori|lotta|sport|uomo|wrestling\0" "men wrestling|men|wrestle\0"
+    "\360\237\244\274\342\200\215\342\231\200\357\270\217\0" "lottatrici|donna|lotta|sport|wrestling\0" "women wrestling|women|wrestle\0"
+    "\360\237\244\275\0" "persona che gioca a pallanuoto|acqua|pallanuoto|persona|piscina\0" "person playing water polo|polo|water\0"
+    "\360\237\244\275\342\200\215\342\231\202\357\270\217\0" "pallanuotista uomo|pallanuoto|piscina|sport|uomo\0" "man playing water polo|man|water polo\0"
+    "\360\237\244\275\342\200\215\342\231\200\357\270\217\0" "pallanuotista donna|donna|pallanuoto|piscina|sport\0" "woman playing water polo|water polo|woman\0"
+    "\360\237\244\276\0" "persona che gioca a pallamano|palla|pallamano|persona|sport\0" "person playing handball|ball|handball\0"
+    "\360\237\244\276\342\200\215\342\231\202\357\270\217\0" "pallamanista uomo|pallamano|sport|uomo\0" "man playing handball|handball|man\0"
+    "\360\237\244\276\342\200\215\342\231\200\357\270\217\0" "pallamanista donna|donna|pallamano|sport\0" "woman playing handball|handball|woman\0"
+    "\360\237\244\271\0" "persona che fa giocoleria|abilit\303\240|equilibrio|giocoliere\0" "person juggling|balance|juggle|multitask|skill\0"
+    "\360\237\244\271\342\200\215\342\231\202\357\270\217\0" "giocoliere uomo|abilit\303\240|equilibrio|giocoliere|uomo\0" "man juggling|juggling|man|multitask\0"
+    "\360\237\244\271\342\200\215\342\231\200\357\270\217\0" "giocoliere donna|abilit\303\240|donna|equilibrio|giocoliere\0" "woman juggling|juggling|multitask|woman\0"
+    "\360\237\247\230\0" "persona in posizione del loto|meditazione|yoga\0" "person in lotus position|meditation|yoga\0"
+    "\360\237\247\230\342\200\215\342\231\202\357\270\217\0" "uomo in posizione del loto|meditazione|yoga\0" "man in lotus position|meditation|yoga\0"
+    "\360\237\247\230\342\200\215\342\231\200\357\270\217\0" "donna in posizione del loto|meditazione|yoga\0" "woman in lotus position|meditation|yoga\0"
+    "\360\237\233\200\0" "persona che fa il bagno|fare il bagno|lavarsi\0" "person taking bath|bath|bathtub\0"
+    "\360\237\233\214\0" "persona a letto|dormire|hotel|letto|notte\0" "person in bed|good night|hotel|sleep\0"
+    "\360\237\247\221\342\200\215\360\237\244\235\342\200\215\360\237\247\221\0" "persone che si tengono per mano|coppia|coppia che si tiene per mano|coppia per mano|tenersi per mano\0" "people holding hands|couple|hand|hold|holding hands|person\0"
+    "\360\237\221\255\0" "due donne che si tengono per mano|coppia|due donne per mano|tenersi per mano\0" "women holding hands|couple|hand|holding hands|women\0"
+    "\360\237\221\253\0" "uomo e donna che si tengono per mano|coppia|tenersi per mano|uomo|uomo e donna per mano\0" "woman and man holding hands|couple|hand|hold|holding hands|man|woman\0"
+    "\360\237\221\254\0" "due uomini che si tengono per mano|coppia|due uomini per mano|persone|tenersi per mano\0" "men holding hands|couple|Gemini|holding hands|man|men|twins|zodiac\0"
+    "\360\237\222\217\0" "bacio tra coppia|baciarsi|coppia|coppietta|persone\0" "kiss|couple\0"
+    "\360\237\221\251\342\200\215\342\235\244\357\270\217\342\200\215\360\237\222\213\342\200\215\360\237\221\250\0" "bacio tra coppia: donna e uomo|baciarsi|bacio tra coppia|coppia|coppietta|donna|persone|uomo\0" "kiss: woman, man|couple|kiss|man|woman\0"
+    "\360\237\221\250\342\200\215\342\235\244\357\270\217\342\200\215\360\237\222\213\342\200\215\360\237\221\250\0" "bacio tra coppia: uomo e uomo|baciarsi|bacio tra coppia|coppia|coppietta|persone|uomo\0" "kiss: man, man|couple|kiss|man\0"
+    "\360\237\221\251\342\200\215\342\235\244\357\270\217\342\200\215\360\237\222\213\342\200\215\360\237\221\251\0" "bacio tra coppia: donna e donna|baciarsi|bacio tra coppia|coppia|coppietta|donna|persone\0" "kiss: woman, woman|couple|kiss|woman\0"
+    "\360\237\222\221\0" "coppia con cuore|cuore|persone|romanticismo\0" "couple with heart|couple|love\0"
+    "\360\237\221\251\342\200\215\342\235\244\357\270\217\342\200\215\360\237\221\250\0" "coppia con cuore: donna e uomo|coppia con cuore|cuore|donna|persone|romanticismo|uomo\0" "couple with heart: woman, man|couple|couple with heart|love|man|woman\0"
+    "\360\237\221\250\342\200\215\342\235\244\357\270\217\342\200\215\360\237\221\250\0" "coppia con cuore: uomo e uomo|coppia con cuore|cuore|persone|romanticismo|uomo\0" "couple with heart: man, man|couple|couple with heart|love|man\0"
+    "\360\237\221\251\342\200\215\342\235\244\357\270\217\342\200\215\360\237\221\251\0" "coppia con cuore: donna e donna|coppia con cuore|cuore|donna|persone|romanticismo\0" "couple with heart: woman, woman|couple|couple with heart|love|woman\0"
+    "\360\237\221\252\0" "famiglia|bambino|mamma|pap\303\240|persone\0" "family\0"
+    "\360\237\221\250\342\200\215\360\237\221\251\342\200\215\360\237\221\246\0" "famiglia: uomo, donna e bambino|bambino|donna|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, woman, boy|boy|family|man|woman\0"
+    "\360\237\221\250\342\200\215\360\237\221\251\342\200\215\360\237\221\247\0" "famiglia: uomo, donna e bambina|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, woman, girl|family|girl|man|woman\0"
+    "\360\237\221\250\342\200\215\360\237\221\251\342\200\215\360\237\221\247\342\200\215\360\237\221\246\0" "famiglia: uomo, donna, bambina e bambino|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, woman, girl, boy|boy|family|girl|man|woman\0"
+    "\360\237\221\250\342\200\215\360\237\221\251\342\200\215\360\237\221\246\342\200\215\360\237\221\246\0" "famiglia: uomo, donna, bambino e bambino|bambino|donna|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, woman, boy, boy|boy|family|man|woman\0"
+    "\360\237\221\250\342\200\215\360\237\221\251\342\200\215\360\237\221\247\342\200\215\360\237\221\247\0" "famiglia: uomo, donna, bambina e bambina|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, woman, girl, girl|family|girl|man|woman\0"
+    "\360\237\221\250\342\200\215\360\237\221\250\342\200\215\360\237\221\246\0" "famiglia: uomo, uomo e bambino|bambino|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, man, boy|boy|family|man\0"
+    "\360\237\221\250\342\200\215\360\237\221\250\342\200\215\360\237\221\247\0" "famiglia: uomo, uomo e bambina|bambina|bambino|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, man, girl|family|girl|man\0"
+    "\360\237\221\250\342\200\215\360\237\221\250\342\200\215\360\237\221\247\342\200\215\360\237\221\246\0" "famiglia: uomo, uomo, bambina e bambino|bambina|bambino|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, man, girl, boy|boy|family|girl|man\0"
+    "\360\237\221\250\342\200\215\360\237\221\250\342\200\215\360\237\221\246\342\200\215\360\237\221\246\0" "famiglia: uomo, uomo, bambino e bambino|bambino|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, man, boy, boy|boy|family|man\0"
+    "\360\237\221\250\342\200\215\360\237\221\250\342\200\215\360\237\221\247\342\200\215\360\237\221\247\0" "famiglia: uomo, uomo, bambina e bambina|bambina|bambino|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, man, girl, girl|family|girl|man\0"
+    "\360\237\221\251\342\200\215\360\237\221\251\342\200\215\360\237\221\246\0" "famiglia: donna, donna e bambino|bambino|donna|famiglia|mamma|pap\303\240|persone\0" "family: woman, woman, boy|boy|family|woman\0"
+    "\360\237\221\251\342\200\215\360\237\221\251\342\200\215\360\237\221\247\0" "famiglia: donna, donna e bambina|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone\0" "family: woman, woman, girl|family|girl|woman\0"
+    "\360\237\221\251\342\200\215\360\237\221\251\342\200\215\360\237\221\247\342\200\215\360\237\221\246\0" "famiglia: donna, donna, bambina e bambino|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone\0" "family: woman, woman, girl, boy|boy|family|girl|woman\0"
+    "\360\237\221\251\342\200\215\360\237\221\251\342\200\215\360\237\221\246\342\200\215\360\237\221\246\0" "famiglia: donna, donna, bambino e bambino|bambino|donna|famiglia|mamma|pap\303\240|persone\0" "family: woman, woman, boy, boy|boy|family|woman\0"
+    "\360\237\221\251\342\200\215\360\237\221\251\342\200\215\360\237\221\247\342\200\215\360\237\221\247\0" "famiglia: donna, donna, bambina e bambina|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone\0" "family: woman, woman, girl, girl|family|girl|woman\0"
+    "\360\237\221\250\342\200\215\360\237\221\246\0" "famiglia: uomo e bambino|bambino|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, boy|boy|family|man\0"
+    "\360\237\221\250\342\200\215\360\237\221\246\342\200\215\360\237\221\246\0" "famiglia: uomo, bambino e bambino|bambino|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, boy, boy|boy|family|man\0"
+    "\360\237\221\250\342\200\215\360\237\221\247\0" "famiglia: uomo e bambina|bambina|bambino|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, girl|family|girl|man\0"
+    "\360\237\221\250\342\200\215\360\237\221\247\342\200\215\360\237\221\246\0" "famiglia: uomo, bambina e bambino|bambina|bambino|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, girl, boy|boy|family|girl|man\0"
+    "\360\237\221\250\342\200\215\360\237\221\247\342\200\215\360\237\221\247\0" "famiglia: uomo, bambina e bambina|bambina|bambino|famiglia|mamma|pap\303\240|persone|uomo\0" "family: man, girl, girl|family|girl|man\0"
+    "\360\237\221\251\342\200\215\360\237\221\246\0" "famiglia: donna e bambino|bambino|donna|famiglia|mamma|pap\303\240|persone\0" "family: woman, boy|boy|family|woman\0"
+    "\360\237\221\251\342\200\215\360\237\221\246\342\200\215\360\237\221\246\0" "famiglia: donna, bambino e bambino|bambino|donna|famiglia|mamma|pap\303\240|persone\0" "family: woman, boy, boy|boy|family|woman\0"
+    "\360\237\221\251\342\200\215\360\237\221\247\0" "famiglia: donna e bambina|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone\0" "family: woman, girl|family|girl|woman\0"
+    "\360\237\221\251\342\200\215\360\237\221\247\342\200\215\360\237\221\246\0" "famiglia: donna, bambina e bambino|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone\0" "family: woman, girl, boy|boy|family|girl|woman\0"
+    "\360\237\221\251\342\200\215\360\237\221\247\342\200\215\360\237\221\247\0" "famiglia: donna, bambina e bambina|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone\0" "family: woman, girl, girl|family|girl|woman\0"
+    "\360\237\227\243\357\270\217\0" "persona che parla|parlare|persona|profilo\0" "speaking head|face|head|silhouette|speak|speaking\0"
+    "\360\237\221\244\0" "profilo di persona|persona|profilo\0" "bust in silhouette|bust|silhouette\0"
+    "\360\237\221\245\0" "profilo di due persone|persone|profilo\0" "busts in silhouette|bust|silhouette\0"
+    "\360\237\253\202\0" "persone che si abbracciano|abbraccio|addio|ciao|grazie\0" "people hugging|goodbye|hello|hug|thanks\0"
+    "\360\237\221\243\0" "impronta di piedi|corpo|impronta|piede\0" "footprints|clothing|footprint|print\0"
+    "\360\237\220\265\0" "muso di scimmia|animale|faccina|scimmia\0" "monkey face|face|monkey\0"
+    "\360\237\220\222\0" "scimmia|animale\0" "monkey\0"
+    "\360\237\246\215\0" "gorilla|animale\0" "gorilla\0"
+    "\360\237\246\247\0" "orangotango|orango|scimmia|scimmione\0" "orangutan|ape\0"
+    "\360\237\220\266\0" "muso di cane|animale|cane|faccina\0" "dog face|dog|face|pet\0"
+    "\360\237\220\225\0" "cane|animale|cucciolo\0" "dog|pet\0"
+    "\360\237\246\256\0" "cane guida|accessibilit\303\240|cane da accompagnamento|non vedenti\0" "guide dog|accessibility|blind|guide\0"
+    "\360\237\220\225\342\200\215\360\237\246\272\0" "cane da assistenza|accessibilit\303\240|cane d\342\200\231assistenza|cane di servizio\0" "service dog|accessibility|assistance|dog|service\0"
+    "\360\237\220\251\0" "barboncino|animale|cane\0" "poodle|dog\0"
+    "\360\237\220\272\0" "lupo|animale|faccina|muso di lupo\0" "wolf|face\0"
+    "\360\237\246\212\0" "volpe|animale|faccina volpe|muso di volpe\0" "fox|face\0"
+    "\360\237\246\235\0" "procione|animale furbo|curiosit\303\240|furbizia\0" "raccoon|curious|sly\0"
+    "\360\237\220\261\0" "muso di gatto|animale|faccina|gatto\0" "cat face|cat|face|pet\0"
+    "\360\237\220\210\0" "gatto|animale\0" "cat|pet\0"
+    "\360\237\220\210\342\200\215\342\254\233\0" "gatto nero|gatto|nero|sfortuna\0" "black cat|black|cat|unlucky\0"
+    "\360\237\246\201\0" "leone|faccina|muso di leone|segno zodiacale\0" "lion|face|Leo|zodiac\0"
+    "\360\237\220\257\0" "muso di tigre|animale|faccina|tigre\0" "tiger face|face|tiger\0"
+    "\360\237\220\205\0" "tigre|animale\0" "tiger\0"
+    "\360\237\220\206\0" "leopardo|animale\0" "leopard\0"
+    "\360\237\220\264\0" "muso di cavallo|animale|cavallo|faccina\0" "horse face|face|horse\0"
+    "\360\237\253\216\0" "moose\0" "moose\0"
+    "\360\237\253\217\0" "donkey\0" "donkey\0"
+    "\360\237\220\216\0" "cavallo|animale|cavallo da corsa|corse\0" "horse|equestrian|racehorse|racing\0"
+    "\360\237\246\204\0" "unicorno|faccina\0" "unicorn|face\0"
+    "\360\237\246\223\0" "zebra|strisce\0" "zebra|stripe\0"
+    "\360\237\246\214\0" "cervo|animale\0" "deer\0"
+    "\360\237\246\254\0" "bisonte|mandria\0" "bison|buffalo|herd|wisent\0"
+    "\360\237\220\256\0" "muso di mucca|animale|faccina|mucca\0" "cow face|cow|face\0"
+    "\360\237\220\202\0" "bue|animale|segno zodiacale del toro|toro\0" "ox|bull|Taurus|zodiac\0"
+    "\360\237\220\203\0" "bufalo d\342\200\231acqua|animale\0" "water buffalo|buffalo|water\0"
+    "\360\237\220\204\0" "mucca|animale\0" "cow\0"
+    "\360\237\220\267\0" "muso di maiale|animale|faccina|maiale\0" "pig face|face|pig\0"
+    "\360\237\220\226\0" "maiale|scrofa\0" "pig|sow\0"
+    "\360\237\220\227\0" "cinghiale|animale\0" "boar|pig\0"
+    "\360\237\220\275\0" "naso da maiale|animale|faccina|maiale|naso\0" "pig nose|face|nose|pig\0"
+    "\360\237\220\217\0" "montone|animale|ariete|segno zodiacale dell\342\200\231ariete\0" "ram|Aries|male|sheep|zodiac\0"
+    "\360\237\220\221\0" "pecora|animale\0" "ewe|female|sheep\0"
+    "\360\237\220\220\0" "capra|animale|capricorno|segno zodiacale del capricorno\0" "goat|Capricorn|zodiac\0"
+    "\360\237\220\252\0" "dromedario|animale|cammello|gobba\0" "camel|dromedary|hump\0"
+    "\360\237\220\253\0" "cammello|animale|gobba\0" "two-hump camel|bactrian|camel|hump\0"
+    "\360\237\246\231\0" "lama|alpaca|lana di alpaca\0" "llama|alpaca|guanaco|vicu\303\261a|wool\0"
+    "\360\237\246\222\0" "giraffa|puntini\0" "giraffe|spots\0"
+    "\360\237\220\230\0" "elefante|animale\0" "elephant\0"
+    "\360\237\246\243\0" "mammut|estinzione|grande|lanoso|zanna\0" "mammoth|extinction|large|tusk|woolly\0"
+    "\360\237\246\217\0" "rinoceronte|animale\0" "rhinoceros\0"
+    "\360\237\246\233\0" "ippopotamo|ippo\0" "hippopotamus|hippo\0"
+    "\360\237\220\255\0" "muso di topo|animale|faccina|topo\0" "mouse face|face|mouse\0"
+    "\360\237\220\201\0" "topo|animale\0" "mouse\0"
+    "\360\237\220\200\0" "ratto|animale\0" "rat\0"
+    "\360\237\220\271\0" "criceto|animale|faccina|muso di criceto\0" "hamster|face|pet\0"
+    "\360\237\220\260\0" "muso di coniglio|animale|coniglio|faccina\0" "rabbit face|bunny|face|pet|rabbit\0"
+    "\360\237\220\207\0" "coniglio|animale|coniglietto\0" "rabbit|bunny|pet\0"
+    "\360\237\220\277\357\270\217\0" "scoiattolo|animale\0" "chipmunk|squirrel\0"
+    "\360\237\246\253\0" "castoro|diga\0" "beaver|dam\0"
+    "\360\237\246\224\0" "riccio|spinoso\0" "hedgehog|spiny\0"
+    "\360\237\246\207\0" "pipistrello|animale|vampiro\0" "bat|vampire\0"
+    "\360\237\220\273\0" "orso|animale|faccina|muso di orso\0" "bear|face\0"
+    "\360\237\220\273\342\200\215\342\235\204\357\270\217\0" "orso polare|bianco|orso|polare\0" "polar bear|arctic|bear|white\0"
+    "\360\237\220\250\0" "koala|animale\0" "koala|face|marsupial\0"
+    "\360\237\220\274\0" "panda|animale|faccina|muso di panda\0" "panda|face\0"
+    "\360\237\246\245\0" "bradipo|calma|lenta|lentezza|lento|pigra|pigrizia|pigro\0" "sloth|lazy|slow\0"
+    "\360\237\246\246\0" "lontra|lontra marina\0" "otter|fishing|playful\0"
+    "\360\237\246\250\0" "puzzola|puzza\0" "skunk|stink\0"
+    "\360\237\246\230\0" "canguro|animale che salta|Australia|marsupiale\0" "kangaroo|Australia|joey|jump|marsupial\0"
+    "\360\237\246\241\0" "tasso|infastidire|tasso del miele\0" "badger|honey badger|pester\0"
+    "\360\237\220\276\0" "impronte di zampe|animale|impronta|impronta di zampa\0" "paw prints|feet|paw|print\0"
+    "\360\237\246\203\0" "tacchino|animale\0" "turkey|bird\0"
+    "\360\237\220\224\0" "gallina|animale\0" "chicken|bird\0"
+    "\360\237\220\223\0" "gallo|animale\0" "rooster|bird\0"
+    "\360\237\220\243\0" "pulcino che nasce|gallina|pulcino|uovo che si schiude\0" "hatching chick|baby|bird|chick|hatching\0"
+    "\360\237\220\244\0" "pulcino|animale|cucciolo|gallina\0" "baby chick|baby|bird|chick\0"
+    "\360\237\220\245\0" "pulcino visto di fronte|animale|cucciolo|gallina|pulcino\0" "front-facing baby chick|baby|bird|chick\0"
+    "\360\237\220\246\0" "uccello|animale\0" "bird\0"
+    "\360\237\220\247\0" "pinguino|animale\0" "penguin|bird\0"
+    "\360\237\225\212\357\270\217\0" "colomba|pace|Pasqua|uccello|ulivo\0" "dove|bird|fly|peace\0"
+    "\360\237\246\205\0" "aquila|animale|uccello\0" "eagle|bird\0"
+    "\360\237\246\206\0" "anatra|animale|uccello\0" "duck|bird\0"
+    "\360\237\246\242\0" "cigno|brutto anatroccolo|uccello|volatile\0" "swan|bird|cygnet|ugly duckling\0"
+    "\360\237\246\211\0" "gufo|animale|fortuna|saggezza|uccello\0" "owl|bird|wise\0"
+    "\360\237\246\244\0" "dodo|estinzione|grande|Mauritius\0" "dodo|extinction|large|Mauritius\0"
+    "\360\237\252\266\0" "piuma|leggero|piumaggio|uccello|volo\0" "feather|bird|flight|light|plumage\0"
+    "\360\237\246\251\0" "fenicottero|fenicottero rosa|tropicale\0" "flamingo|flamboyant|tropical\0"
+    "\360\237\246\232\0" "pavone|pavoneggiarsi|uccello|volatile\0" "peacock|bird|ostentatious|peahen|proud\0"
+    "\360\237\246\234\0" "pappagallo|pirati|uccello parlante\0" "parrot|bird|pirate|talk\0"
+    "\360\237\252\275\0" "wing\0" "wing\0"
+    "\360\237\220\246\342\200\215\342\254\233\0" "black bird\0" "black bird\0"
+    "\360\237\252\277\0" "goose\0" "goose\0"
+    "\360\237\220\270\0" "rana|animale|faccina|muso di rana\0" "frog|face\0"
+    "\360\237\220\212\0" "coccodrillo|animale\0" "crocodile\0"
+    "\360\237\220\242\0" "tartaruga|animale\0" "turtle|terrapin|tortoise\0"
+    "\360\237\246\216\0" "lucertola|animale|rettile\0" "lizard|reptile\0"
+    "\360\237\220\215\0" "serpente|animale\0" "snake|bearer|Ophiuchus|serpent|zodiac\0"
+    "\360\237\220\262\0" "testa di drago|animale|drago|faccina\0" "dragon face|dragon|face|fairy tale\0"
+    "\360\237\220\211\0" "drago|animale\0" "dragon|fairy tale\0"
+    "\360\237\246\225\0" "sauropode|brachiosauro|brontosauro|diplodoco\0" "sauropod|brachiosaurus|brontosaurus|diplodocus\0"
+    "\360\237\246\226\0" "T-Rex|Tirannosauro Rex\0" "T-Rex|Tyrannosaurus Rex\0"
+    "\360\237\220\263\0" "balena che spruzza acqua|animale|balena|spruzzare\0" "spouting whale|face|spouting|whale\0"
+    "\360\237\220\213\0" "balena|animale\0" "whale\0"
+    "\360\237\220\254\0" "delfino|animale\0" "dolphin|flipper\0"
+    "\360\237\246\255\0" "foca|leone marino|otaria\0" "seal|sea lion\0"
+    "\360\237\220\237\0" "pesce|animale|segno zodiacale dei Pesci\0" "fish|Pisces|zodiac\0"
+    "\360\237\220\240\0" "pesce tropicale|animale|pesce\0" "tropical fish|fish|tropical\0"
+    "\360\237\220\241\0" "pesce palla|animale|pesce\0" "blowfish|fish\0"
+    "\360\237\246\210\0" "squalo|aggressivit\303\240|animale|pesce\0" "shark|fish\0"
+    "\360\237\220\231\0" "polpo|animale\0" "octopus\0"
+    "\360\237\220\232\0" "conchiglia|animale|conchiglia a spirale\0" "spiral shell|shell|spiral\0"
+    "\360\237\252\270\0" "corallo|barriera|barriera corallina|oceano\0" "coral|ocean|reef\0"
+    "\360\237\252\274\0" "jellyfish\0" "jellyfish\0"
+    "\360\237\220\214\0" "lumaca|animale\0" "snail\0"
+    "\360\237\246\213\0" "farfalla|animale|insetto\0" "butterfly|insect|pretty\0"
+    "\360\237\220\233\0" "insetto|animale|bruco|millepiedi\0" "bug|insect\0"
+    "\360\237\220\234\0" "formica|animale\0" "ant|insect\0"
+    "\360\237\220\235\0" "ape|animale\0" "honeybee|bee|insect\0"
+    "\360\237\252\262\0" "coleottero|cimice|insetto\0" "beetle|bug|insect\0"
+    "\360\237\220\236\0" "coccinella|animale\0" "lady beetle|beetle|insect|ladybird|ladybug\0"
+    "\360\237\246\227\0" "grillo|cavalletta\0" "cricket|grasshopper\0"
+    "\360\237\252\263\0" "scarafaggio|blatta|infestante|insetto\0" "cockroach|insect|pest|roach\0"
+    "\360\237\225\267\357\270\217\0" "ragno|animale|insetto\0" "spider|insect\0"
+    "\360\237\225\270\357\270\217\0" "ragnatela|ragno\0" "spider web|spider|web\0"
+    "\360\237\246\202\0" "scorpione|animale|segno zodiacale\0" "scorpion|scorpio|zodiac\0"
+    "\360\237\246\237\0" "zanzara|febbre|insetto|malaria\0" "mosquito|disease|fever|malaria|pest|virus\0"
+    "\360\237\252\260\0" "mosca|decomposizione|infestante|larva|malattia\0" "fly|disease|maggot|pest|rotting\0"
+    "\360\237\252\261\0" "verme|anellide|lombrico|parassita\0" "worm|annelid|earthworm|parasite\0"
+    "\360\237\246\240\0" "microbo|ameba|batteri|virus\0" "microbe|amoeba|bacteria|virus\0"
+    "\360\237\222\220\0" "mazzo di fiori|fiore|romanticismo\0" "bouquet|flower\0"
+    "\360\237\214\270\0" "fiore di ciliegio|ciliegio|fiore\0" "cherry blossom|blossom|cherry|flower\0"
+    "\360\237\222\256\0" "fiore bianco|fiore|simbolo ben fatto\0" "white flower|flower\0"
+    "\360\237\252\267\0" "loto|buddhismo|fiore|India|induismo|purezza|Vietnam\0" "lotus|Buddhism|flower|Hinduism|India|purity|Vietnam\0"
+    "\360\237\217\265\357\270\217\0" "rosetta|fiore\0" "rosette|plant\0"
+    "\360\237\214\271\0" "rosa|fiore\0" "rose|flower\0"
+    "\360\237\245\200\0" "fiore appassito|appassito|fiore\0" "wilted flower|flower|wilted\0"
+    "\360\237\214\272\0" "ibisco|fiore\0" "hibiscus|flower\0"
+    "\360\237\214\273\0" "girasole|fiore\0" "sunflower|flower|sun\0"
+    "\360\237\214\274\0" "fiore|bocciolo\0" "blossom|flower\0"
+    "\360\237\214\267\0" "tulipano|fiore\0" "tulip|flower\0"
+    "\360\237\252\273\0" "hyacinth\0" "hyacinth\0"
+    "\360\237\214\261\0" "germoglio|piantina\0" "seedling|young\0"
+    "\360\237\252\264\0" "pianta in vaso|casa|coltivare|curare|inutile|noioso|pianta\0" "potted plant|boring|grow|house|nurturing|plant|useless\0"
+    "\360\237\214\262\0" "albero sempreverde|albero|sempreverde\0" "evergreen tree|tree\0"
+    "\360\237\214\263\0" "albero deciduo|albero|caduco|deciduo\0" "deciduous tree|deciduous|shedding|tree\0"
+    "\360\237\214\264\0" "palma|albero\0" "palm tree|palm|tree\0"
+    "\360\237\214\265\0" "cactus|pianta\0" "cactus|plant\0"
+    "\360\237\214\276\0" "pianta di riso|riso|spiga|spiga di riso\0" "sheaf of rice|ear|grain|rice\0"
+    "\360\237\214\277\0" "pianta|foglia\0" "herb|leaf\0"
+    "\342\230\230\357\270\217\0" "trifoglio|foglia|Irlanda\0" "shamrock|plant\0"
+    "\360\237\215\200\0" "quadrifoglio|foglia|fortuna|quattro\0" "four leaf clover|4|clover|four|four-leaf clover|leaf\0"
+    "\360\237\215\201\0" "foglia d\342\200\231acero|foglia|foglia caduta\0" "maple leaf|falling|leaf|maple\0"
+    "\360\237\215\202\0" "foglia caduta|cadute foglia|foglie|foglie cadute\0" "fallen leaf|falling|leaf\0"
+    "\360\237\215\203\0" "foglia al vento|foglia|vento|vento che soffia\0" "leaf fluttering in wind|blow|flutter|leaf|wind\0"
+    "\360\237\252\271\0" "nido vuoto|nidificazione\0" "empty nest|nesting\0"
+    "\360\237\252\272\0" "nido con uova|nidificazione\0" "nest with eggs|nesting\0"
+    "\360\237\215\204\0" "fungo|autunno|bosco\0" "mushroom|toadstool\0"
+    "\360\237\215\207\0" "uva|frutta|grappolo d\342\200\231uva\0" "grapes|fruit|grape\0"
+    "\360\237\215\210\0" "melone|frutta\0" "melon|fruit\0"
+    "\360\237\215\211\0" "anguria|frutta\0" "watermelon|fruit\0"
+    "\360\237\215\212\0" "mandarino|arancia|frutta\0" "tangerine|fruit|orange\0"
+    "\360\237\215\213\0" "limone|agrume|frutta\0" "lemon|citrus|fruit\0"
+    "\360\237\215\214\0" "banana|frutta\0" "banana|fruit\0"
+    "\360\237\215\215\0" "ananas|frutta\0" "pineapple|fruit\0"
+    "\360\237\245\255\0" "mango|frutta|tropicale\0" "mango|fruit|tropical\0"
+    "\360\237\215\216\0" "mela rossa|frutta|mela|rossa\0" "red apple|apple|fruit|red\0"
+    "\360\237\215\217\0" "mela verde|frutta|mela|verde\0" "green apple|apple|fruit|green\0"
+    "\360\237\215\220\0" "pera|frutta\0" "pear|fruit\0"
+    "\360\237\215\221\0" "pesca|frutta\0" "peach|fruit\0"
+    "\360\237\215\222\0" "ciliegie|ciliegia|frutta\0" "cherries|berries|cherry|fruit|red\0"
+    "\360\237\215\223\0" "fragola|frutta\0" "strawberry|berry|fruit\0"
+    "\360\237\253\220\0" "mirtilli|bacca|blu|mirtillo\0" "blueberries|berry|bilberry|blue|blueberry\0"
+    "\360\237\245\235\0" "kiwi|cibo|frutta\0" "kiwi fruit|food|fruit|kiwi\0"
+    "\360\237\215\205\0" "pomodoro|verdura\0" "tomato|fruit|vegetable\0"
+    "\360\237\253\222\0" "oliva|cibo\0" "olive|food\0"
+    "\360\237\245\245\0" "cocco|noce di cocco|palma|pi\303\261a colada\0" "coconut|palm|pi\303\261a colada\0"
+    "\360\237\245\221\0" "avocado|cibo|frutta\0" "avocado|food|fruit\0"
+    "\360\237\215\206\0" "melanzana|verdura\0" "eggplant|aubergine|vegetable\0"
+    "\360\237\245\224\0" "patata|cibo|ortaggio|tubero\0" "potato|food|vegetable\0"
+    "\360\237\245\225\0" "carota|cibo|ortaggio|radice\0" "carrot|food|vegetable\0"
+    "\360\237\214\275\0" "pannocchia|granoturco|mais\0" "ear of corn|corn|ear|maize|maze\0"
+    "\360\237\214\266\357\270\217\0" "peperoncino|piccante\0" "hot pepper|hot|pepper\0"
+    "\360\237\253\221\0" "peperone|ortaggio\0" "bell pepper|capsicum|pepper|vegetable\0"
+    "\360\237\245\222\0" "cetriolo|cetriolino sottaceto|cibo|ortaggio\0" "cucumber|food|pickle|vegetable\0"
+    "\360\237\245\254\0" "verdure a foglia|bok choy|cavolo nero|kale|lattuga\0" "leafy green|bok choy|cabbage|kale|lettuce\0"
+    "\360\237\245\246\0" "broccoli|cavolo nero\0" "broccoli|wild cabbage\0"
+    "\360\237\247\204\0" "aglio|insaporire|insaporitore|spicchio d\342\200\231aglio\0" "garlic|flavoring\0"
+    "\360\237\247\205\0" "cipolla|insaporire|insaporitore|soffritto\0" "onion|flavoring\0"
+    "\360\237\245\234\0" "arachidi|arachide|cibo|frutta secca|nocciolina|noccioline\0" "peanuts|food|nut|peanut|vegetable\0"
+    "\360\237\253\230\0" "fagioli|cibo|legume\0" "beans|food|kidney|legume\0"
+    "\360\237\214\260\0" "castagna|autunno|bosco\0" "chestnut|plant\0"
+    "\360\237\253\232\0" "ginger root\0" "ginger root\0"
+    "\360\237\253\233\0" "pea pod\0" "pea pod\0"
+    "\360\237\215\236\0" "pane in cassetta|pancarr\303\251\0" "bread|loaf\0"
+    "\360\237\245\220\0" "croissant|cibo|colazione|cornetto|francese\0" "croissant|bread|breakfast|food|french|roll\0"
+    "\360\237\245\226\0" "baguette|cibo|filone|francese\0" "baguette bread|baguette|bread|food|french\0"
+    "\360\237\253\223\0" "focaccia|arepa|lavash|naan|pita\0" "flatbread|arepa|lavash|naan|pita\0"
+    "\360\237\245\250\0" "pretzel\0" "pretzel|twisted\0"
+    "\360\237\245\257\0" "bagel|panetteria|spalmare formaggio sul bagel\0" "bagel|bakery|breakfast|schmear\0"
+    "\360\237\245\236\0" "pancake|americano|cibo|colazione|cr\303\252pe\0" "pancakes|breakfast|cr\303\252pe|food|hotcake|pancake\0"
+    "\360\237\247\207\0" "waffle|gaufre\0" "waffle|breakfast|indecisive|iron\0"
+    "\360\237\247\200\0" "fetta di formaggio|formaggio\0" "cheese wedge|cheese\0"
+    "\360\237\215\226\0" "carne|carne con osso|ristorante\0" "meat on bone|bone|meat\0"
+    "\360\237\215\227\0" "coscia di pollo|coscia|pollo|ristorante\0" "poultry leg|bone|chicken|drumstick|leg|poultry\0"
+    "\360\237\245\251\0" "taglio di carne\0" "cut of meat|chop|lambchop|porkchop|steak\0"
+    "\360\237\245\223\0" "pancetta|bacon|carne|cibo\0" "bacon|breakfast|food|meat\0"
+    "\360\237\215\224\0" "hamburger|burger\0" "hamburger|burger\0"
+    "\360\237\215\237\0" "patatine|patatine fritte|ristorante\0" "french fries|french|fries\0"
+    "\360\237\215\225\0" "pizza|fetta|ristorante\0" "pizza|cheese|slice\0"
+    "\360\237\214\255\0" "hot dog|street food\0" "hot dog|frankfurter|hotdog|sausage\0"
+    "\360\237\245\252\0" "sandwich|pane\0" "sandwich|bread\0"
+    "\360\237\214\256\0" "taco|cucina messicana|Messico\0" "taco|mexican\0"
+    "\360\237\214\257\0" "burrito|cucina messicana|Messico\0" "burrito|mexican|wrap\0"
+    "\360\237\253\224\0" "tamale|involtino|messicano\0" "tamale|mexican|wrapped\0"
+    "\360\237\245\231\0" "pita farcita|falafel|gyro|kebab|ripieno\0" "stuffed flatbread|falafel|flatbread|food|gyro|kebab|stuffed\0"
+    "\360\237\247\206\0" "falafel|ceci|polpette di ceci\0" "falafel|chickpea|meatball\0"
+    "\360\237\245\232\0" "uovo|cibo\0" "egg|breakfast|food\0"
+    "\360\237\215\263\0" "cucinare|ristorante\0" "cooking|breakfast|egg|frying|pan\0"
+    "\360\237\245\230\0" "padella con cibo|casseruola|cibo|padella|paella\0" "shallow pan of food|casserole|food|paella|pan|shallow\0"
+    "\360\237\215\262\0" "pentola di cibo|ristorante|stufato|zuppa\0" "pot of food|pot|stew\0"
+    "\360\237\253\225\0" "fonduta|cioccolato|formaggio|fuso|pentola|svizzero\0" "fondue|cheese|chocolate|melted|pot|Swiss\0"
+    "\360\237\245\243\0" "ciotola con cucchiaio|cereali|colazione\0" "bowl with spoon|breakfast|cereal|congee\0"
+    "\360\237\245\227\0" "insalata verde|cibo|insalata\0" "green salad|food|green|salad\0"
+    "\360\237\215\277\0" "popcorn|cinema|mais\0" "popcorn\0"
+    "\360\237\247\210\0" "burro|latticini|latticino\0" "butter|dairy\0"
+    "\360\237\247\202\0" "sale|condimento|saliera\0" "salt|condiment|shaker\0"
+    "\360\237\245\253\0" "cibo in scatola|scatoletta\0" "canned food|can\0"
+    "\360\237\215\261\0" "bento box|lunch box|monoporzione|ristorante\0" "bento box|bento|box\0"
+    "\360\237\215\230\0" "galletta di riso|riso\0" "rice cracker|cracker|rice\0"
+    "\360\237\215\231\0" "onigiri|arancino di riso giapponese|polpetta di riso giapponese|ristorante\0" "rice ball|ball|Japanese|rice\0"
+    "\360\237\215\232\0" "riso bollito|riso|ristorante\0" "cooked rice|cooked|rice\0"
+    "\360\237\215\233\0" "riso al curry|curry|riso|ristorante\0" "curry rice|curry|rice\0"
+    "\360\237\215\234\0" "ciotola fumante|ciotola di noodle|noodle|piatto caldo|ramen|ristorante\0" "steaming bowl|bowl|noodle|ramen|steaming\0"
+    "\360\237\215\235\0" "spaghetti|pasta|ristorante\0" "spaghetti|pasta\0"
+    "\360\237\215\240\0" "patata dolce arrosto|arrosto|dolce|patata arrosto|patata dolce\0" "roasted sweet potato|potato|roasted|sweet\0"
+    "\360\237\215\242\0" "oden giapponese|oden|pesce|ristorante|spiedino|spiedino di pesce\0" "oden|kebab|seafood|skewer|stick\0"
+    "\360\237\215\243\0" "sushi|ristorante\0" "sushi\0"
+    "\360\237\215\244\0" "gambero fritto|gambero|ristorante\0" "fried shrimp|fried|prawn|shrimp|tempura\0"
+    "\360\237\215\245\0" "tortino di pesce a spirale|crocchetta di pesce|pesce|ristorante|rotolo di pesce\0" "fish cake with swirl|cake|fish|pastry|swirl\0"
+    "\360\237\245\256\0" "torta della luna|autunno|festival|moon cake|yuebing\0" "moon cake|autumn|festival|yu\303\250b\307\220ng\0"
+    "\360\237\215\241\0" "dango|dolcetto|palline di mochi|ristorante|spiedino di mochi\0" "dango|dessert|Japanese|skewer|stick|sweet\0"
+    "\360\237\245\237\0" "raviolo|empanada|gyoza|jiaozi|pierogi|ravioli\0" "dumpling|empanada|gy\305\215za|jiaozi|pierogi|potsticker\0"
+    "\360\237\245\240\0" "biscotto della fortuna|profezia\0" "fortune cookie|prophecy\0"
+    "\360\237\245\241\0" "confezione da asporto|scatola d\342\200\231asporto\0" "takeout box|oyster pail\0"
+    "\360\237\246\200\0" "granchio|cancro|segno zodiacale\0" "crab|Cancer|zodiac\0"
+    "\360\237\246\236\0" "aragosta|chele|crostacei|zuppa\0" "lobster|bisque|claws|seafood\0"
+    "\360\237\246\220\0" "gamberetto|animale|cibo|crostaceo|gambero\0" "shrimp|food|shellfish|small\0"
+    "\360\237\246\221\0" "calamaro|animale|cibo|mollusco|totano\0" "squid|food|molusc\0"
+    "\360\237\246\252\0" "ostrica|ostrea|perla\0" "oyster|diving|pearl\0"
+    "\360\237\215\246\0" "cono gelato|crema|gelato|ristorante\0" "soft ice cream|cream|dessert|ice|icecream|soft|sweet\0"
+    "\360\237\215\247\0" "granita|estate|ghiaccio|granita siciliana|Sicilia\0" "shaved ice|dessert|ice|shaved|sweet\0"
+    "\360\237\215\250\0" "coppa di gelato|crema|gelato|ristorante\0" "ice cream|cream|dessert|ice|sweet\0"
+    "\360\237\215\251\0" "ciambella|donut|ristorante\0" "doughnut|breakfast|dessert|donut|sweet\0"
+    "\360\237\215\252\0" "biscotto|cookie|ristorante\0" "cookie|dessert|sweet\0"
+    "\360\237\216\202\0" "torta di compleanno|compleanno|festa|torta\0" "birthday cake|birthday|cake|celebration|dessert|pastry|sweet\0"
+    "\360\237\215\260\0" "fetta di torta|fetta|ristorante|torta\0" "shortcake|cake|dessert|pastry|slice|sweet\0"
+    "\360\237\247\201\0" "cupcake|dolce|pasticceria\0" "cupcake|bakery|sweet\0"
+    "\360\237\245\247\0" "torta|apple pie|torta di mele|tortino\0" "pie|filling|pastry\0"
+    "\360\237\215\253\0" "cioccolato|barretta|barretta di cioccolato|ristorante\0" "chocolate bar|bar|chocolate|dessert|sweet\0"
+    "\360\237\215\254\0" "caramella|dolciume\0" "candy|dessert|sweet\0"
+    "\360\237\215\255\0" "lecca lecca|caramella|ristorante\0" "lollipop|candy|dessert|sweet\0"
+    "\360\237\215\256\0" "budino|pudding|ristorante\0" "custard|dessert|pudding|sweet\0"
+    "\360\237\215\257\0" "barattolo di miele|miele|ristorante|vaso|vaso di miele\0" "honey pot|honey|honeypot|pot|sweet\0"
+    "\360\237\215\274\0" "biberon|bere|latte\0" "baby bottle|baby|bottle|drink|milk\0"
+    "\360\237\245\233\0" "bicchiere di latte|bevanda|bicchiere|latte\0" "glass of milk|drink|glass|milk\0"
+    "\342\230\225\0" "bevanda calda|bevanda|caff\303\250|fumante|t\303\250 caldo\0" "hot beverage|beverage|coffee|drink|hot|steaming|tea\0"
+    "\360\237\253\226\0" "teiera|bere|t\303\250\0" "teapot|drink|pot|tea\0"
+    "\360\237\215\265\0" "tazza da t\303\250 senza manico|bere|tazza|tazza di t\303\250|t\303\250\0" "teacup without handle|beverage|cup|drink|tea|teacup\0"
+    "\360\237\215\266\0" "sak\303\250|bar|bere|bottiglia|bottiglia e bicchiere di sak\303\250\0" "sake|bar|beverage|bottle|cup|drink\0"
+    "\360\237\215\276\0" "bottiglia stappata|bar|bere|bottiglia|festeggiare\0" "bottle with popping cork|bar|bottle|cork|drink|popping\0"
+    "\360\237\215\267\0" "bicchiere di vino|bar|bere|bicchiere|ristorante\0" "wine glass|bar|beverage|drink|glass|wine\0"
+    "\360\237\215\270\0" "cocktail|bar|bicchiere da cocktail|ristorante\0" "cocktail glass|bar|cocktail|drink|glass\0"
+    "\360\237\215\271\0" "cocktail tropicale|bar|bere|ristorante|tropicale\0" "tropical drink|bar|drink|tropical\0"
+    "\360\237\215\272\0" "boccale di birra|bar|boccale|ristorante\0" "beer mug|bar|beer|drink|mug\0"
+    "\360\237\215\273\0" "boccali di birra|bar|birra|boccale|boccali di birra che brindano\0" "clinking beer mugs|bar|beer|clink|drink|mug\0"
+    "\360\237\245\202\0" "brindisi|auguri|bere|cin cin|festeggiare\0" "clinking glasses|celebrate|clink|drink|glass\0"
+    "\360\237\245\203\0" "bicchiere tumbler|bicchiere|liquore|tumbler|whisky\0" "tumbler glass|glass|liquor|shot|tumbler|whisky\0"
+    "\360\237\253\227\0" "liquido versato|bevanda|bicchiere|drink|versare\0" "pouring liquid|drink|empty|glass|spill\0"
+    "\360\237\245\244\0" "bicchiere con cannuccia|bibita\0" "cup with straw|juice|soda\0"
+    "\360\237\247\213\0" "bubble tea|bolla|latte|perla|sfera|t\303\250\0" "bubble tea|bubble|milk|pearl|tea\0"
+    "\360\237\247\203\0" "bevanda monodose|bevanda in brick|succo di frutta in cartone\0" "beverage box|beverage|box|juice|straw|sweet\0"
+    "\360\237\247\211\0" "mate|bevanda|erba Mate\0" "mate|drink\0"
+    "\360\237\247\212\0" "cubetto di ghiaccio|ghiaccio in cubetti|ghiaccio in cubi\0" "ice|cold|ice cube|iceberg\0"
+    "\360\237\245\242\0" "bacchette\0" "chopsticks|hashi\0"
+    "\360\237\215\275\357\270\217\0" "piatto e posate|apparecchiare|coltello|forchetta|posate\0" "fork and knife with plate|cooking|fork|knife|plate\0"
+    "\360\237\215\264\0" "forchetta e coltello|coltello|forchetta|ristorante\0" "fork and knife|cooking|cutlery|fork|knife\0"
+    "\360\237\245\204\0" "cucchiaio|posate\0" "spoon|tableware\0"
+    "\360\237\224\252\0" "coltello da cucina|coltello|cucina\0" "kitchen knife|cooking|hocho|knife|tool|weapon\0"
+    "\360\237\253\231\0" "barattolo|condimento|conservare|contenitore|dispensa|salsa|sugo|vuoto\0" "jar|condiment|container|empty|sauce|store\0"
+    "\360\237\217\272\0" "anfora|acquario|ornamento|reperto|segno zodiacale\0" "amphora|Aquarius|cooking|drink|jug|zodiac\0"
+    "\360\237\214\215\0" "Europa e Africa|Africa|Europa|terra\0" "globe showing Europe-Africa|Africa|earth|Europe|globe|world\0"
+    "\360\237\214\216\0" "America|Americhe|terra\0" "globe showing Americas|Americas|earth|globe|world\0"
+    "\360\237\214\217\0" "Asia e Australia|Asia|Australia|terra\0" "globe showing Asia-Australia|Asia|Australia|earth|globe|world\0"
+    "\360\237\214\220\0" "globo con meridiani|meridiani\0" "globe with meridians|earth|globe|meridians|world\0"
+    "\360\237\227\272\357\270\217\0" "mappa mondiale|cartina|mappa|mondo\0" "world map|map|world\0"
+    "\360\237\227\276\0" "mappa del Giappone|Giappone|mappa\0" "map of Japan|Japan|map\0"
+    "\360\237\247\255\0" "bussola|bussola magnetica|navigazione|orientamento\0" "compass|magnetic|navigation|orienteering\0"
+    "\360\237\217\224\357\270\217\0" "montagna innevata|cima|ghiacciaio|inverno|montagna\0" "snow-capped mountain|cold|mountain|snow\0"
+    "\342\233\260\357\270\217\0" "montagna|cima\0" "mountain\0"
+    "\360\237\214\213\0" "vulcano|vulcano in eruzione\0" "volcano|eruption|mountain\0"
+    "\360\237\227\273\0" "Monte Fuji|montagna\0" "mount fuji|fuji|mountain\0"
+    "\360\237\217\225\357\270\217\0" "campeggio|tenda|vacanza\0" "camping\0"
+    "\360\237\217\226\357\270\217\0" "spiaggia con ombrellone|estate|mare|ombrellone|ombrellone in spiaggia|spiaggia\0" "beach with umbrella|beach|umbrella\0"
+    "\360\237\217\234\357\270\217\0" "deserto|arido|caldo|sole cocente\0" "desert\0"
+    "\360\237\217\235\357\270\217\0" "isola deserta|naufrago|solitudine\0" "desert island|desert|island\0"
+    "\360\237\217\236\357\270\217\0" "parco nazionale|escursione|natura\0" "national park|park\0"
+    "\360\237\217\237\357\270\217\0" "stadio|competizione|partita|sfida\0" "stadium\0"
+    "\360\237\217\233\357\270\217\0" "edificio classico|edificio|Grecia|tempio\0" "classical building|classical\0"
+    "\360\237\217\227\357\270\217\0" "edificio in costruzione|costruire|edifici|edilizia\0" "building construction|construction\0"
+    "\360\237\247\261\0" "mattoni|malta|mattone|muro di mattoni\0" "brick|bricks|clay|mortar|wall\0"
+    "\360\237\252\250\0" "roccia|masso|pesante|pietra|solido\0" "rock|boulder|heavy|solid|stone\0"
+    "\360\237\252\265\0" "legna|ciocco|legname|tronco\0" "wood|log|lumber|timber\0"
+    "\360\237\233\226\0" "capanna|capanno|iurta\0" "hut|house|roundhouse|yurt\0"
+    "\360\237\217\230\357\270\217\0" "case|edifici\0" "houses\0"
+    "\360\237\217\232\357\270\217\0" "casa in rovina|casa|disabitata|fatiscente|rudere\0" "derelict house|derelict|house\0"
+    "\360\237\217\240\0" "casa|abitazione|edificio\0" "house|home\0"
+    "\360\237\217\241\0" "casa con giardino|casa|edificio|giardino\0" "house with garden|garden|home|house\0"
+    "\360\237\217\242\0" "edificio|edificio di uffici|ufficio\0" "office building|building\0"
+    "\360\237\217\243\0" "ufficio postale giapponese|edificio|giapponese|posta|ufficio postale\0" "Japanese post office|Japanese|post\0"
+    "\360\237\217\244\0" "ufficio postale|edificio|europeo|posta\0" "post office|European|post\0"
+    "\360\237\217\245\0" "ospedale|edificio|malattia|medici\0" "hospital|doctor|medicine\0"
+    "\360\237\217\246\0" "banca|denaro|edificio\0" "bank|building\0"
+    "\360\237\217\250\0" "hotel|edificio\0" "hotel|building\0"
+    "\360\237\217\251\0" "love hotel|amore|edificio|hotel|motel\0" "love hotel|hotel|love\0"
+    "\360\237\217\252\0" "minimarket|edificio|negozio\0" "convenience store|convenience|store\0"
+    "\360\237\217\253\0" "scuola|alunni|classi|edificio|imparare\0" "school|building\0"
+    "\360\237\217\254\0" "grande magazzino|centro|commerciale\0" "department store|department|store\0"
+    "\360\237\217\255\0" "fabbrica|azienda|edificio|industria|produzione\0" "factory|building\0"
+    "\360\237\217\257\0" "castello giapponese|casa|edificio\0" "Japanese castle|castle|Japanese\0"
+    "\360\237\217\260\0" "castello|edificio\0" "castle|European\0"
+    "\360\237\222\222\0" "chiesa per matrimonio|cappella|chiesa|matrimonio|romanticismo\0" "wedding|chapel|romance\0"
+    "\360\237\227\274\0" "Torre di Tokyo|Tokyo|Tokyo Tower|torre\0" "Tokyo tower|Tokyo|tower\0"
+    "\360\237\227\275\0" "Statua della Libert\303\240|libert\303\240|statua\0" "Statue of Liberty|liberty|statue\0"
+    "\342\233\252\0" "chiesa|edificio\0" "church|Christian|cross|religion\0"
+    "\360\237\225\214\0" "moschea|islamismo|religione\0" "mosque|islam|Muslim|religion\0"
+    "\360\237\233\225\0" "tempio ind\303\271|induismo|tempio induista\0" "hindu temple|hindu|temple\0"
+    "\360\237\225\215\0" "sinagoga|ebraismo|religione|tempio ebraico\0" "synagogue|Jew|Jewish|religion|temple\0"
+    "\342\233\251\357\270\217\0" "santuario shintoista|jinja|religione\0" "shinto shrine|religion|shinto|shrine\0"
+    "\360\237\225\213\0" "Kaaba|Arabia Saudita|islamismo|La Mecca|religione\0" "kaaba|islam|Muslim|religion\0"
+    "\342\233\262\0" "fontana|acqua che scorre\0" "fountain\0"
+    "\342\233\272\0" "tenda|campeggio\0" "tent|camping\0"
+    "\360\237\214\201\0" "nebbioso|clima|meteo|nebbia\0" "foggy|fog\0"
+    "\360\237\214\203\0" "notte stellata|notte|stelle\0" "night with stars|night|star\0"
+    "\360\237\217\231\357\270\217\0" "paesaggio urbano|citt\303\240|edifici|grattacieli\0" "cityscape|city\0"
+    "\360\237\214\204\0" "alba sulle montagne|sole che sorge\0" "sunrise over mountains|morning|mountain|sun|sunrise\0"
+    "\360\237\214\205\0" "alba|sole che sorge\0" "sunrise|morning|sun\0"
+    "\360\237\214\206\0" "citt\303\240 al tramonto|citt\303\240|edifici|paesaggio|tramonto\0" "cityscape at dusk|city|dusk|evening|landscape|sunset\0"
+    "\360\237\214\207\0" "tramonto|sole che tramonta sulla citt\303\240\0" "sunset|dusk|sun\0"
+    "\360\237\214\211\0" "ponte di notte|notte|ponte\0" "bridge at night|bridge|night\0"
+    "\342\231\250\357\270\217\0" "sorgenti termali|acqua sorgente|acqua termale|terme\0" "hot springs|hot|hotsprings|springs|steaming\0"
+    "\360\237\216\240\0" "cavallo da giostra|cavallo|giostra|intrattenimento\0" "carousel horse|carousel|horse\0"
+    "\360\237\233\235\0" "scivolo|area divertimento|area giochi|giocare|parco giochi\0" "playground slide|amusement park|play\0"
+    "\360\237\216\241\0" "ruota panoramica|intrattenimento|panoramica|parco divertimenti|ruota\0" "ferris wheel|amusement park|ferris|wheel\0"
+    "\360\237\216\242\0" "montagne russe|intrattenimento|montagne|parco divertimenti|russe\0" "roller coaster|amusement park|coaster|roller\0"
+    "\360\237\222\210\0" "barbiere|insegna\0" "barber pole|barber|haircut|pole\0"
+    "\360\237\216\252\0" "circo|intrattenimento|tenda|tenda da circo\0" "circus tent|circus|tent\0"
+    "\360\237\232\202\0" "locomotiva|locomotiva a vapore|treno|veicolo\0" "locomotive|engine|railway|steam|train\0"
+    "\360\237\232\203\0" "vagone|elettrico|ferrovia|tram|treno\0" "railway car|car|electric|railway|train|tram|trolleybus\0"
+    "\360\237\232\204\0" "treno alta velocit\303\240|treno|veicolo\0" "high-speed train|railway|shinkansen|speed|train\0"
+    "\360\237\232\205\0" "treno alta velocit\303\240 punta arrotondata|alta velocit\303\240|punta arrotondata|treno|veicolo\0" "bullet train|bullet|railway|shinkansen|speed|train\0"
+    "\360\237\232\206\0" "treno|ferrovia|veicolo\0" "train|railway\0"
+    "\360\237\232\207\0" "metropolitana|metro|veicolo\0" "metro|subway\0"
+    "\360\237\232\210\0" "metrotranvia|veicolo\0" "light rail|railway\0"
+    "\360\237\232\211\0" "stazione|treno\0" "station|railway|train\0"
+    "\360\237\232\212\0" "tram|veicolo\0" "tram|trolleybus\0"
+    "\360\237\232\235\0" "monorotaia|veicolo\0" "monorail|vehicle\0"
+    "\360\237\232\236\0" "ferrovia di montagna|veicolo\0" "mountain railway|car|mountain|railway\0"
+    "\360\237\232\213\0" "vagone del tram|tram|vagone|veicolo\0" "tram car|car|tram|trolleybus\0"
+    "\360\237\232\214\0" "bus|autobus|veicolo\0" "bus|vehicle\0"
+    "\360\237\232\215\0" "bus in arrivo|bus|in arrivo|veicolo\0" "oncoming bus|bus|oncoming\0"
+    "\360\237\232\216\0" "filobus|bus|veicolo\0" "trolleybus|bus|tram|trolley\0"
+    "\360\237\232\220\0" "pulmino|bus|veicolo\0" "minibus|bus\0"
+    "\360\237\232\221\0" "ambulanza|veicolo\0" "ambulance|vehicle\0"
+    "\360\237\232\222\0" "camion dei pompieri|autopompa|veicolo\0" "fire engine|engine|fire|truck\0"
+    "\360\237\232\223\0" "macchina della polizia|auto|macchina|polizia|veicolo\0" "police car|car|patrol|police\0"
+    "\360\237\232\224\0" "macchina della polizia in arrivo|auto|macchina|polizia|veicolo\0" "oncoming police car|car|oncoming|police\0"
+    "\360\237\232\225\0" "taxi|veicolo\0" "taxi|vehicle\0"
+    "\360\237\232\226\0" "taxi in arrivo|taxi|veicolo\0" "oncoming taxi|oncoming|taxi\0"
+    "\360\237\232\227\0" "auto|automobile|macchina|veicolo\0" "automobile|car\0"
+    "\360\237\232\230\0" "auto in arrivo|automobile|automobile in arrivo|in arrivo|veicolo\0" "oncoming automobile|automobile|car|oncoming\0"
+    "\360\237\232\231\0" "SUV|auto|veicolo\0" "sport utility vehicle|recreational|sport utility\0"
+    "\360\237\233\273\0" "pickup|camioncino|pick-up\0" "pickup truck|pick-up|pickup|truck\0"
+    "\360\237\232\232\0" "camion|veicolo\0" "delivery truck|delivery|truck\0"
+    "\360\237\232\233\0" "autoarticolato|camion|rimorchio|veicolo\0" "articulated lorry|lorry|semi|truck\0"
+    "\360\237\232\234\0" "trattore|veicolo\0" "tractor|vehicle\0"
+    "\360\237\217\216\357\270\217\0" "auto da corsa|F1|gran premio\0" "racing car|car|racing\0"
+    "\360\237\217\215\357\270\217\0" "motocicletta|moto\0" "motorcycle|racing\0"
+    "\360\237\233\265\0" "scooter|motorino\0" "motor scooter|motor|scooter\0"
+    "\360\237\246\275\0" "sedia a rotelle manuale|accessibilit\303\240|carrozzina manuale\0" "manual wheelchair|accessibility\0"
+    "\360\237\246\274\0" "sedia a rotelle motorizzata|accessibilit\303\240|carrozzina motorizzata\0" "motorized wheelchair|accessibility\0"
+    "\360\237\233\272\0" "risci\303\262 a motore|tuk tuk\0" "auto rickshaw|tuk tuk\0"
+    "\360\237\232\262\0" "bicicletta|veicolo\0" "bicycle|bike\0"
+    "\360\237\233\264\0" "monopattino\0" "kick scooter|kick|scooter\0"
+    "\360\237\233\271\0" "skateboard|tavola da skateboard\0" "skateboard|board\0"
+    "\360\237\233\274\0" "pattini a rotelle|pattini|rotelle\0" "roller skate|roller|skate\0"
+    "\360\237\232\217\0" "fermata dell\342\200\231autobus|autobus|fermata\0" "bus stop|bus|stop\0"
+    "\360\237\233\243\357\270\217\0" "autostrada|pedaggio|strada veloce\0" "motorway|highway|road\0"
+    "\360\237\233\244\357\270\217\0" "binari|treno\0" "railway track|railway|train\0"
+    "\360\237\233\242\357\270\217\0" "barile di petrolio|barile|bidone|fusto|petrolio\0" "oil drum|drum|oil\0"
+    "\342\233\275\0" "stazione di servizio|benzina|carburante|pompa di benzina|stazione\0" "fuel pump|diesel|fuel|fuelpump|gas|pump|station\0"
+    "\360\237\233\236\0" "ruota|cerchio|girare|gomma|pneumatico\0" "wheel|circle|tire|turn\0"
+    "\360\237\232\250\0" "lampeggiante|sirena della polizia\0" "police car light|beacon|car|light|police|revolving\0"
+    "\360\237\232\245\0" "semaforo orizzontale|orizzontale|semaforo\0" "horizontal traffic light|light|signal|traffic\0"
+    "\360\237\232\246\0" "semaforo verticale|semaforo|verticale\0" "vertical traffic light|light|signal|traffic\0"
+    "\360\237\233\221\0" "segnale di stop|ottagonale|segnale|stop\0" "stop sign|octagonal|sign|stop\0"
+    "\360\237\232\247\0" "area cantiere|simbolo|simbolo area cantiere\0" "construction|barrier\0"
+    "\342\232\223\0" "ancora|simbolo\0" "anchor|ship|tool\0"
+    "\360\237\233\237\0" "salvagente|ciambella|galleggiante|gonfiabile|salvare|sicurezza|soccorso\0" "ring buoy|float|life preserver|life saver|rescue|safety\0"
+    "\342\233\265\0" "barca a vela|barca|localit\303\240 balneare|vela|yacht\0" "sailboat|boat|resort|sea|yacht\0"
+    "\360\237\233\266\0" "canoa|imbarcazione\0" "canoe|boat\0"
+    "\360\237\232\244\0" "motoscafo|barca|veicolo\0" "speedboat|boat\0"
+    "\360\237\233\263\357\270\217\0" "nave da crociera|crociera|nave|vacanza\0" "passenger ship|passenger|ship\0"
+    "\342\233\264\357\270\217\0" "traghetto|barca|traversata\0" "ferry|boat|passenger\0"
+    "\360\237\233\245\357\270\217\0" "barca a motore|barca|motore\0" "motor boat|boat|motorboat\0"
+    "\360\237\232\242\0" "nave|imbarcazione|veicolo\0" "ship|boat|passenger\0"
+    "\342\234\210\357\270\217\0" "aeroplano|velivolo\0" "airplane|aeroplane\0"
+    "\360\237\233\251\357\270\217\0" "aereo turistico|velivolo\0" "small airplane|aeroplane|airplane\0"
+    "\360\237\233\253\0" "decollo|aereo|check-in|partenza|partenze\0" "airplane departure|aeroplane|airplane|check-in|departure|departures\0"
+    "\360\237\233\254\0" "atterraggio|aereo|arrivi|arrivo|pista d\342\200\231atterraggio\0" "airplane arrival|aeroplane|airplane|arrivals|arriving|landing\0"
+    "\360\237\252\202\0" "paracadute|paracadute ascensionale|paracadutismo|parasailing|skydiving\0" "parachute|hang-glide|parasail|skydive\0"
+    "\360\237\222\272\0" "sedile|sedia\0" "seat|chair\0"
+    "\360\237\232\201\0" "elicottero|veicolo|velivolo\0" "helicopter|vehicle\0"
+    "\360\237\232\237\0" "ferrovia sospesa|veicolo\0" "suspension railway|railway|suspension\0"
+    "\360\237\232\240\0" "funivia|cabina|montagna|veicolo\0" "mountain cableway|cable|gondola|mountain\0"
+    "\360\237\232\241\0" "funivia aerea|aerea|funivia|veicolo\0" "aerial tramway|aerial|cable|car|gondola|tramway\0"
+    "\360\237\233\260\357\270\217\0" "satellite|spazio\0" "satellite|space\0"
+    "\360\237\232\200\0" "razzo|veicolo|viaggio\0" "rocket|space\0"
+    "\360\237\233\270\0" "disco volante|UFO\0" "flying saucer|UFO\0"
+    "\360\237\233\216\357\270\217\0" "campanello da hotel|campanello|hotel|reception\0" "bellhop bell|bell|bellhop|hotel\0"
+    "\360\237\247\263\0" "valigia|bagagli|partenza|viaggiare\0" "luggage|packing|travel\0"
+    "\342\214\233\0" "clessidra|sabbia\0" "hourglass done|sand|timer\0"
+    "\342\217\263\0" "clessidra che scorre|clessidra|sabbia\0" "hourglass not done|hourglass|sand|timer\0"
+    "\342\214\232\0" "orologio|orologio da polso|tempo\0" "watch|clock\0"
+    "\342\217\260\0" "sveglia|suono|svegliarsi\0" "alarm clock|alarm|clock\0"
+    "\342\217\261\357\270\217\0" "cronometro|cronometrare|gara|prendere il tempo\0" "stopwatch|clock\0"
+    "\342\217\262\357\270\217\0" "timer|orologio\0" "timer clock|clock|timer\0"
+    "\360\237\225\260\357\270\217\0" "orologio da mensola|ora|orologio\0" "mantelpiece clock|clock\0"
+    "\360\237\225\233\0" "ore dodici|12:00|mezzanotte|mezzogiorno|orologio\0" "twelve o\342\200\231clock|00|12|12:00|clock|o\342\200\231clock|twelve\0"
+    "\360\237\225\247\0" "ore dodici e mezza|12:30|mezzanotte e mezza|mezzogiorno e mezza\0" "twelve-thirty|12|12:30|clock|thirty|twelve\0"
+    "\360\237\225\220\0" "ore una|1:00|13:00|orologio\0" "one o\342\200\231clock|00|1|1:00|clock|o\342\200\231clock|one\0"
+    "\360\237\225\234\0" "ore una e mezza|1:30|13:30|orologio\0" "one-thirty|1|1:30|clock|one|thirty\0"
+    "\360\237\225\221\0" "ore due|14:00|2:00|orologio\0" "two o\342\200\231clock|00|2|2:00|clock|o\342\200\231clock|two\0"
+    "\360\237\225\235\0" "ore due e mezza|14:30|2:30|orologio\0" "two-thirty|2|2:30|clock|thirty|two\0"
+    "\360\237\225\222\0" "ore tre|15:00|3:00|orologio\0" "three o\342\200\231clock|00|3|3:00|clock|o\342\200\231clock|three\0"
+    "\360\237\225\236\0" "ore tre e mezza|15:00|3:30|orologio\0" "three-thirty|3|3:30|clock|thirty|three\0"
+    "\360\237\225\223\0" "ore quattro|16:00|4:00|orologio\0" "four o\342\200\231clock|00|4|4:00|clock|four|o\342\200\231clock\0"
+    "\360\237\225\237\0" "ore quattro e mezza|16:30|4:30|orologio\0" "four-thirty|4|4:30|clock|four|thirty\0"
+    "\360\237\225\224\0" "ore cinque|17:00|5:00|orologio\0" "five o\342\200\231clock|00|5|5:00|clock|five|o\342\200\231clock\0"
+    "\360\237\225\240\0" "ore cinque e mezza|17:30|5:30|orologio\0" "five-thirty|5|5:30|clock|five|thirty\0"
+    "\360\237\225\225\0" "ore sei|18:00|6:00|orologio\0" "six o\342\200\231clock|00|6|6:00|clock|o\342\200\231clock|six\0"
+    "\360\237\225\241\0" "ore sei e mezza|18:30|6:30|orologio\0" "six-thirty|6|6:30|clock|six|thirty\0"
+    "\360\237\225\226\0" "ore sette|19:00|7:00|orologio\0" "seven o\342\200\231clock|00|7|7:00|clock|o\342\200\231clock|seven\0"
+    "\360\237\225\242\0" "ore sette e mezza|19:30|7:30|orologio\0" "seven-thirty|7|7:30|clock|seven|thirty\0"
+    "\360\237\225\227\0" "ore otto|20:00|8:00|orologio\0" "eight o\342\200\231clock|00|8|8:00|clock|eight|o\342\200\231clock\0"
+    "\360\237\225\243\0" "ore otto e mezza|20:30|8:30|orologio\0" "eight-thirty|8|8:30|clock|eight|thirty\0"
+    "\360\237\225\230\0" "ore nove|21:00|9:00|orologio\0" "nine o\342\200\231clock|00|9|9:00|clock|nine|o\342\200\231clock\0"
+    "\360\237\225\244\0" "ore nove e mezza|21:30|9:30|orologio\0" "nine-thirty|9|9:30|clock|nine|thirty\0"
+    "\360\237\225\231\0" "ore dieci|10:00|22:00|orologio\0" "ten o\342\200\231clock|00|10|10:00|clock|o\342\200\231clock|ten\0"
+    "\360\237\225\245\0" "ore dieci e mezza|10:30|22:30|orologio\0" "ten-thirty|10|10:30|clock|ten|thirty\0"
+    "\360\237\225\232\0" "ore undici|11:00|23:00|orologio\0" "eleven o\342\200\231clock|00|11|11:00|clock|eleven|o\342\200\231clock\0"
+    "\360\237\225\246\0" "ore undici e mezza|11:30|23:30|orologio\0" "eleven-thirty|11|11:30|clock|eleven|thirty\0"
+    "\360\237\214\221\0" "luna nuova|luna|novilunio|nuova\0" "new moon|dark|moon\0"
+    "\360\237\214\222\0" "luna crescente|crescente|luna\0" "waxing crescent moon|crescent|moon|waxing\0"
+    "\360\237\214\223\0" "primo quarto di luna|luna|quarto\0" "first quarter moon|moon|quarter\0"
+    "\360\237\214\224\0" "luna gibbosa crescente|crescente|gibbosa|luna\0" "waxing gibbous moon|gibbous|moon|waxing\0"
+    "\360\237\214\225\0" "luna piena|luna|piena|plenilunio\0" "full moon|full|moon\0"
+    "\360\237\214\226\0" "luna gibbosa calante|calante|gibbosa|luna\0" "waning gibbous moon|gibbous|moon|waning\0"
+    "\360\237\214\227\0" "ultimo quarto di luna|luna|quarto\0" "last quarter moon|moon|quarter\0"
+    "\360\237\214\230\0" "luna calante|calante|luna\0" "waning crescent moon|crescent|moon|waning\0"
+    "\360\237\214\231\0" "spicchio di luna|crescente|luna\0" "crescent moon|crescent|moon\0"
+    "\360\237\214\232\0" "faccina luna nuova|faccina|luna|luna nuova|luna nuova con faccina\0" "new moon face|face|moon\0"
+    "\360\237\214\233\0" "faccina primo quarto di luna|faccina|luna|luna con faccina|primo quarto di luna\0" "first quarter moon face|face|moon|quarter\0"
+    "\360\237\214\234\0" "faccina ultimo quarto di luna|faccina|luna|luna con faccina|ultimo quarto di luna\0" "last quarter moon face|face|moon|quarter\0"
+    "\360\237\214\241\357\270\217\0" "termometro|clima|meteo|temperatura\0" "thermometer|weather\0"
+    "\342\230\200\357\270\217\0" "sole|calore|luce|raggi|splendente\0" "sun|bright|rays|sunny\0"
+    "\360\237\214\235\0" "faccina luna piena|faccina|luna|luna con faccina|luna piena\0" "full moon face|bright|face|full|moon\0"
+    "\360\237\214\236\0" "faccina sole|faccina|sole\0" "sun with face|bright|face|sun\0"
+    "\360\237\252\220\0" "pianeta con satellite|Saturno\0" "ringed planet|saturn|saturnine\0"
+    "\342\255\220\0" "stella|astro\0" "star\0"
+    "\360\237\214\237\0" "stella che brilla|brillante|scintillante|stella\0" "glowing star|glittery|glow|shining|sparkle|star\0"
+    "\360\237\214\240\0" "stella cadente|cadente|stella\0" "shooting star|falling|shooting|star\0"
+    "\360\237\214\214\0" "Via Lattea|lattea\0" "milky way|space\0"
+    "\342\230\201\357\270\217\0" "nuvola|meteo\0" "cloud|weather\0"
+    "\342\233\205\0" "sole coperto|nuvola|sole|sole con nuvole\0" "sun behind cloud|cloud|sun\0"
+    "\342\233\210\357\270\217\0" "temporale|fulmini|meteo|nuvole|pioggia\0" "cloud with lightning and rain|cloud|rain|thunder\0"
+    "\360\237\214\244\357\270\217\0" "parzialmente nuvoloso|meteo|nuvole|sole|variabile\0" "sun behind small cloud|cloud|sun\0"
+    "\360\237\214\245\357\270\217\0" "molto nuvoloso|coperto|meteo|nuvoloso\0" "sun behind large cloud|cloud|sun\0"
+    "\360\237\214\246\357\270\217\0" "sole coperto e pioggia|meteo|pioggia|sole\0" "sun behind rain cloud|cloud|rain|sun\0"
+    "\360\237\214\247\357\270\217\0" "pioggia|meteo|nuvole\0" "cloud with rain|cloud|rain\0"
+    "\360\237\214\250\357\270\217\0" "neve|freddo|meteo|nevica\0" "cloud with snow|cloud|cold|snow\0"
+    "\360\237\214\251\357\270\217\0" "fulmini|meteo|nuvole\0" "cloud with lightning|cloud|lightning\0"
+    "\360\237\214\252\357\270\217\0" "tornado|tromba d\342\200\231aria\0" "tornado|cloud|whirlwind\0"
+    "\360\237\214\253\357\270\217\0" "nebbia|foschia|meteo|visibilit\303\240 ridotta\0" "fog|cloud\0"
+    "\360\237\214\254\357\270\217\0" "vento|aria|Eolo\0" "wind face|blow|cloud|face|wind\0"
+    "\360\237\214\200\0" "ciclone|tifone|tornado\0" "cyclone|dizzy|hurricane|twister|typhoon\0"
+    "\360\237\214\210\0" "arcobaleno|pioggia|sette colori\0" "rainbow|rain\0"
+    "\360\237\214\202\0" "ombrello chiuso|pioggia\0" "closed umbrella|clothing|rain|umbrella\0"
+    "\342\230\202\357\270\217\0" "ombrello|meteo|pioggia\0" "umbrella|clothing|rain\0"
+    "\342\230\224\0" "ombrello con gocce di pioggia|gocce d\342\200\231acqua|meteo|ombrello|ombrello bagnato|pioggia\0" "umbrella with rain drops|clothing|drop|rain|umbrella\0"
+    "\342\233\261\357\270\217\0" "ombrellone|meteo|sole|spiaggia|vacanza\0" "umbrella on ground|rain|sun|umbrella\0"
+    "\342\232\241\0" "alta tensione|alta|pericolo|simbolo|tensione\0" "high voltage|danger|electric|lightning|voltage|zap\0"
+    "\342\235\204\357\270\217\0" "fiocco di neve|freddo|ghiaccio|inverno|neve\0" "snowflake|cold|snow\0"
+    "\342\230\203\357\270\217\0" "pupazzo di neve|freddo|inverno|neve|pupazzo|pupazzo innevato\0" "snowman|cold|snow\0"
+    "\342\233\204\0" "pupazzo di neve senza neve|neve|pupazzo|pupazzo di neve\0" "snowman without snow|cold|snow|snowman\0"
+    "\342\230\204\357\270\217\0" "cometa|spazio|stella cometa\0" "comet|space\0"
+    "\360\237\224\245\0" "fuoco|fiamma\0" "fire|flame|tool\0"
+    "\360\237\222\247\0" "goccia|acqua|fumetto|sudore|sudore freddo\0" "droplet|cold|comic|drop|sweat\0"
+    "\360\237\214\212\0" "onda|onda d\342\200\231acqua|onda del mare\0" "water wave|ocean|water|wave\0"
+    "\360\237\216\203\0" "zucca di Halloween|festa|Halloween|zucca\0" "jack-o-lantern|celebration|halloween|jack|lantern\0"
+    "\360\237\216\204\0" "albero di Natale|albero|festa|Natale\0" "Christmas tree|celebration|Christmas|tree\0"
+    "\360\237\216\206\0" "fuochi d\342\200\231artificio|festa|fuoco d\342\200\231artificio\0" "fireworks|celebration\0"
+    "\360\237\216\207\0" "stellina scintillante|festa|fuoco d\342\200\231artificio|stelline scintillanti\0" "sparkler|celebration|fireworks|sparkle\0"
+    "\360\237\247\250\0" "petardo|dinamite|esplosivo|fuochi artificiali\0" "firecracker|dynamite|explosive|fireworks\0"
+    "\342\234\250\0" "stelline|scintille|stelle\0" "sparkles|*|sparkle|star\0"
+    "\360\237\216\210\0" "palloncino|festa\0" "balloon|celebration\0"
+    "\360\237\216\211\0" "spara coriandoli|coriandoli|festa|party\0" "party popper|celebration|party|popper|tada\0"
+    "\360\237\216\212\0" "coriandoli|festa|palla|palla di coriandoli\0" "confetti ball|ball|celebration|confetti\0"
+    "\360\237\216\213\0" "albero di Tanabata|albero|decorazioni di carta|festa|Festa delle stelle\0" "tanabata tree|banner|celebration|Japanese|tree\0"
+    "\360\237\216\215\0" "bamb\303\271 decorato|bamb\303\271|decorazione kadomatsu|giapponese\0" "pine decoration|bamboo|celebration|Japanese|pine\0"
+    "\360\237\216\216\0" "bambole giapponesi|bambole|festa|Festa delle bambole|giapponesi\0" "Japanese dolls|celebration|doll|festival|Japanese\0"
+    "\360\237\216\217\0" "aquilone a forma di carpa|aquilone|carpa|festa\0" "carp streamer|carp|celebration|streamer\0"
+    "\360\237\216\220\0" "campana al vento|campana|festa|vento\0" "wind chime|bell|celebration|chime|wind\0"
+    "\360\237\216\221\0" "contemplazione della luna|contemplazione festa|festa della contemplazione della luna|luna\0" "moon viewing ceremony|celebration|ceremony|moon\0"
+    "\360\237\247\247\0" "busta hongbao|buono auspicio|busta rossa|hongbao|lai see|regalo|soldi\0" "red envelope|gift|good luck|h\303\263ngb\304\201o|lai see|money\0"
+    "\360\237\216\200\0" "fiocco|festa\0" "ribbon|celebration\0"
+    "\360\237\216\201\0" "regalo|dono|festa|pacchetto\0" "wrapped gift|box|celebration|gift|present|wrapped\0"
+    "\360\237\216\227\357\270\217\0" "nastro|festa|festeggiamenti|fiocco|nodo\0" "reminder ribbon|celebration|reminder|ribbon\0"
+    "\360\237\216\237\357\270\217\0" "biglietto d\342\200\231ingresso|biglietto|cinema|ingresso|spettacolo\0" "admission tickets|admission|ticket\0"
+    "\360\237\216\253\0" "biglietto|ingresso\0" "ticket|admission\0"
+    "\360\237\216\226\357\270\217\0" "medaglia militare|medaglia|medaglia al valore|riconoscimento|vittoria\0" "military medal|celebration|medal|military\0"
+    "\360\237\217\206\0" "coppa|premio|trofeo\0" "trophy|prize\0"
+    "\360\237\217\205\0" "medaglia sportiva|gara|medaglia|podio\0" "sports medal|medal\0"
+    "\360\237\245\207\0" "medaglia d\342\200\231oro|medaglia|oro|primo posto\0" "1st place medal|first|gold|medal\0"
+    "\360\237\245\210\0" "medaglia d\342\200\231argento|argento|medaglia|secondo posto\0" "2nd place medal|medal|second|silver\0"
+    "\360\237\245\211\0" "medaglia di bronzo|bronzo|medaglia|terzo posto\0" "3rd place medal|bronze|medal|third\0"
+    "\342\232\275\0" "pallone da calcio|calcio|pallone\0" "soccer ball|ball|football|soccer\0"
+    "\342\232\276\0" "palla da baseball|baseball|guantone\0" "baseball|ball\0"
+    "\360\237\245\216\0" "palla da softball|guantone|palla|softball\0" "softball|ball|glove|underarm\0"
+    "\360\237\217\200\0" "palla da pallacanestro|canestro|canestro da basket|pallone|sport\0" "basketball|ball|hoop\0"
+    "\360\237\217\220\0" "palla da pallavolo|palla|pallavolo|rete|sport\0" "volleyball|ball|game\0"
+    "\360\237\217\210\0" "football americano|americano|palla|sport\0" "american football|american|ball|football\0"
+    "\360\237\217\211\0" "pallone da rugby|pallone|sport\0" "rugby football|ball|football|rugby\0"
+    "\360\237\216\276\0" "tennis|palla|palla da tennis|racchetta e palla da tennis|sport\0" "tennis|ball|racquet\0"
+    "\360\237\245\217\0" "frisbee|ultimate frisbee\0" "flying disc|ultimate\0"
+    "\360\237\216\263\0" "bowling|gioco|palla|palla da bowling\0" "bowling|ball|game\0"
+    "\360\237\217\217\0" "cricket|mazza|palla|sport\0" "cricket game|ball|bat|game\0"
+    "\360\237\217\221\0" "hockey su prato|campo|mazza|palla|partita\0" "field hockey|ball|field|game|hockey|stick\0"
+    "\360\237\217\222\0" "hockey su ghiaccio|ghiaccio|hockey sul ghiaccio|mazza|puck\0" "ice hockey|game|hockey|ice|puck|stick\0"
+    "\360\237\245\215\0" "lacrosse|goal|palla|racchetta da lacrosse\0" "lacrosse|ball|goal|stick\0"
+    "\360\237\217\223\0" "ping pong|pallina|racchetta|rete|tennis da tavolo\0" "ping pong|ball|bat|game|paddle|table tennis\0"
+    "\360\237\217\270\0" "badminton|racchetta|sport|volano\0" "badminton|birdie|game|racquet|shuttlecock\0"
+    "\360\237\245\212\0" "guantone da pugilato|guantone|pugilato|sport\0" "boxing glove|boxing|glove\0"
+    "\360\237\245\213\0" "kimono per arti marziali|arti marziali|judo|karate|kimono\0" "martial arts uniform|judo|karate|martial arts|taekwondo|uniform\0"
+    "\360\237\245\205\0" "porta da calcio|gol|porta|rete|sport\0" "goal net|goal|net\0"
+    "\342\233\263\0" "bandiera in buca|bandiera golf|buca|golf\0" "flag in hole|golf|hole\0"
+    "\342\233\270\357\270\217\0" "pattinaggio su ghiaccio|ghiaccio|pattinaggio artistico|pattini|sport\0" "ice skate|ice|skate\0"
+    "\360\237\216\243\0" "canna da pesca|intrattenimento|lenza|pesca|pesce\0" "fishing pole|fish|pole\0"
+    "\360\237\244\277\0" "maschera da sub|diving|fare immersioni|immersioni|snorkeling\0" "diving mask|diving|scuba|snorkeling\0"
+    "\360\237\216\275\0" "maglia da corsa|corsa|maglia|maglia da corsa con fascia\0" "running shirt|athletics|running|sash|shirt\0"
+    "\360\237\216\277\0" "sci|scarpone|scarpone da sci|sport\0" "skis|ski|snow\0"
+    "\360\237\233\267\0" "slitta|slittino\0" "sled|sledge|sleigh\0"
+    "\360\237\245\214\0" "stone da curling\0" "curling stone|game|rock\0"
+    "\360\237\216\257\0" "bersaglio|colpire|gioco|target\0" "bullseye|dart|direct hit|game|hit|target\0"
+    "\360\237\252\200\0" "yo-yo|giocattolo|rocchetto\0" "yo-yo|fluctuate|toy\0"
+    "\360\237\252\201\0" "aquilone|planare|volare\0" "kite|fly|soar\0"
+    "\360\237\224\253\0" "pistola ad acqua|arma|pistola|revolver\0" "water pistol|gun|handgun|pistol|revolver|tool|water|weapon\0"
+    "\360\237\216\261\0" "palla da biliardo|biliardo|gioco|palla otto\0" "pool 8 ball|8|ball|billiard|eight|game\0"
+    "\360\237\224\256\0" "sfera di cristallo|chiaroveggenza|cristallo|futuro|sfera\0" "crystal ball|ball|crystal|fairy tale|fantasy|fortune|tool\0"
+    "\360\237\252\204\0" "bacchetta magica|maga|magia|mago|strega|stregone\0" "magic wand|magic|witch|wizard\0"
+    "\360\237\216\256\0" "gamepad|console|console videogioco|gioco\0" "video game|controller|game\0"
+    "\360\237\225\271\357\270\217\0" "joystick|giocare|leva del joystick|videogioco\0" "joystick|game|video game\0"
+    "\360\237\216\260\0" "slot machine|gioco|slot\0" "slot machine|game|slot\0"
+    "\360\237\216\262\0" "dado|dadi|gioco|gioco dei dadi\0" "game die|dice|die|game\0"
+    "\360\237\247\251\0" "pezzo di puzzle|puzzle|tessera del puzzle\0" "puzzle piece|clue|interlocking|jigsaw|piece|puzzle\0"
+    "\360\237\247\270\0" "orsetto|giocattolo|peluche\0" "teddy bear|plaything|plush|stuffed|toy\0"
+    "\360\237\252\205\0" "pentolaccia|divertimento|festa\0" "pi\303\261ata|celebration|party\0"
+    "\360\237\252\251\0" "palla da discoteca|ballare|brillare|dance|disco|discoteca|festa|glitter|specchi\0" "mirror ball|dance|disco|glitter|party\0"
+    "\360\237\252\206\0" "matrioska|bambola|russia\0" "nesting dolls|doll|nesting|russia\0"
+    "\342\231\240\357\270\217\0" "picche|carte|seme\0" "spade suit|card|game\0"
+    "\342\231\245\357\270\217\0" "cuori|carte|seme\0" "heart suit|card|game\0"
+    "\342\231\246\357\270\217\0" "quadri|carte|seme\0" "diamond suit|card|game\0"
+    "\342\231\243\357\270\217\0" "fiori|carte|seme\0" "club suit|card|game\0"
+    "\342\231\237\357\270\217\0" "pedina degli scacchi|pedina|sacrificabile|scacchi|scacco matto\0" "chess pawn|chess|dupe|expendable\0"
+    "\360\237\203\217\0" "jolly|carta|carta da gioco\0" "joker|card|game|wildcard\0"
+    "\360\237\200\204\0" "tessera Mahjong|drago|drago rosso|Mahjong|tessera\0" "mahjong red dragon|game|mahjong|red\0"
+    "\360\237\216\264\0" "carta da gioco Hanafuda|carta|carta da gioco|carta dei fiori|gioco|Hanafuda\0" "flower playing cards|card|flower|game|Japanese|playing\0"
+    "\360\237\216\255\0" "maschere|arte|arti performative|intrattenimento|performance\0" "performing arts|art|mask|performing|theater|theatre\0"
+    "\360\237\226\274\357\270\217\0" "quadro incorniciato|cornice|museo|opera d\342\200\231arte|quadro\0" "framed picture|art|frame|museum|painting|picture\0"
+    "\360\237\216\250\0" "tavolozza|arte|colori|pittura|tavolozza dei colori\0" "artist palette|art|museum|painting|palette\0"
+    "\360\237\247\265\0" "filo|ago|rocchetto\0" "thread|needle|sewing|spool|string\0"
+    "\360\237\252\241\0" "ago da cucito|ago|cucito|punti|ricamo|sartoria|suture\0" "sewing needle|embroidery|needle|sewing|stitches|sutures|tailoring\0"
+    "\360\237\247\266\0" "gomitolo|fare a maglia|palla|uncinetto\0" "yarn|ball|crochet|knit\0"
+    "\360\237\252\242\0" "nodo|annodato|corda|legare|spago\0" "knot|rope|tangled|tie|twine|twist\0"
+    "\360\237\221\223\0" "occhiali da vista|abbigliamento|occhiali\0" "glasses|clothing|eye|eyeglasses|eyewear\0"
+    "\360\237\225\266\357\270\217\0" "occhiali da sole|occhiali scuri\0" "sunglasses|dark|eye|eyewear|glasses\0"
+    "\360\237\245\275\0" "maschera|nuoto|occhiali di protezione|occhialini|saldatura\0" "goggles|eye protection|swimming|welding\0"
+    "\360\237\245\274\0" "camice|dottore|esperimento|scienziato\0" "lab coat|doctor|experiment|scientist\0"
+    "\360\237\246\272\0" "gilet di sicurezza|antinfortunistica|emergenza|gilet antinfortunistica\0" "safety vest|emergency|safety|vest\0"
+    "\360\237\221\224\0" "cravatta|abbigliamento\0" "necktie|clothing|tie\0"
+    "\360\237\221\225\0" "t-shirt|abbigliamento|maglietta\0" "t-shirt|clothing|shirt|tshirt\0"
+    "\360\237\221\226\0" "jeans|abbigliamento\0" "jeans|clothing|pants|trousers\0"
+    "\360\237\247\243\0" "sciarpa|collo\0" "scarf|neck\0"
+    "\360\237\247\244\0" "guanti|mano\0" "gloves|hand\0"
+    "\360\237\247\245\0" "cappotto|giacca\0" "coat|jacket\0"
+    "\360\237\247\246\0" "calzini|calze\0" "socks|stocking\0"
+    "\360\237\221\227\0" "vestito|abbigliamento|abito\0" "dress|clothing\0"
+    "\360\237\221\230\0" "kimono|abbigliamento|vestito\0" "kimono|clothing\0"
+    "\360\237\245\273\0" "sari|abbigliamento|abito tradizionale indiano|vestito tradizionale\0" "sari|clothing|dress\0"
+    "\360\237\251\261\0" "costume da bagno intero|costume da bagno\0" "one-piece swimsuit|bathing suit\0"
+    "\360\237\251\262\0" "slip|costume da bagno maschile|costume da uomo|intimo|mutande da uomo\0" "briefs|bathing suit|one-piece|swimsuit|underwear\0"
+    "\360\237\251\263\0" "pantaloncini|boxer|costume da bagno maschile|costume da uomo|intimo|mutande da uomo\0" "shorts|bathing suit|pants|underwear\0"
+    "\360\237\221\231\0" "bikini|abbigliamento|costume due pezzi\0" "bikini|clothing|swim\0"
+    "\360\237\221\232\0" "maglietta da donna|abbigliamento|vestiti\0" "woman\342\200\231s clothes|clothing|woman\0"
+    "\360\237\252\255\0" "folding hand fan\0" "folding hand fan\0"
+    "\360\237\221\233\0" "borsellino|abbigliamento|moneta|porta monete\0" "purse|clothing|coin\0"
+    "\360\237\221\234\0" "borsa|abbigliamento|borsetta\0" "handbag|bag|clothing|purse\0"
+    "\360\237\221\235\0" "pochette|abbigliamento|borsa\0" "clutch bag|bag|clothing|pouch\0"
+    "\360\237\233\215\357\270\217\0" "borse della spesa|sacchetti|sacchetti regalo\0" "shopping bags|bag|hotel|shopping\0"
+    "\360\237\216\222\0" "zaino|cartella|cartella di scuola|scuola|zaino per la scuola\0" "backpack|bag|rucksack|satchel|school\0"
+    "\360\237\251\264\0" "infradito|ciabatte|sandali|spiaggia\0" "thong sandal|beach sandals|sandals|thong sandals|thongs|z\305\215ri\0"
+    "\360\237\221\236\0" "scarpa da uomo|abbigliamento|scarpa\0" "man\342\200\231s shoe|clothing|man|shoe\0"
+    "\360\237\221\237\0" "scarpa sportiva|abbigliamento|scarpa|sneaker\0" "running shoe|athletic|clothing|shoe|sneaker\0"
+    "\360\237\245\276\0" "stivale da trekking|campeggio|stivale|trekking|viaggio zaino in spalla|zaino in spalla\0" "hiking boot|backpacking|boot|camping|hiking\0"
+    "\360\237\245\277\0" "ballerina|scarpa senza lacci|scarpe da ballerina\0" "flat shoe|ballet flat|slip-on|slipper\0"
+    "\360\237\221\240\0" "scarpa con il tacco|abbigliamento|scarpa|tacco\0" "high-heeled shoe|clothing|heel|shoe|woman\0"
+    "\360\237\221\241\0" "sandalo da donna|abbigliamento|donna|sandalo\0" "woman\342\200\231s sandal|clothing|sandal|shoe|woman\0"
+    "\360\237\251\260\0" "scarpette da ballerina|balletto|danza|danza classica|scarpette da ballo\0" "ballet shoes|ballet|dance\0"
+    "\360\237\221\242\0" "stivale da donna|abbigliamento|donna|stivale\0" "woman\342\200\231s boot|boot|clothing|shoe|woman\0"
+    "\360\237\252\256\0" "hair pick\0" "hair pick\0"
+    "\360\237\221\221\0" "corona|abbigliamento|re|regina\0" "crown|clothing|king|queen\0"
+    "\360\237\221\222\0" "cappello da donna|abbigliamento|cappello\0" "woman\342\200\231s hat|clothing|hat|woman\0"
+    "\360\237\216\251\0" "cilindro|cappello|intrattenimento\0" "top hat|clothing|hat|top|tophat\0"
+    "\360\237\216\223\0" "cappello da laureato|cappello|festa|laurea\0" "graduation cap|cap|celebration|clothing|graduation|hat\0"
+    "\360\237\247\242\0" "cappello con visiera|cappello da baseball\0" "billed cap|baseball cap\0"
+    "\360\237\252\226\0" "elmetto militare|elmetto|esercito|militare|soldato\0" "military helmet|army|helmet|military|soldier|warrior\0"
+    "\342\233\221\357\270\217\0" "elmetto con croce bianca|bianca|croce|elmetto\0" "rescue worker\342\200\231s helmet|aid|cross|face|hat|helmet\0"
+    "\360\237\223\277\0" "rosario|preghiera\0" "prayer beads|beads|clothing|necklace|prayer|religion\0"
+    "\360\237\222\204\0" "rossetto|cosmetici|makeup|trucco\0" "lipstick|cosmetics|makeup\0"
+    "\360\237\222\215\0" "anello|anello di diamanti|diamante\0" "ring|diamond\0"
+    "\360\237\222\216\0" "gemma|diamante|pietra preziosa|romanticismo\0" "gem stone|diamond|gem|jewel\0"
+    "\360\237\224\207\0" "altoparlante disattivato|altoparlante barrato|silenzio|suono disattivato\0" "muted speaker|mute|quiet|silent|speaker\0"
+    "\360\237\224\210\0" "altoparlante a volume basso|altoparlante a basso volume|basso volume|volume basso\0" "speaker low volume|soft\0"
+    "\360\237\224\211\0" "altoparlante a volume intermedio|volume intermedio|volume medio\0" "speaker medium volume|medium\0"
+    "\360\237\224\212\0" "altoparlante a volume alto|volume alto\0" "speaker high volume|loud\0"
+    "\360\237\223\242\0" "altoparlante|altoparlanti|megafoni|megafono\0" "loudspeaker|loud|public address\0"
+    "\360\237\223\243\0" "megafono|altoparlante|altoparlanti|megafoni\0" "megaphone|cheering\0"
+    "\360\237\223\257\0" "corno postale|cornetta da postiglione|cornetto postale\0" "postal horn|horn|post|postal\0"
+    "\360\237\224\224\0" "campana|campanella\0" "bell\0"
+    "\360\237\224\225\0" "campana sbarrata|campana|silenzio\0" "bell with slash|bell|forbidden|mute|quiet|silent\0"
+    "\360\237\216\274\0" "pentagramma|musica|partitura\0" "musical score|music|score\0"
+    "\360\237\216\265\0" "nota musicale|musica|nota\0" "musical note|music|note\0"
+    "\360\237\216\266\0" "note musicali|musica|nota|note\0" "musical notes|music|note|notes\0"
+    "\360\237\216\231\357\270\217\0" "microfono radiofonico|microfoni|microfoni da studio|microfono|microfono da studio\0" "studio microphone|mic|microphone|music|studio\0"
+    "\360\237\216\232\357\270\217\0" "cursore del volume|abbassare il volume|alzare il volume|levetta del volume|regolazione volume\0" "level slider|level|music|slider\0"
+    "\360\237\216\233\357\270\217\0" "manopole di controllo|manopole|manopole del volume|regolazione volume\0" "control knobs|control|knobs|music\0"
+    "\360\237\216\244\0" "microfono|Karaoke\0" "microphone|karaoke|mic\0"
+    "\360\237\216\247\0" "cuffie|intrattenimento\0" "headphone|earbud\0"
+    "\360\237\223\273\0" "radio|ascoltare la radio|musica|stazioni radio\0" "radio|video\0"
+    "\360\237\216\267\0" "sassofono|musica|sax|strumento|strumento musicale\0" "saxophone|instrument|music|sax\0"
+    "\360\237\252\227\0" "fisarmonica|concertina|organetto\0" "accordion|concertina|squeeze box\0"
+    "\360\237\216\270\0" "chitarra|musica|strumento|strumento musicale\0" "guitar|instrument|music\0"
+    "\360\237\216\271\0" "piano|musica|pianoforte|strumento musicale|tastiera\0" "musical keyboard|instrument|keyboard|music|piano\0"
+    "\360\237\216\272\0" "tromba|musica|strumento|strumento musicale\0" "trumpet|instrument|music\0"
+    "\360\237\216\273\0" "violino|musica|strumento|strumento musicale\0" "violin|instrument|music\0"
+    "\360\237\252\225\0" "banjo|musica|strumento a corde\0" "banjo|music|stringed\0"
+    "\360\237\245\201\0" "tamburo|bacchette|musica\0" "drum|drumsticks|music\0"
+    "\360\237\252\230\0" "tamburo lungo|conga|percussioni|ritmo|tamburo\0" "long drum|beat|conga|drum|rhythm\0"
+    "\360\237\252\207\0" "maracas\0" "maracas\0"
+    "\360\237\252\210\0" "flute\0" "flute\0"
+    "\360\237\223\261\0" "telefono cellulare|cellulare|telefono\0" "mobile phone|cell|mobile|phone|telephone\0"
+    "\360\237\223\262\0" "telefono cellulare con freccia|cellulare|cellulare con freccia|telefonare|telefono\0" "mobile phone with arrow|arrow|cell|mobile|phone|receive\0"
+    "\342\230\216\357\270\217\0" "telefono fisso|telefono di casa\0" "telephone|phone\0"
+    "\360\237\223\236\0" "cornetta|comunicazione|cornetta del telefono|telefono\0" "telephone receiver|phone|receiver|telephone\0"
+    "\360\237\223\237\0" "cercapersone|comunicazione\0" "pager\0"
+    "\360\237\223\240\0" "fax|comunicazione\0" "fax machine|fax\0"
+    "\360\237\224\213\0" "batteria|autonomia|batteria carica|batteria scarica|ricaricare\0" "battery\0"
+    "\360\237\252\253\0" "batteria scarica|elettronica|energia bassa\0" "low battery|electronic|low energy\0"
+    "\360\237\224\214\0" "spina elettrica|elettricit\303\240|presa elettrica\0" "electric plug|electric|electricity|plug\0"
+    "\360\237\222\273\0" "computer portatile|PC|portatile\0" "laptop|computer|pc|personal\0"
+    "\360\237\226\245\357\270\217\0" "computer fisso|desktop|desktop PC|PC tutto in uno\0" "desktop computer|computer|desktop\0"
+    "\360\237\226\250\357\270\217\0" "stampante|stampare|stampe\0" "printer|computer\0"
+    "\342\214\250\357\270\217\0" "tastiera|computer|tasti|tastiera senza fili\0" "keyboard|computer\0"
+    "\360\237\226\261\357\270\217\0" "mouse|cursore|mouse senza fili\0" "computer mouse|computer\0"
+    "\360\237\226\262\357\270\217\0" "trackball|mouse a sfera|mouse con trackball|puntamento\0" "trackball|computer\0"
+    "\360\237\222\275\0" "minidisc|disc|MD|mini disc\0" "computer disk|computer|disk|minidisk|optical\0"
+    "\360\237\222\276\0" "floppy disc|disc|floppy\0" "floppy disk|computer|disk|floppy\0"
+    "\360\237\222\277\0" "disco ottico|blu-ray|CD|disco|DVD\0" "optical disk|CD|computer|disk|optical\0"
+    "\360\237\223\200\0" "DVD|blu-ray|computer disk\0" "dvd|Blu-ray|computer|disk|optical\0"
+    "\360\237\247\256\0" "abaco|fare i calcoli\0" "abacus|calculation\0"
+    "\360\237\216\245\0" "cinepresa|cinema|film|intrattenimento|telecamera\0" "movie camera|camera|cinema|movie\0"
+    "\360\237\216\236\357\270\217\0" "pellicola cinematografica|cinema|film|fotogrammi|fotogrammi di film|pellicola\0" "film frames|cinema|film|frames|movie\0"
+    "\360\237\223\275\357\270\217\0" "proiettore cinematografico|fotocamera|fotografare|macchina fotografica|ricordi|scattare foto\0" "film projector|cinema|film|movie|projector|video\0"
+    "\360\237\216\254\0" "ciak|cinema|film|intrattenimento\0" "clapper board|clapper|movie\0"
+    "\360\237\223\272\0" "televisore|televisione\0" "television|tv|video\0"
+    "\360\237\223\267\0" "fotocamera|fotografare|macchina fotografica|ricordi|scattare foto\0" "camera|video\0"
+    "\360\237\223\270\0" "fotocamera con flash|fotografare|macchina fotografica con flash|ricordi|scattare foto\0" "camera with flash|camera|flash|video\0"
+    "\360\237\223\271\0" "videocamera|telecamera|video\0" "video camera|camera|video\0"
+    "\360\237\223\274\0" "videocassetta|cassetta|VHS|video\0" "videocassette|tape|vhs|video\0"
+    "\360\237\224\215\0" "lente di ingrandimento rivolta a sinistra|cerca|lente|lente ingrandimento|lente ingrandimento verso sinistra\0" "magnifying glass tilted left|glass|magnifying|search|tool\0"
+    "\360\237\224\216\0" "lente di ingrandimento rivolta a destra|cerca|lente|lente ingrandimento|lente ingrandimento verso destra\0" "magnifying glass tilted right|glass|magnifying|search|tool\0"
+    "\360\237\225\257\357\270\217\0" "candela|a lume di candela|candela accesa|cera|illuminare|luce\0" "candle|light\0"
+    "\360\237\222\241\0" "lampadina|elettrica|fumetto|idea|luce\0" "light bulb|bulb|comic|electric|idea|light\0"
+    "\360\237\224\246\0" "torcia|pila\0" "flashlight|electric|light|tool|torch\0"
+    "\360\237\217\256\0" "lanterna rossa|izakaya|lanterna|lanterna giapponese\0" "red paper lantern|bar|lantern|light|red\0"
+    "\360\237\252\224\0" "diya|deepak|deepam|divaa|lampada a olio tradizionale\0" "diya lamp|diya|lamp|oil\0"
+    "\360\237\223\224\0" "quaderno con copertina decorata|copertina|taccuino|taccuino con decorazione|taccuino copertina decorata|taccuino decorato\0" "notebook with decorative cover|book|cover|decorated|notebook\0"
+    "\360\237\223\225\0" "libro chiuso|libro\0" "closed book|book|closed\0"
+    "\360\237\223\226\0" "libro aperto|libro\0" "open book|book|open\0"
+    "\360\237\223\227\0" "libro verde|libro\0" "green book|book|green\0"
+    "\360\237\223\230\0" "libro blu|libro\0" "blue book|blue|book\0"
+    "\360\237\223\231\0" "libro arancione|libro\0" "orange book|book|orange\0"
+    "\360\237\223\232\0" "libri|pila di libri\0" "books|book\0"
+    "\360\237\223\223\0" "quaderno|appunti|prendere nota|taccuino\0" "notebook\0"
+    "\360\237\223\222\0" "quaderno ad anelli|blocco|block notes|libro mastro|taccuino\0" "ledger|notebook\0"
+    "\360\237\223\203\0" "pagina con piega|documento|pagina|pagina arricciata\0" "page with curl|curl|document|page\0"
+    "\360\237\223\234\0" "pergamena|decreto|laurea|rotolo\0" "scroll|paper\0"
+    "\360\237\223\204\0" "pagina|documento\0" "page facing up|document|page\0"
+    "\360\237\223\260\0" "quotidiano|giornale\0" "newspaper|news|paper\0"
+    "\360\237\227\236\357\270\217\0" "quotidiano arrotolato|giornale|giornale arrotolato|giornali|giornali arrotolati|quotidiani|quotidiano\0" "rolled-up newspaper|news|newspaper|paper|rolled\0"
+    "\360\237\223\221\0" "etichette segnalibro|linguette|segnalibro\0" "bookmark tabs|bookmark|mark|marker|tabs\0"
+    "\360\237\224\226\0" "segnalibro|lettura|libro\0" "bookmark|mark\0"
+    "\360\237\217\267\357\270\217\0" "etichetta|identificativo|talloncino\0" "label\0"
+    "\360\237\222\260\0" "sacco di soldi|denaro|sacco\0" "money bag|bag|dollar|money|moneybag\0"
+    "\360\237\252\231\0" "moneta|argento|denaro|metallo|oro|tesoro\0" "coin|gold|metal|money|silver|treasure\0"
+    "\360\237\222\264\0" "banconota Yen|banconota|denaro|Yen\0" "yen banknote|banknote|bill|currency|money|note|yen\0"
+    "\360\237\222\265\0" "banconota Dollaro|banconota|denaro|Dollaro\0" "dollar banknote|banknote|bill|currency|dollar|money|note\0"
+    "\360\237\222\266\0" "banconota Euro|banconota|denaro|Euro\0" "euro banknote|banknote|bill|currency|euro|money|note\0"
+    "\360\237\222\267\0" "banconota Sterlina|banconota|denaro|Sterlina\0" "pound banknote|banknote|bill|currency|money|note|pound\0"
+    "\360\237\222\270\0" "soldi con le ali|banconota|banconota con le ali|soldi|soldi che volano\0" "money with wings|banknote|bill|fly|money|wings\0"
+    "\360\237\222\263\0" "carta di credito|carta|credito\0" "credit card|card|credit|money\0"
+    "\360\237\247\276\0" "scontrino|contabilit\303\240|ricevuta di pagamento\0" "receipt|accounting|bookkeeping|evidence|proof\0"
+    "\360\237\222\271\0" "grafico ascendente|ascendente|grafico|mercato|mercato in salita\0" "chart increasing with yen|chart|graph|growth|money|yen\0"
+    "\342\234\211\357\270\217\0" "busta|email|lettera|posta|ricevere posta\0" "envelope|email|letter\0"
+    "\360\237\223\247\0" "e-mail|comunicazione|email|lettera|posta|posta elettronica\0" "e-mail|email|letter|mail\0"
+    "\360\237\223\250\0" "posta in arrivo|busta|comunicazione|email|in arrivo|lettera\0" "incoming envelope|e-mail|email|envelope|incoming|letter|receive\0"
+    "\360\237\223\251\0" "posta in uscita|in uscita|lettera|posta|posta inviata\0" "envelope with arrow|arrow|e-mail|email|envelope|outgoing\0"
+    "\360\237\223\244\0" "posta inviata|comunicazione|in uscita|inviata|posta|vaschetta\0" "outbox tray|box|letter|mail|outbox|sent|tray\0"
+    "\360\237\223\245\0" "posta ricevuta|comunicazione|posta|ricevuta|vaschetta\0" "inbox tray|box|inbox|letter|mail|receive|tray\0"
+    "\360\237\223\246\0" "pacco|collo|scatola\0" "package|box|parcel\0"
+    "\360\237\223\253\0" "cassetta postale chiusa bandierina alzata|bandierina|cassetta postale|cassetta postale chiusa bandierina su|chiusa|posta\0" "closed mailbox with raised flag|closed|mail|mailbox|postbox\0"
+    "\360\237\223\252\0" "cassetta postale chiusa bandierina abbassata|bandierina|cassetta postale|cassetta postale chiusa bandierina gi\303\271|chiusa|posta\0" "closed mailbox with lowered flag|closed|lowered|mail|mailbox|postbox\0"
+    "\360\237\223\254\0" "cassetta postale aperta bandierina alzata|aperta|bandierina|cassetta postale|cassetta postale aperta bandierina su|posta\0" "open mailbox with raised flag|mail|mailbox|open|postbox\0"
+    "\360\237\223\255\0" "cassetta postale aperta bandierina abbassata|aperta|bandierina|casetta postale aperta bandierina gi\303\271|cassetta postale|cassetta postale con bandierina abbassata|posta\0" "open mailbox with lowered flag|lowered|mail|mailbox|open|postbox\0"
+    "\360\237\223\256\0" "cassetta delle lettere|buca delle lettere|posta|ricevere posta|spedire posta\0" "postbox|mail|mailbox\0"
+    "\360\237\227\263\357\270\217\0" "urna elettorale con scheda|elezioni|scheda elettorale|urna elettorale|votare|voto\0" "ballot box with ballot|ballot|box\0"
+    "\342\234\217\357\270\217\0" "matita|matita con gomma|scrivere|scrivere a matita\0" "pencil\0"
+    "\342\234\222\357\270\217\0" "pennino|calamaio|inchiostro\0" "black nib|nib|pen\0"
+    "\360\237\226\213\357\270\217\0" "penna stilografica|cartuccia|inchiostro|pennino\0" "fountain pen|fountain|pen\0"
+    "\360\237\226\212\357\270\217\0" "penna a sfera|scrivere a penna\0" "pen|ballpoint\0"
+    "\360\237\226\214\357\270\217\0" "pennello|artista|dipingere|pittore|pittrice\0" "paintbrush|painting\0"
+    "\360\237\226\215\357\270\217\0" "pastello a cera|colorare|colorare con pastelli|colori|disegnare\0" "crayon\0"
+    "\360\237\223\235\0" "memo|block notes|matita\0" "memo|pencil\0"
+    "\360\237\222\274\0" "valigetta 24 ore|24 ore|documenti|ufficio|valigetta\0" "briefcase\0"
+    "\360\237\223\201\0" "cartella file|cartella|file\0" "file folder|file|folder\0"
+    "\360\237\223\202\0" "cartella aperta|aperta|cartella|file\0" "open file folder|file|folder|open\0"
+    "\360\237\227\202\357\270\217\0" "divisori per schedario|archivio|divisori|documenti|ordinare|schedario\0" "card index dividers|card|dividers|index\0"
+    "\360\237\223\205\0" "calendario|data|giorno|ricorrenza\0" "calendar|date\0"
+    "\360\237\223\206\0" "calendario a strappo|calendario\0" "tear-off calendar|calendar\0"
+    "\360\237\227\222\357\270\217\0" "blocco per appunti con spirale|appuntare|appunti|blocchetto degli appunti|blocco|blocco a spirale|scrivere\0" "spiral notepad|note|pad|spiral\0"
+    "\360\237\227\223\357\270\217\0" "calendario a spirale|giorni\0" "spiral calendar|calendar|pad|spiral\0"
+    "\360\237\223\207\0" "schedario|rolodex|schedario girevole\0" "card index|card|index|rolodex\0"
+    "\360\237\223\210\0" "grafico con andamento positivo|andamento ascendente|ascendente|grafico\0" "chart increasing|chart|graph|growth|trend|upward\0"
+    "\360\237\223\211\0" "grafico con andamento negativo|andamento discendente|discendente|grafico\0" "chart decreasing|chart|down|graph|trend\0"
+    "\360\237\223\212\0" "grafico a barre|barre|grafico\0" "bar chart|bar|chart|graph\0"
+    "\360\237\223\213\0" "portablocco|appunti\0" "clipboard\0"
+    "\360\237\223\214\0" "puntina|puntina da disegno\0" "pushpin|pin\0"
+    "\360\237\223\215\0" "puntina arrotondata|puntina|puntina da disegno\0" "round pushpin|pin|pushpin\0"
+    "\360\237\223\216\0" "graffetta|fermaglio\0" "paperclip\0"
+    "\360\237\226\207\357\270\217\0" "graffette attaccate|allegare|cancelleria|fermagli\0" "linked paperclips|link|paperclip\0"
+    "\360\237\223\217\0" "righello|geometria|misurare|scuola|strumento\0" "straight ruler|ruler|straight edge\0"
+    "\360\237\223\220\0" "squadra|angoli|geometria|misurare|scuola\0" "triangular ruler|ruler|set|triangle\0"
+    "\342\234\202\357\270\217\0" "forbici|strumento|tagliare\0" "scissors|cutting|tool\0"
+    "\360\237\227\203\357\270\217\0" "schedario da tavolo|archiviare|archivio|contenitore|documenti|schedario\0" "card file box|box|card|file\0"
+    "\360\237\227\204\357\270\217\0" "schedario da ufficio|archiviare|armadietto schedario|documenti|file|schedario\0" "file cabinet|cabinet|file|filing\0"
+    "\360\237\227\221\357\270\217\0" "cestino|buttare|cartacce|rifiuti\0" "wastebasket\0"
+    "\360\237\224\222\0" "lucchetto chiuso|chiuso|lucchetto\0" "locked|closed\0"
+    "\360\237\224\223\0" "lucchetto aperto|aperto|lucchetto\0" "unlocked|lock|open|unlock\0"
+    "\360\237\224\217\0" "lucchetto con penna stilo|lucchetto|privacy|stilografica\0" "locked with pen|ink|lock|nib|pen|privacy\0"
+    "\360\237\224\220\0" "lucchetto chiuso con chiave|chiave|lucchetto chiuso|sicuro\0" "locked with key|closed|key|lock|secure\0"
+    "\360\237\224\221\0" "chiave|password\0" "key|lock|password\0"
+    "\360\237\227\235\357\270\217\0" "chiave antica|chiave|chiudere a chiave|serratura\0" "old key|clue|key|lock|old\0"
+    "\360\237\224\250\0" "martello|attrezzo|utensile\0" "hammer|tool\0"
+    "\360\237\252\223\0" "ascia|accetta|boscaiolo|taglialegna\0" "axe|chop|hatchet|split|wood\0"
+    "\342\233\217\357\270\217\0" "piccone|attrezzo|miniera|picconare|scavare\0" "pick|mining|tool\0"
+    "\342\232\222\357\270\217\0" "piccone e martello|attrezzi|lavori manuali|manodopera|utensili\0" "hammer and pick|hammer|pick|tool\0"
+    "\360\237\233\240\357\270\217\0" "martello e chiave inglese|attrezzi|simbolo impostazioni|utensili\0" "hammer and wrench|hammer|spanner|tool|wrench\0"
+    "\360\237\227\241\357\270\217\0" "pugnale|affilato|arma|pugnalare\0" "dagger|knife|weapon\0"
+    "\342\232\224\357\270\217\0" "spade incrociate|armi|combattimento|duello\0" "crossed swords|crossed|swords|weapon\0"
+    "\360\237\222\243\0" "bomba|emozione|fumetto\0" "bomb|comic\0"
+    "\360\237\252\203\0" "boomerang|australia|rimbalzo|ripercussione\0" "boomerang|australia|rebound|repercussion\0"
+    "\360\237\217\271\0" "arco e freccia|arciere|tiratore d\342\200\231arco|tiro con l\342\200\231arco\0" "bow and arrow|archer|arrow|bow|Sagittarius|zodiac\0"
+    "\360\237\233\241\357\270\217\0" "scudo|medioevo|protezione|simbolo|torneo\0" "shield|weapon\0"
+    "\360\237\252\232\0" "sega da falegname|falegname|legname|sega|utensile\0" "carpentry saw|carpenter|lumber|saw|tool\0"
+    "\360\237\224\247\0" "chiave inglese|attrezzo|chiave|inglese|utensile\0" "wrench|spanner|tool\0"
+    "\360\237\252\233\0" "cacciavite|avvitare|utensile|vite\0" "screwdriver|screw|tool\0"
+    "\360\237\224\251\0" "vite e bullone|bullonare|bullone|fissare\0" "nut and bolt|bolt|nut|tool\0"
+    "\342\232\231\357\270\217\0" "ingranaggio|componente|meccanismo|ruota dentata\0" "gear|cog|cogwheel|tool\0"
+    "\360\237\227\234\357\270\217\0" "morsetto|fissare|morsa|serrare|stringere|utensile\0" "clamp|compress|tool|vice\0"
+    "\342\232\226\357\270\217\0" "bilancia a doppio piatto|bilancia|pesare|piatti della bilancia\0" "balance scale|balance|justice|Libra|scale|zodiac\0"
+    "\360\237\246\257\0" "bastone per non vedenti|accessibilit\303\240|bastone bianco|bastone per ipovedenti\0" "white cane|accessibility|blind\0"
+    "\360\237\224\227\0" "collegamento|due anelli|link|simbolo link\0" "link\0"
+    "\342\233\223\357\270\217\0" "catene|imprigionare|incatenare\0" "chains|chain\0"
+    "\360\237\252\235\0" "gancio|curva|fermaglio|intrappolare|punto vendita|uncino\0" "hook|catch|crook|curve|ensnare|selling point\0"
+    "\360\237\247\260\0" "cassetta degli attrezzi|attrezzi|meccanico|strumenti\0" "toolbox|chest|mechanic|tool\0"
+    "\360\237\247\262\0" "calamita|attrazione|ferro di cavallo|magnete|magnetica\0" "magnet|attraction|horseshoe|magnetic\0"
+    "\360\237\252\234\0" "scala|arrampicarsi|piolo|scalino\0" "ladder|climb|rung|step\0"
+    "\342\232\227\357\270\217\0" "alambicco|chimica|esperimento|strumento\0" "alembic|chemistry|tool\0"
+    "\360\237\247\252\0" "provetta|chimica|chimico|esperimenti|laboratorio\0" "test tube|chemist|chemistry|experiment|lab|science\0"
+    "\360\237\247\253\0" "piastra di Petri|batteri|biologia|biologo|cultura\0" "petri dish|bacteria|biologist|biology|culture|lab\0"
+    "\360\237\247\254\0" "dna|biologo|evoluzione|genetica|geni|vita\0" "dna|biologist|evolution|gene|genetics|life\0"
+    "\360\237\224\254\0" "microscopio|analisi|esperimento|scienza|strumento\0" "microscope|science|tool\0"
+    "\360\237\224\255\0" "telescopio|astronomia|osservazione delle stelle|telescopi\0" "telescope|science|tool\0"
+    "\360\237\223\241\0" "antenna satellitare|antenna parabolica|antenne paraboliche|antenne satellitari|satellite\0" "satellite antenna|antenna|dish|satellite\0"
+    "\360\237\222\211\0" "siringa|ago|dottore|iniezione|medicina\0" "syringe|medicine|needle|shot|sick\0"
+    "\360\237\251\270\0" "goccia di sangue|ciclo mestruale|donare il sangue|donazione di sangue|medicina|medicinale|mestruazioni\0" "drop of blood|bleed|blood donation|injury|medicine|menstruation\0"
+    "\360\237\222\212\0" "pillola|dottore|medicina\0" "pill|doctor|medicine|sick\0"
+    "\360\237\251\271\0" "cerotto|cerotto adesivo\0" "adhesive bandage|bandage\0"
+    "\360\237\251\274\0" "stampella|ausilio|bastone|disabile|ferito|infortunio|mobilit\303\240|supporto\0" "crutch|cane|disability|hurt|mobility aid|stick\0"
+    "\360\237\251\272\0" "stetoscopio|cardiologo|dottore|fonendoscopio|medico\0" "stethoscope|doctor|heart|medicine\0"
+    "\360\237\251\273\0" "radiografia|dottore|lastra|medico|ossa|raggi x|scheletro\0" "x-ray|bones|doctor|medical|skeleton\0"
+    "\360\237\232\252\0" "porta\0" "door\0"
+    "\360\237\233\227\0" "ascensore|accessibilit\303\240|montacarichi\0" "elevator|accessibility|hoist|lift\0"
+    "\360\237\252\236\0" "specchio|riflesso\0" "mirror|reflection|reflector|speculum\0"
+    "\360\237\252\237\0" "finestra|apertura|aria fresca|telaio|trasparente|vista\0" "window|frame|fresh air|opening|transparent|view\0"
+    "\360\237\233\217\357\270\217\0" "letto|dormire|hotel\0" "bed|hotel|sleep\0"
+    "\360\237\233\213\357\270\217\0" "divano e lampada|divano|relax|salotto\0" "couch and lamp|couch|hotel|lamp\0"
+    "\360\237\252\221\0" "sedia|mettersi seduti|sedersi\0" "chair|seat|sit\0"
+    "\360\237\232\275\0" "toilette|water\0" "toilet\0"
+    "\360\237\252\240\0" "sturalavandini|aspirazione|idraulico|scarico|ventosa\0" "plunger|force cup|plumber|suction|toilet\0"
+    "\360\237\232\277\0" "doccia|fare la doccia|lavarsi\0" "shower|water\0"
+    "\360\237\233\201\0" "vasca|vasca da bagno\0" "bathtub|bath\0"
+    "\360\237\252\244\0" "trappola per topi|esca|trappola\0" "mouse trap|bait|mousetrap|snare|trap\0"
+    "\360\237\252\222\0" "rasoio|farsi la barba|lama da barba|lama da barbiere|radersi|rasoio da barbiere\0" "razor|sharp|shave\0"
+    "\360\237\247\264\0" "flacone|crema idratante|crema solare|lozione|shampoo\0" "lotion bottle|lotion|moisturizer|shampoo|sunscreen\0"
+    "\360\237\247\267\0" "spilla da balia|pannolone|punk rock\0" "safety pin|diaper|punk rock\0"
+    "\360\237\247\271\0" "scopa|pulire|scopare|spazzare|strega\0" "broom|cleaning|sweeping|witch\0"
+    "\360\237\247\272\0" "cesto|bucato|orto|picnic\0" "basket|farming|laundry|picnic\0"
+    "\360\237\247\273\0" "rotolo di carta igienica|carta igienica|rotolo\0" "roll of paper|paper towels|toilet paper\0"
+    "\360\237\252\243\0" "secchio|secchia\0" "bucket|cask|pail|vat\0"
+    "\360\237\247\274\0" "sapone|bagno|saponetta|schiuma\0" "soap|bar|bathing|cleaning|lather|soapdish\0"
+    "\360\237\253\247\0" "bolle|bollicine|pulito|rutto|sapone|schiuma|sott\342\200\231acqua|subacqueo\0" "bubbles|burp|clean|soap|underwater\0"
+    "\360\237\252\245\0" "spazzolino da denti|bagno|dentale|denti|igiene|pulito|spazzolino\0" "toothbrush|bathroom|brush|clean|dental|hygiene|teeth\0"
+    "\360\237\247\275\0" "spugna|assorbenza|pulizia|spugna porosa\0" "sponge|absorbing|cleaning|porous\0"
+    "\360\237\247\257\0" "estintore|fiamme|fuoco|spegnere un incendio\0" "fire extinguisher|extinguish|fire|quench\0"
+    "\360\237\233\222\0" "carrello|carrello della spesa|centro commerciale|fare la spesa|supermercato\0" "shopping cart|cart|shopping|trolley\0"
+    "\360\237\232\254\0" "sigaretta|area fumatori|fumo\0" "cigarette|smoking\0"
+    "\342\232\260\357\270\217\0" "bara|funerale|morte|sepoltura\0" "coffin|death\0"
+    "\360\237\252\246\0" "lapide|cimitero|pietra tombale|tomba\0" "headstone|cemetery|grave|graveyard|tombstone\0"
+    "\342\232\261\357\270\217\0" "urna funeraria|ceneri|funerale|morte|sepoltura|urna cineraria\0" "funeral urn|ashes|death|funeral|urn\0"
+    "\360\237\247\277\0" "occhio di Allah|amuleto|malocchio|nazar\0" "nazar amulet|bead|charm|evil-eye|nazar|talisman\0"
+    "\360\237\252\254\0" "mano di Fatima|ALO|amuleto|hamsa|khamsa|Maria|Miriam|protezione\0" "hamsa|amulet|Fatima|hand|Mary|Miriam|protection\0"
+    "\360\237\227\277\0" "Moai|Moyai|statua dell\342\200\231Isola di Pasqua\0" "moai|face|moyai|statue\0"
+    "\360\237\252\247\0" "cartello|corteo|manifestazione|picchetto|protesta|striscione\0" "placard|demonstration|picket|protest|sign\0"
+    "\360\237\252\252\0" "carta d\342\200\231identit\303\240|badge|credenziali|documento d\342\200\231identit\303\240|patente|sicurezza|tessera\0" "identification card|credentials|ID|license|security\0"
+    "\360\237\217\247\0" "simbolo dello sportello bancomat|ATM|bancomat\0" "ATM sign|ATM|automated|bank|teller\0"
+    "\360\237\232\256\0" "simbolo per la raccolta dei rifiuti|raccolta rifiuti|simbolo|simbolo raccolta rifiuti\0" "litter in bin sign|litter|litter bin\0"
+    "\360\237\232\260\0" "acqua potabile|acqua|potabile|simbolo\0" "potable water|drinking|potable|water\0"
+    "\342\231\277\0" "simbolo della disabilit\303\240|accesso|accesso sedia a rotelle|sedia a rotelle|simbolo|simbolo sedia a rotelle\0" "wheelchair symbol|access\0"
+    "\360\237\232\271\0" "simbolo del bagno degli uomini|bagno uomini|simbolo|simbolo bagno uomini|Uomini\0" "men\342\200\231s room|bathroom|lavatory|man|restroom|toilet|WC\0"
+    "\360\237\232\272\0" "simbolo del bagno delle donne|bagno donne|Donne|simbolo|simbolo bagno donne\0" "women\342\200\231s room|bathroom|lavatory|restroom|toilet|WC|woman\0"
+    "\360\237\232\273\0" "simbolo dei servizi igienici|bagni|simbolo|wc\0" "restroom|bathroom|lavatory|toilet|WC\0"
+    "\360\237\232\274\0" "simbolo con immagine di bambino|cartello neonato|fasciatoio|simbolo neonato\0" "baby symbol|baby|changing\0"
+    "\360\237\232\276\0" "simbolo del WC|bagno|gabinetto|WC\0" "water closet|bathroom|closet|lavatory|restroom|toilet|water|WC\0"
+    "\360\237\233\202\0" "simbolo del controllo passaporti|controllo|dogana|passaporti\0" "passport control|control|passport\0"
+    "\360\237\233\203\0" "simbolo della dogana|confine di Stato|controllo doganale|dogana|frontiera\0" "customs\0"
+    "\360\237\233\204\0" "simbolo del ritiro bagagli|bagagli|ritiro\0" "baggage claim|baggage|claim\0"
+    "\360\237\233\205\0" "simbolo del deposito bagagli|bagagli|deposito bagagli|servizio bagagli\0" "left luggage|baggage|locker|luggage\0"
+    "\342\232\240\357\270\217\0" "simbolo di avviso|attenzione|pericolo\0" "warning\0"
+    "\360\237\232\270\0" "attraversamento bambini|attraversamento|attraversamento pedonale|pedoni\0" "children crossing|child|crossing|pedestrian|traffic\0"
+    "\342\233\224\0" "segnale di divieto di accesso|accesso|divieto|divieto di accesso|simbolo\0" "no entry|entry|forbidden|no|not|prohibited|traffic\0"
+    "\360\237\232\253\0" "segnale di divieto|divieto|simbolo|simbolo di divieto\0" "prohibited|entry|forbidden|no|not\0"
+    "\360\237\232\263\0" "segnale di divieto di transito delle biciclette|bicicletta|divieto transito biciclette\0" "no bicycles|bicycle|bike|forbidden|no|prohibited\0"
+    "\360\237\232\255\0" "segnale di vietato fumare|simbolo|simbolo vietato fumare|vietato fumare\0" "no smoking|forbidden|no|not|prohibited|smoking\0"
+    "\360\237\232\257\0" "simbolo del divieto di gettare rifiuti|simbolo|simbolo vietato gettare rifiuti|vietato gettare rifiuti\0" "no littering|forbidden|litter|no|not|prohibited\0"
+    "\360\237\232\261\0" "simbolo di acqua non potabile|acqua|acqua non potabile|non potabile|simbolo|simbolo acqua non potabile\0" "non-potable water|non-drinking|non-potable|water\0"
+    "\360\237\232\267\0" "simbolo del divieto di transito pedoni|divieto transito pedoni|pedone|simbolo\0" "no pedestrians|forbidden|no|not|pedestrian|prohibited\0"
+    "\360\237\223\265\0" "simbolo che vieta l\342\200\231uso dei cellulari|cellulare vietato|cellulari vietati|niente cellulare|niente cellulari|simbolo che vieta l\342\200\231utilizzo dei telefoni cellulari\0" "no mobile phones|cell|forbidden|mobile|no|phone\0"
+    "\360\237\224\236\0" "simbolo di divieto ai minorenni|divieto ai minori|vietato ai minori|vietato ai minori di anni 18\0" "no one under eighteen|18|age restriction|eighteen|prohibited|underage\0"
+    "\342\230\242\357\270\217\0" "simbolo della radioattivit\303\240|radioattivit\303\240|radioattivo|rifiuti tossici|scorie\0" "radioactive|sign\0"
+    "\342\230\243\357\270\217\0" "simbolo del rischio biologico|biorischio|pericolo|rischio biologico|sostanze pericolose\0" "biohazard|sign\0"
+    "\342\254\206\357\270\217\0" "freccia rivolta verso l\342\200\231alto|direzione|freccia|freccia in alto|nord|punto cardinale\0" "up arrow|arrow|cardinal|direction|north\0"
+    "\342\206\227\357\270\217\0" "freccia rivolta verso destra che punta in alto|direzione|freccia|freccia in alto a destra|nord-est|punto intercardinale\0" "up-right arrow|arrow|direction|intercardinal|northeast\0"
+    "\342\236\241\357\270\217\0" "freccia rivolta verso destra|direzione|est|freccia|freccia a destra|punto cardinale\0" "right arrow|arrow|cardinal|direction|east\0"
+    "\342\206\230\357\270\217\0" "freccia in basso a destra|direzione|freccia|punto intercardinale|sud-est\0" "down-right arrow|arrow|direction|intercardinal|southeast\0"
+    "\342\254\207\357\270\217\0" "freccia rivolta verso il basso|direzione|freccia|freccia in basso|punto cardinale|sud\0" "down arrow|arrow|cardinal|direction|down|south\0"
+    "\342\206\231\357\270\217\0" "freccia in basso a sinistra|direzione|freccia|punto intercardinale|sud-ovest\0" "down-left arrow|arrow|direction|intercardinal|southwest\0"
+    "\342\254\205\357\270\217\0" "freccia rivolta a sinistra|direzione|freccia|freccia a sinistra|ovest|punto cardinale\0" "left arrow|arrow|cardinal|direction|west\0"
+    "\342\206\226\357\270\217\0" "freccia in alto a sinistra|direzione|freccia|nord-ovest|punto intercardinale\0" "up-left arrow|arrow|direction|intercardinal|northwest\0"
+    "\342\206\225\357\270\217\0" "freccia su-gi\303\271|altezza|doppia direzione|freccia\0" "up-down arrow|arrow\0"
+    "\342\206\224\357\270\217\0" "freccia sinistra-destra|destra|doppia direzione|freccia|larghezza\0" "left-right arrow|arrow\0"
+    "\342\206\251\357\270\217\0" "freccia curva a sinistra|curva|freccia|verso sinistra\0" "right arrow curving left|arrow\0"
+    "\342\206\252\357\270\217\0" "freccia curva a destra|curva|freccia|verso destra\0" "left arrow curving right|arrow\0"
+    "\342\244\264\357\270\217\0" "freccia curva in alto|curva|freccia|verso l\342\200\231alto\0" "right arrow curving up|arrow\0"
+    "\342\244\265\357\270\217\0" "freccia curva in basso|curva|freccia|verso il basso\0" "right arrow curving down|arrow|down\0"
+    "\360\237\224\203\0" "frecce verticali che ruotano in senso orario|frecce|frecce a cerchio verticali|frecce verticali senso orario|ricarica|simbolo ricarica\0" "clockwise vertical arrows|arrow|clockwise|reload\0"
+    "\360\237\224\204\0" "frecce che ruotano in senso antiorario|antiorario|frecce|frecce a cerchio aperto|frecce senso antiorario|pulsante con frecce che ruotano in senso antiorario\0" "counterclockwise arrows button|anticlockwise|arrow|counterclockwise|withershins\0"
+    "\360\237\224\231\0" "freccia BACK|freccia|freccia verso sinistra|indietro|indietro con freccia verso sinistra\0" "BACK arrow|arrow|BACK\0"
+    "\360\237\224\232\0" "freccia END|end con freccia verso sinistra|fine|freccia|freccia verso sinistra\0" "END arrow|arrow|END\0"
+    "\360\237\224\233\0" "freccia ON|freccia|ON con freccia e punto esclamativo|punto esclamativo\0" "ON! arrow|arrow|mark|ON|ON!\0"
+    "\360\237\224\234\0" "freccia SOON|freccia|presto|simbolo soon|soon con freccia verso destra\0" "SOON arrow|arrow|SOON\0"
+    "\360\237\224\235\0" "freccia TOP|alto|freccia verso l\342\200\231alto|simbolo Top|Top con freccia verso l\342\200\231alto\0" "TOP arrow|arrow|TOP|up\0"
+    "\360\237\233\220\0" "luogo di culto|luogo di preghiera|luogo sacro|pregare|preghiera\0" "place of worship|religion|worship\0"
+    "\342\232\233\357\270\217\0" "simbolo dell\342\200\231atomo|ateismo|atomo\0" "atom symbol|atheist|atom\0"
+    "\360\237\225\211\357\270\217\0" "Om|induismo|mantra|religione induista\0" "om|Hindu|religion\0"
+    "\342\234\241\357\270\217\0" "stella di David|David|Ebraismo|ebreo|simbolo ebraico\0" "star of David|David|Jew|Jewish|religion|star\0"
+    "\342\230\270\357\270\217\0" "ruota del Dharma|Buddhismo|Dharmacakra|religione buddhista|ruota a otto raggi\0" "wheel of dharma|Buddhist|dharma|religion|wheel\0"
+    "\342\230\257\357\270\217\0" "Yin e Yang|Confucianesimo|simbolo|Taoismo\0" "yin yang|religion|tao|taoist|yang|yin\0"
+    "\342\234\235\357\270\217\0" "croce latina|Cristianesimo|croce|religione\0" "latin cross|Christian|cross|religion\0"
+    "\342\230\246\357\270\217\0" "croce ortodossa|Cristianesimo|croce|ortodossi|religione\0" "orthodox cross|Christian|cross|religion\0"
+    "\342\230\252\357\270\217\0" "mezzaluna e stella|Islamismo|mezzaluna|religione|stella\0" "star and crescent|islam|Muslim|religion\0"
+    "\342\230\256\357\270\217\0" "simbolo della pace|pace|Pace e amore|Peace and Love\0" "peace symbol|peace\0"
+    "\360\237\225\216\0" "Menorah|candelabro|Ebraismo|sette bracci\0" "menorah|candelabrum|candlestick|religion\0"
+    "\360\237\224\257\0" "stella a sei punte|chiromanzia|futuro|sei punte|stella\0" "dotted six-pointed star|fortune|star\0"
+    "\360\237\252\257\0" "khanda\0" "khanda\0"
+    "\342\231\210\0" "Segno zodiacale dell\342\200\231Ariete|Ariete|zodiaco\0" "Aries|ram|zodiac\0"
+    "\342\231\211\0" "Segno zodiacale del Toro|Toro|zodiaco\0" "Taurus|bull|ox|zodiac\0"
+    "\342\231\212\0" "Segno zodiacale dei Gemelli|Gemelli|zodiaco\0" "Gemini|twins|zodiac\0"
+    "\342\231\213\0" "Segno zodiacale del Cancro|Cancro|zodiaco\0" "Cancer|crab|zodiac\0"
+    "\342\231\214\0" "Segno zodiacale del Leone|Leone|zodiaco\0" "Leo|lion|zodiac\0"
+    "\342\231\215\0" "Segno zodiacale della Vergine|Vergine|zodiaco\0" "Virgo|zodiac\0"
+    "\342\231\216\0" "Segno zodiacale della Bilancia|Bilancia|zodiaco\0" "Libra|balance|justice|scales|zodiac\0"
+    "\342\231\217\0" "Segno zodiacale dello Scorpione|Scorpione|zodiaco\0" "Scorpio|scorpion|scorpius|zodiac\0"
+    "\342\231\220\0" "Segno zodiacale del Saggitario|Sagittario|zodiaco\0" "Sagittarius|archer|zodiac\0"
+    "\342\231\221\0" "Segno zodiacale del Capricorno|Capricorno|zodiaco\0" "Capricorn|goat|zodiac\0"
+    "\342\231\222\0" "Segno zodiacale dell\342\200\231Acquario|Acquario|zodiaco\0" "Aquarius|bearer|water|zodiac\0"
+    "\342\231\223\0" "Segno zodiacale dei Pesci|Pesci|zodiaco\0" "Pisces|fish|zodiac\0"
+    "\342\233\216\0" "Segno zodiacale dell\342\200\231Ofiuco|Ofiuco|zodiaco\0" "Ophiuchus|bearer|serpent|snake|zodiac\0"
+    "\360\237\224\200\0" "pulsante di riproduzione casuale|frecce|frecce incrociate|frecce incrociate verso destra\0" "shuffle tracks button|arrow|crossed\0"
+    "\360\237\224\201\0" "pulsante di ripetizione della riproduzione|frecce|frecce a cerchio|frecce senso orario|senso orario\0" "repeat button|arrow|clockwise|repeat\0"
+    "\360\237\224\202\0" "pulsante di ripetizione della riproduzione di una traccia|frecce|frecce a cerchio numero 1|frecce senso orario|frecce senso orario numero 1|senso orario\0" "repeat single button|arrow|clockwise|once\0"
+    "\342\226\266\357\270\217\0" "pulsante di riproduzione|freccia|play|pulsante play|riproduzione|triangolo\0" "play button|arrow|play|right|triangle\0"
+    "\342\217\251\0" "pulsante di avanzamento rapido|avanzamento rapido|destra|doppia freccia a destra|freccia\0" "fast-forward button|arrow|double|fast|forward\0"
+    "\342\217\255\357\270\217\0" "traccia successiva|freccia|prossima traccia|pulsante\0" "next track button|arrow|next scene|next track|triangle\0"
+    "\342\217\257\357\270\217\0" "pulsante riproduci/pausa|destra|freccia|play e pausa|play o pausa|triangolo\0" "play or pause button|arrow|pause|play|right|triangle\0"
+    "\342\227\200\357\270\217\0" "pulsante di riavvolgimento|pulsante|pulsante riavvolgimento|sinistra|triangolo\0" "reverse button|arrow|left|reverse|triangle\0"
+    "\342\217\252\0" "pulsante di riavvolgimento rapido|doppia freccia a sinistra|freccia|riavvolgimento rapido|sinistra\0" "fast reverse button|arrow|double|rewind\0"
+    "\342\217\256\357\270\217\0" "pulsante traccia precedente|freccia|pulsante|traccia precedente\0" "last track button|arrow|previous scene|previous track|triangle\0"
+    "\360\237\224\274\0" "pulsante a triangolo rivolto verso l\342\200\231alto|alto|pulsante|triangolo\0" "upwards button|arrow|button|red\0"
+    "\342\217\253\0" "pulsante doppia freccia in alto|alto|doppia freccia in alto|freccia\0" "fast up button|arrow|double\0"
+    "\360\237\224\275\0" "pulsante a triangolo rivolto verso il basso|basso|pulsante|triangolo\0" "downwards button|arrow|button|down|red\0"
+    "\342\217\254\0" "doppia freccia in basso|basso|freccia\0" "fast down button|arrow|double|down\0"
+    "\342\217\270\357\270\217\0" "pulsante pausa|mettere in pausa|pausa|pulsante\0" "pause button|bar|double|pause|vertical\0"
+    "\342\217\271\357\270\217\0" "pulsante stop|pulsante|quadrato|stop\0" "stop button|square|stop\0"
+    "\342\217\272\357\270\217\0" "pulsante di registrazione|cerchio|pulsante|registrazione\0" "record button|circle|record\0"
+    "\342\217\217\357\270\217\0" "pulsante di espulsione|espulsione|pulsante\0" "eject button|eject\0"
+    "\360\237\216\246\0" "simbolo del cinema|cinema|film|intrattenimento|simbolo film\0" "cinema|camera|film|movie\0"
+    "\360\237\224\205\0" "luminosit\303\240 bassa|bassa|luminosit\303\240|simbolo luminosit\303\240|tenue\0" "dim button|brightness|dim|low\0"
+    "\360\237\224\206\0" "luminosit\303\240 elevata|alta luminosit\303\240|luminosit\303\240|luminoso|simbolo alta luminosit\303\240\0" "bright button|bright|brightness\0"
+    "\360\237\223\266\0" "segnale cellulare|antenna|antenna con tacche intensit\303\240 segnale|cellulare|segnale|telefono\0" "antenna bars|antenna|bar|cell|mobile|phone\0"
+    "\360\237\233\234\0" "wireless\0" "wireless\0"
+    "\360\237\223\263\0" "modalit\303\240 vibrazione|cellulare|modalit\303\240 telefono\0" "vibration mode|cell|mobile|mode|phone|telephone|vibration\0"
+    "\360\237\223\264\0" "cellulare spento|cellulare|spento|telefono\0" "mobile phone off|cell|mobile|off|phone|telephone\0"
+    "\342\231\200\357\270\217\0" "simbolo genere femminile|donna|femmina|simbolo di femmina\0" "female sign|woman\0"
+    "\342\231\202\357\270\217\0" "simbolo genere maschile|maschio|simbolo di maschio|uomo\0" "male sign|man\0"
+    "\342\232\247\357\270\217\0" "simbolo transgender|transgender\0" "transgender symbol|transgender\0"
+    "\342\234\226\357\270\217\0" "moltiplicazione|cancellare|segno moltiplicazione|segno per|X\0" "multiply|\303\227|cancel|multiplication|sign|x\0"
+    "\342\236\225\0" "addizione|+|pi\303\271|segno di addizione\0" "plus|+|math|sign\0"
+    "\342\236\226\0" "sottrazione|-|meno|segno di sottrazione\0" "minus|-|\342\210\222|math|sign\0"
+    "\342\236\227\0" "divisione|\303\267|diviso|segno di divisione\0" "divide|\303\267|division|math|sign\0"
+    "\360\237\237\260\0" "segno di uguaglianza|matematica|uguaglianza|uguale\0" "heavy equals sign|equality|math\0"
+    "\342\231\276\357\270\217\0" "simbolo dell\342\200\231infinito|eternit\303\240|illimitato|per sempre|universale\0" "infinity|forever|unbounded|universal\0"
+    "\342\200\274\357\270\217\0" "doppio punto esclamativo|esclamazione|punteggiatura|punto esclamativo\0" "double exclamation mark|!|!!|bangbang|exclamation|mark\0"
+    "\342\201\211\357\270\217\0" "punto esclamativo e interrogativo|punteggiatura|punto esclamativo|punto interrogativo\0" "exclamation question mark|!|!?|?|exclamation|interrobang|mark|punctuation|question\0"
+    "\342\235\223\0" "punto interrogativo rosso|domanda|punto di domanda pieno\0" "red question mark|?|mark|punctuation|question\0"
+    "\342\235\224\0" "punto interrogativo bianco|domanda|punto di domanda vuoto\0" "white question mark|?|mark|outlined|punctuation|question\0"
+    "\342\235\225\0" "punto esclamativo bianco|esclamazione|punto esclamativo vuoto\0" "white exclamation mark|!|exclamation|mark|outlined|punctuation\0"
+    "\342\235\227\0" "punto esclamativo rosso|esclamazione|punteggiatura|punto esclamativo|punto esclamativo pieno\0" "red exclamation mark|!|exclamation|mark|punctuation\0"
+    "\343\200\260\357\270\217\0" "trattino ondulato|ondulato|trattino\0" "wavy dash|dash|punctuation|wavy\0"
+    "\360\237\222\261\0" "cambio valuta|cambio|cambio di valuta|denaro|valuta\0" "currency exchange|bank|currency|exchange|money\0"
+    "\360\237\222\262\0" "Dollaro|denaro|simbolo del Dollaro\0" "heavy dollar sign|currency|dollar|money\0"
+    "\342\232\225\357\270\217\0" "simbolo della medicina|bastone di esculapio|medicina\0" "medical symbol|aesculapius|medicine|staff\0"
+    "\342\231\273\357\270\217\0" "simbolo del riciclaggio|raccolta differenziata|riciclaggio|riciclare|riciclo|simbolo\0" "recycling symbol|recycle\0"
+    "\342\232\234\357\270\217\0" "giglio araldico|fiore|giglio|simbolo|stemma\0" "fleur-de-lis\0"
+    "\360\237\224\261\0" "tridente|ancora|simbolo tridente\0" "trident emblem|anchor|emblem|ship|tool|trident\0"
+    "\360\237\223\233\0" "tesserino per nome|nome|tesserino\0" "name badge|badge|name\0"
+    "\360\237\224\260\0" "ideogramma giapponese di \342\200\234Principiante\342\200\235|etichetta gialla e verde principiante|principiante|simbolo principiante Giappone\0" "Japanese symbol for beginner|beginner|chevron|Japanese|leaf\0"
+    "\342\255\225\0" "cerchio rosso vuoto|gioco|pallino|tris\0" "hollow red circle|circle|large|o|red\0"
+    "\342\234\205\0" "pulsante segno di spunta|baffo|segno di spunta\0" "check mark button|\342\234\223|button|check|mark\0"
+    "\342\230\221\357\270\217\0" "riquadro con spunta|grigio|riquadro|spunta\0" "check box with check|\342\234\223|box|check\0"
+    "\342\234\224\357\270\217\0" "segno di spunta|baffo|spunta\0" "check mark|\342\234\223|check|mark\0"
+    "\342\235\214\0" "croce|X\0" "cross mark|\303\227|cancel|cross|mark|multiplication|multiply|x\0"
+    "\342\235\216\0" "croce con quadrato|X con quadrato\0" "cross mark button|\303\227|mark|square|x\0"
+    "\342\236\260\0" "occhiello|cerchio\0" "curly loop|curl|loop\0"
+    "\342\236\277\0" "doppio occhiello|doppio|occhiello\0" "double curly loop|curl|double|loop\0"
+    "\343\200\275\357\270\217\0" "simbolo di alternanza delle parti|canzone|divisione spartito|parti musicali|segno|suddivisione parti\0" "part alternation mark|mark|part\0"
+    "\342\234\263\357\270\217\0" "asterisco|*|otto punte\0" "eight-spoked asterisk|*|asterisk\0"
+    "\342\234\264\357\270\217\0" "stella stilizzata|asterisco\0" "eight-pointed star|*|star\0"
+    "\342\235\207\357\270\217\0" "scintilla stilizzata|scintilla\0" "sparkle|*\0"
+    "\302\251\357\270\217\0" "copyright\0" "copyright|C\0"
+    "\302\256\357\270\217\0" "marchio registrato|marchio registrato cerchiato\0" "registered|R\0"
+    "\342\204\242\357\270\217\0" "marchio|marchio commerciale|marchio di fabbrica|marchio registrato|TM|trademark\0" "trade mark|mark|TM|trademark\0"
+    "#\357\270\217\342\203\243\0" "tasto: #|tasto\0" "keycap: #|keycap\0"
+    "*\357\270\217\342\203\243\0" "tasto: *|tasto\0" "keycap: *|keycap\0"
+    "0\357\270\217\342\203\243\0" "tasto: 0|tasto\0" "keycap: 0|keycap\0"
+    "1\357\270\217\342\203\243\0" "tasto: 1|tasto\0" "keycap: 1|keycap\0"
+    "2\357\270\217\342\203\243\0" "tasto: 2|tasto\0" "keycap: 2|keycap\0"
+    "3\357\270\217\342\203\243\0" "tasto: 3|tasto\0" "keycap: 3|keycap\0"
+    "4\357\270\217\342\203\243\0" "tasto: 4|tasto\0" "keycap: 4|keycap\0"
+    "5\357\270\217\342\203\243\0" "tasto: 5|tasto\0" "keycap: 5|keycap\0"
+    "6\357\270\217\342\203\243\0" "tasto: 6|tasto\0" "keycap: 6|keycap\0"
+    "7\357\270\217\342\203\243\0" "tasto: 7|tasto\0" "keycap: 7|keycap\0"
+    "8\357\270\217\342\203\243\0" "tasto: 8|tasto\0" "keycap: 8|keycap\0"
+    "9\357\270\217\342\203\243\0" "tasto: 9|tasto\0" "keycap: 9|keycap\0"
+    "\360\237\224\237\0" "tasto: 10|tasto\0" "keycap: 10|keycap\0"
+    "\360\237\224\240\0" "pulsante con lettere latine maiuscole|caratteri latini|inserire|lettere|maiuscole\0" "input latin uppercase|ABCD|input|latin|letters|uppercase\0"
+    "\360\237\224\241\0" "pulsante con lettere latine minuscole|caratteri latini|inserire|lettere|minuscole\0" "input latin lowercase|abcd|input|latin|letters|lowercase\0"
+    "\360\237\224\242\0" "pulsante con numeri|inserire|numeri|tastierino numerico\0" "input numbers|1234|input|numbers\0"
+    "\360\237\224\243\0" "pulsante con simboli|inserire|simboli|tastierino simboli\0" "input symbols|\343\200\222\342\231\252&%|input\0"
+    "\360\237\224\244\0" "pulsante con lettere latine|ABC|alfabeto|caratteri alfabetici|inglese|inserire\0" "input latin letters|abc|alphabet|input|latin|letters\0"
+    "\360\237\205\260\357\270\217\0" "gruppo sanguigno A|gruppo A\0" "A button (blood type)|A|blood type\0"
+    "\360\237\206\216\0" "gruppo sanguigno AB|gruppo AB\0" "AB button (blood type)|AB|blood type\0"
+    "\360\237\205\261\357\270\217\0" "gruppo sanguigno B|gruppo B\0" "B button (blood type)|B|blood type\0"
+    "\360\237\206\221\0" "pulsante CL|simbolo CL\0" "CL button|CL\0"
+    "\360\237\206\222\0" "pulsante COOL|simbolo Cool\0" "COOL button|COOL\0"
+    "\360\237\206\223\0" "pulsante FREE|gratis|simbolo Free|simbolo gratis\0" "FREE button|FREE\0"
+    "\342\204\271\357\270\217\0" "punto informazioni|i|informazioni\0" "information|i\0"
+    "\360\237\206\224\0" "pulsante ID|identit\303\240|simbolo ID\0" "ID button|ID|identity\0"
+    "\342\223\202\357\270\217\0" "pulsante M cerchiata|M azzurra|metro|simbolo M\0" "circled M|circle|M\0"
+    "\360\237\206\225\0" "pulsante NEW|simbolo New\0" "NEW button|NEW\0"
+    "\360\237\206\226\0" "pulsante NG|simbolo NG\0" "NG button|NG\0"
+    "\360\237\205\276\357\270\217\0" "gruppo sanguigno 0|gruppo 0\0" "O button (blood type)|blood type|O\0"
+    "\360\237\206\227\0" "pulsante OK|simbolo OK\0" "OK button|OK\0"
+    "\360\237\205\277\357\270\217\0" "pulsante P|area di parcheggio\0" "P button|P|parking\0"
+    "\360\237\206\230\0" "pulsante SOS|Segnale di SOS|simbolo di SOS|soccorsi|soccorso|SOS\0" "SOS button|help|SOS\0"
+    "\360\237\206\231\0" "pulsante UP!|simbolo UP!\0" "UP! button|mark|UP|UP!\0"
+    "\360\237\206\232\0" "pulsante VS|simbolo contro|versus|vs\0" "VS button|versus|VS\0"
+    "\360\237\210\201\0" "ideogramma giapponese per \342\200\234Qui\342\200\235|ideogramma katakana qui|katakana|parola|qui|tabelloni\0" "Japanese \342\200\234here\342\200\235 button|\342\200\234here\342\200\235|Japanese|katakana|\343\202\263\343\202\263\0"
+    "\360\237\210\202\357\270\217\0" "ideogramma giapponese di \342\200\234Costo del servizio\342\200\235|ideogramma katakana sa|katakana|parola|sa\0" "Japanese \342\200\234service charge\342\200\235 button|\342\200\234service charge\342\200\235|Japanese|katakana|\343\202\265\0"
+    "\360\237\210\267\357\270\217\0" "ideogramma giapponese di \342\200\234Importo mensile\342\200\235|giapponese|ideogramma|luna\0" "Japanese \342\200\234monthly amount\342\200\235 button|\342\200\234monthly amount\342\200\235|ideograph|Japanese|\346\234\210\0"
+    "\360\237\210\266\0" "ideogramma giapponese di \342\200\234A pagamento\342\200\235|esistere|giapponese|ideogramma\0" "Japanese \342\200\234not free of charge\342\200\235 button|\342\200\234not free of charge\342\200\235|ideograph|Japanese|\346\234\211\0"
+    "\360\237\210\257\0" "ideogramma giapponese di \342\200\234Riservato\342\200\235|giapponese|ideogramma|riservato\0" "Japanese \342\200\234reserved\342\200\235 button|\342\200\234reserved\342\200\235|ideograph|Japanese|\346\214\207\0"
+    "\360\237\211\220\0" "ideogramma giapponese di \342\200\234Occasione\342\200\235|giapponese|ideogramma|vantaggio\0" "Japanese \342\200\234bargain\342\200\235 button|\342\200\234bargain\342\200\235|ideograph|Japanese|\345\276\227\0"
+    "\360\237\210\271\0" "ideogramma giapponese di \342\200\234Sconto\342\200\235|giapponese|ideogramma|prezzo scontato|sconto\0" "Japanese \342\200\234discount\342\200\235 button|\342\200\234discount\342\200\235|ideograph|Japanese|\345\211\262\0"
+    "\360\237\210\232\0" "ideogramma giapponese di \342\200\234Gratis\342\200\235|giapponese|gratis|ideogramma\0" "Japanese \342\200\234free of charge\342\200\235 button|\342\200\234free of charge\342\200\235|ideograph|Japanese|\347\204\241\0"
+    "\360\237\210\262\0" "ideogramma giapponese di \342\200\234Proibito\342\200\235|giapponese|ideogramma|proibito\0" "Japanese \342\200\234prohibited\342\200\235 button|\342\200\234prohibited\342\200\235|ideograph|Japanese|\347\246\201\0"
+    "\360\237\211\221\0" "ideogramma giapponese di \342\200\234Accettabile\342\200\235|accettabile|giapponese|ideogramma\0" "Japanese \342\200\234acceptable\342\200\235 button|\342\200\234acceptable\342\200\235|ideograph|Japanese|\345\217\257\0"
+    "\360\237\210\270\0" "ideogramma giapponese di \342\200\234Candidatura\342\200\235|candidarsi|giapponese|ideogramma\0" "Japanese \342\200\234application\342\200\235 button|\342\200\234application\342\200\235|ideograph|Japanese|\347\224\263\0"
+    "\360\237\210\264\0" "ideogramma giapponese di \342\200\234Voto di sufficienza\342\200\235|giapponese|ideogramma|sufficienza\0" "Japanese \342\200\234passing grade\342\200\235 button|\342\200\234passing grade\342\200\235|ideograph|Japanese|\345\220\210\0"
+    "\360\237\210\263\0" "ideogramma giapponese di \342\200\234Posto libero\342\200\235|disponibilit\303\240|giapponese|ideogramma|libero|posto libero\0" "Japanese \342\200\234vacancy\342\200\235 button|\342\200\234vacancy\342\200\235|ideograph|Japanese|\347\251\272\0"
+    "\343\212\227\357\270\217\0" "ideogramma giapponese di \342\200\234Congratulazioni\342\200\235|congratulazioni|giapponese|ideogramma\0" "Japanese \342\200\234congratulations\342\200\235 button|\342\200\234congratulations\342\200\235|ideograph|Japanese|\347\245\235\0"
+    "\343\212\231\357\270\217\0" "ideogramma giapponese di \342\200\234Segreto\342\200\235|giapponese|ideogramma|segreto\0" "Japanese \342\200\234secret\342\200\235 button|\342\200\234secret\342\200\235|ideograph|Japanese|\347\247\230\0"
+    "\360\237\210\272\0" "ideogramma giapponese di \342\200\234Aperto al pubblico\342\200\235|aperto|aperto al pubblico|aperto per affari|giapponese|ideogramma\0" "Japanese \342\200\234open for business\342\200\235 button|\342\200\234open for business\342\200\235|ideograph|Japanese|\345\226\266\0"
+    "\360\237\210\265\0" "ideogramma giapponese di \342\200\234Nessun posto libero\342\200\235|giapponese|ideogramma|nessun posto libero|pieno\0" "Japanese \342\200\234no vacancy\342\200\235 button|\342\200\234no vacancy\342\200\235|ideograph|Japanese|\346\272\200\0"
+    "\360\237\224\264\0" "cerchio rosso|cerchio|geometria|rosso\0" "red circle|circle|geometric|red\0"
+    "\360\237\237\240\0" "cerchio arancione|cerchio|cerchio arancio\0" "orange circle|circle|orange\0"
+    "\360\237\237\241\0" "cerchio giallo|cerchio|cerchio di colore giallo\0" "yellow circle|circle|yellow\0"
+    "\360\237\237\242\0" "cerchio verde|cerchio|cerchio di colore verde\0" "green circle|circle|green\0"
+    "\360\237\224\265\0" "cerchio blu|blu|cerchio|geometria\0" "blue circle|blue|circle|geometric\0"
+    "\360\237\237\243\0" "cerchio viola|cerchio|cerchio di colore viola\0" "purple circle|circle|purple\0"
+    "\360\237\237\244\0" "cerchio marrone|cerchio di colore marrone|marrone\0" "brown circle|brown|circle\0"
+    "\342\232\253\0" "cerchio nero|cerchio|geometria|nero\0" "black circle|circle|geometric\0"
+    "\342\232\252\0" "cerchio bianco|bianco|cerchio|geometria\0" "white circle|circle|geometric\0"
+    "\360\237\237\245\0" "quadrato rosso|quadrato|quadrato di colore rosso|rosso\0" "red square|red|square\0"
+    "\360\237\237\247\0" "quadrato arancione|arancione|quadrato|quadrato di colore arancione\0" "orange square|orange|square\0"
+    "\360\237\237\250\0" "quadrato giallo|giallo|quadrato|quadrato di colore giallo\0" "yellow square|square|yellow\0"
+    "\360\237\237\251\0" "quadrato verde|quadrato|quadrato di colore verde|verde\0" "green square|green|square\0"
+    "\360\237\237\246\0" "quadrato blu|blu|quadrato|quadrato di colore blu\0" "blue square|blue|square\0"
+    "\360\237\237\252\0" "quadrato viola|quadrato|quadrato di colore viola|viola\0" "purple square|purple|square\0"
+    "\360\237\237\253\0" "quadrato marrone|quadrato|quadrato di colore marrone\0" "brown square|brown|square\0"
+    "\342\254\233\0" "quadrato nero grande|geometria|quadrato\0" "black large square|geometric|square\0"
+    "\342\254\234\0" "quadrato bianco grande|geometria|quadrato\0" "white large square|geometric|square\0"
+    "\342\227\274\357\270\217\0" "quadrato nero medio|geometria|quadrato\0" "black medium square|geometric|square\0"
+    "\342\227\273\357\270\217\0" "quadrato bianco medio|geometria|quadrato\0" "white medium square|geometric|square\0"
+    "\342\227\276\0" "quadrato nero medio-piccolo|geometria|quadrato\0" "black medium-small square|geometric|square\0"
+    "\342\227\275\0" "quadrato bianco medio-piccolo|geometria|quadrato\0" "white medium-small square|geometric|square\0"
+    "\342\226\252\357\270\217\0" "quadrato nero piccolo|geometria|quadrato\0" "black small square|geometric|square\0"
+    "\342\226\253\357\270\217\0" "quadrato bianco piccolo|geometria|quadrato\0" "white small square|geometric|square\0"
+    "\360\237\224\266\0" "rombo arancione grande|arancione|grande|rombo\0" "large orange diamond|diamond|geometric|orange\0"
+    "\360\237\224\267\0" "rombo blu grande|blu|grande|rombo\0" "large blue diamond|blue|diamond|geometric\0"
+    "\360\237\224\270\0" "rombo arancione piccolo|arancione|piccolo|rombo\0" "small orange diamond|diamond|geometric|orange\0"
+    "\360\237\224\271\0" "rombo blu piccolo|blu|piccolo|rombo\0" "small blue diamond|blue|diamond|geometric\0"
+    "\360\237\224\272\0" "triangolo rosso con punta verso l\342\200\231alto|alto|rosso|triangolo|triangolo rosso punta in alto\0" "red triangle pointed up|geometric|red\0"
+    "\360\237\224\273\0" "triangolo rosso con punta verso il basso|basso|rosso|triangolo|triangolo rosso punta in basso\0" "red triangle pointed down|down|geometric|red\0"
+    "\360\237\222\240\0" "petalo di fiore|carino|diamante|emozione|fiore|forma di diamante\0" "diamond with a dot|comic|diamond|geometric|inside\0"
+    "\360\237\224\230\0" "pulsante rotondo|opzione|pulsante\0" "radio button|button|geometric|radio\0"
+    "\360\237\224\263\0" "tasto quadrato nero con bordo bianco|contorno|pulsante|pulsante quadrato con contorno\0" "white square button|button|geometric|outlined|square\0"
+    "\360\237\224\262\0" "tasto quadrato bianco con bordo nero|pulsante|pulsante quadrato pieno|quadrato\0" "black square button|button|geometric|square\0"
+    "\360\237\217\201\0" "bandiera a scacchi|podio\0" "chequered flag|checkered|chequered|racing\0"
+    "\360\237\232\251\0" "bandierina rossa|bandierina rossa triangolare\0" "triangular flag|post\0"
+    "\360\237\216\214\0" "bandiere del Giappone incrociate|bandiere incrociate|festeggiamenti|Giappone|giapponesi\0" "crossed flags|celebration|cross|crossed|Japanese\0"
+    "\360\237\217\264\0" "bandiera nera|bandiera che sventola\0" "black flag|waving\0"
+    "\360\237\217\263\357\270\217\0" "bandiera bianca|arrendersi|bandiera che sventola|sventolare bandiera bianca\0" "white flag|waving\0"
+    "\360\237\217\263\357\270\217\342\200\215\360\237\214\210\0" "bandiera arcobaleno|Pride\0" "rainbow flag|pride|rainbow\0"
+    "\360\237\217\263\357\270\217\342\200\215\342\232\247\357\270\217\0" "bandiera transgender|azzurro|bandiera|bianco|rosa|transgender\0" "transgender flag|flag|light blue|pink|transgender|white\0"
+    "\360\237\217\264\342\200\215\342\230\240\357\270\217\0" "bandiera dei pirati|corsari|corsaro|pirata|pirati\0" "pirate flag|Jolly Roger|pirate|plunder|treasure\0"
+    "\360\237\207\246\360\237\207\250\0" "bandiera: Isola Ascensione|bandiera\0" "flag: Ascension Island|flag\0"
+    "\360\237\207\246\360\237\207\251\0" "bandiera: Andorra|bandiera\0" "flag: Andorra|flag\0"
+    "\360\237\207\246\360\237\207\252\0" "bandiera: Emirati Arabi Uniti|bandiera\0" "flag: United Arab Emirates|flag\0"
+    "\360\237\207\246\360\237\207\253\0" "bandiera: Afghanistan|bandiera\0" "flag: Afghanistan|flag\0"
+    "\360\237\207\246\360\237\207\254\0" "bandiera: Antigua e Barbuda|bandiera\0" "flag: Antigua & Barbuda|flag\0"
+    "\360\237\207\246\360\237\207\256\0" "bandiera: Anguilla|bandiera\0" "flag: Anguilla|flag\0"
+    "\360\237\207\246\360\237\207\261\0" "bandiera: Albania|bandiera\0" "flag: Albania|flag\0"
+    "\360\237\207\246\360\237\207\262\0" "bandiera: Armenia|bandiera\0" "flag: Armenia|flag\0"
+    "\360\237\207\246\360\237\207\264\0" "bandiera: Angola|bandiera\0" "flag: Angola|flag\0"
+    "\360\237\207\246\360\237\207\266\0" "bandiera: Antartide|bandiera\0" "flag: Antarctica|flag\0"
+    "\360\237\207\246\360\237\207\267\0" "bandiera: Argentina|bandiera\0" "flag: Argentina|flag\0"
+    "\360\237\207\246\360\237\207\270\0" "bandiera: Samoa americane|bandiera\0" "flag: American Samoa|flag\0"
+    "\360\237\207\246\360\237\207\271\0" "bandiera: Austria|bandiera\0" "flag: Austria|flag\0"
+    "\360\237\207\246\360\237\207\272\0" "bandiera: Australia|bandiera\0" "flag: Australia|flag\0"
+    "\360\237\207\246\360\237\207\274\0" "bandiera: Aruba|bandiera\0" "flag: Aruba|flag\0"
+    "\360\237\207\246\360\237\207\275\0" "bandiera: Isole \303\205land|bandiera\0" "flag: \303\205land Islands|flag\0"
+    "\360\237\207\246\360\237\207\277\0" "bandiera: Azerbaigian|bandiera\0" "flag: Azerbaijan|flag\0"
+    "\360\237\207\247\360\237\207\246\0" "bandiera: Bosnia ed Erzegovina|bandiera\0" "flag: Bosnia & Herzegovina|flag\0"
+    "\360\237\207\247\360\237\207\247\0" "bandiera: Barbados|bandiera\0" "flag: Barbados|flag\0"
+    "\360\237\207\247\360\237\207\251\0" "bandiera: Bangladesh|bandiera\0" "flag: Bangladesh|flag\0"
+    "\360\237\207\247\360\237\207\252\0" "bandiera: Belgio|bandiera\0" "flag: Belgium|flag\0"
+    "\360\237\207\247\360\237\207\253\0" "bandiera: Burkina Faso|bandiera\0" "flag: Burkina Faso|flag\0"
+    "\360\237\207\247\360\237\207\254\0" "bandiera: Bulgaria|bandiera\0" "flag: Bulgaria|flag\0"
+    "\360\237\207\247\360\237\207\255\0" "bandiera: Bahrein|bandiera\0" "flag: Bahrain|flag\0"
+    "\360\237\207\247\360\237\207\256\0" "bandiera: Burundi|bandiera\0" "flag: Burundi|flag\0"
+    "\360\237\207\247\360\237\207\257\0" "bandiera: Benin|bandiera\0" "flag: Benin|flag\0"
+    "\360\237\207\247\360\237\207\261\0" "bandiera: Saint-Barth\303\251lemy|bandiera\0" "flag: St. Barth\303\251lemy|flag\0"
+    "\360\237\207\247\360\237\207\262\0" "bandiera: Bermuda|bandiera\0" "flag: Bermuda|flag\0"
+    "\360\237\207\247\360\237\207\263\0" "bandiera: Brunei|bandiera\0" "flag: Brunei|flag\0"
+    "\360\237\207\247\360\237\207\264\0" "bandiera: Bolivia|bandiera\0" "flag: Bolivia|flag\0"
+    "\360\237\207\247\360\237\207\266\0" "bandiera: Caraibi olandesi|bandiera\0" "flag: Caribbean Netherlands|flag\0"
+    "\360\237\207\247\360\237\207\267\0" "bandiera: Brasile|bandiera\0" "flag: Brazil|flag\0"
+    "\360\237\207\247\360\237\207\270\0" "bandiera: Bahamas|bandiera\0" "flag: Bahamas|flag\0"
+    "\360\237\207\247\360\237\207\271\0" "bandiera: Bhutan|bandiera\0" "flag: Bhutan|flag\0"
+    "\360\237\207\247\360\237\207\273\0" "bandiera: Isola Bouvet|bandiera\0" "flag: Bouvet Island|flag\0"
+    "\360\237\207\247\360\237\207\274\0" "bandiera: Botswana|bandiera\0" "flag: Botswana|flag\0"
+    "\360\237\207\247\360\237\207\276\0" "bandiera: Bielorussia|bandiera\0" "flag: Belarus|flag\0"
+    "\360\237\207\247\360\237\207\277\0" "bandiera: Belize|bandiera\0" "flag: Belize|flag\0"
+    "\360\237\207\250\360\237\207\246\0" "bandiera: Canada|bandiera\0" "flag: Canada|flag\0"
+    "\360\237\207\250\360\237\207\250\0" "bandiera: Isole Cocos (Keeling)|bandiera\0" "flag: Cocos (Keeling) Islands|flag\0"
+    "\360\237\207\250\360\237\207\251\0" "bandiera: Congo - Kinshasa|bandiera\0" "flag: Congo - Kinshasa|flag\0"
+    "\360\237\207\250\360\237\207\253\0" "bandiera: Repubblica Centrafricana|bandiera\0" "flag: Central African Republic|flag\0"
+    "\360\237\207\250\360\237\207\254\0" "bandiera: Congo-Brazzaville|bandiera\0" "flag: Congo - Brazzaville|flag\0"
+    "\360\237\207\250\360\237\207\255\0" "bandiera: Svizzera|bandiera\0" "flag: Switzerland|flag\0"
+    "\360\237\207\250\360\237\207\256\0" "bandiera: Costa d\342\200\231Avorio|bandiera\0" "flag: C\303\264te d\342\200\231Ivoire|flag\0"
+    "\360\237\207\250\360\237\207\260\0" "bandiera: Isole Cook|bandiera\0" "flag: Cook Islands|flag\0"
+    "\360\237\207\250\360\237\207\261\0" "bandiera: Cile|bandiera\0" "flag: Chile|flag\0"
+    "\360\237\207\250\360\237\207\262\0" "bandiera: Camerun|bandiera\0" "flag: Cameroon|flag\0"
+    "\360\237\207\250\360\237\207\263\0" "bandiera: Cina|bandiera\0" "flag: China|flag\0"
+    "\360\237\207\250\360\237\207\264\0" "bandiera: Colombia|bandiera\0" "flag: Colombia|flag\0"
+    "\360\237\207\250\360\237\207\265\0" "bandiera: Isola di Clipperton|bandiera\0" "flag: Clipperton Island|flag\0"
+    "\360\237\207\250\360\237\207\267\0" "bandiera: Costa Rica|bandiera\0" "flag: Costa Rica|flag\0"
+    "\360\237\207\250\360\237\207\272\0" "bandiera: Cuba|bandiera\0" "flag: Cuba|flag\0"
+    "\360\237\207\250\360\237\207\273\0" "bandiera: Capo Verde|bandiera\0" "flag: Cape Verde|flag\0"
+    "\360\237\207\250\360\237\207\274\0" "bandiera: Cura\303\247ao|bandiera\0" "flag: Cura\303\247ao|flag\0"
+    "\360\237\207\250\360\237\207\275\0" "bandiera: Isola Christmas|bandiera\0" "flag: Christmas Island|flag\0"
+    "\360\237\207\250\360\237\207\276\0" "bandiera: Cipro|bandiera\0" "flag: Cyprus|flag\0"
+    "\360\237\207\250\360\237\207\277\0" "bandiera: Cechia|bandiera\0" "flag: Czechia|flag\0"
+    "\360\237\207\251\360\237\207\252\0" "bandiera: Germania|bandiera\0" "flag: Germany|flag\0"
+    "\360\237\207\251\360\237\207\254\0" "bandiera: Diego Garcia|bandiera\0" "flag: Diego Garcia|flag\0"
+    "\360\237\207\251\360\237\207\257\0" "bandiera: Gibuti|bandiera\0" "flag: Djibouti|flag\0"
+    "\360\237\207\251\360\237\207\260\0" "bandiera: Danimarca|bandiera\0" "flag: Denmark|flag\0"
+    "\360\237\207\251\360\237\207\262\0" "bandiera: Dominica|bandiera\0" "flag: Dominica|flag\0"
+    "\360\237\207\251\360\237\207\264\0" "bandiera: Repubblica Dominicana|bandiera\0" "flag: Dominican Republic|flag\0"
+    "\360\237\207\251\360\237\207\277\0" "bandiera: Algeria|bandiera\0" "flag: Algeria|flag\0"
+    "\360\237\207\252\360\237\207\246\0" "bandiera: Ceuta e Melilla|bandiera\0" "flag: Ceuta & Melilla|flag\0"
+    "\360\237\207\252\360\237\207\250\0" "bandiera: Ecuador|bandiera\0" "flag: Ecuador|flag\0"
+    "\360\237\207\252\360\237\207\252\0" "bandiera: Estonia|bandiera\0" "flag: Estonia|flag\0"
+    "\360\237\207\252\360\237\207\254\0" "bandiera: Egitto|bandiera\0" "flag: Egypt|flag\0"
+    "\360\237\207\252\360\237\207\255\0" "bandiera: Sahara occidentale|bandiera\0" "flag: Western Sahara|flag\0"
+    "\360\237\207\252\360\237\207\267\0" "bandiera: Eritrea|bandiera\0" "flag: Eritrea|flag\0"
+    "\360\237\207\252\360\237\207\270\0" "bandiera: Spagna|bandiera\0" "flag: Spain|flag\0"
+    "\360\237\207\252\360\237\207\271\0" "bandiera: Etiopia|bandiera\0" "flag: Ethiopia|flag\0"
+    "\360\237\207\252\360\237\207\272\0" "bandiera: Unione europea|bandiera\0" "flag: European Union|flag\0"
+    "\360\237\207\253\360\237\207\256\0" "bandiera: Finlandia|bandiera\0" "flag: Finland|flag\0"
+    "\360\237\207\253\360\237\207\257\0" "bandiera: Figi|bandiera\0" "flag: Fiji|flag\0"
+    "\360\237\207\253\360\237\207\260\0" "bandiera: Isole Falkland|bandiera\0" "flag: Falkland Islands|flag\0"
+    "\360\237\207\253\360\237\207\262\0" "bandiera: Micronesia|bandiera\0" "flag: Micronesia|flag\0"
+    "\360\237\207\253\360\237\207\264\0" "bandiera: Isole F\303\246r \303\230er|bandiera\0" "flag: Faroe Islands|flag\0"
+    "\360\237\207\253\360\237\207\267\0" "bandiera: Francia|bandiera\0" "flag: France|flag\0"
+    "\360\237\207\254\360\237\207\246\0" "bandiera: Gabon|bandiera\0" "flag: Gabon|flag\0"
+    "\360\237\207\254\360\237\207\247\0" "bandiera: Regno Unito|bandiera\0" "flag: United Kingdom|flag\0"
+    "\360\237\207\254\360\237\207\251\0" "bandiera: Grenada|bandiera\0" "flag: Grenada|flag\0"
+    "\360\237\207\254\360\237\207\252\0" "bandiera: Georgia|bandiera\0" "flag: Georgia|flag\0"
+    "\360\237\207\254\360\237\207\253\0" "bandiera: Guyana francese|bandiera\0" "flag: French Guiana|flag\0"
+    "\360\237\207\254\360\237\207\254\0" "bandiera: Guernsey|bandiera\0" "flag: Guernsey|flag\0"
+    "\360\237\207\254\360\237\207\255\0" "bandiera: Ghana|bandiera\0" "flag: Ghana|flag\0"
+    "\360\237\207\254\360\237\207\256\0" "bandiera: Gibilterra|bandiera\0" "flag: Gibraltar|flag\0"
+    "\360\237\207\254\360\237\207\261\0" "bandiera: Groenlandia|bandiera\0" "flag: Greenland|flag\0"
+    "\360\237\207\254\360\237\207\262\0" "bandiera: Gambia|bandiera\0" "flag: Gambia|flag\0"
+    "\360\237\207\254\360\237\207\263\0" "bandiera: Guinea|bandiera\0" "flag: Guinea|flag\0"
+    "\360\237\207\254\360\237\207\265\0" "bandiera: Guadalupa|bandiera\0" "flag: Guadeloupe|flag\0"
+    "\360\237\207\254\360\237\207\266\0" "bandiera: Guinea Equatoriale|bandiera\0" "flag: Equatorial Guinea|flag\0"
+    "\360\237\207\254\360\237\207\267\0" "bandiera: Grecia|bandiera\0" "flag: Greece|flag\0"
+    "\360\237\207\254\360\237\207\270\0" "bandiera: Georgia del Sud e Sandwich australi|bandiera\0" "flag: South Georgia & South Sandwich Islands|flag\0"
+    "\360\237\207\254\360\237\207\271\0" "bandiera: Guatemala|bandiera\0" "flag: Guatemala|flag\0"
+    "\360\237\207\254\360\237\207\272\0" "bandiera: Guam|bandiera\0" "flag: Guam|flag\0"
+    "\360\237\207\254\360\237\207\274\0" "bandiera: Guinea-Bissau|bandiera\0" "flag: Guinea-Bissau|flag\0"
+    "\360\237\207\254\360\237\207\276\0" "bandiera: Guyana|bandiera\0" "flag: Guyana|flag\0"
+    "\360\237\207\255\360\237\207\260\0" "bandiera: RAS di Hong Kong|bandiera\0" "flag: Hong Kong SAR China|flag\0"
+    "\360\237\207\255\360\237\207\262\0" "bandiera: Isole Heard e McDonald|bandiera\0" "flag: Heard & McDonald Islands|flag\0"
+    "\360\237\207\255\360\237\207\263\0" "bandiera: Honduras|bandiera\0" "flag: Honduras|flag\0"
+    "\360\237\207\255\360\237\207\267\0" "bandiera: Croazia|bandiera\0" "flag: Croatia|flag\0"
+    "\360\237\207\255\360\237\207\271\0" "bandiera: Haiti|bandiera\0" "flag: Haiti|flag\0"
+    "\360\237\207\255\360\237\207\272\0" "bandiera: Ungheria|bandiera\0" "flag: Hungary|flag\0"
+    "\360\237\207\256\360\237\207\250\0" "bandiera: Isole Canarie|bandiera\0" "flag: Canary Islands|flag\0"
+    "\360\237\207\256\360\237\207\251\0" "bandiera: Indonesia|bandiera\0" "flag: Indonesia|flag\0"
+    "\360\237\207\256\360\237\207\252\0" "bandiera: Irlanda|bandiera\0" "flag: Ireland|flag\0"
+    "\360\237\207\256\360\237\207\261\0" "bandiera: Israele|bandiera\0" "flag: Israel|flag\0"
+    "\360\237\207\256\360\237\207\262\0" "bandiera: Isola di Man|bandiera\0" "flag: Isle of Man|flag\0"
+    "\360\237\207\256\360\237\207\263\0" "bandiera: India|bandiera\0" "flag: India|flag\0"
+    "\360\237\207\256\360\237\207\264\0" "bandiera: Territorio britannico dell\342\200\231Oceano Indiano|bandiera\0" "flag: British Indian Ocean Territory|flag\0"
+    "\360\237\207\256\360\237\207\266\0" "bandiera: Iraq|bandiera\0" "flag: Iraq|flag\0"
+    "\360\237\207\256\360\237\207\267\0" "bandiera: Iran|bandiera\0" "flag: Iran|flag\0"
+    "\360\237\207\256\360\237\207\270\0" "bandiera: Islanda|bandiera\0" "flag: Iceland|flag\0"
+    "\360\237\207\256\360\237\207\271\0" "bandiera: Italia|bandiera\0" "flag: Italy|flag\0"
+    "\360\237\207\257\360\237\207\252\0" "bandiera: Jersey|bandiera\0" "flag: Jersey|flag\0"
+    "\360\237\207\257\360\237\207\262\0" "bandiera: Giamaica|bandiera\0" "flag: Jamaica|flag\0"
+    "\360\237\207\257\360\237\207\264\0" "bandiera: Giordania|bandiera\0" "flag: Jordan|flag\0"
+    "\360\237\207\257\360\237\207\265\0" "bandiera: Giappone|bandiera\0" "flag: Japan|flag\0"
+    "\360\237\207\260\360\237\207\252\0" "bandiera: Kenya|bandiera\0" "flag: Kenya|flag\0"
+    "\360\237\207\260\360\237\207\254\0" "bandiera: Kirghizistan|bandiera\0" "flag: Kyrgyzstan|flag\0"
+    "\360\237\207\260\360\237\207\255\0" "bandiera: Cambogia|bandiera\0" "flag: Cambodia|flag\0"
+    "\360\237\207\260\360\237\207\256\0" "bandiera: Kiribati|bandiera\0" "flag: Kiribati|flag\0"
+    "\360\237\207\260\360\237\207\262\0" "bandiera: Comore|bandiera\0" "flag: Comoros|flag\0"
+    "\360\237\207\260\360\237\207\263\0" "bandiera: Saint Kitts e Nevis|bandiera\0" "flag: St. Kitts & Nevis|flag\0"
+    "\360\237\207\260\360\237\207\265\0" "bandiera: Corea del Nord|bandiera\0" "flag: North Korea|flag\0"
+    "\360\237\207\260\360\237\207\267\0" "bandiera: Corea del Sud|bandiera\0" "flag: South Korea|flag\0"
+    "\360\237\207\260\360\237\207\274\0" "bandiera: Kuwait|bandiera\0" "flag: Kuwait|flag\0"
+    "\360\237\207\260\360\237\207\276\0" "bandiera: Isole Cayman|bandiera\0" "flag: Cayman Islands|flag\0"
+    "\360\237\207\260\360\237\207\277\0" "bandiera: Kazakistan|bandiera\0" "flag: Kazakhstan|flag\0"
+    "\360\237\207\261\360\237\207\246\0" "bandiera: Laos|bandiera\0" "flag: Laos|flag\0"
+    "\360\237\207\261\360\237\207\247\0" "bandiera: Libano|bandiera\0" "flag: Lebanon|flag\0"
+    "\360\237\207\261\360\237\207\250\0" "bandiera: Saint Lucia|bandiera\0" "flag: St. Lucia|flag\0"
+    "\360\237\207\261\360\237\207\256\0" "bandiera: Liechtenstein|bandiera\0" "flag: Liechtenstein|flag\0"
+    "\360\237\207\261\360\237\207\260\0" "bandiera: Sri Lanka|bandiera\0" "flag: Sri Lanka|flag\0"
+    "\360\237\207\261\360\237\207\267\0" "bandiera: Liberia|bandiera\0" "flag: Liberia|flag\0"
+    "\360\237\207\261\360\237\207\270\0" "bandiera: Lesotho|bandiera\0" "flag: Lesotho|flag\0"
+    "\360\237\207\261\360\237\207\271\0" "bandiera: Lituania|bandiera\0" "flag: Lithuania|flag\0"
+    "\360\237\207\261\360\237\207\272\0" "bandiera: Lussemburgo|bandiera\0" "flag: Luxembourg|flag\0"
+    "\360\237\207\261\360\237\207\273\0" "bandiera: Lettonia|bandiera\0" "flag: Latvia|flag\0"
+    "\360\237\207\261\360\237\207\276\0" "bandiera: Libia|bandiera\0" "flag: Libya|flag\0"
+    "\360\237\207\262\360\237\207\246\0" "bandiera: Marocco|bandiera\0" "flag: Morocco|flag\0"
+    "\360\237\207\262\360\237\207\250\0" "bandiera: Monaco|bandiera\0" "flag: Monaco|flag\0"
+    "\360\237\207\262\360\237\207\251\0" "bandiera: Moldavia|bandiera\0" "flag: Moldova|flag\0"
+    "\360\237\207\262\360\237\207\252\0" "bandiera: Montenegro|bandiera\0" "flag: Montenegro|flag\0"
+    "\360\237\207\262\360\237\207\253\0" "bandiera: Saint Martin|bandiera\0" "flag: St. Martin|flag\0"
+    "\360\237\207\262\360\237\207\254\0" "bandiera: Madagascar|bandiera\0" "flag: Madagascar|flag\0"
+    "\360\237\207\262\360\237\207\255\0" "bandiera: Isole Marshall|bandiera\0" "flag: Marshall Islands|flag\0"
+    "\360\237\207\262\360\237\207\260\0" "bandiera: Macedonia del Nord|bandiera\0" "flag: North Macedonia|flag\0"
+    "\360\237\207\262\360\237\207\261\0" "bandiera: Mali|bandiera\0" "flag: Mali|flag\0"
+    "\360\237\207\262\360\237\207\262\0" "bandiera: Myanmar (Birmania)|bandiera\0" "flag: Myanmar (Burma)|flag\0"
+    "\360\237\207\262\360\237\207\263\0" "bandiera: Mongolia|bandiera\0" "flag: Mongolia|flag\0"
+    "\360\237\207\262\360\237\207\264\0" "bandiera: RAS di Macao|bandiera\0" "flag: Macao SAR China|flag\0"
+    "\360\237\207\262\360\237\207\265\0" "bandiera: Isole Marianne settentrionali|bandiera\0" "flag: Northern Mariana Islands|flag\0"
+    "\360\237\207\262\360\237\207\266\0" "bandiera: Martinica|bandiera\0" "flag: Martinique|flag\0"
+    "\360\237\207\262\360\237\207\267\0" "bandiera: Mauritania|bandiera\0" "flag: Mauritania|flag\0"
+    "\360\237\207\262\360\237\207\270\0" "bandiera: Montserrat|bandiera\0" "flag: Montserrat|flag\0"
+    "\360\237\207\262\360\237\207\271\0" "bandiera: Malta|bandiera\0" "flag: Malta|flag\0"
+    "\360\237\207\262\360\237\207\272\0" "bandiera: Mauritius|bandiera\0" "flag: Mauritius|flag\0"
+    "\360\237\207\262\360\237\207\273\0" "bandiera: Maldive|bandiera\0" "flag: Maldives|flag\0"
+    "\360\237\207\262\360\237\207\274\0" "bandiera: Malawi|bandiera\0" "flag: Malawi|flag\0"
+    "\360\237\207\262\360\237\207\275\0" "bandiera: Messico|bandiera\0" "flag: Mexico|flag\0"
+    "\360\237\207\262\360\237\207\276\0" "bandiera: Malaysia|bandiera\0" "flag: Malaysia|flag\0"
+    "\360\237\207\262\360\237\207\277\0" "bandiera: Mozambico|bandiera\0" "flag: Mozambique|flag\0"
+    "\360\237\207\263\360\237\207\246\0" "bandiera: Namibia|bandiera\0" "flag: Namibia|flag\0"
+    "\360\237\207\263\360\237\207\250\0" "bandiera: Nuova Caledonia|bandiera\0" "flag: New Caledonia|flag\0"
+    "\360\237\207\263\360\237\207\252\0" "bandiera: Niger|bandiera\0" "flag: Niger|flag\0"
+    "\360\237\207\263\360\237\207\253\0" "bandiera: Isola Norfolk|bandiera\0" "flag: Norfolk Island|flag\0"
+    "\360\237\207\263\360\237\207\254\0" "bandiera: Nigeria|bandiera\0" "flag: Nigeria|flag\0"
+    "\360\237\207\263\360\237\207\256\0" "bandiera: Nicaragua|bandiera\0" "flag: Nicaragua|flag\0"
+    "\360\237\207\263\360\237\207\261\0" "bandiera: Paesi Bassi|bandiera\0" "flag: Netherlands|flag\0"
+    "\360\237\207\263\360\237\207\264\0" "bandiera: Norvegia|bandiera\0" "flag: Norway|flag\0"
+    "\360\237\207\263\360\237\207\265\0" "bandiera: Nepal|bandiera\0" "flag: Nepal|flag\0"
+    "\360\237\207\263\360\237\207\267\0" "bandiera: Nauru|bandiera\0" "flag: Nauru|flag\0"
+    "\360\237\207\263\360\237\207\272\0" "bandiera: Niue|bandiera\0" "flag: Niue|flag\0"
+    "\360\237\207\263\360\237\207\277\0" "bandiera: Nuova Zelanda|bandiera\0" "flag: New Zealand|flag\0"
+    "\360\237\207\264\360\237\207\262\0" "bandiera: Oman|bandiera\0" "flag: Oman|flag\0"
+    "\360\237\207\265\360\237\207\246\0" "bandiera: Panam\303\241|bandiera\0" "flag: Panama|flag\0"
+    "\360\237\207\265\360\237\207\252\0" "bandiera: Per\303\271|bandiera\0" "flag: Peru|flag\0"
+    "\360\237\207\265\360\237\207\253\0" "bandiera: Polinesia francese|bandiera\0" "flag: French Polynesia|flag\0"
+    "\360\237\207\265\360\237\207\254\0" "bandiera: Papua Nuova Guinea|bandiera\0" "flag: Papua New Guinea|flag\0"
+    "\360\237\207\265\360\237\207\255\0" "bandiera: Filippine|bandiera\0" "flag: Philippines|flag\0"
+    "\360\237\207\265\360\237\207\260\0" "bandiera: Pakistan|bandiera\0" "flag: Pakistan|flag\0"
+    "\360\237\207\265\360\237\207\261\0" "bandiera: Polonia|bandiera\0" "flag: Poland|flag\0"
+    "\360\237\207\265\360\237\207\262\0" "bandiera: Saint-Pierre e Miquelon|bandiera\0" "flag: St. Pierre & Miquelon|flag\0"
+    "\360\237\207\265\360\237\207\263\0" "bandiera: Isole Pitcairn|bandiera\0" "flag: Pitcairn Islands|flag\0"
+    "\360\237\207\265\360\237\207\267\0" "bandiera: Portorico|bandiera\0" "flag: Puerto Rico|flag\0"
+    "\360\237\207\265\360\237\207\270\0" "bandiera: Territori palestinesi|bandiera\0" "flag: Palestinian Territories|flag\0"
+    "\360\237\207\265\360\237\207\271\0" "bandiera: Portogallo|bandiera\0" "flag: Portugal|flag\0"
+    "\360\237\207\265\360\237\207\274\0" "bandiera: Palau|bandiera\0" "flag: Palau|flag\0"
+    "\360\237\207\265\360\237\207\276\0" "bandiera: Paraguay|bandiera\0" "flag: Paraguay|flag\0"
+    "\360\237\207\266\360\237\207\246\0" "bandiera: Qatar|bandiera\0" "flag: Qatar|flag\0"
+    "\360\237\207\267\360\237\207\252\0" "bandiera: Riunione|bandiera\0" "flag: R\303\251union|flag\0"
+    "\360\237\207\267\360\237\207\264\0" "bandiera: Romania|bandiera\0" "flag: Romania|flag\0"
+    "\360\237\207\267\360\237\207\270\0" "bandiera: Serbia|bandiera\0" "flag: Serbia|flag\0"
+    "\360\237\207\267\360\237\207\272\0" "bandiera: Russia|bandiera\0" "flag: Russia|flag\0"
+    "\360\237\207\267\360\237\207\274\0" "bandiera: Ruanda|bandiera\0" "flag: Rwanda|flag\0"
+    "\360\237\207\270\360\237\207\246\0" "bandiera: Arabia Saudita|bandiera\0" "flag: Saudi Arabia|flag\0"
+    "\360\237\207\270\360\237\207\247\0" "bandiera: Isole Salomone|bandiera\0" "flag: Solomon Islands|flag\0"
+    "\360\237\207\270\360\237\207\250\0" "bandiera: Seychelles|bandiera\0" "flag: Seychelles|flag\0"
+    "\360\237\207\270\360\237\207\251\0" "bandiera: Sudan|bandiera\0" "flag: Sudan|flag\0"
+    "\360\237\207\270\360\237\207\252\0" "bandiera: Svezia|bandiera\0" "flag: Sweden|flag\0"
+    "\360\237\207\270\360\237\207\254\0" "bandiera: Singapore|bandiera\0" "flag: Singapore|flag\0"
+    "\360\237\207\270\360\237\207\255\0" "bandiera: Sant\342\200\231Elena|bandiera\0" "flag: St. Helena|flag\0"
+    "\360\237\207\270\360\237\207\256\0" "bandiera: Slovenia|bandiera\0" "flag: Slovenia|flag\0"
+    "\360\237\207\270\360\237\207\257\0" "bandiera: Svalbard e Jan Mayen|bandiera\0" "flag: Svalbard & Jan Mayen|flag\0"
+    "\360\237\207\270\360\237\207\260\0" "bandiera: Slovacchia|bandiera\0" "flag: Slovakia|flag\0"
+    "\360\237\207\270\360\237\207\261\0" "bandiera: Sierra Leone|bandiera\0" "flag: Sierra Leone|flag\0"
+    "\360\237\207\270\360\237\207\262\0" "bandiera: San Marino|bandiera\0" "flag: San Marino|flag\0"
+    "\360\237\207\270\360\237\207\263\0" "bandiera: Senegal|bandiera\0" "flag: Senegal|flag\0"
+    "\360\237\207\270\360\237\207\264\0" "bandiera: Somalia|bandiera\0" "flag: Somalia|flag\0"
+    "\360\237\207\270\360\237\207\267\0" "bandiera: Suriname|bandiera\0" "flag: Suriname|flag\0"
+    "\360\237\207\270\360\237\207\270\0" "bandiera: Sud Sudan|bandiera\0" "flag: South Sudan|flag\0"
+    "\360\237\207\270\360\237\207\271\0" "bandiera: S\303\243o Tom\303\251 e Pr\303\255ncipe|bandiera\0" "flag: S\303\243o Tom\303\251 & Pr\303\255ncipe|flag\0"
+    "\360\237\207\270\360\237\207\273\0" "bandiera: El Salvador|bandiera\0" "flag: El Salvador|flag\0"
+    "\360\237\207\270\360\237\207\275\0" "bandiera: Sint Maarten|bandiera\0" "flag: Sint Maarten|flag\0"
+    "\360\237\207\270\360\237\207\276\0" "bandiera: Siria|bandiera\0" "flag: Syria|flag\0"
+    "\360\237\207\270\360\237\207\277\0" "bandiera: Swaziland|bandiera\0" "flag: Eswatini|flag\0"
+    "\360\237\207\271\360\237\207\246\0" "bandiera: Tristan da Cunha|bandiera\0" "flag: Tristan da Cunha|flag\0"
+    "\360\237\207\271\360\237\207\250\0" "bandiera: Isole Turks e Caicos|bandiera\0" "flag: Turks & Caicos Islands|flag\0"
+    "\360\237\207\271\360\237\207\251\0" "bandiera: Ciad|bandiera\0" "flag: Chad|flag\0"
+    "\360\237\207\271\360\237\207\253\0" "bandiera: Terre australi francesi|bandiera\0" "flag: French Southern Territories|flag\0"
+    "\360\237\207\271\360\237\207\254\0" "bandiera: Togo|bandiera\0" "flag: Togo|flag\0"
+    "\360\237\207\271\360\237\207\255\0" "bandiera: Thailandia|bandiera\0" "flag: Thailand|flag\0"
+    "\360\237\207\271\360\237\207\257\0" "bandiera: Tagikistan|bandiera\0" "flag: Tajikistan|flag\0"
+    "\360\237\207\271\360\237\207\260\0" "bandiera: Tokelau|bandiera\0" "flag: Tokelau|flag\0"
+    "\360\237\207\271\360\237\207\261\0" "bandiera: Timor Est|bandiera\0" "flag: Timor-Leste|flag\0"
+    "\360\237\207\271\360\237\207\262\0" "bandiera: Turkmenistan|bandiera\0" "flag: Turkmenistan|flag\0"
+    "\360\237\207\271\360\237\207\263\0" "bandiera: Tunisia|bandiera\0" "flag: Tunisia|flag\0"
+    "\360\237\207\271\360\237\207\264\0" "bandiera: Tonga|bandiera\0" "flag: Tonga|flag\0"
+    "\360\237\207\271\360\237\207\267\0" "bandiera: Turchia|bandiera\0" "flag: Turkey|flag\0"
+    "\360\237\207\271\360\237\207\271\0" "bandiera: Trinidad e Tobago|bandiera\0" "flag: Trinidad & Tobago|flag\0"
+    "\360\237\207\271\360\237\207\273\0" "bandiera: Tuvalu|bandiera\0" "flag: Tuvalu|flag\0"
+    "\360\237\207\271\360\237\207\274\0" "bandiera: Taiwan|bandiera\0" "flag: Taiwan|flag\0"
+    "\360\237\207\271\360\237\207\277\0" "bandiera: Tanzania|bandiera\0" "flag: Tanzania|flag\0"
+    "\360\237\207\272\360\237\207\246\0" "bandiera: Ucraina|bandiera\0" "flag: Ukraine|flag\0"
+    "\360\237\207\272\360\237\207\254\0" "bandiera: Uganda|bandiera\0" "flag: Uganda|flag\0"
+    "\360\237\207\272\360\237\207\262\0" "bandiera: Altre isole americane del Pacifico|bandiera\0" "flag: U.S. Outlying Islands|flag\0"
+    "\360\237\207\272\360\237\207\263\0" "bandiera: Nazioni Unite|bandiera\0" "flag: United Nations|flag\0"
+    "\360\237\207\272\360\237\207\270\0" "bandiera: Stati Uniti|bandiera\0" "flag: United States|flag\0"
+    "\360\237\207\272\360\237\207\276\0" "bandiera: Uruguay|bandiera\0" "flag: Uruguay|flag\0"
+    "\360\237\207\272\360\237\207\277\0" "bandiera: Uzbekistan|bandiera\0" "flag: Uzbekistan|flag\0"
+    "\360\237\207\273\360\237\207\246\0" "bandiera: Citt\303\240 del Vaticano|bandiera\0" "flag: Vatican City|flag\0"
+    "\360\237\207\273\360\237\207\250\0" "bandiera: Saint Vincent e Grenadine|bandiera\0" "flag: St. Vincent & Grenadines|flag\0"
+    "\360\237\207\273\360\237\207\252\0" "bandiera: Venezuela|bandiera\0" "flag: Venezuela|flag\0"
+    "\360\237\207\273\360\237\207\254\0" "bandiera: Isole Vergini Britanniche|bandiera\0" "flag: British Virgin Islands|flag\0"
+    "\360\237\207\273\360\237\207\256\0" "bandiera: Isole Vergini Americane|bandiera\0" "flag: U.S. Virgin Islands|flag\0"
+    "\360\237\207\273\360\237\207\263\0" "bandiera: Vietnam|bandiera\0" "flag: Vietnam|flag\0"
+    "\360\237\207\273\360\237\207\272\0" "bandiera: Vanuatu|bandiera\0" "flag: Vanuatu|flag\0"
+    "\360\237\207\274\360\237\207\253\0" "bandiera: Wallis e Futuna|bandiera\0" "flag: Wallis & Futuna|flag\0"
+    "\360\237\207\274\360\237\207\270\0" "bandiera: Samoa|bandiera\0" "flag: Samoa|flag\0"
+    "\360\237\207\275\360\237\207\260\0" "bandiera: Kosovo|bandiera\0" "flag: Kosovo|flag\0"
+    "\360\237\207\276\360\237\207\252\0" "bandiera: Yemen|bandiera\0" "flag: Yemen|flag\0"
+    "\360\237\207\276\360\237\207\271\0" "bandiera: Mayotte|bandiera\0" "flag: Mayotte|flag\0"
+    "\360\237\207\277\360\237\207\246\0" "bandiera: Sudafrica|bandiera\0" "flag: South Africa|flag\0"
+    "\360\237\207\277\360\237\207\262\0" "bandiera: Zambia|bandiera\0" "flag: Zambia|flag\0"
+    "\360\237\207\277\360\237\207\274\0" "bandiera: Zimbabwe|bandiera\0" "flag: Zimbabwe|flag\0"
+    "\360\237\217\264\363\240\201\247\363\240\201\242\363\240\201\245\363\240\201\256\363\240\201\247\363\240\201\277\0" "bandiera: Inghilterra|bandiera\0" "flag: England|flag\0"
+    "\360\237\217\264\363\240\201\247\363\240\201\242\363\240\201\263\363\240\201\243\363\240\201\264\363\240\201\277\0" "bandiera: Scozia|bandiera\0" "flag: Scotland|flag\0"
+    "\360\237\217\264\363\240\201\247\363\240\201\242\363\240\201\267\363\240\201\254\363\240\201\263\363\240\201\277\0" "bandiera: Galles|bandiera\0" "flag: Wales|flag\0"
+;
+
 const Row kRows[] = {
-    {"\360\237\230\200", 1, 0, "faccina con un gran sorriso|faccina|faccina che sogghigna|risata|sogghignare", "grinning face|face|grin"},
-    {"\360\237\230\203", 1, 0, "faccina con un gran sorriso e occhi spalancati|faccina|faccina sorridente|risata|sorridere", "grinning face with big eyes|face|mouth|open|smile"},
-    {"\360\237\230\204", 1, 0, "faccina con sorriso e occhi sorridenti|bocca aperta|faccina con un gran sorriso e occhi sorridenti|occhi felici|risata|sorriso", "grinning face with smiling eyes|eye|face|mouth|open|smile"},
-    {"\360\237\230\201", 1, 0, "faccina raggiante con occhi felici|faccina|occhi felici|risata|sogghignare", "beaming face with smiling eyes|eye|face|grin|smile"},
-    {"\360\237\230\206", 1, 0, "sorriso a bocca aperta con occhi chiusi|bocca aperta|occhi chiusi|sorriso", "grinning squinting face|face|laugh|mouth|satisfied|smile"},
-    {"\360\237\230\205", 1, 0, "faccina con un gran sorriso e goccia di sudore|goccia|sorriso teso|sudore", "grinning face with sweat|cold|face|open|smile|sweat"},
-    {"\360\237\244\243", 1, 0, "ridere a crepapelle|crepapelle|ridere", "rolling on the floor laughing|face|floor|laugh|rofl|rolling|rotfl"},
-    {"\360\237\230\202", 1, 0, "faccina con lacrime di gioia|faccina|gioia|lacrime|piangere dal ridere", "face with tears of joy|face|joy|laugh|tear"},
-    {"\360\237\231\202", 1, 0, "faccina con sorriso accennato|mezzo sorriso|sorriso|sorriso a bocca chiusa", "slightly smiling face|face|smile"},
-    {"\360\237\231\203", 1, 0, "faccina sottosopra|capovolta|faccina|scombussolata|sottosopra", "upside-down face|face|upside-down"},
-    {"\360\237\253\240", 1, 0, "faccina che si scioglie|dissolversi|liquefarsi|liquido|sciogliersi|sparire|squagliarsi", "melting face|disappear|dissolve|liquid|melt"},
-    {"\360\237\230\211", 1, 0, "faccina che fa l\342\200\231occhiolino|faccina|fare l\342\200\231occhiolino", "winking face|face|wink"},
-    {"\360\237\230\212", 1, 0, "faccina con occhi sorridenti|faccina|felice|occhi sorridenti|sorriso", "smiling face with smiling eyes|blush|eye|face|smile"},
-    {"\360\237\230\207", 1, 0, "faccina con sorriso e aureola|angioletto|aureola|faccina|faccina sorridente con aureola", "smiling face with halo|angel|face|fantasy|halo|innocent"},
-    {"\360\237\245\260", 1, 0, "faccina con cuoricini|adorazione|colpo di fulmine|faccina innamorata", "smiling face with hearts|adore|crush|hearts|in love"},
-    {"\360\237\230\215", 1, 0, "faccina con sorriso e occhi a cuore|amore|cuore|faccina", "smiling face with heart-eyes|eye|face|love|smile"},
-    {"\360\237\244\251", 1, 0, "colpo di fulmine|faccia sorridente|occhi|stelline", "star-struck|eyes|face|grinning|star"},
-    {"\360\237\230\230", 1, 0, "faccina che manda un bacio|baci|faccina|faccina che manda baci", "face blowing a kiss|face|kiss"},
-    {"\360\237\230\227", 1, 0, "faccina che bacia|faccina|faccina che d\303\240 bacio", "kissing face|face|kiss"},
-    {"\342\230\272\357\270\217", 1, 0, "faccina sorridente|delineata|faccina|rilassata|sorridente", "smiling face|face|outlined|relaxed|smile"},
-    {"\360\237\230\232", 1, 0, "faccina che bacia con occhi chiusi|baciare|bacio|faccina|occhi chiusi", "kissing face with closed eyes|closed|eye|face|kiss"},
-    {"\360\237\230\231", 1, 0, "faccina che bacia con occhi sorridenti|faccina|faccina che manda baci|faccina sorridente", "kissing face with smiling eyes|eye|face|kiss|smile"},
-    {"\360\237\245\262", 1, 0, "faccina sorridente con lacrima|emozionato|grato|lacrima|orgoglioso|rincuorato|sorridente", "smiling face with tear|grateful|proud|relieved|smiling|tear|touched"},
-    {"\360\237\230\213", 1, 0, "faccina che si lecca i baffi|buono|cibo delizioso|faccina|gnam", "face savoring food|delicious|face|savouring|smile|yum"},
-    {"\360\237\230\233", 1, 0, "faccina che mostra la lingua|faccina|faccina con lingua fuori|linguaccia", "face with tongue|face|tongue"},
-    {"\360\237\230\234", 1, 0, "faccina che fa l\342\200\231occhiolino e mostra la lingua|faccina|linguaccia con occhiolino|occhiolino|scherzo", "winking face with tongue|eye|face|joke|tongue|wink"},
-    {"\360\237\244\252", 1, 0, "faccina impazzita|grande|occhio|piccolo", "zany face|eye|goofy|large|small"},
-    {"\360\237\230\235", 1, 0, "faccina con un gran sorriso che mostra la lingua|bleah|faccina|linguaccia|orribile", "squinting face with tongue|eye|face|horrible|taste|tongue"},
-    {"\360\237\244\221", 1, 0, "faccina avida di denaro|avidit\303\240|guadagnare|ricchezza|soldi", "money-mouth face|face|money|mouth"},
-    {"\360\237\244\227", 1, 0, "faccina che abbraccia|abbraccio|faccina|sorriso", "smiling face with open hands|face|hug|hugging|open hands|smiling face"},
-    {"\360\237\244\255", 1, 0, "faccina con mano sulla bocca|oops", "face with hand over mouth|whoops"},
-    {"\360\237\253\242", 1, 0, "faccina con occhi aperti e mano sulla bocca|imbarazzo|incredulit\303\240|meraviglia|sorpresa|spavento|stupore", "face with open eyes and hand over mouth|amazement|awe|disbelief|embarrass|scared|surprise"},
-    {"\360\237\253\243", 1, 0, "faccina che sbircia tra le dita|fissare|incuriosito|sbirciare|spiare", "face with peeking eye|captivated|peep|stare"},
-    {"\360\237\244\253", 1, 0, "faccina che zittisce|silenzio|zittire", "shushing face|quiet|shush"},
-    {"\360\237\244\224", 1, 0, "faccina concentrata|concentrarsi|faccina|pensare", "thinking face|face|thinking"},
-    {"\360\237\253\241", 1, 0, "faccina che fa il saluto|militare|ok|saluto|signors\303\254|soleggiato|truppe", "saluting face|OK|salute|sunny|troops|yes"},
-    {"\360\237\244\220", 1, 0, "faccina con bocca con cerniera|bocca cucita|no comment|non posso parlare|zitto", "zipper-mouth face|face|mouth|zipper"},
-    {"\360\237\244\250", 1, 0, "faccia con sopracciglia alzate|diffidente|scettico", "face with raised eyebrow|distrust|skeptic"},
-    {"\360\237\230\220", 1, 0, "faccina neutra|faccina|impassibile|neutra|no comment", "neutral face|deadpan|face|meh|neutral"},
-    {"\360\237\230\221", 1, 0, "faccina inespressiva|faccina|inespressiva|no comment", "expressionless face|expressionless|face|inexpressive|meh|unexpressive"},
-    {"\360\237\230\266", 1, 0, "faccina senza bocca|faccina|non posso parlare|senza bocca", "face without mouth|face|mouth|quiet|silent"},
-    {"\360\237\253\245", 1, 0, "faccina tratteggiata|depresso|introverso|invisibile|nascondersi|scomparire|sparire", "dotted line face|depressed|disappear|hide|introvert|invisible"},
-    {"\360\237\230\266\342\200\215\360\237\214\253\357\270\217", 1, 0, "testa tra le nuvole", "face in clouds|absentminded|face in the fog|head in clouds"},
-    {"\360\237\230\217", 1, 0, "faccina con sorrisetto|faccina|faccina che sorride|furbetto|malizioso", "smirking face|face|smirk"},
-    {"\360\237\230\222", 1, 0, "faccina contrariata|contrariata|faccina|triste", "unamused face|face|unamused|unhappy"},
-    {"\360\237\231\204", 1, 0, "faccina con occhi al cielo|faccina|guardare altrove|roteare gli occhi|sollevare gli occhi al cielo", "face with rolling eyes|eyeroll|eyes|face|rolling"},
-    {"\360\237\230\254", 1, 0, "faccina con smorfia|faccina", "grimacing face|face|grimace"},
-    {"\360\237\230\256\342\200\215\360\237\222\250", 1, 0, "faccina che espira", "face exhaling|exhale|gasp|groan|relief|whisper|whistle"},
-    {"\360\237\244\245", 1, 0, "faccina bugiarda|bugia|bugiardo|naso lungo|pinocchio", "lying face|face|lie|pinocchio"},
-    {"\360\237\253\250", 1, 0, "shaking face", "shaking face"},
-    {"\360\237\230\214", 1, 0, "faccina sollevata|faccina", "relieved face|face|relieved"},
-    {"\360\237\230\224", 1, 0, "faccina pensierosa|faccina|pensierosa|scoraggiata", "pensive face|dejected|face|pensive"},
-    {"\360\237\230\252", 1, 0, "faccina assonnata|assonnato|dormire|faccina|sonno", "sleepy face|face|good night|sleep"},
-    {"\360\237\244\244", 1, 0, "faccina che sbava|bava|faccina|sbavare", "drooling face|drooling|face"},
-    {"\360\237\230\264", 1, 0, "faccina che dorme|faccina|sonno", "sleeping face|face|good night|sleep|ZZZ"},
-    {"\360\237\230\267", 1, 0, "faccina con mascherina|faccina|maschera|mascherina", "face with medical mask|cold|doctor|face|mask|sick"},
-    {"\360\237\244\222", 1, 0, "faccina con termometro|ammalato|febbre|influenza|termometro", "face with thermometer|face|ill|sick|thermometer"},
-    {"\360\237\244\225", 1, 0, "faccina con la testa bendata|bende|dolore|faccina|faccina bendata|farsi male|fasciarsi la testa", "face with head-bandage|bandage|face|hurt|injury"},
-    {"\360\237\244\242", 1, 0, "faccina nauseata|faccina|nausea|vomito", "nauseated face|face|nauseated|vomit"},
-    {"\360\237\244\256", 1, 0, "faccina che vomita|nausea|vomito", "face vomiting|puke|sick|vomit"},
-    {"\360\237\244\247", 1, 0, "faccina che starnutisce|faccina|raffreddore|starnuto", "sneezing face|face|gesundheit|sneeze"},
-    {"\360\237\245\265", 1, 0, "faccina accaldata|caldo|faccina sudata|febbricitante|sudore", "hot face|feverish|heat stroke|hot|red-faced|sweating"},
-    {"\360\237\245\266", 1, 0, "faccina congelata|faccina blu|freddo|gelone|ipotermia", "cold face|blue-faced|cold|freezing|frostbite|icicles"},
-    {"\360\237\245\264", 1, 0, "faccina stordita|faccina con occhi semiaperti|frastornato|vertigini", "woozy face|dizzy|intoxicated|tipsy|uneven eyes|wavy mouth"},
-    {"\360\237\230\265", 1, 0, "faccina frastornata|testa che gira", "face with crossed-out eyes|crossed-out eyes|dead|face|knocked out"},
-    {"\360\237\230\265\342\200\215\360\237\222\253", 1, 0, "faccina con occhi a spirale", "face with spiral eyes|dizzy|hypnotized|spiral|trouble|whoa"},
-    {"\360\237\244\257", 1, 0, "testa che esplode|scioccato", "exploding head|mind blown|shocked"},
-    {"\360\237\244\240", 1, 0, "faccina con cappello da cowboy|cappello|cowboy|faccina", "cowboy hat face|cowboy|cowgirl|face|hat"},
-    {"\360\237\245\263", 1, 0, "faccina che festeggia|cappellino|festa|festeggiamenti|party|trombetta", "partying face|celebration|hat|horn|party"},
-    {"\360\237\245\270", 1, 0, "faccina travestita|faccina|incognito|naso|occhiali|travestimento", "disguised face|disguise|face|glasses|incognito|nose"},
-    {"\360\237\230\216", 1, 0, "faccina con sorriso e occhiali da sole|faccina|occhiali da sole|sorriso|spensierato", "smiling face with sunglasses|bright|cool|face|sun|sunglasses"},
-    {"\360\237\244\223", 1, 0, "faccina nerd|nerd|occhiali da nerd|secchione|studioso", "nerd face|face|geek|nerd"},
-    {"\360\237\247\220", 1, 0, "faccina con monocolo|sospetto", "face with monocle|face|monocle|stuffy"},
-    {"\360\237\230\225", 1, 0, "faccina confusa|confusa|faccina", "confused face|confused|face|meh"},
-    {"\360\237\253\244", 1, 0, "faccina perplessa|cos\303\254 cos\303\254|deluso|dubbioso|meh|perplesso|scettico", "face with diagonal mouth|disappointed|meh|skeptical|unsure"},
-    {"\360\237\230\237", 1, 0, "faccina preoccupata|faccina|preoccupazione preoccupata", "worried face|face|worried"},
-    {"\360\237\231\201", 1, 0, "faccina leggermente imbronciata|corrucciato|faccina|imbronciato|mettere il muso", "slightly frowning face|face|frown"},
-    {"\342\230\271\357\270\217", 1, 0, "faccina imbronciata|corrucciato|faccina|imbronciato|mettere il muso", "frowning face|face|frown"},
-    {"\360\237\230\256", 1, 0, "faccina con bocca aperta|bocca|faccina|sorpreso|stupito", "face with open mouth|face|mouth|open|sympathy"},
-    {"\360\237\230\257", 1, 0, "faccina sorpresa|faccina|sbalordita|sorpresa", "hushed face|face|hushed|stunned|surprised"},
-    {"\360\237\230\262", 1, 0, "faccina stupita|faccina|scioccata|stupita", "astonished face|astonished|face|shocked|totally"},
-    {"\360\237\230\263", 1, 0, "faccina imbarazzata|confuso|faccina|faccina con guance rosse|imbarazzato", "flushed face|dazed|face|flushed"},
-    {"\360\237\245\272", 1, 0, "faccina supplichevole|faccina sull\342\200\231orlo delle lacrime|implorare|lacrime|quasi in lacrime", "pleading face|begging|mercy|puppy eyes"},
-    {"\360\237\245\271", 1, 0, "faccina che trattiene le lacrime|arrabbiato|fiero|piangere|resistere|triste", "face holding back tears|angry|cry|proud|resist|sad"},
-    {"\360\237\230\246", 1, 0, "faccina imbronciata con bocca aperta|bocca aperta|corrucciata|corrucciata con bocca aperta|faccina", "frowning face with open mouth|face|frown|mouth|open"},
-    {"\360\237\230\247", 1, 0, "faccina angosciata|angosciata|faccina|sofferente", "anguished face|anguished|face"},
-    {"\360\237\230\250", 1, 0, "faccina impaurita|faccina|impaurita|paura", "fearful face|face|fear|fearful|scared"},
-    {"\360\237\230\260", 1, 0, "faccina sudata in ansia|faccina|faccina blu sudata|faccina sotto pressione|sudata", "anxious face with sweat|blue|cold|face|rushed|sweat"},
-    {"\360\237\230\245", 1, 0, "faccina delusa ma sollevata|deluso|faccina|sollevato", "sad but relieved face|disappointed|face|relieved|whew"},
-    {"\360\237\230\242", 1, 0, "faccina che piange|faccina|lacrime|piangere|triste", "crying face|cry|face|sad|tear"},
-    {"\360\237\230\255", 1, 0, "faccina disperata|faccina|lacrime|piangere|pianto", "loudly crying face|cry|face|sad|sob|tear"},
-    {"\360\237\230\261", 1, 0, "faccina terrorizzata|faccina|grido di paura|paura|terrorizzata", "face screaming in fear|face|fear|munch|scared|scream"},
-    {"\360\237\230\226", 1, 0, "faccina frustrata|faccina|frustrata", "confounded face|confounded|face"},
-    {"\360\237\230\243", 1, 0, "faccina perseverante|faccina|perseverante", "persevering face|face|persevere"},
-    {"\360\237\230\236", 1, 0, "faccina delusa|delusa|delusione|faccina", "disappointed face|disappointed|face"},
-    {"\360\237\230\223", 1, 0, "faccina abbattuta sudata|delusione|faccina|faccina sudata|sudore", "downcast face with sweat|cold|face|sweat"},
-    {"\360\237\230\251", 1, 0, "faccina esausta|esausta|faccina|sfinita", "weary face|face|tired|weary"},
-    {"\360\237\230\253", 1, 0, "faccina stanca|faccina|stanca", "tired face|face|tired"},
-    {"\360\237\245\261", 1, 0, "faccina che sbadiglia|annoiata|annoiato|sbadiglio|sonno|stanca|stanco", "yawning face|bored|tired|yawn"},
-    {"\360\237\230\244", 1, 0, "faccina che sbuffa|arrabbiarsi|faccina|sbuffare", "face with steam from nose|face|triumph|won"},
-    {"\360\237\230\241", 1, 0, "faccina accigliata|arrabbiata|broncio|faccina rossa|imbronciata|muso", "enraged face|angry|enraged|face|mad|pouting|rage|red"},
-    {"\360\237\230\240", 1, 0, "faccina arrabbiata|arrabbiata|faccina|rabbia", "angry face|anger|angry|face|mad"},
-    {"\360\237\244\254", 1, 0, "faccina con simboli sulla bocca|imprecare", "face with symbols on mouth|swearing"},
-    {"\360\237\230\210", 1, 0, "faccina con sorriso e corna|corna|faccina|sorriso", "smiling face with horns|face|fairy tale|fantasy|horns|smile"},
-    {"\360\237\221\277", 1, 0, "faccina arrabbiata con corna|diavolo|faccina", "angry face with horns|demon|devil|face|fantasy|imp"},
-    {"\360\237\222\200", 1, 0, "teschio|favola|morte|mostro", "skull|death|face|fairy tale|monster"},
-    {"\342\230\240\357\270\217", 1, 0, "teschio con ossa incrociate|letale|morte|pericolo|teschio", "skull and crossbones|crossbones|death|face|monster|skull"},
-    {"\360\237\222\251", 1, 0, "cacca|pop\303\262|pup\303\271", "pile of poo|dung|face|monster|poo|poop"},
-    {"\360\237\244\241", 1, 0, "faccina pagliaccio|clown|faccina|pagliaccio", "clown face|clown|face"},
-    {"\360\237\221\271", 1, 0, "orco|faccina|favola|mostro|orco giapponese", "ogre|creature|face|fairy tale|fantasy|monster"},
-    {"\360\237\221\272", 1, 0, "goblin|elfo|folletto|malefico|mostro", "goblin|creature|face|fairy tale|fantasy|monster"},
-    {"\360\237\221\273", 1, 0, "fantasma|favola|halloween|scherzo|storie di fantasmi", "ghost|creature|face|fairy tale|fantasy|monster"},
-    {"\360\237\221\275", 1, 0, "alieno|extraterrestre|faccina|UFO", "alien|creature|extraterrestrial|face|fantasy|ufo"},
-    {"\360\237\221\276", 1, 0, "mostro alieno|faccina|favola|mostro|UFO", "alien monster|alien|creature|extraterrestrial|face|monster|ufo"},
-    {"\360\237\244\226", 1, 0, "faccina di robot|faccina|robot", "robot|face|monster"},
-    {"\360\237\230\272", 1, 0, "gatto che sorride|aperta|bocca|faccina|gatto", "grinning cat|cat|face|grinning|mouth|open|smile"},
-    {"\360\237\230\270", 1, 0, "gatto che sogghigna|faccina|gatto|gatto con occhi sorridenti|ghigno", "grinning cat with smiling eyes|cat|eye|face|grin|smile"},
-    {"\360\237\230\271", 1, 0, "gatto con lacrime di gioia|faccina|gatto|gatto lacrime di gioia|gioia|lacrime|lacrime di gioia", "cat with tears of joy|cat|face|joy|tear"},
-    {"\360\237\230\273", 1, 0, "gatto innamorato|amore|cuore|faccina|gatto|gatto sorridente con occhi a cuore", "smiling cat with heart-eyes|cat|eye|face|heart|love|smile"},
-    {"\360\237\230\274", 1, 0, "gatto con sorriso sarcastico|faccina|gatto|gatto sorriso sarcastico|sarcastico|sorriso ironico", "cat with wry smile|cat|face|ironic|smile|wry"},
-    {"\360\237\230\275", 1, 0, "gatto che manda baci|bacio|faccina|gatto|occhi chiusi", "kissing cat|cat|eye|face|kiss"},
-    {"\360\237\231\200", 1, 0, "gatto esterrefatto|esterrefatto|faccina|gatto|oh mio Dio", "weary cat|cat|face|oh|surprised|weary"},
-    {"\360\237\230\277", 1, 0, "gatto che piange|faccina|gatto|piangere", "crying cat|cat|cry|face|sad|tear"},
-    {"\360\237\230\276", 1, 0, "gatto imbronciato|broncio|faccina|gatto|muso", "pouting cat|cat|face|pouting"},
-    {"\360\237\231\210", 1, 0, "non vedo|scimmietta|scimmietta non vedo", "see-no-evil monkey|evil|face|forbidden|monkey|see"},
-    {"\360\237\231\211", 1, 0, "non sento|scimmietta|scimmietta non sento", "hear-no-evil monkey|evil|face|forbidden|hear|monkey"},
-    {"\360\237\231\212", 1, 0, "non parlo|scimmietta|scimmietta non parlo", "speak-no-evil monkey|evil|face|forbidden|monkey|speak"},
-    {"\360\237\222\214", 1, 0, "lettera d\342\200\231amore|busta con cuore|cuore|romanticismo", "love letter|heart|letter|love|mail"},
-    {"\360\237\222\230", 1, 0, "cuore con freccia|amore|cuore|cupido|emozione|freccia", "heart with arrow|arrow|cupid"},
-    {"\360\237\222\235", 1, 0, "cuore con fiocco|cuore|emozione|fiocco|San Valentino", "heart with ribbon|ribbon|valentine"},
-    {"\360\237\222\226", 1, 0, "cuore che luccica|amore|emozionato|emozione|luccichio", "sparkling heart|excited|sparkle"},
-    {"\360\237\222\227", 1, 0, "cuore che cresce|amore|cuore|emozionato|nervoso", "growing heart|excited|growing|nervous|pulse"},
-    {"\360\237\222\223", 1, 0, "cuore che batte|amore|battito|cuore|pulsazione", "beating heart|beating|heartbeat|pulsating"},
-    {"\360\237\222\236", 1, 0, "cuori che girano|adorabile|amore|carino|cuore", "revolving hearts|revolving"},
-    {"\360\237\222\225", 1, 0, "due cuori|amore|emozione|innamorati", "two hearts|love"},
-    {"\360\237\222\237", 1, 0, "decorazione con cuore|cuore", "heart decoration|heart"},
-    {"\342\235\243\357\270\217", 1, 0, "punto esclamativo a cuore|cuore|punteggiatura|punto esclamativo|simbolo", "heart exclamation|exclamation|mark|punctuation"},
-    {"\360\237\222\224", 1, 0, "cuore infranto|cuore|emozione|infranto|spezzato", "broken heart|break|broken"},
-    {"\342\235\244\357\270\217\342\200\215\360\237\224\245", 1, 0, "cuore in fiamme", "heart on fire|burn|heart|love|lust|sacred heart"},
-    {"\342\235\244\357\270\217\342\200\215\360\237\251\271", 1, 0, "cuore guarito", "mending heart|healthier|improving|mending|recovering|recuperating|well"},
-    {"\342\235\244\357\270\217", 1, 0, "cuore rosso|amore|rosso", "red heart|heart"},
-    {"\360\237\251\267", 1, 0, "pink heart", "pink heart"},
-    {"\360\237\247\241", 1, 0, "cuore arancione|arancione|cuore|emozione", "orange heart|orange"},
-    {"\360\237\222\233", 1, 0, "cuore giallo|cuore|emozione|giallo", "yellow heart|yellow"},
-    {"\360\237\222\232", 1, 0, "cuore verde|cuore|emozione|verde", "green heart|green"},
-    {"\360\237\222\231", 1, 0, "cuore azzurro|azzurro|cuore|emozione", "blue heart|blue"},
-    {"\360\237\251\265", 1, 0, "light blue heart", "light blue heart"},
-    {"\360\237\222\234", 1, 0, "cuore viola|cuore|emozione|viola", "purple heart|purple"},
-    {"\360\237\244\216", 1, 0, "cuore marrone|cuore|emozione|marrone", "brown heart|brown|heart"},
-    {"\360\237\226\244", 1, 0, "cuore nero|cuore|dolore|nero|tristezza", "black heart|black|evil|wicked"},
-    {"\360\237\251\266", 1, 0, "grey heart", "grey heart"},
-    {"\360\237\244\215", 1, 0, "cuore bianco|bianco|cuore|emozione", "white heart|heart|white"},
-    {"\360\237\222\213", 1, 0, "impronta della bocca|bacio|labbra|romanticismo|segno delle labbra", "kiss mark|kiss|lips"},
-    {"\360\237\222\257", 1, 0, "100 punti|100|punteggio pieno|punti", "hundred points|100|full|hundred|score"},
-    {"\360\237\222\242", 1, 0, "rabbia|arrabbiato|emozione|fumetto|simbolo rabbia", "anger symbol|angry|comic|mad"},
-    {"\360\237\222\245", 1, 0, "collisione|emozione|fumetto|simbolo collisione", "collision|boom|comic"},
-    {"\360\237\222\253", 1, 0, "stella con scia|emozione|fumetto|stelle|vedere le stelle|vorticoso", "dizzy|comic|star"},
-    {"\360\237\222\246", 1, 0, "gocce di sudore|bagno di sudore|emozione|fumetto|sudato|sudore", "sweat droplets|comic|splashing|sweat"},
-    {"\360\237\222\250", 1, 0, "nuvola di polvere|emozione|fuga|fumetto|scappare", "dashing away|comic|dash|running"},
-    {"\360\237\225\263\357\270\217", 1, 0, "buco|fumetto|nero", "hole"},
-    {"\360\237\222\254", 1, 0, "fumetto|dialogo", "speech balloon|balloon|bubble|comic|dialog|speech"},
-    {"\360\237\221\201\357\270\217\342\200\215\360\237\227\250\357\270\217", 1, 0, "occhio nel fumetto|fumetto|nuvoletta|occhio|testimone", "eye in speech bubble|balloon|bubble|eye|speech|witness"},
-    {"\360\237\227\250\357\270\217", 1, 0, "nuvoletta nera|dialogo|fumetto|nuvoletta", "left speech bubble|balloon|bubble|dialog|speech"},
-    {"\360\237\227\257\357\270\217", 1, 0, "nuvoletta rabbia|dialogo|fumetto|rabbia", "right anger bubble|angry|balloon|bubble|mad"},
-    {"\360\237\222\255", 1, 0, "nuvoletta|fumetto", "thought balloon|balloon|bubble|comic|thought"},
-    {"\360\237\222\244", 1, 0, "sonno|dormire|russare|Zzz", "ZZZ|comic|good night|sleep"},
-    {"\360\237\221\213", 1, 1, "mano che saluta|mano|salutare", "waving hand|hand|wave|waving"},
-    {"\360\237\244\232", 1, 1, "dorso mano alzata|alzata|mano", "raised back of hand|backhand|raised"},
-    {"\360\237\226\220\357\270\217", 1, 1, "mano aperta|cinque dita|mano alzata|palmo della mano", "hand with fingers splayed|finger|hand|splayed"},
-    {"\342\234\213", 1, 1, "mano alzata|alzata|carta|mano", "raised hand|hand|high 5|high five"},
-    {"\360\237\226\226", 1, 1, "saluto vulcaniano|saluto|Spock|Star Trek", "vulcan salute|finger|hand|spock|vulcan"},
-    {"\360\237\253\261", 1, 1, "mano rivolta a destra|destra|mano|verso destra", "rightwards hand|hand|right|rightward"},
-    {"\360\237\253\262", 1, 1, "mano rivolta a sinistra|mano|sinistra|verso sinistra", "leftwards hand|hand|left|leftward"},
-    {"\360\237\253\263", 1, 1, "mano con il palmo verso il basso|cacciare|congedare|imporre", "palm down hand|dismiss|drop|shoo"},
-    {"\360\237\253\264", 1, 1, "mano con il palmo verso l\342\200\231alto|offrire|prendere|raccogliere|richiamare", "palm up hand|beckon|catch|come|offer"},
-    {"\360\237\253\267", 1, 1, "leftwards pushing hand", "leftwards pushing hand"},
-    {"\360\237\253\270", 1, 1, "rightwards pushing hand", "rightwards pushing hand"},
-    {"\360\237\221\214", 1, 1, "mano che fa OK|mano|OK|segno di OK", "OK hand|hand|OK"},
-    {"\360\237\244\214", 1, 1, "mano a pigna|dita|dita unite|gesto della mano|interrogativo|sarcastico", "pinched fingers|fingers|hand gesture|interrogation|pinched|sarcastic"},
-    {"\360\237\244\217", 1, 1, "mano che fa il gesto del pizzico|piccola quantit\303\240|poco|un po\342\200\231|un pochino", "pinching hand|small amount"},
-    {"\342\234\214\357\270\217", 1, 1, "vittoria|forbice|mano|segno di vittoria|yeah", "victory hand|hand|v|victory"},
-    {"\360\237\244\236", 1, 1, "dita incrociate|dita|fortuna|incrociare|mano", "crossed fingers|cross|finger|hand|luck"},
-    {"\360\237\253\260", 1, 1, "mano con indice e pollice incrociati|amore|caro|costoso|cuore|denaro|schioccare|soldi", "hand with index finger and thumb crossed|expensive|heart|love|money|snap"},
-    {"\360\237\244\237", 1, 1, "gesto ti amo|gesto tvb", "love-you gesture|hand|ILY"},
-    {"\360\237\244\230", 1, 1, "segno delle corna|corna|fare le corna|rock and roll", "sign of the horns|finger|hand|horns|rock-on"},
-    {"\360\237\244\231", 1, 1, "mano con gesto di chiamata|chiamare|mano|telefonare", "call me hand|call|hand|hang loose|Shaka"},
-    {"\360\237\221\210", 1, 1, "indice verso sinistra|dito|dito indice|dito verso sinistra", "backhand index pointing left|backhand|finger|hand|index|point"},
-    {"\360\237\221\211", 1, 1, "indice verso destra|dito|dito indice|dito verso destra", "backhand index pointing right|backhand|finger|hand|index|point"},
-    {"\360\237\221\206", 1, 1, "indice alzato|dito alzato|dito in su|dito indice|indice in su", "backhand index pointing up|backhand|finger|hand|point|up"},
-    {"\360\237\226\225", 1, 1, "dito medio|insulto|offendere", "middle finger|finger|hand"},
-    {"\360\237\221\207", 1, 1, "indice abbassato|dito abbassato|dito in gi\303\271|dito indice|indice in gi\303\271", "backhand index pointing down|backhand|down|finger|hand|point"},
-    {"\342\230\235\357\270\217", 1, 1, "indice verso l\342\200\231alto|dito|dito verso l\342\200\231alto|indicare|tu", "index pointing up|finger|hand|index|point|up"},
-    {"\360\237\253\265", 1, 1, "indice verso l\342\200\231osservatore|indicare|puntare|tu", "index pointing at the viewer|point|you"},
-    {"\360\237\221\215", 1, 1, "pollice in su|mano|pollice|segno|su", "thumbs up|+1|hand|thumb|up"},
-    {"\360\237\221\216", 1, 1, "pollice verso|gi\303\271|mano|pollice|pollice in gi\303\271", "thumbs down|-1|down|hand|thumb"},
-    {"\342\234\212", 1, 1, "pugno|alzato|sasso", "raised fist|clenched|fist|hand|punch"},
-    {"\360\237\221\212", 1, 1, "pugno chiuso|mano|pugno", "oncoming fist|clenched|fist|hand|punch"},
-    {"\360\237\244\233", 1, 1, "pugno a sinistra|pugno|sinistra", "left-facing fist|fist|leftwards"},
-    {"\360\237\244\234", 1, 1, "pugno a destra|destra|pugno", "right-facing fist|fist|rightwards"},
-    {"\360\237\221\217", 1, 1, "mani che applaudono|applaudire|applauso|mani", "clapping hands|clap|hand"},
-    {"\360\237\231\214", 1, 1, "mani alzate|evviva|mani|urr\303\240|vittoria", "raising hands|celebration|gesture|hand|hooray|raised"},
-    {"\360\237\253\266", 1, 1, "mani a cuore|amore|cuore|ti amo|ti voglio bene", "heart hands|love"},
-    {"\360\237\221\220", 1, 1, "mani aperte|aperta|mano|segno|segno delle mani aperte", "open hands|hand|open"},
-    {"\360\237\244\262", 1, 1, "mani unite in alto|preghiera", "palms up together|prayer"},
-    {"\360\237\244\235", 1, 1, "stretta di mano|conoscere|mano|presentarsi", "handshake|agreement|hand|meeting|shake"},
-    {"\360\237\231\217", 1, 1, "mani giunte|gesto|mano|pregare|preghiera", "folded hands|ask|hand|high 5|high five|please|pray|thanks"},
-    {"\342\234\215\357\270\217", 1, 1, "mano che scrive|scrivere|scrivere a mano", "writing hand|hand|write"},
-    {"\360\237\222\205", 1, 1, "smalto per unghie|cosmetici|manicure|smalto", "nail polish|care|cosmetics|manicure|nail|polish"},
-    {"\360\237\244\263", 1, 1, "selfie|autoscatto|fotocamera|telefono", "selfie|camera|phone"},
-    {"\360\237\222\252", 1, 1, "bicipite|forte|fumetto|muscolo|teso", "flexed biceps|biceps|comic|flex|muscle"},
-    {"\360\237\246\276", 1, 0, "protesi robotica per il braccio|accessibilit\303\240|protesi", "mechanical arm|accessibility|prosthetic"},
-    {"\360\237\246\277", 1, 0, "protesi robotica per la gamba|accessibilit\303\240|protesi", "mechanical leg|accessibility|prosthetic"},
-    {"\360\237\246\265", 1, 1, "gamba|arto|calcio", "leg|kick|limb"},
-    {"\360\237\246\266", 1, 1, "piede|calciare|camminare", "foot|kick|stomp"},
-    {"\360\237\221\202", 1, 1, "orecchio|corpo", "ear|body"},
-    {"\360\237\246\273", 1, 1, "orecchio con apparecchio acustico|accessibilit\303\240|apparecchio acustico|non udente|non udenti|protesi acustica", "ear with hearing aid|accessibility|hard of hearing"},
-    {"\360\237\221\203", 1, 1, "naso|corpo|faccia", "nose|body"},
-    {"\360\237\247\240", 1, 0, "cervello|intelligente", "brain|intelligent"},
-    {"\360\237\253\200", 1, 0, "organo del cuore|battito|cardiologia|cuore|organo|pulsazione", "anatomical heart|anatomical|cardiology|heart|organ|pulse"},
-    {"\360\237\253\201", 1, 0, "polmoni|espirazione|inspirazione|organo|respirazione|respiro", "lungs|breath|exhalation|inhalation|organ|respiration"},
-    {"\360\237\246\267", 1, 0, "dente|dentista", "tooth|dentist"},
-    {"\360\237\246\264", 1, 0, "osso|scheletro", "bone|skeleton"},
-    {"\360\237\221\200", 1, 0, "occhi|faccia", "eyes|eye|face"},
-    {"\360\237\221\201\357\270\217", 1, 0, "occhio|corpo|faccia", "eye|body"},
-    {"\360\237\221\205", 1, 0, "lingua|corpo|faccia", "tongue|body"},
-    {"\360\237\221\204", 1, 0, "bocca|corpo|faccia|labbra", "mouth|lips"},
-    {"\360\237\253\246", 1, 0, "bocca che morde il labbro|ansia|disagio|flirtare|nervoso|paura|preoccupato|sedurre", "biting lip|anxious|fear|flirting|nervous|uncomfortable|worried"},
-    {"\360\237\221\266", 1, 1, "neonato|beb\303\250|figlio|persone", "baby|young"},
-    {"\360\237\247\222", 1, 1, "bimbo|giovane", "child|gender-neutral|unspecified gender|young"},
-    {"\360\237\221\246", 1, 1, "bambino|persone|ragazzino", "boy|young"},
-    {"\360\237\221\247", 1, 1, "bambina|persone|ragazzina", "girl|Virgo|young|zodiac"},
-    {"\360\237\247\221", 1, 1, "persona|adulto", "person|adult|gender-neutral|unspecified gender"},
-    {"\360\237\221\261", 1, 1, "persona bionda|biondo|persone", "person: blond hair|blond|blond-haired person|hair"},
-    {"\360\237\221\250", 1, 1, "uomo|maschio|persone", "man|adult"},
-    {"\360\237\247\224", 1, 1, "persona con la barba|barba|persona", "person: beard|beard|person"},
-    {"\360\237\247\224\342\200\215\342\231\202\357\270\217", 1, 1, "uomo con la barba|barba|uomo", "man: beard|beard|man"},
-    {"\360\237\247\224\342\200\215\342\231\200\357\270\217", 1, 1, "donna con la barba|barba|donna", "woman: beard|beard|woman"},
-    {"\360\237\221\250\342\200\215\360\237\246\260", 1, 1, "uomo: capelli rossi|capelli rossi|maschio|persone|uomo", "man: red hair|adult|man|red hair"},
-    {"\360\237\221\250\342\200\215\360\237\246\261", 1, 1, "uomo: capelli ricci|capelli ricci|maschio|persone|uomo", "man: curly hair|adult|curly hair|man"},
-    {"\360\237\221\250\342\200\215\360\237\246\263", 1, 1, "uomo: capelli bianchi|capelli bianchi|maschio|persone|uomo", "man: white hair|adult|man|white hair"},
-    {"\360\237\221\250\342\200\215\360\237\246\262", 1, 1, "uomo: calvo|calvo|maschio|persone|uomo", "man: bald|adult|bald|man"},
-    {"\360\237\221\251", 1, 1, "donna|femmina|persone", "woman|adult"},
-    {"\360\237\221\251\342\200\215\360\237\246\260", 1, 1, "donna: capelli rossi|capelli rossi|donna|femmina|persone", "woman: red hair|adult|red hair|woman"},
-    {"\360\237\247\221\342\200\215\360\237\246\260", 1, 1, "persona: capelli rossi|adulto|capelli rossi|persona", "person: red hair|adult|gender-neutral|person|red hair|unspecified gender"},
-    {"\360\237\221\251\342\200\215\360\237\246\261", 1, 1, "donna: capelli ricci|capelli ricci|donna|femmina|persone", "woman: curly hair|adult|curly hair|woman"},
-    {"\360\237\247\221\342\200\215\360\237\246\261", 1, 1, "persona: capelli ricci|adulto|capelli ricci|persona", "person: curly hair|adult|curly hair|gender-neutral|person|unspecified gender"},
-    {"\360\237\221\251\342\200\215\360\237\246\263", 1, 1, "donna: capelli bianchi|capelli bianchi|donna|femmina|persone", "woman: white hair|adult|white hair|woman"},
-    {"\360\237\247\221\342\200\215\360\237\246\263", 1, 1, "persona: capelli bianchi|adulto|capelli bianchi|persona", "person: white hair|adult|gender-neutral|person|unspecified gender|white hair"},
-    {"\360\237\221\251\342\200\215\360\237\246\262", 1, 1, "donna: calvo|calvo|donna|femmina|persone", "woman: bald|adult|bald|woman"},
-    {"\360\237\247\221\342\200\215\360\237\246\262", 1, 1, "persona: calvo|adulto|calvo|persona", "person: bald|adult|bald|gender-neutral|person|unspecified gender"},
-    {"\360\237\221\261\342\200\215\342\231\200\357\270\217", 1, 1, "donna bionda|bionda|donna|femmina", "woman: blond hair|blond-haired woman|blonde|hair|woman"},
-    {"\360\237\221\261\342\200\215\342\231\202\357\270\217", 1, 1, "uomo biondo|biondo|maschio|uomo", "man: blond hair|blond|blond-haired man|hair|man"},
-    {"\360\237\247\223", 1, 1, "persona anziana|adulto anziano|anziano", "older person|adult|gender-neutral|old|unspecified gender"},
-    {"\360\237\221\264", 1, 1, "uomo anziano|anziano|nonno|persone|uomo", "old man|adult|man|old"},
-    {"\360\237\221\265", 1, 1, "donna anziana|anziana|donna|nonna|persone", "old woman|adult|old|woman"},
-    {"\360\237\231\215", 1, 1, "persona corrucciata|corrucciata|gesto|persona", "person frowning|frown|gesture"},
-    {"\360\237\231\215\342\200\215\342\231\202\357\270\217", 1, 1, "uomo corrucciato|corrucciato|gesto|maschio|uomo", "man frowning|frowning|gesture|man"},
-    {"\360\237\231\215\342\200\215\342\231\200\357\270\217", 1, 1, "donna corrucciata|corrucciata|donna|femmina|gesto", "woman frowning|frowning|gesture|woman"},
-    {"\360\237\231\216", 1, 1, "persona imbronciata|gesto|imbronciata|persona", "person pouting|gesture|pouting"},
-    {"\360\237\231\216\342\200\215\342\231\202\357\270\217", 1, 1, "uomo imbronciato|gesto|imbronciato|maschio|uomo", "man pouting|gesture|man|pouting"},
-    {"\360\237\231\216\342\200\215\342\231\200\357\270\217", 1, 1, "donna imbronciata|donna|femmina|gesto|imbronciata", "woman pouting|gesture|pouting|woman"},
-    {"\360\237\231\205", 1, 1, "persona che fa segno di no|faccina|gesto di rifiuto|non bene|rifiuto|vietato", "person gesturing NO|forbidden|gesture|hand|prohibited"},
-    {"\360\237\231\205\342\200\215\342\231\202\357\270\217", 1, 1, "uomo con gesto di rifiuto|no|proibito|rifiuto|uomo", "man gesturing NO|forbidden|gesture|hand|man|prohibited"},
-    {"\360\237\231\205\342\200\215\342\231\200\357\270\217", 1, 1, "donna con gesto di rifiuto|donna|no|proibito|rifiuto", "woman gesturing NO|forbidden|gesture|hand|prohibited|woman"},
-    {"\360\237\231\206", 1, 1, "persona con gesto OK|gesto|OK|tutto bene", "person gesturing OK|gesture|hand|OK"},
-    {"\360\237\231\206\342\200\215\342\231\202\357\270\217", 1, 1, "uomo con gesto OK|d\342\200\231accordo|gesto|ok|uomo", "man gesturing OK|gesture|hand|man|OK"},
-    {"\360\237\231\206\342\200\215\342\231\200\357\270\217", 1, 1, "donna con gesto OK|d\342\200\231accordo|donna|gesto|ok", "woman gesturing OK|gesture|hand|OK|woman"},
-    {"\360\237\222\201", 1, 1, "persona al punto informazioni|assistenza|informazioni|persone", "person tipping hand|hand|help|information|sassy|tipping"},
-    {"\360\237\222\201\342\200\215\342\231\202\357\270\217", 1, 1, "uomo al punto informazioni|indicazione|informazioni|sarcastico|uomo", "man tipping hand|man|sassy|tipping hand"},
-    {"\360\237\222\201\342\200\215\342\231\200\357\270\217", 1, 1, "donna al punto informazioni|donna|indicazione|informazioni|sarcastica", "woman tipping hand|sassy|tipping hand|woman"},
-    {"\360\237\231\213", 1, 1, "persona con mano alzata|felice|gesto|mano alzata|persona", "person raising hand|gesture|hand|happy|raised"},
-    {"\360\237\231\213\342\200\215\342\231\202\357\270\217", 1, 1, "uomo con mano alzata|gesto|mano alzata|uomo", "man raising hand|gesture|man|raising hand"},
-    {"\360\237\231\213\342\200\215\342\231\200\357\270\217", 1, 1, "donna con mano alzata|donna|gesto|mano alzata", "woman raising hand|gesture|raising hand|woman"},
-    {"\360\237\247\217", 1, 1, "persona con problemi di udito|accessibilit\303\240|difficolt\303\240 uditive|problemi di udito|sordit\303\240", "deaf person|accessibility|deaf|ear|hear"},
-    {"\360\237\247\217\342\200\215\342\231\202\357\270\217", 1, 1, "uomo con problemi di udito|sordit\303\240|sordo|uomo con difficolt\303\240 uditive|uomo sordo", "deaf man|deaf|man"},
-    {"\360\237\247\217\342\200\215\342\231\200\357\270\217", 1, 1, "donna con problemi di udito|donna con difficolt\303\240 uditive|donna sorda|sorda|sordit\303\240", "deaf woman|deaf|woman"},
-    {"\360\237\231\207", 1, 1, "persona che fa un inchino profondo|gesto|mi dispiace|persona", "person bowing|apology|bow|gesture|sorry"},
-    {"\360\237\231\207\342\200\215\342\231\202\357\270\217", 1, 1, "uomo che fa inchino profondo|gesto|inchino|scuse|uomo", "man bowing|apology|bowing|favor|gesture|man|sorry"},
-    {"\360\237\231\207\342\200\215\342\231\200\357\270\217", 1, 1, "donna che fa inchino profondo|donna|gesto|inchino|scuse", "woman bowing|apology|bowing|favor|gesture|sorry|woman"},
-    {"\360\237\244\246", 1, 1, "persona esasperata|esasperazione|facepalm|incredulit\303\240|mano in fronte", "person facepalming|disbelief|exasperation|face|palm"},
-    {"\360\237\244\246\342\200\215\342\231\202\357\270\217", 1, 1, "uomo esasperato|esasperazione|facepalm|gesto|uomo", "man facepalming|disbelief|exasperation|facepalm|man"},
-    {"\360\237\244\246\342\200\215\342\231\200\357\270\217", 1, 1, "donna esasperata|donna|esasperazione|facepalm|gesto", "woman facepalming|disbelief|exasperation|facepalm|woman"},
-    {"\360\237\244\267", 1, 1, "persona che scrolla le spalle|dubbio|indifferenza|noncuranza|spalle alzate", "person shrugging|doubt|ignorance|indifference|shrug"},
-    {"\360\237\244\267\342\200\215\342\231\202\357\270\217", 1, 1, "uomo che scrolla le spalle|dubitare|gesto|indifferenza|uomo", "man shrugging|doubt|ignorance|indifference|man|shrug"},
-    {"\360\237\244\267\342\200\215\342\231\200\357\270\217", 1, 1, "donna che scrolla le spalle|donna|dubitare|gesto|indifferenza", "woman shrugging|doubt|ignorance|indifference|shrug|woman"},
-    {"\360\237\247\221\342\200\215\342\232\225\357\270\217", 1, 1, "persona che lavora nella sanit\303\240|infermiera|infermiere|medico|sanit\303\240|terapista", "health worker|doctor|healthcare|nurse|therapist"},
-    {"\360\237\221\250\342\200\215\342\232\225\357\270\217", 1, 1, "operatore sanitario|camice|dottore|ospedale|uomo", "man health worker|doctor|healthcare|man|nurse|therapist"},
-    {"\360\237\221\251\342\200\215\342\232\225\357\270\217", 1, 1, "operatrice sanitaria|camice|donna|dottoressa|ospedale", "woman health worker|doctor|healthcare|nurse|therapist|woman"},
-    {"\360\237\247\221\342\200\215\360\237\216\223", 1, 1, "studente|diploma|studentessa", "student|graduate"},
-    {"\360\237\221\250\342\200\215\360\237\216\223", 1, 1, "studente maschio|laurea|maschio|ragazzo|studente", "man student|graduate|man|student"},
-    {"\360\237\221\251\342\200\215\360\237\216\223", 1, 1, "studentessa|femmina|laurea|ragazza", "woman student|graduate|student|woman"},
-    {"\360\237\247\221\342\200\215\360\237\217\253", 1, 1, "insegnante|maestra|maestro|professore|professoressa", "teacher|instructor|professor"},
-    {"\360\237\221\250\342\200\215\360\237\217\253", 1, 1, "professore|insegnante|scuola|studio", "man teacher|instructor|man|professor|teacher"},
-    {"\360\237\221\251\342\200\215\360\237\217\253", 1, 1, "professoressa|insegnante|scuola|studio", "woman teacher|instructor|professor|teacher|woman"},
-    {"\360\237\247\221\342\200\215\342\232\226\357\270\217", 1, 1, "giudice|bilancia|giustizia", "judge|justice|scales"},
-    {"\360\237\221\250\342\200\215\342\232\226\357\270\217", 1, 1, "giudice uomo|bilancia|giudice|giustizia|uomo", "man judge|judge|justice|man|scales"},
-    {"\360\237\221\251\342\200\215\342\232\226\357\270\217", 1, 1, "giudice donna|bilancia|donna|giudice|giustizia", "woman judge|judge|justice|scales|woman"},
-    {"\360\237\247\221\342\200\215\360\237\214\276", 1, 1, "agricoltore|allevatore|contadino|giardiniere", "farmer|gardener|rancher"},
-    {"\360\237\221\250\342\200\215\360\237\214\276", 1, 1, "contadino|allevatore|fattoria|uomo", "man farmer|farmer|gardener|man|rancher"},
-    {"\360\237\221\251\342\200\215\360\237\214\276", 1, 1, "contadina|allevatrice|donna|fattoria", "woman farmer|farmer|gardener|rancher|woman"},
-    {"\360\237\247\221\342\200\215\360\237\215\263", 1, 1, "persona che cucina|chef|cuoco", "cook|chef"},
-    {"\360\237\221\250\342\200\215\360\237\215\263", 1, 1, "cuoco|chef|cucinare|uomo", "man cook|chef|cook|man"},
-    {"\360\237\221\251\342\200\215\360\237\215\263", 1, 1, "cuoca|chef|cucinare|donna", "woman cook|chef|cook|woman"},
-    {"\360\237\247\221\342\200\215\360\237\224\247", 1, 1, "meccanico|elettricista|idraulico|tecnico specializzato", "mechanic|electrician|plumber|tradesperson"},
-    {"\360\237\221\250\342\200\215\360\237\224\247", 1, 1, "meccanico uomo|chiave inglese|idraulico|meccanico|tecnico specializzato|uomo", "man mechanic|electrician|man|mechanic|plumber|tradesperson"},
-    {"\360\237\221\251\342\200\215\360\237\224\247", 1, 1, "meccanico donna|chiave inglese|donna|idraulico donna|meccanico|tecnico specializzato", "woman mechanic|electrician|mechanic|plumber|tradesperson|woman"},
-    {"\360\237\247\221\342\200\215\360\237\217\255", 1, 1, "persona che lavora in fabbrica|assemblaggio|fabbrica|industria|operaio", "factory worker|assembly|factory|industrial|worker"},
-    {"\360\237\221\250\342\200\215\360\237\217\255", 1, 1, "operaio|fabbrica|industria|uomo", "man factory worker|assembly|factory|industrial|man|worker"},
-    {"\360\237\221\251\342\200\215\360\237\217\255", 1, 1, "operaia|donna|fabbrica|industria", "woman factory worker|assembly|factory|industrial|woman|worker"},
-    {"\360\237\247\221\342\200\215\360\237\222\274", 1, 1, "persona che fa un lavoro d\342\200\231ufficio|architetto|business|impiegato|manager", "office worker|architect|business|manager|white-collar"},
-    {"\360\237\221\250\342\200\215\360\237\222\274", 1, 1, "impiegato|architetto|business|manager|ufficio|uomo", "man office worker|architect|business|man|manager|white-collar"},
-    {"\360\237\221\251\342\200\215\360\237\222\274", 1, 1, "impiegata|architetto|business|donna|manager|ufficio", "woman office worker|architect|business|manager|white-collar|woman"},
-    {"\360\237\247\221\342\200\215\360\237\224\254", 1, 1, "persona che lavora in campo scientifico|biologo|chimico|fisico|ingegnere|scienziato", "scientist|biologist|chemist|engineer|physicist"},
-    {"\360\237\221\250\342\200\215\360\237\224\254", 1, 1, "scienziato|biologia|chimica|scienza|uomo", "man scientist|biologist|chemist|engineer|man|physicist|scientist"},
-    {"\360\237\221\251\342\200\215\360\237\224\254", 1, 1, "scienziata|biologia|chimica|donna|scienza", "woman scientist|biologist|chemist|engineer|physicist|scientist|woman"},
-    {"\360\237\247\221\342\200\215\360\237\222\273", 1, 1, "persona esperta di tecnologia|inventore|programmatore|software|sviluppatore|tecnologo", "technologist|coder|developer|inventor|software"},
-    {"\360\237\221\250\342\200\215\360\237\222\273", 1, 1, "tecnologo|computer|programmatore|sviluppatore|uomo", "man technologist|coder|developer|inventor|man|software|technologist"},
-    {"\360\237\221\251\342\200\215\360\237\222\273", 1, 1, "tecnologa|computer|donna|programmatrice|sviluppatrice", "woman technologist|coder|developer|inventor|software|technologist|woman"},
-    {"\360\237\247\221\342\200\215\360\237\216\244", 1, 1, "cantante|attore|intrattenitore|rock|star", "singer|actor|entertainer|rock|star"},
-    {"\360\237\221\250\342\200\215\360\237\216\244", 1, 1, "cantante uomo|attore|cantante|musica|star", "man singer|actor|entertainer|man|rock|singer|star"},
-    {"\360\237\221\251\342\200\215\360\237\216\244", 1, 1, "cantante donna|attrice|cantante|musica|star", "woman singer|actor|entertainer|rock|singer|star|woman"},
-    {"\360\237\247\221\342\200\215\360\237\216\250", 1, 1, "artista|tavolozza", "artist|palette"},
-    {"\360\237\221\250\342\200\215\360\237\216\250", 1, 1, "artista uomo|arte|artista|pittore|uomo", "man artist|artist|man|palette"},
-    {"\360\237\221\251\342\200\215\360\237\216\250", 1, 1, "artista donna|arte|artista|donna|pittrice", "woman artist|artist|palette|woman"},
-    {"\360\237\247\221\342\200\215\342\234\210\357\270\217", 1, 1, "pilota|aereo", "pilot|plane"},
-    {"\360\237\221\250\342\200\215\342\234\210\357\270\217", 1, 1, "pilota uomo|aereo|aeroplano|pilota|uomo", "man pilot|man|pilot|plane"},
-    {"\360\237\221\251\342\200\215\342\234\210\357\270\217", 1, 1, "pilota donna|aereo|aeroplano|donna|pilota", "woman pilot|pilot|plane|woman"},
-    {"\360\237\247\221\342\200\215\360\237\232\200", 1, 1, "astronauta|razzo", "astronaut|rocket"},
-    {"\360\237\221\250\342\200\215\360\237\232\200", 1, 1, "astronauta uomo|astronauta|razzo|spazio|uomo", "man astronaut|astronaut|man|rocket"},
-    {"\360\237\221\251\342\200\215\360\237\232\200", 1, 1, "astronauta donna|astronauta|donna|razzo|spazio", "woman astronaut|astronaut|rocket|woman"},
-    {"\360\237\247\221\342\200\215\360\237\232\222", 1, 1, "pompiere|vigile del fuoco", "firefighter|firetruck"},
-    {"\360\237\221\250\342\200\215\360\237\232\222", 1, 1, "pompiere uomo|incendio|pompiere|uomo|vigile del fuoco", "man firefighter|firefighter|firetruck|man"},
-    {"\360\237\221\251\342\200\215\360\237\232\222", 1, 1, "pompiere donna|donna|incendio|pompiere|vigile del fuoco", "woman firefighter|firefighter|firetruck|woman"},
-    {"\360\237\221\256", 1, 1, "agente di polizia|agente|persone|polizia|poliziotto", "police officer|cop|officer|police"},
-    {"\360\237\221\256\342\200\215\342\231\202\357\270\217", 1, 1, "poliziotto uomo|agente|divisa|polizia|uomo", "man police officer|cop|man|officer|police"},
-    {"\360\237\221\256\342\200\215\342\231\200\357\270\217", 1, 1, "poliziotta|agente|divisa|donna|polizia", "woman police officer|cop|officer|police|woman"},
-    {"\360\237\225\265\357\270\217", 1, 1, "detective|investigatore|mistero", "detective|sleuth|spy"},
-    {"\360\237\225\265\357\270\217\342\200\215\342\231\202\357\270\217", 1, 1, "investigatore|detective|spia|uomo", "man detective|detective|man|sleuth|spy"},
-    {"\360\237\225\265\357\270\217\342\200\215\342\231\200\357\270\217", 1, 1, "investigatrice|detective|donna|spia", "woman detective|detective|sleuth|spy|woman"},
-    {"\360\237\222\202", 1, 1, "guardia", "guard"},
-    {"\360\237\222\202\342\200\215\342\231\202\357\270\217", 1, 1, "guardia uomo|guardia|maschio|uomo", "man guard|guard|man"},
-    {"\360\237\222\202\342\200\215\342\231\200\357\270\217", 1, 1, "guardia donna|donna|femmina|guardia", "woman guard|guard|woman"},
-    {"\360\237\245\267", 1, 1, "ninja|guerriero|invisibile|nascosto", "ninja|fighter|hidden|stealth"},
-    {"\360\237\221\267", 1, 1, "operaio edile|edile|operaio|persone", "construction worker|construction|hat|worker"},
-    {"\360\237\221\267\342\200\215\342\231\202\357\270\217", 1, 1, "operaio edile uomo|costruzioni|edificio|operaio|uomo", "man construction worker|construction|man|worker"},
-    {"\360\237\221\267\342\200\215\342\231\200\357\270\217", 1, 1, "operaia edile|costruzioni|donna|edificio|operaia", "woman construction worker|construction|woman|worker"},
-    {"\360\237\253\205", 1, 1, "persona con corona|monarca|nobile|re|regale|regina", "person with crown|monarch|noble|regal|royalty"},
-    {"\360\237\244\264", 1, 1, "principe", "prince"},
-    {"\360\237\221\270", 1, 1, "principessa|favola|persone", "princess|fairy tale|fantasy"},
-    {"\360\237\221\263", 1, 1, "persona con turbante|persone|turbante", "person wearing turban|turban"},
-    {"\360\237\221\263\342\200\215\342\231\202\357\270\217", 1, 1, "uomo con turbante|maschio|turbante|uomo", "man wearing turban|man|turban"},
-    {"\360\237\221\263\342\200\215\342\231\200\357\270\217", 1, 1, "donna con turbante|donna|femmina|turbante", "woman wearing turban|turban|woman"},
-    {"\360\237\221\262", 1, 1, "uomo con zucchetto cinese|persone|uomo con zucchetto|zucchetto", "person with skullcap|cap|gua pi mao|hat|person|skullcap"},
-    {"\360\237\247\225", 1, 1, "donna con velo|donna con foulard|donna con hijab", "woman with headscarf|headscarf|hijab|mantilla|tichel"},
-    {"\360\237\244\265", 1, 1, "persona in smoking|persona|smoking|sposo", "person in tuxedo|groom|person|tuxedo"},
-    {"\360\237\244\265\342\200\215\342\231\202\357\270\217", 1, 1, "uomo in smoking|smoking|uomo", "man in tuxedo|man|tuxedo"},
-    {"\360\237\244\265\342\200\215\342\231\200\357\270\217", 1, 1, "donna in smoking|donna|smoking", "woman in tuxedo|tuxedo|woman"},
-    {"\360\237\221\260", 1, 1, "persona con velo|matrimonio|persona|sposa|velo", "person with veil|bride|person|veil|wedding"},
-    {"\360\237\221\260\342\200\215\342\231\202\357\270\217", 1, 1, "sposo con velo|sposo|velo", "man with veil|man|veil"},
-    {"\360\237\221\260\342\200\215\342\231\200\357\270\217", 1, 1, "sposa con velo|sposa|velo", "woman with veil|veil|woman"},
-    {"\360\237\244\260", 1, 1, "donna incinta|donna|gravidanza|incinta", "pregnant woman|pregnant|woman"},
-    {"\360\237\253\203", 1, 1, "uomo incinto|gonfio|gravido|incinto|pancia|pieno", "pregnant man|belly|bloated|full|pregnant"},
-    {"\360\237\253\204", 1, 1, "persona incinta|gonfio|gravido|incinto|pancia|pieno", "pregnant person|belly|bloated|full|pregnant"},
-    {"\360\237\244\261", 1, 1, "allattare|allattamento|allattare al seno", "breast-feeding|baby|breast|nursing"},
-    {"\360\237\221\251\342\200\215\360\237\215\274", 1, 1, "donna che allatta|allattamento|beb\303\250|donna|nutrire", "woman feeding baby|baby|feeding|nursing|woman"},
-    {"\360\237\221\250\342\200\215\360\237\215\274", 1, 1, "uomo che allatta|allattamento|beb\303\250|nutrire|uomo", "man feeding baby|baby|feeding|man|nursing"},
-    {"\360\237\247\221\342\200\215\360\237\215\274", 1, 1, "persona che allatta|allattamento|beb\303\250|nutrire|persona", "person feeding baby|baby|feeding|nursing|person"},
-    {"\360\237\221\274", 1, 1, "angioletto|angelo|faccina|favola", "baby angel|angel|baby|face|fairy tale|fantasy"},
-    {"\360\237\216\205", 1, 1, "Babbo Natale|festa|Natale", "Santa Claus|celebration|Christmas|claus|father|santa"},
-    {"\360\237\244\266", 1, 1, "Mamma Natale|natale", "Mrs. Claus|celebration|Christmas|claus|mother|Mrs."},
-    {"\360\237\247\221\342\200\215\360\237\216\204", 1, 1, "Santa Claus|Claus, Natale", "mx claus|Claus, christmas"},
-    {"\360\237\246\270", 1, 1, "supereroe|eroina|supereroina|superpoteri", "superhero|good|hero|heroine|superpower"},
-    {"\360\237\246\270\342\200\215\342\231\202\357\270\217", 1, 1, "supereroe uomo|eroe|supereroe|uomo", "man superhero|good|hero|man|superpower"},
-    {"\360\237\246\270\342\200\215\342\231\200\357\270\217", 1, 1, "supereroina|donna|superpoteri", "woman superhero|good|hero|heroine|superpower|woman"},
-    {"\360\237\246\271", 1, 1, "supercattivo|cattivo|criminale|superpotere", "supervillain|criminal|evil|superpower|villain"},
-    {"\360\237\246\271\342\200\215\342\231\202\357\270\217", 1, 1, "supercattivo uomo|cattivo|criminale|superpotere|uomo", "man supervillain|criminal|evil|man|superpower|villain"},
-    {"\360\237\246\271\342\200\215\342\231\200\357\270\217", 1, 1, "supercattiva|cattivo|criminale|donna|superpotere", "woman supervillain|criminal|evil|superpower|villain|woman"},
-    {"\360\237\247\231", 1, 1, "mago|strega|stregone", "mage|sorcerer|sorceress|witch|wizard"},
-    {"\360\237\247\231\342\200\215\342\231\202\357\270\217", 1, 1, "mago uomo|mago|stregone", "man mage|sorcerer|wizard"},
-    {"\360\237\247\231\342\200\215\342\231\200\357\270\217", 1, 1, "maga|strega", "woman mage|sorceress|witch"},
-    {"\360\237\247\232", 1, 1, "fata|Oberon|Puck|Titania", "fairy|Oberon|Puck|Titania"},
-    {"\360\237\247\232\342\200\215\342\231\202\357\270\217", 1, 1, "folletto alato|Oberon|Puck", "man fairy|Oberon|Puck"},
-    {"\360\237\247\232\342\200\215\342\231\200\357\270\217", 1, 1, "fata donna|Titania", "woman fairy|Titania"},
-    {"\360\237\247\233", 1, 1, "vampiro|Dracula|morto vivente", "vampire|Dracula|undead"},
-    {"\360\237\247\233\342\200\215\342\231\202\357\270\217", 1, 1, "vampiro uomo|Dracula|morto vivente", "man vampire|Dracula|undead"},
-    {"\360\237\247\233\342\200\215\342\231\200\357\270\217", 1, 1, "vampira|non morto", "woman vampire|undead"},
-    {"\360\237\247\234", 1, 1, "sirena", "merperson|mermaid|merman|merwoman"},
-    {"\360\237\247\234\342\200\215\342\231\202\357\270\217", 1, 1, "tritone", "merman|Triton"},
-    {"\360\237\247\234\342\200\215\342\231\200\357\270\217", 1, 1, "sirena donna|sirena", "mermaid|merwoman"},
-    {"\360\237\247\235", 1, 1, "elfo|magico", "elf|magical"},
-    {"\360\237\247\235\342\200\215\342\231\202\357\270\217", 1, 1, "elfo uomo|magico", "man elf|magical"},
-    {"\360\237\247\235\342\200\215\342\231\200\357\270\217", 1, 1, "elfo donna|magico", "woman elf|magical"},
-    {"\360\237\247\236", 1, 0, "genio|djinn", "genie|djinn"},
-    {"\360\237\247\236\342\200\215\342\231\202\357\270\217", 1, 0, "genio uomo|djinn", "man genie|djinn"},
-    {"\360\237\247\236\342\200\215\342\231\200\357\270\217", 1, 0, "genio donna|djinn", "woman genie|djinn"},
-    {"\360\237\247\237", 1, 0, "zombie|morto vivente", "zombie|undead|walking dead"},
-    {"\360\237\247\237\342\200\215\342\231\202\357\270\217", 1, 0, "zombie uomo|morto vivente", "man zombie|undead|walking dead"},
-    {"\360\237\247\237\342\200\215\342\231\200\357\270\217", 1, 0, "zombie donna|morto vivente", "woman zombie|undead|walking dead"},
-    {"\360\237\247\214", 1, 0, "troll|fantasia|favola|fiaba|mostro", "troll|fairy tale|fantasy|monster"},
-    {"\360\237\222\206", 1, 1, "persona che riceve un massaggio|centro estetico|massaggio|massaggio facciale", "person getting massage|face|massage|salon"},
-    {"\360\237\222\206\342\200\215\342\231\202\357\270\217", 1, 1, "uomo che riceve un massaggio|faccia|massaggio|massaggio al viso per uomo|uomo|viso", "man getting massage|face|man|massage"},
-    {"\360\237\222\206\342\200\215\342\231\200\357\270\217", 1, 1, "donna che riceve un massaggio|donna|faccia|massaggio|massaggio al viso per donna|viso", "woman getting massage|face|massage|woman"},
-    {"\360\237\222\207", 1, 1, "taglio di capelli|bellezza|salone|salone di bellezza", "person getting haircut|barber|beauty|haircut|parlor"},
-    {"\360\237\222\207\342\200\215\342\231\202\357\270\217", 1, 1, "taglio di capelli per uomo|bellezza|taglio di capelli|uomo", "man getting haircut|haircut|man"},
-    {"\360\237\222\207\342\200\215\342\231\200\357\270\217", 1, 1, "taglio di capelli per donna|bellezza|donna|taglio di capelli", "woman getting haircut|haircut|woman"},
-    {"\360\237\232\266", 1, 1, "pedone|camminare|passeggiata|uomo", "person walking|hike|walk|walking"},
-    {"\360\237\232\266\342\200\215\342\231\202\357\270\217", 1, 1, "uomo che cammina|camminare|passeggiata|pedone|uomo", "man walking|hike|man|walk"},
-    {"\360\237\232\266\342\200\215\342\231\200\357\270\217", 1, 1, "donna che cammina|camminare|donna|passeggiata|pedone", "woman walking|hike|walk|woman"},
-    {"\360\237\247\215", 1, 1, "persona in piedi|in piedi|stare in piedi", "person standing|stand|standing"},
-    {"\360\237\247\215\342\200\215\342\231\202\357\270\217", 1, 1, "uomo in piedi|in piedi|uomo", "man standing|man|standing"},
-    {"\360\237\247\215\342\200\215\342\231\200\357\270\217", 1, 1, "donna in piedi|donna|in piedi", "woman standing|standing|woman"},
-    {"\360\237\247\216", 1, 1, "persona inginocchiata|in ginocchio|inginocchiarsi", "person kneeling|kneel|kneeling"},
-    {"\360\237\247\216\342\200\215\342\231\202\357\270\217", 1, 1, "uomo inginocchiato|in ginocchio|inginocchiarsi|uomo", "man kneeling|kneeling|man"},
-    {"\360\237\247\216\342\200\215\342\231\200\357\270\217", 1, 1, "donna inginocchiata|donna|in ginocchio|inginocchiarsi", "woman kneeling|kneeling|woman"},
-    {"\360\237\247\221\342\200\215\360\237\246\257", 1, 1, "persona con bastone di orientamento|accessibilit\303\240|cecit\303\240", "person with white cane|accessibility|blind"},
-    {"\360\237\221\250\342\200\215\360\237\246\257", 1, 1, "uomo con bastone bianco di orientamento|accessibilit\303\240|cecit\303\240|ciechi|cieco|ipovedente|ipovedenti|non vedente|non vedenti|uomo", "man with white cane|accessibility|blind|man"},
-    {"\360\237\221\251\342\200\215\360\237\246\257", 1, 1, "donna con bastone bianco di orientamento|accessibilit\303\240|cecit\303\240|cieca|cieche|donna non vedente|donne non vedenti|ipovedente|ipovedenti", "woman with white cane|accessibility|blind|woman"},
-    {"\360\237\247\221\342\200\215\360\237\246\274", 1, 1, "persona su sedia a rotelle motorizzata|accessibilit\303\240|sedia a rotelle", "person in motorized wheelchair|accessibility|wheelchair"},
-    {"\360\237\221\250\342\200\215\360\237\246\274", 1, 1, "uomo su sedia a rotelle motorizzata|accessibilit\303\240|uomo in carrozzina|uomo in sedia a rotelle", "man in motorized wheelchair|accessibility|man|wheelchair"},
-    {"\360\237\221\251\342\200\215\360\237\246\274", 1, 1, "donna su sedia a rotelle motorizzata|accessibilit\303\240|donna in carrozzina|donna in sedia a rotelle", "woman in motorized wheelchair|accessibility|wheelchair|woman"},
-    {"\360\237\247\221\342\200\215\360\237\246\275", 1, 1, "persona su sedia a rotelle manuale|accessibilit\303\240|sedia a rotelle", "person in manual wheelchair|accessibility|wheelchair"},
-    {"\360\237\221\250\342\200\215\360\237\246\275", 1, 1, "uomo su sedia a rotelle manuale|accessibilit\303\240|uomo in carrozzina|uomo in sedia a rotelle", "man in manual wheelchair|accessibility|man|wheelchair"},
-    {"\360\237\221\251\342\200\215\360\237\246\275", 1, 1, "donna su sedia a rotelle manuale|accessibilit\303\240|donna in carrozzina|donna in sedia a rotelle", "woman in manual wheelchair|accessibility|wheelchair|woman"},
-    {"\360\237\217\203", 1, 1, "persona che corre|corsa|maratona|sport", "person running|marathon|running"},
-    {"\360\237\217\203\342\200\215\342\231\202\357\270\217", 1, 1, "uomo che corre|correre|corsa|sport|uomo", "man running|man|marathon|racing|running"},
-    {"\360\237\217\203\342\200\215\342\231\200\357\270\217", 1, 1, "donna che corre|correre|corsa|donna|sport", "woman running|marathon|racing|running|woman"},
-    {"\360\237\222\203", 1, 1, "donna che balla|ballare|donna", "woman dancing|dance|dancing|woman"},
-    {"\360\237\225\272", 1, 1, "uomo che balla|ballare|uomo", "man dancing|dance|dancing|man"},
-    {"\360\237\225\264\357\270\217", 1, 1, "uomo con completo che levita|uomo|uomo elegante che levita|vestito elegante", "person in suit levitating|business|person|suit"},
-    {"\360\237\221\257", 1, 0, "persone con orecchie da coniglio|donna|orecchie da coniglio|persone|ragazza", "people with bunny ears|bunny ear|dancer|partying"},
-    {"\360\237\221\257\342\200\215\342\231\202\357\270\217", 1, 0, "uomini con orecchie da coniglio|ballerino|orecchie da coniglio|party|uomo", "men with bunny ears|bunny ear|dancer|men|partying"},
-    {"\360\237\221\257\342\200\215\342\231\200\357\270\217", 1, 0, "donne con orecchie da coniglio|ballerina|donna|orecchie da coniglio|party", "women with bunny ears|bunny ear|dancer|partying|women"},
-    {"\360\237\247\226", 1, 1, "persona in sauna|bagno turco|sauna", "person in steamy room|sauna|steam room"},
-    {"\360\237\247\226\342\200\215\342\231\202\357\270\217", 1, 1, "uomo in sauna|bagno turco|sauna", "man in steamy room|sauna|steam room"},
-    {"\360\237\247\226\342\200\215\342\231\200\357\270\217", 1, 1, "donna in sauna|bagno turco|sauna", "woman in steamy room|sauna|steam room"},
-    {"\360\237\247\227", 1, 1, "persona che scala|scalatore", "person climbing|climber"},
-    {"\360\237\247\227\342\200\215\342\231\202\357\270\217", 1, 1, "scalatore|uomo che scala", "man climbing|climber"},
-    {"\360\237\247\227\342\200\215\342\231\200\357\270\217", 1, 1, "scalatrice|donna che scala", "woman climbing|climber"},
-    {"\360\237\244\272", 1, 0, "schermidore|fioretto|persona|scherma|spada", "person fencing|fencer|fencing|sword"},
-    {"\360\237\217\207", 1, 1, "ippica|cavallo|cavallo da corsa|corse|fantino", "horse racing|horse|jockey|racehorse|racing"},
-    {"\342\233\267\357\270\217", 1, 0, "sciatore|neve|sci|settimana bianca|sport", "skier|ski|snow"},
-    {"\360\237\217\202", 1, 1, "persona sullo snowboard|snowboard|sport|uomo sullo snowboard", "snowboarder|ski|snow|snowboard"},
-    {"\360\237\217\214\357\270\217", 1, 1, "persona che gioca a golf|buca|giocatore di golf|mazza|pallina|tiro", "person golfing|ball|golf"},
-    {"\360\237\217\214\357\270\217\342\200\215\342\231\202\357\270\217", 1, 1, "golfista uomo|golf|mazza|sport|uomo", "man golfing|golf|man"},
-    {"\360\237\217\214\357\270\217\342\200\215\342\231\200\357\270\217", 1, 1, "golfista donna|donna|golf|mazza|sport", "woman golfing|golf|woman"},
-    {"\360\237\217\204", 1, 1, "persona che fa surf|sport", "person surfing|surfing"},
-    {"\360\237\217\204\342\200\215\342\231\202\357\270\217", 1, 1, "surfista uomo|sport|surf|tavola da surf|uomo", "man surfing|man|surfing"},
-    {"\360\237\217\204\342\200\215\342\231\200\357\270\217", 1, 1, "surfista donna|donna|sport|surf|tavola da surf", "woman surfing|surfing|woman"},
-    {"\360\237\232\243", 1, 1, "persona in barca a remi|barca|persona|remi", "person rowing boat|boat|rowboat"},
-    {"\360\237\232\243\342\200\215\342\231\202\357\270\217", 1, 1, "uomo in barca a remi|barca|remi|uomo", "man rowing boat|boat|man|rowboat"},
-    {"\360\237\232\243\342\200\215\342\231\200\357\270\217", 1, 1, "donna in barca a remi|barca|donna|remi", "woman rowing boat|boat|rowboat|woman"},
-    {"\360\237\217\212", 1, 1, "persona che nuota|nuotare|nuoto|sport", "person swimming|swim"},
-    {"\360\237\217\212\342\200\215\342\231\202\357\270\217", 1, 1, "nuotatore|nuoto|piscina|sport|uomo", "man swimming|man|swim"},
-    {"\360\237\217\212\342\200\215\342\231\200\357\270\217", 1, 1, "nuotatrice|donna|nuoto|piscina|sport", "woman swimming|swim|woman"},
-    {"\342\233\271\357\270\217", 1, 1, "persona che fa rimbalzare una palla|basket|campo|giocatore|palla", "person bouncing ball|ball"},
-    {"\342\233\271\357\270\217\342\200\215\342\231\202\357\270\217", 1, 1, "uomo che fa rimbalzare una palla|palla|sport|uomo", "man bouncing ball|ball|man"},
-    {"\342\233\271\357\270\217\342\200\215\342\231\200\357\270\217", 1, 1, "donna che fa rimbalzare una palla|donna|palla|sport", "woman bouncing ball|ball|woman"},
-    {"\360\237\217\213\357\270\217", 1, 1, "persona che solleva pesi|bilanciere|pesi massimi|sollevamento pesi|sport", "person lifting weights|lifter|weight"},
-    {"\360\237\217\213\357\270\217\342\200\215\342\231\202\357\270\217", 1, 1, "uomo che solleva pesi|bilanciere|pesi|sport|uomo", "man lifting weights|man|weight lifter"},
-    {"\360\237\217\213\357\270\217\342\200\215\342\231\200\357\270\217", 1, 1, "donna che solleva pesi|bilanciere|donna|pesi|sport", "woman lifting weights|weight lifter|woman"},
-    {"\360\237\232\264", 1, 1, "ciclista|bici", "person biking|bicycle|biking|cyclist"},
-    {"\360\237\232\264\342\200\215\342\231\202\357\270\217", 1, 1, "ciclista uomo|bici|bicicletta|ciclista|sport", "man biking|bicycle|biking|cyclist|man"},
-    {"\360\237\232\264\342\200\215\342\231\200\357\270\217", 1, 1, "ciclista donna|bici|bicicletta|ciclista|sport", "woman biking|bicycle|biking|cyclist|woman"},
-    {"\360\237\232\265", 1, 1, "ciclista di mountain bike|ciclista|mountain bike", "person mountain biking|bicycle|bicyclist|bike|cyclist|mountain"},
-    {"\360\237\232\265\342\200\215\342\231\202\357\270\217", 1, 1, "ciclista uomo di mountain bike|bici|bicicletta|mountain bike|sport", "man mountain biking|bicycle|bike|cyclist|man|mountain"},
-    {"\360\237\232\265\342\200\215\342\231\200\357\270\217", 1, 1, "ciclista donna di mountain bike|bici|bicicletta|mountain bike|sport", "woman mountain biking|bicycle|bike|biking|cyclist|mountain|woman"},
-    {"\360\237\244\270", 1, 1, "persona che fa la ruota|ginnasta|ginnastica|persona|ruota", "person cartwheeling|cartwheel|gymnastics"},
-    {"\360\237\244\270\342\200\215\342\231\202\357\270\217", 1, 1, "uomo che fa la ruota|ginnastica|ruota|sport|uomo", "man cartwheeling|cartwheel|gymnastics|man"},
-    {"\360\237\244\270\342\200\215\342\231\200\357\270\217", 1, 1, "donna che fa la ruota|donna|ginnastica|ruota|sport", "woman cartwheeling|cartwheel|gymnastics|woman"},
-    {"\360\237\244\274", 1, 0, "persone che fanno la lotta|persone|sport|wrestler|wrestling", "people wrestling|wrestle|wrestler"},
-    {"\360\237\244\274\342\200\215\342\231\202\357\270\217", 1, 0, "lottatori|lotta|sport|uomo|wrestling", "men wrestling|men|wrestle"},
-    {"\360\237\244\274\342\200\215\342\231\200\357\270\217", 1, 0, "lottatrici|donna|lotta|sport|wrestling", "women wrestling|women|wrestle"},
-    {"\360\237\244\275", 1, 1, "persona che gioca a pallanuoto|acqua|pallanuoto|persona|piscina", "person playing water polo|polo|water"},
-    {"\360\237\244\275\342\200\215\342\231\202\357\270\217", 1, 1, "pallanuotista uomo|pallanuoto|piscina|sport|uomo", "man playing water polo|man|water polo"},
-    {"\360\237\244\275\342\200\215\342\231\200\357\270\217", 1, 1, "pallanuotista donna|donna|pallanuoto|piscina|sport", "woman playing water polo|water polo|woman"},
-    {"\360\237\244\276", 1, 1, "persona che gioca a pallamano|palla|pallamano|persona|sport", "person playing handball|ball|handball"},
-    {"\360\237\244\276\342\200\215\342\231\202\357\270\217", 1, 1, "pallamanista uomo|pallamano|sport|uomo", "man playing handball|handball|man"},
-    {"\360\237\244\276\342\200\215\342\231\200\357\270\217", 1, 1, "pallamanista donna|donna|pallamano|sport", "woman playing handball|handball|woman"},
-    {"\360\237\244\271", 1, 1, "persona che fa giocoleria|abilit\303\240|equilibrio|giocoliere", "person juggling|balance|juggle|multitask|skill"},
-    {"\360\237\244\271\342\200\215\342\231\202\357\270\217", 1, 1, "giocoliere uomo|abilit\303\240|equilibrio|giocoliere|uomo", "man juggling|juggling|man|multitask"},
-    {"\360\237\244\271\342\200\215\342\231\200\357\270\217", 1, 1, "giocoliere donna|abilit\303\240|donna|equilibrio|giocoliere", "woman juggling|juggling|multitask|woman"},
-    {"\360\237\247\230", 1, 1, "persona in posizione del loto|meditazione|yoga", "person in lotus position|meditation|yoga"},
-    {"\360\237\247\230\342\200\215\342\231\202\357\270\217", 1, 1, "uomo in posizione del loto|meditazione|yoga", "man in lotus position|meditation|yoga"},
-    {"\360\237\247\230\342\200\215\342\231\200\357\270\217", 1, 1, "donna in posizione del loto|meditazione|yoga", "woman in lotus position|meditation|yoga"},
-    {"\360\237\233\200", 1, 1, "persona che fa il bagno|fare il bagno|lavarsi", "person taking bath|bath|bathtub"},
-    {"\360\237\233\214", 1, 1, "persona a letto|dormire|hotel|letto|notte", "person in bed|good night|hotel|sleep"},
-    {"\360\237\247\221\342\200\215\360\237\244\235\342\200\215\360\237\247\221", 1, 0, "persone che si tengono per mano|coppia|coppia che si tiene per mano|coppia per mano|tenersi per mano", "people holding hands|couple|hand|hold|holding hands|person"},
-    {"\360\237\221\255", 1, 1, "due donne che si tengono per mano|coppia|due donne per mano|tenersi per mano", "women holding hands|couple|hand|holding hands|women"},
-    {"\360\237\221\253", 1, 1, "uomo e donna che si tengono per mano|coppia|tenersi per mano|uomo|uomo e donna per mano", "woman and man holding hands|couple|hand|hold|holding hands|man|woman"},
-    {"\360\237\221\254", 1, 1, "due uomini che si tengono per mano|coppia|due uomini per mano|persone|tenersi per mano", "men holding hands|couple|Gemini|holding hands|man|men|twins|zodiac"},
-    {"\360\237\222\217", 1, 1, "bacio tra coppia|baciarsi|coppia|coppietta|persone", "kiss|couple"},
-    {"\360\237\221\251\342\200\215\342\235\244\357\270\217\342\200\215\360\237\222\213\342\200\215\360\237\221\250", 1, 0, "bacio tra coppia: donna e uomo|baciarsi|bacio tra coppia|coppia|coppietta|donna|persone|uomo", "kiss: woman, man|couple|kiss|man|woman"},
-    {"\360\237\221\250\342\200\215\342\235\244\357\270\217\342\200\215\360\237\222\213\342\200\215\360\237\221\250", 1, 0, "bacio tra coppia: uomo e uomo|baciarsi|bacio tra coppia|coppia|coppietta|persone|uomo", "kiss: man, man|couple|kiss|man"},
-    {"\360\237\221\251\342\200\215\342\235\244\357\270\217\342\200\215\360\237\222\213\342\200\215\360\237\221\251", 1, 0, "bacio tra coppia: donna e donna|baciarsi|bacio tra coppia|coppia|coppietta|donna|persone", "kiss: woman, woman|couple|kiss|woman"},
-    {"\360\237\222\221", 1, 1, "coppia con cuore|cuore|persone|romanticismo", "couple with heart|couple|love"},
-    {"\360\237\221\251\342\200\215\342\235\244\357\270\217\342\200\215\360\237\221\250", 1, 0, "coppia con cuore: donna e uomo|coppia con cuore|cuore|donna|persone|romanticismo|uomo", "couple with heart: woman, man|couple|couple with heart|love|man|woman"},
-    {"\360\237\221\250\342\200\215\342\235\244\357\270\217\342\200\215\360\237\221\250", 1, 0, "coppia con cuore: uomo e uomo|coppia con cuore|cuore|persone|romanticismo|uomo", "couple with heart: man, man|couple|couple with heart|love|man"},
-    {"\360\237\221\251\342\200\215\342\235\244\357\270\217\342\200\215\360\237\221\251", 1, 0, "coppia con cuore: donna e donna|coppia con cuore|cuore|donna|persone|romanticismo", "couple with heart: woman, woman|couple|couple with heart|love|woman"},
-    {"\360\237\221\252", 1, 0, "famiglia|bambino|mamma|pap\303\240|persone", "family"},
-    {"\360\237\221\250\342\200\215\360\237\221\251\342\200\215\360\237\221\246", 1, 0, "famiglia: uomo, donna e bambino|bambino|donna|famiglia|mamma|pap\303\240|persone|uomo", "family: man, woman, boy|boy|family|man|woman"},
-    {"\360\237\221\250\342\200\215\360\237\221\251\342\200\215\360\237\221\247", 1, 0, "famiglia: uomo, donna e bambina|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone|uomo", "family: man, woman, girl|family|girl|man|woman"},
-    {"\360\237\221\250\342\200\215\360\237\221\251\342\200\215\360\237\221\247\342\200\215\360\237\221\246", 1, 0, "famiglia: uomo, donna, bambina e bambino|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone|uomo", "family: man, woman, girl, boy|boy|family|girl|man|woman"},
-    {"\360\237\221\250\342\200\215\360\237\221\251\342\200\215\360\237\221\246\342\200\215\360\237\221\246", 1, 0, "famiglia: uomo, donna, bambino e bambino|bambino|donna|famiglia|mamma|pap\303\240|persone|uomo", "family: man, woman, boy, boy|boy|family|man|woman"},
-    {"\360\237\221\250\342\200\215\360\237\221\251\342\200\215\360\237\221\247\342\200\215\360\237\221\247", 1, 0, "famiglia: uomo, donna, bambina e bambina|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone|uomo", "family: man, woman, girl, girl|family|girl|man|woman"},
-    {"\360\237\221\250\342\200\215\360\237\221\250\342\200\215\360\237\221\246", 1, 0, "famiglia: uomo, uomo e bambino|bambino|famiglia|mamma|pap\303\240|persone|uomo", "family: man, man, boy|boy|family|man"},
-    {"\360\237\221\250\342\200\215\360\237\221\250\342\200\215\360\237\221\247", 1, 0, "famiglia: uomo, uomo e bambina|bambina|bambino|famiglia|mamma|pap\303\240|persone|uomo", "family: man, man, girl|family|girl|man"},
-    {"\360\237\221\250\342\200\215\360\237\221\250\342\200\215\360\237\221\247\342\200\215\360\237\221\246", 1, 0, "famiglia: uomo, uomo, bambina e bambino|bambina|bambino|famiglia|mamma|pap\303\240|persone|uomo", "family: man, man, girl, boy|boy|family|girl|man"},
-    {"\360\237\221\250\342\200\215\360\237\221\250\342\200\215\360\237\221\246\342\200\215\360\237\221\246", 1, 0, "famiglia: uomo, uomo, bambino e bambino|bambino|famiglia|mamma|pap\303\240|persone|uomo", "family: man, man, boy, boy|boy|family|man"},
-    {"\360\237\221\250\342\200\215\360\237\221\250\342\200\215\360\237\221\247\342\200\215\360\237\221\247", 1, 0, "famiglia: uomo, uomo, bambina e bambina|bambina|bambino|famiglia|mamma|pap\303\240|persone|uomo", "family: man, man, girl, girl|family|girl|man"},
-    {"\360\237\221\251\342\200\215\360\237\221\251\342\200\215\360\237\221\246", 1, 0, "famiglia: donna, donna e bambino|bambino|donna|famiglia|mamma|pap\303\240|persone", "family: woman, woman, boy|boy|family|woman"},
-    {"\360\237\221\251\342\200\215\360\237\221\251\342\200\215\360\237\221\247", 1, 0, "famiglia: donna, donna e bambina|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone", "family: woman, woman, girl|family|girl|woman"},
-    {"\360\237\221\251\342\200\215\360\237\221\251\342\200\215\360\237\221\247\342\200\215\360\237\221\246", 1, 0, "famiglia: donna, donna, bambina e bambino|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone", "family: woman, woman, girl, boy|boy|family|girl|woman"},
-    {"\360\237\221\251\342\200\215\360\237\221\251\342\200\215\360\237\221\246\342\200\215\360\237\221\246", 1, 0, "famiglia: donna, donna, bambino e bambino|bambino|donna|famiglia|mamma|pap\303\240|persone", "family: woman, woman, boy, boy|boy|family|woman"},
-    {"\360\237\221\251\342\200\215\360\237\221\251\342\200\215\360\237\221\247\342\200\215\360\237\221\247", 1, 0, "famiglia: donna, donna, bambina e bambina|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone", "family: woman, woman, girl, girl|family|girl|woman"},
-    {"\360\237\221\250\342\200\215\360\237\221\246", 1, 0, "famiglia: uomo e bambino|bambino|famiglia|mamma|pap\303\240|persone|uomo", "family: man, boy|boy|family|man"},
-    {"\360\237\221\250\342\200\215\360\237\221\246\342\200\215\360\237\221\246", 1, 0, "famiglia: uomo, bambino e bambino|bambino|famiglia|mamma|pap\303\240|persone|uomo", "family: man, boy, boy|boy|family|man"},
-    {"\360\237\221\250\342\200\215\360\237\221\247", 1, 0, "famiglia: uomo e bambina|bambina|bambino|famiglia|mamma|pap\303\240|persone|uomo", "family: man, girl|family|girl|man"},
-    {"\360\237\221\250\342\200\215\360\237\221\247\342\200\215\360\237\221\246", 1, 0, "famiglia: uomo, bambina e bambino|bambina|bambino|famiglia|mamma|pap\303\240|persone|uomo", "family: man, girl, boy|boy|family|girl|man"},
-    {"\360\237\221\250\342\200\215\360\237\221\247\342\200\215\360\237\221\247", 1, 0, "famiglia: uomo, bambina e bambina|bambina|bambino|famiglia|mamma|pap\303\240|persone|uomo", "family: man, girl, girl|family|girl|man"},
-    {"\360\237\221\251\342\200\215\360\237\221\246", 1, 0, "famiglia: donna e bambino|bambino|donna|famiglia|mamma|pap\303\240|persone", "family: woman, boy|boy|family|woman"},
-    {"\360\237\221\251\342\200\215\360\237\221\246\342\200\215\360\237\221\246", 1, 0, "famiglia: donna, bambino e bambino|bambino|donna|famiglia|mamma|pap\303\240|persone", "family: woman, boy, boy|boy|family|woman"},
-    {"\360\237\221\251\342\200\215\360\237\221\247", 1, 0, "famiglia: donna e bambina|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone", "family: woman, girl|family|girl|woman"},
-    {"\360\237\221\251\342\200\215\360\237\221\247\342\200\215\360\237\221\246", 1, 0, "famiglia: donna, bambina e bambino|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone", "family: woman, girl, boy|boy|family|girl|woman"},
-    {"\360\237\221\251\342\200\215\360\237\221\247\342\200\215\360\237\221\247", 1, 0, "famiglia: donna, bambina e bambina|bambina|bambino|donna|famiglia|mamma|pap\303\240|persone", "family: woman, girl, girl|family|girl|woman"},
-    {"\360\237\227\243\357\270\217", 1, 0, "persona che parla|parlare|persona|profilo", "speaking head|face|head|silhouette|speak|speaking"},
-    {"\360\237\221\244", 1, 0, "profilo di persona|persona|profilo", "bust in silhouette|bust|silhouette"},
-    {"\360\237\221\245", 1, 0, "profilo di due persone|persone|profilo", "busts in silhouette|bust|silhouette"},
-    {"\360\237\253\202", 1, 0, "persone che si abbracciano|abbraccio|addio|ciao|grazie", "people hugging|goodbye|hello|hug|thanks"},
-    {"\360\237\221\243", 1, 0, "impronta di piedi|corpo|impronta|piede", "footprints|clothing|footprint|print"},
-    {"\360\237\220\265", 2, 0, "muso di scimmia|animale|faccina|scimmia", "monkey face|face|monkey"},
-    {"\360\237\220\222", 2, 0, "scimmia|animale", "monkey"},
-    {"\360\237\246\215", 2, 0, "gorilla|animale", "gorilla"},
-    {"\360\237\246\247", 2, 0, "orangotango|orango|scimmia|scimmione", "orangutan|ape"},
-    {"\360\237\220\266", 2, 0, "muso di cane|animale|cane|faccina", "dog face|dog|face|pet"},
-    {"\360\237\220\225", 2, 0, "cane|animale|cucciolo", "dog|pet"},
-    {"\360\237\246\256", 2, 0, "cane guida|accessibilit\303\240|cane da accompagnamento|non vedenti", "guide dog|accessibility|blind|guide"},
-    {"\360\237\220\225\342\200\215\360\237\246\272", 2, 0, "cane da assistenza|accessibilit\303\240|cane d\342\200\231assistenza|cane di servizio", "service dog|accessibility|assistance|dog|service"},
-    {"\360\237\220\251", 2, 0, "barboncino|animale|cane", "poodle|dog"},
-    {"\360\237\220\272", 2, 0, "lupo|animale|faccina|muso di lupo", "wolf|face"},
-    {"\360\237\246\212", 2, 0, "volpe|animale|faccina volpe|muso di volpe", "fox|face"},
-    {"\360\237\246\235", 2, 0, "procione|animale furbo|curiosit\303\240|furbizia", "raccoon|curious|sly"},
-    {"\360\237\220\261", 2, 0, "muso di gatto|animale|faccina|gatto", "cat face|cat|face|pet"},
-    {"\360\237\220\210", 2, 0, "gatto|animale", "cat|pet"},
-    {"\360\237\220\210\342\200\215\342\254\233", 2, 0, "gatto nero|gatto|nero|sfortuna", "black cat|black|cat|unlucky"},
-    {"\360\237\246\201", 2, 0, "leone|faccina|muso di leone|segno zodiacale", "lion|face|Leo|zodiac"},
-    {"\360\237\220\257", 2, 0, "muso di tigre|animale|faccina|tigre", "tiger face|face|tiger"},
-    {"\360\237\220\205", 2, 0, "tigre|animale", "tiger"},
-    {"\360\237\220\206", 2, 0, "leopardo|animale", "leopard"},
-    {"\360\237\220\264", 2, 0, "muso di cavallo|animale|cavallo|faccina", "horse face|face|horse"},
-    {"\360\237\253\216", 2, 0, "moose", "moose"},
-    {"\360\237\253\217", 2, 0, "donkey", "donkey"},
-    {"\360\237\220\216", 2, 0, "cavallo|animale|cavallo da corsa|corse", "horse|equestrian|racehorse|racing"},
-    {"\360\237\246\204", 2, 0, "unicorno|faccina", "unicorn|face"},
-    {"\360\237\246\223", 2, 0, "zebra|strisce", "zebra|stripe"},
-    {"\360\237\246\214", 2, 0, "cervo|animale", "deer"},
-    {"\360\237\246\254", 2, 0, "bisonte|mandria", "bison|buffalo|herd|wisent"},
-    {"\360\237\220\256", 2, 0, "muso di mucca|animale|faccina|mucca", "cow face|cow|face"},
-    {"\360\237\220\202", 2, 0, "bue|animale|segno zodiacale del toro|toro", "ox|bull|Taurus|zodiac"},
-    {"\360\237\220\203", 2, 0, "bufalo d\342\200\231acqua|animale", "water buffalo|buffalo|water"},
-    {"\360\237\220\204", 2, 0, "mucca|animale", "cow"},
-    {"\360\237\220\267", 2, 0, "muso di maiale|animale|faccina|maiale", "pig face|face|pig"},
-    {"\360\237\220\226", 2, 0, "maiale|scrofa", "pig|sow"},
-    {"\360\237\220\227", 2, 0, "cinghiale|animale", "boar|pig"},
-    {"\360\237\220\275", 2, 0, "naso da maiale|animale|faccina|maiale|naso", "pig nose|face|nose|pig"},
-    {"\360\237\220\217", 2, 0, "montone|animale|ariete|segno zodiacale dell\342\200\231ariete", "ram|Aries|male|sheep|zodiac"},
-    {"\360\237\220\221", 2, 0, "pecora|animale", "ewe|female|sheep"},
-    {"\360\237\220\220", 2, 0, "capra|animale|capricorno|segno zodiacale del capricorno", "goat|Capricorn|zodiac"},
-    {"\360\237\220\252", 2, 0, "dromedario|animale|cammello|gobba", "camel|dromedary|hump"},
-    {"\360\237\220\253", 2, 0, "cammello|animale|gobba", "two-hump camel|bactrian|camel|hump"},
-    {"\360\237\246\231", 2, 0, "lama|alpaca|lana di alpaca", "llama|alpaca|guanaco|vicu\303\261a|wool"},
-    {"\360\237\246\222", 2, 0, "giraffa|puntini", "giraffe|spots"},
-    {"\360\237\220\230", 2, 0, "elefante|animale", "elephant"},
-    {"\360\237\246\243", 2, 0, "mammut|estinzione|grande|lanoso|zanna", "mammoth|extinction|large|tusk|woolly"},
-    {"\360\237\246\217", 2, 0, "rinoceronte|animale", "rhinoceros"},
-    {"\360\237\246\233", 2, 0, "ippopotamo|ippo", "hippopotamus|hippo"},
-    {"\360\237\220\255", 2, 0, "muso di topo|animale|faccina|topo", "mouse face|face|mouse"},
-    {"\360\237\220\201", 2, 0, "topo|animale", "mouse"},
-    {"\360\237\220\200", 2, 0, "ratto|animale", "rat"},
-    {"\360\237\220\271", 2, 0, "criceto|animale|faccina|muso di criceto", "hamster|face|pet"},
-    {"\360\237\220\260", 2, 0, "muso di coniglio|animale|coniglio|faccina", "rabbit face|bunny|face|pet|rabbit"},
-    {"\360\237\220\207", 2, 0, "coniglio|animale|coniglietto", "rabbit|bunny|pet"},
-    {"\360\237\220\277\357\270\217", 2, 0, "scoiattolo|animale", "chipmunk|squirrel"},
-    {"\360\237\246\253", 2, 0, "castoro|diga", "beaver|dam"},
-    {"\360\237\246\224", 2, 0, "riccio|spinoso", "hedgehog|spiny"},
-    {"\360\237\246\207", 2, 0, "pipistrello|animale|vampiro", "bat|vampire"},
-    {"\360\237\220\273", 2, 0, "orso|animale|faccina|muso di orso", "bear|face"},
-    {"\360\237\220\273\342\200\215\342\235\204\357\270\217", 2, 0, "orso polare|bianco|orso|polare", "polar bear|arctic|bear|white"},
-    {"\360\237\220\250", 2, 0, "koala|animale", "koala|face|marsupial"},
-    {"\360\237\220\274", 2, 0, "panda|animale|faccina|muso di panda", "panda|face"},
-    {"\360\237\246\245", 2, 0, "bradipo|calma|lenta|lentezza|lento|pigra|pigrizia|pigro", "sloth|lazy|slow"},
-    {"\360\237\246\246", 2, 0, "lontra|lontra marina", "otter|fishing|playful"},
-    {"\360\237\246\250", 2, 0, "puzzola|puzza", "skunk|stink"},
-    {"\360\237\246\230", 2, 0, "canguro|animale che salta|Australia|marsupiale", "kangaroo|Australia|joey|jump|marsupial"},
-    {"\360\237\246\241", 2, 0, "tasso|infastidire|tasso del miele", "badger|honey badger|pester"},
-    {"\360\237\220\276", 2, 0, "impronte di zampe|animale|impronta|impronta di zampa", "paw prints|feet|paw|print"},
-    {"\360\237\246\203", 2, 0, "tacchino|animale", "turkey|bird"},
-    {"\360\237\220\224", 2, 0, "gallina|animale", "chicken|bird"},
-    {"\360\237\220\223", 2, 0, "gallo|animale", "rooster|bird"},
-    {"\360\237\220\243", 2, 0, "pulcino che nasce|gallina|pulcino|uovo che si schiude", "hatching chick|baby|bird|chick|hatching"},
-    {"\360\237\220\244", 2, 0, "pulcino|animale|cucciolo|gallina", "baby chick|baby|bird|chick"},
-    {"\360\237\220\245", 2, 0, "pulcino visto di fronte|animale|cucciolo|gallina|pulcino", "front-facing baby chick|baby|bird|chick"},
-    {"\360\237\220\246", 2, 0, "uccello|animale", "bird"},
-    {"\360\237\220\247", 2, 0, "pinguino|animale", "penguin|bird"},
-    {"\360\237\225\212\357\270\217", 2, 0, "colomba|pace|Pasqua|uccello|ulivo", "dove|bird|fly|peace"},
-    {"\360\237\246\205", 2, 0, "aquila|animale|uccello", "eagle|bird"},
-    {"\360\237\246\206", 2, 0, "anatra|animale|uccello", "duck|bird"},
-    {"\360\237\246\242", 2, 0, "cigno|brutto anatroccolo|uccello|volatile", "swan|bird|cygnet|ugly duckling"},
-    {"\360\237\246\211", 2, 0, "gufo|animale|fortuna|saggezza|uccello", "owl|bird|wise"},
-    {"\360\237\246\244", 2, 0, "dodo|estinzione|grande|Mauritius", "dodo|extinction|large|Mauritius"},
-    {"\360\237\252\266", 2, 0, "piuma|leggero|piumaggio|uccello|volo", "feather|bird|flight|light|plumage"},
-    {"\360\237\246\251", 2, 0, "fenicottero|fenicottero rosa|tropicale", "flamingo|flamboyant|tropical"},
-    {"\360\237\246\232", 2, 0, "pavone|pavoneggiarsi|uccello|volatile", "peacock|bird|ostentatious|peahen|proud"},
-    {"\360\237\246\234", 2, 0, "pappagallo|pirati|uccello parlante", "parrot|bird|pirate|talk"},
-    {"\360\237\252\275", 2, 0, "wing", "wing"},
-    {"\360\237\220\246\342\200\215\342\254\233", 2, 0, "black bird", "black bird"},
-    {"\360\237\252\277", 2, 0, "goose", "goose"},
-    {"\360\237\220\270", 2, 0, "rana|animale|faccina|muso di rana", "frog|face"},
-    {"\360\237\220\212", 2, 0, "coccodrillo|animale", "crocodile"},
-    {"\360\237\220\242", 2, 0, "tartaruga|animale", "turtle|terrapin|tortoise"},
-    {"\360\237\246\216", 2, 0, "lucertola|animale|rettile", "lizard|reptile"},
-    {"\360\237\220\215", 2, 0, "serpente|animale", "snake|bearer|Ophiuchus|serpent|zodiac"},
-    {"\360\237\220\262", 2, 0, "testa di drago|animale|drago|faccina", "dragon face|dragon|face|fairy tale"},
-    {"\360\237\220\211", 2, 0, "drago|animale", "dragon|fairy tale"},
-    {"\360\237\246\225", 2, 0, "sauropode|brachiosauro|brontosauro|diplodoco", "sauropod|brachiosaurus|brontosaurus|diplodocus"},
-    {"\360\237\246\226", 2, 0, "T-Rex|Tirannosauro Rex", "T-Rex|Tyrannosaurus Rex"},
-    {"\360\237\220\263", 2, 0, "balena che spruzza acqua|animale|balena|spruzzare", "spouting whale|face|spouting|whale"},
-    {"\360\237\220\213", 2, 0, "balena|animale", "whale"},
-    {"\360\237\220\254", 2, 0, "delfino|animale", "dolphin|flipper"},
-    {"\360\237\246\255", 2, 0, "foca|leone marino|otaria", "seal|sea lion"},
-    {"\360\237\220\237", 2, 0, "pesce|animale|segno zodiacale dei Pesci", "fish|Pisces|zodiac"},
-    {"\360\237\220\240", 2, 0, "pesce tropicale|animale|pesce", "tropical fish|fish|tropical"},
-    {"\360\237\220\241", 2, 0, "pesce palla|animale|pesce", "blowfish|fish"},
-    {"\360\237\246\210", 2, 0, "squalo|aggressivit\303\240|animale|pesce", "shark|fish"},
-    {"\360\237\220\231", 2, 0, "polpo|animale", "octopus"},
-    {"\360\237\220\232", 2, 0, "conchiglia|animale|conchiglia a spirale", "spiral shell|shell|spiral"},
-    {"\360\237\252\270", 2, 0, "corallo|barriera|barriera corallina|oceano", "coral|ocean|reef"},
-    {"\360\237\252\274", 2, 0, "jellyfish", "jellyfish"},
-    {"\360\237\220\214", 2, 0, "lumaca|animale", "snail"},
-    {"\360\237\246\213", 2, 0, "farfalla|animale|insetto", "butterfly|insect|pretty"},
-    {"\360\237\220\233", 2, 0, "insetto|animale|bruco|millepiedi", "bug|insect"},
-    {"\360\237\220\234", 2, 0, "formica|animale", "ant|insect"},
-    {"\360\237\220\235", 2, 0, "ape|animale", "honeybee|bee|insect"},
-    {"\360\237\252\262", 2, 0, "coleottero|cimice|insetto", "beetle|bug|insect"},
-    {"\360\237\220\236", 2, 0, "coccinella|animale", "lady beetle|beetle|insect|ladybird|ladybug"},
-    {"\360\237\246\227", 2, 0, "grillo|cavalletta", "cricket|grasshopper"},
-    {"\360\237\252\263", 2, 0, "scarafaggio|blatta|infestante|insetto", "cockroach|insect|pest|roach"},
-    {"\360\237\225\267\357\270\217", 2, 0, "ragno|animale|insetto", "spider|insect"},
-    {"\360\237\225\270\357\270\217", 2, 0, "ragnatela|ragno", "spider web|spider|web"},
-    {"\360\237\246\202", 2, 0, "scorpione|animale|segno zodiacale", "scorpion|scorpio|zodiac"},
-    {"\360\237\246\237", 2, 0, "zanzara|febbre|insetto|malaria", "mosquito|disease|fever|malaria|pest|virus"},
-    {"\360\237\252\260", 2, 0, "mosca|decomposizione|infestante|larva|malattia", "fly|disease|maggot|pest|rotting"},
-    {"\360\237\252\261", 2, 0, "verme|anellide|lombrico|parassita", "worm|annelid|earthworm|parasite"},
-    {"\360\237\246\240", 2, 0, "microbo|ameba|batteri|virus", "microbe|amoeba|bacteria|virus"},
-    {"\360\237\222\220", 2, 0, "mazzo di fiori|fiore|romanticismo", "bouquet|flower"},
-    {"\360\237\214\270", 2, 0, "fiore di ciliegio|ciliegio|fiore", "cherry blossom|blossom|cherry|flower"},
-    {"\360\237\222\256", 2, 0, "fiore bianco|fiore|simbolo ben fatto", "white flower|flower"},
-    {"\360\237\252\267", 2, 0, "loto|buddhismo|fiore|India|induismo|purezza|Vietnam", "lotus|Buddhism|flower|Hinduism|India|purity|Vietnam"},
-    {"\360\237\217\265\357\270\217", 2, 0, "rosetta|fiore", "rosette|plant"},
-    {"\360\237\214\271", 2, 0, "rosa|fiore", "rose|flower"},
-    {"\360\237\245\200", 2, 0, "fiore appassito|appassito|fiore", "wilted flower|flower|wilted"},
-    {"\360\237\214\272", 2, 0, "ibisco|fiore", "hibiscus|flower"},
-    {"\360\237\214\273", 2, 0, "girasole|fiore", "sunflower|flower|sun"},
-    {"\360\237\214\274", 2, 0, "fiore|bocciolo", "blossom|flower"},
-    {"\360\237\214\267", 2, 0, "tulipano|fiore", "tulip|flower"},
-    {"\360\237\252\273", 2, 0, "hyacinth", "hyacinth"},
-    {"\360\237\214\261", 2, 0, "germoglio|piantina", "seedling|young"},
-    {"\360\237\252\264", 2, 0, "pianta in vaso|casa|coltivare|curare|inutile|noioso|pianta", "potted plant|boring|grow|house|nurturing|plant|useless"},
-    {"\360\237\214\262", 2, 0, "albero sempreverde|albero|sempreverde", "evergreen tree|tree"},
-    {"\360\237\214\263", 2, 0, "albero deciduo|albero|caduco|deciduo", "deciduous tree|deciduous|shedding|tree"},
-    {"\360\237\214\264", 2, 0, "palma|albero", "palm tree|palm|tree"},
-    {"\360\237\214\265", 2, 0, "cactus|pianta", "cactus|plant"},
-    {"\360\237\214\276", 2, 0, "pianta di riso|riso|spiga|spiga di riso", "sheaf of rice|ear|grain|rice"},
-    {"\360\237\214\277", 2, 0, "pianta|foglia", "herb|leaf"},
-    {"\342\230\230\357\270\217", 2, 0, "trifoglio|foglia|Irlanda", "shamrock|plant"},
-    {"\360\237\215\200", 2, 0, "quadrifoglio|foglia|fortuna|quattro", "four leaf clover|4|clover|four|four-leaf clover|leaf"},
-    {"\360\237\215\201", 2, 0, "foglia d\342\200\231acero|foglia|foglia caduta", "maple leaf|falling|leaf|maple"},
-    {"\360\237\215\202", 2, 0, "foglia caduta|cadute foglia|foglie|foglie cadute", "fallen leaf|falling|leaf"},
-    {"\360\237\215\203", 2, 0, "foglia al vento|foglia|vento|vento che soffia", "leaf fluttering in wind|blow|flutter|leaf|wind"},
-    {"\360\237\252\271", 2, 0, "nido vuoto|nidificazione", "empty nest|nesting"},
-    {"\360\237\252\272", 2, 0, "nido con uova|nidificazione", "nest with eggs|nesting"},
-    {"\360\237\215\204", 2, 0, "fungo|autunno|bosco", "mushroom|toadstool"},
-    {"\360\237\215\207", 3, 0, "uva|frutta|grappolo d\342\200\231uva", "grapes|fruit|grape"},
-    {"\360\237\215\210", 3, 0, "melone|frutta", "melon|fruit"},
-    {"\360\237\215\211", 3, 0, "anguria|frutta", "watermelon|fruit"},
-    {"\360\237\215\212", 3, 0, "mandarino|arancia|frutta", "tangerine|fruit|orange"},
-    {"\360\237\215\213", 3, 0, "limone|agrume|frutta", "lemon|citrus|fruit"},
-    {"\360\237\215\214", 3, 0, "banana|frutta", "banana|fruit"},
-    {"\360\237\215\215", 3, 0, "ananas|frutta", "pineapple|fruit"},
-    {"\360\237\245\255", 3, 0, "mango|frutta|tropicale", "mango|fruit|tropical"},
-    {"\360\237\215\216", 3, 0, "mela rossa|frutta|mela|rossa", "red apple|apple|fruit|red"},
-    {"\360\237\215\217", 3, 0, "mela verde|frutta|mela|verde", "green apple|apple|fruit|green"},
-    {"\360\237\215\220", 3, 0, "pera|frutta", "pear|fruit"},
-    {"\360\237\215\221", 3, 0, "pesca|frutta", "peach|fruit"},
-    {"\360\237\215\222", 3, 0, "ciliegie|ciliegia|frutta", "cherries|berries|cherry|fruit|red"},
-    {"\360\237\215\223", 3, 0, "fragola|frutta", "strawberry|berry|fruit"},
-    {"\360\237\253\220", 3, 0, "mirtilli|bacca|blu|mirtillo", "blueberries|berry|bilberry|blue|blueberry"},
-    {"\360\237\245\235", 3, 0, "kiwi|cibo|frutta", "kiwi fruit|food|fruit|kiwi"},
-    {"\360\237\215\205", 3, 0, "pomodoro|verdura", "tomato|fruit|vegetable"},
-    {"\360\237\253\222", 3, 0, "oliva|cibo", "olive|food"},
-    {"\360\237\245\245", 3, 0, "cocco|noce di cocco|palma|pi\303\261a colada", "coconut|palm|pi\303\261a colada"},
-    {"\360\237\245\221", 3, 0, "avocado|cibo|frutta", "avocado|food|fruit"},
-    {"\360\237\215\206", 3, 0, "melanzana|verdura", "eggplant|aubergine|vegetable"},
-    {"\360\237\245\224", 3, 0, "patata|cibo|ortaggio|tubero", "potato|food|vegetable"},
-    {"\360\237\245\225", 3, 0, "carota|cibo|ortaggio|radice", "carrot|food|vegetable"},
-    {"\360\237\214\275", 3, 0, "pannocchia|granoturco|mais", "ear of corn|corn|ear|maize|maze"},
-    {"\360\237\214\266\357\270\217", 3, 0, "peperoncino|piccante", "hot pepper|hot|pepper"},
-    {"\360\237\253\221", 3, 0, "peperone|ortaggio", "bell pepper|capsicum|pepper|vegetable"},
-    {"\360\237\245\222", 3, 0, "cetriolo|cetriolino sottaceto|cibo|ortaggio", "cucumber|food|pickle|vegetable"},
-    {"\360\237\245\254", 3, 0, "verdure a foglia|bok choy|cavolo nero|kale|lattuga", "leafy green|bok choy|cabbage|kale|lettuce"},
-    {"\360\237\245\246", 3, 0, "broccoli|cavolo nero", "broccoli|wild cabbage"},
-    {"\360\237\247\204", 3, 0, "aglio|insaporire|insaporitore|spicchio d\342\200\231aglio", "garlic|flavoring"},
-    {"\360\237\247\205", 3, 0, "cipolla|insaporire|insaporitore|soffritto", "onion|flavoring"},
-    {"\360\237\245\234", 3, 0, "arachidi|arachide|cibo|frutta secca|nocciolina|noccioline", "peanuts|food|nut|peanut|vegetable"},
-    {"\360\237\253\230", 3, 0, "fagioli|cibo|legume", "beans|food|kidney|legume"},
-    {"\360\237\214\260", 3, 0, "castagna|autunno|bosco", "chestnut|plant"},
-    {"\360\237\253\232", 3, 0, "ginger root", "ginger root"},
-    {"\360\237\253\233", 3, 0, "pea pod", "pea pod"},
-    {"\360\237\215\236", 3, 0, "pane in cassetta|pancarr\303\251", "bread|loaf"},
-    {"\360\237\245\220", 3, 0, "croissant|cibo|colazione|cornetto|francese", "croissant|bread|breakfast|food|french|roll"},
-    {"\360\237\245\226", 3, 0, "baguette|cibo|filone|francese", "baguette bread|baguette|bread|food|french"},
-    {"\360\237\253\223", 3, 0, "focaccia|arepa|lavash|naan|pita", "flatbread|arepa|lavash|naan|pita"},
-    {"\360\237\245\250", 3, 0, "pretzel", "pretzel|twisted"},
-    {"\360\237\245\257", 3, 0, "bagel|panetteria|spalmare formaggio sul bagel", "bagel|bakery|breakfast|schmear"},
-    {"\360\237\245\236", 3, 0, "pancake|americano|cibo|colazione|cr\303\252pe", "pancakes|breakfast|cr\303\252pe|food|hotcake|pancake"},
-    {"\360\237\247\207", 3, 0, "waffle|gaufre", "waffle|breakfast|indecisive|iron"},
-    {"\360\237\247\200", 3, 0, "fetta di formaggio|formaggio", "cheese wedge|cheese"},
-    {"\360\237\215\226", 3, 0, "carne|carne con osso|ristorante", "meat on bone|bone|meat"},
-    {"\360\237\215\227", 3, 0, "coscia di pollo|coscia|pollo|ristorante", "poultry leg|bone|chicken|drumstick|leg|poultry"},
-    {"\360\237\245\251", 3, 0, "taglio di carne", "cut of meat|chop|lambchop|porkchop|steak"},
-    {"\360\237\245\223", 3, 0, "pancetta|bacon|carne|cibo", "bacon|breakfast|food|meat"},
-    {"\360\237\215\224", 3, 0, "hamburger|burger", "hamburger|burger"},
-    {"\360\237\215\237", 3, 0, "patatine|patatine fritte|ristorante", "french fries|french|fries"},
-    {"\360\237\215\225", 3, 0, "pizza|fetta|ristorante", "pizza|cheese|slice"},
-    {"\360\237\214\255", 3, 0, "hot dog|street food", "hot dog|frankfurter|hotdog|sausage"},
-    {"\360\237\245\252", 3, 0, "sandwich|pane", "sandwich|bread"},
-    {"\360\237\214\256", 3, 0, "taco|cucina messicana|Messico", "taco|mexican"},
-    {"\360\237\214\257", 3, 0, "burrito|cucina messicana|Messico", "burrito|mexican|wrap"},
-    {"\360\237\253\224", 3, 0, "tamale|involtino|messicano", "tamale|mexican|wrapped"},
-    {"\360\237\245\231", 3, 0, "pita farcita|falafel|gyro|kebab|ripieno", "stuffed flatbread|falafel|flatbread|food|gyro|kebab|stuffed"},
-    {"\360\237\247\206", 3, 0, "falafel|ceci|polpette di ceci", "falafel|chickpea|meatball"},
-    {"\360\237\245\232", 3, 0, "uovo|cibo", "egg|breakfast|food"},
-    {"\360\237\215\263", 3, 0, "cucinare|ristorante", "cooking|breakfast|egg|frying|pan"},
-    {"\360\237\245\230", 3, 0, "padella con cibo|casseruola|cibo|padella|paella", "shallow pan of food|casserole|food|paella|pan|shallow"},
-    {"\360\237\215\262", 3, 0, "pentola di cibo|ristorante|stufato|zuppa", "pot of food|pot|stew"},
-    {"\360\237\253\225", 3, 0, "fonduta|cioccolato|formaggio|fuso|pentola|svizzero", "fondue|cheese|chocolate|melted|pot|Swiss"},
-    {"\360\237\245\243", 3, 0, "ciotola con cucchiaio|cereali|colazione", "bowl with spoon|breakfast|cereal|congee"},
-    {"\360\237\245\227", 3, 0, "insalata verde|cibo|insalata", "green salad|food|green|salad"},
-    {"\360\237\215\277", 3, 0, "popcorn|cinema|mais", "popcorn"},
-    {"\360\237\247\210", 3, 0, "burro|latticini|latticino", "butter|dairy"},
-    {"\360\237\247\202", 3, 0, "sale|condimento|saliera", "salt|condiment|shaker"},
-    {"\360\237\245\253", 3, 0, "cibo in scatola|scatoletta", "canned food|can"},
-    {"\360\237\215\261", 3, 0, "bento box|lunch box|monoporzione|ristorante", "bento box|bento|box"},
-    {"\360\237\215\230", 3, 0, "galletta di riso|riso", "rice cracker|cracker|rice"},
-    {"\360\237\215\231", 3, 0, "onigiri|arancino di riso giapponese|polpetta di riso giapponese|ristorante", "rice ball|ball|Japanese|rice"},
-    {"\360\237\215\232", 3, 0, "riso bollito|riso|ristorante", "cooked rice|cooked|rice"},
-    {"\360\237\215\233", 3, 0, "riso al curry|curry|riso|ristorante", "curry rice|curry|rice"},
-    {"\360\237\215\234", 3, 0, "ciotola fumante|ciotola di noodle|noodle|piatto caldo|ramen|ristorante", "steaming bowl|bowl|noodle|ramen|steaming"},
-    {"\360\237\215\235", 3, 0, "spaghetti|pasta|ristorante", "spaghetti|pasta"},
-    {"\360\237\215\240", 3, 0, "patata dolce arrosto|arrosto|dolce|patata arrosto|patata dolce", "roasted sweet potato|potato|roasted|sweet"},
-    {"\360\237\215\242", 3, 0, "oden giapponese|oden|pesce|ristorante|spiedino|spiedino di pesce", "oden|kebab|seafood|skewer|stick"},
-    {"\360\237\215\243", 3, 0, "sushi|ristorante", "sushi"},
-    {"\360\237\215\244", 3, 0, "gambero fritto|gambero|ristorante", "fried shrimp|fried|prawn|shrimp|tempura"},
-    {"\360\237\215\245", 3, 0, "tortino di pesce a spirale|crocchetta di pesce|pesce|ristorante|rotolo di pesce", "fish cake with swirl|cake|fish|pastry|swirl"},
-    {"\360\237\245\256", 3, 0, "torta della luna|autunno|festival|moon cake|yuebing", "moon cake|autumn|festival|yu\303\250b\307\220ng"},
-    {"\360\237\215\241", 3, 0, "dango|dolcetto|palline di mochi|ristorante|spiedino di mochi", "dango|dessert|Japanese|skewer|stick|sweet"},
-    {"\360\237\245\237", 3, 0, "raviolo|empanada|gyoza|jiaozi|pierogi|ravioli", "dumpling|empanada|gy\305\215za|jiaozi|pierogi|potsticker"},
-    {"\360\237\245\240", 3, 0, "biscotto della fortuna|profezia", "fortune cookie|prophecy"},
-    {"\360\237\245\241", 3, 0, "confezione da asporto|scatola d\342\200\231asporto", "takeout box|oyster pail"},
-    {"\360\237\246\200", 3, 0, "granchio|cancro|segno zodiacale", "crab|Cancer|zodiac"},
-    {"\360\237\246\236", 3, 0, "aragosta|chele|crostacei|zuppa", "lobster|bisque|claws|seafood"},
-    {"\360\237\246\220", 3, 0, "gamberetto|animale|cibo|crostaceo|gambero", "shrimp|food|shellfish|small"},
-    {"\360\237\246\221", 3, 0, "calamaro|animale|cibo|mollusco|totano", "squid|food|molusc"},
-    {"\360\237\246\252", 3, 0, "ostrica|ostrea|perla", "oyster|diving|pearl"},
-    {"\360\237\215\246", 3, 0, "cono gelato|crema|gelato|ristorante", "soft ice cream|cream|dessert|ice|icecream|soft|sweet"},
-    {"\360\237\215\247", 3, 0, "granita|estate|ghiaccio|granita siciliana|Sicilia", "shaved ice|dessert|ice|shaved|sweet"},
-    {"\360\237\215\250", 3, 0, "coppa di gelato|crema|gelato|ristorante", "ice cream|cream|dessert|ice|sweet"},
-    {"\360\237\215\251", 3, 0, "ciambella|donut|ristorante", "doughnut|breakfast|dessert|donut|sweet"},
-    {"\360\237\215\252", 3, 0, "biscotto|cookie|ristorante", "cookie|dessert|sweet"},
-    {"\360\237\216\202", 3, 0, "torta di compleanno|compleanno|festa|torta", "birthday cake|birthday|cake|celebration|dessert|pastry|sweet"},
-    {"\360\237\215\260", 3, 0, "fetta di torta|fetta|ristorante|torta", "shortcake|cake|dessert|pastry|slice|sweet"},
-    {"\360\237\247\201", 3, 0, "cupcake|dolce|pasticceria", "cupcake|bakery|sweet"},
-    {"\360\237\245\247", 3, 0, "torta|apple pie|torta di mele|tortino", "pie|filling|pastry"},
-    {"\360\237\215\253", 3, 0, "cioccolato|barretta|barretta di cioccolato|ristorante", "chocolate bar|bar|chocolate|dessert|sweet"},
-    {"\360\237\215\254", 3, 0, "caramella|dolciume", "candy|dessert|sweet"},
-    {"\360\237\215\255", 3, 0, "lecca lecca|caramella|ristorante", "lollipop|candy|dessert|sweet"},
-    {"\360\237\215\256", 3, 0, "budino|pudding|ristorante", "custard|dessert|pudding|sweet"},
-    {"\360\237\215\257", 3, 0, "barattolo di miele|miele|ristorante|vaso|vaso di miele", "honey pot|honey|honeypot|pot|sweet"},
-    {"\360\237\215\274", 3, 0, "biberon|bere|latte", "baby bottle|baby|bottle|drink|milk"},
-    {"\360\237\245\233", 3, 0, "bicchiere di latte|bevanda|bicchiere|latte", "glass of milk|drink|glass|milk"},
-    {"\342\230\225", 3, 0, "bevanda calda|bevanda|caff\303\250|fumante|t\303\250 caldo", "hot beverage|beverage|coffee|drink|hot|steaming|tea"},
-    {"\360\237\253\226", 3, 0, "teiera|bere|t\303\250", "teapot|drink|pot|tea"},
-    {"\360\237\215\265", 3, 0, "tazza da t\303\250 senza manico|bere|tazza|tazza di t\303\250|t\303\250", "teacup without handle|beverage|cup|drink|tea|teacup"},
-    {"\360\237\215\266", 3, 0, "sak\303\250|bar|bere|bottiglia|bottiglia e bicchiere di sak\303\250", "sake|bar|beverage|bottle|cup|drink"},
-    {"\360\237\215\276", 3, 0, "bottiglia stappata|bar|bere|bottiglia|festeggiare", "bottle with popping cork|bar|bottle|cork|drink|popping"},
-    {"\360\237\215\267", 3, 0, "bicchiere di vino|bar|bere|bicchiere|ristorante", "wine glass|bar|beverage|drink|glass|wine"},
-    {"\360\237\215\270", 3, 0, "cocktail|bar|bicchiere da cocktail|ristorante", "cocktail glass|bar|cocktail|drink|glass"},
-    {"\360\237\215\271", 3, 0, "cocktail tropicale|bar|bere|ristorante|tropicale", "tropical drink|bar|drink|tropical"},
-    {"\360\237\215\272", 3, 0, "boccale di birra|bar|boccale|ristorante", "beer mug|bar|beer|drink|mug"},
-    {"\360\237\215\273", 3, 0, "boccali di birra|bar|birra|boccale|boccali di birra che brindano", "clinking beer mugs|bar|beer|clink|drink|mug"},
-    {"\360\237\245\202", 3, 0, "brindisi|auguri|bere|cin cin|festeggiare", "clinking glasses|celebrate|clink|drink|glass"},
-    {"\360\237\245\203", 3, 0, "bicchiere tumbler|bicchiere|liquore|tumbler|whisky", "tumbler glass|glass|liquor|shot|tumbler|whisky"},
-    {"\360\237\253\227", 3, 0, "liquido versato|bevanda|bicchiere|drink|versare", "pouring liquid|drink|empty|glass|spill"},
-    {"\360\237\245\244", 3, 0, "bicchiere con cannuccia|bibita", "cup with straw|juice|soda"},
-    {"\360\237\247\213", 3, 0, "bubble tea|bolla|latte|perla|sfera|t\303\250", "bubble tea|bubble|milk|pearl|tea"},
-    {"\360\237\247\203", 3, 0, "bevanda monodose|bevanda in brick|succo di frutta in cartone", "beverage box|beverage|box|juice|straw|sweet"},
-    {"\360\237\247\211", 3, 0, "mate|bevanda|erba Mate", "mate|drink"},
-    {"\360\237\247\212", 3, 0, "cubetto di ghiaccio|ghiaccio in cubetti|ghiaccio in cubi", "ice|cold|ice cube|iceberg"},
-    {"\360\237\245\242", 3, 0, "bacchette", "chopsticks|hashi"},
-    {"\360\237\215\275\357\270\217", 3, 0, "piatto e posate|apparecchiare|coltello|forchetta|posate", "fork and knife with plate|cooking|fork|knife|plate"},
-    {"\360\237\215\264", 3, 0, "forchetta e coltello|coltello|forchetta|ristorante", "fork and knife|cooking|cutlery|fork|knife"},
-    {"\360\237\245\204", 3, 0, "cucchiaio|posate", "spoon|tableware"},
-    {"\360\237\224\252", 3, 0, "coltello da cucina|coltello|cucina", "kitchen knife|cooking|hocho|knife|tool|weapon"},
-    {"\360\237\253\231", 3, 0, "barattolo|condimento|conservare|contenitore|dispensa|salsa|sugo|vuoto", "jar|condiment|container|empty|sauce|store"},
-    {"\360\237\217\272", 3, 0, "anfora|acquario|ornamento|reperto|segno zodiacale", "amphora|Aquarius|cooking|drink|jug|zodiac"},
-    {"\360\237\214\215", 5, 0, "Europa e Africa|Africa|Europa|terra", "globe showing Europe-Africa|Africa|earth|Europe|globe|world"},
-    {"\360\237\214\216", 5, 0, "America|Americhe|terra", "globe showing Americas|Americas|earth|globe|world"},
-    {"\360\237\214\217", 5, 0, "Asia e Australia|Asia|Australia|terra", "globe showing Asia-Australia|Asia|Australia|earth|globe|world"},
-    {"\360\237\214\220", 5, 0, "globo con meridiani|meridiani", "globe with meridians|earth|globe|meridians|world"},
-    {"\360\237\227\272\357\270\217", 5, 0, "mappa mondiale|cartina|mappa|mondo", "world map|map|world"},
-    {"\360\237\227\276", 5, 0, "mappa del Giappone|Giappone|mappa", "map of Japan|Japan|map"},
-    {"\360\237\247\255", 5, 0, "bussola|bussola magnetica|navigazione|orientamento", "compass|magnetic|navigation|orienteering"},
-    {"\360\237\217\224\357\270\217", 5, 0, "montagna innevata|cima|ghiacciaio|inverno|montagna", "snow-capped mountain|cold|mountain|snow"},
-    {"\342\233\260\357\270\217", 5, 0, "montagna|cima", "mountain"},
-    {"\360\237\214\213", 5, 0, "vulcano|vulcano in eruzione", "volcano|eruption|mountain"},
-    {"\360\237\227\273", 5, 0, "Monte Fuji|montagna", "mount fuji|fuji|mountain"},
-    {"\360\237\217\225\357\270\217", 5, 0, "campeggio|tenda|vacanza", "camping"},
-    {"\360\237\217\226\357\270\217", 5, 0, "spiaggia con ombrellone|estate|mare|ombrellone|ombrellone in spiaggia|spiaggia", "beach with umbrella|beach|umbrella"},
-    {"\360\237\217\234\357\270\217", 5, 0, "deserto|arido|caldo|sole cocente", "desert"},
-    {"\360\237\217\235\357\270\217", 5, 0, "isola deserta|naufrago|solitudine", "desert island|desert|island"},
-    {"\360\237\217\236\357\270\217", 5, 0, "parco nazionale|escursione|natura", "national park|park"},
-    {"\360\237\217\237\357\270\217", 5, 0, "stadio|competizione|partita|sfida", "stadium"},
-    {"\360\237\217\233\357\270\217", 5, 0, "edificio classico|edificio|Grecia|tempio", "classical building|classical"},
-    {"\360\237\217\227\357\270\217", 5, 0, "edificio in costruzione|costruire|edifici|edilizia", "building construction|construction"},
-    {"\360\237\247\261", 5, 0, "mattoni|malta|mattone|muro di mattoni", "brick|bricks|clay|mortar|wall"},
-    {"\360\237\252\250", 5, 0, "roccia|masso|pesante|pietra|solido", "rock|boulder|heavy|solid|stone"},
-    {"\360\237\252\265", 5, 0, "legna|ciocco|legname|tronco", "wood|log|lumber|timber"},
-    {"\360\237\233\226", 5, 0, "capanna|capanno|iurta", "hut|house|roundhouse|yurt"},
-    {"\360\237\217\230\357\270\217", 5, 0, "case|edifici", "houses"},
-    {"\360\237\217\232\357\270\217", 5, 0, "casa in rovina|casa|disabitata|fatiscente|rudere", "derelict house|derelict|house"},
-    {"\360\237\217\240", 5, 0, "casa|abitazione|edificio", "house|home"},
-    {"\360\237\217\241", 5, 0, "casa con giardino|casa|edificio|giardino", "house with garden|garden|home|house"},
-    {"\360\237\217\242", 5, 0, "edificio|edificio di uffici|ufficio", "office building|building"},
-    {"\360\237\217\243", 5, 0, "ufficio postale giapponese|edificio|giapponese|posta|ufficio postale", "Japanese post office|Japanese|post"},
-    {"\360\237\217\244", 5, 0, "ufficio postale|edificio|europeo|posta", "post office|European|post"},
-    {"\360\237\217\245", 5, 0, "ospedale|edificio|malattia|medici", "hospital|doctor|medicine"},
-    {"\360\237\217\246", 5, 0, "banca|denaro|edificio", "bank|building"},
-    {"\360\237\217\250", 5, 0, "hotel|edificio", "hotel|building"},
-    {"\360\237\217\251", 5, 0, "love hotel|amore|edificio|hotel|motel", "love hotel|hotel|love"},
-    {"\360\237\217\252", 5, 0, "minimarket|edificio|negozio", "convenience store|convenience|store"},
-    {"\360\237\217\253", 5, 0, "scuola|alunni|classi|edificio|imparare", "school|building"},
-    {"\360\237\217\254", 5, 0, "grande magazzino|centro|commerciale", "department store|department|store"},
-    {"\360\237\217\255", 5, 0, "fabbrica|azienda|edificio|industria|produzione", "factory|building"},
-    {"\360\237\217\257", 5, 0, "castello giapponese|casa|edificio", "Japanese castle|castle|Japanese"},
-    {"\360\237\217\260", 5, 0, "castello|edificio", "castle|European"},
-    {"\360\237\222\222", 5, 0, "chiesa per matrimonio|cappella|chiesa|matrimonio|romanticismo", "wedding|chapel|romance"},
-    {"\360\237\227\274", 5, 0, "Torre di Tokyo|Tokyo|Tokyo Tower|torre", "Tokyo tower|Tokyo|tower"},
-    {"\360\237\227\275", 5, 0, "Statua della Libert\303\240|libert\303\240|statua", "Statue of Liberty|liberty|statue"},
-    {"\342\233\252", 5, 0, "chiesa|edificio", "church|Christian|cross|religion"},
-    {"\360\237\225\214", 5, 0, "moschea|islamismo|religione", "mosque|islam|Muslim|religion"},
-    {"\360\237\233\225", 5, 0, "tempio ind\303\271|induismo|tempio induista", "hindu temple|hindu|temple"},
-    {"\360\237\225\215", 5, 0, "sinagoga|ebraismo|religione|tempio ebraico", "synagogue|Jew|Jewish|religion|temple"},
-    {"\342\233\251\357\270\217", 5, 0, "santuario shintoista|jinja|religione", "shinto shrine|religion|shinto|shrine"},
-    {"\360\237\225\213", 5, 0, "Kaaba|Arabia Saudita|islamismo|La Mecca|religione", "kaaba|islam|Muslim|religion"},
-    {"\342\233\262", 5, 0, "fontana|acqua che scorre", "fountain"},
-    {"\342\233\272", 5, 0, "tenda|campeggio", "tent|camping"},
-    {"\360\237\214\201", 5, 0, "nebbioso|clima|meteo|nebbia", "foggy|fog"},
-    {"\360\237\214\203", 5, 0, "notte stellata|notte|stelle", "night with stars|night|star"},
-    {"\360\237\217\231\357\270\217", 5, 0, "paesaggio urbano|citt\303\240|edifici|grattacieli", "cityscape|city"},
-    {"\360\237\214\204", 5, 0, "alba sulle montagne|sole che sorge", "sunrise over mountains|morning|mountain|sun|sunrise"},
-    {"\360\237\214\205", 5, 0, "alba|sole che sorge", "sunrise|morning|sun"},
-    {"\360\237\214\206", 5, 0, "citt\303\240 al tramonto|citt\303\240|edifici|paesaggio|tramonto", "cityscape at dusk|city|dusk|evening|landscape|sunset"},
-    {"\360\237\214\207", 5, 0, "tramonto|sole che tramonta sulla citt\303\240", "sunset|dusk|sun"},
-    {"\360\237\214\211", 5, 0, "ponte di notte|notte|ponte", "bridge at night|bridge|night"},
-    {"\342\231\250\357\270\217", 5, 0, "sorgenti termali|acqua sorgente|acqua termale|terme", "hot springs|hot|hotsprings|springs|steaming"},
-    {"\360\237\216\240", 5, 0, "cavallo da giostra|cavallo|giostra|intrattenimento", "carousel horse|carousel|horse"},
-    {"\360\237\233\235", 5, 0, "scivolo|area divertimento|area giochi|giocare|parco giochi", "playground slide|amusement park|play"},
-    {"\360\237\216\241", 5, 0, "ruota panoramica|intrattenimento|panoramica|parco divertimenti|ruota", "ferris wheel|amusement park|ferris|wheel"},
-    {"\360\237\216\242", 5, 0, "montagne russe|intrattenimento|montagne|parco divertimenti|russe", "roller coaster|amusement park|coaster|roller"},
-    {"\360\237\222\210", 5, 0, "barbiere|insegna", "barber pole|barber|haircut|pole"},
-    {"\360\237\216\252", 5, 0, "circo|intrattenimento|tenda|tenda da circo", "circus tent|circus|tent"},
-    {"\360\237\232\202", 5, 0, "locomotiva|locomotiva a vapore|treno|veicolo", "locomotive|engine|railway|steam|train"},
-    {"\360\237\232\203", 5, 0, "vagone|elettrico|ferrovia|tram|treno", "railway car|car|electric|railway|train|tram|trolleybus"},
-    {"\360\237\232\204", 5, 0, "treno alta velocit\303\240|treno|veicolo", "high-speed train|railway|shinkansen|speed|train"},
-    {"\360\237\232\205", 5, 0, "treno alta velocit\303\240 punta arrotondata|alta velocit\303\240|punta arrotondata|treno|veicolo", "bullet train|bullet|railway|shinkansen|speed|train"},
-    {"\360\237\232\206", 5, 0, "treno|ferrovia|veicolo", "train|railway"},
-    {"\360\237\232\207", 5, 0, "metropolitana|metro|veicolo", "metro|subway"},
-    {"\360\237\232\210", 5, 0, "metrotranvia|veicolo", "light rail|railway"},
-    {"\360\237\232\211", 5, 0, "stazione|treno", "station|railway|train"},
-    {"\360\237\232\212", 5, 0, "tram|veicolo", "tram|trolleybus"},
-    {"\360\237\232\235", 5, 0, "monorotaia|veicolo", "monorail|vehicle"},
-    {"\360\237\232\236", 5, 0, "ferrovia di montagna|veicolo", "mountain railway|car|mountain|railway"},
-    {"\360\237\232\213", 5, 0, "vagone del tram|tram|vagone|veicolo", "tram car|car|tram|trolleybus"},
-    {"\360\237\232\214", 5, 0, "bus|autobus|veicolo", "bus|vehicle"},
-    {"\360\237\232\215", 5, 0, "bus in arrivo|bus|in arrivo|veicolo", "oncoming bus|bus|oncoming"},
-    {"\360\237\232\216", 5, 0, "filobus|bus|veicolo", "trolleybus|bus|tram|trolley"},
-    {"\360\237\232\220", 5, 0, "pulmino|bus|veicolo", "minibus|bus"},
-    {"\360\237\232\221", 5, 0, "ambulanza|veicolo", "ambulance|vehicle"},
-    {"\360\237\232\222", 5, 0, "camion dei pompieri|autopompa|veicolo", "fire engine|engine|fire|truck"},
-    {"\360\237\232\223", 5, 0, "macchina della polizia|auto|macchina|polizia|veicolo", "police car|car|patrol|police"},
-    {"\360\237\232\224", 5, 0, "macchina della polizia in arrivo|auto|macchina|polizia|veicolo", "oncoming police car|car|oncoming|police"},
-    {"\360\237\232\225", 5, 0, "taxi|veicolo", "taxi|vehicle"},
-    {"\360\237\232\226", 5, 0, "taxi in arrivo|taxi|veicolo", "oncoming taxi|oncoming|taxi"},
-    {"\360\237\232\227", 5, 0, "auto|automobile|macchina|veicolo", "automobile|car"},
-    {"\360\237\232\230", 5, 0, "auto in arrivo|automobile|automobile in arrivo|in arrivo|veicolo", "oncoming automobile|automobile|car|oncoming"},
-    {"\360\237\232\231", 5, 0, "SUV|auto|veicolo", "sport utility vehicle|recreational|sport utility"},
-    {"\360\237\233\273", 5, 0, "pickup|camioncino|pick-up", "pickup truck|pick-up|pickup|truck"},
-    {"\360\237\232\232", 5, 0, "camion|veicolo", "delivery truck|delivery|truck"},
-    {"\360\237\232\233", 5, 0, "autoarticolato|camion|rimorchio|veicolo", "articulated lorry|lorry|semi|truck"},
-    {"\360\237\232\234", 5, 0, "trattore|veicolo", "tractor|vehicle"},
-    {"\360\237\217\216\357\270\217", 5, 0, "auto da corsa|F1|gran premio", "racing car|car|racing"},
-    {"\360\237\217\215\357\270\217", 5, 0, "motocicletta|moto", "motorcycle|racing"},
-    {"\360\237\233\265", 5, 0, "scooter|motorino", "motor scooter|motor|scooter"},
-    {"\360\237\246\275", 5, 0, "sedia a rotelle manuale|accessibilit\303\240|carrozzina manuale", "manual wheelchair|accessibility"},
-    {"\360\237\246\274", 5, 0, "sedia a rotelle motorizzata|accessibilit\303\240|carrozzina motorizzata", "motorized wheelchair|accessibility"},
-    {"\360\237\233\272", 5, 0, "risci\303\262 a motore|tuk tuk", "auto rickshaw|tuk tuk"},
-    {"\360\237\232\262", 5, 0, "bicicletta|veicolo", "bicycle|bike"},
-    {"\360\237\233\264", 5, 0, "monopattino", "kick scooter|kick|scooter"},
-    {"\360\237\233\271", 5, 0, "skateboard|tavola da skateboard", "skateboard|board"},
-    {"\360\237\233\274", 5, 0, "pattini a rotelle|pattini|rotelle", "roller skate|roller|skate"},
-    {"\360\237\232\217", 5, 0, "fermata dell\342\200\231autobus|autobus|fermata", "bus stop|bus|stop"},
-    {"\360\237\233\243\357\270\217", 5, 0, "autostrada|pedaggio|strada veloce", "motorway|highway|road"},
-    {"\360\237\233\244\357\270\217", 5, 0, "binari|treno", "railway track|railway|train"},
-    {"\360\237\233\242\357\270\217", 5, 0, "barile di petrolio|barile|bidone|fusto|petrolio", "oil drum|drum|oil"},
-    {"\342\233\275", 5, 0, "stazione di servizio|benzina|carburante|pompa di benzina|stazione", "fuel pump|diesel|fuel|fuelpump|gas|pump|station"},
-    {"\360\237\233\236", 5, 0, "ruota|cerchio|girare|gomma|pneumatico", "wheel|circle|tire|turn"},
-    {"\360\237\232\250", 5, 0, "lampeggiante|sirena della polizia", "police car light|beacon|car|light|police|revolving"},
-    {"\360\237\232\245", 5, 0, "semaforo orizzontale|orizzontale|semaforo", "horizontal traffic light|light|signal|traffic"},
-    {"\360\237\232\246", 5, 0, "semaforo verticale|semaforo|verticale", "vertical traffic light|light|signal|traffic"},
-    {"\360\237\233\221", 5, 0, "segnale di stop|ottagonale|segnale|stop", "stop sign|octagonal|sign|stop"},
-    {"\360\237\232\247", 5, 0, "area cantiere|simbolo|simbolo area cantiere", "construction|barrier"},
-    {"\342\232\223", 5, 0, "ancora|simbolo", "anchor|ship|tool"},
-    {"\360\237\233\237", 5, 0, "salvagente|ciambella|galleggiante|gonfiabile|salvare|sicurezza|soccorso", "ring buoy|float|life preserver|life saver|rescue|safety"},
-    {"\342\233\265", 5, 0, "barca a vela|barca|localit\303\240 balneare|vela|yacht", "sailboat|boat|resort|sea|yacht"},
-    {"\360\237\233\266", 5, 0, "canoa|imbarcazione", "canoe|boat"},
-    {"\360\237\232\244", 5, 0, "motoscafo|barca|veicolo", "speedboat|boat"},
-    {"\360\237\233\263\357\270\217", 5, 0, "nave da crociera|crociera|nave|vacanza", "passenger ship|passenger|ship"},
-    {"\342\233\264\357\270\217", 5, 0, "traghetto|barca|traversata", "ferry|boat|passenger"},
-    {"\360\237\233\245\357\270\217", 5, 0, "barca a motore|barca|motore", "motor boat|boat|motorboat"},
-    {"\360\237\232\242", 5, 0, "nave|imbarcazione|veicolo", "ship|boat|passenger"},
-    {"\342\234\210\357\270\217", 5, 0, "aeroplano|velivolo", "airplane|aeroplane"},
-    {"\360\237\233\251\357\270\217", 5, 0, "aereo turistico|velivolo", "small airplane|aeroplane|airplane"},
-    {"\360\237\233\253", 5, 0, "decollo|aereo|check-in|partenza|partenze", "airplane departure|aeroplane|airplane|check-in|departure|departures"},
-    {"\360\237\233\254", 5, 0, "atterraggio|aereo|arrivi|arrivo|pista d\342\200\231atterraggio", "airplane arrival|aeroplane|airplane|arrivals|arriving|landing"},
-    {"\360\237\252\202", 5, 0, "paracadute|paracadute ascensionale|paracadutismo|parasailing|skydiving", "parachute|hang-glide|parasail|skydive"},
-    {"\360\237\222\272", 5, 0, "sedile|sedia", "seat|chair"},
-    {"\360\237\232\201", 5, 0, "elicottero|veicolo|velivolo", "helicopter|vehicle"},
-    {"\360\237\232\237", 5, 0, "ferrovia sospesa|veicolo", "suspension railway|railway|suspension"},
-    {"\360\237\232\240", 5, 0, "funivia|cabina|montagna|veicolo", "mountain cableway|cable|gondola|mountain"},
-    {"\360\237\232\241", 5, 0, "funivia aerea|aerea|funivia|veicolo", "aerial tramway|aerial|cable|car|gondola|tramway"},
-    {"\360\237\233\260\357\270\217", 5, 0, "satellite|spazio", "satellite|space"},
-    {"\360\237\232\200", 5, 0, "razzo|veicolo|viaggio", "rocket|space"},
-    {"\360\237\233\270", 5, 0, "disco volante|UFO", "flying saucer|UFO"},
-    {"\360\237\233\216\357\270\217", 5, 0, "campanello da hotel|campanello|hotel|reception", "bellhop bell|bell|bellhop|hotel"},
-    {"\360\237\247\263", 5, 0, "valigia|bagagli|partenza|viaggiare", "luggage|packing|travel"},
-    {"\342\214\233", 5, 0, "clessidra|sabbia", "hourglass done|sand|timer"},
-    {"\342\217\263", 5, 0, "clessidra che scorre|clessidra|sabbia", "hourglass not done|hourglass|sand|timer"},
-    {"\342\214\232", 5, 0, "orologio|orologio da polso|tempo", "watch|clock"},
-    {"\342\217\260", 5, 0, "sveglia|suono|svegliarsi", "alarm clock|alarm|clock"},
-    {"\342\217\261\357\270\217", 5, 0, "cronometro|cronometrare|gara|prendere il tempo", "stopwatch|clock"},
-    {"\342\217\262\357\270\217", 5, 0, "timer|orologio", "timer clock|clock|timer"},
-    {"\360\237\225\260\357\270\217", 5, 0, "orologio da mensola|ora|orologio", "mantelpiece clock|clock"},
-    {"\360\237\225\233", 5, 0, "ore dodici|12:00|mezzanotte|mezzogiorno|orologio", "twelve o\342\200\231clock|00|12|12:00|clock|o\342\200\231clock|twelve"},
-    {"\360\237\225\247", 5, 0, "ore dodici e mezza|12:30|mezzanotte e mezza|mezzogiorno e mezza", "twelve-thirty|12|12:30|clock|thirty|twelve"},
-    {"\360\237\225\220", 5, 0, "ore una|1:00|13:00|orologio", "one o\342\200\231clock|00|1|1:00|clock|o\342\200\231clock|one"},
-    {"\360\237\225\234", 5, 0, "ore una e mezza|1:30|13:30|orologio", "one-thirty|1|1:30|clock|one|thirty"},
-    {"\360\237\225\221", 5, 0, "ore due|14:00|2:00|orologio", "two o\342\200\231clock|00|2|2:00|clock|o\342\200\231clock|two"},
-    {"\360\237\225\235", 5, 0, "ore due e mezza|14:30|2:30|orologio", "two-thirty|2|2:30|clock|thirty|two"},
-    {"\360\237\225\222", 5, 0, "ore tre|15:00|3:00|orologio", "three o\342\200\231clock|00|3|3:00|clock|o\342\200\231clock|three"},
-    {"\360\237\225\236", 5, 0, "ore tre e mezza|15:00|3:30|orologio", "three-thirty|3|3:30|clock|thirty|three"},
-    {"\360\237\225\223", 5, 0, "ore quattro|16:00|4:00|orologio", "four o\342\200\231clock|00|4|4:00|clock|four|o\342\200\231clock"},
-    {"\360\237\225\237", 5, 0, "ore quattro e mezza|16:30|4:30|orologio", "four-thirty|4|4:30|clock|four|thirty"},
-    {"\360\237\225\224", 5, 0, "ore cinque|17:00|5:00|orologio", "five o\342\200\231clock|00|5|5:00|clock|five|o\342\200\231clock"},
-    {"\360\237\225\240", 5, 0, "ore cinque e mezza|17:30|5:30|orologio", "five-thirty|5|5:30|clock|five|thirty"},
-    {"\360\237\225\225", 5, 0, "ore sei|18:00|6:00|orologio", "six o\342\200\231clock|00|6|6:00|clock|o\342\200\231clock|six"},
-    {"\360\237\225\241", 5, 0, "ore sei e mezza|18:30|6:30|orologio", "six-thirty|6|6:30|clock|six|thirty"},
-    {"\360\237\225\226", 5, 0, "ore sette|19:00|7:00|orologio", "seven o\342\200\231clock|00|7|7:00|clock|o\342\200\231clock|seven"},
-    {"\360\237\225\242", 5, 0, "ore sette e mezza|19:30|7:30|orologio", "seven-thirty|7|7:30|clock|seven|thirty"},
-    {"\360\237\225\227", 5, 0, "ore otto|20:00|8:00|orologio", "eight o\342\200\231clock|00|8|8:00|clock|eight|o\342\200\231clock"},
-    {"\360\237\225\243", 5, 0, "ore otto e mezza|20:30|8:30|orologio", "eight-thirty|8|8:30|clock|eight|thirty"},
-    {"\360\237\225\230", 5, 0, "ore nove|21:00|9:00|orologio", "nine o\342\200\231clock|00|9|9:00|clock|nine|o\342\200\231clock"},
-    {"\360\237\225\244", 5, 0, "ore nove e mezza|21:30|9:30|orologio", "nine-thirty|9|9:30|clock|nine|thirty"},
-    {"\360\237\225\231", 5, 0, "ore dieci|10:00|22:00|orologio", "ten o\342\200\231clock|00|10|10:00|clock|o\342\200\231clock|ten"},
-    {"\360\237\225\245", 5, 0, "ore dieci e mezza|10:30|22:30|orologio", "ten-thirty|10|10:30|clock|ten|thirty"},
-    {"\360\237\225\232", 5, 0, "ore undici|11:00|23:00|orologio", "eleven o\342\200\231clock|00|11|11:00|clock|eleven|o\342\200\231clock"},
-    {"\360\237\225\246", 5, 0, "ore undici e mezza|11:30|23:30|orologio", "eleven-thirty|11|11:30|clock|eleven|thirty"},
-    {"\360\237\214\221", 5, 0, "luna nuova|luna|novilunio|nuova", "new moon|dark|moon"},
-    {"\360\237\214\222", 5, 0, "luna crescente|crescente|luna", "waxing crescent moon|crescent|moon|waxing"},
-    {"\360\237\214\223", 5, 0, "primo quarto di luna|luna|quarto", "first quarter moon|moon|quarter"},
-    {"\360\237\214\224", 5, 0, "luna gibbosa crescente|crescente|gibbosa|luna", "waxing gibbous moon|gibbous|moon|waxing"},
-    {"\360\237\214\225", 5, 0, "luna piena|luna|piena|plenilunio", "full moon|full|moon"},
-    {"\360\237\214\226", 5, 0, "luna gibbosa calante|calante|gibbosa|luna", "waning gibbous moon|gibbous|moon|waning"},
-    {"\360\237\214\227", 5, 0, "ultimo quarto di luna|luna|quarto", "last quarter moon|moon|quarter"},
-    {"\360\237\214\230", 5, 0, "luna calante|calante|luna", "waning crescent moon|crescent|moon|waning"},
-    {"\360\237\214\231", 5, 0, "spicchio di luna|crescente|luna", "crescent moon|crescent|moon"},
-    {"\360\237\214\232", 5, 0, "faccina luna nuova|faccina|luna|luna nuova|luna nuova con faccina", "new moon face|face|moon"},
-    {"\360\237\214\233", 5, 0, "faccina primo quarto di luna|faccina|luna|luna con faccina|primo quarto di luna", "first quarter moon face|face|moon|quarter"},
-    {"\360\237\214\234", 5, 0, "faccina ultimo quarto di luna|faccina|luna|luna con faccina|ultimo quarto di luna", "last quarter moon face|face|moon|quarter"},
-    {"\360\237\214\241\357\270\217", 5, 0, "termometro|clima|meteo|temperatura", "thermometer|weather"},
-    {"\342\230\200\357\270\217", 5, 0, "sole|calore|luce|raggi|splendente", "sun|bright|rays|sunny"},
-    {"\360\237\214\235", 5, 0, "faccina luna piena|faccina|luna|luna con faccina|luna piena", "full moon face|bright|face|full|moon"},
-    {"\360\237\214\236", 5, 0, "faccina sole|faccina|sole", "sun with face|bright|face|sun"},
-    {"\360\237\252\220", 5, 0, "pianeta con satellite|Saturno", "ringed planet|saturn|saturnine"},
-    {"\342\255\220", 5, 0, "stella|astro", "star"},
-    {"\360\237\214\237", 5, 0, "stella che brilla|brillante|scintillante|stella", "glowing star|glittery|glow|shining|sparkle|star"},
-    {"\360\237\214\240", 5, 0, "stella cadente|cadente|stella", "shooting star|falling|shooting|star"},
-    {"\360\237\214\214", 5, 0, "Via Lattea|lattea", "milky way|space"},
-    {"\342\230\201\357\270\217", 5, 0, "nuvola|meteo", "cloud|weather"},
-    {"\342\233\205", 5, 0, "sole coperto|nuvola|sole|sole con nuvole", "sun behind cloud|cloud|sun"},
-    {"\342\233\210\357\270\217", 5, 0, "temporale|fulmini|meteo|nuvole|pioggia", "cloud with lightning and rain|cloud|rain|thunder"},
-    {"\360\237\214\244\357\270\217", 5, 0, "parzialmente nuvoloso|meteo|nuvole|sole|variabile", "sun behind small cloud|cloud|sun"},
-    {"\360\237\214\245\357\270\217", 5, 0, "molto nuvoloso|coperto|meteo|nuvoloso", "sun behind large cloud|cloud|sun"},
-    {"\360\237\214\246\357\270\217", 5, 0, "sole coperto e pioggia|meteo|pioggia|sole", "sun behind rain cloud|cloud|rain|sun"},
-    {"\360\237\214\247\357\270\217", 5, 0, "pioggia|meteo|nuvole", "cloud with rain|cloud|rain"},
-    {"\360\237\214\250\357\270\217", 5, 0, "neve|freddo|meteo|nevica", "cloud with snow|cloud|cold|snow"},
-    {"\360\237\214\251\357\270\217", 5, 0, "fulmini|meteo|nuvole", "cloud with lightning|cloud|lightning"},
-    {"\360\237\214\252\357\270\217", 5, 0, "tornado|tromba d\342\200\231aria", "tornado|cloud|whirlwind"},
-    {"\360\237\214\253\357\270\217", 5, 0, "nebbia|foschia|meteo|visibilit\303\240 ridotta", "fog|cloud"},
-    {"\360\237\214\254\357\270\217", 5, 0, "vento|aria|Eolo", "wind face|blow|cloud|face|wind"},
-    {"\360\237\214\200", 5, 0, "ciclone|tifone|tornado", "cyclone|dizzy|hurricane|twister|typhoon"},
-    {"\360\237\214\210", 5, 0, "arcobaleno|pioggia|sette colori", "rainbow|rain"},
-    {"\360\237\214\202", 5, 0, "ombrello chiuso|pioggia", "closed umbrella|clothing|rain|umbrella"},
-    {"\342\230\202\357\270\217", 5, 0, "ombrello|meteo|pioggia", "umbrella|clothing|rain"},
-    {"\342\230\224", 5, 0, "ombrello con gocce di pioggia|gocce d\342\200\231acqua|meteo|ombrello|ombrello bagnato|pioggia", "umbrella with rain drops|clothing|drop|rain|umbrella"},
-    {"\342\233\261\357\270\217", 5, 0, "ombrellone|meteo|sole|spiaggia|vacanza", "umbrella on ground|rain|sun|umbrella"},
-    {"\342\232\241", 5, 0, "alta tensione|alta|pericolo|simbolo|tensione", "high voltage|danger|electric|lightning|voltage|zap"},
-    {"\342\235\204\357\270\217", 5, 0, "fiocco di neve|freddo|ghiaccio|inverno|neve", "snowflake|cold|snow"},
-    {"\342\230\203\357\270\217", 5, 0, "pupazzo di neve|freddo|inverno|neve|pupazzo|pupazzo innevato", "snowman|cold|snow"},
-    {"\342\233\204", 5, 0, "pupazzo di neve senza neve|neve|pupazzo|pupazzo di neve", "snowman without snow|cold|snow|snowman"},
-    {"\342\230\204\357\270\217", 5, 0, "cometa|spazio|stella cometa", "comet|space"},
-    {"\360\237\224\245", 5, 0, "fuoco|fiamma", "fire|flame|tool"},
-    {"\360\237\222\247", 5, 0, "goccia|acqua|fumetto|sudore|sudore freddo", "droplet|cold|comic|drop|sweat"},
-    {"\360\237\214\212", 5, 0, "onda|onda d\342\200\231acqua|onda del mare", "water wave|ocean|water|wave"},
-    {"\360\237\216\203", 4, 0, "zucca di Halloween|festa|Halloween|zucca", "jack-o-lantern|celebration|halloween|jack|lantern"},
-    {"\360\237\216\204", 4, 0, "albero di Natale|albero|festa|Natale", "Christmas tree|celebration|Christmas|tree"},
-    {"\360\237\216\206", 4, 0, "fuochi d\342\200\231artificio|festa|fuoco d\342\200\231artificio", "fireworks|celebration"},
-    {"\360\237\216\207", 4, 0, "stellina scintillante|festa|fuoco d\342\200\231artificio|stelline scintillanti", "sparkler|celebration|fireworks|sparkle"},
-    {"\360\237\247\250", 4, 0, "petardo|dinamite|esplosivo|fuochi artificiali", "firecracker|dynamite|explosive|fireworks"},
-    {"\342\234\250", 4, 0, "stelline|scintille|stelle", "sparkles|*|sparkle|star"},
-    {"\360\237\216\210", 4, 0, "palloncino|festa", "balloon|celebration"},
-    {"\360\237\216\211", 4, 0, "spara coriandoli|coriandoli|festa|party", "party popper|celebration|party|popper|tada"},
-    {"\360\237\216\212", 4, 0, "coriandoli|festa|palla|palla di coriandoli", "confetti ball|ball|celebration|confetti"},
-    {"\360\237\216\213", 4, 0, "albero di Tanabata|albero|decorazioni di carta|festa|Festa delle stelle", "tanabata tree|banner|celebration|Japanese|tree"},
-    {"\360\237\216\215", 4, 0, "bamb\303\271 decorato|bamb\303\271|decorazione kadomatsu|giapponese", "pine decoration|bamboo|celebration|Japanese|pine"},
-    {"\360\237\216\216", 4, 0, "bambole giapponesi|bambole|festa|Festa delle bambole|giapponesi", "Japanese dolls|celebration|doll|festival|Japanese"},
-    {"\360\237\216\217", 4, 0, "aquilone a forma di carpa|aquilone|carpa|festa", "carp streamer|carp|celebration|streamer"},
-    {"\360\237\216\220", 4, 0, "campana al vento|campana|festa|vento", "wind chime|bell|celebration|chime|wind"},
-    {"\360\237\216\221", 4, 0, "contemplazione della luna|contemplazione festa|festa della contemplazione della luna|luna", "moon viewing ceremony|celebration|ceremony|moon"},
-    {"\360\237\247\247", 4, 0, "busta hongbao|buono auspicio|busta rossa|hongbao|lai see|regalo|soldi", "red envelope|gift|good luck|h\303\263ngb\304\201o|lai see|money"},
-    {"\360\237\216\200", 4, 0, "fiocco|festa", "ribbon|celebration"},
-    {"\360\237\216\201", 4, 0, "regalo|dono|festa|pacchetto", "wrapped gift|box|celebration|gift|present|wrapped"},
-    {"\360\237\216\227\357\270\217", 4, 0, "nastro|festa|festeggiamenti|fiocco|nodo", "reminder ribbon|celebration|reminder|ribbon"},
-    {"\360\237\216\237\357\270\217", 4, 0, "biglietto d\342\200\231ingresso|biglietto|cinema|ingresso|spettacolo", "admission tickets|admission|ticket"},
-    {"\360\237\216\253", 4, 0, "biglietto|ingresso", "ticket|admission"},
-    {"\360\237\216\226\357\270\217", 4, 0, "medaglia militare|medaglia|medaglia al valore|riconoscimento|vittoria", "military medal|celebration|medal|military"},
-    {"\360\237\217\206", 4, 0, "coppa|premio|trofeo", "trophy|prize"},
-    {"\360\237\217\205", 4, 0, "medaglia sportiva|gara|medaglia|podio", "sports medal|medal"},
-    {"\360\237\245\207", 4, 0, "medaglia d\342\200\231oro|medaglia|oro|primo posto", "1st place medal|first|gold|medal"},
-    {"\360\237\245\210", 4, 0, "medaglia d\342\200\231argento|argento|medaglia|secondo posto", "2nd place medal|medal|second|silver"},
-    {"\360\237\245\211", 4, 0, "medaglia di bronzo|bronzo|medaglia|terzo posto", "3rd place medal|bronze|medal|third"},
-    {"\342\232\275", 4, 0, "pallone da calcio|calcio|pallone", "soccer ball|ball|football|soccer"},
-    {"\342\232\276", 4, 0, "palla da baseball|baseball|guantone", "baseball|ball"},
-    {"\360\237\245\216", 4, 0, "palla da softball|guantone|palla|softball", "softball|ball|glove|underarm"},
-    {"\360\237\217\200", 4, 0, "palla da pallacanestro|canestro|canestro da basket|pallone|sport", "basketball|ball|hoop"},
-    {"\360\237\217\220", 4, 0, "palla da pallavolo|palla|pallavolo|rete|sport", "volleyball|ball|game"},
-    {"\360\237\217\210", 4, 0, "football americano|americano|palla|sport", "american football|american|ball|football"},
-    {"\360\237\217\211", 4, 0, "pallone da rugby|pallone|sport", "rugby football|ball|football|rugby"},
-    {"\360\237\216\276", 4, 0, "tennis|palla|palla da tennis|racchetta e palla da tennis|sport", "tennis|ball|racquet"},
-    {"\360\237\245\217", 4, 0, "frisbee|ultimate frisbee", "flying disc|ultimate"},
-    {"\360\237\216\263", 4, 0, "bowling|gioco|palla|palla da bowling", "bowling|ball|game"},
-    {"\360\237\217\217", 4, 0, "cricket|mazza|palla|sport", "cricket game|ball|bat|game"},
-    {"\360\237\217\221", 4, 0, "hockey su prato|campo|mazza|palla|partita", "field hockey|ball|field|game|hockey|stick"},
-    {"\360\237\217\222", 4, 0, "hockey su ghiaccio|ghiaccio|hockey sul ghiaccio|mazza|puck", "ice hockey|game|hockey|ice|puck|stick"},
-    {"\360\237\245\215", 4, 0, "lacrosse|goal|palla|racchetta da lacrosse", "lacrosse|ball|goal|stick"},
-    {"\360\237\217\223", 4, 0, "ping pong|pallina|racchetta|rete|tennis da tavolo", "ping pong|ball|bat|game|paddle|table tennis"},
-    {"\360\237\217\270", 4, 0, "badminton|racchetta|sport|volano", "badminton|birdie|game|racquet|shuttlecock"},
-    {"\360\237\245\212", 4, 0, "guantone da pugilato|guantone|pugilato|sport", "boxing glove|boxing|glove"},
-    {"\360\237\245\213", 4, 0, "kimono per arti marziali|arti marziali|judo|karate|kimono", "martial arts uniform|judo|karate|martial arts|taekwondo|uniform"},
-    {"\360\237\245\205", 4, 0, "porta da calcio|gol|porta|rete|sport", "goal net|goal|net"},
-    {"\342\233\263", 4, 0, "bandiera in buca|bandiera golf|buca|golf", "flag in hole|golf|hole"},
-    {"\342\233\270\357\270\217", 4, 0, "pattinaggio su ghiaccio|ghiaccio|pattinaggio artistico|pattini|sport", "ice skate|ice|skate"},
-    {"\360\237\216\243", 4, 0, "canna da pesca|intrattenimento|lenza|pesca|pesce", "fishing pole|fish|pole"},
-    {"\360\237\244\277", 4, 0, "maschera da sub|diving|fare immersioni|immersioni|snorkeling", "diving mask|diving|scuba|snorkeling"},
-    {"\360\237\216\275", 4, 0, "maglia da corsa|corsa|maglia|maglia da corsa con fascia", "running shirt|athletics|running|sash|shirt"},
-    {"\360\237\216\277", 4, 0, "sci|scarpone|scarpone da sci|sport", "skis|ski|snow"},
-    {"\360\237\233\267", 4, 0, "slitta|slittino", "sled|sledge|sleigh"},
-    {"\360\237\245\214", 4, 0, "stone da curling", "curling stone|game|rock"},
-    {"\360\237\216\257", 4, 0, "bersaglio|colpire|gioco|target", "bullseye|dart|direct hit|game|hit|target"},
-    {"\360\237\252\200", 4, 0, "yo-yo|giocattolo|rocchetto", "yo-yo|fluctuate|toy"},
-    {"\360\237\252\201", 4, 0, "aquilone|planare|volare", "kite|fly|soar"},
-    {"\360\237\224\253", 4, 0, "pistola ad acqua|arma|pistola|revolver", "water pistol|gun|handgun|pistol|revolver|tool|water|weapon"},
-    {"\360\237\216\261", 4, 0, "palla da biliardo|biliardo|gioco|palla otto", "pool 8 ball|8|ball|billiard|eight|game"},
-    {"\360\237\224\256", 4, 0, "sfera di cristallo|chiaroveggenza|cristallo|futuro|sfera", "crystal ball|ball|crystal|fairy tale|fantasy|fortune|tool"},
-    {"\360\237\252\204", 4, 0, "bacchetta magica|maga|magia|mago|strega|stregone", "magic wand|magic|witch|wizard"},
-    {"\360\237\216\256", 4, 0, "gamepad|console|console videogioco|gioco", "video game|controller|game"},
-    {"\360\237\225\271\357\270\217", 4, 0, "joystick|giocare|leva del joystick|videogioco", "joystick|game|video game"},
-    {"\360\237\216\260", 4, 0, "slot machine|gioco|slot", "slot machine|game|slot"},
-    {"\360\237\216\262", 4, 0, "dado|dadi|gioco|gioco dei dadi", "game die|dice|die|game"},
-    {"\360\237\247\251", 4, 0, "pezzo di puzzle|puzzle|tessera del puzzle", "puzzle piece|clue|interlocking|jigsaw|piece|puzzle"},
-    {"\360\237\247\270", 4, 0, "orsetto|giocattolo|peluche", "teddy bear|plaything|plush|stuffed|toy"},
-    {"\360\237\252\205", 4, 0, "pentolaccia|divertimento|festa", "pi\303\261ata|celebration|party"},
-    {"\360\237\252\251", 4, 0, "palla da discoteca|ballare|brillare|dance|disco|discoteca|festa|glitter|specchi", "mirror ball|dance|disco|glitter|party"},
-    {"\360\237\252\206", 4, 0, "matrioska|bambola|russia", "nesting dolls|doll|nesting|russia"},
-    {"\342\231\240\357\270\217", 4, 0, "picche|carte|seme", "spade suit|card|game"},
-    {"\342\231\245\357\270\217", 4, 0, "cuori|carte|seme", "heart suit|card|game"},
-    {"\342\231\246\357\270\217", 4, 0, "quadri|carte|seme", "diamond suit|card|game"},
-    {"\342\231\243\357\270\217", 4, 0, "fiori|carte|seme", "club suit|card|game"},
-    {"\342\231\237\357\270\217", 4, 0, "pedina degli scacchi|pedina|sacrificabile|scacchi|scacco matto", "chess pawn|chess|dupe|expendable"},
-    {"\360\237\203\217", 4, 0, "jolly|carta|carta da gioco", "joker|card|game|wildcard"},
-    {"\360\237\200\204", 4, 0, "tessera Mahjong|drago|drago rosso|Mahjong|tessera", "mahjong red dragon|game|mahjong|red"},
-    {"\360\237\216\264", 4, 0, "carta da gioco Hanafuda|carta|carta da gioco|carta dei fiori|gioco|Hanafuda", "flower playing cards|card|flower|game|Japanese|playing"},
-    {"\360\237\216\255", 4, 0, "maschere|arte|arti performative|intrattenimento|performance", "performing arts|art|mask|performing|theater|theatre"},
-    {"\360\237\226\274\357\270\217", 4, 0, "quadro incorniciato|cornice|museo|opera d\342\200\231arte|quadro", "framed picture|art|frame|museum|painting|picture"},
-    {"\360\237\216\250", 4, 0, "tavolozza|arte|colori|pittura|tavolozza dei colori", "artist palette|art|museum|painting|palette"},
-    {"\360\237\247\265", 4, 0, "filo|ago|rocchetto", "thread|needle|sewing|spool|string"},
-    {"\360\237\252\241", 4, 0, "ago da cucito|ago|cucito|punti|ricamo|sartoria|suture", "sewing needle|embroidery|needle|sewing|stitches|sutures|tailoring"},
-    {"\360\237\247\266", 4, 0, "gomitolo|fare a maglia|palla|uncinetto", "yarn|ball|crochet|knit"},
-    {"\360\237\252\242", 4, 0, "nodo|annodato|corda|legare|spago", "knot|rope|tangled|tie|twine|twist"},
-    {"\360\237\221\223", 6, 0, "occhiali da vista|abbigliamento|occhiali", "glasses|clothing|eye|eyeglasses|eyewear"},
-    {"\360\237\225\266\357\270\217", 6, 0, "occhiali da sole|occhiali scuri", "sunglasses|dark|eye|eyewear|glasses"},
-    {"\360\237\245\275", 6, 0, "maschera|nuoto|occhiali di protezione|occhialini|saldatura", "goggles|eye protection|swimming|welding"},
-    {"\360\237\245\274", 6, 0, "camice|dottore|esperimento|scienziato", "lab coat|doctor|experiment|scientist"},
-    {"\360\237\246\272", 6, 0, "gilet di sicurezza|antinfortunistica|emergenza|gilet antinfortunistica", "safety vest|emergency|safety|vest"},
-    {"\360\237\221\224", 6, 0, "cravatta|abbigliamento", "necktie|clothing|tie"},
-    {"\360\237\221\225", 6, 0, "t-shirt|abbigliamento|maglietta", "t-shirt|clothing|shirt|tshirt"},
-    {"\360\237\221\226", 6, 0, "jeans|abbigliamento", "jeans|clothing|pants|trousers"},
-    {"\360\237\247\243", 6, 0, "sciarpa|collo", "scarf|neck"},
-    {"\360\237\247\244", 6, 0, "guanti|mano", "gloves|hand"},
-    {"\360\237\247\245", 6, 0, "cappotto|giacca", "coat|jacket"},
-    {"\360\237\247\246", 6, 0, "calzini|calze", "socks|stocking"},
-    {"\360\237\221\227", 6, 0, "vestito|abbigliamento|abito", "dress|clothing"},
-    {"\360\237\221\230", 6, 0, "kimono|abbigliamento|vestito", "kimono|clothing"},
-    {"\360\237\245\273", 6, 0, "sari|abbigliamento|abito tradizionale indiano|vestito tradizionale", "sari|clothing|dress"},
-    {"\360\237\251\261", 6, 0, "costume da bagno intero|costume da bagno", "one-piece swimsuit|bathing suit"},
-    {"\360\237\251\262", 6, 0, "slip|costume da bagno maschile|costume da uomo|intimo|mutande da uomo", "briefs|bathing suit|one-piece|swimsuit|underwear"},
-    {"\360\237\251\263", 6, 0, "pantaloncini|boxer|costume da bagno maschile|costume da uomo|intimo|mutande da uomo", "shorts|bathing suit|pants|underwear"},
-    {"\360\237\221\231", 6, 0, "bikini|abbigliamento|costume due pezzi", "bikini|clothing|swim"},
-    {"\360\237\221\232", 6, 0, "maglietta da donna|abbigliamento|vestiti", "woman\342\200\231s clothes|clothing|woman"},
-    {"\360\237\252\255", 6, 0, "folding hand fan", "folding hand fan"},
-    {"\360\237\221\233", 6, 0, "borsellino|abbigliamento|moneta|porta monete", "purse|clothing|coin"},
-    {"\360\237\221\234", 6, 0, "borsa|abbigliamento|borsetta", "handbag|bag|clothing|purse"},
-    {"\360\237\221\235", 6, 0, "pochette|abbigliamento|borsa", "clutch bag|bag|clothing|pouch"},
-    {"\360\237\233\215\357\270\217", 6, 0, "borse della spesa|sacchetti|sacchetti regalo", "shopping bags|bag|hotel|shopping"},
-    {"\360\237\216\222", 6, 0, "zaino|cartella|cartella di scuola|scuola|zaino per la scuola", "backpack|bag|rucksack|satchel|school"},
-    {"\360\237\251\264", 6, 0, "infradito|ciabatte|sandali|spiaggia", "thong sandal|beach sandals|sandals|thong sandals|thongs|z\305\215ri"},
-    {"\360\237\221\236", 6, 0, "scarpa da uomo|abbigliamento|scarpa", "man\342\200\231s shoe|clothing|man|shoe"},
-    {"\360\237\221\237", 6, 0, "scarpa sportiva|abbigliamento|scarpa|sneaker", "running shoe|athletic|clothing|shoe|sneaker"},
-    {"\360\237\245\276", 6, 0, "stivale da trekking|campeggio|stivale|trekking|viaggio zaino in spalla|zaino in spalla", "hiking boot|backpacking|boot|camping|hiking"},
-    {"\360\237\245\277", 6, 0, "ballerina|scarpa senza lacci|scarpe da ballerina", "flat shoe|ballet flat|slip-on|slipper"},
-    {"\360\237\221\240", 6, 0, "scarpa con il tacco|abbigliamento|scarpa|tacco", "high-heeled shoe|clothing|heel|shoe|woman"},
-    {"\360\237\221\241", 6, 0, "sandalo da donna|abbigliamento|donna|sandalo", "woman\342\200\231s sandal|clothing|sandal|shoe|woman"},
-    {"\360\237\251\260", 6, 0, "scarpette da ballerina|balletto|danza|danza classica|scarpette da ballo", "ballet shoes|ballet|dance"},
-    {"\360\237\221\242", 6, 0, "stivale da donna|abbigliamento|donna|stivale", "woman\342\200\231s boot|boot|clothing|shoe|woman"},
-    {"\360\237\252\256", 6, 0, "hair pick", "hair pick"},
-    {"\360\237\221\221", 6, 0, "corona|abbigliamento|re|regina", "crown|clothing|king|queen"},
-    {"\360\237\221\222", 6, 0, "cappello da donna|abbigliamento|cappello", "woman\342\200\231s hat|clothing|hat|woman"},
-    {"\360\237\216\251", 6, 0, "cilindro|cappello|intrattenimento", "top hat|clothing|hat|top|tophat"},
-    {"\360\237\216\223", 6, 0, "cappello da laureato|cappello|festa|laurea", "graduation cap|cap|celebration|clothing|graduation|hat"},
-    {"\360\237\247\242", 6, 0, "cappello con visiera|cappello da baseball", "billed cap|baseball cap"},
-    {"\360\237\252\226", 6, 0, "elmetto militare|elmetto|esercito|militare|soldato", "military helmet|army|helmet|military|soldier|warrior"},
-    {"\342\233\221\357\270\217", 6, 0, "elmetto con croce bianca|bianca|croce|elmetto", "rescue worker\342\200\231s helmet|aid|cross|face|hat|helmet"},
-    {"\360\237\223\277", 6, 0, "rosario|preghiera", "prayer beads|beads|clothing|necklace|prayer|religion"},
-    {"\360\237\222\204", 6, 0, "rossetto|cosmetici|makeup|trucco", "lipstick|cosmetics|makeup"},
-    {"\360\237\222\215", 6, 0, "anello|anello di diamanti|diamante", "ring|diamond"},
-    {"\360\237\222\216", 6, 0, "gemma|diamante|pietra preziosa|romanticismo", "gem stone|diamond|gem|jewel"},
-    {"\360\237\224\207", 6, 0, "altoparlante disattivato|altoparlante barrato|silenzio|suono disattivato", "muted speaker|mute|quiet|silent|speaker"},
-    {"\360\237\224\210", 6, 0, "altoparlante a volume basso|altoparlante a basso volume|basso volume|volume basso", "speaker low volume|soft"},
-    {"\360\237\224\211", 6, 0, "altoparlante a volume intermedio|volume intermedio|volume medio", "speaker medium volume|medium"},
-    {"\360\237\224\212", 6, 0, "altoparlante a volume alto|volume alto", "speaker high volume|loud"},
-    {"\360\237\223\242", 6, 0, "altoparlante|altoparlanti|megafoni|megafono", "loudspeaker|loud|public address"},
-    {"\360\237\223\243", 6, 0, "megafono|altoparlante|altoparlanti|megafoni", "megaphone|cheering"},
-    {"\360\237\223\257", 6, 0, "corno postale|cornetta da postiglione|cornetto postale", "postal horn|horn|post|postal"},
-    {"\360\237\224\224", 6, 0, "campana|campanella", "bell"},
-    {"\360\237\224\225", 6, 0, "campana sbarrata|campana|silenzio", "bell with slash|bell|forbidden|mute|quiet|silent"},
-    {"\360\237\216\274", 6, 0, "pentagramma|musica|partitura", "musical score|music|score"},
-    {"\360\237\216\265", 6, 0, "nota musicale|musica|nota", "musical note|music|note"},
-    {"\360\237\216\266", 6, 0, "note musicali|musica|nota|note", "musical notes|music|note|notes"},
-    {"\360\237\216\231\357\270\217", 6, 0, "microfono radiofonico|microfoni|microfoni da studio|microfono|microfono da studio", "studio microphone|mic|microphone|music|studio"},
-    {"\360\237\216\232\357\270\217", 6, 0, "cursore del volume|abbassare il volume|alzare il volume|levetta del volume|regolazione volume", "level slider|level|music|slider"},
-    {"\360\237\216\233\357\270\217", 6, 0, "manopole di controllo|manopole|manopole del volume|regolazione volume", "control knobs|control|knobs|music"},
-    {"\360\237\216\244", 6, 0, "microfono|Karaoke", "microphone|karaoke|mic"},
-    {"\360\237\216\247", 6, 0, "cuffie|intrattenimento", "headphone|earbud"},
-    {"\360\237\223\273", 6, 0, "radio|ascoltare la radio|musica|stazioni radio", "radio|video"},
-    {"\360\237\216\267", 6, 0, "sassofono|musica|sax|strumento|strumento musicale", "saxophone|instrument|music|sax"},
-    {"\360\237\252\227", 6, 0, "fisarmonica|concertina|organetto", "accordion|concertina|squeeze box"},
-    {"\360\237\216\270", 6, 0, "chitarra|musica|strumento|strumento musicale", "guitar|instrument|music"},
-    {"\360\237\216\271", 6, 0, "piano|musica|pianoforte|strumento musicale|tastiera", "musical keyboard|instrument|keyboard|music|piano"},
-    {"\360\237\216\272", 6, 0, "tromba|musica|strumento|strumento musicale", "trumpet|instrument|music"},
-    {"\360\237\216\273", 6, 0, "violino|musica|strumento|strumento musicale", "violin|instrument|music"},
-    {"\360\237\252\225", 6, 0, "banjo|musica|strumento a corde", "banjo|music|stringed"},
-    {"\360\237\245\201", 6, 0, "tamburo|bacchette|musica", "drum|drumsticks|music"},
-    {"\360\237\252\230", 6, 0, "tamburo lungo|conga|percussioni|ritmo|tamburo", "long drum|beat|conga|drum|rhythm"},
-    {"\360\237\252\207", 6, 0, "maracas", "maracas"},
-    {"\360\237\252\210", 6, 0, "flute", "flute"},
-    {"\360\237\223\261", 6, 0, "telefono cellulare|cellulare|telefono", "mobile phone|cell|mobile|phone|telephone"},
-    {"\360\237\223\262", 6, 0, "telefono cellulare con freccia|cellulare|cellulare con freccia|telefonare|telefono", "mobile phone with arrow|arrow|cell|mobile|phone|receive"},
-    {"\342\230\216\357\270\217", 6, 0, "telefono fisso|telefono di casa", "telephone|phone"},
-    {"\360\237\223\236", 6, 0, "cornetta|comunicazione|cornetta del telefono|telefono", "telephone receiver|phone|receiver|telephone"},
-    {"\360\237\223\237", 6, 0, "cercapersone|comunicazione", "pager"},
-    {"\360\237\223\240", 6, 0, "fax|comunicazione", "fax machine|fax"},
-    {"\360\237\224\213", 6, 0, "batteria|autonomia|batteria carica|batteria scarica|ricaricare", "battery"},
-    {"\360\237\252\253", 6, 0, "batteria scarica|elettronica|energia bassa", "low battery|electronic|low energy"},
-    {"\360\237\224\214", 6, 0, "spina elettrica|elettricit\303\240|presa elettrica", "electric plug|electric|electricity|plug"},
-    {"\360\237\222\273", 6, 0, "computer portatile|PC|portatile", "laptop|computer|pc|personal"},
-    {"\360\237\226\245\357\270\217", 6, 0, "computer fisso|desktop|desktop PC|PC tutto in uno", "desktop computer|computer|desktop"},
-    {"\360\237\226\250\357\270\217", 6, 0, "stampante|stampare|stampe", "printer|computer"},
-    {"\342\214\250\357\270\217", 6, 0, "tastiera|computer|tasti|tastiera senza fili", "keyboard|computer"},
-    {"\360\237\226\261\357\270\217", 6, 0, "mouse|cursore|mouse senza fili", "computer mouse|computer"},
-    {"\360\237\226\262\357\270\217", 6, 0, "trackball|mouse a sfera|mouse con trackball|puntamento", "trackball|computer"},
-    {"\360\237\222\275", 6, 0, "minidisc|disc|MD|mini disc", "computer disk|computer|disk|minidisk|optical"},
-    {"\360\237\222\276", 6, 0, "floppy disc|disc|floppy", "floppy disk|computer|disk|floppy"},
-    {"\360\237\222\277", 6, 0, "disco ottico|blu-ray|CD|disco|DVD", "optical disk|CD|computer|disk|optical"},
-    {"\360\237\223\200", 6, 0, "DVD|blu-ray|computer disk", "dvd|Blu-ray|computer|disk|optical"},
-    {"\360\237\247\256", 6, 0, "abaco|fare i calcoli", "abacus|calculation"},
-    {"\360\237\216\245", 6, 0, "cinepresa|cinema|film|intrattenimento|telecamera", "movie camera|camera|cinema|movie"},
-    {"\360\237\216\236\357\270\217", 6, 0, "pellicola cinematografica|cinema|film|fotogrammi|fotogrammi di film|pellicola", "film frames|cinema|film|frames|movie"},
-    {"\360\237\223\275\357\270\217", 6, 0, "proiettore cinematografico|fotocamera|fotografare|macchina fotografica|ricordi|scattare foto", "film projector|cinema|film|movie|projector|video"},
-    {"\360\237\216\254", 6, 0, "ciak|cinema|film|intrattenimento", "clapper board|clapper|movie"},
-    {"\360\237\223\272", 6, 0, "televisore|televisione", "television|tv|video"},
-    {"\360\237\223\267", 6, 0, "fotocamera|fotografare|macchina fotografica|ricordi|scattare foto", "camera|video"},
-    {"\360\237\223\270", 6, 0, "fotocamera con flash|fotografare|macchina fotografica con flash|ricordi|scattare foto", "camera with flash|camera|flash|video"},
-    {"\360\237\223\271", 6, 0, "videocamera|telecamera|video", "video camera|camera|video"},
-    {"\360\237\223\274", 6, 0, "videocassetta|cassetta|VHS|video", "videocassette|tape|vhs|video"},
-    {"\360\237\224\215", 6, 0, "lente di ingrandimento rivolta a sinistra|cerca|lente|lente ingrandimento|lente ingrandimento verso sinistra", "magnifying glass tilted left|glass|magnifying|search|tool"},
-    {"\360\237\224\216", 6, 0, "lente di ingrandimento rivolta a destra|cerca|lente|lente ingrandimento|lente ingrandimento verso destra", "magnifying glass tilted right|glass|magnifying|search|tool"},
-    {"\360\237\225\257\357\270\217", 6, 0, "candela|a lume di candela|candela accesa|cera|illuminare|luce", "candle|light"},
-    {"\360\237\222\241", 6, 0, "lampadina|elettrica|fumetto|idea|luce", "light bulb|bulb|comic|electric|idea|light"},
-    {"\360\237\224\246", 6, 0, "torcia|pila", "flashlight|electric|light|tool|torch"},
-    {"\360\237\217\256", 6, 0, "lanterna rossa|izakaya|lanterna|lanterna giapponese", "red paper lantern|bar|lantern|light|red"},
-    {"\360\237\252\224", 6, 0, "diya|deepak|deepam|divaa|lampada a olio tradizionale", "diya lamp|diya|lamp|oil"},
-    {"\360\237\223\224", 6, 0, "quaderno con copertina decorata|copertina|taccuino|taccuino con decorazione|taccuino copertina decorata|taccuino decorato", "notebook with decorative cover|book|cover|decorated|notebook"},
-    {"\360\237\223\225", 6, 0, "libro chiuso|libro", "closed book|book|closed"},
-    {"\360\237\223\226", 6, 0, "libro aperto|libro", "open book|book|open"},
-    {"\360\237\223\227", 6, 0, "libro verde|libro", "green book|book|green"},
-    {"\360\237\223\230", 6, 0, "libro blu|libro", "blue book|blue|book"},
-    {"\360\237\223\231", 6, 0, "libro arancione|libro", "orange book|book|orange"},
-    {"\360\237\223\232", 6, 0, "libri|pila di libri", "books|book"},
-    {"\360\237\223\223", 6, 0, "quaderno|appunti|prendere nota|taccuino", "notebook"},
-    {"\360\237\223\222", 6, 0, "quaderno ad anelli|blocco|block notes|libro mastro|taccuino", "ledger|notebook"},
-    {"\360\237\223\203", 6, 0, "pagina con piega|documento|pagina|pagina arricciata", "page with curl|curl|document|page"},
-    {"\360\237\223\234", 6, 0, "pergamena|decreto|laurea|rotolo", "scroll|paper"},
-    {"\360\237\223\204", 6, 0, "pagina|documento", "page facing up|document|page"},
-    {"\360\237\223\260", 6, 0, "quotidiano|giornale", "newspaper|news|paper"},
-    {"\360\237\227\236\357\270\217", 6, 0, "quotidiano arrotolato|giornale|giornale arrotolato|giornali|giornali arrotolati|quotidiani|quotidiano", "rolled-up newspaper|news|newspaper|paper|rolled"},
-    {"\360\237\223\221", 6, 0, "etichette segnalibro|linguette|segnalibro", "bookmark tabs|bookmark|mark|marker|tabs"},
-    {"\360\237\224\226", 6, 0, "segnalibro|lettura|libro", "bookmark|mark"},
-    {"\360\237\217\267\357\270\217", 6, 0, "etichetta|identificativo|talloncino", "label"},
-    {"\360\237\222\260", 6, 0, "sacco di soldi|denaro|sacco", "money bag|bag|dollar|money|moneybag"},
-    {"\360\237\252\231", 6, 0, "moneta|argento|denaro|metallo|oro|tesoro", "coin|gold|metal|money|silver|treasure"},
-    {"\360\237\222\264", 6, 0, "banconota Yen|banconota|denaro|Yen", "yen banknote|banknote|bill|currency|money|note|yen"},
-    {"\360\237\222\265", 6, 0, "banconota Dollaro|banconota|denaro|Dollaro", "dollar banknote|banknote|bill|currency|dollar|money|note"},
-    {"\360\237\222\266", 6, 0, "banconota Euro|banconota|denaro|Euro", "euro banknote|banknote|bill|currency|euro|money|note"},
-    {"\360\237\222\267", 6, 0, "banconota Sterlina|banconota|denaro|Sterlina", "pound banknote|banknote|bill|currency|money|note|pound"},
-    {"\360\237\222\270", 6, 0, "soldi con le ali|banconota|banconota con le ali|soldi|soldi che volano", "money with wings|banknote|bill|fly|money|wings"},
-    {"\360\237\222\263", 6, 0, "carta di credito|carta|credito", "credit card|card|credit|money"},
-    {"\360\237\247\276", 6, 0, "scontrino|contabilit\303\240|ricevuta di pagamento", "receipt|accounting|bookkeeping|evidence|proof"},
-    {"\360\237\222\271", 6, 0, "grafico ascendente|ascendente|grafico|mercato|mercato in salita", "chart increasing with yen|chart|graph|growth|money|yen"},
-    {"\342\234\211\357\270\217", 6, 0, "busta|email|lettera|posta|ricevere posta", "envelope|email|letter"},
-    {"\360\237\223\247", 6, 0, "e-mail|comunicazione|email|lettera|posta|posta elettronica", "e-mail|email|letter|mail"},
-    {"\360\237\223\250", 6, 0, "posta in arrivo|busta|comunicazione|email|in arrivo|lettera", "incoming envelope|e-mail|email|envelope|incoming|letter|receive"},
-    {"\360\237\223\251", 6, 0, "posta in uscita|in uscita|lettera|posta|posta inviata", "envelope with arrow|arrow|e-mail|email|envelope|outgoing"},
-    {"\360\237\223\244", 6, 0, "posta inviata|comunicazione|in uscita|inviata|posta|vaschetta", "outbox tray|box|letter|mail|outbox|sent|tray"},
-    {"\360\237\223\245", 6, 0, "posta ricevuta|comunicazione|posta|ricevuta|vaschetta", "inbox tray|box|inbox|letter|mail|receive|tray"},
-    {"\360\237\223\246", 6, 0, "pacco|collo|scatola", "package|box|parcel"},
-    {"\360\237\223\253", 6, 0, "cassetta postale chiusa bandierina alzata|bandierina|cassetta postale|cassetta postale chiusa bandierina su|chiusa|posta", "closed mailbox with raised flag|closed|mail|mailbox|postbox"},
-    {"\360\237\223\252", 6, 0, "cassetta postale chiusa bandierina abbassata|bandierina|cassetta postale|cassetta postale chiusa bandierina gi\303\271|chiusa|posta", "closed mailbox with lowered flag|closed|lowered|mail|mailbox|postbox"},
-    {"\360\237\223\254", 6, 0, "cassetta postale aperta bandierina alzata|aperta|bandierina|cassetta postale|cassetta postale aperta bandierina su|posta", "open mailbox with raised flag|mail|mailbox|open|postbox"},
-    {"\360\237\223\255", 6, 0, "cassetta postale aperta bandierina abbassata|aperta|bandierina|casetta postale aperta bandierina gi\303\271|cassetta postale|cassetta postale con bandierina abbassata|posta", "open mailbox with lowered flag|lowered|mail|mailbox|open|postbox"},
-    {"\360\237\223\256", 6, 0, "cassetta delle lettere|buca delle lettere|posta|ricevere posta|spedire posta", "postbox|mail|mailbox"},
-    {"\360\237\227\263\357\270\217", 6, 0, "urna elettorale con scheda|elezioni|scheda elettorale|urna elettorale|votare|voto", "ballot box with ballot|ballot|box"},
-    {"\342\234\217\357\270\217", 6, 0, "matita|matita con gomma|scrivere|scrivere a matita", "pencil"},
-    {"\342\234\222\357\270\217", 6, 0, "pennino|calamaio|inchiostro", "black nib|nib|pen"},
-    {"\360\237\226\213\357\270\217", 6, 0, "penna stilografica|cartuccia|inchiostro|pennino", "fountain pen|fountain|pen"},
-    {"\360\237\226\212\357\270\217", 6, 0, "penna a sfera|scrivere a penna", "pen|ballpoint"},
-    {"\360\237\226\214\357\270\217", 6, 0, "pennello|artista|dipingere|pittore|pittrice", "paintbrush|painting"},
-    {"\360\237\226\215\357\270\217", 6, 0, "pastello a cera|colorare|colorare con pastelli|colori|disegnare", "crayon"},
-    {"\360\237\223\235", 6, 0, "memo|block notes|matita", "memo|pencil"},
-    {"\360\237\222\274", 6, 0, "valigetta 24 ore|24 ore|documenti|ufficio|valigetta", "briefcase"},
-    {"\360\237\223\201", 6, 0, "cartella file|cartella|file", "file folder|file|folder"},
-    {"\360\237\223\202", 6, 0, "cartella aperta|aperta|cartella|file", "open file folder|file|folder|open"},
-    {"\360\237\227\202\357\270\217", 6, 0, "divisori per schedario|archivio|divisori|documenti|ordinare|schedario", "card index dividers|card|dividers|index"},
-    {"\360\237\223\205", 6, 0, "calendario|data|giorno|ricorrenza", "calendar|date"},
-    {"\360\237\223\206", 6, 0, "calendario a strappo|calendario", "tear-off calendar|calendar"},
-    {"\360\237\227\222\357\270\217", 6, 0, "blocco per appunti con spirale|appuntare|appunti|blocchetto degli appunti|blocco|blocco a spirale|scrivere", "spiral notepad|note|pad|spiral"},
-    {"\360\237\227\223\357\270\217", 6, 0, "calendario a spirale|giorni", "spiral calendar|calendar|pad|spiral"},
-    {"\360\237\223\207", 6, 0, "schedario|rolodex|schedario girevole", "card index|card|index|rolodex"},
-    {"\360\237\223\210", 6, 0, "grafico con andamento positivo|andamento ascendente|ascendente|grafico", "chart increasing|chart|graph|growth|trend|upward"},
-    {"\360\237\223\211", 6, 0, "grafico con andamento negativo|andamento discendente|discendente|grafico", "chart decreasing|chart|down|graph|trend"},
-    {"\360\237\223\212", 6, 0, "grafico a barre|barre|grafico", "bar chart|bar|chart|graph"},
-    {"\360\237\223\213", 6, 0, "portablocco|appunti", "clipboard"},
-    {"\360\237\223\214", 6, 0, "puntina|puntina da disegno", "pushpin|pin"},
-    {"\360\237\223\215", 6, 0, "puntina arrotondata|puntina|puntina da disegno", "round pushpin|pin|pushpin"},
-    {"\360\237\223\216", 6, 0, "graffetta|fermaglio", "paperclip"},
-    {"\360\237\226\207\357\270\217", 6, 0, "graffette attaccate|allegare|cancelleria|fermagli", "linked paperclips|link|paperclip"},
-    {"\360\237\223\217", 6, 0, "righello|geometria|misurare|scuola|strumento", "straight ruler|ruler|straight edge"},
-    {"\360\237\223\220", 6, 0, "squadra|angoli|geometria|misurare|scuola", "triangular ruler|ruler|set|triangle"},
-    {"\342\234\202\357\270\217", 6, 0, "forbici|strumento|tagliare", "scissors|cutting|tool"},
-    {"\360\237\227\203\357\270\217", 6, 0, "schedario da tavolo|archiviare|archivio|contenitore|documenti|schedario", "card file box|box|card|file"},
-    {"\360\237\227\204\357\270\217", 6, 0, "schedario da ufficio|archiviare|armadietto schedario|documenti|file|schedario", "file cabinet|cabinet|file|filing"},
-    {"\360\237\227\221\357\270\217", 6, 0, "cestino|buttare|cartacce|rifiuti", "wastebasket"},
-    {"\360\237\224\222", 6, 0, "lucchetto chiuso|chiuso|lucchetto", "locked|closed"},
-    {"\360\237\224\223", 6, 0, "lucchetto aperto|aperto|lucchetto", "unlocked|lock|open|unlock"},
-    {"\360\237\224\217", 6, 0, "lucchetto con penna stilo|lucchetto|privacy|stilografica", "locked with pen|ink|lock|nib|pen|privacy"},
-    {"\360\237\224\220", 6, 0, "lucchetto chiuso con chiave|chiave|lucchetto chiuso|sicuro", "locked with key|closed|key|lock|secure"},
-    {"\360\237\224\221", 6, 0, "chiave|password", "key|lock|password"},
-    {"\360\237\227\235\357\270\217", 6, 0, "chiave antica|chiave|chiudere a chiave|serratura", "old key|clue|key|lock|old"},
-    {"\360\237\224\250", 6, 0, "martello|attrezzo|utensile", "hammer|tool"},
-    {"\360\237\252\223", 6, 0, "ascia|accetta|boscaiolo|taglialegna", "axe|chop|hatchet|split|wood"},
-    {"\342\233\217\357\270\217", 6, 0, "piccone|attrezzo|miniera|picconare|scavare", "pick|mining|tool"},
-    {"\342\232\222\357\270\217", 6, 0, "piccone e martello|attrezzi|lavori manuali|manodopera|utensili", "hammer and pick|hammer|pick|tool"},
-    {"\360\237\233\240\357\270\217", 6, 0, "martello e chiave inglese|attrezzi|simbolo impostazioni|utensili", "hammer and wrench|hammer|spanner|tool|wrench"},
-    {"\360\237\227\241\357\270\217", 6, 0, "pugnale|affilato|arma|pugnalare", "dagger|knife|weapon"},
-    {"\342\232\224\357\270\217", 6, 0, "spade incrociate|armi|combattimento|duello", "crossed swords|crossed|swords|weapon"},
-    {"\360\237\222\243", 6, 0, "bomba|emozione|fumetto", "bomb|comic"},
-    {"\360\237\252\203", 6, 0, "boomerang|australia|rimbalzo|ripercussione", "boomerang|australia|rebound|repercussion"},
-    {"\360\237\217\271", 6, 0, "arco e freccia|arciere|tiratore d\342\200\231arco|tiro con l\342\200\231arco", "bow and arrow|archer|arrow|bow|Sagittarius|zodiac"},
-    {"\360\237\233\241\357\270\217", 6, 0, "scudo|medioevo|protezione|simbolo|torneo", "shield|weapon"},
-    {"\360\237\252\232", 6, 0, "sega da falegname|falegname|legname|sega|utensile", "carpentry saw|carpenter|lumber|saw|tool"},
-    {"\360\237\224\247", 6, 0, "chiave inglese|attrezzo|chiave|inglese|utensile", "wrench|spanner|tool"},
-    {"\360\237\252\233", 6, 0, "cacciavite|avvitare|utensile|vite", "screwdriver|screw|tool"},
-    {"\360\237\224\251", 6, 0, "vite e bullone|bullonare|bullone|fissare", "nut and bolt|bolt|nut|tool"},
-    {"\342\232\231\357\270\217", 6, 0, "ingranaggio|componente|meccanismo|ruota dentata", "gear|cog|cogwheel|tool"},
-    {"\360\237\227\234\357\270\217", 6, 0, "morsetto|fissare|morsa|serrare|stringere|utensile", "clamp|compress|tool|vice"},
-    {"\342\232\226\357\270\217", 6, 0, "bilancia a doppio piatto|bilancia|pesare|piatti della bilancia", "balance scale|balance|justice|Libra|scale|zodiac"},
-    {"\360\237\246\257", 6, 0, "bastone per non vedenti|accessibilit\303\240|bastone bianco|bastone per ipovedenti", "white cane|accessibility|blind"},
-    {"\360\237\224\227", 6, 0, "collegamento|due anelli|link|simbolo link", "link"},
-    {"\342\233\223\357\270\217", 6, 0, "catene|imprigionare|incatenare", "chains|chain"},
-    {"\360\237\252\235", 6, 0, "gancio|curva|fermaglio|intrappolare|punto vendita|uncino", "hook|catch|crook|curve|ensnare|selling point"},
-    {"\360\237\247\260", 6, 0, "cassetta degli attrezzi|attrezzi|meccanico|strumenti", "toolbox|chest|mechanic|tool"},
-    {"\360\237\247\262", 6, 0, "calamita|attrazione|ferro di cavallo|magnete|magnetica", "magnet|attraction|horseshoe|magnetic"},
-    {"\360\237\252\234", 6, 0, "scala|arrampicarsi|piolo|scalino", "ladder|climb|rung|step"},
-    {"\342\232\227\357\270\217", 6, 0, "alambicco|chimica|esperimento|strumento", "alembic|chemistry|tool"},
-    {"\360\237\247\252", 6, 0, "provetta|chimica|chimico|esperimenti|laboratorio", "test tube|chemist|chemistry|experiment|lab|science"},
-    {"\360\237\247\253", 6, 0, "piastra di Petri|batteri|biologia|biologo|cultura", "petri dish|bacteria|biologist|biology|culture|lab"},
-    {"\360\237\247\254", 6, 0, "dna|biologo|evoluzione|genetica|geni|vita", "dna|biologist|evolution|gene|genetics|life"},
-    {"\360\237\224\254", 6, 0, "microscopio|analisi|esperimento|scienza|strumento", "microscope|science|tool"},
-    {"\360\237\224\255", 6, 0, "telescopio|astronomia|osservazione delle stelle|telescopi", "telescope|science|tool"},
-    {"\360\237\223\241", 6, 0, "antenna satellitare|antenna parabolica|antenne paraboliche|antenne satellitari|satellite", "satellite antenna|antenna|dish|satellite"},
-    {"\360\237\222\211", 6, 0, "siringa|ago|dottore|iniezione|medicina", "syringe|medicine|needle|shot|sick"},
-    {"\360\237\251\270", 6, 0, "goccia di sangue|ciclo mestruale|donare il sangue|donazione di sangue|medicina|medicinale|mestruazioni", "drop of blood|bleed|blood donation|injury|medicine|menstruation"},
-    {"\360\237\222\212", 6, 0, "pillola|dottore|medicina", "pill|doctor|medicine|sick"},
-    {"\360\237\251\271", 6, 0, "cerotto|cerotto adesivo", "adhesive bandage|bandage"},
-    {"\360\237\251\274", 6, 0, "stampella|ausilio|bastone|disabile|ferito|infortunio|mobilit\303\240|supporto", "crutch|cane|disability|hurt|mobility aid|stick"},
-    {"\360\237\251\272", 6, 0, "stetoscopio|cardiologo|dottore|fonendoscopio|medico", "stethoscope|doctor|heart|medicine"},
-    {"\360\237\251\273", 6, 0, "radiografia|dottore|lastra|medico|ossa|raggi x|scheletro", "x-ray|bones|doctor|medical|skeleton"},
-    {"\360\237\232\252", 6, 0, "porta", "door"},
-    {"\360\237\233\227", 6, 0, "ascensore|accessibilit\303\240|montacarichi", "elevator|accessibility|hoist|lift"},
-    {"\360\237\252\236", 6, 0, "specchio|riflesso", "mirror|reflection|reflector|speculum"},
-    {"\360\237\252\237", 6, 0, "finestra|apertura|aria fresca|telaio|trasparente|vista", "window|frame|fresh air|opening|transparent|view"},
-    {"\360\237\233\217\357\270\217", 6, 0, "letto|dormire|hotel", "bed|hotel|sleep"},
-    {"\360\237\233\213\357\270\217", 6, 0, "divano e lampada|divano|relax|salotto", "couch and lamp|couch|hotel|lamp"},
-    {"\360\237\252\221", 6, 0, "sedia|mettersi seduti|sedersi", "chair|seat|sit"},
-    {"\360\237\232\275", 6, 0, "toilette|water", "toilet"},
-    {"\360\237\252\240", 6, 0, "sturalavandini|aspirazione|idraulico|scarico|ventosa", "plunger|force cup|plumber|suction|toilet"},
-    {"\360\237\232\277", 6, 0, "doccia|fare la doccia|lavarsi", "shower|water"},
-    {"\360\237\233\201", 6, 0, "vasca|vasca da bagno", "bathtub|bath"},
-    {"\360\237\252\244", 6, 0, "trappola per topi|esca|trappola", "mouse trap|bait|mousetrap|snare|trap"},
-    {"\360\237\252\222", 6, 0, "rasoio|farsi la barba|lama da barba|lama da barbiere|radersi|rasoio da barbiere", "razor|sharp|shave"},
-    {"\360\237\247\264", 6, 0, "flacone|crema idratante|crema solare|lozione|shampoo", "lotion bottle|lotion|moisturizer|shampoo|sunscreen"},
-    {"\360\237\247\267", 6, 0, "spilla da balia|pannolone|punk rock", "safety pin|diaper|punk rock"},
-    {"\360\237\247\271", 6, 0, "scopa|pulire|scopare|spazzare|strega", "broom|cleaning|sweeping|witch"},
-    {"\360\237\247\272", 6, 0, "cesto|bucato|orto|picnic", "basket|farming|laundry|picnic"},
-    {"\360\237\247\273", 6, 0, "rotolo di carta igienica|carta igienica|rotolo", "roll of paper|paper towels|toilet paper"},
-    {"\360\237\252\243", 6, 0, "secchio|secchia", "bucket|cask|pail|vat"},
-    {"\360\237\247\274", 6, 0, "sapone|bagno|saponetta|schiuma", "soap|bar|bathing|cleaning|lather|soapdish"},
-    {"\360\237\253\247", 6, 0, "bolle|bollicine|pulito|rutto|sapone|schiuma|sott\342\200\231acqua|subacqueo", "bubbles|burp|clean|soap|underwater"},
-    {"\360\237\252\245", 6, 0, "spazzolino da denti|bagno|dentale|denti|igiene|pulito|spazzolino", "toothbrush|bathroom|brush|clean|dental|hygiene|teeth"},
-    {"\360\237\247\275", 6, 0, "spugna|assorbenza|pulizia|spugna porosa", "sponge|absorbing|cleaning|porous"},
-    {"\360\237\247\257", 6, 0, "estintore|fiamme|fuoco|spegnere un incendio", "fire extinguisher|extinguish|fire|quench"},
-    {"\360\237\233\222", 6, 0, "carrello|carrello della spesa|centro commerciale|fare la spesa|supermercato", "shopping cart|cart|shopping|trolley"},
-    {"\360\237\232\254", 6, 0, "sigaretta|area fumatori|fumo", "cigarette|smoking"},
-    {"\342\232\260\357\270\217", 6, 0, "bara|funerale|morte|sepoltura", "coffin|death"},
-    {"\360\237\252\246", 6, 0, "lapide|cimitero|pietra tombale|tomba", "headstone|cemetery|grave|graveyard|tombstone"},
-    {"\342\232\261\357\270\217", 6, 0, "urna funeraria|ceneri|funerale|morte|sepoltura|urna cineraria", "funeral urn|ashes|death|funeral|urn"},
-    {"\360\237\247\277", 6, 0, "occhio di Allah|amuleto|malocchio|nazar", "nazar amulet|bead|charm|evil-eye|nazar|talisman"},
-    {"\360\237\252\254", 6, 0, "mano di Fatima|ALO|amuleto|hamsa|khamsa|Maria|Miriam|protezione", "hamsa|amulet|Fatima|hand|Mary|Miriam|protection"},
-    {"\360\237\227\277", 6, 0, "Moai|Moyai|statua dell\342\200\231Isola di Pasqua", "moai|face|moyai|statue"},
-    {"\360\237\252\247", 6, 0, "cartello|corteo|manifestazione|picchetto|protesta|striscione", "placard|demonstration|picket|protest|sign"},
-    {"\360\237\252\252", 6, 0, "carta d\342\200\231identit\303\240|badge|credenziali|documento d\342\200\231identit\303\240|patente|sicurezza|tessera", "identification card|credentials|ID|license|security"},
-    {"\360\237\217\247", 7, 0, "simbolo dello sportello bancomat|ATM|bancomat", "ATM sign|ATM|automated|bank|teller"},
-    {"\360\237\232\256", 7, 0, "simbolo per la raccolta dei rifiuti|raccolta rifiuti|simbolo|simbolo raccolta rifiuti", "litter in bin sign|litter|litter bin"},
-    {"\360\237\232\260", 7, 0, "acqua potabile|acqua|potabile|simbolo", "potable water|drinking|potable|water"},
-    {"\342\231\277", 7, 0, "simbolo della disabilit\303\240|accesso|accesso sedia a rotelle|sedia a rotelle|simbolo|simbolo sedia a rotelle", "wheelchair symbol|access"},
-    {"\360\237\232\271", 7, 0, "simbolo del bagno degli uomini|bagno uomini|simbolo|simbolo bagno uomini|Uomini", "men\342\200\231s room|bathroom|lavatory|man|restroom|toilet|WC"},
-    {"\360\237\232\272", 7, 0, "simbolo del bagno delle donne|bagno donne|Donne|simbolo|simbolo bagno donne", "women\342\200\231s room|bathroom|lavatory|restroom|toilet|WC|woman"},
-    {"\360\237\232\273", 7, 0, "simbolo dei servizi igienici|bagni|simbolo|wc", "restroom|bathroom|lavatory|toilet|WC"},
-    {"\360\237\232\274", 7, 0, "simbolo con immagine di bambino|cartello neonato|fasciatoio|simbolo neonato", "baby symbol|baby|changing"},
-    {"\360\237\232\276", 7, 0, "simbolo del WC|bagno|gabinetto|WC", "water closet|bathroom|closet|lavatory|restroom|toilet|water|WC"},
-    {"\360\237\233\202", 7, 0, "simbolo del controllo passaporti|controllo|dogana|passaporti", "passport control|control|passport"},
-    {"\360\237\233\203", 7, 0, "simbolo della dogana|confine di Stato|controllo doganale|dogana|frontiera", "customs"},
-    {"\360\237\233\204", 7, 0, "simbolo del ritiro bagagli|bagagli|ritiro", "baggage claim|baggage|claim"},
-    {"\360\237\233\205", 7, 0, "simbolo del deposito bagagli|bagagli|deposito bagagli|servizio bagagli", "left luggage|baggage|locker|luggage"},
-    {"\342\232\240\357\270\217", 7, 0, "simbolo di avviso|attenzione|pericolo", "warning"},
-    {"\360\237\232\270", 7, 0, "attraversamento bambini|attraversamento|attraversamento pedonale|pedoni", "children crossing|child|crossing|pedestrian|traffic"},
-    {"\342\233\224", 7, 0, "segnale di divieto di accesso|accesso|divieto|divieto di accesso|simbolo", "no entry|entry|forbidden|no|not|prohibited|traffic"},
-    {"\360\237\232\253", 7, 0, "segnale di divieto|divieto|simbolo|simbolo di divieto", "prohibited|entry|forbidden|no|not"},
-    {"\360\237\232\263", 7, 0, "segnale di divieto di transito delle biciclette|bicicletta|divieto transito biciclette", "no bicycles|bicycle|bike|forbidden|no|prohibited"},
-    {"\360\237\232\255", 7, 0, "segnale di vietato fumare|simbolo|simbolo vietato fumare|vietato fumare", "no smoking|forbidden|no|not|prohibited|smoking"},
-    {"\360\237\232\257", 7, 0, "simbolo del divieto di gettare rifiuti|simbolo|simbolo vietato gettare rifiuti|vietato gettare rifiuti", "no littering|forbidden|litter|no|not|prohibited"},
-    {"\360\237\232\261", 7, 0, "simbolo di acqua non potabile|acqua|acqua non potabile|non potabile|simbolo|simbolo acqua non potabile", "non-potable water|non-drinking|non-potable|water"},
-    {"\360\237\232\267", 7, 0, "simbolo del divieto di transito pedoni|divieto transito pedoni|pedone|simbolo", "no pedestrians|forbidden|no|not|pedestrian|prohibited"},
-    {"\360\237\223\265", 7, 0, "simbolo che vieta l\342\200\231uso dei cellulari|cellulare vietato|cellulari vietati|niente cellulare|niente cellulari|simbolo che vieta l\342\200\231utilizzo dei telefoni cellulari", "no mobile phones|cell|forbidden|mobile|no|phone"},
-    {"\360\237\224\236", 7, 0, "simbolo di divieto ai minorenni|divieto ai minori|vietato ai minori|vietato ai minori di anni 18", "no one under eighteen|18|age restriction|eighteen|prohibited|underage"},
-    {"\342\230\242\357\270\217", 7, 0, "simbolo della radioattivit\303\240|radioattivit\303\240|radioattivo|rifiuti tossici|scorie", "radioactive|sign"},
-    {"\342\230\243\357\270\217", 7, 0, "simbolo del rischio biologico|biorischio|pericolo|rischio biologico|sostanze pericolose", "biohazard|sign"},
-    {"\342\254\206\357\270\217", 7, 0, "freccia rivolta verso l\342\200\231alto|direzione|freccia|freccia in alto|nord|punto cardinale", "up arrow|arrow|cardinal|direction|north"},
-    {"\342\206\227\357\270\217", 7, 0, "freccia rivolta verso destra che punta in alto|direzione|freccia|freccia in alto a destra|nord-est|punto intercardinale", "up-right arrow|arrow|direction|intercardinal|northeast"},
-    {"\342\236\241\357\270\217", 7, 0, "freccia rivolta verso destra|direzione|est|freccia|freccia a destra|punto cardinale", "right arrow|arrow|cardinal|direction|east"},
-    {"\342\206\230\357\270\217", 7, 0, "freccia in basso a destra|direzione|freccia|punto intercardinale|sud-est", "down-right arrow|arrow|direction|intercardinal|southeast"},
-    {"\342\254\207\357\270\217", 7, 0, "freccia rivolta verso il basso|direzione|freccia|freccia in basso|punto cardinale|sud", "down arrow|arrow|cardinal|direction|down|south"},
-    {"\342\206\231\357\270\217", 7, 0, "freccia in basso a sinistra|direzione|freccia|punto intercardinale|sud-ovest", "down-left arrow|arrow|direction|intercardinal|southwest"},
-    {"\342\254\205\357\270\217", 7, 0, "freccia rivolta a sinistra|direzione|freccia|freccia a sinistra|ovest|punto cardinale", "left arrow|arrow|cardinal|direction|west"},
-    {"\342\206\226\357\270\217", 7, 0, "freccia in alto a sinistra|direzione|freccia|nord-ovest|punto intercardinale", "up-left arrow|arrow|direction|intercardinal|northwest"},
-    {"\342\206\225\357\270\217", 7, 0, "freccia su-gi\303\271|altezza|doppia direzione|freccia", "up-down arrow|arrow"},
-    {"\342\206\224\357\270\217", 7, 0, "freccia sinistra-destra|destra|doppia direzione|freccia|larghezza", "left-right arrow|arrow"},
-    {"\342\206\251\357\270\217", 7, 0, "freccia curva a sinistra|curva|freccia|verso sinistra", "right arrow curving left|arrow"},
-    {"\342\206\252\357\270\217", 7, 0, "freccia curva a destra|curva|freccia|verso destra", "left arrow curving right|arrow"},
-    {"\342\244\264\357\270\217", 7, 0, "freccia curva in alto|curva|freccia|verso l\342\200\231alto", "right arrow curving up|arrow"},
-    {"\342\244\265\357\270\217", 7, 0, "freccia curva in basso|curva|freccia|verso il basso", "right arrow curving down|arrow|down"},
-    {"\360\237\224\203", 7, 0, "frecce verticali che ruotano in senso orario|frecce|frecce a cerchio verticali|frecce verticali senso orario|ricarica|simbolo ricarica", "clockwise vertical arrows|arrow|clockwise|reload"},
-    {"\360\237\224\204", 7, 0, "frecce che ruotano in senso antiorario|antiorario|frecce|frecce a cerchio aperto|frecce senso antiorario|pulsante con frecce che ruotano in senso antiorario", "counterclockwise arrows button|anticlockwise|arrow|counterclockwise|withershins"},
-    {"\360\237\224\231", 7, 0, "freccia BACK|freccia|freccia verso sinistra|indietro|indietro con freccia verso sinistra", "BACK arrow|arrow|BACK"},
-    {"\360\237\224\232", 7, 0, "freccia END|end con freccia verso sinistra|fine|freccia|freccia verso sinistra", "END arrow|arrow|END"},
-    {"\360\237\224\233", 7, 0, "freccia ON|freccia|ON con freccia e punto esclamativo|punto esclamativo", "ON! arrow|arrow|mark|ON|ON!"},
-    {"\360\237\224\234", 7, 0, "freccia SOON|freccia|presto|simbolo soon|soon con freccia verso destra", "SOON arrow|arrow|SOON"},
-    {"\360\237\224\235", 7, 0, "freccia TOP|alto|freccia verso l\342\200\231alto|simbolo Top|Top con freccia verso l\342\200\231alto", "TOP arrow|arrow|TOP|up"},
-    {"\360\237\233\220", 7, 0, "luogo di culto|luogo di preghiera|luogo sacro|pregare|preghiera", "place of worship|religion|worship"},
-    {"\342\232\233\357\270\217", 7, 0, "simbolo dell\342\200\231atomo|ateismo|atomo", "atom symbol|atheist|atom"},
-    {"\360\237\225\211\357\270\217", 7, 0, "Om|induismo|mantra|religione induista", "om|Hindu|religion"},
-    {"\342\234\241\357\270\217", 7, 0, "stella di David|David|Ebraismo|ebreo|simbolo ebraico", "star of David|David|Jew|Jewish|religion|star"},
-    {"\342\230\270\357\270\217", 7, 0, "ruota del Dharma|Buddhismo|Dharmacakra|religione buddhista|ruota a otto raggi", "wheel of dharma|Buddhist|dharma|religion|wheel"},
-    {"\342\230\257\357\270\217", 7, 0, "Yin e Yang|Confucianesimo|simbolo|Taoismo", "yin yang|religion|tao|taoist|yang|yin"},
-    {"\342\234\235\357\270\217", 7, 0, "croce latina|Cristianesimo|croce|religione", "latin cross|Christian|cross|religion"},
-    {"\342\230\246\357\270\217", 7, 0, "croce ortodossa|Cristianesimo|croce|ortodossi|religione", "orthodox cross|Christian|cross|religion"},
-    {"\342\230\252\357\270\217", 7, 0, "mezzaluna e stella|Islamismo|mezzaluna|religione|stella", "star and crescent|islam|Muslim|religion"},
-    {"\342\230\256\357\270\217", 7, 0, "simbolo della pace|pace|Pace e amore|Peace and Love", "peace symbol|peace"},
-    {"\360\237\225\216", 7, 0, "Menorah|candelabro|Ebraismo|sette bracci", "menorah|candelabrum|candlestick|religion"},
-    {"\360\237\224\257", 7, 0, "stella a sei punte|chiromanzia|futuro|sei punte|stella", "dotted six-pointed star|fortune|star"},
-    {"\360\237\252\257", 7, 0, "khanda", "khanda"},
-    {"\342\231\210", 7, 0, "Segno zodiacale dell\342\200\231Ariete|Ariete|zodiaco", "Aries|ram|zodiac"},
-    {"\342\231\211", 7, 0, "Segno zodiacale del Toro|Toro|zodiaco", "Taurus|bull|ox|zodiac"},
-    {"\342\231\212", 7, 0, "Segno zodiacale dei Gemelli|Gemelli|zodiaco", "Gemini|twins|zodiac"},
-    {"\342\231\213", 7, 0, "Segno zodiacale del Cancro|Cancro|zodiaco", "Cancer|crab|zodiac"},
-    {"\342\231\214", 7, 0, "Segno zodiacale del Leone|Leone|zodiaco", "Leo|lion|zodiac"},
-    {"\342\231\215", 7, 0, "Segno zodiacale della Vergine|Vergine|zodiaco", "Virgo|zodiac"},
-    {"\342\231\216", 7, 0, "Segno zodiacale della Bilancia|Bilancia|zodiaco", "Libra|balance|justice|scales|zodiac"},
-    {"\342\231\217", 7, 0, "Segno zodiacale dello Scorpione|Scorpione|zodiaco", "Scorpio|scorpion|scorpius|zodiac"},
-    {"\342\231\220", 7, 0, "Segno zodiacale del Saggitario|Sagittario|zodiaco", "Sagittarius|archer|zodiac"},
-    {"\342\231\221", 7, 0, "Segno zodiacale del Capricorno|Capricorno|zodiaco", "Capricorn|goat|zodiac"},
-    {"\342\231\222", 7, 0, "Segno zodiacale dell\342\200\231Acquario|Acquario|zodiaco", "Aquarius|bearer|water|zodiac"},
-    {"\342\231\223", 7, 0, "Segno zodiacale dei Pesci|Pesci|zodiaco", "Pisces|fish|zodiac"},
-    {"\342\233\216", 7, 0, "Segno zodiacale dell\342\200\231Ofiuco|Ofiuco|zodiaco", "Ophiuchus|bearer|serpent|snake|zodiac"},
-    {"\360\237\224\200", 7, 0, "pulsante di riproduzione casuale|frecce|frecce incrociate|frecce incrociate verso destra", "shuffle tracks button|arrow|crossed"},
-    {"\360\237\224\201", 7, 0, "pulsante di ripetizione della riproduzione|frecce|frecce a cerchio|frecce senso orario|senso orario", "repeat button|arrow|clockwise|repeat"},
-    {"\360\237\224\202", 7, 0, "pulsante di ripetizione della riproduzione di una traccia|frecce|frecce a cerchio numero 1|frecce senso orario|frecce senso orario numero 1|senso orario", "repeat single button|arrow|clockwise|once"},
-    {"\342\226\266\357\270\217", 7, 0, "pulsante di riproduzione|freccia|play|pulsante play|riproduzione|triangolo", "play button|arrow|play|right|triangle"},
-    {"\342\217\251", 7, 0, "pulsante di avanzamento rapido|avanzamento rapido|destra|doppia freccia a destra|freccia", "fast-forward button|arrow|double|fast|forward"},
-    {"\342\217\255\357\270\217", 7, 0, "traccia successiva|freccia|prossima traccia|pulsante", "next track button|arrow|next scene|next track|triangle"},
-    {"\342\217\257\357\270\217", 7, 0, "pulsante riproduci/pausa|destra|freccia|play e pausa|play o pausa|triangolo", "play or pause button|arrow|pause|play|right|triangle"},
-    {"\342\227\200\357\270\217", 7, 0, "pulsante di riavvolgimento|pulsante|pulsante riavvolgimento|sinistra|triangolo", "reverse button|arrow|left|reverse|triangle"},
-    {"\342\217\252", 7, 0, "pulsante di riavvolgimento rapido|doppia freccia a sinistra|freccia|riavvolgimento rapido|sinistra", "fast reverse button|arrow|double|rewind"},
-    {"\342\217\256\357\270\217", 7, 0, "pulsante traccia precedente|freccia|pulsante|traccia precedente", "last track button|arrow|previous scene|previous track|triangle"},
-    {"\360\237\224\274", 7, 0, "pulsante a triangolo rivolto verso l\342\200\231alto|alto|pulsante|triangolo", "upwards button|arrow|button|red"},
-    {"\342\217\253", 7, 0, "pulsante doppia freccia in alto|alto|doppia freccia in alto|freccia", "fast up button|arrow|double"},
-    {"\360\237\224\275", 7, 0, "pulsante a triangolo rivolto verso il basso|basso|pulsante|triangolo", "downwards button|arrow|button|down|red"},
-    {"\342\217\254", 7, 0, "doppia freccia in basso|basso|freccia", "fast down button|arrow|double|down"},
-    {"\342\217\270\357\270\217", 7, 0, "pulsante pausa|mettere in pausa|pausa|pulsante", "pause button|bar|double|pause|vertical"},
-    {"\342\217\271\357\270\217", 7, 0, "pulsante stop|pulsante|quadrato|stop", "stop button|square|stop"},
-    {"\342\217\272\357\270\217", 7, 0, "pulsante di registrazione|cerchio|pulsante|registrazione", "record button|circle|record"},
-    {"\342\217\217\357\270\217", 7, 0, "pulsante di espulsione|espulsione|pulsante", "eject button|eject"},
-    {"\360\237\216\246", 7, 0, "simbolo del cinema|cinema|film|intrattenimento|simbolo film", "cinema|camera|film|movie"},
-    {"\360\237\224\205", 7, 0, "luminosit\303\240 bassa|bassa|luminosit\303\240|simbolo luminosit\303\240|tenue", "dim button|brightness|dim|low"},
-    {"\360\237\224\206", 7, 0, "luminosit\303\240 elevata|alta luminosit\303\240|luminosit\303\240|luminoso|simbolo alta luminosit\303\240", "bright button|bright|brightness"},
-    {"\360\237\223\266", 7, 0, "segnale cellulare|antenna|antenna con tacche intensit\303\240 segnale|cellulare|segnale|telefono", "antenna bars|antenna|bar|cell|mobile|phone"},
-    {"\360\237\233\234", 7, 0, "wireless", "wireless"},
-    {"\360\237\223\263", 7, 0, "modalit\303\240 vibrazione|cellulare|modalit\303\240 telefono", "vibration mode|cell|mobile|mode|phone|telephone|vibration"},
-    {"\360\237\223\264", 7, 0, "cellulare spento|cellulare|spento|telefono", "mobile phone off|cell|mobile|off|phone|telephone"},
-    {"\342\231\200\357\270\217", 7, 0, "simbolo genere femminile|donna|femmina|simbolo di femmina", "female sign|woman"},
-    {"\342\231\202\357\270\217", 7, 0, "simbolo genere maschile|maschio|simbolo di maschio|uomo", "male sign|man"},
-    {"\342\232\247\357\270\217", 7, 0, "simbolo transgender|transgender", "transgender symbol|transgender"},
-    {"\342\234\226\357\270\217", 7, 0, "moltiplicazione|cancellare|segno moltiplicazione|segno per|X", "multiply|\303\227|cancel|multiplication|sign|x"},
-    {"\342\236\225", 7, 0, "addizione|+|pi\303\271|segno di addizione", "plus|+|math|sign"},
-    {"\342\236\226", 7, 0, "sottrazione|-|meno|segno di sottrazione", "minus|-|\342\210\222|math|sign"},
-    {"\342\236\227", 7, 0, "divisione|\303\267|diviso|segno di divisione", "divide|\303\267|division|math|sign"},
-    {"\360\237\237\260", 7, 0, "segno di uguaglianza|matematica|uguaglianza|uguale", "heavy equals sign|equality|math"},
-    {"\342\231\276\357\270\217", 7, 0, "simbolo dell\342\200\231infinito|eternit\303\240|illimitato|per sempre|universale", "infinity|forever|unbounded|universal"},
-    {"\342\200\274\357\270\217", 7, 0, "doppio punto esclamativo|esclamazione|punteggiatura|punto esclamativo", "double exclamation mark|!|!!|bangbang|exclamation|mark"},
-    {"\342\201\211\357\270\217", 7, 0, "punto esclamativo e interrogativo|punteggiatura|punto esclamativo|punto interrogativo", "exclamation question mark|!|!?|?|exclamation|interrobang|mark|punctuation|question"},
-    {"\342\235\223", 7, 0, "punto interrogativo rosso|domanda|punto di domanda pieno", "red question mark|?|mark|punctuation|question"},
-    {"\342\235\224", 7, 0, "punto interrogativo bianco|domanda|punto di domanda vuoto", "white question mark|?|mark|outlined|punctuation|question"},
-    {"\342\235\225", 7, 0, "punto esclamativo bianco|esclamazione|punto esclamativo vuoto", "white exclamation mark|!|exclamation|mark|outlined|punctuation"},
-    {"\342\235\227", 7, 0, "punto esclamativo rosso|esclamazione|punteggiatura|punto esclamativo|punto esclamativo pieno", "red exclamation mark|!|exclamation|mark|punctuation"},
-    {"\343\200\260\357\270\217", 7, 0, "trattino ondulato|ondulato|trattino", "wavy dash|dash|punctuation|wavy"},
-    {"\360\237\222\261", 7, 0, "cambio valuta|cambio|cambio di valuta|denaro|valuta", "currency exchange|bank|currency|exchange|money"},
-    {"\360\237\222\262", 7, 0, "Dollaro|denaro|simbolo del Dollaro", "heavy dollar sign|currency|dollar|money"},
-    {"\342\232\225\357\270\217", 7, 0, "simbolo della medicina|bastone di esculapio|medicina", "medical symbol|aesculapius|medicine|staff"},
-    {"\342\231\273\357\270\217", 7, 0, "simbolo del riciclaggio|raccolta differenziata|riciclaggio|riciclare|riciclo|simbolo", "recycling symbol|recycle"},
-    {"\342\232\234\357\270\217", 7, 0, "giglio araldico|fiore|giglio|simbolo|stemma", "fleur-de-lis"},
-    {"\360\237\224\261", 7, 0, "tridente|ancora|simbolo tridente", "trident emblem|anchor|emblem|ship|tool|trident"},
-    {"\360\237\223\233", 7, 0, "tesserino per nome|nome|tesserino", "name badge|badge|name"},
-    {"\360\237\224\260", 7, 0, "ideogramma giapponese di \342\200\234Principiante\342\200\235|etichetta gialla e verde principiante|principiante|simbolo principiante Giappone", "Japanese symbol for beginner|beginner|chevron|Japanese|leaf"},
-    {"\342\255\225", 7, 0, "cerchio rosso vuoto|gioco|pallino|tris", "hollow red circle|circle|large|o|red"},
-    {"\342\234\205", 7, 0, "pulsante segno di spunta|baffo|segno di spunta", "check mark button|\342\234\223|button|check|mark"},
-    {"\342\230\221\357\270\217", 7, 0, "riquadro con spunta|grigio|riquadro|spunta", "check box with check|\342\234\223|box|check"},
-    {"\342\234\224\357\270\217", 7, 0, "segno di spunta|baffo|spunta", "check mark|\342\234\223|check|mark"},
-    {"\342\235\214", 7, 0, "croce|X", "cross mark|\303\227|cancel|cross|mark|multiplication|multiply|x"},
-    {"\342\235\216", 7, 0, "croce con quadrato|X con quadrato", "cross mark button|\303\227|mark|square|x"},
-    {"\342\236\260", 7, 0, "occhiello|cerchio", "curly loop|curl|loop"},
-    {"\342\236\277", 7, 0, "doppio occhiello|doppio|occhiello", "double curly loop|curl|double|loop"},
-    {"\343\200\275\357\270\217", 7, 0, "simbolo di alternanza delle parti|canzone|divisione spartito|parti musicali|segno|suddivisione parti", "part alternation mark|mark|part"},
-    {"\342\234\263\357\270\217", 7, 0, "asterisco|*|otto punte", "eight-spoked asterisk|*|asterisk"},
-    {"\342\234\264\357\270\217", 7, 0, "stella stilizzata|asterisco", "eight-pointed star|*|star"},
-    {"\342\235\207\357\270\217", 7, 0, "scintilla stilizzata|scintilla", "sparkle|*"},
-    {"\302\251\357\270\217", 7, 0, "copyright", "copyright|C"},
-    {"\302\256\357\270\217", 7, 0, "marchio registrato|marchio registrato cerchiato", "registered|R"},
-    {"\342\204\242\357\270\217", 7, 0, "marchio|marchio commerciale|marchio di fabbrica|marchio registrato|TM|trademark", "trade mark|mark|TM|trademark"},
-    {"#\357\270\217\342\203\243", 7, 0, "tasto: #|tasto", "keycap: #|keycap"},
-    {"*\357\270\217\342\203\243", 7, 0, "tasto: *|tasto", "keycap: *|keycap"},
-    {"0\357\270\217\342\203\243", 7, 0, "tasto: 0|tasto", "keycap: 0|keycap"},
-    {"1\357\270\217\342\203\243", 7, 0, "tasto: 1|tasto", "keycap: 1|keycap"},
-    {"2\357\270\217\342\203\243", 7, 0, "tasto: 2|tasto", "keycap: 2|keycap"},
-    {"3\357\270\217\342\203\243", 7, 0, "tasto: 3|tasto", "keycap: 3|keycap"},
-    {"4\357\270\217\342\203\243", 7, 0, "tasto: 4|tasto", "keycap: 4|keycap"},
-    {"5\357\270\217\342\203\243", 7, 0, "tasto: 5|tasto", "keycap: 5|keycap"},
-    {"6\357\270\217\342\203\243", 7, 0, "tasto: 6|tasto", "keycap: 6|keycap"},
-    {"7\357\270\217\342\203\243", 7, 0, "tasto: 7|tasto", "keycap: 7|keycap"},
-    {"8\357\270\217\342\203\243", 7, 0, "tasto: 8|tasto", "keycap: 8|keycap"},
-    {"9\357\270\217\342\203\243", 7, 0, "tasto: 9|tasto", "keycap: 9|keycap"},
-    {"\360\237\224\237", 7, 0, "tasto: 10|tasto", "keycap: 10|keycap"},
-    {"\360\237\224\240", 7, 0, "pulsante con lettere latine maiuscole|caratteri latini|inserire|lettere|maiuscole", "input latin uppercase|ABCD|input|latin|letters|uppercase"},
-    {"\360\237\224\241", 7, 0, "pulsante con lettere latine minuscole|caratteri latini|inserire|lettere|minuscole", "input latin lowercase|abcd|input|latin|letters|lowercase"},
-    {"\360\237\224\242", 7, 0, "pulsante con numeri|inserire|numeri|tastierino numerico", "input numbers|1234|input|numbers"},
-    {"\360\237\224\243", 7, 0, "pulsante con simboli|inserire|simboli|tastierino simboli", "input symbols|\343\200\222\342\231\252&%|input"},
-    {"\360\237\224\244", 7, 0, "pulsante con lettere latine|ABC|alfabeto|caratteri alfabetici|inglese|inserire", "input latin letters|abc|alphabet|input|latin|letters"},
-    {"\360\237\205\260\357\270\217", 7, 0, "gruppo sanguigno A|gruppo A", "A button (blood type)|A|blood type"},
-    {"\360\237\206\216", 7, 0, "gruppo sanguigno AB|gruppo AB", "AB button (blood type)|AB|blood type"},
-    {"\360\237\205\261\357\270\217", 7, 0, "gruppo sanguigno B|gruppo B", "B button (blood type)|B|blood type"},
-    {"\360\237\206\221", 7, 0, "pulsante CL|simbolo CL", "CL button|CL"},
-    {"\360\237\206\222", 7, 0, "pulsante COOL|simbolo Cool", "COOL button|COOL"},
-    {"\360\237\206\223", 7, 0, "pulsante FREE|gratis|simbolo Free|simbolo gratis", "FREE button|FREE"},
-    {"\342\204\271\357\270\217", 7, 0, "punto informazioni|i|informazioni", "information|i"},
-    {"\360\237\206\224", 7, 0, "pulsante ID|identit\303\240|simbolo ID", "ID button|ID|identity"},
-    {"\342\223\202\357\270\217", 7, 0, "pulsante M cerchiata|M azzurra|metro|simbolo M", "circled M|circle|M"},
-    {"\360\237\206\225", 7, 0, "pulsante NEW|simbolo New", "NEW button|NEW"},
-    {"\360\237\206\226", 7, 0, "pulsante NG|simbolo NG", "NG button|NG"},
-    {"\360\237\205\276\357\270\217", 7, 0, "gruppo sanguigno 0|gruppo 0", "O button (blood type)|blood type|O"},
-    {"\360\237\206\227", 7, 0, "pulsante OK|simbolo OK", "OK button|OK"},
-    {"\360\237\205\277\357\270\217", 7, 0, "pulsante P|area di parcheggio", "P button|P|parking"},
-    {"\360\237\206\230", 7, 0, "pulsante SOS|Segnale di SOS|simbolo di SOS|soccorsi|soccorso|SOS", "SOS button|help|SOS"},
-    {"\360\237\206\231", 7, 0, "pulsante UP!|simbolo UP!", "UP! button|mark|UP|UP!"},
-    {"\360\237\206\232", 7, 0, "pulsante VS|simbolo contro|versus|vs", "VS button|versus|VS"},
-    {"\360\237\210\201", 7, 0, "ideogramma giapponese per \342\200\234Qui\342\200\235|ideogramma katakana qui|katakana|parola|qui|tabelloni", "Japanese \342\200\234here\342\200\235 button|\342\200\234here\342\200\235|Japanese|katakana|\343\202\263\343\202\263"},
-    {"\360\237\210\202\357\270\217", 7, 0, "ideogramma giapponese di \342\200\234Costo del servizio\342\200\235|ideogramma katakana sa|katakana|parola|sa", "Japanese \342\200\234service charge\342\200\235 button|\342\200\234service charge\342\200\235|Japanese|katakana|\343\202\265"},
-    {"\360\237\210\267\357\270\217", 7, 0, "ideogramma giapponese di \342\200\234Importo mensile\342\200\235|giapponese|ideogramma|luna", "Japanese \342\200\234monthly amount\342\200\235 button|\342\200\234monthly amount\342\200\235|ideograph|Japanese|\346\234\210"},
-    {"\360\237\210\266", 7, 0, "ideogramma giapponese di \342\200\234A pagamento\342\200\235|esistere|giapponese|ideogramma", "Japanese \342\200\234not free of charge\342\200\235 button|\342\200\234not free of charge\342\200\235|ideograph|Japanese|\346\234\211"},
-    {"\360\237\210\257", 7, 0, "ideogramma giapponese di \342\200\234Riservato\342\200\235|giapponese|ideogramma|riservato", "Japanese \342\200\234reserved\342\200\235 button|\342\200\234reserved\342\200\235|ideograph|Japanese|\346\214\207"},
-    {"\360\237\211\220", 7, 0, "ideogramma giapponese di \342\200\234Occasione\342\200\235|giapponese|ideogramma|vantaggio", "Japanese \342\200\234bargain\342\200\235 button|\342\200\234bargain\342\200\235|ideograph|Japanese|\345\276\227"},
-    {"\360\237\210\271", 7, 0, "ideogramma giapponese di \342\200\234Sconto\342\200\235|giapponese|ideogramma|prezzo scontato|sconto", "Japanese \342\200\234discount\342\200\235 button|\342\200\234discount\342\200\235|ideograph|Japanese|\345\211\262"},
-    {"\360\237\210\232", 7, 0, "ideogramma giapponese di \342\200\234Gratis\342\200\235|giapponese|gratis|ideogramma", "Japanese \342\200\234free of charge\342\200\235 button|\342\200\234free of charge\342\200\235|ideograph|Japanese|\347\204\241"},
-    {"\360\237\210\262", 7, 0, "ideogramma giapponese di \342\200\234Proibito\342\200\235|giapponese|ideogramma|proibito", "Japanese \342\200\234prohibited\342\200\235 button|\342\200\234prohibited\342\200\235|ideograph|Japanese|\347\246\201"},
-    {"\360\237\211\221", 7, 0, "ideogramma giapponese di \342\200\234Accettabile\342\200\235|accettabile|giapponese|ideogramma", "Japanese \342\200\234acceptable\342\200\235 button|\342\200\234acceptable\342\200\235|ideograph|Japanese|\345\217\257"},
-    {"\360\237\210\270", 7, 0, "ideogramma giapponese di \342\200\234Candidatura\342\200\235|candidarsi|giapponese|ideogramma", "Japanese \342\200\234application\342\200\235 button|\342\200\234application\342\200\235|ideograph|Japanese|\347\224\263"},
-    {"\360\237\210\264", 7, 0, "ideogramma giapponese di \342\200\234Voto di sufficienza\342\200\235|giapponese|ideogramma|sufficienza", "Japanese \342\200\234passing grade\342\200\235 button|\342\200\234passing grade\342\200\235|ideograph|Japanese|\345\220\210"},
-    {"\360\237\210\263", 7, 0, "ideogramma giapponese di \342\200\234Posto libero\342\200\235|disponibilit\303\240|giapponese|ideogramma|libero|posto libero", "Japanese \342\200\234vacancy\342\200\235 button|\342\200\234vacancy\342\200\235|ideograph|Japanese|\347\251\272"},
-    {"\343\212\227\357\270\217", 7, 0, "ideogramma giapponese di \342\200\234Congratulazioni\342\200\235|congratulazioni|giapponese|ideogramma", "Japanese \342\200\234congratulations\342\200\235 button|\342\200\234congratulations\342\200\235|ideograph|Japanese|\347\245\235"},
-    {"\343\212\231\357\270\217", 7, 0, "ideogramma giapponese di \342\200\234Segreto\342\200\235|giapponese|ideogramma|segreto", "Japanese \342\200\234secret\342\200\235 button|\342\200\234secret\342\200\235|ideograph|Japanese|\347\247\230"},
-    {"\360\237\210\272", 7, 0, "ideogramma giapponese di \342\200\234Aperto al pubblico\342\200\235|aperto|aperto al pubblico|aperto per affari|giapponese|ideogramma", "Japanese \342\200\234open for business\342\200\235 button|\342\200\234open for business\342\200\235|ideograph|Japanese|\345\226\266"},
-    {"\360\237\210\265", 7, 0, "ideogramma giapponese di \342\200\234Nessun posto libero\342\200\235|giapponese|ideogramma|nessun posto libero|pieno", "Japanese \342\200\234no vacancy\342\200\235 button|\342\200\234no vacancy\342\200\235|ideograph|Japanese|\346\272\200"},
-    {"\360\237\224\264", 7, 0, "cerchio rosso|cerchio|geometria|rosso", "red circle|circle|geometric|red"},
-    {"\360\237\237\240", 7, 0, "cerchio arancione|cerchio|cerchio arancio", "orange circle|circle|orange"},
-    {"\360\237\237\241", 7, 0, "cerchio giallo|cerchio|cerchio di colore giallo", "yellow circle|circle|yellow"},
-    {"\360\237\237\242", 7, 0, "cerchio verde|cerchio|cerchio di colore verde", "green circle|circle|green"},
-    {"\360\237\224\265", 7, 0, "cerchio blu|blu|cerchio|geometria", "blue circle|blue|circle|geometric"},
-    {"\360\237\237\243", 7, 0, "cerchio viola|cerchio|cerchio di colore viola", "purple circle|circle|purple"},
-    {"\360\237\237\244", 7, 0, "cerchio marrone|cerchio di colore marrone|marrone", "brown circle|brown|circle"},
-    {"\342\232\253", 7, 0, "cerchio nero|cerchio|geometria|nero", "black circle|circle|geometric"},
-    {"\342\232\252", 7, 0, "cerchio bianco|bianco|cerchio|geometria", "white circle|circle|geometric"},
-    {"\360\237\237\245", 7, 0, "quadrato rosso|quadrato|quadrato di colore rosso|rosso", "red square|red|square"},
-    {"\360\237\237\247", 7, 0, "quadrato arancione|arancione|quadrato|quadrato di colore arancione", "orange square|orange|square"},
-    {"\360\237\237\250", 7, 0, "quadrato giallo|giallo|quadrato|quadrato di colore giallo", "yellow square|square|yellow"},
-    {"\360\237\237\251", 7, 0, "quadrato verde|quadrato|quadrato di colore verde|verde", "green square|green|square"},
-    {"\360\237\237\246", 7, 0, "quadrato blu|blu|quadrato|quadrato di colore blu", "blue square|blue|square"},
-    {"\360\237\237\252", 7, 0, "quadrato viola|quadrato|quadrato di colore viola|viola", "purple square|purple|square"},
-    {"\360\237\237\253", 7, 0, "quadrato marrone|quadrato|quadrato di colore marrone", "brown square|brown|square"},
-    {"\342\254\233", 7, 0, "quadrato nero grande|geometria|quadrato", "black large square|geometric|square"},
-    {"\342\254\234", 7, 0, "quadrato bianco grande|geometria|quadrato", "white large square|geometric|square"},
-    {"\342\227\274\357\270\217", 7, 0, "quadrato nero medio|geometria|quadrato", "black medium square|geometric|square"},
-    {"\342\227\273\357\270\217", 7, 0, "quadrato bianco medio|geometria|quadrato", "white medium square|geometric|square"},
-    {"\342\227\276", 7, 0, "quadrato nero medio-piccolo|geometria|quadrato", "black medium-small square|geometric|square"},
-    {"\342\227\275", 7, 0, "quadrato bianco medio-piccolo|geometria|quadrato", "white medium-small square|geometric|square"},
-    {"\342\226\252\357\270\217", 7, 0, "quadrato nero piccolo|geometria|quadrato", "black small square|geometric|square"},
-    {"\342\226\253\357\270\217", 7, 0, "quadrato bianco piccolo|geometria|quadrato", "white small square|geometric|square"},
-    {"\360\237\224\266", 7, 0, "rombo arancione grande|arancione|grande|rombo", "large orange diamond|diamond|geometric|orange"},
-    {"\360\237\224\267", 7, 0, "rombo blu grande|blu|grande|rombo", "large blue diamond|blue|diamond|geometric"},
-    {"\360\237\224\270", 7, 0, "rombo arancione piccolo|arancione|piccolo|rombo", "small orange diamond|diamond|geometric|orange"},
-    {"\360\237\224\271", 7, 0, "rombo blu piccolo|blu|piccolo|rombo", "small blue diamond|blue|diamond|geometric"},
-    {"\360\237\224\272", 7, 0, "triangolo rosso con punta verso l\342\200\231alto|alto|rosso|triangolo|triangolo rosso punta in alto", "red triangle pointed up|geometric|red"},
-    {"\360\237\224\273", 7, 0, "triangolo rosso con punta verso il basso|basso|rosso|triangolo|triangolo rosso punta in basso", "red triangle pointed down|down|geometric|red"},
-    {"\360\237\222\240", 7, 0, "petalo di fiore|carino|diamante|emozione|fiore|forma di diamante", "diamond with a dot|comic|diamond|geometric|inside"},
-    {"\360\237\224\230", 7, 0, "pulsante rotondo|opzione|pulsante", "radio button|button|geometric|radio"},
-    {"\360\237\224\263", 7, 0, "tasto quadrato nero con bordo bianco|contorno|pulsante|pulsante quadrato con contorno", "white square button|button|geometric|outlined|square"},
-    {"\360\237\224\262", 7, 0, "tasto quadrato bianco con bordo nero|pulsante|pulsante quadrato pieno|quadrato", "black square button|button|geometric|square"},
-    {"\360\237\217\201", 8, 0, "bandiera a scacchi|podio", "chequered flag|checkered|chequered|racing"},
-    {"\360\237\232\251", 8, 0, "bandierina rossa|bandierina rossa triangolare", "triangular flag|post"},
-    {"\360\237\216\214", 8, 0, "bandiere del Giappone incrociate|bandiere incrociate|festeggiamenti|Giappone|giapponesi", "crossed flags|celebration|cross|crossed|Japanese"},
-    {"\360\237\217\264", 8, 0, "bandiera nera|bandiera che sventola", "black flag|waving"},
-    {"\360\237\217\263\357\270\217", 8, 0, "bandiera bianca|arrendersi|bandiera che sventola|sventolare bandiera bianca", "white flag|waving"},
-    {"\360\237\217\263\357\270\217\342\200\215\360\237\214\210", 8, 0, "bandiera arcobaleno|Pride", "rainbow flag|pride|rainbow"},
-    {"\360\237\217\263\357\270\217\342\200\215\342\232\247\357\270\217", 8, 0, "bandiera transgender|azzurro|bandiera|bianco|rosa|transgender", "transgender flag|flag|light blue|pink|transgender|white"},
-    {"\360\237\217\264\342\200\215\342\230\240\357\270\217", 8, 0, "bandiera dei pirati|corsari|corsaro|pirata|pirati", "pirate flag|Jolly Roger|pirate|plunder|treasure"},
-    {"\360\237\207\246\360\237\207\250", 8, 0, "bandiera: Isola Ascensione|bandiera", "flag: Ascension Island|flag"},
-    {"\360\237\207\246\360\237\207\251", 8, 0, "bandiera: Andorra|bandiera", "flag: Andorra|flag"},
-    {"\360\237\207\246\360\237\207\252", 8, 0, "bandiera: Emirati Arabi Uniti|bandiera", "flag: United Arab Emirates|flag"},
-    {"\360\237\207\246\360\237\207\253", 8, 0, "bandiera: Afghanistan|bandiera", "flag: Afghanistan|flag"},
-    {"\360\237\207\246\360\237\207\254", 8, 0, "bandiera: Antigua e Barbuda|bandiera", "flag: Antigua & Barbuda|flag"},
-    {"\360\237\207\246\360\237\207\256", 8, 0, "bandiera: Anguilla|bandiera", "flag: Anguilla|flag"},
-    {"\360\237\207\246\360\237\207\261", 8, 0, "bandiera: Albania|bandiera", "flag: Albania|flag"},
-    {"\360\237\207\246\360\237\207\262", 8, 0, "bandiera: Armenia|bandiera", "flag: Armenia|flag"},
-    {"\360\237\207\246\360\237\207\264", 8, 0, "bandiera: Angola|bandiera", "flag: Angola|flag"},
-    {"\360\237\207\246\360\237\207\266", 8, 0, "bandiera: Antartide|bandiera", "flag: Antarctica|flag"},
-    {"\360\237\207\246\360\237\207\267", 8, 0, "bandiera: Argentina|bandiera", "flag: Argentina|flag"},
-    {"\360\237\207\246\360\237\207\270", 8, 0, "bandiera: Samoa americane|bandiera", "flag: American Samoa|flag"},
-    {"\360\237\207\246\360\237\207\271", 8, 0, "bandiera: Austria|bandiera", "flag: Austria|flag"},
-    {"\360\237\207\246\360\237\207\272", 8, 0, "bandiera: Australia|bandiera", "flag: Australia|flag"},
-    {"\360\237\207\246\360\237\207\274", 8, 0, "bandiera: Aruba|bandiera", "flag: Aruba|flag"},
-    {"\360\237\207\246\360\237\207\275", 8, 0, "bandiera: Isole \303\205land|bandiera", "flag: \303\205land Islands|flag"},
-    {"\360\237\207\246\360\237\207\277", 8, 0, "bandiera: Azerbaigian|bandiera", "flag: Azerbaijan|flag"},
-    {"\360\237\207\247\360\237\207\246", 8, 0, "bandiera: Bosnia ed Erzegovina|bandiera", "flag: Bosnia & Herzegovina|flag"},
-    {"\360\237\207\247\360\237\207\247", 8, 0, "bandiera: Barbados|bandiera", "flag: Barbados|flag"},
-    {"\360\237\207\247\360\237\207\251", 8, 0, "bandiera: Bangladesh|bandiera", "flag: Bangladesh|flag"},
-    {"\360\237\207\247\360\237\207\252", 8, 0, "bandiera: Belgio|bandiera", "flag: Belgium|flag"},
-    {"\360\237\207\247\360\237\207\253", 8, 0, "bandiera: Burkina Faso|bandiera", "flag: Burkina Faso|flag"},
-    {"\360\237\207\247\360\237\207\254", 8, 0, "bandiera: Bulgaria|bandiera", "flag: Bulgaria|flag"},
-    {"\360\237\207\247\360\237\207\255", 8, 0, "bandiera: Bahrein|bandiera", "flag: Bahrain|flag"},
-    {"\360\237\207\247\360\237\207\256", 8, 0, "bandiera: Burundi|bandiera", "flag: Burundi|flag"},
-    {"\360\237\207\247\360\237\207\257", 8, 0, "bandiera: Benin|bandiera", "flag: Benin|flag"},
-    {"\360\237\207\247\360\237\207\261", 8, 0, "bandiera: Saint-Barth\303\251lemy|bandiera", "flag: St. Barth\303\251lemy|flag"},
-    {"\360\237\207\247\360\237\207\262", 8, 0, "bandiera: Bermuda|bandiera", "flag: Bermuda|flag"},
-    {"\360\237\207\247\360\237\207\263", 8, 0, "bandiera: Brunei|bandiera", "flag: Brunei|flag"},
-    {"\360\237\207\247\360\237\207\264", 8, 0, "bandiera: Bolivia|bandiera", "flag: Bolivia|flag"},
-    {"\360\237\207\247\360\237\207\266", 8, 0, "bandiera: Caraibi olandesi|bandiera", "flag: Caribbean Netherlands|flag"},
-    {"\360\237\207\247\360\237\207\267", 8, 0, "bandiera: Brasile|bandiera", "flag: Brazil|flag"},
-    {"\360\237\207\247\360\237\207\270", 8, 0, "bandiera: Bahamas|bandiera", "flag: Bahamas|flag"},
-    {"\360\237\207\247\360\237\207\271", 8, 0, "bandiera: Bhutan|bandiera", "flag: Bhutan|flag"},
-    {"\360\237\207\247\360\237\207\273", 8, 0, "bandiera: Isola Bouvet|bandiera", "flag: Bouvet Island|flag"},
-    {"\360\237\207\247\360\237\207\274", 8, 0, "bandiera: Botswana|bandiera", "flag: Botswana|flag"},
-    {"\360\237\207\247\360\237\207\276", 8, 0, "bandiera: Bielorussia|bandiera", "flag: Belarus|flag"},
-    {"\360\237\207\247\360\237\207\277", 8, 0, "bandiera: Belize|bandiera", "flag: Belize|flag"},
-    {"\360\237\207\250\360\237\207\246", 8, 0, "bandiera: Canada|bandiera", "flag: Canada|flag"},
-    {"\360\237\207\250\360\237\207\250", 8, 0, "bandiera: Isole Cocos (Keeling)|bandiera", "flag: Cocos (Keeling) Islands|flag"},
-    {"\360\237\207\250\360\237\207\251", 8, 0, "bandiera: Congo - Kinshasa|bandiera", "flag: Congo - Kinshasa|flag"},
-    {"\360\237\207\250\360\237\207\253", 8, 0, "bandiera: Repubblica Centrafricana|bandiera", "flag: Central African Republic|flag"},
-    {"\360\237\207\250\360\237\207\254", 8, 0, "bandiera: Congo-Brazzaville|bandiera", "flag: Congo - Brazzaville|flag"},
-    {"\360\237\207\250\360\237\207\255", 8, 0, "bandiera: Svizzera|bandiera", "flag: Switzerland|flag"},
-    {"\360\237\207\250\360\237\207\256", 8, 0, "bandiera: Costa d\342\200\231Avorio|bandiera", "flag: C\303\264te d\342\200\231Ivoire|flag"},
-    {"\360\237\207\250\360\237\207\260", 8, 0, "bandiera: Isole Cook|bandiera", "flag: Cook Islands|flag"},
-    {"\360\237\207\250\360\237\207\261", 8, 0, "bandiera: Cile|bandiera", "flag: Chile|flag"},
-    {"\360\237\207\250\360\237\207\262", 8, 0, "bandiera: Camerun|bandiera", "flag: Cameroon|flag"},
-    {"\360\237\207\250\360\237\207\263", 8, 0, "bandiera: Cina|bandiera", "flag: China|flag"},
-    {"\360\237\207\250\360\237\207\264", 8, 0, "bandiera: Colombia|bandiera", "flag: Colombia|flag"},
-    {"\360\237\207\250\360\237\207\265", 8, 0, "bandiera: Isola di Clipperton|bandiera", "flag: Clipperton Island|flag"},
-    {"\360\237\207\250\360\237\207\267", 8, 0, "bandiera: Costa Rica|bandiera", "flag: Costa Rica|flag"},
-    {"\360\237\207\250\360\237\207\272", 8, 0, "bandiera: Cuba|bandiera", "flag: Cuba|flag"},
-    {"\360\237\207\250\360\237\207\273", 8, 0, "bandiera: Capo Verde|bandiera", "flag: Cape Verde|flag"},
-    {"\360\237\207\250\360\237\207\274", 8, 0, "bandiera: Cura\303\247ao|bandiera", "flag: Cura\303\247ao|flag"},
-    {"\360\237\207\250\360\237\207\275", 8, 0, "bandiera: Isola Christmas|bandiera", "flag: Christmas Island|flag"},
-    {"\360\237\207\250\360\237\207\276", 8, 0, "bandiera: Cipro|bandiera", "flag: Cyprus|flag"},
-    {"\360\237\207\250\360\237\207\277", 8, 0, "bandiera: Cechia|bandiera", "flag: Czechia|flag"},
-    {"\360\237\207\251\360\237\207\252", 8, 0, "bandiera: Germania|bandiera", "flag: Germany|flag"},
-    {"\360\237\207\251\360\237\207\254", 8, 0, "bandiera: Diego Garcia|bandiera", "flag: Diego Garcia|flag"},
-    {"\360\237\207\251\360\237\207\257", 8, 0, "bandiera: Gibuti|bandiera", "flag: Djibouti|flag"},
-    {"\360\237\207\251\360\237\207\260", 8, 0, "bandiera: Danimarca|bandiera", "flag: Denmark|flag"},
-    {"\360\237\207\251\360\237\207\262", 8, 0, "bandiera: Dominica|bandiera", "flag: Dominica|flag"},
-    {"\360\237\207\251\360\237\207\264", 8, 0, "bandiera: Repubblica Dominicana|bandiera", "flag: Dominican Republic|flag"},
-    {"\360\237\207\251\360\237\207\277", 8, 0, "bandiera: Algeria|bandiera", "flag: Algeria|flag"},
-    {"\360\237\207\252\360\237\207\246", 8, 0, "bandiera: Ceuta e Melilla|bandiera", "flag: Ceuta & Melilla|flag"},
-    {"\360\237\207\252\360\237\207\250", 8, 0, "bandiera: Ecuador|bandiera", "flag: Ecuador|flag"},
-    {"\360\237\207\252\360\237\207\252", 8, 0, "bandiera: Estonia|bandiera", "flag: Estonia|flag"},
-    {"\360\237\207\252\360\237\207\254", 8, 0, "bandiera: Egitto|bandiera", "flag: Egypt|flag"},
-    {"\360\237\207\252\360\237\207\255", 8, 0, "bandiera: Sahara occidentale|bandiera", "flag: Western Sahara|flag"},
-    {"\360\237\207\252\360\237\207\267", 8, 0, "bandiera: Eritrea|bandiera", "flag: Eritrea|flag"},
-    {"\360\237\207\252\360\237\207\270", 8, 0, "bandiera: Spagna|bandiera", "flag: Spain|flag"},
-    {"\360\237\207\252\360\237\207\271", 8, 0, "bandiera: Etiopia|bandiera", "flag: Ethiopia|flag"},
-    {"\360\237\207\252\360\237\207\272", 8, 0, "bandiera: Unione europea|bandiera", "flag: European Union|flag"},
-    {"\360\237\207\253\360\237\207\256", 8, 0, "bandiera: Finlandia|bandiera", "flag: Finland|flag"},
-    {"\360\237\207\253\360\237\207\257", 8, 0, "bandiera: Figi|bandiera", "flag: Fiji|flag"},
-    {"\360\237\207\253\360\237\207\260", 8, 0, "bandiera: Isole Falkland|bandiera", "flag: Falkland Islands|flag"},
-    {"\360\237\207\253\360\237\207\262", 8, 0, "bandiera: Micronesia|bandiera", "flag: Micronesia|flag"},
-    {"\360\237\207\253\360\237\207\264", 8, 0, "bandiera: Isole F\303\246r \303\230er|bandiera", "flag: Faroe Islands|flag"},
-    {"\360\237\207\253\360\237\207\267", 8, 0, "bandiera: Francia|bandiera", "flag: France|flag"},
-    {"\360\237\207\254\360\237\207\246", 8, 0, "bandiera: Gabon|bandiera", "flag: Gabon|flag"},
-    {"\360\237\207\254\360\237\207\247", 8, 0, "bandiera: Regno Unito|bandiera", "flag: United Kingdom|flag"},
-    {"\360\237\207\254\360\237\207\251", 8, 0, "bandiera: Grenada|bandiera", "flag: Grenada|flag"},
-    {"\360\237\207\254\360\237\207\252", 8, 0, "bandiera: Georgia|bandiera", "flag: Georgia|flag"},
-    {"\360\237\207\254\360\237\207\253", 8, 0, "bandiera: Guyana francese|bandiera", "flag: French Guiana|flag"},
-    {"\360\237\207\254\360\237\207\254", 8, 0, "bandiera: Guernsey|bandiera", "flag: Guernsey|flag"},
-    {"\360\237\207\254\360\237\207\255", 8, 0, "bandiera: Ghana|bandiera", "flag: Ghana|flag"},
-    {"\360\237\207\254\360\237\207\256", 8, 0, "bandiera: Gibilterra|bandiera", "flag: Gibraltar|flag"},
-    {"\360\237\207\254\360\237\207\261", 8, 0, "bandiera: Groenlandia|bandiera", "flag: Greenland|flag"},
-    {"\360\237\207\254\360\237\207\262", 8, 0, "bandiera: Gambia|bandiera", "flag: Gambia|flag"},
-    {"\360\237\207\254\360\237\207\263", 8, 0, "bandiera: Guinea|bandiera", "flag: Guinea|flag"},
-    {"\360\237\207\254\360\237\207\265", 8, 0, "bandiera: Guadalupa|bandiera", "flag: Guadeloupe|flag"},
-    {"\360\237\207\254\360\237\207\266", 8, 0, "bandiera: Guinea Equatoriale|bandiera", "flag: Equatorial Guinea|flag"},
-    {"\360\237\207\254\360\237\207\267", 8, 0, "bandiera: Grecia|bandiera", "flag: Greece|flag"},
-    {"\360\237\207\254\360\237\207\270", 8, 0, "bandiera: Georgia del Sud e Sandwich australi|bandiera", "flag: South Georgia & South Sandwich Islands|flag"},
-    {"\360\237\207\254\360\237\207\271", 8, 0, "bandiera: Guatemala|bandiera", "flag: Guatemala|flag"},
-    {"\360\237\207\254\360\237\207\272", 8, 0, "bandiera: Guam|bandiera", "flag: Guam|flag"},
-    {"\360\237\207\254\360\237\207\274", 8, 0, "bandiera: Guinea-Bissau|bandiera", "flag: Guinea-Bissau|flag"},
-    {"\360\237\207\254\360\237\207\276", 8, 0, "bandiera: Guyana|bandiera", "flag: Guyana|flag"},
-    {"\360\237\207\255\360\237\207\260", 8, 0, "bandiera: RAS di Hong Kong|bandiera", "flag: Hong Kong SAR China|flag"},
-    {"\360\237\207\255\360\237\207\262", 8, 0, "bandiera: Isole Heard e McDonald|bandiera", "flag: Heard & McDonald Islands|flag"},
-    {"\360\237\207\255\360\237\207\263", 8, 0, "bandiera: Honduras|bandiera", "flag: Honduras|flag"},
-    {"\360\237\207\255\360\237\207\267", 8, 0, "bandiera: Croazia|bandiera", "flag: Croatia|flag"},
-    {"\360\237\207\255\360\237\207\271", 8, 0, "bandiera: Haiti|bandiera", "flag: Haiti|flag"},
-    {"\360\237\207\255\360\237\207\272", 8, 0, "bandiera: Ungheria|bandiera", "flag: Hungary|flag"},
-    {"\360\237\207\256\360\237\207\250", 8, 0, "bandiera: Isole Canarie|bandiera", "flag: Canary Islands|flag"},
-    {"\360\237\207\256\360\237\207\251", 8, 0, "bandiera: Indonesia|bandiera", "flag: Indonesia|flag"},
-    {"\360\237\207\256\360\237\207\252", 8, 0, "bandiera: Irlanda|bandiera", "flag: Ireland|flag"},
-    {"\360\237\207\256\360\237\207\261", 8, 0, "bandiera: Israele|bandiera", "flag: Israel|flag"},
-    {"\360\237\207\256\360\237\207\262", 8, 0, "bandiera: Isola di Man|bandiera", "flag: Isle of Man|flag"},
-    {"\360\237\207\256\360\237\207\263", 8, 0, "bandiera: India|bandiera", "flag: India|flag"},
-    {"\360\237\207\256\360\237\207\264", 8, 0, "bandiera: Territorio britannico dell\342\200\231Oceano Indiano|bandiera", "flag: British Indian Ocean Territory|flag"},
-    {"\360\237\207\256\360\237\207\266", 8, 0, "bandiera: Iraq|bandiera", "flag: Iraq|flag"},
-    {"\360\237\207\256\360\237\207\267", 8, 0, "bandiera: Iran|bandiera", "flag: Iran|flag"},
-    {"\360\237\207\256\360\237\207\270", 8, 0, "bandiera: Islanda|bandiera", "flag: Iceland|flag"},
-    {"\360\237\207\256\360\237\207\271", 8, 0, "bandiera: Italia|bandiera", "flag: Italy|flag"},
-    {"\360\237\207\257\360\237\207\252", 8, 0, "bandiera: Jersey|bandiera", "flag: Jersey|flag"},
-    {"\360\237\207\257\360\237\207\262", 8, 0, "bandiera: Giamaica|bandiera", "flag: Jamaica|flag"},
-    {"\360\237\207\257\360\237\207\264", 8, 0, "bandiera: Giordania|bandiera", "flag: Jordan|flag"},
-    {"\360\237\207\257\360\237\207\265", 8, 0, "bandiera: Giappone|bandiera", "flag: Japan|flag"},
-    {"\360\237\207\260\360\237\207\252", 8, 0, "bandiera: Kenya|bandiera", "flag: Kenya|flag"},
-    {"\360\237\207\260\360\237\207\254", 8, 0, "bandiera: Kirghizistan|bandiera", "flag: Kyrgyzstan|flag"},
-    {"\360\237\207\260\360\237\207\255", 8, 0, "bandiera: Cambogia|bandiera", "flag: Cambodia|flag"},
-    {"\360\237\207\260\360\237\207\256", 8, 0, "bandiera: Kiribati|bandiera", "flag: Kiribati|flag"},
-    {"\360\237\207\260\360\237\207\262", 8, 0, "bandiera: Comore|bandiera", "flag: Comoros|flag"},
-    {"\360\237\207\260\360\237\207\263", 8, 0, "bandiera: Saint Kitts e Nevis|bandiera", "flag: St. Kitts & Nevis|flag"},
-    {"\360\237\207\260\360\237\207\265", 8, 0, "bandiera: Corea del Nord|bandiera", "flag: North Korea|flag"},
-    {"\360\237\207\260\360\237\207\267", 8, 0, "bandiera: Corea del Sud|bandiera", "flag: South Korea|flag"},
-    {"\360\237\207\260\360\237\207\274", 8, 0, "bandiera: Kuwait|bandiera", "flag: Kuwait|flag"},
-    {"\360\237\207\260\360\237\207\276", 8, 0, "bandiera: Isole Cayman|bandiera", "flag: Cayman Islands|flag"},
-    {"\360\237\207\260\360\237\207\277", 8, 0, "bandiera: Kazakistan|bandiera", "flag: Kazakhstan|flag"},
-    {"\360\237\207\261\360\237\207\246", 8, 0, "bandiera: Laos|bandiera", "flag: Laos|flag"},
-    {"\360\237\207\261\360\237\207\247", 8, 0, "bandiera: Libano|bandiera", "flag: Lebanon|flag"},
-    {"\360\237\207\261\360\237\207\250", 8, 0, "bandiera: Saint Lucia|bandiera", "flag: St. Lucia|flag"},
-    {"\360\237\207\261\360\237\207\256", 8, 0, "bandiera: Liechtenstein|bandiera", "flag: Liechtenstein|flag"},
-    {"\360\237\207\261\360\237\207\260", 8, 0, "bandiera: Sri Lanka|bandiera", "flag: Sri Lanka|flag"},
-    {"\360\237\207\261\360\237\207\267", 8, 0, "bandiera: Liberia|bandiera", "flag: Liberia|flag"},
-    {"\360\237\207\261\360\237\207\270", 8, 0, "bandiera: Lesotho|bandiera", "flag: Lesotho|flag"},
-    {"\360\237\207\261\360\237\207\271", 8, 0, "bandiera: Lituania|bandiera", "flag: Lithuania|flag"},
-    {"\360\237\207\261\360\237\207\272", 8, 0, "bandiera: Lussemburgo|bandiera", "flag: Luxembourg|flag"},
-    {"\360\237\207\261\360\237\207\273", 8, 0, "bandiera: Lettonia|bandiera", "flag: Latvia|flag"},
-    {"\360\237\207\261\360\237\207\276", 8, 0, "bandiera: Libia|bandiera", "flag: Libya|flag"},
-    {"\360\237\207\262\360\237\207\246", 8, 0, "bandiera: Marocco|bandiera", "flag: Morocco|flag"},
-    {"\360\237\207\262\360\237\207\250", 8, 0, "bandiera: Monaco|bandiera", "flag: Monaco|flag"},
-    {"\360\237\207\262\360\237\207\251", 8, 0, "bandiera: Moldavia|bandiera", "flag: Moldova|flag"},
-    {"\360\237\207\262\360\237\207\252", 8, 0, "bandiera: Montenegro|bandiera", "flag: Montenegro|flag"},
-    {"\360\237\207\262\360\237\207\253", 8, 0, "bandiera: Saint Martin|bandiera", "flag: St. Martin|flag"},
-    {"\360\237\207\262\360\237\207\254", 8, 0, "bandiera: Madagascar|bandiera", "flag: Madagascar|flag"},
-    {"\360\237\207\262\360\237\207\255", 8, 0, "bandiera: Isole Marshall|bandiera", "flag: Marshall Islands|flag"},
-    {"\360\237\207\262\360\237\207\260", 8, 0, "bandiera: Macedonia del Nord|bandiera", "flag: North Macedonia|flag"},
-    {"\360\237\207\262\360\237\207\261", 8, 0, "bandiera: Mali|bandiera", "flag: Mali|flag"},
-    {"\360\237\207\262\360\237\207\262", 8, 0, "bandiera: Myanmar (Birmania)|bandiera", "flag: Myanmar (Burma)|flag"},
-    {"\360\237\207\262\360\237\207\263", 8, 0, "bandiera: Mongolia|bandiera", "flag: Mongolia|flag"},
-    {"\360\237\207\262\360\237\207\264", 8, 0, "bandiera: RAS di Macao|bandiera", "flag: Macao SAR China|flag"},
-    {"\360\237\207\262\360\237\207\265", 8, 0, "bandiera: Isole Marianne settentrionali|bandiera", "flag: Northern Mariana Islands|flag"},
-    {"\360\237\207\262\360\237\207\266", 8, 0, "bandiera: Martinica|bandiera", "flag: Martinique|flag"},
-    {"\360\237\207\262\360\237\207\267", 8, 0, "bandiera: Mauritania|bandiera", "flag: Mauritania|flag"},
-    {"\360\237\207\262\360\237\207\270", 8, 0, "bandiera: Montserrat|bandiera", "flag: Montserrat|flag"},
-    {"\360\237\207\262\360\237\207\271", 8, 0, "bandiera: Malta|bandiera", "flag: Malta|flag"},
-    {"\360\237\207\262\360\237\207\272", 8, 0, "bandiera: Mauritius|bandiera", "flag: Mauritius|flag"},
-    {"\360\237\207\262\360\237\207\273", 8, 0, "bandiera: Maldive|bandiera", "flag: Maldives|flag"},
-    {"\360\237\207\262\360\237\207\274", 8, 0, "bandiera: Malawi|bandiera", "flag: Malawi|flag"},
-    {"\360\237\207\262\360\237\207\275", 8, 0, "bandiera: Messico|bandiera", "flag: Mexico|flag"},
-    {"\360\237\207\262\360\237\207\276", 8, 0, "bandiera: Malaysia|bandiera", "flag: Malaysia|flag"},
-    {"\360\237\207\262\360\237\207\277", 8, 0, "bandiera: Mozambico|bandiera", "flag: Mozambique|flag"},
-    {"\360\237\207\263\360\237\207\246", 8, 0, "bandiera: Namibia|bandiera", "flag: Namibia|flag"},
-    {"\360\237\207\263\360\237\207\250", 8, 0, "bandiera: Nuova Caledonia|bandiera", "flag: New Caledonia|flag"},
-    {"\360\237\207\263\360\237\207\252", 8, 0, "bandiera: Niger|bandiera", "flag: Niger|flag"},
-    {"\360\237\207\263\360\237\207\253", 8, 0, "bandiera: Isola Norfolk|bandiera", "flag: Norfolk Island|flag"},
-    {"\360\237\207\263\360\237\207\254", 8, 0, "bandiera: Nigeria|bandiera", "flag: Nigeria|flag"},
-    {"\360\237\207\263\360\237\207\256", 8, 0, "bandiera: Nicaragua|bandiera", "flag: Nicaragua|flag"},
-    {"\360\237\207\263\360\237\207\261", 8, 0, "bandiera: Paesi Bassi|bandiera", "flag: Netherlands|flag"},
-    {"\360\237\207\263\360\237\207\264", 8, 0, "bandiera: Norvegia|bandiera", "flag: Norway|flag"},
-    {"\360\237\207\263\360\237\207\265", 8, 0, "bandiera: Nepal|bandiera", "flag: Nepal|flag"},
-    {"\360\237\207\263\360\237\207\267", 8, 0, "bandiera: Nauru|bandiera", "flag: Nauru|flag"},
-    {"\360\237\207\263\360\237\207\272", 8, 0, "bandiera: Niue|bandiera", "flag: Niue|flag"},
-    {"\360\237\207\263\360\237\207\277", 8, 0, "bandiera: Nuova Zelanda|bandiera", "flag: New Zealand|flag"},
-    {"\360\237\207\264\360\237\207\262", 8, 0, "bandiera: Oman|bandiera", "flag: Oman|flag"},
-    {"\360\237\207\265\360\237\207\246", 8, 0, "bandiera: Panam\303\241|bandiera", "flag: Panama|flag"},
-    {"\360\237\207\265\360\237\207\252", 8, 0, "bandiera: Per\303\271|bandiera", "flag: Peru|flag"},
-    {"\360\237\207\265\360\237\207\253", 8, 0, "bandiera: Polinesia francese|bandiera", "flag: French Polynesia|flag"},
-    {"\360\237\207\265\360\237\207\254", 8, 0, "bandiera: Papua Nuova Guinea|bandiera", "flag: Papua New Guinea|flag"},
-    {"\360\237\207\265\360\237\207\255", 8, 0, "bandiera: Filippine|bandiera", "flag: Philippines|flag"},
-    {"\360\237\207\265\360\237\207\260", 8, 0, "bandiera: Pakistan|bandiera", "flag: Pakistan|flag"},
-    {"\360\237\207\265\360\237\207\261", 8, 0, "bandiera: Polonia|bandiera", "flag: Poland|flag"},
-    {"\360\237\207\265\360\237\207\262", 8, 0, "bandiera: Saint-Pierre e Miquelon|bandiera", "flag: St. Pierre & Miquelon|flag"},
-    {"\360\237\207\265\360\237\207\263", 8, 0, "bandiera: Isole Pitcairn|bandiera", "flag: Pitcairn Islands|flag"},
-    {"\360\237\207\265\360\237\207\267", 8, 0, "bandiera: Portorico|bandiera", "flag: Puerto Rico|flag"},
-    {"\360\237\207\265\360\237\207\270", 8, 0, "bandiera: Territori palestinesi|bandiera", "flag: Palestinian Territories|flag"},
-    {"\360\237\207\265\360\237\207\271", 8, 0, "bandiera: Portogallo|bandiera", "flag: Portugal|flag"},
-    {"\360\237\207\265\360\237\207\274", 8, 0, "bandiera: Palau|bandiera", "flag: Palau|flag"},
-    {"\360\237\207\265\360\237\207\276", 8, 0, "bandiera: Paraguay|bandiera", "flag: Paraguay|flag"},
-    {"\360\237\207\266\360\237\207\246", 8, 0, "bandiera: Qatar|bandiera", "flag: Qatar|flag"},
-    {"\360\237\207\267\360\237\207\252", 8, 0, "bandiera: Riunione|bandiera", "flag: R\303\251union|flag"},
-    {"\360\237\207\267\360\237\207\264", 8, 0, "bandiera: Romania|bandiera", "flag: Romania|flag"},
-    {"\360\237\207\267\360\237\207\270", 8, 0, "bandiera: Serbia|bandiera", "flag: Serbia|flag"},
-    {"\360\237\207\267\360\237\207\272", 8, 0, "bandiera: Russia|bandiera", "flag: Russia|flag"},
-    {"\360\237\207\267\360\237\207\274", 8, 0, "bandiera: Ruanda|bandiera", "flag: Rwanda|flag"},
-    {"\360\237\207\270\360\237\207\246", 8, 0, "bandiera: Arabia Saudita|bandiera", "flag: Saudi Arabia|flag"},
-    {"\360\237\207\270\360\237\207\247", 8, 0, "bandiera: Isole Salomone|bandiera", "flag: Solomon Islands|flag"},
-    {"\360\237\207\270\360\237\207\250", 8, 0, "bandiera: Seychelles|bandiera", "flag: Seychelles|flag"},
-    {"\360\237\207\270\360\237\207\251", 8, 0, "bandiera: Sudan|bandiera", "flag: Sudan|flag"},
-    {"\360\237\207\270\360\237\207\252", 8, 0, "bandiera: Svezia|bandiera", "flag: Sweden|flag"},
-    {"\360\237\207\270\360\237\207\254", 8, 0, "bandiera: Singapore|bandiera", "flag: Singapore|flag"},
-    {"\360\237\207\270\360\237\207\255", 8, 0, "bandiera: Sant\342\200\231Elena|bandiera", "flag: St. Helena|flag"},
-    {"\360\237\207\270\360\237\207\256", 8, 0, "bandiera: Slovenia|bandiera", "flag: Slovenia|flag"},
-    {"\360\237\207\270\360\237\207\257", 8, 0, "bandiera: Svalbard e Jan Mayen|bandiera", "flag: Svalbard & Jan Mayen|flag"},
-    {"\360\237\207\270\360\237\207\260", 8, 0, "bandiera: Slovacchia|bandiera", "flag: Slovakia|flag"},
-    {"\360\237\207\270\360\237\207\261", 8, 0, "bandiera: Sierra Leone|bandiera", "flag: Sierra Leone|flag"},
-    {"\360\237\207\270\360\237\207\262", 8, 0, "bandiera: San Marino|bandiera", "flag: San Marino|flag"},
-    {"\360\237\207\270\360\237\207\263", 8, 0, "bandiera: Senegal|bandiera", "flag: Senegal|flag"},
-    {"\360\237\207\270\360\237\207\264", 8, 0, "bandiera: Somalia|bandiera", "flag: Somalia|flag"},
-    {"\360\237\207\270\360\237\207\267", 8, 0, "bandiera: Suriname|bandiera", "flag: Suriname|flag"},
-    {"\360\237\207\270\360\237\207\270", 8, 0, "bandiera: Sud Sudan|bandiera", "flag: South Sudan|flag"},
-    {"\360\237\207\270\360\237\207\271", 8, 0, "bandiera: S\303\243o Tom\303\251 e Pr\303\255ncipe|bandiera", "flag: S\303\243o Tom\303\251 & Pr\303\255ncipe|flag"},
-    {"\360\237\207\270\360\237\207\273", 8, 0, "bandiera: El Salvador|bandiera", "flag: El Salvador|flag"},
-    {"\360\237\207\270\360\237\207\275", 8, 0, "bandiera: Sint Maarten|bandiera", "flag: Sint Maarten|flag"},
-    {"\360\237\207\270\360\237\207\276", 8, 0, "bandiera: Siria|bandiera", "flag: Syria|flag"},
-    {"\360\237\207\270\360\237\207\277", 8, 0, "bandiera: Swaziland|bandiera", "flag: Eswatini|flag"},
-    {"\360\237\207\271\360\237\207\246", 8, 0, "bandiera: Tristan da Cunha|bandiera", "flag: Tristan da Cunha|flag"},
-    {"\360\237\207\271\360\237\207\250", 8, 0, "bandiera: Isole Turks e Caicos|bandiera", "flag: Turks & Caicos Islands|flag"},
-    {"\360\237\207\271\360\237\207\251", 8, 0, "bandiera: Ciad|bandiera", "flag: Chad|flag"},
-    {"\360\237\207\271\360\237\207\253", 8, 0, "bandiera: Terre australi francesi|bandiera", "flag: French Southern Territories|flag"},
-    {"\360\237\207\271\360\237\207\254", 8, 0, "bandiera: Togo|bandiera", "flag: Togo|flag"},
-    {"\360\237\207\271\360\237\207\255", 8, 0, "bandiera: Thailandia|bandiera", "flag: Thailand|flag"},
-    {"\360\237\207\271\360\237\207\257", 8, 0, "bandiera: Tagikistan|bandiera", "flag: Tajikistan|flag"},
-    {"\360\237\207\271\360\237\207\260", 8, 0, "bandiera: Tokelau|bandiera", "flag: Tokelau|flag"},
-    {"\360\237\207\271\360\237\207\261", 8, 0, "bandiera: Timor Est|bandiera", "flag: Timor-Leste|flag"},
-    {"\360\237\207\271\360\237\207\262", 8, 0, "bandiera: Turkmenistan|bandiera", "flag: Turkmenistan|flag"},
-    {"\360\237\207\271\360\237\207\263", 8, 0, "bandiera: Tunisia|bandiera", "flag: Tunisia|flag"},
-    {"\360\237\207\271\360\237\207\264", 8, 0, "bandiera: Tonga|bandiera", "flag: Tonga|flag"},
-    {"\360\237\207\271\360\237\207\267", 8, 0, "bandiera: Turchia|bandiera", "flag: Turkey|flag"},
-    {"\360\237\207\271\360\237\207\271", 8, 0, "bandiera: Trinidad e Tobago|bandiera", "flag: Trinidad & Tobago|flag"},
-    {"\360\237\207\271\360\237\207\273", 8, 0, "bandiera: Tuvalu|bandiera", "flag: Tuvalu|flag"},
-    {"\360\237\207\271\360\237\207\274", 8, 0, "bandiera: Taiwan|bandiera", "flag: Taiwan|flag"},
-    {"\360\237\207\271\360\237\207\277", 8, 0, "bandiera: Tanzania|bandiera", "flag: Tanzania|flag"},
-    {"\360\237\207\272\360\237\207\246", 8, 0, "bandiera: Ucraina|bandiera", "flag: Ukraine|flag"},
-    {"\360\237\207\272\360\237\207\254", 8, 0, "bandiera: Uganda|bandiera", "flag: Uganda|flag"},
-    {"\360\237\207\272\360\237\207\262", 8, 0, "bandiera: Altre isole americane del Pacifico|bandiera", "flag: U.S. Outlying Islands|flag"},
-    {"\360\237\207\272\360\237\207\263", 8, 0, "bandiera: Nazioni Unite|bandiera", "flag: United Nations|flag"},
-    {"\360\237\207\272\360\237\207\270", 8, 0, "bandiera: Stati Uniti|bandiera", "flag: United States|flag"},
-    {"\360\237\207\272\360\237\207\276", 8, 0, "bandiera: Uruguay|bandiera", "flag: Uruguay|flag"},
-    {"\360\237\207\272\360\237\207\277", 8, 0, "bandiera: Uzbekistan|bandiera", "flag: Uzbekistan|flag"},
-    {"\360\237\207\273\360\237\207\246", 8, 0, "bandiera: Citt\303\240 del Vaticano|bandiera", "flag: Vatican City|flag"},
-    {"\360\237\207\273\360\237\207\250", 8, 0, "bandiera: Saint Vincent e Grenadine|bandiera", "flag: St. Vincent & Grenadines|flag"},
-    {"\360\237\207\273\360\237\207\252", 8, 0, "bandiera: Venezuela|bandiera", "flag: Venezuela|flag"},
-    {"\360\237\207\273\360\237\207\254", 8, 0, "bandiera: Isole Vergini Britanniche|bandiera", "flag: British Virgin Islands|flag"},
-    {"\360\237\207\273\360\237\207\256", 8, 0, "bandiera: Isole Vergini Americane|bandiera", "flag: U.S. Virgin Islands|flag"},
-    {"\360\237\207\273\360\237\207\263", 8, 0, "bandiera: Vietnam|bandiera", "flag: Vietnam|flag"},
-    {"\360\237\207\273\360\237\207\272", 8, 0, "bandiera: Vanuatu|bandiera", "flag: Vanuatu|flag"},
-    {"\360\237\207\274\360\237\207\253", 8, 0, "bandiera: Wallis e Futuna|bandiera", "flag: Wallis & Futuna|flag"},
-    {"\360\237\207\274\360\237\207\270", 8, 0, "bandiera: Samoa|bandiera", "flag: Samoa|flag"},
-    {"\360\237\207\275\360\237\207\260", 8, 0, "bandiera: Kosovo|bandiera", "flag: Kosovo|flag"},
-    {"\360\237\207\276\360\237\207\252", 8, 0, "bandiera: Yemen|bandiera", "flag: Yemen|flag"},
-    {"\360\237\207\276\360\237\207\271", 8, 0, "bandiera: Mayotte|bandiera", "flag: Mayotte|flag"},
-    {"\360\237\207\277\360\237\207\246", 8, 0, "bandiera: Sudafrica|bandiera", "flag: South Africa|flag"},
-    {"\360\237\207\277\360\237\207\262", 8, 0, "bandiera: Zambia|bandiera", "flag: Zambia|flag"},
-    {"\360\237\207\277\360\237\207\274", 8, 0, "bandiera: Zimbabwe|bandiera", "flag: Zimbabwe|flag"},
-    {"\360\237\217\264\363\240\201\247\363\240\201\242\363\240\201\245\363\240\201\256\363\240\201\247\363\240\201\277", 8, 0, "bandiera: Inghilterra|bandiera", "flag: England|flag"},
-    {"\360\237\217\264\363\240\201\247\363\240\201\242\363\240\201\263\363\240\201\243\363\240\201\264\363\240\201\277", 8, 0, "bandiera: Scozia|bandiera", "flag: Scotland|flag"},
-    {"\360\237\217\264\363\240\201\247\363\240\201\242\363\240\201\267\363\240\201\254\363\240\201\263\363\240\201\277", 8, 0, "bandiera: Galles|bandiera", "flag: Wales|flag"},
+    {0, 5, 82, 1, 0},
+    {106, 111, 202, 1, 0},
+    {252, 257, 384, 1, 0},
+    {442, 447, 522, 1, 0},
+    {573, 578, 652, 1, 0},
+    {709, 714, 788, 1, 0},
+    {840, 845, 883, 1, 0},
+    {949, 954, 1025, 1, 0},
+    {1068, 1073, 1148, 1, 0},
+    {1181, 1186, 1248, 1, 0},
+    {1282, 1287, 1374, 1, 0},
+    {1418, 1423, 1481, 1, 0},
+    {1504, 1509, 1578, 1, 0},
+    {1630, 1635, 1723, 1, 0},
+    {1779, 1784, 1853, 1, 0},
+    {1905, 1910, 1966, 1, 0},
+    {2015, 2020, 2070, 1, 0},
+    {2106, 2111, 2174, 1, 0},
+    {2204, 2209, 2257, 1, 0},
+    {2280, 2287, 2345, 1, 0},
+    {2386, 2391, 2461, 1, 0},
+    {2512, 2517, 2606, 1, 0},
+    {2657, 2662, 2751, 1, 0},
+    {2819, 2824, 2887, 1, 0},
+    {2941, 2946, 3019, 1, 0},
+    {3048, 3053, 3155, 1, 0},
+    {3206, 3211, 3251, 1, 0},
+    {3283, 3288, 3371, 1, 0},
+    {3429, 3434, 3494, 1, 0},
+    {3528, 3533, 3581, 1, 0},
+    {3651, 3656, 3690, 1, 0},
+    {3723, 3728, 3832, 1, 0},
+    {3922, 3927, 3996, 1, 0},
+    {4040, 4045, 4083, 1, 0},
+    {4109, 4114, 4163, 1, 0},
+    {4191, 4196, 4268, 1, 0},
+    {4309, 4314, 4393, 1, 0},
+    {4429, 4434, 4485, 1, 0},
+    {4527, 4532, 4585, 1, 0},
+    {4623, 4628, 4681, 1, 0},
+    {4751, 4756, 4814, 1, 0},
+    {4857, 4862, 4945, 1, 0},
+    {5007, 5022, 5042, 1, 0},
+    {5101, 5106, 5176, 1, 0},
+    {5201, 5206, 5253, 1, 0},
+    {5289, 5294, 5393, 1, 0},
+    {5442, 5447, 5475, 1, 0},
+    {5503, 5515, 5534, 1, 0},
+    {5589, 5594, 5647, 1, 0},
+    {5677, 5682, 5695, 1, 0},
+    {5708, 5713, 5739, 1, 0},
+    {5767, 5772, 5822, 1, 0},
+    {5857, 5862, 5912, 1, 0},
+    {5946, 5951, 5990, 1, 0},
+    {6018, 6023, 6055, 1, 0},
+    {6095, 6100, 6151, 1, 0},
+    {6201, 6206, 6266, 1, 0},
+    {6314, 6319, 6415, 1, 0},
+    {6463, 6468, 6507, 1, 0},
+    {6543, 6548, 6581, 1, 0},
+    {6611, 6616, 6669, 1, 0},
+    {6706, 6711, 6771, 1, 0},
+    {6824, 6829, 6883, 1, 0},
+    {6936, 6941, 7009, 1, 0},
+    {7067, 7072, 7107, 1, 0},
+    {7173, 7185, 7213, 1, 0},
+    {7272, 7277, 7305, 1, 0},
+    {7339, 7344, 7399, 1, 0},
+    {7439, 7444, 7514, 1, 0},
+    {7555, 7560, 7625, 1, 0},
+    {7677, 7682, 7766, 1, 0},
+    {7827, 7832, 7886, 1, 0},
+    {7911, 7916, 7946, 1, 0},
+    {7984, 7989, 8021, 1, 0},
+    {8053, 8058, 8127, 1, 0},
+    {8186, 8191, 8246, 1, 0},
+    {8272, 8277, 8357, 1, 0},
+    {8391, 8398, 8466, 1, 0},
+    {8491, 8496, 8552, 1, 0},
+    {8598, 8603, 8648, 1, 0},
+    {8690, 8695, 8737, 1, 0},
+    {8785, 8790, 8863, 1, 0},
+    {8895, 8900, 8991, 1, 0},
+    {9030, 9035, 9111, 1, 0},
+    {9162, 9167, 9266, 1, 0},
+    {9318, 9323, 9372, 1, 0},
+    {9402, 9407, 9449, 1, 0},
+    {9487, 9492, 9574, 1, 0},
+    {9626, 9631, 9684, 1, 0},
+    {9738, 9743, 9794, 1, 0},
+    {9824, 9829, 9879, 1, 0},
+    {9920, 9925, 9988, 1, 0},
+    {10041, 10046, 10082, 1, 0},
+    {10114, 10119, 10161, 1, 0},
+    {10193, 10198, 10238, 1, 0},
+    {10274, 10279, 10344, 1, 0},
+    {10385, 10390, 10430, 1, 0},
+    {10458, 10463, 10493, 1, 0},
+    {10515, 10520, 10590, 1, 0},
+    {10620, 10625, 10673, 1, 0},
+    {10716, 10721, 10790, 1, 0},
+    {10843, 10848, 10893, 1, 0},
+    {10925, 10930, 10972, 1, 0},
+    {11008, 11013, 11063, 1, 0},
+    {11123, 11128, 11173, 1, 0},
+    {11224, 11229, 11257, 1, 0},
+    {11293, 11300, 11358, 1, 0},
+    {11415, 11420, 11438, 1, 0},
+    {11477, 11482, 11526, 1, 0},
+    {11548, 11553, 11596, 1, 0},
+    {11642, 11647, 11684, 1, 0},
+    {11732, 11737, 11790, 1, 0},
+    {11837, 11842, 11876, 1, 0},
+    {11925, 11930, 11970, 1, 0},
+    {12033, 12038, 12069, 1, 0},
+    {12088, 12093, 12138, 1, 0},
+    {12186, 12191, 12259, 1, 0},
+    {12314, 12319, 12414, 1, 0},
+    {12454, 12459, 12537, 1, 0},
+    {12595, 12600, 12695, 1, 0},
+    {12740, 12745, 12799, 1, 0},
+    {12829, 12834, 12891, 1, 0},
+    {12929, 12934, 12974, 1, 0},
+    {13007, 13012, 13057, 1, 0},
+    {13086, 13091, 13131, 1, 0},
+    {13181, 13186, 13228, 1, 0},
+    {13280, 13285, 13327, 1, 0},
+    {13381, 13386, 13439, 1, 0},
+    {13474, 13479, 13533, 1, 0},
+    {13562, 13567, 13620, 1, 0},
+    {13655, 13660, 13714, 1, 0},
+    {13746, 13751, 13799, 1, 0},
+    {13843, 13848, 13895, 1, 0},
+    {13937, 13942, 13988, 1, 0},
+    {14015, 14020, 14056, 1, 0},
+    {14072, 14077, 14105, 1, 0},
+    {14128, 14135, 14207, 1, 0},
+    {14254, 14259, 14307, 1, 0},
+    {14333, 14347, 14363, 1, 0},
+    {14411, 14425, 14439, 1, 0},
+    {14510, 14517, 14541, 1, 0},
+    {14557, 14562, 14573, 1, 0},
+    {14584, 14589, 14630, 1, 0},
+    {14650, 14655, 14690, 1, 0},
+    {14710, 14715, 14748, 1, 0},
+    {14766, 14771, 14808, 1, 0},
+    {14824, 14829, 14846, 1, 0},
+    {14863, 14868, 14901, 1, 0},
+    {14921, 14926, 14963, 1, 0},
+    {14987, 14992, 15031, 1, 0},
+    {15061, 15066, 15077, 1, 0},
+    {15088, 15093, 15128, 1, 0},
+    {15152, 15157, 15223, 1, 0},
+    {15243, 15248, 15284, 1, 0},
+    {15322, 15327, 15377, 1, 0},
+    {15406, 15411, 15458, 1, 0},
+    {15479, 15484, 15551, 1, 0},
+    {15568, 15573, 15636, 1, 0},
+    {15673, 15678, 15727, 1, 0},
+    {15759, 15767, 15785, 1, 0},
+    {15790, 15795, 15811, 1, 0},
+    {15861, 15879, 15933, 1, 0},
+    {15988, 15996, 16037, 1, 0},
+    {16085, 16093, 16133, 1, 0},
+    {16177, 16182, 16200, 1, 0},
+    {16245, 16250, 16276, 1, 0},
+    {16303, 16308, 16338, 1, 1},
+    {16367, 16372, 16402, 1, 1},
+    {16438, 16446, 16499, 1, 1},
+    {16545, 16549, 16579, 1, 1},
+    {16613, 16618, 16659, 1, 1},
+    {16698, 16703, 16750, 1, 1},
+    {16787, 16792, 16845, 1, 1},
+    {16879, 16884, 16944, 1, 1},
+    {16977, 16982, 17055, 1, 1},
+    {17092, 17097, 17120, 1, 1},
+    {17143, 17148, 17172, 1, 1},
+    {17196, 17201, 17236, 1, 1},
+    {17252, 17257, 17328, 1, 1},
+    {17397, 17402, 17478, 1, 1},
+    {17505, 17512, 17557, 1, 1},
+    {17585, 17590, 17635, 1, 1},
+    {17674, 17679, 17765, 1, 1},
+    {17838, 17843, 17866, 1, 1},
+    {17892, 17897, 17949, 1, 1},
+    {17993, 17998, 18050, 1, 1},
+    {18090, 18095, 18154, 1, 1},
+    {18216, 18221, 18276, 1, 1},
+    {18339, 18344, 18406, 1, 1},
+    {18463, 18468, 18497, 1, 1},
+    {18523, 18528, 18600, 1, 1},
+    {18661, 18668, 18727, 1, 1},
+    {18772, 18777, 18826, 1, 1},
+    {18865, 18870, 18906, 1, 1},
+    {18933, 18938, 18986, 1, 1},
+    {19017, 19021, 19040, 1, 1},
+    {19077, 19082, 19106, 1, 1},
+    {19145, 19150, 19182, 1, 1},
+    {19214, 19219, 19247, 1, 1},
+    {19281, 19286, 19331, 1, 1},
+    {19356, 19361, 19400, 1, 1},
+    {19453, 19458, 19505, 1, 1},
+    {19522, 19527, 19581, 1, 1},
+    {19602, 19607, 19636, 1, 1},
+    {19661, 19666, 19709, 1, 1},
+    {19748, 19753, 19794, 1, 1},
+    {19852, 19859, 19900, 1, 1},
+    {19924, 19929, 19973, 1, 1},
+    {20021, 20026, 20064, 1, 1},
+    {20084, 20089, 20125, 1, 1},
+    {20164, 20169, 20224, 1, 0},
+    {20264, 20269, 20322, 1, 0},
+    {20362, 20367, 20385, 1, 1},
+    {20399, 20404, 20429, 1, 1},
+    {20445, 20450, 20465, 1, 1},
+    {20474, 20479, 20588, 1, 1},
+    {20639, 20644, 20662, 1, 1},
+    {20672, 20677, 20699, 1, 0},
+    {20717, 20722, 20783, 1, 0},
+    {20840, 20845, 20906, 1, 0},
+    {20959, 20964, 20979, 1, 0},
+    {20993, 20998, 21013, 1, 0},
+    {21027, 21032, 21045, 1, 0},
+    {21059, 21067, 21087, 1, 0},
+    {21096, 21101, 21121, 1, 0},
+    {21133, 21138, 21164, 1, 0},
+    {21175, 21180, 21263, 1, 0},
+    {21326, 21331, 21360, 1, 1},
+    {21371, 21376, 21390, 1, 1},
+    {21436, 21441, 21467, 1, 1},
+    {21477, 21482, 21508, 1, 1},
+    {21532, 21537, 21552, 1, 1},
+    {21599, 21604, 21634, 1, 1},
+    {21684, 21689, 21710, 1, 1},
+    {21720, 21725, 21760, 1, 1},
+    {21787, 21801, 21830, 1, 1},
+    {21851, 21865, 21896, 1, 1},
+    {21921, 21933, 21988, 1, 1},
+    {22021, 22033, 22088, 1, 1},
+    {22125, 22137, 22196, 1, 1},
+    {22233, 22245, 22284, 1, 1},
+    {22309, 22314, 22336, 1, 1},
+    {22348, 22360, 22417, 1, 1},
+    {22454, 22466, 22518, 1, 1},
+    {22591, 22603, 22660, 1, 1},
+    {22701, 22713, 22765, 1, 1},
+    {22842, 22854, 22915, 1, 1},
+    {22956, 22968, 23024, 1, 1},
+    {23101, 23113, 23154, 1, 1},
+    {23183, 23195, 23231, 1, 1},
+    {23296, 23310, 23344, 1, 1},
+    {23399, 23413, 23445, 1, 1},
+    {23493, 23498, 23537, 1, 1},
+    {23594, 23599, 23639, 1, 1},
+    {23661, 23666, 23708, 1, 1},
+    {23734, 23739, 23785, 1, 1},
+    {23815, 23829, 23877, 1, 1},
+    {23911, 23925, 23975, 1, 1},
+    {24013, 24018, 24064, 1, 1},
+    {24095, 24109, 24157, 1, 1},
+    {24189, 24203, 24253, 1, 1},
+    {24289, 24294, 24371, 1, 1},
+    {24425, 24439, 24490, 1, 1},
+    {24545, 24559, 24612, 1, 1},
+    {24671, 24676, 24717, 1, 1},
+    {24753, 24767, 24811, 1, 1},
+    {24848, 24862, 24908, 1, 1},
+    {24949, 24954, 25016, 1, 1},
+    {25072, 25086, 25154, 1, 1},
+    {25194, 25208, 25278, 1, 1},
+    {25322, 25327, 25384, 1, 1},
+    {25430, 25444, 25488, 1, 1},
+    {25530, 25544, 25590, 1, 1},
+    {25636, 25641, 25733, 1, 1},
+    {25773, 25787, 25869, 1, 1},
+    {25887, 25901, 25986, 1, 1},
+    {26008, 26013, 26074, 1, 1},
+    {26114, 26128, 26182, 1, 1},
+    {26232, 26246, 26302, 1, 1},
+    {26356, 26361, 26431, 1, 1},
+    {26483, 26497, 26547, 1, 1},
+    {26599, 26613, 26665, 1, 1},
+    {26721, 26726, 26801, 1, 1},
+    {26853, 26867, 26927, 1, 1},
+    {26980, 26994, 27056, 1, 1},
+    {27113, 27127, 27207, 1, 1},
+    {27255, 27269, 27318, 1, 1},
+    {27374, 27388, 27442, 1, 1},
+    {27502, 27514, 27543, 1, 1},
+    {27560, 27572, 27621, 1, 1},
+    {27654, 27666, 27701, 1, 1},
+    {27738, 27750, 27802, 1, 1},
+    {27831, 27843, 27879, 1, 1},
+    {27924, 27936, 27975, 1, 1},
+    {28024, 28038, 28065, 1, 1},
+    {28086, 28100, 28145, 1, 1},
+    {28180, 28194, 28241, 1, 1},
+    {28280, 28292, 28337, 1, 1},
+    {28361, 28373, 28408, 1, 1},
+    {28447, 28459, 28496, 1, 1},
+    {28539, 28551, 28581, 1, 1},
+    {28591, 28603, 28628, 1, 1},
+    {28651, 28663, 28689, 1, 1},
+    {28716, 28728, 28783, 1, 1},
+    {28825, 28837, 28914, 1, 1},
+    {28973, 28985, 29070, 1, 1},
+    {29133, 29145, 29216, 1, 1},
+    {29266, 29278, 29310, 1, 1},
+    {29368, 29380, 29413, 1, 1},
+    {29475, 29487, 29562, 1, 1},
+    {29616, 29628, 29679, 1, 1},
+    {29741, 29753, 29805, 1, 1},
+    {29871, 29883, 29967, 1, 1},
+    {30014, 30026, 30067, 1, 1},
+    {30132, 30144, 30186, 1, 1},
+    {30255, 30267, 30353, 1, 1},
+    {30400, 30412, 30463, 1, 1},
+    {30531, 30543, 30597, 1, 1},
+    {30669, 30681, 30722, 1, 1},
+    {30757, 30769, 30811, 1, 1},
+    {30861, 30873, 30917, 1, 1},
+    {30971, 30983, 31001, 1, 1},
+    {31016, 31028, 31067, 1, 1},
+    {31097, 31109, 31151, 1, 1},
+    {31185, 31199, 31212, 1, 1},
+    {31224, 31238, 31278, 1, 1},
+    {31304, 31318, 31360, 1, 1},
+    {31390, 31402, 31419, 1, 1},
+    {31436, 31448, 31493, 1, 1},
+    {31528, 31540, 31587, 1, 1},
+    {31626, 31638, 31664, 1, 1},
+    {31686, 31698, 31752, 1, 1},
+    {31794, 31806, 31862, 1, 1},
+    {31908, 31913, 31965, 1, 1},
+    {31999, 32013, 32056, 1, 1},
+    {32098, 32112, 32151, 1, 1},
+    {32197, 32205, 32237, 1, 1},
+    {32258, 32275, 32309, 1, 1},
+    {32348, 32365, 32401, 1, 1},
+    {32444, 32449, 32457, 1, 1},
+    {32463, 32477, 32511, 1, 1},
+    {32531, 32545, 32581, 1, 1},
+    {32605, 32610, 32646, 1, 1},
+    {32675, 32680, 32716, 1, 1},
+    {32760, 32774, 32827, 1, 1},
+    {32875, 32889, 32938, 1, 1},
+    {32990, 32995, 33046, 1, 1},
+    {33092, 33097, 33106, 1, 1},
+    {33113, 33118, 33145, 1, 1},
+    {33173, 33178, 33216, 1, 1},
+    {33245, 33259, 33299, 1, 1},
+    {33329, 33343, 33385, 1, 1},
+    {33419, 33424, 33487, 1, 1},
+    {33543, 33548, 33597, 1, 1},
+    {33650, 33655, 33696, 1, 1},
+    {33733, 33747, 33776, 1, 1},
+    {33801, 33815, 33846, 1, 1},
+    {33875, 33880, 33927, 1, 1},
+    {33970, 33984, 34010, 1, 1},
+    {34033, 34047, 34073, 1, 1},
+    {34100, 34105, 34144, 1, 1},
+    {34174, 34179, 34228, 1, 1},
+    {34269, 34274, 34326, 1, 1},
+    {34370, 34375, 34416, 1, 1},
+    {34451, 34463, 34514, 1, 1},
+    {34560, 34572, 34621, 1, 1},
+    {34663, 34675, 34730, 1, 1},
+    {34778, 34783, 34816, 1, 1},
+    {34862, 34867, 34893, 1, 1},
+    {34946, 34951, 34971, 1, 1},
+    {35022, 35034, 35060, 1, 1},
+    {35086, 35091, 35132, 1, 1},
+    {35171, 35185, 35220, 1, 1},
+    {35259, 35273, 35303, 1, 1},
+    {35354, 35359, 35402, 1, 1},
+    {35448, 35462, 35515, 1, 1},
+    {35569, 35583, 35632, 1, 1},
+    {35690, 35695, 35716, 1, 1},
+    {35753, 35767, 35791, 1, 1},
+    {35816, 35830, 35842, 1, 1},
+    {35869, 35874, 35899, 1, 1},
+    {35925, 35939, 35966, 1, 1},
+    {35988, 36002, 36021, 1, 1},
+    {36041, 36046, 36076, 1, 1},
+    {36099, 36113, 36148, 1, 1},
+    {36175, 36189, 36207, 1, 1},
+    {36228, 36233, 36240, 1, 1},
+    {36274, 36288, 36296, 1, 1},
+    {36310, 36324, 36344, 1, 1},
+    {36361, 36366, 36378, 1, 1},
+    {36390, 36404, 36421, 1, 1},
+    {36437, 36451, 36469, 1, 1},
+    {36487, 36492, 36504, 1, 0},
+    {36516, 36530, 36547, 1, 0},
+    {36563, 36577, 36595, 1, 0},
+    {36613, 36618, 36639, 1, 0},
+    {36666, 36680, 36706, 1, 0},
+    {36737, 36751, 36778, 1, 0},
+    {36811, 36816, 36851, 1, 0},
+    {36884, 36889, 36966, 1, 1},
+    {37008, 37022, 37105, 1, 1},
+    {37142, 37156, 37242, 1, 1},
+    {37283, 37288, 37341, 1, 1},
+    {37393, 37407, 37466, 1, 1},
+    {37498, 37512, 37573, 1, 1},
+    {37609, 37614, 37648, 1, 1},
+    {37681, 37695, 37746, 1, 1},
+    {37772, 37786, 37839, 1, 1},
+    {37869, 37874, 37915, 1, 1},
+    {37946, 37960, 37988, 1, 1},
+    {38014, 38028, 38058, 1, 1},
+    {38088, 38093, 38143, 1, 1},
+    {38174, 38188, 38240, 1, 1},
+    {38266, 38280, 38334, 1, 1},
+    {38364, 38376, 38435, 1, 1},
+    {38478, 38490, 38617, 1, 1},
+    {38661, 38673, 38808, 1, 1},
+    {38856, 38868, 38938, 1, 1},
+    {38994, 39006, 39100, 1, 1},
+    {39157, 39169, 39266, 1, 1},
+    {39327, 39339, 39405, 1, 1},
+    {39458, 39470, 39560, 1, 1},
+    {39614, 39626, 39719, 1, 1},
+    {39777, 39782, 39821, 1, 1},
+    {39853, 39867, 39907, 1, 1},
+    {39947, 39961, 40003, 1, 1},
+    {40047, 40052, 40082, 1, 1},
+    {40116, 40121, 40149, 1, 1},
+    {40179, 40187, 40263, 1, 1},
+    {40310, 40315, 40391, 1, 0},
+    {40440, 40454, 40528, 1, 0},
+    {40578, 40592, 40666, 1, 0},
+    {40720, 40725, 40760, 1, 1},
+    {40799, 40813, 40845, 1, 1},
+    {40881, 40895, 40928, 1, 1},
+    {40966, 40971, 40999, 1, 1},
+    {41023, 41037, 41062, 1, 1},
+    {41083, 41097, 41124, 1, 1},
+    {41147, 41152, 41195, 1, 0},
+    {41231, 41236, 41282, 1, 1},
+    {41325, 41332, 41373, 1, 0},
+    {41388, 41393, 41454, 1, 1},
+    {41485, 41493, 41560, 1, 1},
+    {41585, 41602, 41638, 1, 1},
+    {41659, 41676, 41714, 1, 1},
+    {41739, 41744, 41770, 1, 1},
+    {41793, 41807, 41852, 1, 1},
+    {41876, 41890, 41937, 1, 1},
+    {41965, 41970, 42013, 1, 1},
+    {42045, 42059, 42096, 1, 1},
+    {42129, 42143, 42182, 1, 1},
+    {42219, 42224, 42262, 1, 1},
+    {42283, 42297, 42332, 1, 1},
+    {42354, 42368, 42405, 1, 1},
+    {42431, 42438, 42503, 1, 1},
+    {42529, 42545, 42595, 1, 1},
+    {42622, 42638, 42690, 1, 1},
+    {42721, 42729, 42802, 1, 1},
+    {42839, 42856, 42905, 1, 1},
+    {42943, 42960, 43011, 1, 1},
+    {43053, 43058, 43072, 1, 1},
+    {43109, 43123, 43168, 1, 1},
+    {43206, 43220, 43266, 1, 1},
+    {43308, 43313, 43362, 1, 1},
+    {43425, 43439, 43506, 1, 1},
+    {43560, 43574, 43642, 1, 1},
+    {43707, 43712, 43770, 1, 1},
+    {43811, 43825, 43874, 1, 1},
+    {43916, 43930, 43981, 1, 1},
+    {44027, 44032, 44092, 1, 0},
+    {44126, 44140, 44177, 1, 0},
+    {44203, 44217, 44256, 1, 0},
+    {44286, 44291, 44355, 1, 1},
+    {44392, 44406, 44455, 1, 1},
+    {44493, 44507, 44558, 1, 1},
+    {44600, 44605, 44665, 1, 1},
+    {44703, 44717, 44756, 1, 1},
+    {44790, 44804, 44845, 1, 1},
+    {44883, 44888, 44945, 1, 1},
+    {44992, 45006, 45058, 1, 1},
+    {45094, 45108, 45162, 1, 1},
+    {45202, 45207, 45254, 1, 1},
+    {45295, 45309, 45353, 1, 1},
+    {45391, 45405, 45450, 1, 1},
+    {45490, 45495, 45541, 1, 1},
+    {45573, 45578, 45620, 1, 1},
+    {45657, 45676, 45777, 1, 0},
+    {45836, 45841, 45918, 1, 1},
+    {45970, 45975, 46063, 1, 1},
+    {46132, 46137, 46224, 1, 1},
+    {46291, 46296, 46347, 1, 1},
+    {46359, 46387, 46480, 1, 0},
+    {46519, 46547, 46633, 1, 0},
+    {46664, 46692, 46781, 1, 0},
+    {46818, 46823, 46867, 1, 1},
+    {46897, 46918, 47004, 1, 0},
+    {47074, 47095, 47174, 1, 0},
+    {47236, 47257, 47339, 1, 0},
+    {47407, 47412, 47449, 1, 0},
+    {47456, 47475, 47555, 1, 0},
+    {47600, 47619, 47707, 1, 0},
+    {47754, 47780, 47877, 1, 0},
+    {47933, 47959, 48048, 1, 0},
+    {48098, 48124, 48221, 1, 0},
+    {48274, 48293, 48366, 1, 0},
+    {48403, 48422, 48503, 1, 0},
+    {48542, 48568, 48658, 1, 0},
+    {48706, 48732, 48814, 1, 0},
+    {48856, 48882, 48972, 1, 0},
+    {49017, 49036, 49112, 1, 0},
+    {49155, 49174, 49258, 1, 0},
+    {49303, 49329, 49422, 1, 0},
+    {49476, 49502, 49587, 1, 0},
+    {49635, 49661, 49754, 1, 0},
+    {49805, 49817, 49884, 1, 0},
+    {49916, 49935, 50011, 1, 0},
+    {50048, 50060, 50135, 1, 0},
+    {50169, 50188, 50272, 1, 0},
+    {50315, 50334, 50418, 1, 0},
+    {50458, 50470, 50539, 1, 0},
+    {50575, 50594, 50672, 1, 0},
+    {50713, 50725, 50802, 1, 0},
+    {50840, 50859, 50945, 1, 0},
+    {50992, 51011, 51097, 1, 0},
+    {51141, 51149, 51191, 1, 0},
+    {51241, 51246, 51281, 1, 0},
+    {51316, 51321, 51360, 1, 0},
+    {51396, 51401, 51456, 1, 0},
+    {51496, 51501, 51540, 1, 0},
+    {51576, 51581, 51621, 2, 0},
+    {51645, 51650, 51666, 2, 0},
+    {51673, 51678, 51694, 2, 0},
+    {51702, 51707, 51744, 2, 0},
+    {51758, 51763, 51797, 2, 0},
+    {51819, 51824, 51846, 2, 0},
+    {51854, 51859, 51921, 2, 0},
+    {51957, 51969, 52040, 2, 0},
+    {52089, 52094, 52118, 2, 0},
+    {52129, 52134, 52168, 2, 0},
+    {52178, 52183, 52225, 2, 0},
+    {52234, 52239, 52282, 2, 0},
+    {52302, 52307, 52343, 2, 0},
+    {52365, 52370, 52384, 2, 0},
+    {52392, 52403, 52434, 2, 0},
+    {52462, 52467, 52511, 2, 0},
+    {52532, 52537, 52573, 2, 0},
+    {52595, 52600, 52614, 2, 0},
+    {52620, 52625, 52642, 2, 0},
+    {52650, 52655, 52695, 2, 0},
+    {52717, 52722, 52728, 2, 0},
+    {52734, 52739, 52746, 2, 0},
+    {52753, 52758, 52797, 2, 0},
+    {52831, 52836, 52853, 2, 0},
+    {52866, 52871, 52885, 2, 0},
+    {52898, 52903, 52917, 2, 0},
+    {52922, 52927, 52943, 2, 0},
+    {52969, 52974, 53010, 2, 0},
+    {53028, 53033, 53075, 2, 0},
+    {53097, 53102, 53127, 2, 0},
+    {53155, 53160, 53174, 2, 0},
+    {53178, 53183, 53221, 2, 0},
+    {53239, 53244, 53258, 2, 0},
+    {53266, 53271, 53289, 2, 0},
+    {53298, 53303, 53346, 2, 0},
+    {53369, 53374, 53427, 2, 0},
+    {53455, 53460, 53475, 2, 0},
+    {53492, 53497, 53553, 2, 0},
+    {53575, 53580, 53614, 2, 0},
+    {53635, 53640, 53663, 2, 0},
+    {53698, 53703, 53730, 2, 0},
+    {53764, 53769, 53785, 2, 0},
+    {53799, 53804, 53821, 2, 0},
+    {53830, 53835, 53873, 2, 0},
+    {53910, 53915, 53935, 2, 0},
+    {53946, 53951, 53967, 2, 0},
+    {53986, 53991, 54025, 2, 0},
+    {54047, 54052, 54065, 2, 0},
+    {54071, 54076, 54090, 2, 0},
+    {54094, 54099, 54139, 2, 0},
+    {54156, 54161, 54203, 2, 0},
+    {54237, 54242, 54271, 2, 0},
+    {54288, 54296, 54315, 2, 0},
+    {54333, 54338, 54351, 2, 0},
+    {54362, 54367, 54382, 2, 0},
+    {54397, 54402, 54430, 2, 0},
+    {54442, 54447, 54481, 2, 0},
+    {54491, 54505, 54536, 2, 0},
+    {54565, 54570, 54584, 2, 0},
+    {54605, 54610, 54646, 2, 0},
+    {54657, 54662, 54718, 2, 0},
+    {54734, 54739, 54760, 2, 0},
+    {54782, 54787, 54801, 2, 0},
+    {54813, 54818, 54865, 2, 0},
+    {54904, 54909, 54943, 2, 0},
+    {54970, 54975, 55028, 2, 0},
+    {55054, 55059, 55076, 2, 0},
+    {55088, 55093, 55109, 2, 0},
+    {55122, 55127, 55141, 2, 0},
+    {55154, 55159, 55213, 2, 0},
+    {55253, 55258, 55291, 2, 0},
+    {55318, 55323, 55380, 2, 0},
+    {55420, 55425, 55441, 2, 0},
+    {55446, 55451, 55468, 2, 0},
+    {55481, 55489, 55523, 2, 0},
+    {55543, 55548, 55571, 2, 0},
+    {55582, 55587, 55610, 2, 0},
+    {55620, 55625, 55667, 2, 0},
+    {55698, 55703, 55741, 2, 0},
+    {55755, 55760, 55793, 2, 0},
+    {55825, 55830, 55867, 2, 0},
+    {55901, 55906, 55945, 2, 0},
+    {55974, 55979, 56017, 2, 0},
+    {56056, 56061, 56096, 2, 0},
+    {56120, 56125, 56130, 2, 0},
+    {56135, 56146, 56157, 2, 0},
+    {56168, 56173, 56179, 2, 0},
+    {56185, 56190, 56224, 2, 0},
+    {56234, 56239, 56259, 2, 0},
+    {56269, 56274, 56292, 2, 0},
+    {56317, 56322, 56348, 2, 0},
+    {56363, 56368, 56385, 2, 0},
+    {56423, 56428, 56465, 2, 0},
+    {56500, 56505, 56519, 2, 0},
+    {56537, 56542, 56587, 2, 0},
+    {56634, 56639, 56662, 2, 0},
+    {56686, 56691, 56741, 2, 0},
+    {56776, 56781, 56796, 2, 0},
+    {56802, 56807, 56823, 2, 0},
+    {56839, 56844, 56869, 2, 0},
+    {56883, 56888, 56928, 2, 0},
+    {56947, 56952, 56982, 2, 0},
+    {57010, 57015, 57041, 2, 0},
+    {57055, 57060, 57095, 2, 0},
+    {57106, 57111, 57125, 2, 0},
+    {57133, 57138, 57178, 2, 0},
+    {57204, 57209, 57252, 2, 0},
+    {57269, 57274, 57284, 2, 0},
+    {57294, 57299, 57314, 2, 0},
+    {57320, 57325, 57350, 2, 0},
+    {57374, 57379, 57412, 2, 0},
+    {57423, 57428, 57444, 2, 0},
+    {57455, 57460, 57472, 2, 0},
+    {57492, 57497, 57523, 2, 0},
+    {57541, 57546, 57565, 2, 0},
+    {57608, 57613, 57631, 2, 0},
+    {57651, 57656, 57694, 2, 0},
+    {57722, 57730, 57752, 2, 0},
+    {57766, 57774, 57790, 2, 0},
+    {57812, 57817, 57851, 2, 0},
+    {57875, 57880, 57911, 2, 0},
+    {57953, 57958, 58005, 2, 0},
+    {58037, 58042, 58076, 2, 0},
+    {58108, 58113, 58141, 2, 0},
+    {58171, 58176, 58210, 2, 0},
+    {58225, 58230, 58263, 2, 0},
+    {58300, 58305, 58342, 2, 0},
+    {58362, 58367, 58419, 2, 0},
+    {58471, 58479, 58493, 2, 0},
+    {58507, 58512, 58523, 2, 0},
+    {58535, 58540, 58572, 2, 0},
+    {58600, 58605, 58618, 2, 0},
+    {58634, 58639, 58654, 2, 0},
+    {58675, 58680, 58695, 2, 0},
+    {58710, 58715, 58730, 2, 0},
+    {58743, 58748, 58757, 2, 0},
+    {58766, 58771, 58790, 2, 0},
+    {58805, 58810, 58869, 2, 0},
+    {58924, 58929, 58967, 2, 0},
+    {58987, 58992, 59029, 2, 0},
+    {59068, 59073, 59086, 2, 0},
+    {59106, 59111, 59125, 2, 0},
+    {59138, 59143, 59183, 2, 0},
+    {59212, 59217, 59231, 2, 0},
+    {59241, 59248, 59273, 2, 0},
+    {59288, 59293, 59329, 2, 0},
+    {59382, 59387, 59425, 2, 0},
+    {59455, 59460, 59509, 2, 0},
+    {59534, 59539, 59585, 2, 0},
+    {59632, 59637, 59662, 2, 0},
+    {59681, 59686, 59714, 2, 0},
+    {59737, 59742, 59762, 2, 0},
+    {59781, 59786, 59814, 3, 0},
+    {59833, 59838, 59852, 3, 0},
+    {59864, 59869, 59884, 3, 0},
+    {59901, 59906, 59931, 3, 0},
+    {59954, 59959, 59980, 3, 0},
+    {59999, 60004, 60018, 3, 0},
+    {60031, 60036, 60050, 3, 0},
+    {60066, 60071, 60094, 3, 0},
+    {60115, 60120, 60149, 3, 0},
+    {60175, 60180, 60209, 3, 0},
+    {60239, 60244, 60256, 3, 0},
+    {60267, 60272, 60285, 3, 0},
+    {60297, 60302, 60327, 3, 0},
+    {60361, 60366, 60381, 3, 0},
+    {60404, 60409, 60437, 3, 0},
+    {60479, 60484, 60501, 3, 0},
+    {60528, 60533, 60550, 3, 0},
+    {60573, 60578, 60589, 3, 0},
+    {60600, 60605, 60644, 3, 0},
+    {60670, 60675, 60695, 3, 0},
+    {60714, 60719, 60737, 3, 0},
+    {60766, 60771, 60799, 3, 0},
+    {60821, 60826, 60854, 3, 0},
+    {60876, 60881, 60908, 3, 0},
+    {60940, 60948, 60969, 3, 0},
+    {60991, 60996, 61014, 3, 0},
+    {61052, 61057, 61101, 3, 0},
+    {61132, 61137, 61188, 3, 0},
+    {61230, 61235, 61256, 3, 0},
+    {61278, 61283, 61332, 3, 0},
+    {61349, 61354, 61396, 3, 0},
+    {61412, 61417, 61475, 3, 0},
+    {61509, 61514, 61534, 3, 0},
+    {61559, 61564, 61587, 3, 0},
+    {61602, 61607, 61619, 3, 0},
+    {61631, 61636, 61644, 3, 0},
+    {61652, 61657, 61684, 3, 0},
+    {61695, 61700, 61743, 3, 0},
+    {61786, 61791, 61821, 3, 0},
+    {61863, 61868, 61900, 3, 0},
+    {61933, 61938, 61946, 3, 0},
+    {61962, 61967, 62013, 3, 0},
+    {62044, 62049, 62089, 3, 0},
+    {62136, 62141, 62155, 3, 0},
+    {62188, 62193, 62222, 3, 0},
+    {62242, 62247, 62279, 3, 0},
+    {62302, 62307, 62347, 3, 0},
+    {62394, 62399, 62415, 3, 0},
+    {62456, 62461, 62487, 3, 0},
+    {62513, 62518, 62535, 3, 0},
+    {62552, 62557, 62593, 3, 0},
+    {62619, 62624, 62647, 3, 0},
+    {62666, 62671, 62691, 3, 0},
+    {62726, 62731, 62745, 3, 0},
+    {62760, 62765, 62795, 3, 0},
+    {62808, 62813, 62846, 3, 0},
+    {62867, 62872, 62899, 3, 0},
+    {62922, 62927, 62967, 3, 0},
+    {63027, 63032, 63062, 3, 0},
+    {63088, 63093, 63103, 3, 0},
+    {63122, 63127, 63147, 3, 0},
+    {63180, 63185, 63233, 3, 0},
+    {63287, 63292, 63333, 3, 0},
+    {63354, 63359, 63410, 3, 0},
+    {63451, 63456, 63496, 3, 0},
+    {63536, 63541, 63570, 3, 0},
+    {63599, 63604, 63624, 3, 0},
+    {63632, 63637, 63663, 3, 0},
+    {63676, 63681, 63705, 3, 0},
+    {63727, 63732, 63759, 3, 0},
+    {63775, 63780, 63824, 3, 0},
+    {63844, 63849, 63871, 3, 0},
+    {63897, 63902, 63977, 3, 0},
+    {64006, 64011, 64040, 3, 0},
+    {64064, 64069, 64105, 3, 0},
+    {64127, 64132, 64203, 3, 0},
+    {64244, 64249, 64276, 3, 0},
+    {64292, 64297, 64360, 3, 0},
+    {64402, 64407, 64472, 3, 0},
+    {64504, 64509, 64526, 3, 0},
+    {64532, 64537, 64571, 3, 0},
+    {64611, 64616, 64696, 3, 0},
+    {64740, 64745, 64797, 3, 0},
+    {64833, 64838, 64899, 3, 0},
+    {64941, 64946, 64992, 3, 0},
+    {65043, 65048, 65080, 3, 0},
+    {65104, 65109, 65151, 3, 0},
+    {65175, 65180, 65212, 3, 0},
+    {65231, 65236, 65267, 3, 0},
+    {65296, 65301, 65343, 3, 0},
+    {65371, 65376, 65414, 3, 0},
+    {65432, 65437, 65458, 3, 0},
+    {65478, 65483, 65519, 3, 0},
+    {65572, 65577, 65627, 3, 0},
+    {65663, 65668, 65708, 3, 0},
+    {65742, 65747, 65774, 3, 0},
+    {65813, 65818, 65845, 3, 0},
+    {65866, 65871, 65914, 3, 0},
+    {65975, 65980, 66018, 3, 0},
+    {66060, 66065, 66091, 3, 0},
+    {66112, 66117, 66155, 3, 0},
+    {66174, 66179, 66233, 3, 0},
+    {66275, 66280, 66299, 3, 0},
+    {66319, 66324, 66357, 3, 0},
+    {66386, 66391, 66417, 3, 0},
+    {66447, 66452, 66507, 3, 0},
+    {66542, 66547, 66566, 3, 0},
+    {66601, 66606, 66649, 3, 0},
+    {66680, 66684, 66731, 3, 0},
+    {66783, 66788, 66804, 3, 0},
+    {66825, 66830, 66884, 3, 0},
+    {66936, 66941, 66997, 3, 0},
+    {67032, 67037, 67087, 3, 0},
+    {67142, 67147, 67195, 3, 0},
+    {67236, 67241, 67287, 3, 0},
+    {67327, 67332, 67381, 3, 0},
+    {67415, 67420, 67460, 3, 0},
+    {67488, 67493, 67558, 3, 0},
+    {67602, 67607, 67648, 3, 0},
+    {67693, 67698, 67749, 3, 0},
+    {67796, 67801, 67849, 3, 0},
+    {67888, 67893, 67924, 3, 0},
+    {67950, 67955, 67994, 3, 0},
+    {68027, 68032, 68093, 3, 0},
+    {68137, 68142, 68165, 3, 0},
+    {68176, 68181, 68238, 3, 0},
+    {68264, 68269, 68279, 3, 0},
+    {68296, 68304, 68360, 3, 0},
+    {68411, 68416, 68467, 3, 0},
+    {68509, 68514, 68531, 3, 0},
+    {68547, 68552, 68587, 3, 0},
+    {68633, 68638, 68708, 3, 0},
+    {68750, 68755, 68805, 3, 0},
+    {68847, 68852, 68888, 5, 0},
+    {68948, 68953, 68976, 5, 0},
+    {69026, 69031, 69069, 5, 0},
+    {69131, 69136, 69166, 5, 0},
+    {69215, 69223, 69258, 5, 0},
+    {69278, 69283, 69317, 5, 0},
+    {69340, 69345, 69396, 5, 0},
+    {69437, 69445, 69496, 5, 0},
+    {69536, 69543, 69557, 5, 0},
+    {69566, 69571, 69599, 5, 0},
+    {69625, 69630, 69650, 5, 0},
+    {69675, 69683, 69707, 5, 0},
+    {69715, 69723, 69802, 5, 0},
+    {69837, 69845, 69878, 5, 0},
+    {69885, 69893, 69927, 5, 0},
+    {69955, 69963, 69997, 5, 0},
+    {70016, 70024, 70058, 5, 0},
+    {70066, 70074, 70115, 5, 0},
+    {70144, 70152, 70203, 5, 0},
+    {70238, 70243, 70281, 5, 0},
+    {70311, 70316, 70351, 5, 0},
+    {70382, 70387, 70415, 5, 0},
+    {70438, 70443, 70465, 5, 0},
+    {70491, 70499, 70512, 5, 0},
+    {70519, 70527, 70576, 5, 0},
+    {70606, 70611, 70636, 5, 0},
+    {70647, 70652, 70693, 5, 0},
+    {70729, 70734, 70770, 5, 0},
+    {70795, 70800, 70869, 5, 0},
+    {70904, 70909, 70948, 5, 0},
+    {70974, 70979, 71013, 5, 0},
+    {71038, 71043, 71065, 5, 0},
+    {71079, 71084, 71099, 5, 0},
+    {71114, 71119, 71157, 5, 0},
+    {71179, 71184, 71212, 5, 0},
+    {71248, 71253, 71292, 5, 0},
+    {71308, 71313, 71349, 5, 0},
+    {71383, 71388, 71435, 5, 0},
+    {71452, 71457, 71491, 5, 0},
+    {71523, 71528, 71546, 5, 0},
+    {71562, 71567, 71629, 5, 0},
+    {71652, 71657, 71696, 5, 0},
+    {71720, 71725, 71763, 5, 0},
+    {71796, 71800, 71816, 5, 0},
+    {71848, 71853, 71881, 5, 0},
+    {71910, 71915, 71953, 5, 0},
+    {71979, 71984, 72027, 5, 0},
+    {72064, 72071, 72108, 5, 0},
+    {72145, 72150, 72200, 5, 0},
+    {72228, 72232, 72257, 5, 0},
+    {72266, 72270, 72286, 5, 0},
+    {72299, 72304, 72332, 5, 0},
+    {72342, 72347, 72375, 5, 0},
+    {72403, 72411, 72455, 5, 0},
+    {72470, 72475, 72510, 5, 0},
+    {72562, 72567, 72587, 5, 0},
+    {72607, 72612, 72665, 5, 0},
+    {72718, 72723, 72763, 5, 0},
+    {72779, 72784, 72811, 5, 0},
+    {72840, 72847, 72899, 5, 0},
+    {72943, 72948, 72999, 5, 0},
+    {73029, 73034, 73093, 5, 0},
+    {73130, 73135, 73204, 5, 0},
+    {73245, 73250, 73315, 5, 0},
+    {73360, 73365, 73382, 5, 0},
+    {73414, 73419, 73462, 5, 0},
+    {73486, 73491, 73536, 5, 0},
+    {73574, 73579, 73616, 5, 0},
+    {73671, 73676, 73711, 5, 0},
+    {73759, 73764, 73850, 5, 0},
+    {73901, 73906, 73929, 5, 0},
+    {73943, 73948, 73976, 5, 0},
+    {73989, 73994, 74015, 5, 0},
+    {74034, 74039, 74054, 5, 0},
+    {74076, 74081, 74094, 5, 0},
+    {74110, 74115, 74134, 5, 0},
+    {74151, 74156, 74185, 5, 0},
+    {74223, 74228, 74264, 5, 0},
+    {74293, 74298, 74318, 5, 0},
+    {74330, 74335, 74371, 5, 0},
+    {74397, 74402, 74422, 5, 0},
+    {74450, 74455, 74475, 5, 0},
+    {74487, 74492, 74510, 5, 0},
+    {74528, 74533, 74571, 5, 0},
+    {74601, 74606, 74659, 5, 0},
+    {74688, 74693, 74756, 5, 0},
+    {74796, 74801, 74814, 5, 0},
+    {74827, 74832, 74860, 5, 0},
+    {74888, 74893, 74926, 5, 0},
+    {74941, 74946, 75011, 5, 0},
+    {75055, 75060, 75077, 5, 0},
+    {75126, 75131, 75157, 5, 0},
+    {75191, 75196, 75211, 5, 0},
+    {75241, 75246, 75286, 5, 0},
+    {75321, 75326, 75343, 5, 0},
+    {75359, 75367, 75396, 5, 0},
+    {75418, 75426, 75444, 5, 0},
+    {75462, 75467, 75484, 5, 0},
+    {75512, 75517, 75575, 5, 0},
+    {75607, 75612, 75678, 5, 0},
+    {75713, 75718, 75743, 5, 0},
+    {75765, 75770, 75789, 5, 0},
+    {75802, 75807, 75819, 5, 0},
+    {75845, 75850, 75882, 5, 0},
+    {75899, 75904, 75938, 5, 0},
+    {75964, 75969, 76008, 5, 0},
+    {76026, 76034, 76068, 5, 0},
+    {76090, 76098, 76111, 5, 0},
+    {76139, 76147, 76195, 5, 0},
+    {76213, 76217, 76283, 5, 0},
+    {76331, 76336, 76374, 5, 0},
+    {76397, 76402, 76436, 5, 0},
+    {76487, 76492, 76534, 5, 0},
+    {76580, 76585, 76623, 5, 0},
+    {76667, 76672, 76712, 5, 0},
+    {76742, 76747, 76791, 5, 0},
+    {76812, 76816, 76831, 5, 0},
+    {76848, 76853, 76925, 5, 0},
+    {76981, 76985, 77034, 5, 0},
+    {77065, 77070, 77089, 5, 0},
+    {77100, 77105, 77129, 5, 0},
+    {77144, 77152, 77191, 5, 0},
+    {77221, 77228, 77255, 5, 0},
+    {77276, 77284, 77312, 5, 0},
+    {77338, 77343, 77369, 5, 0},
+    {77389, 77396, 77415, 5, 0},
+    {77434, 77442, 77467, 5, 0},
+    {77501, 77506, 77547, 5, 0},
+    {77615, 77620, 77674, 5, 0},
+    {77736, 77741, 77812, 5, 0},
+    {77850, 77855, 77868, 5, 0},
+    {77879, 77884, 77912, 5, 0},
+    {77931, 77936, 77961, 5, 0},
+    {77999, 78004, 78036, 5, 0},
+    {78077, 78082, 78118, 5, 0},
+    {78166, 78174, 78191, 5, 0},
+    {78207, 78212, 78234, 5, 0},
+    {78247, 78252, 78270, 5, 0},
+    {78288, 78296, 78343, 5, 0},
+    {78375, 78380, 78415, 5, 0},
+    {78438, 78442, 78459, 5, 0},
+    {78485, 78489, 78527, 5, 0},
+    {78567, 78571, 78604, 5, 0},
+    {78616, 78620, 78645, 5, 0},
+    {78669, 78676, 78723, 5, 0},
+    {78739, 78746, 78761, 5, 0},
+    {78785, 78793, 78826, 5, 0},
+    {78850, 78855, 78904, 5, 0},
+    {78956, 78961, 79025, 5, 0},
+    {79068, 79073, 79101, 5, 0},
+    {79145, 79150, 79186, 5, 0},
+    {79221, 79226, 79254, 5, 0},
+    {79298, 79303, 79339, 5, 0},
+    {79374, 79379, 79407, 5, 0},
+    {79455, 79460, 79496, 5, 0},
+    {79535, 79540, 79572, 5, 0},
+    {79618, 79623, 79663, 5, 0},
+    {79700, 79705, 79736, 5, 0},
+    {79782, 79787, 79826, 5, 0},
+    {79863, 79868, 79896, 5, 0},
+    {79940, 79945, 79981, 5, 0},
+    {80016, 80021, 80051, 5, 0},
+    {80099, 80104, 80142, 5, 0},
+    {80181, 80186, 80215, 5, 0},
+    {80263, 80268, 80305, 5, 0},
+    {80344, 80349, 80378, 5, 0},
+    {80424, 80429, 80466, 5, 0},
+    {80503, 80508, 80539, 5, 0},
+    {80585, 80590, 80629, 5, 0},
+    {80666, 80671, 80703, 5, 0},
+    {80755, 80760, 80800, 5, 0},
+    {80843, 80848, 80880, 5, 0},
+    {80899, 80904, 80934, 5, 0},
+    {80976, 80981, 81014, 5, 0},
+    {81046, 81051, 81097, 5, 0},
+    {81137, 81142, 81175, 5, 0},
+    {81195, 81200, 81242, 5, 0},
+    {81282, 81287, 81321, 5, 0},
+    {81352, 81357, 81383, 5, 0},
+    {81425, 81430, 81462, 5, 0},
+    {81490, 81495, 81561, 5, 0},
+    {81585, 81590, 81670, 5, 0},
+    {81712, 81717, 81799, 5, 0},
+    {81840, 81848, 81883, 5, 0},
+    {81903, 81910, 81944, 5, 0},
+    {81966, 81971, 82031, 5, 0},
+    {82068, 82073, 82099, 5, 0},
+    {82129, 82134, 82164, 5, 0},
+    {82195, 82199, 82212, 5, 0},
+    {82217, 82222, 82270, 5, 0},
+    {82318, 82323, 82353, 5, 0},
+    {82389, 82394, 82412, 5, 0},
+    {82428, 82435, 82448, 5, 0},
+    {82462, 82466, 82507, 5, 0},
+    {82534, 82541, 82580, 5, 0},
+    {82629, 82637, 82687, 5, 0},
+    {82720, 82728, 82766, 5, 0},
+    {82799, 82807, 82849, 5, 0},
+    {82886, 82894, 82915, 5, 0},
+    {82942, 82950, 82975, 5, 0},
+    {83007, 83015, 83036, 5, 0},
+    {83073, 83081, 83105, 5, 0},
+    {83129, 83137, 83178, 5, 0},
+    {83188, 83196, 83212, 5, 0},
+    {83243, 83248, 83271, 5, 0},
+    {83311, 83316, 83348, 5, 0},
+    {83361, 83366, 83390, 5, 0},
+    {83429, 83436, 83459, 5, 0},
+    {83482, 83486, 83572, 5, 0},
+    {83625, 83632, 83671, 5, 0},
+    {83708, 83712, 83757, 5, 0},
+    {83808, 83815, 83859, 5, 0},
+    {83879, 83886, 83947, 5, 0},
+    {83965, 83969, 84025, 5, 0},
+    {84064, 84071, 84099, 5, 0},
+    {84111, 84116, 84129, 5, 0},
+    {84145, 84150, 84192, 5, 0},
+    {84222, 84227, 84261, 5, 0},
+    {84289, 84294, 84335, 4, 0},
+    {84385, 84390, 84427, 4, 0},
+    {84469, 84474, 84521, 4, 0},
+    {84543, 84548, 84618, 4, 0},
+    {84657, 84662, 84708, 4, 0},
+    {84749, 84753, 84779, 4, 0},
+    {84803, 84808, 84825, 4, 0},
+    {84845, 84850, 84890, 4, 0},
+    {84933, 84938, 84981, 4, 0},
+    {85021, 85026, 85098, 4, 0},
+    {85145, 85150, 85206, 4, 0},
+    {85255, 85260, 85324, 4, 0},
+    {85374, 85379, 85426, 4, 0},
+    {85466, 85471, 85508, 4, 0},
+    {85547, 85552, 85642, 4, 0},
+    {85690, 85695, 85765, 4, 0},
+    {85817, 85822, 85835, 4, 0},
+    {85854, 85859, 85887, 4, 0},
+    {85937, 85945, 85985, 4, 0},
+    {86029, 86037, 86097, 4, 0},
+    {86132, 86137, 86156, 4, 0},
+    {86173, 86181, 86251, 4, 0},
+    {86293, 86298, 86318, 4, 0},
+    {86331, 86336, 86374, 4, 0},
+    {86393, 86398, 86440, 4, 0},
+    {86473, 86478, 86530, 4, 0},
+    {86566, 86571, 86618, 4, 0},
+    {86653, 86657, 86690, 4, 0},
+    {86723, 86727, 86763, 4, 0},
+    {86777, 86782, 86824, 4, 0},
+    {86853, 86858, 86923, 4, 0},
+    {86944, 86949, 86995, 4, 0},
+    {87016, 87021, 87062, 4, 0},
+    {87103, 87108, 87139, 4, 0},
+    {87174, 87179, 87242, 4, 0},
+    {87262, 87267, 87292, 4, 0},
+    {87313, 87318, 87355, 4, 0},
+    {87373, 87378, 87404, 4, 0},
+    {87431, 87436, 87478, 4, 0},
+    {87520, 87525, 87584, 4, 0},
+    {87622, 87627, 87669, 4, 0},
+    {87694, 87699, 87749, 4, 0},
+    {87793, 87798, 87831, 4, 0},
+    {87873, 87878, 87923, 4, 0},
+    {87949, 87954, 88012, 4, 0},
+    {88076, 88081, 88118, 4, 0},
+    {88136, 88140, 88181, 4, 0},
+    {88204, 88211, 88280, 4, 0},
+    {88300, 88305, 88354, 4, 0},
+    {88377, 88382, 88443, 4, 0},
+    {88479, 88484, 88540, 4, 0},
+    {88583, 88588, 88623, 4, 0},
+    {88637, 88642, 88658, 4, 0},
+    {88677, 88682, 88699, 4, 0},
+    {88723, 88728, 88759, 4, 0},
+    {88800, 88805, 88832, 4, 0},
+    {88852, 88857, 88881, 4, 0},
+    {88895, 88900, 88939, 4, 0},
+    {88998, 89003, 89047, 4, 0},
+    {89086, 89091, 89148, 4, 0},
+    {89206, 89211, 89260, 4, 0},
+    {89290, 89295, 89336, 4, 0},
+    {89363, 89371, 89417, 4, 0},
+    {89442, 89447, 89471, 4, 0},
+    {89494, 89499, 89530, 4, 0},
+    {89553, 89558, 89600, 4, 0},
+    {89651, 89656, 89683, 4, 0},
+    {89722, 89727, 89758, 4, 0},
+    {89784, 89789, 89869, 4, 0},
+    {89907, 89912, 89937, 4, 0},
+    {89971, 89978, 89996, 4, 0},
+    {90017, 90024, 90041, 4, 0},
+    {90062, 90069, 90087, 4, 0},
+    {90110, 90117, 90134, 4, 0},
+    {90154, 90161, 90224, 4, 0},
+    {90257, 90262, 90289, 4, 0},
+    {90314, 90319, 90369, 4, 0},
+    {90405, 90410, 90486, 4, 0},
+    {90541, 90546, 90606, 4, 0},
+    {90658, 90666, 90722, 4, 0},
+    {90771, 90776, 90827, 4, 0},
+    {90870, 90875, 90894, 4, 0},
+    {90928, 90933, 90987, 4, 0},
+    {91053, 91058, 91097, 4, 0},
+    {91120, 91125, 91158, 4, 0},
+    {91192, 91197, 91238, 6, 0},
+    {91278, 91286, 91318, 6, 0},
+    {91354, 91359, 91418, 6, 0},
+    {91458, 91463, 91501, 6, 0},
+    {91538, 91543, 91614, 6, 0},
+    {91648, 91653, 91676, 6, 0},
+    {91697, 91702, 91734, 6, 0},
+    {91764, 91769, 91789, 6, 0},
+    {91819, 91824, 91838, 6, 0},
+    {91849, 91854, 91866, 6, 0},
+    {91878, 91883, 91899, 6, 0},
+    {91911, 91916, 91930, 6, 0},
+    {91945, 91950, 91978, 6, 0},
+    {91993, 91998, 92027, 6, 0},
+    {92043, 92048, 92115, 6, 0},
+    {92135, 92140, 92181, 6, 0},
+    {92213, 92218, 92288, 6, 0},
+    {92337, 92342, 92426, 6, 0},
+    {92462, 92467, 92506, 6, 0},
+    {92527, 92532, 92573, 6, 0},
+    {92606, 92611, 92628, 6, 0},
+    {92645, 92650, 92695, 6, 0},
+    {92715, 92720, 92749, 6, 0},
+    {92776, 92781, 92810, 6, 0},
+    {92840, 92848, 92893, 6, 0},
+    {92926, 92931, 92992, 6, 0},
+    {93029, 93034, 93070, 6, 0},
+    {93132, 93137, 93173, 6, 0},
+    {93204, 93209, 93254, 6, 0},
+    {93298, 93303, 93390, 6, 0},
+    {93434, 93439, 93488, 6, 0},
+    {93526, 93531, 93578, 6, 0},
+    {93620, 93625, 93670, 6, 0},
+    {93714, 93719, 93791, 6, 0},
+    {93817, 93822, 93867, 6, 0},
+    {93907, 93912, 93922, 6, 0},
+    {93932, 93937, 93968, 6, 0},
+    {93994, 93999, 94040, 6, 0},
+    {94073, 94078, 94112, 6, 0},
+    {94144, 94149, 94192, 6, 0},
+    {94247, 94252, 94294, 6, 0},
+    {94318, 94323, 94374, 6, 0},
+    {94427, 94434, 94480, 6, 0},
+    {94531, 94536, 94554, 6, 0},
+    {94607, 94612, 94645, 6, 0},
+    {94671, 94676, 94711, 6, 0},
+    {94724, 94729, 94773, 6, 0},
+    {94801, 94806, 94879, 6, 0},
+    {94919, 94924, 95006, 6, 0},
+    {95030, 95035, 95099, 6, 0},
+    {95128, 95133, 95172, 6, 0},
+    {95197, 95202, 95246, 6, 0},
+    {95278, 95283, 95327, 6, 0},
+    {95346, 95351, 95406, 6, 0},
+    {95435, 95440, 95459, 6, 0},
+    {95464, 95469, 95503, 6, 0},
+    {95552, 95557, 95586, 6, 0},
+    {95612, 95617, 95643, 6, 0},
+    {95667, 95672, 95703, 6, 0},
+    {95734, 95742, 95824, 6, 0},
+    {95870, 95878, 95972, 6, 0},
+    {96004, 96012, 96082, 6, 0},
+    {96116, 96121, 96139, 6, 0},
+    {96162, 96167, 96190, 6, 0},
+    {96207, 96212, 96259, 6, 0},
+    {96271, 96276, 96326, 6, 0},
+    {96357, 96362, 96395, 6, 0},
+    {96428, 96433, 96478, 6, 0},
+    {96502, 96507, 96559, 6, 0},
+    {96608, 96613, 96656, 6, 0},
+    {96681, 96686, 96730, 6, 0},
+    {96754, 96759, 96790, 6, 0},
+    {96811, 96816, 96841, 6, 0},
+    {96863, 96868, 96914, 6, 0},
+    {96947, 96952, 96960, 6, 0},
+    {96968, 96973, 96979, 6, 0},
+    {96985, 96990, 97028, 6, 0},
+    {97069, 97074, 97157, 6, 0},
+    {97213, 97220, 97252, 6, 0},
+    {97268, 97273, 97327, 6, 0},
+    {97371, 97376, 97403, 6, 0},
+    {97409, 97414, 97432, 6, 0},
+    {97448, 97453, 97516, 6, 0},
+    {97524, 97529, 97572, 6, 0},
+    {97606, 97611, 97656, 6, 0},
+    {97696, 97701, 97733, 6, 0},
+    {97761, 97769, 97819, 6, 0},
+    {97853, 97861, 97887, 6, 0},
+    {97904, 97911, 97955, 6, 0},
+    {97973, 97981, 98012, 6, 0},
+    {98036, 98044, 98099, 6, 0},
+    {98118, 98123, 98150, 6, 0},
+    {98195, 98200, 98224, 6, 0},
+    {98257, 98262, 98296, 6, 0},
+    {98334, 98339, 98365, 6, 0},
+    {98399, 98404, 98425, 6, 0},
+    {98444, 98449, 98498, 6, 0},
+    {98531, 98539, 98617, 6, 0},
+    {98654, 98662, 98755, 6, 0},
+    {98804, 98809, 98842, 6, 0},
+    {98870, 98875, 98898, 6, 0},
+    {98918, 98923, 98989, 6, 0},
+    {99002, 99007, 99093, 6, 0},
+    {99130, 99135, 99164, 6, 0},
+    {99190, 99195, 99228, 6, 0},
+    {99257, 99262, 99371, 6, 0},
+    {99429, 99434, 99539, 6, 0},
+    {99598, 99606, 99668, 6, 0},
+    {99681, 99686, 99724, 6, 0},
+    {99766, 99771, 99783, 6, 0},
+    {99820, 99825, 99877, 6, 0},
+    {99917, 99922, 99975, 6, 0},
+    {99999, 100004, 100126, 6, 0},
+    {100187, 100192, 100211, 6, 0},
+    {100235, 100240, 100259, 6, 0},
+    {100279, 100284, 100302, 6, 0},
+    {100324, 100329, 100345, 6, 0},
+    {100365, 100370, 100392, 6, 0},
+    {100416, 100421, 100441, 6, 0},
+    {100452, 100457, 100497, 6, 0},
+    {100506, 100511, 100571, 6, 0},
+    {100587, 100592, 100644, 6, 0},
+    {100678, 100683, 100715, 6, 0},
+    {100728, 100733, 100750, 6, 0},
+    {100779, 100784, 100804, 6, 0},
+    {100825, 100833, 100935, 6, 0},
+    {100983, 100988, 101030, 6, 0},
+    {101070, 101075, 101100, 6, 0},
+    {101114, 101122, 101158, 6, 0},
+    {101164, 101169, 101197, 6, 0},
+    {101233, 101238, 101279, 6, 0},
+    {101317, 101322, 101357, 6, 0},
+    {101408, 101413, 101456, 6, 0},
+    {101513, 101518, 101555, 6, 0},
+    {101608, 101613, 101658, 6, 0},
+    {101713, 101718, 101789, 6, 0},
+    {101836, 101841, 101872, 6, 0},
+    {101902, 101907, 101952, 6, 0},
+    {101998, 102003, 102067, 6, 0},
+    {102122, 102129, 102170, 6, 0},
+    {102192, 102197, 102256, 6, 0},
+    {102281, 102286, 102346, 6, 0},
+    {102410, 102415, 102469, 6, 0},
+    {102526, 102531, 102593, 6, 0},
+    {102638, 102643, 102697, 6, 0},
+    {102743, 102748, 102768, 6, 0},
+    {102787, 102792, 102913, 6, 0},
+    {102973, 102978, 103104, 6, 0},
+    {103173, 103178, 103299, 6, 0},
+    {103355, 103360, 103527, 6, 0},
+    {103592, 103597, 103674, 6, 0},
+    {103695, 103703, 103785, 6, 0},
+    {103819, 103826, 103877, 6, 0},
+    {103884, 103891, 103919, 6, 0},
+    {103937, 103945, 103993, 6, 0},
+    {104019, 104027, 104058, 6, 0},
+    {104072, 104080, 104124, 6, 0},
+    {104144, 104152, 104216, 6, 0},
+    {104223, 104228, 104252, 6, 0},
+    {104264, 104269, 104321, 6, 0},
+    {104331, 104336, 104364, 6, 0},
+    {104388, 104393, 104430, 6, 0},
+    {104464, 104472, 104542, 6, 0},
+    {104582, 104587, 104621, 6, 0},
+    {104635, 104640, 104672, 6, 0},
+    {104699, 104707, 104814, 6, 0},
+    {104845, 104853, 104881, 6, 0},
+    {104917, 104922, 104959, 6, 0},
+    {104989, 104994, 105065, 6, 0},
+    {105114, 105119, 105192, 6, 0},
+    {105232, 105237, 105267, 6, 0},
+    {105293, 105298, 105318, 6, 0},
+    {105328, 105333, 105360, 6, 0},
+    {105372, 105377, 105424, 6, 0},
+    {105450, 105455, 105475, 6, 0},
+    {105485, 105493, 105543, 6, 0},
+    {105576, 105581, 105626, 6, 0},
+    {105661, 105666, 105707, 6, 0},
+    {105743, 105750, 105777, 6, 0},
+    {105799, 105807, 105879, 6, 0},
+    {105907, 105915, 105993, 6, 0},
+    {106026, 106034, 106067, 6, 0},
+    {106079, 106084, 106118, 6, 0},
+    {106132, 106137, 106171, 6, 0},
+    {106197, 106202, 106259, 6, 0},
+    {106300, 106305, 106364, 6, 0},
+    {106403, 106408, 106424, 6, 0},
+    {106442, 106450, 106499, 6, 0},
+    {106525, 106530, 106557, 6, 0},
+    {106569, 106574, 106610, 6, 0},
+    {106638, 106645, 106688, 6, 0},
+    {106705, 106712, 106775, 6, 0},
+    {106808, 106816, 106881, 6, 0},
+    {106926, 106934, 106966, 6, 0},
+    {106986, 106993, 107036, 6, 0},
+    {107073, 107078, 107101, 6, 0},
+    {107112, 107117, 107160, 6, 0},
+    {107201, 107206, 107265, 6, 0},
+    {107315, 107323, 107364, 6, 0},
+    {107378, 107383, 107433, 6, 0},
+    {107473, 107478, 107526, 6, 0},
+    {107546, 107551, 107585, 6, 0},
+    {107608, 107613, 107654, 6, 0},
+    {107681, 107688, 107736, 6, 0},
+    {107759, 107767, 107817, 6, 0},
+    {107842, 107849, 107912, 6, 0},
+    {107961, 107966, 108043, 6, 0},
+    {108074, 108079, 108121, 6, 0},
+    {108126, 108133, 108164, 6, 0},
+    {108177, 108182, 108239, 6, 0},
+    {108284, 108289, 108342, 6, 0},
+    {108370, 108375, 108430, 6, 0},
+    {108467, 108472, 108505, 6, 0},
+    {108528, 108535, 108575, 6, 0},
+    {108598, 108603, 108652, 6, 0},
+    {108703, 108708, 108758, 6, 0},
+    {108808, 108813, 108855, 6, 0},
+    {108898, 108903, 108953, 6, 0},
+    {108977, 108982, 109040, 6, 0},
+    {109063, 109068, 109157, 6, 0},
+    {109198, 109203, 109242, 6, 0},
+    {109276, 109281, 109384, 6, 0},
+    {109448, 109453, 109478, 6, 0},
+    {109504, 109509, 109533, 6, 0},
+    {109558, 109563, 109635, 6, 0},
+    {109682, 109687, 109739, 6, 0},
+    {109773, 109778, 109835, 6, 0},
+    {109871, 109876, 109882, 6, 0},
+    {109887, 109892, 109930, 6, 0},
+    {109964, 109969, 109987, 6, 0},
+    {110024, 110029, 110084, 6, 0},
+    {110132, 110140, 110160, 6, 0},
+    {110176, 110184, 110222, 6, 0},
+    {110254, 110259, 110289, 6, 0},
+    {110304, 110309, 110324, 6, 0},
+    {110331, 110336, 110389, 6, 0},
+    {110430, 110435, 110465, 6, 0},
+    {110478, 110483, 110504, 6, 0},
+    {110517, 110522, 110554, 6, 0},
+    {110591, 110596, 110676, 6, 0},
+    {110694, 110699, 110752, 6, 0},
+    {110803, 110808, 110844, 6, 0},
+    {110872, 110877, 110914, 6, 0},
+    {110944, 110949, 110974, 6, 0},
+    {111004, 111009, 111056, 6, 0},
+    {111096, 111101, 111117, 6, 0},
+    {111138, 111143, 111174, 6, 0},
+    {111216, 111221, 111288, 6, 0},
+    {111323, 111328, 111393, 6, 0},
+    {111446, 111451, 111491, 6, 0},
+    {111524, 111529, 111573, 6, 0},
+    {111614, 111619, 111695, 6, 0},
+    {111731, 111736, 111765, 6, 0},
+    {111783, 111790, 111820, 6, 0},
+    {111833, 111838, 111875, 6, 0},
+    {111920, 111927, 111989, 6, 0},
+    {112025, 112030, 112070, 6, 0},
+    {112118, 112123, 112187, 6, 0},
+    {112235, 112240, 112281, 6, 0},
+    {112304, 112309, 112370, 6, 0},
+    {112412, 112417, 112505, 6, 0},
+    {112557, 112562, 112608, 7, 0},
+    {112643, 112648, 112734, 7, 0},
+    {112771, 112776, 112814, 7, 0},
+    {112851, 112855, 112961, 7, 0},
+    {112986, 112991, 113071, 7, 0},
+    {113125, 113130, 113206, 7, 0},
+    {113264, 113269, 113315, 7, 0},
+    {113352, 113357, 113433, 7, 0},
+    {113459, 113464, 113498, 7, 0},
+    {113561, 113566, 113627, 7, 0},
+    {113661, 113666, 113740, 7, 0},
+    {113748, 113753, 113795, 7, 0},
+    {113823, 113828, 113899, 7, 0},
+    {113935, 113942, 113980, 7, 0},
+    {113988, 113993, 114065, 7, 0},
+    {114117, 114121, 114194, 7, 0},
+    {114245, 114250, 114304, 7, 0},
+    {114338, 114343, 114430, 7, 0},
+    {114479, 114484, 114556, 7, 0},
+    {114603, 114608, 114711, 7, 0},
+    {114759, 114764, 114867, 7, 0},
+    {114916, 114921, 114999, 7, 0},
+    {115053, 115058, 115222, 7, 0},
+    {115270, 115275, 115372, 7, 0},
+    {115442, 115449, 115528, 7, 0},
+    {115545, 115552, 115640, 7, 0},
+    {115655, 115662, 115748, 7, 0},
+    {115788, 115795, 115915, 7, 0},
+    {115970, 115977, 116061, 7, 0},
+    {116103, 116110, 116183, 7, 0},
+    {116240, 116247, 116333, 7, 0},
+    {116380, 116387, 116464, 7, 0},
+    {116520, 116527, 116613, 7, 0},
+    {116654, 116661, 116738, 7, 0},
+    {116792, 116799, 116848, 7, 0},
+    {116868, 116875, 116941, 7, 0},
+    {116964, 116971, 117025, 7, 0},
+    {117056, 117063, 117113, 7, 0},
+    {117144, 117151, 117202, 7, 0},
+    {117231, 117238, 117290, 7, 0},
+    {117326, 117331, 117466, 7, 0},
+    {117515, 117520, 117677, 7, 0},
+    {117757, 117762, 117851, 7, 0},
+    {117873, 117878, 117957, 7, 0},
+    {117977, 117982, 118054, 7, 0},
+    {118082, 118087, 118158, 7, 0},
+    {118180, 118185, 118268, 7, 0},
+    {118291, 118296, 118360, 7, 0},
+    {118394, 118401, 118436, 7, 0},
+    {118461, 118469, 118507, 7, 0},
+    {118525, 118532, 118585, 7, 0},
+    {118630, 118637, 118715, 7, 0},
+    {118762, 118769, 118811, 7, 0},
+    {118849, 118856, 118899, 7, 0},
+    {118936, 118943, 118999, 7, 0},
+    {119039, 119046, 119102, 7, 0},
+    {119142, 119149, 119201, 7, 0},
+    {119220, 119225, 119266, 7, 0},
+    {119307, 119312, 119367, 7, 0},
+    {119404, 119409, 119416, 7, 0},
+    {119423, 119427, 119472, 7, 0},
+    {119489, 119493, 119531, 7, 0},
+    {119553, 119557, 119601, 7, 0},
+    {119621, 119625, 119667, 7, 0},
+    {119686, 119690, 119730, 7, 0},
+    {119746, 119750, 119796, 7, 0},
+    {119809, 119813, 119861, 7, 0},
+    {119897, 119901, 119951, 7, 0},
+    {119984, 119988, 120038, 7, 0},
+    {120064, 120068, 120118, 7, 0},
+    {120140, 120144, 120193, 7, 0},
+    {120222, 120226, 120266, 7, 0},
+    {120285, 120289, 120334, 7, 0},
+    {120372, 120377, 120466, 7, 0},
+    {120502, 120507, 120607, 7, 0},
+    {120644, 120649, 120802, 7, 0},
+    {120844, 120851, 120926, 7, 0},
+    {120964, 120968, 121057, 7, 0},
+    {121103, 121110, 121163, 7, 0},
+    {121218, 121225, 121301, 7, 0},
+    {121354, 121361, 121440, 7, 0},
+    {121483, 121487, 121586, 7, 0},
+    {121626, 121633, 121697, 7, 0},
+    {121760, 121765, 121833, 7, 0},
+    {121865, 121869, 121937, 7, 0},
+    {121965, 121970, 122039, 7, 0},
+    {122078, 122082, 122120, 7, 0},
+    {122155, 122162, 122209, 7, 0},
+    {122248, 122255, 122292, 7, 0},
+    {122316, 122323, 122380, 7, 0},
+    {122408, 122415, 122458, 7, 0},
+    {122477, 122482, 122542, 7, 0},
+    {122567, 122572, 122634, 7, 0},
+    {122664, 122669, 122752, 7, 0},
+    {122784, 122789, 122880, 7, 0},
+    {122923, 122928, 122937, 7, 0},
+    {122946, 122951, 123001, 7, 0},
+    {123059, 123064, 123107, 7, 0},
+    {123156, 123163, 123221, 7, 0},
+    {123239, 123246, 123302, 7, 0},
+    {123316, 123323, 123355, 7, 0},
+    {123386, 123393, 123454, 7, 0},
+    {123495, 123499, 123535, 7, 0},
+    {123552, 123556, 123596, 7, 0},
+    {123618, 123622, 123661, 7, 0},
+    {123690, 123695, 123746, 7, 0},
+    {123778, 123785, 123852, 7, 0},
+    {123889, 123896, 123966, 7, 0},
+    {124021, 124028, 124114, 7, 0},
+    {124197, 124201, 124258, 7, 0},
+    {124304, 124308, 124366, 7, 0},
+    {124423, 124427, 124489, 7, 0},
+    {124552, 124556, 124649, 7, 0},
+    {124701, 124708, 124744, 7, 0},
+    {124776, 124781, 124833, 7, 0},
+    {124880, 124885, 124920, 7, 0},
+    {124960, 124967, 125020, 7, 0},
+    {125062, 125069, 125154, 7, 0},
+    {125179, 125186, 125230, 7, 0},
+    {125243, 125248, 125281, 7, 0},
+    {125328, 125333, 125367, 7, 0},
+    {125389, 125394, 125519, 7, 0},
+    {125579, 125583, 125622, 7, 0},
+    {125659, 125663, 125710, 7, 0},
+    {125750, 125757, 125800, 7, 0},
+    {125835, 125842, 125871, 7, 0},
+    {125897, 125901, 125909, 7, 0},
+    {125967, 125971, 126005, 7, 0},
+    {126040, 126044, 126062, 7, 0},
+    {126083, 126087, 126121, 7, 0},
+    {126156, 126163, 126264, 7, 0},
+    {126296, 126303, 126326, 7, 0},
+    {126359, 126366, 126394, 7, 0},
+    {126420, 126427, 126458, 7, 0},
+    {126468, 126474, 126484, 7, 0},
+    {126496, 126502, 126550, 7, 0},
+    {126563, 126570, 126650, 7, 0},
+    {126679, 126687, 126702, 7, 0},
+    {126719, 126727, 126742, 7, 0},
+    {126759, 126767, 126782, 7, 0},
+    {126799, 126807, 126822, 7, 0},
+    {126839, 126847, 126862, 7, 0},
+    {126879, 126887, 126902, 7, 0},
+    {126919, 126927, 126942, 7, 0},
+    {126959, 126967, 126982, 7, 0},
+    {126999, 127007, 127022, 7, 0},
+    {127039, 127047, 127062, 7, 0},
+    {127079, 127087, 127102, 7, 0},
+    {127119, 127127, 127142, 7, 0},
+    {127159, 127164, 127180, 7, 0},
+    {127198, 127203, 127285, 7, 0},
+    {127342, 127347, 127429, 7, 0},
+    {127486, 127491, 127547, 7, 0},
+    {127580, 127585, 127642, 7, 0},
+    {127671, 127676, 127755, 7, 0},
+    {127808, 127816, 127844, 7, 0},
+    {127879, 127884, 127914, 7, 0},
+    {127951, 127959, 127987, 7, 0},
+    {128022, 128027, 128050, 7, 0},
+    {128063, 128068, 128095, 7, 0},
+    {128112, 128117, 128166, 7, 0},
+    {128183, 128190, 128224, 7, 0},
+    {128238, 128243, 128276, 7, 0},
+    {128298, 128305, 128352, 7, 0},
+    {128371, 128376, 128401, 7, 0},
+    {128416, 128421, 128444, 7, 0},
+    {128457, 128465, 128493, 7, 0},
+    {128528, 128533, 128556, 7, 0},
+    {128569, 128577, 128607, 7, 0},
+    {128626, 128631, 128696, 7, 0},
+    {128716, 128721, 128746, 7, 0},
+    {128769, 128774, 128811, 7, 0},
+    {128831, 128836, 128926, 7, 0},
+    {128989, 128997, 129089, 7, 0},
+    {129169, 129177, 129251, 7, 0},
+    {129332, 129337, 129411, 7, 0},
+    {129500, 129505, 129578, 7, 0},
+    {129647, 129652, 129725, 7, 0},
+    {129792, 129797, 129880, 7, 0},
+    {129949, 129954, 130021, 7, 0},
+    {130102, 130107, 130178, 7, 0},
+    {130251, 130256, 130333, 7, 0},
+    {130406, 130411, 130487, 7, 0},
+    {130562, 130567, 130652, 7, 0},
+    {130731, 130736, 130837, 7, 0},
+    {130904, 130911, 130996, 7, 0},
+    {131079, 131086, 131155, 7, 0},
+    {131220, 131225, 131341, 7, 0},
+    {131428, 131433, 131532, 7, 0},
+    {131605, 131610, 131648, 7, 0},
+    {131680, 131685, 131727, 7, 0},
+    {131755, 131760, 131808, 7, 0},
+    {131836, 131841, 131887, 7, 0},
+    {131913, 131918, 131952, 7, 0},
+    {131986, 131991, 132037, 7, 0},
+    {132065, 132070, 132120, 7, 0},
+    {132146, 132150, 132186, 7, 0},
+    {132216, 132220, 132260, 7, 0},
+    {132290, 132295, 132350, 7, 0},
+    {132372, 132377, 132444, 7, 0},
+    {132472, 132477, 132535, 7, 0},
+    {132563, 132568, 132623, 7, 0},
+    {132649, 132654, 132703, 7, 0},
+    {132727, 132732, 132787, 7, 0},
+    {132815, 132820, 132873, 7, 0},
+    {132899, 132903, 132943, 7, 0},
+    {132979, 132983, 133025, 7, 0},
+    {133061, 133068, 133107, 7, 0},
+    {133144, 133151, 133192, 7, 0},
+    {133229, 133233, 133280, 7, 0},
+    {133323, 133327, 133376, 7, 0},
+    {133419, 133426, 133467, 7, 0},
+    {133503, 133510, 133553, 7, 0},
+    {133589, 133594, 133640, 7, 0},
+    {133686, 133691, 133725, 7, 0},
+    {133767, 133772, 133820, 7, 0},
+    {133866, 133871, 133907, 7, 0},
+    {133949, 133954, 134046, 7, 0},
+    {134084, 134089, 134183, 7, 0},
+    {134228, 134233, 134298, 7, 0},
+    {134348, 134353, 134387, 7, 0},
+    {134423, 134428, 134514, 7, 0},
+    {134567, 134572, 134651, 7, 0},
+    {134695, 134700, 134725, 8, 0},
+    {134767, 134772, 134818, 8, 0},
+    {134839, 134844, 134932, 8, 0},
+    {134981, 134986, 135022, 8, 0},
+    {135040, 135048, 135124, 8, 0},
+    {135142, 135157, 135183, 8, 0},
+    {135210, 135227, 135289, 8, 0},
+    {135345, 135359, 135409, 8, 0},
+    {135457, 135466, 135502, 8, 0},
+    {135530, 135539, 135566, 8, 0},
+    {135585, 135594, 135633, 8, 0},
+    {135665, 135674, 135705, 8, 0},
+    {135728, 135737, 135774, 8, 0},
+    {135803, 135812, 135840, 8, 0},
+    {135860, 135869, 135896, 8, 0},
+    {135915, 135924, 135951, 8, 0},
+    {135970, 135979, 136005, 8, 0},
+    {136023, 136032, 136061, 8, 0},
+    {136083, 136092, 136121, 8, 0},
+    {136142, 136151, 136186, 8, 0},
+    {136212, 136221, 136248, 8, 0},
+    {136267, 136276, 136305, 8, 0},
+    {136326, 136335, 136360, 8, 0},
+    {136377, 136386, 136418, 8, 0},
+    {136444, 136453, 136484, 8, 0},
+    {136506, 136515, 136555, 8, 0},
+    {136587, 136596, 136624, 8, 0},
+    {136644, 136653, 136683, 8, 0},
+    {136705, 136714, 136740, 8, 0},
+    {136759, 136768, 136800, 8, 0},
+    {136824, 136833, 136861, 8, 0},
+    {136881, 136890, 136917, 8, 0},
+    {136936, 136945, 136972, 8, 0},
+    {136991, 137000, 137025, 8, 0},
+    {137042, 137051, 137088, 8, 0},
+    {137115, 137124, 137151, 8, 0},
+    {137170, 137179, 137205, 8, 0},
+    {137223, 137232, 137259, 8, 0},
+    {137278, 137287, 137323, 8, 0},
+    {137356, 137365, 137392, 8, 0},
+    {137410, 137419, 137446, 8, 0},
+    {137465, 137474, 137500, 8, 0},
+    {137518, 137527, 137559, 8, 0},
+    {137584, 137593, 137621, 8, 0},
+    {137641, 137650, 137681, 8, 0},
+    {137700, 137709, 137735, 8, 0},
+    {137753, 137762, 137788, 8, 0},
+    {137806, 137815, 137856, 8, 0},
+    {137891, 137900, 137936, 8, 0},
+    {137964, 137973, 138017, 8, 0},
+    {138053, 138062, 138099, 8, 0},
+    {138130, 138139, 138167, 8, 0},
+    {138190, 138199, 138235, 8, 0},
+    {138263, 138272, 138302, 8, 0},
+    {138326, 138335, 138359, 8, 0},
+    {138376, 138385, 138412, 8, 0},
+    {138432, 138441, 138465, 8, 0},
+    {138482, 138491, 138519, 8, 0},
+    {138539, 138548, 138587, 8, 0},
+    {138616, 138625, 138655, 8, 0},
+    {138677, 138686, 138710, 8, 0},
+    {138726, 138735, 138765, 8, 0},
+    {138787, 138796, 138824, 8, 0},
+    {138844, 138853, 138888, 8, 0},
+    {138916, 138925, 138950, 8, 0},
+    {138968, 138977, 139003, 8, 0},
+    {139022, 139031, 139059, 8, 0},
+    {139078, 139087, 139119, 8, 0},
+    {139143, 139152, 139178, 8, 0},
+    {139198, 139207, 139236, 8, 0},
+    {139255, 139264, 139292, 8, 0},
+    {139312, 139321, 139362, 8, 0},
+    {139392, 139401, 139428, 8, 0},
+    {139447, 139456, 139491, 8, 0},
+    {139518, 139527, 139554, 8, 0},
+    {139573, 139582, 139609, 8, 0},
+    {139628, 139637, 139663, 8, 0},
+    {139680, 139689, 139727, 8, 0},
+    {139753, 139762, 139789, 8, 0},
+    {139808, 139817, 139843, 8, 0},
+    {139860, 139869, 139896, 8, 0},
+    {139916, 139925, 139959, 8, 0},
+    {139985, 139994, 140023, 8, 0},
+    {140042, 140051, 140075, 8, 0},
+    {140091, 140100, 140134, 8, 0},
+    {140162, 140171, 140201, 8, 0},
+    {140223, 140232, 140267, 8, 0},
+    {140292, 140301, 140328, 8, 0},
+    {140346, 140355, 140380, 8, 0},
+    {140397, 140406, 140437, 8, 0},
+    {140463, 140472, 140499, 8, 0},
+    {140518, 140527, 140554, 8, 0},
+    {140573, 140582, 140617, 8, 0},
+    {140642, 140651, 140679, 8, 0},
+    {140699, 140708, 140733, 8, 0},
+    {140750, 140759, 140789, 8, 0},
+    {140810, 140819, 140850, 8, 0},
+    {140871, 140880, 140906, 8, 0},
+    {140924, 140933, 140959, 8, 0},
+    {140977, 140986, 141015, 8, 0},
+    {141037, 141046, 141084, 8, 0},
+    {141113, 141122, 141148, 8, 0},
+    {141166, 141175, 141230, 8, 0},
+    {141280, 141289, 141318, 8, 0},
+    {141339, 141348, 141372, 8, 0},
+    {141388, 141397, 141430, 8, 0},
+    {141455, 141464, 141490, 8, 0},
+    {141508, 141517, 141553, 8, 0},
+    {141584, 141593, 141635, 8, 0},
+    {141671, 141680, 141708, 8, 0},
+    {141728, 141737, 141764, 8, 0},
+    {141783, 141792, 141817, 8, 0},
+    {141834, 141843, 141871, 8, 0},
+    {141890, 141899, 141932, 8, 0},
+    {141958, 141967, 141996, 8, 0},
+    {142017, 142026, 142053, 8, 0},
+    {142072, 142081, 142108, 8, 0},
+    {142126, 142135, 142167, 8, 0},
+    {142190, 142199, 142224, 8, 0},
+    {142241, 142250, 142313, 8, 0},
+    {142355, 142364, 142388, 8, 0},
+    {142404, 142413, 142437, 8, 0},
+    {142453, 142462, 142489, 8, 0},
+    {142508, 142517, 142543, 8, 0},
+    {142560, 142569, 142595, 8, 0},
+    {142613, 142622, 142650, 8, 0},
+    {142669, 142678, 142707, 8, 0},
+    {142725, 142734, 142762, 8, 0},
+    {142779, 142788, 142813, 8, 0},
+    {142830, 142839, 142871, 8, 0},
+    {142893, 142902, 142930, 8, 0},
+    {142950, 142959, 142987, 8, 0},
+    {143007, 143016, 143042, 8, 0},
+    {143061, 143070, 143109, 8, 0},
+    {143138, 143147, 143181, 8, 0},
+    {143204, 143213, 143246, 8, 0},
+    {143269, 143278, 143304, 8, 0},
+    {143322, 143331, 143363, 8, 0},
+    {143389, 143398, 143428, 8, 0},
+    {143450, 143459, 143483, 8, 0},
+    {143499, 143508, 143534, 8, 0},
+    {143553, 143562, 143593, 8, 0},
+    {143614, 143623, 143656, 8, 0},
+    {143681, 143690, 143719, 8, 0},
+    {143740, 143749, 143776, 8, 0},
+    {143795, 143804, 143831, 8, 0},
+    {143850, 143859, 143887, 8, 0},
+    {143908, 143917, 143948, 8, 0},
+    {143970, 143979, 144007, 8, 0},
+    {144025, 144034, 144059, 8, 0},
+    {144076, 144085, 144112, 8, 0},
+    {144131, 144140, 144166, 8, 0},
+    {144184, 144193, 144221, 8, 0},
+    {144240, 144249, 144279, 8, 0},
+    {144301, 144310, 144342, 8, 0},
+    {144364, 144373, 144403, 8, 0},
+    {144425, 144434, 144468, 8, 0},
+    {144496, 144505, 144543, 8, 0},
+    {144570, 144579, 144603, 8, 0},
+    {144619, 144628, 144666, 8, 0},
+    {144693, 144702, 144730, 8, 0},
+    {144750, 144759, 144791, 8, 0},
+    {144818, 144827, 144876, 8, 0},
+    {144912, 144921, 144950, 8, 0},
+    {144972, 144981, 145011, 8, 0},
+    {145033, 145042, 145072, 8, 0},
+    {145094, 145103, 145128, 8, 0},
+    {145145, 145154, 145183, 8, 0},
+    {145204, 145213, 145240, 8, 0},
+    {145260, 145269, 145295, 8, 0},
+    {145313, 145322, 145349, 8, 0},
+    {145367, 145376, 145404, 8, 0},
+    {145424, 145433, 145462, 8, 0},
+    {145484, 145493, 145520, 8, 0},
+    {145539, 145548, 145583, 8, 0},
+    {145608, 145617, 145642, 8, 0},
+    {145659, 145668, 145701, 8, 0},
+    {145727, 145736, 145763, 8, 0},
+    {145782, 145791, 145820, 8, 0},
+    {145841, 145850, 145881, 8, 0},
+    {145904, 145913, 145941, 8, 0},
+    {145959, 145968, 145993, 8, 0},
+    {146010, 146019, 146044, 8, 0},
+    {146061, 146070, 146094, 8, 0},
+    {146110, 146119, 146152, 8, 0},
+    {146175, 146184, 146208, 8, 0},
+    {146224, 146233, 146260, 8, 0},
+    {146278, 146287, 146312, 8, 0},
+    {146328, 146337, 146375, 8, 0},
+    {146403, 146412, 146450, 8, 0},
+    {146478, 146487, 146516, 8, 0},
+    {146539, 146548, 146576, 8, 0},
+    {146596, 146605, 146632, 8, 0},
+    {146650, 146659, 146702, 8, 0},
+    {146735, 146744, 146778, 8, 0},
+    {146806, 146815, 146844, 8, 0},
+    {146867, 146876, 146917, 8, 0},
+    {146952, 146961, 146991, 8, 0},
+    {147011, 147020, 147045, 8, 0},
+    {147062, 147071, 147099, 8, 0},
+    {147119, 147128, 147153, 8, 0},
+    {147170, 147179, 147207, 8, 0},
+    {147227, 147236, 147263, 8, 0},
+    {147282, 147291, 147317, 8, 0},
+    {147335, 147344, 147370, 8, 0},
+    {147388, 147397, 147423, 8, 0},
+    {147441, 147450, 147484, 8, 0},
+    {147508, 147517, 147551, 8, 0},
+    {147578, 147587, 147617, 8, 0},
+    {147639, 147648, 147673, 8, 0},
+    {147690, 147699, 147725, 8, 0},
+    {147743, 147752, 147781, 8, 0},
+    {147802, 147811, 147843, 8, 0},
+    {147865, 147874, 147902, 8, 0},
+    {147922, 147931, 147971, 8, 0},
+    {148003, 148012, 148042, 8, 0},
+    {148062, 148071, 148103, 8, 0},
+    {148127, 148136, 148166, 8, 0},
+    {148188, 148197, 148224, 8, 0},
+    {148243, 148252, 148279, 8, 0},
+    {148298, 148307, 148335, 8, 0},
+    {148355, 148364, 148393, 8, 0},
+    {148416, 148425, 148467, 8, 0},
+    {148501, 148510, 148541, 8, 0},
+    {148564, 148573, 148605, 8, 0},
+    {148629, 148638, 148663, 8, 0},
+    {148680, 148689, 148718, 8, 0},
+    {148738, 148747, 148783, 8, 0},
+    {148811, 148820, 148860, 8, 0},
+    {148894, 148903, 148927, 8, 0},
+    {148943, 148952, 148995, 8, 0},
+    {149034, 149043, 149067, 8, 0},
+    {149083, 149092, 149122, 8, 0},
+    {149142, 149151, 149181, 8, 0},
+    {149203, 149212, 149239, 8, 0},
+    {149258, 149267, 149296, 8, 0},
+    {149319, 149328, 149360, 8, 0},
+    {149384, 149393, 149420, 8, 0},
+    {149439, 149448, 149473, 8, 0},
+    {149490, 149499, 149526, 8, 0},
+    {149544, 149553, 149590, 8, 0},
+    {149619, 149628, 149654, 8, 0},
+    {149672, 149681, 149707, 8, 0},
+    {149725, 149734, 149762, 8, 0},
+    {149782, 149791, 149818, 8, 0},
+    {149837, 149846, 149872, 8, 0},
+    {149890, 149899, 149953, 8, 0},
+    {149986, 149995, 150028, 8, 0},
+    {150054, 150063, 150094, 8, 0},
+    {150119, 150128, 150155, 8, 0},
+    {150174, 150183, 150213, 8, 0},
+    {150235, 150244, 150283, 8, 0},
+    {150307, 150316, 150361, 8, 0},
+    {150397, 150406, 150435, 8, 0},
+    {150456, 150465, 150510, 8, 0},
+    {150544, 150553, 150596, 8, 0},
+    {150627, 150636, 150663, 8, 0},
+    {150682, 150691, 150718, 8, 0},
+    {150737, 150746, 150781, 8, 0},
+    {150808, 150817, 150842, 8, 0},
+    {150859, 150868, 150894, 8, 0},
+    {150912, 150921, 150946, 8, 0},
+    {150963, 150972, 150999, 8, 0},
+    {151018, 151027, 151056, 8, 0},
+    {151080, 151089, 151115, 8, 0},
+    {151133, 151142, 151170, 8, 0},
+    {151190, 151219, 151250, 8, 0},
+    {151269, 151298, 151324, 8, 0},
+    {151344, 151373, 151399, 8, 0},
 };
 
 const int kRowCount = int(sizeof(kRows) / sizeof(kRows[0]));

@@ -7,6 +7,7 @@
 #include "widgets/in_place_pages.h"
 #include "widgets/surface_openers.h"
 #include "widgets/layout.h"
+#include "widgets/progress/photos_gallery_page.h"
 #include "widgets/progress/progress_page.h"
 
 #include <QHBoxLayout>
@@ -86,8 +87,7 @@ QCoro::Task<void> showProgressSheet(QWidget* context, core::ProviderContainer& c
 
 QCoro::Task<void> showPhotosGallery(QWidget* context, core::ProviderContainer& container) {
     if (!context) co_return;
-    co_await pushInPlaceRaw(context, surfacePage(QStringLiteral("PhotosGallery"),
-                                                 AppLang::t(QStringLiteral("Foto progressi")), {}, container));
+    co_await pushInPlaceRaw(context, new PhotosGalleryPage(container));
 }
 
 QCoro::Task<void> showCalendarSheet(QWidget* context, core::ProviderContainer& container, std::optional<QDate> initialDay) {

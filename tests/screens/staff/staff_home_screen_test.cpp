@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 
 namespace staff_home_screen_test {
 
@@ -428,6 +429,7 @@ TEST_F(CredentialsPollTest, OneOfferAtATimeMarkedReadOnlyWhenAnswered) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
     ASSERT_TRUE(landed());
     ASSERT_TRUE(nextDialog());
+    const QPointer<QWidget> first = dialog();
     EXPECT_EQ(labelText(QStringLiteral("credentialsLinkText")),
               QStringLiteral("Apri WhatsApp per mandare le credenziali a Sara Conti."));
     EXPECT_EQ(shown<AppActionButton>(QStringLiteral("credentialsOpen"))->label(), QStringLiteral("Apri WhatsApp"));
@@ -438,12 +440,15 @@ TEST_F(CredentialsPollTest, OneOfferAtATimeMarkedReadOnlyWhenAnswered) {
     ASSERT_TRUE(testsupport::advanceQuietly(clock, 10000, 500));
     EXPECT_EQ(polls(), during);
     EXPECT_GE(poll()->skippedTicks(), 2);
-    // Nobody answers: the dialog closes after 15 s and the notification stays unread.
+    // Nobody answers: the dialog closes after 15 s and the notification stays
+    // unread. (A poll tick at the very moment it closes may offer it again at
+    // once: that is the next dialog, not this one.)
     ASSERT_TRUE(testsupport::advanceQuietly(clock, 5500, 500));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !first || !first->isVisible(); }));
     EXPECT_TRUE(readIds.isEmpty());
     // Offered again; "Più tardi" marks it read and opens nothing.
     ASSERT_TRUE(nextDialog());
+    ASSERT_NE(dialog(), first.data()) << "a new dialog for the same notification";
     EXPECT_EQ(labelText(QStringLiteral("credentialsLinkText")),
               QStringLiteral("Apri WhatsApp per mandare le credenziali a Sara Conti."));
     answer("credentialsLater");

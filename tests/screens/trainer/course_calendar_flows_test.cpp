@@ -577,9 +577,15 @@ TEST_F(CourseCalendarFlowTest, TheLessonViewListsItsPeopleAndCancelsOnlyAfterAsk
     EXPECT_EQ(view->pillTexts(), (QStringList{"Spin", "Marco Bianchi", "Sala spinning", "45 min", "Lun, Mer, Ven"}));
     EXPECT_EQ(view->countText(), QStringLiteral("22 / 22"));
     EXPECT_EQ(view->fillRatio(), std::optional<double>(1.0));
-    QStringList statuses;
-    for (AttendeeRow* row : view->findChildren<AttendeeRow*>())
-        if (row->isVisible()) statuses.append(row->statusText());
+    const auto shownStatuses = [view] {
+        QStringList out;
+        for (AttendeeRow* row : view->findChildren<AttendeeRow*>())
+            if (row->isVisible()) out.append(row->statusText());
+        return out;
+    };
+    // Rows given to a shown list appear on the loop's next turn.
+    ASSERT_TRUE(waitUntil([&] { return shownStatuses().size() >= 24; })) << shownStatuses().size() << " rows shown";
+    const QStringList statuses = shownStatuses();
     EXPECT_EQ(statuses.size(), 24);
     EXPECT_EQ(statuses.count(QStringLiteral("attiva")), 22);
     EXPECT_EQ(statuses.count(QString::fromUtf8("in lista d'attesa")), 2) << "the waiting list of a full lesson";

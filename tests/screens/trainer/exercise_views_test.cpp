@@ -123,7 +123,8 @@ TEST_F(ExerciseViewsTest, TheInlinePreviewPlaysItsClipMutedAndFallsBackToTheStri
         auto* preview = new InlineExercisePreview(c(), k.exercise, {}, window.get());
         preview->setGeometry(20, 20, 320, 400);
         preview->show();
-        settle();
+        // The clip's frame is there as the preview opens; one that cannot be
+        // opened gives way to the strip as soon as its engine says so.
         auto* frame = qobject_cast<ExerciseVideoFrame*>(preview->videoArea());
         if (k.source.isEmpty()) {
             EXPECT_FALSE(frame);
@@ -134,6 +135,7 @@ TEST_F(ExerciseViewsTest, TheInlinePreviewPlaysItsClipMutedAndFallsBackToTheStri
             EXPECT_TRUE(frame->clip()->isMuted());
             EXPECT_TRUE(frame->changeButton()->isVisible()) << "\"Cambia video\" over the clip";
         }
+        settle();
         if (k.plays) {
             EXPECT_TRUE(waitUntil([&] { return plays(frame); })) << int(frame->clip()->state());
             EXPECT_TRUE(preview->videoReady());

@@ -36,6 +36,7 @@ using testsupport::waitUntil;
 namespace {
 
 const QString kAddonsSend = QStringLiteral("/api/messages/send");
+const QString kAddonsConversations = QStringLiteral("/api/messages/conversations");
 
 class ChatAddonsTest : public testsupport::ChatTest {
 protected:
@@ -129,10 +130,18 @@ TEST_F(ChatAddonsTest, AForwardChosenInThePickerIsHandedToTheForwardingFlow) {
             if (l->isVisible() && l->text() == QStringLiteral("Inoltra")) forward = l;
         return forward != nullptr;
     }));
+    // The fresh list is held until the cached one has been seen: a quick
+    // answer would otherwise replace it before the test looks.
+    backend.setAnswersHeld(true, kAddonsConversations);
+    const int listsBefore = backend.count(QStringLiteral("GET"), kAddonsConversations);
     QTest::mouseClick(forward->parentWidget(), Qt::LeftButton);
     ASSERT_TRUE(waitShown<ForwardPickerSheet>(QStringLiteral("forwardPicker")));
     auto* picker = shown<ForwardPickerSheet>(QStringLiteral("forwardPicker"));
     EXPECT_EQ(picker->targets().size(), 1) << "the cached list at once";
+    const bool asked = backend.waitForRequests(QStringLiteral("GET"), kAddonsConversations, listsBefore + 1);
+    backend.setAnswersHeld(false, kAddonsConversations);
+    backend.releaseHeld(kAddonsConversations);
+    ASSERT_TRUE(asked) << "the picker asks for the fresh list";
     ASSERT_TRUE(waitUntil([&] { return picker->targets().size() > 3; })) << "then the fresh list with groups";
     picker->toggle(QStringLiteral("g1-m1"));
     picker->toggle(QStringLiteral("g:grp-1"));

@@ -381,13 +381,15 @@ TEST_F(GroupSheetsTest, TheContactCardMutesForAChosenTimeAndBlocksAfterAsking) {
     testsupport::start(showContactInfoSheet(window.get(), c(), QStringLiteral("c-13"), QStringLiteral("Sara Conti"), changed,
                                             std::nullopt, kSara),
                        done);
+    // The card is built again with the profile once it comes; its new parts
+    // show on the loop's next turn.
     ASSERT_TRUE(waitUntil([&] {
         auto* s = shown<ContactInfoSheet>(QStringLiteral("contactInfoSheet"));
-        return s && s->bio().has_value();
-    }));
+        return s && s->bio().has_value() && shown<QWidget>(QStringLiteral("contactBio"));
+    })) << "the profile's bio on the card";
+    settle();
     auto* card = shown<ContactInfoSheet>(QStringLiteral("contactInfoSheet"));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("contactRole")), nullptr) << "a client has no label";
-    EXPECT_NE(shown<QWidget>(QStringLiteral("contactBio")), nullptr);
     const QString mutePath = QStringLiteral("/api/messages/conversations/c-13/mute");
 
     struct Mute {

@@ -151,6 +151,62 @@ TEST_F(ProgressPageTest, APeriodChangeDimsTheLastCardsUntilItsAnswersArrive) {
     EXPECT_TRUE(backend.requests().isEmpty());
 }
 
+// Cards of the same kind take the new period's figures where they stand: the
+// month has one lower-body session, the quarter three (other cards for the
+// strength), the quarter and the year have cards of the same kind throughout.
+TEST_F(ProgressPageTest, APeriodChangeShowsTheNewFiguresOnTheCardsOnScreen) {
+    open();
+    ASSERT_TRUE(settled());
+    const auto views = [&] {
+        return QList<QPointer<QWidget>>{page->findChild<QWidget*>(QStringLiteral("weight-section")),
+                                        page->findChild<TimeSeriesChart*>(QStringLiteral("weight-chart")),
+                                        page->findChild<ProgressCount*>(QStringLiteral("weight-current")),
+                                        page->findChild<ProgressCount*>(QStringLiteral("stat-first")),
+                                        page->findChild<QWidget*>(QStringLiteral("strength-section")),
+                                        page->findChild<TimeSeriesChart*>(QStringLiteral("strength-chart")),
+                                        page->findChild<QWidget*>(QStringLiteral("lift-row"))};
+    };
+    const int weightMade = page->weightCreations();
+    const QList<QPointer<QWidget>> month = views();
+    for (const QPointer<QWidget>& view : month) ASSERT_TRUE(view);
+
+    page->changePeriod(QStringLiteral("quarter"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->bodyTargetOpacity() == 1.0 && page->weightStats().count == 30; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->weightCreations(), weightMade) << "the weight cards stay";
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(views().at(i), month.at(i)) << i;
+    EXPECT_EQ(page->findChild<ProgressCount*>(QStringLiteral("weight-current"))->value(), *page->weightStats().current);
+    EXPECT_EQ(page->findChild<ProgressCount*>(QStringLiteral("stat-first"))->value(), *page->weightStats().first);
+    EXPECT_EQ(page->findChild<TimeSeriesChart*>(QStringLiteral("weight-chart"))->params().series.value(0).points.size(), 30);
+    EXPECT_NE(views().at(4), month.at(4)) << "three lower-body sessions need a sparkline instead of the dash";
+    EXPECT_TRUE(page->findChild<Sparkline*>(QStringLiteral("spark-lower_body")));
+
+    const int strengthMade = page->strengthCreations();
+    const int strengthShown = page->strengthBuilds();
+    const QList<QPointer<QWidget>> quarter = views();
+    const double quarterFirst = *page->weightStats().first;
+    page->changePeriod(QStringLiteral("year"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return page->bodyTargetOpacity() == 1.0 && page->weightStats().count > 30 && page->strengthBuilds() > strengthShown;
+    }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(views(), quarter) << "every card stays";
+    EXPECT_EQ(page->weightCreations(), weightMade);
+    EXPECT_EQ(page->strengthCreations(), strengthMade);
+    const WeightStats& year = page->weightStats();
+    EXPECT_NE(*year.first, quarterFirst);
+    EXPECT_EQ(page->findChild<ProgressCount*>(QStringLiteral("stat-first"))->value(), *year.first);
+    EXPECT_EQ(page->findChild<TimeSeriesChart*>(QStringLiteral("weight-chart"))->params().series.value(0).points.size(), year.count);
+    EXPECT_EQ(page->findChild<ProgressCount*>(QStringLiteral("strength-overall"))->value(), page->strengthSummary().progress);
+    const QList<TimePoint> upper = page->strengthSummary().series.value(0).points;
+    const auto* strengthChart = page->findChild<TimeSeriesChart*>(QStringLiteral("strength-chart"));
+    EXPECT_EQ(strengthChart->params().series.value(0).points.size(), upper.size()) << "the year's upper-body sessions";
+    EXPECT_GT(upper.size(), 22);
+    // The counters run on the clock from the quarter's number to the year's.
+    auto* first = page->findChild<ProgressCount*>(QStringLiteral("stat-first"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return first->shownNumber() == year.first; }));
+}
+
 TEST_F(ProgressPageTest, WhileTheWeightFirstLoadsTheBodyIsNotDimmed) {
     backend.setAnswersHeld(true, QStringLiteral("/api/client/weight-history"));
     open(800, 900);
@@ -496,6 +552,64 @@ TEST_F(ProgressSectionsTest, TheStrengthCardsByDaysAndAreas) {
               QStringList{QStringLiteral("Nessun cardio nel periodo")});
     EXPECT_EQ(strengthTrendLabel(QStringLiteral("sideways")), QStringLiteral("Stabile"));
     EXPECT_EQ(progress_ink::trend(QStringLiteral("sideways")).rgb(), progress_ink::muted().rgb());
+}
+
+TEST_F(ProgressSectionsTest, NewFiguresOfTheSameKindLandOnTheCardsOtherKindsAreRefused) {
+    WeightSectionInput in = weightInput(sectionPoints({73, 72.5, 72.2, 71.6, 71.3, 70.9, 70.6, 70.4}), 70, 72.0);
+    auto* section = static_cast<WeightSection*>(place(buildWeightSection(in)));
+    QLabel* distance = section->findChild<QLabel*>(QStringLiteral("goal-distance"));
+    ASSERT_TRUE(distance);
+    // The same cards are needed: the figures change where they stand.
+    WeightSectionInput later = weightInput(sectionPoints({75, 74.1, 73.3, 72.8, 72.1, 71.5}), 70, 72.0);
+    ASSERT_TRUE(section->refresh(later));
+    EXPECT_EQ(section->findChild<QLabel*>(QStringLiteral("goal-distance")), distance);
+    EXPECT_EQ(distance->text(), QStringLiteral("mancano 1.5 kg"));
+    EXPECT_EQ(section->findChild<ProgressCount*>(QStringLiteral("stat-first"))->value(), 75);
+    EXPECT_EQ(section->findChild<TimeSeriesChart*>(QStringLiteral("weight-chart"))->params().series.value(0).points.size(), 6);
+    EXPECT_EQ(pageTexts(section, QStringLiteral("bmi-band")), QStringList{QStringLiteral("sopra la fascia 18.5–25")});
+    // Other cards are needed: refused, and the cards keep what they show.
+    const struct {
+        const char* why;
+        WeightSectionInput input;
+    } others[] = {{"no goal", weightInput(later.points, std::nullopt, 72.0)},
+                  {"one weigh-in", weightInput(sectionPoints({71}), 70, 72.0)},
+                  {"another layout", weightInput(later.points, 70, 72.0, ProgressLayout::medium)},
+                  {"nothing logged", weightInput({}, 70, std::nullopt)}};
+    for (const auto& o : others) {
+        EXPECT_FALSE(section->refresh(o.input)) << o.why;
+        EXPECT_EQ(distance->text(), QStringLiteral("mancano 1.5 kg")) << o.why;
+    }
+
+    // Strength: another lift and another trend on the same rows; a new area with two sessions needs other cards.
+    StrengthSectionInput strength;
+    strength.layout = ProgressLayout::wide;
+    strength.summary.series = {sectionSeries("upper_body", 3, 4.5, "up"), sectionSeries("lower_body", 1, 0, "stable"),
+                               sectionSeries("cardio", 0, 0, "stable")};
+    strength.summary.workoutDays = 4;
+    strength.lifts = {TopLift{QStringLiteral("Squat"), QStringLiteral("lower_body"), 80, 5, QDate(2026, 3, 2), 3, {70, 80}}};
+    auto* lifts = static_cast<StrengthSection*>(place(buildStrengthSection(strength), 1100));
+    LiftRowView* row = lifts->findChild<LiftRowView*>();
+    ASSERT_TRUE(row);
+    StrengthSectionInput next = strength;
+    next.summary.series[0] = sectionSeries("upper_body", 5, -1.5, "down");
+    next.summary.trend = QStringLiteral("down");
+    next.lifts = {TopLift{QStringLiteral("Panca"), QStringLiteral("upper_body"), 60, 8, QDate(2026, 3, 9), -0.8, {62, 60}}};
+    ASSERT_TRUE(lifts->refresh(next));
+    EXPECT_EQ(lifts->findChild<LiftRowView*>(), row);
+    EXPECT_EQ(row->weightText(), QStringLiteral("60 kg × 8"));
+    EXPECT_EQ(row->subText(), QStringLiteral("Parte alta · 9 mar"));
+    EXPECT_EQ(pageTexts(lifts, QStringLiteral("strength-trend")), QStringList{QStringLiteral("In calo")});
+    QWidget* upper = lifts->findChild<QWidget*>(QStringLiteral("cat-upper_body"));
+    EXPECT_EQ(upper->findChild<ProgressCount*>()->value(), -1.5);
+    EXPECT_EQ(upper->findChild<TrendMark*>()->trend(), QStringLiteral("down"));
+    EXPECT_EQ(pageTexts(upper, QStringLiteral("cat-footer")), QStringList{QStringLiteral("5 allenamenti")});
+    StrengthSectionInput more = next;
+    more.summary.series[1] = sectionSeries("lower_body", 2, 1.2, "up");
+    EXPECT_FALSE(lifts->refresh(more)) << "the lower body's dash becomes a sparkline";
+    StrengthSectionInput fewer = next;
+    fewer.lifts.clear();
+    EXPECT_FALSE(lifts->refresh(fewer)) << "no lifts card";
+    EXPECT_EQ(row->weightText(), QStringLiteral("60 kg × 8"));
 }
 
 TEST_F(ProgressSectionsTest, BestLiftsTheirTrendsAndColumns) {

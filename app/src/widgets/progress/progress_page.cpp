@@ -168,7 +168,13 @@ QByteArray weightSignature(ProgressLayout layout, const WeightStats& s, const QL
         out += '|' + progressNumberText(v);
     out += '|' + QByteArray::number(int(s.projection.kind));
     if (s.projection.date) out += s.projection.date->toString(Qt::ISODate).toLatin1();
-    for (const TimePoint& p : points) out += ';' + p.date.toString(Qt::ISODate).toLatin1() + '=' + progressNumberText(p.value);
+    out.reserve(out.size() + points.size() * 16);
+    for (const TimePoint& p : points) {
+        out += ';';
+        out += QByteArray::number(p.date.toJulianDay());
+        out += '=';
+        out += progressNumberText(p.value);
+    }
     return out;
 }
 
@@ -177,8 +183,12 @@ QByteArray strengthSignature(ProgressLayout layout, int state, const StrengthSum
                      s.trend.toUtf8() + '|' + QByteArray::number(s.workoutDays);
     for (const StrengthSeries& series : s.series) {
         out += '#' + series.key.toLatin1() + progressNumberText(series.progress) + series.trend.toUtf8();
-        for (const TimePoint& p : series.points)
-            out += ';' + p.date.toString(Qt::ISODate).toLatin1() + '=' + progressNumberText(p.value);
+        for (const TimePoint& p : series.points) {
+            out += ';';
+            out += QByteArray::number(p.date.toJulianDay());
+            out += '=';
+            out += progressNumberText(p.value);
+        }
     }
     for (const TopLift& l : lifts) {
         out += '$' + l.name.toUtf8() + l.category.toUtf8() + progressNumberText(l.weight) + QByteArray::number(l.reps) +
@@ -535,50 +545,57 @@ void ProgressPage::rebuild(bool force) {
                                                  : weightSignature(layout, m_stats, points, today);
     if (force || weightSig != m_weightSignature || !m_weightSlot) {
         m_weightSignature = weightSig;
-        const ProgressCarry carry = ProgressCarry::from(m_weightSlot);
-        QWidget* section;
-        if (weightFirstLoad) {
-            section = new ProgressSkeleton(layout == ProgressLayout::wide ? 420 : 320);
-        } else {
-            WeightSectionInput in;
-            in.layout = layout;
-            in.stats = m_stats;
-            in.points = points;
-            in.today = today;
-            in.logWeight = [self] {
-                if (self) self->_logWeight(self->m_stats.current);
-            };
-            in.editGoal = [self] {
-                if (self) self->_editGoal(self->m_stats.goal);
-            };
-            in.carry = carry;
-            section = buildWeightSection(in);
-            ++m_weightBuilds;
-        }
         const QString subtitle = m_stats.lastDate && !weightFirstLoad
                                      ? AppLang::tArgs(QStringLiteral("Ultima pesata {d}"),
                                                       {{QStringLiteral("d"), relativeDay(*m_stats.lastDate, today)}})
                                      : QString();
-        auto* title = new ProgressSectionTitle(progressPageText("Peso"), subtitle);
-        title->setObjectName(QStringLiteral("weightTitle"));
-        // Body: title, 14, weight, 32/44, title, 14, strength.
-        if (!m_weightSlot) {
-            m_bodyLayout->addWidget(title);
-            m_bodyLayout->addSpacing(px(14));
-            m_bodyLayout->addWidget(section);
-            m_bodyLayout->addSpacing(px(narrow ? 32 : 44));
+        WeightSectionInput in;
+        in.layout = layout;
+        in.stats = m_stats;
+        in.points = points;
+        in.today = today;
+        in.logWeight = [self] {
+            if (self) self->_logWeight(self->m_stats.current);
+        };
+        in.editGoal = [self] {
+            if (self) self->_editGoal(self->m_stats.goal);
+        };
+        // New figures of the same kind land on the cards on screen.
+        auto* kept = qobject_cast<WeightSection*>(m_weightSlot);
+        if (!force && !weightFirstLoad && kept && m_weightTitle && kept->refresh(in)) {
+            m_weightTitle->setSubtitle(subtitle);
+            ++m_weightBuilds;
         } else {
-            const int titleAt = m_bodyLayout->indexOf(m_weightTitle);
-            ui::discard(m_weightTitle);
-            m_bodyLayout->insertWidget(titleAt, title);
-            const int at = m_bodyLayout->indexOf(m_weightSlot);
-            ui::discard(m_weightSlot);
-            m_bodyLayout->insertWidget(at, section);
-            if (auto* gap = m_bodyLayout->itemAt(at + 1)->spacerItem())
-                gap->changeSize(0, px(narrow ? 32 : 44), QSizePolicy::Minimum, QSizePolicy::Fixed);
+            QWidget* section;
+            if (weightFirstLoad) {
+                section = new ProgressSkeleton(layout == ProgressLayout::wide ? 420 : 320);
+            } else {
+                in.carry = ProgressCarry::from(m_weightSlot);
+                section = new WeightSection(in);
+                ++m_weightBuilds;
+                ++m_weightCreations;
+            }
+            auto* title = new ProgressSectionTitle(progressPageText("Peso"), subtitle);
+            title->setObjectName(QStringLiteral("weightTitle"));
+            // Body: title, 14, weight, 32/44, title, 14, strength.
+            if (!m_weightSlot) {
+                m_bodyLayout->addWidget(title);
+                m_bodyLayout->addSpacing(px(14));
+                m_bodyLayout->addWidget(section);
+                m_bodyLayout->addSpacing(px(narrow ? 32 : 44));
+            } else {
+                const int titleAt = m_bodyLayout->indexOf(m_weightTitle);
+                ui::discard(m_weightTitle);
+                m_bodyLayout->insertWidget(titleAt, title);
+                const int at = m_bodyLayout->indexOf(m_weightSlot);
+                ui::discard(m_weightSlot);
+                m_bodyLayout->insertWidget(at, section);
+                if (auto* gap = m_bodyLayout->itemAt(at + 1)->spacerItem())
+                    gap->changeSize(0, px(narrow ? 32 : 44), QSizePolicy::Minimum, QSizePolicy::Fixed);
+            }
+            m_weightTitle = title;
+            m_weightSlot = section;
         }
-        m_weightTitle = title;
-        m_weightSlot = section;
     }
 
     // Strength.
@@ -588,46 +605,52 @@ void ProgressPage::rebuild(bool force) {
                                               : strengthSignature(layout, 0, m_strength, shownLifts);
     if (force || strengthSig != m_strengthSignature || !m_strengthSlot) {
         m_strengthSignature = strengthSig;
-        const ProgressCarry carry = ProgressCarry::from(m_strengthSlot);
-        QWidget* section;
-        if (strengthFirstLoad) {
-            section = new ProgressSkeleton(layout == ProgressLayout::wide ? 380 : 300);
-        } else if (strengthFailed) {
-            const QString period = m_period;
-            section = progressErrorCard([self, period] {
-                if (self) self->m_container.invalidate(strengthProgressProvider(period));
-            });
-        } else {
-            StrengthSectionInput in;
-            in.layout = layout;
-            in.summary = m_strength;
-            in.lifts = shownLifts;
-            in.goWorkouts = [self] {
-                if (self) self->_goWorkouts();
-            };
-            in.carry = carry;
-            section = buildStrengthSection(in);
-            ++m_strengthBuilds;
-        }
         const QString subtitle = m_strength.hasTrend() && state == 0
                                      ? progressPageText("Carichi rispetto al primo allenamento del periodo")
                                      : QString();
-        auto* title = new ProgressSectionTitle(progressPageText("Forza"), subtitle);
-        title->setObjectName(QStringLiteral("strengthTitle"));
-        if (!m_strengthSlot) {
-            m_bodyLayout->addWidget(title);
-            m_bodyLayout->addSpacing(px(14));
-            m_bodyLayout->addWidget(section);
+        StrengthSectionInput in;
+        in.layout = layout;
+        in.summary = m_strength;
+        in.lifts = shownLifts;
+        in.goWorkouts = [self] {
+            if (self) self->_goWorkouts();
+        };
+        auto* kept = qobject_cast<StrengthSection*>(m_strengthSlot);
+        if (!force && state == 0 && kept && m_strengthTitle && kept->refresh(in)) {
+            m_strengthTitle->setSubtitle(subtitle);
+            ++m_strengthBuilds;
         } else {
-            const int titleAt = m_bodyLayout->indexOf(m_strengthTitle);
-            ui::discard(m_strengthTitle);
-            m_bodyLayout->insertWidget(titleAt, title);
-            const int at = m_bodyLayout->indexOf(m_strengthSlot);
-            ui::discard(m_strengthSlot);
-            m_bodyLayout->insertWidget(at, section);
+            QWidget* section;
+            if (strengthFirstLoad) {
+                section = new ProgressSkeleton(layout == ProgressLayout::wide ? 380 : 300);
+            } else if (strengthFailed) {
+                const QString period = m_period;
+                section = progressErrorCard([self, period] {
+                    if (self) self->m_container.invalidate(strengthProgressProvider(period));
+                });
+            } else {
+                in.carry = ProgressCarry::from(m_strengthSlot);
+                section = new StrengthSection(in);
+                ++m_strengthBuilds;
+                ++m_strengthCreations;
+            }
+            auto* title = new ProgressSectionTitle(progressPageText("Forza"), subtitle);
+            title->setObjectName(QStringLiteral("strengthTitle"));
+            if (!m_strengthSlot) {
+                m_bodyLayout->addWidget(title);
+                m_bodyLayout->addSpacing(px(14));
+                m_bodyLayout->addWidget(section);
+            } else {
+                const int titleAt = m_bodyLayout->indexOf(m_strengthTitle);
+                ui::discard(m_strengthTitle);
+                m_bodyLayout->insertWidget(titleAt, title);
+                const int at = m_bodyLayout->indexOf(m_strengthSlot);
+                ui::discard(m_strengthSlot);
+                m_bodyLayout->insertWidget(at, section);
+            }
+            m_strengthTitle = title;
+            m_strengthSlot = section;
         }
-        m_strengthTitle = title;
-        m_strengthSlot = section;
     }
     m_veil->raise();
     m_veil->setGeometry(m_body->rect());

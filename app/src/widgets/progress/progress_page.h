@@ -80,9 +80,13 @@ public:
     double bodyTargetOpacity() const { return m_targetOpacity; }
     const WeightStats& weightStats() const { return m_stats; }
     const StrengthSummary& strengthSummary() const { return m_strength; }
-    // How often each section was built (a refresh with equal data builds nothing).
+    // How often each section showed new figures (a refresh with equal data
+    // shows nothing new), and how often its cards were made anew for them:
+    // figures of the same kind land on the cards on screen.
     int weightBuilds() const { return m_weightBuilds; }
     int strengthBuilds() const { return m_strengthBuilds; }
+    int weightCreations() const { return m_weightCreations; }
+    int strengthCreations() const { return m_strengthCreations; }
 
     // The page's actions, as its buttons run them.
     void _logWeight(std::optional<double> currentWeight);
@@ -125,15 +129,17 @@ private:
     QWidget* m_body;
     class ProgressVeil* m_veil;
     QVBoxLayout* m_bodyLayout;
-    QWidget* m_weightTitle = nullptr;
+    ProgressSectionTitle* m_weightTitle = nullptr;
     QWidget* m_weightSlot = nullptr;
-    QWidget* m_strengthTitle = nullptr;
+    ProgressSectionTitle* m_strengthTitle = nullptr;
     QWidget* m_strengthSlot = nullptr;
     QByteArray m_weightSignature;
     QByteArray m_strengthSignature;
     QString m_headerSignature;
     int m_weightBuilds = 0;
     int m_strengthBuilds = 0;
+    int m_weightCreations = 0;
+    int m_strengthCreations = 0;
     double m_opacity = 1;
     double m_fadeFrom = 1;
     double m_targetOpacity = 1;

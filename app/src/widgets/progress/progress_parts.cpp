@@ -68,11 +68,24 @@ ProgressSectionTitle::ProgressSectionTitle(const QString& title, const QString& 
     : QWidget(parent) {
     m_title = ui::text(title, ui::TextStyle::of(19, 800, progress_ink::strong()), this);
     m_title->setObjectName(QStringLiteral("sectionTitle"));
-    if (!subtitle.isEmpty()) {
+    setSubtitle(subtitle);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void ProgressSectionTitle::setSubtitle(const QString& subtitle) {
+    if (subtitle == this->subtitle()) return;
+    if (subtitle.isEmpty()) {
+        delete m_subtitle;
+        m_subtitle = nullptr;
+    } else if (m_subtitle) {
+        m_subtitle->setText(subtitle);
+    } else {
         m_subtitle = ui::text(subtitle, ui::TextStyle::of(12.5, 500, progress_ink::muted()), this);
         m_subtitle->setObjectName(QStringLiteral("sectionSubtitle"));
+        if (isVisible()) m_subtitle->show();
     }
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    updateGeometry();
+    place();
 }
 
 QString ProgressSectionTitle::title() const { return m_title->text(); }
@@ -95,7 +108,9 @@ QSize ProgressSectionTitle::sizeHint() const {
     return QSize(w, heightForWidth(w));
 }
 
-void ProgressSectionTitle::resizeEvent(QResizeEvent*) {
+void ProgressSectionTitle::resizeEvent(QResizeEvent*) { place(); }
+
+void ProgressSectionTitle::place() {
     const QSize t = m_title->sizeHint();
     const int h = height();
     if (!m_subtitle) {
@@ -160,6 +175,12 @@ void ProgressCount::setValue(double value) {
         return;
     }
     runFrom(from);
+}
+
+void ProgressCount::setColor(const QColor& color) {
+    if (color == m_style.color) return;
+    m_style.color = color;
+    update();
 }
 
 QSize ProgressCount::sizeHint() const {
@@ -324,6 +345,12 @@ QWidget* progressLegendSwatch(const QColor& color, const QString& label, bool da
 TrendMark::TrendMark(const QString& trend, double size, QWidget* parent) : QWidget(parent), m_trend(trend), m_size(size) {
     setObjectName(QStringLiteral("trendMark"));
     setFixedSize(sizeHint());
+}
+
+void TrendMark::setTrend(const QString& trend) {
+    if (trend == m_trend) return;
+    m_trend = trend;
+    update();
 }
 
 QSize TrendMark::sizeHint() const { return QSize(px(m_size), px(m_size)); }

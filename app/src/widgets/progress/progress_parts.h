@@ -71,6 +71,8 @@ public:
     ProgressSectionTitle(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
     QString title() const;
     QString subtitle() const;
+    // Another subtitle in place (empty: none).
+    void setSubtitle(const QString& subtitle);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -80,6 +82,7 @@ protected:
 
 private:
     bool wraps(int width) const;
+    void place();
     QLabel* m_title;
     QLabel* m_subtitle = nullptr;
 };
@@ -94,6 +97,7 @@ public:
     ProgressCount(double value, std::function<QString(double)> format, ui::TextStyle style,
                   std::optional<double> carriedFrom = std::nullopt, QWidget* parent = nullptr);
     void setValue(double value);
+    void setColor(const QColor& color);
     double value() const { return m_value; }
     double shownNumber() const { return m_shown; }
     QString text() const { return m_format(m_shown); }
@@ -144,6 +148,7 @@ class TrendMark : public QWidget {
 public:
     TrendMark(const QString& trend, double size, QWidget* parent = nullptr);
     QString trend() const { return m_trend; }
+    void setTrend(const QString& trend);
     // Draws the mark of a trend into a square box.
     static void paintMark(QPainter& painter, const QRectF& box, const QString& trend);
     QSize sizeHint() const override;

@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "icons/app_svg_icon.h"
 #include "l10n/app_lang.h"
+#include "widgets/elided_label.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/progress/progress_charts.h"
@@ -22,12 +23,44 @@ namespace {
 
 QString strengthSectionText(const char* text) { return AppLang::t(QString::fromUtf8(text)); }
 
+}  // namespace
+
+// The views of the section that show a figure, kept so that new figures of
+// the same kind land on them.
+struct StrengthSection::Parts {
+    struct Area {
+        TrendMark* mark = nullptr;
+        ProgressCount* count = nullptr;
+        Sparkline* spark = nullptr;
+        QLabel* footer = nullptr;
+    };
+    ProgressCount* overall = nullptr;
+    TrendMark* trendMark = nullptr;
+    QLabel* trendLabel = nullptr;
+    TimeSeriesChart* chart = nullptr;
+    QHash<QString, Area> areas;  // by key
+    QList<LiftRowView*> lifts;
+};
+
+namespace {
+
+using StrengthParts = StrengthSection::Parts;
+
 ProgressCount* strengthCount(const StrengthSectionInput& in, const QString& name, double value, const ui::TextStyle& style) {
     std::optional<double> from;
     if (in.carry.counts.contains(name)) from = in.carry.counts.value(name);
     auto* count = new ProgressCount(value, [](double v) -> QString { return signedText(v, 1) + QStringLiteral("%"); }, style, from);
     count->setObjectName(name);
     return count;
+}
+
+void strengthSetText(QLabel* label, const QString& text) {
+    if (!label) return;
+    if (auto* elided = qobject_cast<ElidedLabel*>(label)) {
+        if (elided->fullText() != text) elided->setFullText(text);
+    } else if (label->text() != text) {
+        label->setText(text);
+    }
 }
 
 // The dashed line where an area has too few points.
@@ -81,34 +114,48 @@ QList<double> strengthValuesOf(const QList<TimePoint>& points) {
 
 // --- chart card ------------------------------------------------------------------------------------
 
-QWidget* strengthChartCard(const StrengthSectionInput& in, bool compact) {
+TimeSeriesParams strengthChartParams(const StrengthSectionInput& in) {
+    TimeSeriesParams params;
+    for (const StrengthSeries& series : in.summary.series)
+        if (!series.points.isEmpty())
+            params.series.append(ChartSeries{strengthName(series.key), strengthColor(series.key), series.points});
+    params.axisLabel = [](double v) -> QString {
+        const bool whole = std::abs(v - std::round(v)) < 1e-9;
+        return signedText(v, whole ? 0 : 1) + QStringLiteral("%");
+    };
+    params.tooltipValue = [](double v) -> QString { return signedText(v, 1) + QStringLiteral("%"); };
+    params.fillArea = false;
+    params.includeZero = true;
+    params.minSpan = 4;
+    return params;
+}
+
+QWidget* strengthChartCard(const StrengthSectionInput& in, StrengthParts& parts, bool compact) {
     const StrengthSummary& s = in.summary;
     auto* card = new ProgressCard(compact ? QMargins(14, 14, 14, 10) : QMargins(20, 18, 20, 14));
     card->setObjectName(QStringLiteral("strength-chart-card"));
     auto* figure = new QHBoxLayout();
     figure->setSpacing(0);
-    figure->addWidget(strengthCount(in, QStringLiteral("strength-overall"), s.progress,
-                                    ui::TextStyle::of(compact ? 28 : 34, 800, progress_ink::strong())),
-                      0, Qt::AlignBottom);
+    parts.overall = strengthCount(in, QStringLiteral("strength-overall"), s.progress,
+                                  ui::TextStyle::of(compact ? 28 : 34, 800, progress_ink::strong()));
+    figure->addWidget(parts.overall, 0, Qt::AlignBottom);
     figure->addSpacing(px(12));
     auto* side = new QVBoxLayout();
     side->setSpacing(px(2));
     side->addWidget(ui::text(strengthSectionText("Progresso medio"), ui::TextStyle::of(12.5, 600, progress_ink::secondary())));
     auto* trendLabel = ui::text(strengthTrendLabel(s.trend), ui::TextStyle::of(12.5, 700, progress_ink::trend(s.trend)));
     trendLabel->setObjectName(QStringLiteral("strength-trend"));
-    side->addLayout(ui::hbox({new TrendMark(s.trend, 15), ui::gap(5), trendLabel, ui::stretch()}));
+    parts.trendLabel = trendLabel;
+    parts.trendMark = new TrendMark(s.trend, 15);
+    side->addLayout(ui::hbox({parts.trendMark, ui::gap(5), trendLabel, ui::stretch()}));
     figure->addLayout(side);
     figure->setAlignment(side, Qt::AlignBottom);
     auto* legendBox = new QWidget();
     legendBox->setObjectName(QStringLiteral("strength-legend"));
     auto* legend = new WrapLayout(px(14), px(6), legendBox);
     legend->setContentsMargins(0, 0, 0, 0);
-    TimeSeriesParams params;
-    for (const StrengthSeries& series : s.series) {
-        if (series.points.isEmpty()) continue;
-        legend->addWidget(progressLegendSwatch(strengthColor(series.key), strengthName(series.key), false));
-        params.series.append(ChartSeries{strengthName(series.key), strengthColor(series.key), series.points});
-    }
+    for (const StrengthSeries& series : s.series)
+        if (!series.points.isEmpty()) legend->addWidget(progressLegendSwatch(strengthColor(series.key), strengthName(series.key), false));
     if (compact) {
         figure->addStretch(1);
         card->column()->addLayout(figure);
@@ -121,16 +168,9 @@ QWidget* strengthChartCard(const StrengthSectionInput& in, bool compact) {
         card->column()->addLayout(figure);
         card->column()->addSpacing(px(18));
     }
-    params.axisLabel = [](double v) -> QString {
-        const bool whole = std::abs(v - std::round(v)) < 1e-9;
-        return signedText(v, whole ? 0 : 1) + QStringLiteral("%");
-    };
-    params.tooltipValue = [](double v) -> QString { return signedText(v, 1) + QStringLiteral("%"); };
-    params.fillArea = false;
-    params.includeZero = true;
-    params.minSpan = 4;
-    auto* chart = new TimeSeriesChart(params);
+    auto* chart = new TimeSeriesChart(strengthChartParams(in));
     chart->setObjectName(QStringLiteral("strength-chart"));
+    parts.chart = chart;
     if (const auto it = in.carry.reveals.constFind(chart->objectName()); it != in.carry.reveals.cend())
         chart->carryReveal(it->first, it->second);
     card->column()->addWidget(chart, 1);
@@ -139,10 +179,11 @@ QWidget* strengthChartCard(const StrengthSectionInput& in, bool compact) {
 
 // --- categories ------------------------------------------------------------------------------------
 
-QWidget* sparkOrDash(const StrengthSeries& series, double height) {
+QWidget* sparkOrDash(const StrengthSeries& series, double height, StrengthParts::Area& area) {
     if (series.points.size() >= 2) {
         auto* spark = new Sparkline(strengthValuesOf(series.points), strengthColor(series.key), height);
         spark->setObjectName(QStringLiteral("spark-") + series.key);
+        area.spark = spark;
         return spark;
     }
     auto* dash = new FlatDash(ClientColors::fg(0.12));
@@ -150,7 +191,8 @@ QWidget* sparkOrDash(const StrengthSeries& series, double height) {
     return dash;
 }
 
-QWidget* categoryCard(const StrengthSectionInput& in, const StrengthSeries& series) {
+QWidget* categoryCard(const StrengthSectionInput& in, StrengthParts& parts, const StrengthSeries& series) {
+    StrengthParts::Area& area = parts.areas[series.key];
     auto* card = new ProgressCard(QMargins(16, 14, 16, 14));
     card->setObjectName(QStringLiteral("cat-") + series.key);
     auto* head = new QHBoxLayout();
@@ -159,19 +201,22 @@ QWidget* categoryCard(const StrengthSectionInput& in, const StrengthSeries& seri
     auto* name = homeElided(strengthName(series.key), ui::TextStyle::of(14, 700, progress_ink::strong()));
     head->addWidget(name, 1);
     if (series.points.size() >= 2) {
-        head->addWidget(new TrendMark(series.trend, 15));
-        head->addWidget(strengthCount(in, QStringLiteral("cat-progress-") + series.key, series.progress,
-                                      ui::TextStyle::of(14, 800, progress_ink::trend(series.trend))));
+        area.mark = new TrendMark(series.trend, 15);
+        head->addWidget(area.mark);
+        area.count = strengthCount(in, QStringLiteral("cat-progress-") + series.key, series.progress,
+                                   ui::TextStyle::of(14, 800, progress_ink::trend(series.trend)));
+        head->addWidget(area.count);
     }
     card->column()->addLayout(head);
     card->column()->addSpacing(px(10));
     const bool wide = in.layout == ProgressLayout::wide;
-    QWidget* area = sparkOrDash(series, wide ? 0 : 44);
-    if (wide) area->setMinimumHeight(px(40));
-    card->column()->addWidget(area, wide ? 1 : 0);
+    QWidget* line = sparkOrDash(series, wide ? 0 : 44, area);
+    if (wide) line->setMinimumHeight(px(40));
+    card->column()->addWidget(line, wide ? 1 : 0);
     card->column()->addSpacing(px(8));
     auto* footer = homeElided(strengthCategoryFooter(series), ui::TextStyle::of(12, 500, progress_ink::muted()));
     footer->setObjectName(QStringLiteral("cat-footer"));
+    area.footer = footer;
     card->column()->addWidget(footer);
     return card;
 }
@@ -191,7 +236,8 @@ protected:
     }
 };
 
-QWidget* categoryRow(const StrengthSectionInput& in, const StrengthSeries& series) {
+QWidget* categoryRow(const StrengthSectionInput& in, StrengthParts& parts, const StrengthSeries& series) {
+    StrengthParts::Area& area = parts.areas[series.key];
     auto* row = new QWidget();
     row->setObjectName(QStringLiteral("cat-") + series.key);
     auto* line = new QHBoxLayout(row);
@@ -204,17 +250,19 @@ QWidget* categoryRow(const StrengthSectionInput& in, const StrengthSeries& serie
     text->addWidget(homeElided(strengthName(series.key), ui::TextStyle::of(14, 700, progress_ink::strong())));
     auto* footer = homeElided(strengthCategoryFooter(series), ui::TextStyle::of(12, 500, progress_ink::muted()));
     footer->setObjectName(QStringLiteral("cat-footer"));
+    area.footer = footer;
     text->addWidget(footer);
     line->addLayout(text, 1);
     line->addSpacing(px(10));
-    QWidget* spark = sparkOrDash(series, 30);
+    QWidget* spark = sparkOrDash(series, 30, area);
     spark->setFixedSize(px(78), px(30));
     line->addWidget(spark);
     line->addSpacing(px(12));
     QWidget* value;
     if (series.points.size() >= 2) {
-        value = strengthCount(in, QStringLiteral("cat-progress-") + series.key, series.progress,
-                              ui::TextStyle::of(14, 800, progress_ink::trend(series.trend)));
+        area.count = strengthCount(in, QStringLiteral("cat-progress-") + series.key, series.progress,
+                                   ui::TextStyle::of(14, 800, progress_ink::trend(series.trend)));
+        value = area.count;
     } else {
         auto* none = ui::text(QStringLiteral("—"), ui::TextStyle::of(14, 700, progress_ink::muted()));
         none->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -230,11 +278,11 @@ QWidget* categoryRow(const StrengthSectionInput& in, const StrengthSeries& serie
     return row;
 }
 
-QWidget* categoryList(const StrengthSectionInput& in) {
+QWidget* categoryList(const StrengthSectionInput& in, StrengthParts& parts) {
     auto* card = new CategoryList();
     card->setObjectName(QStringLiteral("strength-categories"));
     for (const StrengthSeries& series : in.summary.series) {
-        QWidget* row = categoryRow(in, series);
+        QWidget* row = categoryRow(in, parts, series);
         card->rows.append(row);
         card->column()->addWidget(row);
     }
@@ -248,18 +296,27 @@ QWidget* categoryList(const StrengthSectionInput& in) {
 // --- best lift row ---------------------------------------------------------------------------------
 
 LiftRowView::LiftRowView(TopLift lift, bool firstInColumn, bool withSparkline, QWidget* parent)
-    : QWidget(parent), m_lift(std::move(lift)), m_first(firstInColumn),
-      m_spark(withSparkline && m_lift.history.size() >= 2), m_trend(liftTrend(m_lift)), m_reveal(new ChartReveal(this)) {
+    : QWidget(parent), m_first(firstInColumn), m_sparkColumn(withSparkline), m_reveal(new ChartReveal(this)) {
     setObjectName(QStringLiteral("lift-row"));
-    setAccessibleName(m_lift.name + QStringLiteral(", ") + weightText());
     setFixedHeight(px(60));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_reveal, &ChartReveal::changed, this, [this] {
+        if (m_spark) update();
+    });
+    setLift(std::move(lift));
+}
+
+void LiftRowView::setLift(TopLift lift) {
+    m_lift = std::move(lift);
+    m_spark = m_sparkColumn && m_lift.history.size() >= 2;
+    m_trend = liftTrend(m_lift);
+    setAccessibleName(m_lift.name + QStringLiteral(", ") + weightText());
     if (m_spark) {
         size_t seed = 0x11f7;
         for (double v : m_lift.history) seed ^= size_t(qHash(v)) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-        connect(m_reveal, &ChartReveal::changed, this, [this] { update(); });
         m_reveal->setKey(seed);
     }
+    update();
 }
 
 QString LiftRowView::weightText() const { return liftWeightText(m_lift); }
@@ -332,7 +389,7 @@ void LiftRowView::paintEvent(QPaintEvent*) {
 
 namespace {
 
-QWidget* topLiftsCard(const QList<TopLift>& lifts, int columns) {
+QWidget* topLiftsCard(const QList<TopLift>& lifts, int columns, StrengthParts& parts) {
     auto* card = new ProgressCard(QMargins(20, 18, 20, 8));
     card->setObjectName(QStringLiteral("top-lifts"));
     auto* head = ui::hbox({ui::text(strengthSectionText("Carichi migliori"), ui::TextStyle::of(15, 800, progress_ink::strong())), ui::gap(10),
@@ -345,7 +402,11 @@ QWidget* topLiftsCard(const QList<TopLift>& lifts, int columns) {
     for (const QList<int>& column : liftColumns(int(lifts.size()), columns)) {
         auto* stack = new QVBoxLayout();
         stack->setSpacing(0);
-        for (int i = 0; i < column.size(); ++i) stack->addWidget(new LiftRowView(lifts.at(column.at(i)), i == 0, columns >= 2));
+        for (int i = 0; i < column.size(); ++i) {
+            auto* row = new LiftRowView(lifts.at(column.at(i)), i == 0, columns >= 2);
+            parts.lifts.append(row);  // in the lifts' order: the columns follow it
+            stack->addWidget(row);
+        }
         stack->addStretch(1);
         grid->addLayout(stack, 1);
     }
@@ -415,11 +476,28 @@ QString liftWeightText(const TopLift& lift) {
     return text;
 }
 
-QWidget* buildStrengthSection(const StrengthSectionInput& in) {
+namespace {
+
+// What decides which cards the section has: two inputs of the same shape
+// differ only in the figures the cards show.
+QByteArray strengthShapeOf(const StrengthSectionInput& in) {
     const StrengthSummary& s = in.summary;
-    auto* section = new QWidget();
-    section->setObjectName(QStringLiteral("strength-section"));
-    auto* column = new QVBoxLayout(section);
+    QByteArray out = QByteArray::number(int(in.layout));
+    if (!s.hasTrend()) return out + (s.workoutDays == 1 ? "|almost" : "|empty");
+    for (const StrengthSeries& series : s.series)
+        out += '|' + series.key.toUtf8() + QByteArray::number(std::min<qsizetype>(series.points.size(), 2));
+    out += "|lifts" + QByteArray::number(in.lifts.size());
+    return out;
+}
+
+}  // namespace
+
+StrengthSection::StrengthSection(const StrengthSectionInput& in, QWidget* parent)
+    : QWidget(parent), m_parts(std::make_unique<Parts>()), m_shape(strengthShapeOf(in)) {
+    const StrengthSummary& s = in.summary;
+    Parts& parts = *m_parts;
+    setObjectName(QStringLiteral("strength-section"));
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(12));
     if (!s.hasTrend()) {
@@ -431,30 +509,30 @@ QWidget* buildStrengthSection(const StrengthSectionInput& in) {
             strengthSectionText("Vai agli allenamenti"), in.goWorkouts, in.layout != ProgressLayout::narrow);
         empty->setObjectName(QStringLiteral("strength-empty"));
         column->addWidget(strengthEntered(5, empty));
-        return section;
+        return;
     }
     switch (in.layout) {
     case ProgressLayout::narrow: {
-        QWidget* chart = strengthChartCard(in, true);
+        QWidget* chart = strengthChartCard(in, parts, true);
         chart->setFixedHeight(px(300));
         column->addWidget(strengthEntered(5, chart));
-        column->addWidget(strengthEntered(6, categoryList(in)));
+        column->addWidget(strengthEntered(6, categoryList(in, parts)));
         break;
     }
     case ProgressLayout::medium: {
-        QWidget* chart = strengthChartCard(in, false);
+        QWidget* chart = strengthChartCard(in, parts, false);
         chart->setFixedHeight(px(340));
         column->addWidget(strengthEntered(5, chart));
         auto* row = new QHBoxLayout();
         row->setSpacing(px(12));
-        for (const StrengthSeries& series : s.series) row->addWidget(strengthEntered(6, categoryCard(in, series)), 1);
+        for (const StrengthSeries& series : s.series) row->addWidget(strengthEntered(6, categoryCard(in, parts, series)), 1);
         column->addLayout(row);
         break;
     }
     case ProgressLayout::wide: {
         auto* row = new QHBoxLayout();
         row->setSpacing(px(16));
-        QWidget* chart = strengthChartCard(in, false);
+        QWidget* chart = strengthChartCard(in, parts, false);
         chart->setMinimumHeight(px(380));
         row->addWidget(strengthEntered(5, chart), 1);
         auto* side = new QWidget();
@@ -464,7 +542,7 @@ QWidget* buildStrengthSection(const StrengthSectionInput& in) {
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(px(12));
         int order = 6;
-        for (const StrengthSeries& series : s.series) stack->addWidget(strengthEntered(order++, categoryCard(in, series)), 1);
+        for (const StrengthSeries& series : s.series) stack->addWidget(strengthEntered(order++, categoryCard(in, parts, series)), 1);
         row->addWidget(side);
         column->addLayout(row);
         break;
@@ -472,7 +550,37 @@ QWidget* buildStrengthSection(const StrengthSectionInput& in) {
     }
     if (!in.lifts.isEmpty()) {
         column->addSpacing(px(4));  // 16 apart
-        column->addWidget(strengthEntered(8, topLiftsCard(in.lifts, in.layout == ProgressLayout::narrow ? 1 : 2)));
+        column->addWidget(strengthEntered(8, topLiftsCard(in.lifts, in.layout == ProgressLayout::narrow ? 1 : 2, parts)));
     }
-    return section;
 }
+
+StrengthSection::~StrengthSection() = default;
+
+bool StrengthSection::refresh(const StrengthSectionInput& in) {
+    if (strengthShapeOf(in) != m_shape) return false;
+    const StrengthSummary& s = in.summary;
+    Parts& parts = *m_parts;
+    if (!s.hasTrend()) return true;
+    if (parts.overall) parts.overall->setValue(s.progress);
+    if (parts.trendMark) parts.trendMark->setTrend(s.trend);
+    if (parts.trendLabel) {
+        strengthSetText(parts.trendLabel, strengthTrendLabel(s.trend));
+        ui::TextStyle::of(12.5, 700, progress_ink::trend(s.trend)).apply(parts.trendLabel);
+    }
+    if (parts.chart) parts.chart->setParams(strengthChartParams(in));
+    for (const StrengthSeries& series : s.series) {
+        const auto it = parts.areas.constFind(series.key);
+        if (it == parts.areas.cend()) continue;
+        if (it->mark) it->mark->setTrend(series.trend);
+        if (it->count) {
+            it->count->setValue(series.progress);
+            it->count->setColor(progress_ink::trend(series.trend));
+        }
+        if (it->spark) it->spark->setValues(strengthValuesOf(series.points));
+        strengthSetText(it->footer, strengthCategoryFooter(series));
+    }
+    for (int i = 0; i < parts.lifts.size() && i < in.lifts.size(); ++i) parts.lifts.at(i)->setLift(in.lifts.at(i));
+    return true;
+}
+
+QWidget* buildStrengthSection(const StrengthSectionInput& in) { return new StrengthSection(in); }

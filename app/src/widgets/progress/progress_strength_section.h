@@ -3,15 +3,18 @@
 // progress with its trend, a chart line per body area, a card (or, narrow, a
 // row) per area with its sparkline, and the best lifts of the period. While
 // no area has two points it invites the client to train and leads to the
-// workout library.
+// workout library. New figures of the same kind land on the cards it has;
+// it is built again only when other cards are needed.
 
 #include "widgets/progress/progress_parts.h"
 #include "widgets/progress/progress_stats.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct StrengthSectionInput {
@@ -23,6 +26,22 @@ struct StrengthSectionInput {
 };
 
 // The section; its cards are wrapped in the page's entrance orders 5 to 8.
+class StrengthSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit StrengthSection(const StrengthSectionInput& input, QWidget* parent = nullptr);
+    ~StrengthSection() override;
+    // Puts new figures on the cards in place. False, and nothing changes,
+    // when the input needs other cards (another layout, an area gaining or
+    // losing its line, another number of best lifts …).
+    bool refresh(const StrengthSectionInput& input);
+
+    struct Parts;
+
+private:
+    std::unique_ptr<Parts> m_parts;
+    QByteArray m_shape;
+};
 QWidget* buildStrengthSection(const StrengthSectionInput& input);
 
 // "Parte alta", "Parte bassa", "Cardio" (any other key).
@@ -49,6 +68,8 @@ class LiftRowView : public QWidget {
     Q_OBJECT
 public:
     LiftRowView(TopLift lift, bool firstInColumn, bool withSparkline, QWidget* parent = nullptr);
+    // Another lift in the same place (its sparkline replays when the history differs).
+    void setLift(TopLift lift);
     const TopLift& lift() const { return m_lift; }
     bool firstInColumn() const { return m_first; }
     bool showsSparkline() const { return m_spark; }
@@ -64,7 +85,8 @@ protected:
 private:
     TopLift m_lift;
     bool m_first;
-    bool m_spark;
+    bool m_sparkColumn;
+    bool m_spark = false;
     std::optional<QString> m_trend;
     ChartReveal* m_reveal;
 };

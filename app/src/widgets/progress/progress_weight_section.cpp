@@ -6,6 +6,7 @@
 #include "config/window_metrics.h"
 #include "l10n/app_lang.h"
 #include "widgets/app_button.h"
+#include "widgets/elided_label.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/progress/progress_charts.h"
@@ -21,19 +22,62 @@ namespace {
 
 QString weightSectionText(const char* text) { return AppLang::t(QString::fromUtf8(text)); }
 
+}  // namespace
+
+// The views of the section that show a figure, kept so that new figures of
+// the same kind land on them.
+struct WeightSection::Parts {
+    QHash<QString, ProgressCount*> counts;  // by name
+    QLabel* caption = nullptr;
+    QLabel* percent = nullptr;
+    ProgressRing* ring = nullptr;
+    QLabel* goalValue = nullptr;
+    QLabel* distance = nullptr;
+    QLabel* bmiBand = nullptr;
+    TimeSeriesChart* chart = nullptr;
+    QLabel* projectionDate = nullptr;
+    QLabel* projectionText = nullptr;
+};
+
+namespace {
+
+using WeightParts = WeightSection::Parts;
+
 // A count in the section, taking over the number a count of the same name showed.
-ProgressCount* weightCount(const WeightSectionInput& in, const QString& name, double value,
+ProgressCount* weightCount(const WeightSectionInput& in, WeightParts& parts, const QString& name, double value,
                            std::function<QString(double)> format, const ui::TextStyle& style) {
     std::optional<double> from;
     if (in.carry.counts.contains(name)) from = in.carry.counts.value(name);
     auto* count = new ProgressCount(value, std::move(format), style, from);
     count->setObjectName(name);
+    parts.counts.insert(name, count);
     return count;
 }
 
+// A new text on a kept label (only when it differs, so nothing is laid out for nothing).
+void weightSetText(QLabel* label, const QString& text) {
+    if (!label) return;
+    if (auto* elided = qobject_cast<ElidedLabel*>(label)) {
+        if (elided->fullText() != text) elided->setFullText(text);
+    } else if (label->text() != text) {
+        label->setText(text);
+    }
+}
+
+QString weightCaption(const WeightSectionInput& in) {
+    const WeightStats& s = in.stats;
+    return s.lastDate ? weightSectionText("ultima pesata · ") + relativeDay(*s.lastDate, in.today) : weightSectionText("dal tuo profilo");
+}
+
+QString weightGoalPercent(const WeightStats& s) {
+    return QString::number(std::lround(s.goalProgress.value_or(0) * 100)) + QStringLiteral("%");
+}
+
+QString weightGoalValue(const WeightStats& s) { return weightSectionText("Obiettivo") + QLatin1Char(' ') + formatKg(*s.goal); }
+
 // --- hero ----------------------------------------------------------------------------------------
 
-QWidget* weightHero(const WeightSectionInput& in) {
+QWidget* weightHero(const WeightSectionInput& in, WeightParts& parts) {
     const WeightStats& s = in.stats;
     auto* card = new ProgressCard(QMargins(20, 20, 20, 20));
     card->setObjectName(QStringLiteral("weight-hero"));
@@ -41,7 +85,7 @@ QWidget* weightHero(const WeightSectionInput& in) {
     left->setSpacing(0);
     left->addWidget(homeElided(weightSectionText("Peso attuale"), ui::TextStyle::of(13, 600, progress_ink::secondary())));
     left->addSpacing(px(4));
-    auto* count = weightCount(in, QStringLiteral("weight-current"), *s.current,
+    auto* count = weightCount(in, parts, QStringLiteral("weight-current"), *s.current,
                               [](double v) -> QString { return QString::number(v, 'f', 1); },
                               ui::TextStyle::of(40, 800, progress_ink::strong()));
     auto* unit = ui::text(QStringLiteral("kg"), ui::TextStyle::of(17, 700, progress_ink::secondary()));
@@ -50,10 +94,9 @@ QWidget* weightHero(const WeightSectionInput& in) {
     figure->setAlignment(count, Qt::AlignBottom);
     left->addLayout(figure);
     left->addSpacing(px(6));
-    const QString caption = s.lastDate ? weightSectionText("ultima pesata · ") + relativeDay(*s.lastDate, in.today)
-                                       : weightSectionText("dal tuo profilo");
-    auto* under = homeElided(caption, ui::TextStyle::of(12.5, 500, progress_ink::muted()));
+    auto* under = homeElided(weightCaption(in), ui::TextStyle::of(12.5, 500, progress_ink::muted()));
     under->setObjectName(QStringLiteral("weight-caption"));
+    parts.caption = under;
     left->addWidget(under);
     left->addStretch(1);
 
@@ -69,20 +112,22 @@ QWidget* weightHero(const WeightSectionInput& in) {
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         const double fraction = s.goalProgress.value_or(0);
-        auto* percent = ui::text(QString::number(std::lround(fraction * 100)) + QStringLiteral("%"),
-                                 ui::TextStyle::of(16, 800, progress_ink::strong()));
+        auto* percent = ui::text(weightGoalPercent(s), ui::TextStyle::of(16, 800, progress_ink::strong()));
         percent->setObjectName(QStringLiteral("goal-percent"));
         auto* ring = new ProgressRing(fraction, 76, 7, percent);
         ring->setObjectName(QStringLiteral("goal-ring"));
+        parts.percent = percent;
+        parts.ring = ring;
         column->addWidget(ring, 0, Qt::AlignHCenter);
         column->addSpacing(px(8));
-        auto* goal = ui::text(weightSectionText("Obiettivo") + QLatin1Char(' ') + formatKg(*s.goal),
-                              ui::TextStyle::of(12.5, 700, progress_ink::goalGreen()));
+        auto* goal = ui::text(weightGoalValue(s), ui::TextStyle::of(12.5, 700, progress_ink::goalGreen()));
         goal->setObjectName(QStringLiteral("goal-value"));
+        parts.goalValue = goal;
         goal->setAlignment(Qt::AlignHCenter);
         column->addWidget(goal, 0, Qt::AlignHCenter);
         auto* distance = ui::text(goalDistanceText(*s.current, *s.goal), ui::TextStyle::of(12, 500, progress_ink::muted()));
         distance->setObjectName(QStringLiteral("goal-distance"));
+        parts.distance = distance;
         column->addWidget(distance, 0, Qt::AlignHCenter);
         auto* press = new Pressable(block, in.editGoal, 0.98);
         press->setObjectName(QStringLiteral("weight-goal"));
@@ -123,7 +168,7 @@ protected:
     }
 };
 
-QWidget* statCell(const WeightSectionInput& in, const QString& label, std::optional<double> value,
+QWidget* statCell(const WeightSectionInput& in, WeightParts& parts, const QString& label, std::optional<double> value,
                   std::function<QString(double)> format, const QString& emptyText, const QString& name) {
     auto* cell = new QWidget();
     auto* column = new QVBoxLayout(cell);
@@ -132,7 +177,7 @@ QWidget* statCell(const WeightSectionInput& in, const QString& label, std::optio
     column->addWidget(homeElided(label, ui::TextStyle::of(12, 600, progress_ink::secondary())));
     const QString countName = name.isEmpty() ? QStringLiteral("stat-") + label : name;
     if (value) {
-        auto* count = weightCount(in, countName, *value, std::move(format), ui::TextStyle::of(19, 800, progress_ink::strong()));
+        auto* count = weightCount(in, parts, countName, *value, std::move(format), ui::TextStyle::of(19, 800, progress_ink::strong()));
         column->addWidget(count);
     } else {
         QString text = QStringLiteral("—");
@@ -145,7 +190,7 @@ QWidget* statCell(const WeightSectionInput& in, const QString& label, std::optio
     return cell;
 }
 
-QWidget* weightTiles(const WeightSectionInput& in, int columns) {
+QWidget* weightTiles(const WeightSectionInput& in, WeightParts& parts, int columns) {
     const WeightStats& s = in.stats;
     auto* card = new WeightTiles();
     card->setObjectName(QStringLiteral("weight-tiles"));
@@ -155,11 +200,11 @@ QWidget* weightTiles(const WeightSectionInput& in, int columns) {
     card->grid = grid;
     const auto kg = [](double v) -> QString { return formatKg(v); };
     const QList<QWidget*> cells{
-        statCell(in, weightSectionText("Inizio periodo"), s.first, kg, QString(), QStringLiteral("stat-first")),
-        statCell(in, weightSectionText("Variazione"), s.change, [](double v) -> QString { return signedText(v, 1) + QStringLiteral(" kg"); },
+        statCell(in, parts, weightSectionText("Inizio periodo"), s.first, kg, QString(), QStringLiteral("stat-first")),
+        statCell(in, parts, weightSectionText("Variazione"), s.change, [](double v) -> QString { return signedText(v, 1) + QStringLiteral(" kg"); },
                  QString(), QStringLiteral("stat-change")),
-        statCell(in, weightSectionText("Media 7 giorni"), s.avg7, kg, QString(), QStringLiteral("stat-avg7")),
-        statCell(in, weightSectionText("Ritmo"), s.ratePerWeek,
+        statCell(in, parts, weightSectionText("Media 7 giorni"), s.avg7, kg, QString(), QStringLiteral("stat-avg7")),
+        statCell(in, parts, weightSectionText("Ritmo"), s.ratePerWeek,
                  [](double v) -> QString { return signedText(v, 2) + QLatin1Char(' ') + AppLang::t(QStringLiteral("kg/sett")); },
                  weightSectionText("servono più giorni"), QStringLiteral("stat-rate")),
     };
@@ -173,11 +218,12 @@ QWidget* weightTiles(const WeightSectionInput& in, int columns) {
         line->setContentsMargins(px(16), px(12), px(16), px(12));
         line->setSpacing(px(10));
         line->addWidget(ui::text(QStringLiteral("BMI"), ui::TextStyle::of(12, 700, progress_ink::secondary())));
-        auto* value = weightCount(in, QStringLiteral("stat-bmi"), *s.bmi, [](double v) -> QString { return QString::number(v, 'f', 1); },
+        auto* value = weightCount(in, parts, QStringLiteral("stat-bmi"), *s.bmi, [](double v) -> QString { return QString::number(v, 'f', 1); },
                                   ui::TextStyle::of(15, 800, progress_ink::strong()));
         line->addWidget(value);
         auto* band = homeElided(bmiBand(*s.bmi), ui::TextStyle::of(12, 500, progress_ink::muted()));
         band->setObjectName(QStringLiteral("bmi-band"));
+        parts.bmiBand = band;
         band->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(band, 1);
         card->column()->addWidget(row);
@@ -211,7 +257,24 @@ private:
     QWidget* m_notice;
 };
 
-QWidget* weightChartCard(const WeightSectionInput& in, bool compact) {
+TimeSeriesParams weightChartParams(const WeightSectionInput& in) {
+    const WeightStats& s = in.stats;
+    TimeSeriesParams params;
+    params.series = {ChartSeries{weightSectionText("Peso"), AppColors::primary(), in.points}};
+    if (s.goal) {
+        params.goalValue = s.goal;
+        params.goalLabel = weightGoalValue(s);
+        params.goalColor = progress_ink::goalGreen();
+    }
+    params.axisLabel = weightAxisLabel;
+    params.tooltipValue = [](double v) -> QString { return formatKg(v); };
+    params.fillArea = true;
+    params.includeZero = false;
+    params.minSpan = 2;
+    return params;
+}
+
+QWidget* weightChartCard(const WeightSectionInput& in, WeightParts& parts, bool compact) {
     const WeightStats& s = in.stats;
     auto* card = new ProgressCard(compact ? QMargins(14, 14, 14, 10) : QMargins(20, 18, 20, 14));
     card->setObjectName(QStringLiteral("weight-chart-card"));
@@ -249,20 +312,9 @@ QWidget* weightChartCard(const WeightSectionInput& in, bool compact) {
         card->column()->addWidget(new WeightGhostArea(notice), 1);
         return card;
     }
-    TimeSeriesParams params;
-    params.series = {ChartSeries{weightSectionText("Peso"), AppColors::primary(), in.points}};
-    if (s.goal) {
-        params.goalValue = s.goal;
-        params.goalLabel = weightSectionText("Obiettivo") + QLatin1Char(' ') + formatKg(*s.goal);
-        params.goalColor = progress_ink::goalGreen();
-    }
-    params.axisLabel = weightAxisLabel;
-    params.tooltipValue = [](double v) -> QString { return formatKg(v); };
-    params.fillArea = true;
-    params.includeZero = false;
-    params.minSpan = 2;
-    auto* chart = new TimeSeriesChart(params);
+    auto* chart = new TimeSeriesChart(weightChartParams(in));
     chart->setObjectName(QStringLiteral("weight-chart"));
+    parts.chart = chart;
     if (const auto it = in.carry.reveals.constFind(chart->objectName()); it != in.carry.reveals.cend())
         chart->carryReveal(it->first, it->second);
     card->column()->addWidget(chart, 1);
@@ -290,7 +342,7 @@ private:
     QColor m_tint;
 };
 
-QWidget* projectionCard(const WeightSectionInput& in) {
+QWidget* projectionCard(const WeightSectionInput& in, WeightParts& parts) {
     const WeightStats& s = in.stats;
     const ProjectionKind kind = s.projection.kind;
     auto* card = new ProgressCard(QMargins(20, 20, 20, 20));
@@ -305,6 +357,7 @@ QWidget* projectionCard(const WeightSectionInput& in) {
     if (kind == ProjectionKind::toward && s.projection.date) {
         auto* date = homeWrapped(longDate(*s.projection.date, in.today.year()), ui::TextStyle::of(26, 800, progress_ink::strong()));
         date->setObjectName(QStringLiteral("projection-date"));
+        parts.projectionDate = date;
         card->column()->addWidget(date);
         card->column()->addSpacing(px(4));
         text = homeWrapped(sentence, ui::TextStyle::of(13.5, 400, progress_ink::secondary()));
@@ -312,6 +365,7 @@ QWidget* projectionCard(const WeightSectionInput& in) {
         text = homeWrapped(sentence, ui::TextStyle::of(15, 600, progress_ink::strong()));
     }
     text->setObjectName(QStringLiteral("projection-text"));
+    parts.projectionText = text;
     card->column()->addWidget(text);
     if (s.ratePerWeek && kind != ProjectionKind::noGoal) {
         card->column()->addSpacing(px(10));
@@ -355,11 +409,30 @@ QString weightAxisLabel(double value) {
     return QString::number(value, 'f', whole ? 0 : 1) + QStringLiteral(" kg");
 }
 
-QWidget* buildWeightSection(const WeightSectionInput& in) {
+namespace {
+
+// What decides which cards the section has: two inputs of the same shape
+// differ only in the figures the cards show.
+QByteArray weightShapeOf(const WeightSectionInput& in) {
     const WeightStats& s = in.stats;
-    auto* section = new QWidget();
-    section->setObjectName(QStringLiteral("weight-section"));
-    auto* column = new QVBoxLayout(section);
+    QByteArray out = QByteArray::number(int(in.layout));
+    if (!s.current) return out + "|empty";
+    out += '|' + QByteArray::number(std::min(s.count, 2));
+    for (bool present : {s.goal.has_value(), s.bmi.has_value(), s.first.has_value(), s.change.has_value(), s.avg7.has_value(),
+                         s.ratePerWeek.has_value(), s.projection.date.has_value()})
+        out += present ? '1' : '0';
+    out += '|' + QByteArray::number(int(s.projection.kind));
+    return out;
+}
+
+}  // namespace
+
+WeightSection::WeightSection(const WeightSectionInput& in, QWidget* parent)
+    : QWidget(parent), m_parts(std::make_unique<Parts>()), m_shape(weightShapeOf(in)) {
+    const WeightStats& s = in.stats;
+    Parts& parts = *m_parts;
+    setObjectName(QStringLiteral("weight-section"));
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(12));
     if (!s.current) {
@@ -368,33 +441,33 @@ QWidget* buildWeightSection(const WeightSectionInput& in) {
                                            weightSectionText("Registra peso"), in.logWeight, in.layout != ProgressLayout::narrow);
         empty->setObjectName(QStringLiteral("weight-empty"));
         column->addWidget(weightEntered(1, empty));
-        return section;
+        return;
     }
     const bool tiles = s.count >= 2;
     switch (in.layout) {
     case ProgressLayout::narrow: {
-        column->addWidget(weightEntered(1, weightHero(in)));
-        QWidget* chart = weightChartCard(in, true);
+        column->addWidget(weightEntered(1, weightHero(in, parts)));
+        QWidget* chart = weightChartCard(in, parts, true);
         chart->setFixedHeight(px(s.count < 2 ? 230 : 260));
         column->addWidget(weightEntered(2, chart));
-        if (tiles) column->addWidget(weightEntered(3, weightTiles(in, 2)));
-        column->addWidget(weightEntered(4, projectionCard(in)));
+        if (tiles) column->addWidget(weightEntered(3, weightTiles(in, parts, 2)));
+        column->addWidget(weightEntered(4, projectionCard(in, parts)));
         break;
     }
     case ProgressLayout::medium: {
         QHBoxLayout* row = weightRow(12);
-        row->addWidget(weightEntered(1, weightHero(in)), 1);
-        row->addWidget(weightEntered(1, projectionCard(in)), 1);
+        row->addWidget(weightEntered(1, weightHero(in, parts)), 1);
+        row->addWidget(weightEntered(1, projectionCard(in, parts)), 1);
         column->addLayout(row);
-        QWidget* chart = weightChartCard(in, false);
+        QWidget* chart = weightChartCard(in, parts, false);
         chart->setFixedHeight(px(340));
         column->addWidget(weightEntered(2, chart));
-        if (tiles) column->addWidget(weightEntered(3, weightTiles(in, 4)));
+        if (tiles) column->addWidget(weightEntered(3, weightTiles(in, parts, 4)));
         break;
     }
     case ProgressLayout::wide: {
         QHBoxLayout* row = weightRow(16);
-        QWidget* chart = weightChartCard(in, false);
+        QWidget* chart = weightChartCard(in, parts, false);
         chart->setMinimumHeight(px(400));
         row->addWidget(weightEntered(1, chart), 1);
         auto* side = new QWidget();
@@ -403,13 +476,42 @@ QWidget* buildWeightSection(const WeightSectionInput& in) {
         auto* stack = new QVBoxLayout(side);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(px(12));
-        stack->addWidget(weightEntered(2, weightHero(in)));
-        if (tiles) stack->addWidget(weightEntered(3, weightTiles(in, 2)));
-        stack->addWidget(weightEntered(4, projectionCard(in)), 1);
+        stack->addWidget(weightEntered(2, weightHero(in, parts)));
+        if (tiles) stack->addWidget(weightEntered(3, weightTiles(in, parts, 2)));
+        stack->addWidget(weightEntered(4, projectionCard(in, parts)), 1);
         row->addWidget(side);
         column->addLayout(row);
         break;
     }
     }
-    return section;
 }
+
+WeightSection::~WeightSection() = default;
+
+bool WeightSection::refresh(const WeightSectionInput& in) {
+    if (weightShapeOf(in) != m_shape) return false;
+    const WeightStats& s = in.stats;
+    Parts& parts = *m_parts;
+    if (!s.current) return true;
+    const struct {
+        const char* name;
+        std::optional<double> value;
+    } figures[] = {{"weight-current", s.current}, {"stat-first", s.first}, {"stat-change", s.change},
+                   {"stat-avg7", s.avg7},         {"stat-rate", s.ratePerWeek}, {"stat-bmi", s.bmi}};
+    for (const auto& f : figures)
+        if (ProgressCount* count = parts.counts.value(QLatin1String(f.name)); count && f.value) count->setValue(*f.value);
+    weightSetText(parts.caption, weightCaption(in));
+    if (s.goal) {
+        weightSetText(parts.percent, weightGoalPercent(s));
+        if (parts.ring) parts.ring->setValue(s.goalProgress.value_or(0));
+        weightSetText(parts.goalValue, weightGoalValue(s));
+        if (s.current) weightSetText(parts.distance, goalDistanceText(*s.current, *s.goal));
+    }
+    if (s.bmi) weightSetText(parts.bmiBand, bmiBand(*s.bmi));
+    if (parts.chart) parts.chart->setParams(weightChartParams(in));
+    if (parts.projectionDate && s.projection.date) weightSetText(parts.projectionDate, longDate(*s.projection.date, in.today.year()));
+    weightSetText(parts.projectionText, projectionSentence(s.projection, s.goal, in.today.year()));
+    return true;
+}
+
+QWidget* buildWeightSection(const WeightSectionInput& in) { return new WeightSection(in); }
