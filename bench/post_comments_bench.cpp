@@ -1,7 +1,8 @@
 // A post's comments at size: 2,000 comments in 300 threads put one level
 // deep (every thread expanded, and all collapsed), and the comment rows of
 // the post page for 20 comments with 40 replies shown, built, laid out in
-// the 600 px column and painted once (the budget: one frame).
+// the 600 px column and painted once (the budget: one frame), with and
+// without a colour emoji in every comment.
 
 #include "core/provider_container.h"
 #include "models/post_comments.h"
@@ -16,14 +17,16 @@
 namespace {
 
 // `threads` top-level comments, then the replies spread over them in turn.
-QList<QJsonObject> benchComments(int total, int threads) {
+QList<QJsonObject> benchComments(int total, int threads, bool emoji = true) {
     QList<QJsonObject> out;
     out.reserve(total);
     for (int i = 0; i < total; ++i) {
         QJsonObject c{{"id", double(1000 + i)},
                       {"author_id", QStringLiteral("u-%1").arg(i % 60)},
                       {"author_username", QStringLiteral("atleta.%1").arg(i % 60)},
-                      {"content", QStringLiteral("Grande sessione! Prossima volta anche io @coach_%1 💪").arg(i % 7)},
+                      {"content", QStringLiteral("Grande sessione! Prossima volta anche io @coach_%1%2")
+                                      .arg(i % 7)
+                                      .arg(emoji ? QStringLiteral(" 💪") : QString())},
                       {"created_at", "2026-01-01T08:00:00Z"},
                       {"like_count", i % 9},
                       {"is_liked_by_me", i % 5 == 0}};
@@ -45,7 +48,7 @@ BENCHMARK(BM_ThreadTwoThousandComments)->Arg(0)->Arg(1)->Unit(benchmark::kMicros
 void BM_PostPageCommentRows(benchmark::State& state) {
     core::ProviderContainer container;
     // 20 threads, two replies each, all expanded: 60 rows.
-    const QList<QJsonObject> list = benchComments(60, 20);
+    const QList<QJsonObject> list = benchComments(60, 20, state.range(0) != 0);
     QSet<qint64> expanded;
     for (int i = 0; i < 20; ++i) expanded.insert(1000 + i);
     const QList<comments::ThreadedEntry> entries = comments::threadComments(list, expanded);
@@ -65,7 +68,8 @@ void BM_PostPageCommentRows(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.bits());
     }
 }
-BENCHMARK(BM_PostPageCommentRows)->Unit(benchmark::kMillisecond);
+// Arg 0: text only; 1: a colour emoji in every comment.
+BENCHMARK(BM_PostPageCommentRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
