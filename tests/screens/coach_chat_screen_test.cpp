@@ -31,6 +31,7 @@
 #include "widgets/coach_action_card.h"
 #include "widgets/coach_action_previews.h"
 #include "widgets/coach_bubbles.h"
+#include "widgets/client_full_details_sheet.h"
 #include "widgets/coach_text_view.h"
 #include "widgets/file_pickers.h"
 #include "widgets/home/home_veyla_panel.h"
@@ -591,6 +592,12 @@ TEST_F(CoachChatScreenTest, AClientRecordOpensFromTheChatAndTheCardStaysUsable) 
     // The chat makes way and the record sheet opens on the window.
     ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("clientFullDetailsSheet")) != nullptr; }));
     EXPECT_EQ(openSidePanelHost(), nullptr);
+    // The real record of the client the action names, loaded from the backend.
+    auto* record = qobject_cast<ClientFullDetailsSheet*>(visible<QWidget>(QStringLiteral("clientFullDetailsSheet")));
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(waitUntil([&] { return record->state() == ClientFullDetailsSheet::State::loaded; })) << record->errorText().toStdString();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/clients/") + record->clientId() + QStringLiteral("/full-details")), 1);
+    EXPECT_FALSE(record->reply()->value("identity").toObject().value("display_name").toString().isEmpty());
     EXPECT_EQ(coach().state().messages.at(1).stateAt(0), coach_state::pending);
 }
 

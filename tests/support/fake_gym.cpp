@@ -8,6 +8,7 @@
 #include "support/fake_chat.h"
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_client_data.h"
+#include "support/fake_client_record.h"
 #include "support/fake_coach.h"
 #include "support/fake_community_data.h"
 #include "support/fake_courses_calendar.h"
@@ -105,6 +106,14 @@ bool FakeGym::hasRoute(const QString& method, const QString& pattern) const {
     for (const Route& r : m_routes)
         if (r.method == m && r.segments == segments) return true;
     return false;
+}
+
+FakeGym::RouteHandler FakeGym::routeHandler(const QString& method, const QString& pattern) const {
+    const QString m = method.toUpper();
+    const QStringList segments = pattern.split(QLatin1Char('/'));
+    for (const Route& r : m_routes)
+        if (r.method == m && r.segments == segments) return r.handler;
+    return {};
 }
 
 std::optional<Reply> FakeGym::handle(const RecordedRequest& request) {
@@ -710,6 +719,7 @@ void FakeGym::loadDemoData() {
     addPlanToolsDemoRoutes(*this);
     m_workoutCompletions = addWorkoutSessionRoutes(*this);
     addGateAccessRoutes(*this);
+    addClientRecordDemoRoutes(*this);
     m_coach->loadDemoData();
 }
 

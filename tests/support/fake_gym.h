@@ -106,6 +106,9 @@ public:
                GymAccess access = GymAccess::signedIn);
     // Whether a route for exactly this method and pattern is registered.
     bool hasRoute(const QString& method, const QString& pattern) const;
+    // The handler registered for exactly this method and pattern (a route
+    // that adds to one registered before calls it for what it does not know).
+    RouteHandler routeHandler(const QString& method, const QString& pattern) const;
 
     // Gyms and accounts.
     // Pointers and references stay valid for the life of the gym.

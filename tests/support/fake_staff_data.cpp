@@ -871,6 +871,26 @@ void addStaffRoleRoutes(FakeGym& gym) {
 
 }  // namespace desk_demo
 
+QList<DeskDemoMember> deskDemoMembers(const QString& gymId) {
+    using namespace desk_demo;
+    QList<DeskDemoMember> out;
+    for (const MemberSeed& m : gymId == QLatin1String("g2") ? torinoMembers() : milanoMembers()) {
+        DeskDemoMember d;
+        d.id = QString::fromLatin1(m.id);
+        d.firstName = u8(m.first);
+        d.lastName = u8(m.last);
+        d.username = usernameOf(m);
+        d.subscription = m.subscription ? QString::fromLatin1(m.subscription) : QString();
+        d.plan = u8(m.plan);
+        d.planEndsInDays = m.planEndsInDays;
+        d.certificate = QString::fromLatin1(m.certificate);
+        d.certificateExpiresInDays = m.certificateExpiresInDays;
+        d.waiverSigned = m.waiverSigned;
+        out.append(d);
+    }
+    return out;
+}
+
 void addDeskAndPracticeDemoRoutes(FakeGym& gym) {
     using namespace desk_demo;
     const auto desks = std::make_shared<Desks>();

@@ -8,9 +8,28 @@
 // decisions, transfers, invites, shift requests and the nutritionist's plans
 // change as the desk acts on them.
 
+#include <QList>
+#include <QString>
+
 namespace fake {
 
 class FakeGym;
+
+// One member of a demo gym's desk, as the desk's lists show it.
+struct DeskDemoMember {
+    QString id;
+    QString firstName;
+    QString lastName;
+    QString username;
+    QString subscription;  // "" without a subscription
+    QString plan;
+    int planEndsInDays = 0;
+    QString certificate;  // "valid", "expiring", "expired", "pending", "missing"
+    int certificateExpiresInDays = 0;
+    bool waiverSigned = false;
+};
+// The members of the desk of a demo gym ("g2" Torino, any other Milano).
+QList<DeskDemoMember> deskDemoMembers(const QString& gymId);
 
 // Registers the desk's ("/api/staff/…", "/api/kiosk/…", "/api/terminal/…",
 // "/api/owner/staff-roles") and the nutritionist's routes on gym.

@@ -38,6 +38,13 @@ QString dayText(const QDate& d) { return d.toString(Qt::ISODate); }
 
 }  // namespace clients_detail
 
+QList<DemoClientPerson> demoClientPeople() {
+    QList<DemoClientPerson> out;
+    for (const clients_detail::Person& p : clients_detail::people())
+        out.append({QString::fromLatin1(p.id), QString::fromUtf8(p.first), QString::fromUtf8(p.last), p.sex});
+    return out;
+}
+
 QList<QJsonObject> demoClients(const DemoLibrary& library, const QDate& today) {
     namespace d = clients_detail;
     DemoRng rng(1702);

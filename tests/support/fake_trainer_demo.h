@@ -43,6 +43,15 @@ struct DemoLibrary {
 };
 DemoLibrary demoLibrary(const QList<QJsonObject>& catalogue);
 
+// The people behind the trainer's clients: id, first and last name, 'f' or 'm'.
+struct DemoClientPerson {
+    QString id;
+    QString firstName;
+    QString lastName;
+    char sex = 'f';
+};
+QList<DemoClientPerson> demoClientPeople();
+
 // The trainer's clients, each a client row of the home bundle; the split
 // names come from the library.
 QList<QJsonObject> demoClients(const DemoLibrary& library, const QDate& today);

@@ -92,6 +92,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCoach(),
         englishRowsCommunity(),
         englishRowsCommunityPosts(),
+        englishRowsClientRecord(),
     };
 }
 

@@ -1401,6 +1401,7 @@ QCoro::Task<void> CoachChatScreen::handleNavigate(int messageIndex, int actionIn
     // The chat makes way (the side panel closes, the page is left), then the record opens on the main window.
     QWidget* window = this->window();
     QPointer<QWidget> host(window);
+    core::ProviderContainer* container = &m_container;  // the page may be gone once the chat made way
     if (SidePanelHostScope::maybeOf(this)) {
         if (std::optional<QCoro::Task<void>> closing = closeSidePanelHost()) co_await std::move(*closing);
     } else {
@@ -1408,7 +1409,7 @@ QCoro::Task<void> CoachChatScreen::handleNavigate(int messageIndex, int actionIn
     }
     if (!host) co_return;
     QWidget* context = rootNavigator() ? static_cast<QWidget*>(rootNavigator()) : host.data();
-    co_await showClientFullDetailsSheet(context, clientId);
+    co_await showClientFullDetailsSheet(context, *container, clientId);
 }
 
 // --- registration ------------------------------------------------------------------

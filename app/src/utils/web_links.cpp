@@ -17,4 +17,12 @@ bool isSafeWebLink(const QUrl& url) {
     return scheme == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
+bool isMessagingLink(const QUrl& url) {
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return !url.host().isEmpty();
+    if (scheme == QLatin1String("sms")) return !url.path().trimmed().isEmpty() || url.hasQuery();
+    return false;
+}
+
 }  // namespace web_links

@@ -12,5 +12,8 @@ namespace web_links {
 bool isLoopbackHost(const QString& host);
 // https with a host, or http on the loopback host.
 bool isSafeWebLink(const QUrl& url);
+// A link that opens a messaging application with a prepared text: https
+// with a host (WhatsApp's web links), or "sms:" with a number or a body.
+bool isMessagingLink(const QUrl& url);
 
 }  // namespace web_links

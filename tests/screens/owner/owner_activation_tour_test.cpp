@@ -15,8 +15,11 @@
 #include "screens/owner/owner_dashboard_screen.h"
 #include "screens/owner/owner_onboarding.h"
 #include "screens/pro/pro_shell_frame.h"
+#include "support/animation_time.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/size_tween_box.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 
@@ -184,6 +187,53 @@ TEST_F(OwnerGuidesTest, TheChecklistCardItsRowsAndItsStepsPlaces) {
     serveChecklist({{"fiscal", true}, {"import_clients", true}});
     testsupport::run(dash()->_loadAll(true));
     EXPECT_FALSE(card());
+}
+
+// Collapsing and opening the checklist moves: its chevron turns half a turn
+// and its steps close or open from the top over 220 ms, easing out.
+TEST_F(OwnerGuidesTest, TheChecklistTurnsItsChevronAndFoldsItsStepsAway) {
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    serveChecklist({{"fiscal", true}, {"import_clients", false}, {"community_banner", false}});
+    startApp();
+    ASSERT_TRUE(landed());
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    auto chevronTurn = [&] { return shown<QWidget>(QStringLiteral("onboardingChevron"))->property("turn").toDouble(); };
+    auto box = [&] { return card()->findChild<SizeTweenBox*>(QStringLiteral("onboardingStepsBox")); };
+    EXPECT_DOUBLE_EQ(chevronTurn(), 0.5) << "open: the chevron points up";
+    const int full = box()->height();
+    ASSERT_GT(full, 0);
+
+    tap(shown<QWidget>(QStringLiteral("onboardingTitle")));
+    ASSERT_TRUE(dash()->checklistCollapsed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return card() && box() && box()->isMoving(); }));
+    EXPECT_NEAR(chevronTurn(), 0.5, 1e-9) << "the turn starts where it was";
+    EXPECT_EQ(rows().size(), 3) << "the steps stay in view while the box closes";
+    ASSERT_TRUE(time.advance(110));
+    EXPECT_GT(chevronTurn(), 0.0);
+    EXPECT_LT(chevronTurn(), 0.25) << "easing out: more than half the turn at half the time";
+    EXPECT_GT(box()->shownHeight(), 0);
+    EXPECT_LT(box()->shownHeight(), full / 2);
+    ASSERT_TRUE(time.advance(120));
+    EXPECT_DOUBLE_EQ(chevronTurn(), 0.0) << "collapsed: down";
+    EXPECT_EQ(box()->shownHeight(), 0);
+    EXPECT_TRUE(rows().isEmpty());
+
+    // Open again: the steps grow from nothing, anchored at the top.
+    tap(shown<QWidget>(QStringLiteral("onboardingTitle")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return card() && box() && box()->isMoving(); }));
+    EXPECT_EQ(box()->shownHeight(), 0);
+    EXPECT_EQ(box()->content()->y(), 0) << "the steps are laid out at their height from the top";
+    ASSERT_TRUE(time.advance(230));
+    EXPECT_DOUBLE_EQ(chevronTurn(), 0.5);
+    EXPECT_FALSE(box()->isMoving());
+    EXPECT_EQ(rows().size(), 3);
+
+    // A rebuild for another reason (a reload) does not move it again.
+    testsupport::run(dash()->_loadAll(true));
+    ASSERT_TRUE(box());
+    EXPECT_FALSE(box()->isMoving());
+    AppAnim::setEnabled(false);
 }
 
 TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheChecklist) {

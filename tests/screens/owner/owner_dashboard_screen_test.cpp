@@ -7,6 +7,7 @@
 #include "screens/owner/owner_dashboard_screen.h"
 
 #include "core/provider_container.h"
+#include "icons/app_glyph.h"
 #include "models/user.h"
 #include "providers/gym_providers.h"
 #include "providers/session_providers.h"
@@ -16,7 +17,9 @@
 #include "screens/owner/owner_revenue_views.h"
 #include "screens/owner/revenue_trend_chart.h"
 #include "services/api_client.h"
+#include "support/animation_time.h"
 #include "support/fake_hosted_db.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_card.h"
 #include "widgets/app_button.h"
 #include "widgets/tinted_box.h"
@@ -25,6 +28,8 @@
 #include <QJsonArray>
 #include <QPainter>
 #include <QScrollArea>
+
+#include <memory>
 
 namespace owner_dashboard_screen_test {
 
@@ -135,6 +140,69 @@ TEST(RevenueTrendChart, ItsGeometryAndPaintFollowTheHistory) {
         EXPECT_EQ(chart.tooltipText(0), QStringLiteral("Gen  ") + revenue_text::wholeEuros(p.totals[0]));
         EXPECT_FALSE(chart.monthAt(QPointF(chart.pointAt(0).x() + 60, 10)).has_value() && p.totals.size() == 1);
     }
+}
+
+// New figures move the line from where it was drawn: each month still there
+// slides linearly over 150 ms, a month that was not there stands at once,
+// the same figures (or motion off) move nothing.
+TEST(RevenueTrendChart, NewFiguresMoveTheLineFromTheOldOnes) {
+    auto months = [](int first, QList<qint64> totals) {
+        QList<RevenueMonth> out;
+        for (int i = 0; i < totals.size(); ++i) {
+            RevenueMonth m;
+            m.month = m.yearMonth = QStringLiteral("2025-%1").arg(first + i, 2, 10, QLatin1Char('0'));
+            m.totalCents = totals[i];
+            out << m;
+        }
+        return out;
+    };
+    testsupport::AnimationTime time;
+    // Before: March 10,000 and April 20,000 (top 24,000). After: a month on,
+    // April 30,000 and May 6,000 (top 36,000).
+    const QList<RevenueMonth> before = months(3, {10000, 20000});
+    RevenueTrendChart chart(months(4, {30000, 6000}));
+    chart.animateFrom(before);
+    const double aprilWas = 20000.0 / 24000, aprilIs = 30000.0 / 36000, may = 6000.0 / 36000;
+    EXPECT_NEAR(chart.shownFraction(0), aprilWas, 1e-9) << "April starts where it was drawn";
+    EXPECT_NEAR(chart.shownFraction(1), may, 1e-9) << "May was not there: at its place at once";
+    ASSERT_TRUE(time.advance(75));
+    EXPECT_NEAR(chart.shownFraction(0), (aprilWas + aprilIs) / 2, 0.02) << "linear: half way at half time";
+    ASSERT_TRUE(time.advance(100));
+    EXPECT_NEAR(chart.shownFraction(0), aprilIs, 1e-9);
+    EXPECT_DOUBLE_EQ(chart.pointAt(0).y(), chart.plotRect().bottom() - chart.plotRect().height() * aprilIs);
+
+    RevenueTrendChart same(before);
+    same.animateFrom(before);
+    EXPECT_NEAR(same.shownFraction(1), 20000.0 / 24000, 1e-9) << "the same figures: nothing moves";
+    AppAnim::setEnabled(false);
+    RevenueTrendChart still(months(4, {30000, 6000}));
+    still.animateFrom(before);
+    AppAnim::setEnabled(true);
+    EXPECT_NEAR(still.shownFraction(0), aprilIs, 1e-9) << "motion off: the new figures at once";
+}
+
+// A zone header's chevron points down when open and a quarter turn back when
+// collapsed; built just after a toggle it turns there over 220 ms.
+TEST(OwnerZoneHeader, TheChevronTurnsFromTheOtherStateAfterAToggle) {
+    testsupport::AnimationTime time;
+    auto turnOf = [](QWidget* header) {
+        return header->findChild<QWidget*>(QStringLiteral("ownerZoneChevron"))->property("turn").toDouble();
+    };
+    const auto toggle = [] {};
+    std::unique_ptr<QWidget> still(_buildZoneHeader(Qt::blue, AppIcons::users, QStringLiteral("s"), QStringLiteral("Team"), true, toggle));
+    EXPECT_DOUBLE_EQ(turnOf(still.get()), -0.25);
+    std::unique_ptr<QWidget> closing(
+        _buildZoneHeader(Qt::blue, AppIcons::users, QStringLiteral("s"), QStringLiteral("Team"), true, toggle, nullptr, true));
+    std::unique_ptr<QWidget> opening(
+        _buildZoneHeader(Qt::blue, AppIcons::users, QStringLiteral("s"), QStringLiteral("Team"), false, toggle, nullptr, true));
+    EXPECT_DOUBLE_EQ(turnOf(closing.get()), 0.0);
+    EXPECT_DOUBLE_EQ(turnOf(opening.get()), -0.25);
+    ASSERT_TRUE(time.advance(110));
+    EXPECT_LT(turnOf(closing.get()), -0.125) << "ease-out: past half way at half time";
+    EXPECT_GT(turnOf(opening.get()), -0.125);
+    ASSERT_TRUE(time.advance(120));
+    EXPECT_DOUBLE_EQ(turnOf(closing.get()), -0.25);
+    EXPECT_DOUBLE_EQ(turnOf(opening.get()), 0.0);
 }
 
 TEST(MonthlyRevenueList, NewestFirstWithChangesBarsAndChips) {

@@ -9,6 +9,7 @@
 #include "core/wall_clock.h"
 #include "screens/trainer/library_forms_fixture.h"
 #include "widgets/app_anim.h"
+#include "widgets/client_full_details_sheet.h"
 #include "widgets/elided_label.h"
 #include "widgets/library_favourites.h"
 #include "widgets/overlay_host.h"
@@ -189,8 +190,16 @@ TEST_F(CompactClientRowTest, TheCardOpensTheClientsRecordAndNamesAtRiskClients) 
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("clientStatusBadge")));
     EXPECT_EQ(shown<QLabel>(QStringLiteral("clientStatusBadge"))->text(), QStringLiteral("A Rischio"));
     press(QStringLiteral("clientCardProfile"));
-    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("clientFullDetailsSheet")));
-    EXPECT_EQ(shown<QWidget>(QStringLiteral("clientFullDetailsSheet"))->property("clientId").toString(), riskId);
+    ASSERT_TRUE(waitShown<ClientFullDetailsSheet>(QStringLiteral("clientFullDetailsSheet")));
+    auto* record = shown<ClientFullDetailsSheet>(QStringLiteral("clientFullDetailsSheet"));
+    EXPECT_EQ(record->clientId(), riskId);
+    // The whole record, as a trainer may see it: notes and packs, no desk tools.
+    ASSERT_TRUE(waitUntil([&] { return record->state() == ClientFullDetailsSheet::State::loaded; })) << record->errorText().toStdString();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/clients/") + riskId + QStringLiteral("/full-details")), 1);
+    EXPECT_TRUE(record->shownSections().contains(client_record::Section::notes));
+    EXPECT_TRUE(record->shownSections().contains(client_record::Section::ptPacks));
+    EXPECT_FALSE(record->shownSections().contains(client_record::Section::credentials));
+    EXPECT_FALSE(record->shownSections().contains(client_record::Section::dangerZone));
 }
 
 TEST_F(CompactClientRowTest, TheCardFadesInWhileItRisesIntoItsPlace) {

@@ -187,7 +187,8 @@ TEST_F(ChatAddonsTest, TheHeaderOpensTheGroupsInformationOrTheContactCard) {
     sheet.reset();
     testsupport::start(sara->showChatOptions(), sheet);
     ASSERT_TRUE(waitShown<ContactInfoSheet>(QStringLiteral("contactInfoSheet")));
-    EXPECT_NE(shown<QWidget>(QStringLiteral("contactMute")), nullptr) << "a conversation to mute";
+    // The card is built again when the profile comes; its parts show on the loop's next turn.
+    EXPECT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("contactMute")) != nullptr; })) << "a conversation to mute";
     OverlayRoute::pop(shown<ContactInfoSheet>(QStringLiteral("contactInfoSheet")));
     ASSERT_TRUE(waitUntil([&] { return sheet.done; }));
 }

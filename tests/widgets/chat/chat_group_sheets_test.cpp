@@ -72,7 +72,11 @@ protected:
             if (b->isVisible() && b->label() == label) return b;
         return nullptr;
     }
-    chat_sheet::PillButton* pill(const QString& name) const { return shown<chat_sheet::PillButton>(name); }
+    // A card rebuilt after an answer shows its new pills on the loop's next turn.
+    chat_sheet::PillButton* pill(const QString& name) const {
+        waitUntil([&] { return shown<chat_sheet::PillButton>(name) != nullptr; });
+        return shown<chat_sheet::PillButton>(name);
+    }
     void tap(QWidget* w) {
         ASSERT_NE(w, nullptr);
         if (auto* k = qobject_cast<KitPressable*>(w))
@@ -351,7 +355,7 @@ TEST_F(GroupSheetsTest, AMemberSeesNoAdministratorControlsAndLeaves) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->amAdmin());
     EXPECT_EQ(shown<QWidget>(QStringLiteral("groupInfoRenameIcon")), nullptr);
-    EXPECT_EQ(pill(QStringLiteral("groupInfoAdd")), nullptr);
+    EXPECT_EQ(shown<chat_sheet::PillButton>(QStringLiteral("groupInfoAdd")), nullptr);
     // Taps on the name and the photo do nothing.
     tap(shown<QWidget>(QStringLiteral("groupInfoNameRow")));
     tap(shown<QWidget>(QStringLiteral("groupInfoPhoto")));

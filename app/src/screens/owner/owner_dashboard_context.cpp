@@ -27,15 +27,29 @@ std::function<void(OwnerDashboardContext&)>& ownerPlanTemplates() {
     return action;
 }
 
-// The header's chevron: points down when open, a quarter turn back when collapsed.
+// The header's chevron: points down when open, a quarter turn back when
+// collapsed; after a toggle it turns there from the other position.
 class ZoneHeaderChevron : public QWidget {
 public:
-    ZoneHeaderChevron(const QColor& color, bool collapsed, QWidget* parent = nullptr)
+    ZoneHeaderChevron(const QColor& color, bool collapsed, bool turnFromOtherState, QWidget* parent = nullptr)
         : QWidget(parent), m_color(color), m_turn(collapsed ? -0.25 : 0) {
         setFixedSize(px(22), px(22));
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (turnFromOtherState) {
+            const double to = m_turn;
+            const double from = collapsed ? 0.0 : -0.25;
+            m_turn = from;
+            AppAnim::run(
+                this, 220,
+                [this, from, to](double t) {
+                    m_turn = AppAnim::lerp(from, to, t);
+                    setProperty("turn", m_turn);
+                    update();
+                },
+                QEasingCurve::OutCubic);
+        }
+        setProperty("turn", m_turn);
     }
-    double turn() const { return m_turn; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -116,7 +130,8 @@ ApiErrorParts _apiError(std::exception_ptr error) {
 }
 
 QWidget* _buildZoneHeader(const QColor& color, AppGlyph icon, const QString& subtitle, const QString& title,
-                          bool collapsed, std::function<void()> onToggle, QWidget* trailing) {
+                          bool collapsed, std::function<void()> onToggle, QWidget* trailing,
+                          bool turnFromOtherState) {
     const bool toggles = bool(onToggle);
     auto* row = new ZoneHeaderRow(std::move(onToggle));
     row->setObjectName(QStringLiteral("ownerZoneHeader"));
@@ -154,7 +169,7 @@ QWidget* _buildZoneHeader(const QColor& color, AppGlyph icon, const QString& sub
     layout->addLayout(texts, 1);
     if (trailing) layout->addWidget(trailing);
     if (toggles) {
-        auto* chevron = new ZoneHeaderChevron(color, collapsed);
+        auto* chevron = new ZoneHeaderChevron(color, collapsed, turnFromOtherState);
         chevron->setObjectName(QStringLiteral("ownerZoneChevron"));
         layout->addWidget(chevron);
     }

@@ -37,6 +37,9 @@ enum class OwnerZone { pendingBanner, team, products, automation };
 // the zone puts on its header and its create button.
 struct OwnerZoneState {
     bool collapsed = false;
+    // Toggled since the zone was last built: its next header turns the
+    // chevron from the other state (the zone clears it when it builds).
+    bool toggled = false;
     std::optional<int> coachStep;
     QString headerKey;
     QString newKey;
@@ -80,9 +83,12 @@ ApiErrorParts _apiError(std::exception_ptr error);
 
 // The header row of a zone: a 4 × 32 bar and a 32 × 32 tile in the zone's
 // colour, the title over the subtitle, the trailing view; with onToggle a
-// chevron that turns a quarter back while collapsed and makes the row tappable.
+// chevron that turns a quarter back while collapsed and makes the row tappable;
+// turnFromOtherState: the chevron turns there over 220 ms (ease-out cubic) from
+// the other state's position, as after a toggle.
 QWidget* _buildZoneHeader(const QColor& color, AppGlyph icon, const QString& subtitle, const QString& title,
-                          bool collapsed = false, std::function<void()> onToggle = {}, QWidget* trailing = nullptr);
+                          bool collapsed = false, std::function<void()> onToggle = {}, QWidget* trailing = nullptr,
+                          bool turnFromOtherState = false);
 
 using OwnerZoneFactory = std::function<QWidget*(OwnerDashboardContext&)>;
 void registerOwnerDashboardZone(OwnerZone zone, OwnerZoneFactory factory);

@@ -44,6 +44,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 namespace odk = owner_dashboard_keys;
@@ -316,6 +318,11 @@ bool OwnerDashboardScreen::applyBundleJson(const QJsonObject& json) {
 }
 
 void OwnerDashboardScreen::apply(const OwnerDashboardBundle& bundle) {
+    // The chart moves from the figures on screen to the new ones (a gym
+    // switch starts afresh).
+    const QString gym = _currentGymId().value_or(QString());
+    m_previousHistory = m_shownGymId == gym ? m_bundle.revenueHistory : QList<RevenueMonth>{};
+    m_shownGymId = gym;
     m_bundle = bundle;
     m_loading = false;
     ++m_applied;
@@ -439,6 +446,7 @@ void OwnerDashboardScreen::rebuild() {
     if (m_bundle.showsChecklist()) {
         OnboardingChecklistActions actions;
         actions.collapsed = m_checklistCollapsed;
+        actions.animateToggle = std::exchange(m_checklistToggled, false);
         actions.showContinueTour = m_container.read(onboardingTourProvider).firstIncompleteId().has_value();
         QPointer<OwnerDashboardScreen> self(this);
         actions.toggle = [self] {
@@ -465,7 +473,8 @@ void OwnerDashboardScreen::rebuild() {
 
     QPointer<OwnerDashboardScreen> self(this);
     QWidget* operations = buildOperationsZone(
-        *this, [self] { if (self) self->openCurrentMonth(); }, [self] { if (self) self->openRevenueHistory(); });
+        *this, [self] { if (self) self->openCurrentMonth(); }, [self] { if (self) self->openRevenueHistory(); },
+        std::exchange(m_previousHistory, {}));
     QWidget* team = buildOwnerDashboardZone(OwnerZone::team, *this);
     QWidget* products = buildOwnerDashboardZone(OwnerZone::products, *this);
     QWidget* automation = buildOwnerDashboardZone(OwnerZone::automation, *this);
@@ -564,6 +573,7 @@ QWidget* OwnerDashboardScreen::_buildGymSwitcher() {
 void OwnerDashboardScreen::setChecklistCollapsed(bool collapsed) {
     if (collapsed == m_checklistCollapsed) return;
     m_checklistCollapsed = collapsed;
+    m_checklistToggled = true;
     rebuild();
 }
 
@@ -590,6 +600,7 @@ OwnerZoneState& OwnerDashboardScreen::zoneState(OwnerZone zone) { return m_zones
 void OwnerDashboardScreen::toggleZone(OwnerZone zone) {
     OwnerZoneState& z = m_zones[int(zone)];
     z.collapsed = !z.collapsed;
+    z.toggled = true;
     const bool moveOn = z.coachStep == 0 && !z.collapsed;
     if (moveOn) z.coachStep = 1;
     rebuild();

@@ -136,6 +136,9 @@ private:
     quint64 m_newestApplied = 0;
     bool m_desktop = false;
     bool m_checklistCollapsed = false;
+    bool m_checklistToggled = false;  // the next build animates the change
+    QList<RevenueMonth> m_previousHistory;  // the months shown before the bundle just applied
+    QString m_shownGymId;
     std::array<OwnerZoneState, 4> m_zones;
     QVariantMap m_zoneData;
 

@@ -1,5 +1,7 @@
 #include "screens/owner/owner_onboarding.h"
 
+#include "widgets/size_tween_box.h"
+
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -9,6 +11,7 @@
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
+#include "widgets/size_tween_box.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 
@@ -92,21 +95,41 @@ private:
     double m_fraction;
 };
 
-// The header's chevron: down while collapsed, up while expanded.
+// The header's chevron: down while collapsed, up while expanded; a change of
+// state turns it half a turn over 220 ms, easing out.
 class ChecklistChevron : public QWidget {
 public:
-    ChecklistChevron(bool collapsed, std::function<void()> onTap) : m_collapsed(collapsed), m_onTap(std::move(onTap)) {
+    ChecklistChevron(bool collapsed, bool animate, std::function<void()> onTap)
+        : m_turn(collapsed ? 0.0 : 0.5), m_onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("onboardingChevron"));
         setFixedSize(px(28), px(28));
         setCursor(Qt::PointingHandCursor);
+        if (animate) {
+            const double from = collapsed ? 0.5 : 0.0;
+            const double to = m_turn;
+            m_turn = from;
+            setProperty("turn", m_turn);
+            AppAnim::run(
+                this, 220,
+                [this, from, to](double t) {
+                    m_turn = AppAnim::lerp(from, to, t);
+                    setProperty("turn", m_turn);
+                    update();
+                },
+                QEasingCurve::OutCubic);
+        }
+        setProperty("turn", m_turn);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        paintGlyph(p, QRectF(rect()).adjusted(pxF(4), pxF(4), -pxF(4), -pxF(4)),
-                   m_collapsed ? AppIcons::chevronDown : AppIcons::chevronUp, ClientColors::textSecondary());
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(m_turn * 360.0);
+        p.translate(-width() / 2.0, -height() / 2.0);
+        paintGlyph(p, QRectF(rect()).adjusted(pxF(4), pxF(4), -pxF(4), -pxF(4)), AppIcons::chevronDown,
+                   ClientColors::textSecondary());
     }
     void mouseReleaseEvent(QMouseEvent*) override {
         if (m_onTap) {
@@ -117,7 +140,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
 
 private:
-    bool m_collapsed;
+    double m_turn;  // 0: down, 0.5: up
     std::function<void()> m_onTap;
 };
 
@@ -216,7 +239,7 @@ QWidget* buildOnboardingChecklist(const OwnerDashboardBundle& bundle, const Onbo
         header->addWidget(onboardingChip(QStringLiteral("Continua tour"), AppColors::primary(),
                                          onboardingAlpha(AppColors::primary(), 0.12), QStringLiteral("onboardingContinueTour"),
                                          actions.continueTour));
-    header->addWidget(new ChecklistChevron(actions.collapsed, actions.toggle));
+    header->addWidget(new ChecklistChevron(actions.collapsed, actions.animateToggle, actions.toggle));
     column->addLayout(header);
 
     QLabel* count = ui::text(QStringLiteral("%1 di %2 completati").arg(bundle.completed).arg(bundle.total),
@@ -225,15 +248,25 @@ QWidget* buildOnboardingChecklist(const OwnerDashboardBundle& bundle, const Onbo
     column->addWidget(count);
     column->addWidget(new ChecklistProgress(bundle.total < 1 ? 0.0 : double(bundle.completed) / bundle.total));
 
-    if (!actions.collapsed) {
-        column->addSpacing(px(4));
-        for (const OnboardingStep& step : bundle.steps) column->addWidget(checklistStepRow(step, actions));
+    // The steps, in a box that opens or closes over 220 ms when the state
+    // just changed (closing keeps them in view until the box has shut).
+    if (!actions.collapsed || actions.animateToggle) {
+        auto* steps = new QWidget();
+        steps->setObjectName(QStringLiteral("onboardingSteps"));
+        auto* stepColumn = new QVBoxLayout(steps);
+        stepColumn->setContentsMargins(0, px(12), 0, 0);
+        ui::spacing(stepColumn, 8);
+        for (const OnboardingStep& step : bundle.steps) stepColumn->addWidget(checklistStepRow(step, actions));
         if (bundle.plans.isEmpty() && actions.createPlanTemplates) {
             auto* templates = new AppActionButton(QStringLiteral("Crea piani predefiniti"), actions.createPlanTemplates);
             templates->setIcon(AppIcons::add);
             templates->setObjectName(QStringLiteral("onboardingPlanTemplates"));
-            column->addWidget(templates);
+            stepColumn->addWidget(templates);
         }
+        auto* box = new SizeTweenBox(steps, actions.collapsed ? SizeTweenBox::Way::close : SizeTweenBox::Way::open,
+                                     actions.animateToggle ? 220 : 0);
+        box->setObjectName(QStringLiteral("onboardingStepsBox"));
+        column->addWidget(box);
     }
     return card;
 }

@@ -27,6 +27,9 @@ bool isKnownOnboardingIcon(const QString& name);
 
 struct OnboardingChecklistActions {
     bool collapsed = false;
+    // The card replaces one in the other state: its chevron turns and its
+    // steps open or close instead of jumping.
+    bool animateToggle = false;
     bool showContinueTour = false;
     std::function<void()> toggle;
     std::function<void()> continueTour;

@@ -535,7 +535,7 @@ QWidget* _buildMetricRow(const QString& label, const QString& value) {
 }
 
 QWidget* buildOperationsZone(OwnerDashboardContext& context, std::function<void()> openMonth,
-                             std::function<void()> openHistory) {
+                             std::function<void()> openHistory, const QList<RevenueMonth>& previousHistory) {
     const OwnerDashboardBundle& b = context.bundle();
     auto* zone = new QWidget();
     zone->setObjectName(QStringLiteral("ownerOperationsZone"));
@@ -563,7 +563,9 @@ QWidget* buildOperationsZone(OwnerDashboardContext& context, std::function<void(
     if (!b.revenueHistory.isEmpty()) {
         auto* trend = new QVBoxLayout();
         ui::spacing(trend, 6);
-        trend->addWidget(new RevenueTrendChart(b.revenueHistory));
+        auto* chart = new RevenueTrendChart(b.revenueHistory);
+        chart->animateFrom(previousHistory);
+        trend->addWidget(chart);
         auto* more = new QHBoxLayout();
         more->addStretch();
         more->addWidget(revenueLabel(QStringLiteral("Dettagli"), 12, 600, AppColors::primary()));

@@ -28,8 +28,10 @@ class QLabel;
 enum class PaymentsSource { online, cash };
 
 // The zone; the two actions open the sheets.
+// previousHistory: the months the zone showed before this build (its trend
+// chart moves from there to the new figures).
 QWidget* buildOperationsZone(OwnerDashboardContext& context, std::function<void()> openMonth,
-                             std::function<void()> openHistory);
+                             std::function<void()> openHistory, const QList<RevenueMonth>& previousHistory = {});
 // One label-and-value row of the month card.
 QWidget* _buildMetricRow(const QString& label, const QString& value);
 

@@ -4,14 +4,17 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
+#include "widgets/app_anim.h"
 #include "widgets/layout.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -92,9 +95,48 @@ QPointF RevenueTrendChart::pointAt(int index) const {
     const QRectF plot = plotRect();
     const int n = int(m_history.size());
     const double x = n <= 1 ? plot.left() : plot.left() + plot.width() * index / double(n - 1);
+    return QPointF(x, plot.bottom() - plot.height() * shownFraction(index));
+}
+
+double RevenueTrendChart::targetFraction(int index) const {
+    if (index < 0 || index >= m_history.size()) return 0.0;
     const double top = double(topValueCents(m_history));
-    const double v = index >= 0 && index < n ? double(m_history.at(index).totalCents) : 0.0;
-    return QPointF(x, plot.bottom() - plot.height() * std::clamp(v / top, 0.0, 1.0));
+    return std::clamp(double(m_history.at(index).totalCents) / top, 0.0, 1.0);
+}
+
+double RevenueTrendChart::shownFraction(int index) const {
+    const double to = targetFraction(index);
+    if (m_progress >= 1.0 || index < 0 || index >= m_fromFraction.size()) return to;
+    return AppAnim::lerp(m_fromFraction.at(index), to, m_progress);
+}
+
+void RevenueTrendChart::animateFrom(const QList<RevenueMonth>& previous) {
+    if (previous.isEmpty() || m_history.isEmpty()) return;
+    const double previousTop = double(topValueCents(previous));
+    QHash<QString, double> was;
+    for (const RevenueMonth& m : previous) {
+        const QString key = m.yearMonth.isEmpty() ? m.month : m.yearMonth;
+        if (!key.isEmpty()) was.insert(key, std::clamp(double(m.totalCents) / previousTop, 0.0, 1.0));
+    }
+    QList<double> from;
+    bool moves = false;
+    for (int i = 0; i < m_history.size(); ++i) {
+        const RevenueMonth& m = m_history.at(i);
+        const double to = targetFraction(i);
+        const double start = was.value(m.yearMonth.isEmpty() ? m.month : m.yearMonth, to);
+        moves = moves || std::abs(start - to) > 1e-9;
+        from << start;
+    }
+    if (!moves) return;
+    m_fromFraction = from;
+    m_progress = 0.0;
+    AppAnim::run(
+        this, 150,
+        [this](double t) {
+            m_progress = t;
+            update();
+        },
+        QEasingCurve::Linear);
 }
 
 std::optional<int> RevenueTrendChart::monthAt(const QPointF& position) const {

@@ -45,6 +45,12 @@ public:
     // The tooltip's text for a month: its label, two spaces and "€" + whole euros.
     QString tooltipText(int index) const;
     void setTouchedMonth(std::optional<int> index);
+    // The history this chart replaces: each month still present (by its
+    // month key) moves from where it was drawn to its new place over
+    // 150 ms, linearly; new months stand at their place at once.
+    void animateFrom(const QList<RevenueMonth>& previous);
+    // Where month i stands on the value axis at this moment (0 bottom, 1 top).
+    double shownFraction(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -55,6 +61,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    double targetFraction(int index) const;
+
     QList<RevenueMonth> m_history;
     std::optional<int> m_touched;
+    QList<double> m_fromFraction;  // per month, empty: no move
+    double m_progress = 1.0;
 };

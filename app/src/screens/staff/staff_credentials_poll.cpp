@@ -10,14 +10,14 @@
 #include "icons/app_glyph.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "utils/web_links.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/external_links.h"
 #include "widgets/layout.h"
+#include "widgets/secret_clipboard.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -26,7 +26,6 @@ namespace {
 
 const QColor kCredentialsWhatsAppGreen(0xFF25D366);
 const QColor kCredentialsSmsBlue(0xFF60A5FA);
-constexpr qint64 kCredentialsClipboardMs = 60000;
 
 // The data of a notification: a map, or a text holding one.
 std::optional<QJsonObject> credentialsDataOf(const QJsonValue& data) {
@@ -41,18 +40,6 @@ std::optional<QJsonObject> credentialsDataOf(const QJsonValue& data) {
 QString credentialsTextOf(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     return v.isString() ? v.toString() : QString();
-}
-
-// Puts the link on the clipboard and takes it off again a minute later
-// (such a link often carries the member's first password).
-void copyCredentialsLink(const QString& link) {
-    QClipboard* clipboard = QApplication::clipboard();
-    if (!clipboard) return;
-    clipboard->setText(link);
-    core::Clock::instance().singleShot(kCredentialsClipboardMs, qApp, [link] {
-        QClipboard* c = QApplication::clipboard();
-        if (c && c->text() == link) c->clear();
-    });
 }
 
 }  // namespace
@@ -79,13 +66,7 @@ std::optional<CredentialsLinkOffer> CredentialsLinkOffer::firstIn(const QJsonArr
     return std::nullopt;
 }
 
-bool isOpenableCredentialsLink(const QUrl& url) {
-    if (!url.isValid()) return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https")) return !url.host().isEmpty();
-    if (scheme == QLatin1String("sms")) return !url.path().trimmed().isEmpty() || url.hasQuery();
-    return false;
-}
+bool isOpenableCredentialsLink(const QUrl& url) { return web_links::isMessagingLink(url); }
 
 StaffCredentialsPoll::StaffCredentialsPoll(QWidget* view, core::ProviderContainer& container)
     : QObject(view), m_view(view), m_container(container) {
@@ -209,7 +190,7 @@ QCoro::Task<void> StaffCredentialsPoll::openLink(CredentialsLinkOffer found) {
         auto* copy = new AppActionButton(
             QStringLiteral("Copia link"),
             [route, link] {
-                copyCredentialsLink(link);
+                copySecretToClipboard(link);  // such a link often carries the member's first password
                 route.pop(true);
             },
             AppActionVariant::primary);

@@ -493,9 +493,8 @@ QCoro::Task<void> CompactClientRow::runCard() {
     else if (action == QLatin1String("workout")) co_await showWorkoutPicker();
     else if (action == QLatin1String("profile")) {
         const QString id = m_client.id;
-        const TrainerClient known = m_client;
         QWidget* context = window();
-        co_await showClientFullDetailsSheet(context, id, known);
+        co_await showClientFullDetailsSheet(context, m_container, id);
     }
 }
 
