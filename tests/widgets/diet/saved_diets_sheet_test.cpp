@@ -13,6 +13,7 @@
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "support/window_driver.h"
+#include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/diet/saved_diet_detail_sheet.h"
 #include "widgets/plan_cover_picker.h"
