@@ -16,6 +16,7 @@
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
 #include "services/post_view_tracker.h"
+#include "utils/reply_details.h"
 #include "utils/server_time.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
