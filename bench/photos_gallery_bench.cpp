@@ -2,6 +2,7 @@
 // (the photos grouped by month again and the tiles of every month laid out
 // at the new side), and the filter applied and grouped.
 
+#include "widgets/app_anim.h"
 #include "widgets/progress/photo_gallery_logic.h"
 #include "widgets/progress/photos_gallery_page.h"
 
@@ -25,7 +26,10 @@ QList<QJsonObject> photosGalleryBenchPhotos() {
     return out;
 }
 
+// Motion off: the change is laid out at the new side at once, the same work
+// as each frame of the tiles' growth when motion is on.
 void BM_ColumnChangeOf600Photos(benchmark::State& state) {
+    AppAnim::setEnabled(false);
     const QList<QJsonObject> photos = photosGalleryBenchPhotos();
     PhotoGridBody grid(groupPhotosByMonth(photos), [](const QString& v) { return v; }, {}, {});
     grid.resize(1408, grid.heightForWidth(1408));
@@ -39,6 +43,7 @@ void BM_ColumnChangeOf600Photos(benchmark::State& state) {
         grid.resize(1408, grid.heightForWidth(1408));
         benchmark::DoNotOptimize(grid.tileSide());
     }
+    AppAnim::setEnabled(true);
 }
 BENCHMARK(BM_ColumnChangeOf600Photos)->Unit(benchmark::kMillisecond);
 

@@ -111,7 +111,7 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
     const GymAccount& a = *call.account;
     const bool demo = isDemoClient(call);
     const QString gymId = a.gymIds.value(0);
-    const QJsonObject profile{{"name", a.fullName()},
+    QJsonObject profile{{"name", a.fullName()},
                               {"email", a.email},
                               {"streak", demo ? 12 : 0},
                               {"gems", demo ? quests.gems(a.userId) : 0},
@@ -131,6 +131,18 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
                               {"profile_picture", QJsonValue::Null},
                               {"onboarding_completed_at", "2026-01-12T18:20:00Z"},
                               {"gym_id", gymId}};
+    // What the client set up in the diet wizards.
+    const DietStore::Client& diet = diets.of(a);
+    profile.insert("calories_target", diet.plan.calories);
+    profile.insert("protein_target", diet.plan.protein);
+    profile.insert("carbs_target", diet.plan.carbs);
+    profile.insert("fat_target", diet.plan.fat);
+    if (a.username == QLatin1String("demo.nuovo"))
+        profile.insert("onboarding_completed_at", diet.onboardedAt ? QJsonValue(*diet.onboardedAt) : QJsonValue());
+    for (auto it = diet.answers.begin(); it != diet.answers.end(); ++it) {
+        if (it.key() == QLatin1String("weight") && profileWeightOf(progressStore, a)) continue;  // the weigh-ins lead
+        profile.insert(it.key(), it.value());
+    }
     const QJsonObject trainer{{"id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
                               {"name", "Marco Bianchi"},
                               {"profile_picture", QJsonValue::Null}};

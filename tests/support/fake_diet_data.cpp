@@ -261,6 +261,12 @@ DietStore::Client& DietStore::of(const GymAccount& account) {
     if (it != m_clients.end()) return *it;
     Client& client = m_clients[account.userId];
     if (account.username == kDemoClient) seedDemo(client);
+    if (account.username == QLatin1String("demo.nuovo")) {
+        client.plan.calories = 0;
+        client.plan.protein = 0;
+        client.plan.carbs = 0;
+        client.plan.fat = 0;
+    }
     return client;
 }
 
@@ -481,6 +487,58 @@ void addDietRoutes(FakeGym& gym) {
         const QString date = call.param("date");
         if (!QDate::fromString(date, Qt::ISODate).isValid()) return Reply::detail(422, QStringLiteral("Data non valida"));
         return Reply::json(store().dayLog(*call.account, date));
+    });
+
+    // The client's own targets and answers.
+    gym.route("POST", "/api/client/diet/self-assign", [store](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        for (const char* key : {"calories", "protein", "carbs", "fat"})
+            if (!body.value(key).isDouble() || body.value(key).toDouble() < 0)
+                return Reply::detail(422, QStringLiteral("calories, protein, carbs e fat sono obbligatori"));
+        const int calories = wholeOf(body.value("calories"));
+        if (calories < 500 || calories > 10000) return Reply::detail(422, QStringLiteral("Calorie fuori intervallo"));
+        DietWeekPlan& plan = store().of(*call.account).plan;
+        plan.calories = calories;
+        plan.protein = wholeOf(body.value("protein"));
+        plan.carbs = wholeOf(body.value("carbs"));
+        plan.fat = wholeOf(body.value("fat"));
+        return Reply::json(QJsonObject{{"status", "assigned"},
+                                       {"targets", QJsonObject{{"calories", plan.calories}, {"protein", plan.protein},
+                                                               {"carbs", plan.carbs}, {"fat", plan.fat}}}});
+    });
+    gym.route("POST", "/api/client/complete-onboarding", [store](const GymCall& call) {
+        const QJsonValue body = call.request.json();
+        if (!body.isObject()) return Reply::detail(422, QStringLiteral("Corpo non valido"));
+        DietStore::Client& c = store().of(*call.account);
+        const QJsonObject answers = body.toObject();
+        for (auto it = answers.begin(); it != answers.end(); ++it) c.answers.insert(it.key(), it.value());
+        if (!c.onboardedAt) c.onboardedAt = store().today() + QStringLiteral("T09:00:00Z");
+        return Reply::json(QJsonObject{{"status", "completed"}});
+    });
+    gym.route("PATCH", "/api/client/diet/settings", [store](const GymCall& call) {
+        const QString mode = call.request.jsonObject().value("plan_mode").toString();
+        if (mode != QLatin1String("fixed") && mode != QLatin1String("flexible"))
+            return Reply::detail(422, QStringLiteral("plan_mode non valido"));
+        store().of(*call.account).plan.mode = mode;
+        return Reply::json(QJsonObject{{"status", "updated"}, {"plan_mode", mode}});
+    });
+    gym.route("POST", "/api/client/diet/structure", [store](const GymCall& call) {
+        const QString structure = call.request.jsonObject().value("structure").toString();
+        if (structure != QLatin1String("single_day") && structure != QLatin1String("per_day"))
+            return Reply::detail(422, QStringLiteral("structure non valida"));
+        store().of(*call.account).plan.structure = structure;
+        return Reply::json(QJsonObject{{"status", "updated"}, {"diet_structure", structure}});
+    });
+    gym.route("POST", "/api/client/saved-diets/:id/refresh", [store](const GymCall& call) {
+        DietStore::Client& c = store().of(*call.account);
+        QJsonObject* s = savedById(c, call.param("id"));
+        if (!s) return Reply::detail(404, QStringLiteral("Piano non trovato"));
+        const QJsonValue cover = s->value("image_url");
+        const QJsonValue source = s->value("source_name");
+        *s = savedRecord(s->value("id").toString(), s->value("name").toString(),
+                         cover.isString() ? std::optional<QString>(cover.toString()) : std::nullopt,
+                         source.isString() ? std::optional<QString>(source.toString()) : std::nullopt, c.plan);
+        return Reply::json(listRecord(*s));
     });
 
     // Saved plans.

@@ -11,7 +11,8 @@
 // (never today or tomorrow), today half eaten (breakfast, the morning snack
 // and lunch), every earlier day of the week logged, and three saved plans in
 // two folders. Everything is dated around the gym's day (FakeGym::today()).
-// Other accounts start with no plan and nothing logged.
+// Other accounts start with no plan and nothing logged; "demo.nuovo" has no
+// daily targets and no onboarding either, so its diet tab offers the set-up.
 
 #include <QDate>
 #include <QHash>
@@ -59,6 +60,11 @@ public:
         QList<QJsonObject> saved;                // saved plans with their "snapshot"
         QList<QJsonObject> folders;              // {"id", "name", "diet_ids"}
         QList<QJsonObject> customMeals;          // {"id", "name", "description", the four amounts, "serving_grams"}
+        // The onboarding answers the client sent (the body keys of
+        // "/api/client/complete-onboarding", merged on every send) and when
+        // the first one arrived; the profile of the client bundle shows them.
+        QJsonObject answers;
+        std::optional<QString> onboardedAt;
     };
 
     explicit DietStore(FakeGym& gym);

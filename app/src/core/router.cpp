@@ -1,5 +1,7 @@
 #include "core/router.h"
 
+#include "core/close_hold.h"
+
 #include "core/log.h"
 
 #include <QStackedLayout>
@@ -245,6 +247,7 @@ PageRoute* Navigator::pushPage(QWidget* page, const QString& transition) {
 
 bool Navigator::pop(std::optional<QVariant> value) {
     if (m_entries.size() <= 1) return false;
+    if (!value && closeHeld(m_entries.back()->widget)) return false;
     std::unique_ptr<Entry> entry = std::move(m_entries.back());
     m_entries.pop_back();
     if (entry->route) entry->route->m_slot.complete(std::move(value));

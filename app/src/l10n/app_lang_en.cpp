@@ -89,6 +89,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCourseCalendar(),
         englishRowsDiet(),
         englishRowsMeals(),
+        englishRowsDietGoals(),
         englishRowsCoach(),
         englishRowsCommunity(),
         englishRowsCommunityPosts(),

@@ -87,6 +87,8 @@ std::span<const EnglishRow> englishRowsGymAccess();
 std::span<const EnglishRow> englishRowsDiet();
 // Meal logging and adding to the plan (app_lang_en_meals.cpp).
 std::span<const EnglishRow> englishRowsMeals();
+// The diet set-up wizards and the weekly plan builder (app_lang_en_diet_goals.cpp).
+std::span<const EnglishRow> englishRowsDietGoals();
 
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();

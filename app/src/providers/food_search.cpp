@@ -311,7 +311,10 @@ QCoro::Task<QList<OffFood>> customMealFoods(ClientService& service) {
     co_return QList<OffFood>();
 }
 
-QCoro::Task<QList<OffFood>> searchFoodsBackend(QString query, ClientService& service, int limit) {
+namespace {
+
+// The backend's foods, or none when the request or its reply failed.
+QCoro::Task<std::optional<QList<OffFood>>> searchFoodsBackendOutcome(QString query, ClientService& service, int limit) {
     const QString q = query.trimmed();
     if (q.isEmpty() || limit < 1) co_return QList<OffFood>();
     try {
@@ -325,21 +328,35 @@ QCoro::Task<QList<OffFood>> searchFoodsBackend(QString query, ClientService& ser
     } catch (...) {
         core::logLine(QStringLiteral("[Diet] Food search failed"));
     }
-    co_return QList<OffFood>();
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<QList<OffFood>> searchFoodsBackend(QString query, ClientService& service, int limit) {
+    const std::optional<QList<OffFood>> found = co_await searchFoodsBackendOutcome(query, service, limit);
+    co_return found.value_or(QList<OffFood>());
+}
+
+QCoro::Task<SearchOutcome> searchFoodsReporting(QString query, ClientService& service) {
+    SearchOutcome out;
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty()) co_return out;
+    const QList<OffFood> customs = co_await customMealFoods(service);
+    out.foods = localMatches(q, customs);
+    if (out.foods.size() >= kLimit) {
+        out.foods.resize(kLimit);
+        co_return out;
+    }
+    const std::optional<QList<OffFood>> remote = co_await searchFoodsBackendOutcome(q, service, kLimit - int(out.foods.size()));
+    if (remote) out.foods.append(*remote);
+    else out.backendFailed = true;
+    co_return out;
 }
 
 QCoro::Task<QList<OffFood>> searchFoods(QString query, ClientService& service) {
-    const QString q = query.trimmed().toLower();
-    if (q.isEmpty()) co_return QList<OffFood>();
-    const QList<OffFood> customs = co_await customMealFoods(service);
-    QList<OffFood> local = localMatches(q, customs);
-    if (local.size() >= kLimit) {
-        local.resize(kLimit);
-        co_return local;
-    }
-    const QList<OffFood> remote = co_await searchFoodsBackend(q, service, kLimit - int(local.size()));
-    local.append(remote);
-    co_return local;
+    const SearchOutcome outcome = co_await searchFoodsReporting(query, service);
+    co_return outcome.foods;
 }
 
 QCoro::Task<QList<QJsonObject>> searchFoodsWithStaples(QString query, ClientService& service) {

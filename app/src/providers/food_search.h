@@ -74,6 +74,13 @@ QList<OffFood> localMatches(const QString& normalisedQuery, const QList<OffFood>
 
 // The search: at most 20 foods unless the backend answers more than asked.
 QCoro::Task<QList<OffFood>> searchFoods(QString query, ClientService& service);
+// The same, telling whether the backend's part failed (its foods are then
+// missing; the local ones are there).
+struct SearchOutcome {
+    QList<OffFood> foods;
+    bool backendFailed = false;
+};
+QCoro::Task<SearchOutcome> searchFoodsReporting(QString query, ClientService& service);
 // The same foods as maps (toMap), in order.
 QCoro::Task<QList<QJsonObject>> searchFoodsWithStaples(QString query, ClientService& service);
 // The backend's foods, or an empty list (blank query, failure, malformed result).

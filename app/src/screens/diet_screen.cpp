@@ -17,6 +17,8 @@
 #include "providers/intent_providers.h"
 #include "providers/unread_counters.h"
 #include "screens/diet_desktop_view.h"
+#include "screens/diet_onboarding_wizard.h"
+#include "screens/diet_preferences_wizard.h"
 #include "screens/diet_mobile_day_view.h"
 #include "screens/page_registry.h"
 #include "services/client_service.h"
@@ -626,7 +628,7 @@ QCoro::Task<void> DietScreen::openDietOnboarding() {
         c->invalidate(weeklyMealPlanProvider);
         co_return;
     }
-    const bool saved = co_await presentDietWizard(this, *c, QString::fromLatin1(diet_surface::onboardingWizard));
+    const bool saved = co_await showDietBodyWizard(this, *c, std::nullopt);
     if (!*alive || !saved) co_return;
     c->invalidate(clientDataProvider);
     co_await openDietPreferences();
@@ -635,7 +637,7 @@ QCoro::Task<void> DietScreen::openDietOnboarding() {
 QCoro::Task<void> DietScreen::openDietPreferences() {
     const std::shared_ptr<bool> alive = m_alive;
     core::ProviderContainer* c = &m_container;
-    const bool saved = co_await presentDietWizard(this, *c, QString::fromLatin1(diet_surface::preferencesWizard));
+    const bool saved = co_await showDietPreferencesWizard(this, *c, std::nullopt);
     if (*alive && saved) c->invalidate(clientDataProvider);
 }
 

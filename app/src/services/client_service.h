@@ -116,7 +116,8 @@ public:
     QCoro::Task<QJsonObject> getWeeklyMealPlan();
     QCoro::Task<QJsonObject> addMealToPlan(int calories, int carbs, int dayOfWeek, int fat, const QString& mealName,
                                            const QString& mealType, int protein, int alternativeIndex = 0,
-                                           const std::optional<QString>& description = std::nullopt);
+                                           const std::optional<QString>& description = std::nullopt,
+                                           const std::optional<QString>& idempotencyKey = std::nullopt);
     QCoro::Task<QJsonObject> updateMealInPlan(qint64 planMealId, int calories, int carbs, const QString& description,
                                               int fat, const QString& mealName, int protein);
     QCoro::Task<QJsonObject> deleteMealFromPlan(qint64 planMealId);

@@ -38,17 +38,20 @@ QCoro::Task<QJsonObject> ClientService::getWeeklyMealPlan() {
 
 QCoro::Task<QJsonObject> ClientService::addMealToPlan(int calories, int carbs, int dayOfWeek, int fat,
                                                       const QString& mealName, const QString& mealType, int protein,
-                                                      int alternativeIndex, const std::optional<QString>& description) {
-    return cr::asObject(m_api.post(QStringLiteral("/api/client/weekly-meal-plan/add"),
-                               QJsonObject{{"day_of_week", dayOfWeek},
-                                           {"meal_type", mealType},
-                                           {"meal_name", mealName},
-                                           {"description", json::orNull(description)},
-                                           {"calories", calories},
-                                           {"protein", protein},
-                                           {"carbs", carbs},
-                                           {"fat", fat},
-                                           {"alternative_index", alternativeIndex}}));
+                                                      int alternativeIndex, const std::optional<QString>& description,
+                                                      const std::optional<QString>& idempotencyKey) {
+    QJsonObject body{{"day_of_week", dayOfWeek},
+                     {"meal_type", mealType},
+                     {"meal_name", mealName},
+                     {"description", json::orNull(description)},
+                     {"calories", calories},
+                     {"protein", protein},
+                     {"carbs", carbs},
+                     {"fat", fat},
+                     {"alternative_index", alternativeIndex}};
+    // A resent add with the same key takes effect once.
+    if (idempotencyKey) body.insert(QStringLiteral("idempotency_key"), *idempotencyKey);
+    return cr::asObject(m_api.post(QStringLiteral("/api/client/weekly-meal-plan/add"), body));
 }
 
 QCoro::Task<QJsonObject> ClientService::updateMealInPlan(qint64 planMealId, int calories, int carbs,

@@ -1,5 +1,7 @@
 #include "widgets/overlay_host.h"
 
+#include "core/close_hold.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -233,6 +235,7 @@ void OverlayHost::updateInput() {
 }
 
 void OverlayHost::dismiss(QWidget* entry) {
+    if (core::closeHeld(entry)) return;
     for (const Slot& s : m_slots) {
         if (s.entry != entry) continue;
         const auto onDismiss = s.options.onDismiss;

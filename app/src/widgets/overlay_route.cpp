@@ -2,6 +2,8 @@
 
 #include "widgets/overlay_host.h"
 
+#include "core/close_hold.h"
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -34,6 +36,7 @@ bool OverlayRoute::pop(const QWidget* inside, std::optional<QVariant> value) {
 
 void OverlayRoute::close(std::optional<QVariant> value) {
     if (m_state->done) return;
+    if (!value && core::closeHeld(m_entry)) return;
     m_state->complete(std::move(value));
     if (m_host && m_entry) m_host->remove(m_entry);
 }

@@ -10,12 +10,14 @@
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "core/wall_clock.h"
+#include "l10n/app_lang.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/client_service.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -314,6 +316,25 @@ TEST_F(PhotosGalleryTest, MonthsStatsAndTheFilterSheet) {
     EXPECT_EQ(page->filter(), none);
 }
 
+TEST_F(PhotosGalleryTest, AClientWhoChoseEnglishReadsTheGalleryInEnglish) {
+    AppLang::setRoleSilently(QStringLiteral("client"));
+    AppLang::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(photoMonthHeader(QDate(2025, 3, 1), 2), QStringLiteral("MARCH 2025 · 2 foto"));
+    EXPECT_EQ(photoDayShort(galleryPhoto(R"({"photo_date": "2025-03-14"})")), QStringLiteral("14 Mar"));
+    open();
+    EXPECT_EQ(labelText(QStringLiteral("photosTitle")), QStringLiteral("Progress Photos"));
+    EXPECT_EQ(page->findChild<AppActionButton*>(QStringLiteral("photosAdd"))->label(), QStringLiteral("Add"));
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("photosFilterEntry"))->accessibleName(), QStringLiteral("Filters"));
+    page->askTag();
+    QWidget* sheet = shown<QWidget>(QStringLiteral("photosTagSheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<AppActionButton*>(QStringLiteral("photosTagUpload"))->label(), QStringLiteral("Upload"));
+    EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("photoTagNone"))->accessibleName(), QStringLiteral("No tag"));
+    sheet->findChild<AppActionButton*>(QStringLiteral("photosTagCancel"))->activate();
+    AppLang::setLanguage(QStringLiteral("it"));
+    AppLang::setRoleSilently(QString());
+}
+
 TEST_F(PhotosGalleryTest, TheColumnKeysThePinchAndTheStoredCount) {
     auto prefs = session->container().read(prefsProvider);
     prefs->setInt(QString::fromLatin1(kPhotoColumnsPref), 9);
@@ -364,6 +385,21 @@ TEST_F(PhotosGalleryTest, TheColumnKeysThePinchAndTheStoredCount) {
     pinch(Qt::ZoomNativeGesture, -0.5);
     EXPECT_EQ(page->columns(), 6);
     EXPECT_EQ(prefs->getInt(QString::fromLatin1(kPhotoColumnsPref)), std::optional<qint64>(6));
+
+    // With motion on, the tiles grow to their new side over 280 ms of the program's clock.
+    AppAnim::setEnabled(true);
+    const double small = page->grid()->shownSide();
+    QTest::keyClick(page.get(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(page->columns(), 5);
+    EXPECT_DOUBLE_EQ(page->grid()->shownSide(), small) << "the change starts from the side on screen";
+    bool between = false;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        const double now = page->grid()->shownSide();
+        between = between || (now > small && now < page->grid()->tileSide());
+        return now == page->grid()->tileSide();
+    }));
+    EXPECT_TRUE(between);
+    AppAnim::setEnabled(false);
 }
 
 TEST_F(PhotosGalleryTest, ASelectionIsDeletedInItsOrderAndARefusalIsCounted) {

@@ -17,6 +17,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
+#include "widgets/diet/diet_step_bar.h"
 #include "widgets/diet/diet_wizard_footer.h"
 #include "widgets/diet/meal_sheet_kit.h"
 #include "widgets/layout.h"
@@ -39,30 +40,6 @@ int wizardCut(const QJsonValue& v) {
     if (!v.isDouble() || !std::isfinite(v.toDouble())) return 0;
     return json::clampToInt(std::trunc(v.toDouble()));
 }
-
-class WizardStepBar : public QWidget {
-public:
-    explicit WizardStepBar(int step) : m_step(step) {
-        setObjectName(QStringLiteral("dietWizardStepBar"));
-        setFixedHeight(px(4));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        const double gap = pxF(6);
-        const double w = (width() - 2 * gap) / 3.0;
-        for (int i = 0; i < 3; ++i) {
-            p.setBrush(i <= m_step ? AppColors::primary() : ClientColors::fg(0.1));
-            p.drawRoundedRect(QRectF(i * (w + gap), 0, w, height()), height() / 2.0, height() / 2.0);
-        }
-    }
-
-private:
-    int m_step;
-};
 
 // A card that runs its action on a click; the chosen one in the accent.
 meal_sheet::TapSurface* wizardTapCard(bool selected, std::function<void()> onTap) {
@@ -334,7 +311,7 @@ void AddMealsWizardSheet::rebuild() {
                                     QStringLiteral("Resoconto")};
     top->addWidget(meal_sheet::header(AppLang::t(titles.at(m_step)), [this] { OverlayRoute::pop(this); },
                                       AppLang::t(QStringLiteral("Passaggio {n} di 3")).replace(QStringLiteral("{n}"), QString::number(m_step + 1))));
-    top->addWidget(new WizardStepBar(m_step));
+    top->addWidget(new DietStepBar(m_step, 3, 6));
     column->addLayout(top);
     QWidget* body = m_step == 0 ? buildStepFoods() : (m_step == 1 ? buildStepWhen() : buildStepSummary());
     column->addWidget(meal_sheet::scroll(body, QStringLiteral("addMealsBody")), 1);

@@ -10,8 +10,10 @@
 #include "widgets/surface_openers.h"
 #include "widgets/surface_views.h"
 
+#include <QPalette>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +36,24 @@ QWidget* viewOrNeutral(const QString& name, const QString& title, const QVariant
     return frame;
 }
 
+// A wizard in the composer card takes most of the window's height (at most
+// `tallest`), so its steps do not scroll inside a short card.
+void dietFillComposer(QWidget* context, QWidget* content, double tallest) {
+    if (!context || !content || !context->window()) return;
+    const double height = context->window()->height() / WindowMetrics::scale();
+    content->setMinimumHeight(px(std::min(tallest, height * 0.8)));
+}
+
+// A page on the root navigator paints the look's background (the builder's
+// view is transparent so that it also sits in the composer card).
+void dietOpaquePage(QWidget* page) {
+    if (!page) return;
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    page->setPalette(pal);
+}
+
 }  // namespace
 
 QCoro::Task<bool> showDietPlanWizard(QWidget* context, core::ProviderContainer& container, bool edit) {
@@ -41,6 +61,7 @@ QCoro::Task<bool> showDietPlanWizard(QWidget* context, core::ProviderContainer& 
     const QVariantMap values{{QStringLiteral("edit"), edit}};
     QWidget* page = surfacePage(QString::fromLatin1(diet_surface::planBuilder), AppLang::t(QStringLiteral("Piano dieta")),
                                 values, container);
+    dietOpaquePage(page);
     const std::optional<bool> answer = co_await pushRoute<bool>(rootNavigator(), AppAnim::pageRoute(page));
     co_return answeredTrue(answer);
 }
@@ -50,6 +71,7 @@ QCoro::Task<bool> showDietPlanComposer(QWidget* context, core::ProviderContainer
     if (!context) co_return false;
     const QVariantMap values{{QStringLiteral("edit"), edit}};
     QWidget* content = viewOrNeutral(QString::fromLatin1(diet_surface::planBuilder), label, values, container, false);
+    dietFillComposer(context, content, 780);
     const std::optional<bool> answer = co_await showComposerDialog<bool>(context, content, label, 680);
     co_return answeredTrue(answer);
 }
@@ -72,6 +94,25 @@ QCoro::Task<bool> presentDietWizard(QWidget* context, core::ProviderContainer& c
     options.shapeRadius = 20;
     const QColor background = ClientColors::surface();
     const std::optional<bool> answer = co_await showAppBottomSheet<bool>(context, build, background, options);
+    co_return answeredTrue(answer);
+}
+
+QCoro::Task<bool> presentDietWizardView(QWidget* context, std::function<QWidget*()> build) {
+    if (!context || !build) co_return false;
+    if (context->window() && context->window()->width() / WindowMetrics::scale() > 1024) {
+        QWidget* content = build();
+        dietFillComposer(context, content, 720);
+        const QString label = AppLang::t(QStringLiteral("Dieta"));
+        const std::optional<bool> answer = co_await showComposerDialog<bool>(context, content, label, 640);
+        co_return answeredTrue(answer);
+    }
+    std::function<QWidget*(const DialogRoute<bool>&)> sheet = [build](const DialogRoute<bool>&) { return build(); };
+    AppSheetOptions options;
+    options.isScrollControlled = true;
+    options.extent = SheetExtent{0.92, 0.6, 0.95};
+    options.shapeRadius = 20;
+    const QColor background = ClientColors::isLight() ? QColor(Qt::white) : QColor(0xFF121212);
+    const std::optional<bool> answer = co_await showAppBottomSheet<bool>(context, sheet, background, options);
     co_return answeredTrue(answer);
 }
 

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -41,6 +42,10 @@ QCoro::Task<bool> showDietPlanComposer(QWidget* context, core::ProviderContainer
 // A target wizard: the composer card "Dieta" (640 wide) on windows wider
 // than 1024, else a bottom sheet of the window's full height.
 QCoro::Task<bool> presentDietWizard(QWidget* context, core::ProviderContainer& container, QString wizard);
+// The same for a wizard built by the caller: the composer card "Dieta" 640
+// wide, or a bottom sheet that opens at 92 % of the window's height and is
+// dragged between 60 % and 95 %. The builder runs once, when the surface opens.
+QCoro::Task<bool> presentDietWizardView(QWidget* context, std::function<QWidget*()> build);
 // A sheet that may take the window's height, top corners rounded 20.
 QCoro::Task<bool> showDietSheet(QWidget* context, core::ProviderContainer& container, QString view, QString title,
                                 QVariantMap values = {}, std::optional<QColor> background = std::nullopt);

@@ -36,17 +36,25 @@ QCoro::Task<void> FoodSearchRun::run() {
     }
     m_loading = true;
     m_message.reset();
+    m_failed = false;
     if (changed) changed();
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    const std::optional<QString> failureText = m_failureText;
     try {
-        const QList<food_search::OffFood> found = co_await food_search::searchFoods(q, *service);
+        const food_search::SearchOutcome found = co_await food_search::searchFoodsReporting(q, *service);
         if (!*alive) co_return;
-        m_results = found;
-        if (found.isEmpty()) m_message = AppLang::t(QStringLiteral("Nessun risultato per \"{q}\"")).replace(QStringLiteral("{q}"), q);
+        m_results = found.foods;
+        if (found.backendFailed && failureText) {
+            m_failed = true;
+            m_message = *failureText;
+        } else if (found.foods.isEmpty()) {
+            m_message = AppLang::t(QStringLiteral("Nessun risultato per \"{q}\"")).replace(QStringLiteral("{q}"), q);
+        }
     } catch (...) {
         if (!*alive) co_return;
-        m_message = AppLang::t(QStringLiteral("Errore di connessione"));
+        m_failed = true;
+        m_message = failureText.value_or(AppLang::t(QStringLiteral("Errore di connessione")));
     }
     m_loading = false;
     if (changed) changed();

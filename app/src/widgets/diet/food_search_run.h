@@ -31,6 +31,12 @@ public:
     FoodSearchRun(core::ProviderContainer& container, qint64 pauseMs, std::function<void()> onChange, QObject* owner);
     ~FoodSearchRun() override;
 
+    // A search whose backend part failed says this text (the local foods
+    // stay listed, the text stays in the field); unset: such a search lists
+    // what the local sources found as if the backend had none.
+    void setFailureText(const QString& text) { m_failureText = text; }
+    bool failed() const { return m_failed; }
+
     // Stores the text and starts the pause again.
     void setQuery(const QString& text);
     // Searches the stored text now.
@@ -51,4 +57,6 @@ private:
     QList<food_search::OffFood> m_results;
     bool m_loading = false;
     std::optional<QString> m_message;
+    std::optional<QString> m_failureText;
+    bool m_failed = false;
 };

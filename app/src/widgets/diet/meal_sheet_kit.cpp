@@ -235,6 +235,19 @@ QLineEdit* field(const QString& hint, const QString& text, bool digitsOnly) {
     return f;
 }
 
+QLineEdit* withSuffix(QLineEdit* f, const QString& suffix) {
+    auto* tail = ui::text(suffix, ui::TextStyle::of(12.5, 600, ClientColors::textTertiary()));
+    tail->setObjectName(QStringLiteral("fieldSuffix"));
+    tail->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(f);
+    row->setContentsMargins(0, 0, px(12), 0);
+    row->addStretch(1);
+    row->addWidget(tail, 0, Qt::AlignVCenter);
+    const QMargins m = f->textMargins();
+    f->setTextMargins(m.left(), m.top(), m.right() + tail->sizeHint().width() + px(10), m.bottom());
+    return f;
+}
+
 QWidget* labelled(const QString& label, QWidget* f) { return labelledField(label, f); }
 
 int wholeOr(const QString& text, int fallback) {

@@ -102,6 +102,9 @@ QWidget* header(const QString& title, std::function<void()> onClose, const QStri
                 std::initializer_list<QWidget*> extras = {});
 // A line field in the kit's filled look; `digitsOnly` lets only 0-9 through.
 QLineEdit* field(const QString& hint, const QString& text = QString(), bool digitsOnly = false);
+// A small muted text inside the field at its right end ("kg", "/100g"),
+// kept clear of what is typed.
+QLineEdit* withSuffix(QLineEdit* field, const QString& suffix);
 // A field with its label above.
 QWidget* labelled(const QString& label, QWidget* field);
 // An optional sign and decimal digits, blanks around allowed; anything else

@@ -15,6 +15,7 @@
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/client_service.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_routes.h"
@@ -393,7 +394,14 @@ PhotoGridBody::PhotoGridBody(QList<PhotoMonthGroup> groups, std::function<QStrin
     }
     for (QWidget* t : m_tiles) t->setParent(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // A column change: the tiles grow or shrink to their new side on the program's clock.
+    m_resize = new ClockTween(this, 280, [this](double t) {
+        m_shownSide = t >= 1.0 ? -1.0 : m_fromSide + (tileSide() - m_fromSide) * t;
+        relayout();
+    });
 }
+
+double PhotoGridBody::shownSide() const { return m_shownSide >= 0 ? m_shownSide : tileSide(); }
 
 QStringList PhotoGridBody::headers() const {
     QStringList out;
@@ -405,9 +413,15 @@ int PhotoGridBody::tileSide() const { return photoTileSide(width(), m_cols); }
 
 void PhotoGridBody::setColumns(int columns) {
     if (columns == m_cols) return;
+    const double from = shownSide();
     m_cols = columns;
     updateGeometry();
-    relayout();
+    if (!isVisible() || width() <= 0) {
+        relayout();
+        return;
+    }
+    m_fromSide = from;
+    m_resize->restart();
 }
 
 void PhotoGridBody::setSelection(bool selecting, const QList<qint64>& selected) {
@@ -437,8 +451,10 @@ QSize PhotoGridBody::sizeHint() const { return QSize(px(600), heightForWidth(px(
 void PhotoGridBody::resizeEvent(QResizeEvent*) { relayout(); }
 
 void PhotoGridBody::relayout() {
-    const int side = tileSide();
     const int gap = px(8);
+    // While the side runs to its new value the rows hold as many tiles as fit, as they will at the end.
+    const int side = int(std::lround(shownSide()));
+    const int perRow = m_shownSide >= 0 ? std::max(1, (width() + gap) / std::max(1, side + gap)) : m_cols;
     int y = 0, at = 0;
     for (int i = 0; i < m_headers.size(); ++i) {
         if (i > 0) y += px(12);
@@ -449,12 +465,12 @@ void PhotoGridBody::relayout() {
         const int n = m_groupSizes.at(i);
         for (int k = 0; k < n; ++k, ++at) {
             auto* tile = static_cast<PhotoTile*>(m_tiles.at(at));
-            const QRect cell((k % m_cols) * (side + gap), y + (k / m_cols) * (side + gap), side, side);
+            const QRect cell((k % perRow) * (side + gap), y + (k / perRow) * (side + gap), side, side);
             // While selecting, an unselected photo stands at 92 % of its cell.
             const bool small = tile->property("shrunk").toBool();
             tile->setGeometry(small ? cell.adjusted(side * 4 / 100, side * 4 / 100, -side * 4 / 100, -side * 4 / 100) : cell);
         }
-        const int rows = (n + m_cols - 1) / m_cols;
+        const int rows = (n + perRow - 1) / perRow;
         y += rows * side + std::max(0, rows - 1) * gap;
     }
 }

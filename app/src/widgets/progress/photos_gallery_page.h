@@ -26,6 +26,7 @@ class ProviderContainer;
 class Prefs;
 }
 class AppActionButton;
+class ClockTween;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -107,7 +108,10 @@ public:
     void setColumns(int columns);
     void setSelection(bool selecting, const QList<qint64>& selected);
     int columns() const { return m_cols; }
+    // The side of a tile at the column count, and the side shown now (they
+    // differ while a column change runs).
     int tileSide() const;
+    double shownSide() const;
     // The tiles in order and the month headers' texts.
     QList<QWidget*> tiles() const { return m_tiles; }
     QStringList headers() const;
@@ -124,4 +128,7 @@ private:
     QList<QWidget*> m_tiles;
     QList<int> m_groupSizes;
     int m_cols = kPhotoColumnsMin;
+    ClockTween* m_resize;
+    double m_fromSide = 0;
+    double m_shownSide = -1;  // none: the tile side
 };
