@@ -10,6 +10,7 @@
 #include "models/community_posts.h"
 #include "models/community_rules.h"
 #include "platform/crash_reporting.h"
+#include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/client_service_provider.h"
 #include "screens/community/post_detail_page.h"
