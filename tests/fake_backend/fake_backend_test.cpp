@@ -654,7 +654,7 @@ TEST(FakeGymTest, DemoLoginsMatchTheAccounts) {
         EXPECT_FALSE(gym.gymsJson(*a).isEmpty());
         roles << l.role;
     }
-    EXPECT_EQ(roles, QStringList({"client", "trainer", "nutritionist", "staff", "owner"}));
+    EXPECT_EQ(roles, QStringList({"client", "trainer", "nutritionist", "staff", "owner", "client"}));
 }
 
 // --- blackhole ---------------------------------------------------------------

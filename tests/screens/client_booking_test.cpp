@@ -1,10 +1,10 @@
 // Booking from the real program for the demo client: the sidebar's
 // "Prenota" (and the bottom bar's quick action on a narrow window) opens the
 // wizard, a session with Sara is booked, and the home shows it afterwards in
-// the bookings sheet and the week panel. Pictures of the wizard's steps at
+// the appointments sheet and the week panel. Pictures of the wizard's steps at
 // 1440 × 900 and 1000 × 700 when MOVARA_SCREENSHOT_DIR names a folder.
 
-#include "screens/client_calendar_page.h"
+#include "widgets/booking/appointments_sheet.h"
 
 #include "core/provider_container.h"
 #include "core/router.h"
@@ -150,14 +150,16 @@ TEST_F(ClientBookingTest, ASessionBookedFromTheSidebarShowsInTheBookingsSheetAnd
         }
         return false;
     }));
-    // The bookings sheet lists it beside the demo's session with Marco.
+    // The appointments sheet lists it beside the demo's sessions.
     press(QStringLiteral("homeTrainerAppointments"));
-    AppointmentsSheetView* sheet = shown<AppointmentsSheetView>();
+    AppointmentsSheetContent* sheet = shown<AppointmentsSheetContent>();
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(until([&] { return sheet->shownState() == QStringLiteral("data") && sheet->appointmentRows() == 2; }));
-    QStringList titles;
-    for (QLabel* l : sheet->findChildren<QLabel*>(QStringLiteral("appointmentTitle"))) titles << l->text();
-    EXPECT_TRUE(titles.contains(QStringLiteral("Sessione con Sara Colombo"))) << titles.join(" | ").toStdString();
+    ASSERT_TRUE(until([&] { return !sheet->loading(); }));
+    QStringList booked;
+    for (const QJsonObject& row : sheet->items())
+        if (row.value("trainer_name").toString() == QLatin1String("Sara Colombo"))
+            booked << row.value("session_type").toString() + QLatin1Char(' ') + row.value("date").toString();
+    EXPECT_TRUE(booked.contains(QStringLiteral("Personal Training ") + day.toString(Qt::ISODate))) << booked.join(" | ").toStdString();
     shot(QStringLiteral("booking-after"));
 }
 

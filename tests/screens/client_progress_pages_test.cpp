@@ -5,6 +5,8 @@
 // the weight log are tested in tests/widgets/progress/.)
 
 #include "screens/client_calendar_page.h"
+#include "widgets/app_switch.h"
+#include "widgets/booking/appointments_sheet.h"
 #include "core/wall_clock.h"
 #include "screens/client_progress_pages.h"
 #include "widgets/progress/photos_gallery_page.h"
@@ -26,6 +28,7 @@
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_progress_tiles.h"
 #include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
 #include "widgets/sidebar_kit.h"
 
 #include <QApplication>
@@ -37,28 +40,62 @@
 
 namespace {
 
-TEST(CalendarEntries, EntriesAreGroupedByTheirDayAndEveryKindHasALabel) {
+TEST(CalendarEntries, TheMonthStartsOnSundayAndDaysMatchTheirExactDateText) {
+    // Leading empty cells: the weekday of the 1st counted from Sunday = 0.
+    struct Month {
+        int year;
+        int month;
+        int blanks;
+        int days;
+    } months[] = {{2026, 3, 0, 31},   // 1 March 2026 is a Sunday
+                  {2025, 11, 6, 30},  // 1 November 2025 is a Saturday
+                  {2028, 2, 2, 29},   // a leap February starting on a Tuesday
+                  {2026, 1, 4, 31}};
+    for (const Month& m : months) {
+        SCOPED_TRACE(QString(QString::number(m.year) + QLatin1Char('-') + QString::number(m.month)).toStdString());
+        EXPECT_EQ(client_calendar::leadingBlanks(m.year, m.month), m.blanks);
+        ClientCalendarGrid grid;
+        grid.setMonth(m.year, m.month);
+        EXPECT_EQ(grid.blankCells(), m.blanks);
+        EXPECT_EQ(grid.dayCells(), m.days);
+    }
     QList<CalendarEvent> events;
-    for (const auto& [date, type] : QList<QPair<QString, QString>>{{"2026-03-02", "workout"},
-                                                                    {"2026-03-02T18:30:00", "course"},
-                                                                    {"", "appointment"},
-                                                                    {"ieri", "appointment"},
-                                                                    {"2026-03-05", "padel"}}) {
+    for (const char* date : {"2026-03-05", "2026-3-5", "2026-03-05T10:00:00", "2026-03-05", "2026-03-05", "2026-03-05"}) {
         CalendarEvent e;
-        e.date = date;
-        e.type = type;
+        e.date = QString::fromLatin1(date);
         events << e;
     }
-    const auto byDay = calendarEventsByDay(events);
-    EXPECT_EQ(byDay.keys().size(), 2) << "entries without a readable date are left out";
-    EXPECT_EQ(byDay.value("2026-03-02").size(), 2);
-    EXPECT_EQ(calendarKindOf("padel").label, QStringLiteral("Impegno"));
-    EXPECT_EQ(calendarKindOf("course").label, QStringLiteral("Lezione"));
-    EXPECT_NE(calendarKindOf("course").color, calendarKindOf("appointment").color);
-    EXPECT_EQ(calendarMonthTitle(QDate(2026, 12, 17)), QStringLiteral("dicembre 2026"));
-    CalendarMonthGrid grid;
-    grid.setMonth(QDate(2026, 3, 18));
-    EXPECT_EQ(grid.firstShown(), QDate(2026, 2, 23)) << "the Monday on or before the 1st";
+    events[3].type = QStringLiteral("course");
+    events[4].type = QStringLiteral("appointment");
+    events[5].completed = true;
+    EXPECT_EQ(client_calendar::eventsForDate(events, QDate(2026, 3, 5)), (QList<int>{0, 3, 4, 5}))
+        << "a date without its zeros, or with a time, names no day";
+    ClientCalendarGrid grid;
+    grid.setMonth(2026, 3);
+    grid.setEvents(events);
+    const QList<QColor> dots = grid.dotsOf(QDate(2026, 3, 5));
+    ASSERT_EQ(dots.size(), 3) << "three dots at most";
+    EXPECT_EQ(dots.at(0), QColor::fromRgba(0xFFFB923C));
+    EXPECT_EQ(dots.at(1), QColor::fromRgba(0xFFC084FC));
+    EXPECT_EQ(dots.at(2), QColor::fromRgba(0xFF60A5FA));
+    EXPECT_EQ(client_calendar::eventColor(events[5]), QColor::fromRgba(0xFF4ADE80)) << "completed wins over the type";
+    EXPECT_EQ(client_calendar::formatItalianDate(QDate(2026, 3, 5)), QStringLiteral("Giovedi 5 Marzo"));
+    EXPECT_EQ(client_calendar::monthTitle(2026, 12), QStringLiteral("Dicembre 2026"));
+    EXPECT_EQ(client_calendar::dayHeaders().first(), QStringLiteral("DOM"));
+
+    // A course's reminder switch holds for every loaded lesson of the course that has one.
+    QList<CalendarEvent> lessons(4);
+    for (int i = 0; i < 4; ++i) {
+        lessons[i].type = QStringLiteral("course");
+        lessons[i].courseId = i < 3 ? QStringLiteral("c-yoga") : QStringLiteral("c-pilates");
+        lessons[i].remindersMuted = false;
+    }
+    lessons[2].remindersMuted.reset();
+    client_calendar::setRemindersMuted(lessons, 0, true);
+    EXPECT_EQ(lessons[0].remindersMuted, std::optional<bool>(true));
+    EXPECT_EQ(lessons[1].remindersMuted, std::optional<bool>(true));
+    EXPECT_FALSE(lessons[2].remindersMuted.has_value()) << "a lesson without a flag stays without one";
+    EXPECT_EQ(lessons[3].remindersMuted, std::optional<bool>(false)) << "another course is not touched";
 }
 
 class ClientPagesTest : public testsupport::SessionTest {
@@ -180,35 +217,38 @@ TEST_F(ClientPagesTest, TheStreakOpensTheCalendarWithTheDaysEntriesOfTheHomeBund
     streak->activate();
     CalendarPage* page = shown<CalendarPage>();
     ASSERT_TRUE(page) << "the streak opens the calendar page";
-    ASSERT_EQ(page->shownState(), QStringLiteral("data")) << "from the bundle the home already holds";
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !page->loading() && page->grid(); }));
     const QDate today = core::currentDate();
-    EXPECT_EQ(page->selectedDay(), today);
+    EXPECT_EQ(page->selectedDay(), std::optional<QDate>(today));
     QStringList titles;
-    for (const CalendarEvent& e : page->dayEntries()) titles << e.title;
+    for (const CalendarEvent& e : page->dayEvents()) titles << e.title;
     EXPECT_EQ(titles, QStringList{"Spinta - Petto e spalle"});
 
-    // Two days on: the session with the trainer and the padel court, the person named.
-    page->grid()->setFocus();
-    QTest::keyClick(page->grid(), Qt::Key_Right);
-    QTest::keyClick(page->grid(), Qt::Key_Right);
-    EXPECT_EQ(page->selectedDay(), today.addDays(2));
-    ASSERT_EQ(page->dayEntries().size(), 2);
+    // A tap on the day after tomorrow: the session with the trainer, named by its person, and the padel court.
+    const QDate third = today.addDays(2);
+    if (third.month() != today.month()) page->_nextMonth();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->grid() && page->grid()->month() == third.month(); }));
+    QTest::mouseClick(page->grid(), Qt::LeftButton, {}, page->grid()->cellRect(third).center().toPoint());
+    EXPECT_EQ(page->selectedDay(), std::optional<QDate>(third));
+    ASSERT_EQ(page->dayEvents().size(), 2);
     QCoreApplication::processEvents();
     QStringList lines;
     for (QLabel* l : page->findChildren<QLabel*>())
         if (l->isVisible()) lines << l->text();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Appuntamento · con @marco.bianchi"))) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("@marco.bianchi"))) << lines.join(" | ").toStdString();
+    EXPECT_EQ(page->grid()->dotsOf(third).size(), 2);
     shots(QStringLiteral("calendar"));
-    EXPECT_EQ(page->findChild<QLabel*>("calendarMonthTitle")->text(), calendarMonthTitle(today.addDays(2)));
 
-    // The arrows move the month; a day of another month brings its month.
-    const QDate shownMonth(today.addDays(2).year(), today.addDays(2).month(), 1);
-    EXPECT_EQ(page->grid()->month(), shownMonth);
-    page->findChild<AppActionIconButton*>("calendarNextMonth")->activate();
-    EXPECT_EQ(page->grid()->month(), shownMonth.addMonths(1));
-    page->findChild<AppActionButton*>("calendarToday")->activate();
-    EXPECT_EQ(page->grid()->month(), QDate(today.year(), today.month(), 1));
-    EXPECT_EQ(page->selectedDay(), today);
+    // Another month clears the chosen day; the way back shows the month again, with no day.
+    const int month = page->currentMonth();
+    shown<AppActionIconButton>(QStringLiteral("calendarNextMonth"))->activate();
+    EXPECT_EQ(page->currentMonth(), month == 12 ? 1 : month + 1);
+    EXPECT_FALSE(page->selectedDay());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("calendarDayTitle")));
+    shown<AppActionIconButton>(QStringLiteral("calendarPrevMonth"))->activate();
+    EXPECT_EQ(page->currentMonth(), month);
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("calendarMonthTitle"))->text(), client_calendar::monthTitle(page->currentYear(), month));
 
     // Opened on a given day (the week panel's days), with nothing planned there.
     showCalendarSheet(home(), session->container(), today.addDays(20));
@@ -219,38 +259,117 @@ TEST_F(ClientPagesTest, TheStreakOpensTheCalendarWithTheDaysEntriesOfTheHomeBund
     }));
 }
 
-TEST_F(ClientPagesTest, TheTrainerCardOpensTheBookingsSheetWhereAnAppointmentIsCancelled) {
+TEST_F(ClientPagesTest, TheCalendarSwitchesACoursesRemindersAndCancelsAnAppointment) {
+    ASSERT_TRUE(home());
+    const QDate today = core::currentDate();
+    showCalendarSheet(home(), session->container(), today.addDays(1));
+    CalendarPage* page = shown<CalendarPage>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !page->loading() && !page->dayEvents().isEmpty(); }));
+    ASSERT_EQ(page->dayEvents().first().title, QStringLiteral("Yoga flow @ 07:30"));
+    const auto tapCard = [&](const QString& title) {
+        for (auto* card : page->findChildren<KitPressable*>(QStringLiteral("calendarEventCard")))
+            if (card->isVisible() && card->accessibleName() == title) card->activate();
+    };
+    const auto optionsSwitch = [&]() -> AppSwitch* {
+        AppSwitch* found = nullptr;
+        testsupport::waitUntilAdvancing(clock, [&] {
+            for (AppSwitch* s : app->findChildren<AppSwitch*>(QStringLiteral("calendarRemindersSwitch")))
+                if (s->isVisible()) found = s;
+            return found != nullptr;
+        });
+        return found;
+    };
+
+    // Off, then back on refused: the request names the event and its state; every
+    // loaded lesson of the course follows, and a refusal puts the flags back.
+    const QString path = QStringLiteral("/api/client/calendar/events/506/reminders");
+    struct Case {
+        const char* name;
+        std::optional<fake::Reply> reply;
+        bool enabledSent;
+        bool mutedAfter;
+    };
+    const Case cases[] = {{"turned off", std::nullopt, false, true},
+                          {"turned on, refused", fake::Reply::detail(500, QStringLiteral("Riprova più tardi")), true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearRequests();
+        if (c.reply) backend.script(QStringLiteral("POST"), path, *c.reply, 1);
+        tapCard(QStringLiteral("Yoga flow @ 07:30"));
+        AppSwitch* toggle = optionsSwitch();
+        ASSERT_TRUE(toggle);
+        EXPECT_EQ(toggle->isOn(), !c.enabledSent);
+        toggle->toggle();
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), path));
+        EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).last().jsonObject(), (QJsonObject{{"enabled", c.enabledSent}}));
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 300));
+        EXPECT_EQ(page->dayEvents().first().remindersMuted, std::optional<bool>(c.mutedAfter));
+        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("calendarEventMuted")) != nullptr, c.mutedAfter);
+        if (c.reply) EXPECT_TRUE(toastText().contains(QStringLiteral("Errore: Riprova più tardi"))) << toastText().toStdString();
+        for (const CalendarEvent& e : page->events())
+            if (e.courseId == QStringLiteral("c-yoga") && e.remindersMuted) EXPECT_EQ(*e.remindersMuted, c.mutedAfter);
+        OverlayRoute::pop(optionsSwitch());  // the sheet drew itself anew
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 500));
+    }
+
+    // The appointment two days on: cancelled after the question, and gone from the page.
+    page->selectDay(today.addDays(2));
+    KitPressable* cancel = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        for (auto* b : page->findChildren<KitPressable*>(QStringLiteral("calendarEventCancel")))
+            if (b->isVisible()) cancel = b;
+        return cancel != nullptr;
+    }));
+    cancel->activate();
+    KitPressable* yes = shown<KitPressable>(QStringLiteral("cancelYes"));
+    ASSERT_TRUE(yes);
+    EXPECT_EQ(labelText(app.get(), "calendarCancelQuestion"), QStringLiteral("Sei sicuro di voler annullare \"Sessione con Marco\"?"));
+    yes->activate();
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/appointments/a-71/cancel")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->dayEvents().size() == 1; }));
+    EXPECT_EQ(page->dayEvents().first().title, QStringLiteral("Campo padel 1 · 19:00"));
+    EXPECT_TRUE(toastText().contains(QStringLiteral("Appuntamento annullato")));
+}
+
+TEST_F(ClientPagesTest, TheTrainerCardOpensTheAppointmentsSheetWhereAnAppointmentIsCancelled) {
     ASSERT_TRUE(home());
     KitPressable* open = shown<KitPressable>(QStringLiteral("homeTrainerAppointments"));
     ASSERT_TRUE(open);
     open->activate();
-    AppointmentsSheetView* sheet = shown<AppointmentsSheetView>();
-    ASSERT_TRUE(sheet) << "the trainer card's appointments open the bookings sheet";
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return sheet->shownState() == QStringLiteral("data"); }));
-    EXPECT_EQ(sheet->appointmentRows(), 1);
-    // The demo's coming lessons, the padel court and the group run (today and later only).
-    EXPECT_EQ(sheet->bookingRows(), 4);
-    auto* title = sheet->findChild<QLabel*>(QStringLiteral("appointmentTitle"));
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->text(), QStringLiteral("Sessione con Marco Bianchi"));
+    AppointmentsSheetContent* sheet = shown<AppointmentsSheetContent>();
+    ASSERT_TRUE(sheet) << "the trainer card's appointments open the appointments sheet";
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !sheet->loading() && sheet->showsPacksCard(); }));
+    // Appointments, lessons and the padel court in one list by date and time.
+    QStringList ids;
+    for (const QJsonObject& row : sheet->items()) ids << row.value("id").toString();
+    EXPECT_TRUE(ids.contains(QStringLiteral("a-71")) && ids.contains(QStringLiteral("a-74")) && ids.contains(QStringLiteral("a-73")));
+    EXPECT_TRUE(ids.contains(QStringLiteral("facility_fb-1"))) << ids.join(" ").toStdString();
+    EXPECT_EQ(std::count_if(ids.begin(), ids.end(), [](const QString& id) { return id.startsWith(QStringLiteral("course_")); }), 2);
+    for (int i = 1; i < sheet->items().size(); ++i) {
+        const QJsonObject a = sheet->items().at(i - 1), b = sheet->items().at(i);
+        EXPECT_LE(a.value("date").toString() + a.value("time").toString(), b.value("date").toString() + b.value("time").toString());
+    }
+    QWidget* marco = sheet->findChild<QWidget*>(QStringLiteral("appointmentRow_a-71"));
+    ASSERT_TRUE(marco);
+    EXPECT_EQ(labelText(marco, "appointmentWindow"), QStringLiteral("1 giorno rimasto per annullare"));
+    EXPECT_TRUE(marco->findChild<QWidget*>(QStringLiteral("appointmentPackTag")));
     if (!qEnvironmentVariableIsEmpty("MOVARA_SCREENSHOT_DIR")) {
         ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
         app->grab().save(qEnvironmentVariable("MOVARA_SCREENSHOT_DIR") + QStringLiteral("/appointments-1440x900.png"));
     }
 
-    // Cancelling asks first; the answer reloads the list without it.
-    sheet->findChild<AppActionButton*>("appointmentCancel")->activate();
-    AppActionButton* confirm = nullptr;
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-        for (AppActionButton* b : app->findChildren<AppActionButton*>())
-            if (b->isVisible() && b->label() == QStringLiteral("Annulla appuntamento")) confirm = b;
-        return confirm != nullptr;
-    }));
-    confirm->activate();
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !backend.requests(QStringLiteral("POST"), QStringLiteral("/api/appointments/a-71/cancel")).isEmpty(); }));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return sheet->appointmentRows() == 0; }));
-    EXPECT_EQ(sheet->bookingRows(), 4);
-    EXPECT_TRUE(toastText().contains(QStringLiteral("Appuntamento annullato")));
+    // Cancelling asks first with the pack's note; the row turns "Annullato" and the server is told.
+    marco->findChild<KitPressable*>(QStringLiteral("appointmentCancel"))->activate();
+    KitPressable* yes = shown<KitPressable>(QStringLiteral("cancelYes"));
+    ASSERT_TRUE(yes);
+    EXPECT_EQ(labelText(app.get(), "cancelWindowNoteText"), QStringLiteral("Hai ancora 1 giorno per annullare e ricevere un rimborso completo."));
+    EXPECT_EQ(labelText(app.get(), "cancelRefundNoteText"), QStringLiteral("La sessione tornerà disponibile nel tuo pacchetto PT."));
+    yes->activate();
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/appointments/a-71/cancel")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText().contains(QStringLiteral("Appuntamento annullato")); }));
+    for (const QJsonObject& row : sheet->items())
+        if (row.value("id").toString() == QLatin1String("a-71")) EXPECT_EQ(row.value("status").toString(), QStringLiteral("canceled"));
 }
 
 }  // namespace

@@ -123,11 +123,12 @@ TEST_F(ClientServiceTest, TheDemoWeekHasLessonsWithFreeAndFullPlaces) {
         run(service->getGymCourseLessons(monday.toString(Qt::ISODate), monday.addDays(6).toString(Qt::ISODate)));
     ASSERT_GE(week.size(), 15);
     QSet<QString> courses;
-    QJsonObject full, free;
+    QList<QJsonObject> full;
+    QJsonObject free;
     for (const QJsonValue& v : week) {
         const QJsonObject l = v.toObject();
         courses.insert(l.value("course_name").toString());
-        if (l.value("is_full").toBool() && l.value("my_status").isNull()) full = l;
+        if (l.value("is_full").toBool() && l.value("my_status").isNull()) full.append(l);
         if (l.value("spots_left").toInt() > 2 && l.value("my_status").isNull()) free = l;
     }
     EXPECT_GE(courses.size(), 6);
@@ -138,9 +139,20 @@ TEST_F(ClientServiceTest, TheDemoWeekHasLessonsWithFreeAndFullPlaces) {
     EXPECT_EQ(run(service->enrollInLesson(freeId)).value("status").toString(), QStringLiteral("enrolled"));
     EXPECT_EQ(run(service->getLesson(freeId)).value("spots_left").toInt(), free.value("spots_left").toInt() - 1);
     EXPECT_EQ(run(service->reconfirmLesson(freeId)).value("status").toString(), QStringLiteral("reconfirmed"));
-    const QJsonObject waiting = run(service->enrollInLesson(full.value("id").toInteger()));
-    EXPECT_EQ(waiting.value("status").toString(), QStringLiteral("waitlisted"));
-    EXPECT_GE(waiting.value("position").toInt(), 1);
+    // A full lesson: a course with a waiting list puts the member on it, one without refuses with 400.
+    bool waitlisted = false;
+    for (const QJsonObject& l : full) {
+        try {
+            const QJsonObject waiting = run(service->enrollInLesson(l.value("id").toInteger()));
+            EXPECT_EQ(waiting.value("status").toString(), QStringLiteral("waitlisted"));
+            EXPECT_GE(waiting.value("position").toInt(), 1);
+            waitlisted = true;
+            break;
+        } catch (const http::HttpError& e) {
+            EXPECT_EQ(e.statusCode(), std::optional<int>(400)) << l.value("course_name").toString().toStdString();
+        }
+    }
+    EXPECT_TRUE(waitlisted) << "a full lesson of a course with a waiting list";
     const QJsonObject detail = run(service->getCourseDetail(free.value("course_id").toString(), freeId));
     EXPECT_EQ(detail.value("lesson").toObject().value("my_status").toString(), QStringLiteral("enrolled"));
     EXPECT_FALSE(detail.value("schedule").toArray().isEmpty());

@@ -176,6 +176,35 @@ QJsonObject demoPack(const BookingStore& store, const GymCall& call) {
             {"expires_at", QString(dayText(75) + QStringLiteral("T23:59:59Z"))}};
 }
 
+// The packs of the gym's catalogue: two with Marco, one with Sara, and a
+// trial pack valid with every trainer and without expiry.
+struct CataloguePack {
+    const char* id;
+    const char* name;
+    int sessions;
+    int validityDays;  // 0: no expiry
+    double price;
+    const char* trainers;  // names joined by "|"; empty: every trainer
+};
+const CataloguePack kCataloguePacks[] = {
+    {"pk-10", "Pacchetto 10 sessioni PT", 10, 90, 350, "Marco Bianchi"},
+    {"pk-5", "Pacchetto 5 sessioni PT", 5, 60, 185, "Marco Bianchi"},
+    {"pk-sara-8", "Pilates individuale · 8 lezioni", 8, 60, 239.9, "Sara Colombo"},
+    {"pk-prova-3", "Prova 3 sessioni", 3, 0, 99, ""},
+};
+
+QJsonObject cataloguePackJson(const CataloguePack& p) {
+    QJsonArray trainers;
+    for (const QString& t : QString::fromUtf8(p.trainers).split(QLatin1Char('|'), Qt::SkipEmptyParts)) trainers.append(t);
+    QJsonObject m{{"id", QString::fromLatin1(p.id)},
+                  {"name", QString::fromUtf8(p.name)},
+                  {"sessions", p.sessions},
+                  {"price", p.price},
+                  {"trainer_names", trainers}};
+    m.insert("validity_days", p.validityDays > 0 ? QJsonValue(p.validityDays) : QJsonValue());
+    return m;
+}
+
 // The offers a banner can name.
 std::optional<QJsonObject> offerById(const QString& id) {
     if (id == QLatin1String("of-primavera"))
@@ -476,6 +505,49 @@ void addBookingDemoRoutes(FakeGym& gym, const BookingStorePtr& s) {
         const QString trainer = call.request.queryValue("trainer_id").value_or(QString());
         if (!packCovers(*s, call, trainer)) return Reply::json(QJsonObject{{"covered", false}, {"pack", QJsonValue()}});
         return Reply::json(QJsonObject{{"covered", true}, {"pack", demoPack(*s, call)}});
+    });
+    gym.route("GET", "/api/client/pt-packs/catalogue", [s](const GymCall& call) {
+        if (!inDemoGym(call)) return Reply::json(QJsonArray());
+        const QHash<QString, QString> requests = s->packRequests.value(call.account->userId);
+        QJsonArray out;
+        for (const CataloguePack& p : kCataloguePacks) {
+            QJsonObject m = cataloguePackJson(p);
+            if (requests.contains(QString::fromLatin1(p.id))) m.insert("request_id", requests.value(QString::fromLatin1(p.id)));
+            out.append(m);
+        }
+        return Reply::json(out);
+    });
+    gym.route("GET", "/api/client/pt-packs", [s](const GymCall& call) {
+        QJsonArray out;
+        if (isDemoClient(call)) {
+            QJsonObject active = demoPack(*s, call);
+            active.insert("id", "own-pk-10");
+            active.insert("status", packSessionsLeft(*s, call) > 0 ? "active" : "exhausted");
+            active.insert("price_paid", 350);
+            out.append(active);
+            out.append(QJsonObject{{"id", "own-pk-5"},
+                                   {"pack_id", "pk-5"},
+                                   {"name", "Pacchetto 5 sessioni PT"},
+                                   {"status", "expired"},
+                                   {"sessions_total", 5},
+                                   {"sessions_left", 1},
+                                   {"trainer_name", "Marco Bianchi"},
+                                   {"expires_at", QString(dayText(-20) + QStringLiteral("T23:59:59Z"))},
+                                   {"price_paid", 185}});
+        }
+        const QHash<QString, QString> requests = s->packRequests.value(call.account->userId);
+        for (const CataloguePack& p : kCataloguePacks) {
+            const QString id = QString::fromLatin1(p.id);
+            if (!requests.contains(id)) continue;
+            out.append(QJsonObject{{"id", requests.value(id)},
+                                   {"pack_id", id},
+                                   {"name", QString::fromUtf8(p.name)},
+                                   {"status", "pending"},
+                                   {"sessions_total", p.sessions},
+                                   {"sessions_left", p.sessions},
+                                   {"price_paid", p.price}});
+        }
+        return Reply::json(out);
     });
     gym.route("POST", "/api/client/pt-packs/:id/request", [s](const GymCall& call) {
         const QString pack = call.param("id");

@@ -7,6 +7,7 @@
 #include "support/fake_chat_groups_data.h"
 #include "support/fake_diet_data.h"
 #include "support/fake_client_plans.h"
+#include "support/fake_courses_data.h"
 #include "support/fake_client_workouts.h"
 #include "support/fake_gym.h"
 #include "support/fake_progress_data.h"
@@ -99,6 +100,20 @@ QJsonObject calendarEvent(int id, int dayOffset, const char* title, const char* 
             {"type", QString::fromLatin1(type)}, {"completed", completed}};
 }
 
+// A course event whose reminders can be switched, for every lesson of its course.
+QJsonObject withReminders(QJsonObject event, const char* courseId, bool muted) {
+    event.insert("course_id", QString::fromLatin1(courseId));
+    event.insert("reminders_muted", muted);
+    return event;
+}
+
+// An appointment event the calendar can cancel.
+QJsonObject withAppointment(QJsonObject event, const char* appointmentId) {
+    event.insert("appointment_id", QString::fromLatin1(appointmentId));
+    event.insert("reminders_muted", false);
+    return event;
+}
+
 QJsonObject withUser(QJsonObject event, const char* id, const char* username) {
     event.insert("with_user", QJsonObject{{"id", QString::fromLatin1(id)}, {"username", QString::fromLatin1(username)}});
     return event;
@@ -107,7 +122,8 @@ QJsonObject withUser(QJsonObject event, const char* id, const char* username) {
 QJsonValue orNullNumber(std::optional<double> v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 
 QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& quests, ClientWorkoutStore& plans,
-                         const BookingStore& bookings, const ProgressStore& progressStore) {
+                         const BookingStore& bookings, const ProgressStore& progressStore,
+                         const QSet<QString>& cancelledAppointments) {
     const GymAccount& a = *call.account;
     const bool demo = isDemoClient(call);
     const QString gymId = a.gymIds.value(0);
@@ -168,11 +184,12 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
         bundle.insert("calendar",
                       QJsonObject{{"events", QJsonArray{calendarEvent(501, -2, "Gambe complete", "workout", true),
                                                         calendarEvent(502, 0, todayTitle.constData(), "workout", false),
-                                                        calendarEvent(506, 1, "Yoga flow @ 07:30", "course", false),
-                                                        withUser(calendarEvent(503, 2, "Sessione con Marco", "appointment", false),
-                                                                 "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "marco.bianchi"),
+                                                        withReminders(calendarEvent(506, 1, "Yoga flow @ 07:30", "course", false), "c-yoga", false),
+                                                        withAppointment(withUser(calendarEvent(503, 2, "Sessione con Marco", "appointment", false),
+                                                                                 "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "marco.bianchi"),
+                                                                        "a-71"),
                                                         calendarEvent(507, 2, "Campo padel 1 · 19:00", "facility_booking", false),
-                                                        calendarEvent(504, 3, "Pilates @ 18:30", "course", false),
+                                                        withReminders(calendarEvent(504, 3, "Pilates @ 18:30", "course", false), "c-pilates", false),
                                                         withUser(calendarEvent(508, 4, "Controllo piano alimentare", "nutrition_appointment", false),
                                                                  "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "francesca.ferrari"),
                                                         calendarEvent(509, 6, "Corsa di gruppo al Parco Sempione", "community_event", false)}}});
@@ -183,6 +200,9 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
     QJsonObject calendar = bundle.value("calendar").toObject();
     QJsonArray events = calendar.value("events").toArray();
     for (const QJsonValue& v : bookedCalendarEvents(bookings, call)) events.append(v);
+    // An appointment the client cancelled leaves the calendar.
+    for (qsizetype i = events.size() - 1; i >= 0; --i)
+        if (cancelledAppointments.contains(events.at(i).toObject().value("appointment_id").toString())) events.removeAt(i);
     calendar.insert("events", events);
     bundle.insert("calendar", calendar);
     if (today) bundle.insert("todays_workout", *today);
@@ -256,8 +276,7 @@ QJsonObject upcomingDays(const GymCall& call, const ScheduleChanges& changes, Cl
     return {{"days", days}};
 }
 
-QJsonArray notifications(bool demo) {
-    if (!demo) return {};
+QJsonArray olderNotifications() {
     return {QJsonObject{{"id", "n-301"}, {"type", "friend_request"}, {"title", "Nuova richiesta di amicizia"},
                         {"body", "Sara Conti vuole aggiungerti agli amici"}, {"read", false},
                         {"created_at", stamp(0, "08:12:00")}},
@@ -272,11 +291,39 @@ QJsonArray notifications(bool demo) {
                         {"created_at", stamp(-4, "19:22:00")}}};
 }
 
+QJsonArray notifications(bool demo) {
+    if (!demo) return {};
+    QJsonArray out;
+    QJsonObject moved = demoLessonMovedNotification();
+    if (!moved.isEmpty()) {
+        moved.insert("id", "n-302");
+        moved.insert("read", false);
+        moved.insert("created_at", stamp(0, "07:40:00"));
+        out.append(moved);
+    }
+    for (const QJsonValue& v : olderNotifications()) out.append(v);
+    return out;
+}
+
+
 QJsonArray appointments(bool demo) {
     if (!demo) return {};
+    // The session with Marco is paid with the pack; the one with Sara
+    // tomorrow morning can no longer be cancelled; Matteo's is paid by card.
     return {QJsonObject{{"id", "a-71"}, {"trainer_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
                         {"trainer_name", "Marco Bianchi"}, {"date", isoDay(2)}, {"start_time", "18:30"},
-                        {"duration", 60}, {"status", "confirmed"}, {"notes", "Tecnica dello stacco"}}};
+                        {"duration", 60}, {"status", "confirmed"}, {"notes", "Tecnica dello stacco"},
+                        {"session_type", "Personal Training"}, {"payment_method", "pt_pack"}, {"can_cancel", true},
+                        {"cancel_days_remaining", 1}},
+            QJsonObject{{"id", "a-74"}, {"trainer_id", "g1-team-1"}, {"trainer_name", "Sara Colombo"}, {"date", isoDay(1)},
+                        {"start_time", "07:00"}, {"duration", 60}, {"status", "pending_trainer"},
+                        {"session_type", "Pilates individuale"}, {"payment_method", "cash"}, {"payment_status", "unpaid"},
+                        {"price", 35}, {"can_cancel", false}, {"cancel_days_remaining", 0},
+                        {"cancel_blocked_reason", "Mancano meno di 24 ore all'appuntamento."}},
+            QJsonObject{{"id", "a-73"}, {"trainer_id", "g1-team-4"}, {"trainer_name", "Matteo Conti"}, {"date", isoDay(10)},
+                        {"start_time", "17:00"}, {"duration", 60}, {"status", "confirmed"},
+                        {"session_type", "Valutazione forza"}, {"payment_method", "card"}, {"payment_status", "paid"},
+                        {"price", 45}, {"can_cancel", true}, {"cancel_days_remaining", 9}}};
 }
 
 // The gym's weekly ranking, already in display order.
@@ -412,9 +459,12 @@ void addClientDemoRoutes(FakeGym& gym) {
     gym.setClientWorkouts(plans);
     const BookingStorePtr bookings = std::make_shared<BookingStore>();
     addBookingDemoRoutes(gym, bookings);
+    // Appointments the client cancelled in this run.
+    auto cancelled = std::make_shared<QHash<QString, QSet<QString>>>();
     const std::shared_ptr<ProgressStore> weights = addProgressDemoRoutes(gym);
-    gym.route("GET", "/api/client/data", [diets, quests, plans, bookings, weights](const GymCall& call) {
-        return Reply::json(clientBundle(call, diets->dietStore(), *quests, *plans, *bookings, *weights));
+    gym.route("GET", "/api/client/data", [diets, quests, plans, bookings, weights, cancelled](const GymCall& call) {
+        return Reply::json(clientBundle(call, diets->dietStore(), *quests, *plans, *bookings, *weights,
+                                        cancelled->value(call.account->userId)));
     });
     gym.route("POST", "/api/client/quest/toggle", [quests](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
@@ -445,8 +495,6 @@ void addClientDemoRoutes(FakeGym& gym) {
         return Reply::json(QJsonObject{{"status", "updated"}, {"date", date.toString(Qt::ISODate)}, {"workout_id", id}});
     });
     gym.route("GET", "/api/notifications", [](const GymCall& call) { return Reply::json(notifications(isDemoClient(call))); });
-    // Appointments the client cancelled in this run.
-    auto cancelled = std::make_shared<QHash<QString, QSet<QString>>>();
     gym.route("GET", "/api/client/appointments", [cancelled, bookings](const GymCall& call) {
         QJsonArray rows;
         for (const QJsonValue& v : appointments(isDemoClient(call)))
@@ -463,6 +511,11 @@ void addClientDemoRoutes(FakeGym& gym) {
             return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
         (*cancelled)[call.account->userId].insert(id);
         return Reply::json(QJsonObject{{"status", "cancelled"}, {"id", id}});
+    });
+    gym.route("POST", "/api/client/calendar/events/:id/reminders", [](const GymCall& call) {
+        const QJsonValue enabled = call.request.jsonObject().value("enabled");
+        if (!enabled.isBool()) return Reply::detail(422, QStringLiteral("enabled required"));
+        return Reply::json(QJsonObject{{"id", call.param("id").toLongLong()}, {"reminders_muted", !enabled.toBool()}});
     });
     gym.route("GET", "/api/leaderboard/data",
               [quests](const GymCall& call) { return Reply::json(leaderboard(call, *quests)); });

@@ -1,6 +1,7 @@
 #include "support/fake_courses_data.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
 #include "support/fake_trainer_demo.h"
 
@@ -18,112 +19,51 @@ namespace fake {
 namespace courses_demo {
 
 const QString kDemoClientId = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
+// The member whose plan is the weight room only.
+const QString kWeightsOnlyUsername = QStringLiteral("demo.pesi");
 
-struct Course {
-    QString id;
-    QString name;
-    QString description;
-    QString trainer;
-    QString facility;
-    QString color;
-    int minutes = 60;
-    int capacity = 12;
-    QList<std::pair<int, QString>> slots;  // ISO weekday (Monday = 1), "HH:MM"
-};
-
-QString colorOfType(const QString& type) {
-    static const QHash<QString, QString> colors{{"pilates", "#7E57C2"},  {"hiit", "#FF9800"},
-                                                {"spin", "#EF5350"},     {"strength", "#42A5F5"},
-                                                {"stretch", "#26A69A"}};
-    return colors.value(type, QStringLiteral("#78909C"));
-}
-
-// The gym's timetable: the demo trainer's active courses, as his agenda has
-// them, and the courses of the other instructors.
-const QList<Course>& gymCourses() {
-    static const QList<Course> courses = [] {
-        QList<Course> out;
-        for (const QJsonObject& c : trainer_demo::demoCourses()) {
-            if (c.value("status").toString() != QLatin1String("active")) continue;
-            Course k{c.value("id").toString(),          c.value("name").toString(),
-                     c.value("description").toString(), c.value("trainer_name").toString(),
-                     c.value("facility_name").toString(), colorOfType(c.value("course_type").toString()),
-                     c.value("duration").toInt(),       c.value("max_capacity").toInt(),
-                     {}};
-            for (const QJsonValue& day : c.value("days_of_week").toArray())
-                k.slots.append({day.toInt() + 1, c.value("time_slot").toString()});  // 0 = Monday on the wire
-            out.append(k);
-        }
-        out.append({"crs-spinning-am", "Spinning del mattino", "Pedalata a ritmo di musica prima del lavoro.",
-                    "Davide Esposito", "Sala bike", "#E53935", 45, 22, {{1, "07:00"}, {3, "07:00"}, {5, "07:00"}}});
-        out.append({"crs-cross", "Cross Training", "Circuiti a stazioni con kettlebell, corde e slitte.",
-                    "Davide Esposito", "Box funzionale", "#FB8C00", 60, 12, {{4, "19:30"}}});
-        out.append({"crs-yoga", "Yoga", "Hatha yoga: mobilità, equilibrio e rilassamento.", "Chiara Galli",
-                    "Sala corsi 2", "#26A69A", 60, 16, {{4, "12:30"}, {6, "11:15"}}});
-        out.append({"crs-reformer", "Pilates reformer", "Pilates sulle macchine reformer, in piccoli gruppi.",
-                    "Chiara Galli", "Sala corsi 2", "#9575CD", 50, 8, {{2, "09:30"}, {4, "09:30"}}});
-        out.append({"crs-zumba", "Zumba", "Coreografie latino-americane ad alta energia.", "Valentina Marino",
-                    "Sala corsi", "#EC407A", 50, 25, {{1, "20:45"}, {5, "20:30"}}});
-        return out;
-    }();
-    return courses;
-}
-
-struct Slot {
-    int course;  // index in gymCourses()
-    QTime start;
-};
-
-// The lessons of a weekday in time order (Sunday the gym is closed).
-QList<Slot> timetable(int dayOfWeek) {
-    QList<Slot> day;
-    const QList<Course>& courses = gymCourses();
-    for (int i = 0; i < courses.size(); ++i)
-        for (const auto& [weekday, start] : courses.at(i).slots)
-            if (weekday == dayOfWeek && dayOfWeek != 7) day.append({i, QTime::fromString(start, "HH:mm")});
-    std::stable_sort(day.begin(), day.end(), [](const Slot& a, const Slot& b) { return a.start < b.start; });
-    return day;
-}
-
+// A lesson of the gym's timetable as the client sees it: the lessons of the
+// courses calendar (same ids), of the approved courses only.
 struct Lesson {
+    QJsonObject json;  // the timetable's record
     qint64 id = 0;
     QDate date;
-    int course = 0;
     QTime start;
+    int capacity = 0;
+    int othersEnrolled = 0;
 };
 
-const Course& courseOf(const Lesson& l) { return gymCourses().at(l.course); }
-
-std::optional<Lesson> lessonById(qint64 id) {
-    if (id <= 0) return std::nullopt;
-    const QDate date = QDate::fromJulianDay(id / 100);
-    const int index = int(id % 100);
-    if (!date.isValid()) return std::nullopt;
-    const QList<Slot> day = timetable(date.dayOfWeek());
-    if (index >= day.size()) return std::nullopt;
-    return Lesson{id, date, day.at(index).course, day.at(index).start};
+Lesson lessonOf(const QJsonObject& l) {
+    Lesson out;
+    out.json = l;
+    out.id = qint64(l.value("id").toDouble());
+    out.date = QDate::fromString(l.value("date").toString(), Qt::ISODate);
+    out.start = QTime::fromString(l.value("start_time").toString(), "HH:mm");
+    out.capacity = l.value("max_capacity").toInt();
+    out.othersEnrolled = std::min(out.capacity, l.value("participant_count").toInt());
+    return out;
 }
 
 QList<Lesson> lessonsBetween(QDate from, QDate to) {
     QList<Lesson> out;
     if (!from.isValid() || !to.isValid() || to < from || from.daysTo(to) > 62) return out;
-    for (QDate d = from; d <= to; d = d.addDays(1)) {
-        const QList<Slot> day = timetable(d.dayOfWeek());
-        for (int i = 0; i < day.size(); ++i) out.append(Lesson{d.toJulianDay() * 100 + i, d, day.at(i).course, day.at(i).start});
-    }
+    for (const QJsonObject& l : trainer_demo::gymLessons(from, to))
+        if (l.value("course_status").toString() == QLatin1String("active")) out.append(lessonOf(l));
     return out;
 }
 
-// Places taken by other members: the popular lessons are full (Monday's early
-// Spinning, Thursday's Cross Training, Friday's Zumba), a few have one place
-// left, the others about half the room.
-int othersEnrolled(const Lesson& l) {
-    const Course& c = courseOf(l);
-    const int dow = l.date.dayOfWeek();
-    auto is = [&c, dow](const char* id, int day) { return c.id == QLatin1String(id) && dow == day; };
-    if (is("crs-spinning-am", 1) || is("crs-cross", 4) || is("crs-zumba", 5)) return c.capacity;
-    if (is("c-pilates", 3) || is("crs-reformer", 2) || is("c-total", 5)) return c.capacity - 1;
-    return c.capacity / 2 - l.date.day() % 3;
+std::optional<Lesson> lessonById(qint64 id) {
+    if (id <= 0) return std::nullopt;
+    const QDate date = QDate::fromJulianDay(id / 100);
+    for (const Lesson& l : lessonsBetween(date, date))
+        if (l.id == id) return l;
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> courseById(const QString& id) {
+    for (const QJsonObject& c : trainer_demo::gymCourses(QString()))
+        if (c.value("id").toString() == id && c.value("status").toString() == QLatin1String("active")) return c;
+    return std::nullopt;
 }
 
 struct WaitEntry {
@@ -131,6 +71,13 @@ struct WaitEntry {
     qint64 lessonId = 0;
     QString userId;
     bool offered = false;
+};
+
+// A lesson the trainer moved: where it was and where it is now.
+struct MovedLesson {
+    QDate oldDate;
+    QTime oldStart;
+    QTime newStart;
 };
 
 struct FacilitySlotBooking {
@@ -143,9 +90,9 @@ struct FacilitySlotBooking {
 };
 
 struct State {
-    QHash<qint64, QSet<QString>> enrolled;    // members who enrolled through the app
-    QHash<qint64, QSet<QString>> left;        // members counted by othersEnrolled who cancelled (none here)
+    QHash<qint64, QSet<QString>> enrolled;  // members who enrolled through the app
     QHash<qint64, QSet<QString>> reconfirmed;
+    QHash<qint64, MovedLesson> moved;
     QList<WaitEntry> waitlist;
     QList<FacilitySlotBooking> facilityBookings;
     int nextWait = 1;
@@ -154,7 +101,7 @@ struct State {
 using StatePtr = std::shared_ptr<State>;
 
 int enrolledCount(const State& s, const Lesson& l) {
-    return std::min(courseOf(l).capacity, othersEnrolled(l) + int(s.enrolled.value(l.id).size()));
+    return std::min(l.capacity, l.othersEnrolled + int(s.enrolled.value(l.id).size()));
 }
 
 const WaitEntry* waitEntryOf(const State& s, qint64 lessonId, const QString& userId) {
@@ -173,41 +120,50 @@ int waitPosition(const State& s, const WaitEntry& entry) {
     return 0;
 }
 
-QDateTime startsAt(const Lesson& l) { return QDateTime(l.date, l.start); }
+QTime startOf(const State& s, const Lesson& l) { return s.moved.contains(l.id) ? s.moved.value(l.id).newStart : l.start; }
+QDateTime startsAt(const State& s, const Lesson& l) { return QDateTime(l.date, startOf(s, l)); }
 
 QJsonObject lessonJson(const State& s, const Lesson& l, const QString& viewer) {
-    const Course& c = courseOf(l);
     const int enrolled = enrolledCount(s, l);
+    const QTime start = startOf(s, l);
+    const int minutes = l.json.value("duration").toInt();
     QJsonObject o{{"id", l.id},
-                  {"course_id", c.id},
-                  {"course_name", c.name},
+                  {"course_id", l.json.value("course_id")},
+                  {"course_name", l.json.value("course_name")},
+                  {"course_type", l.json.value("course_type")},
                   {"date", l.date.toString(Qt::ISODate)},
-                  {"start_time", l.start.toString("HH:mm")},
-                  {"end_time", l.start.addSecs(c.minutes * 60).toString("HH:mm")},
-                  {"duration_minutes", c.minutes},
-                  {"trainer_name", c.trainer},
-                  {"facility_name", c.facility},
-                  {"color", c.color},
-                  {"capacity", c.capacity},
+                  {"start_time", start.toString("HH:mm")},
+                  {"end_time", start.addSecs(minutes * 60).toString("HH:mm")},
+                  {"duration_minutes", minutes},
+                  {"trainer_name", l.json.value("trainer_name")},
+                  {"facility_name", l.json.value("facility_name")},
+                  {"capacity", l.capacity},
                   {"enrolled_count", enrolled},
-                  {"spots_left", c.capacity - enrolled},
-                  {"is_full", enrolled >= c.capacity},
+                  {"is_full", enrolled >= l.capacity},
+                  {"cancelled", false},
                   {"waitlist_count", int(std::count_if(s.waitlist.begin(), s.waitlist.end(),
                                                        [&l](const WaitEntry& w) { return w.lessonId == l.id; }))}};
-    if (s.enrolled.value(l.id).contains(viewer)) {
-        o.insert("my_status", "enrolled");
-        o.insert("reconfirmed", s.reconfirmed.value(l.id).contains(viewer));
+    // The booking list's names for the same facts.
+    o.insert("lesson_id", l.id);
+    o.insert("time", o.value("start_time"));
+    const bool mine = s.enrolled.value(l.id).contains(viewer);
+    if (mine) {
+        o.insert("user_status", "enrolled");
+        o.insert("reconfirm_pending", s.moved.contains(l.id) && !s.reconfirmed.value(l.id).contains(viewer));
     } else if (const WaitEntry* w = waitEntryOf(s, l.id, viewer)) {
-        o.insert("my_status", w->offered ? "offered" : "waitlisted");
+        o.insert("user_status", w->offered ? "offered" : "waitlisted");
         o.insert("waitlist_entry_id", w->id);
         o.insert("waitlist_position", waitPosition(s, *w));
+        o.insert("reconfirm_pending", false);
     } else {
-        o.insert("my_status", QJsonValue());
+        o.insert("user_status", QJsonValue());
+        o.insert("reconfirm_pending", false);
     }
-    // The home's short form of the same facts; a lesson that has begun is no longer bookable.
-    o.insert("user_status", o.value("my_status"));
-    o.insert("spots_available", std::max(0, c.capacity - enrolled));
-    o.insert("bookable", startsAt(l) > core::currentDateTime());
+    o.insert("my_status", o.value("user_status"));
+    o.insert("spots_available", std::max(0, l.capacity - enrolled));
+    o.insert("spots_left", std::max(0, l.capacity - enrolled));
+    // A lesson that has begun is no longer bookable.
+    o.insert("bookable", startsAt(s, l) > core::currentDateTime());
     return o;
 }
 
@@ -216,16 +172,19 @@ QString viewerOf(const GymCall& call) { return call.account ? call.account->user
 StatePtr demoState() {
     auto s = std::make_shared<State>();
     // The demo client goes to her trainer's next Pilates and Functional
-    // training lessons, and waits for a place in a full one.
-    bool pilates = false, cross = false, waiting = false;
+    // training lessons (the Pilates one was moved an hour later and waits for
+    // her confirmation), and waits for a place in a full lesson.
+    bool pilates = false, functional = false, waiting = false;
     for (const Lesson& l : lessonsBetween(core::currentDate().addDays(1), core::currentDate().addDays(14))) {
-        const bool full = othersEnrolled(l) >= courseOf(l).capacity;
-        if (!pilates && courseOf(l).id == QLatin1String("c-pilates") && !full) {
+        const QString course = l.json.value("course_id").toString();
+        const bool full = l.othersEnrolled >= l.capacity;
+        if (!pilates && course == QLatin1String("c-pilates") && !full) {
             s->enrolled[l.id].insert(kDemoClientId);
+            s->moved.insert(l.id, MovedLesson{l.date, l.start, l.start.addSecs(3600)});
             pilates = true;
-        } else if (!cross && courseOf(l).id == QLatin1String("c-functional") && !full) {
+        } else if (!functional && course == QLatin1String("c-functional") && !full) {
             s->enrolled[l.id].insert(kDemoClientId);
-            cross = true;
+            functional = true;
         } else if (!waiting && full) {
             s->waitlist.append({QStringLiteral("wl-%1").arg(s->nextWait++), l.id, QStringLiteral("g1-m1"), false});
             s->waitlist.append({QStringLiteral("wl-%1").arg(s->nextWait++), l.id, kDemoClientId, false});
@@ -235,6 +194,45 @@ StatePtr demoState() {
     return s;
 }
 
+// The trainers' pictures and short biographies.
+struct TrainerCard {
+    const char* id;
+    const char* avatar;
+    const char* bio;
+};
+const TrainerCard kTrainerCards[] = {
+    {"7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "avatar-marco.jpg",
+     "Personal trainer e istruttore di Pilates, dieci anni di sala e un debole per la tecnica."},
+    {"g1-team-1", "avatar-sara-colombo.jpg", "Insegnante di yoga e Pilates reformer: respiro, postura, controllo."},
+    {"g1-team-2", "avatar-davide-marino.jpg", "Preparatore atletico, ciclista su strada nel fine settimana."},
+    {"g1-team-3", "", "Ballerina e istruttrice di Zumba: si suda ridendo."},
+    {"g1-team-4", "avatar-matteo-conti.jpg", "Forza, mobilità e un programma per ogni livello."},
+};
+
+QJsonObject courseDetail(const QJsonObject& course, const std::optional<Lesson>& lesson, const State& s, const QString& viewer) {
+    QJsonObject o = course;
+    // The weekly schedule of the course.
+    QJsonArray schedule;
+    for (const QJsonValue& day : course.value("days_of_week").toArray())
+        schedule.append(QJsonObject{{"day_of_week", day}, {"start_time", course.value("time_slot")}});
+    o.insert("schedule", schedule);
+    o.insert("lesson_duration", course.value("duration"));
+    o.insert("cover_image_url", demoMediaPath(QStringLiteral("course-") + course.value("id").toString() + QStringLiteral(".jpg")));
+    for (const TrainerCard& t : kTrainerCards) {
+        if (course.value("trainer_id").toString() != QLatin1String(t.id)) continue;
+        o.insert("trainer_bio", QString::fromUtf8(t.bio));
+        if (*t.avatar) o.insert("trainer_profile_picture", demoMediaPath(QString::fromLatin1(t.avatar)));
+    }
+    if (course.value("id").toString() == QLatin1String("c-pilates"))
+        o.insert("trailer_url", QStringLiteral("https://www.youtube.com/watch?v=K56Z12XNQ5c"));
+    if (lesson) {
+        o.insert("lesson_date", lesson->date.toString(Qt::ISODate));
+        o.insert("lesson_time", startOf(s, *lesson).toString("HH:mm"));
+        o.insert("lesson", lessonJson(s, *lesson, viewer));
+    }
+    return o;
+}
+
 // --- facilities ---
 
 struct Facility {
@@ -242,19 +240,38 @@ struct Facility {
     const char* typeId;
     const char* name;
     int slotMinutes;
+    int maxParticipants;
+    double pricePerSlot;        // < 0: none
+    double clientPrice;         // < 0: none
+    bool planIncluded;
+    bool requiresBooking;
+    int inside;                 // < 0: not counted
 };
 
 const Facility kFacilities[] = {
-    {"fac-padel-1", "at-padel", "Campo padel 1", 90},
-    {"fac-padel-2", "at-padel", "Campo padel 2", 90},
-    {"fac-sauna", "at-sauna", "Sauna finlandese", 45},
-    {"fac-boxe", "at-boxe", "Sala boxe", 60},
+    {"fac-padel-1", "at-padel", "Campo padel 1", 90, 4, 7.5, -1, false, true, 2},
+    {"fac-padel-2", "at-padel", "Campo padel 2", 90, 4, 7.5, -1, false, true, 0},
+    {"fac-sauna", "at-sauna", "Sauna finlandese", 45, 8, 6, -1, true, false, 6},
+    {"fac-boxe", "at-boxe", "Sala boxe", 60, 0, 10, 0, false, true, -1},
 };
 
 const Facility* facilityById(const QString& id) {
     for (const Facility& f : kFacilities)
         if (QLatin1String(f.id) == id) return &f;
     return nullptr;
+}
+
+QJsonObject facilityJson(const Facility& f) {
+    QJsonObject o{{"id", QString::fromLatin1(f.id)},
+                  {"name", QString::fromUtf8(f.name)},
+                  {"slot_duration", f.slotMinutes},
+                  {"max_participants", f.maxParticipants},
+                  {"plan_included", f.planIncluded},
+                  {"requires_booking", f.requiresBooking}};
+    if (f.pricePerSlot >= 0) o.insert("price_per_slot", f.pricePerSlot);
+    if (f.clientPrice >= 0) o.insert("client_price", f.clientPrice);
+    if (f.inside >= 0) o.insert("current_occupancy", f.inside);
+    return o;
 }
 
 QStringList slotStarts(const Facility& f, QDate date) {
@@ -269,14 +286,21 @@ QStringList slotStarts(const Facility& f, QDate date) {
     return out;
 }
 
-bool takenByOthers(const Facility& f, QDate date, const QString& start) {
-    return qHash(QString::fromLatin1(f.id) + date.toString(Qt::ISODate) + start, 5u) % 3 == 0;
+// Places other members took in a slot (the same on every ask): every third
+// slot of a day is full, the others partly taken.
+int bookedByOthers(const Facility& f, QDate date, const QString& start) {
+    const int index = int(slotStarts(f, date).indexOf(start));
+    const uint h = qHash(QString::fromLatin1(f.id) + date.toString(Qt::ISODate) + start, 5u);
+    if (f.maxParticipants > 0 && index % 3 == 1) return f.maxParticipants;
+    const int cap = f.maxParticipants > 0 ? f.maxParticipants : 6;
+    return int(h % uint(cap));
 }
 
-const FacilitySlotBooking* activeBooking(const State& s, const QString& facilityId, QDate date, const QString& start) {
+int bookedInRun(const State& s, const QString& facilityId, QDate date, const QString& start) {
+    int n = 0;
     for (const FacilitySlotBooking& b : s.facilityBookings)
-        if (!b.cancelled && b.facilityId == facilityId && b.date == date && b.start == start) return &b;
-    return nullptr;
+        if (!b.cancelled && b.facilityId == facilityId && b.date == date && b.start == start) ++n;
+    return n;
 }
 
 QJsonObject bookingJson(const FacilitySlotBooking& b) {
@@ -285,13 +309,35 @@ QJsonObject bookingJson(const FacilitySlotBooking& b) {
     return {{"id", b.id},
             {"facility_id", b.facilityId},
             {"facility_name", f ? QString::fromUtf8(f->name) : QString()},
+            {"title", f ? QString::fromUtf8(f->name) : QString()},
             {"date", b.date.toString(Qt::ISODate)},
             {"start_time", b.start},
             {"end_time", f ? start.addSecs(f->slotMinutes * 60).toString("HH:mm") : b.start},
-            {"status", b.cancelled ? "cancelled" : "confirmed"}};
+            {"status", b.cancelled ? "canceled" : "confirmed"}};
 }
 
 }  // namespace courses_demo
+
+QJsonObject demoLessonMovedNotification() {
+    using namespace courses_demo;
+    const StatePtr s = demoState();
+    for (auto it = s->moved.cbegin(); it != s->moved.cend(); ++it) {
+        const auto l = lessonById(it.key());
+        if (!l) continue;
+        const QString name = l->json.value("course_name").toString();
+        const QString when = it.value().newStart.toString("HH:mm");
+        return QJsonObject{{"type", "lesson_moved"},
+                           {"title", "Lezione spostata"},
+                           {"body", QStringLiteral("%1 del %2 è stata spostata alle %3: confermi la presenza?")
+                                        .arg(name, l->date.toString("dd/MM"), when)},
+                           {"data", QJsonObject{{"lesson_id", it.key()},
+                                                {"date", l->date.toString(Qt::ISODate)},
+                                                {"time", when},
+                                                {"old_date", it.value().oldDate.toString(Qt::ISODate)},
+                                                {"old_time", it.value().oldStart.toString("HH:mm")}}}};
+    }
+    return {};
+}
 
 void addCourseDemoRoutes(FakeGym& gym) {
     using namespace courses_demo;
@@ -317,37 +363,25 @@ void addCourseDemoRoutes(FakeGym& gym) {
         return l ? Reply::json(lessonJson(*s, *l, viewerOf(call))) : Reply::detail(404, QStringLiteral("Lezione non trovata"));
     });
     gym.route("GET", "/api/client/courses/:id", [s](const GymCall& call) {
-        int index = -1;
-        for (int i = 0; i < gymCourses().size(); ++i)
-            if (gymCourses().at(i).id == call.param("id")) index = i;
-        if (index < 0) return Reply::detail(404, QStringLiteral("Corso non trovato"));
-        const Course& c = gymCourses().at(index);
-        QJsonArray schedule;
-        for (const auto& [weekday, start] : c.slots)
-            schedule.append(QJsonObject{{"day_of_week", weekday - 1}, {"start_time", start}});
-        QJsonObject o{{"id", c.id},
-                      {"name", c.name},
-                      {"description", c.description},
-                      {"trainer_name", c.trainer},
-                      {"facility_name", c.facility},
-                      {"color", c.color},
-                      {"duration_minutes", c.minutes},
-                      {"capacity", c.capacity},
-                      {"schedule", schedule}};
-        const auto l = lessonById(call.request.queryValue("lesson_id").value_or(QString()).toLongLong());
-        if (l && l->course == index) o.insert("lesson", lessonJson(*s, *l, viewerOf(call)));
-        return Reply::json(o);
+        const std::optional<QJsonObject> course = courseById(call.param("id"));
+        if (!course) return Reply::detail(404, QStringLiteral("Corso non trovato"));
+        std::optional<Lesson> lesson = lessonById(call.request.queryValue("lesson_id").value_or(QString()).toLongLong());
+        if (lesson && lesson->json.value("course_id") != course->value("id")) lesson.reset();
+        return Reply::json(courseDetail(*course, lesson, *s, viewerOf(call)));
     });
     gym.route("POST", "/api/lessons/:id/enroll", [s](const GymCall& call) {
         const auto l = lessonById(call.param("id").toLongLong());
         if (!l) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
         const QString me = viewerOf(call);
-        if (startsAt(*l) < core::currentDateTime())
-            return Reply::detail(400, QStringLiteral("La lezione è già iniziata"));
-        if (s->enrolled.value(l->id).contains(me)) return Reply::detail(409, QStringLiteral("Sei già iscritto"));
-        if (const WaitEntry* w = waitEntryOf(*s, l->id, me))
-            return Reply::json(QJsonObject{{"status", "waitlisted"}, {"position", waitPosition(*s, *w)}});
-        if (enrolledCount(*s, *l) >= courseOf(*l).capacity) {
+        if (call.account && call.account->username == kWeightsOnlyUsername)
+            return Reply::detail(403, QStringLiteral("plan_excludes_corsi"));
+        if (startsAt(*s, *l) < core::currentDateTime()) return Reply::detail(400, QStringLiteral("Lesson already started"));
+        if (s->enrolled.value(l->id).contains(me)) return Reply::detail(400, QStringLiteral("Already enrolled in this lesson"));
+        if (waitEntryOf(*s, l->id, me)) return Reply::detail(400, QStringLiteral("Already on waitlist for this lesson"));
+        if (enrolledCount(*s, *l) >= l->capacity) {
+            const std::optional<QJsonObject> course = courseById(l->json.value("course_id").toString());
+            if (course && !course->value("waitlist_enabled").toBool())
+                return Reply::detail(400, QStringLiteral("Class is full and waitlist is disabled"));
             s->waitlist.append({QStringLiteral("wl-%1").arg(s->nextWait++), l->id, me, false});
             return Reply::json(QJsonObject{{"status", "waitlisted"}, {"position", waitPosition(*s, s->waitlist.last())},
                                            {"waitlist_entry_id", s->waitlist.last().id}});
@@ -401,24 +435,20 @@ void addCourseDemoRoutes(FakeGym& gym) {
         const QString me = viewerOf(call);
         QJsonArray out;
         for (const Lesson& l : lessonsBetween(core::currentDate(), core::currentDate().addDays(60))) {
-            if (startsAt(l) < core::currentDateTime()) continue;
-            if (s->enrolled.value(l.id).contains(me) || waitEntryOf(*s, l.id, me)) out.append(lessonJson(*s, l, me));
+            if (startsAt(*s, l) < core::currentDateTime()) continue;
+            if (s->enrolled.value(l.id).contains(me)) out.append(lessonJson(*s, l, me));
         }
         return Reply::json(out);
     });
-
     gym.route("GET", "/api/client/facility/activity-types", [](const GymCall&) {
-        return Reply::json(QJsonArray{QJsonObject{{"id", "at-padel"}, {"name", "Padel"}, {"icon", "padel"}},
-                                      QJsonObject{{"id", "at-sauna"}, {"name", "Sauna"}, {"icon", "sauna"}},
-                                      QJsonObject{{"id", "at-boxe"}, {"name", "Sala boxe"}, {"icon", "boxing"}}});
+        return Reply::json(QJsonArray{QJsonObject{{"id", "at-padel"}, {"name", "Padel"}, {"emoji", QStringLiteral("\U0001F3BE")}},
+                                      QJsonObject{{"id", "at-sauna"}, {"name", "Sauna"}, {"emoji", QStringLiteral("\U0001F9D6")}},
+                                      QJsonObject{{"id", "at-boxe"}, {"name", "Sala boxe"}}});
     });
     gym.route("GET", "/api/client/facility/facilities/:typeId", [](const GymCall& call) {
         QJsonArray out;
         for (const Facility& f : kFacilities)
-            if (QLatin1String(f.typeId) == call.param("typeId"))
-                out.append(QJsonObject{{"id", QString::fromLatin1(f.id)},
-                                       {"name", QString::fromUtf8(f.name)},
-                                       {"slot_minutes", f.slotMinutes}});
+            if (QLatin1String(f.typeId) == call.param("typeId")) out.append(facilityJson(f));
         return Reply::json(out);
     });
     gym.route("GET", "/api/client/facility/:id/available-slots", [s](const GymCall& call) {
@@ -428,13 +458,12 @@ void addCourseDemoRoutes(FakeGym& gym) {
         if (!date.isValid()) return Reply::detail(422, QStringLiteral("Data non valida"));
         QJsonArray out;
         for (const QString& start : slotStarts(*f, date)) {
-            const FacilitySlotBooking* mine = activeBooking(*s, QString::fromLatin1(f->id), date, start);
-            const bool free = !mine && !takenByOthers(*f, date, start);
+            const int booked = bookedByOthers(*f, date, start) + bookedInRun(*s, QString::fromLatin1(f->id), date, start);
             out.append(QJsonObject{
                 {"start_time", start},
                 {"end_time", QTime::fromString(start, "HH:mm").addSecs(f->slotMinutes * 60).toString("HH:mm")},
-                {"available", free},
-                {"booked_by_me", mine && mine->userId == viewerOf(call)}});
+                {"booked", booked},
+                {"available", f->maxParticipants <= 0 || booked < f->maxParticipants}});
         }
         return Reply::json(out);
     });
@@ -445,10 +474,14 @@ void addCourseDemoRoutes(FakeGym& gym) {
         const QString start = body.value("start_time").toString();
         if (!f || !date.isValid() || !slotStarts(*f, date).contains(start))
             return Reply::detail(422, QStringLiteral("Slot non valido"));
-        if (activeBooking(*s, QString::fromLatin1(f->id), date, start) || takenByOthers(*f, date, start))
+        const QString id = QString::fromLatin1(f->id);
+        for (const FacilitySlotBooking& b : s->facilityBookings)
+            if (!b.cancelled && b.facilityId == id && b.date == date && b.start == start && b.userId == viewerOf(call))
+                return Reply::detail(409, QStringLiteral("Hai già prenotato questo orario"));
+        const int booked = bookedByOthers(*f, date, start) + bookedInRun(*s, id, date, start);
+        if (f->maxParticipants > 0 && booked >= f->maxParticipants)
             return Reply::detail(409, QStringLiteral("Slot non più disponibile"));
-        s->facilityBookings.append(
-            {QStringLiteral("fb-%1").arg(s->nextBooking++), QString::fromLatin1(f->id), date, start, viewerOf(call), false});
+        s->facilityBookings.append({QStringLiteral("fb-%1").arg(s->nextBooking++), id, date, start, viewerOf(call), false});
         return Reply::json(bookingJson(s->facilityBookings.last()), 201);
     });
     gym.route("POST", "/api/client/facility/bookings/:id/cancel", [s](const GymCall& call) {

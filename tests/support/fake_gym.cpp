@@ -649,7 +649,8 @@ QList<DemoLogin> FakeGym::demoLogins() {
             {"demo.trainer", "trainer", pw},
             {"demo.nutri", "nutritionist", pw},
             {"demo.staff", "staff", pw},
-            {"demo.owner", "owner", pw}};
+            {"demo.owner", "owner", pw},
+            {"demo.pesi", "client", pw}};
 }
 
 FakeGym::~FakeGym() = default;
@@ -675,6 +676,8 @@ void FakeGym::loadDemoData() {
         {"b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "demo.nutri", "Francesca", "Ferrari", {"g1"}, 0},
         {"e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04", "demo.staff", "Luca", "Romano", {"g1"}, 2},
         {"1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05", "demo.owner", "Alessandro", "Ricci", {"g1", "g2"}, 0},
+        // A member whose plan is the weight room only.
+        {"8d3b6f1e-2c4a-4f7d-b5e9-6a1c0d2e8f06", "demo.pesi", "Paolo", "Greco", {"g1"}, 0},
     };
     const QList<DemoLogin> logins = demoLogins();
     for (const Person& p : people) {

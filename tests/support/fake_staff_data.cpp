@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <optional>
 #include <QTime>
 #include <QUrl>
 
@@ -102,6 +103,7 @@ struct Desk {
     QList<QJsonObject> invites;
     QList<QJsonObject> dayPasses;
     QHash<QString, QJsonObject> shiftRequests;  // shift id -> request
+    QSet<QString> seededShiftRequests;          // workers whose demo requests are in place
     int nextId = 900;
 
     const MemberSeed* seed(const QString& id) const {
@@ -447,34 +449,91 @@ QJsonObject myPermissions(const GymCall& call) {
             {"roles", QJsonArray{QJsonObject{{"name", "Reception"}, {"color", "#4F8EF7"}}}}};
 }
 
-QJsonObject myShifts(const Desk& desk, const GymCall& call) {
+// The worker's shift of a day, or none: the desk's reception shifts (one
+// late shift a week ends after midnight) and the trainer's weight-room shifts.
+std::optional<QJsonObject> shiftOfDay(const Desk& desk, const GymCall& call, const QDate& d) {
+    const bool staff = call.account->role == QLatin1String("staff");
+    if (d.dayOfWeek() == 7) return std::nullopt;  // the gym is closed on Sunday
+    QJsonObject shift;
+    if (staff) {
+        const bool morning = d.day() % 2 == 0;
+        const bool late = !morning && d.dayOfWeek() == 5;
+        shift.insert("id", QString(QStringLiteral("sh-") + d.toString(Qt::ISODate)));
+        shift.insert("start_time", QString::fromLatin1(morning ? "06:30" : "16:00"));
+        shift.insert("end_time", QString::fromLatin1(morning ? "14:00" : (late ? "00:30" : "22:00")));
+        shift.insert("ends_next_day", late);
+        shift.insert("label", QString::fromLatin1(morning ? "Reception mattina" : (late ? "Reception sera e chiusura" : "Reception sera")));
+        shift.insert("area", QStringLiteral("Reception"));
+        if (late) shift.insert("note", QStringLiteral("Chiusura cassa e allarme a fine turno."));
+    } else {
+        const int dow = d.dayOfWeek();
+        if (dow != 1 && dow != 3 && dow != 5 && dow != 6) return std::nullopt;
+        const bool saturday = dow == 6;
+        shift.insert("id", QString(QStringLiteral("tsh-") + d.toString(Qt::ISODate)));
+        shift.insert("start_time", QString::fromLatin1(saturday ? "09:00" : "16:00"));
+        shift.insert("end_time", QString::fromLatin1(saturday ? "13:00" : "20:00"));
+        shift.insert("ends_next_day", false);
+        shift.insert("label", QStringLiteral("Sala pesi"));
+        shift.insert("area", QStringLiteral("Assistenza in sala"));
+    }
+    shift.insert("date", d.toString(Qt::ISODate));
+    shift.insert("assignee_name", call.account->fullName());
+    shift.insert("gym_name", desk.gymName);
+    shift.insert("is_recurring", true);
+    shift.insert("gym_owner_id", desk.gymId);
+    return shift;
+}
+
+QJsonObject myShifts(Desk& desk, const GymCall& call) {
     const QDate from = QDate::fromString(call.request.queryValue("from").value_or(QString()), Qt::ISODate);
     const QDate to = QDate::fromString(call.request.queryValue("to").value_or(QString()), Qt::ISODate);
-    QJsonArray shifts;
-    const bool staff = call.account->role == QLatin1String("staff");
-    for (QDate d = from; staff && d.isValid() && to.isValid() && d <= to; d = d.addDays(1)) {
-        if (d.dayOfWeek() == 7) continue;  // closed on Sunday afternoon: nobody at the desk
-        const bool morning = d.day() % 2 == 0;
-        const QString id = QStringLiteral("sh-") + d.toString(Qt::ISODate);
-        QJsonObject shift{{"id", id},
-                          {"date", d.toString(Qt::ISODate)},
-                          {"start_time", morning ? "06:30" : "14:00"},
-                          {"end_time", morning ? "14:00" : "22:00"},
-                          {"ends_next_day", false},
-                          {"assignee_name", call.account->fullName()},
-                          {"label", morning ? "Reception mattina" : "Reception sera"},
-                          {"gym_name", desk.gymName},
-                          {"area", "Reception"},
-                          {"is_recurring", true},
-                          {"gym_owner_id", desk.gymId}};
-        if (desk.shiftRequests.contains(id)) shift.insert("request", desk.shiftRequests.value(id));
-        shifts.append(shift);
+    const QString role = call.account->role;
+    const bool worker = role == QLatin1String("staff") || role == QLatin1String("trainer");
+    // The demo starts with a pending swap on the next shift and an approved
+    // absence on a later one.
+    if (worker && !desk.seededShiftRequests.contains(call.account->userId)) {
+        desk.seededShiftRequests.insert(call.account->userId);
+        QList<QJsonObject> ahead;
+        for (QDate d = core::currentDate().addDays(1); ahead.size() < 3 && d <= core::currentDate().addDays(6); d = d.addDays(1))
+            if (const std::optional<QJsonObject> shift = shiftOfDay(desk, call, d)) ahead.append(*shift);
+        const bool staff = role == QLatin1String("staff");
+        if (!ahead.isEmpty())
+            desk.shiftRequests.insert(ahead.first().value("id").toString(),
+                                      QJsonObject{{"id", QStringLiteral("rq-%1").arg(desk.nextId++)},
+                                                  {"status", "pending"},
+                                                  {"kind", "swap"},
+                                                  {"target_username", staff ? "chiara.fabbri" : "sara.colombo"}});
+        if (ahead.size() >= 3)
+            desk.shiftRequests.insert(ahead.at(2).value("id").toString(),
+                                      QJsonObject{{"id", QStringLiteral("rq-%1").arg(desk.nextId++)},
+                                                  {"status", "approved"},
+                                                  {"kind", "absence"}});
     }
-    const QJsonArray colleagues{QJsonObject{{"id", "st-302"}, {"name", "Chiara Fabbri"}, {"username", "chiara.fabbri"},
-                                            {"gym_ids", QJsonArray{desk.gymId}}},
-                                QJsonObject{{"id", "st-303"}, {"name", "Roberto Sala"}, {"username", "roberto.sala"},
-                                            {"gym_ids", QJsonArray{desk.gymId}}}};
-    return {{"shifts", shifts}, {"colleagues", staff ? colleagues : QJsonArray()}, {"can_manage", false}, {"in_team", staff}};
+    QJsonArray shifts;
+    for (QDate d = from; worker && d.isValid() && to.isValid() && d <= to; d = d.addDays(1)) {
+        std::optional<QJsonObject> shift = shiftOfDay(desk, call, d);
+        if (!shift) continue;
+        const QString id = shift->value("id").toString();
+        if (desk.shiftRequests.contains(id)) shift->insert("request", desk.shiftRequests.value(id));
+        shifts.append(*shift);
+    }
+    QJsonArray colleagues;
+    if (role == QLatin1String("staff")) {
+        colleagues = {QJsonObject{{"id", "st-302"}, {"name", "Chiara Fabbri"}, {"username", "chiara.fabbri"},
+                                  {"gym_ids", QJsonArray{desk.gymId}}},
+                      QJsonObject{{"id", "st-303"}, {"name", "Roberto Sala"}, {"username", "roberto.sala"},
+                                  {"gym_ids", QJsonArray{desk.gymId}}},
+                      // Works only at the other gym: not offered for a swap here.
+                      QJsonObject{{"id", "st-404"}, {"name", "Elisa Neri"}, {"username", "elisa.neri"},
+                                  {"gym_ids", QJsonArray{desk.gymId == QLatin1String("g2") ? "g1" : "g2"}}}};
+    } else if (role == QLatin1String("trainer")) {
+        colleagues = {QJsonObject{{"id", "g1-team-1"}, {"name", "Sara Colombo"}, {"username", "sara.colombo"},
+                                  {"gym_ids", QJsonArray{desk.gymId}}},
+                      QJsonObject{{"id", "g1-team-2"}, {"name", "Davide Marino"}, {"username", "davide.marino"},
+                                  {"gym_ids", QJsonArray{desk.gymId}}},
+                      QJsonObject{{"id", "g1-team-4"}, {"name", "Matteo Conti"}, {"username", "matteo.conti"}}};
+    }
+    return {{"shifts", shifts}, {"colleagues", colleagues}, {"can_manage", false}, {"in_team", worker}};
 }
 
 QJsonArray formerMembers(const QString& query) {
@@ -798,12 +857,20 @@ void addInviteAndShiftRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("POST", "/api/staff/my-shifts/:id/request", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
         const QJsonObject body = call.request.jsonObject();
-        const QJsonObject request{{"id", QStringLiteral("rq-%1").arg(desk.nextId++)},
-                                  {"status", "pending"},
-                                  {"kind", body.value("kind")},
-                                  {"target_username", body.value("target_user_id").toString() == QLatin1String("st-302")
-                                                          ? QStringLiteral("chiara.fabbri")
-                                                          : QStringLiteral("roberto.sala")}};
+        const QString kind = body.value("kind").toString();
+        if (kind != QLatin1String("swap") && kind != QLatin1String("absence"))
+            return Reply::detail(422, QStringLiteral("Tipo di richiesta non valido"));
+        if (kind == QLatin1String("swap") && body.value("target_user_id").toString().isEmpty())
+            return Reply::detail(422, QStringLiteral("Scegli chi copre il turno"));
+        const QJsonValue pending = desk.shiftRequests.value(call.param("id")).value("status");
+        if (pending.toString() == QLatin1String("pending"))
+            return Reply::detail(409, QStringLiteral("C'è già una richiesta in attesa per questo turno"));
+        QString target;
+        for (const QJsonValue& c : myShifts(desk, call).value("colleagues").toArray())
+            if (c.toObject().value("id").toString() == body.value("target_user_id").toString())
+                target = c.toObject().value("username").toString();
+        QJsonObject request{{"id", QStringLiteral("rq-%1").arg(desk.nextId++)}, {"status", "pending"}, {"kind", kind}};
+        if (kind == QLatin1String("swap")) request.insert("target_username", target);
         desk.shiftRequests.insert(call.param("id"), request);
         return Reply::json(request);
     });

@@ -619,20 +619,17 @@ TEST_F(BookingTest, TheCourseAndFacilityCardsHandOver) {
         QSize card;
     };
     const Case cases[] = {
-        {QStringLiteral("course"), QStringLiteral("CourseBookingSheet"), QSize(920, 680)},
-        {QStringLiteral("facility"), QStringLiteral("FacilityBookingSheet"), QSize(520, 680)},
+        {QStringLiteral("course"), QStringLiteral("courseAgenda"), QSize(920, 680)},
+        {QStringLiteral("facility"), QStringLiteral("facilityBookingFlow"), QSize(520, 680)},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.key.toStdString());
         ASSERT_TRUE(open());
         press(QStringLiteral("bookingType_") + cs.key);
         ASSERT_TRUE(waitClosed());
+        // The course agenda or the facility booking, in the booking dialog.
         QWidget* page = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (QWidget* p : window->findChildren<QWidget*>(QStringLiteral("surfacePage")))
-                if (p->isVisible() && p->property("surfaceName").toString() == cs.surface) page = p;
-            return page != nullptr;
-        }));
+        ASSERT_TRUE(waitUntil([&] { return (page = shown<QWidget>(cs.surface)) != nullptr; }));
         auto* frame = shown<BookingDialogFrame>(QStringLiteral("bookingDialog"));
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->cardRect().size(), cs.card);

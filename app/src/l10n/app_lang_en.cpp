@@ -85,6 +85,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsChatAddons(),
         englishRowsGymAccess(),
         englishRowsBooking(),
+        englishRowsClientBookings(),
         englishRowsCourses(),
         englishRowsCourseCalendar(),
         englishRowsDiet(),

@@ -63,6 +63,8 @@ std::span<const EnglishRow> englishRowsClientBuilder();
 
 // The appointment booking wizard, its payment side and trainer plans (app_lang_en_booking.cpp).
 std::span<const EnglishRow> englishRowsBooking();
+// The client's bookings and the worker's own shifts (app_lang_en_client_bookings.cpp).
+std::span<const EnglishRow> englishRowsClientBookings();
 
 // The trainer library (app_lang_en_library.cpp).
 std::span<const EnglishRow> englishRowsLibrary();

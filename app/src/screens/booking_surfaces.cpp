@@ -1,10 +1,13 @@
-// The client's appointment booking wizard, opened by name through the
-// surface openers ("BookAppointmentSheet": the quick action
-// "book_appointment", the dashboard's booking buttons, the calendar, banner
-// offers with an "offerId").
+// The client's booking views, opened by name through the surface openers:
+// "BookAppointmentSheet" (the quick action "book_appointment", the
+// dashboard's booking buttons, the calendar, banner offers with an
+// "offerId"), "CourseBookingSheet" (the course agenda) and
+// "FacilityBookingSheet" (the facility booking).
 
 #include "screens/page_registry.h"
 #include "widgets/booking/book_appointment_sheet.h"
+#include "widgets/course_booking_sheet.h"
+#include "widgets/facility_booking_sheet.h"
 
 #include <QVariant>
 
@@ -17,6 +20,10 @@ const bool kBookingSurfacesRegistered = [] {
         if (offer.isValid() && !offer.toString().isEmpty()) offerId = offer.toString();
         return new BookAppointmentContent(args.container, offerId);
     });
+    PageRegistry::registerPage(QStringLiteral("CourseBookingSheet"),
+                               [](const PageArgs& args) -> QWidget* { return new CourseAgendaView(args.container); });
+    PageRegistry::registerPage(QStringLiteral("FacilityBookingSheet"),
+                               [](const PageArgs& args) -> QWidget* { return new FacilityBookingFlow(args.container); });
     return true;
 }();
 

@@ -12,262 +12,232 @@
 #include "providers/client_service_provider.h"
 #include "screens/page_registry.h"
 #include "services/client_service.h"
+#include "utils/api_error_text.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
+#include "widgets/app_loader.h"
+#include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/booking/booking_parts.h"
 #include "widgets/client_surface_page.h"
-#include "widgets/home/home_hero.h"
-#include "widgets/home/home_motion.h"
-#include "widgets/home/home_panel.h"
-#include "widgets/home/home_panel_bits.h"
+#include "widgets/community/community_openers.h"
+#include "widgets/elided_label.h"
 #include "widgets/layout.h"
+#include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
-#include "widgets/surface_openers.h"
-#include "widgets/wrap_layout.h"
+#include "widgets/sheet_drag_handle.h"
 
-#include <QFocusEvent>
-#include <QJsonArray>
-#include <QPointer>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include <QPointer>
 #include <QVBoxLayout>
-#include <cmath>
+
+namespace client_calendar {
 
 namespace {
-
-QString ctext(const char* text) { return AppLang::t(QString::fromUtf8(text)); }
-
-constexpr int kCalendarWeeks = 6;
-
-QString calendarIsoDay(const QDate& d) { return d.toString(Qt::ISODate); }
-
-// The icon of an entry's kind.
-AppGlyph calendarKindGlyph(const QString& type) {
-    if (type == QLatin1String("workout")) return AppIcons::workout;
-    if (type == QLatin1String("course")) return AppIcons::users;
-    if (type == QLatin1String("appointment")) return AppIcons::calendar;
-    if (type == QLatin1String("nutrition_appointment")) return AppIcons::salad;
-    if (type == QLatin1String("facility_booking")) return AppIcons::pin;
-    if (type == QLatin1String("community_event")) return AppIcons::megaphone;
-    return AppIcons::calendar;
+QStringList calendarNames(std::initializer_list<const char*> it, std::initializer_list<const char*> en) {
+    QStringList out;
+    for (const char* n : AppLang::isEnglish() ? en : it) out.append(QString::fromUtf8(n));
+    return out;
 }
-
-// A small rounded square in the kind's tint with its icon.
-class CalendarKindBadge : public QWidget {
-public:
-    CalendarKindBadge(AppGlyph glyph, QColor color) : m_glyph(glyph), m_color(std::move(color)) { setFixedSize(px(38), px(38)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colors::withAlpha(m_color, ClientColors::isLight() ? 0.12 : 0.18));
-        p.drawRoundedRect(QRectF(rect()), pxF(11), pxF(11));
-        const double s = pxF(18);
-        paintGlyph(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), m_glyph, m_color);
-    }
-
-private:
-    AppGlyph m_glyph;
-    QColor m_color;
-};
-
+QStringList weekdayNames() {
+    return calendarNames({"Domenica", "Lunedi", "Martedi", "Mercoledi", "Giovedi", "Venerdi", "Sabato"},
+                         {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"});
+}
+QStringList monthNames() {
+    return calendarNames({"Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno", "Luglio", "Agosto", "Settembre",
+                          "Ottobre", "Novembre", "Dicembre"},
+                         {"January", "February", "March", "April", "May", "June", "July", "August", "September",
+                          "October", "November", "December"});
+}
 }  // namespace
 
-CalendarKind calendarKindOf(const QString& type) {
-    if (type == QLatin1String("workout")) return {ctext("Allenamento"), AppColors::primary()};
-    if (type == QLatin1String("course")) return {ctext("Lezione"), QColor(0xFF8B5CF6u)};
-    if (type == QLatin1String("appointment")) return {ctext("Appuntamento"), QColor(0xFF3B82F6u)};
-    if (type == QLatin1String("nutrition_appointment")) return {ctext("Nutrizionista"), QColor(0xFF10B981u)};
-    if (type == QLatin1String("facility_booking")) return {ctext("Prenotazione"), QColor(0xFFF59E0Bu)};
-    if (type == QLatin1String("community_event")) return {ctext("Evento"), QColor(0xFFEC4899u)};
-    return {ctext("Impegno"), QColor(0xFF64748Bu)};
+int leadingBlanks(int year, int month) {
+    const QDate first(year, month, 1);
+    return first.isValid() ? first.dayOfWeek() % 7 : 0;
 }
 
-QString calendarMonthTitle(const QDate& anyDay) {
-    static const char* it[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
-                               "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
-    static const char* en[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-    if (!anyDay.isValid()) return {};
-    const char* name = (AppLang::isEnglish() ? en : it)[anyDay.month() - 1];
-    return QString::fromLatin1(name) + QLatin1Char(' ') + QString::number(anyDay.year());
+QString formatDate(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString formatItalianDate(const QDate& day) {
+    if (!day.isValid()) return QString();
+    return weekdayNames().at(day.dayOfWeek() % 7) + QLatin1Char(' ') + QString::number(day.day()) + QLatin1Char(' ') +
+           monthNames().at(day.month() - 1);
 }
 
-QHash<QString, QList<CalendarEvent>> calendarEventsByDay(const QList<CalendarEvent>& events) {
-    QHash<QString, QList<CalendarEvent>> out;
-    for (const CalendarEvent& e : events) {
-        const QDate d = QDate::fromString(e.date.left(10), Qt::ISODate);
-        if (d.isValid()) out[calendarIsoDay(d)].append(e);
-    }
+QString monthTitle(int year, int month) { return monthNames().at(std::clamp(month, 1, 12) - 1) + QLatin1Char(' ') + QString::number(year); }
+
+QStringList dayHeaders() {
+    QStringList out;
+    for (const QString& d : calendarNames({"Dom", "Lun", "Mar", "Mer", "Gio", "Ven", "Sab"}, {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}))
+        out.append(d.toUpper());
     return out;
 }
 
-// --- the month grid ----------------------------------------------------------------
-
-CalendarMonthGrid::CalendarMonthGrid(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("calendarMonthGrid"));
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_today = core::currentDate();
-    m_selected = m_today;
-    m_month = QDate(m_today.year(), m_today.month(), 1);
+QColor eventColor(const CalendarEvent& event) {
+    if (event.completed) return QColor::fromRgba(0xFF4ADE80);
+    if (event.type == QLatin1String("course")) return QColor::fromRgba(0xFFC084FC);
+    if (event.type == QLatin1String("appointment")) return QColor::fromRgba(0xFF60A5FA);
+    return QColor::fromRgba(0xFFFB923C);
 }
 
-void CalendarMonthGrid::setMonth(const QDate& anyDay) {
-    if (!anyDay.isValid()) return;
-    m_month = QDate(anyDay.year(), anyDay.month(), 1);
+QString eventIcon(const QString& type) {
+    if (type == QLatin1String("workout")) return QStringLiteral("lightning-charge-fill");
+    if (type == QLatin1String("course")) return QStringLiteral("people-fill");
+    if (type == QLatin1String("rest")) return QStringLiteral("moon-stars");
+    if (type == QLatin1String("milestone")) return QStringLiteral("trophy");
+    return QStringLiteral("calendar3");
+}
+
+QList<int> eventsForDate(const QList<CalendarEvent>& events, const QDate& day) {
+    const QString key = formatDate(day);
+    QList<int> out;
+    for (int i = 0; i < events.size(); ++i)
+        if (events.at(i).date == key) out.append(i);
+    return out;
+}
+
+void setRemindersMuted(QList<CalendarEvent>& events, int index, bool muted) {
+    if (index < 0 || index >= events.size()) return;
+    CalendarEvent& e = events[index];
+    e.remindersMuted = muted;
+    if (e.type != QLatin1String("course") || !e.courseId) return;
+    for (CalendarEvent& other : events)
+        if (other.courseId == e.courseId && other.remindersMuted) other.remindersMuted = muted;
+}
+
+}  // namespace client_calendar
+
+namespace cc = client_calendar;
+
+// --- the grid ---------------------------------------------------------------------------
+
+ClientCalendarGrid::ClientCalendarGrid(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("clientCalendarGrid"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+}
+
+void ClientCalendarGrid::setMonth(int year, int month) {
+    m_year = year;
+    m_month = month;
+    updateGeometry();
     update();
 }
 
-void CalendarMonthGrid::setSelected(const QDate& day) {
-    if (!day.isValid()) return;
+void ClientCalendarGrid::setSelected(const QDate& day) {
     m_selected = day;
     update();
 }
 
-void CalendarMonthGrid::setToday(const QDate& today) {
+void ClientCalendarGrid::setToday(const QDate& today) {
     m_today = today;
     update();
 }
 
-void CalendarMonthGrid::setEvents(QHash<QString, QList<CalendarEvent>> byDay) {
-    m_byDay = std::move(byDay);
+void ClientCalendarGrid::setEvents(const QList<CalendarEvent>& events) {
+    m_events = events;
     update();
 }
 
-QDate CalendarMonthGrid::firstShown() const { return m_month.addDays(1 - m_month.dayOfWeek()); }
+int ClientCalendarGrid::blankCells() const { return cc::leadingBlanks(m_year, m_month); }
+int ClientCalendarGrid::dayCells() const { return QDate(m_year, m_month, 1).daysInMonth(); }
+int ClientCalendarGrid::rows() const { return (blankCells() + dayCells() + 6) / 7; }
+int ClientCalendarGrid::heightForWidth(int) const { return px(rows() * cellHeight()); }
+QSize ClientCalendarGrid::sizeHint() const { return QSize(px(360), heightForWidth(px(360))); }
 
-double CalendarMonthGrid::headerHeight() const { return pxF(30); }
-
-int CalendarMonthGrid::heightForWidth(int width) const {
-    const double cell = std::min(width / 7.0, pxF(64));
-    return int(headerHeight() + kCalendarWeeks * cell * 0.86);
+QList<QColor> ClientCalendarGrid::dotsOf(const QDate& day) const {
+    QList<QColor> out;
+    for (int i : cc::eventsForDate(m_events, day)) {
+        if (out.size() == 3) break;
+        out.append(cc::eventColor(m_events.at(i)));
+    }
+    return out;
 }
 
-QSize CalendarMonthGrid::sizeHint() const { return QSize(px(560), heightForWidth(px(560))); }
-
-QRectF CalendarMonthGrid::gridArea() const {
-    return QRectF(0, headerHeight(), width(), height() - headerHeight());
+QRectF ClientCalendarGrid::cellRect(const QDate& day) const {
+    if (day.year() != m_year || day.month() != m_month) return {};
+    const int index = blankCells() + day.day() - 1;
+    const double w = width() / 7.0;
+    const double h = pxF(cellHeight());
+    return QRectF((index % 7) * w, (index / 7) * h, w, h);
 }
 
-QRectF CalendarMonthGrid::dayRect(const QDate& day) const {
-    const qint64 index = firstShown().daysTo(day);
-    if (index < 0 || index >= 7 * kCalendarWeeks) return {};
-    const QRectF area = gridArea();
-    const double w = area.width() / 7, h = area.height() / kCalendarWeeks;
-    return QRectF(area.left() + (index % 7) * w, area.top() + (index / 7) * h, w, h);
+QDate ClientCalendarGrid::dayAt(const QPointF& pos) const {
+    const double w = width() / 7.0;
+    const double h = pxF(cellHeight());
+    if (w <= 0 || pos.x() < 0 || pos.y() < 0) return {};
+    const int index = int(pos.y() / h) * 7 + int(pos.x() / w);
+    const int day = index - blankCells() + 1;
+    if (day < 1 || day > dayCells()) return {};
+    return QDate(m_year, m_month, day);
 }
 
-QDate CalendarMonthGrid::dayAt(const QPointF& pos) const {
-    const QRectF area = gridArea();
-    if (!area.contains(pos)) return {};
-    const int col = std::clamp(int((pos.x() - area.left()) / (area.width() / 7)), 0, 6);
-    const int row = std::clamp(int((pos.y() - area.top()) / (area.height() / kCalendarWeeks)), 0, kCalendarWeeks - 1);
-    return firstShown().addDays(row * 7 + col);
-}
-
-void CalendarMonthGrid::paintEvent(QPaintEvent*) {
+void ClientCalendarGrid::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor accent = AppColors::primary();
-    // The weekday letters.
-    const QFont head = ui::TextStyle::of(11, 700).font();
-    p.setFont(head);
-    p.setPen(home_ink::tertiary());
-    const double w = width() / 7.0;
-    for (int i = 0; i < 7; ++i)
-        p.drawText(QRectF(i * w, 0, w, headerHeight()), Qt::AlignCenter, home_names::weekdayShortUpper(i + 1));
-
-    const QFont number = ui::TextStyle::of(14, 600).font();
-    const QFont bold = ui::TextStyle::of(14, 800).font();
-    for (int i = 0; i < 7 * kCalendarWeeks; ++i) {
-        const QDate day = firstShown().addDays(i);
-        const QRectF cell = dayRect(day);
-        const bool inMonth = day.month() == m_month.month();
-        const bool selected = day == m_selected;
+    QFont font = ui::TextStyle::of(15, 400).font();
+    for (int d = 1; d <= dayCells(); ++d) {
+        const QDate day(m_year, m_month, d);
+        const QRectF cell = cellRect(day);
         const bool today = day == m_today;
-        const double side = std::min(cell.width(), cell.height()) - pxF(6);
-        const QRectF disc(cell.center().x() - side / 2, cell.top() + pxF(3), side, side);
-        const QRectF bubble = disc.adjusted(side * 0.12, side * 0.04, -side * 0.12, -side * 0.2);
+        const bool chosen = day == m_selected;
+        const QList<QColor> dots = dotsOf(day);
+        const double circle = pxF(36);
+        const QRectF c(cell.center().x() - circle / 2, cell.top() + pxF(2), circle, circle);
         p.setPen(Qt::NoPen);
-        if (selected) {
-            p.setBrush(accent);
-            p.drawRoundedRect(bubble, pxF(12), pxF(12));
-        } else if (day == m_hover) {
-            p.setBrush(ClientColors::fg(0.06));
-            p.drawRoundedRect(bubble, pxF(12), pxF(12));
-        }
-        if (today && !selected) {
+        if (today) p.setBrush(accent);
+        else if (chosen) p.setBrush(ClientColors::fg(0.15));
+        else p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c);
+        if (hasFocus() && chosen) {
+            p.setPen(QPen(accent, 1.5));
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(accent, pxF(1.5)));
-            p.drawRoundedRect(bubble, pxF(12), pxF(12));
+            p.drawEllipse(c.adjusted(-2, -2, 2, 2));
         }
-        if (selected && hasFocus()) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(colors::withAlpha(accent, 0.45), pxF(2)));
-            p.drawRoundedRect(bubble.adjusted(-pxF(3), -pxF(3), pxF(3), pxF(3)), pxF(14), pxF(14));
-        }
-        p.setFont(today || selected ? bold : number);
-        QColor ink = selected ? onAccent() : (inMonth ? home_ink::primary() : home_ink::tertiary());
-        if (!inMonth && !selected) ink.setAlphaF(ink.alphaF() * 0.6);
-        p.setPen(ink);
-        const QRectF numberBox(bubble.left(), bubble.top(), bubble.width(), bubble.height() * 0.66);
-        p.drawText(numberBox, Qt::AlignCenter, QString::number(day.day()));
-        // One dot per kind of entry, at most four.
-        const QList<CalendarEvent> entries = m_byDay.value(calendarIsoDay(day));
-        QList<QColor> dots;
-        QStringList seen;
-        for (const CalendarEvent& e : entries) {
-            if (seen.contains(e.type)) continue;
-            seen << e.type;
-            dots << calendarKindOf(e.type).color;
-            if (dots.size() == 4) break;
-        }
-        const double r = pxF(2.6), gap = pxF(3.5);
-        const double total = dots.size() * 2 * r + std::max<qsizetype>(0, dots.size() - 1) * gap;
-        double x = bubble.center().x() - total / 2 + r;
-        const double y = bubble.top() + bubble.height() * 0.8;
-        p.setPen(Qt::NoPen);
-        for (const QColor& c : dots) {
-            QColor dot = selected ? onAccent() : c;
-            if (!inMonth) dot.setAlphaF(0.5);
-            p.setBrush(dot);
-            p.drawEllipse(QPointF(x, y), r, r);
-            x += 2 * r + gap;
+        font.setWeight(today || chosen ? QFont::Bold : QFont::Normal);
+        p.setFont(font);
+        p.setPen(today ? QColor(Qt::white) : (!chosen && dots.isEmpty()) ? ClientColors::textTertiary() : ClientColors::textPrimary());
+        p.drawText(c, Qt::AlignCenter, QString::number(d));
+        // Up to three dots, 5 px with 1 px each side.
+        const double dot = pxF(5);
+        const double step = dot + pxF(2);
+        double x = cell.center().x() - step * dots.size() / 2 + pxF(1);
+        const double y = c.bottom() + pxF(3) + pxF(0.5);
+        for (const QColor& color : dots) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawEllipse(QRectF(x, y, dot, dot));
+            x += step;
         }
     }
 }
 
-void CalendarMonthGrid::mouseReleaseEvent(QMouseEvent* e) {
+void ClientCalendarGrid::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const QDate day = dayAt(e->position());
-    if (!day.isValid()) return;
-    setSelected(day);
-    Q_EMIT daySelected(day);
+    if (day.isValid()) Q_EMIT daySelected(day);
 }
 
-void CalendarMonthGrid::mouseMoveEvent(QMouseEvent* e) {
-    const QDate day = dayAt(e->position());
-    if (day != m_hover) {
-        m_hover = day;
-        setCursor(day.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
+void ClientCalendarGrid::keyPressEvent(QKeyEvent* e) {
+    if (!m_selected.isValid() || m_selected.year() != m_year || m_selected.month() != m_month) {
+        if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
+            Q_EMIT daySelected(QDate(m_year, m_month, 1));
+            return;
+        }
+        QWidget::keyPressEvent(e);
+        return;
     }
-}
-
-void CalendarMonthGrid::leaveEvent(QEvent*) {
-    m_hover = QDate();
-    update();
-}
-
-void CalendarMonthGrid::keyPressEvent(QKeyEvent* e) {
     int step = 0;
     switch (e->key()) {
     case Qt::Key_Left: step = -1; break;
@@ -276,408 +246,443 @@ void CalendarMonthGrid::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Down: step = 7; break;
     default: QWidget::keyPressEvent(e); return;
     }
-    const QDate day = m_selected.addDays(step);
-    setSelected(day);
-    Q_EMIT daySelected(day);
+    const QDate next = m_selected.addDays(step);
+    if (next.year() == m_year && next.month() == m_month) Q_EMIT daySelected(next);
 }
 
-void CalendarMonthGrid::focusInEvent(QFocusEvent* e) {
-    QWidget::focusInEvent(e);
-    update();
-}
-
-void CalendarMonthGrid::focusOutEvent(QFocusEvent* e) {
-    QWidget::focusOutEvent(e);
-    update();
-}
-
-// --- the page ------------------------------------------------------------------------
-
-CalendarPage::CalendarPage(core::ProviderContainer& container, QDate initialDay, QWidget* parent)
-    : QWidget(parent), m_container(container) {
-    setObjectName(QStringLiteral("calendarPage"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    auto* todayButton = new AppActionButton(AppLang::tIn("calendar", QStringLiteral("Oggi")), [this] { selectDay(core::currentDate()); }, AppActionVariant::neutral);
-    todayButton->setObjectName(QStringLiteral("calendarToday"));
-    m_frame = new ClientSurfacePage(ctext("Calendario"), ctext("Allenamenti, lezioni e appuntamenti"), {todayButton}, this);
-    root->addWidget(m_frame);
-
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(px(16));
-
-    // The month card: title with the arrows, then the grid.
-    auto* monthCard = new HomeCard(20);
-    monthCard->setObjectName(QStringLiteral("calendarMonthCard"));
-    auto* monthColumn = new QVBoxLayout(monthCard);
-    monthColumn->setContentsMargins(px(18), px(14), px(18), px(16));
-    monthColumn->setSpacing(px(8));
-    auto* prev = new AppActionIconButton(AppIcons::arrowBack, [this] { showMonth(m_grid->month().addMonths(-1)); },
-                                         AppIconButtonLook{.ghost = true});
-    prev->setObjectName(QStringLiteral("calendarPrevMonth"));
-    prev->setTip(ctext("Mese precedente"));
-    auto* next = new AppActionIconButton(AppIcons::arrowForward, [this] { showMonth(m_grid->month().addMonths(1)); },
-                                         AppIconButtonLook{.ghost = true});
-    next->setObjectName(QStringLiteral("calendarNextMonth"));
-    next->setTip(ctext("Mese successivo"));
-    m_monthTitle = ui::text(QString(), ui::TextStyle::of(18, 800, home_ink::primary()));
-    m_monthTitle->setObjectName(QStringLiteral("calendarMonthTitle"));
-    monthColumn->addLayout(ui::hbox({m_monthTitle, ui::stretch(), prev, ui::gap(4), next}));
-    m_grid = new CalendarMonthGrid();
-    monthColumn->addWidget(m_grid);
-    // The legend of the dots (wrapping on narrow windows).
-    auto* legendBox = new QWidget();
-    legendBox->setObjectName(QStringLiteral("calendarLegend"));
-    auto* legend = new WrapLayout(px(14), px(6), legendBox);
-    legend->setContentsMargins(0, px(4), 0, 0);
-    for (const char* type : {"workout", "course", "appointment", "nutrition_appointment", "facility_booking", "community_event"}) {
-        const CalendarKind kind = calendarKindOf(QString::fromLatin1(type));
-        auto* item = new QWidget();
-        auto* row = new QHBoxLayout(item);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(px(6));
-        row->addWidget(ui::dot(8, kind.color), 0, Qt::AlignVCenter);
-        row->addWidget(ui::text(kind.label, ui::TextStyle::of(11.5, 500, home_ink::secondary())));
-        legend->addWidget(item);
-    }
-    monthColumn->addWidget(legendBox);
-    column->addWidget(monthCard);
-
-    m_dayBox = new QVBoxLayout();
-    m_dayBox->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_dayBox);
-    column->addStretch(1);
-    m_frame->setBody(body);
-
-    connect(m_grid, &CalendarMonthGrid::daySelected, this, [this](const QDate& day) { selectDay(day); });
-    const QDate first = initialDay.isValid() ? initialDay : core::currentDate();
-    m_grid->setSelected(first);
-    showMonth(first);
-    container.listen(clientDataProvider, this, [this](const core::AsyncValue<ClientProfile>&) { reload(); });
-    reload();
-}
-
-void CalendarPage::showMonth(const QDate& anyDay) {
-    m_grid->setMonth(anyDay);
-    m_monthTitle->setText(calendarMonthTitle(anyDay));
-}
-
-void CalendarPage::selectDay(const QDate& day) {
-    if (!day.isValid()) return;
-    m_grid->setSelected(day);
-    if (day.month() != m_grid->month().month() || day.year() != m_grid->month().year()) showMonth(day);
-    showDay();
-}
-
-QList<CalendarEvent> CalendarPage::dayEntries() const { return m_byDay.value(calendarIsoDay(m_grid->selected())); }
-
-void CalendarPage::reload() {
-    const core::AsyncValue<ClientProfile> v = m_container.read(clientDataProvider);
-    if (v.hasValue()) {
-        m_state = QStringLiteral("data");
-        m_byDay = calendarEventsByDay(v.value().calendarEvents);
-    } else if (v.hasError()) {
-        m_state = QStringLiteral("error");
-    } else {
-        m_state = QStringLiteral("loading");
-    }
-    m_grid->setEvents(m_byDay);
-    showDay();
-}
-
-void CalendarPage::showDay() {
-    if (m_day) {
-        m_dayBox->removeWidget(m_day);
-        m_day->hide();
-        m_day->deleteLater();
-    }
-    const QDate day = m_grid->selected();
-    auto* list = new QWidget();
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(px(10));
-    const QList<CalendarEvent> entries = dayEntries();
-    if (m_state == QLatin1String("loading")) {
-        column->addWidget(new KitSpinner(24, AppColors::primary(), 2.5), 0, Qt::AlignHCenter);
-    } else if (m_state == QLatin1String("error") && m_byDay.isEmpty()) {
-        auto* text = homeWrapped(ctext("Impossibile caricare il calendario. Controlla la connessione e riprova."),
-                                 ui::TextStyle::of(13.5, 400, home_ink::secondary()));
-        text->setObjectName(QStringLiteral("calendarError"));
-        column->addWidget(text);
-        auto* retry = new AppActionButton(ctext("Riprova"), [this] { m_container.invalidate(clientDataProvider); },
-                                          AppActionVariant::primary);
-        retry->setObjectName(QStringLiteral("calendarRetry"));
-        column->addWidget(retry, 0, Qt::AlignLeft);
-    } else if (entries.isEmpty()) {
-        auto* empty = new HomePanelEmpty(AppIcons::calendar, ctext("Niente in programma"),
-                                         ctext("Un giorno libero: riposo o un allenamento in più, decidi tu."));
-        empty->setObjectName(QStringLiteral("calendarDayEmpty"));
-        column->addWidget(empty);
-    } else {
-        for (const CalendarEvent& e : entries) {
-            const CalendarKind kind = calendarKindOf(e.type);
-            auto* row = new QWidget();
-            row->setObjectName(QStringLiteral("calendarEntry"));
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, px(4), 0, px(4));
-            h->setSpacing(px(12));
-            h->addWidget(new CalendarKindBadge(calendarKindGlyph(e.type), kind.color), 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout();
-            texts->setSpacing(px(2));
-            auto* title = homeWrapped(e.title, ui::TextStyle::of(14.5, 700, home_ink::primary()));
-            title->setObjectName(QStringLiteral("calendarEntryTitle"));
-            texts->addWidget(title);
-            QString line = kind.label;
-            if (e.withUserUsername && !e.withUserUsername->isEmpty())
-                line += QStringLiteral(" · ") + AppLang::tArgs(QStringLiteral("con @{n}"), {{"n", *e.withUserUsername}});
-            texts->addWidget(homeElided(line, ui::TextStyle::of(12.5, 500, home_ink::secondary())));
-            h->addLayout(texts, 1);
-            if (e.completed) {
-                auto* done = ui::text(ctext("Completato"), ui::TextStyle::of(12, 700, ClientColors::success()));
-                done->setObjectName(QStringLiteral("calendarEntryDone"));
-                h->addWidget(done, 0, Qt::AlignTop);
-            }
-            column->addWidget(row);
-        }
-    }
-    HomePanelOptions o;
-    QString heading = HomeHero::dateLabel(day);
-    if (!heading.isEmpty()) heading[0] = heading[0].toUpper();
-    o.title = heading;
-    if (day == core::currentDate()) o.subtitle = AppLang::tIn("calendar", QStringLiteral("Oggi"));
-    else if (!entries.isEmpty())
-        o.subtitle = entries.size() == 1 ? ctext("1 impegno") : AppLang::tArgs(QStringLiteral("{n} impegni"), {{"n", int(entries.size())}});
-    auto* panel = new HomePanel(o, list);
-    panel->setObjectName(QStringLiteral("calendarDay"));
-    m_day = panel;
-    m_dayBox->addWidget(panel);
-}
-
-
-// --- the bookings sheet -------------------------------------------------------------
+// --- the page -----------------------------------------------------------------------------
 
 namespace {
 
-QString appointmentText(const QJsonValue& v) {
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble());
-    return {};
-}
+using L = QLatin1StringView;
 
-// "sabato 19 dicembre · 18:30 · 60 min", parts left out when missing.
-QString appointmentWhen(const QJsonObject& a) {
-    QStringList parts;
-    const QDate day = QDate::fromString(appointmentText(a.value(QStringLiteral("date"))).left(10), Qt::ISODate);
-    if (day.isValid()) parts << HomeHero::dateLabel(day);
-    const QString time = appointmentText(a.value(QStringLiteral("start_time"))).left(5);
-    if (!time.isEmpty()) parts << time;
-    const int minutes = a.value(QStringLiteral("duration")).toInt();
-    if (minutes > 0) parts << QString::number(minutes) + QStringLiteral(" min");
-    return parts.join(QStringLiteral(" · "));
-}
-
-QString appointmentStatus(const QString& status) {
-    if (status == QLatin1String("confirmed")) return ctext("Confermato");
-    if (status == QLatin1String("pending")) return ctext("In attesa");
-    if (status == QLatin1String("cancelled")) return ctext("Annullato");
-    if (status == QLatin1String("completed")) return ctext("Svolto");
-    return status;
-}
-
-QWidget* sheetSectionTitle(const QString& text) {
-    auto* label = ui::text(text, ui::TextStyle::of(12, 800, home_ink::tertiary()));
-    label->setText(text.toUpper());
-    return label;
+// The leading element of an event card: the counterpart's picture, the
+// type icon, or the counterpart's initial.
+QWidget* calendarCardLead(const CalendarEvent& e, const QColor& color) {
+    const bool person = e.withUserId.has_value();
+    if (person && e.withUserPicture && !e.withUserPicture->isEmpty()) {
+        NetImageOptions o;
+        o.url = *e.withUserPicture;
+        o.size = NetImageSize::avatarMd;
+        o.circle = true;
+        o.fit = NetImageFit::cover;
+        auto* image = new NetImage(o);
+        image->setObjectName(QStringLiteral("calendarCardPicture"));
+        image->setFixedSize(px(40), px(40));
+        return image;
+    }
+    if (!person) {
+        QWidget* tile = booking_ui::iconTile(cc::eventIcon(e.type), color, 40, 10, 18);
+        tile->setObjectName(QStringLiteral("calendarCardIcon"));
+        return tile;
+    }
+    QWidget* circle = booking_ui::box(colors::withAlpha(color, 0.20), QColor(), 20);
+    circle->setObjectName(QStringLiteral("calendarCardInitial"));
+    circle->setFixedSize(px(40), px(40));
+    const QString name = e.withUserUsername.value_or(QString());
+    auto* letter = ui::text(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), ui::TextStyle::of(16, 800, color));
+    letter->setObjectName(QStringLiteral("calendarCardInitialText"));
+    letter->setAlignment(Qt::AlignCenter);
+    circle->setLayout(ui::hbox({letter}));
+    return circle;
 }
 
 }  // namespace
 
-AppointmentsSheetView::AppointmentsSheetView(core::ProviderContainer& container, QWidget* parent)
+CalendarPage::CalendarPage(core::ProviderContainer& container, QDate initialDay, QWidget* parent)
     : QWidget(parent), m_container(container) {
-    setObjectName(QStringLiteral("appointmentsSheet"));
-    setMinimumWidth(px(560));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(px(20), px(18), px(20), px(20));
-    root->setSpacing(px(14));
-    auto* title = ui::text(ctext("I miei appuntamenti"), ui::TextStyle::of(18, 800, home_ink::primary()));
-    root->addWidget(title);
-    // The list scrolls inside a sheet of a steady height (the data may arrive after it opened).
-    setMinimumHeight(px(460));
-    m_scroll = new QScrollArea();
-    m_scroll->setObjectName(QStringLiteral("appointmentsScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    root->addWidget(m_scroll, 1);
-    auto* book = new AppActionButton(ctext("Prenota un appuntamento"), [this] {
-        // The sheet closes first; the booking opens over the window.
-        QPointer<QWidget> host = window();
-        core::ProviderContainer* c = &m_container;
-        OverlayRoute::pop(this);
-        if (host) showBookAppointmentSheet(host, *c);
-    }, AppActionVariant::primary);
-    book->setObjectName(QStringLiteral("appointmentsBook"));
-    book->setIcon(AppIcons::add);
-    root->addWidget(book);
-    container.listen(appointmentsProvider, this, [this](const core::AsyncValue<QJsonArray>&) { rebuild(); });
-    container.listen(clientDataProvider, this, [this](const core::AsyncValue<ClientProfile>&) { rebuild(); });
+    setObjectName(QStringLiteral("clientCalendarPage"));
+    const QDate d = initialDay.isValid() ? initialDay : core::currentDate();
+    m_currentMonth = d.month();
+    m_currentYear = d.year();
+    m_selectedDay = d;
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_frame = new ClientSurfacePage(AppLang::t(QStringLiteral("Calendario")), QString(), {}, this);
+    column->addWidget(m_frame);
+    m_body = new QWidget();
+    m_column = new QVBoxLayout(m_body);
+    ui::padding(m_column, 20, 8, 20, 24);
+    m_column->setSpacing(0);
+    m_frame->setBody(m_body);
+    rebuild();
+    _loadEvents();
+}
+
+QCoro::Task<void> CalendarPage::_loadEvents() {
+    QPointer<CalendarPage> self(this);
+    const core::AsyncValue<ClientProfile> now = m_container.read(clientDataProvider);
+    if (!now.hasValue() && !now.hasError()) {
+        // The bundle's first load is still running: the page waits for it.
+        try {
+            co_await m_container.future(clientDataProvider);
+        } catch (const std::exception& e) {
+            core::logLine(QStringLiteral("[Calendar] home data not loaded: ") + QString::fromUtf8(e.what()));
+        }
+        if (!self) co_return;
+    }
+    self->takeEvents();
+}
+
+void CalendarPage::takeEvents() {
+    const core::AsyncValue<ClientProfile> v = m_container.read(clientDataProvider);
+    if (v.hasValue()) {
+        m_events = v.value().calendarEvents;
+        m_loading = false;
+    } else if (v.hasError()) {
+        m_loading = false;
+    }
     rebuild();
 }
 
-void AppointmentsSheetView::rebuild() {
-    auto* body = new QWidget();
-    body->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, px(4), 0);
-    column->setSpacing(px(10));
-    column->setAlignment(Qt::AlignTop);
-    if (QWidget* old = m_scroll->takeWidget()) old->deleteLater();
-    m_scroll->setWidget(body);
-    ui::clearScrollArea(m_scroll);
-    m_body = body;
-    m_appointmentRows = m_bookingRows = 0;
+QList<CalendarEvent> CalendarPage::dayEvents() const {
+    QList<CalendarEvent> out;
+    if (!m_selectedDay) return out;
+    for (int i : cc::eventsForDate(m_events, *m_selectedDay)) out.append(m_events.at(i));
+    return out;
+}
 
-    const core::AsyncValue<QJsonArray> appointments = m_container.read(appointmentsProvider);
-    const core::AsyncValue<ClientProfile> bundle = m_container.read(clientDataProvider);
-    if (!appointments.hasValue() && !appointments.hasError()) {
-        m_state = QStringLiteral("loading");
-        column->addWidget(new KitSpinner(24, AppColors::primary(), 2.5), 0, Qt::AlignHCenter);
+void CalendarPage::rebuild() {
+    ui::clear(m_column);
+    m_grid = nullptr;
+    m_dayBox = nullptr;
+    if (m_loading) {
+        auto* spinner = new AppLoader(m_body, 40);
+        spinner->setObjectName(QStringLiteral("calendarLoading"));
+        m_column->addSpacing(px(80));
+        m_column->addWidget(spinner, 0, Qt::AlignHCenter);
+        m_column->addStretch(1);
         return;
     }
-    QList<QJsonObject> rows;
-    if (appointments.hasValue())
-        for (const QJsonValue& v : appointments.value())
-            if (v.isObject() && appointmentText(v.toObject().value(QStringLiteral("status"))) != QLatin1String("cancelled"))
-                rows << v.toObject();
-    QList<CalendarEvent> bookings;
-    const QString today = calendarIsoDay(core::currentDate());
-    if (bundle.hasValue())
-        for (const CalendarEvent& e : bundle.value().calendarEvents)
-            if ((e.type == QLatin1String("course") || e.type == QLatin1String("facility_booking") ||
-                 e.type == QLatin1String("community_event")) &&
-                e.date.left(10) >= today)
-                bookings << e;
-    std::stable_sort(bookings.begin(), bookings.end(),
-                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.date < b.date; });
+    m_column->addWidget(_buildMonthHeader());
+    m_column->addSpacing(px(20));
+    m_column->addWidget(_buildDayHeaders());
+    m_column->addSpacing(px(12));
+    m_grid = new ClientCalendarGrid(m_body);
+    m_grid->setMonth(m_currentYear, m_currentMonth);
+    m_grid->setToday(core::currentDate());
+    m_grid->setSelected(m_selectedDay.value_or(QDate()));
+    m_grid->setEvents(m_events);
+    connect(m_grid, &ClientCalendarGrid::daySelected, this, [this](const QDate& day) { selectDay(day); });
+    m_column->addWidget(m_grid);
+    m_column->addSpacing(px(24));
+    m_dayBox = new QVBoxLayout();
+    m_dayBox->setSpacing(0);
+    m_column->addLayout(m_dayBox);
+    m_column->addSpacing(px(24));
+    m_column->addStretch(1);
+    rebuildDay();
+}
 
-    if (appointments.hasError() && bookings.isEmpty()) {
-        m_state = QStringLiteral("error");
-        auto* text = homeWrapped(ctext("Impossibile caricare gli appuntamenti. Controlla la connessione e riprova."),
-                                 ui::TextStyle::of(13.5, 400, home_ink::secondary()));
-        column->addWidget(text);
-        auto* retry = new AppActionButton(ctext("Riprova"), [this] { m_container.invalidate(appointmentsProvider); },
-                                          AppActionVariant::neutral);
-        retry->setObjectName(QStringLiteral("appointmentsRetry"));
-        column->addWidget(retry, 0, Qt::AlignLeft);
+QWidget* CalendarPage::_buildMonthHeader() {
+    auto* header = new QWidget();
+    m_monthTitle = ui::text(cc::monthTitle(m_currentYear, m_currentMonth), ui::TextStyle::of(20, 700, ClientColors::textPrimary()));
+    m_monthTitle->setObjectName(QStringLiteral("calendarMonthTitle"));
+    auto arrow = [this](AppGlyph glyph, const QString& name, std::function<void()> go) {
+        auto* b = new AppActionIconButton(glyph, std::move(go), AppIconButtonLook{false, true});
+        b->setObjectName(name);
+        b->setButtonSize(44);
+        b->setIconSize(22);
+        return b;
+    };
+    auto* previous = arrow(AppIcons::arrowBack, QStringLiteral("calendarPrevMonth"), [this] { _prevMonth(); });
+    previous->setTip(AppLang::t(QStringLiteral("Mese precedente")));
+    auto* next = arrow(AppIcons::arrowForward, QStringLiteral("calendarNextMonth"), [this] { _nextMonth(); });
+    next->setTip(AppLang::t(QStringLiteral("Mese successivo")));
+    header->setLayout(ui::hbox({m_monthTitle, ui::stretch(), previous, ui::gap(4), next}));
+    return header;
+}
+
+QWidget* CalendarPage::_buildDayHeaders() {
+    auto* row = new QWidget();
+    row->setObjectName(QStringLiteral("calendarDayHeaders"));
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    ui::TextStyle s = ui::TextStyle::of(11, 600, ClientColors::textTertiary());
+    s.letterSpacing = 0.5;
+    for (const QString& d : cc::dayHeaders()) {
+        auto* label = ui::text(d, s);
+        label->setAlignment(Qt::AlignCenter);
+        box->addWidget(label, 1);
+    }
+    return row;
+}
+
+void CalendarPage::selectDay(const QDate& day) {
+    m_selectedDay = day;
+    if (m_grid) m_grid->setSelected(day);
+    rebuildDay();
+}
+
+void CalendarPage::_nextMonth() {
+    if (++m_currentMonth > 12) {
+        m_currentMonth = 1;
+        ++m_currentYear;
+    }
+    m_selectedDay.reset();
+    rebuild();
+}
+
+void CalendarPage::_prevMonth() {
+    if (--m_currentMonth < 1) {
+        m_currentMonth = 12;
+        --m_currentYear;
+    }
+    m_selectedDay.reset();
+    rebuild();
+}
+
+void CalendarPage::rebuildDay() {
+    if (!m_dayBox) return;
+    ui::clear(m_dayBox);
+    if (!m_selectedDay) return;
+    ui::TextStyle heading = ui::TextStyle::of(12, 700, ClientColors::textTertiary());
+    heading.letterSpacing = 1;
+    auto* title = ui::text(cc::formatItalianDate(*m_selectedDay).toUpper(), heading);
+    title->setObjectName(QStringLiteral("calendarDayTitle"));
+    m_dayBox->addWidget(title);
+    m_dayBox->addSpacing(px(8));
+    const QList<int> indices = cc::eventsForDate(m_events, *m_selectedDay);
+    if (indices.isEmpty()) {
+        ui::TextStyle s = ui::TextStyle::of(13, 400, ClientColors::textTertiary());
+        auto* empty = ui::text(AppLang::t(QStringLiteral("Nessun evento programmato.")), s);
+        QFont f = empty->font();
+        f.setItalic(true);
+        empty->setFont(f);
+        empty->setObjectName(QStringLiteral("calendarDayEmpty"));
+        m_dayBox->addSpacing(px(16));
+        m_dayBox->addWidget(empty);
+        m_dayBox->addSpacing(px(16));
         return;
     }
-    if (rows.isEmpty() && bookings.isEmpty()) {
-        m_state = QStringLiteral("empty");
-        auto* empty = new HomePanelEmpty(AppIcons::calendar, ctext("Nessun appuntamento in programma"),
-                                         ctext("Prenota una sessione con il tuo coach o una lezione in palestra."));
-        empty->setObjectName(QStringLiteral("appointmentsEmpty"));
-        column->addWidget(empty);
+    for (int pos = 0; pos < indices.size(); ++pos) m_dayBox->addWidget(_buildEventCard(indices.at(pos), pos));
+}
+
+QWidget* CalendarPage::_buildEventCard(int index, int position) {
+    const CalendarEvent e = m_events.at(index);
+    const QColor color = cc::eventColor(e);
+    QPointer<CalendarPage> self(this);
+    booking_ui::Tile::Look look;
+    look.fill = ClientColors::fg(0.04);
+    look.hoverFill = ClientColors::fg(0.07);
+    look.border = ClientColors::fg(0.08);
+    look.radius = 12;
+    auto* card = new booking_ui::Tile(look, [self, index] {
+        if (self) self->onCardTap(index);
+    });
+    card->setObjectName(QStringLiteral("calendarEventCard"));
+    card->setAccessibleName(e.title);
+
+    auto* texts = ui::vbox({booking_ui::elided(e.title, ui::TextStyle::of(14, 600, ClientColors::textPrimary()),
+                                               QStringLiteral("calendarEventTitle"))});
+    const QString username = e.withUserUsername.value_or(QString());
+    if (e.withUserId && !username.isEmpty()) {
+        ui::add(texts, {ui::gap(2), booking_ui::elided(QStringLiteral("@") + username, ui::TextStyle::of(12, 600, AppColors::primary()),
+                                                        QStringLiteral("calendarEventSub"))});
+    } else if (e.details) {
+        const QString d = e.details->trimmed();
+        if (!d.startsWith(QLatin1Char('[')) && !d.startsWith(QLatin1Char('{')) && !d.isEmpty())
+            ui::add(texts, {ui::gap(2), booking_ui::elided(d, ui::TextStyle::of(12, 400, ClientColors::textTertiary()),
+                                                            QStringLiteral("calendarEventSub"))});
+    }
+    auto* row = ui::hbox({calendarCardLead(e, color), ui::gap(12)});
+    row->addLayout(texts, 1);
+    row->addSpacing(px(8));
+    if (e.remindersMuted && *e.remindersMuted) {
+        QWidget* muted = booking_ui::icon(QStringLiteral("bell-slash"), 15, ClientColors::textTertiary());
+        muted->setObjectName(QStringLiteral("calendarEventMuted"));
+        ui::add(row, {muted, ui::gap(6)});
+    }
+    const QColor chipColor = e.completed ? QColor::fromRgba(0xFF4ADE80) : AppColors::primary();
+    QWidget* chip = booking_ui::box(colors::withAlpha(chipColor, 0.15), QColor(), 6);
+    chip->setObjectName(QStringLiteral("calendarEventStatus"));
+    ui::TextStyle chipStyle = ui::TextStyle::of(10, 800, chipColor);
+    chipStyle.letterSpacing = 0.5;
+    chip->setLayout(ui::padding(ui::hbox({booking_ui::label(e.completed ? QStringLiteral("COMPLETATO") : QStringLiteral("PROGRAMMATO"), chipStyle,
+                                                            QStringLiteral("calendarEventStatusText"))}),
+                                8, 4));
+    row->addWidget(chip, 0, Qt::AlignVCenter);
+    if (e.type == QLatin1String("appointment") && !e.completed && e.appointmentId) {
+        auto* cancel = new AppActionIconButton(AppIcons::close, [self, index] {
+            if (self) self->_cancelCalendarAppointment(index);
+        },
+                                               AppIconButtonLook{false, false, true});
+        cancel->setObjectName(QStringLiteral("calendarEventCancel"));
+        cancel->setButtonSize(32);
+        cancel->setCornerRadius(8);
+        cancel->setIconSize(15);
+        cancel->setTip(AppLang::t(QStringLiteral("Annulla appuntamento")));
+        ui::add(row, {ui::gap(8), cancel});
+    }
+    card->setLayout(ui::padding(row, 14));
+
+    // Each card enters from 20 px lower, one after the other.
+    auto* holder = new QWidget();
+    holder->setObjectName(QStringLiteral("calendarEventHolder"));
+    const int ms = 200 + 80 * position;
+    holder->setProperty("entranceMs", ms);
+    holder->setProperty("entranceKey", QString(cc::formatDate(m_selectedDay.value_or(QDate())) + QLatin1Char('_') + QString::number(position)));
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(0, px(20), 0, px(8));
+    box->addWidget(card);
+    if (AppAnim::enabled()) {
+        auto* fade = new QGraphicsOpacityEffect(holder);
+        fade->setOpacity(0.0);
+        holder->setGraphicsEffect(fade);
+        QPointer<QWidget> guard(holder);
+        AppAnim::run(holder, ms, [guard, box](double t) {
+            if (!guard) return;
+            box->setContentsMargins(0, px(20 * (1.0 - t)), 0, px(8));
+            if (t >= 1.0) guard->setGraphicsEffect(nullptr);
+            else if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(guard->graphicsEffect())) effect->setOpacity(t);
+        }, QEasingCurve::OutCubic);
+    } else {
+        box->setContentsMargins(0, 0, 0, px(8));
+    }
+    return holder;
+}
+
+void CalendarPage::onCardTap(int index) {
+    if (index < 0 || index >= m_events.size()) return;
+    const CalendarEvent& e = m_events.at(index);
+    if (e.remindersMuted && e.id) {
+        _showEventOptions(index);
         return;
     }
-    m_state = QStringLiteral("data");
-    if (!rows.isEmpty()) {
-        column->addWidget(sheetSectionTitle(ctext("Appuntamenti")));
-        for (const QJsonObject& a : rows) {
-            const bool nutrition = !appointmentText(a.value(QStringLiteral("nutritionist_name"))).isEmpty();
-            const QString who = appointmentText(a.value(nutrition ? QStringLiteral("nutritionist_name") : QStringLiteral("trainer_name")));
-            const CalendarKind kind = calendarKindOf(nutrition ? QStringLiteral("nutrition_appointment") : QStringLiteral("appointment"));
-            auto* row = new QWidget();
-            row->setObjectName(QStringLiteral("appointmentRow"));
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, px(4), 0, px(4));
-            h->setSpacing(px(12));
-            h->addWidget(new CalendarKindBadge(calendarKindGlyph(nutrition ? QStringLiteral("nutrition_appointment") : QStringLiteral("appointment")), kind.color), 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout();
-            texts->setSpacing(px(2));
-            auto* title = homeWrapped(who.isEmpty() ? kind.label : AppLang::tArgs(QStringLiteral("Sessione con {n}"), {{"n", who}}),
-                                      ui::TextStyle::of(14.5, 700, home_ink::primary()));
-            title->setObjectName(QStringLiteral("appointmentTitle"));
-            texts->addWidget(title);
-            texts->addWidget(homeWrapped(appointmentWhen(a), ui::TextStyle::of(12.5, 500, home_ink::secondary())));
-            const QString notes = appointmentText(a.value(QStringLiteral("notes")));
-            if (!notes.isEmpty()) texts->addWidget(homeWrapped(notes, ui::TextStyle::of(12.5, 400, home_ink::tertiary())));
-            h->addLayout(texts, 1);
-            const QString status = appointmentStatus(appointmentText(a.value(QStringLiteral("status"))));
-            if (!status.isEmpty()) {
-                auto* chip = ui::text(status, ui::TextStyle::of(12, 700, ClientColors::success()));
-                chip->setObjectName(QStringLiteral("appointmentStatus"));
-                h->addWidget(chip, 0, Qt::AlignTop);
-            }
-            const QJsonObject one = a;
-            auto* cancelButton = new AppActionButton(ctext("Annulla"), [this, one] { cancel(one); }, AppActionVariant::neutral);
-            cancelButton->setObjectName(QStringLiteral("appointmentCancel"));
-            h->addWidget(cancelButton, 0, Qt::AlignVCenter);
-            column->addWidget(row);
-            ++m_appointmentRows;
-        }
-    }
-    if (!bookings.isEmpty()) {
-        if (!rows.isEmpty()) column->addSpacing(px(6));
-        column->addWidget(sheetSectionTitle(ctext("Lezioni e prenotazioni")));
-        for (const CalendarEvent& e : bookings) {
-            const CalendarKind kind = calendarKindOf(e.type);
-            auto* row = new QWidget();
-            row->setObjectName(QStringLiteral("bookingRow"));
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, px(4), 0, px(4));
-            h->setSpacing(px(12));
-            h->addWidget(new CalendarKindBadge(calendarKindGlyph(e.type), kind.color), 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout();
-            texts->setSpacing(px(2));
-            texts->addWidget(homeWrapped(e.title, ui::TextStyle::of(14.5, 700, home_ink::primary())));
-            const QDate day = QDate::fromString(e.date.left(10), Qt::ISODate);
-            texts->addWidget(homeWrapped(kind.label + QStringLiteral(" · ") + HomeHero::dateLabel(day),
-                                        ui::TextStyle::of(12.5, 500, home_ink::secondary())));
-            h->addLayout(texts, 1);
-            column->addWidget(row);
-            ++m_bookingRows;
+    if (e.withUserId) community_open::openUserProfile(this, m_container, *e.withUserId);
+}
+
+QCoro::Task<void> CalendarPage::setReminders(int index, bool on) {
+    if (index < 0 || index >= m_events.size() || !m_events.at(index).id) co_return;
+    QPointer<CalendarPage> self(this);
+    const qint64 id = *m_events.at(index).id;
+    cc::setRemindersMuted(m_events, index, !on);
+    rebuildDay();
+    if (m_grid) m_grid->setEvents(m_events);
+    if (m_refreshOptions) m_refreshOptions();
+    std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    try {
+        co_await service->setCalendarReminders(id, on);
+    } catch (const std::exception& e) {
+        if (!self) co_return;
+        // Back to the value before the change.
+        cc::setRemindersMuted(self->m_events, index, on);
+        self->rebuildDay();
+        if (self->m_refreshOptions) {
+            self->m_refreshOptions();
+            showAppToast(self, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), apiErrorText(e)}}),
+                         ToastOptions::errorIf(true));
         }
     }
 }
 
-QCoro::Task<void> AppointmentsSheetView::cancel(QJsonObject appointment) {
-    if (m_cancelling) co_return;
-    QPointer<AppointmentsSheetView> self(this);
-    core::ProviderContainer& c = m_container;
-    ConfirmDialogOptions ask;
-    ask.confirmLabel = ctext("Annulla appuntamento");
-    ask.cancelLabel = ctext("Mantieni");
-    ask.danger = true;
-    const std::optional<bool> sure = co_await showConfirmDialog(
-        this, ctext("Annullare l'appuntamento?"), appointmentWhen(appointment), ask);
+QCoro::Task<void> CalendarPage::_showEventOptions(int index) {
+    if (index < 0 || index >= m_events.size()) co_return;
+    QPointer<CalendarPage> self(this);
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [self, index](const DialogRoute<bool>&) -> QWidget* {
+        auto* sheet = new QWidget();
+        sheet->setObjectName(QStringLiteral("calendarEventOptions"));
+        auto* column = new QVBoxLayout(sheet);
+        ui::padding(column, 20, 16, 20, 20);
+        column->setSpacing(0);
+        column->addWidget(sheetDragHandle(sheet), 0, Qt::AlignHCenter);
+        column->addSpacing(px(14));
+        auto* body = new QVBoxLayout();
+        body->setSpacing(0);
+        column->addLayout(body);
+        QPointer<QWidget> sheetGuard(sheet);
+        // The sheet draws itself from the event each time it is asked to.
+        auto draw = std::make_shared<std::function<void()>>();
+        *draw = [self, index, body, sheetGuard] {
+            if (!self || !sheetGuard || index >= self->m_events.size()) return;
+            ui::clear(body);
+            const CalendarEvent e = self->m_events.at(index);
+            QLabel* title = booking_ui::wrapped(e.title, ui::TextStyle::of(16, 800, ClientColors::textPrimary()),
+                                                QStringLiteral("calendarOptionsTitle"));
+            title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
+            body->addWidget(title);
+            body->addSpacing(px(2));
+            body->addWidget(booking_ui::label(e.date, ui::TextStyle::of(12.5, 500, ClientColors::textTertiary())));
+            body->addSpacing(px(14));
+            const bool on = !(e.remindersMuted && *e.remindersMuted);
+            QWidget* box = booking_ui::box(ClientColors::fg(0.04), ClientColors::fg(0.08), 12);
+            auto* bell = booking_ui::icon(on ? QStringLiteral("bell-fill") : QStringLiteral("bell-slash"), 20,
+                                          on ? AppColors::primary() : ClientColors::textTertiary());
+            const QString explain = e.type == QLatin1String("course")
+                                        ? QStringLiteral("Avvisi 3 ore e 10 minuti prima — vale per tutte le lezioni di questo corso")
+                                        : QStringLiteral("Avvisi 3 ore e 10 minuti prima dell'evento");
+            auto* texts = ui::vbox({booking_ui::label(AppLang::t(QStringLiteral("Notifiche promemoria")),
+                                                      ui::TextStyle::of(14, 600, ClientColors::textPrimary())),
+                                    booking_ui::wrapped(explain, ui::TextStyle::of(11.5, 500, ClientColors::textTertiary()),
+                                                        QStringLiteral("calendarOptionsExplain"))});
+            auto* toggle = new AppSwitch(on);
+            toggle->setObjectName(QStringLiteral("calendarRemindersSwitch"));
+            toggle->setOnToggled([self, index](bool v) {
+                if (self) self->setReminders(index, v);
+            });
+            auto* row = ui::hbox({bell, ui::gap(12)});
+            row->addLayout(texts, 1);
+            row->addSpacing(px(10));
+            row->addWidget(toggle, 0, Qt::AlignVCenter);
+            box->setLayout(ui::padding(row, 14, 6));
+            body->addWidget(box);
+        };
+        (*draw)();
+        if (self) self->m_refreshOptions = [draw] { (*draw)(); };
+        return sheet;
+    };
+    AppSheetOptions options;
+    options.shapeRadius = 20;
+    options.centerOnDesktop = true;
+    options.desktopMaxWidth = 480;
+    const QColor background = ClientColors::darkOr(QColor::fromRgba(0xFF1A1A1A));
+    co_await showAppBottomSheet<bool>(this, build, background, options);
+    if (self) self->m_refreshOptions = {};
+}
+
+QCoro::Task<void> CalendarPage::_cancelCalendarAppointment(int index) {
+    if (index < 0 || index >= m_events.size() || !m_events.at(index).appointmentId) co_return;
+    QPointer<CalendarPage> self(this);
+    const QString appointmentId = *m_events.at(index).appointmentId;
+    const QString question = AppLang::tArgs(QStringLiteral("Sei sicuro di voler annullare \"{t}\"?"),
+                                            {{QStringLiteral("t"), m_events.at(index).title}});
+    auto* text = booking_ui::wrapped(question, ui::TextStyle::of(14, 500, ClientColors::inkA(0.60)), QStringLiteral("calendarCancelQuestion"));
+    AppDialogOptions<bool> options;
+    options.actionsBuilder = booking_ui::cancelQuestionActions();
+    const QString title = AppLang::t(QStringLiteral("Annulla appuntamento"));
+    const std::optional<bool> sure = co_await showAppDialog<bool>(this, title, text, options);
     if (!self || !sure || !*sure) co_return;
-    m_cancelling = true;
+    core::ProviderContainer& c = self->m_container;
+    std::shared_ptr<ClientService> service = c.read(clientServiceProvider);
     try {
-        auto service = c.read(clientServiceProvider);
-        co_await service->cancelAppointment(appointmentText(appointment.value(QStringLiteral("id"))));
+        co_await service->cancelAppointment(appointmentId);
+        if (!self) co_return;
+        showAppToast(self, AppLang::t(QStringLiteral("Appuntamento annullato")));
+        // The bundle is asked again, so the cancelled appointment leaves the page.
         c.invalidate(appointmentsProvider);
         c.invalidate(clientDataProvider);
-        if (self) showAppToast(self, ctext("Appuntamento annullato"));
+        try {
+            co_await c.future(clientDataProvider);
+        } catch (const std::exception&) {
+        }
+        if (!self) co_return;
+        self->takeEvents();
     } catch (const std::exception& e) {
-        core::logLine(QStringLiteral("[Appointments] not cancelled: ") + QString::fromUtf8(e.what()));
-        if (self) showAppToast(self, ctext("Impossibile annullare l'appuntamento"), ToastOptions::errorIf(true));
+        if (!self) co_return;
+        showAppToast(self, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), apiErrorText(e)}}),
+                     ToastOptions::errorIf(true));
     }
-    if (self) m_cancelling = false;
 }
 
 namespace {
 
-const bool calendarPageRegistered = [] {
+const bool kCalendarPageRegistered = [] {
     PageRegistry::registerPage(QStringLiteral("CalendarSheet"), [](const PageArgs& args) -> QWidget* {
         const QVariant v = args.values.value(QStringLiteral("initialDay"));
-        QDate day = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+        const QDate day = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
         return new CalendarPage(args.container, day);
-    });
-    PageRegistry::registerPage(QStringLiteral("AppointmentsSheet"), [](const PageArgs& args) -> QWidget* {
-        return new AppointmentsSheetView(args.container);
     });
     return true;
 }();

@@ -1,5 +1,7 @@
 #include "screens/dashboard_screen.h"
 
+#include "widgets/booking/appointments_sheet.h"
+
 #include "widgets/home/home_panel.h"
 
 #include <ctime>
@@ -287,8 +289,7 @@ void DashboardScreen::openSurface(const QString& key) {
     } else if (key == QLatin1String("progress")) {
         showProgressSheet(this, m_container);
     } else if (key == QLatin1String("appointments")) {
-        showSurfaceSheet(this, m_container, QStringLiteral("AppointmentsSheet"),
-                         AppLang::t(QStringLiteral("I miei appuntamenti")));
+        showAppointmentsSheet(this, m_container);
     } else if (key == QLatin1String("book")) {
         showBookAppointmentSheet(this, m_container);
     } else if (key == QLatin1String("chat")) {

@@ -5,8 +5,8 @@
 // page background. The openers push the page in place (beside the sidebar
 // on wide windows, over the whole window otherwise) and answer when it is
 // closed. The progress page is widgets/progress/progress_page; the others
-// come from their subsystems by name ("PhotosGallery", "CalendarSheet",
-// "AppointmentsSheet").
+// come from their subsystems by name ("PhotosGallery", "CalendarSheet").
+// The appointments are a sheet of their own (widgets/booking/appointments_sheet).
 
 #include <QDate>
 #include <QWidget>

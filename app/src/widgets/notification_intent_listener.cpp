@@ -8,6 +8,7 @@
 #include "providers/session_providers.h"
 #include "services/local_db.h"
 #include "services/share_intent_service.h"
+#include "widgets/lesson_reconfirm_sheet.h"
 #include "widgets/surface_openers.h"
 
 #include <QTimer>
@@ -135,7 +136,7 @@ void NotificationIntentListener::_onLessonReconfirm() {
     const QJsonValue raw = payload->value(QStringLiteral("lesson_id"));
     const QString text = raw.isString() ? raw.toString() : (raw.isDouble() ? QString::number(raw.toDouble(), 'g', 17) : QString());
     bool ok = false;
-    text.toLongLong(&ok);
+    const qint64 lessonId = text.toLongLong(&ok);
     if (!ok) {
         // No lesson to name: the notifications show what arrived.
         m_opened << QStringLiteral("notifications");
@@ -143,7 +144,7 @@ void NotificationIntentListener::_onLessonReconfirm() {
         return;
     }
     m_opened << QStringLiteral("lesson");
-    showSurfaceSheet(this, m_container, QStringLiteral("LessonReconfirmSheet"), AppLang::t(QStringLiteral("Conferma la lezione")));
+    showLessonReconfirmSheet(this, m_container, *payload, lessonId);
 }
 
 void NotificationIntentListener::_onShare() {

@@ -222,6 +222,7 @@ QCoro::Task<void> showCourseBookingSheet(QWidget* context, core::ProviderContain
     look.card = QSize(920, 680);
     look.durationMs = 220;
     look.besideSidebar = false;
+    look.pageMaxWidth = 1024;
     co_await presentBookingSurface(context, container, QStringLiteral("CourseBookingSheet"),
                                    AppLang::t(QStringLiteral("Corsi")), QVariantMap(), look);
 }

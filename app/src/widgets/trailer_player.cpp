@@ -150,6 +150,8 @@ void TrailerPlayerPage::showEvent(QShowEvent* event) {
     refreshPlayback();
 }
 
+platform::MediaPlayer* TrailerPlayerPage::player() const { return m_player; }
+
 TrailerPlayerPage::~TrailerPlayerPage() {
     m_awake.reset();
     m_view->setPlayer(nullptr);

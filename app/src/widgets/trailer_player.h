@@ -75,7 +75,7 @@ public:
     explicit TrailerPlayerPage(const QString& url, QWidget* parent = nullptr);
     ~TrailerPlayerPage() override;
 
-    platform::MediaPlayer* player() const { return m_player; }
+    platform::MediaPlayer* player() const;
     VideoView* view() const { return m_view; }
     QWidget* closeButton() const { return m_close; }
     TrailerSeekBar* seekBar() const { return m_seek; }

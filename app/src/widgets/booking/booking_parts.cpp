@@ -3,13 +3,16 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
 #include "widgets/elided_label.h"
 #include "widgets/home/home_text.h"
 #include "widgets/network_image.h"
+#include "widgets/overlay_route.h"
 #include "widgets/tinted_box.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -118,6 +121,22 @@ void Chevron::paintEvent(QPaintEvent*) {
     p.translate(-c);
     HomeSetIcon::paintNamed(p, QRectF(rect()).adjusted(pxF(3), pxF(3), -pxF(3), -pxF(3)), QStringLiteral("chevron-down"),
                             m_color);
+}
+
+std::function<QList<QWidget*>(const DialogRoute<bool>&)> cancelQuestionActions() {
+    return [](const DialogRoute<bool>& route) {
+        auto* no = new AppActionButton(AppLang::t(QStringLiteral("No")), [route] { route.pop(false); });
+        no->setObjectName(QStringLiteral("cancelNo"));
+        auto* yes = new AppActionButton(AppLang::t(QStringLiteral("Si, annulla")), [route] { route.pop(true); }, AppActionVariant::danger);
+        yes->setObjectName(QStringLiteral("cancelYes"));
+        return QList<QWidget*>{no, yes};
+    };
+}
+
+std::optional<QSize> scrolledContentHint(const QWidget* sheet, double width) {
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    if (!scroll || !scroll->widget()) return std::nullopt;
+    return QSize(px(width), scroll->widget()->sizeHint().height() + px(4));
 }
 
 }  // namespace booking_ui

@@ -14,6 +14,8 @@
 
 class ElidedLabel;
 class QLabel;
+template <typename T>
+class DialogRoute;
 
 namespace booking_ui {
 
@@ -70,5 +72,14 @@ private:
     double m_angle;
     QColor m_color;
 };
+
+// The buttons of a question that cancels a booking: "No" ("cancelNo") and
+// the danger "Si, annulla" ("cancelYes"), answering false and true.
+std::function<QList<QWidget*>(const DialogRoute<bool>&)> cancelQuestionActions();
+
+// The size a sheet's content asks for: `width` wide and as tall as the
+// widget of its scroll area wants (the sheet scrolls only when the window
+// is shorter); none while it has no scroll area.
+std::optional<QSize> scrolledContentHint(const QWidget* sheet, double width);
 
 }  // namespace booking_ui

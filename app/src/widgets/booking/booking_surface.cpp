@@ -195,8 +195,8 @@ QCoro::Task<void> presentBookingDialog(QWidget* context, QWidget* content, Booki
 
 QWidget* bookingPage(QWidget* content, double maxWidth) { return new BookingPageFrame(content, maxWidth); }
 
-QCoro::Task<void> pushBookingPage(QWidget* content) {
-    QCoro::Task<std::optional<QVariant>> shown = presentRoute(rootNavigator(), AppAnim::pageRoute(bookingPage(content)));
+QCoro::Task<void> pushBookingPage(QWidget* content, double maxWidth) {
+    QCoro::Task<std::optional<QVariant>> shown = presentRoute(rootNavigator(), AppAnim::pageRoute(bookingPage(content, maxWidth)));
     co_await std::move(shown);
 }
 
@@ -210,6 +210,6 @@ QCoro::Task<void> presentBookingView(QWidget* context, QWidget* content, Booking
         co_await std::move(dialog);
         co_return;
     }
-    QCoro::Task<void> page = pushBookingPage(content);
+    QCoro::Task<void> page = pushBookingPage(content, look.pageMaxWidth);
     co_await std::move(page);
 }

@@ -27,6 +27,7 @@ struct BookingDialogLook {
     int durationMs = 250;
     bool besideSidebar = true;     // dim and centre in the area right of the sidebar
     QColor dim = QColor(0, 0, 0, 153);  // black 60 %
+    double pageMaxWidth = 620;          // the column of the full page
 };
 
 // The dialog: the dimming layer and the card holding `content`.
@@ -62,7 +63,7 @@ private:
 // Shows `content` as the booking dialog over the window of `context`; ends when it closes.
 QCoro::Task<void> presentBookingDialog(QWidget* context, QWidget* content, BookingDialogLook look = {});
 // Shows `content` as a full page over the window (root navigator, sliding up); ends when it closes.
-QCoro::Task<void> pushBookingPage(QWidget* content);
+QCoro::Task<void> pushBookingPage(QWidget* content, double maxWidth = 620);
 // The full page around a booking view: the page background, the view in a
 // centred column at most `maxWidth` logical px wide.
 QWidget* bookingPage(QWidget* content, double maxWidth = 620);

@@ -224,7 +224,7 @@ bool HomeGymPanel::setProfile(const ClientProfile& profile) {
 }
 
 void HomeGymPanel::openCourses() {
-    showSurfaceSheet(this, m_container, QStringLiteral("CourseBookingSheet"), AppLang::t(QStringLiteral("Corsi")));
+    showCourseBookingSheet(this, m_container);
 }
 
 void HomeGymPanel::openGym() {

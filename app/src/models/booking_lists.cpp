@@ -1,0 +1,340 @@
+#include "models/booking_lists.h"
+
+#include "core/json.h"
+#include "l10n/app_lang.h"
+#include "models/model_readers.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <algorithm>
+#include <cmath>
+
+namespace booking_lists {
+
+namespace {
+
+using L = QLatin1StringView;
+namespace rd = models::read;
+
+QString listText(const QJsonObject& row, L key) {
+    const QJsonValue v = row.value(key);
+    if (v.isString()) return v.toString();
+    if (v.isDouble() || v.isBool()) return json::textOf(v);
+    return QString();
+}
+
+// A number of the row (a numeric text counts), 0 when absent.
+double listNumber(const QJsonObject& row, L key) { return rd::decimal(row.value(key)).value_or(0.0); }
+
+int listWhole(const QJsonObject& row, L key) {
+    const double d = listNumber(row, key);
+    if (!std::isfinite(d)) return 0;
+    return int(std::clamp(std::trunc(d), -1.0e9, 1.0e9));
+}
+
+// A price with no decimals, as "€{p}" shows it.
+QString wholeEuros(double value) { return QString::number(std::llround(value)); }
+
+QJsonObject requireMap(const QJsonValue& v) {
+    if (!v.isObject()) throw BookingListError("a booking that is not a map");
+    return v.toObject();
+}
+
+}  // namespace
+
+namespace {
+
+// What rows are sorted by: the texts of "date" and "time" (missing = ""),
+// read while a row is made, and the row's place in the joined list.
+struct RowKey {
+    QString date;
+    QString time;
+    qsizetype index = 0;
+};
+
+QString keyText(const QJsonValue& v) {
+    if (v.isString()) return v.toString();
+    if (v.isDouble() || v.isBool()) return json::textOf(v);
+    return QString();
+}
+
+QJsonObject appointmentRowKeyed(const QJsonObject& appointment, RowKey& key) {
+    QJsonObject row = appointment;
+    QJsonValue time = row.value(L("time"));
+    if (time.isUndefined() || time.isNull()) {
+        const QJsonValue start = row.value(L("start_time"));
+        time = start.isUndefined() ? QJsonValue(QJsonValue::Null) : start;
+        row.insert(QStringLiteral("time"), time);
+    }
+    key.date = keyText(row.value(L("date")));
+    key.time = keyText(time);
+    return row;
+}
+
+// A row of a course or facility booking starts as a copy of its kind's
+// prototype, which holds every key in place: setting the values then
+// replaces entries instead of inserting keys one by one.
+const QJsonObject& rowPrototype(bool course) {
+    static const QJsonObject courseKeys{{"id", QString()},           {"kind", "course"},        {"date", QJsonValue()},
+                                        {"time", QJsonValue()},       {"session_type", QString()}, {"trainer_name", QString()},
+                                        {"status", "confirmed"},     {"can_cancel", true},      {"lesson_id", QJsonValue()}};
+    static const QJsonObject facilityKeys{{"id", QString()},          {"kind", "facility"},       {"date", QJsonValue()},
+                                          {"time", QJsonValue()},      {"session_type", QString()}, {"trainer_name", QString()},
+                                          {"status", "confirmed"},    {"can_cancel", true},       {"facility_booking_id", QJsonValue()}};
+    return course ? courseKeys : facilityKeys;
+}
+
+QJsonObject courseRowKeyed(const QJsonObject& booking, RowKey& key) {
+    const QJsonValue lesson = booking.value(L("lesson_id"));
+    const QString name = listText(booking, L("course_name"));
+    const QJsonValue trainer = booking.value(L("trainer_name"));
+    const QJsonValue date = booking.value(L("date"));
+    const QJsonValue time = booking.value(L("time"));
+    QJsonObject row = rowPrototype(true);
+    row[QLatin1StringView("id")] = QString(QStringLiteral("course_") + json::textOf(lesson));
+    row[QLatin1StringView("date")] = date;
+    row[QLatin1StringView("time")] = time;
+    row[QLatin1StringView("session_type")] = name.isEmpty() ? QStringLiteral("Corso di gruppo") : name;
+    if (trainer.isString()) row[QLatin1StringView("trainer_name")] = trainer;
+    row[QLatin1StringView("lesson_id")] = lesson;
+    key.date = keyText(date);
+    key.time = keyText(time);
+    return row;
+}
+
+QJsonObject facilityRowKeyed(const QJsonObject& booking, RowKey& key) {
+    const QString title = listText(booking, L("title"));
+    const QString facility = listText(booking, L("facility_name"));
+    QString shown = title.trimmed().isEmpty() ? facility : title;
+    if (shown.isEmpty()) shown = QStringLiteral("Struttura");
+    const QJsonValue id = booking.value(L("id"));
+    const QJsonValue date = booking.value(L("date"));
+    const QJsonValue time = booking.value(L("start_time"));
+    QJsonObject row = rowPrototype(false);
+    row[QLatin1StringView("id")] = QString(QStringLiteral("facility_") + json::textOf(id));
+    row[QLatin1StringView("date")] = date;
+    row[QLatin1StringView("time")] = time;
+    row[QLatin1StringView("session_type")] = shown;
+    row[QLatin1StringView("facility_booking_id")] = id;
+    key.date = keyText(date);
+    key.time = keyText(time);
+    return row;
+}
+
+// Orders the rows by their keys (stable); the rows move as indices.
+void sortByKeys(QList<QJsonObject>& rows, QList<RowKey>& keys) {
+    std::stable_sort(keys.begin(), keys.end(), [](const RowKey& a, const RowKey& b) {
+        const int byDate = a.date.compare(b.date);
+        if (byDate != 0) return byDate < 0;
+        return a.time.compare(b.time) < 0;
+    });
+    QList<QJsonObject> sorted;
+    sorted.reserve(rows.size());
+    for (const RowKey& k : keys) sorted.append(std::move(rows[k.index]));
+    rows = std::move(sorted);
+}
+
+}  // namespace
+
+QJsonObject appointmentRow(const QJsonObject& appointment) {
+    RowKey key;
+    return appointmentRowKeyed(appointment, key);
+}
+
+QJsonObject courseRow(const QJsonObject& booking) {
+    RowKey key;
+    return courseRowKeyed(booking, key);
+}
+
+QJsonObject facilityRow(const QJsonObject& booking) {
+    RowKey key;
+    return facilityRowKeyed(booking, key);
+}
+
+QList<QJsonObject> mergeBookings(const QJsonArray& appointments, const QJsonArray& courseBookings,
+                                 const QJsonArray& facilityBookings) {
+    // The sort keys are read while the rows are made.
+    const qsizetype total = appointments.size() + courseBookings.size() + facilityBookings.size();
+    QList<QJsonObject> rows;
+    QList<RowKey> keys;
+    rows.reserve(total);
+    keys.reserve(total);
+    const auto add = [&rows, &keys](QJsonObject row, RowKey key) {
+        key.index = rows.size();
+        rows.append(std::move(row));
+        keys.append(std::move(key));
+    };
+    RowKey key;
+    for (const QJsonValue& v : appointments) {
+        QJsonObject row = appointmentRowKeyed(requireMap(v), key);
+        add(std::move(row), std::move(key));
+    }
+    for (const QJsonValue& v : courseBookings) {
+        QJsonObject row = courseRowKeyed(requireMap(v), key);
+        add(std::move(row), std::move(key));
+    }
+    for (const QJsonValue& v : facilityBookings) {
+        if (!v.isObject()) continue;
+        const QJsonObject booking = v.toObject();
+        if (listText(booking, L("status")) == QLatin1String("canceled")) continue;
+        QJsonObject row = facilityRowKeyed(booking, key);
+        add(std::move(row), std::move(key));
+    }
+    sortByKeys(rows, keys);
+    return rows;
+}
+
+void sortRows(QList<QJsonObject>& rows) {
+    QList<RowKey> keys;
+    keys.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) keys.append({listText(rows.at(i), L("date")), listText(rows.at(i), L("time")), i});
+    sortByKeys(rows, keys);
+}
+
+QString rowKind(const QJsonObject& row) { return listText(row, L("kind")); }
+
+bool isActiveRow(const QJsonObject& row) {
+    const QString status = listText(row, L("status"));
+    return status != QLatin1String("canceled") && status != QLatin1String("cancelled") && status != QLatin1String("completed");
+}
+
+bool canCancel(const QJsonObject& row) { return row.value(L("can_cancel")).toBool(false) && row.value(L("can_cancel")).isBool(); }
+
+int cancelDaysRemaining(const QJsonObject& row) { return listWhole(row, L("cancel_days_remaining")); }
+
+bool paidWithPack(const QJsonObject& row) { return listText(row, L("payment_method")) == QLatin1String("pt_pack"); }
+
+QString cancelWindowLine(const QJsonObject& row) {
+    if (!canCancel(row)) return AppLang::t(QStringLiteral("Cancellazione non più disponibile"));
+    const int n = cancelDaysRemaining(row);
+    if (n == 1) return QStringLiteral("1 giorno rimasto per annullare");
+    return QString::number(n) + QStringLiteral(" giorni rimasti per annullare");
+}
+
+std::optional<QString> refundNote(const QJsonObject& row) {
+    if (paidWithPack(row)) return AppLang::t(QStringLiteral("La sessione tornerà disponibile nel tuo pacchetto PT."));
+    const QString payment = listText(row, L("payment_status"));
+    if (payment == QLatin1String("authorized"))
+        return QStringLiteral("La pre-autorizzazione verrà annullata. Nessun importo è stato addebitato sulla tua carta.");
+    const double price = listNumber(row, L("price"));
+    if (payment == QLatin1String("paid") && price > 0)
+        return QStringLiteral("L'importo di €") + QString::number(price, 'f', 2) +
+               QStringLiteral(" verrà rimborsato sulla tua carta entro 5-10 giorni lavorativi.");
+    return std::nullopt;
+}
+
+QString windowNote(int daysRemaining) {
+    if (daysRemaining <= 0) return AppLang::t(QStringLiteral("Stai annullando proprio entro la finestra consentita."));
+    return QStringLiteral("Hai ancora ") + QString::number(daysRemaining) + QLatin1Char(' ') +
+           (daysRemaining == 1 ? QStringLiteral("giorno") : QStringLiteral("giorni")) +
+           QStringLiteral(" per annullare e ricevere un rimborso completo.");
+}
+
+QString cancelQuestion(const QJsonObject& row) {
+    QString q = QStringLiteral("Sei sicuro di voler annullare l'appuntamento");
+    const QString trainer = listText(row, L("trainer_name"));
+    if (!trainer.isEmpty()) q += QStringLiteral(" con ") + trainer;
+    q += QStringLiteral(" del ") + listText(row, L("date")) + QLatin1Char('?');
+    return q;
+}
+
+StatusBadge statusBadge(const QString& status) {
+    if (status == QLatin1String("confirmed")) return {status, AppLang::t(QStringLiteral("Confermato"))};
+    if (status == QLatin1String("pending")) return {status, AppLang::t(QStringLiteral("In attesa"))};
+    if (status == QLatin1String("pending_trainer")) return {status, AppLang::t(QStringLiteral("In attesa del trainer"))};
+    if (status == QLatin1String("cancelled") || status == QLatin1String("canceled"))
+        return {QStringLiteral("cancelled"), AppLang::t(QStringLiteral("Annullato"))};
+    if (status == QLatin1String("completed")) return {status, AppLang::t(QStringLiteral("Completato"))};
+    return {QString(), status};
+}
+
+// --- packs -----------------------------------------------------------------------------
+
+QList<QJsonObject> shownPacks(const QList<QJsonObject>& packs) {
+    QList<QJsonObject> out;
+    for (const QJsonObject& p : packs)
+        if (listText(p, L("status")) != QLatin1String("canceled")) out.append(p);
+    return out;
+}
+
+QList<QJsonObject> requestableCatalogue(const QList<QJsonObject>& catalogue) {
+    QList<QJsonObject> out;
+    for (const QJsonObject& e : catalogue) {
+        const QJsonValue request = e.value(L("request_id"));
+        if (request.isUndefined() || request.isNull()) out.append(e);
+    }
+    return out;
+}
+
+QString packName(const QJsonObject& pack) {
+    const QString name = listText(pack, L("name"));
+    return name.isEmpty() ? QStringLiteral("Pacchetto PT") : name;
+}
+
+namespace {
+QString packStatus(const QJsonObject& pack) {
+    const QString s = listText(pack, L("status"));
+    return s.isEmpty() ? QStringLiteral("active") : s;
+}
+}  // namespace
+
+bool isPendingPack(const QJsonObject& pack) { return packStatus(pack) == QLatin1String("pending"); }
+bool isActivePack(const QJsonObject& pack) { return packStatus(pack) == QLatin1String("active"); }
+
+QString inactivePackTag(const QJsonObject& pack) {
+    return packStatus(pack) == QLatin1String("expired") ? AppLang::t(QStringLiteral("Scaduto"))
+                                                       : AppLang::t(QStringLiteral("Sessioni esaurite"));
+}
+
+QString packSessionsText(const QJsonObject& pack) {
+    return AppLang::tArgs(QStringLiteral("{l}/{t} sessioni"), {{QStringLiteral("l"), listWhole(pack, L("sessions_left"))},
+                                                               {QStringLiteral("t"), listWhole(pack, L("sessions_total"))}});
+}
+
+double packProgress(const QJsonObject& pack) {
+    const int total = listWhole(pack, L("sessions_total"));
+    if (total < 1) return 0.0;
+    return std::clamp(double(listWhole(pack, L("sessions_left"))) / double(total), 0.0, 1.0);
+}
+
+QString packExpiryLabel(const QJsonObject& pack) {
+    const QString text = listText(pack, L("expires_at"));
+    QDateTime at = text.isEmpty() ? QDateTime() : QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid() && !text.isEmpty()) at = QDateTime::fromString(text, Qt::ISODate);
+    if (!at.isValid()) return AppLang::t(QStringLiteral("senza scadenza"));
+    const QDate day = at.toLocalTime().date();
+    return AppLang::tArgs(QStringLiteral("scade il {d}"), {{QStringLiteral("d"), day.toString(QStringLiteral("dd/MM/yyyy"))}});
+}
+
+QString packMetaLine(const QJsonObject& pack) {
+    QString line = packExpiryLabel(pack);
+    const QString trainer = listText(pack, L("trainer_name"));
+    if (!trainer.isEmpty()) line += QStringLiteral(" · ") + QStringLiteral("con ") + trainer;
+    return line;
+}
+
+QString pendingPackLine(const QJsonObject& pack) {
+    return AppLang::tArgs(QStringLiteral("{n} sessioni · €{p} · in attesa: paga in reception"),
+                          {{QStringLiteral("n"), listWhole(pack, L("sessions_total"))},
+                           {QStringLiteral("p"), wholeEuros(listNumber(pack, L("price_paid")))}});
+}
+
+QString cataloguePackMeta(const QJsonObject& entry) {
+    QStringList parts;
+    parts.append(AppLang::tArgs(QStringLiteral("{n} sessioni"), {{QStringLiteral("n"), listWhole(entry, L("sessions"))}}));
+    const QJsonValue validity = entry.value(L("validity_days"));
+    if (rd::decimal(validity))
+        parts.append(AppLang::tArgs(QStringLiteral("valido {d} giorni"), {{QStringLiteral("d"), listWhole(entry, L("validity_days"))}}));
+    else
+        parts.append(AppLang::t(QStringLiteral("senza scadenza")));
+    QStringList trainers;
+    for (const QJsonValue& v : entry.value(L("trainer_names")).toArray())
+        if (v.isString() && !v.toString().isEmpty()) trainers.append(v.toString());
+    parts.append(trainers.isEmpty() ? AppLang::t(QStringLiteral("tutti i trainer"))
+                                    : QStringLiteral("con ") + trainers.join(QStringLiteral(", ")));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString cataloguePrice(const QJsonObject& entry) { return QStringLiteral("€") + wholeEuros(listNumber(entry, L("price"))); }
+
+}  // namespace booking_lists

@@ -1,0 +1,338 @@
+// The client's bookings in the whole program, as demo.client and demo.staff
+// use them on the demo backend, in the dark and the light look: from the
+// sidebar's "Prenota" a group lesson booked in the course agenda's day sheet
+// and a padel court booked in the facility flow (dialogs at 1440x900, full
+// pages at 1000x700); from the trainer card "I miei appuntamenti" an
+// appointment cancelled in each look; the streak opening the calendar; and the staff
+// desk's first page showing "I miei turni", where a swap is asked; the
+// trainer's first page with the card, and today's strip when narrow. With
+// MOVARA_SCREENSHOT_DIR set each step is kept as a picture
+// (scripts/screenshot-client-bookings).
+
+#include "config/client_colors.h"
+#include "core/prefs.h"
+#include "core/router.h"
+#include "core/wall_clock.h"
+#include "gym_app.h"
+#include "screens/client_calendar_page.h"
+#include "support/fake_gym.h"
+#include "support/program_theme.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "widgets/app_bottom_nav.h"
+#include "widgets/app_button.h"
+#include "widgets/app_toast.h"
+#include "widgets/booking/appointments_sheet.h"
+#include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/course_booking_model.h"
+#include "widgets/course_booking_sheet.h"
+#include "widgets/facility_booking_sheet.h"
+#include "widgets/home/client_home_tour.h"
+#include "widgets/onboarding/onboarding_tour.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+namespace cb = course_booking;
+constexpr int kFlowWait = 20000;
+
+class ClientBookingsFlowTest : public testsupport::SessionTest {
+protected:
+    void TearDown() override {
+        app.reset();
+        QCoreApplication::processEvents();
+        ClientColors::setLight(false);
+        SessionTest::TearDown();
+    }
+    void openApp(const QString& username, const QString& home, bool light) {
+        ClientColors::setLight(light);
+        app.reset();
+        QCoreApplication::processEvents();
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(1440, 900);
+        app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
+        if (!m_signedIn) ASSERT_TRUE(session->signIn(username));
+        m_signedIn = true;
+        ASSERT_TRUE(until([&] { return app->router() && app->router()->location() == home; }));
+    }
+    template <class T = QWidget>
+    T* shown(const QString& name) const {
+        for (T* w : app->findChildren<T*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    template <class T = QWidget>
+    T* waitShown(const QString& name) {
+        T* found = nullptr;
+        until([&] { return (found = shown<T>(name)) != nullptr; });
+        return found;
+    }
+    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f, 50, kFlowWait); }
+    void press(const QString& name) {
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 100, 20));
+        auto* b = waitShown<KitPressable>(name);
+        ASSERT_TRUE(b) << name.toStdString();
+        b->activate();
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 100, 20));
+    }
+    QString toast() const {
+        QWidget* t = currentAppToast();
+        auto* text = t ? t->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return text ? text->text() : QString();
+    }
+    void keep(const QString& name) {
+        if (!testsupport::ProgramTheme::picturesWanted()) return;
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
+        testsupport::keepScreenshot(app.get(), QStringLiteral("%1-%2x%3-%4").arg(name).arg(app->width()).arg(app->height()).arg(m_look));
+    }
+    // Escape on the view (it reaches the sheet or dialog holding it) until nothing of `name` shows.
+    void escapeUntilGone(const QString& name) {
+        for (int i = 0; i < 4 && shown(name); ++i) {
+            QTest::keyClick(shown(name), Qt::Key_Escape);
+            until([&] { return !shown(name); });
+        }
+        ASSERT_FALSE(shown(name)) << name.toStdString();
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 500));
+    }
+    void openWizard() {
+        if (app->width() > 1024) {
+            press(QStringLiteral("clientSidebarBook"));
+        } else {
+            AppBottomNav::_resetQuickActionsGuard();
+            press(QStringLiteral("bottomNavAction"));
+            press(QStringLiteral("quickAction_book_appointment"));
+        }
+        ASSERT_TRUE(waitShown(QStringLiteral("bookingTypeSelector")));
+    }
+
+    // A lesson the member may book on the agenda's week, from tomorrow on.
+    static std::optional<QJsonObject> bookableLesson(const CourseAgendaView* agenda) {
+        for (const QJsonObject& l : agenda->lessons()) {
+            const std::optional<QDate> day = cb::lessonDay(l);
+            if (day && *day > core::currentDate() && cb::controlFor(l, std::nullopt) == cb::LessonControl::book) return l;
+        }
+        return std::nullopt;
+    }
+
+    void bookALessonAndACourt() {
+        // The course agenda from the wizard's course card; a tap on a lesson's pill opens its day.
+        openWizard();
+        press(QStringLiteral("bookingType_course"));
+        CourseAgendaView* agenda = nullptr;
+        ASSERT_TRUE(until([&] { return (agenda = shown<CourseAgendaView>(QStringLiteral("courseAgenda"))) && !agenda->loading(); }));
+        EXPECT_TRUE(shown(app->width() > 1024 ? QStringLiteral("bookingDialog") : QStringLiteral("bookingPage")));
+        std::optional<QJsonObject> lesson = bookableLesson(agenda);
+        if (!lesson) {
+            press(QStringLiteral("calendarNext"));
+            ASSERT_TRUE(until([&] { return !agenda->loading(); }));
+            lesson = bookableLesson(agenda);
+        }
+        ASSERT_TRUE(lesson) << "a bookable lesson this week or the next";
+        keep(QStringLiteral("course-agenda"));
+        const QString id = cb::lessonIdText(*lesson);
+        WeekCalendarGrid* grid = agenda->weekGrid();
+        ASSERT_TRUE(grid);
+        // The week scrolled so that the lesson's hour is in view, as a person scrolls to it.
+        int minute = -1;
+        for (const CalendarPlacedEvent& e : grid->config().events)
+            if (e.id == id) minute = e.startMinute;
+        ASSERT_GE(minute, 0);
+        grid->setVerticalOffset((minute - grid->config().startHour * 60) * grid->config().hourHeight / 60.0 - 80);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 200));
+        std::optional<QRectF> pill;
+        ASSERT_TRUE(until([&] { return (pill = grid->pillRect(id)).has_value(); }));
+        QTest::mouseClick(grid, Qt::LeftButton, {}, pill->center().toPoint());
+        CourseLessonDaySheet* day = nullptr;
+        ASSERT_TRUE(until([&] { return (day = shown<CourseLessonDaySheet>(QStringLiteral("courseLessonDaySheet"))) && !day->loading(); }));
+        EXPECT_EQ(day->day(), *cb::lessonDay(*lesson));
+        press(QStringLiteral("courseDayAction_") + id);
+        ASSERT_TRUE(until([&] { return toast() == QStringLiteral("Prenotazione confermata"); }));
+        const QString enroll = QStringLiteral("/api/lessons/") + id + QStringLiteral("/enroll");
+        EXPECT_EQ(backend.requests(QStringLiteral("POST"), enroll).size(), 1);
+        keep(QStringLiteral("course-day"));
+        escapeUntilGone(QStringLiteral("courseLessonDaySheet"));
+        ASSERT_TRUE(until([&] {
+            for (const QJsonObject& l : agenda->lessons())
+                if (cb::lessonIdText(l) == id) return cb::isBooked(l);
+            return false;
+        })) << "the agenda shows the lesson booked";
+        press(QStringLiteral("courseAgendaBack"));
+        ASSERT_TRUE(until([&] { return !shown(QStringLiteral("courseAgenda")); }));
+
+        // A padel court from the facility card: Campo padel 1, the first free time of the day.
+        openWizard();
+        press(QStringLiteral("bookingType_facility"));
+        FacilityBookingFlow* flow = nullptr;
+        ASSERT_TRUE(until([&] { return (flow = shown<FacilityBookingFlow>(QStringLiteral("facilityBookingFlow"))) && !flow->loading(); }));
+        keep(QStringLiteral("facility-list"));
+        press(QStringLiteral("facilityCard_0"));
+        ASSERT_TRUE(until([&] { return flow->facility() && !flow->slotsLoading(); }));
+        EXPECT_EQ(flow->facility()->value("name").toString(), QStringLiteral("Campo padel 1"));
+        if (flow->slots().isEmpty()) {
+            // Sunday: the next day.
+            press(QStringLiteral("facilityDay_1"));
+            ASSERT_TRUE(until([&] { return !flow->slotsLoading(); }));
+        }
+        QString start;
+        int skip = m_round;  // a time this member booked in an earlier look is refused with 409
+        for (const QJsonObject& s : flow->slots())
+            if (start.isEmpty() && s.value("available").toBool() && skip-- == 0) start = s.value("start_time").toString();
+        ASSERT_FALSE(start.isEmpty());
+        press(QStringLiteral("facilitySlot_") + start);
+        keep(QStringLiteral("facility-slots"));
+        press(QStringLiteral("facilityConfirm"));
+        ASSERT_TRUE(until([&] { return flow->done(); }));
+        const auto booked = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/facility/bookings"));
+        ASSERT_EQ(booked.size(), 1);
+        EXPECT_EQ(booked.first().jsonObject().value("facility_id").toString(), QStringLiteral("fac-padel-1"));
+        EXPECT_EQ(booked.first().jsonObject().value("start_time").toString(), start);
+        keep(QStringLiteral("facility-done"));
+        ASSERT_TRUE(until([&] { return !shown(QStringLiteral("facilityBookingFlow")); })) << "the flow closes by itself";
+    }
+
+    std::unique_ptr<GymApp> app;
+    QString m_look = QStringLiteral("dark");
+    bool m_signedIn = false;
+    int m_round = 0;  // the look's number: each books another time of the court
+};
+
+TEST_F(ClientBookingsFlowTest, TheDemoClientBooksALessonAndACourtCancelsAnAppointmentAndOpensTheCalendar) {
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    ClientHomeTour::markSeen(*session->prefs);  // no coach mark over the booking views
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    for (const bool light : {false, true}) {
+        m_look = light ? QStringLiteral("light") : QStringLiteral("dark");
+        SCOPED_TRACE(m_look.toStdString());
+        backend.clearRequests();
+        openApp(QStringLiteral("demo.client"), QStringLiteral("/home"), light);
+        if (HasFatalFailure()) return;
+        bookALessonAndACourt();
+        if (HasFatalFailure()) return;
+
+        // "I miei appuntamenti": the lesson, the court and the demo's sessions in one list;
+        // the session with Matteo is cancelled, then (in the light look) the one with Marco.
+        press(QStringLiteral("homeTrainerAppointments"));
+        AppointmentsSheetContent* sheet = nullptr;
+        ASSERT_TRUE(until([&] { return (sheet = shown<AppointmentsSheetContent>(QStringLiteral("appointmentsSheet"))) && !sheet->loading(); }));
+        QStringList kinds;
+        for (const QJsonObject& row : sheet->items()) kinds << row.value("kind").toString();
+        EXPECT_TRUE(kinds.contains(QStringLiteral("course")) && kinds.contains(QStringLiteral("facility"))) << kinds.join(",").toStdString();
+        keep(QStringLiteral("appointments"));
+        const QString appointment = light ? QStringLiteral("a-71") : QStringLiteral("a-73");
+        QWidget* row = waitShown(QStringLiteral("appointmentRow_") + appointment);
+        ASSERT_TRUE(row) << appointment.toStdString();
+        auto* cancel = row->findChild<KitPressable*>(QStringLiteral("appointmentCancel"));
+        ASSERT_TRUE(cancel);
+        cancel->activate();
+        press(QStringLiteral("cancelYes"));
+        ASSERT_TRUE(until([&] { return toast() == QStringLiteral("Appuntamento annullato"); }));
+        EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/appointments/") + appointment + QStringLiteral("/cancel")).size(), 1);
+        escapeUntilGone(QStringLiteral("appointmentsSheet"));
+
+        // The streak opens the month calendar, Sunday first.
+        press(QStringLiteral("homeTourStreak"));
+        CalendarPage* calendar = nullptr;
+        ASSERT_TRUE(until([&] {
+            for (CalendarPage* p : app->findChildren<CalendarPage*>())
+                if (p->isVisible() && !p->loading() && p->grid()) calendar = p;
+            return calendar != nullptr;
+        }));
+        EXPECT_EQ(client_calendar::dayHeaders().first(), QStringLiteral("DOM"));
+        keep(QStringLiteral("calendar"));
+        app.reset();
+        ++m_round;
+    }
+}
+
+TEST_F(ClientBookingsFlowTest, OnANarrowWindowTheBookingViewsArePages) {
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    ClientHomeTour::markSeen(*session->prefs);  // no coach mark over the booking views
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    for (const bool light : {false, true}) {
+        m_look = light ? QStringLiteral("light") : QStringLiteral("dark");
+        SCOPED_TRACE(m_look.toStdString());
+        backend.clearRequests();
+        openApp(QStringLiteral("demo.client"), QStringLiteral("/home"), light);
+        if (HasFatalFailure()) return;
+        app->resize(1000, 700);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
+        bookALessonAndACourt();
+        if (HasFatalFailure()) return;
+        app.reset();
+        ++m_round;
+    }
+}
+
+TEST_F(ClientBookingsFlowTest, TheStaffDeskShowsMyShiftsWhereASwapIsAsked) {
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    for (const bool light : {false, true}) {
+        m_look = light ? QStringLiteral("light") : QStringLiteral("dark");
+        SCOPED_TRACE(m_look.toStdString());
+        openApp(QStringLiteral("demo.staff"), QStringLiteral("/staff/members"), light);
+        if (HasFatalFailure()) return;
+        for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+            app->resize(size);
+            ASSERT_TRUE(waitShown(QStringLiteral("myShiftsFrame"))) << "the desk's first page shows the shifts card";
+            keep(QStringLiteral("staff-shifts"));
+        }
+        app->resize(1440, 900);
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 500));
+        // Today's shift (the demo desk works every day but Sunday; the virtual clock starts on a Thursday).
+        const QString shift = QStringLiteral("sh-") + core::currentDate().toString(Qt::ISODate);
+        const QString path = QStringLiteral("/api/staff/my-shifts/") + shift + QStringLiteral("/request");
+        if (!backend.requests(QStringLiteral("POST"), path).isEmpty()) {
+            // Asked in the dark look already: the light one withdraws it first.
+            press(QStringLiteral("myShiftRow_") + shift);
+            press(QStringLiteral("myShiftWithdraw"));
+            ASSERT_TRUE(until([&] { return toast() == QStringLiteral("Richiesta ritirata"); }));
+            ASSERT_TRUE(until([&] { return !shown(QStringLiteral("myShiftSheet")); }));
+        }
+        backend.clearRequests();
+        press(QStringLiteral("myShiftRow_") + shift);
+        ASSERT_TRUE(waitShown(QStringLiteral("myShiftSheet")));
+        press(QStringLiteral("myShiftSwap"));
+        press(QStringLiteral("colleagueChip_st-303"));
+        keep(QStringLiteral("staff-swap"));
+        press(QStringLiteral("myShiftSend"));
+        ASSERT_TRUE(until([&] { return toast() == QStringLiteral("Richiesta inviata"); }));
+        const auto sent = backend.requests(QStringLiteral("POST"), path);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.first().jsonObject().value("target_user_id").toString(), QStringLiteral("st-303"));
+        EXPECT_EQ(sent.first().jsonObject().value("kind").toString(), QStringLiteral("swap"));
+        app.reset();
+        ++m_round;
+    }
+}
+
+TEST_F(ClientBookingsFlowTest, TheTrainersFirstPageShowsTheShiftsCardWideAndTodaysStripNarrow) {
+    // A Friday: the demo trainer works in the weight room from 16:00.
+    const QDate friday(2026, 1, 2);
+    clock.jumpWallClock(QDateTime(friday, QTime(9, 0)).toMSecsSinceEpoch() - clock.nowMs());
+    backend.gym().setToday(friday);
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    for (const bool light : {false, true}) {
+        m_look = light ? QStringLiteral("light") : QStringLiteral("dark");
+        SCOPED_TRACE(m_look.toStdString());
+        openApp(QStringLiteral("demo.trainer"), QStringLiteral("/trainer"), light);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitShown(QStringLiteral("myShiftsFrame"))) << "the card above 1024 px";
+        EXPECT_TRUE(waitShown(QStringLiteral("myShiftRow_tsh-2026-01-02")));
+        keep(QStringLiteral("trainer-shifts"));
+        app->resize(1000, 700);
+        QWidget* strip = waitShown(QStringLiteral("todayShift_tsh-2026-01-02"));
+        ASSERT_TRUE(strip) << "today's strip at 1024 px or less";
+        EXPECT_FALSE(shown(QStringLiteral("myShiftsFrame")));
+        keep(QStringLiteral("trainer-shifts"));
+        app.reset();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// The course agenda and its day sheet for gym members on the demo backend:
+// the week and month ranges asked for, an answer of an older range never
+// shown over the current one, booking a lesson and seeing its pill change
+// before the sheet closes, the waiting list, the refusals and their texts,
+// the plan that leaves courses out (with the chat to the staff), and the
+// moved lesson confirmed from the day sheet.
+
+#include "client_bookings_fixture.h"
+
+#include "providers/client_service_provider.h"
+#include "services/client_service.h"
+#include "widgets/booking/booking_surface.h"
+#include "widgets/calendar/agenda_common.h"
+#include "widgets/calendar/calendar_toolbar.h"
+#include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/course_booking_model.h"
+#include "widgets/course_booking_sheet.h"
+#include "widgets/lesson_reconfirm_sheet.h"
+#include "widgets/surface_openers.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+namespace {
+
+using testsupport::ClientBookingsTest;
+namespace cb = course_booking;
+
+const QString kLessonsPath = QStringLiteral("/api/client/gym/course-lessons");
+
+class CourseBookingSheetTest : public ClientBookingsTest {
+protected:
+    CourseAgendaView* openAgenda() {
+        openWith([](QWidget* w, core::ProviderContainer& c) { return showCourseBookingSheet(w, c); });
+        CourseAgendaView* agenda = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (agenda = shown<CourseAgendaView>(QStringLiteral("courseAgenda"))) && !agenda->loading(); }));
+        return agenda;
+    }
+    CourseLessonDaySheet* daySheet() const { return shown<CourseLessonDaySheet>(QStringLiteral("courseLessonDaySheet")); }
+    // Opens the day sheet of a day from the agenda and waits for its lessons.
+    CourseLessonDaySheet* openDay(CourseAgendaView* agenda, const QDate& day) {
+        agenda->openDay(day);
+        CourseLessonDaySheet* sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (sheet = daySheet()) && !sheet->loading(); }));
+        settle();
+        return sheet;
+    }
+    // The gym's lessons of the coming two weeks, as the member sees them.
+    QList<QJsonObject> lessonsAhead() {
+        const QString from = cb::isoDay(core::currentDate().addDays(1));
+        const QString to = cb::isoDay(core::currentDate().addDays(14));
+        std::shared_ptr<ClientService> service = c().read(clientServiceProvider);
+        QList<QJsonObject> out;
+        for (const QJsonValue& v : testsupport::run(service->getGymCourseLessons(from, to))) out.append(v.toObject());
+        return out;
+    }
+    // A lesson ahead that the member may book, with places left and a trainer.
+    QJsonObject freeLesson() {
+        for (const QJsonObject& l : lessonsAhead())
+            if (cb::controlFor(l, std::nullopt) == cb::LessonControl::book && l.value("spots_available").toInt() >= 2) return l;
+        ADD_FAILURE() << "no free lesson ahead";
+        return {};
+    }
+    QString actionName(const QJsonObject& lesson) const { return QStringLiteral("courseDayAction_") + cb::lessonIdText(lesson); }
+    QWidget* row(const QJsonObject& lesson) const {
+        return shown<QWidget>(QStringLiteral("courseDayRow_") + cb::lessonIdText(lesson));
+    }
+    QString placesOf(const QJsonObject& lesson) const {
+        QWidget* r = row(lesson);
+        return r ? texts(r, QStringLiteral("courseDayPlaces")).value(0) : QString();
+    }
+    // The agenda's record of a lesson now.
+    static QJsonObject agendaRecord(CourseAgendaView* agenda, const QJsonObject& lesson) {
+        for (const QJsonObject& l : agenda->lessons())
+            if (cb::lessonIdText(l) == cb::lessonIdText(lesson)) return l;
+        return {};
+    }
+};
+
+TEST_F(CourseBookingSheetTest, TheAgendaAsksForItsWeekOrMonthAndShowsOnlyTheLatestRange) {
+    signIn();
+    CourseAgendaView* agenda = openAgenda();
+    ASSERT_TRUE(agenda);
+    EXPECT_TRUE(shown<BookingDialogFrame>(QStringLiteral("bookingDialog"))) << "a dialog on a wide window";
+    const QDate today = core::currentDate();
+    const cb::AgendaRange week = cb::visibleRange(CalendarView::week, today);
+    const fake::RecordedRequest first = backend.requests(QStringLiteral("GET"), kLessonsPath).last();
+    EXPECT_EQ(first.queryValue("from_date"), cb::isoDay(week.first));
+    EXPECT_EQ(first.queryValue("to_date"), cb::isoDay(week.last));
+    EXPECT_EQ(agenda->toolbar()->periodLabel(), cb::rangeLabel(CalendarView::week, today));
+    ASSERT_TRUE(agenda->weekGrid());
+    EXPECT_EQ(agenda->weekGrid()->config().weekStart, week.first);
+
+    // Next week's answer is held while the member goes on a week more: only
+    // the range shown in the title ever reaches the grid.
+    backend.script(QStringLiteral("GET"), kLessonsPath, fake::Reply::json(QJsonArray()).heldBack(), 1);
+    press(QStringLiteral("calendarNext"));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kLessonsPath) == 1; }));
+    press(QStringLiteral("calendarNext"));
+    ASSERT_TRUE(waitUntil([&] { return !agenda->loading(); }));
+    const cb::AgendaRange shownRange = cb::visibleRange(CalendarView::week, today.addDays(14));
+    backend.releaseHeld(kLessonsPath);
+    settle();
+    EXPECT_EQ(agenda->anchor(), today.addDays(14));
+    EXPECT_FALSE(agenda->lessons().isEmpty()) << "the empty answer of the week before was dropped";
+    for (const QJsonObject& l : agenda->lessons()) {
+        const QDate d = *cb::lessonDay(l);
+        EXPECT_TRUE(d >= shownRange.first && d <= shownRange.last) << d.toString(Qt::ISODate).toStdString();
+    }
+
+    // The month: six weeks from the Monday on or before the 1st.
+    press(QStringLiteral("calendarMonthButton"));
+    ASSERT_TRUE(waitUntil([&] { return !agenda->loading() && agenda->view() == CalendarView::month; }));
+    const cb::AgendaRange month = cb::visibleRange(CalendarView::month, agenda->anchor());
+    const fake::RecordedRequest asked = backend.requests(QStringLiteral("GET"), kLessonsPath).last();
+    EXPECT_EQ(asked.queryValue("from_date"), cb::isoDay(month.first));
+    EXPECT_EQ(asked.queryValue("to_date"), cb::isoDay(month.first.addDays(41)));
+    shot(QStringLiteral("course-agenda-month"));
+
+    // A failed visible load says so and offers to try again.
+    backend.script(QStringLiteral("GET"), kLessonsPath, fake::Reply::detail(500, QStringLiteral("giù")), 1);
+    press(QStringLiteral("calendarNext"));
+    ASSERT_TRUE(waitUntil([&] { return agenda->error().has_value(); }));
+    EXPECT_EQ(shownText(QStringLiteral("courseAgendaErrorText")), QStringLiteral("Impossibile caricare i corsi"));
+    press(QStringLiteral("courseAgendaRetry"));
+    ASSERT_TRUE(waitUntil([&] { return !agenda->loading() && !agenda->error(); }));
+}
+
+TEST_F(CourseBookingSheetTest, BookingALessonChangesItsRowAndThePillBeforeTheSheetCloses) {
+    signIn();
+    const QJsonObject lesson = freeLesson();
+    const QDate day = *cb::lessonDay(lesson);
+    const int places = lesson.value("spots_available").toInt();
+    CourseAgendaView* agenda = openAgenda();
+    ASSERT_TRUE(agenda);
+    CourseLessonDaySheet* sheet = openDay(agenda, day);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->titleText().section(QLatin1Char(' '), 0, 0), agendaWeekdaysFull().at(day.dayOfWeek() - 1));
+    EXPECT_EQ(placesOf(lesson), QString::number(places) + QStringLiteral(" posti"));
+    shot(QStringLiteral("course-day-sheet"));
+
+    press(actionName(lesson));
+    const QString enroll = QStringLiteral("/api/lessons/") + cb::lessonIdText(lesson) + QStringLiteral("/enroll");
+    ASSERT_EQ(requestsTo(QStringLiteral("POST"), enroll), 1);
+    EXPECT_TRUE(backend.requests(QStringLiteral("POST"), enroll).first().body.isEmpty()) << "no body";
+    EXPECT_EQ(toastText(), QStringLiteral("Prenotazione confermata"));
+    EXPECT_EQ(placesOf(lesson), places - 1 == 1 ? QStringLiteral("1 posto") : QString::number(places - 1) + QStringLiteral(" posti"));
+    auto* cancel = shown<KitPressable>(actionName(lesson));
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->accessibleName(), QStringLiteral("Annulla"));
+    // The agenda has the change already, while the sheet is still open.
+    EXPECT_EQ(agendaRecord(agenda, lesson).value("user_status").toString(), QStringLiteral("enrolled"));
+
+    press(actionName(lesson));
+    ASSERT_EQ(requestsTo(QStringLiteral("POST"), QStringLiteral("/api/lessons/") + cb::lessonIdText(lesson) + QStringLiteral("/cancel")), 1);
+    EXPECT_EQ(toastText(), QStringLiteral("Prenotazione annullata"));
+    EXPECT_EQ(placesOf(lesson), QString::number(places) + QStringLiteral(" posti"));
+    EXPECT_FALSE(cb::isBooked(agendaRecord(agenda, lesson)));
+}
+
+TEST_F(CourseBookingSheetTest, RefusalsKeepTheSheetAndSayWhy) {
+    signIn();
+    const QJsonObject lesson = freeLesson();
+    const QString enroll = QStringLiteral("/api/lessons/") + cb::lessonIdText(lesson) + QStringLiteral("/enroll");
+    CourseAgendaView* agenda = openAgenda();
+    ASSERT_TRUE(agenda);
+    CourseLessonDaySheet* sheet = openDay(agenda, *cb::lessonDay(lesson));
+    ASSERT_TRUE(sheet);
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+        QString toast;
+        bool reloads;
+        bool planDialog;
+        QString control;
+    } cases[] = {
+        {"full: the waiting list with a place", fake::Reply::json(QJsonObject{{"status", "waitlisted"}, {"position", 3}}),
+         QStringLiteral("Classe piena — sei #3 in lista d'attesa"), false, false, QString()},
+        {"already enrolled", fake::Reply::detail(400, QStringLiteral("Already enrolled in this lesson")),
+         QStringLiteral("Sei già prenotato a questa lezione"), true, false, QStringLiteral("Prenota")},
+        {"another refusal of the rules", fake::Reply::detail(400, QStringLiteral("Lesson already started")),
+         QStringLiteral("Impossibile prenotare questa lezione"), true, false, QStringLiteral("Prenota")},
+        {"the plan leaves courses out", fake::Reply::detail(403, QStringLiteral("plan_excludes_corsi")), QString(), false, true,
+         QStringLiteral("Prenota")},
+        {"another 403", fake::Reply::detail(403, QStringLiteral("Non autorizzato")), QStringLiteral("Errore durante la prenotazione"),
+         false, false, QStringLiteral("Prenota")},
+        {"no answer", fake::Reply::dropped(), QStringLiteral("Errore durante la prenotazione"), false, false, QStringLiteral("Prenota")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.script(QStringLiteral("POST"), enroll, c.reply, 1);
+        const int loads = requestsTo(QStringLiteral("GET"), kLessonsPath);
+        press(actionName(lesson));
+        if (c.planDialog) {
+            EXPECT_TRUE(waitShown<KitPressable>(QStringLiteral("planExcludesContact")));
+            EXPECT_EQ(shownText(QStringLiteral("planExcludesText")),
+                      QStringLiteral("Il tuo piano include solo la sala pesi. Contatta lo staff per passare a un piano che comprende i corsi."));
+            press(QStringLiteral("planExcludesClose"));
+        } else if (!c.toast.isEmpty()) {
+            EXPECT_EQ(toastText(), c.toast);
+        }
+        EXPECT_EQ(requestsTo(QStringLiteral("GET"), kLessonsPath) > loads, c.reloads) << "the day is read again quietly";
+        EXPECT_EQ(daySheet(), sheet) << "the sheet stays";
+        if (c.control.isEmpty()) {
+            QWidget* badge = shown<QWidget>(actionName(lesson));
+            ASSERT_TRUE(badge);
+            EXPECT_EQ(texts(badge, QString()).value(0), QStringLiteral("In lista"));
+            EXPECT_EQ(agendaRecord(agenda, lesson).value("user_status").toString(), QStringLiteral("waitlisted"));
+            // Back to the server's state for the next refusal.
+            backend.script(QStringLiteral("GET"), kLessonsPath, fake::Reply::json(QJsonArray{lesson}), 1);
+            // Closed as a person closes it (Escape), then opened again from the agenda.
+            QTest::keyClick(sheet, Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return daySheet() == nullptr; }));
+            settle();
+            sheet = openDay(agenda, *cb::lessonDay(lesson));
+            ASSERT_TRUE(sheet);
+        } else {
+            auto* control = shown<KitPressable>(actionName(lesson));
+            ASSERT_TRUE(control);
+            EXPECT_EQ(control->accessibleName(), c.control);
+        }
+    }
+}
+
+TEST_F(CourseBookingSheetTest, AMemberWhosePlanLeavesCoursesOutIsOfferedAChatWithTheStaff) {
+    signIn(QStringLiteral("demo.pesi"));
+    const QJsonObject lesson = freeLesson();
+    CourseAgendaView* agenda = openAgenda();
+    ASSERT_TRUE(agenda);
+    ASSERT_TRUE(openDay(agenda, *cb::lessonDay(lesson)));
+    press(actionName(lesson));
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("planExcludesContact")));
+    shot(QStringLiteral("course-plan-excludes"));
+    press(QStringLiteral("planExcludesContact"));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), QStringLiteral("/api/messages/conversations/open")));
+    const QJsonObject body = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/messages/conversations/open")).first().jsonObject();
+    EXPECT_EQ(body, (QJsonObject{{"user_id", c().read(clientDataProvider).value().gymId.value_or(QString())}}));
+    EXPECT_FALSE(body.value("user_id").toString().isEmpty());
+}
+
+TEST_F(CourseBookingSheetTest, TheMovedLessonIsConfirmedFromTheDaySheet) {
+    signIn();
+    QJsonObject moved;
+    for (const QJsonObject& l : lessonsAhead())
+        if (cb::timeChanged(l)) moved = l;
+    ASSERT_FALSE(moved.isEmpty()) << "the demo moved one of the client's lessons";
+    CourseAgendaView* agenda = openAgenda();
+    ASSERT_TRUE(agenda);
+    CourseLessonDaySheet* sheet = openDay(agenda, *cb::lessonDay(moved));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(texts(row(moved), QStringLiteral("courseDayMoved")), QStringList{QStringLiteral("Orario cambiato · da confermare")});
+    auto* confirm = shown<KitPressable>(actionName(moved));
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->accessibleName(), QStringLiteral("Conferma"));
+    press(actionName(moved));
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("reconfirmConfirm")));
+    EXPECT_EQ(texts(shown<QWidget>(QStringLiteral("reconfirmNow")), QStringLiteral("reconfirmRowLabel")), QStringList{QStringLiteral("QUANDO")})
+        << "the lesson's own record names no earlier time";
+    shot(QStringLiteral("course-reconfirm"));
+    press(QStringLiteral("reconfirmConfirm"));
+    const QString path = QStringLiteral("/api/lessons/") + cb::lessonIdText(moved) + QStringLiteral("/reconfirm");
+    ASSERT_EQ(requestsTo(QStringLiteral("POST"), path), 1);
+    ASSERT_TRUE(waitUntil([&] { return !shown<LessonReconfirmSheet>(QStringLiteral("lessonReconfirmSheet")); }));
+    settle();
+    // The day is read again and the agenda gets the lesson as the server has it now.
+    auto* cancel = shown<KitPressable>(actionName(moved));
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->accessibleName(), QStringLiteral("Annulla"));
+    EXPECT_FALSE(cb::timeChanged(agendaRecord(agenda, moved)));
+}
+
+}  // namespace
