@@ -102,7 +102,7 @@ BookingLists threeThousandBookings() {
 void BM_AppointmentsMerge3x1000(benchmark::State& state) {
     const BookingLists lists = threeThousandBookings();
     for (auto _ : state) {
-        const QList<QJsonObject> rows = booking_lists::mergeBookings(lists.appointments, lists.lessons, lists.facilities);
+        const QList<booking_lists::BookingRow> rows = booking_lists::mergeBookings(lists.appointments, lists.lessons, lists.facilities);
         benchmark::DoNotOptimize(rows.size());
     }
 }

@@ -15,6 +15,7 @@
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/client_full_details_sheet.h"
+#include "widgets/client_record_rows.h"
 
 #include <QApplication>
 #include <QImage>
@@ -125,7 +126,8 @@ void BM_ClientRecordApplyAndLayout(benchmark::State& state) {
     Fixture& f = fixture();
     int i = 0;
     for (auto _ : state) f.applyAndLayOut(i++);
-    state.counters["past_cards"] = double(f.sheet->findChildren<QWidget*>(QStringLiteral("appointmentPast")).size());
+    const auto* history = f.sheet->findChild<record_rows::AppointmentList*>(QStringLiteral("appointmentsHistory"));
+    state.counters["past_cards"] = history ? double(history->rowCount()) : 0.0;
     state.counters["notes"] = double(f.sheet->findChildren<QWidget*>(QStringLiteral("noteCard")).size());
 }
 BENCHMARK(BM_ClientRecordApplyAndLayout)->Unit(benchmark::kMillisecond);

@@ -136,6 +136,8 @@ TEST_F(AppLangTest, AContextRowWinsOverTheTextsOwnRow) {
     // "Esci" is the shells' sign-out; in the player it means leaving.
     EXPECT_EQ(AppLang::t(QStringLiteral("Esci")), QStringLiteral("Sign out"));
     EXPECT_EQ(AppLang::tIn("workout-exit", QStringLiteral("Esci")), QStringLiteral("Leave"));
+    // Leaving a group is not signing out either.
+    EXPECT_EQ(AppLang::tIn("group-leave", QStringLiteral("Esci")), QStringLiteral("Leave"));
     // Without a context row the text's own row serves.
     EXPECT_EQ(AppLang::tIn("no-such-context", QStringLiteral("Esci")), QStringLiteral("Sign out"));
     use("client", "it");

@@ -21,6 +21,16 @@ QJsonObject bookingObj(std::initializer_list<QPair<QString, QJsonValue>> pairs) 
     return o;
 }
 
+QList<QJsonObject> mergedRows(const QJsonArray& appointments, const QJsonArray& lessons, const QJsonArray& facilities) {
+    QList<QJsonObject> rows;
+    for (const bl::BookingRow& row : bl::mergeBookings(appointments, lessons, facilities)) {
+        const QJsonObject json = row.toJson();
+        EXPECT_EQ(row.id(), json.value("id").toString()) << "the row's id without the map is the map's id";
+        rows.append(json);
+    }
+    return rows;
+}
+
 TEST(BookingLists, TheThreeListsBecomeOneListOfRowsByDateAndTime) {
     const QJsonArray appointments{
         bookingObj({{"id", "a-1"}, {"date", "2026-03-05"}, {"start_time", "09:30"}, {"session_type", "PT"}, {"status", "confirmed"},
@@ -34,7 +44,7 @@ TEST(BookingLists, TheThreeListsBecomeOneListOfRowsByDateAndTime) {
                                 bookingObj({{"id", "fb-2"}, {"date", "2026-03-05"}, {"start_time", "08:00"}, {"status", "canceled"}}),
                                 bookingObj({{"id", "fb-3"}, {"date", "2026-03-07"}, {"start_time", "10:00"}}),
                                 QJsonValue(QStringLiteral("not a booking"))};
-    const QList<QJsonObject> rows = bl::mergeBookings(appointments, lessons, facilities);
+    const QList<QJsonObject> rows = mergedRows(appointments, lessons, facilities);
     QStringList order;
     for (const QJsonObject& r : rows) order << r.value("id").toString();
     EXPECT_EQ(order, (QStringList{"a-2", "course_77", "a-1", "facility_fb-1", "course_78", "facility_fb-3"}))
@@ -62,6 +72,42 @@ TEST(BookingLists, TheThreeListsBecomeOneListOfRowsByDateAndTime) {
     // An appointment or a lesson that is no map fails the whole list.
     EXPECT_THROW(bl::mergeBookings(QJsonArray{QJsonValue(3)}, {}, {}), bl::BookingListError);
     EXPECT_THROW(bl::mergeBookings({}, QJsonArray{QJsonValue()}, {}), bl::BookingListError);
+}
+
+// Ties and odd keys: equal date and time keep the lists' order (appointments,
+// then lessons, then facilities, each as the server sent it); a missing or
+// non-text date or time sorts as its text ("" for none, a number as written).
+TEST(BookingLists, EqualKeysKeepTheListsOrderAndOddKeysSortAsTheirText) {
+    struct Case {
+        const char* name;
+        QJsonArray appointments, lessons, facilities;
+        QStringList order;
+    };
+    const QJsonObject noDate = bookingObj({{"id", "a-none"}, {"start_time", "09:00"}});
+    const Case cases[] = {
+        {"one time in all three lists",
+         {bookingObj({{"id", "a-1"}, {"date", "2026-03-05"}, {"start_time", "09:00"}}),
+          bookingObj({{"id", "a-2"}, {"date", "2026-03-05"}, {"time", "09:00"}})},
+         {bookingObj({{"lesson_id", 5}, {"date", "2026-03-05"}, {"time", "09:00"}})},
+         {bookingObj({{"id", "fb-1"}, {"date", "2026-03-05"}, {"start_time", "09:00"}})},
+         {"a-1", "a-2", "course_5", "facility_fb-1"}},
+        {"a later list's earlier booking goes first",
+         {bookingObj({{"id", "a-1"}, {"date", "2026-03-05"}, {"start_time", "09:00"}})},
+         {bookingObj({{"lesson_id", 5}, {"date", "2026-03-05"}, {"time", "08:59"}})},
+         {bookingObj({{"id", "fb-1"}, {"date", "2026-03-04"}, {"start_time", "23:00"}})},
+         {"facility_fb-1", "course_5", "a-1"}},
+        {"no date, no time and numbers",
+         {bookingObj({{"id", "a-1"}, {"date", "2026-03-05"}}), noDate,
+          bookingObj({{"id", "a-3"}, {"date", "2026-03-05"}, {"time", QJsonValue()}, {"start_time", "07:00"}})},
+         {bookingObj({{"lesson_id", 6}, {"date", 20260305}, {"time", "06:00"}})},
+         {bookingObj({{"id", 9}, {"date", "2026-03-05"}, {"start_time", QJsonValue()}})},
+         {"a-none", "a-1", "facility_9", "a-3", "course_6"}},
+    };
+    for (const Case& c : cases) {
+        QStringList order;
+        for (const QJsonObject& r : mergedRows(c.appointments, c.lessons, c.facilities)) order << r.value("id").toString();
+        EXPECT_EQ(order, c.order) << c.name;
+    }
 }
 
 TEST(BookingLists, CancelWindowsRefundsAndBadgesFollowTheServersFlags) {

@@ -200,12 +200,19 @@ TEST_F(ClientPagesTest, TheHomesPhotoTileOpensTheGalleryWhereAPhotoIsAddedAndOne
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->photos().size() == 15; }));
     EXPECT_EQ(page->photos().last().value("photo_date").toString(), today);
 
-    // A photo opened large is deleted from there.
+    // A photo opened full screen is deleted from there, after the question.
     const QJsonObject oldest = page->photos().first();
     page->openPhoto(0);
-    AppActionButton* remove = shown<AppActionButton>(QStringLiteral("photoDelete"));
+    AppActionIconButton* remove = shown<AppActionIconButton>(QStringLiteral("photoViewerDelete"));
     ASSERT_TRUE(remove);
     remove->activate();
+    AppActionButton* confirm = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        for (AppActionButton* b : app->findChildren<AppActionButton*>())
+            if (b->isVisible() && b->label() == QStringLiteral("Elimina") && b->variant() == AppActionVariant::danger) confirm = b;
+        return confirm != nullptr;
+    }));
+    confirm->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->photos().size() == 14; }));
     for (const QJsonObject& p : page->photos()) EXPECT_NE(p.value("photo_id"), oldest.value("photo_id"));
 }

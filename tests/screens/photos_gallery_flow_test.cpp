@@ -17,6 +17,8 @@
 #include "widgets/home/client_home_tour.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/progress/photos_gallery_page.h"
+#include "widgets/progress/photo_viewer.h"
+#include "widgets/network_image.h"
 #include "widgets/sidebar_kit.h"
 
 #include <QDir>
@@ -111,6 +113,15 @@ TEST_F(PhotosFlowTest, TheGalleryInEachLookAndSize) {
             shot(base + QStringLiteral("-tag"));
             shown<AppActionButton>(QStringLiteral("photosTagCancel"))->activate();
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !app->findChild<QWidget*>(QStringLiteral("photosTagSheet")); }));
+            // A photo full screen over the gallery.
+            PhotoViewer* viewer = page->openPhoto(1);
+            ASSERT_TRUE(viewer);
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+                return viewer->currentImage() && viewer->currentImage()->shown() == NetImage::Shown::image;
+            }));
+            shot(base + QStringLiteral("-viewer"));
+            viewer->dismiss();
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->viewer() == nullptr; }));
             page->findChild<AppActionIconButton*>(QStringLiteral("photosBack"))->activate();
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->findChildren<PhotosGalleryPage*>().isEmpty(); }));
         }

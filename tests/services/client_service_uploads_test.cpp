@@ -86,6 +86,12 @@ TEST_F(ClientUploadsTest, ChatMediaFormFollowsHowTheBytesWereStored) {
     EXPECT_TRUE(form.contains("name=\"media_type_hint\"\r\n\r\nvoice\r\n"));
     EXPECT_TRUE(form.contains("name=\"duration\"\r\n\r\n14\r\n"));
     EXPECT_FALSE(form.contains("name=\"file\""));
+    // A voice note's length keeps its milliseconds.
+    extras.duration = 3.456;
+    run(service->uploadMediaBytes(voice, QStringLiteral("nota"), QStringLiteral("audio/mp4"), QStringLiteral("u-2"), extras));
+    form = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/messages/upload-media")).last().body;
+    EXPECT_TRUE(form.contains("name=\"duration\"\r\n\r\n3.456\r\n"));
+    extras.duration = 14;
 
     // No signed URL: the multipart fallback stores it, and the form carries the bytes again.
     backend.script(QStringLiteral("POST"), kSignedUrl, fake::Reply::detail(503, QStringLiteral("down")));

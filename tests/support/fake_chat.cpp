@@ -410,10 +410,122 @@ struct FakeChat::Impl {
         });
     }
 
-    Reply send(const GymCall& call) {
-        const GymAccount& sender = *call.account;
+    Reply send(const GymCall& call) { return sendBody(*call.account, call.request.jsonObject()); }
+
+    // A GET of the backend's own route as a person (how the attachment of a card is looked up).
+    std::optional<QJsonValue> readAs(const QString& userId, const QString& path) {
+        const GymAccount* account = gym.accountById(userId);
+        if (!account) return std::nullopt;
+        RecordedRequest request;
+        request.method = QStringLiteral("GET");
+        request.path = path;
+        request.target = path.toUtf8();
+        request.headers.append({"authorization", "Bearer " + gym.issueToken(account->username).toUtf8()});
+        const std::optional<Reply> reply = gym.handle(request);
+        if (!reply || reply->status != 200) return std::nullopt;
+        const QJsonDocument doc = QJsonDocument::fromJson(reply->body);
+        if (doc.isNull()) return std::nullopt;
+        return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    }
+
+    // The workout, split or diet a card message carries, from the sender's own plans.
+    std::optional<QJsonObject> attachmentOf(const QJsonObject& m) {
+        const QString kind = m.value(QLatin1String("media_type")).toString();
+        const QString link = m.value(QLatin1String("file_url")).toString();
+        const QString prefix = QStringLiteral("kalvo://") + kind + QLatin1Char('/');
+        if (!link.startsWith(prefix)) return std::nullopt;
+        const QString id = link.mid(prefix.size());
+        const QString sender = idText(m.value(QLatin1String("sender_id")));
+        const GymAccount* account = gym.accountById(sender);
+        if (!account) return std::nullopt;
+        const bool trainer = account->role == QLatin1String("trainer");
+        const auto find = [&id](const QJsonArray& list) -> std::optional<QJsonObject> {
+            for (const QJsonValue& v : list)
+                if (idText(v.toObject().value(QLatin1String("id"))) == id) return v.toObject();
+            return std::nullopt;
+        };
+        if (kind == QLatin1String("diet")) {
+            const std::optional<QJsonValue> data = readAs(sender, QStringLiteral("/api/client/data"));
+            const std::optional<QJsonValue> plan = readAs(sender, QStringLiteral("/api/client/weekly-meal-plan"));
+            QJsonObject out{{"name", QString(QStringLiteral("Dieta di ") + account->username)}};
+            const QJsonObject progress =
+                data ? data->toObject().value(QLatin1String("progress")).toObject().value(QLatin1String("macros")).toObject() : QJsonObject();
+            for (const char* key : {"calories", "protein", "carbs", "fat"}) {
+                const QJsonValue target = progress.value(QLatin1String(key)).toObject().value(QLatin1String("target"));
+                if (target.isDouble()) out.insert(QLatin1String(key), target);
+            }
+            QJsonArray meals;
+            const QJsonObject days = plan ? plan->toObject().value(QLatin1String("plan")).toObject() : QJsonObject();
+            for (auto it = days.constBegin(); it != days.constEnd(); ++it)
+                for (const QJsonValue& meal : it.value().toArray()) {
+                    QJsonObject entry = meal.toObject();
+                    if (!entry.contains(QLatin1String("day_of_week"))) entry.insert(QStringLiteral("day_of_week"), it.key().toInt());
+                    meals.append(entry);
+                }
+            out.insert(QStringLiteral("meals"), meals);
+            return out;
+        }
+        const QString listPath = trainer ? (kind == QLatin1String("split") ? QStringLiteral("/api/trainer/splits")
+                                                                           : QStringLiteral("/api/trainer/workouts"))
+                                         : QStringLiteral("/api/client/workouts");
+        const std::optional<QJsonValue> reply = readAs(sender, listPath);
+        if (!reply) return std::nullopt;
+        QJsonArray workouts, splits;
+        if (trainer) {
+            (kind == QLatin1String("split") ? splits : workouts) = reply->isArray() ? reply->toArray() : reply->toObject().value(QLatin1String("items")).toArray();
+            if (kind == QLatin1String("split")) {
+                if (const std::optional<QJsonValue> w = readAs(sender, QStringLiteral("/api/trainer/workouts")))
+                    workouts = w->isArray() ? w->toArray() : w->toObject().value(QLatin1String("items")).toArray();
+            }
+        } else {
+            workouts = reply->toObject().value(QLatin1String("workouts")).toArray();
+            splits = reply->toObject().value(QLatin1String("splits")).toArray();
+        }
+        if (kind == QLatin1String("workout")) return find(workouts);
+        const std::optional<QJsonObject> split = find(splits);
+        if (!split) return std::nullopt;
+        static const QStringList dayNames{QStringLiteral("Lunedì"), QStringLiteral("Martedì"), QStringLiteral("Mercoledì"),
+                                          QStringLiteral("Giovedì"), QStringLiteral("Venerdì"), QStringLiteral("Sabato"),
+                                          QStringLiteral("Domenica")};
+        const QJsonObject schedule = split->value(QLatin1String("schedule")).toObject();
+        QJsonArray days;
+        for (int d = 0; d < 7; ++d) {
+            const QJsonValue entry = schedule.value(QString::number(d));
+            const QString workoutId = entry.isObject() ? idText(entry.toObject().value(QLatin1String("workout_id"))) : entry.toString();
+            QJsonObject day{{"day_label", dayNames.at(d)}};
+            bool found = false;
+            for (const QJsonValue& w : workouts) {
+                if (workoutId.isEmpty() || workoutId == QLatin1String("rest")) break;
+                if (idText(w.toObject().value(QLatin1String("id"))) != workoutId) continue;
+                day.insert(QStringLiteral("workout_id"), workoutId);
+                day.insert(QStringLiteral("workout_title"), w.toObject().value(QLatin1String("title")));
+                day.insert(QStringLiteral("exercises"), w.toObject().value(QLatin1String("exercises")));
+                found = true;
+                break;
+            }
+            day.insert(QStringLiteral("is_rest"), !found);
+            days.append(day);
+        }
+        return QJsonObject{{"name", split->value(QLatin1String("name"))}, {"days", days}};
+    }
+
+    // A poll as the backend keeps it: options {"id": position, "text"} (texts or maps accepted), "multiple", "votes".
+    static QJsonObject storedPoll(const QJsonObject& composed) {
+        QJsonArray options;
+        const QJsonArray given = composed.value(QLatin1String("options")).toArray();
+        for (qsizetype i = 0; i < given.size(); ++i) {
+            const QJsonValue o = given.at(i);
+            const QString text = o.isObject() ? o.toObject().value(QLatin1String("text")).toString() : o.toString();
+            options.append(QJsonObject{{"id", int(i)}, {"text", text}});
+        }
+        return QJsonObject{{"question", composed.value(QLatin1String("question")).toString()},
+                           {"options", options},
+                           {"multiple", composed.value(QLatin1String("multiple")).toBool(false)},
+                           {"votes", QJsonObject()}};
+    }
+
+    Reply sendBody(const GymAccount& sender, QJsonObject body) {
         if (!sender.emailVerified) return Reply::detail(403, QStringLiteral("email_not_verified"));
-        QJsonObject body = call.request.jsonObject();
         const QString content = body.value(QLatin1String("content")).toString();
         const QString fileUrl = body.value(QLatin1String("file_url")).toString();
         if (content.trimmed().isEmpty() && fileUrl.isEmpty() && !body.value(QLatin1String("poll")).isObject())
@@ -456,7 +568,12 @@ struct FakeChat::Impl {
             if (!v.isUndefined() && !v.isNull()) fields.insert(QLatin1String(key), v);
         }
         if (body.value(QLatin1String("forwarded")).toBool()) fields.insert(QStringLiteral("is_forwarded"), true);
-        if (body.value(QLatin1String("poll")).isObject()) fields.insert(QStringLiteral("poll"), body.value(QLatin1String("poll")));
+        if (body.value(QLatin1String("poll")).isObject()) {
+            const QJsonObject poll = storedPoll(body.value(QLatin1String("poll")).toObject());
+            if (poll.value(QLatin1String("options")).toArray().size() < 2)
+                return Reply::detail(422, QStringLiteral("Un sondaggio ha almeno due opzioni"));
+            fields.insert(QStringLiteral("poll"), poll);
+        }
         const QJsonObject m = store(*c, sender.userId, fields, nowMs(), true);
         QJsonObject reply{{"message", viewOf(*c, m, sender.userId)}, {"conversation_id", c->id}};
         if (const auto request = requestStateFor(*c, sender.userId)) reply.insert(QStringLiteral("chat_request"), *request);
@@ -523,16 +640,14 @@ FakeChat::FakeChat(FakeGym& gym) : d(std::make_unique<Impl>(gym)) {
         Impl::Conversation* c = s->holding(id, &index);
         const QString viewer = call.account->userId;
         if (!c || !c->members.contains(viewer)) return Reply::detail(404, QStringLiteral("Messaggio non trovato"));
-        const QString emoji = call.request.jsonObject().value(QLatin1String("emoji")).toString();
-        if (emoji.isEmpty()) return Reply::detail(422, QStringLiteral("Emoji mancante"));
+        const QJsonValue emojiValue = call.request.jsonObject().value(QLatin1String("emoji"));
+        if (!emojiValue.isString()) return Reply::detail(422, QStringLiteral("Emoji mancante"));
+        // The user's reaction is replaced; the empty text withdraws it.
+        const QString emoji = emojiValue.toString();
         auto& list = c->reactions[id];
         const auto mine = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == viewer; });
-        bool withdrawn = false;
-        if (mine != list.end()) {
-            withdrawn = mine->second == emoji;
-            list.erase(mine);
-        }
-        if (!withdrawn) list.append({viewer, emoji});
+        if (mine != list.end()) list.erase(mine);
+        if (!emoji.isEmpty()) list.append({viewer, emoji});
         for (const QString& member : std::as_const(c->members))
             s->frameTo(member, QJsonObject{{"type", "message_reacted"},
                                            {"conversation_id", c->id},
@@ -541,6 +656,63 @@ FakeChat::FakeChat(FakeGym& gym) : d(std::make_unique<Impl>(gym)) {
                                            {"actor_id", viewer}});
         return Reply::json(QJsonObject{{"message_id", c->messages.at(index).value(QLatin1String("id"))},
                                        {"reactions", s->reactionsFor(*c, id, viewer)}});
+    });
+    gym.route("POST", "/api/messages/:id/poll-vote", [s](const GymCall& call) {
+        qsizetype index = -1;
+        const QString id = call.param("id");
+        Impl::Conversation* c = s->holding(id, &index);
+        const QString viewer = call.account->userId;
+        if (!c || !c->members.contains(viewer)) return Reply::detail(404, QStringLiteral("Messaggio non trovato"));
+        QJsonObject& m = c->messages[index];
+        if (!m.value(QLatin1String("poll")).isObject()) return Reply::detail(400, QStringLiteral("Non è un sondaggio"));
+        const QJsonValue option = call.request.jsonObject().value(QLatin1String("option_id"));
+        if (!option.isDouble()) return Reply::detail(422, QStringLiteral("option_id mancante"));
+        const qint64 chosen = qint64(option.toDouble());
+        QJsonObject poll = m.value(QLatin1String("poll")).toObject();
+        bool known = false;
+        for (const QJsonValue& o : poll.value(QLatin1String("options")).toArray())
+            known = known || qint64(o.toObject().value(QLatin1String("id")).toDouble(-1)) == chosen;
+        if (!known) return Reply::detail(422, QStringLiteral("Opzione non valida"));
+        QJsonObject votes = poll.value(QLatin1String("votes")).toObject();
+        if (poll.value(QLatin1String("multiple")).toBool()) {
+            QJsonArray mine = votes.value(viewer).isArray() ? votes.value(viewer).toArray() : QJsonArray();
+            if (votes.value(viewer).isDouble()) mine.append(votes.value(viewer));
+            QJsonArray next;
+            bool had = false;
+            for (const QJsonValue& v : mine) {
+                if (qint64(v.toDouble()) == chosen)
+                    had = true;
+                else
+                    next.append(v);
+            }
+            if (!had) next.append(chosen);
+            if (next.isEmpty())
+                votes.remove(viewer);
+            else
+                votes.insert(viewer, next);
+        } else if (votes.value(viewer).isDouble() && qint64(votes.value(viewer).toDouble()) == chosen) {
+            votes.remove(viewer);
+        } else {
+            votes.insert(viewer, chosen);
+        }
+        poll.insert(QStringLiteral("votes"), votes);
+        m.insert(QStringLiteral("poll"), poll);
+        for (const QString& member : std::as_const(c->members))
+            s->frameTo(member, QJsonObject{{"type", "message_poll_updated"},
+                                           {"conversation_id", c->id},
+                                           {"message_id", m.value(QLatin1String("id"))},
+                                           {"poll", poll},
+                                           {"actor_id", viewer}});
+        return Reply::json(QJsonObject{{"message_id", m.value(QLatin1String("id"))}, {"poll", poll}});
+    });
+    gym.route("GET", "/api/messages/:id/attachment-preview", [s](const GymCall& call) {
+        qsizetype index = -1;
+        Impl::Conversation* c = s->holding(call.param("id"), &index);
+        if (!c || !c->members.contains(call.account->userId)) return Reply::detail(404, QStringLiteral("Messaggio non trovato"));
+        const QJsonObject& m = c->messages.at(index);
+        const std::optional<QJsonObject> preview = s->attachmentOf(m);
+        if (!preview) return Reply::detail(404, QStringLiteral("Allegato non disponibile"));
+        return Reply::json(*preview);
     });
     gym.route("DELETE", "/api/messages/:id", [s](const GymCall& call) {
         qsizetype index = -1;
@@ -678,6 +850,8 @@ FakeChat::FakeChat(FakeGym& gym) : d(std::make_unique<Impl>(gym)) {
 }
 
 FakeChat::~FakeChat() = default;
+
+Reply FakeChat::sendAs(const GymAccount& sender, const QJsonObject& body) { return d->sendBody(sender, body); }
 
 void FakeChat::addPerson(const Person& person) { d->people.insert(person.id, person); }
 
@@ -861,15 +1035,15 @@ void FakeChat::loadDemoData() {
     post(trainerChat, kWhoMarco,
          Fields{{"content", QStringLiteral("Gli affondi si fanno così, guarda il ginocchio")},
                 {"media_type", "video"},
-                {"file_url", demoMediaPath(QStringLiteral("chat-affondi.mp4"))},
+                {"file_url", demoMediaPath(QStringLiteral("chat-affondi.y4m"))},
                 {"duration", 18}},
          2875);
     post(trainerChat, kWhoGiulia,
          Fields{{"media_type", "voice"},
-                {"file_url", demoMediaPath(QStringLiteral("vocale-giulia.m4a"))},
-                {"mime_type", "audio/mp4"},
+                {"file_url", demoMediaPath(QStringLiteral("vocale-giulia-124.wav"))},
+                {"mime_type", "audio/wav"},
                 {"duration", 12.4},
-                {"file_size", 48200}},
+                {"file_size", 396844}},
          2860);
     post(trainerChat, kWhoMarco, text("Per la dieta scrivi a Francesca, ti passo il suo contatto"), 1502);
     post(trainerChat, kWhoMarco,

@@ -7,7 +7,9 @@
 //   POST /api/messages/send                               a message (receiver_id or a group's conversation_id)
 //   POST /api/messages/conversation/:id/read              read up to now
 //   POST /api/messages/delivered                          everything received so far reached the device
-//   POST /api/messages/:id/react  {"emoji"}               sets, changes or (same emoji) withdraws a reaction
+//   POST /api/messages/:id/react  {"emoji"}               sets or changes the caller's reaction ("" withdraws it)
+//   POST /api/messages/:id/poll-vote {"option_id"}         votes ("message_poll_updated" to every member)
+//   GET  /api/messages/:id/attachment-preview             the workout, split or diet a card carries (the sender's own)
 //   DELETE /api/messages/:id                              deletes an own message for everyone
 //   POST /api/messages/requests/:userId/respond {"accept"} answers that user's message request
 //   GET  /api/messages/unread-count, GET /api/friends
@@ -51,7 +53,9 @@
 namespace fake {
 
 class FakeGym;
+struct GymAccount;
 struct GymCall;
+struct Reply;
 
 class FakeChat {
 public:
@@ -109,6 +113,11 @@ public:
     // members who may see the row. The listener lives as long as `alive`.
     void addInsertListener(std::weak_ptr<void> alive,
                            std::function<void(const QJsonObject& row, const QStringList& audience)> listener);
+
+    // A message sent by `sender` with the fields of a send body (the chat
+    // media upload route creates its messages through it): the same rules,
+    // frames and reply as POST /api/messages/send.
+    Reply sendAs(const GymAccount& sender, const QJsonObject& body);
 
     // Scripted answers on behalf of people who are not connected; each step
     // (delivered, read, the answer) stepMs after the last on the process clock.

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
 #include <QUrl>
@@ -36,6 +37,7 @@ struct Message {
     QString mediaType = QStringLiteral("text");
     QString mediaUrl;
     qint64 minutesAgo = 0;
+    QJsonObject extra;  // more fields of the message (a poll)
 };
 
 struct Group {
@@ -76,6 +78,26 @@ Message sticker(const char* id, const QString& sender, const char* name, const c
             demoMediaPath(QString::fromLatin1(picture)), minutesAgo};
 }
 
+Message photoMessage(const char* id, const QString& sender, const char* name, const char* caption, const char* picture,
+                     qint64 minutesAgo) {
+    return {QString::fromLatin1(id), sender, QString::fromUtf8(name), QString::fromUtf8(caption), QStringLiteral("image"),
+            demoMediaPath(QString::fromLatin1(picture)), minutesAgo};
+}
+
+// A poll with its votes so far ("votes": user id -> option id, or ids when multiple).
+Message pollMessage(const char* id, const QString& sender, const char* name, const char* question, const QStringList& options,
+                    bool multiple, const QJsonObject& votes, qint64 minutesAgo) {
+    QJsonArray list;
+    for (qsizetype i = 0; i < options.size(); ++i) list.append(QJsonObject{{"id", int(i)}, {"text", options.at(i)}});
+    Message m{QString::fromLatin1(id), sender, QString::fromUtf8(name), QString::fromUtf8(question), QStringLiteral("poll"), {},
+              minutesAgo};
+    m.extra.insert(QStringLiteral("poll"), QJsonObject{{"question", QString::fromUtf8(question)},
+                                                       {"options", list},
+                                                       {"multiple", multiple},
+                                                       {"votes", votes}});
+    return m;
+}
+
 StatePtr demoState() {
     auto s = std::make_shared<GroupsState>();
     Group early;
@@ -90,6 +112,8 @@ StatePtr demoState() {
     early.messages = {text("gm-101", kSara, "Sara Conti", "Domani alle 6:30 gambe, chi c'è?", 900),
                       text("gm-102", kLuca, "Luca Moretti", "Presente, ma mi serve il rack per lo squat", 880),
                       sticker("gm-103", kGiulia, "Giulia Rossi", "sticker-forza.png", 875),
+                      photoMessage("gm-107", kLuca, "Luca Moretti", "Il rack nuovo è arrivato, finalmente! 🏋️",
+                                   "feed-rack-nuovo.jpg", 870),
                       text("gm-104", kMarco, "Marco Bianchi", "Ricordatevi il riscaldamento, vi controllo 👀", 860),
                       text("gm-105", kSara, "Sara Conti", "Fatto! Stacco a 70 kg per 5 💪", 35),
                       sticker("gm-106", kLuca, "Luca Moretti", "sticker-applausi.png", 30)};
@@ -105,7 +129,11 @@ StatePtr demoState() {
     cross.messages = {text("gm-201", kMarco, "Marco Bianchi", "Giovedì circuito a coppie, portate l'asciugamano!", 3000),
                       sticker("gm-202", kGiulia, "Giulia Rossi", "sticker-pronta.png", 2990),
                       text("gm-203", kLuca, "Luca Moretti", "Io arrivo alle 19:40, tenetemi il posto", 2950),
-                      sticker("gm-204", kMarco, "Marco Bianchi", "sticker-cronometro.png", 2940)};
+                      sticker("gm-204", kMarco, "Marco Bianchi", "sticker-cronometro.png", 2940),
+                      pollMessage("gm-205", kMarco, "Marco Bianchi", "Giovedì prossimo cosa facciamo?",
+                                  {QStringLiteral("Circuito a coppie"), QStringLiteral("Tabata 20/10"),
+                                   QStringLiteral("EMOM con kettlebell")},
+                                  true, QJsonObject{{kLuca, QJsonArray{0, 2}}}, 1200)};
     Group run;
     run.id = QStringLiteral("grp-3");
     run.name = QStringLiteral("Corsa del sabato");
@@ -117,6 +145,9 @@ StatePtr demoState() {
     run.messages = {text("gm-301", kGiulia, "Giulia Rossi", "Sabato si parte alle 8 dal cancello nord 🏃‍♀️", 1500),
                     text("gm-302", kLuca, "Luca Moretti", "Ci sono! Faccio 10 km, poi allungo io", 1440),
                     text("gm-303", kSara, "Sara Conti", "Io 8, la gamba è ancora stanca dallo stacco 😅", 1400),
+                    pollMessage("gm-305", kGiulia, "Giulia Rossi", "Dove facciamo colazione dopo la corsa?",
+                                {QStringLiteral("Bar del parco"), QStringLiteral("Pasticceria Ferri"), QStringLiteral("Casa mia, porto io i cornetti")},
+                                false, QJsonObject{{kSara, 1}, {kLuca, 1}}, 1395),
                     sticker("gm-304", kGiulia, "Giulia Rossi", "sticker-corsa.png", 1390)};
     s->groups = {early, cross, run};
     s->stickers[kGiulia] = {{QStringLiteral("st-1"), demoMediaPath(QStringLiteral("sticker-forza.png"))},
@@ -257,6 +288,7 @@ void addChatGroupDemoRoutes(FakeGym& gym) {
             QJsonObject fields{{"id", m.id}, {"content", m.content}};
             if (m.mediaType != QLatin1String("text")) fields.insert(QStringLiteral("media_type"), m.mediaType);
             if (!m.mediaUrl.isEmpty()) fields.insert(QStringLiteral("file_url"), m.mediaUrl);
+            for (auto it = m.extra.constBegin(); it != m.extra.constEnd(); ++it) fields.insert(it.key(), it.value());
             chat.post(g.id, m.senderId, fields, double(m.minutesAgo));
         }
         for (const Member& m : g.members) chat.setUnread(g.id, m.id, m.id == kGiulia ? g.unreadForDemoClient : 0);

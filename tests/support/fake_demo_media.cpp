@@ -2,6 +2,7 @@
 
 #include "support/demo_exercise_clip.h"
 #include "support/fake_gym.h"
+#include "support/tone_wav.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -381,6 +382,14 @@ void addDemoMediaRoutes(FakeGym& gym) {
                 if (!webp.isEmpty()) return Reply::text(webp, 200, "image/webp");
                 return Reply::text(encoded(sticker(name, 256), "PNG"), 200, "image/png");
             }
+            // Voice notes: "<name>-<tenths of a second>.wav" (3 s without a length).
+            if (name.endsWith(QLatin1String(".wav"))) {
+                const int tenths = name.section(QLatin1Char('-'), -1).chopped(4).toInt();
+                const double seconds = tenths > 0 ? std::min(tenths, 600) / 10.0 : 3.0;
+                return Reply::text(voiceNoteWav(name, seconds), 200, "audio/wav");
+            }
+            // Chat videos: a short clip the video engine plays without a codec.
+            if (name.endsWith(QLatin1String(".y4m"))) return Reply::text(demoExerciseClip(name), 200, "video/x-yuv4mpeg");
             if (!name.endsWith(QLatin1String(".jpg"))) return Reply::detail(404, QStringLiteral("Not Found"));
             if (name.startsWith(QLatin1String("physique-"))) return Reply::text(encoded(physiquePortrait(name, 600, 800), "JPEG"), 200, "image/jpeg");
             const bool square = name.startsWith(QLatin1String("avatar"));

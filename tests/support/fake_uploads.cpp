@@ -1,5 +1,6 @@
 #include "support/fake_uploads.h"
 
+#include "support/fake_chat.h"
 #include "support/fake_gym.h"
 #include "support/demo_exercise_clip.h"
 
@@ -111,7 +112,13 @@ void addUploadRoutes(FakeGym& gym) {
         "GET", "/storage/v1/object/public/:bucket/:owner/:file",
         [store](const GymCall& call) {
             const QString key = call.param("bucket") + '/' + call.param("owner") + '/' + call.param("file");
-            const auto it = store->objects.constFind(key);
+            auto it = store->objects.constFind(key);
+            // A chat video's poster: "<video>.thumb.jpg" is the cover stored beside it.
+            if (it == store->objects.constEnd() && call.param("file").endsWith(QLatin1String(".thumb.jpg"))) {
+                const QString video = call.param("file").chopped(10);
+                const QString cover = video.section(QLatin1Char('.'), 0, 0) + QStringLiteral("_thumb.jpg");
+                it = store->objects.constFind(call.param("bucket") + '/' + call.param("owner") + '/' + cover);
+            }
             if (it == store->objects.constEnd() && call.param("bucket") == QLatin1String("exercise-videos") &&
                 call.param("owner") == QLatin1String("catalog"))
                 return Reply::text(demoExerciseClip(call.param("file")), 200, "video/x-yuv4mpeg");
@@ -128,6 +135,48 @@ void addUploadRoutes(FakeGym& gym) {
             return Reply::detail(404, QStringLiteral("Oggetto non trovato"));
         return Reply::json(QJsonObject{
             {"image_url", QString(uploadOrigin(call.request) + "/storage/v1/object/public/" + key)}});
+    });
+
+    // A chat photo, video, voice note or document: stored (or named by its
+    // stored object), then sent as a message like POST /api/messages/send.
+    gym.route("POST", "/api/messages/upload-media", [store, &gym](const GymCall& call) {
+        const auto parts = parseUploadForm(call.request);
+        const auto field = [&parts](const char* name) { return QString::fromUtf8(parts.value(QLatin1String(name)).bytes); };
+        QJsonObject body;
+        for (const char* name : {"receiver_id", "conversation_id", "content", "reply_to_message_id"})
+            if (parts.contains(QLatin1String(name))) body.insert(QLatin1String(name), field(name));
+        if (parts.contains(QStringLiteral("duration"))) {
+            bool ok = false;
+            const double seconds = field("duration").toDouble(&ok);
+            if (!ok || seconds < 0) return Reply::detail(422, QStringLiteral("Durata non valida"));
+            body.insert(QStringLiteral("duration"), seconds);
+        }
+        QString objectPath = field("object_path");
+        QString mime = field("mime_type");
+        QString hint = field("media_type_hint");
+        qint64 size = field("file_size").toLongLong();
+        if (!objectPath.isEmpty()) {
+            const auto stored = store->objects.constFind(QStringLiteral("chat-media/") + objectPath);
+            if (stored == store->objects.constEnd()) return Reply::detail(404, QStringLiteral("Oggetto non trovato"));
+            if (size != stored->bytes.size()) return Reply::detail(422, QStringLiteral("Dimensione non corrispondente"));
+        } else {
+            const auto file = parts.constFind(QStringLiteral("file"));
+            if (file == parts.constEnd() || file->bytes.isEmpty()) return Reply::detail(422, QStringLiteral("file mancante"));
+            const QString ext = file->filename.section(QLatin1Char('.'), -1);
+            objectPath = uploadOwnerSegment(call) + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('.') + ext;
+            store->objects.insert(QStringLiteral("chat-media/") + objectPath, StoredUpload{file->bytes, file->contentType});
+            mime = QString::fromUtf8(file->contentType);
+            size = file->bytes.size();
+            hint = mime.startsWith(QLatin1String("image/"))   ? QStringLiteral("image")
+                   : mime.startsWith(QLatin1String("video/")) ? QStringLiteral("video")
+                   : mime.startsWith(QLatin1String("audio/")) ? QStringLiteral("voice")
+                                                              : QStringLiteral("document");
+        }
+        body.insert(QStringLiteral("media_type"), hint);
+        body.insert(QStringLiteral("mime_type"), mime);
+        body.insert(QStringLiteral("file_size"), double(size));
+        body.insert(QStringLiteral("file_url"), QString(QStringLiteral("/storage/v1/object/public/chat-media/") + objectPath));
+        return gym.chat().sendAs(*call.account, body);
     });
 
     gym.route("POST", "/api/uploads/multipart", [store](const GymCall& call) {

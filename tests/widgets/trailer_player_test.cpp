@@ -51,7 +51,7 @@ protected:
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "open");
         }
         dir = testsupport::freshDir(QStringLiteral("trailers"));
-        clearExerciseThumbnails();
+        clearVideoStills();
         settle();
     }
     void TearDown() override {

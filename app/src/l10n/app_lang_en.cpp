@@ -83,6 +83,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsProgressPhotos(),
         englishRowsChat(),
         englishRowsChatAddons(),
+        englishRowsChatMedia(),
         englishRowsGymAccess(),
         englishRowsBooking(),
         englishRowsClientBookings(),

@@ -81,6 +81,8 @@ std::span<const EnglishRow> englishRowsTrainerLibraryForms();
 std::span<const EnglishRow> englishRowsChat();
 // The conversation's add-ons: pickers, the emoji panel, group and contact sheets (app_lang_en_chat_addons.cpp).
 std::span<const EnglishRow> englishRowsChatAddons();
+// Chat media, voice notes, message actions and shared content (app_lang_en_chat_media.cpp).
+std::span<const EnglishRow> englishRowsChatMedia();
 
 // The gym-access code and the gate's verdicts (app_lang_en_gym_access.cpp).
 std::span<const EnglishRow> englishRowsGymAccess();

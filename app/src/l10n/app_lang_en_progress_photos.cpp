@@ -41,6 +41,8 @@ constexpr EnglishRow kEnglishRowsProgressPhotos[] = {
     {"Foto Progressi", "Progress Photo"},
     {"Foto caricata!", "Photo uploaded!"},
     {"Errore nel caricamento", "Upload failed"},
+    {"Elimina foto", "Delete photo"},
+    {"Sei sicuro di voler eliminare questa foto?", "Are you sure you want to delete this photo?"},
 };
 
 }  // namespace

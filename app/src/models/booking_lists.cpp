@@ -44,31 +44,18 @@ QJsonObject requireMap(const QJsonValue& v) {
 
 namespace {
 
-// What rows are sorted by: the texts of "date" and "time" (missing = ""),
-// read while a row is made, and the row's place in the joined list.
-struct RowKey {
-    QString date;
-    QString time;
-    qsizetype index = 0;
-};
-
 QString keyText(const QJsonValue& v) {
     if (v.isString()) return v.toString();
     if (v.isDouble() || v.isBool()) return json::textOf(v);
     return QString();
 }
 
-QJsonObject appointmentRowKeyed(const QJsonObject& appointment, RowKey& key) {
-    QJsonObject row = appointment;
-    QJsonValue time = row.value(L("time"));
-    if (time.isUndefined() || time.isNull()) {
-        const QJsonValue start = row.value(L("start_time"));
-        time = start.isUndefined() ? QJsonValue(QJsonValue::Null) : start;
-        row.insert(QStringLiteral("time"), time);
-    }
-    key.date = keyText(row.value(L("date")));
-    key.time = keyText(time);
-    return row;
+// The value an appointment row shows as its "time": "time", else "start_time".
+QJsonValue appointmentTime(const QJsonObject& appointment) {
+    const QJsonValue time = appointment.value(L("time"));
+    if (!time.isUndefined() && !time.isNull()) return time;
+    const QJsonValue start = appointment.value(L("start_time"));
+    return start.isUndefined() ? QJsonValue(QJsonValue::Null) : start;
 }
 
 // A row of a course or facility booking starts as a copy of its kind's
@@ -84,111 +71,98 @@ const QJsonObject& rowPrototype(bool course) {
     return course ? courseKeys : facilityKeys;
 }
 
-QJsonObject courseRowKeyed(const QJsonObject& booking, RowKey& key) {
-    const QJsonValue lesson = booking.value(L("lesson_id"));
-    const QString name = listText(booking, L("course_name"));
-    const QJsonValue trainer = booking.value(L("trainer_name"));
-    const QJsonValue date = booking.value(L("date"));
-    const QJsonValue time = booking.value(L("time"));
-    QJsonObject row = rowPrototype(true);
-    row[QLatin1StringView("id")] = QString(QStringLiteral("course_") + json::textOf(lesson));
-    row[QLatin1StringView("date")] = date;
-    row[QLatin1StringView("time")] = time;
-    row[QLatin1StringView("session_type")] = name.isEmpty() ? QStringLiteral("Corso di gruppo") : name;
-    if (trainer.isString()) row[QLatin1StringView("trainer_name")] = trainer;
-    row[QLatin1StringView("lesson_id")] = lesson;
-    key.date = keyText(date);
-    key.time = keyText(time);
-    return row;
-}
-
-QJsonObject facilityRowKeyed(const QJsonObject& booking, RowKey& key) {
-    const QString title = listText(booking, L("title"));
-    const QString facility = listText(booking, L("facility_name"));
-    QString shown = title.trimmed().isEmpty() ? facility : title;
-    if (shown.isEmpty()) shown = QStringLiteral("Struttura");
-    const QJsonValue id = booking.value(L("id"));
-    const QJsonValue date = booking.value(L("date"));
-    const QJsonValue time = booking.value(L("start_time"));
-    QJsonObject row = rowPrototype(false);
-    row[QLatin1StringView("id")] = QString(QStringLiteral("facility_") + json::textOf(id));
-    row[QLatin1StringView("date")] = date;
-    row[QLatin1StringView("time")] = time;
-    row[QLatin1StringView("session_type")] = shown;
-    row[QLatin1StringView("facility_booking_id")] = id;
-    key.date = keyText(date);
-    key.time = keyText(time);
-    return row;
-}
-
-// Orders the rows by their keys (stable); the rows move as indices.
-void sortByKeys(QList<QJsonObject>& rows, QList<RowKey>& keys) {
-    std::stable_sort(keys.begin(), keys.end(), [](const RowKey& a, const RowKey& b) {
-        const int byDate = a.date.compare(b.date);
-        if (byDate != 0) return byDate < 0;
-        return a.time.compare(b.time) < 0;
-    });
-    QList<QJsonObject> sorted;
-    sorted.reserve(rows.size());
-    for (const RowKey& k : keys) sorted.append(std::move(rows[k.index]));
-    rows = std::move(sorted);
-}
+QString courseRowId(const QJsonObject& booking) { return QStringLiteral("course_") + json::textOf(booking.value(L("lesson_id"))); }
+QString facilityRowId(const QJsonObject& booking) { return QStringLiteral("facility_") + json::textOf(booking.value(L("id"))); }
 
 }  // namespace
 
 QJsonObject appointmentRow(const QJsonObject& appointment) {
-    RowKey key;
-    return appointmentRowKeyed(appointment, key);
+    QJsonObject row = appointment;
+    const QJsonValue time = row.value(L("time"));
+    if (time.isUndefined() || time.isNull()) row.insert(QStringLiteral("time"), appointmentTime(appointment));
+    return row;
 }
 
 QJsonObject courseRow(const QJsonObject& booking) {
-    RowKey key;
-    return courseRowKeyed(booking, key);
+    const QString name = listText(booking, L("course_name"));
+    const QJsonValue trainer = booking.value(L("trainer_name"));
+    QJsonObject row = rowPrototype(true);
+    row[QLatin1StringView("id")] = courseRowId(booking);
+    row[QLatin1StringView("date")] = booking.value(L("date"));
+    row[QLatin1StringView("time")] = booking.value(L("time"));
+    row[QLatin1StringView("session_type")] = name.isEmpty() ? QStringLiteral("Corso di gruppo") : name;
+    if (trainer.isString()) row[QLatin1StringView("trainer_name")] = trainer;
+    row[QLatin1StringView("lesson_id")] = booking.value(L("lesson_id"));
+    return row;
 }
 
 QJsonObject facilityRow(const QJsonObject& booking) {
-    RowKey key;
-    return facilityRowKeyed(booking, key);
+    const QString title = listText(booking, L("title"));
+    const QString facility = listText(booking, L("facility_name"));
+    QString shown = title.trimmed().isEmpty() ? facility : title;
+    if (shown.isEmpty()) shown = QStringLiteral("Struttura");
+    QJsonObject row = rowPrototype(false);
+    row[QLatin1StringView("id")] = facilityRowId(booking);
+    row[QLatin1StringView("date")] = booking.value(L("date"));
+    row[QLatin1StringView("time")] = booking.value(L("start_time"));
+    row[QLatin1StringView("session_type")] = shown;
+    row[QLatin1StringView("facility_booking_id")] = booking.value(L("id"));
+    return row;
 }
 
-QList<QJsonObject> mergeBookings(const QJsonArray& appointments, const QJsonArray& courseBookings,
-                                 const QJsonArray& facilityBookings) {
-    // The sort keys are read while the rows are made.
-    const qsizetype total = appointments.size() + courseBookings.size() + facilityBookings.size();
-    QList<QJsonObject> rows;
-    QList<RowKey> keys;
-    rows.reserve(total);
-    keys.reserve(total);
-    const auto add = [&rows, &keys](QJsonObject row, RowKey key) {
-        key.index = rows.size();
+QString BookingRow::id() const {
+    switch (kind) {
+    case Kind::Course: return courseRowId(source);
+    case Kind::Facility: return facilityRowId(source);
+    case Kind::Appointment: break;
+    }
+    return listText(source, L("id"));
+}
+
+QJsonObject BookingRow::toJson() const {
+    switch (kind) {
+    case Kind::Course: return courseRow(source);
+    case Kind::Facility: return facilityRow(source);
+    case Kind::Appointment: break;
+    }
+    return appointmentRow(source);
+}
+
+QList<BookingRow> mergeBookings(const QJsonArray& appointments, const QJsonArray& courseBookings,
+                                const QJsonArray& facilityBookings) {
+    QList<BookingRow> rows;
+    rows.reserve(appointments.size() + courseBookings.size() + facilityBookings.size());
+    const auto add = [&rows](BookingRow::Kind kind, QJsonObject source, const QJsonValue& time) {
+        BookingRow row;
+        row.kind = kind;
+        row.date = keyText(source.value(L("date")));
+        row.time = keyText(time);
+        row.source = std::move(source);
         rows.append(std::move(row));
-        keys.append(std::move(key));
     };
-    RowKey key;
     for (const QJsonValue& v : appointments) {
-        QJsonObject row = appointmentRowKeyed(requireMap(v), key);
-        add(std::move(row), std::move(key));
+        QJsonObject item = requireMap(v);
+        const QJsonValue time = appointmentTime(item);
+        add(BookingRow::Kind::Appointment, std::move(item), time);
     }
     for (const QJsonValue& v : courseBookings) {
-        QJsonObject row = courseRowKeyed(requireMap(v), key);
-        add(std::move(row), std::move(key));
+        QJsonObject item = requireMap(v);
+        const QJsonValue time = item.value(L("time"));
+        add(BookingRow::Kind::Course, std::move(item), time);
     }
     for (const QJsonValue& v : facilityBookings) {
         if (!v.isObject()) continue;
-        const QJsonObject booking = v.toObject();
-        if (listText(booking, L("status")) == QLatin1String("canceled")) continue;
-        QJsonObject row = facilityRowKeyed(booking, key);
-        add(std::move(row), std::move(key));
+        QJsonObject item = v.toObject();
+        if (listText(item, L("status")) == QLatin1String("canceled")) continue;
+        const QJsonValue time = item.value(L("start_time"));
+        add(BookingRow::Kind::Facility, std::move(item), time);
     }
-    sortByKeys(rows, keys);
+    std::stable_sort(rows.begin(), rows.end(), [](const BookingRow& a, const BookingRow& b) {
+        const int byDate = a.date.compare(b.date);
+        if (byDate != 0) return byDate < 0;
+        return a.time.compare(b.time) < 0;
+    });
     return rows;
-}
-
-void sortRows(QList<QJsonObject>& rows) {
-    QList<RowKey> keys;
-    keys.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) keys.append({listText(rows.at(i), L("date")), listText(rows.at(i), L("time")), i});
-    sortByKeys(rows, keys);
 }
 
 QString rowKind(const QJsonObject& row) { return listText(row, L("kind")); }

@@ -38,13 +38,27 @@ QJsonObject appointmentRow(const QJsonObject& appointment);
 QJsonObject courseRow(const QJsonObject& booking);
 QJsonObject facilityRow(const QJsonObject& booking);
 
-// The three lists joined (appointments, lessons, facilities) and sorted.
-// Facility items that are not maps, or whose "status" is "canceled", are
-// left out; an appointment or lesson item that is not a map throws.
-QList<QJsonObject> mergeBookings(const QJsonArray& appointments, const QJsonArray& courseBookings,
-                                 const QJsonArray& facilityBookings);
-// By "date", then "time", as texts (missing = ""); equal keys keep their order.
-void sortRows(QList<QJsonObject>& rows);
+// One merged booking: the backend's item as it came, its kind and its sort
+// keys. The row map of the table above is made only when asked for
+// (toJson), so joining and sorting long lists copies no maps.
+struct BookingRow {
+    enum class Kind { Appointment, Course, Facility };
+    Kind kind = Kind::Appointment;
+    QJsonObject source;
+    QString date;  // the row's "date" and "time" as texts (missing = "")
+    QString time;
+
+    // The row's "id" without making the row.
+    QString id() const;
+    QJsonObject toJson() const;
+};
+
+// The three lists joined (appointments, lessons, facilities) and sorted by
+// "date", then "time", as texts; equal keys keep their order. Facility items
+// that are not maps, or whose "status" is "canceled", are left out; an
+// appointment or lesson item that is not a map throws.
+QList<BookingRow> mergeBookings(const QJsonArray& appointments, const QJsonArray& courseBookings,
+                                const QJsonArray& facilityBookings);
 
 // "course", "facility" or "" (an appointment).
 QString rowKind(const QJsonObject& row);

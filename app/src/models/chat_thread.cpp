@@ -1,6 +1,7 @@
 #include "models/chat_thread.h"
 
 #include "core/json.h"
+#include "models/chat_polls.h"
 #include "utils/chat_texts.h"
 #include "utils/server_time.h"
 
@@ -23,9 +24,10 @@ bool sameKindAndContent(const QJsonObject& a, const QJsonObject& b) {
     return textAt(a, "media_type") == textAt(b, "media_type") && textAt(a, "content") == textAt(b, "content");
 }
 
-// A delivered queued row: a pending id that is neither waiting nor being sent.
+// A delivered queued row: a pending id that is neither waiting nor being
+// sent (an upload that failed is neither, and was never delivered).
 bool isDeliveredPending(const QJsonObject& m) {
-    return isPendingId(idOf(m)) && !isTrue(m, "_queued") && !isTrue(m, "_sending");
+    return isPendingId(idOf(m)) && !isTrue(m, "_queued") && !isTrue(m, "_sending") && !isTrue(m, "_failed");
 }
 
 }  // namespace
@@ -289,6 +291,53 @@ bool applyLocalReaction(Messages& list, const QString& id, const std::optional<Q
     for (const QJsonObject& e : entries) next.append(e);
     QJsonObject m = list.at(at);
     m.insert(QStringLiteral("reactions"), next);
+    list[at] = m;
+    return true;
+}
+
+std::optional<KeptRow> tombstoneRow(Messages& list, const QString& id, const QString& nowIso) {
+    const qsizetype at = indexOfId(list, id);
+    if (at < 0) return std::nullopt;
+    KeptRow kept{at, list.at(at)};
+    QJsonObject m = list.at(at);
+    m.insert(QStringLiteral("deleted_at"), nowIso);
+    m.insert(QStringLiteral("content"), QString());
+    for (const char* key : {"media_type", "file_url", "reply_to"}) m.insert(QLatin1String(key), QJsonValue::Null);
+    list[at] = m;
+    return kept;
+}
+
+bool restoreRow(Messages& list, const KeptRow& kept) {
+    // By the id first: older pages read meanwhile shift the positions.
+    qsizetype at = indexOfId(list, idOf(kept.row));
+    if (at < 0 && kept.position >= 0 && kept.position < list.size() && idOf(list.at(kept.position)).isEmpty())
+        at = kept.position;
+    if (at < 0) return false;
+    list[at] = kept.row;
+    return true;
+}
+
+bool removeRowsWithId(Messages& list, const QString& id) {
+    const qsizetype before = list.size();
+    list.removeIf([&id](const QJsonObject& m) { return idOf(m) == id; });
+    return list.size() != before;
+}
+
+bool applyLocalVote(Messages& list, const QString& id, const QString& me, qint64 optionId) {
+    const qsizetype at = indexOfId(list, id);
+    if (at < 0) return false;
+    QJsonObject m = list.at(at);
+    const QJsonValue poll = m.value(QLatin1String("poll"));
+    m.insert(QStringLiteral("poll"), chat_polls::withVote(poll.isObject() ? poll.toObject() : QJsonObject(), me, optionId));
+    list[at] = m;
+    return true;
+}
+
+bool replacePoll(Messages& list, const QString& id, const QJsonObject& poll) {
+    const qsizetype at = indexOfId(list, id);
+    if (at < 0) return false;
+    QJsonObject m = list.at(at);
+    m.insert(QStringLiteral("poll"), poll);
     list[at] = m;
     return true;
 }

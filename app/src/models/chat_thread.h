@@ -93,6 +93,26 @@ std::optional<QString> myReactionFor(const QJsonObject& message);
 // the earlier one withdrawn first; chips sorted by count, highest first.
 bool applyLocalReaction(Messages& list, const QString& id, const std::optional<QString>& emoji);
 
+// Delete for everyone, before the backend answers: the first row with that
+// id becomes a tombstone ("deleted_at" = nowIso, empty content, no media or
+// quote). Answers the row as it was and its position, to put back when the
+// backend refuses; none for an unknown id.
+struct KeptRow {
+    qsizetype position = -1;
+    QJsonObject row;
+};
+std::optional<KeptRow> tombstoneRow(Messages& list, const QString& id, const QString& nowIso);
+// The kept row back in the place of its tombstone (found by its id, else at
+// its position when that row has no id either). True when put back.
+bool restoreRow(Messages& list, const KeptRow& kept);
+// Every row with that id (for an empty id: every row without one) removed. True when any was.
+bool removeRowsWithId(Messages& list, const QString& id);
+// The vote on the poll of the row with that id applied for `me` (see
+// chat_polls::withVote); a row without a poll starts from an empty one.
+bool applyLocalVote(Messages& list, const QString& id, const QString& me, qint64 optionId);
+// The row's poll replaced by the backend's. False for an unknown id.
+bool replacePoll(Messages& list, const QString& id, const QJsonObject& poll);
+
 // The message-request state of a conversation or a send reply: a copy of
 // the value when it is a map ("status" "pending" or "rejected", "direction"
 // "incoming" or "outgoing"), else none.

@@ -204,6 +204,7 @@ void MediaPlayer::createNative() {
                 {"mute", options.muted ? "yes" : "no"}, {"loop-file", options.looping ? "inf" : "no"},
             };
             for (const auto& [name, value] : settings) api->setOptionString(handle, name, value);
+            if (options.silentWithoutDevice) api->setOptionString(handle, "ao", "pipewire,pulse,alsa,jack,null");
             // Optional built-in helpers of newer engines; absent ones are fine.
             for (const char* name : {"load-stats-overlay", "load-osd-console", "load-auto-profiles", "load-select",
                                      "load-console", "load-commands", "load-context-menu", "load-positioning"}) {

@@ -35,6 +35,9 @@ public:
     struct Options {
         bool muted = false;
         bool looping = false;
+        // Without a sound device the engine plays on a silent output (an
+        // audio-only file would otherwise end at once).
+        bool silentWithoutDevice = false;
     };
     // Starts creating the native player at once (on a worker thread). A
     // player whose engine cannot be loaded reports failed() and stays

@@ -18,6 +18,7 @@ void ChatMemory::cacheMessages(const QString& conversationId, const QList<QJsonO
 
 void ChatMemory::clearMessageCache() {
     m_messages.clear();
+    m_uploads.clear();
     m_conversations.reset();
     // A load still on its way belongs to the previous account: it writes nothing.
     m_conversationsFrom = m_lastLoadStarted + 1;

@@ -12,6 +12,7 @@
 
 #include "core/provider.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -47,7 +48,26 @@ public:
     // The signature of the last list taken; true when `signature` differs (and stores it).
     bool signatureChanged(const QString& signature);
 
+    // --- uploads that did not go through (pending row id -> what to send again) ---
+    struct Upload {
+        QByteArray bytes;
+        QString fileName;
+        QString mimeType;
+        QString content;
+        std::optional<double> duration;
+        QByteArray thumb;
+        std::optional<QString> replyToMessageId;
+    };
+    void keepUpload(const QString& pendingId, const Upload& upload) { m_uploads.insert(pendingId, upload); }
+    std::optional<Upload> upload(const QString& pendingId) const {
+        const auto it = m_uploads.constFind(pendingId);
+        return it == m_uploads.constEnd() ? std::nullopt : std::optional<Upload>(*it);
+    }
+    void forgetUpload(const QString& pendingId) { m_uploads.remove(pendingId); }
+    int uploadCount() const { return int(m_uploads.size()); }
+
 private:
+    QHash<QString, Upload> m_uploads;
     QHash<QString, QString> m_drafts;
     QHash<QString, QList<QJsonObject>> m_messages;
     std::optional<QJsonArray> m_conversations;

@@ -449,7 +449,7 @@ public:
     struct MediaExtras {
         std::optional<QString> content;
         std::optional<QString> conversationId;
-        std::optional<int> duration;  // seconds
+        std::optional<double> duration;  // seconds (a voice note's, to the millisecond)
         std::optional<QString> replyToMessageId;
         std::optional<QByteArray> thumbBytes;
     };

@@ -73,7 +73,8 @@ http::MultipartForm chatMediaForm(const DirectUploadResult& stored, const QByteA
         form.files.append(http::FilePart{QStringLiteral("file"), QStringLiteral("upload.") + media.extension, bytes,
                                          mimeType.toUtf8()});
     }
-    if (extras.duration) form.fields.append({QStringLiteral("duration"), QString::number(*extras.duration)});
+    // Shortest form: 14 s stays "14", a voice note keeps its milliseconds ("3.456").
+    if (extras.duration) form.fields.append({QStringLiteral("duration"), QString::number(*extras.duration, 'g', 12)});
     if (extras.content) form.fields.append({QStringLiteral("content"), *extras.content});
     if (extras.replyToMessageId) form.fields.append({QStringLiteral("reply_to_message_id"), *extras.replyToMessageId});
     return form;

@@ -145,7 +145,8 @@ private:
 };
 
 // ---- Small views the sections share ----
-// A label in a style; selectable when asked.
+// A label in a style; selectable when asked (its text becomes selectable
+// the first time it is pressed or focused). Its height at a width is kept.
 QLabel* label(const QString& text, double size, int weight, const QColor& color, bool selectable = false,
               QWidget* parent = nullptr);
 // A wrapping muted line.

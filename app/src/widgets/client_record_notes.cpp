@@ -17,9 +17,9 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
 #include "widgets/client_record_kit.h"
+#include "widgets/client_record_rows.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
-#include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,15 +36,6 @@ QString noteText(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isNull() || v.isUndefined() || v.isArray() || v.isObject()) return {};
     return json::textOf(v);
-}
-
-AppActionIconButton* noteIconButton(const QString& name, AppIconButtonLook look, std::function<void()> onTap, QWidget* parent) {
-    auto* b = new AppActionIconButton(std::nullopt, std::move(onTap), look, parent);
-    b->setAssetName(name);
-    b->setButtonSize(26);
-    b->setIconSize(13);
-    b->setCornerRadius(13);
-    return b;
 }
 
 }  // namespace
@@ -86,57 +77,18 @@ void RecordNotesSection::rebuild() {
         col->addWidget(empty);
     }
     for (const QJsonObject& note : m_notes) {
-        auto* card = new TintedBox({.fill = ClientColors::fg(0.04), .border = Qt::transparent, .radius = 8}, body);
-        card->setObjectName(QStringLiteral("noteCard"));
-        card->setProperty("noteId", json::idOr(note, QLatin1String("id")));
-        auto* v = new QVBoxLayout(card);
-        v->setContentsMargins(px(10), px(10), px(10), px(10));
-        v->setSpacing(0);
-        auto* top = new QHBoxLayout();
-        top->setSpacing(px(4));
-        const QString title = noteText(note, "title");
-        QLabel* t = record_kit::label(title.isEmpty() ? QString::fromUtf8("—") : title, 12, 700, ClientColors::textPrimary(), false, card);
-        t->setObjectName(QStringLiteral("noteTitle"));
-        t->setWordWrap(true);
-        top->addWidget(t, 1);
-        if (note.value(QLatin1String("is_own")) == QJsonValue(true)) {
-            std::function<void()> onEdit;
-            std::function<void()> onDelete;
-            if (!m_busy) {
-                onEdit = [self, note] {
-                    if (self && !self->m_busy) self->_openEditor(note);
-                };
-                onDelete = [self, note] {
-                    if (self && !self->m_busy) self->_delete(note);
-                };
-            }
-            auto* edit = noteIconButton(QStringLiteral("pencil"), {.ghost = true}, onEdit, card);
-            edit->setObjectName(QStringLiteral("noteEdit"));
-            edit->setTip(notesT("Modifica"));
-            top->addWidget(edit);
-            auto* del = noteIconButton(QStringLiteral("trash3"), {.ghost = true, .danger = true}, onDelete, card);
-            del->setObjectName(QStringLiteral("noteDelete"));
-            del->setTip(notesT("Elimina"));
-            top->addWidget(del);
+        const bool own = note.value(QLatin1String("is_own")) == QJsonValue(true);
+        std::function<void()> onEdit;
+        std::function<void()> onDelete;
+        if (own && !m_busy) {
+            onEdit = [self, note] {
+                if (self && !self->m_busy) self->_openEditor(note);
+            };
+            onDelete = [self, note] {
+                if (self && !self->m_busy) self->_delete(note);
+            };
         }
-        v->addLayout(top);
-        const QString content = noteText(note, "content");
-        if (!content.isEmpty()) {
-            v->addSpacing(px(4));
-            QLabel* c = record_kit::label(content, 11, 400, ClientColors::textPrimary(), true, card);
-            c->setWordWrap(true);
-            c->setObjectName(QStringLiteral("noteContent"));
-            v->addWidget(c);
-        }
-        v->addSpacing(px(4));
-        QString when = noteText(note, "updated_at");
-        if (when.isEmpty()) when = noteText(note, "created_at");
-        const QString author = noteText(note, "author_name");
-        QLabel* footer = record_kit::label((author.isEmpty() ? QString::fromUtf8("—") : author) + QString::fromUtf8(" · ") +
-                                               noteText(note, "author_role") + QString::fromUtf8(" · ") + when,
-                                           9, 500, record_kit::mutedText(), false, card);
-        footer->setObjectName(QStringLiteral("noteFooter"));
-        v->addWidget(footer);
+        auto* card = new record_rows::NoteCard(note, own, std::move(onEdit), std::move(onDelete), body);
         col->addSpacing(px(4));
         col->addWidget(card);
         col->addSpacing(px(4));

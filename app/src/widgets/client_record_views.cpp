@@ -7,6 +7,7 @@
 #include "l10n/app_lang.h"
 #include "models/client_record_sections.h"
 #include "utils/money.h"
+#include "widgets/client_record_rows.h"
 #include "widgets/elided_text.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
@@ -149,63 +150,6 @@ QWidget* paymentsSection(const QJsonObject& payments, const ViewFlags& flags) {
 
 // ---- Appointments ----
 
-namespace {
-
-QWidget* appointmentCard(const QJsonObject& a, bool past, QWidget* parent) {
-    QVBoxLayout* col = nullptr;
-    const QColor base = past ? record_kit::mutedInk() : AppColors::primary();
-    QWidget* card = viewsTinted(parent, base, past ? 0.05 : 0.05, 0.16, 8, &col);
-    card->setObjectName(past ? QStringLiteral("appointmentPast") : QStringLiteral("appointmentUpcoming"));
-    auto* row = new QHBoxLayout();
-    row->setSpacing(px(10));
-    auto* when = new QVBoxLayout();
-    when->setSpacing(px(1));
-    const QString date = viewsText(a, "date");
-    when->addWidget(record_kit::label(date.isEmpty() ? QString::fromUtf8("—") : date, 12, 700, ClientColors::textPrimary(), false, card));
-    const QString time = viewsText(a, "start_time");
-    if (!time.isEmpty()) when->addWidget(record_kit::label(time, 11, 400, record_kit::mutedText(), false, card));
-    row->addLayout(when);
-    auto* who = new QVBoxLayout();
-    who->setSpacing(px(1));
-    const QString trainer = viewsText(a, "trainer_name");
-    QLabel* name = record_kit::label(trainer.isEmpty() ? QString::fromUtf8("—") : trainer, 12, 600, ClientColors::textPrimary(), false, card);
-    name->setWordWrap(true);
-    who->addWidget(name);
-    const QString type = viewsText(a, "session_type");
-    if (!type.isEmpty()) who->addWidget(record_kit::label(type, 10.5, 400, record_kit::mutedText(), false, card));
-    row->addLayout(who, 1);
-    const QString status = viewsText(a, "status");
-    if (past && !status.isEmpty()) {
-        const client_record::Badge b = client_record::appointmentBadge(status);
-        QWidget* badge = record_kit::pill(b.label, record_kit::toneColor(b.tone), card);
-        badge->setObjectName(QStringLiteral("appointmentBadge"));
-        row->addWidget(badge, 0, Qt::AlignVCenter);
-    }
-    if (const std::optional<qint64> cents = client_record::centsOf(a.value(QLatin1String("price")))) {
-        auto* price = new QVBoxLayout();
-        price->setSpacing(px(1));
-        QLabel* amount = record_kit::label(client_record::wholeEuros(double(*cents) / 100.0), 12.5, 700, AppColors::primary(), false, card);
-        amount->setObjectName(QStringLiteral("appointmentPrice"));
-        price->addWidget(amount, 0, Qt::AlignRight);
-        const QString pay = viewsText(a, "payment_status");
-        if (!pay.isEmpty()) price->addWidget(record_kit::label(pay, 9.5, 400, record_kit::mutedText(), false, card), 0, Qt::AlignRight);
-        row->addLayout(price);
-    }
-    col->addLayout(row);
-    const QString notes = viewsText(a, "trainer_notes");
-    if (!notes.isEmpty()) {
-        QLabel* n = record_kit::label(notes, 10.5, 400, ClientColors::textSecondary(), false, card);
-        QFont f = n->font();
-        f.setItalic(true);
-        n->setFont(f);
-        n->setWordWrap(true);
-        col->addWidget(n);
-    }
-    return card;
-}
-
-}  // namespace
-
 QWidget* appointmentsSection(const QJsonObject& appointments, const ViewFlags& flags) {
     const QString key = QStringLiteral("appointments:history");
     return new ViewsRebuilding(QStringLiteral("recordAppointments"), [appointments, flags, key](ViewsRebuilding* host) -> QWidget* {
@@ -219,7 +163,7 @@ QWidget* appointmentsSection(const QJsonObject& appointments, const ViewFlags& f
         const QList<QJsonObject> upcoming = client_record::objectList(appointments, QLatin1String("upcoming"));
         const QList<QJsonObject> recent = client_record::objectList(appointments, QLatin1String("recent"));
         if (upcoming.isEmpty()) col->addWidget(record_kit::mutedLine(viewsT("Nessun appuntamento futuro"), 11, body));
-        for (const QJsonObject& a : upcoming) col->addWidget(appointmentCard(a, false, body));
+        if (!upcoming.isEmpty()) col->addWidget(new record_rows::AppointmentList(upcoming, false, body));
         const int completed = viewsCount(appointments, "completed_count");
         const int noShow = viewsCount(appointments, "no_show_count");
         if (completed > 0 || noShow > 0 || !recent.isEmpty()) {
@@ -230,8 +174,7 @@ QWidget* appointmentsSection(const QJsonObject& appointments, const ViewFlags& f
                 history, host->flip(flags, key), body);
             toggle->setObjectName(QStringLiteral("appointmentsHistoryToggle"));
             col->addWidget(toggle);
-            if (history)
-                for (const QJsonObject& a : recent) col->addWidget(appointmentCard(a, true, body));
+            if (history && !recent.isEmpty()) col->addWidget(new record_rows::AppointmentList(recent, true, body));
         }
         shell->setBody(body);
         return shell;

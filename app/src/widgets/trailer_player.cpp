@@ -158,6 +158,11 @@ TrailerPlayerPage::~TrailerPlayerPage() {
     disposePlayerSafely(m_player);  // not awaited: the bounded wait runs after the page is gone
 }
 
+void TrailerPlayerPage::setCloseAtLeft(bool left) {
+    m_closeAtLeft = left;
+    if (m_close) m_close->move(left ? px(8) : width() - px(12) - m_close->width(), left ? px(8) : px(10));
+}
+
 void TrailerPlayerPage::togglePause() {
     if (!m_player) return;
     if (m_ended) {  // at the end a press plays again from the start
@@ -173,7 +178,7 @@ void TrailerPlayerPage::togglePause() {
 void TrailerPlayerPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_view->setGeometry(rect());
-    m_close->move(width() - px(12) - m_close->width(), px(10));
+    m_close->move(m_closeAtLeft ? px(8) : width() - px(12) - m_close->width(), m_closeAtLeft ? px(8) : px(10));
     m_close->raise();
     const int barH = px(56);
     m_seek->setGeometry(0, height() - barH, width(), barH);
@@ -351,7 +356,7 @@ void TrailerPoster::setUrl(const QString& url) {
 QCoro::Task<void> TrailerPoster::loadFrame() {
     const quint64 generation = ++m_generation;
     QPointer<TrailerPoster> self(this);
-    const std::optional<QByteArray> bytes = co_await fetchExerciseThumbnail(m_options.url);
+    const std::optional<QByteArray> bytes = co_await fetchVideoStill(m_options.url);
     if (!self || self->m_generation != generation) co_return;  // gone, or the URL changed meanwhile
     self->m_frame = bytes;
     self->m_picture = bytes ? QImage::fromData(*bytes) : QImage();

@@ -73,6 +73,8 @@ class TrailerPlayerPage : public QWidget {
     Q_OBJECT
 public:
     explicit TrailerPlayerPage(const QString& url, QWidget* parent = nullptr);
+    // The chat's video page: the same player with its close button at the top left.
+    void setCloseAtLeft(bool left);
     ~TrailerPlayerPage() override;
 
     platform::MediaPlayer* player() const;
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<platform::KeepAwakeLease> m_awake;
     bool m_started = false;
     bool m_ended = false;
+    bool m_closeAtLeft = false;
 };
 
 // The poster tile of a trailer.

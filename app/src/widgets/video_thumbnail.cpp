@@ -58,7 +58,7 @@ QCoro::Task<std::optional<QByteArray>> grabFirstFrame(QString url) {
 
 }  // namespace
 
-QCoro::Task<std::optional<QByteArray>> fetchExerciseThumbnail(const QString& videoUrl) {
+QCoro::Task<std::optional<QByteArray>> fetchVideoStill(const QString& videoUrl) {
     const QString url = videoUrl.trimmed();
     if (url.isEmpty() || !platform::isPlayableMediaAddress(url)) co_return std::nullopt;
     ThumbnailCache& c = thumbnailCache();
@@ -81,7 +81,7 @@ QCoro::Task<std::optional<QByteArray>> fetchExerciseThumbnail(const QString& vid
     co_return bytes;
 }
 
-void clearExerciseThumbnails() {
+void clearVideoStills() {
     ThumbnailCache& c = thumbnailCache();
     c.done.clear();
     c.order.clear();

@@ -11,6 +11,6 @@
 
 // The frame, or none for an empty or unplayable address, a video that gives
 // no frame within 15 s, or any error. Never fails.
-QCoro::Task<std::optional<QByteArray>> fetchExerciseThumbnail(const QString& videoUrl);
+QCoro::Task<std::optional<QByteArray>> fetchVideoStill(const QString& videoUrl);
 // Forgets the cached stills (sign-out, tests).
-void clearExerciseThumbnails();
+void clearVideoStills();

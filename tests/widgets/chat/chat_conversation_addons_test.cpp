@@ -1,6 +1,7 @@
 // The conversation's add-ons as the demo client reaches them: the attach
 // button's tiles and a poll sent from them, a message forwarded from its
-// menu (handed over to the forwarding flow), the header opening the group's
+// menu through the picker (the inbox's list first, then the fresh one) to
+// two chats, the header opening the group's
 // information or the contact card, the request banner on both sides of a
 // request, the emoji panel under the composer sending a GIF, new rows
 // entering once, and "Nuova chat" creating a group that opens.
@@ -15,6 +16,7 @@
 #include "widgets/chat/chat_forward_picker.h"
 #include "widgets/chat/chat_inbox.h"
 #include "widgets/chat/chat_list_view.h"
+#include "widgets/chat/chat_message_menu.h"
 #include "widgets/chat/chat_poll_composer.h"
 #include "widgets/chat/chat_request_banner.h"
 #include "widgets/chat/chat_row_entry.h"
@@ -29,6 +31,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QSignalSpy>
 
 using testsupport::waitUntil;
@@ -71,11 +74,8 @@ TEST_F(ChatAddonsTest, TheAttachButtonOffersTheClientsTilesAndSendsAPoll) {
     EXPECT_EQ(body.value("media_type").toString(), QStringLiteral("poll"));
     EXPECT_EQ(body.value("content").toString(), QStringLiteral("Sabato allenamento extra?"));
     EXPECT_EQ(body.value("receiver_id").toString(), kMarco);
-    const QJsonObject expected{
-        {"question", "Sabato allenamento extra?"},
-        {"options", QJsonArray{QJsonObject{{"id", 0}, {"text", "Sì, alle 10"}}, QJsonObject{{"id", 1}, {"text", "No"}}}},
-        {"multiple", false},
-        {"votes", QJsonObject()}};
+    // The composer's poll as it came; the backend numbers the options.
+    const QJsonObject expected{{"question", "Sabato allenamento extra?"}, {"options", QJsonArray{"Sì, alle 10", "No"}}, {"multiple", false}};
     EXPECT_EQ(body.value("poll").toObject(), expected);
     const QList<QJsonObject> pending = rowsWith(view, QStringLiteral("Sabato allenamento extra?"));
     ASSERT_EQ(pending.size(), 1) << QJsonDocument(QJsonArray::fromVariantList(QVariantList{
@@ -111,7 +111,7 @@ TEST_F(ChatAddonsTest, ASentRowEntersOnceAndIsPlainAfterwards) {
     // Motion is off in tests: the row was shown at full size at once.
 }
 
-TEST_F(ChatAddonsTest, AForwardChosenInThePickerIsHandedToTheForwardingFlow) {
+TEST_F(ChatAddonsTest, AForwardChosenInThePickerIsSentToEveryChosenChat) {
     // The inbox's last list is the picker's first content.
     if (const auto memory = session->container().read(chatMemoryProvider)) {
         const quint64 load = memory->startConversationsLoad();
@@ -123,18 +123,15 @@ TEST_F(ChatAddonsTest, AForwardChosenInThePickerIsHandedToTheForwardingFlow) {
 
     // The bubble's menu offers it.
     testsupport::Pending<std::monostate> menu;
-    testsupport::start(view->showMessageMenu(message), menu);
-    QLabel* forward = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QLabel* l : window->findChildren<QLabel*>())
-            if (l->isVisible() && l->text() == QStringLiteral("Inoltra")) forward = l;
-        return forward != nullptr;
-    }));
+    testsupport::start(view->showMessageActions(message, false), menu);
+    ASSERT_TRUE(waitShown<MessageActionMenu>(QStringLiteral("chatMessageMenu")));
+    auto* actions = shown<MessageActionMenu>(QStringLiteral("chatMessageMenu"));
+    EXPECT_TRUE(actions->rowLabels().contains(QStringLiteral("Inoltra")));
     // The fresh list is held until the cached one has been seen: a quick
     // answer would otherwise replace it before the test looks.
     backend.setAnswersHeld(true, kAddonsConversations);
     const int listsBefore = backend.count(QStringLiteral("GET"), kAddonsConversations);
-    QTest::mouseClick(forward->parentWidget(), Qt::LeftButton);
+    actions->choose(QStringLiteral("forward"));
     ASSERT_TRUE(waitShown<ForwardPickerSheet>(QStringLiteral("forwardPicker")));
     auto* picker = shown<ForwardPickerSheet>(QStringLiteral("forwardPicker"));
     EXPECT_EQ(picker->targets().size(), 1) << "the cached list at once";
@@ -146,28 +143,21 @@ TEST_F(ChatAddonsTest, AForwardChosenInThePickerIsHandedToTheForwardingFlow) {
     picker->toggle(QStringLiteral("g1-m1"));
     picker->toggle(QStringLiteral("g:grp-1"));
     EXPECT_EQ(picker->sendButton()->label(), QStringLiteral("Inoltra (2)"));
-    // Nobody sends forwards yet: the user is told so.
+    const int sendsBefore = backend.count(QStringLiteral("POST"), kAddonsSend);
     picker->send();
     ASSERT_TRUE(waitUntil([&] { return menu.done; }));
-    ASSERT_TRUE(waitToast(QStringLiteral("Invio non ancora disponibile da questa versione")));
-
-    // With the forwarding flow connected, the message and the targets reach it.
-    QSignalSpy chosen(view, &ChatConversationView::forwardChosen);
-    testsupport::Pending<std::monostate> again;
-    testsupport::start(view->forwardMessage(message), again);
-    ASSERT_TRUE(waitUntil([&] {
-        auto* p = shown<ForwardPickerSheet>(QStringLiteral("forwardPicker"));
-        return p && p->targets().size() > 3;
-    }));
-    picker = shown<ForwardPickerSheet>(QStringLiteral("forwardPicker"));
-    picker->toggle(QStringLiteral("g:grp-2"));
-    picker->send();
-    ASSERT_TRUE(waitUntil([&] { return again.done; }));
-    ASSERT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen.first().at(0).toJsonObject().value("id"), message.value("id"));
-    const QJsonArray targets = chosen.first().at(1).toJsonArray();
-    ASSERT_EQ(targets.size(), 1);
-    EXPECT_EQ(ForwardPickerSheet::targetKey(targets.first().toObject()), QStringLiteral("g:grp-2"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Inoltrato a 2 chat")));
+    // Both chats got it, marked forwarded, with its text.
+    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), kAddonsSend).mid(sendsBefore);
+    ASSERT_EQ(sent.size(), 2);
+    QSet<QString> to;
+    for (const fake::RecordedRequest& r : sent) {
+        const QJsonObject body = r.jsonObject();
+        to.insert(body.contains("conversation_id") ? body.value("conversation_id").toString() : body.value("receiver_id").toString());
+        EXPECT_EQ(body.value("content"), message.value("content"));
+        EXPECT_EQ(body.value("forwarded"), QJsonValue(true));
+    }
+    EXPECT_EQ(to, (QSet<QString>{"g1-m1", "grp-1"}));
 }
 
 TEST_F(ChatAddonsTest, TheHeaderOpensTheGroupsInformationOrTheContactCard) {

@@ -20,6 +20,7 @@
 #include "widgets/anagrafica_form_widgets.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/client_record_packs.h"
+#include "widgets/client_record_rows.h"
 #include "widgets/client_record_tessere.h"
 #include "widgets/credential_actions_row.h"
 #include "widgets/elided_text.h"
@@ -32,7 +33,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
 #include <QUrl>
 
 namespace client_record_sheet_test {
@@ -780,6 +785,142 @@ TEST_F(ClientRecordSheetTest, OnlyAWebAddressOfTheCertificateGoesToTheSystem) {
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(other));
         ASSERT_TRUE(waitUntil([&] { return shownDialog.done; }));
     }
+}
+
+// ---- Long lists ----
+
+// A record of the demo client with a long past and a few notes of its own.
+QJsonObject longRecord(QJsonObject reply, int pastCount) {
+    QJsonArray recent;
+    for (int i = 0; i < pastCount; ++i) {
+        QJsonObject a{{"date", QStringLiteral("2025-%1-%2").arg(1 + i / 28, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+                      {"start_time", "07:30"},
+                      {"trainer_name", i % 2 ? "Paolo Santoro" : "Marco Bianchi, preparatore atletico e istruttore di sala pesi"},
+                      {"session_type", "Functional"},
+                      {"status", i % 4 ? "completed" : "no_show"},
+                      {"price", 30 + i}};
+        if (i % 3 == 0) a.insert("trainer_notes", QStringLiteral("Seduta %1: carichi in aumento, lavorare sulla mobilità delle anche e "
+                                                                 "sulla tecnica dello stacco prima di salire ancora.").arg(i));
+        recent.append(a);
+    }
+    QJsonObject appointments = reply.value("appointments").toObject();
+    appointments["recent"] = recent;
+    appointments["completed_count"] = pastCount;
+    reply["appointments"] = appointments;
+    reply["notes"] = QJsonArray{
+        QJsonObject{{"id", "n-1"}, {"title", "Telefonata 10/11"}, {"content", "Chiede di spostare la sessione del martedì alle 19:00."},
+                    {"author_name", "Luca Romano"}, {"author_role", "staff"}, {"created_at", "2026-01-10"}, {"is_own", true}},
+        QJsonObject{{"id", "n-2"}, {"title", "Segnalazione"}, {"content", "Dolore al ginocchio sinistro dopo gli squat."},
+                    {"author_name", "Paolo Santoro"}, {"author_role", "trainer"}, {"created_at", "2026-01-08"},
+                    {"updated_at", "2026-01-09"}, {"is_own", false}},
+        QJsonObject{{"id", "n-3"}, {"title", "Promemoria"}, {"author_name", "Luca Romano"}, {"author_role", "staff"},
+                    {"created_at", "2026-01-05"}, {"is_own", true}},
+    };
+    return reply;
+}
+
+TEST_F(ClientRecordSheetTest, ALongHistoryListsEveryAppointmentInOrderUpToTheLastOne) {
+    constexpr int kPast = 90;
+    ClientFullDetailsSheet* s = open(QStringLiteral("demo.owner"), kOwnersClient);
+    ASSERT_TRUE(s && s->reply());
+    s->applyReply(longRecord(*s->reply(), kPast));
+    settle();
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("appointmentsHistory")), nullptr) << "the history starts closed";
+    click(QStringLiteral("appointmentsHistoryToggle"));
+    auto* history = shown<record_rows::AppointmentList>(QStringLiteral("appointmentsHistory"));
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->rowCount(), kPast);
+    const QJsonArray recent = s->reply()->value("appointments").toObject().value("recent").toArray();
+    int previousBottom = -1;
+    for (int i = 0; i < kPast; ++i) {
+        const QJsonObject a = recent.at(i).toObject();
+        QStringList expected{a.value("date").toString(), "07:30", a.value("trainer_name").toString(), "Functional",
+                             client_record::appointmentBadge(a.value("status").toString()).label, client_record::wholeEuros(30 + i)};
+        if (a.contains("trainer_notes")) expected << a.value("trainer_notes").toString();
+        EXPECT_EQ(history->rowTexts(i), expected) << "row " << i;
+        const QRect card = history->rowRect(i);
+        EXPECT_GT(card.top(), previousBottom) << "row " << i << " overlaps the one above";
+        previousBottom = card.bottom();
+    }
+    // The long trainer name and the notes wrap inside the card, not past it.
+    EXPECT_GT(history->rowRect(0).height(), history->rowRect(1).height());
+    EXPECT_LE(previousBottom, history->height() - 1) << "the list is shorter than its cards";
+
+    // Scrolled to it, the last card shows whole in the sheet and is drawn there.
+    QWidget* viewport = s->scrollArea()->viewport();
+    const QRect lastCard = history->rowRect(kPast - 1);
+    const QPoint inContent = history->mapTo(s->scrollArea()->widget(), lastCard.center());
+    s->scrollArea()->ensureVisible(inContent.x(), inContent.y(), 0, lastCard.height() / 2 + 4);
+    settle();
+    const QRect inViewport(history->mapTo(viewport, lastCard.topLeft()), lastCard.size());
+    EXPECT_TRUE(viewport->rect().contains(inViewport)) << "the last card is out of reach";
+    const QImage frame = viewport->grab().toImage();
+    QSet<QRgb> colours;
+    const QRect probe = inViewport.intersected(viewport->rect()).adjusted(2, 2, -2, -2);
+    for (int y = probe.top(); y <= probe.bottom(); y += 2)
+        for (int x = probe.left(); x <= probe.right(); x += 2) colours.insert(frame.pixel(x * frame.width() / viewport->width(), y * frame.height() / viewport->height()));
+    EXPECT_GT(colours.size(), 4) << "the last card is blank";
+}
+
+TEST_F(ClientRecordSheetTest, NotesShowTheirTextsOnlyOwnOnesAreEditableAndAPressedOneIsSelectable) {
+    ClientFullDetailsSheet* s = open(QStringLiteral("demo.owner"), kOwnersClient);
+    ASSERT_TRUE(s && s->reply());
+    s->applyReply(longRecord(*s->reply(), 3));
+    settle();
+    const QList<record_rows::NoteCard*> cards = s->findChildren<record_rows::NoteCard*>(QStringLiteral("noteCard"));
+    ASSERT_EQ(cards.size(), 3);
+    struct NoteCase {
+        const char* id;
+        const char* title;
+        const char* content;
+        const char* footer;
+        bool own;
+    };
+    const NoteCase cases[] = {
+        {"n-1", "Telefonata 10/11", "Chiede di spostare la sessione del martedì alle 19:00.", "Luca Romano · staff · 2026-01-10", true},
+        {"n-2", "Segnalazione", "Dolore al ginocchio sinistro dopo gli squat.", "Paolo Santoro · trainer · 2026-01-09", false},
+        {"n-3", "Promemoria", "", "Luca Romano · staff · 2026-01-05", true},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const NoteCase& want = cases[i];
+        record_rows::NoteCard* card = cards.at(i);
+        EXPECT_EQ(card->property("noteId").toString(), QString::fromUtf8(want.id));
+        EXPECT_EQ(card->title(), QString::fromUtf8(want.title));
+        EXPECT_EQ(card->content(), QString::fromUtf8(want.content));
+        EXPECT_EQ(card->footer(), QString::fromUtf8(want.footer));
+        EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("noteEdit")) != nullptr, want.own) << want.id;
+        EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("noteDelete")) != nullptr, want.own) << want.id;
+        EXPECT_EQ(card->contentRect().isEmpty(), QString::fromUtf8(want.content).isEmpty()) << want.id;
+        EXPECT_EQ(card->contentLabel(), nullptr) << "no note is selectable before it is pressed";
+    }
+
+    // Pressing a note's content and dragging over it selects its text.
+    record_rows::NoteCard* other = cards.at(1);
+    clickThrough(window.get(), other);
+    const QRect area = other->contentRect();
+    QTest::mousePress(other, Qt::LeftButton, Qt::NoModifier, area.topLeft() + QPoint(1, area.height() / 2));
+    QTest::mouseRelease(other, Qt::LeftButton, Qt::NoModifier, area.topLeft() + QPoint(1, area.height() / 2));
+    QLabel* content = other->contentLabel();
+    ASSERT_NE(content, nullptr);
+    const int middle = content->height() / 2;
+    QTest::mousePress(content, Qt::LeftButton, Qt::NoModifier, QPoint(1, middle));
+    QTest::mouseMove(content, QPoint(content->width() / 2, middle));
+    QTest::mouseMove(content, QPoint(content->width() - 1, middle));
+    QTest::mouseRelease(content, Qt::LeftButton, Qt::NoModifier, QPoint(content->width() - 1, middle));
+    settle();
+    EXPECT_EQ(content->text(), QString::fromUtf8(cases[1].content));
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_TRUE(content->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(content->hasSelectedText());
+    EXPECT_GE(other->height(), content->geometry().bottom() + 1) << "the selectable text is cut off";
+
+    // The own note's pencil opens its editor with the note in it.
+    QWidget* edit = cards.at(0)->findChild<QWidget*>(QStringLiteral("noteEdit"));
+    clickThrough(window.get(), edit);
+    settle();
+    auto* title = shown<QLineEdit>(QStringLiteral("noteTitleField"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QString::fromUtf8(cases[0].title));
 }
 
 }  // namespace client_record_sheet_test

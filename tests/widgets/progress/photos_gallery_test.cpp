@@ -6,6 +6,9 @@
 // refusal, uploads with a tag (and refused ones), and overlapping reloads.
 
 #include "widgets/progress/photos_gallery_page.h"
+#include "widgets/progress/photo_viewer.h"
+#include "widgets/network_image.h"
+#include <QWheelEvent>
 
 #include "core/prefs.h"
 #include "core/provider_container.h"
@@ -556,3 +559,240 @@ TEST_F(PhotosGalleryTest, ASlowOlderReloadNeverBringsBackADeletedPhoto) {
 }
 
 }  // namespace
+
+// --- the full-screen viewer ---------------------------------------------------------------------------
+
+TEST(PhotoViewerRules, TheDragClosesFarOrFastTheSameWayAndTheSpringSettles) {
+    const struct {
+        double dy;
+        double velocity;
+        bool closes;
+    } drags[] = {{121, 0, true},    {-121, 0, true},  {120, 0, false},  {100, 900, true},  {-100, -900, true},
+                 {100, -900, false}, {-100, 900, false}, {100, 800, false}, {0, 2000, false}, {40, 300, false}};
+    for (const auto& d : drags) EXPECT_EQ(PhotoViewerDrag::closes(d.dy, d.velocity), d.closes) << d.dy << " at " << d.velocity;
+    EXPECT_EQ(PhotoViewerDrag::clamp(900), 400);
+    EXPECT_EQ(PhotoViewerDrag::clamp(-401), -400);
+    EXPECT_DOUBLE_EQ(PhotoViewerDrag::progress(125), 0.5);
+    EXPECT_DOUBLE_EQ(PhotoViewerDrag::progress(-300), 1);
+    // The spring starts where the drag was, overshoots a little and comes to rest at 0.
+    EXPECT_DOUBLE_EQ(PhotoViewerDrag::springAt(100, 0, 0), 100);
+    EXPECT_LT(PhotoViewerDrag::springAt(100, 0, 200), 0) << "an underdamped spring passes zero";
+    EXPECT_GT(PhotoViewerDrag::springAt(100, 0, 200), -30);
+    EXPECT_LT(std::abs(PhotoViewerDrag::springAt(100, 0, 1500)), 0.5);
+    EXPECT_DOUBLE_EQ(PhotoViewerDrag::springAt(0, 99999, 50), PhotoViewerDrag::springAt(0, 1500, 50)) << "the start speed is bounded";
+}
+
+TEST_F(PhotosGalleryTest, TheViewerOpensAtTheTappedPhotoAndPagesToTheEnds) {
+    open();
+    // A tap on the tile of 705 opens the viewer on it, over the gallery's whole list.
+    QWidget* tile = tileOf(705);
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    PhotoViewer* viewer = page->viewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->photos().size(), 14);
+    EXPECT_EQ(viewer->current(), 5);
+    EXPECT_EQ(viewer->geometry(), page->rect()) << "over the whole window";
+    auto* date = viewer->findChild<QLabel*>(QStringLiteral("photoViewerDate"));
+    auto* tag = viewer->findChild<QLabel*>(QStringLiteral("photoViewerTag"));
+    EXPECT_EQ(date->text(), photoById(705).value("photo_date").toString()) << "the stored day as it is";
+    EXPECT_EQ(tag->text(), QStringLiteral("BACK"));
+    ASSERT_TRUE(viewer->currentImage());
+    EXPECT_TRUE(viewer->currentImage()->isVisible());
+    EXPECT_DOUBLE_EQ(viewer->backdropShade(), 1) << "at rest the backdrop is black";
+    EXPECT_DOUBLE_EQ(viewer->barOpacity(), 1);
+
+    // The arrows page and stop at both ends; the undated last photo shows no day.
+    viewer->setFocus();
+    for (int i = 0; i < 20; ++i) QTest::keyClick(viewer, Qt::Key_Right);
+    EXPECT_EQ(viewer->current(), 13);
+    EXPECT_EQ(date->text(), QString());
+    for (int i = 0; i < 20; ++i) QTest::keyClick(viewer, Qt::Key_Left);
+    EXPECT_EQ(viewer->current(), 0);
+    EXPECT_EQ(date->text(), photoById(700).value("photo_date").toString());
+
+    // A sideways scroll of the touchpad pages one photo a notch.
+    QWheelEvent sideways(QPointF(600, 450), viewer->mapToGlobal(QPointF(600, 450)), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer, &sideways);
+    EXPECT_EQ(viewer->current(), 1);
+
+    // A horizontal mouse drag past the middle moves on; a short one springs back.
+    QTest::mousePress(viewer, Qt::LeftButton, {}, QPoint(900, 450));
+    QTest::mouseMove(viewer, QPoint(880, 452));
+    QTest::mouseMove(viewer, QPoint(200, 455));
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, QPoint(200, 455));
+    EXPECT_EQ(viewer->current(), 2);
+    QTest::mousePress(viewer, Qt::LeftButton, {}, QPoint(600, 450));
+    QTest::mouseMove(viewer, QPoint(580, 450));
+    QTest::mouseMove(viewer, QPoint(500, 450));
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, QPoint(500, 450));
+    EXPECT_EQ(viewer->current(), 2);
+    EXPECT_DOUBLE_EQ(viewer->pagerPosition(), 2);
+
+    // Escape closes it; the gallery is as it was.
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->viewer() == nullptr; }));
+    EXPECT_EQ(page->photos().size(), 14);
+}
+
+TEST_F(PhotosGalleryTest, TheViewerZoomsWithinItsBoundsAndADragClosesOnlyFarOrFast) {
+    open();
+    PhotoViewer* viewer = page->openPhoto(0);
+    ASSERT_TRUE(viewer);
+    const QSize fitted = viewer->currentImage()->size();
+    // The wheel zooms, never past 4x or below 0.5x; a double click toggles.
+    QWheelEvent in(QPointF(600, 450), viewer->mapToGlobal(QPointF(600, 450)), QPoint(), QPoint(0, 2400), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer, &in);
+    EXPECT_DOUBLE_EQ(viewer->zoom(), PhotoViewer::kZoomMax);
+    EXPECT_EQ(viewer->currentImage()->width(), fitted.width() * 4);
+    QWheelEvent out(QPointF(600, 450), viewer->mapToGlobal(QPointF(600, 450)), QPoint(), QPoint(0, -4800), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer, &out);
+    EXPECT_DOUBLE_EQ(viewer->zoom(), PhotoViewer::kZoomMin);
+    QTest::mouseDClick(viewer, Qt::LeftButton, {}, QPoint(600, 450));
+    EXPECT_GT(viewer->zoom(), 1);
+    // Zoomed, a drag pans inside the enlarged picture and closes nothing.
+    const QPointF before = viewer->pan();
+    QTest::mousePress(viewer, Qt::LeftButton, {}, QPoint(600, 450));
+    QTest::mouseMove(viewer, QPoint(650, 600));
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, QPoint(650, 600));
+    EXPECT_NE(viewer->pan(), before);
+    EXPECT_DOUBLE_EQ(viewer->dragOffset(), 0);
+    QTest::mouseDClick(viewer, Qt::LeftButton, {}, QPoint(600, 450));
+    EXPECT_DOUBLE_EQ(viewer->zoom(), 1);
+    EXPECT_EQ(viewer->pan(), QPointF());
+    // Paging goes back to the fitted size.
+    viewer->setZoom(3);
+    viewer->next();
+    EXPECT_DOUBLE_EQ(viewer->zoom(), 1);
+
+    // A slow drag of 100 px springs back (on the program's clock, with motion on).
+    AppAnim::setEnabled(true);
+    viewer->dragUpdate(100);
+    EXPECT_LT(viewer->backdropShade(), 1) << "the backdrop lightens while dragged";
+    viewer->dragEnd(0);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return viewer->dragOffset() == 0; }));
+    EXPECT_FALSE(viewer->isClosing());
+    // Dragged far, the page stops at 400 px, the bar is gone and the backdrop at its lightest.
+    viewer->dragUpdate(350);
+    viewer->dragUpdate(350);
+    EXPECT_DOUBLE_EQ(viewer->dragOffset(), 400);
+    EXPECT_DOUBLE_EQ(viewer->barOpacity(), 0);
+    EXPECT_NEAR(viewer->backdropShade(), 0.15, 1e-9);
+    EXPECT_NEAR(viewer->backdropBlur(), 6.6, 1e-9);
+    // 100 px flung against the drag springs back; the same speed along it closes.
+    viewer->dragUpdate(-300);
+    viewer->dragEnd(-900);
+    EXPECT_FALSE(viewer->isClosing());
+    viewer->dragUpdate(-viewer->dragOffset() - 100);
+    viewer->dragEnd(-900);
+    EXPECT_TRUE(viewer->isClosing());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->viewer() == nullptr; }));
+    AppAnim::setEnabled(false);
+
+    // A real vertical mouse drag of 121 px closes too.
+    viewer = page->openPhoto(3);
+    ASSERT_TRUE(viewer);
+    QTest::mousePress(viewer, Qt::LeftButton, {}, QPoint(600, 300));
+    QTest::mouseMove(viewer, QPoint(601, 320));
+    QTest::mouseMove(viewer, QPoint(602, 421));
+    EXPECT_DOUBLE_EQ(viewer->dragOffset(), 121) << "the whole way from the press";
+    EXPECT_FALSE(viewer->isClosing());
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, QPoint(602, 421));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->viewer() == nullptr; }));
+}
+
+TEST_F(PhotosGalleryTest, DeletingFromTheViewerAsksKeepsARefusedPhotoAndMovesOn) {
+    open();
+    const auto confirmDelete = [&] {
+        AppActionButton* confirm = nullptr;
+        testsupport::waitUntilAdvancing(clock, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (AppActionButton* b : top->findChildren<AppActionButton*>())
+                    if (b->isVisible() && b->label() == QStringLiteral("Elimina") && b->variant() == AppActionVariant::danger) confirm = b;
+            return confirm != nullptr;
+        });
+        return confirm;
+    };
+    PhotoViewer* viewer = page->openPhoto(13);
+    ASSERT_TRUE(viewer);
+    auto* remove = viewer->findChild<AppActionIconButton*>(QStringLiteral("photoViewerDelete"));
+    ASSERT_TRUE(remove);
+
+    // A refusal: an error toast, the photo and the viewer stay.
+    backend.script(QStringLiteral("DELETE"), QStringLiteral("/api/physique/photo/713"), fake::Reply::detail(500, QStringLiteral("x")), 1);
+    remove->activate();
+    AppActionButton* confirm = confirmDelete();
+    ASSERT_TRUE(confirm);
+    confirm->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText().contains(QStringLiteral("Impossibile eliminare la foto")); }));
+    EXPECT_EQ(page->viewer(), viewer);
+    EXPECT_EQ(viewer->photos().size(), 14);
+    EXPECT_EQ(viewer->current(), 13);
+    EXPECT_FALSE(photoById(713).isEmpty());
+
+    // The last photo deleted: the new last one is shown; the gallery reloads without it.
+    remove->activate();
+    confirm = confirmDelete();
+    ASSERT_TRUE(confirm);
+    confirm->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return viewer->photos().size() == 13 && page->photos().size() == 13; }));
+    EXPECT_EQ(viewer->current(), 12);
+    EXPECT_EQ(photoIdOf(viewer->photos().at(viewer->current())), std::optional<qint64>(712));
+    EXPECT_TRUE(photoById(713).isEmpty());
+
+    // One in the middle: the next photo takes its place.
+    viewer->showPhoto(4);
+    remove->activate();
+    confirm = confirmDelete();
+    ASSERT_TRUE(confirm);
+    confirm->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return viewer->photos().size() == 12; }));
+    EXPECT_EQ(viewer->current(), 4);
+    EXPECT_EQ(photoIdOf(viewer->photos().at(4)), std::optional<qint64>(705));
+    EXPECT_EQ(viewer->findChild<QLabel*>(QStringLiteral("photoViewerTag"))->text(), QStringLiteral("BACK"));
+    QStringList deletes;
+    for (const fake::RecordedRequest& r : backend.requests())
+        if (r.method == "DELETE") deletes << r.path;
+    EXPECT_EQ(deletes, (QStringList{"/api/physique/photo/713", "/api/physique/photo/713", "/api/physique/photo/704"}));
+
+    // Cancelling the question deletes nothing.
+    remove->activate();
+    AppActionButton* cancel = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (AppActionButton* b : top->findChildren<AppActionButton*>())
+                if (b->isVisible() && b->label() == QStringLiteral("Annulla")) cancel = b;
+        return cancel != nullptr;
+    }));
+    cancel->activate();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(viewer->photos().size(), 12);
+    viewer->dismiss();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->viewer() == nullptr; }));
+}
+
+TEST_F(PhotosGalleryTest, DeletingTheOnlyPhotoClosesTheViewer) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/physique/photos"),
+                   fake::Reply::json(QJsonObject{{"photos", QJsonArray{QJsonObject{{"id", 41}, {"photo_date", "2025-03-14T08:30:00"}}}}}), 10);
+    backend.script(QStringLiteral("DELETE"), QStringLiteral("/api/physique/photo/41"), fake::Reply::json(QJsonObject{{"status", "deleted"}}), 1);
+    open();
+    ASSERT_EQ(page->photos().size(), 1);
+    PhotoViewer* viewer = page->openPhoto(0);
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->findChild<QLabel*>(QStringLiteral("photoViewerDate"))->text(), QStringLiteral("2025-03-14T08:30:00"));
+    // Without "photo_id" the record goes by its "id".
+    viewer->findChild<AppActionIconButton*>(QStringLiteral("photoViewerDelete"))->activate();
+    AppActionButton* confirm = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (AppActionButton* b : top->findChildren<AppActionButton*>())
+                if (b->isVisible() && b->label() == QStringLiteral("Elimina") && b->variant() == AppActionVariant::danger) confirm = b;
+        return confirm != nullptr;
+    }));
+    confirm->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->viewer() == nullptr; }));
+    EXPECT_FALSE(backend.requests(QStringLiteral("DELETE"), QStringLiteral("/api/physique/photo/41")).isEmpty());
+}

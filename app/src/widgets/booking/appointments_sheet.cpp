@@ -140,6 +140,13 @@ QCoro::Task<void> AppointmentsSheetContent::_load() {
     self->rebuild();
 }
 
+QList<QJsonObject> AppointmentsSheetContent::items() const {
+    QList<QJsonObject> rows;
+    rows.reserve(m_items.size());
+    for (const bl::BookingRow& row : m_items) rows.append(row.toJson());
+    return rows;
+}
+
 void AppointmentsSheetContent::rebuild() {
     const int scroll = m_scroll->verticalScrollBar()->value();
     ui::clear(m_list);
@@ -169,7 +176,7 @@ void AppointmentsSheetContent::rebuild() {
         m_list->addStretch(1);
         return;
     }
-    for (const QJsonObject& row : m_items) m_list->addWidget(_row(row));
+    for (const bl::BookingRow& row : m_items) m_list->addWidget(_row(row.toJson()));
     m_list->addStretch(1);
     m_scroll->verticalScrollBar()->setValue(scroll);
 }
@@ -305,11 +312,11 @@ QCoro::Task<void> AppointmentsSheetContent::_cancelAppointment(QJsonObject row) 
     if (!self || !sure || !*sure) co_return;
 
     // Shown cancelled at once; put back when the server refuses.
-    std::optional<QJsonObject> kept;
-    for (QJsonObject& r : self->m_items) {
-        if (appointmentRowText(r, L("id")) != id) continue;
+    std::optional<bl::BookingRow> kept;
+    for (bl::BookingRow& r : self->m_items) {
+        if (r.id() != id) continue;
         kept = r;
-        r.insert(QStringLiteral("status"), QStringLiteral("canceled"));
+        r.source.insert(QStringLiteral("status"), QStringLiteral("canceled"));
         break;
     }
     self->rebuild();
@@ -322,8 +329,8 @@ QCoro::Task<void> AppointmentsSheetContent::_cancelAppointment(QJsonObject row) 
         if (self) showAppToast(self, AppLang::t(QStringLiteral("Appuntamento annullato")));
     } catch (const std::exception& e) {
         if (!self || !kept) co_return;
-        for (QJsonObject& r : self->m_items) {
-            if (appointmentRowText(r, L("id")) != id) continue;
+        for (bl::BookingRow& r : self->m_items) {
+            if (r.id() != id) continue;
             r = *kept;
             break;
         }
@@ -395,9 +402,9 @@ QCoro::Task<void> AppointmentsSheetContent::cancelRemovedRow(QJsonObject row, QS
     // The row goes at once; the toast waits for the server, so an offline
     // client is never told a booking is cancelled when it is not.
     const QString id = appointmentRowText(row, L("id"));
-    std::optional<std::pair<qsizetype, QJsonObject>> removed;
+    std::optional<std::pair<qsizetype, bl::BookingRow>> removed;
     for (qsizetype i = 0; i < self->m_items.size(); ++i) {
-        if (appointmentRowText(self->m_items.at(i), L("id")) != id) continue;
+        if (self->m_items.at(i).id() != id) continue;
         removed = std::make_pair(i, self->m_items.at(i));
         self->m_items.removeAt(i);
         break;

@@ -11,6 +11,8 @@
 // its place. The toast that says a booking is cancelled waits for the
 // server's answer.
 
+#include "models/booking_lists.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -32,7 +34,8 @@ public:
     explicit AppointmentsSheetContent(core::ProviderContainer& container, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
-    QList<QJsonObject> items() const { return m_items; }
+    // The shown rows as maps, in their order.
+    QList<QJsonObject> items() const;
     bool loading() const { return m_loading; }
     QList<QJsonObject> packs() const { return m_packs; }
     QList<QJsonObject> catalogue() const { return m_catalogue; }
@@ -67,7 +70,7 @@ private:
     QWidget* _buildCataloguePackRow(const QJsonObject& entry);
 
     core::ProviderContainer& m_container;
-    QList<QJsonObject> m_items;
+    QList<booking_lists::BookingRow> m_items;
     bool m_loading = true;
     QList<QJsonObject> m_packs;
     QList<QJsonObject> m_catalogue;

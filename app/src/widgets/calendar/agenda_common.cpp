@@ -90,8 +90,12 @@ QString agendaDayLabel(const QDate& date) {
 }
 
 QString agendaHhmm(int minutes) {
+    // Written digit by digit: a busy week asks for a thousand of these per frame.
     const int m = std::clamp(minutes, 0, 1440);
-    return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+    const int h = m / 60, min = m % 60;
+    const QChar digits[5] = {QChar(u'0' + h / 10), QChar(u'0' + h % 10), QChar(u':'), QChar(u'0' + min / 10),
+                             QChar(u'0' + min % 10)};
+    return QString(digits, 5);
 }
 
 int agendaMinutes(const std::optional<QString>& text) {

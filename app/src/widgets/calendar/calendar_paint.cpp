@@ -115,7 +115,9 @@ double drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont
         p.save();
         p.setClipRect(box, Qt::IntersectClip);
     }
-    p.setFont(font);
+    // Setting a font resolves it for the device again (a screen look-up for a
+    // widget): skipped when the painter has this font already.
+    if (p.font() != font) p.setFont(font);
     p.setPen(color);
     p.drawStaticText(QPointF(x, y + line.leading), line.glyphs);
     if (clip) p.restore();

@@ -52,15 +52,20 @@ QHash<QString, OverlapColumn> layoutOverlapColumns(const QList<CalendarPlacedEve
     });
     QHash<QString, OverlapColumn> out;
     out.reserve(dayEvents.size());
-    QList<QString> group;
+    // The events of the running group of overlapping ones, with their columns.
+    // A group's columns only grow, so every member shares the count it ends
+    // with: written once when the group closes.
+    QList<std::pair<int, int>> group;
     QList<int> columnEnds;
+    const auto closeGroup = [&] {
+        for (const auto& [index, col] : group) out[dayEvents.at(index).id] = OverlapColumn{col, int(columnEnds.size())};
+        group.clear();
+        columnEnds.clear();
+    };
     int latestEnd = -1;
     for (int i : order) {
         const CalendarPlacedEvent& e = dayEvents.at(i);
-        if (e.startMinute >= latestEnd) {
-            group.clear();
-            columnEnds.clear();
-        }
+        if (e.startMinute >= latestEnd) closeGroup();
         int col = -1;
         for (int c = 0; c < columnEnds.size(); ++c) {
             if (columnEnds.at(c) <= e.startMinute) {
@@ -73,11 +78,10 @@ QHash<QString, OverlapColumn> layoutOverlapColumns(const QList<CalendarPlacedEve
             columnEnds.append(e.endMinute);
             col = int(columnEnds.size()) - 1;
         }
-        out[e.id].col = col;
-        group.append(e.id);
-        for (const QString& id : group) out[id].cols = int(columnEnds.size());
+        group.append({i, col});
         latestEnd = std::max(latestEnd, e.endMinute);
     }
+    closeGroup();
     return out;
 }
 

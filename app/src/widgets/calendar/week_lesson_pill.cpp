@@ -3,6 +3,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "l10n/app_lang.h"
+#include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar/calendar_paint.h"
 
 #include <QPainter>
@@ -13,17 +14,12 @@ namespace {
 constexpr double kLine = 1.1;  // a text line takes 1.1 × its size
 const QColor kPendingOrange(0xFFFB923Cu);
 
-QString lessonPillHhmm(int minute) {
-    const int m = std::clamp(minute, 0, 1440);
-    return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
-}
-
 QFont occupancyFont() { return calendar_paint::font(9, 800); }
 
 }  // namespace
 
 QString WeekLessonPill::timeWindow(const CalendarPlacedEvent& event) {
-    return lessonPillHhmm(event.startMinute) + QStringLiteral(" – ") + lessonPillHhmm(event.endMinute);
+    return agendaHhmm(event.startMinute) + QStringLiteral(" – ") + agendaHhmm(event.endMinute);
 }
 
 WeekLessonPill::Layout WeekLessonPill::layout(const CalendarPlacedEvent& event, const QSizeF& box, const Labels& labels) {

@@ -233,14 +233,16 @@ MessageBubble::MessageBubble(const QJsonObject& message, bool isMe, bool firstOf
     } else {
         column->addSpacing(px(6));
     }
-    installLongPress(bubble, [this](QPoint) {
-        if (!m_callbacks.onLongPress || m_dragging) return;
-        std::optional<QRect> rect;
-        if (m_box && m_box->isVisible() && !m_box->size().isEmpty())
-            rect = QRect(m_box->mapTo(window(), QPoint(0, 0)), m_box->size());
-        m_callbacks.onLongPress(rect);
-    });
+    installLongPress(bubble, [this](QPoint) { openActions(); });
     watchDrags(this);
+}
+
+void MessageBubble::openActions() {
+    if (!m_callbacks.onLongPress || m_dragging) return;
+    std::optional<QRect> rect;
+    if (m_box && m_box->isVisible() && !m_box->size().isEmpty())
+        rect = QRect(m_box->mapTo(window(), QPoint(0, 0)), m_box->size());
+    m_callbacks.onLongPress(rect);
 }
 
 Qt::Corner MessageBubble::smallCorner() const {
@@ -301,6 +303,11 @@ bool MessageBubble::eventFilter(QObject* watched, QEvent* event) {
     }
     if (m_tombstone) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::ContextMenu:
+        // A secondary click (or the menu key) opens what a long press opens.
+        if (!m_callbacks.onLongPress) break;
+        openActions();
+        return true;
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::LeftButton) break;

@@ -1,7 +1,8 @@
 #pragma once
 // The box of one chat message in the list: the coloured bubble with its
-// quote and content, the swipe that starts a reply, the long press, and the
-// reaction chips under it. A deleted message shows only a faint tombstone.
+// quote and content, the swipe that starts a reply, the long press (or a
+// secondary click) that opens the action menu, and the reaction chips
+// under it. A deleted message shows only a faint tombstone.
 //
 // The bubble spans its row; the message sits at the right (own) or left
 // (others) and moves with a horizontal drag toward the middle, uncovering a
@@ -60,6 +61,8 @@ protected:
 private:
     void placeColumn();
     void watchDrags(QWidget* root);
+    // The action menu, beside the bubble's box when it is laid out.
+    void openActions();
 
     bool m_isMe;
     bool m_firstOfRun;

@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
@@ -146,40 +147,138 @@ ChatSendButton::ChatSendButton(QWidget* parent) : QWidget(parent) {
 
 QSize ChatSendButton::sizeHint() const { return {px(42), px(42)}; }
 
-void ChatSendButton::setReady(bool ready) {
-    if (ready == m_ready) return;
-    m_ready = ready;
-    const double from = m_level, to = ready ? 1.0 : 0.0;
-    if (!AppAnim::run(this, 150, [this, from, to](double t) {
-            m_level = from + (to - from) * t;
+namespace {
+
+QColor sendFillOf(ChatSendButton::Mode mode) {
+    switch (mode) {
+    case ChatSendButton::Mode::microphone: return ClientColors::fg(0.08);
+    case ChatSendButton::Mode::recording: return QColor::fromRgb(0xEF4444);
+    case ChatSendButton::Mode::ready:
+    case ChatSendButton::Mode::uploading: break;
+    }
+    return AppColors::primary();
+}
+
+QColor sendMix(const QColor& a, const QColor& b, double t) {
+    QColor c;
+    c.setRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+              a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+    return c;
+}
+
+}  // namespace
+
+void ChatSendButton::setMode(Mode mode) {
+    if (mode == m_mode) return;
+    m_from = m_level >= 1 ? sendFillOf(m_mode) : sendMix(m_from, m_to, m_level);
+    m_mode = mode;
+    m_to = sendFillOf(mode);
+    setCursor(mode == Mode::uploading ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    if (mode == Mode::uploading) {
+        if (!m_spin) {
+            m_spin = new QTimer(this);
+            m_spin->setInterval(80);
+            connect(m_spin, &QTimer::timeout, this, [this] {
+                m_step = (m_step + 1) % 12;
+                update();
+            });
+        }
+        m_spin->start();
+    } else if (m_spin) {
+        m_spin->stop();
+    }
+    m_level = 0;
+    if (!AppAnim::run(this, 150, [this](double t) {
+            m_level = t;
             update();
         })) {
-        m_level = to;
-        update();
+        m_level = 1;
     }
+    update();
 }
 
 void ChatSendButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor idle = ClientColors::fg(0.08);
-    const QColor ready = AppColors::primary();
-    QColor fill;
-    fill.setRgbF(idle.redF() + (ready.redF() - idle.redF()) * m_level,
-                 idle.greenF() + (ready.greenF() - idle.greenF()) * m_level,
-                 idle.blueF() + (ready.blueF() - idle.blueF()) * m_level,
-                 idle.alphaF() + (ready.alphaF() - idle.alphaF()) * m_level);
+    const QColor fill = m_level >= 1 ? sendFillOf(m_mode) : sendMix(m_from, m_to, m_level);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(QRectF(rect()));
-    const double s = pxF(19);
-    const QColor ink = m_level >= 0.5 ? QColor(Qt::white) : ClientColors::fg(0.35);
-    IconLibrary::paintTinted(p, QRectF((width() - s) / 2 + pxF(1), (height() - s) / 2, s, s),
-                             IconLibrary::setIconPath(QStringLiteral("send-fill")), ink);
+    if (m_mode == Mode::uploading) {
+        const double inset = pxF(11);
+        QPen ring(Qt::white, pxF(2.2));
+        ring.setCapStyle(Qt::RoundCap);
+        p.setPen(ring);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), -m_step * 30 * 16, 270 * 16);
+        return;
+    }
+    const bool mic = m_mode == Mode::microphone;
+    const double s = pxF(mic ? 20 : 19);
+    const QColor ink = mic ? ClientColors::fg(0.6) : QColor(Qt::white);
+    IconLibrary::paintTinted(p, QRectF((width() - s) / 2 + (mic ? 0 : pxF(1)), (height() - s) / 2, s, s),
+                             IconLibrary::setIconPath(mic ? QStringLiteral("mic-fill") : QStringLiteral("send-fill")), ink);
 }
 
 void ChatSendButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_mode == Mode::uploading) return;
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+}
+
+// --- ChatRecordingPill -----------------------------------------------------------
+
+namespace {
+const QColor kRecordingRed = QColor::fromRgb(0xEF4444);
+}
+
+ChatRecordingPill::ChatRecordingPill(std::function<void()> onDiscard, QWidget* parent)
+    : QWidget(parent), m_onDiscard(std::move(onDiscard)) {
+    setObjectName(QStringLiteral("chatRecordingPill"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(px(16), 0, px(10), 0);
+    row->setSpacing(px(10));
+    auto* dot = new QWidget();
+    dot->setFixedSize(px(8), px(8));
+    dot->setStyleSheet(QStringLiteral("background: #EF4444; border-radius: %1px;").arg(px(4)));
+    row->addWidget(dot, 0, Qt::AlignVCenter);
+    auto* label = new ChatPlainText(AppLang::t(QStringLiteral("Registrando…")), chat_look::font(14, 600), kRecordingRed, px(200));
+    label->setObjectName(QStringLiteral("chatRecordingLabel"));
+    row->addWidget(label, 0, Qt::AlignVCenter);
+    m_elapsed = new ChatPlainText(QStringLiteral("0:00"), chat_look::font(13), ClientColors::textSecondary(), px(80));
+    m_elapsed->setObjectName(QStringLiteral("chatRecordingElapsed"));
+    row->addWidget(m_elapsed, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    auto* close = new ChatTapBox([this] { discard(); });
+    close->setObjectName(QStringLiteral("chatRecordingDiscard"));
+    close->setFixedSize(px(32), px(32));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setToolTip(AppLang::t(QStringLiteral("Annulla")));
+    auto* closeRow = new QHBoxLayout(close);
+    closeRow->setContentsMargins(0, 0, 0, 0);
+    closeRow->addWidget(new ChatIcon(QStringLiteral("x-lg"), 18, kRecordingRed), 0, Qt::AlignCenter);
+    row->addWidget(close, 0, Qt::AlignVCenter);
+}
+
+void ChatRecordingPill::setElapsed(const QString& text) {
+    if (m_elapsed) m_elapsed->setText(text);
+}
+
+QString ChatRecordingPill::elapsed() const { return m_elapsed ? m_elapsed->text() : QString(); }
+
+void ChatRecordingPill::discard() {
+    if (m_onDiscard) m_onDiscard();
+}
+
+QSize ChatRecordingPill::sizeHint() const { return {px(200), px(42)}; }
+
+void ChatRecordingPill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    p.fillPath(path, colors::withAlpha(kRecordingRed, 0.12));
 }
 
 // --- ChatIconButton ---------------------------------------------------------------
@@ -289,19 +388,62 @@ ChatComposerBar::ChatComposerBar(QWidget* parent) : QWidget(parent) {
     row->addWidget(m_pill, 1, Qt::AlignBottom);
     row->addWidget(m_attach, 0, Qt::AlignBottom);
     row->addWidget(m_send, 0, Qt::AlignBottom);
+    m_recordingPill = new ChatRecordingPill([this] { Q_EMIT discardRecordingRequested(); });
+    m_recordingPill->hide();
+    row->insertWidget(1, m_recordingPill, 1, Qt::AlignBottom);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         const bool has = !m_field->toPlainText().trimmed().isEmpty();
         refit();
         if (has == m_hasText) return;
         m_hasText = has;
-        m_send->setReady(has);
+        refreshButtons();
         Q_EMIT hasTextChanged(has);
     });
-    connect(m_field, &ChatComposerField::submitRequested, this, &ChatComposerBar::sendRequested);
+    connect(m_field, &ChatComposerField::submitRequested, this, [this] {
+        if (m_voice == VoiceState::idle) Q_EMIT sendRequested();
+    });
     connect(m_field, &ChatComposerField::imageInserted, this, &ChatComposerBar::imageInserted);
     connect(m_send, &ChatSendButton::clicked, this, [this] {
-        if (m_hasText) Q_EMIT sendRequested();
+        switch (m_voice) {
+        case VoiceState::uploading: return;
+        case VoiceState::recording: Q_EMIT stopRecordingRequested(); return;
+        case VoiceState::idle: break;
+        }
+        if (m_hasText)
+            Q_EMIT sendRequested();
+        else
+            Q_EMIT recordRequested();
     });
+    refreshButtons();
+}
+
+void ChatComposerBar::setVoiceState(VoiceState state) {
+    if (state == m_voice) return;
+    m_voice = state;
+    const bool recording = state == VoiceState::recording;
+    m_pill->setVisible(!recording);
+    m_recordingPill->setVisible(recording);
+    if (recording) m_recordingPill->setElapsed(QStringLiteral("0:00"));
+    refreshButtons();
+}
+
+void ChatComposerBar::setRecordingElapsed(const QString& text) { m_recordingPill->setElapsed(text); }
+
+void ChatComposerBar::refreshButtons() {
+    const bool idle = m_voice == VoiceState::idle;
+    m_attach->setOnTap(idle ? std::function<void()>([this] { Q_EMIT attachRequested(); }) : std::function<void()>());
+    m_emoji->setOnTap(m_voice != VoiceState::uploading ? std::function<void()>([this] { Q_EMIT emojiToggleRequested(); })
+                                                        : std::function<void()>());
+    ChatSendButton::Mode mode = ChatSendButton::Mode::microphone;
+    if (m_voice == VoiceState::uploading)
+        mode = ChatSendButton::Mode::uploading;
+    else if (m_voice == VoiceState::recording)
+        mode = ChatSendButton::Mode::recording;
+    else if (m_hasText)
+        mode = ChatSendButton::Mode::ready;
+    m_send->setMode(mode);
+    m_send->setToolTip(mode == ChatSendButton::Mode::microphone ? AppLang::t(QStringLiteral("Messaggio vocale"))
+                                                                : AppLang::t(QStringLiteral("Invia")));
 }
 
 QString ChatComposerBar::text() const { return m_field->toPlainText(); }

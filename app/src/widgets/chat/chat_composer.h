@@ -52,14 +52,18 @@ private:
     bool m_composing = false;
 };
 
-// The send button: an accent circle with the send icon while there is text;
-// otherwise a faint circle with the icon faded (nothing to send).
+// The send button, by state (first match): a white progress ring while a
+// voice note uploads; a red circle with the send icon while one records;
+// the accent with the send icon while there is text; else a faint circle
+// with the microphone (a tap starts a voice note).
 class ChatSendButton : public QWidget {
     Q_OBJECT
 public:
+    enum class Mode { microphone, ready, recording, uploading };
     explicit ChatSendButton(QWidget* parent = nullptr);
-    void setReady(bool ready);
-    bool isReady() const { return m_ready; }
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+    bool isReady() const { return m_mode == Mode::ready; }
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -70,8 +74,30 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool m_ready = false;
-    double m_level = 0;  // 0 idle … 1 ready (150 ms)
+    Mode m_mode = Mode::microphone;
+    QColor m_from, m_to;  // the fill between two modes
+    double m_level = 1;   // 0 … 1 of the change (150 ms)
+    int m_step = 0;       // the ring's turn
+    class QTimer* m_spin = nullptr;
+};
+
+// While a voice note records, in place of the text pill: a red dot,
+// "Registrando…", the elapsed time and a close icon that discards.
+class ChatRecordingPill : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatRecordingPill(std::function<void()> onDiscard, QWidget* parent = nullptr);
+    void setElapsed(const QString& text);
+    QString elapsed() const;
+    void discard();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    class ChatPlainText* m_elapsed = nullptr;
+    std::function<void()> m_onDiscard;
 };
 
 // A round icon button of the bar (the attach button): a 42 px circle of the
@@ -115,8 +141,20 @@ public:
     // The trimmed text is not empty.
     bool hasText() const { return m_hasText; }
 
+    // A voice note: recording (the pill replaces the field, the attach
+    // button is off), uploading (attach, emoji and send are off) or neither.
+    enum class VoiceState { idle, recording, uploading };
+    void setVoiceState(VoiceState state);
+    VoiceState voiceState() const { return m_voice; }
+    void setRecordingElapsed(const QString& text);
+    ChatRecordingPill* recordingPill() const { return m_recordingPill; }
+
 Q_SIGNALS:
     void sendRequested();
+    // The send button without text (the microphone), while recording, and the pill's close icon.
+    void recordRequested();
+    void stopRecordingRequested();
+    void discardRecordingRequested();
     // hasText changed.
     void hasTextChanged(bool hasText);
     void imageInserted(const QByteArray& bytes, const QString& mimeType);
@@ -128,8 +166,11 @@ protected:
 
 private:
     void refit();
+    void refreshButtons();
     ChatComposerField* m_field = nullptr;
     QWidget* m_pill = nullptr;
+    ChatRecordingPill* m_recordingPill = nullptr;
+    VoiceState m_voice = VoiceState::idle;
     ChatSendButton* m_send = nullptr;
     ChatIconButton* m_attach = nullptr;
     ChatIconButton* m_emoji = nullptr;

@@ -29,6 +29,8 @@
 #include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_request_banner.h"
 #include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat/chat_voice_playback.h"
+#include "platform/voice_recorder.h"
 #include "widgets/emoji_gif_panel.h"
 #include "widgets/elided_label.h"
 #include "widgets/external_links.h"
@@ -37,6 +39,7 @@
 #include "widgets/skeleton.h"
 
 #include <QBoxLayout>
+#include <QFile>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -84,6 +87,7 @@ ChatConversationView::ChatConversationView(core::ProviderContainer& container, c
     : QWidget(parent), m_container(container), m_conversation(conversation), m_docked(docked) {
     setObjectName(QStringLiteral("chatConversation"));
     setProperty("docked", docked);
+    m_voice = new ChatVoicePlayback(this);
     // Start, in order: identity, request state, draft, keys and text.
     m_convId = mapText(conversation, "id");
     m_chatRequest = chat_thread::requestStateOf(conversation.value(QLatin1String("chat_request")));
@@ -108,7 +112,8 @@ ChatConversationView::ChatConversationView(core::ProviderContainer& container, c
     }
     m_syncTimer = m_container.clock().createTimer(this);
     connect(m_syncTimer, &core::ClockTimer::timeout, this, [this] {
-        platform::runDetached(refreshFromServer());
+        // Not while a voice note uploads: its pending row stays as it is.
+        if (!m_uploadingVoice) platform::runDetached(refreshFromServer());
         scheduleDeliveredAck(m_container);
     });
     m_syncTimer->start(kRefreshMs);
@@ -126,6 +131,13 @@ void ChatConversationView::closeDown() {
     if (m_syncTimer) m_syncTimer->stop();
     popOpenChat(this);
     if (m_syncTickSub) disconnect(m_syncTickSub);
+    if (m_recordTicker) m_recordTicker->stop();
+    // A recording in progress is lost with the view, and its file with it.
+    if (m_recording && !m_recordPath.isEmpty()) {
+        m_recorder.reset();
+        QFile::remove(m_recordPath);
+        m_recordPath.clear();
+    }
     m_channel.reset();
     for (QMetaObject::Connection& c : m_frameSubs)
         if (c) disconnect(c);
@@ -251,6 +263,10 @@ void ChatConversationView::buildLayout() {
         platform::runDetached(onKeyboardContent(bytes, mime));
     });
     connect(m_composer, &ChatComposerBar::attachRequested, this, [this] { platform::runDetached(openAttachMenu()); });
+    connect(m_composer, &ChatComposerBar::recordRequested, this, [this] { platform::runDetached(startRecording()); });
+    connect(m_composer, &ChatComposerBar::stopRecordingRequested, this,
+            [this] { platform::runDetached(stopAndSendRecording()); });
+    connect(m_composer, &ChatComposerBar::discardRecordingRequested, this, [this] { platform::runDetached(cancelRecording()); });
     connect(m_composer, &ChatComposerBar::emojiToggleRequested, this, [this] { toggleEmojiGifPanel(); });
     connect(m_composer->field(), &ChatComposerField::tapped, this, [this] {
         if (m_emojiPanel) closeEmojiGifPanel(false);
@@ -389,6 +405,23 @@ ChatRowContext ChatConversationView::rowContext() const {
     c.actions.openContact = [self](const QString& userId) {
         if (self) self->openContact(userId);
     };
+    c.actions.openImage = [self](const QString& url, const QString&) {
+        if (self) self->openImageFullscreen(url);
+    };
+    c.actions.openVideo = [self](const QString& url) {
+        if (self) self->openVideo(url);
+    };
+    c.actions.toggleVoice = [self](const QString& url) {
+        if (self) platform::runDetached(self->togglePlayVoice(url));
+    };
+    c.actions.votePoll = [self](const QString& messageId, qint64 optionId) {
+        if (self) platform::runDetached(self->voteOnPoll(messageId, optionId));
+    };
+    c.actions.retryUpload = [self](const QString& pendingId) {
+        if (self) platform::runDetached(self->retryUpload(pendingId));
+    };
+    c.actions.voice = m_voice;
+    c.localPreviewOf = [self](const QString& id) { return self ? self->localPreviewOf(id) : QImage(); };
     c.onSwipeReply = [self](const QJsonObject& m) {
         if (self) self->startReplyTo(m);
     };
@@ -401,8 +434,8 @@ ChatRowContext ChatConversationView::rowContext() const {
     c.onOpenMember = [self](const QString& picture, const QString& id, const QString& name) {
         if (self) platform::runDetached(self->openMemberActions(picture, id, name));
     };
-    c.onLongPress = [self](const QJsonObject& m, bool, std::optional<QRect> rect) {
-        if (self) platform::runDetached(self->showMessageMenu(m, rect));
+    c.onLongPress = [self](const QJsonObject& m, bool mine, std::optional<QRect> rect) {
+        if (self) platform::runDetached(self->showMessageActions(m, mine, rect));
     };
     return c;
 }

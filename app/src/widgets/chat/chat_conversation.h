@@ -32,17 +32,29 @@
 // Add-ons (chat_conversation_addons.cpp): the attach menu and what its
 // tiles open (the item picker, the poll composer, the caption page, the
 // chat camera), the emoji, GIF and sticker panel under the composer, the
-// header's contact card or group information, the message request banner,
-// the forward picker from a message's menu and the entry animation of new
-// rows. The pickers only choose: a poll and a GIF or sticker are sent here;
-// a forward, a picked photo, video or document and a shared workout, split,
-// diet, post or contact are handed over through the signals below to the
-// flow that sends them (without one connected the user is told it is not
-// available yet).
+// header's contact card or group information, the message request banner
+// and the entry animation of new rows.
+//
+// Media (chat_conversation_media.cpp): photos (shrunk on a worker when
+// above 1 MiB), camera shots, videos and documents with a pending row and a
+// direct upload; an upload that fails keeps its row, file and caption with
+// "Riprova"; the photo and video pages; voice notes recorded from the
+// composer's microphone and played on the view's one player.
+//
+// Message actions (chat_conversation_actions.cpp): the action menu with its
+// reaction bar, replies, copying, deleting for everyone or for this device,
+// forwarding to several conversations (queued when offline), sharing
+// outside (text, or a plan card's file), saving a photo or video into
+// Pictures/"Movara Fit", GIF and sticker favourites, and poll votes.
+//
+// Shared content (chat_conversation_cards.cpp): workouts, splits, the
+// client's diet, contacts and polls sent as card messages
+// ("kalvo://<kind>/<id>" links, models/chat_share_content).
 
 #include "models/chat_thread.h"
 
 #include <QHash>
+#include <QImage>
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -68,7 +80,14 @@ namespace platform {
 class RealtimeChannel;
 }
 class ChatComposerBar;
+class ChatVoicePlayback;
 class EmojiGifPanel;
+namespace platform {
+class VoiceRecorder;
+}
+namespace chat_media {
+enum class UploadSource;
+}
 struct OfflineMessageOptions;
 class ChatListView;
 class QLabel;
@@ -143,39 +162,74 @@ public:
     QCoro::Task<void> openAttachMenu();
     // The key of a tile, as a tap on it (none of the camera keys without a camera).
     QCoro::Task<void> runAttachChoice(QString key);
-    QCoro::Task<void> createAndSendPoll();
-    QCoro::Task<void> forwardMessage(QJsonObject message);
     // The header: the group's information or the other person's contact card.
     QCoro::Task<void> showChatOptions();
     void toggleEmojiGifPanel();
     bool emojiGifPanelOpen() const { return m_emojiPanel != nullptr; }
     EmojiGifPanel* emojiGifPanel() const { return m_emojiPanel; }
-    // The small menu of a message bubble (long press, secondary click).
-    QCoro::Task<void> showMessageMenu(QJsonObject message, std::optional<QRect> rectInWindow = std::nullopt);
     // The items the item picker lists for "workout", "split" or "contact" (none: nothing to offer, said).
     QCoro::Task<std::optional<QList<QJsonObject>>> pickerItemsFor(QString kind);
     QWidget* requestBanner() const { return m_requestBanner; }
 
-    // A photo or video picked (or taken) and captioned, handed to the media flow.
-    struct PickedMedia {
-        QByteArray bytes;
-        QString fileName;
-        QString mimeType;
-        bool isVideo = false;
-        QByteArray cover;  // a still of the video (may be empty)
-        QString caption;   // trimmed; empty: no text
+    // --- media (chat_conversation_media.cpp) -----------------------------------------
+    struct MediaSend {
+        QString content;                  // the caption or the document's name
+        std::optional<double> duration;   // seconds (voice notes)
+        QByteArray thumb;                 // a video's cover
     };
+    // A pending row at once, then the upload; true when it was sent.
+    QCoro::Task<bool> sendMediaBytes(QByteArray bytes, QString fileName, QString mimeType, MediaSend extras);
+    // The upload of a row whose upload failed, once more.
+    QCoro::Task<void> retryUpload(QString pendingId);
+    QCoro::Task<void> pickAndSendImage();
+    QCoro::Task<void> pickAndSendCamera();
+    QCoro::Task<void> recordAndSendVideo();
+    QCoro::Task<void> pickAndSendDocument();
+    void openImageFullscreen(const QString& url);
+    void openVideo(const QString& url);
+    // Voice notes.
+    QCoro::Task<void> startRecording();
+    QCoro::Task<void> cancelRecording();
+    QCoro::Task<void> stopAndSendRecording();
+    bool isRecording() const { return m_recording; }
+    bool isUploadingVoice() const { return m_uploadingVoice; }
+    QString recordingElapsed() const;
+    QString recordingPath() const { return m_recordPath; }
+    QCoro::Task<void> togglePlayVoice(QString url);
+    ChatVoicePlayback* voicePlayback() const { return m_voice; }
+
+    // --- message actions (chat_conversation_actions.cpp) ------------------------------
+    // The action menu of a message (long press, secondary click); nothing for a deleted one.
+    QCoro::Task<void> showMessageActions(QJsonObject message, bool isMe, std::optional<QRect> anchorInWindow = std::nullopt);
+    QCoro::Task<void> runMessageAction(QJsonObject message, QString key);
+    QCoro::Task<void> confirmAndDelete(QJsonObject message);
+    void deleteForMe(const QJsonObject& message);
+    QCoro::Task<void> forwardMessage(QJsonObject message);
+    // Sends the message to each target (conversation maps) one after the other, and says how it went.
+    QCoro::Task<void> forwardTo(QJsonObject message, QJsonArray targets);
+    QCoro::Task<void> shareMessage(QJsonObject message);
+    bool isSharing() const { return m_sharing; }
+    QCoro::Task<void> saveMediaToGallery(QString url, QString mediaType);
+    QCoro::Task<void> saveStickerToCollection(QString fileUrl);
+    QCoro::Task<void> voteOnPoll(QString messageId, qint64 optionId);
+    // The conversation's rectangle in the window's coordinates (the last known one while hidden).
+    QRect chatContentRect() const;
+
+    // --- shared content (chat_conversation_cards.cpp) ---------------------------------
+    QCoro::Task<void> sendCard(QString content, QString mediaType, std::optional<QString> fileUrl = std::nullopt,
+                               std::optional<QJsonObject> poll = std::nullopt);
+    QCoro::Task<void> createAndSendPoll();
+    QCoro::Task<void> shareWorkout();
+    QCoro::Task<void> shareSplit();
+    QCoro::Task<void> shareDiet();
+    QCoro::Task<void> pickAndSendContact();
 
 Q_SIGNALS:
     // After every change of the list (tests and the inbox wait on it).
     void messagesChanged();
     void metaChanged();
-    // The add-on sheets' choices for the flows that send them.
-    void forwardChosen(const QJsonObject& message, const QJsonArray& targets);
-    // "workout", "split" or "contact" with the picked item map; "diet" and "saved_post" with an empty map.
-    void contentChosen(const QString& kind, const QJsonObject& item);
-    void mediaChosen(const ChatConversationView::PickedMedia& media);
-    void documentChosen(const QString& fileName, const QByteArray& bytes);
+    // The recording started or ended, its upload started or ended.
+    void voiceStateChanged();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -199,15 +253,23 @@ private:
     void onTitleTapped();
     // chat_conversation_addons.cpp
     QCoro::Task<void> openMemberActions(QString picture, QString userId, QString name);
-    QCoro::Task<void> pickAndSendImage();
-    QCoro::Task<void> pickAndSendCamera();
-    QCoro::Task<void> pickAndSendDocument();
-    QCoro::Task<void> showItemPickerAndHandOver(QString kind);
-    // Tells the user that the flow behind a choice is not here yet, when no receiver is connected.
-    bool handOverAvailable(const char* signal);
+    // chat_conversation_cards.cpp: a workout or split from the item picker as a card.
+    QCoro::Task<void> sharePlanItem(QString kind);
+    QCoro::Task<std::optional<QJsonObject>> showChatItemPicker(QString kind, QList<QJsonObject> items);
     void closeEmojiGifPanel(bool focusComposer);
-    QCoro::Task<void> sendPollMessage(QJsonObject poll);
     QWidget* wrapEnteringRow(QWidget* row, qsizetype index);
+
+    // chat_conversation_media.cpp
+    // The caption page for a picked or shot photo (shrunk first) or video, then the upload.
+    QCoro::Task<void> captionAndSendPhoto(QByteArray bytes, chat_media::UploadSource source);
+    QCoro::Task<void> captionAndSendVideo(QByteArray bytes, QString path, chat_media::UploadSource source);
+    QCoro::Task<bool> runUpload(QString pendingId);
+    void markUploadFailed(const QString& pendingId);
+    QImage localPreviewOf(const QString& id);
+    void setVoiceState();
+    // chat_conversation_actions.cpp
+    mutable QRect m_lastChatRect;
+    void applyReactionLocally(const QString& id, const std::optional<QString>& emoji);
 
     // chat_conversation_sync.cpp
     void subscribeToMessages();
@@ -238,6 +300,8 @@ private:
     QCoro::Task<void> showVerifyEmail();
     // The own row shown before a send's answer (its id also the send's key, set in options).
     QString appendPendingRow(const QString& content, OfflineMessageOptions& options);
+    // A send the offline queue kept: its row marked queued and stored with the conversation.
+    void markPendingQueued(const QString& pendingId);
     // A send's reply: the request state, an adopted conversation id, the server's copy in the row's place.
     void takeSendReply(const QString& pendingId, const QJsonObject& reply);
 
@@ -267,6 +331,19 @@ private:
     std::optional<int> m_resolvedMemberCount;
 
     QSet<QString> m_inFlightTexts;
+    // Media: pictures of the uploads on their way, the voice recorder and player.
+    QHash<QString, QImage> m_localPreviews;
+    std::unique_ptr<platform::VoiceRecorder> m_recorder;
+    bool m_recording = false;
+    bool m_uploadingVoice = false;
+    bool m_startingRecording = false;
+    qint64 m_recordStartedAtMs = -1;
+    QString m_recordPath;
+    QString m_recordMime;
+    QString m_recordExt;
+    core::ClockTimer* m_recordTicker = nullptr;
+    ChatVoicePlayback* m_voice = nullptr;
+    bool m_sharing = false;
     std::optional<QJsonObject> m_replyingTo;
     std::optional<QJsonObject> m_chatRequest;
     bool m_answeringRequest = false;

@@ -1,8 +1,7 @@
 // What an open conversation opens around its messages: the attach menu and
-// each tile's flow, the item picker's lists, the poll composer and the poll
-// it sends, the forward picker, the emoji/GIF/sticker panel, the header's
-// contact card or group information, a group member's actions, a bubble's
-// small menu, and the entry animation of new rows.
+// each tile's flow, the item picker and its lists, the emoji/GIF/sticker
+// panel, the header's contact card or group information, a group member's
+// actions, and the entry animation of new rows.
 
 #include "widgets/chat/chat_conversation.h"
 
@@ -10,31 +9,23 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
+#include "models/chat_share_content.h"
 #include "models/client_plans.h"
 #include "platform/crash_reporting.h"
 #include "platform/haptics.h"
-#include "platform/camera_backend.h"
 #include "providers/auth_provider.h"
 #include "providers/chat_memory.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "providers/trainer_service_provider.h"
 #include "services/client_service.h"
-#include "services/offline_mutations.h"
 #include "services/trainer_service.h"
-#include "widgets/app_menu.h"
 #include "widgets/chat/chat_attach_sheets.h"
-#include "widgets/chat/chat_camera_native.h"
 #include "widgets/chat/chat_composer.h"
-#include "widgets/chat/chat_forward_picker.h"
-#include "widgets/chat/chat_media_caption_sheet.h"
-#include "widgets/chat/chat_poll_composer.h"
 #include "widgets/chat/chat_row_entry.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/chat/group_chat_sheets.h"
 #include "widgets/emoji_gif_panel.h"
-#include "widgets/file_pickers.h"
-#include "widgets/video_thumbnail.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -50,29 +41,7 @@ QString addonText(const QJsonObject& m, const char* key) {
     return v.isUndefined() || v.isNull() ? QString() : json::textOf(v);
 }
 
-constexpr qint64 kChatDocumentMaxBytes = 50ll * 1024 * 1024;
-constexpr qint64 kChatMediaMaxBytes = 50ll * 1024 * 1024;
-
-const QStringList& chatVideoExtensions() { return file_pickers::videoExtensions; }
-
-QString mimeOfPicture(const QString& name) {
-    const QString ext = QFileInfo(name).suffix().toLower();
-    if (ext == QLatin1String("png")) return QStringLiteral("image/png");
-    if (ext == QLatin1String("gif")) return QStringLiteral("image/gif");
-    if (ext == QLatin1String("webp")) return QStringLiteral("image/webp");
-    return QStringLiteral("image/jpeg");
-}
-
 }  // namespace
-
-// --- hand-overs ----------------------------------------------------------------------------
-
-bool ChatConversationView::handOverAvailable(const char* signal) {
-    const QMetaMethod method = metaObject()->method(metaObject()->indexOfSignal(signal));
-    if (method.isValid() && isSignalConnected(method)) return true;
-    chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Invio non ancora disponibile da questa versione")), true);
-    return false;
-}
 
 // --- the attach menu -------------------------------------------------------------------------
 
@@ -96,17 +65,20 @@ QCoro::Task<void> ChatConversationView::runAttachChoice(QString key) {
         co_await createAndSendPoll();
     } else if (key == QLatin1String("camera")) {
         co_await pickAndSendCamera();
+    } else if (key == QLatin1String("camera_video")) {
+        co_await recordAndSendVideo();
     } else if (key == QLatin1String("gallery")) {
         co_await pickAndSendImage();
     } else if (key == QLatin1String("document")) {
         co_await pickAndSendDocument();
-    } else if (key == QLatin1String("workout") || key == QLatin1String("split") || key == QLatin1String("contact")) {
-        co_await showItemPickerAndHandOver(key);
-    } else if (key == QLatin1String("diet") || key == QLatin1String("saved_post")) {
-        if (handOverAvailable("contentChosen(QString,QJsonObject)")) Q_EMIT contentChosen(key, QJsonObject());
-    } else if (key == QLatin1String("camera_video")) {
-        // Recording a video comes with the media flow; until then the user picks a video file.
-        if (handOverAvailable("mediaChosen(ChatConversationView::PickedMedia)")) co_await pickAndSendImage();
+    } else if (key == QLatin1String("workout")) {
+        co_await shareWorkout();
+    } else if (key == QLatin1String("split")) {
+        co_await shareSplit();
+    } else if (key == QLatin1String("contact")) {
+        co_await pickAndSendContact();
+    } else if (key == QLatin1String("diet")) {
+        co_await shareDiet();
     }
 }
 
@@ -154,26 +126,7 @@ QCoro::Task<std::optional<QList<QJsonObject>>> ChatConversationView::pickerItems
                 plans = splits ? client_plans::librarySplits(bundle) : client_plans::libraryWorkouts(bundle);
             }
             if (!self) co_return std::nullopt;
-            for (const QJsonObject& plan : plans) {
-                QString title = addonText(plan, "name");
-                if (title.isEmpty()) title = addonText(plan, "title");
-                QJsonObject item{{QStringLiteral("id"), addonText(plan, "id")}};
-                if (splits) {
-                    const int days = client_plans::trainingDayCount(plan);
-                    item.insert(QStringLiteral("title"), title.isEmpty() ? QStringLiteral("Split") : title);
-                    const QString subtitle = days > 0 ? QString(QString::number(days) + AppLang::t(QStringLiteral(" allenamenti a settimana")))
-                                                      : AppLang::t(QStringLiteral("Split settimanale"));
-                    item.insert(QStringLiteral("subtitle"), subtitle);
-                } else {
-                    const qsizetype count = client_plans::flattenWorkoutExercises(plan.value(QLatin1String("exercises"))).size();
-                    item.insert(QStringLiteral("title"), title.isEmpty() ? QStringLiteral("Workout") : title);
-                    item.insert(QStringLiteral("subtitle"), QString(QString::number(count) + AppLang::t(QStringLiteral(" esercizi"))));
-                }
-                const QString image = addonText(plan, "image_url");
-                if (!image.isEmpty()) item.insert(QStringLiteral("image"), image);
-                item.insert(QStringLiteral("_raw"), plan);
-                items.append(item);
-            }
+            for (const QJsonObject& plan : plans) items.append(splits ? chat_share::splitPickerItem(plan) : chat_share::workoutPickerItem(plan));
             emptyText = AppLang::t(splits ? QStringLiteral("Nessuna split da condividere")
                                           : QStringLiteral("Nessun workout da condividere"));
         }
@@ -189,203 +142,15 @@ QCoro::Task<std::optional<QList<QJsonObject>>> ChatConversationView::pickerItems
     co_return items;
 }
 
-QCoro::Task<void> ChatConversationView::showItemPickerAndHandOver(QString kind) {
-    QPointer<ChatConversationView> self(this);
-    const std::optional<QList<QJsonObject>> items = co_await pickerItemsFor(kind);
-    if (!self || m_closed || !items) co_return;
+QCoro::Task<std::optional<QJsonObject>> ChatConversationView::showChatItemPicker(QString kind, QList<QJsonObject> items) {
     const QString title = AppLang::t(kind == QLatin1String("contact") ? QStringLiteral("Condividi contatto")
                                      : kind == QLatin1String("split") ? QStringLiteral("Condividi split")
                                                                       : QStringLiteral("Condividi workout"));
     const QString icon = kind == QLatin1String("contact") ? QStringLiteral("person-fill")
                          : kind == QLatin1String("split") ? QStringLiteral("calendar-week")
                                                           : QStringLiteral("activity");
-    const QList<QJsonObject> list = *items;
-    const std::optional<QJsonObject> picked = co_await showChatItemPicker(this, title, icon, list);
-    if (!self || m_closed || !picked) co_return;
-    if (handOverAvailable("contentChosen(QString,QJsonObject)")) Q_EMIT contentChosen(kind, *picked);
-}
-
-// --- photos, videos, documents -------------------------------------------------------------
-
-QCoro::Task<void> ChatConversationView::pickAndSendImage() {
-    QPointer<ChatConversationView> self(this);
-    QStringList extensions = file_pickers::imageExtensions;
-    extensions.append(chatVideoExtensions());
-    QStringList patterns;
-    for (const QString& e : std::as_const(extensions)) patterns.append(QStringLiteral("*.") + e);
-    const QString filter = AppLang::t(QStringLiteral("Foto e video")) + QStringLiteral(" (") + patterns.join(u' ') + u')';
-    const std::optional<PickedFile> file =
-        pickAnyFile(AppLang::t(QStringLiteral("Galleria")), kChatMediaMaxBytes, filter, extensions);
-    if (!file) co_return;
-    if (file->bytes.isEmpty()) {
-        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Impossibile aprire il file scelto")), true);
-        co_return;
-    }
-    const bool video = chatVideoExtensions().contains(QFileInfo(file->name).suffix().toLower());
-    std::optional<QByteArray> cover;
-    if (video && !file->path.isEmpty()) {
-        const QString url = QUrl::fromLocalFile(file->path).toString();
-        // The still helper of widgets/video_thumbnail (a namesake elsewhere takes its text by value).
-        using StillFetcher = QCoro::Task<std::optional<QByteArray>> (*)(const QString&);
-        const StillFetcher still = &fetchExerciseThumbnail;
-        cover = co_await still(url);
-        if (!self || m_closed) co_return;
-    }
-    const QByteArray bytes = file->bytes;
-    const std::optional<QString> caption = co_await showChatMediaCaption(this, bytes, video, cover);
-    if (!self || m_closed || !caption) co_return;
-    if (!handOverAvailable("mediaChosen(ChatConversationView::PickedMedia)")) co_return;
-    PickedMedia media;
-    media.bytes = file->bytes;
-    media.isVideo = video;
-    media.fileName = file->name;
-    media.mimeType = video ? QStringLiteral("video/mp4") : mimeOfPicture(file->name);
-    media.cover = cover.value_or(QByteArray());
-    media.caption = *caption;
-    Q_EMIT mediaChosen(media);
-}
-
-QCoro::Task<void> ChatConversationView::pickAndSendCamera() {
-    QPointer<ChatConversationView> self(this);
-    std::optional<QByteArray> photo;
-    try {
-        photo = co_await capturePhotoForChat(this);
-    } catch (...) {
-        if (self) chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Camera non disponibile")), true);
-        co_return;
-    }
-    if (!self || m_closed || !photo) co_return;
-    const QByteArray bytes = *photo;
-    const std::optional<QString> caption = co_await showChatMediaCaption(this, bytes);
-    if (!self || m_closed || !caption) co_return;
-    if (!handOverAvailable("mediaChosen(ChatConversationView::PickedMedia)")) co_return;
-    PickedMedia media;
-    media.bytes = bytes;
-    media.fileName = QStringLiteral("camera_") + QString::number(m_container.clock().nowMs()) + QStringLiteral(".jpg");
-    media.mimeType = QStringLiteral("image/jpeg");
-    media.caption = *caption;
-    Q_EMIT mediaChosen(media);
-}
-
-QCoro::Task<void> ChatConversationView::pickAndSendDocument() {
-    const std::optional<PickedFile> file = pickAnyFile(AppLang::t(QStringLiteral("Documento")), kChatDocumentMaxBytes);
-    if (!file || m_closed) co_return;
-    if (file->tooLarge) {
-        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("File troppo grande (max 50 MB)")), true);
-        co_return;
-    }
-    if (file->bytes.isEmpty()) {
-        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Impossibile aprire il file scelto")), true);
-        co_return;
-    }
-    if (handOverAvailable("documentChosen(QString,QByteArray)")) Q_EMIT documentChosen(file->name, file->bytes);
-}
-
-// --- polls -------------------------------------------------------------------------------------
-
-QCoro::Task<void> ChatConversationView::createAndSendPoll() {
-    QPointer<ChatConversationView> self(this);
-    const std::optional<QJsonObject> poll = co_await showPollComposer(this);
-    if (!self || m_closed || !poll) co_return;
-    co_await sendPollMessage(*poll);
-}
-
-QCoro::Task<void> ChatConversationView::sendPollMessage(QJsonObject poll) {
-    QPointer<ChatConversationView> self(this);
-    const bool addressable = co_await ensureAddressable();
-    if (!self || !addressable || m_closed) co_return;
-    const QString question = poll.value(QLatin1String("question")).toString();
-    OfflineMutations::MessageOptions options;
-    options.groupConversationId = sendGroupConvId();
-    options.mediaType = QStringLiteral("poll");
-    options.poll = pollPayloadFor(poll);
-    const QString pendingId = appendPendingRow(question, options);
-    std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
-    const std::optional<QString> receiver = sendReceiverId();
-    std::exception_ptr failure;
-    std::optional<QJsonObject> reply;
-    try {
-        reply = co_await mutations->sendMessage(question, receiver, options);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    if (failure) {
-        const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
-        if (at >= 0 && !m_closed) {
-            m_messages.removeAt(at);
-            listChanged();
-        }
-        syncChatRequestFromRefusal(failure);
-        chat_sheet::showSnack(this, sendRefusalText(failure), true);
-        co_return;
-    }
-    if (!reply) {
-        const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
-        if (at >= 0) {
-            m_messages[at].insert(QStringLiteral("_queued"), true);
-            m_messages[at].insert(QStringLiteral("_sending"), false);
-            if (!m_closed) listChanged();
-        }
-        co_return;
-    }
-    takeSendReply(pendingId, *reply);
-}
-
-// --- forwarding --------------------------------------------------------------------------------
-
-QCoro::Task<void> ChatConversationView::forwardMessage(QJsonObject message) {
-    if (m_closed) co_return;
-    QPointer<ChatConversationView> self(this);
-    ForwardPickerSettings settings;
-    settings.title = AppLang::t(QStringLiteral("Inoltra a"));
-    if (const auto memory = m_container.read(chatMemoryProvider)) settings.initial = memory->conversations();
-    std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    settings.loader = [service]() { return service->getConversations(true); };
-    settings.includeGroups = true;
-    settings.grid = false;
-    const std::optional<QJsonArray> picked = co_await showForwardPicker(this, settings);
-    if (!self || m_closed || !picked || picked->isEmpty()) co_return;
-    if (handOverAvailable("forwardChosen(QJsonObject,QJsonArray)")) Q_EMIT forwardChosen(message, *picked);
-}
-
-// --- a bubble's menu ---------------------------------------------------------------------------
-
-QCoro::Task<void> ChatConversationView::showMessageMenu(QJsonObject message, std::optional<QRect> rectInWindow) {
-    if (m_closed) co_return;
-    const QJsonValue deleted = message.value(QLatin1String("deleted_at"));
-    if (!deleted.isUndefined() && !deleted.isNull()) co_return;
-    QPointer<ChatConversationView> self(this);
-    QList<AppMenuEntry> entries;
-    const auto entry = [](const QString& value, const QString& label) {
-        AppMenuEntry e;
-        e.value = value;
-        e.build = [label] {
-            auto* text = new QLabel(label);
-            text->setFont(AppMenuStyle::labelFont());
-            QPalette pal = text->palette();
-            pal.setColor(QPalette::WindowText, AppMenuStyle::ink());
-            text->setPalette(pal);
-            return static_cast<QWidget*>(text);
-        };
-        return e;
-    };
-    if (isGroup() || !composerLockedByRequest()) entries.append(entry(QStringLiteral("reply"), AppLang::t(QStringLiteral("Rispondi"))));
-    if (!chat_thread::isPendingId(chat_thread::idOf(message)))
-        entries.append(entry(QStringLiteral("forward"), AppLang::t(QStringLiteral("Inoltra"))));
-    if (entries.isEmpty()) co_return;
-    const QRect anchor = rectInWindow.value_or(QRect(mapTo(window(), rect().center()), QSize(1, 1)));
-    const QRect position(anchor.left(), anchor.bottom() + px(4), std::max(anchor.width(), px(180)), 0);
-    AppMenuConstraints limits;
-    limits.minWidth = px(180);
-    limits.maxWidth = px(260);
-    const std::optional<QVariant> choice = co_await showAppMenu(this, entries, position, limits);
-    if (!self || m_closed || !choice) co_return;
-    const QString key = choice->toString();
-    if (key == QLatin1String("reply"))
-        startReplyTo(message);
-    else if (key == QLatin1String("forward"))
-        co_await forwardMessage(message);
+    const std::optional<QJsonObject> picked = co_await ::showChatItemPicker(this, title, icon, items);
+    co_return picked;
 }
 
 // --- the header ---------------------------------------------------------------------------------

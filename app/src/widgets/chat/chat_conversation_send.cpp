@@ -100,7 +100,7 @@ void ChatConversationView::takeSendReply(const QString& pendingId, const QJsonOb
 
 
 QCoro::Task<void> ChatConversationView::send() {
-    if (!m_composer || m_closed) co_return;
+    if (!m_composer || m_closed || m_recording || m_uploadingVoice) co_return;
     const QString text = m_composer->text().trimmed();
     if (text.isEmpty()) co_return;
     QPointer<ChatConversationView> self(this);
@@ -144,17 +144,7 @@ QCoro::Task<void> ChatConversationView::send() {
     }
     if (!reply) {
         // Queued offline: the row waits with its clock and survives a restart in the store.
-        const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
-        if (at >= 0) {
-            m_messages[at].insert(QStringLiteral("_queued"), true);
-            m_messages[at].insert(QStringLiteral("_sending"), false);
-            if (!m_convId.isEmpty()) {
-                if (LocalDb* db = m_container.read(localDbProvider))
-                    platform::runDetached(OfflineMutations::keepQueuedCopy(*db, m_messages.at(at), m_convId,
-                                                                           m_container.clock().nowMs()));
-            }
-            if (!m_closed) listChanged();
-        }
+        markPendingQueued(pendingId);
         co_return;
     }
     takeSendReply(pendingId, *reply);
@@ -287,37 +277,14 @@ QCoro::Task<void> ChatConversationView::answerChatRequest(bool accept) {
     }
 }
 
-// --- own reactions -------------------------------------------------------------------------
-
-QCoro::Task<void> ChatConversationView::handleReact(QJsonObject message, QString emoji) {
-    const QString id = chat_thread::idOf(message);
-    if (id.isEmpty() || chat_thread::isPendingId(id) || emoji.isEmpty() || m_closed) co_return;
-    const std::optional<QString> before = chat_thread::myReactionFor(message);
-    const std::optional<QString> after = before == emoji ? std::nullopt : std::optional<QString>(emoji);
-    if (chat_thread::applyLocalReaction(m_messages, id, after)) {
-        cacheCurrent();
-        listChanged();
+void ChatConversationView::markPendingQueued(const QString& pendingId) {
+    const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
+    if (at < 0) return;
+    m_messages[at].insert(QStringLiteral("_queued"), true);
+    m_messages[at].insert(QStringLiteral("_sending"), false);
+    if (!m_convId.isEmpty()) {
+        if (LocalDb* db = m_container.read(localDbProvider))
+            platform::runDetached(OfflineMutations::keepQueuedCopy(*db, m_messages.at(at), m_convId, m_container.clock().nowMs()));
     }
-    QPointer<ChatConversationView> self(this);
-    try {
-        std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-        const QJsonObject reply = co_await service->reactToMessage(id, emoji);
-        if (!self || m_closed) co_return;
-        if (reply.value(QLatin1String("reactions")).isArray()) {
-            // The server's counts with the user's own marks as the server has them.
-            const qsizetype at = chat_thread::indexOfId(m_messages, id);
-            if (at >= 0) {
-                m_messages[at].insert(QStringLiteral("reactions"), reply.value(QLatin1String("reactions")));
-                cacheCurrent();
-                listChanged();
-            }
-        }
-    } catch (...) {
-        if (!self || m_closed) co_return;
-        if (chat_thread::applyLocalReaction(m_messages, id, before)) {
-            cacheCurrent();
-            listChanged();
-        }
-        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Impossibile reagire")), true);
-    }
+    if (!m_closed) listChanged();
 }

@@ -14,12 +14,15 @@
 #include "widgets/app_switch.h"
 #include "widgets/chat/chat_jumbo_emoji.h"
 #include "widgets/chat/chat_parts.h"
+#include "widgets/chat/chat_poll_bubble.h"
+#include "widgets/chat/chat_voice_playback.h"
 #include "widgets/network_image.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace {
@@ -436,43 +439,126 @@ QWidget* contactContent(const ChatContentInput& in, const ChatContentActions& ac
     return w;
 }
 
+// A voice note: the play or pause circle, the progress bar and the time
+// played (or the note's length), drawn from the conversation's player.
+class VoiceTile : public ChatTapBox {
+public:
+    VoiceTile(const ChatContentInput& in, ChatVoicePlayback* voice, const QColor& ink, const QColor& secondary)
+        : m_url(in.mediaUrl), m_voice(voice), m_mine(in.isMe), m_ink(ink), m_secondary(secondary) {
+        setObjectName(QStringLiteral("chatVoice"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        m_storedMs = in.duration.isDouble() ? qint64(std::llround(std::max(0.0, in.duration.toDouble()) * 1000)) : -1;
+        m_timestamp = timestampFor(in, secondary);
+        m_timestamp->setParent(this);
+        const QSize ts = m_timestamp->sizeHint();
+        setFixedSize(px(12) + px(32) + px(8) + px(150) + px(12), px(10) + std::max(px(32), px(3) + px(4) + ts.height()) + px(10));
+        m_timestamp->setGeometry(px(12) + px(32) + px(8) + px(150) - ts.width(), px(10) + px(3) + px(4), ts.width(), ts.height());
+        if (m_voice) connect(m_voice, &ChatVoicePlayback::changed, this, [this] { update(); });
+    }
+    bool isCurrent() const { return m_voice && m_voice->isCurrent(m_url); }
+    bool isPlaying() const { return isCurrent() && m_voice->isPlaying(); }
+    double progress() const {
+        const qint64 total = totalMs();
+        if (!isCurrent() || total < 1) return 0;
+        return std::clamp(double(m_voice->positionMs()) / double(total), 0.0, 1.0);
+    }
+    QString label() const {
+        if (isCurrent()) return chat_texts::durationText(QJsonValue(double(m_voice->positionMs() / 1000)));
+        if (m_storedMs < 0) return QStringLiteral("0:00");
+        return chat_texts::durationText(QJsonValue(double(m_storedMs) / 1000.0));
+    }
+
+protected:
+    qint64 totalMs() const {
+        if (isCurrent() && m_voice->durationMs() >= 1) return m_voice->durationMs();
+        return std::max<qint64>(0, m_storedMs);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(px(12), (height() - px(32)) / 2.0, px(32), px(32));
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_mine ? QColor(0, 0, 0, 38) : ClientColors::fg(0.15));
+        p.drawEllipse(circle);
+        const double g = pxF(18);
+        IconLibrary::paintTinted(p, QRectF(circle.center().x() - g / 2, circle.center().y() - g / 2, g, g),
+                                 IconLibrary::setIconPath(isPlaying() ? QStringLiteral("pause-fill") : QStringLiteral("play-fill")),
+                                 m_ink);
+        const double x = circle.right() + pxF(8);
+        const QRectF track(x, px(10), pxF(150), pxF(3));
+        QPainterPath back;
+        back.addRoundedRect(track, pxF(2), pxF(2));
+        p.fillPath(back, m_mine ? QColor(0, 0, 0, 51) : ClientColors::fg(0.2));
+        const double done = progress();
+        if (done > 0) {
+            QPainterPath fill;
+            fill.addRoundedRect(QRectF(track.left(), track.top(), track.width() * done, track.height()), pxF(2), pxF(2));
+            p.fillPath(fill, m_ink);
+        }
+        p.setFont(chat_look::font(10));
+        p.setPen(m_secondary);
+        p.drawText(QRectF(x, m_timestamp->y(), pxF(80), m_timestamp->height()), Qt::AlignLeft | Qt::AlignVCenter, label());
+    }
+
+private:
+    QString m_url;
+    QPointer<ChatVoicePlayback> m_voice;
+    bool m_mine;
+    QColor m_ink, m_secondary;
+    qint64 m_storedMs = -1;
+    ChatTimestamp* m_timestamp = nullptr;
+};
+
 QWidget* voiceContent(const ChatContentInput& in, const ChatContentActions& actions, const QColor& ink,
                       const QColor& secondary) {
-    auto* w = new ChatTapBox();
-    w->setObjectName(QStringLiteral("chatVoice"));
-    auto* row = new QHBoxLayout(w);
-    row->setContentsMargins(px(12), px(10), px(12), px(10));
-    row->setSpacing(px(8));
-    row->setSizeConstraint(QLayout::SetFixedSize);
-    QWidget* button = circleWithIcon(32, in.isMe ? QColor(0, 0, 0, 38) : ClientColors::fg(0.15),
-                                     QStringLiteral("play-fill"), 18, ink);
-    button->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(button, 0, Qt::AlignVCenter);
-    auto* col = new QVBoxLayout();
-    col->setSpacing(px(4));
-    auto* track = new ChatTapBox();
-    track->setObjectName(QStringLiteral("chatVoiceTrack"));
-    track->setFixedSize(px(150), px(3));
-    track->setFill(in.isMe ? QColor(0, 0, 0, 51) : ClientColors::fg(0.2), 2);
-    col->addWidget(track);
-    auto* bottom = new QHBoxLayout();
-    const QString label = in.duration.isDouble() ? chat_texts::durationText(in.duration) : QStringLiteral("0:00");
-    auto* length = new ChatPlainText(label, chat_look::font(10), secondary, px(80));
-    length->setObjectName(QStringLiteral("chatVoiceLength"));
-    bottom->addWidget(length);
-    bottom->addStretch(1);
-    bottom->addWidget(timestampFor(in, secondary));
-    col->addLayout(bottom);
-    row->addLayout(col);
+    auto* w = new VoiceTile(in, actions.voice, ink, secondary);
     if (actions.toggleVoice && !in.mediaUrl.isEmpty()) {
         const QString url = in.mediaUrl;
         auto toggle = actions.toggleVoice;
         w->setOnTap([toggle, url] { toggle(url); });
+        w->setCursor(Qt::PointingHandCursor);
     }
     return w;
 }
 
-QWidget* uploadPlaceholder(const ChatContentInput& in, const QColor& ink, const QColor& secondary) {
+QString voiceOrDocGlyph(const QString& mediaType) {
+    return mediaType == QLatin1String("voice") ? QStringLiteral("mic-fill") : QStringLiteral("file-earmark-text-fill");
+}
+
+// Under a failed upload: "Invio non riuscito" and the "Riprova" pill.
+QWidget* uploadFailedRow(const ChatContentInput& in, const ChatContentActions& actions, const QColor& ink) {
+    auto* w = new QWidget();
+    w->setObjectName(QStringLiteral("chatUploadFailed"));
+    w->setAttribute(Qt::WA_TranslucentBackground);
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(px(10), px(2), px(10), px(8));
+    row->setSpacing(px(8));
+    // On the own bubble's accent the danger red would not read: the bubble's ink says it.
+    const QColor warn = in.isMe ? ink : QColor::fromRgb(0xEF4444);
+    row->addWidget(new ChatIcon(QStringLiteral("exclamation-circle-fill"), 14, warn), 0, Qt::AlignVCenter);
+    auto* text = new ChatPlainText(AppLang::t(QStringLiteral("Invio non riuscito")), chat_look::font(12, 600), warn, px(140));
+    row->addWidget(text, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    if (actions.retryUpload && !in.id.isEmpty()) {
+        auto* retry = new ChatTapBox();
+        retry->setObjectName(QStringLiteral("chatUploadRetry"));
+        retry->setFill(colors::withAlpha(ink, 0.14), 12);
+        retry->setCursor(Qt::PointingHandCursor);
+        auto* r = new QHBoxLayout(retry);
+        r->setContentsMargins(px(10), px(4), px(10), px(4));
+        r->setSpacing(px(4));
+        r->addWidget(new ChatIcon(QStringLiteral("arrow-clockwise"), 13, ink));
+        r->addWidget(new ChatPlainText(AppLang::t(QStringLiteral("Riprova")), chat_look::font(12, 600), ink, px(100)));
+        const QString id = in.id;
+        auto again = actions.retryUpload;
+        retry->setOnTap([again, id] { again(id); });
+        row->addWidget(retry, 0, Qt::AlignVCenter);
+    }
+    return w;
+}
+
+QWidget* uploadPlaceholder(const ChatContentInput& in, const ChatContentActions& actions, const QColor& ink,
+                           const QColor& secondary) {
     const bool fileLike = in.mediaType == QLatin1String("voice") || in.mediaType == QLatin1String("document");
     if (fileLike) {
         QWidget* w = box("chatUploading");
@@ -483,7 +569,10 @@ QWidget* uploadPlaceholder(const ChatContentInput& in, const QColor& ink, const 
         spinBox->setFixedSize(px(34), px(34));
         auto* sl = new QHBoxLayout(spinBox);
         sl->setContentsMargins(0, 0, 0, 0);
-        sl->addWidget(new KitSpinner(20, colors::withAlpha(ink, 0.8), 2), 0, Qt::AlignCenter);
+        if (in.uploadFailed)
+            sl->addWidget(new ChatIcon(voiceOrDocGlyph(in.mediaType), 22, colors::withAlpha(ink, 0.8)), 0, Qt::AlignCenter);
+        else
+            sl->addWidget(new KitSpinner(20, colors::withAlpha(ink, 0.8), 2), 0, Qt::AlignCenter);
         top->addWidget(spinBox);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(px(2));
@@ -494,11 +583,15 @@ QWidget* uploadPlaceholder(const ChatContentInput& in, const QColor& ink, const 
         t->setMaxLines(1);
         texts->addWidget(t);
         const QString subtitle = voice && in.duration.isDouble() ? chat_texts::durationText(in.duration)
-                                                                  : AppLang::t(QStringLiteral("Invio in corso…"));
-        texts->addWidget(new ChatPlainText(subtitle, chat_look::font(11), secondary, px(190)));
+                                 : in.uploadFailed                     ? QString()
+                                                                       : AppLang::t(QStringLiteral("Invio in corso…"));
+        if (!subtitle.isEmpty()) texts->addWidget(new ChatPlainText(subtitle, chat_look::font(11), secondary, px(190)));
         top->addLayout(texts, 1);
         col->addLayout(top);
-        col->addWidget(timestampFor(in, secondary, true), 0, Qt::AlignRight);
+        if (in.uploadFailed)
+            col->addWidget(uploadFailedRow(in, actions, ink));
+        else
+            col->addWidget(timestampFor(in, secondary, true), 0, Qt::AlignRight);
         w->setMinimumWidth(px(200));
         w->setMaximumWidth(px(260));
         return w;
@@ -516,28 +609,55 @@ QWidget* uploadPlaceholder(const ChatContentInput& in, const QColor& ink, const 
     look.backdrop = Qt::black;
     look.corners = bubbleCorners(in.isMe, false);
     auto* picture = new ChatPicture(QString(), look);
-    if (!in.localBytes.isEmpty()) picture->setLocalImage(QImage::fromData(in.localBytes));
-    auto* spinner = new KitSpinner(26, QColor(255, 255, 255, 230), 2.2, picture);
-    spinner->adjustSize();
-    spinner->move((picture->width() - spinner->width()) / 2, (picture->height() - spinner->height()) / 2);
+    if (!in.localPreview.isNull())
+        picture->setLocalImage(in.localPreview);
+    else if (!in.localBytes.isEmpty())
+        picture->setLocalImage(QImage::fromData(in.localBytes));
+    if (!in.uploadFailed) {
+        auto* spinner = new KitSpinner(26, QColor(255, 255, 255, 230), 2.2, picture);
+        spinner->adjustSize();
+        spinner->move((picture->width() - spinner->width()) / 2, (picture->height() - spinner->height()) / 2);
+    }
     col->addWidget(picture);
     auto* row = new QHBoxLayout();
     row->setContentsMargins(px(10), px(5), px(10), px(6));
     row->setSpacing(px(8));
-    if (!in.content.isEmpty()) row->addWidget(new ChatPlainText(in.content, chat_look::font(14), ink, px(160)), 1);
-    else row->addStretch(1);
-    row->addWidget(timestampFor(in, secondary, true));
+    if (!in.content.isEmpty())
+        row->addWidget(new ChatPlainText(in.content, chat_look::font(14), ink, px(in.uploadFailed ? 220 : 160)), 1,
+                       Qt::AlignLeft | Qt::AlignVCenter);
+    else
+        row->addStretch(1);
+    if (!in.uploadFailed) row->addWidget(timestampFor(in, secondary, true));
     col->addLayout(row);
+    if (in.uploadFailed) col->addWidget(uploadFailedRow(in, actions, ink));
     return w;
 }
 
+QWidget* pollContent(const ChatContentInput& in, const ChatContentActions& actions, const QColor& ink,
+                     const QColor& secondary, int maxWidth) {
+    const chat_polls::PollView view = chat_polls::pollViewOf(*in.poll, in.viewerId);
+    std::function<void(qint64)> onVote;
+    if (pollCanVote(in) && actions.votePoll) {
+        const QString id = in.id;
+        auto vote = actions.votePoll;
+        onVote = [vote, id](qint64 optionId) { vote(id, optionId); };
+    }
+    // On the own bubble (the accent) the glyph, the own marks and the bars take the bubble's ink.
+    const QColor mark = in.isMe ? ink : AppColors::primary();
+    return new ChatPollBlock(view, ink, secondary, mark, maxWidth, timestampFor(in, secondary), onVote);
+}
+
 }  // namespace
+
+bool pollCanVote(const ChatContentInput& in) {
+    return !in.id.isEmpty() && !in.id.startsWith(QLatin1String("pending-")) && !in.isQueued && !in.previewMode;
+}
 
 ChatContentKind contentKindOf(const ChatContentInput& in) {
     const QString& t = in.mediaType;
     const QString& url = in.mediaUrl;
     const bool hasUrl = !url.isEmpty();
-    if (in.isQueued && !hasUrl && !in.poll &&
+    if ((in.isQueued || in.uploadFailed) && !hasUrl && !in.poll &&
         (t == QLatin1String("image") || t == QLatin1String("video") || t == QLatin1String("voice") ||
          t == QLatin1String("document")))
         return ChatContentKind::uploadPlaceholder;
@@ -565,7 +685,7 @@ QWidget* buildMessageContent(const ChatContentInput& in, const ChatContentAction
     const QColor ink = chat_look::textOn(in.isMe);
     const QColor secondary = chat_look::secondaryOn(in.isMe);
     switch (contentKindOf(in)) {
-    case ChatContentKind::uploadPlaceholder: return uploadPlaceholder(in, ink, secondary);
+    case ChatContentKind::uploadPlaceholder: return uploadPlaceholder(in, actions, ink, secondary);
     case ChatContentKind::sticker: return stickerContent(in, secondary);
     case ChatContentKind::gif: return gifContent(in, actions, secondary);
     case ChatContentKind::photo: return photoContent(in, actions, ink, secondary);
@@ -574,10 +694,11 @@ QWidget* buildMessageContent(const ChatContentInput& in, const ChatContentAction
     case ChatContentKind::contact: return contactContent(in, actions, ink, secondary);
     case ChatContentKind::voice: return voiceContent(in, actions, ink, secondary);
     case ChatContentKind::bigEmoji: return bigEmojiContent(in, jumboEmojiCount(in.content), secondary);
+    case ChatContentKind::poll: return pollContent(in, actions, ink, secondary, maxWidth);
+    // Until the post, plan and diet cards are drawn, a card shows its summary, as a card does while it loads.
     case ChatContentKind::postCard:
     case ChatContentKind::planCard:
     case ChatContentKind::dietCard:
-    case ChatContentKind::poll:
     case ChatContentKind::text: break;
     }
     return textContent(in, ink, secondary, maxWidth);

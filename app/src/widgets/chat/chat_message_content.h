@@ -7,11 +7,15 @@
 // data is missing falls through to plain text.
 //
 // Every kind ends with the time and, on own messages, the delivery state.
-// Shared posts, plans, diets and polls have cards of their own; until those
-// exist they show their text.
+// A poll is drawn with its options and counts (chat_poll_bubble); shared
+// posts, plans and diets show their text until their cards exist. A voice
+// note follows the conversation's one player (chat_voice_playback). A
+// photo, video, voice note or document whose upload failed stays as a row
+// saying so, with "Riprova".
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSize>
@@ -20,6 +24,7 @@
 #include <optional>
 
 class QWidget;
+class ChatVoicePlayback;
 
 struct ChatContentInput {
     QString content;       // after AppLang::tServer; empty when absent
@@ -35,6 +40,9 @@ struct ChatContentInput {
     QString time;          // "HH:mm"
     bool isQueued = false;  // "_queued" or "_sending"
     QByteArray localBytes;  // the picked file while it uploads
+    QImage localPreview;    // or a picture made of it beforehand
+    bool uploadFailed = false;  // "_failed": the upload did not go through
+    QString viewerId;       // the signed-in user (a poll's own choices)
     bool previewMode = false;
     bool flushTop = true;   // the content starts at the top edge of the bubble (no quote above)
     bool firstOfRun = false;
@@ -47,6 +55,10 @@ struct ChatContentActions {
     std::function<void(const QString& url)> openDocument;
     std::function<void(const QString& userId)> openContact;
     std::function<void(const QString& url)> toggleVoice;
+    std::function<void(const QString& messageId, qint64 optionId)> votePoll;
+    std::function<void(const QString& pendingId)> retryUpload;
+    // The conversation's voice player the voice bubbles draw from (may be null).
+    ChatVoicePlayback* voice = nullptr;
 };
 
 enum class ChatContentKind {
@@ -55,6 +67,9 @@ enum class ChatContentKind {
 };
 
 ChatContentKind contentKindOf(const ChatContentInput& input);
+
+// Whether a poll may be voted on: a stored message (an id, not pending, not queued).
+bool pollCanVote(const ChatContentInput& input);
 
 // The content, laid out for a bubble at most maxWidth wide.
 QWidget* buildMessageContent(const ChatContentInput& input, const ChatContentActions& actions, int maxWidth);

@@ -285,7 +285,8 @@ QWidget* forwardedLabel() {
     return w;
 }
 
-ChatContentInput contentInputOf(const QJsonObject& m, bool mine, bool firstOfRun, bool hasQuote) {
+ChatContentInput contentInputOf(const QJsonObject& m, bool mine, bool firstOfRun, bool hasQuote,
+                                const ChatRowContext& context) {
     ChatContentInput in;
     in.content = AppLang::tServer(rowText(m, "content"));
     in.mediaUrl = chat_texts::mediaUrl(m.value(QLatin1String("file_url")));
@@ -302,6 +303,9 @@ ChatContentInput contentInputOf(const QJsonObject& m, bool mine, bool firstOfRun
     if (m.value(QLatin1String("poll")).isObject()) in.poll = m.value(QLatin1String("poll")).toObject();
     in.id = rowText(m, "id");
     in.mediaType = rowText(m, "media_type");
+    in.uploadFailed = m.value(QLatin1String("_failed")).toBool(false);
+    if (context.localPreviewOf && !in.id.isEmpty() && in.localBytes.isEmpty()) in.localPreview = context.localPreviewOf(in.id);
+    in.viewerId = context.viewer.userId;
     in.isMe = mine;
     in.flushTop = !hasQuote;
     in.firstOfRun = firstOfRun;
@@ -315,7 +319,7 @@ QWidget* bubbleContent(const QJsonObject& m, bool mine, bool firstOfRun, bool ha
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    const ChatContentInput in = contentInputOf(m, mine, firstOfRun, hasQuote);
+    const ChatContentInput in = contentInputOf(m, mine, firstOfRun, hasQuote, context);
     const QString kind = in.mediaType;
     const bool bare = kind == QLatin1String("sticker") || (kind.isEmpty() && jumboEmojiCount(in.content) >= 1);
     const Qt::Alignment side = mine ? Qt::AlignRight : Qt::AlignLeft;
@@ -408,6 +412,60 @@ QWidget* buildChatRow(const chat_thread::Messages& list, qsizetype index, const 
     }
     column->addLayout(line);
     return row;
+}
+
+namespace {
+
+// The preview's bubble: corners of 18, the sender's bottom corner 4.
+class PreviewBubbleBox : public QWidget {
+public:
+    PreviewBubbleBox(bool mine, QWidget* content, std::optional<int> width, int maxWidth) : m_mine(mine) {
+        setObjectName(QStringLiteral("chatMenuPreview"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->addWidget(content, 0, mine ? Qt::AlignRight : Qt::AlignLeft);
+        for (QWidget* w : findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QSize hint = content->sizeHint();
+        if (width)
+            setFixedWidth(std::max(1, *width));
+        else
+            setFixedWidth(std::min(maxWidth, std::max(1, hint.width())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        const double big = pxF(18), small = pxF(4);
+        const double br = m_mine ? small : big, bl = m_mine ? big : small;
+        QPainterPath path;
+        path.moveTo(r.left() + big, r.top());
+        path.lineTo(r.right() - big, r.top());
+        path.quadTo(r.right(), r.top(), r.right(), r.top() + big);
+        path.lineTo(r.right(), r.bottom() - br);
+        path.quadTo(r.right(), r.bottom(), r.right() - br, r.bottom());
+        path.lineTo(r.left() + bl, r.bottom());
+        path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - bl);
+        path.lineTo(r.left(), r.top() + big);
+        path.quadTo(r.left(), r.top(), r.left() + big, r.top());
+        p.fillPath(path, m_mine ? chat_look::bubbleSent() : chat_look::bubbleReceived());
+    }
+
+private:
+    bool m_mine;
+};
+
+}  // namespace
+
+QWidget* buildMessagePreview(const QJsonObject& m, bool mine, std::optional<int> width, const ChatRowContext& context) {
+    ChatContentInput in = contentInputOf(m, mine, false, false, context);
+    in.previewMode = true;
+    const int maxWidth = bubbleMaxWidth(std::max(1, context.paneWidth));
+    QWidget* content = buildMessageContent(in, ChatContentActions(), width.value_or(maxWidth));
+    return new PreviewBubbleBox(mine, content, width, maxWidth);
 }
 
 QByteArray chatRowSignature(const chat_thread::Messages& list, qsizetype index, const ChatRowContext& context) {

@@ -34,6 +34,8 @@ struct ChatRowContext {
     int paneWidth = 0;           // the width available to rows
     QDate today;                 // the day labels count from it
     ChatContentActions actions;
+    // The picture of an upload still on its way (or failed), by its row's id.
+    std::function<QImage(const QString& id)> localPreviewOf;
     std::function<void(const QJsonObject& message)> onSwipeReply;
     std::function<void(const QJsonObject& message, bool mine, std::optional<QRect> rect)> onLongPress;
     std::function<void(const QJsonObject& message, const QString& emoji)> onReact;
@@ -72,6 +74,12 @@ QWidget* buildDayDivider(const QDateTime& time, const QDate& today);
 QWidget* buildReplySnippet(const QJsonObject& quoted, const ChatRowContext& context);
 // The story the message answers.
 QWidget* buildStoryRefPreview(const QJsonObject& story);
+
+// The copy of a message's bubble shown in its action menu: the content in
+// preview mode (no taps, no quote, no reactions) on the bubble colour with
+// the sender's corner small; exactly `width` wide when given, else at most
+// the bubble width of the pane. It takes no pointer events.
+QWidget* buildMessagePreview(const QJsonObject& message, bool mine, std::optional<int> width, const ChatRowContext& context);
 
 // What a row's look depends on, for the list's reuse of built rows.
 QByteArray chatRowSignature(const chat_thread::Messages& list, qsizetype index, const ChatRowContext& context);

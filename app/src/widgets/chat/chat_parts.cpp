@@ -118,6 +118,15 @@ void ChatPlainText::setMaxLines(int lines) {
     update();
 }
 
+void ChatPlainText::setText(const QString& text) {
+    if (text == m_text) return;
+    m_text = text;
+    m_linesWidth = -1;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
 void ChatPlainText::setColor(const QColor& color) {
     m_color = color;
     update();

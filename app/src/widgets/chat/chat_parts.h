@@ -44,6 +44,8 @@ public:
     void setColor(const QColor& color);
     void setAlignment(Qt::Alignment alignment);
     QString text() const { return m_text; }
+    // A new text in the same place (a ticking time): laid out again, repainted.
+    void setText(const QString& text);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

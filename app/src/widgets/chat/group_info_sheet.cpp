@@ -587,7 +587,7 @@ QCoro::Task<void> GroupInfoSheet::leave() {
     if (m_busy) co_return;
     QPointer<GroupInfoSheet> self(this);
     ConfirmDialogOptions options;
-    options.confirmLabel = AppLang::t(QStringLiteral("Esci"));
+    options.confirmLabel = AppLang::tIn("group-leave", QStringLiteral("Esci"));
     options.cancelLabel = AppLang::t(QStringLiteral("Annulla"));
     options.danger = true;
     const QString title = AppLang::t(QStringLiteral("Uscire dal gruppo?"));

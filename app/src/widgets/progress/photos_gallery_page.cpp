@@ -1,4 +1,5 @@
 #include "widgets/progress/photos_gallery_page.h"
+#include "widgets/progress/photo_viewer.h"
 
 #include "config/api_config.h"
 #include "config/app_colors.h"
@@ -43,6 +44,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QMetaType>
+#include <stdexcept>
 #include <QSignalBlocker>
 #include <cmath>
 #include <numbers>
@@ -1143,57 +1145,31 @@ QCoro::Task<void> PhotosGalleryPage::deleteSelected() {
     loadPhotos();
 }
 
-QCoro::Task<void> PhotosGalleryPage::openPhoto(int index) {
+PhotoViewer* PhotosGalleryPage::viewer() const { return m_viewer.data(); }
+
+PhotoViewer* PhotosGalleryPage::openPhoto(int index) {
+    if (index < 0 || index >= m_photos.size()) return nullptr;
+    QPointer<PhotosGalleryPage> self(this);
+    auto* viewer = new PhotoViewer(m_photos, index, galleryResolve,
+                                   [self](qint64 id) -> QCoro::Task<void> {
+                                       if (!self) throw std::runtime_error("the gallery is gone");
+                                       return self->deletePhoto(id);
+                                   },
+                                   this);
+    m_viewer = viewer;
+    return viewer;
+}
+
+QCoro::Task<void> PhotosGalleryPage::deletePhoto(qint64 id) {
     QPointer<PhotosGalleryPage> self(this);
     core::ProviderContainer& c = m_container;
-    if (index < 0 || index >= m_photos.size()) co_return;
-    const QJsonObject photo = m_photos.at(index);
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("photoViewer"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    NetImageOptions o;
-    const QString url = galleryResolve(photo.value(QStringLiteral("photo_url")).toString());
-    if (!url.isEmpty()) o.url = url;
-    o.size = NetImageSize::full;
-    o.fit = NetImageFit::contain;
-    o.radius = 12;
-    o.background = ClientColors::fg(0.04);
-    auto* image = new NetImage(o);
-    image->setMinimumSize(px(360), px(480));
-    column->addWidget(image, 1);
-    const std::optional<qint64> id = photoIdOf(photo);
-    AppDialogOptions<bool> options;
-    options.actionsBuilder = [id](const DialogRoute<bool>& route) {
-        QList<QWidget*> actions;
-        if (id) {
-            auto* del = new AppActionButton(galleryText("Elimina"), [route] { route.pop(true); }, AppActionVariant::danger);
-            del->setObjectName(QStringLiteral("photoDelete"));
-            actions << del;
-        }
-        auto* close = new AppActionButton(galleryText("Chiudi"), [route] { route.pop(false); }, AppActionVariant::neutral);
-        close->setObjectName(QStringLiteral("photoClose"));
-        actions << close;
-        return actions;
-    };
-    const QString day = photoDayShort(photo);
-    const std::optional<bool> remove = co_await showAppDialog<bool>(this, day, content, std::move(options));
-    if (!self || !remove || !*remove || !id) co_return;
-    bool done = false;
-    try {
-        auto service = c.read(clientServiceProvider);
-        QCoro::Task<void> deleting = service->deletePhysiquePhoto(*id);
-        co_await std::move(deleting);
-        done = true;
-    } catch (const std::exception& e) {
-        core::logLine(QStringLiteral("[Photos] photo not deleted: ") + QString::fromUtf8(e.what()));
-    }
-    if (!done) {
-        if (self) showAppToast(self, galleryText("Impossibile eliminare la foto"), ToastOptions::errorIf(true));
-        co_return;
-    }
+    // A refusal goes to the caller, which says so and keeps the photo.
+    auto service = c.read(clientServiceProvider);
+    QCoro::Task<void> deleting = service->deletePhysiquePhoto(id);
+    co_await std::move(deleting);
     c.invalidate(physiquePhotosProvider);
     if (!self) co_return;
     showAppToast(this, galleryText("Foto eliminata"));
-    loadPhotos();
+    QCoro::Task<void> reload = loadPhotos();
+    co_await std::move(reload);
 }

@@ -2,7 +2,7 @@
 // The client's progress photos ("Progressi Foto"): every photo by month with
 // its day, tag and favourite star, a stats row with the filter chip, 3 to 6
 // photos a row (Ctrl +/-, a pinch; kept in the preferences), a photo opened
-// large, new photos with a tag, and a selection whose photos are deleted
+// full screen, new photos with a tag, and a selection whose photos are deleted
 // together.
 //
 // The page keeps its own list from the backend and reloads it after every
@@ -31,6 +31,7 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class PhotoGridBody;
+class PhotoViewer;
 
 class PhotosGalleryPage : public QWidget {
     Q_OBJECT
@@ -58,7 +59,11 @@ public:
     QCoro::Task<void> openFilterSheet();
     QCoro::Task<void> addPhoto();
     QCoro::Task<void> deleteSelected();
-    QCoro::Task<void> openPhoto(int index);
+    // The photo full screen over the window, paging through every photo.
+    PhotoViewer* openPhoto(int index);
+    PhotoViewer* viewer() const;
+    // Deletes one photo and reloads; fails when the backend refuses.
+    QCoro::Task<void> deletePhoto(qint64 id);
     // The tag sheet: the chosen tag ("" for none), nothing when dismissed.
     QCoro::Task<std::optional<QString>> askTag();
 
@@ -95,6 +100,7 @@ private:
     QWidget* m_body = nullptr;
     PhotoGridBody* m_grid = nullptr;
     QWidget* m_selectionBar = nullptr;
+    QPointer<PhotoViewer> m_viewer;
 };
 
 // The month sections: a header per month and its tiles, laid out by hand so

@@ -1,0 +1,490 @@
+// What an open conversation sends and opens as media: photos (shrunk first
+// when above 1 MiB), camera shots, videos and documents, each with its
+// pending row and a direct upload; the "Riprova" of an upload that failed;
+// the photo and video pages; voice notes recorded from the composer and
+// played on the view's one player.
+
+#include "widgets/chat/chat_conversation.h"
+
+#include "core/clock.h"
+#include "core/http_types.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "platform/crash_reporting.h"
+#include "platform/haptics.h"
+#include "platform/voice_recorder.h"
+#include "providers/chat_memory.h"
+#include "providers/client_service_provider.h"
+#include "services/client_service.h"
+#include "services/offline_mutations.h"
+#include "utils/chat_image_compression.h"
+#include "utils/chat_media_rules.h"
+#include "utils/reply_details.h"
+#include "widgets/chat/chat_camera_native.h"
+#include "widgets/chat/chat_composer.h"
+#include "widgets/chat/chat_media_caption_sheet.h"
+#include "widgets/chat/chat_media_viewers.h"
+#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat/chat_voice_playback.h"
+#include "widgets/file_pickers.h"
+#include "widgets/video_thumbnail.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+constexpr qint64 kChatMediaPickMaxBytes = 50ll * 1024 * 1024;
+
+QString mediaIsoAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
+
+QString pickerFilter(const QString& label, const QStringList& extensions) {
+    QStringList patterns;
+    for (const QString& e : extensions) patterns.append(QStringLiteral("*.") + e);
+    return label + QStringLiteral(" (") + patterns.join(u' ') + u')';
+}
+
+// A small picture of a photo for its pending row (decoded once).
+QImage previewPictureOf(const QByteArray& bytes) {
+    QImage image = QImage::fromData(bytes);
+    if (image.isNull()) return image;
+    if (image.width() > 480 || image.height() > 640) image = image.scaled(480, 640, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// The row a media send shows until the upload answers.
+QJsonObject pendingMediaRow(const QString& id, const QString& content, const QString& mediaType, qint64 size, qint64 nowMs) {
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("sender_id"), QStringLiteral("me")},
+                       {QStringLiteral("content"), content},
+                       {QStringLiteral("media_type"), mediaType},
+                       {QStringLiteral("file_url"), QString()},
+                       {QStringLiteral("file_size"), double(size)},
+                       {QStringLiteral("created_at"), mediaIsoAt(nowMs)},
+                       {QStringLiteral("is_read"), false},
+                       {QStringLiteral("_sending"), true}};
+}
+
+}  // namespace
+
+// --- sending ---------------------------------------------------------------------------------
+
+QCoro::Task<bool> ChatConversationView::sendMediaBytes(QByteArray bytes, QString fileName, QString mimeType, MediaSend extras) {
+    if (m_closed) co_return false;
+    QPointer<ChatConversationView> self(this);
+    const bool addressable = co_await ensureAddressable();
+    if (!self || !addressable || m_closed) co_return false;
+    const QString mediaType = chat_media::mediaTypeOfMime(mimeType);
+    const qint64 now = m_container.clock().nowMs();
+    const QString pendingId = OfflineMutations::newPendingMessageId(now);
+    const std::optional<QJsonObject> replyTo = m_replyingTo;
+    QJsonObject row = pendingMediaRow(pendingId, extras.content, mediaType, bytes.size(), now);
+    if (extras.duration) row.insert(QStringLiteral("duration"), *extras.duration);
+    ChatMemory::Upload upload;
+    upload.bytes = bytes;
+    upload.fileName = fileName;
+    upload.mimeType = mimeType;
+    upload.content = extras.content;
+    upload.duration = extras.duration;
+    upload.thumb = extras.thumb;
+    if (replyTo) {
+        const QString replyId = chat_thread::idOf(*replyTo);
+        upload.replyToMessageId = replyId;
+        row.insert(QStringLiteral("reply_to_message_id"), replyId);
+        row.insert(QStringLiteral("reply_to"), *replyTo);
+    }
+    // Kept for the run: a failed upload can be sent again from its row.
+    if (const auto memory = m_container.read(chatMemoryProvider)) memory->keepUpload(pendingId, upload);
+    if (mediaType == QLatin1String("image"))
+        m_localPreviews.insert(pendingId, previewPictureOf(bytes));
+    else if (mediaType == QLatin1String("video") && !extras.thumb.isEmpty())
+        m_localPreviews.insert(pendingId, previewPictureOf(extras.thumb));
+    if (!extras.content.isEmpty()) m_inFlightTexts.insert(extras.content);
+    m_enteringIds.insert(pendingId);
+    m_replyingTo.reset();
+    rebuildBottom();
+    m_messages.append(row);
+    listChanged();
+    scrollToBottom();
+    const bool sent = co_await runUpload(pendingId);
+    co_return sent;
+}
+
+QCoro::Task<bool> ChatConversationView::runUpload(QString pendingId) {
+    QPointer<ChatConversationView> self(this);
+    const auto memory = m_container.read(chatMemoryProvider);
+    const std::optional<ChatMemory::Upload> upload = memory ? memory->upload(pendingId) : std::nullopt;
+    if (!upload) co_return false;
+    ClientService::MediaExtras extras;
+    if (!upload->content.isEmpty()) extras.content = upload->content;
+    extras.conversationId = sendGroupConvId();
+    extras.duration = upload->duration;
+    extras.replyToMessageId = upload->replyToMessageId;
+    if (!upload->thumb.isEmpty()) extras.thumbBytes = upload->thumb;
+    const std::optional<QString> receiver = sendReceiverId();
+    std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    std::exception_ptr failure;
+    QJsonObject reply;
+    try {
+        reply = co_await service->uploadMediaBytes(upload->bytes, upload->fileName, upload->mimeType, receiver, extras);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return !failure;
+    if (failure) {
+        core::logLine(QStringLiteral("[Chat] media upload failed: ") + http::errorTextForLog(failure));
+        if (!upload->content.isEmpty()) m_inFlightTexts.remove(upload->content);
+        if (m_closed) co_return false;
+        markUploadFailed(pendingId);
+        if (isEmailNotVerifiedError(failure))
+            platform::runDetached(showVerifyEmail());
+        else
+            chat_sheet::showSnack(this, chat_media::mediaRefusalText(failure), true);
+        co_return false;
+    }
+    if (memory) memory->forgetUpload(pendingId);
+    m_localPreviews.remove(pendingId);
+    if (m_closed) co_return true;
+    const QJsonValue message = reply.value(QLatin1String("message"));
+    if (!message.isObject()) {
+        // The message comes with the live updates.
+        if (chat_thread::removeRowsWithId(m_messages, pendingId)) listChanged();
+        co_return true;
+    }
+    QString conversation = json::textOf(message.toObject().value(QLatin1String("conversation_id")));
+    if (conversation.isEmpty()) conversation = json::textOf(reply.value(QLatin1String("conversation_id")));
+    if (m_convId.isEmpty() && !conversation.isEmpty()) adoptConversationId(conversation);
+    replacePending(pendingId, message.toObject());
+    scrollToBottom();
+    co_return true;
+}
+
+void ChatConversationView::markUploadFailed(const QString& pendingId) {
+    const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
+    if (at < 0) return;
+    m_messages[at].insert(QStringLiteral("_failed"), true);
+    m_messages[at].insert(QStringLiteral("_sending"), false);
+    listChanged();
+}
+
+QCoro::Task<void> ChatConversationView::retryUpload(QString pendingId) {
+    if (m_closed) co_return;
+    const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
+    if (at < 0 || !m_messages.at(at).value(QLatin1String("_failed")).toBool()) co_return;
+    const auto memory = m_container.read(chatMemoryProvider);
+    if (!memory || !memory->upload(pendingId)) {
+        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Il file non è più disponibile: sceglilo di nuovo")), true);
+        co_return;
+    }
+    m_messages[at].insert(QStringLiteral("_failed"), false);
+    m_messages[at].insert(QStringLiteral("_sending"), true);
+    const QString content = json::textOf(m_messages.at(at).value(QLatin1String("content")));
+    if (!content.isEmpty()) m_inFlightTexts.insert(content);
+    listChanged();
+    co_await runUpload(pendingId);
+}
+
+QImage ChatConversationView::localPreviewOf(const QString& id) {
+    const auto it = m_localPreviews.constFind(id);
+    if (it != m_localPreviews.constEnd()) return *it;
+    if (!chat_thread::isPendingId(id)) return {};
+    // A reopened view: the picture of a failed upload from the run's memory.
+    const auto memory = m_container.read(chatMemoryProvider);
+    const std::optional<ChatMemory::Upload> upload = memory ? memory->upload(id) : std::nullopt;
+    if (!upload) return {};
+    const QImage picture = upload->mimeType.startsWith(QLatin1String("image/")) ? previewPictureOf(upload->bytes)
+                                                                                : previewPictureOf(upload->thumb);
+    m_localPreviews.insert(id, picture);
+    return picture;
+}
+
+// --- picking -----------------------------------------------------------------------------------
+
+QCoro::Task<void> ChatConversationView::pickAndSendImage() {
+    QPointer<ChatConversationView> self(this);
+    QStringList extensions = chat_media::photoExtensions();
+    extensions.append(chat_media::videoExtensions());
+    const QString filter = pickerFilter(AppLang::t(QStringLiteral("Foto e video")), extensions);
+    const std::optional<PickedFile> file = pickAnyFile(AppLang::t(QStringLiteral("Galleria")), kChatMediaPickMaxBytes, filter, extensions);
+    if (!file || m_closed) co_return;
+    if (file->tooLarge) {
+        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("File troppo grande (max 50 MB)")), true);
+        co_return;
+    }
+    if (file->bytes.isEmpty()) {
+        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Impossibile aprire il file scelto")), true);
+        co_return;
+    }
+    const QByteArray bytes = file->bytes;
+    if (chat_media::looksLikeVideo(file->name)) {
+        co_await captionAndSendVideo(bytes, file->path, chat_media::UploadSource::pickerVideo);
+        co_return;
+    }
+    co_await captionAndSendPhoto(bytes, chat_media::UploadSource::pickerPhoto);
+}
+
+QCoro::Task<void> ChatConversationView::captionAndSendPhoto(QByteArray bytes, chat_media::UploadSource source) {
+    QPointer<ChatConversationView> self(this);
+    const QByteArray prepared = co_await chat_image::prepareImageForChat(bytes);
+    if (!self || m_closed) co_return;
+    const std::optional<QString> caption = co_await showChatMediaCaption(this, prepared);
+    if (!self || m_closed || !caption) co_return;
+    MediaSend extras;
+    extras.content = *caption;
+    const qint64 now = m_container.clock().nowMs();
+    const QString name = chat_media::uploadFileName(source, now);
+    const QString mime = chat_media::uploadMimeType(source);
+    co_await sendMediaBytes(prepared, name, mime, extras);
+}
+
+QCoro::Task<void> ChatConversationView::captionAndSendVideo(QByteArray bytes, QString path, chat_media::UploadSource source) {
+    QPointer<ChatConversationView> self(this);
+    std::optional<QByteArray> cover;
+    if (!path.isEmpty()) {
+        const QString url = QUrl::fromLocalFile(path).toString();
+        cover = co_await fetchVideoStill(url);
+        if (!self || m_closed) co_return;
+    }
+    const std::optional<QString> caption = co_await showChatMediaCaption(this, bytes, true, cover);
+    if (!self || m_closed || !caption) co_return;
+    MediaSend extras;
+    extras.content = *caption;
+    extras.thumb = cover.value_or(QByteArray());
+    const qint64 now = m_container.clock().nowMs();
+    const QString name = chat_media::uploadFileName(source, now);
+    const QString mime = chat_media::uploadMimeType(source);
+    co_await sendMediaBytes(bytes, name, mime, extras);
+}
+
+QCoro::Task<void> ChatConversationView::pickAndSendCamera() {
+    QPointer<ChatConversationView> self(this);
+    std::optional<QByteArray> photo;
+    try {
+        photo = co_await capturePhotoForChat(this);
+    } catch (...) {
+        if (self) chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Camera non disponibile")), true);
+        co_return;
+    }
+    if (!self || m_closed || !photo) co_return;
+    const QByteArray shot = *photo;
+    co_await captionAndSendPhoto(shot, chat_media::UploadSource::cameraPhoto);
+}
+
+QCoro::Task<void> ChatConversationView::recordAndSendVideo() {
+    // The desktop records no video here: the camera's clip is picked as a file.
+    QPointer<ChatConversationView> self(this);
+    const QStringList extensions = chat_media::videoExtensions();
+    const QString filter = pickerFilter(AppLang::t(QStringLiteral("Video")), extensions);
+    const std::optional<PickedFile> file =
+        pickAnyFile(AppLang::t(QStringLiteral("Videocamera")), kChatMediaPickMaxBytes, filter, extensions);
+    if (!file || m_closed) co_return;
+    if (file->bytes.isEmpty()) {
+        chat_sheet::showSnack(this, AppLang::t(file->tooLarge ? QStringLiteral("File troppo grande (max 50 MB)")
+                                                              : QStringLiteral("Camera non disponibile")),
+                              true);
+        co_return;
+    }
+    const QByteArray bytes = file->bytes;
+    co_await captionAndSendVideo(bytes, file->path, chat_media::UploadSource::cameraVideo);
+}
+
+QCoro::Task<void> ChatConversationView::pickAndSendDocument() {
+    const QStringList extensions = chat_media::documentExtensions();
+    const QString filter = pickerFilter(AppLang::t(QStringLiteral("Documenti")), extensions);
+    const std::optional<PickedFile> file =
+        pickAnyFile(AppLang::t(QStringLiteral("Documento")), chat_media::kDocumentMaxBytes, filter, extensions);
+    if (!file || m_closed) co_return;
+    if (file->tooLarge) {
+        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Documento troppo grande (max 10 MB)")), true);
+        co_return;
+    }
+    if (file->error) {
+        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Impossibile aprire il documento scelto")), true);
+        co_return;
+    }
+    if (file->bytes.isEmpty()) co_return;
+    MediaSend extras;
+    extras.content = file->name;
+    const QString name = file->name;
+    const QString mime = chat_media::docMime(QFileInfo(file->name).suffix());
+    const QByteArray bytes = file->bytes;
+    co_await sendMediaBytes(bytes, name, mime, extras);
+}
+
+// --- viewers -------------------------------------------------------------------------------------
+
+void ChatConversationView::openImageFullscreen(const QString& url) {
+    if (url.isEmpty() || m_closed) return;
+    platform::runDetached(openChatPhoto(this, url));
+}
+
+void ChatConversationView::openVideo(const QString& url) {
+    if (url.isEmpty() || m_closed) return;
+    platform::runDetached(openChatVideo(this, url));
+}
+
+// --- voice notes -----------------------------------------------------------------------------------
+
+QString ChatConversationView::recordingElapsed() const {
+    if (m_recordStartedAtMs < 0) return chat_media::recordingElapsedText(0);
+    return chat_media::recordingElapsedText(m_container.clock().nowMs() - m_recordStartedAtMs);
+}
+
+void ChatConversationView::setVoiceState() {
+    if (m_composer) {
+        m_composer->setVoiceState(m_uploadingVoice ? ChatComposerBar::VoiceState::uploading
+                                  : m_recording    ? ChatComposerBar::VoiceState::recording
+                                                   : ChatComposerBar::VoiceState::idle);
+        if (m_recording) m_composer->setRecordingElapsed(recordingElapsed());
+    }
+    Q_EMIT voiceStateChanged();
+}
+
+QCoro::Task<void> ChatConversationView::startRecording() {
+    if (m_recording || m_uploadingVoice || m_startingRecording || m_closed) co_return;
+    QPointer<ChatConversationView> self(this);
+    m_startingRecording = true;
+    try {
+        if (!m_recorder) m_recorder = platform::createVoiceRecorder();
+        platform::VoiceRecorder* recorder = m_recorder.get();
+        const bool granted = co_await recorder->hasPermission();
+        if (!self) co_return;
+        if (!granted) {
+            m_startingRecording = false;
+            if (!m_closed) chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Permesso microfono negato")), true);
+            co_return;
+        }
+        const chat_media::VoiceFormat format =
+            chat_media::pickVoiceEncoder([recorder](chat_media::VoiceEncoder e) { return recorder->isEncoderSupported(e); });
+        const QString path =
+            QDir(QDir::tempPath()).filePath(chat_media::voiceFileName(m_container.clock().nowMs(), format.extension));
+        const platform::VoiceRecordingSettings settings;
+        co_await recorder->start(path, format.encoder, settings);
+        if (!self) co_return;  // the recorder goes with the view
+        m_recordPath = path;
+        if (m_closed) {
+            m_startingRecording = false;
+            co_return;
+        }
+        Haptics::medium();
+        m_recordMime = format.mimeType;
+        m_recordExt = format.extension;
+        if (!m_recordTicker) {
+            m_recordTicker = m_container.clock().createTimer(this);
+            connect(m_recordTicker, &core::ClockTimer::timeout, this, [this] {
+                if (m_recording && m_composer) m_composer->setRecordingElapsed(recordingElapsed());
+            });
+        }
+        m_recordTicker->stop();
+        m_recordTicker->start(1000);
+        m_recording = true;
+        m_recordStartedAtMs = m_container.clock().nowMs();
+        m_startingRecording = false;
+        setVoiceState();
+    } catch (...) {
+        if (!self) co_return;
+        m_startingRecording = false;
+        core::logLine(QStringLiteral("[Voice] start failed: ") + http::errorTextForLog(std::current_exception()));
+        if (!m_recordPath.isEmpty()) QFile::remove(m_recordPath);
+        m_recordPath.clear();
+        if (!m_closed) chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Microfono non disponibile")), true);
+    }
+}
+
+QCoro::Task<void> ChatConversationView::cancelRecording() {
+    if (!m_recording) co_return;
+    QPointer<ChatConversationView> self(this);
+    if (m_recordTicker) m_recordTicker->stop();
+    m_recording = false;
+    const QString path = m_recordPath;
+    m_recordPath.clear();
+    m_recordStartedAtMs = -1;
+    setVoiceState();
+    try {
+        if (m_recorder) co_await m_recorder->cancel();
+    } catch (...) {
+        // Discarding never fails for the user.
+    }
+    // Nothing of a discarded note stays on the disk.
+    if (!path.isEmpty()) QFile::remove(path);
+    if (!self) co_return;
+}
+
+QCoro::Task<void> ChatConversationView::stopAndSendRecording() {
+    if (!m_recording) co_return;
+    QPointer<ChatConversationView> self(this);
+    if (m_recordTicker) m_recordTicker->stop();
+    const QString startedPath = m_recordPath;
+    m_recordPath.clear();
+    try {
+        std::optional<QString> path;
+        if (m_recorder) path = co_await m_recorder->stop();
+        if (!self) {
+            if (path) QFile::remove(*path);
+            if (!startedPath.isEmpty()) QFile::remove(startedPath);
+            co_return;
+        }
+        const qint64 now = m_container.clock().nowMs();
+        const qint64 elapsed = m_recordStartedAtMs < 0 ? 0 : now - m_recordStartedAtMs;
+        const double duration = chat_media::voiceDurationSeconds(elapsed);
+        m_recording = false;
+        m_recordStartedAtMs = -1;
+        setVoiceState();
+        // The recording's file is read into memory and never left behind.
+        QByteArray bytes;
+        bool readFailed = false;
+        if (path) {
+            QFile file(*path);
+            if (file.open(QIODevice::ReadOnly)) {
+                bytes = file.readAll();
+                readFailed = file.error() != QFileDevice::NoError;
+            } else {
+                readFailed = QFileInfo::exists(*path);
+            }
+            file.close();
+            QFile::remove(*path);
+        }
+        if (!startedPath.isEmpty() && (!path || startedPath != *path)) QFile::remove(startedPath);
+        if (elapsed < chat_media::kShortestVoiceMs) {
+            if (!m_closed) chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Registrazione troppo breve")));
+            co_return;
+        }
+        if (!path) {
+            if (!m_closed) chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Registrazione non riuscita")), true);
+            co_return;
+        }
+        if (readFailed) throw std::runtime_error("the recording could not be read");
+        if (bytes.isEmpty()) {
+            if (!m_closed) chat_sheet::showSnack(this, AppLang::t(QStringLiteral("File audio vuoto")), true);
+            co_return;
+        }
+        if (m_closed) co_return;
+        m_uploadingVoice = true;
+        setVoiceState();
+        MediaSend extras;
+        extras.duration = duration;
+        const QString name = chat_media::voiceFileName(now, m_recordExt);
+        const QString mime = m_recordMime.isEmpty() ? QStringLiteral("audio/mp4") : m_recordMime;
+        co_await sendMediaBytes(bytes, name, mime, extras);
+        if (!self) co_return;
+    } catch (...) {
+        if (!self) co_return;
+        core::logLine(QStringLiteral("[Voice] send failed: ") + http::errorTextForLog(std::current_exception()));
+        if (!m_closed) chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Errore invio vocale")), true);
+    }
+    if (!self || m_closed) co_return;
+    m_uploadingVoice = false;
+    m_recording = false;
+    setVoiceState();
+}
+
+QCoro::Task<void> ChatConversationView::togglePlayVoice(QString url) {
+    if (!m_voice || url.isEmpty()) co_return;
+    co_await m_voice->toggle(url);
+}
