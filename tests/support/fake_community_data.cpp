@@ -563,6 +563,9 @@ QJsonObject postPage(const CommunityState& s, const QList<const Post*>& all, con
             {"has_more", more}};
 }
 
+// A gym's own post outside Milano's feed is read by its members only.
+bool membersOnly(const Post& p) { return p.scope == QLatin1String("local") && p.gymId == QLatin1String("g2"); }
+
 QList<const Post*> feedOf(const CommunityState& s, const GymCall& call) {
     const QString scope = call.request.queryValue(QStringLiteral("scope")).value_or(QStringLiteral("local"));
     const QString tag = call.request.queryValue(QStringLiteral("hashtag")).value_or(QString());
@@ -570,7 +573,9 @@ QList<const Post*> feedOf(const CommunityState& s, const GymCall& call) {
     const bool global = scope == QLatin1String("global") || scope == QLatin1String("discover");
     QList<const Post*> out;
     for (const Post& p : s.posts) {
-        const bool inScope = global ? !p.pinned && p.scope != QLatin1String("local")
+        // The global feed also carries the gym posts anyone may read; a gym's
+        // members-only posts stay in that gym's feed.
+        const bool inScope = global ? !p.pinned && !membersOnly(p)
                                     : (p.scope == QLatin1String("local") || p.scope == QLatin1String("both")) && p.gymId != QLatin1String("g2");
         if (!inScope) continue;
         if (!tag.isEmpty() && !p.hashtags.contains(tag)) continue;
@@ -582,8 +587,6 @@ QList<const Post*> feedOf(const CommunityState& s, const GymCall& call) {
 
 Reply notFound() { return Reply::detail(404, QStringLiteral("Post non trovato")); }
 
-// A gym's own post outside Milano's feed is read by its members only.
-bool membersOnly(const Post& p) { return p.scope == QLatin1String("local") && p.gymId == QLatin1String("g2"); }
 Reply forMembers() { return Reply::detail(403, QStringLiteral("Riservato ai membri della palestra")); }
 
 bool unverified(const GymCall& call) { return call.account && !call.account->emailVerified; }
