@@ -92,8 +92,10 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsDiet(),
         englishRowsMeals(),
         englishRowsDietGoals(),
+        englishRowsTrainerClients(),
         englishRowsCoach(),
         englishRowsCommunity(),
+        englishRowsCommunityPosts(),
         englishRowsClientRecord(),
     };
 }
