@@ -8,6 +8,7 @@
 #include "models/post_comments.h"
 #include "platform/crash_reporting.h"
 #include "services/image_cache.h"
+#include "utils/emoji_text.h"
 #include "utils/emoji_text_style.h"
 #include "utils/image_urls.h"
 #include "utils/jumbo_emoji.h"
@@ -212,10 +213,13 @@ CommentBody::CommentBody(core::ProviderContainer& container, const QJsonObject& 
     const int emoji = m_media == Media::none && posts::text(comment, L1("media_type")).isEmpty() ? jumboEmojiCount(text) : 0;
     if (emoji >= 1 && emoji <= 3) {
         m_jumbo = emoji == 1 ? 44 : emoji == 2 ? 36 : 30;
-        auto* big = new QLabel(text.trimmed(), this);
+        // Pictures of the shared emoji cache at the big size (the text escaped; nothing else is markup).
+        auto* big = new QLabel(this);
         big->setObjectName(QStringLiteral("commentJumboEmoji"));
-        big->setFont(emojiTextStyle(px(m_jumbo)));
-        big->setTextFormat(Qt::PlainText);
+        big->setFont(emojiTextStyle(m_jumbo));
+        big->setTextFormat(Qt::RichText);
+        big->setText(emoji_text::toRichText(text.trimmed(), px(m_jumbo)));
+        big->setAccessibleName(text.trimmed());
         m_text = big;
     } else {
         ui::TextStyle style = ui::TextStyle::of(14, 400, ClientColors::textPrimary());
