@@ -10,6 +10,7 @@
 
 #include "models/post_comments.h"
 #include "providers/community_providers.h"
+#include "screens/community/comment_row_view.h"
 #include "screens/community/comments_sheet.h"
 #include "screens/community/post_detail_page.h"
 #include "widgets/app_button.h"
@@ -62,17 +63,22 @@ protected:
         QTest::keyClicks(page()->composer()->field(), text);
     }
     void pressEnter() { QTest::keyClick(page()->composer()->field(), Qt::Key_Return); }
+    // Taps one of the controls a row draws.
+    static void tap(CommentRowView* row, QRect (CommentRowView::*area)() const) {
+        ASSERT_TRUE(row);
+        clickIn(row, (row->*area)());
+    }
     // Opens a row's menu and picks one of its entries.
     void pick(CommentRowView* row, const QString& value) {
         ASSERT_TRUE(row);
-        click(row->moreControl());
+        tap(row, &CommentRowView::moreArea);
         KitPressable* entry = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (entry = visible<KitPressable>(QStringLiteral("commentMenu-") + value)); }));
         entry->activate();
         settle();
     }
     QStringList menuOf(CommentRowView* row) {
-        click(row->moreControl());
+        tap(row, &CommentRowView::moreArea);
         QStringList values;
         waitUntil([&] { return visible<QWidget>(QStringLiteral("commentMenu")) != nullptr; });
         if (QWidget* menu = visible<QWidget>(QStringLiteral("commentMenu")))
@@ -110,7 +116,7 @@ TEST_F(PostDetailPageTest, ACardOpensThePageWhereTheClientReadsRepliesAnswersAnd
     EXPECT_EQ(first->toggleText(), QStringLiteral("Mostra 1 risposta"));
     EXPECT_FALSE(rowWithText(answer));
     EXPECT_EQ(p->commentsButton()->count(), 6) << "the loaded comments, replies included";
-    click(first->toggleControl());
+    tap(first, &CommentRowView::toggleArea);
     settle();
     ASSERT_TRUE(rowWithText(answer));
     EXPECT_TRUE(rowWithText(answer)->isReply());
@@ -119,7 +125,7 @@ TEST_F(PostDetailPageTest, ACardOpensThePageWhereTheClientReadsRepliesAnswersAnd
 
     // Replying to the reply sends its id as the parent; Enter sends.
     const int before = feedCount();
-    click(rowWithText(answer)->replyControl());
+    tap(rowWithText(answer), &CommentRowView::replyArea);
     EXPECT_TRUE(p->replyBar()->isVisible());
     EXPECT_EQ(p->composer()->text(), QStringLiteral("@demo.client "));
     type(QStringLiteral("ci vediamo giovedi"));
@@ -194,8 +200,8 @@ TEST_F(PostDetailPageTest, LikesReportsBlocksAndTheMenusOfOthersAndOfTheOwnPlace
     // A like answered 429 goes once more; two quick taps send one request.
     const QString likePath = QStringLiteral("/api/community/comments/") + saraId + QStringLiteral("/like");
     backend.script(kPdPost, likePath, fake::Reply::detail(429, QStringLiteral("Troppe richieste")), 1);
-    click(sara->likeControl());
-    click(rowWithText(QStringLiteral("Che forza!!"))->likeControl());
+    tap(sara, &CommentRowView::likeArea);
+    tap(rowWithText(QStringLiteral("Che forza!!")), &CommentRowView::likeArea);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kPdPost, likePath) >= 2; }));
     ASSERT_TRUE(waitUntil([&] { return p->comments()->likesInFlight().isEmpty(); }));
     settle();
@@ -224,8 +230,8 @@ TEST_F(PostDetailPageTest, LikesReportsBlocksAndTheMenusOfOthersAndOfTheOwnPlace
     ASSERT_TRUE(pending);
     EXPECT_EQ(menuOf(pending), (QStringList{"copy", "reply"}));
     closeOverlays();
-    click(rowWithText(QStringLiteral("Arrivo!"))->likeControl());
-    click(rowWithText(QStringLiteral("Arrivo!"))->replyControl());
+    tap(rowWithText(QStringLiteral("Arrivo!")), &CommentRowView::likeArea);
+    tap(rowWithText(QStringLiteral("Arrivo!")), &CommentRowView::replyArea);
     EXPECT_EQ(toastText(), QStringLiteral("Attendi che il commento venga pubblicato"));
     // A second send while the first waits is ignored and its text stays.
     type(QStringLiteral("e anche io"));
