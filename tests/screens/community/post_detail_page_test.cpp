@@ -170,6 +170,16 @@ TEST_F(PostDetailPageTest, ACardOpensThePageWhereTheClientReadsRepliesAnswersAnd
     ASSERT_TRUE(waitUntil([&] { return !p->comments()->sending(); }));
     settle();
     keep(QStringLiteral("client-post-page-media"));
+    // The row makes room for its picture once it has come: the action line sits below it.
+    CommentRowView* photo = nullptr;
+    for (CommentRowView* r : p->commentRows())
+        if (r->comment().value("media_type").toString() == QLatin1String("image")) photo = r;
+    ASSERT_TRUE(photo && photo->mediaView());
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return photo->mediaView()->height() > 40 && photo->likeArea().top() >= photo->mediaView()->geometry().bottom() &&
+               photo->height() >= photo->likeArea().bottom();
+    }));
 
     // Deleting her comment: only after "Elimina"; "Annulla" sends nothing.
     const QString mineText = QStringLiteral("@demo.client ci vediamo giovedi");
@@ -186,6 +196,32 @@ TEST_F(PostDetailPageTest, ACardOpensThePageWhereTheClientReadsRepliesAnswersAnd
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("DELETE"), deletePath));
     ASSERT_TRUE(waitUntil([&] { return rowWithText(QStringLiteral("@demo.client ci vediamo giovedi")) == nullptr; }));
     EXPECT_EQ(feedCount(), before + 2) << "three sent, one deleted";
+}
+
+// The rows are drawn: their mentions, names and controls answer where they are drawn.
+TEST_F(PostDetailPageTest, ADrawnMentionOpensItsProfileAndTheTextAroundItDoesNothing) {
+    PostDetailPage* p = openPage();
+    ASSERT_TRUE(p);
+    CommentRowView* marco = rowWithText(QStringLiteral("Grandissima Giulia! Prossimo obiettivo 90 🔥"));
+    ASSERT_TRUE(marco);
+    EXPECT_EQ(marco->linkCount(), 0);
+    tap(marco, &CommentRowView::toggleArea);
+    settle();
+    CommentRowView* answer = rowWithText(QStringLiteral("Grazie coach! Giovedì si riprova @marco_pt"));
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->linkCount(), 1);
+    const std::optional<QPoint> mention = answer->linkPoint(0);
+    ASSERT_TRUE(mention);
+    const QString lookup = QStringLiteral("/api/client/user-by-username/marco_pt");
+    // The words before the mention (on its line) are plain text.
+    ASSERT_GT(mention->x(), answer->replyArea().left() + 40);
+    QTest::mouseClick(answer, Qt::LeftButton, {}, QPoint(answer->replyArea().left() + 4, mention->y()));
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), lookup), 0);
+    EXPECT_FALSE(openSurface(QStringLiteral("UserProfileScreen")));
+    QTest::mouseClick(answer, Qt::LeftButton, {}, *mention);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), lookup));
+    ASSERT_TRUE(waitUntil([&] { return openSurface(QStringLiteral("UserProfileScreen")) != nullptr; }));
 }
 
 TEST_F(PostDetailPageTest, LikesReportsBlocksAndTheMenusOfOthersAndOfTheOwnPlaceholder) {
