@@ -209,6 +209,9 @@ TEST_F(PostDetailPageTest, ADrawnMentionOpensItsProfileAndTheTextAroundItDoesNot
     settle();
     CommentRowView* answer = rowWithText(QStringLiteral("Grazie coach! Giovedì si riprova @marco_pt"));
     ASSERT_TRUE(answer);
+    p->scrollArea()->ensureWidgetVisible(answer, 0, 200);
+    settle();
+    keep(QStringLiteral("client-post-comments"));
     ASSERT_EQ(answer->linkCount(), 1);
     const std::optional<QPoint> mention = answer->linkPoint(0);
     ASSERT_TRUE(mention);
