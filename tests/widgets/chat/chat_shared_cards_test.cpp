@@ -207,7 +207,7 @@ TEST_F(ChatSharedCardsTest, DietCopyRunsEachModeAndAFailedReplaceKeepsTheWeek) {
     EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/diet/self-assign")).last().jsonObject(),
               (QJsonObject{{"calories", 2000}, {"carbs", 217}, {"fat", 61}, {"protein", 127}}));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), add), 30);
-    EXPECT_EQ(planIds(), original);
+    EXPECT_EQ(planIds(), original) << "the week is as it was";
 
     // Replace that works: every shared meal added first, then every old one deleted.
     backend.clearRequests();

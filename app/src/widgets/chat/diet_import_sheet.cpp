@@ -197,9 +197,12 @@ QCoro::Task<DietCopyOutcome> copyDietIntoPlan(QWidget* context, core::ProviderCo
             continue;
         }
         const DietAddition a = dietAdditionOf(meal);
+        const int mainChoice = 0;
+        const std::optional<QString> noKey;
         std::optional<QJsonObject> reply;
         try {
-            reply = co_await service->addMealToPlan(a.calories, a.carbs, a.day, a.fat, a.name, a.type, a.protein, 0, a.description);
+            reply = co_await service->addMealToPlan(a.calories, a.carbs, a.day, a.fat, a.name, a.type, a.protein, mainChoice,
+                                                    a.description, noKey);
         } catch (...) {
         }
         if (!reply) {
