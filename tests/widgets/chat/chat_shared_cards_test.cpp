@@ -103,13 +103,17 @@ TEST_F(ChatSharedCardsTest, PostCardLoadsLikesOneAtATimeAndFollowsOtherAccountsL
     ASSERT_TRUE(waitToast(QStringLiteral("Impossibile mettere like. Riprova.")));
     EXPECT_EQ(likeCount(card), now);
 
-    // The trainer likes the post from his own card: the client's count follows the live frame.
+    // The trainer likes the post from his own card (his run keeps caches of its own): the client's
+    // count follows the live frame.
     signInTrainer();
+    chat_cards::clearCaches();
     ChatPostCard* his = show<ChatPostCard>(inputsFor(shared(QStringLiteral("post")), *trainer, true));
     ASSERT_TRUE(waitUntil([&] { return his->look() == ChatPostCard::Look::full; }));
-    const bool heLiked = his->record()->value("is_liked_by_me").toBool();
+    const int likesSent = backend.count(QStringLiteral("POST"), likePath);
     platform::runDetached(his->toggleLike());
-    const int expected = now + (heLiked ? -1 : 1);
+    ASSERT_TRUE(waitUntil([&] { return !his->likeInFlight() && backend.count(QStringLiteral("POST"), likePath) == likesSent + 1; }));
+    const int expected = likeCount(his);
+    EXPECT_NE(expected, now);
     ASSERT_TRUE(waitUntil([&] { return likeCount(card) == expected; })) << "the client's card never took the frame";
 }
 
