@@ -180,6 +180,47 @@ TEST(PhotoCompareRules, StrokesAreDotsOrLinesWithASoftShadow) {
     EXPECT_EQ(image.pixelColor(120, 30), QColor(Qt::white));
 }
 
+TEST(PhotoCompareRules, TheDrawingKeptInAPictureLooksLikeTheStrokesPaintedAfresh) {
+    QList<InkStroke> strokes;
+    InkCanvas canvas;
+    auto differs = [&](QSize size) {
+        QImage kept(size, QImage::Format_ARGB32_Premultiplied);
+        QImage fresh(size, QImage::Format_ARGB32_Premultiplied);
+        kept.fill(Qt::white);
+        fresh.fill(Qt::white);
+        {
+            QPainter p(&kept);
+            canvas.paint(p, strokes, size, 1);
+        }
+        {
+            QPainter p(&fresh);
+            paintInkStrokes(p, strokes, QSizeF(size));
+        }
+        int worst = 0;
+        for (int y = 0; y < size.height(); y += 2)
+            for (int x = 0; x < size.width(); x += 2) {
+                const QColor a = kept.pixelColor(x, y);
+                const QColor b = fresh.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            }
+        return worst;
+    };
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i) {
+        strokes.append({colours.at(i), kInkThick, {QPointF(0.1, 0.2 + 0.3 * i), QPointF(0.5, 0.25 + 0.3 * i), QPointF(0.9, 0.2 + 0.3 * i)}});
+        EXPECT_LE(differs(QSize(160, 120)), 2) << "after stroke " << i;
+        EXPECT_EQ(canvas.bakedStrokes(), i) << "all but the newest are kept";
+    }
+    strokes.last().points.append(QPointF(0.95, 0.95));
+    EXPECT_LE(differs(QSize(160, 120)), 2) << "the newest stroke extended";
+    strokes.removeLast();  // undo
+    EXPECT_LE(differs(QSize(160, 120)), 2) << "after an undo";
+    EXPECT_EQ(canvas.bakedStrokes(), 1);
+    EXPECT_LE(differs(QSize(200, 90)), 2) << "at another size";
+    strokes.clear();
+    EXPECT_EQ(differs(QSize(200, 90)), 0) << "cleared";
+}
+
 class PhotoCompareTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {

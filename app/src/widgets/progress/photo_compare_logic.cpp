@@ -213,3 +213,22 @@ void paintInkStrokes(QPainter& painter, const QList<InkStroke>& strokes, const Q
     }
     painter.restore();
 }
+
+void InkCanvas::paint(QPainter& painter, const QList<InkStroke>& strokes, const QSize& size, double pixelRatio) {
+    const int keep = std::max(0, int(strokes.size()) - 1);
+    const QSize pixels(int(std::ceil(size.width() * pixelRatio)), int(std::ceil(size.height() * pixelRatio)));
+    if (m_picture.size() != pixels || m_picture.devicePixelRatio() != pixelRatio || m_list != &strokes || m_baked > keep) {
+        m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(pixelRatio);
+        m_picture.fill(Qt::transparent);
+        m_list = &strokes;
+        m_baked = 0;
+    }
+    if (m_baked < keep && !m_picture.isNull()) {
+        QPainter p(&m_picture);
+        paintInkStrokes(p, strokes.mid(m_baked, keep - m_baked), QSizeF(size));
+        m_baked = keep;
+    }
+    if (!m_picture.isNull() && m_baked > 0) painter.drawImage(QPointF(0, 0), m_picture);
+    if (!strokes.isEmpty()) paintInkStrokes(painter, strokes.mid(keep), QSizeF(size));
+}

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QPointF>
@@ -92,3 +93,19 @@ QPointF normaliseInkPoint(const QPointF& at, const QSizeF& size);
 // Paints the strokes, older first, at that size: a soft shadow under each
 // line, a dot for a single point, curves through the midpoints otherwise.
 void paintInkStrokes(QPainter& painter, const QList<InkStroke>& strokes, const QSizeF& size);
+
+// The drawing as the layer paints it: every stroke but the newest kept in a
+// picture, so a pointer move (which only extends the newest stroke) paints
+// that picture and one stroke. The picture is made again when the size, the
+// pixel ratio or the list changes, or when strokes were taken away.
+class InkCanvas {
+public:
+    void paint(QPainter& painter, const QList<InkStroke>& strokes, const QSize& size, double pixelRatio);
+    // Strokes held in the picture (tests).
+    int bakedStrokes() const { return m_baked; }
+
+private:
+    QImage m_picture;
+    const QList<InkStroke>* m_list = nullptr;
+    int m_baked = 0;
+};

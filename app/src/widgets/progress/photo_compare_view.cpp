@@ -630,7 +630,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (!m_strokes || m_strokes->isEmpty()) return;
         QPainter p(this);
-        paintInkStrokes(p, *m_strokes, QSizeF(size()));
+        m_canvas.paint(p, *m_strokes, size(), p.device()->devicePixelRatioF());
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return e->ignore();
@@ -645,6 +645,7 @@ private:
     std::function<void(QPointF)> m_onStart;
     std::function<void(QPointF)> m_onUpdate;
     const QList<InkStroke>* m_strokes = nullptr;
+    InkCanvas m_canvas;
 };
 
 // What the stage shows, handed over on every rebuild.
