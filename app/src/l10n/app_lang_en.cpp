@@ -85,6 +85,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsChat(),
         englishRowsChatAddons(),
         englishRowsChatMedia(),
+        englishRowsChatCards(),
         englishRowsGymAccess(),
         englishRowsBooking(),
         englishRowsClientBookings(),
@@ -96,6 +97,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsTrainerClients(),
         englishRowsCoach(),
         englishRowsCommunity(),
+        englishRowsCommunityPosts(),
         englishRowsClientRecord(),
     };
 }
