@@ -9,6 +9,7 @@
 
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
+#include "support/test_util.h"
 #include "widgets/booking/booking_surface.h"
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar/calendar_toolbar.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using testsupport::ClientBookingsTest;
+using testsupport::waitUntil;
 namespace cb = course_booking;
 
 const QString kLessonsPath = QStringLiteral("/api/client/gym/course-lessons");
