@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+using testsupport::waitUntil;
+
 namespace {
 
 using testsupport::waitUntil;
