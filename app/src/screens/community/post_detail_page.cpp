@@ -217,6 +217,8 @@ CommentRowView::CommentRowView(core::ProviderContainer& container, const QJsonOb
 
 QString CommentRowView::toggleText() const { return m_toggle ? m_toggle->text() : QString(); }
 
+QWidget* CommentRowView::toggleControl() const { return m_toggle; }
+
 void CommentRowView::setHighlighted(bool on) {
     if (on == m_highlight) return;
     m_highlight = on;

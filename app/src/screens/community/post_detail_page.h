@@ -185,7 +185,7 @@ public:
     QWidget* likeControl() const { return m_likeControl; }
     QWidget* replyControl() const { return m_replyControl; }
     QWidget* moreControl() const { return m_more; }
-    QWidget* toggleControl() const { return m_toggle; }
+    QWidget* toggleControl() const;
     void setHighlighted(bool on);
     bool highlighted() const { return m_highlight; }
 
