@@ -33,6 +33,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupFilesChannel();
 }
 
+void AppDelegate::setMainWindow(MainWindow* window) {
+    m_window = window;
+}
+
+MainWindow* AppDelegate::mainWindow() const {
+    return m_window;
+}
+
 void AppDelegate::setupFilesChannel() {
     if (m_filesChannel) return;
     if (!m_window) return;  // tried again with the next document

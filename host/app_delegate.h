@@ -32,8 +32,8 @@ public:
                          ProgramLinkSource* links = nullptr, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    void setMainWindow(MainWindow* window) { m_window = window; }
-    MainWindow* mainWindow() const { return m_window; }
+    void setMainWindow(MainWindow* window);
+    MainWindow* mainWindow() const;
 
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
     bool applicationSupportsSecureRestorableState() const { return true; }

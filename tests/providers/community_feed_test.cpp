@@ -10,6 +10,7 @@
 
 #include "core/provider_container.h"
 #include "models/community_posts.h"
+#include "providers/auth_notifier.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "providers/intent_providers.h"

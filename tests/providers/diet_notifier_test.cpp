@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/clock.h"
+#include "providers/auth_notifier.h"
 #include "providers/client_data_providers.h"
 #include "providers/swr.h"
 #include "support/backend_test.h"

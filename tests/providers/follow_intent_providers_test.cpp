@@ -3,6 +3,7 @@
 #include "providers/follow_providers.h"
 #include "providers/intent_providers.h"
 
+#include "core/http_types.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "providers/auth_notifier.h"

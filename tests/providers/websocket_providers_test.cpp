@@ -14,6 +14,7 @@
 #include "support/provider_run_test.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using testsupport::waitUntil;

@@ -11,6 +11,7 @@
 #include "config/client_colors.h"
 #include "core/prefs.h"
 #include "core/router.h"
+#include "providers/auth_notifier.h"
 #include "providers/coach_chat_notifier.h"
 #include "providers/veyla_prompt_provider.h"
 #include "screens/coach_chat_screen.h"
@@ -45,6 +46,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QJsonDocument>

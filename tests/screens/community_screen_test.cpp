@@ -12,6 +12,7 @@
 
 #include "config/app_theme.h"
 #include "config/client_colors.h"
+#include "core/prefs.h"
 #include "core/router.h"
 #include "models/community_posts.h"
 #include "providers/auth_provider.h"

@@ -24,6 +24,7 @@
 #include "widgets/sidebar_kit.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 
 namespace {

@@ -10,6 +10,7 @@
 #include "support/memory_secure_store.h"
 #include "support/test_util.h"
 
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 

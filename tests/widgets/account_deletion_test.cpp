@@ -9,6 +9,8 @@
 #include "support/fake_gym.h"
 #include "widgets/password_field.h"
 
+#include <QJsonDocument>
+
 using testsupport::Pending;
 using testsupport::start;
 using testsupport::waitUntil;

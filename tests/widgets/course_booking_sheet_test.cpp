@@ -9,6 +9,7 @@
 
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
+#include "support/test_util.h"
 #include "widgets/booking/booking_surface.h"
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar/calendar_toolbar.h"

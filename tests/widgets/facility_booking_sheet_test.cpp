@@ -5,6 +5,7 @@
 
 #include "client_bookings_fixture.h"
 
+#include "support/test_util.h"
 #include "widgets/facility_booking_sheet.h"
 #include "widgets/surface_openers.h"
 
@@ -13,6 +14,7 @@
 namespace {
 
 using testsupport::ClientBookingsTest;
+using testsupport::waitUntil;
 namespace fb = facility_booking;
 
 QJsonObject facilityObj(std::initializer_list<QPair<QString, QJsonValue>> pairs) {

@@ -4,13 +4,16 @@
 
 #include "client_bookings_fixture.h"
 
+#include "l10n/app_lang.h"
 #include "providers/push_intents.h"
+#include "support/test_util.h"
 #include "widgets/lesson_reconfirm_sheet.h"
 #include "widgets/notification_intent_listener.h"
 
 namespace {
 
 using testsupport::ClientBookingsTest;
+using testsupport::waitUntil;
 namespace lr = lesson_reconfirm;
 
 const QString kLesson = QStringLiteral("/api/client/lessons/4242");

@@ -9,6 +9,7 @@
 
 #include "core/wall_clock.h"
 #include "l10n/app_lang.h"
+#include "support/test_util.h"
 #include "widgets/dashboard_slots.h"
 #include "widgets/my_shifts_card.h"
 
@@ -19,6 +20,8 @@
 using testsupport::waitUntil;
 
 namespace {
+
+using testsupport::waitUntil;
 
 QJsonObject shiftOf(const QString& id, const QDate& day, const QJsonObject& request = {}) {
     QJsonObject shift{{"id", id}, {"date", day.toString(Qt::ISODate)}, {"start_time", "16:00"}, {"end_time", "22:00"}};

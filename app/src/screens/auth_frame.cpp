@@ -15,6 +15,7 @@
 #include "widgets/layout.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QFile>
 #include <QGraphicsOpacityEffect>

@@ -17,6 +17,7 @@
 #include "widgets/progress/photo_gallery_logic.h"
 #include "widgets/sidebar_kit.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 

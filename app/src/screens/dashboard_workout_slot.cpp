@@ -24,7 +24,9 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace {
 

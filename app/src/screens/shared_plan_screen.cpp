@@ -13,6 +13,7 @@
 #include "l10n/app_lang.h"
 #include "models/client_plans.h"
 #include "platform/crash_reporting.h"
+#include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/auth_state.h"
 #include "providers/client_data_providers.h"

@@ -20,10 +20,12 @@
 #include "widgets/layout.h"
 
 #include <QHash>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
+#include <QVBoxLayout>
 
 namespace {
 

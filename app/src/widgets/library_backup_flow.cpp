@@ -21,10 +21,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QSvgRenderer>
+#include <QVBoxLayout>
 
 namespace library_backup_flow_detail {
 

@@ -18,6 +18,7 @@
 namespace core {
 class Prefs;
 }
+class QMimeData;
 class QVBoxLayout;
 
 // The MIME type of the library's drags (a JSON map: "type", "id", "folderIds").

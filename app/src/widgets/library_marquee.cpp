@@ -53,6 +53,10 @@ LibraryMarquee::~LibraryMarquee() {
     if (m_list) m_list->viewport()->removeEventFilter(this);
 }
 
+QAbstractScrollArea* LibraryMarquee::list() const {
+    return m_list;
+}
+
 void LibraryMarquee::setList(QAbstractScrollArea* list) {
     if (m_list == list) return;
     if (m_list) {

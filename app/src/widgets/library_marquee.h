@@ -34,7 +34,7 @@ public:
     explicit LibraryMarquee(QAbstractScrollArea* list, QWidget* parent = nullptr);
     ~LibraryMarquee() override;
 
-    QAbstractScrollArea* list() const { return m_list; }
+    QAbstractScrollArea* list() const;
     // The list to watch (its scroll bar moves to the new one).
     void setList(QAbstractScrollArea* list);
     void setRowKeys(const QHash<QString, QPointer<QWidget>>& rowKeys) { m_rowKeys = rowKeys; }

@@ -20,6 +20,10 @@ OverlayRoute::OverlayRoute(OverlayHost* host, QWidget* entry)
 
 OverlayRoute::~OverlayRoute() { m_state->complete(std::nullopt); }
 
+QWidget* OverlayRoute::entry() const {
+    return m_entry.data();
+}
+
 OverlayRoute* OverlayRoute::of(const QWidget* inside) {
     for (const QWidget* w = inside; w; w = w->parentWidget()) {
         if (auto* route = qobject_cast<OverlayRoute*>(w->property(kRouteProperty).value<QObject*>())) return route;

@@ -33,7 +33,7 @@ public:
 
     void close(std::optional<QVariant> value = std::nullopt);
     bool isClosed() const { return m_state->done; }
-    QWidget* entry() const { return m_entry.data(); }
+    QWidget* entry() const;
 
     // The closing value (completes on the next event-loop turn after closing).
     QCoro::Task<std::optional<QVariant>> result();

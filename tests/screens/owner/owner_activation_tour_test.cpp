@@ -7,6 +7,7 @@
 
 #include "screens/owner/owner_activation_tour.h"
 
+#include "config/window_metrics.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "models/owner_dashboard_bundle.h"

@@ -9,6 +9,7 @@
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "models/user.h"
+#include "providers/auth_notifier.h"
 #include "providers/gym_providers.h"
 #include "providers/session_providers.h"
 #include "screens/console_fixture.h"

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

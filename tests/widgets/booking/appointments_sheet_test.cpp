@@ -7,6 +7,7 @@
 
 #include "providers/pt_pack_service_provider.h"
 #include "services/pt_pack_service.h"
+#include "support/test_util.h"
 #include "widgets/booking/appointments_sheet.h"
 #include "widgets/booking/book_appointment_sheet.h"
 #include "widgets/course_booking_model.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using testsupport::ClientBookingsTest;
+using testsupport::waitUntil;
 
 const QString kFacilityBookings = QStringLiteral("/api/client/facility/bookings");
 

@@ -17,6 +17,7 @@
 #include "widgets/chat/chat_inbox.h"
 #include "widgets/chat/chat_list_view.h"
 #include "widgets/chat/chat_message_menu.h"
+#include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_poll_composer.h"
 #include "widgets/chat/chat_request_banner.h"
 #include "widgets/chat/chat_row_entry.h"

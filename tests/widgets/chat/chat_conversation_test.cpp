@@ -7,6 +7,7 @@
 
 #include "chat_fixture.h"
 
+#include "providers/auth_notifier.h"
 #include "providers/chat_memory.h"
 #include "providers/session_providers.h"
 #include "services/animated_emoji_files.h"

@@ -6,6 +6,8 @@
 
 #include "../account_sheets_fixture.h"
 
+#include "support/fake_chat.h"
+#include "support/fake_gym.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_sheet_parts.h"

@@ -9,6 +9,7 @@
 #include "providers/session_providers.h"
 #include "services/local_db.h"
 #include "widgets/chat/chat_inbox.h"
+#include "widgets/chat/chat_parts.h"
 #include "widgets/side_panel.h"
 
 #include <QListView>

@@ -94,10 +94,13 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get(), testsupport::kWaitMs));
         return page.get();
     }
+    // Every source has answered: the profile too, whose height gives the
+    // weight cards their BMI (a late profile changes which cards there are).
     bool settled() {
         return testsupport::waitUntilAdvancing(clock, [&] {
             return page->bodyTargetOpacity() == 1.0 && page->findChild<QWidget*>(QStringLiteral("strength-section")) &&
-                   page->findChild<QWidget*>(QStringLiteral("top-lifts"));
+                   page->findChild<QWidget*>(QStringLiteral("top-lifts")) &&
+                   !session->container().read(clientDataProvider).isLoading();
         });
     }
     QList<fake::RecordedRequest> gets(const char* path) { return backend.requests(QStringLiteral("GET"), QString::fromLatin1(path)); }

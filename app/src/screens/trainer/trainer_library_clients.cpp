@@ -13,6 +13,7 @@
 #include "widgets/search_field.h"
 
 #include <QDragEnterEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>

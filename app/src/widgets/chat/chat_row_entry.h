@@ -26,7 +26,7 @@ public:
     QWidget* child() const { return m_child; }
     // While it plays: the eased progress 0..1; settled: 1.
     double progress() const { return m_t; }
-    bool isAnimating() const { return m_animation != nullptr; }
+    bool isAnimating() const { return !m_animation.isNull(); }
 
     // What a frame at eased progress t looks like (for the row's own side).
     struct Frame {

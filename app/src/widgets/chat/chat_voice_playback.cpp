@@ -18,6 +18,10 @@ ChatVoicePlayback::~ChatVoicePlayback() {
     if (m_player) disposePlayerSafely(m_player.data());
 }
 
+platform::MediaPlayer* ChatVoicePlayback::player() const {
+    return m_player.data();
+}
+
 bool ChatVoicePlayback::isPlaying() const { return m_player && !m_playingUrl.isEmpty() && !m_player->isPaused(); }
 
 void ChatVoicePlayback::ensurePlayer() {

@@ -36,7 +36,7 @@ public:
     qint64 positionMs() const { return m_positionMs; }
     qint64 durationMs() const { return m_durationMs; }
     bool isToggling() const { return m_toggling; }
-    platform::MediaPlayer* player() const { return m_player.data(); }
+    platform::MediaPlayer* player() const;
 
     // The player's end of a note (also its early reports), as it arrives.
     void onCompleted();

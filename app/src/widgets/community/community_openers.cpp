@@ -22,6 +22,7 @@
 #include "widgets/surface_openers.h"
 #include "widgets/surface_views.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 

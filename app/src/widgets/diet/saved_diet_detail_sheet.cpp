@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QSet>
 #include <QTimer>
@@ -133,6 +134,14 @@ SavedDietDetailSheet::SavedDietDetailSheet(core::ProviderContainer& container, Q
 }
 
 SavedDietDetailSheet::~SavedDietDetailSheet() { *m_alive = false; }
+
+PlanCoverPicker* SavedDietDetailSheet::coverPicker() const {
+    return m_cover;
+}
+
+AppActionButton* SavedDietDetailSheet::activateButton() const {
+    return m_activate;
+}
 
 QString SavedDietDetailSheet::shownName() const {
     if (!m_plan) return {};

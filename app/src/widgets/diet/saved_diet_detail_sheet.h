@@ -36,8 +36,8 @@ public:
     std::optional<QJsonObject> plan() const { return m_plan; }
     bool changed() const { return m_changed; }
     bool isActivating() const { return m_activating; }
-    PlanCoverPicker* coverPicker() const { return m_cover; }
-    AppActionButton* activateButton() const { return m_activate; }
+    PlanCoverPicker* coverPicker() const;
+    AppActionButton* activateButton() const;
     QString shownName() const;
 
     QCoro::Task<void> load();

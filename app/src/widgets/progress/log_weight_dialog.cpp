@@ -279,6 +279,10 @@ LogWeightDialog::LogWeightDialog(core::ProviderContainer& container, QWidget* op
     showDate();
 }
 
+void LogWeightDialog::setRoute(OverlayRoute* route) {
+    m_route = route;
+}
+
 void LogWeightDialog::showDate() {
     m_longDate->setText(logWeightLongDate(m_date));
     m_shortDate->setText(logWeightShortDate(m_date));

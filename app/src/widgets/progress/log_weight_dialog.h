@@ -33,7 +33,7 @@ class LogWeightDialog : public QWidget {
 public:
     LogWeightDialog(core::ProviderContainer& container, QWidget* opener, std::optional<double> currentWeight,
                     QWidget* parent = nullptr);
-    void setRoute(OverlayRoute* route) { m_route = route; }
+    void setRoute(OverlayRoute* route);
 
     QLineEdit* field() const { return m_field; }
     double picked() const { return m_picked; }
