@@ -11,6 +11,7 @@
 #include "core/prefs.h"
 #include "core/router.h"
 #include "l10n/app_lang.h"
+#include "providers/auth_notifier.h"
 #include "screens/client_desktop_shell.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "screens/trainer/trainer_workouts_screen.h"

@@ -9,6 +9,7 @@
 
 #include "config/app_theme.h"
 #include "config/client_colors.h"
+#include "core/prefs.h"
 #include "core/router.h"
 #include "screens/community/community_screen.h"
 #include "screens/community/feed_tab.h"

@@ -8,6 +8,7 @@
 
 #include "screens/community/community_app_fixture.h"
 
+#include "platform/crash_reporting.h"
 #include "platform/media_player.h"
 #include "providers/community_providers.h"
 #include "providers/refresh_providers.h"

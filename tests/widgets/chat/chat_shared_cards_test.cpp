@@ -5,6 +5,7 @@
 
 #include "core/provider_container.h"
 #include "models/shared_cards.h"
+#include "platform/crash_reporting.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
 #include "support/test_util.h"

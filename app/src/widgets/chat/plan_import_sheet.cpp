@@ -35,6 +35,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
