@@ -440,6 +440,7 @@ TEST_F(CommunityViewsTest, AVideoTileAsksAgainForAThumbnailStillBeingMade) {
     EXPECT_TRUE(fresh->derivedThumbnail());
     ASSERT_TRUE(waitUntil([&] { return fresh->failed() && fresh->retryPending(); }));
     EXPECT_EQ(fresh->captionText(), QStringLiteral("Anteprima in arrivo…"));
+    testsupport::keepScreenshot(window.get(), QStringLiteral("video-tile-waiting"));
     // Nothing before its time, then the next address.
     clock.advance(2900);
     settle();
@@ -448,6 +449,7 @@ TEST_F(CommunityViewsTest, AVideoTileAsksAgainForAThumbnailStillBeingMade) {
     settle();
     EXPECT_FALSE(fresh->retryPending());
     EXPECT_EQ(fresh->captionText(), QString());
+    testsupport::keepScreenshot(window.get(), QStringLiteral("video-tile-shown"));
     QStringList asked;
     for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("GET"), thumb))
         asked << r.queryValue(QStringLiteral("r")).value_or(QStringLiteral("-"));
