@@ -103,7 +103,8 @@ QList<InkStroke> photoCompareBenchStrokes() {
 }
 
 // The drawing layer's frame while the pen moves: 49 finished strokes and the
-// newest one (200 points, one more each frame) painted over the stage.
+// newest one (200 points, one more each frame), painted where the newest
+// segment changed, as the layer asks for.
 void BM_InkLayerWith50StrokesOf200Points(benchmark::State& state) {
     QList<InkStroke> strokes = photoCompareBenchStrokes();
     const QList<QPointF> last = strokes.last().points;
@@ -111,12 +112,16 @@ void BM_InkLayerWith50StrokesOf200Points(benchmark::State& state) {
     InkCanvas canvas;
     int step = 0;
     for (auto _ : state) {
-        // The newest stroke grows by one point; it is kept at 200 points.
-        strokes.last().points = last.mid(0, 199);
-        strokes.last().points.append(last.at(step++ % 200));
-        layer.fill(Qt::transparent);
+        // The newest stroke grows by one point (from 190 to 200 points, then again).
+        strokes.last().points = last.mid(0, 190 + step++ % 11);
+        // As the layer repaints on a move: the area of the newest segment.
+        const QRect area = InkCanvas::newestSegmentArea(strokes, layer.size());
         QPainter p(&layer);
-        canvas.paint(p, strokes, layer.size(), 1);
+        p.setClipRect(area);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(area, Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        canvas.paint(p, strokes, layer.size(), 1, area);
         p.end();
         benchmark::DoNotOptimize(layer.constBits());
     }

@@ -239,9 +239,16 @@ TEST_F(PhotosFlowTest, TheGalleryInEachLookAndSize) {
             shot(base + QStringLiteral("-viewer"));
             viewer->dismiss();
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->viewer() == nullptr; }));
-            // The comparison (compact below 760 px), then the overlay with a drawing.
+            // The comparison (compact below 760 px), then the overlay with a drawing. The
+            // shell holds the window at least 873 px wide (700 logical px come with a larger
+            // interface scale): the comparison covers the window, so it is shown at 700.
             PhotoCompareView* view = compareFirstTwo(page);
             ASSERT_TRUE(view);
+            if (size.width() < 760) {
+                app->setMinimumSize(1, 1);
+                app->resize(size);
+                ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return view->compact(); }));
+            }
             ASSERT_TRUE(picturesIn(view));
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !view->samplesLoading(); }));
             shot(base + QStringLiteral("-compare"));
@@ -255,6 +262,7 @@ TEST_F(PhotosFlowTest, TheGalleryInEachLookAndSize) {
             shot(base + QStringLiteral("-drawing"));
             press(view, QStringLiteral("cmp-back"));
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->findChildren<PhotoCompareView*>().isEmpty(); }));
+            app->setMinimumSize(0, 0);
             page->endSelection();
             page->findChild<AppActionIconButton*>(QStringLiteral("photosBack"))->activate();
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->findChildren<PhotosGalleryPage*>().isEmpty(); }));

@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QWheelEvent>
 
 namespace {
@@ -183,14 +184,22 @@ TEST(PhotoCompareRules, StrokesAreDotsOrLinesWithASoftShadow) {
 TEST(PhotoCompareRules, TheDrawingKeptInAPictureLooksLikeTheStrokesPaintedAfresh) {
     QList<InkStroke> strokes;
     InkCanvas canvas;
-    auto differs = [&](QSize size) {
-        QImage kept(size, QImage::Format_ARGB32_Premultiplied);
+    QImage kept;
+    auto differs = [&](QSize size, QRect area = QRect()) {
+        if (kept.size() != size || !area.isValid()) {
+            kept = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            kept.fill(Qt::white);
+        }
         QImage fresh(size, QImage::Format_ARGB32_Premultiplied);
-        kept.fill(Qt::white);
         fresh.fill(Qt::white);
         {
+            // With an area, only that part is painted again over the last picture (as a widget's update does).
             QPainter p(&kept);
-            canvas.paint(p, strokes, size, 1);
+            if (area.isValid()) {
+                p.setClipRect(area);
+                p.fillRect(area, Qt::white);
+            }
+            canvas.paint(p, strokes, size, 1, area);
         }
         {
             QPainter p(&fresh);
@@ -211,8 +220,12 @@ TEST(PhotoCompareRules, TheDrawingKeptInAPictureLooksLikeTheStrokesPaintedAfresh
         EXPECT_LE(differs(QSize(160, 120)), 2) << "after stroke " << i;
         EXPECT_EQ(canvas.bakedStrokes(), i) << "all but the newest are kept";
     }
-    strokes.last().points.append(QPointF(0.95, 0.95));
-    EXPECT_LE(differs(QSize(160, 120)), 2) << "the newest stroke extended";
+    EXPECT_LE(differs(QSize(160, 120)), 2);
+    for (const QPointF next : {QPointF(0.95, 0.95), QPointF(0.6, 0.98), QPointF(0.2, 0.7)}) {
+        strokes.last().points.append(next);
+        EXPECT_LE(differs(QSize(160, 120), InkCanvas::newestSegmentArea(strokes, QSize(160, 120))), 2)
+            << "the newest stroke extended, only its newest segment painted again";
+    }
     strokes.removeLast();  // undo
     EXPECT_LE(differs(QSize(160, 120)), 2) << "after an undo";
     EXPECT_EQ(canvas.bakedStrokes(), 1);
@@ -303,8 +316,11 @@ TEST_F(PhotoCompareTest, TheCaptionsShowTheNearestWeighInsAndTheDifference) {
     EXPECT_EQ(text(QStringLiteral("cmp-delta-main")), compareSigned(*view->delta()->weightKg) + QStringLiteral(" kg"));
     EXPECT_EQ(text(QStringLiteral("cmp-delta-sub")), QStringLiteral("in 91 giorni"));
     EXPECT_TRUE(shown(QStringLiteral("cmp-delta-fat")) && shown(QStringLiteral("cmp-delta-lean")));
-    EXPECT_TRUE(text(QStringLiteral("cmp-before-caption-weight")).contains(compareDecimal(view->beforeSample()->weightKg) + QStringLiteral(" kg")));
-    EXPECT_TRUE(text(QStringLiteral("cmp-before-caption-weight")).contains(QStringLiteral("% grasso")));
+    // As read on screen (each measure kept on one line).
+    const QString weighIn = QTextDocumentFragment::fromHtml(text(QStringLiteral("cmp-before-caption-weight"))).toPlainText().replace(QChar(0xA0), QLatin1Char(' '));
+    EXPECT_TRUE(weighIn.startsWith(compareDecimal(view->beforeSample()->weightKg) + QStringLiteral(" kg"))) << weighIn.toStdString();
+    EXPECT_TRUE(weighIn.contains(compareDecimal(*view->beforeSample()->bodyFatPct) + QStringLiteral("% grasso"))) << weighIn.toStdString();
+    EXPECT_TRUE(weighIn.endsWith(compareDecimal(*view->beforeSample()->leanMassKg) + QStringLiteral(" kg magra"))) << weighIn.toStdString();
     EXPECT_TRUE(shown(QStringLiteral("cmp-before-caption-weighed")));
     const QDate weighed = view->afterSample()->day;
     EXPECT_EQ(text(QStringLiteral("cmp-after-caption-weighed")),

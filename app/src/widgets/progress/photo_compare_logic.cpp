@@ -177,7 +177,7 @@ QPointF normaliseInkPoint(const QPointF& at, const QSizeF& size) {
     return {x, y};
 }
 
-void paintInkStrokes(QPainter& painter, const QList<InkStroke>& strokes, const QSizeF& size) {
+void paintInkStrokes(QPainter& painter, const QList<InkStroke>& strokes, const QSizeF& size, const QRectF& area) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor shadow(0, 0, 0, 71);  // black at 28 %
@@ -198,13 +198,36 @@ void paintInkStrokes(QPainter& painter, const QList<InkStroke>& strokes, const Q
         }
         QPainterPath path;
         auto at = [&](qsizetype i) { return QPointF(stroke.points.at(i).x() * w, stroke.points.at(i).y() * h); };
-        path.moveTo(at(0));
+        // Only segments whose hull comes within the line's reach of the area;
+        // a gap starts a new piece, whose ends then lie outside the area.
+        const double reach = (stroke.width + 2.5) / 2 + 1;
+        const QRectF near = area.isValid() ? area.adjusted(-reach, -reach, reach, reach) : QRectF();
+        auto wanted = [&](const QPointF& a, const QPointF& c, const QPointF& b) {
+            if (!near.isValid()) return true;
+            const QRectF hull(QPointF(std::min({a.x(), b.x(), c.x()}), std::min({a.y(), b.y(), c.y()})),
+                              QPointF(std::max({a.x(), b.x(), c.x()}), std::max({a.y(), b.y(), c.y()})));
+            return hull.adjusted(-0.5, -0.5, 0.5, 0.5).intersects(near);
+        };
+        QPointF from = at(0);
+        bool open = false;
         for (qsizetype j = 1; j + 1 < n; ++j) {
             const QPointF p = at(j);
-            const QPointF next = at(j + 1);
-            path.quadTo(p, (p + next) / 2);
+            const QPointF to = (p + at(j + 1)) / 2;
+            if (wanted(from, p, to)) {
+                if (!open) path.moveTo(from);
+                path.quadTo(p, to);
+                open = true;
+            } else {
+                open = false;
+            }
+            from = to;
         }
-        path.lineTo(at(n - 1));
+        const QPointF end = at(n - 1);
+        if (wanted(from, from, end)) {
+            if (!open) path.moveTo(from);
+            path.lineTo(end);
+        }
+        if (path.isEmpty()) continue;
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(shadow, stroke.width + 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(path);
@@ -214,7 +237,7 @@ void paintInkStrokes(QPainter& painter, const QList<InkStroke>& strokes, const Q
     painter.restore();
 }
 
-void InkCanvas::paint(QPainter& painter, const QList<InkStroke>& strokes, const QSize& size, double pixelRatio) {
+void InkCanvas::paint(QPainter& painter, const QList<InkStroke>& strokes, const QSize& size, double pixelRatio, const QRect& area) {
     const int keep = std::max(0, int(strokes.size()) - 1);
     const QSize pixels(int(std::ceil(size.width() * pixelRatio)), int(std::ceil(size.height() * pixelRatio)));
     if (m_picture.size() != pixels || m_picture.devicePixelRatio() != pixelRatio || m_list != &strokes || m_baked > keep) {
@@ -230,5 +253,17 @@ void InkCanvas::paint(QPainter& painter, const QList<InkStroke>& strokes, const 
         m_baked = keep;
     }
     if (!m_picture.isNull() && m_baked > 0) painter.drawImage(QPointF(0, 0), m_picture);
-    if (!strokes.isEmpty()) paintInkStrokes(painter, strokes.mid(keep), QSizeF(size));
+    if (!strokes.isEmpty()) paintInkStrokes(painter, strokes.mid(keep), QSizeF(size), QRectF(area));
+}
+
+QRect InkCanvas::newestSegmentArea(const QList<InkStroke>& strokes, const QSize& size) {
+    if (strokes.isEmpty() || strokes.last().points.isEmpty()) return {};
+    const InkStroke& s = strokes.last();
+    QRectF area;
+    for (qsizetype i = std::max<qsizetype>(0, s.points.size() - 3); i < s.points.size(); ++i) {
+        const QPointF at(s.points.at(i).x() * size.width(), s.points.at(i).y() * size.height());
+        area = area.isNull() ? QRectF(at, QSizeF(0.001, 0.001)) : area.united(QRectF(at, QSizeF(0.001, 0.001)));
+    }
+    const double reach = (s.width + 2.5) / 2 + 2;
+    return area.adjusted(-reach, -reach, reach, reach).toAlignedRect();
 }

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -92,7 +93,9 @@ inline constexpr double kInkThick = 7;
 QPointF normaliseInkPoint(const QPointF& at, const QSizeF& size);
 // Paints the strokes, older first, at that size: a soft shadow under each
 // line, a dot for a single point, curves through the midpoints otherwise.
-void paintInkStrokes(QPainter& painter, const QList<InkStroke>& strokes, const QSizeF& size);
+// With an area, only the parts of the lines that reach it are drawn (the rest
+// would be clipped anyway).
+void paintInkStrokes(QPainter& painter, const QList<InkStroke>& strokes, const QSizeF& size, const QRectF& area = QRectF());
 
 // The drawing as the layer paints it: every stroke but the newest kept in a
 // picture, so a pointer move (which only extends the newest stroke) paints
@@ -100,9 +103,13 @@ void paintInkStrokes(QPainter& painter, const QList<InkStroke>& strokes, const Q
 // pixel ratio or the list changes, or when strokes were taken away.
 class InkCanvas {
 public:
-    void paint(QPainter& painter, const QList<InkStroke>& strokes, const QSize& size, double pixelRatio);
+    // area: the part being repainted (empty: all).
+    void paint(QPainter& painter, const QList<InkStroke>& strokes, const QSize& size, double pixelRatio, const QRect& area = QRect());
     // Strokes held in the picture (tests).
     int bakedStrokes() const { return m_baked; }
+    // What a new point of the newest stroke changes: its last two segments
+    // with their shadow (empty without strokes).
+    static QRect newestSegmentArea(const QList<InkStroke>& strokes, const QSize& size);
 
 private:
     QImage m_picture;

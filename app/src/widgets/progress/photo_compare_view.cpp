@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -618,8 +619,13 @@ public:
         setEnabledForPens(false);
     }
     void setStrokes(const QList<InkStroke>* strokes) {
+        if (strokes == m_strokes) return;
         m_strokes = strokes;
         update();
+    }
+    // A new point: only the newest segment is painted again.
+    void updateNewest() {
+        if (m_strokes) update(InkCanvas::newestSegmentArea(*m_strokes, size()));
     }
     void setEnabledForPens(bool on) {
         setAttribute(Qt::WA_TransparentForMouseEvents, !on);
@@ -627,10 +633,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         if (!m_strokes || m_strokes->isEmpty()) return;
         QPainter p(this);
-        m_canvas.paint(p, *m_strokes, size(), p.device()->devicePixelRatioF());
+        m_canvas.paint(p, *m_strokes, size(), p.device()->devicePixelRatioF(), event->rect() == rect() ? QRect() : event->rect());
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return e->ignore();
@@ -797,10 +803,12 @@ QWidget* cmpCaption(const QString& key, const CompareShot& shot, const std::opti
             line = loading ? QStringLiteral("…") : cmpText("Nessuna pesata vicina a questa data");
         } else {
             QStringList parts;
-            parts << QStringLiteral("<b>") + compareDecimal(sample->weightKg) + QStringLiteral(" kg</b>");
-            if (sample->bodyFatPct) parts << compareDecimal(*sample->bodyFatPct) + QStringLiteral("% ") + cmpText("grasso");
-            if (sample->leanMassKg) parts << compareDecimal(*sample->leanMassKg) + QStringLiteral(" kg ") + cmpText("magra");
-            line = parts.join(QStringLiteral(" &nbsp;·&nbsp; "));
+            // Each measure stays on one line; the row wraps between them.
+            const QString nb = QStringLiteral("&nbsp;");
+            parts << QStringLiteral("<b>") + compareDecimal(sample->weightKg) + nb + QStringLiteral("kg</b>");
+            if (sample->bodyFatPct) parts << compareDecimal(*sample->bodyFatPct) + QStringLiteral("%") + nb + cmpText("grasso").toHtmlEscaped();
+            if (sample->leanMassKg) parts << compareDecimal(*sample->leanMassKg) + nb + QStringLiteral("kg") + nb + cmpText("magra").toHtmlEscaped();
+            line = parts.join(QStringLiteral("&nbsp; · &nbsp;"));
         }
         QLabel* weigh = cmpLabel(line, 12.5, 500, ClientColors::textSecondary(), align | Qt::AlignVCenter);
         weigh->setTextFormat(sample ? Qt::RichText : Qt::PlainText);
@@ -854,6 +862,7 @@ public:
         relayout();
     }
     void repaintInk() { m_ink->update(); }
+    void repaintNewestInk() { m_ink->updateNewest(); }
     CmpPane* beforePane() const { return m_beforePane; }
     CmpPane* afterPane() const { return m_afterPane; }
     CompareOverlayFrame* overlay() const { return m_overlay; }
@@ -1443,7 +1452,7 @@ void PhotoCompareView::inkUpdate(const QPointF& point) {
     QList<InkStroke>& strokes = activeInk();
     if (strokes.isEmpty()) return;
     strokes.last().points.append(point);
-    m_stage->repaintInk();
+    m_stage->repaintNewestInk();
 }
 
 void PhotoCompareView::undo() {
