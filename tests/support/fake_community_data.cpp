@@ -76,6 +76,7 @@ struct Post {
     std::optional<int> maxParticipants;
     int baseParticipants = 0;
     QString videoName;        // demo clip name, or empty
+    bool thumbLater = false;  // just uploaded: no thumbnail address yet
     QJsonObject attachedPlan;  // the workout or split a save copies
     QJsonObject extra;         // event, banner, promotion and attachment fields
 };
@@ -235,6 +236,8 @@ QList<Post> demoPosts() {
                          {}, {"hiit"}, 58, 300);
     reel.postType = QStringLiteral("video");
     reel.videoName = QStringLiteral("reel-hiit");
+    // Just uploaded: its thumbnail is still being made (the media route has it from the second retry).
+    reel.thumbLater = true;
     posts.append(reel);
 
     posts.append(makePost("p-103", kMarco, "local",
@@ -483,7 +486,7 @@ QJsonObject postJson(const CommunityState& s, const Post& p, const QString& view
     }
     if (!p.videoName.isEmpty()) {
         o.insert("video_url", demoMediaPath(p.videoName + QStringLiteral(".mp4")));
-        o.insert("video_thumb_url", demoMediaPath(p.videoName + QStringLiteral(".jpg")));
+        if (!p.thumbLater) o.insert("video_thumb_url", demoMediaPath(p.videoName + QStringLiteral(".jpg")));
     }
     for (auto it = p.extra.begin(); it != p.extra.end(); ++it) o.insert(it.key(), it.value());
     return o;

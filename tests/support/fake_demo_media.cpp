@@ -391,6 +391,10 @@ void addDemoMediaRoutes(FakeGym& gym) {
             // Chat videos: a short clip the video engine plays without a codec.
             if (name.endsWith(QLatin1String(".y4m"))) return Reply::text(demoExerciseClip(name), 200, "video/x-yuv4mpeg");
             if (!name.endsWith(QLatin1String(".jpg"))) return Reply::detail(404, QStringLiteral("Not Found"));
+            // A fresh video's thumbnail ("<clip>.mp4.thumb.jpg") is made late: asked
+            // again with "r=2" or later (the second retry) it is there.
+            if (name.endsWith(QLatin1String(".mp4.thumb.jpg")) && call.request.queryValue(QStringLiteral("r")).value_or(QString()).toInt() < 2)
+                return Reply::detail(404, QStringLiteral("Anteprima non ancora pronta"));
             if (name.startsWith(QLatin1String("physique-"))) return Reply::text(encoded(physiquePortrait(name, 600, 800), "JPEG"), 200, "image/jpeg");
             const bool square = name.startsWith(QLatin1String("avatar"));
             QByteArray jpeg = encoded(photo(name, square ? 256 : 960, square ? 256 : 720), "JPEG");

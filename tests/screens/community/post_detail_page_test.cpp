@@ -13,6 +13,7 @@
 #include "screens/community/comment_row_view.h"
 #include "screens/community/comments_sheet.h"
 #include "screens/community/post_detail_page.h"
+#include "support/fake_hosted_db.h"
 #include "widgets/app_button.h"
 #include "widgets/community/comment_composer.h"
 #include "widgets/community/comment_session.h"
@@ -47,6 +48,8 @@ protected:
         return page();
     }
     PostDetailPage* page() { return visible<PostDetailPage>(); }
+    // The hosted database's client of the run: its live channels.
+    testsupport::FakeHostedDbClient& realtime() { return *session->hostedDb->fakeClient(); }
     CommentRowView* rowWithText(const QString& text) {
         for (CommentRowView* r : page()->commentRows())
             if (r->comment().value("content").toString() == text) return r;
@@ -384,4 +387,116 @@ TEST_F(PostDetailPageTest, TheCommentButtonOpensTheSheetWhereTheClientComments) 
         << "the viewer's new comment on top";
     EXPECT_EQ(feedCount(), before + 1);
     keep(QStringLiteral("client-comments-sheet"));
+}
+
+namespace {
+
+QJsonObject liveRow(qint64 id, const QString& author, const QString& content) {
+    return QJsonObject{{"id", double(id)}, {"post_id", "p-102"}, {"author_id", author}, {"content", content}};
+}
+
+}  // namespace
+
+// New comments of other people come on the post's live channel: rows the
+// page knows (its own, the echo of a text being sent, a listed id) ask for
+// nothing; others reload the first page, one reload at a time, and the
+// merge keeps the row being sent and the rows the new page no longer holds.
+TEST_F(PostDetailPageTest, LiveRowsReloadOneAtATimeAndKeepWhatIsBeingSent) {
+    PostDetailPage* p = openPage();
+    ASSERT_TRUE(p);
+    testsupport::FakeHostedDbClient& live = realtime();
+    const QString channel = QStringLiteral("comments:p-102");
+    ASSERT_TRUE(live.openChannels().contains(channel));
+    const QList<platform::RealtimeBinding> bindings = live.bindingsOf(channel);
+    ASSERT_EQ(bindings.size(), 1);
+    EXPECT_EQ(bindings.first().event, QStringLiteral("INSERT"));
+    EXPECT_EQ(bindings.first().table, QStringLiteral("community_comments"));
+    EXPECT_EQ(bindings.first().filter, QStringLiteral("post_id=eq.p-102"));
+    const QString kGet = QStringLiteral("GET");
+    const int loads = backend.count(kGet, kPdComments);
+    ASSERT_EQ(loads, 1);
+
+    // The viewer's comment waits for the backend: its text is the echo to expect.
+    const QJsonObject answered{{"id", 9701.0}, {"author_id", p->comments()->viewerId()}, {"author_username", "demo.client"},
+                               {"content", "Forza ragazzi"}, {"created_at", "2026-01-01T10:00:00Z"}};
+    backend.script(kPdPost, kPdComments, fake::Reply::json(answered, 201).heldBack(), 1);
+    type(QStringLiteral("Forza ragazzi"));
+    pressEnter();
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kPdComments) == 1; }));
+    ASSERT_TRUE(p->comments()->pendingEchoes().contains(QStringLiteral("Forza ragazzi")));
+
+    const QString listedId = QString::number(*comments::commentId(rowWithText(QStringLiteral("Che forza!!"))->comment()));
+    struct Quiet {
+        const char* what;
+        QJsonObject row;
+    };
+    const Quiet quiet[] = {
+        {"a listed id", liveRow(listedId.toLongLong(), QStringLiteral("u-sara"), QStringLiteral("Che forza!!"))},
+        {"the viewer's own row", liveRow(9650, p->comments()->viewerId(), QStringLiteral("Ieri in sala"))},
+        {"another's row with the text being sent", liveRow(9651, QStringLiteral("u-luca"), QStringLiteral("Forza ragazzi"))},
+    };
+    for (const Quiet& q : quiet) {
+        ASSERT_TRUE(live.deliver(channel, QStringLiteral("INSERT"), QStringLiteral("community_comments"), q.row)) << q.what;
+        settle();
+        EXPECT_EQ(backend.count(kGet, kPdComments), loads) << q.what;
+    }
+    EXPECT_FALSE(p->comments()->pendingEchoes().contains(QStringLiteral("Forza ragazzi"))) << "the echo was taken";
+
+    // The new first page: a new comment, and Marco's no longer among them.
+    QJsonArray page;
+    for (const QJsonObject& m : p->comments()->maps())
+        if (comments::isPublished(m) && !m.value("content").toString().startsWith(QLatin1String("Grandissima"))) page.append(m);
+    page.append(QJsonObject{{"id", 9702.0}, {"author_id", "u-sara"}, {"author_username", "sara.milano"},
+                            {"content", "Ci vediamo in sala"}, {"created_at", "2026-01-01T10:01:00Z"}});
+    backend.script(kGet, kPdComments, fake::Reply::json(QJsonObject{{"comments", page}, {"total", page.size()}}), 2);
+    // Three rows in one burst: one reload now, one after it.
+    for (qint64 id : {9702, 9703, 9704})
+        ASSERT_TRUE(live.deliver(channel, QStringLiteral("INSERT"), QStringLiteral("community_comments"),
+                                 liveRow(id, QStringLiteral("u-sara"), QStringLiteral("Nuovo %1").arg(id))));
+    ASSERT_TRUE(waitUntil([&] { return p->comments()->liveReloads() == 2; }));
+    settle();
+    EXPECT_EQ(backend.count(kGet, kPdComments), loads + 2);
+    EXPECT_TRUE(rowWithText(QStringLiteral("Ci vediamo in sala")));
+    EXPECT_TRUE(rowWithText(QStringLiteral("Grandissima Giulia! Prossimo obiettivo 90 🔥"))) << "loaded before: kept";
+    ASSERT_TRUE(rowWithText(QStringLiteral("Forza ragazzi"))) << "being sent: kept";
+    EXPECT_FALSE(comments::isPublished(rowWithText(QStringLiteral("Forza ragazzi"))->comment()));
+
+    // The backend answers: the row takes its place, once.
+    backend.releaseHeld(kPdComments);
+    ASSERT_TRUE(waitUntil([&] { return !p->comments()->sending(); }));
+    settle();
+    int sent = 0;
+    for (CommentRowView* r : p->commentRows()) sent += r->comment().value("content").toString() == QLatin1String("Forza ragazzi");
+    EXPECT_EQ(sent, 1);
+    EXPECT_TRUE(comments::isPublished(rowWithText(QStringLiteral("Forza ragazzi"))->comment()));
+}
+
+// The sheet has its own channel; a new row of another reloads it.
+TEST_F(PostDetailPageTest, TheSheetListensOnItsOwnChannelAndWorksWithoutOne) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
+    PostCard* squat = card(QStringLiteral("p-102"));
+    ASSERT_TRUE(squat);
+    reveal(squat);
+    squat->commentButton()->click();
+    CommentsSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = visible<CommentsSheet>()) && !sheet->comments()->loading(); }));
+    const QString channel = QStringLiteral("sheet-comments:p-102");
+    ASSERT_TRUE(realtime().openChannels().contains(channel));
+    EXPECT_FALSE(realtime().openChannels().contains(QStringLiteral("comments:p-102")));
+    const int loads = backend.count(QStringLiteral("GET"), kPdComments);
+    ASSERT_TRUE(realtime().deliver(channel, QStringLiteral("INSERT"), QStringLiteral("community_comments"),
+                                   liveRow(9801, QStringLiteral("u-luca"), QStringLiteral("Bella lì"))));
+    ASSERT_TRUE(waitUntil([&] { return sheet->comments()->liveReloads() == 1; }));
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), kPdComments), loads + 1);
+    closeOverlays();
+    ASSERT_TRUE(waitUntil([&] { return !realtime().openChannels().contains(channel); })) << "closed with the sheet";
+
+    // Without live updates the sheet still loads and lists.
+    realtime().setRealtimeFailing(true);
+    squat->commentButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return (sheet = visible<CommentsSheet>()) && !sheet->comments()->loading(); }));
+    EXPECT_FALSE(sheet->comments()->live());
+    EXPECT_EQ(sheet->rows().size(), 6);
+    realtime().setRealtimeFailing(false);
 }

@@ -24,15 +24,19 @@
 #include "widgets/community/rich_post_text.h"
 #include "widgets/community/source_preview_card.h"
 #include "widgets/plan_share.h"
+#include "widgets/post_video_tile.h"
 #include "config/client_colors.h"
+#include "utils/dead_image_urls.h"
 #include "utils/emoji_image_cache.h"
 #include "utils/emoji_text_style.h"
+#include "utils/image_urls.h"
 
 #include <QJsonArray>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using testsupport::waitUntil;
+using testsupport::waitUntilAdvancing;
 
 namespace {
 
@@ -456,4 +460,80 @@ TEST_F(CommunityViewsTest, AnEmptyFeedInvitesToPostAndAFailedOneOffersToTryAgain
     EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/community/feed")), reads + 1);
     EXPECT_EQ(c().read(communityFeedProvider(QStringLiteral("global"))).refreshGeneration, generation);
     delete global;
+}
+
+// --- the video tile --------------------------------------------------------------
+
+TEST_F(CommunityViewsTest, AVideoTileAsksAgainForAThumbnailStillBeingMade) {
+    struct Bust {
+        const char* url;
+        int attempt;
+        const char* loaded;
+    };
+    const Bust busts[] = {{"/v/a.mp4.thumb.jpg", 0, "/v/a.mp4.thumb.jpg"},
+                          {"/v/a.mp4.thumb.jpg", 1, "/v/a.mp4.thumb.jpg?r=1"},
+                          {"https://cdn.example/t.jpg?w=800", 2, "https://cdn.example/t.jpg?w=800&r=2"}};
+    for (const Bust& b : busts)
+        EXPECT_EQ(PostVideoTile::bustedUrl(QString::fromLatin1(b.url), b.attempt), QString::fromLatin1(b.loaded)) << b.url;
+    EXPECT_EQ((QList<qint64>{PostVideoTile::retryDelayMs(0), PostVideoTile::retryDelayMs(1), PostVideoTile::retryDelayMs(2),
+                             PostVideoTile::retryDelayMs(3)}),
+              (QList<qint64>{3000, 8000, 20000, 45000}));
+
+    // The demo's fresh clip has its thumbnail from the second retry on. Its
+    // addresses given up on by the image views elsewhere are asked all the same.
+    const QString thumb = QStringLiteral("/media/demo/reel-hiit.mp4.thumb.jpg");
+    for (int attempt : {1, 2}) markDeadImageUrl(resolveImageUrl(PostVideoTile::bustedUrl(thumb, attempt)).value());
+    auto* fresh = place(new PostVideoTile(QJsonObject{{"video_url", "/media/demo/reel-hiit.mp4"}}, 300, {}));
+    EXPECT_TRUE(fresh->derivedThumbnail());
+    ASSERT_TRUE(waitUntil([&] { return fresh->failed() && fresh->retryPending(); }));
+    EXPECT_EQ(fresh->captionText(), QStringLiteral("Anteprima in arrivo…"));
+    testsupport::keepScreenshot(window.get(), QStringLiteral("video-tile-waiting"));
+    // Nothing before its time, then the next address.
+    clock.advance(2900);
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), thumb), 1);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return fresh->attempt() == 2 && fresh->showsPicture(); }));
+    settle();
+    EXPECT_FALSE(fresh->retryPending());
+    EXPECT_EQ(fresh->captionText(), QString());
+    testsupport::keepScreenshot(window.get(), QStringLiteral("video-tile-shown"));
+    QStringList asked;
+    for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("GET"), thumb))
+        asked << r.queryValue(QStringLiteral("r")).value_or(QStringLiteral("-"));
+    EXPECT_EQ(asked, (QStringList{"-", "1", "2"}));
+
+    // A thumbnail that never comes: five loads, then the caption goes and nothing more is asked.
+    const QString never = QStringLiteral("/storage/v1/object/public/community/u-1/mai.mp4.thumb.jpg");
+    auto* gone = place(new PostVideoTile(QJsonObject{{"video_url", "/storage/v1/object/public/community/u-1/mai.mp4"}}, 300, {}));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return gone->attempt() == 4 && gone->failed(); }, 250));
+    settle();
+    clock.advance(120 * 1000);
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), never), 5);
+    EXPECT_FALSE(gone->retryPending());
+    EXPECT_EQ(gone->captionText(), QString());
+
+    // A thumbnail the post names is not tried again and says nothing.
+    const QString named = QStringLiteral("/storage/v1/object/public/community/u-1/copertina.jpg");
+    auto* given = place(new PostVideoTile(QJsonObject{{"video_url", "/media/demo/reel-hiit.mp4"}, {"video_thumb_url", named}}, 300, {}));
+    ASSERT_TRUE(waitUntil([&] { return given->failed(); }));
+    clock.advance(60 * 1000);
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), named), 1);
+    EXPECT_EQ(given->captionText(), QString());
+
+    // A tile that goes while a retry waits asks nothing more.
+    const QString later = QStringLiteral("/storage/v1/object/public/community/u-1/dopo.mp4.thumb.jpg");
+    auto* leaving = place(new PostVideoTile(QJsonObject{{"video_url", "/storage/v1/object/public/community/u-1/dopo.mp4"}}, 300, {}));
+    ASSERT_TRUE(waitUntil([&] { return leaving->retryPending(); }));
+    delete leaving;
+    clock.advance(60 * 1000);
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), later), 1);
+
+    // No video: an empty tile that asks for nothing.
+    auto* none = new PostVideoTile(QJsonObject{{"content", "solo testo"}}, 300, {});
+    EXPECT_EQ(none->sizeHint(), QSize(0, 0));
+    EXPECT_TRUE(none->thumbnailUrl().isEmpty());
+    delete none;
 }

@@ -146,6 +146,7 @@ CommentsSheet::CommentsSheet(core::ProviderContainer& container, Params params, 
     config.newestOnTop = true;
     config.withReplies = false;
     config.translateYou = false;
+    config.liveChannel = QStringLiteral("sheet-comments:") + config.postId;
     m_session = new CommentSession(m_container, config, this);
     QPointer<CommentsSheet> self(this);
     CommentComposer::Callbacks callbacks;
@@ -184,6 +185,11 @@ CommentsSheet::CommentsSheet(core::ProviderContainer& container, Params params, 
         co_await std::move(loading);
         if (sheet) sheet->maybeHighlight();
     }(self));
+    // A reload for a live row also tries a highlight that has not happened yet.
+    m_session->onReloaded = [self] {
+        if (self) self->maybeHighlight();
+    };
+    m_session->subscribe();
 }
 
 QString CommentsSheet::emptyText() const { return m_empty && !m_empty->isHidden() ? m_empty->text() : QString(); }

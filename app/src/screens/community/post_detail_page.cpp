@@ -231,6 +231,7 @@ PostDetailPage::PostDetailPage(core::ProviderContainer& container, PostDetailPar
     config.newestOnTop = false;
     config.withReplies = true;
     config.translateYou = true;
+    config.liveChannel = QStringLiteral("comments:") + postId();
     m_session = new CommentSession(m_container, config, this);
     QPointer<PostDetailPage> self(this);
     CommentComposer::Callbacks callbacks;
@@ -276,6 +277,7 @@ PostDetailPage::PostDetailPage(core::ProviderContainer& container, PostDetailPar
         co_await std::move(loading);
         if (page) page->maybeHighlight();
     }(self));
+    m_session->subscribe();
     const std::optional<User> user = m_container.read(currentUserProvider);
     if (!posts::isPostAuthor(m_params.post, user ? std::optional<QString>(user->id) : std::nullopt))
         if (const std::shared_ptr<PostViewTracker> tracker = m_container.read(postViewTrackerProvider))

@@ -7,8 +7,10 @@
 #include "models/community_posts.h"
 #include "models/post_comments.h"
 #include "platform/crash_reporting.h"
+#include "platform/hosted_db.h"
 #include "providers/auth_provider.h"
 #include "providers/client_service_provider.h"
+#include "providers/session_providers.h"
 #include "services/client_service.h"
 #include "services/offline_mutations.h"
 #include "utils/api_error_text.h"
@@ -36,6 +38,8 @@ bool sessionTooManyRequests(std::exception_ptr error) {
 
 CommentSession::CommentSession(core::ProviderContainer& container, Config config, QWidget* view)
     : QObject(view), m_container(container), m_config(std::move(config)), m_view(view) {}
+
+CommentSession::~CommentSession() = default;
 
 QList<QJsonObject> CommentSession::maps() const {
     QList<QJsonObject> out;
@@ -108,6 +112,113 @@ QCoro::Task<void> CommentSession::load() {
     if (reply) setLoaded(*reply);
     m_loading = false;
     changed();
+}
+
+void CommentSession::subscribe() {
+    if (m_channel || m_config.liveChannel.isEmpty() || m_config.postId.isEmpty()) return;
+    const std::shared_ptr<platform::HostedDb> hosted = m_container.read(hostedDbProvider);
+    platform::HostedDbClient* client = hosted ? hosted->supabaseOrNull() : nullptr;
+    if (!client) return;  // no live updates: the REST replies alone
+    const QList<platform::RealtimeBinding> bindings{
+        {QStringLiteral("INSERT"), QStringLiteral("community_comments"), QStringLiteral("post_id=eq.") + m_config.postId}};
+    QPointer<CommentSession> self(this);
+    try {
+        m_channel = client->subscribe(m_config.liveChannel, bindings, [self](const platform::RealtimeChange& change) {
+            if (self) self->takeLiveRow(change.record);
+        });
+    } catch (const platform::HostedDbError& e) {
+        core::logLine(QStringLiteral("[Community] live comments unavailable: ") + e.message());
+    }
+}
+
+void CommentSession::takeLiveRow(const QJsonObject& row) {
+    if (!m_view) return;
+    const QString text = posts::text(row, L1("content"));
+    const QString author = posts::idText(row.value(L1("author_id")));
+    const QString viewer = viewerId();
+    // The viewer's own comment is listed from the send already.
+    if (!viewer.isEmpty() && author == viewer) {
+        m_pendingEchoes.remove(text.trimmed());
+        return;
+    }
+    // A text being sent is taken as its echo, whoever wrote it.
+    if (m_pendingEchoes.remove(text.trimmed())) return;
+    const QString id = posts::idText(row.value(L1("id")));
+    for (const CommentItem& item : m_items)
+        if (!id.isEmpty() && posts::postId(item.map) == id) return;
+    platform::runDetached(reloadForLive());
+}
+
+QCoro::Task<void> CommentSession::reloadForLive() {
+    // One reload at a time; rows that come meanwhile ask for one more after it.
+    if (m_reloading) {
+        m_reloadAgain = true;
+        co_return;
+    }
+    QPointer<CommentSession> self(this);
+    m_reloading = true;
+    do {
+        m_reloadAgain = false;
+        const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+        const QString postId = m_config.postId;
+        const int limit = kLoadLimit;
+        std::optional<QJsonObject> reply;
+        try {
+            QCoro::Task<QJsonObject> loading = service->getPostComments(postId, limit);
+            reply = co_await std::move(loading);
+        } catch (...) {
+            core::logLine(QStringLiteral("[Community] comments not reloaded: ") + apiErrorText(std::current_exception()));
+        }
+        if (!self || !m_view) co_return;
+        ++m_liveReloads;
+        if (reply) {
+            mergeLoaded(*reply);
+            m_loading = false;
+            changed();
+            if (onReloaded) onReloaded();
+            if (!self) co_return;
+        }
+    } while (m_reloadAgain);
+    m_reloading = false;
+}
+
+void CommentSession::mergeLoaded(const QJsonObject& reply) {
+    // Rows already listed keep their key (and, while a like runs, their own map).
+    QHash<QString, const CommentItem*> listed;
+    for (const CommentItem& item : m_items)
+        if (comments::isPublished(item.map)) listed.insert(posts::postId(item.map), &item);
+    QList<CommentItem> page;
+    QSet<QString> inPage;
+    for (const QJsonValue& v : reply.value(L1("comments")).toArray()) {
+        if (!v.isObject()) continue;
+        const QJsonObject map = v.toObject();
+        const QString id = posts::postId(map);
+        if (inPage.contains(id)) continue;
+        inPage.insert(id);
+        if (const CommentItem* known = listed.value(id)) {
+            const std::optional<qint64> numeric = comments::commentId(known->map);
+            const bool liking = numeric && m_likesInFlight.contains(*numeric);
+            page.append(CommentItem{liking ? known->map : map, {}, known->key});
+        } else {
+            page.append(CommentItem{map, {}, nextKey()});
+        }
+    }
+    // Rows the page does not hold: those being sent, and those loaded before.
+    QList<CommentItem> sending, older;
+    for (const CommentItem& item : m_items) {
+        if (!comments::isPublished(item.map)) {
+            sending.append(item);
+        } else if (!inPage.contains(posts::postId(item.map))) {
+            older.append(item);
+        }
+    }
+    QList<CommentItem> next;
+    if (m_config.newestOnTop) {
+        next = sending + page + older;
+    } else {
+        next = page + older + sending;
+    }
+    m_items = next;
 }
 
 QString CommentSession::takeFieldText() { return m_composer ? m_composer->text().trimmed() : QString(); }

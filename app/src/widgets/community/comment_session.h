@@ -31,6 +31,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -40,6 +41,9 @@ class ProviderContainer;
 }
 class CommentComposer;
 class QWidget;
+namespace platform {
+class RealtimeChannel;
+}
 
 struct CommentItem {
     QJsonObject map;
@@ -65,10 +69,13 @@ public:
         bool newestOnTop = false;     // the sheet: own comments go first
         bool withReplies = true;      // the page: the reply target becomes the parent
         bool translateYou = true;     // the placeholder's author "Tu" in the user's language
+        // The hosted database's channel of the post's new comments ("" for none).
+        QString liveChannel;
     };
 
     // view: where messages show; the session acts only while it lives.
     CommentSession(core::ProviderContainer& container, Config config, QWidget* view);
+    ~CommentSession() override;
 
     const QList<CommentItem>& items() const { return m_items; }
     QList<QJsonObject> maps() const;
@@ -92,6 +99,19 @@ public:
     std::function<void(int delta)> onCountChanged;
 
     QCoro::Task<void> load();
+    // Listens to new comment rows of the post on the live channel (nothing
+    // without the hosted database). The viewer's own rows and the echoes of
+    // texts being sent are taken as known; a row not listed reloads the
+    // first page (one reload at a time, one more after it when rows came
+    // meanwhile) and merges it: rows still being sent and rows loaded
+    // earlier that the page no longer holds stay.
+    void subscribe();
+    bool live() const { return m_channel != nullptr; }
+    // Told after each reload a live row asked for.
+    std::function<void()> onReloaded;
+    // A new row as the live channel delivers it.
+    void takeLiveRow(const QJsonObject& row);
+    int liveReloads() const { return m_liveReloads; }
     // The composer's entry points.
     void sendComment();
     void sendMediaComment(const QString& kind, const QString& url);
@@ -121,6 +141,8 @@ private:
     void changed();
     void count(int delta);
     void setLoaded(const QJsonObject& reply);
+    void mergeLoaded(const QJsonObject& reply);
+    QCoro::Task<void> reloadForLive();
     quint64 nextKey() { return ++m_keys; }
     QString takeFieldText();
 
@@ -136,4 +158,8 @@ private:
     QSet<qint64> m_likesInFlight;
     QSet<QString> m_pendingEchoes;
     quint64 m_keys = 0;
+    std::unique_ptr<platform::RealtimeChannel> m_channel;
+    bool m_reloading = false;
+    bool m_reloadAgain = false;
+    int m_liveReloads = 0;
 };

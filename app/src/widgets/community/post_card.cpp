@@ -12,6 +12,7 @@
 #include "widgets/community/event_card.h"
 #include "widgets/community/post_actions.h"
 #include "widgets/community/post_media.h"
+#include "widgets/post_video_tile.h"
 #include "widgets/community/promo_card.h"
 #include "widgets/community/source_preview_card.h"
 #include "widgets/layout.h"
@@ -287,7 +288,7 @@ void PostCard::build() {
     const QList<posts::PostImage> images = posts::imagesFromPost(m_post);
     if (!images.isEmpty()) column->addWidget(new PostImageGallery(images, 360, this));
     if (isPlayableVideoUrl(posts::text(m_post, L1("video_url"))))
-        column->addWidget(new PostVideoStill(m_post, 300, [self] {
+        column->addWidget(new PostVideoTile(m_post, 300, [self] {
             if (self && self->m_actions.onOpen) self->m_actions.onOpen();
         }, this));
     if (type == L1("event") || type == L1("quest")) {

@@ -144,30 +144,6 @@ protected:
     }
 };
 
-// The play mark in a dark circle and the maximise mark at the bottom right.
-class VideoMarks final : public QWidget {
-public:
-    explicit VideoMarks(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double d = px(56);
-        const QRectF circle(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 140));
-        p.drawEllipse(circle);
-        IconLibrary::paintTinted(p, circle.adjusted(d * 0.3, d * 0.28, -d * 0.24, -d * 0.28),
-                                 IconLibrary::setIconPath(QStringLiteral("play-fill")), Qt::white);
-        const double m = px(30);
-        const QRectF corner(width() - m - px(8), height() - m - px(8), m, m);
-        p.drawEllipse(corner);
-        IconLibrary::paintTinted(p, corner.adjusted(m * 0.27, m * 0.27, -m * 0.27, -m * 0.27),
-                                 IconLibrary::setIconPath(QStringLiteral("arrows-fullscreen")), Qt::white);
-    }
-};
-
 }  // namespace
 
 QWidget* imageUnavailableView(QWidget* parent) {
@@ -478,46 +454,3 @@ void ExpandableContent::render() {
     m_toggle->setText(AppLang::t(m_expanded ? QStringLiteral("Mostra meno") : QStringLiteral("Mostra altro")));
 }
 
-// --- video still ----------------------------------------------------------------
-
-PostVideoStill::PostVideoStill(const QJsonObject& post, double height, std::function<void()> onOpen, QWidget* parent)
-    : QWidget(parent), m_height(height), m_onOpen(std::move(onOpen)) {
-    setObjectName(QStringLiteral("postVideoStill"));
-    setFixedHeight(px(height));
-    setCursor(Qt::PointingHandCursor);
-    const QString video = posts::text(post, QLatin1StringView("video_url"));
-    const QString thumb = posts::text(post, QLatin1StringView("video_thumb_url"));
-    m_still = !thumb.isEmpty() ? thumb : (video.isEmpty() ? QString() : video + QStringLiteral(".thumb.jpg"));
-    NetImageOptions o;
-    o.url = m_still;
-    o.size = NetImageSize::feed;
-    o.fit = NetImageFit::contain;
-    o.radius = kMediaRadius;
-    o.background = QColor(Qt::black);
-    auto* image = new NetImage(o, this, nullptr, nullptr);
-    image->setAttribute(Qt::WA_TransparentForMouseEvents);
-    image->lower();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(image);
-    m_marks = new VideoMarks(this);
-    m_marks->raise();
-}
-
-void PostVideoStill::resizeEvent(QResizeEvent*) {
-    if (m_marks) m_marks->setGeometry(rect());
-}
-
-QSize PostVideoStill::sizeHint() const { return QSize(px(400), px(m_height)); }
-
-void PostVideoStill::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), px(kMediaRadius), px(kMediaRadius));
-    p.fillPath(clip, Qt::black);
-}
-
-void PostVideoStill::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onOpen) m_onOpen();
-}

@@ -131,27 +131,6 @@ private:
     QLabel* m_toggle = nullptr;
 };
 
-// The still of a post's video ("video_thumb_url", else the address with
-// ".thumb.jpg"): a black box with a play mark and a maximise mark; a tap
-// runs onOpen. Nothing when the post has no "video_url".
-class PostVideoStill : public QWidget {
-    Q_OBJECT
-public:
-    PostVideoStill(const QJsonObject& post, double height, std::function<void()> onOpen, QWidget* parent = nullptr);
-    QString stillUrl() const { return m_still; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-
-private:
-    QWidget* m_marks = nullptr;
-    QString m_still;
-    double m_height;
-    std::function<void()> m_onOpen;
-};
 
 // Whether a post's "video_url" may be played: http(s), or a backend path
 // ("/…", completed with the backend's address). Never a file: URL or a local path.
