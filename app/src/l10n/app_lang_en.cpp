@@ -82,6 +82,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsProgressPage(),
         englishRowsProgressPhotos(),
         englishRowsChat(),
+        englishRowsSocial(),
         englishRowsChatAddons(),
         englishRowsChatMedia(),
         englishRowsGymAccess(),
