@@ -5,6 +5,7 @@
 #include "l10n/app_lang.h"
 #include "widgets/dashboard_sheets.h"
 
+#include <QJsonArray>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,4 +89,49 @@ TEST_F(NotifKindTest, EachTypeHasItsLabelTintAndIconAndTheRestAreAGreyNotice) {
             EXPECT_FALSE(glyphIconName(kind.icon).isEmpty()) << "the icon draws";
         }
     }
+}
+
+TEST_F(NotifKindTest, HeadersNameTheDeniedPersonAndOtherGymsShowTheirName) {
+    struct Header {
+        const char* what;
+        QJsonObject notification;
+        const char* header;
+    };
+    const QJsonObject memberName{{"member_name", "  Luca Rossi "}};
+    const Header headers[] = {
+        {"a plain kind", {{"type", "friend_request"}}, "RICHIESTA AMICIZIA"},
+        {"no type", {}, "NOTIFICA"},
+        {"a type that is not text", {{"type", 7}}, "NOTIFICA"},
+        {"denied, data as a map", {{"type", "gate_denied"}, {"data", memberName}}, "ACCESSO NEGATO: Luca Rossi"},
+        {"denied, data as JSON text",
+         {{"type", "gate_denied"}, {"data", "{\"member_name\":\"Luca Rossi\"}"}},
+         "ACCESSO NEGATO: Luca Rossi"},
+        {"denied, the first name not blank",
+         {{"type", "gate_denied"}, {"data", QJsonObject{{"name", " "}, {"client_name", "Anna Greco"}}}},
+         "ACCESSO NEGATO: Anna Greco"},
+        {"denied, data a list", {{"type", "gate_denied"}, {"data", QJsonArray{memberName}}}, "ACCESSO NEGATO"},
+        {"denied, data not JSON", {{"type", "gate_denied"}, {"data", "{member_name: Luca"}}, "ACCESSO NEGATO"},
+        {"denied, JSON text of a list", {{"type", "gate_denied"}, {"data", "[1,2]"}}, "ACCESSO NEGATO"},
+        {"denied, no name", {{"type", "gate_denied"}, {"data", QJsonObject{{"gate", "Ingresso 1"}}}}, "ACCESSO NEGATO"},
+        {"a name on another kind is not shown", {{"type", "welcome"}, {"data", memberName}}, "BENVENUTO"},
+    };
+    for (const Header& h : headers) EXPECT_EQ(notifHeader(h.notification), QString::fromUtf8(h.header)) << h.what;
+
+    const QString me = QStringLiteral("owner-1");
+    struct Gym {
+        const char* what;
+        QJsonObject notification;
+        QString userId;
+        const char* chip;
+    };
+    const Gym gyms[] = {
+        {"no gym id", {{"gym_name", "Movara Navigli"}}, me, ""},
+        {"the user's own gym", {{"gym_id", "owner-1"}, {"gym_name", "Movara Navigli"}}, me, ""},
+        {"another gym", {{"gym_id", "owner-2"}, {"gym_name", "Movara Navigli"}}, me, "Movara Navigli"},
+        {"another gym, number id", {{"gym_id", 42}, {"gym_name", "Movara Isola"}}, me, "Movara Isola"},
+        {"another gym without a name", {{"gym_id", "owner-2"}, {"gym_name", ""}}, me, ""},
+        {"nobody signed in", {{"gym_id", "owner-1"}, {"gym_name", "Movara Navigli"}}, QString(), "Movara Navigli"},
+        {"a null gym id", {{"gym_id", QJsonValue()}, {"gym_name", "Movara Navigli"}}, me, ""},
+    };
+    for (const Gym& g : gyms) EXPECT_EQ(otherGymName(g.notification, g.userId), QString::fromUtf8(g.chip)) << g.what;
 }

@@ -1,7 +1,11 @@
 #include "widgets/dashboard_sheets.h"
 
 #include "config/app_colors.h"
+#include "core/json.h"
 #include "l10n/app_lang.h"
+#include "utils/person_labels.h"
+
+#include <QJsonDocument>
 
 #include <initializer_list>
 
@@ -89,4 +93,31 @@ NotificationKind notifKind(const QString& type) {
                 if (type == QLatin1String(t)) return notifKindOf(row.label, row.tint, row.icon);
     }
     return notifKindOf("Notifica", NotifTint::grey, AppIcons::message);
+}
+
+QJsonObject notificationData(const QJsonObject& notification) {
+    const QJsonValue data = notification.value(QLatin1String("data"));
+    if (data.isObject()) return data.toObject();
+    if (!data.isString() || data.toString().trimmed().isEmpty()) return {};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(data.toString().toUtf8(), &error);
+    return error.error == QJsonParseError::NoError && doc.isObject() ? doc.object() : QJsonObject();
+}
+
+QString notifHeader(const QJsonObject& notification) {
+    const QJsonValue typeValue = notification.value(QLatin1String("type"));
+    const QString type = typeValue.isString() ? typeValue.toString() : QString();
+    const QString label = notifKind(type).label.toUpper();
+    if (type != QLatin1String("gate_denied")) return label;
+    const QString name = staffLabel(notificationData(notification), QString()).trimmed();
+    return name.isEmpty() ? label : label + QStringLiteral(": ") + name;
+}
+
+QString otherGymName(const QJsonObject& notification, const QString& userId) {
+    const QJsonValue gym = notification.value(QLatin1String("gym_id"));
+    if (gym.isUndefined() || gym.isNull()) return {};
+    const QString gymId = json::textOf(gym);
+    if (!userId.isEmpty() && gymId == userId) return {};
+    const QJsonValue name = notification.value(QLatin1String("gym_name"));
+    return name.isString() ? name.toString() : QString();
 }
