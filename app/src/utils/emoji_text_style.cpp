@@ -5,11 +5,13 @@
 #include <QFontDatabase>
 #include <QStringList>
 
-QFont emojiTextStyle(double size) {
+QFont emojiTextStyle(double size) { return emojiFontOfPixels(px(size)); }
+
+QFont emojiFontOfPixels(int pixels) {
     QFont font;
     font.setFamilies({QStringLiteral("Apple Color Emoji"), QStringLiteral("Segoe UI Emoji"),
                       QStringLiteral("Noto Color Emoji")});
-    font.setPixelSize(std::max(1, px(size)));
+    font.setPixelSize(std::max(1, pixels));
     return font;
 }
 

@@ -7,6 +7,7 @@
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
 #include "utils/emoji_catalog.h"
+#include "utils/emoji_image_cache.h"
 #include "utils/emoji_text_style.h"
 #include "widgets/app_menu.h"
 #include "widgets/form_field.h"
@@ -192,8 +193,6 @@ int EmojiGridView::indexAt(const QPoint& pos) const {
 
 void EmojiGridView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const double dpr = devicePixelRatioF();
-    const QFont font = emojiTextStyle(kEmojiCellEmoji);
     for (int i = 0; i < m_emoji.size(); ++i) {
         const QRect r = cellRect(i);
         if (r.bottom() < 0) {
@@ -207,22 +206,8 @@ void EmojiGridView::paintEvent(QPaintEvent*) {
             p.setBrush(ClientColors::fg(0.08));
             p.drawRoundedRect(QRectF(r), pxF(8), pxF(8));
         }
-        const QString& e = m_emoji.at(i);
-        auto it = m_cache.find(e);
-        if (it == m_cache.end()) {
-            const int side = int(std::ceil(pxF(kEmojiCellEmoji + 10) * dpr));
-            QPixmap pm(side, side);
-            pm.fill(Qt::transparent);
-            pm.setDevicePixelRatio(dpr);
-            QPainter gp(&pm);
-            gp.setFont(font);
-            gp.setPen(Qt::black);
-            gp.drawText(QRectF(0, 0, side / dpr, side / dpr), Qt::AlignCenter, e);
-            gp.end();
-            it = m_cache.insert(e, pm);
-        }
-        const QSizeF s = QSizeF(it->size()) / dpr;
-        p.drawPixmap(QPointF(r.center().x() - s.width() / 2 + 0.5, r.center().y() - s.height() / 2 + 0.5), *it);
+        // From the shared emoji pictures: each drawn once per size and pixel ratio.
+        emoji_images::drawCentered(p, QRectF(r).translated(0.5, 0.5), m_emoji.at(i), px(kEmojiCellEmoji));
     }
 }
 

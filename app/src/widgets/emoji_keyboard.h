@@ -121,5 +121,4 @@ private:
     int m_perRow = 8;
     int m_offset = 0;
     int m_pressed = -1;
-    QHash<QString, QPixmap> m_cache;
 };

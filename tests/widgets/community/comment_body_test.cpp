@@ -5,6 +5,8 @@
 
 #include "widgets/account_sheets_fixture.h"
 
+#include "utils/emoji_image_cache.h"
+#include "utils/emoji_text_style.h"
 #include "widgets/community/comment_body.h"
 
 #include <QBuffer>
@@ -87,4 +89,40 @@ TEST_F(CommentBodyTest, APictureThatCannotBeReadSaysSoAndOneInMemoryShowsAtOnce)
     ASSERT_TRUE(waitUntil([&] { return shown->state() == CommentPicture::State::shown; }));
 
     EXPECT_EQ(commentErrorText(nullptr), QStringLiteral("Commento non inviato")) << "no reply at all";
+}
+
+// Big emoji and emoji inside a comment's text come from the shared emoji
+// pictures: drawn once in colour, a repaint draws nothing again.
+TEST_F(CommentBodyTest, EmojiAreDrawnOnceFromTheSharedPictures) {
+    ASSERT_TRUE(hasEmojiFont());
+    const auto coloured = [](const QImage& image) {
+        const QImage im = image.convertToFormat(QImage::Format_ARGB32);
+        int n = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) {
+                const QColor px = QColor::fromRgba(im.pixel(x, y));
+                n += px.alpha() > 128 && px.hsvSaturation() > 90 && px.value() > 60 && px.hue() >= 0 && px.hue() < 60;
+            }
+        return n;  // red to yellow: the flame
+    };
+    struct Case {
+        const char* what;
+        const char* content;
+        int minimum;  // coloured pixels at least
+    };
+    const Case cases[] = {
+        {"one big emoji", "🔥", 300},
+        {"emoji in a sentence", "Che sessione oggi 🔥 grazie @marco_pt", 20},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        emoji_images::clear();
+        CommentBody* body = place(QJsonObject{{"content", QString::fromUtf8(k.content)}});
+        ASSERT_TRUE(body->textView());
+        EXPECT_GT(coloured(body->textView()->grab().toImage()), k.minimum);
+        EXPECT_EQ(emoji_images::stats().misses, 1);
+        body->textView()->grab();
+        EXPECT_EQ(emoji_images::stats().misses, 1) << "a repaint drew the emoji again";
+        delete body;
+    }
 }

@@ -24,6 +24,9 @@
 #include "widgets/community/rich_post_text.h"
 #include "widgets/community/source_preview_card.h"
 #include "widgets/plan_share.h"
+#include "config/client_colors.h"
+#include "utils/emoji_image_cache.h"
+#include "utils/emoji_text_style.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -92,6 +95,50 @@ TEST_F(CommunityViewsTest, RichTextLinksMentionsAndHashtagsAndKnowsWhoAMentionIs
     rich->setHashtagAction([&](const QString& tag) { tapped = tag; });
     rich->activate(QStringLiteral("tag:legday"));
     EXPECT_EQ(tapped, QStringLiteral("legday"));
+}
+
+// Colour emoji in a post text are pictures of the shared emoji cache: drawn
+// once, in colour, beside links that still work; a typed picture address is text.
+TEST_F(CommunityViewsTest, PostTextDrawsItsEmojiFromTheSharedPictures) {
+    ASSERT_TRUE(hasEmojiFont());
+    const auto coloured = [](const QImage& image) {
+        const QImage im = image.convertToFormat(QImage::Format_ARGB32);
+        int n = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) {
+                const QColor px = QColor::fromRgba(im.pixel(x, y));
+                n += px.alpha() > 128 && px.hsvSaturation() > 90 && px.value() > 60 && px.hue() >= 0 && px.hue() < 60;
+            }
+        return n;  // red to yellow: the flame, not the accent of a link
+    };
+    emoji_images::clear();
+    struct Case {
+        const char* name;
+        QString text;
+        int links;
+    };
+    const Case cases[] = {
+        {"plain text with an emoji", QStringLiteral("Gambe distrutte oggi 🔥"), 0},
+        {"hashtag and emoji", QStringLiteral("Gambe distrutte 🔥 #legday"), 1},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        auto* text = place(new RichPostText(c(), cs.text, ui::TextStyle::of(14, 400, ClientColors::textPrimary())));
+        EXPECT_EQ(text->textFormat(), Qt::RichText);
+        EXPECT_EQ(text->linkCount(), cs.links);
+        const QImage first = text->grab().toImage();
+        EXPECT_GT(coloured(first), 20) << "the flame is not drawn in colour";
+        const qint64 misses = emoji_images::stats().misses;
+        text->grab();
+        EXPECT_EQ(emoji_images::stats().misses, misses) << "a repaint drew the emoji again";
+        delete text;
+    }
+    EXPECT_EQ(emoji_images::stats().misses, 1) << "one emoji, one size: drawn once for both texts";
+    // Someone typing the pictures' address gets it shown as written, nothing loaded.
+    auto* typed = place(new RichPostText(c(), QStringLiteral("<img src=\"movara-emoji:1f525/14\"> 💪"),
+                                         ui::TextStyle::of(14, 400)));
+    EXPECT_TRUE(typed->text().startsWith(QStringLiteral("&lt;img src=&quot;movara-emoji:1f525/14&quot;&gt;")));
+    EXPECT_EQ(typed->text().count(QStringLiteral("<img ")), 1);
 }
 
 TEST_F(CommunityViewsTest, LongTextFoldsAndUnfoldsAndShortTextHasNoLink) {

@@ -7,7 +7,7 @@
 #include "core/json.h"
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
-#include "utils/emoji_text_style.h"
+#include "utils/emoji_image_cache.h"
 #include "utils/jumbo_emoji.h"
 #include "widgets/chat/chat_parts.h"
 #include "widgets/long_press.h"
@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 int bubbleMaxWidth(int paneWidth) { return std::min(px(520), int(paneWidth * 0.78)); }
 
@@ -81,8 +82,7 @@ public:
         setFixedSize(sizeHint());
     }
     QSize sizeHint() const override {
-        const QFontMetrics em(emojiTextStyle(13));
-        int w = px(8) + std::max(em.horizontalAdvance(m_emoji), px(6)) + px(8);
+        int w = px(8) + std::max(int(std::ceil(emojiAdvance())), px(6)) + px(8);
         if (m_count > 1) w += px(4) + QFontMetrics(chat_look::font(11, 700)).horizontalAdvance(QString::number(m_count));
         return {w, px(24)};
     }
@@ -97,11 +97,8 @@ protected:
         p.fillPath(path, ClientColors::fg(0.1));
         p.setPen(QPen(m_byMe ? AppColors::primary() : ClientColors::fg(0.08), std::max(1.0, pxF(AppBorder::width()))));
         p.drawPath(path);
-        const QFont ef = emojiTextStyle(13);
-        p.setFont(ef);
-        p.setPen(Qt::white);
-        const int ew = std::max(QFontMetrics(ef).horizontalAdvance(m_emoji), px(6));
-        p.drawText(QRect(px(8), 0, ew, height()), Qt::AlignCenter, m_emoji);
+        const int ew = std::max(int(std::ceil(emojiAdvance())), px(6));
+        emoji_images::drawCentered(p, QRectF(px(8), 0, ew, height()), m_emoji, px(13));
         if (m_count > 1) {
             p.setFont(chat_look::font(11, 700));
             p.setPen(ClientColors::textSecondary());
@@ -111,6 +108,7 @@ protected:
     }
 
 private:
+    double emojiAdvance() const { return emoji_images::glyph(m_emoji, px(13), devicePixelRatioF()).advance; }
     QString m_emoji;
     qint64 m_count;
     bool m_byMe;

@@ -22,6 +22,7 @@
 #include "services/local_db.h"
 #include "services/websocket_service.h"
 #include "utils/chat_texts.h"
+#include "utils/emoji_text.h"
 #include "utils/emoji_text_style.h"
 #include "utils/image_urls.h"
 #include "utils/server_time.h"
@@ -188,15 +189,15 @@ void ConversationRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     const QFont nameFont = chat_look::font(15, unread > 0 ? 700 : 600);
     p->setFont(nameFont);
     p->setPen(ClientColors::textPrimary());
-    p->drawText(QRect(textLeft, r.top() + r.height() / 2 - px(22), textWidth, px(20)), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, textWidth));
+    emoji_text::drawLine(*p, QRectF(textLeft, r.top() + r.height() / 2 - px(22), textWidth, px(20)),
+                         Qt::AlignLeft | Qt::AlignVCenter, emoji_text::elided(name, nameFont, textWidth));
     QString preview = AppLang::tServer(inboxText(c, "last_message_preview"));
     preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QFont previewFont = chat_look::font(13.5, unread > 0 ? 600 : 400);
     p->setFont(previewFont);
     p->setPen(unread > 0 ? ClientColors::textPrimary() : ClientColors::textSecondary());
-    p->drawText(QRect(textLeft, r.top() + r.height() / 2 + px(1), textWidth, px(20)), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(previewFont).elidedText(preview, Qt::ElideRight, textWidth));
+    emoji_text::drawLine(*p, QRectF(textLeft, r.top() + r.height() / 2 + px(1), textWidth, px(20)),
+                         Qt::AlignLeft | Qt::AlignVCenter, emoji_text::elided(preview, previewFont, textWidth));
     p->restore();
 }
 

@@ -2,14 +2,12 @@
 
 #include "config/window_metrics.h"
 #include "services/animated_emoji_files.h"
-#include "utils/emoji_text_style.h"
+#include "utils/emoji_image_cache.h"
 #include "utils/jumbo_emoji.h"
 #include "widgets/app_anim.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QVariantAnimation>
 #include <cmath>
 #include <rlottie.h>
@@ -114,25 +112,8 @@ void AnimatedJumboEmoji::paintEvent(QPaintEvent*) {
         return;
     }
     if (m_shown != Shown::glyph) return;  // the file is on its way: nothing yet
-    // A colour glyph this large is decoded and scaled on every draw: drawn
-    // once per emoji, size and pixel ratio, then copied.
-    const qreal dpr = devicePixelRatioF();
-    const QString key = QStringLiteral("chat-jumbo:%1:%2x%3@%4").arg(m_emoji).arg(width()).arg(height()).arg(dpr);
-    QPixmap glyph;
-    if (!QPixmapCache::find(key, &glyph)) {
-        glyph = QPixmap(QSize(std::max(1, int(std::ceil(width() * dpr))), std::max(1, int(std::ceil(height() * dpr)))));
-        glyph.setDevicePixelRatio(dpr);
-        glyph.fill(Qt::transparent);
-        QPainter g(&glyph);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setRenderHint(QPainter::SmoothPixmapTransform);
-        g.setFont(emojiTextStyle(m_size));
-        g.setPen(Qt::white);
-        g.drawText(rect(), Qt::AlignCenter, m_emoji);
-        g.end();
-        QPixmapCache::insert(key, glyph);
-    }
-    p.drawPixmap(0, 0, glyph);
+    // From the shared emoji pictures: drawn once per emoji, size and pixel ratio.
+    emoji_images::drawCentered(p, QRectF(rect()), m_emoji, px(m_size));
 }
 
 void AnimatedJumboEmoji::mouseReleaseEvent(QMouseEvent* event) {

@@ -7,7 +7,7 @@
 #include "config/window_metrics.h"
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
-#include "utils/emoji_text_style.h"
+#include "utils/emoji_image_cache.h"
 #include "widgets/app_anim.h"
 #include "widgets/chat/chat_parts.h"
 #include "widgets/overlay_host.h"
@@ -79,9 +79,7 @@ protected:
                 p.setBrush(colors::withAlpha(AppColors::primary(), 0.18));
                 p.drawEllipse(c);
             }
-            p.setFont(emojiTextStyle(24));
-            p.setPen(ClientColors::textPrimary());
-            p.drawText(c, Qt::AlignCenter, emoji.at(i));
+            emoji_images::drawCentered(p, c, emoji.at(i), px(24));
         }
     }
     void mouseReleaseEvent(QMouseEvent* event) override {

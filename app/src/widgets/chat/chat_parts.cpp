@@ -5,6 +5,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "icons/icon_library.h"
+#include "utils/emoji_text.h"
 #include "widgets/network_image.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QPainterPath>
 #include <QLinearGradient>
 #include <QPixmap>
-#include <QTextLayout>
 
 namespace chat_look {
 
@@ -45,51 +45,6 @@ QColor readTick() { return ClientColors::success(); }
 
 }  // namespace chat_look
 
-namespace {
-
-// Lines of text wrapped at a width: word boundaries first, anywhere for a word longer than the line.
-struct Wrapped {
-    QStringList lines;
-    int width = 0;
-};
-
-Wrapped chatWrap(const QString& text, const QFont& font, int maxWidth, int maxLines) {
-    Wrapped out;
-    const QFontMetrics fm(font);
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
-    for (const QString& paragraph : paragraphs) {
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        bool any = false;
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid()) break;
-            any = true;
-            line.setLineWidth(std::max(1, maxWidth));
-            QString piece = paragraph.mid(line.textStart(), line.textLength());
-            while (piece.endsWith(QLatin1Char(' '))) piece.chop(1);
-            out.lines.append(piece);
-            out.width = std::max(out.width, int(std::ceil(line.naturalTextWidth())));
-        }
-        layout.endLayout();
-        if (!any) out.lines.append(QString());
-    }
-    if (maxLines > 0 && out.lines.size() > maxLines) {
-        QString last = out.lines.at(maxLines - 1) + QStringLiteral(" …");
-        out.lines = out.lines.mid(0, maxLines);
-        out.lines.last() = fm.elidedText(last + QStringLiteral("          "), Qt::ElideRight, maxWidth);
-    }
-    for (QString& line : out.lines) {
-        if (fm.horizontalAdvance(line) > maxWidth) line = fm.elidedText(line, Qt::ElideRight, maxWidth);
-    }
-    out.width = std::min(out.width, maxWidth);
-    return out;
-}
-
-}  // namespace
 
 // --- ChatPlainText -----------------------------------------------------------
 
@@ -102,7 +57,7 @@ ChatPlainText::ChatPlainText(const QString& text, const QFont& font, const QColo
 
 const QStringList& ChatPlainText::linesAt(int width, int* naturalWidth) const {
     if (width != m_linesWidth) {
-        const Wrapped w = chatWrap(m_text, m_font, width, m_maxLines);
+        const emoji_text::Wrapped w = emoji_text::wrap(m_text, m_font, width, m_maxLines);
         m_lines = w.lines;
         m_linesNatural = w.width;
         m_linesWidth = width;
@@ -152,8 +107,8 @@ void ChatPlainText::paintEvent(QPaintEvent*) {
     const QFontMetrics fm(m_font);
     int y = 0;
     for (const QString& line : linesAt(std::min(m_maxWidth, std::max(1, width())))) {
-        p.drawText(QRect(0, y, width(), fm.lineSpacing()), int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
-                   line);
+        emoji_text::drawLine(p, QRectF(0, y, width(), fm.lineSpacing()),
+                             int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine, line);
         y += fm.lineSpacing();
     }
 }

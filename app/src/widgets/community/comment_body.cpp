@@ -8,6 +8,7 @@
 #include "models/post_comments.h"
 #include "platform/crash_reporting.h"
 #include "services/image_cache.h"
+#include "utils/emoji_text.h"
 #include "utils/emoji_text_style.h"
 #include "utils/image_urls.h"
 #include "utils/jumbo_emoji.h"
@@ -225,10 +226,13 @@ CommentBody::CommentBody(core::ProviderContainer& container, const QJsonObject& 
     if (text.isEmpty()) return;
     m_jumbo = jumboSizeOf(comment, !localImage.isEmpty());
     if (m_jumbo > 0) {
-        auto* big = new QLabel(text.trimmed(), this);
+        // Pictures of the shared emoji cache at the big size (the text escaped; nothing else is markup).
+        auto* big = new QLabel(this);
         big->setObjectName(QStringLiteral("commentJumboEmoji"));
-        big->setFont(emojiTextStyle(px(m_jumbo)));
-        big->setTextFormat(Qt::PlainText);
+        big->setFont(emojiTextStyle(m_jumbo));
+        big->setTextFormat(Qt::RichText);
+        big->setText(emoji_text::toRichText(text.trimmed(), px(m_jumbo)));
+        big->setAccessibleName(text.trimmed());
         m_text = big;
     } else {
         ui::TextStyle style = ui::TextStyle::of(14, 400, ClientColors::textPrimary());

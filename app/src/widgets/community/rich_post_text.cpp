@@ -7,6 +7,7 @@
 #include "platform/haptics.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
+#include "utils/emoji_text.h"
 #include "widgets/app_toast.h"
 #include "widgets/community/community_openers.h"
 
@@ -14,7 +15,9 @@
 
 namespace {
 
-QString richPostEscaped(const QString& text) {
+// Escaped, "\n" as a line break; with a pixel size the colour emoji become pictures of the emoji cache.
+QString richPostEscaped(const QString& text, int emojiPixels) {
+    if (emojiPixels > 0) return emoji_text::toRichText(text, emojiPixels);
     QString out = text.toHtmlEscaped();
     out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     return out;
@@ -40,21 +43,21 @@ void RichPostText::setPostText(const QString& text) {
     render();
 }
 
-QString RichPostText::richTextOf(const QString& text, const QColor& tokenColor, int* links) {
+QString RichPostText::richTextOf(const QString& text, const QColor& tokenColor, int* links, int emojiPixels) {
     using Kind = community_rules::TextToken::Kind;
     QString html;
     int count = 0;
     const QString colour = tokenColor.name(QColor::HexRgb);
     for (const community_rules::TextToken& token : community_rules::tokenizePostText(text)) {
         if (token.kind == Kind::plain) {
-            html += richPostEscaped(token.text);
+            html += richPostEscaped(token.text, emojiPixels);
             continue;
         }
         ++count;
         const QString href = (token.kind == Kind::mention ? QStringLiteral("mention:") : QStringLiteral("tag:")) +
                              token.value;
         html += QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none;\">%3</a>")
-                    .arg(href.toHtmlEscaped(), colour, richPostEscaped(token.text));
+                    .arg(href.toHtmlEscaped(), colour, richPostEscaped(token.text, emojiPixels));
     }
     if (links) *links = count;
     return html;
@@ -62,14 +65,16 @@ QString RichPostText::richTextOf(const QString& text, const QColor& tokenColor, 
 
 void RichPostText::render() {
     const bool plain = m_text.isEmpty() || (!m_text.contains(QLatin1Char('@')) && !m_text.contains(QLatin1Char('#')));
-    if (plain) {
+    // Colour emoji are drawn from the emoji cache as inline pictures: the label then needs rich text.
+    const bool emoji = emoji_text::hasColourEmoji(m_text);
+    if (plain && !emoji) {
         m_links = 0;
         setTextFormat(Qt::PlainText);
         setText(m_text);
         return;
     }
     setTextFormat(Qt::RichText);
-    setText(richTextOf(m_text, AppColors::primary(), &m_links));
+    setText(richTextOf(m_text, AppColors::primary(), &m_links, emoji ? emoji_text::emojiPixelSize(font()) : 0));
 }
 
 void RichPostText::activate(const QString& link) { activatePostTextLink(this, m_container, m_mentions, link, m_onHashtag); }

@@ -5,7 +5,8 @@
 // who the username is: "@name non trovato" when nobody, "Errore di rete"
 // when the question fails); a hashtag opens the feed of that hashtag, or
 // runs the view's own hashtag action when it was given one. A text without
-// "@" and "#" is plain text.
+// "@", "#" and colour emoji is plain text; colour emoji are pictures of the
+// shared emoji cache (utils/emoji_image_cache), not the font's bitmaps.
 
 #include <QHash>
 #include <QLabel>
@@ -38,8 +39,9 @@ public:
     // What a tap on a link does (the link as the label holds it: "mention:…" or "tag:…").
     void activate(const QString& link);
 
-    // The label's rich text of a post text in a token colour (escaped; plain runs as they are).
-    static QString richTextOf(const QString& text, const QColor& tokenColor, int* links = nullptr);
+    // The label's rich text of a post text in a token colour (escaped; plain runs as they are). With
+    // emojiPixels the colour emoji are inline pictures of the emoji cache at that pixel size.
+    static QString richTextOf(const QString& text, const QColor& tokenColor, int* links = nullptr, int emojiPixels = 0);
 
 private:
     void render();
