@@ -83,6 +83,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsProgressPhotos(),
         englishRowsPhotoCompare(),
         englishRowsChat(),
+        englishRowsSocial(),
         englishRowsChatAddons(),
         englishRowsChatMedia(),
         englishRowsChatCards(),

@@ -1,0 +1,33 @@
+#pragma once
+// The notifications list's pieces shared by every role's bell.
+//
+// notifKind: what an entry of the notifications list shows for its "type"
+// (exact, case-sensitive): a tint, an icon and an upper-case category
+// label, translated when English is active. Unknown types, and no type,
+// are a grey "Notifica". Built on every call.
+//
+// notificationData: the routing parameters of a notification: "data" as a
+// map, or a text holding a JSON map; anything else (a list, a number, text
+// that is not a map) is an empty map.
+// notifHeader: the entry's header, the kind's label upper-cased; a
+// "gate_denied" entry adds ": " and the person's name from its data
+// ("name", "client_name", "member_name", "username": the first not blank).
+// otherGymName: the "gym_name" of a notification of another gym ("gym_id"
+// present and not the signed-in user's id, or nobody signed in), else empty.
+
+#include "icons/app_glyph.h"
+
+#include <QColor>
+#include <QJsonObject>
+#include <QString>
+
+struct NotificationKind {
+    QColor color;
+    AppGlyph icon;
+    QString label;  // already through AppLang::t
+};
+
+NotificationKind notifKind(const QString& type);
+QJsonObject notificationData(const QJsonObject& notification);
+QString notifHeader(const QJsonObject& notification);
+QString otherGymName(const QJsonObject& notification, const QString& userId);
