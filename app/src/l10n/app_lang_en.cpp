@@ -84,6 +84,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsChat(),
         englishRowsChatAddons(),
         englishRowsChatMedia(),
+        englishRowsChatCards(),
         englishRowsGymAccess(),
         englishRowsBooking(),
         englishRowsClientBookings(),
@@ -92,8 +93,10 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsDiet(),
         englishRowsMeals(),
         englishRowsDietGoals(),
+        englishRowsTrainerClients(),
         englishRowsCoach(),
         englishRowsCommunity(),
+        englishRowsCommunityPosts(),
         englishRowsClientRecord(),
     };
 }
