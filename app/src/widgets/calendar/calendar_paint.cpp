@@ -237,8 +237,8 @@ void drawTallPanel(QPainter& p, const QRectF& box, double radius, const QColor& 
     // The middle: the fill inside the outline, and the outline's two sides.
     const QRectF middle(box.left(), box.top() + strip, box.width(), height - 2 * strip);
     fillTall(p, middle, fill);
-    p.fillRect(QRectF(box.left() - 0.5, middle.top(), 1, middle.height()), border);
-    p.fillRect(QRectF(box.right() - 0.5, middle.top(), 1, middle.height()), border);
+    fillTall(p, QRectF(box.left() - 0.5, middle.top(), 1, middle.height()), border);
+    fillTall(p, QRectF(box.right() - 0.5, middle.top(), 1, middle.height()), border);
 }
 
 void drawStripedBlock(QPainter& p, const QRectF& box, const QColor& fill, const QColor& stripe) {
