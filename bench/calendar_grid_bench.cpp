@@ -9,6 +9,8 @@
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/calendar/week_lesson_pill.h"
 
+#include "bench_profile.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -86,10 +88,14 @@ void BM_WeekLayoutAndPaint500(benchmark::State& state) {
     grid.resize(1300, int(grid.sizeHint().height()));
     QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
+    int round = 0;
     for (auto _ : state) {
+        bench_profile::Section timed(round++ > 0);
         grid.setConfig(config);  // a new description: the layout runs again
         grid.render(&image);
     }
+    // The frame, for looking at (or comparing two builds' frames).
+    if (const QString path = qEnvironmentVariable("MOVARA_BENCH_FRAME"); !path.isEmpty()) image.save(path);
 }
 BENCHMARK(BM_WeekLayoutAndPaint500)->Unit(benchmark::kMillisecond);
 

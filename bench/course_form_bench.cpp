@@ -7,6 +7,7 @@
 #include "screens/trainer/course_form_sheet.h"
 
 #include "bench_profile.h"
+#include "config/app_theme.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +112,7 @@ BENCHMARK(BM_OpenCourseForm)->Unit(benchmark::kMillisecond)->Iterations(20);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    AppTheme::apply(app);  // the program's style, palette and font, as the form is drawn there
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

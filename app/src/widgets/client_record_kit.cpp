@@ -11,6 +11,7 @@
 #include "widgets/sheet_drag_handle.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
+#include "widgets/wrap_label.h"
 
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -304,49 +305,28 @@ void Section::rebuildBody() {
 
 namespace {
 
-// The kit's label: its height at a width is worked out once per text, font
-// and width (a layout asks again and again while it settles, and a wrapping
-// label lays its text out on each question). A selectable one takes its
-// text document (what selecting needs) only when it is first pressed or
-// given focus, so the many values of a record cost no document each.
-class KitTextLabel : public QLabel {
+// The kit's label: a label that remembers its measurements (a layout asks
+// again and again while it settles), not wrapping unless told. A selectable
+// one takes its text document (what selecting needs) only when it is first
+// pressed or given focus, so the many values of a record cost no document each.
+class KitTextLabel : public WrapLabel {
 public:
-    KitTextLabel(const QString& text, bool selectable, QWidget* parent) : QLabel(text, parent), m_selectable(selectable) {
+    KitTextLabel(const QString& text, bool selectable, QWidget* parent) : WrapLabel(text, parent, false), m_selectable(selectable) {
         setTextFormat(Qt::PlainText);
         if (selectable) {
             setFocusPolicy(Qt::ClickFocus);
             setCursor(Qt::IBeamCursor);
         }
     }
-    int heightForWidth(int width) const override {
-        if (m_heightsText != text() || m_heightsWrap != wordWrap() || m_heightsSelectable != bool(textInteractionFlags())) {
-            m_heights.clear();
-            m_heightsText = text();
-            m_heightsWrap = wordWrap();
-            m_heightsSelectable = bool(textInteractionFlags());
-        }
-        auto it = m_heights.constFind(width);
-        if (it != m_heights.constEnd()) return *it;
-        if (m_heights.size() >= 8) m_heights.clear();
-        const int h = QLabel::heightForWidth(width);
-        m_heights.insert(width, h);
-        return h;
-    }
 
 protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
-            event->type() == QEvent::ContentsRectChange)
-            m_heights.clear();
-        QLabel::changeEvent(event);
-    }
     void mousePressEvent(QMouseEvent* event) override {
         makeSelectable();
-        QLabel::mousePressEvent(event);
+        WrapLabel::mousePressEvent(event);
     }
     void focusInEvent(QFocusEvent* event) override {
         makeSelectable();
-        QLabel::focusInEvent(event);
+        WrapLabel::focusInEvent(event);
     }
 
 private:
@@ -357,10 +337,6 @@ private:
     }
 
     bool m_selectable;
-    mutable QHash<int, int> m_heights;
-    mutable QString m_heightsText;
-    mutable bool m_heightsWrap = false;
-    mutable bool m_heightsSelectable = false;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "config/app_style.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "widgets/calendar/calendar_paint.h"
 #include "widgets/layout.h"
 
 #include <QLabel>
@@ -65,10 +66,20 @@ protected:
         if (m_own) {
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(ClientColors::fg(hasFocus() ? m_look.fill + 0.03 : m_look.fill));
+            const QColor fill = ClientColors::fg(hasFocus() ? m_look.fill + 0.03 : m_look.fill);
             const double radius = std::min<double>(px(m_look.radius), std::min(width(), height()) / 2.0);
-            p.drawRoundedRect(QRectF(rect()), radius, radius);
+            // From a kept image: a rounded fill of a field's height is
+            // handed to the raster engine's thread pool, which costs far
+            // more than the fill on a busy machine.
+            QByteArray look("formFieldFill");
+            const QRgb rgba = fill.rgba();
+            look.append(reinterpret_cast<const char*>(&rgba), sizeof rgba);
+            look.append(reinterpret_cast<const char*>(&radius), sizeof radius);
+            calendar_paint::drawCachedShape(p, QRectF(rect()), look, [&](QPainter& g, const QRectF& at) {
+                g.setPen(Qt::NoPen);
+                g.setBrush(fill);
+                g.drawRoundedRect(at, radius, radius);
+            });
         }
         QLineEdit::paintEvent(event);
     }

@@ -3,6 +3,7 @@
 #include "config/app_fonts.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "widgets/wrap_label.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -104,6 +105,12 @@ void TextStyle::apply(QLabel* label) const {
 
 QLabel* text(const QString& content, const TextStyle& style, QWidget* parent) {
     auto* label = new QLabel(content, parent);
+    style.apply(label);
+    return label;
+}
+
+QLabel* keptText(const QString& content, const TextStyle& style, QWidget* parent) {
+    auto* label = new WrapLabel(content, parent, false);
     style.apply(label);
     return label;
 }

@@ -51,6 +51,9 @@ struct TextStyle {
 
 // A label showing text in a style.
 QLabel* text(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
+// The same label as one that remembers its measurements (WrapLabel, not
+// wrapping): for views built again and again, such as a form that opens.
+QLabel* keptText(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
 
 struct Gap {
     double size = 0;

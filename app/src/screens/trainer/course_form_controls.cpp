@@ -492,7 +492,7 @@ CourseRightCard::CourseRightCard(const QString& title, AppGlyph icon, QColor col
     ui::padding(column, 14, 12, 14, 14);
     ui::spacing(column, 10);
     auto* glyph = new AppGlyphIcon(icon, 15, color, this);
-    m_title = ui::text(title.toUpper(), ui::TextStyle::of(11.5, 800, color), this);
+    m_title = ui::keptText(title.toUpper(), ui::TextStyle::of(11.5, 800, color), this);
     m_title->setObjectName(QStringLiteral("cardTitle"));
     // The trailing buttons go under the title when the card is too narrow for both.
     auto* header = new CourseFitRow(8);
@@ -603,12 +603,12 @@ QLabel* courseSectionLabel(const QString& text, QWidget* parent) {
     ui::TextStyle s = ui::TextStyle::of(12, 800, ClientColors::textSecondary());
     s.letterSpacing = 1.2;
     s.upperCase = true;
-    return ui::text(text, s, parent);
+    return ui::keptText(text, s, parent);
 }
 
 QLabel* courseMicroLabel(const QString& text, QWidget* parent) {
     ui::TextStyle s = ui::TextStyle::of(10.5, 800, ClientColors::textSecondary());
     s.letterSpacing = 0.8;
     s.upperCase = true;
-    return ui::text(text, s, parent);
+    return ui::keptText(text, s, parent);
 }

@@ -157,7 +157,7 @@ CourseFormSheet::~CourseFormSheet() { m_closed = true; }
 QWidget* CourseFormSheet::buildHeader() {
     auto* header = new QWidget(this);
     auto* icon = new AppGlyphIcon(NavIcons::courses, 22, AppColors::primary(), header);
-    auto* title = ui::text(titleText(), ui::TextStyle::of(18, 900, ClientColors::textPrimary()), header);
+    auto* title = ui::keptText(titleText(), ui::TextStyle::of(18, 900, ClientColors::textPrimary()), header);
     title->setObjectName(QStringLiteral("courseFormTitle"));
     auto* subtitle = mutedLine(AppLang::t(QStringLiteral("Aggiungi un corso al calendario settimanale")), header, 12.5);
     auto* texts = ui::vbox({title, ui::gap(2), subtitle});
@@ -230,7 +230,7 @@ QWidget* CourseFormSheet::buildLeftColumn(QWidget* parent) {
         refresh();
     });
     v->addWidget(m_name);
-    m_nameError = ui::text(QString(), ui::TextStyle::of(12, 700, ClientColors::danger()), col);
+    m_nameError = ui::keptText(QString(), ui::TextStyle::of(12, 700, ClientColors::danger()), col);
     m_nameError->setObjectName(QStringLiteral("courseNameError"));
     m_nameError->hide();
     v->addWidget(m_nameError);
@@ -482,7 +482,7 @@ QWidget* CourseFormSheet::buildFooter() {
     m_cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [this] { close(false); }, AppActionVariant::neutral, footer);
     m_cancel->setObjectName(QStringLiteral("courseFormCancel"));
     m_cancel->setIcon(std::nullopt);
-    m_footerSummary = ui::text(QString(), ui::TextStyle::of(12.5, 700, ClientColors::textSecondary()), footer);
+    m_footerSummary = ui::keptText(QString(), ui::TextStyle::of(12.5, 700, ClientColors::textSecondary()), footer);
     m_footerSummary->setObjectName(QStringLiteral("courseFormSummary"));
     m_footerSummary->setAlignment(Qt::AlignCenter);
     m_submit = new AppActionButton(isEditing() ? AppLang::t(QStringLiteral("Salva Modifiche")) : AppLang::t(QStringLiteral("Crea Corso")),
@@ -652,7 +652,7 @@ void CourseFormSheet::rebuildTrailer() {
     auto* row = new QHBoxLayout();
     row->setSpacing(px(10));
     // Short words on one line each (a wrapping label would take the narrowest width it can).
-    row->addWidget(ui::text(AppLang::t(QStringLiteral("oppure")), ui::TextStyle::of(12, 500, ClientColors::textSecondary()), owner));
+    row->addWidget(ui::keptText(AppLang::t(QStringLiteral("oppure")), ui::TextStyle::of(12, 500, ClientColors::textSecondary()), owner));
     if (m_uploadingTrailer) {
         row->addWidget(new KitSpinner(20, AppColors::primary(), 2, owner));
     } else {
@@ -663,7 +663,7 @@ void CourseFormSheet::rebuildTrailer() {
         upload->setTip(AppLang::t(QStringLiteral("Aggiungi un video dal dispositivo")));
         row->addWidget(upload);
     }
-    row->addWidget(ui::text(QString::fromUtf8("mp4, mov, webm · max 300 MB"), ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()), owner));
+    row->addWidget(ui::keptText(QString::fromUtf8("mp4, mov, webm · max 300 MB"), ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()), owner));
     row->addStretch(1);
     m_trailerBox->addLayout(row);
 }
@@ -673,7 +673,7 @@ void CourseFormSheet::rebuildCapacity() {
     QWidget* owner = m_capacityBox->parentWidget();
     // The title, then the stepper and the toggle: under it when the column is narrow.
     auto* row = new CourseFitRow(8);
-    auto* title = ui::text(AppLang::t(QStringLiteral("Posti massimi")), ui::TextStyle::of(13, 800, ClientColors::textPrimary()), owner);
+    auto* title = ui::keptText(AppLang::t(QStringLiteral("Posti massimi")), ui::TextStyle::of(13, 800, ClientColors::textPrimary()), owner);
     row->setLead(title);
     auto* controls = new QWidget(owner);
     controls->setObjectName(QStringLiteral("courseCapacityControls"));

@@ -8,11 +8,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStaticText>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <vector>
 
 namespace calendar_paint {
 
@@ -48,30 +51,57 @@ QFont font(double size, int weight, double letterSpacing) {
 namespace {
 
 // A line laid out once: the text as shown (whole, or cut at a width), its
-// glyphs and its width. Kept by text, font and cut width (in 1/64 px, -1 for
-// the whole text), so a repaint of the same labels shapes nothing again.
+// glyphs and its width. Kept per font and then by text and cut width (in
+// 1/64 px, -1 for the whole text), so a repaint of the same labels shapes
+// nothing again. The glyphs are kept as glyph runs, which carry their own
+// font: drawing one does not set the painter's font (which resolves the
+// font for the device again, a screen look-up for a widget).
 struct CalendarLineKey {
     QString text;
-    QFont font;
     int cut = -1;
     bool operator==(const CalendarLineKey&) const = default;
 };
 
-size_t qHash(const CalendarLineKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font, key.cut); }
+size_t qHash(const CalendarLineKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.cut); }
 
 struct CalendarLine {
-    QStaticText glyphs;
+    QList<QGlyphRun> runs;  // glyph positions from the line's top-left, baseline at the ascent
+    QRectF ink;             // where the glyphs' outlines reach, from the line's top-left
     double width = 0;
     double leading = 0;  // above the line, as the text layout places it
     double height = 0;   // of the laid-out line, leading included
 };
 
+struct CalendarFontLines {
+    QFont font;
+    QHash<CalendarLineKey, CalendarLine> lines;
+};
+
 constexpr qsizetype kCalendarLineCacheSize = 4096;
+constexpr qsizetype kCalendarLineFonts = 48;
+
+// The lines of one font. Fonts are few (the calendar_paint::font set) and
+// mostly the very object the last call had, so they are found by comparison
+// (a shared font compares at once) instead of by hashing the font.
+QHash<CalendarLineKey, CalendarLine>& calendarFontLines(const QFont& font) {
+    static std::vector<std::unique_ptr<CalendarFontLines>> fonts;
+    static CalendarFontLines* last = nullptr;
+    if (last && last->font == font) return last->lines;
+    for (const auto& f : fonts)
+        if (f->font == font) {
+            last = f.get();
+            return last->lines;
+        }
+    if (qsizetype(fonts.size()) >= kCalendarLineFonts) fonts.clear();
+    fonts.push_back(std::make_unique<CalendarFontLines>(CalendarFontLines{font, {}}));
+    last = fonts.back().get();
+    return last->lines;
+}
 
 // The line of `text`, whole (cut < 0) or cut with "…" at cut / 64 px.
 const CalendarLine& calendarLine(const QString& text, const QFont& font, int cut) {
-    static QHash<CalendarLineKey, CalendarLine> cache;
-    CalendarLineKey key{text, font, cut};
+    QHash<CalendarLineKey, CalendarLine>& cache = calendarFontLines(font);
+    CalendarLineKey key{text, cut};
     if (const auto it = cache.constFind(key); it != cache.cend()) return *it;
     if (cache.size() >= kCalendarLineCacheSize) cache.clear();
     CalendarLine line;
@@ -79,9 +109,20 @@ const CalendarLine& calendarLine(const QString& text, const QFont& font, int cut
     QString flat = cut < 0 ? text : QFontMetricsF(font).elidedText(text, Qt::ElideRight, cut / 64.0);
     for (QChar& c : flat)
         if (c.isSpace()) c = QLatin1Char(' ');
-    line.glyphs.setText(flat);
-    line.glyphs.setTextFormat(Qt::PlainText);
-    line.glyphs.setPerformanceHint(QStaticText::AggressiveCaching);
+    // Laid out as a static text lays out a plain line: leading included, no wrapping.
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine textLine = layout.createLine();
+    if (textLine.isValid()) {
+        textLine.setLeadingIncluded(true);
+        textLine.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    line.runs = layout.glyphRuns();
+    for (const QGlyphRun& run : std::as_const(line.runs)) line.ink |= run.boundingRect();
     const QFontMetricsF metrics(font);
     line.width = metrics.horizontalAdvance(flat);
     line.leading = std::ceil(metrics.leading());
@@ -102,31 +143,55 @@ double drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont
     const CalendarLine& whole = calendarLine(text, font, -1);
     const double full = whole.width;
     const CalendarLine& line = full <= box.width() ? whole : calendarLine(text, font, int(std::floor(box.width() * 64)));
-    // Placed as a single-line drawText in the box places it, and clipped to
-    // the box only when it reaches out of it.
+    // Placed as a single-line drawText in the box places it.
     double x = box.left();
     double y = box.top();
     if (align & Qt::AlignRight) x += box.width() - line.width;
     else if (align & Qt::AlignHCenter) x += (box.width() - line.width) / 2;
     if (align & Qt::AlignBottom) y += box.height() - line.height;
     else if (align & Qt::AlignVCenter) y += (box.height() - line.height) / 2;
-    const bool clip = !box.contains(QRectF(x, y, line.width, line.height));
+    // The pen a colour gives (the glyphs take its colour), set only when the
+    // painter holds another one.
+    if (const QPen& pen = p.pen(); pen.color() != color || pen.style() != Qt::SolidLine || pen.widthF() != 1 ||
+                                   pen.capStyle() != Qt::SquareCap || pen.joinStyle() != Qt::BevelJoin || pen.isCosmetic() ||
+                                   pen.brush().style() != Qt::SolidPattern)
+        p.setPen(color);
+    if (line.runs.isEmpty()) return std::min(full, box.width());  // cut to nothing: not even "…" fits
+    const QPointF origin(x, y + line.leading);
+    // Clipped to the box only when the glyphs reach out of it: their outlines
+    // and the device pixel and a half antialiasing and hinting may add.
+    const QTransform& t = p.transform();
+    const double reach = 1.5 / std::max(0.25, std::min(std::abs(t.m11()), std::abs(t.m22())));
+    const bool clip = !box.contains(line.ink.translated(origin).adjusted(-reach, -reach, reach, reach));
     if (clip) {
         p.save();
         p.setClipRect(box, Qt::IntersectClip);
     }
-    // Setting a font resolves it for the device again (a screen look-up for a
-    // widget): skipped when the painter has this font already.
-    if (p.font() != font) p.setFont(font);
-    p.setPen(color);
-    p.drawStaticText(QPointF(x, y + line.leading), line.glyphs);
+    for (const QGlyphRun& run : line.runs) p.drawGlyphRun(origin, run);
     if (clip) p.restore();
     return std::min(full, box.width());
 }
 
+namespace {
+
+bool onWholePixel(double v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+}  // namespace
+
 void fillTall(QPainter& p, const QRectF& rect, const QColor& color) {
     constexpr double kBandRows = 24;
-    const double rows = p.transform().mapRect(rect).height();
+    const QRectF device = p.transform().mapRect(rect);
+    // A rectangle on whole device pixels is filled without antialiasing: the
+    // same pixels, without the rasterizer working out edges it does not have.
+    if (p.testRenderHint(QPainter::Antialiasing) && p.transform().type() <= QTransform::TxScale &&
+        onWholePixel(device.left()) && onWholePixel(device.top()) && onWholePixel(device.right()) &&
+        onWholePixel(device.bottom())) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        fillTall(p, rect, color);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        return;
+    }
+    const double rows = device.height();
     const int bands = std::max(1, int(std::ceil(rows / kBandRows)));
     if (bands == 1) {
         p.fillRect(rect, color);
@@ -172,8 +237,8 @@ void drawTallPanel(QPainter& p, const QRectF& box, double radius, const QColor& 
     // The middle: the fill inside the outline, and the outline's two sides.
     const QRectF middle(box.left(), box.top() + strip, box.width(), height - 2 * strip);
     fillTall(p, middle, fill);
-    p.fillRect(QRectF(box.left() - 0.5, middle.top(), 1, middle.height()), border);
-    p.fillRect(QRectF(box.right() - 0.5, middle.top(), 1, middle.height()), border);
+    fillTall(p, QRectF(box.left() - 0.5, middle.top(), 1, middle.height()), border);
+    fillTall(p, QRectF(box.right() - 0.5, middle.top(), 1, middle.height()), border);
 }
 
 void drawStripedBlock(QPainter& p, const QRectF& box, const QColor& fill, const QColor& stripe) {
@@ -225,6 +290,51 @@ int eighths(double v) { return int(std::lround(v * 8)); }
 
 }  // namespace
 
+namespace {
+
+// Draws `image` with its top-left on the device pixel `at`, unscaled. Under
+// a translation the painter's state stays as it is (a saved state costs a
+// state copy); under a scale the transform is set aside for the draw.
+void drawDeviceImage(QPainter& p, const QPoint& at, const QImage& image) {
+    const QTransform t = p.transform();
+    if (t.type() <= QTransform::TxTranslate) {
+        p.drawImage(QPointF(at.x() - t.dx(), at.y() - t.dy()), image);
+        return;
+    }
+    p.setTransform(QTransform());
+    p.drawImage(at, image);
+    p.setTransform(t);
+}
+
+// The kept image under `key`, drawn by `paint` into an image of `size` the
+// first time it is asked for.
+const QImage& keptShapeImage(const QByteArray& key, const QSize& size, bool antialiased,
+                             const std::function<void(QPainter&)>& paint) {
+    static ShapeImages cache;
+    auto it = cache.images.constFind(key);
+    if (it != cache.images.cend()) return *it;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter g(&image);
+        g.setRenderHint(QPainter::Antialiasing, antialiased);
+        paint(g);
+    }
+    if (cache.bytes + image.sizeInBytes() > kShapeImageBudget) {
+        cache.images.clear();
+        cache.bytes = 0;
+    }
+    cache.bytes += image.sizeInBytes();
+    return *cache.images.insert(key, image);
+}
+
+template <typename T>
+void appendKey(QByteArray& key, const T& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+}  // namespace
+
 void drawCachedShape(QPainter& p, const QRectF& box, const QByteArray& look,
                      const std::function<void(QPainter&, const QRectF& box)>& paint) {
     const QTransform t = p.transform();
@@ -240,40 +350,25 @@ void drawCachedShape(QPainter& p, const QRectF& box, const QByteArray& look,
     const int top = int(std::floor(device.top()));
     const int fx = eighths(device.left() - left), fy = eighths(device.top() - top);
     const int w = eighths(device.width()), h = eighths(device.height());
-    QByteArray key = look;
-    key.append(reinterpret_cast<const char*>(&fx), sizeof fx);
-    key.append(reinterpret_cast<const char*>(&fy), sizeof fy);
-    key.append(reinterpret_cast<const char*>(&w), sizeof w);
-    key.append(reinterpret_cast<const char*>(&h), sizeof h);
     const double sx = t.m11(), sy = t.m22();
-    key.append(reinterpret_cast<const char*>(&sx), sizeof sx);
-    key.append(reinterpret_cast<const char*>(&sy), sizeof sy);
     const bool antialiased = p.testRenderHint(QPainter::Antialiasing);
+    QByteArray key;
+    key.reserve(look.size() + 4 * sizeof(int) + 2 * sizeof(double) + 1);
+    key.append(look);
+    appendKey(key, fx);
+    appendKey(key, fy);
+    appendKey(key, w);
+    appendKey(key, h);
+    appendKey(key, sx);
+    appendKey(key, sy);
     key.append(antialiased ? '1' : '0');
-    static ShapeImages cache;
-    auto it = cache.images.constFind(key);
-    if (it == cache.images.cend()) {
-        QImage image(int(std::ceil((fx + w) / 8.0)) + 1, int(std::ceil((fy + h) / 8.0)) + 1,
-                     QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter g(&image);
-            g.setRenderHint(QPainter::Antialiasing, antialiased);
-            g.translate(fx / 8.0, fy / 8.0);
-            g.scale(sx, sy);
-            paint(g, QRectF(QPointF(0, 0), box.size()));
-        }
-        if (cache.bytes + image.sizeInBytes() > kShapeImageBudget) {
-            cache.images.clear();
-            cache.bytes = 0;
-        }
-        cache.bytes += image.sizeInBytes();
-        it = cache.images.insert(key, image);
-    }
-    p.save();
-    p.resetTransform();
-    p.drawImage(QPoint(left, top), *it);
-    p.restore();
+    const QSize size(int(std::ceil((fx + w) / 8.0)) + 1, int(std::ceil((fy + h) / 8.0)) + 1);
+    const QImage& image = keptShapeImage(key, size, antialiased, [&](QPainter& g) {
+        g.translate(fx / 8.0, fy / 8.0);
+        g.scale(sx, sy);
+        paint(g, QRectF(QPointF(0, 0), box.size()));
+    });
+    drawDeviceImage(p, QPoint(left, top), image);
 }
 
 void drawLock(QPainter& p, const QRectF& square, const QColor& color) {

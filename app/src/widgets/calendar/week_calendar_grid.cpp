@@ -472,12 +472,22 @@ void WeekCalendarGrid::paintBody(QPainter& p, const Geometry& g) {
     const QColor line = ClientColors::border();
     const QColor edge = AppBorder::color();
     const double edgeWidth = std::max(0.5, AppBorder::width());
+    // Only what is in view (on whole pixels where the view is): the bands
+    // across all seven days at once.
+    const QRectF drawn = QRectF(0, 0, g.gridWidth, c).intersected(visible);
     for (int day = 0; day < 7; ++day) {
-        const double x = day * g.dayWidth;
-        if (m_config.weekStart.addDays(day) == m_today)
-            calendar_paint::fillTall(p, QRectF(x, 0, g.dayWidth, c), colors::withAlpha(AppColors::primary(), 0.04));
-        for (int r = 1; r < rowCount; r += 2) calendar_paint::fillTall(p, QRectF(x, r * hh, g.dayWidth, hh), hourBand);
-        calendar_paint::fillTall(p, QRectF(x, 0, edgeWidth, c), edge);
+        if (m_config.weekStart.addDays(day) != m_today) continue;
+        const QRectF column = QRectF(day * g.dayWidth, 0, g.dayWidth, c).intersected(drawn);
+        if (!column.isEmpty()) calendar_paint::fillTall(p, column, colors::withAlpha(AppColors::primary(), 0.04));
+    }
+    for (int r = 1; r < rowCount; r += 2) {
+        if (r * hh >= visible.bottom() || (r + 1) * hh <= visible.top()) continue;
+        const QRectF band = QRectF(0, r * hh, g.gridWidth, hh).intersected(drawn);
+        if (!band.isEmpty()) calendar_paint::fillTall(p, band, hourBand);
+    }
+    for (int day = 0; day < 7; ++day) {
+        const QRectF border = QRectF(day * g.dayWidth, 0, edgeWidth, c).intersected(drawn);
+        if (!border.isEmpty()) calendar_paint::fillTall(p, border, edge);
     }
     for (int r = 1; r <= rowCount; ++r) p.fillRect(QRectF(0, r * hh - 0.5, g.gridWidth, 1), line);
 

@@ -92,16 +92,17 @@ void WeekLessonPill::paint(QPainter& p, const QRectF& box, const CalendarPlacedE
     const QColor fill = colors::withAlpha(color, l.dim ? 0.07 : 0.18);
     const QColor stripe = colors::withAlpha(color, l.dim ? 0.45 : 1.0);
     const QColor track = ClientColors::fg(0.08);
-    QByteArray look;
-    {
-        const QRgb values[] = {fill.rgba(), stripe.rgba(), track.rgba(), color.rgba()};
-        look.append(reinterpret_cast<const char*>(values), sizeof values);
-        const double bar[] = {l.showBar ? 1.0 : 0.0, left - box.left(), barRowTop + (barRowHeight - 3) / 2 - box.top(), barWidth, ratio};
-        look.append(reinterpret_cast<const char*>(bar), sizeof bar);
-    }
     const bool showBar = l.showBar;
     const double barLeft = left - box.left();
     const double barTop = barRowTop + (barRowHeight - 3) / 2 - box.top();
+    QByteArray look;
+    look.reserve(96);
+    {
+        const QRgb values[] = {fill.rgba(), stripe.rgba(), track.rgba(), color.rgba()};
+        look.append(reinterpret_cast<const char*>(values), sizeof values);
+        const double bar[] = {showBar ? 1.0 : 0.0, barLeft, barTop, barWidth, ratio};
+        look.append(reinterpret_cast<const char*>(bar), sizeof bar);
+    }
     calendar_paint::drawCachedShape(p, box, look, [&](QPainter& g, const QRectF& at) {
         calendar_paint::drawStripedBlock(g, at, fill, stripe);
         if (!showBar) return;
@@ -113,7 +114,7 @@ void WeekLessonPill::paint(QPainter& p, const QRectF& box, const CalendarPlacedE
             g.drawRoundedRect(QRectF(barLeft, barTop, barWidth * ratio, 3), 1.5, 1.5);
         }
     });
-    p.setClipRect(box, Qt::IntersectClip);  // the texts stay inside the block
+    // The texts stay inside the block: the grid clips the painter to it.
 
     calendar_paint::drawLine(p, QRectF(left, titleTop, inner, kLine * titleSize + 2), event.title,
                              calendar_paint::font(titleSize, 800), colors::withAlpha(color, l.dim ? 0.75 : 1.0));

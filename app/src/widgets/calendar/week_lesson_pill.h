@@ -40,6 +40,9 @@ public:
     };
 
     static Layout layout(const CalendarPlacedEvent& event, const QSizeF& box, const Labels& labels);
+    // Paints the pill in `box`. Its lines are cut with "…" at the box's width;
+    // at the box's edges it relies on the painter's clip (the week grid clips
+    // each pill's painter to its box).
     static void paint(QPainter& p, const QRectF& box, const CalendarPlacedEvent& event, const Labels& labels);
     // "09:30 – 10:20".
     static QString timeWindow(const CalendarPlacedEvent& event);
