@@ -95,6 +95,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsTrainerClients(),
         englishRowsCoach(),
         englishRowsCommunity(),
+        englishRowsCommunityPosts(),
         englishRowsClientRecord(),
     };
 }
