@@ -7,6 +7,7 @@
 #include "screens/owner/owner_home_screen.h"
 
 #include "core/provider_container.h"
+#include "providers/auth_notifier.h"
 #include "providers/intent_providers.h"
 #include "providers/owner_data_providers.h"
 #include "providers/unread_counters.h"

@@ -56,8 +56,12 @@ NutritionistHomeScreen::NutritionistHomeScreen(core::StatefulNavigationShell& sh
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_back);
-    // The Community branch finds the pinned showcase ready; failures stay quiet.
-    QTimer::singleShot(0, this, [&container] { core::warmRead(container, pinnedShowcaseProvider(QString())); });
+    // After the first frame the practice bundle (profile, clients to book) and
+    // the Community branch's pinned showcase start loading; failures stay quiet.
+    QTimer::singleShot(0, this, [&container] {
+        core::warmRead(container, nutritionistDataProvider);
+        core::warmRead(container, pinnedShowcaseProvider(QString()));
+    });
 }
 
 NutritionistHomeScreen::~NutritionistHomeScreen() = default;

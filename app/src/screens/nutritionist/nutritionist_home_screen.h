@@ -8,8 +8,8 @@
 // conversations, "Richieste", notifications and messages with their unread
 // counts, the AI coach, "Esci" and the account card) and a floating bar with
 // round icons at 1024 and below. The account card's settings button opens
-// the nutritionist's settings. After the first frame the community's pinned
-// showcase starts loading so the Community branch finds it ready. Back
+// the nutritionist's settings. After the first frame the practice bundle and
+// the community's pinned showcase start loading. Back
 // requests (the mouse's back button, Alt+Left) go to "Clienti" and there ask
 // "Chiudi app?".
 //

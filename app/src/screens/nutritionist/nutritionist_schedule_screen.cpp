@@ -8,6 +8,7 @@
 #include "icons/app_glyph.h"
 #include "providers/nutritionist_data_providers.h"
 #include "screens/nutritionist/availability_editor.h"
+#include "screens/nutritionist/new_appointment_sheet.h"
 #include "screens/nutritionist/nutritionist_agenda_rules.h"
 #include "screens/page_registry.h"
 #include "widgets/app_button.h"
@@ -259,13 +260,8 @@ void NutritionistScheduleScreen::openBusy() {
 }
 
 void NutritionistScheduleScreen::openNewAppointment(std::optional<QDate> date, std::optional<int> minuteOfDay) {
-    QVariantMap values;
-    if (date) {
-        m_selectedDate = *date;
-        values.insert(QStringLiteral("date"), nutri_agenda::dateText(*date));
-    }
-    if (minuteOfDay) values.insert(QStringLiteral("minuteOfDay"), *minuteOfDay);
-    showSurfaceSheet(this, m_container, QStringLiteral("NutritionistNewAppointmentSheet"), QStringLiteral("Nuova consulenza"), values);
+    m_selectedDate = booking_rules::bookingDate(date, m_anchor, core::currentDate());
+    showNewAppointmentSheet(this, m_container, m_selectedDate, booking_rules::proposedStart(minuteOfDay));
 }
 
 void NutritionistScheduleScreen::openAppointment(const QJsonObject& appointment) {
