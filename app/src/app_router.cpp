@@ -37,8 +37,11 @@ RouteNode page(core::ProviderContainer& container, QString path, QString name,
         args.values.insert(QStringLiteral("pageName"), name);
         QWidget* built = PageRegistry::buildPage(name, args);
         // A page that a tapped push about payments leads to opens the pending requests.
-        if (args.values.value(QStringLiteral("pendingRequestsOpener")).toBool()) return new PendingRequestsOpener(container, built);
-        return built;
+        if (!args.values.value(QStringLiteral("pendingRequestsOpener")).toBool()) return built;
+        auto* opener = new PendingRequestsOpener(container, built);
+        // The wrapper stands for the page it holds.
+        opener->setProperty("pageName", name);
+        return opener;
     };
     return core::route(std::move(path), std::move(builder), std::move(options), std::move(children));
 }
