@@ -31,6 +31,7 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
+#include "widgets/chat/chat_forward_picker.h"
 #include "widgets/community/event_card.h"
 #include "widgets/community/pinned_showcase.h"
 #include "widgets/community/post_card.h"
@@ -156,22 +157,27 @@ TEST_F(CommunityScreenTest, TheClientLikesSavesJoinsAndSavesASharedWorkout) {
     ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Salvataggio non riuscito"); }));
     EXPECT_TRUE(tech->saveButton()->isOn());
 
-    // Share: the chooser, then the link through the share targets; a copy is recorded as such.
+    // Share: the chats to send it to, with "Condividi" leading to the share targets; a copy is recorded as such.
+    const auto picker = [&] { return visible<ForwardPickerSheet>(QStringLiteral("forwardPicker")); };
     click(squat->shareButton());
-    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("postShareLink")) != nullptr; }));
-    EXPECT_TRUE(visible<QWidget>(QStringLiteral("postShareToChat")));
+    ASSERT_TRUE(waitUntil([&] { return picker() != nullptr && picker()->actionsRow() != nullptr; }));
     keep(QStringLiteral("client-share-chooser"));
-    static_cast<KitPressable*>(visible<QWidget>(QStringLiteral("postShareLink")))->activate();
+    picker()->chooseAction(QStringLiteral("share"));
     ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("shareCopy")) != nullptr; }));
     static_cast<KitPressable*>(visible<QWidget>(QStringLiteral("shareCopy")))->activate();
     ASSERT_TRUE(backend.waitForRequests(kCsPost, QStringLiteral("/api/community/posts/p-102/share")));
     EXPECT_EQ(lastBody(QStringLiteral("/api/community/posts/p-102/share")), (QJsonObject{{"channel", "copy_link"}}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://movara.app/p/p-102"));
-    // "Invia in chat" leads to the chat's forward picker.
+    // Picking a chat sends the post there as a card message.
     click(squat->shareButton());
-    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("postShareToChat")) != nullptr; }));
-    static_cast<KitPressable*>(visible<QWidget>(QStringLiteral("postShareToChat")))->activate();
-    ASSERT_TRUE(waitUntil([&] { return openSurface(QStringLiteral("PostForwardPicker")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return picker() != nullptr && !picker()->targets().isEmpty(); }));
+    picker()->toggle(ForwardPickerSheet::targetKey(picker()->targets().first()));
+    picker()->send();
+    ASSERT_TRUE(backend.waitForRequests(kCsPost, QStringLiteral("/api/messages/send")));
+    const QJsonObject sent = lastBody(QStringLiteral("/api/messages/send"));
+    EXPECT_EQ(sent.value(QLatin1String("media_type")).toString(), QStringLiteral("post"));
+    EXPECT_EQ(sent.value(QLatin1String("file_url")).toString(), QStringLiteral("kalvo://post/p-102"));
+    ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Inviato"); }));
     closeOverlays();
 
     // Pull to refresh: the showcase and page 1 again, the list back at its top.

@@ -8,6 +8,7 @@
 #include "core/prefs.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/prefs.h"
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "icons/app_glyph.h"

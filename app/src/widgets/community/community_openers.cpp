@@ -1,5 +1,9 @@
 #include "widgets/community/community_openers.h"
 
+#include "widgets/chat/chat_post_share.h"
+#include "widgets/chat/diet_import_sheet.h"
+#include "widgets/chat/plan_import_sheet.h"
+
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/navigator_key.h"
@@ -191,67 +195,29 @@ QCoro::Task<void> openGymDiscovery(QWidget* context, core::ProviderContainer& co
 
 QCoro::Task<void> sendPostToChat(QWidget* context, core::ProviderContainer& container, QJsonObject post,
                                  std::function<void()> onShareLink) {
-    if (!context || post.value(QLatin1StringView("id")).toVariant().toString().isEmpty()) co_return;
-    QPointer<QWidget> guard(context);
-    std::function<QWidget*(const DialogRoute<QString>&)> build = [](const DialogRoute<QString>& route) -> QWidget* {
-        auto* box = new QWidget();
-        box->setObjectName(QStringLiteral("postShareChooser"));
-        auto* column = new QVBoxLayout(box);
-        ui::padding(column, 8, 10, 8, 16);
-        auto* heading = ui::text(AppLang::t(QStringLiteral("Condividi post")), ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
-        heading->setContentsMargins(px(10), px(4), px(10), 0);
-        column->addWidget(heading);
-        column->addSpacing(px(8));
-        const auto row = [&](const char* name, const QString& icon, const QString& label, const QString& line,
-                             const QString& value) {
-            ChoiceRow* r = planChoiceRow(new PlanSetIcon(icon, 20, ClientColors::textPrimary()), label, line,
-                                         [route, value] { route.pop(value); });
-            r->setObjectName(QString::fromLatin1(name));
-            column->addWidget(r);
-        };
-        row("postShareToChat", QStringLiteral("send"), AppLang::t(QStringLiteral("Invia in chat")),
-            AppLang::t(QStringLiteral("A un amico o a un gruppo")), QStringLiteral("chat"));
-        row("postShareLink", QStringLiteral("link-45deg"), AppLang::t(QStringLiteral("Condividi link")),
-            AppLang::t(QStringLiteral("WhatsApp, email o copia")), QStringLiteral("link"));
-        return box;
-    };
-    AppSheetOptions options;
-    options.centerOnDesktop = true;
-    options.desktopMaxWidth = 420;
-    const QColor background = ClientColors::surface();
-    const std::optional<QString> choice = co_await showAppBottomSheet<QString>(context, build, background, options);
-    if (!guard || !choice) co_return;
-    if (*choice == QLatin1StringView("link")) {
-        if (onShareLink) onShareLink();
-        co_return;
-    }
-    QWidget* sheetContext = guard;
-    const QString viewName = QStringLiteral("PostForwardPicker");
-    const QString sheetTitle = AppLang::t(QStringLiteral("Invia in chat"));
-    const QVariantMap sheetValues = postValue(post);
-    co_await showSurfaceSheetForResult(sheetContext, container, viewName, sheetTitle, sheetValues);
+    if (!context) co_return;
+    co_await ::sendPostToChat(context, container, post, onShareLink);
 }
 
 QCoro::Task<bool> showPlanImportSheet(QWidget* context, core::ProviderContainer& container, bool canSave, QString type,
-                                      QString postId, std::optional<QString> seedName) {
-    QVariantMap values{{QStringLiteral("type"), type}, {QStringLiteral("postId"), postId}, {QStringLiteral("canSave"), canSave}};
-    if (seedName) values.insert(QStringLiteral("seedName"), *seedName);
-    const QString title = AppLang::t(type == QLatin1StringView("split") ? QStringLiteral("Split condiviso")
-                                                                        : QStringLiteral("Workout condiviso"));
-    const QString viewName = QStringLiteral("PlanImportSheet");
-    const QString sheetTitle = title;
-    const QVariantMap sheetValues = values;
-    const bool saved = co_await showSurfaceSheetForResult(context, container, viewName, sheetTitle, sheetValues);
+                                      QString postId, std::optional<QJsonObject> seedDetail, std::optional<QString> seedName,
+                                      std::function<void(const QJsonObject&)> onSavedGoEdit) {
+    PlanImportArgs args;
+    args.canSave = canSave;
+    args.type = type;
+    if (!postId.isEmpty()) args.postId = postId;
+    args.seedDetail = seedDetail;
+    args.seedName = seedName;
+    args.onSavedGoEdit = onSavedGoEdit;
+    const bool saved = co_await ::showPlanImportSheet(context, container, args);
     co_return saved;
 }
 
 QCoro::Task<bool> showDietImportSheet(QWidget* context, core::ProviderContainer& container, bool canSave,
                                       QString postId) {
-    const QVariantMap values{{QStringLiteral("postId"), postId}, {QStringLiteral("canSave"), canSave}};
-    const QString viewName = QStringLiteral("DietImportSheet");
-    const QString sheetTitle = AppLang::t(QStringLiteral("Dieta condivisa"));
-    const QVariantMap sheetValues = values;
-    const bool saved = co_await showSurfaceSheetForResult(context, container, viewName, sheetTitle, sheetValues);
+    const std::optional<QString> noMessage;
+    const std::optional<QString> post = postId;
+    const bool saved = co_await ::showDietImportSheet(context, container, canSave, noMessage, post);
     co_return saved;
 }
 

@@ -2,7 +2,7 @@
 // Where the community's taps lead. The pages and sheets of later parts of the
 // community (profiles, the gym page, the post page, comments, the composers,
 // the event and promotion sheets, reels, saved posts, insights, hashtag
-// feeds, gym discovery, the chat forward picker, the plan import sheets)
+// feeds, gym discovery)
 // come by name through SurfaceViews; until one is registered its neutral view
 // shows under a header with its title. Names and values:
 //   "UserProfileScreen"    {"id"}               "GymProfileScreen"   {"id", "showBack"}
@@ -12,8 +12,6 @@
 //   "PromoDetailSheet"     {"post"}             "CommunityReelsScreen" {"post", "startPositionMs"}
 //   "SavedPostsScreen"     {"picking"}          "PostInsightsScreen" {"postId", "post"}
 //   "HashtagFeedScreen"    {"tag"}              "GymDiscoveryScreen" {}
-//   "PostForwardPicker"    {"post"}             "PlanImportSheet"    {"type", "postId", "seedName", "canSave"}
-//   "DietImportSheet"      {"postId", "canSave"}
 // A sheet answers true by closing its route with true (a published banner,
 // a saved plan); the neutral view never does.
 
@@ -61,13 +59,14 @@ QCoro::Task<void> openSavedPosts(QWidget* context, core::ProviderContainer& cont
 QCoro::Task<std::optional<QVariant>> openCommunityReels(QWidget* context, core::ProviderContainer& container,
                                                         QJsonObject post, std::optional<qint64> startPositionMs);
 QCoro::Task<void> openGymDiscovery(QWidget* context, core::ProviderContainer& container);
-// The chooser of a post's share button: "Invia in chat" (the forward picker)
-// and "Condividi link" (runs onShareLink while the context is shown).
+// A post's send button: the chats to send it to, with a note, or "Copia
+// link" and "Condividi" (runs onShareLink while the context is shown).
 QCoro::Task<void> sendPostToChat(QWidget* context, core::ProviderContainer& container, QJsonObject post,
                                  std::function<void()> onShareLink);
 // True when the sheet saved the plan.
 QCoro::Task<bool> showPlanImportSheet(QWidget* context, core::ProviderContainer& container, bool canSave, QString type,
-                                      QString postId, std::optional<QString> seedName);
+                                      QString postId, std::optional<QJsonObject> seedDetail, std::optional<QString> seedName,
+                                      std::function<void(const QJsonObject&)> onSavedGoEdit = {});
 QCoro::Task<bool> showDietImportSheet(QWidget* context, core::ProviderContainer& container, bool canSave,
                                       QString postId);
 
