@@ -1,6 +1,7 @@
 #include "screens/nutritionist/availability_editor.h"
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "providers/nutritionist_data_providers.h"

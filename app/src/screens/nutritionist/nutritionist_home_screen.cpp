@@ -1,6 +1,7 @@
 #include "screens/nutritionist/nutritionist_home_screen.h"
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "core/provider_reads.h"
 #include "core/router.h"
