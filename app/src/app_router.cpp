@@ -4,6 +4,7 @@
 #include "screens/dev/kit_gallery.h"
 #include "screens/page_registry.h"
 #include "widgets/home_pager.h"
+#include "widgets/surface_openers.h"
 
 #include <QJsonObject>
 
@@ -34,7 +35,13 @@ RouteNode page(core::ProviderContainer& container, QString path, QString name,
     auto builder = [&container, name, values](const RouteState& state) -> QWidget* {
         PageArgs args{state, values ? values(state) : QVariantMap{}, container};
         args.values.insert(QStringLiteral("pageName"), name);
-        return PageRegistry::buildPage(name, args);
+        QWidget* built = PageRegistry::buildPage(name, args);
+        // A page that a tapped push about payments leads to opens the pending requests.
+        if (!args.values.value(QStringLiteral("pendingRequestsOpener")).toBool()) return built;
+        auto* opener = new PendingRequestsOpener(container, built);
+        // The wrapper stands for the page it holds.
+        opener->setProperty("pageName", name);
+        return opener;
     };
     return core::route(std::move(path), std::move(builder), std::move(options), std::move(children));
 }
@@ -299,12 +306,13 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
     // Nutritionist.
     std::vector<core::Branch> nutri;
     nutri.push_back(branchOf(page(c, QStringLiteral("/nutritionist"), QStringLiteral("NutritionistDashboardScreen"))));
-    nutri.push_back(branchOf(page(c, QStringLiteral("/nutritionist/schedule"), QStringLiteral("NutritionistScheduleScreen"))));
+    nutri.push_back(branchOf(page(c, QStringLiteral("/nutritionist/schedule"), QStringLiteral("NutritionistScheduleScreen"),
+                                  [](const RouteState&) { return values({{QStringLiteral("pendingRequestsOpener"), true}}); })));
     nutri.push_back(branchOf(page(c, QStringLiteral("/nutritionist/community"), QStringLiteral("CommunityScreen"),
                                   [](const RouteState&) { return values({{QStringLiteral("topInset"), false}}); })));
     nutri.push_back(branchOf(page(c, QStringLiteral("/nutritionist/profile"), QStringLiteral("NutritionistProfileScreen"))));
     r.push_back(roleShell(c, QStringLiteral("NutritionistHomeScreen"),
-                          {QStringLiteral("Dashboard"), QStringLiteral("Agenda"),
+                          {QStringLiteral("Clienti"), QStringLiteral("Agenda"),
                            QStringLiteral("Community"), QStringLiteral("Profilo")},
                           std::move(nutri)));
 

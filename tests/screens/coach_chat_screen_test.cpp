@@ -7,6 +7,7 @@
 
 #include "gym_app.h"
 
+#include "providers/auth_notifier.h"
 #include "config/app_theme.h"
 #include "config/client_colors.h"
 #include "core/prefs.h"

@@ -4,6 +4,7 @@
 #include "support/fake_nutritionist_data.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
 
 #include <QDate>
@@ -94,12 +95,60 @@ struct Practice {
 };
 using PracticePtr = std::shared_ptr<Practice>;
 
-QJsonObject appointment(const char* id, const ClientSeed& c, int dayOffset, const char* time, int minutes, const char* type,
-                        const char* status) {
-    return {{"id", QString::fromLatin1(id)},  {"client_id", QString::fromLatin1(c.id)}, {"client_name", u8(c.name)},
-            {"date", day(dayOffset)},          {"start_time", QString::fromLatin1(time)}, {"duration", minutes},
-            {"session_type", QString::fromLatin1(type)}, {"status", QString::fromLatin1(status)},
-            {"paid", QString::fromLatin1(status) == QLatin1String("completed")}};
+QJsonObject appointment(const QString& id, const ClientSeed& c, int dayOffset, const QString& time, int minutes, const char* type,
+                        const char* status, double price, const char* payment) {
+    return {{"id", id},
+            {"client_id", QString::fromLatin1(c.id)},
+            {"client_name", u8(c.name)},
+            {"date", day(dayOffset)},
+            {"start_time", time},
+            {"duration", minutes},
+            {"session_type", QString::fromLatin1(type)},
+            {"status", QString::fromLatin1(status)},
+            {"price", price},
+            {"payment_status", QString::fromLatin1(payment)},
+            {"payment_mode", "in_app"}};
+}
+
+// A month of consultations around today: past ones completed (most paid,
+// some still to be paid), a missed one and a cancelled one, the coming ones
+// booked; an early 07:30 check and a late online call ending at 21:10.
+QList<QJsonObject> demoAppointments(const QList<ClientSeed>& c) {
+    struct Slot {
+        int dayOffset;
+        const char* time;
+        int minutes;
+        const char* type;
+        double price;
+    };
+    const Slot slots[] = {{-20, "10:00", 45, "controllo", 50},  {-18, "17:30", 60, "prima_visita", 65}, {-17, "07:30", 45, "controllo", 50},
+                          {-15, "12:00", 45, "controllo", 50},  {-13, "18:00", 30, "online", 35},       {-11, "09:30", 60, "prima_visita", 65},
+                          {-10, "15:00", 45, "controllo", 50},  {-8, "11:00", 45, "controllo", 50},     {-6, "20:40", 30, "online", 27.5},
+                          {-4, "16:00", 45, "controllo", 50},   {-3, "10:00", 45, "controllo", 50},     {-1, "07:30", 45, "controllo", 50},
+                          {-1, "18:15", 60, "prima_visita", 65}, {0, "09:00", 45, "controllo", 50},     {0, "17:00", 45, "controllo", 50},
+                          {1, "09:30", 60, "prima_visita", 65}, {1, "20:40", 30, "online", 27.5},      {2, "12:00", 45, "controllo", 50},
+                          {3, "07:30", 45, "controllo", 50},    {4, "18:15", 30, "online", 35},         {6, "10:30", 45, "controllo", 50},
+                          {8, "15:00", 60, "prima_visita", 65}, {9, "17:30", 45, "controllo", 50},      {11, "09:00", 45, "controllo", 50},
+                          {13, "20:40", 30, "online", 27.5},    {15, "11:30", 45, "controllo", 50},     {17, "16:30", 60, "prima_visita", 65}};
+    QList<QJsonObject> out;
+    int n = 0;
+    for (const Slot& s : slots) {
+        ++n;
+        const ClientSeed& who = c.at((n * 7) % c.size());
+        const char* status = "scheduled";
+        const char* payment = "pending";
+        if (s.dayOffset < 0) {
+            status = "completed";
+            payment = n % 4 == 0 ? "pending" : "paid";
+            if (n == 5) status = "no_show";
+            if (n == 8) status = "canceled";
+        } else if (n % 6 == 0) {
+            payment = "paid";  // paid ahead in the app
+        }
+        out.append(appointment(QStringLiteral("na-%1").arg(n), who, s.dayOffset, QString::fromLatin1(s.time), s.minutes, s.type, status,
+                               s.price, payment));
+    }
+    return out;
 }
 
 PracticePtr makePractice() {
@@ -111,11 +160,7 @@ PracticePtr makePractice() {
                                                                  {"carbs", s.carbs}, {"fat", s.fat}});
         if (QLatin1String(s.status) == QLatin1String("active")) p->plans.insert(QString::fromLatin1(s.id), weekPlan());
     }
-    p->appointments = {appointment("na-1", c.at(1), -3, "10:00", 45, "controllo", "completed"),
-                       appointment("na-2", c.at(0), 0, "17:00", 45, "controllo", "confirmed"),
-                       appointment("na-3", c.at(5), 1, "09:30", 60, "prima_visita", "confirmed"),
-                       appointment("na-4", c.at(3), 2, "12:00", 45, "controllo", "confirmed"),
-                       appointment("na-5", c.at(2), 4, "18:15", 30, "online", "pending")};
+    p->appointments = demoAppointments(c);
     p->availability = {QJsonObject{{"day_of_week", 0}, {"start_time", "09:00"}, {"end_time", "13:00"}},
                        QJsonObject{{"day_of_week", 1}, {"start_time", "15:00"}, {"end_time", "19:30"}},
                        QJsonObject{{"day_of_week", 3}, {"start_time", "09:00"}, {"end_time", "13:00"}},
@@ -149,7 +194,7 @@ QJsonObject bundle(const GymCall& call) {
                                  : QString()},
             {"specialties", isDemo(call) ? u8("Nutrizione sportiva, Ricomposizione corporea, Alimentazione vegetariana")
                                          : QString()},
-            {"profile_picture", QJsonValue()},
+            {"profile_picture", isDemo(call) ? QJsonValue(demoMediaPath(QStringLiteral("avatar-francesca.jpg"))) : QJsonValue()},
             {"clients", list},
             {"clients_count", list.size()}};
 }
@@ -207,8 +252,9 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
         const ClientSeed* c = clientById(a.value("client_id").toString());
         a.insert("id", QStringLiteral("na-%1").arg(p->nextId++));
         a.insert("client_name", c ? u8(c->name) : QStringLiteral("Cliente"));
-        a.insert("status", "confirmed");
-        a.insert("paid", false);
+        a.insert("status", "scheduled");
+        if (!a.contains("price")) a.insert("price", p->sessionRate.isDouble() ? p->sessionRate.toDouble() : 0.0);
+        a.insert("payment_status", "pending");
         p->appointments.append(a);
         return Reply::json(a);
     });

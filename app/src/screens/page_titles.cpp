@@ -36,7 +36,7 @@ QString pageTitleFor(const QString& pageName, const QString& location) {
         {QStringLiteral("StaffDashboardScreen"), QStringLiteral("Utenti")},
         {QStringLiteral("StaffDocumentsScreen"), QStringLiteral("Documenti")},
         {QStringLiteral("StaffSettingsScreen"), QStringLiteral("Impostazioni")},
-        {QStringLiteral("NutritionistDashboardScreen"), QStringLiteral("Dashboard")},
+        {QStringLiteral("NutritionistDashboardScreen"), QStringLiteral("Clienti")},
         {QStringLiteral("NutritionistScheduleScreen"), QStringLiteral("Agenda")},
         {QStringLiteral("NutritionistProfileScreen"), QStringLiteral("Profilo")},
     };

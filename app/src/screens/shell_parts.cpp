@@ -92,6 +92,16 @@ void ShellFloatingIcon::setCount(int count) {
     update();
 }
 
+void ShellFloatingIcon::setFullCount(bool full) {
+    m_fullCount = full;
+    update();
+}
+
+QString ShellFloatingIcon::badgeText() const {
+    if (m_count <= 0) return QString();
+    return m_fullCount ? QString::number(m_count) : sidebarBadgeText(m_count);
+}
+
 void ShellFloatingIcon::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -106,8 +116,9 @@ void ShellFloatingIcon::paintEvent(QPaintEvent*) {
     else paintNamedIcon(p, iconBox, m_icon, ink);
     if (m_count > 0) {
         QFont f = ui::TextStyle::of(9.5, 700).font();
-        const double w = std::max(pxF(16), QFontMetricsF(f).horizontalAdvance(sidebarBadgeText(m_count)) + pxF(8));
-        paintCountBadge(p, QRectF(width() - w + pxF(2), 0, w, pxF(16)), m_count, 9.5);
+        const QString text = badgeText();
+        const double w = std::max(pxF(16), QFontMetricsF(f).horizontalAdvance(text) + pxF(8));
+        paintCountBadge(p, QRectF(width() - w + pxF(2), 0, w, pxF(16)), text, 9.5);
     }
     paintFocusMark(p, circle, m_diameter / 2);
 }

@@ -37,6 +37,10 @@ public:
                       bool highlighted = false, QWidget* parent = nullptr);
     void setCount(int count);
     int count() const { return m_count; }
+    // The badge shows the count in full instead of "99" above 99.
+    void setFullCount(bool full);
+    // The badge's text (empty without a badge).
+    QString badgeText() const;
     // The circle's size (38 unless set).
     void setDiameter(double diameter);
     // A glyph instead of the named icon.
@@ -50,6 +54,7 @@ private:
     std::optional<AppGlyph> m_glyph;
     bool m_highlighted;
     int m_count = 0;
+    bool m_fullCount = false;
     double m_diameter = 38;
 };
 

@@ -96,6 +96,10 @@ void fillQuickConversations(QWidget* holder, const QJsonArray& list, const QStri
 
 void paintCountBadge(QPainter& p, const QRectF& box, int count, double fontSize) {
     if (count <= 0) return;
+    paintCountBadge(p, box, sidebarBadgeText(count), fontSize);
+}
+
+void paintCountBadge(QPainter& p, const QRectF& box, const QString& text, double fontSize) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -103,7 +107,7 @@ void paintCountBadge(QPainter& p, const QRectF& box, int count, double fontSize)
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setPen(Qt::white);
     p.setFont(ui::TextStyle::of(fontSize, 700).font());
-    p.drawText(box, Qt::AlignCenter, sidebarBadgeText(count));
+    p.drawText(box, Qt::AlignCenter, text);
     p.restore();
 }
 

@@ -50,6 +50,8 @@ void fillQuickConversations(QWidget* holder, const class QJsonArray& list, const
 
 // A count badge (red pill, white bold text, "99" above 99) in `box`.
 void paintCountBadge(QPainter& painter, const QRectF& box, int count, double fontSize);
+// The same badge with its text as given (a count in full).
+void paintCountBadge(QPainter& p, const QRectF& box, const QString& text, double fontSize);
 
 // An 18 x 18 circle outlined 1.3 wide in the colour, with the glyph (11) inside.
 QWidget* sidebarCircledIcon(AppGlyph glyph, const QColor& color, QWidget* parent = nullptr);

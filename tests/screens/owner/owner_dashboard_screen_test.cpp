@@ -6,6 +6,7 @@
 
 #include "screens/owner/owner_dashboard_screen.h"
 
+#include "providers/auth_notifier.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "models/user.h"

@@ -127,7 +127,8 @@ ProShellConfig ProShellConfig::nutritionist() {
     ProShellConfig c;
     c.role = QStringLiteral("nutritionist");
     c.roleLabel = QStringLiteral("Nutrizionista");
-    c.entries = {{QStringLiteral("Dashboard"), NavIcons::dashboard, {}},
+    c.fullCounts = true;
+    c.entries = {{QStringLiteral("Clienti"), NavIcons::dashboard, {}},
                  {QStringLiteral("Agenda"), NavIcons::agenda, {}},
                  {QStringLiteral("Community"), NavIcons::community, {}},
                  {QStringLiteral("Profilo"), NavIcons::user, QStringLiteral("profile")}};
@@ -448,6 +449,8 @@ QWidget* ProShellFrame::buildBottomBar() {
     auto* messages = new ShellFloatingIcon(QStringLiteral("conversation-box"), AppLang::t(QStringLiteral("Messaggi")),
                                            [this] { showConversationsSheet(this, m_container); });
     messages->setObjectName(QStringLiteral("proMessagesIcon"));
+    notifications->setFullCount(m_config.fullCounts);
+    messages->setFullCount(m_config.fullCounts);
     auto* account = new ShellFloatingIcon(QStringLiteral("profile"), AppLang::t(QStringLiteral("Account")), {});
     account->setObjectName(QStringLiteral("proAccountButton"));
     account->setOnPressed([this, account] {

@@ -68,6 +68,8 @@ struct ProShellConfig {
     bool inboxBeforeExtras = false;
     // Under this location no entry is marked as the current one.
     QString unmarkedUnder;
+    // The compact round icons show their counts in full (no "99" cap).
+    bool fullCounts = false;
 
     // The four consoles.
     static ProShellConfig owner();

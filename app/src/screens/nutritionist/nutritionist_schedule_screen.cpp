@@ -1,0 +1,283 @@
+#include "screens/nutritionist/nutritionist_schedule_screen.h"
+
+#include "config/app_border.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/wall_clock.h"
+#include "core/provider_container.h"
+#include "icons/app_glyph.h"
+#include "providers/nutritionist_data_providers.h"
+#include "screens/nutritionist/availability_editor.h"
+#include "screens/nutritionist/new_appointment_sheet.h"
+#include "screens/nutritionist/nutritionist_agenda_rules.h"
+#include "screens/page_registry.h"
+#include "widgets/app_button.h"
+#include "widgets/app_routes.h"
+#include "widgets/calendar/agenda_common.h"
+#include "widgets/calendar/calendar_kpi_strip.h"
+#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar/calendar_toolbar.h"
+#include "widgets/calendar/month_calendar_grid.h"
+#include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/layout.h"
+#include "widgets/refresh_shortcut.h"
+#include "widgets/skeleton.h"
+#include "widgets/surface_openers.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kScheduleWideMin = 1025;
+
+// A consultation's pill: a tinted box with a 3 px bar in its colour, the
+// client's name and, when there is room, the times and the price still due.
+void paintConsultationPill(QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) {
+    const bool compact = box.height() < 28 || box.width() < 96;
+    QColor fill = e.color;
+    fill.setAlphaF(0.18);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(box, 6, 6);
+    p.fillRect(QRectF(box.left(), box.top(), 3, box.height()), e.color);
+    const double padX = compact ? 6 : 8, padY = compact ? 2 : 4;
+    const QRectF inner = box.adjusted(3 + padX, padY, -padX, -padY);
+    const QFont title = calendar_paint::font(compact ? 10 : 11, 800);
+    calendar_paint::drawLine(p, inner, e.title, title, e.color);
+    const double lineH = QFontMetricsF(title).height();
+    if (box.height() < 32) return;
+    const QString times = agendaHhmm(e.startMinute) + QStringLiteral(" – ") + agendaHhmm(e.endMinute);
+    const QFont small = calendar_paint::font(compact ? 9.5 : 10, 600);
+    QRectF second = inner.adjusted(0, lineH + 1, 0, 0);
+    const double used = calendar_paint::textWidth(times, small);
+    calendar_paint::drawLine(p, second, times, small, ClientColors::textSecondary());
+    if (e.subtitle) {
+        second.setLeft(second.left() + used + 6);
+        calendar_paint::drawLine(p, second, *e.subtitle, calendar_paint::font(compact ? 9.5 : 10, 800), QColor::fromRgb(0xFA, 0xCC, 0x15));
+    }
+}
+
+}  // namespace
+
+NutritionistScheduleScreen::NutritionistScheduleScreen(core::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    setObjectName(QStringLiteral("nutritionistScheduleScreen"));
+    m_anchor = core::currentDate();
+    m_selectedDate = m_anchor;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget();
+    // While no list has arrived: six placeholder rows.
+    auto* loading = new QWidget();
+    loading->setObjectName(QStringLiteral("scheduleLoading"));
+    auto* lc = new QVBoxLayout(loading);
+    ui::padding(lc, 24, 24, 24, 24);
+    lc->setSpacing(px(12));
+    for (int i = 0; i < 6; ++i) lc->addWidget(ShimmerBox::filling(52, 12));
+    lc->addStretch();
+    m_stack->addWidget(loading);
+    QLabel* error = ui::text(QStringLiteral("Errore nel caricamento"), ui::TextStyle::of(14, 600, ClientColors::textSecondary()));
+    error->setObjectName(QStringLiteral("scheduleError"));
+    error->setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(error);
+    auto* scroll = new QScrollArea();
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_content = new QWidget();
+    m_content->setObjectName(QStringLiteral("schedulePage"));
+    m_column = new QVBoxLayout(m_content);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_content);
+    ui::clearScrollArea(scroll);
+    // Shift+R reloads the consultations.
+    m_stack->addWidget(new RefreshShortcut([this] { m_container.invalidate(nutritionistAppointmentsProvider); }, scroll));
+    outer->addWidget(m_stack);
+
+    m_container.watch(nutritionistAppointmentsProvider, this, [this](const core::AsyncValue<QList<QJsonObject>>& v) {
+        // The previous list stays while a reload runs; a failed reload shows the error.
+        if (v.hasValue()) m_list = v.value();
+        m_failed = v.hasError() && !v.isLoading();
+        rebuild();
+    });
+    rebuild();
+}
+
+void NutritionistScheduleScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const bool wide = WindowMetrics::logicalWidth(window()) >= kScheduleWideMin;
+    if (wide != m_wide) rebuild();
+}
+
+void NutritionistScheduleScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool wide = WindowMetrics::logicalWidth(window()) >= kScheduleWideMin;
+    if (wide != m_wide) rebuild();
+}
+
+void NutritionistScheduleScreen::setView(CalendarView view) {
+    m_view = view;
+    rebuild();
+}
+
+void NutritionistScheduleScreen::setAnchor(const QDate& anchor) {
+    m_anchor = anchor;
+    rebuild();
+}
+
+void NutritionistScheduleScreen::shift(int step) { setAnchor(nutri_agenda::shifted(m_view, m_anchor, step)); }
+
+QWidget* NutritionistScheduleScreen::buildActions(bool wide) {
+    auto* holder = new QWidget();
+    holder->setObjectName(wide ? QStringLiteral("scheduleToolbarActions") : QStringLiteral("scheduleActions"));
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(px(8));
+    auto* availability = new AppActionButton(QStringLiteral("Disponibilità"), [this] { openAvailability(); });
+    availability->setObjectName(QStringLiteral("scheduleAvailability"));
+    auto* create = new AppActionButton(QStringLiteral("Nuova consulenza"), [this] { openNewAppointment(); }, AppActionVariant::primary);
+    create->setObjectName(QStringLiteral("scheduleNew"));
+    if (wide) {
+        auto* busy = new AppActionButton(QStringLiteral("Impegni"), [this] { openBusy(); });
+        busy->setObjectName(QStringLiteral("scheduleBusy"));
+        row->addWidget(availability);
+        row->addWidget(busy);
+        row->addWidget(create);
+    } else {
+        auto* busy = new AppActionButton(QString(), [this] { openBusy(); });
+        busy->setObjectName(QStringLiteral("scheduleBusy"));
+        busy->setIcon(AppIcons::calendarPending);
+        busy->setToolTip(QStringLiteral("Impegni"));
+        busy->setFixedWidth(px(52));
+        row->addWidget(availability, 1);
+        row->addWidget(busy);
+        row->addWidget(create, 1);
+    }
+    return holder;
+}
+
+void NutritionistScheduleScreen::rebuild() {
+    m_wide = WindowMetrics::logicalWidth(window()) >= kScheduleWideMin;
+    if (!m_list) {
+        m_stack->setCurrentIndex(m_failed ? 1 : 0);
+        return;
+    }
+    if (m_failed) {
+        m_stack->setCurrentIndex(1);
+        return;
+    }
+    m_stack->setCurrentIndex(2);
+    ui::clear(m_column);
+    m_toolbar = nullptr;
+    m_kpi = nullptr;
+    m_week = nullptr;
+    m_month = nullptr;
+    if (m_wide) ui::padding(m_column, 24, 24, 24, 24);
+    else ui::padding(m_column, 16, 16, 16, 110);
+    m_column->setSpacing(px(12));
+
+    const auto range = nutri_agenda::visibleRange(m_view, m_anchor);
+    const QList<QJsonObject> visible = nutri_agenda::visibleAppointments(*m_list, range);
+
+    CalendarToolbarConfig config;
+    config.view = m_view;
+    config.onViewChanged = [this](CalendarView v) { setView(v); };
+    config.periodLabel = nutri_agenda::rangeLabel(m_view, m_anchor);
+    config.onPrevious = [this] { shift(-1); };
+    config.onNext = [this] { shift(1); };
+    QWidget* leading = nullptr;
+    QWidget* trailing = nullptr;
+    if (m_wide) {
+        leading = new QWidget();
+        auto* titles = new QVBoxLayout(leading);
+        titles->setContentsMargins(0, 0, 0, 0);
+        titles->setSpacing(px(2));
+        titles->addWidget(ui::text(QStringLiteral("Agenda"), ui::TextStyle::of(22, 900, ClientColors::textPrimary())));
+        titles->addWidget(ui::text(QStringLiteral("Le tue consulenze"), ui::TextStyle::of(13, 500, ClientColors::textSecondary())));
+        trailing = buildActions(true);
+    }
+    m_toolbar = new CalendarToolbar(config, leading, trailing);
+    m_toolbar->setObjectName(QStringLiteral("scheduleToolbar"));
+    if (m_wide) {
+        m_column->addWidget(m_toolbar);
+    } else {
+        // The console's round icons float over the page's top right corner on
+        // compact windows: the toolbar keeps clear of them.
+        auto* toolbarRow = new QHBoxLayout();
+        toolbarRow->setContentsMargins(0, 0, px(150), 0);
+        toolbarRow->addWidget(m_toolbar);
+        m_column->addLayout(toolbarRow);
+    }
+    m_column->addWidget(ui::hairline());
+    m_kpi = new CalendarKpiStrip(nutri_agenda::kpiCells(visible), 900);
+    m_kpi->setObjectName(QStringLiteral("scheduleKpis"));
+    m_column->addWidget(m_kpi);
+    if (!m_wide) m_column->addWidget(buildActions(false));
+
+    if (m_view == CalendarView::week) {
+        const nutri_agenda::WeekPlacement placed = nutri_agenda::placeWeek(visible);
+        WeekGridConfig grid;
+        grid.weekStart = range.first;
+        grid.events = placed.events;
+        grid.startHour = placed.firstHour;
+        grid.endHour = placed.lastHour;
+        grid.hourHeight = 56;
+        grid.eventView.paint = paintConsultationPill;
+        grid.eventView.onTap = [this](const CalendarPlacedEvent& e) { openAppointment(e.data); };
+        grid.onEmptyTap = [this](const QDate& day, int minute) { openNewAppointment(day, minute); };
+        m_week = new WeekCalendarGrid(std::move(grid));
+        m_week->setObjectName(QStringLiteral("scheduleWeek"));
+        m_column->addWidget(m_week);
+    } else {
+        QList<CalendarCellEvent> dots;
+        for (const QJsonObject& a : visible) {
+            const QDate day = QDate::fromString(a.value(QLatin1String("date")).toString(), QStringLiteral("yyyy-MM-dd"));
+            if (day.isValid())
+                dots.append({a.value(QLatin1String("id")).toVariant().toString(), day, nutri_agenda::appointmentColor(a)});
+        }
+        m_month = new MonthCalendarGrid(m_anchor, dots, [this](const QDate& day) {
+            m_anchor = day;
+            m_view = CalendarView::week;
+            rebuild();
+        });
+        m_month->setObjectName(QStringLiteral("scheduleMonth"));
+        m_column->addWidget(m_month);
+    }
+    m_column->addStretch();
+}
+
+void NutritionistScheduleScreen::openAvailability() { showAvailabilitySheet(this, m_container); }
+
+void NutritionistScheduleScreen::openBusy() {
+    presentRoute(rootNavigator(), AppAnim::pageRoute(surfacePage(QStringLiteral("ProBusyScreen"), QStringLiteral("Impegni"), {}, m_container)));
+}
+
+void NutritionistScheduleScreen::openNewAppointment(std::optional<QDate> date, std::optional<int> minuteOfDay) {
+    m_selectedDate = booking_rules::bookingDate(date, m_anchor, core::currentDate());
+    showNewAppointmentSheet(this, m_container, m_selectedDate, booking_rules::proposedStart(minuteOfDay));
+}
+
+void NutritionistScheduleScreen::openAppointment(const QJsonObject& appointment) {
+    QVariantMap values;
+    values.insert(QStringLiteral("appointment"), appointment.toVariantMap());
+    const QJsonValue name = appointment.value(QLatin1String("client_name"));
+    showSurfaceSheet(this, m_container, QStringLiteral("NutritionistAppointmentDetail"),
+                     name.isString() ? name.toString() : QStringLiteral("Consulenza"), values);
+}
+
+namespace {
+
+const bool kNutritionistScheduleRegistered = [] {
+    PageRegistry::registerPage(QStringLiteral("NutritionistScheduleScreen"),
+                               [](const PageArgs& args) -> QWidget* { return new NutritionistScheduleScreen(args.container); });
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The nutritionist's agenda at a busy practice: 5,000 consultations over two
+// years, of which one week is shown; each rebuild keeps the week's rows,
+// places their pills with the grid's hours and sums the four figures.
+
+#include "screens/nutritionist/nutritionist_agenda_rules.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QJsonObject>
+
+namespace {
+
+QList<QJsonObject> practiceAppointments() {
+    static const char* const statuses[] = {"scheduled", "completed", "completed", "canceled", "no_show"};
+    static const char* const payments[] = {"pending", "paid", "paid"};
+    static const char* const names[] = {"Giulia Rossi", "Marco Conti", "Sara Esposito", "Elena Marino", "Luca Gallo"};
+    QList<QJsonObject> out;
+    const QDate start(2025, 1, 1);
+    for (int i = 0; i < 5000; ++i) {
+        const QDate day = start.addDays(i * 730 / 5000);
+        const int minute = 7 * 60 + (i * 37) % (14 * 60);
+        out.append(QJsonObject{{"id", QStringLiteral("na-%1").arg(i)},
+                               {"client_name", QString::fromLatin1(names[i % 5])},
+                               {"date", day.toString(QStringLiteral("yyyy-MM-dd"))},
+                               {"start_time", QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'))},
+                               {"duration", 30 + 15 * (i % 3)},
+                               {"price", i % 4 == 0 ? 27.5 : 50.0},
+                               {"status", QString::fromLatin1(statuses[i % 5])},
+                               {"payment_status", QString::fromLatin1(payments[i % 3])}});
+    }
+    return out;
+}
+
+void BM_AgendaWeekFromFiveThousand(benchmark::State& state) {
+    const QList<QJsonObject> all = practiceAppointments();
+    const QDate anchor(2025, 10, 15);
+    qsizetype pills = 0;
+    for (auto _ : state) {
+        const auto range = nutri_agenda::visibleRange(CalendarView::week, anchor);
+        const QList<QJsonObject> visible = nutri_agenda::visibleAppointments(all, range);
+        const nutri_agenda::WeekPlacement placed = nutri_agenda::placeWeek(visible);
+        const QList<CalendarKpiCell> cells = nutri_agenda::kpiCells(visible);
+        pills = placed.events.size();
+        benchmark::DoNotOptimize(cells.size());
+    }
+    state.counters["pills"] = double(pills);
+}
+BENCHMARK(BM_AgendaWeekFromFiveThousand)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

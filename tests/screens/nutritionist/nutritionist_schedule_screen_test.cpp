@@ -1,0 +1,194 @@
+// The nutritionist's agenda in the real program against the demo backend:
+// the week of consultations with its figures and actions on wide and compact
+// windows, the month grid leading back to a week, and the hours and rate
+// sheet: a save in order (hours, then rate), a failed load that keeps "Salva"
+// off until "Riprova" loads, a rate that does not read, and a refused rate
+// that keeps the sheet and its values.
+
+#include "screens/nutritionist/availability_editor.h"
+#include "screens/nutritionist/nutritionist_home_screen.h"
+#include "screens/nutritionist/nutritionist_schedule_screen.h"
+
+#include "core/provider_container.h"
+#include "core/wall_clock.h"
+#include "screens/nutritionist/nutritionist_agenda_rules.h"
+#include "screens/console_fixture.h"
+#include "screens/pro/pro_shell_frame.h"
+#include "widgets/app_button.h"
+#include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
+#include "widgets/calendar/calendar_kpi_strip.h"
+#include "widgets/calendar/calendar_toolbar.h"
+#include "widgets/calendar/month_calendar_grid.h"
+#include "widgets/calendar/week_calendar_grid.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace nutritionist_schedule_screen_test {
+
+const QString kAvailability = QStringLiteral("/api/nutritionist/availability");
+const QString kRate = QStringLiteral("/api/nutritionist/session-rate");
+
+class NutritionistScheduleTest : public testsupport::ConsoleTest {
+protected:
+    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f); }
+    NutritionistScheduleScreen* openAgenda(QSize size = QSize(1440, 900)) {
+        startApp(size);
+        if (HasFatalFailure()) return nullptr;
+        if (!signInTo(QStringLiteral("demo.nutri"), QStringLiteral("/nutritionist"))) return nullptr;
+        auto* home = shown<NutritionistHomeScreen>(QStringLiteral("nutritionistHomeScreen"));
+        if (!home) return nullptr;
+        home->goTo(1);
+        NutritionistScheduleScreen* screen = nullptr;
+        until([&] { return (screen = shown<NutritionistScheduleScreen>(QStringLiteral("nutritionistScheduleScreen"))) && screen->weekGrid() &&
+                   screen->weekGrid()->isVisible(); });
+        return screen;
+    }
+    AvailabilityEditor* openSheet(NutritionistScheduleScreen* screen) {
+        AppActionButton* button = nullptr;
+        if (!until([&] { return (button = shown<AppActionButton>(QStringLiteral("scheduleAvailability"))) != nullptr; })) return nullptr;
+        button->activate();
+        AvailabilityEditor* editor = nullptr;
+        until([&] { return (editor = shown<AvailabilityEditor>(QStringLiteral("availabilityEditor"))) != nullptr; });
+        Q_UNUSED(screen);
+        return editor;
+    }
+    QString toastText() {
+        QWidget* t = currentAppToast();
+        auto* text = t ? t->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return text ? text->text() : QString();
+    }
+};
+
+TEST_F(NutritionistScheduleTest, TheWeekItsFiguresAndTheMonthGrid) {
+    NutritionistScheduleScreen* screen = openAgenda();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->isWide());
+    EXPECT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("scheduleToolbarActions")) != nullptr; }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("scheduleActions")));
+    const QDate today = core::currentDate();
+    EXPECT_EQ(screen->toolbar()->periodLabel(), nutri_agenda::rangeLabel(CalendarView::week, today));
+    // The demo week holds consultations; the figures are those of the visible week.
+    ASSERT_TRUE(until([&] { return !screen->weekGrid()->config().events.isEmpty(); }));
+    ASSERT_EQ(screen->kpiStrip()->cells().size(), 4);
+    EXPECT_EQ(screen->kpiStrip()->cells().at(0).caption, QStringLiteral("Consulenze"));
+    keepShot(QStringLiteral("nutritionist-agenda-1440x900.png"));
+
+    screen->shift(1);
+    EXPECT_EQ(screen->toolbar()->periodLabel(), nutri_agenda::rangeLabel(CalendarView::week, today.addDays(7)));
+    screen->setView(CalendarView::month);
+    ASSERT_TRUE(screen->monthGrid());
+    ASSERT_TRUE(until([&] { return screen->monthGrid()->isVisible(); }));
+    keepShot(QStringLiteral("nutritionist-agenda-month-1440x900.png"));
+
+    // A tap on a day of the month shows its week.
+    const QDate day(today.year(), today.month(), 12);
+    const std::optional<QRectF> cell = screen->monthGrid()->cellRect(day);
+    ASSERT_TRUE(cell);
+    QTest::mouseClick(screen->monthGrid(), Qt::LeftButton, {}, cell->center().toPoint());
+    ASSERT_TRUE(until([&] { return screen->view() == CalendarView::week && screen->weekGrid(); }));
+    EXPECT_EQ(screen->anchor(), day);
+
+    // 1024 is compact: the actions stand under the figures.
+    app->resize(1000, 760);
+    ASSERT_TRUE(until([&] { return !screen->isWide() && shown<QWidget>(QStringLiteral("scheduleActions")); }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("scheduleToolbarActions")));
+    keepShot(QStringLiteral("nutritionist-agenda-1000x760.png"));
+}
+
+TEST_F(NutritionistScheduleTest, HoursAndRateAreSavedInOrder) {
+    NutritionistScheduleScreen* screen = openAgenda();
+    ASSERT_TRUE(screen);
+    AvailabilityEditor* editor = openSheet(screen);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(until([&] { return editor->phase() == AvailabilityEditor::Phase::ready; }));
+    // The demo hours: Monday, Tuesday, Thursday and Friday; the rate 65.
+    EXPECT_TRUE(editor->week().at(0).enabled);
+    EXPECT_FALSE(editor->week().at(2).enabled);
+    EXPECT_EQ(editor->rateField()->text(), QStringLiteral("65.00"));
+    keepShot(QStringLiteral("nutritionist-availability-1440x900.png"));
+
+    // Wednesday on by its switch, Friday off, a rate with a decimal comma.
+    auto* wednesday = shown<AppSwitch>(QStringLiteral("availabilitySwitch_2"));
+    ASSERT_TRUE(wednesday);
+    wednesday->toggle();
+    ASSERT_TRUE(until([&] { return editor->week().at(2).enabled; }));
+    EXPECT_EQ(editor->week().at(2).start, QStringLiteral("09:00"));
+    editor->setDayEnabled(4, false);
+    editor->rateField()->setText(QStringLiteral("45,50"));
+    backend.clearRequests();
+    editor->saveButton()->activate();
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Disponibilità salvata!"); }));
+    EXPECT_FALSE(shown<AvailabilityEditor>(QStringLiteral("availabilityEditor"))) << "the sheet closed";
+
+    const QList<fake::RecordedRequest> all = backend.requests();
+    QStringList order;
+    for (const fake::RecordedRequest& r : all)
+        if (r.method == QLatin1String("POST")) order << r.path;
+    EXPECT_EQ(order, (QStringList{kAvailability, kRate}));
+    const QJsonArray days = backend.requests(QStringLiteral("POST"), kAvailability).first().jsonObject().value("availability").toArray();
+    QList<int> sentDays;
+    for (const QJsonValue& d : days) sentDays << d.toObject().value("day_of_week").toInt();
+    EXPECT_EQ(sentDays, (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), kRate).first().jsonObject(), (QJsonObject{{"session_rate", 45.5}}));
+
+    // Opened again, the sheet reads what was stored.
+    editor = openSheet(screen);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(until([&] { return editor->phase() == AvailabilityEditor::Phase::ready; }));
+    EXPECT_TRUE(editor->week().at(2).enabled);
+    EXPECT_EQ(editor->rateField()->text(), QStringLiteral("45.50"));
+}
+
+TEST_F(NutritionistScheduleTest, RefusalsKeepTheSheetAndNothingUnloadedIsSaved) {
+    NutritionistScheduleScreen* screen = openAgenda();
+    ASSERT_TRUE(screen);
+    // A failed load: the sentence and "Riprova", and "Salva" stays off.
+    backend.script(QStringLiteral("GET"), kAvailability, fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
+    AvailabilityEditor* editor = openSheet(screen);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(until([&] { return editor->phase() == AvailabilityEditor::Phase::failed; }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("availabilityFailed")));
+    EXPECT_FALSE(editor->saveButton()->isShownEnabled());
+    backend.clearRequests();
+    editor->saveButton()->activate();
+    editor->save();
+    EXPECT_TRUE(testsupport::advanceQuietly(clock, 100, 10));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kAvailability), 0) << "the defaults never replace the stored hours";
+    auto* retry = shown<AppActionButton>(QStringLiteral("availabilityRetry"));
+    ASSERT_TRUE(retry);
+    retry->activate();
+    ASSERT_TRUE(until([&] { return editor->phase() == AvailabilityEditor::Phase::ready; }));
+    EXPECT_TRUE(editor->saveButton()->isShownEnabled());
+
+    // A rate that does not read refuses before anything is sent.
+    editor->rateField()->setText(QStringLiteral("quaranta"));
+    editor->saveButton()->activate();
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Tariffa non valida"); }));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kAvailability), 0);
+
+    // The rate refused after the hours were stored: the reason, the sheet and its values stay.
+    struct Refusal {
+        const char* label;
+        fake::Reply reply;
+        QString toast;
+    } refusals[] = {{"400 with a detail", fake::Reply::detail(400, QStringLiteral("Tariffa troppo alta")), "Errore: Tariffa troppo alta"},
+                    {"500", fake::Reply::text("", 500), "Errore: Errore server (500)"}};
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.label);
+        backend.clearRequests();
+        backend.script(QStringLiteral("POST"), kRate, r.reply, 1);
+        editor->rateField()->setText(QStringLiteral("900"));
+        editor->saveButton()->activate();
+        ASSERT_TRUE(until([&] { return toastText() == r.toast; })) << toastText().toStdString();
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), kAvailability), 1);
+        EXPECT_TRUE(shown<AvailabilityEditor>(QStringLiteral("availabilityEditor")));
+        EXPECT_EQ(editor->rateField()->text(), QStringLiteral("900"));
+        EXPECT_FALSE(editor->isSaving());
+        EXPECT_TRUE(until([&] { return editor->saveButton()->isShownEnabled(); }));
+    }
+}
+
+}  // namespace nutritionist_schedule_screen_test
