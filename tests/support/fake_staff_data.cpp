@@ -1,6 +1,7 @@
 #include "support/fake_staff_data.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
 #include "support/fake_nutritionist_data.h"
 
@@ -128,6 +129,17 @@ void addCheckin(Desk& desk, const MemberSeed& m, const QDateTime& at) {
                                       {"method", "qr"}});
 }
 
+// A day pass of today as the desk lists it.
+QJsonObject dayPassEntry(const char* id, const char* name, const QJsonValue& memberId, const char* optionId,
+                         const char* optionName, const char* method, const QString& time) {
+    return {{"id", QString::fromLatin1(id)},        {"day_pass_id", QString::fromLatin1(id)},
+            {"name", u8(name)},                    {"member_name", u8(name)},
+            {"member_id", memberId},               {"profile_picture", QJsonValue()},
+            {"option_id", QString::fromLatin1(optionId)}, {"option_name", u8(optionName)},
+            {"day_pass_option", u8(optionName)},   {"payment_method", QString::fromLatin1(method)},
+            {"time", time}};
+}
+
 DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
     auto desk = std::make_shared<Desk>();
     desk->gymId = gymId;
@@ -177,12 +189,13 @@ DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
                                      {"plan_name", "Mensile"},
                                      {"status", "pending"},
                                      {"created_at", day(-2)}}};
-        desk->dayPasses = {QJsonObject{{"id", "dp-71"},
-                                       {"name", "Emma Ricciardi"},
-                                       {"option_id", "dp-single"},
-                                       {"option_name", "Ingresso singolo"},
-                                       {"payment_method", "cash"},
-                                       {"time", clock(now.addSecs(-60 * 55))}}};
+        desk->dayPasses = {dayPassEntry("dp-71", "Emma Ricciardi", QJsonValue(), "dp-single", "Ingresso singolo", "cash",
+                                        clock(now.addSecs(-60 * 55))),
+                           dayPassEntry("dp-72", "Leonardo Pace", QJsonValue(), "dp-course", "Ingresso + corso", "pos",
+                                        clock(now.addSecs(-60 * 20))),
+                           // A member who also bought a day pass: listed once, as the member.
+                           dayPassEntry("dp-73", "Tommaso Lombardi", QJsonValue("m-113"), "dp-single", "Ingresso singolo",
+                                        "cash", clock(now.addSecs(-60 * 8)))};
     }
     return desk;
 }
@@ -408,18 +421,6 @@ QJsonObject gymInfo(const Desk& desk) {
             {"logo", QJsonValue()},
             {"tax_regime", "ordinario"},
             {"members_count", desk.seeds.size()}};
-}
-
-QJsonObject turnstiles(const Desk& desk) {
-    return {{"turnstiles",
-             QJsonArray{QJsonObject{{"device_id", QString(desk.gymId + QStringLiteral("-kiosk-ingresso"))},
-                                    {"name", "Tornello ingresso"},
-                                    {"online", true},
-                                    {"last_event_at", desk.checkins.isEmpty() ? QJsonValue() : desk.checkins.first().value("time")}},
-                        QJsonObject{{"device_id", QString(desk.gymId + QStringLiteral("-kiosk-spogliatoi"))},
-                                    {"name", "Varco spogliatoi"},
-                                    {"online", false},
-                                    {"last_event_at", QJsonValue()}}}}};
 }
 
 QJsonObject dayPassConfig() {
@@ -663,10 +664,6 @@ void addEntranceRoutes(FakeGym& gym, const DesksPtr& desks) {
         if (!already) addCheckin(desk, *m, core::currentDateTime());
         return ok({{"member_name", fullName(*m)}, {"already_checked_in", already}, {"time", clock(core::currentDateTime())}});
     });
-    gym.route("GET", "/api/kiosk/turnstiles", [desks](const GymCall& call) { return Reply::json(turnstiles(desks->of(call))); });
-    gym.route("POST", "/api/kiosk/turnstiles/open", [](const GymCall& call) {
-        return ok({{"device_id", call.request.jsonObject().value("device_id")}, {"opened_at", clock(core::currentDateTime())}});
-    });
     gym.route("GET", "/api/staff/day-pass/today", [desks](const GymCall& call) {
         QJsonArray entries;
         for (const QJsonObject& p : desks->of(call).dayPasses) entries.append(p);
@@ -676,10 +673,17 @@ void addEntranceRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("POST", "/api/staff/day-pass", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
         const QJsonObject body = call.request.jsonObject();
-        const QJsonObject pass{{"id", QStringLiteral("dp-%1").arg(desk.nextId++)},
-                               {"name", QString(body.value("first_name").toString() + QLatin1Char(' ') + body.value("last_name").toString())},
+        const QString passId = QStringLiteral("dp-%1").arg(desk.nextId++);
+        const QString passName = body.value("first_name").toString() + QLatin1Char(' ') + body.value("last_name").toString();
+        const QJsonObject pass{{"id", passId},
+                               {"day_pass_id", passId},
+                               {"name", passName},
+                               {"member_name", passName},
+                               {"member_id", QJsonValue()},
+                               {"profile_picture", QJsonValue()},
                                {"option_id", body.value("option_id")},
                                {"option_name", body.value("option_name")},
+                               {"day_pass_option", body.value("option_name")},
                                {"payment_method", body.value("payment_method")},
                                {"time", clock(core::currentDateTime())}};
         desk.dayPasses.append(pass);
@@ -804,13 +808,6 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
         const QJsonObject body = call.request.jsonObject();
         return ok({{"plan_id", body.value("plan_id")}, {"payment_method", body.value("payment_method")}, {"amount_due", 27.5}});
     });
-    gym.route("POST", "/api/terminal/process-custom-payment", [desks](const GymCall& call) {
-        return Reply::json(QJsonObject{{"payment_intent_id", QStringLiteral("pi_demo_%1").arg(desks->of(call).nextId++)},
-                                       {"is_test_mode", true},
-                                       {"amount", call.request.jsonObject().value("amount")}});
-    });
-    gym.route("GET", "/api/terminal/payment-status/:id",
-              [](const GymCall& call) { return Reply::json(QJsonObject{{"id", call.param("id")}, {"status", "succeeded"}}); });
 }
 
 void addInviteAndShiftRoutes(FakeGym& gym, const DesksPtr& desks) {
@@ -968,6 +965,7 @@ void addDeskAndPracticeDemoRoutes(FakeGym& gym) {
     addSalesRoutes(gym, desks);
     addInviteAndShiftRoutes(gym, desks);
     addStaffRoleRoutes(gym);
+    addDeskDeviceRoutes(gym);
     addNutritionistDemoRoutes(gym);
 }
 
