@@ -16,6 +16,7 @@
 #include "providers/push_service.h"
 #include "providers/refresh_providers.h"
 #include "providers/session_providers.h"
+#include "providers/stored_finish_resend.h"
 #include "providers/swr.h"
 #include "providers/websocket_providers.h"
 #include "services/auto_update_service.h"
@@ -138,7 +139,10 @@ GymApp::GymApp(core::ProviderContainer& container, Options options, QWidget* par
 
     TrainerInviteIntentStore::instance().setPrefs(m_container.read(prefsProvider).get());
     if (m_options.connectServices) setUpServices();
-    showForState(m_container.read(authProvider));
+    const AuthState state = m_container.read(authProvider);
+    showForState(state);
+    // A session restored before the window was built.
+    if (state.status == AuthStatus::authenticated) scheduleStoredFinishes(state);
 }
 
 GymApp::~GymApp() {
@@ -260,6 +264,7 @@ void GymApp::onSession(const AuthState& previous, const AuthState& next) {
             if (m_router) m_router->go(location);
         });
         tellRejectedQueueItems();
+        scheduleStoredFinishes(next);
         if (const std::optional<QString> waiting = FileOpenService::instance().takePending()) {
             const QString path = *waiting;
             after(this, kPendingDocumentDelayMs, [path] {
@@ -269,6 +274,27 @@ void GymApp::onSession(const AuthState& previous, const AuthState& next) {
     }
     AppLang::setRole(roleOf(next).value_or(QString()));
     tagCrashReports(previous, next);
+}
+
+void GymApp::scheduleStoredFinishes(const AuthState& state) {
+    if (!state.user || state.user->id.isEmpty()) return;
+    const QString account = state.user->id;
+    // Nothing waiting (the usual case): no timer wakes the program later.
+    if (!hasStoredFinishesToSend(m_container, account, *m_finishesTried)) return;
+    after(this, kStoredFinishDelayMs, [this, account] { platform::runDetached(_resendStoredFinishes(account)); });
+}
+
+QCoro::Task<void> GymApp::_resendStoredFinishes(QString userId) {
+    QPointer<GymApp> self(this);
+    const std::shared_ptr<QSet<QString>> tried = m_finishesTried;
+    const StoredFinishReport report = co_await resendStoredFinishes(m_container, this, userId, tried);
+    if (!self || report.refusals.isEmpty()) co_return;
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    if (!user || user->id != userId) co_return;
+    // A refused finish is said once; its workout opens again for changes.
+    const QString text = AppLang::t(QStringLiteral("Un allenamento concluso è stato rifiutato dal server: {detail}"))
+                             .replace(QStringLiteral("{detail}"), report.refusals.first());
+    showAppToastGlobal(text, true);
 }
 
 void GymApp::closeAccountOverlays() {

@@ -10,8 +10,10 @@
 #include "providers/auth_state.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -58,6 +60,9 @@ public:
     static constexpr int kNavigationTries = 20;
     static constexpr int kDocumentTries = 40;
     static constexpr int kPendingDocumentDelayMs = 2000;
+    // After a sign-in, on the program clock: finished workouts whose save was
+    // never confirmed are sent again in the background.
+    static constexpr int kStoredFinishDelayMs = 1500;
     static constexpr int kFirstUpdateCheckMs = 3000;
     static constexpr int kWakeUpdateCheckMs = 20000;
 
@@ -84,6 +89,8 @@ private:
     void setUpServices();
     QCoro::Task<void> _checkForDesktopUpdate();
     QCoro::Task<void> _confirmAccountSwitch(QString token, bool verified);
+    void scheduleStoredFinishes(const AuthState& state);
+    QCoro::Task<void> _resendStoredFinishes(QString userId);
     void tagCrashReports(const AuthState& previous, const AuthState& next);
     // Tells the user of queued actions the backend refused (once each).
     void tellRejectedQueueItems();
@@ -97,6 +104,8 @@ private:
     QWidget* m_routed = nullptr;
     bool m_updateSheetOpen = false;
     int m_lastTries = 0;
+    // Stored finishes already sent again in this run (their entry keys).
+    std::shared_ptr<QSet<QString>> m_finishesTried = std::make_shared<QSet<QString>>();
     struct OneTimeLink {
         QString token;
         bool verified = false;

@@ -714,10 +714,13 @@ void addClientRecordDemoRoutes(FakeGym& gym) {
     // Notes, in the professionals' notes store.
     const FakeGym::RouteHandler putBefore = gym.routeHandler("PUT", "/api/trainer/notes/:id");
     const FakeGym::RouteHandler deleteBefore = gym.routeHandler("DELETE", "/api/trainer/notes/:id");
-    gym.route("POST", "/api/trainer/client/:id/notes", [records](const GymCall& call) {
+    // The trainer's client panel lists the same notes: a note written here is
+    // handed to its route as well (its answer is this one's).
+    const FakeGym::RouteHandler postBefore = gym.routeHandler("POST", "/api/trainer/client/:id/notes");
+    gym.route("POST", "/api/trainer/client/:id/notes", [records, postBefore](const GymCall& call) {
         if (!isProRole(call)) return Reply::detail(403, QStringLiteral("Non autorizzato"));
         QJsonObject* record = records->record(call.param("id"), gymOf(call));
-        if (!record) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
+        if (!record) return recordFallback(postBefore, call);
         const QJsonObject body = call.request.jsonObject();
         if (body.value("title").toString().trimmed().isEmpty()) return Reply::detail(400, QStringLiteral("Il titolo è obbligatorio"));
         const QJsonObject note{{"id", QStringLiteral("rn-new-%1").arg(records->nextId++)},
@@ -730,6 +733,7 @@ void addClientRecordDemoRoutes(FakeGym& gym) {
         QJsonArray notes = record->value("notes").toArray();
         notes.prepend(note);
         record->insert("notes", notes);
+        if (postBefore) postBefore(call);
         QJsonObject shown = note;
         shown.insert("is_own", true);
         shown.remove("author_id");

@@ -70,8 +70,7 @@ QList<QJsonObject> demoClients(const DemoLibrary& library, const QDate& today) {
                       {"weight", female ? 52 + rng.between(0, 22) + rng.below(10) / 10.0 : 68 + rng.between(0, 27) + rng.below(10) / 10.0},
                       {"height_cm", female ? rng.between(156, 176) : rng.between(168, 192)},
                       {"trainer_id", kTrainerId},
-                      {"via_link", i % 6 == 4},
-                      {"gym_name", kGymName}};
+                      {"via_link", i % 6 == 4}};
         // Three clients wait for a plan.
         if (i % 10 != 9 && i != 22) {
             const QJsonObject split = library.splits.at((i * 7) % library.splits.size());

@@ -3,6 +3,7 @@
 #include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_library_backup.h"
+#include "support/fake_trainer_client_panel.h"
 #include "support/fake_trainer_demo.h"
 #include "support/fake_trainer_plans.h"
 
@@ -39,6 +40,8 @@ struct TrainerState {
     // Sharing of the trainer's own exercises with clients.
     bool shareCustomExercises = false;
     bool shareCustomExercisesAsk = true;
+    // The whole gym's clients in the bundle (the dashboard's scope), kept for the run.
+    bool viewAllClients = false;
 
     void build() {
         if (built) return;
@@ -132,7 +135,7 @@ QJsonObject trainerBundle(const GymCall& call, TrainerState& s) {
     QJsonObject bundle{{"id", call.account->userId},
                        {"name", call.account->fullName()},
                        {"profile_picture", QJsonValue::Null},
-                       {"view_all_clients", false},
+                       {"view_all_clients", isDemoTrainer(call) && s.viewAllClients},
                        {"share_custom_exercises", s.shareCustomExercises},
                        {"share_custom_exercises_ask", s.shareCustomExercisesAsk}};
     if (!isDemoTrainer(call)) {
@@ -142,15 +145,17 @@ QJsonObject trainerBundle(const GymCall& call, TrainerState& s) {
         return bundle;
     }
     s.build();
+    QList<QJsonObject> clients = s.clients;
+    if (s.viewAllClients) clients += colleagueClients(core::currentDate());
     int active = 0, atRisk = 0;
-    for (const QJsonObject& c : s.clients) {
+    for (const QJsonObject& c : clients) {
         if (c.value("status") == QLatin1String("active")) ++active;
         if (c.value("status") == QLatin1String("at_risk")) ++atRisk;
     }
     bundle.insert("bio", QStringLiteral("Personal trainer dal 2014, laureato in Scienze motorie. Aiuto le persone a "
                                         "diventare più forti con programmi chiari e misurabili."));
     bundle.insert("specialties", QStringLiteral("Ipertrofia, ricomposizione corporea, preparazione atletica"));
-    bundle.insert("clients", arrayOf(s.clients));
+    bundle.insert("clients", arrayOf(clients));
     bundle.insert("active_clients", active);
     bundle.insert("at_risk_clients", atRisk);
     bundle.insert("workouts", arrayOf(s.library.workouts));
@@ -484,12 +489,18 @@ void addTrainerDemoRoutes(FakeGym& gym) {
         if (body.value(QLatin1String("ask")).isBool()) state->shareCustomExercisesAsk = body.value(QLatin1String("ask")).toBool();
         return Reply::json(QJsonObject{{"enabled", state->shareCustomExercises}, {"ask", state->shareCustomExercisesAsk}});
     });
+    gym.route("PATCH", "/api/trainer/me/settings/view-all-clients", [state](const GymCall& call) {
+        const QJsonValue enabled = call.request.jsonObject().value(QLatin1String("enabled"));
+        if (!enabled.isBool()) return Reply::detail(422, QStringLiteral("enabled deve essere vero o falso"));
+        if (isDemoTrainer(call)) state->viewAllClients = enabled.toBool();
+        return Reply::json(QJsonObject{{"enabled", enabled.toBool()}});
+    });
     gym.route("GET", "/api/trainer/weekly-overview",
               [state](const GymCall& call) { return Reply::json(weeklyOverview(call, *state)); });
     addLibraryRoutes(gym, state);
     addExerciseRoutes(gym, state);
     addAgendaRoutes(gym, state);
-    addTrainerPlanRoutes(gym, [state](const GymCall& call) -> std::optional<TrainerPlans> {
+    const TrainerPlansOf plansOf = [state](const GymCall& call) -> std::optional<TrainerPlans> {
         if (!isDemoTrainer(call)) return std::nullopt;
         state->build();
         TrainerPlans plans;
@@ -501,7 +512,9 @@ void addTrainerDemoRoutes(FakeGym& gym) {
         plans.changed = [state] { state->markAssignments(); };
         plans.libraryCounts = workoutsOverview(*state, true);
         return plans;
-    });
+    };
+    addTrainerPlanRoutes(gym, plansOf);
+    addTrainerClientPanelRoutes(gym, plansOf);
 }
 
 }  // namespace fake

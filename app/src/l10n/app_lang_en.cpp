@@ -92,6 +92,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsDiet(),
         englishRowsMeals(),
         englishRowsDietGoals(),
+        englishRowsTrainerClients(),
         englishRowsCoach(),
         englishRowsCommunity(),
         englishRowsClientRecord(),

@@ -93,6 +93,9 @@ std::span<const EnglishRow> englishRowsMeals();
 // The diet set-up wizards and the weekly plan builder (app_lang_en_diet_goals.cpp).
 std::span<const EnglishRow> englishRowsDietGoals();
 
+// The trainer's client list and client panel (app_lang_en_trainer_clients.cpp).
+std::span<const EnglishRow> englishRowsTrainerClients();
+
 // Every area's rows, in order (a later row with the same key wins).
 QList<std::span<const EnglishRow>> englishTables();
 

@@ -14,6 +14,9 @@ constexpr EnglishRow kEnglishRowsSession[] = {
      "Local storage not available: the workout is recorded, but if you close the program before finishing it, it will not be resumed."},
     // The login page's biometric shortcut (its accessible name).
     {"Sblocco biometrico", "Biometric unlock"},
+    // A finished workout sent again after a restart and refused.
+    {"Un allenamento concluso è stato rifiutato dal server: {detail}",
+     "A finished workout was refused by the server: {detail}"},
     // Queued actions the backend refused.
     {"Un'azione salvata offline è stata rifiutata dal server e non è stata inviata.",
      "An action saved offline was refused by the server and was not sent."},

@@ -123,6 +123,10 @@ public:
                                                     const QString& date);
     QCoro::Task<QJsonObject> updateAssessment(const QString& assessmentId, const QJsonObject& data);
     QCoro::Task<void> deleteAssessment(const QString& assessmentId);
+    // The same two calls with the assessment's "data" already written as
+    // JSON text, so the body keeps the form's key order: {"date", "data"} and {"data"}.
+    QCoro::Task<QJsonObject> createClientAssessmentText(const QString& clientId, const QByteArray& dataJson, const QString& date);
+    QCoro::Task<QJsonObject> updateAssessmentText(const QString& assessmentId, const QByteArray& dataJson);
 
     // ---- Sharing a client with a colleague ----
     QCoro::Task<QList<QJsonObject>> listGymColleagues();

@@ -4,6 +4,8 @@
 #include "services/trainer_service.h"
 
 #include "config/api_config.h"
+#include "core/json.h"
+#include "core/ordered_json.h"
 #include "services/api_client.h"
 #include "services/client_service_replies.h"
 
@@ -90,6 +92,17 @@ QCoro::Task<QJsonObject> TrainerService::createClientAssessment(const QString& c
 
 QCoro::Task<QJsonObject> TrainerService::updateAssessment(const QString& assessmentId, const QJsonObject& data) {
     return cr::asObject(m_api.put(ApiConfig::trainerAssessmentById(assessmentId), QJsonObject{{"data", data}}));
+}
+
+QCoro::Task<QJsonObject> TrainerService::createClientAssessmentText(const QString& clientId, const QByteArray& dataJson,
+                                                                    const QString& date) {
+    const QByteArray body = json::objectText({{QStringLiteral("date"), json::compact(date)}, {QStringLiteral("data"), dataJson}});
+    return cr::asObject(m_api.post(ApiConfig::trainerClientAssessments(clientId), http::Body::fromRaw(body, "application/json")));
+}
+
+QCoro::Task<QJsonObject> TrainerService::updateAssessmentText(const QString& assessmentId, const QByteArray& dataJson) {
+    const QByteArray body = json::objectText({{QStringLiteral("data"), dataJson}});
+    return cr::asObject(m_api.put(ApiConfig::trainerAssessmentById(assessmentId), http::Body::fromRaw(body, "application/json")));
 }
 
 QCoro::Task<void> TrainerService::deleteAssessment(const QString& assessmentId) {

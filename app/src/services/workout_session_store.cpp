@@ -3,6 +3,7 @@
 #include "core/box_store.h"
 #include "core/log.h"
 #include "l10n/app_lang.h"
+#include "models/workout_finish.h"
 
 WorkoutSessionStore::WorkoutSessionStore(std::shared_ptr<core::Box> box, bool inMemory)
     : m_box(std::move(box)), m_inMemory(inMemory) {}
@@ -63,4 +64,26 @@ void WorkoutSessionStore::clear(const QString& key) {
     } catch (const std::exception& e) {
         core::logLine(QStringLiteral("[Workout] session removal failed: ") + QString::fromUtf8(e.what()));
     }
+}
+
+QList<QPair<QString, QJsonObject>> WorkoutSessionStore::entriesOf(const QString& userId) const {
+    QList<QPair<QString, QJsonObject>> out;
+    if (userId.isEmpty()) return out;
+    const QString prefix = userId + QLatin1Char('|');
+    try {
+        for (const QString& key : m_box->keys()) {
+            if (!key.startsWith(prefix)) continue;
+            if (const auto entry = load(key)) out.append({key, *entry});
+        }
+    } catch (const std::exception& e) {
+        core::logLine(QStringLiteral("[Workout] session read failed: ") + QString::fromUtf8(e.what()));
+    }
+    return out;
+}
+
+void WorkoutSessionStore::dropFinishing(const QString& key) {
+    std::optional<QJsonObject> entry = load(key);
+    if (!entry) return;
+    entry->remove(QLatin1String(workout::kFinishingKey));
+    save(key, *entry);
 }

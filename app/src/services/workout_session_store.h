@@ -12,6 +12,8 @@
 // session in progress will not survive a restart.
 
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -41,6 +43,11 @@ public:
     std::optional<QJsonObject> load(const QString& key) const;
     void save(const QString& key, const QJsonObject& snapshot);
     void clear(const QString& key);
+
+    // The stored entries of one account ("<user>|…"), in key order.
+    QList<QPair<QString, QJsonObject>> entriesOf(const QString& userId) const;
+    // Drops the entry's finishing record and keeps the rest of the copy.
+    void dropFinishing(const QString& key);
 
 private:
     std::shared_ptr<core::Box> m_box;

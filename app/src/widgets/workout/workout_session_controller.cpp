@@ -10,6 +10,7 @@
 #include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
+#include "providers/stored_finish_resend.h"
 #include "providers/swr.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
@@ -65,19 +66,6 @@ QJsonObject coopPayload(const QString& date, const QString& partnerId, const QSt
             {QStringLiteral("partner_exercises"), partnerExercises},
             {QStringLiteral("duration_seconds"), double(duration)},
             {QStringLiteral("idempotency_key"), key}};
-}
-
-// A definite refusal: the same payload will never be taken (a 4xx other
-// than 401, 408 and 429). Anything else may have reached the backend or may
-// be taken later.
-bool isRefusal(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const http::HttpError& e) {
-        return SyncQueue::classify(e) == SyncQueue::Failure::rejected;
-    } catch (...) {
-    }
-    return false;
 }
 
 }  // namespace
@@ -412,17 +400,8 @@ QCoro::Task<FinishResult> WorkoutSessionController::finishWorkout() {
     std::exception_ptr error;
     bool queued = false;
     try {
-        if (pending.road == workout::FinishRoad::trainer) {
-            const auto service = m_container.read(trainerServiceProvider);
-            co_await service->completeScheduleEntry(pending.body);
-        } else if (pending.road == workout::FinishRoad::solo) {
-            const auto mutations = m_container.read(offlineMutationsProvider);
-            const std::optional<QJsonObject> reply = co_await mutations->sendCompletion(pending.body);
-            queued = !reply.has_value();
-        } else {
-            const auto service = m_container.read(clientServiceProvider);
-            co_await service->completeCoopWorkout(pending.body);
-        }
+        const workout::PendingFinish sent = pending;
+        queued = co_await sendPendingFinish(m_container, sent);
     } catch (...) {
         error = std::current_exception();
     }
@@ -467,7 +446,7 @@ QCoro::Task<FinishResult> WorkoutSessionController::finishWorkout() {
     result.error = apiErrorText(error);
     if (!alive) co_return result;
     m_sending = false;
-    if (isRefusal(error)) {
+    if (isFinalFinishRefusal(error)) {
         // That payload will never be taken: the session opens again for
         // changes and its copy stays on disk, without the record, until the
         // user leaves. A later finish is a new one with a new key.
