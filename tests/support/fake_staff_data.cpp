@@ -106,6 +106,9 @@ struct Desk {
     QHash<QString, QJsonObject> shiftRequests;  // shift id -> request
     QSet<QString> seededShiftRequests;          // workers whose demo requests are in place
     int nextId = 900;
+    QHash<QString, QString> planOf;          // member id -> plan name given at the desk
+    QHash<QString, QByteArray> registrationPhotos;  // member id -> image bytes
+    QSet<QString> paymentsUsed;              // card payments a plan change consumed
 
     const MemberSeed* seed(const QString& id) const {
         for (const MemberSeed& m : seeds)
@@ -292,13 +295,36 @@ QJsonObject memberCard(const Desk& desk, const MemberSeed& m) {
         if (&s == &m) break;
         ++index;
     }
+    const QString id = QString::fromLatin1(m.id);
     card.insert("phone", QStringLiteral("+39 3%1 %2").arg(20 + index).arg(4455000 + index * 137));
-    card.insert("subscription", m.subscription ? QJsonValue(QJsonObject{{"status", QString::fromLatin1(m.subscription)},
-                                                                        {"plan_name", u8(m.plan)},
-                                                                        {"end_date", day(m.planEndsInDays)}})
-                                               : QJsonValue());
-    card.insert("medical_certificate", certificateOf(desk, m, index));
-    card.insert("last_checkin", desk.checkedIn(QString::fromLatin1(m.id)) ? QJsonValue(day(0)) : QJsonValue(day(-2)));
+    const QString plan = desk.planOf.value(id, u8(m.plan));
+    const bool subscribed = m.subscription || desk.planOf.contains(id);
+    const QString status = desk.planOf.contains(id) ? QStringLiteral("active") : QString::fromLatin1(m.subscription ? m.subscription : "");
+    const QString ends = desk.planOf.contains(id) ? day(30) : day(m.planEndsInDays);
+    card.insert("subscription", subscribed ? QJsonValue(QJsonObject{{"status", status}, {"plan_name", plan}, {"plan", plan},
+                                                                    {"end_date", ends}, {"expires", ends}})
+                                           : QJsonValue());
+    QJsonValue certificate = certificateOf(desk, m, index);
+    if (certificate.isObject() && certState(desk, m) == QLatin1String("pending")) {
+        QJsonObject c = certificate.toObject();
+        c.insert("status", "pending");
+        certificate = c;
+    }
+    card.insert("medical_certificate", certificate);
+    card.insert("status", m.subscription && QLatin1String(m.subscription) != QLatin1String("canceled") ? "active" : "inactive");
+    card.insert("member_since", day(-40 - index * 23));
+    card.insert("trainer_name", index % 3 == 0 ? QJsonValue() : QJsonValue(index % 2 ? u8("Marco Bianchi") : u8("Paolo Santoro")));
+    card.insert("total_checkins", 12 + index * 7);
+    card.insert("registration_photo", desk.registrationPhotos.contains(id)
+                                          ? QJsonValue(QStringLiteral("/api/staff/registration-photo/") + id)
+                                          : QJsonValue());
+    QDateTime last = core::currentDateTime().addDays(-2);
+    for (const QJsonObject& c : desk.checkins)
+        if (c.value("member_id").toString() == id) {
+            last = QDateTime(core::currentDate(), QTime::fromString(c.value("time").toString(), QStringLiteral("HH:mm")));
+            break;
+        }
+    card.insert("last_checkin", last.toUTC().toString(Qt::ISODate));
     return card;
 }
 
@@ -599,6 +625,36 @@ Reply ok(const QJsonObject& extra = {}) {
     return Reply::json(body);
 }
 
+QJsonObject planById(const QString& id) {
+    for (const QJsonValue& p : subscriptionPlans())
+        if (p.toObject().value("id").toString() == id) return p.toObject();
+    return {};
+}
+
+// A plan change in cents: the new price, what is left of the current plan, what is due.
+struct PreviewCents {
+    qint64 price = 0;
+    qint64 credit = 0;
+    qint64 due = 0;
+};
+
+PreviewCents previewCents(const Desk& desk, const MemberSeed& m, const QJsonObject& plan) {
+    PreviewCents p;
+    p.price = qRound64(plan.value("price").toDouble() * 100);
+    const QString current = desk.planOf.value(QString::fromLatin1(m.id), u8(m.plan));
+    qint64 currentPrice = 0;
+    int currentDays = 30;
+    for (const QJsonValue& v : subscriptionPlans())
+        if (v.toObject().value("name").toString() == current) {
+            currentPrice = qRound64(v.toObject().value("price").toDouble() * 100);
+            currentDays = v.toObject().value("duration_days").toInt(30);
+        }
+    const int left = desk.planOf.contains(QString::fromLatin1(m.id)) ? currentDays : qBound(0, m.planEndsInDays, currentDays);
+    p.credit = currentDays > 0 ? currentPrice * left / currentDays : 0;
+    p.due = qMax<qint64>(0, p.price - p.credit);
+    return p;
+}
+
 void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("GET", "/api/staff/members", [desks](const GymCall& call) { return Reply::json(members(desks->of(call))); });
     gym.route("GET", "/api/staff/member/:id", [desks](const GymCall& call) {
@@ -634,7 +690,25 @@ void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
               [](const GymCall& call) { return ok({{"phone", call.request.jsonObject().value("phone")}}); });
     gym.route("PATCH", "/api/staff/clients/:id/anagrafica",
               [](const GymCall& call) { return ok({{"anagrafica", call.request.jsonObject()}}); });
-    gym.route("POST", "/api/staff/update-registration-photo", [](const GymCall&) { return ok(); });
+    gym.route("POST", "/api/staff/update-registration-photo", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const QJsonObject body = call.request.jsonObject();
+        const QString id = body.value("member_id").toString();
+        if (!desk.seed(id)) return Reply::detail(404, QStringLiteral("Membro non trovato"));
+        const QString data = body.value("photo_data").toString();
+        const qsizetype comma = data.indexOf(QLatin1Char(','));
+        const QByteArray bytes = comma > 0 && data.startsWith(QLatin1String("data:image/"))
+                                     ? QByteArray::fromBase64(data.mid(comma + 1).toLatin1())
+                                     : QByteArray();
+        if (bytes.isEmpty()) return Reply::detail(422, QStringLiteral("Foto non valida"));
+        desk.registrationPhotos.insert(id, bytes);
+        return ok({{"registration_photo", QString(QStringLiteral("/api/staff/registration-photo/") + id)}});
+    });
+    gym.route("GET", "/api/staff/registration-photo/:id", [desks](const GymCall& call) {
+        const QByteArray bytes = desks->of(call).registrationPhotos.value(call.param("id"));
+        if (bytes.isEmpty()) return Reply::detail(404, QStringLiteral("Nessuna foto"));
+        return Reply::text(bytes, 200, bytes.startsWith("\x89PNG") ? "image/png" : "image/jpeg");
+    }, GymAccess::open);
     gym.route("GET", "/api/staff/gym-info", [desks](const GymCall& call) { return Reply::json(gymInfo(desks->of(call))); });
     gym.route("GET", "/api/staff/trainers", [](const GymCall&) { return Reply::json(trainers()); });
     gym.route("GET", "/api/staff/trainer/:id/schedule", [](const GymCall& call) {
@@ -794,19 +868,56 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("GET", "/api/staff/subscription-plans", [](const GymCall&) { return Reply::json(subscriptionPlans()); });
     gym.route("GET", "/api/staff/subscription-buckets",
               [desks](const GymCall& call) { return Reply::json(subscriptionBuckets(desks->of(call))); });
-    gym.route("POST", "/api/staff/subscribe-client", [](const GymCall& call) {
-        return ok({{"plan_id", call.request.jsonObject().value("plan_id")}, {"status", "active"}});
-    });
-    gym.route("POST", "/api/staff/change-subscription/preview", [](const GymCall& call) {
-        const QString planId = call.request.jsonObject().value("plan_id").toString();
-        double price = 0;
-        for (const QJsonValue& p : subscriptionPlans())
-            if (p.toObject().value("id").toString() == planId) price = p.toObject().value("price").toDouble();
-        return Reply::json(QJsonObject{{"new_plan_id", planId}, {"credit", 27.5}, {"amount_due", qMax(0.0, price - 27.5)}});
-    });
-    gym.route("POST", "/api/staff/change-subscription", [](const GymCall& call) {
+    gym.route("POST", "/api/staff/subscribe-client", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
         const QJsonObject body = call.request.jsonObject();
-        return ok({{"plan_id", body.value("plan_id")}, {"payment_method", body.value("payment_method")}, {"amount_due", 27.5}});
+        const QJsonObject plan = planById(body.value("plan_id").toString());
+        if (plan.isEmpty()) return Reply::detail(404, QStringLiteral("Piano non trovato"));
+        const QString id = body.value("client_id").toString();
+        if (!desk.seed(id)) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
+        desk.planOf.insert(id, plan.value("name").toString());
+        return ok({{"plan_id", body.value("plan_id")}, {"status", "active"}});
+    });
+    gym.route("POST", "/api/staff/change-subscription/preview", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const QJsonObject body = call.request.jsonObject();
+        const QJsonObject plan = planById(body.value("plan_id").toString());
+        if (plan.isEmpty()) return Reply::detail(404, QStringLiteral("Piano non trovato"));
+        const MemberSeed* m = desk.seed(body.value("client_id").toString());
+        if (!m) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
+        const PreviewCents p = previewCents(desk, *m, plan);
+        return Reply::json(QJsonObject{{"old_plan_name", desk.planOf.value(QString::fromLatin1(m->id), u8(m->plan))},
+                                       {"new_plan_id", plan.value("id")},
+                                       {"new_plan_name", plan.value("name")},
+                                       {"new_plan_price", p.price / 100.0},
+                                       {"credit", p.credit / 100.0},
+                                       {"amount_due", p.due / 100.0}});
+    });
+    // A change paid on the reader needs a payment the reader confirmed for
+    // this client and plan, not used by an earlier change.
+    gym.route("POST", "/api/staff/change-subscription", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const QJsonObject body = call.request.jsonObject();
+        const QString id = body.value("client_id").toString();
+        const QJsonObject plan = planById(body.value("plan_id").toString());
+        const MemberSeed* m = desk.seed(id);
+        if (!m || plan.isEmpty()) return Reply::detail(404, QStringLiteral("Cliente o piano non trovato"));
+        const QString method = body.value("payment_method").toString();
+        if (method != QLatin1String("cash") && method != QLatin1String("pos"))
+            return Reply::detail(422, QStringLiteral("Metodo di pagamento non valido"));
+        const PreviewCents p = previewCents(desk, *m, plan);
+        if (method == QLatin1String("pos") && p.due > 0) {
+            QString paid;
+            for (const TerminalPayment& t : terminalPayments(*desks->gym))
+                if (t.status == QLatin1String("succeeded") && !desk.paymentsUsed.contains(t.id) &&
+                    t.metadata.value("client_id").toString() == id && t.metadata.value("plan_id").toString() == plan.value("id").toString() &&
+                    t.amountCents == p.due)
+                    paid = t.id;
+            if (paid.isEmpty()) return Reply::detail(402, QStringLiteral("Nessun pagamento POS confermato per questo cambio"));
+            desk.paymentsUsed.insert(paid);
+        }
+        desk.planOf.insert(id, plan.value("name").toString());
+        return ok({{"plan_id", body.value("plan_id")}, {"payment_method", method}, {"amount_due", p.due / 100.0}});
     });
 }
 

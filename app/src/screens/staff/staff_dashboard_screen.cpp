@@ -15,6 +15,7 @@
 #include "providers/staff_permissions_provider.h"
 #include "screens/page_registry.h"
 #include "screens/staff/staff_manual_check_in.h"
+#include "screens/staff/staff_member_profile.h"
 #include "services/client_service.h"
 #include "services/staff_service.h"
 #include "services/websocket_service.h"
@@ -26,7 +27,6 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_full_details_sheet.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/dashboard_slots.h"
 #include "widgets/desk_avatar.h"
@@ -390,7 +390,7 @@ QWidget* StaffDashboardScreen::buildMemberTile(const QJsonObject& member) {
 void StaffDashboardScreen::_viewMemberProfile(const QJsonObject& member) {
     const QString id = desk_member::id(member).value_or(QString());
     if (id.isEmpty()) return;
-    showClientFullDetailsSheet(this, m_container, id);
+    showStaffMemberProfileSheet(this, m_container, id);
 }
 
 void StaffDashboardScreen::_showMemberActions(const QJsonObject& member) {
