@@ -35,7 +35,8 @@ protected:
     bool openDesk(QSize size = QSize(1000, 700)) {
         startApp(size);
         if (!signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members"))) return false;
-        return testsupport::waitUntilAdvancing(clock, [&] { return page() && !page()->shownMembers().isEmpty(); });
+        if (!testsupport::waitUntilAdvancing(clock, [&] { return page() && !page()->shownMembers().isEmpty(); })) return false;
+        return testsupport::waitUntilQuiet();
     }
     QStringList shownIds() {
         QStringList out;
@@ -49,7 +50,7 @@ protected:
     }
     void tapChip(const QString& label) {
         TintedBox* chip = nullptr;
-        for (TintedBox* c : allShown<TintedBox>(QStringLiteral("deskFilterChip")))
+        for (TintedBox* c : allShown<TintedBox>(QStringLiteral("staffFilterChip")))
             if (c->property("label").toString() == label) chip = c;
         ASSERT_NE(chip, nullptr) << label.toStdString();
         testsupport::clickThrough(app.get(), chip);
@@ -84,6 +85,14 @@ TEST_F(StaffDashboardTest, MembersInServerOrderWithTheDaysFigures) {
     EXPECT_NE(checkins.left(1), QString::fromUtf8("…"));
     // Members without a photo carry the red dot.
     EXPECT_EQ(allShown<QWidget>(QStringLiteral("staffMemberNoPhoto")).size(), seeds.size());
+    keepShot(QStringLiteral("desk-members-1000x700.png"));
+    // The same page on a wide window and on a compact one.
+    for (const QSize size : {QSize(1440, 900), QSize(420, 860)}) {
+        app->resize(size);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(shownIds(), order);
+        keepShot(QStringLiteral("desk-members-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
 }
 
 TEST_F(StaffDashboardTest, ChipsAndSearchNarrowTheList) {
@@ -133,6 +142,8 @@ TEST_F(StaffDashboardTest, TheCheckInIconOpensTheManualSheet) {
         return s && !s->loading();
     }));
     EXPECT_FALSE(shown<ManualCheckInSheet>(QStringLiteral("manualCheckInSheet"))->notCheckedIn().isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("turnstileRow")); }));
+    keepShot(QStringLiteral("desk-checkin-sheet-1000x700.png"));
 }
 
 TEST_F(StaffDashboardTest, RemovalAsksThenSendsNoCancelAndTheListReloads) {
@@ -141,7 +152,7 @@ TEST_F(StaffDashboardTest, RemovalAsksThenSendsNoCancelAndTheListReloads) {
     QWidget* tile = nullptr;
     for (QWidget* t : allShown<QWidget>(QStringLiteral("staffMemberTile")))
         if (t->property("memberId").toString() == id) tile = t;
-    ASSERT_TRUE(tile);
+    ASSERT_TRUE(tile) << tileIds().join(',').toStdString() << " / " << shownIds().join(',').toStdString();
     // Dismissed dialog: nothing sent.
     tile->findChild<KitPressable*>(QStringLiteral("staffMemberActions"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<TintedBox>(QStringLiteral("staffMemberRemoveEntry")); }));

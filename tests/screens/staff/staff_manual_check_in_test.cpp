@@ -8,6 +8,7 @@
 #include "screens/staff/staff_manual_check_in.h"
 
 #include "../../widgets/account_sheets_fixture.h"
+#include "config/client_colors.h"
 #include "models/desk_member.h"
 #include "providers/staff_data_providers.h"
 #include "services/staff_service.h"
@@ -36,7 +37,13 @@ const QString kTurnstiles = QStringLiteral("/api/kiosk/turnstiles");
 
 class ManualCheckInTest : public testsupport::AccountSheetsTest {
 protected:
+    void SetUp() override {
+        AccountSheetsTest::SetUp();
+        // The pictures of the light look come from the same runs.
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+    }
     void TearDown() override {
+        ClientColors::setLight(false);
         backend.releaseHeld();
         closeWindow();
         AccountSheetsTest::TearDown();
@@ -138,6 +145,7 @@ TEST_F(ManualCheckInTest, TabsSplitTheMembersAndMergeTodaysDayPassesByName) {
     QLabel* line = emma->findChild<QLabel*>(QStringLiteral("checkInSubtitle"));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text(), QString::fromUtf8("Ingresso giornaliero · Ingresso singolo"));
+    shot(QStringLiteral("checkin-entered-today"));
 
     // A search in capitals finds an e-mail in lower case; day passes only by name; counts stay.
     auto* search = shown<AppSearchField>(QStringLiteral("checkInSearch"));
@@ -302,6 +310,7 @@ TEST_F(ManualCheckInTest, TurnstileOpeningsShowTheirOutcomeForSixSeconds) {
         settle();
         EXPECT_EQ(panel->outcomeOf(cs.device)->tone, cs.tone);
         EXPECT_EQ(outcomeLine(cs.device), QString::fromUtf8(cs.text));
+        if (cs.tone == TurnstileOpenPanel::Tone::sent) shot(QStringLiteral("checkin-turnstile-sent"));
         advance(5900);
         EXPECT_EQ(outcomeLine(cs.device), QString::fromUtf8(cs.text)) << "still there before 6 s";
         advance(200);

@@ -10,6 +10,7 @@
 #include "screens/staff/staff_member_profile.h"
 
 #include "../../widgets/account_sheets_fixture.h"
+#include "config/client_colors.h"
 #include "screens/staff/staff_plan_selector.h"
 #include "services/staff_service.h"
 #include "providers/staff_data_providers.h"
@@ -44,7 +45,13 @@ QString memberPath(const QString& id) { return QStringLiteral("/api/staff/member
 
 class MemberProfileTest : public testsupport::AccountSheetsTest {
 protected:
+    void SetUp() override {
+        AccountSheetsTest::SetUp();
+        // The pictures of the light look come from the same runs.
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+    }
     void TearDown() override {
+        ClientColors::setLight(false);
         setFileDialogForTesting({});
         backend.releaseHeld();
         closeWindow();
@@ -126,6 +133,7 @@ TEST_F(MemberProfileTest, TheCardShowsTheRecordAndOneCheckInRunsAtATime) {
     EXPECT_EQ(shown<QWidget>(QStringLiteral("memberCertPill"))->property("text").toString(), QStringLiteral("In scadenza"));
     EXPECT_EQ(shown<AppActionButton>(QStringLiteral("memberUploadCert"))->label(), QStringLiteral("Aggiorna certificato"));
     EXPECT_EQ(StaffMemberProfileSheet::formatDateTime(QStringLiteral("not a time")), QStringLiteral("not a time"));
+    shot(QStringLiteral("member-card"));
 
     const QString checkin = QStringLiteral("/api/staff/checkin");
     backend.setAnswersHeld(true, checkin);
@@ -229,6 +237,7 @@ TEST_F(MemberProfileTest, ACashChangeShowsThePricedPreviewAndIsRecorded) {
     EXPECT_EQ(summary(QStringLiteral("planDue")), QString::fromUtf8("€395.00"));
     EXPECT_EQ(p->amountDueCents(), 39500);
     EXPECT_EQ(p->paymentMethod(), QStringLiteral("cash"));
+    shot(QStringLiteral("plan-confirmation"));
     press(QStringLiteral("planConfirm"));
     ASSERT_TRUE(waitToast(QString::fromUtf8("Piano Annuale assegnato — €395.00 (Contanti)")));
     EXPECT_TRUE(payments().isEmpty()) << "cash never touches the reader";
@@ -271,6 +280,7 @@ TEST_F(MemberProfileTest, ACardPaymentIsReportedOnlyOnceTheReaderConfirmedIt) {
     EXPECT_EQ(p->pos(), PlanSelectorSheet::Pos::processing);
     EXPECT_EQ(backend.count(kPost, kChange), 0);
     EXPECT_GE(backend.count(kGet, status), 2);
+    shot(QStringLiteral("plan-reader-waiting"));
     press(QStringLiteral("planPosSimulate"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText() == QString::fromUtf8("Piano Annuale assegnato — €395.00 (POS)"); },
                                                 500));
@@ -294,6 +304,7 @@ TEST_F(MemberProfileTest, AfterThreeMinutesTheSamePaymentIsCheckedAgainNeverANew
     EXPECT_EQ(p->pos(), PlanSelectorSheet::Pos::unverified);
     settle();
     EXPECT_EQ(shownText(QStringLiteral("planPosTitle")), QStringLiteral("Verifica sul terminale"));
+    shot(QStringLiteral("plan-reader-unverified"));
     const int reads = backend.count(kGet, kStatus + id);
     advance(10000);
     EXPECT_EQ(backend.count(kGet, kStatus + id), reads) << "the poll stopped";
@@ -319,6 +330,7 @@ TEST_F(MemberProfileTest, ClosingWhileTheReaderWaitsAsksThenCancelsThePayment) {
     EXPECT_TRUE(OverlayRoute::pop(p));
     ASSERT_TRUE(waitShown(QStringLiteral("planLeaveStay")));
     EXPECT_TRUE(plans());
+    shot(QStringLiteral("plan-leave-question"));
     press(QStringLiteral("planLeaveStay"));
     EXPECT_EQ(p->pos(), PlanSelectorSheet::Pos::processing);
     EXPECT_TRUE(OverlayRoute::pop(p));
@@ -345,6 +357,7 @@ TEST_F(MemberProfileTest, AChangeRefusedAfterTheChargeIsRetriedAlone) {
     settle();
     EXPECT_EQ(shownText(QStringLiteral("planPosTitle")), QStringLiteral("Pagamento riuscito, piano non registrato"));
     EXPECT_EQ(shownText(QStringLiteral("planPosError")), QStringLiteral("Database non raggiungibile"));
+    shot(QStringLiteral("plan-paid-not-recorded"));
     press(QStringLiteral("planPosRetryChange"));
     ASSERT_TRUE(waitUntil([&] { return !plans(); }));
     EXPECT_EQ(backend.count(kPost, kCreate), 1) << "the card is not charged again";

@@ -14,6 +14,7 @@
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
 #include "screens/page_registry.h"
+#include "screens/staff/staff_desktop_merged.h"
 #include "screens/staff/staff_manual_check_in.h"
 #include "screens/staff/staff_member_profile.h"
 #include "services/client_service.h"
@@ -35,18 +36,22 @@
 #include "widgets/search_field.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
+#include "widgets/wrap_layout.h"
 #include "widgets/app_anim.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr qint64 kDeskCheckinsRefreshMs = 10000;
+constexpr int kDeskWideAbove = 1024;
 
 const bool kStaffDashboardRegistered = [] {
     PageRegistry::registerPage(QStringLiteral("StaffDashboardScreen"), [](const PageArgs& args) -> QWidget* {
@@ -71,7 +76,7 @@ TintedBox* deskFilterChip(const QString& label, const QColor& color, bool select
                                 .border = selected ? border : ClientColors::fg(0.10),
                                 .borderWidth = 1,
                                 .radius = 15});
-    chip->setObjectName(QStringLiteral("deskFilterChip"));
+    chip->setObjectName(QStringLiteral("staffFilterChip"));
     chip->setProperty("label", label);
     chip->setProperty("selected", selected);
     auto* row = new QHBoxLayout(chip);
@@ -108,14 +113,17 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ClientColors::background());
     setPalette(pal);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    m_layouts = new QStackedLayout(this);
+    m_layouts->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("staffDashboardScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    m_layouts->addWidget(scroll);
+    m_narrow = scroll;
     auto* host = new QWidget();
     host->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(ui::centredColumn(host, 760));
@@ -151,19 +159,11 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     }, clear);
     m_searchField->setObjectName(QStringLiteral("staffMemberSearch"));
     column->addWidget(m_searchField);
-    auto* chipScroll = new QScrollArea();
-    chipScroll->setObjectName(QStringLiteral("staffFilterChips"));
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* chipHost = new QWidget();
-    m_chips = new QHBoxLayout(chipHost);
-    m_chips->setContentsMargins(0, 0, 0, px(4));
-    m_chips->setSpacing(px(6));
-    chipScroll->setWidget(chipHost);
-    chipScroll->setFixedHeight(px(44));
-    column->addWidget(chipScroll);
+    chipHost->setObjectName(QStringLiteral("staffFilterChips"));
+    m_chips = new WrapLayout(px(6), px(6), chipHost);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(chipHost);
     m_list = new QVBoxLayout();
     m_list->setSpacing(px(8));
     column->addLayout(m_list);
@@ -184,6 +184,36 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
 }
 
 StaffDashboardScreen::~StaffDashboardScreen() = default;
+
+void StaffDashboardScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeLayout();
+}
+
+void StaffDashboardScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeLayout();
+}
+
+void StaffDashboardScreen::placeLayout() {
+    // Wider than 1024 logical px: the two-panel workspace (1024 itself is narrow).
+    const bool wide = WindowMetrics::logicalWidth(window()) > kDeskWideAbove;
+    if (wide && !m_desktop) {
+        m_desktop = new StaffDesktopMerged(m_container);
+        m_layouts->addWidget(m_desktop);
+    }
+    if (wide) {
+        m_layouts->setCurrentWidget(m_desktop);
+        return;
+    }
+    m_layouts->setCurrentWidget(m_narrow);
+    if (m_desktop) {
+        // Crossing the breakpoint ends the workspace; its searches and filter go with it.
+        m_layouts->removeWidget(m_desktop);
+        m_desktop->deleteLater();
+        m_desktop = nullptr;
+    }
+}
 
 void StaffDashboardScreen::setSubscriptionFilter(std::optional<QString> key) {
     m_subscriptionFilter = m_subscriptionFilter == key ? std::nullopt : key;
@@ -283,7 +313,6 @@ void StaffDashboardScreen::rebuildChips() {
             });
         }));
     }
-    m_chips->addStretch();
 }
 
 void StaffDashboardScreen::rebuildList() {

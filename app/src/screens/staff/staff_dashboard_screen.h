@@ -14,6 +14,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "screens/staff/staff_desktop_merged.h"
+
 namespace core {
 class ProviderContainer;
 class ClockTimer;
@@ -21,8 +23,11 @@ class ClockTimer;
 class QLabel;
 class QVBoxLayout;
 class QHBoxLayout;
+class QLayout;
 class AppSearchField;
 class StaffPermissions;
+class StaffDesktopMerged;
+class QStackedLayout;
 
 class StaffDashboardScreen : public QWidget {
     Q_OBJECT
@@ -42,8 +47,15 @@ public:
     QCoro::Task<void> _openChatWithUser(QString id, QString name, QString photo);
     void _viewMemberProfile(const QJsonObject& member);
     void _showMemberActions(const QJsonObject& member);
+    // The workspace while the window is wider than 1024 px (else none).
+    StaffDesktopMerged* desktop() const { return m_desktop; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void placeLayout();
     void rebuildActions();
     void rebuildStats();
     void rebuildList();
@@ -59,7 +71,10 @@ private:
     QList<QJsonObject> m_shown;
     QHBoxLayout* m_actions = nullptr;
     QHBoxLayout* m_stats = nullptr;
-    QHBoxLayout* m_chips = nullptr;
+    QLayout* m_chips = nullptr;
     QVBoxLayout* m_list = nullptr;
     AppSearchField* m_searchField = nullptr;
+    QStackedLayout* m_layouts = nullptr;
+    QWidget* m_narrow = nullptr;
+    QPointer<StaffDesktopMerged> m_desktop;
 };

@@ -78,10 +78,13 @@ ManualCheckInSheet::ManualCheckInSheet(core::ProviderContainer& container, QWidg
     auto* turnstileColumn = new QVBoxLayout(turnstileHolder);
     turnstileColumn->setContentsMargins(px(20), px(12), px(20), px(4));
     turnstileColumn->addWidget(m_turnstiles);
+    turnstileColumn->addStretch();
     m_turnstileArea = new QScrollArea();
     m_turnstileArea->setObjectName(QStringLiteral("checkInTurnstileArea"));
     m_turnstileArea->setWidgetResizable(true);
     m_turnstileArea->setFrameShape(QFrame::NoFrame);
+    m_turnstileArea->setAutoFillBackground(false);
+    m_turnstileArea->viewport()->setAutoFillBackground(false);
     m_turnstileArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_turnstileArea->setWidget(turnstileHolder);
     m_turnstileArea->hide();
@@ -109,6 +112,8 @@ ManualCheckInSheet::ManualCheckInSheet(core::ProviderContainer& container, QWidg
     m_body->setObjectName(QStringLiteral("checkInBody"));
     m_body->setWidgetResizable(true);
     m_body->setFrameShape(QFrame::NoFrame);
+    m_body->setAutoFillBackground(false);
+    m_body->viewport()->setAutoFillBackground(false);
     m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_body, 1);
     rebuild();
@@ -479,6 +484,8 @@ void ManualCheckInSheet::rememberBodyHeight() {
         m_body->setMinimumHeight(m_rememberedBodyHeight);
     }
 }
+
+QSize ManualCheckInSheet::sizeHint() const { return QSize(px(520), px(760)); }
 
 QCoro::Task<void> showManualCheckInSheet(QWidget* context, core::ProviderContainer& container) {
     core::ProviderContainer* c = &container;

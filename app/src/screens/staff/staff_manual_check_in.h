@@ -61,6 +61,8 @@ public:
     // The day passes that are not listed members, as rows.
     static QList<QJsonObject> dayPassRows(const QList<QJsonObject>& members, const QList<QJsonObject>& entries);
 
+    QSize sizeHint() const override;
+
 private:
     void rebuild();
     void rebuildBody();

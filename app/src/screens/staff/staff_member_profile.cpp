@@ -206,6 +206,8 @@ StaffMemberProfileSheet::StaffMemberProfileSheet(core::ProviderContainer& contai
     auto* scroll = new QScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* host = new QWidget();
     m_column = new QVBoxLayout(host);
@@ -736,6 +738,8 @@ QWidget* StaffMemberProfileSheet::buildBody() {
     column->addWidget(account);
     return body;
 }
+
+QSize StaffMemberProfileSheet::sizeHint() const { return QSize(px(520), px(860)); }
 
 QCoro::Task<void> showStaffMemberProfileSheet(QWidget* context, core::ProviderContainer& container, QString memberId) {
     if (memberId.isEmpty()) co_return;

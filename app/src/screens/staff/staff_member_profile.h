@@ -66,6 +66,8 @@ public:
     // "dd/MM/yyyy HH:mm" in local time of a server time; the text itself when it does not parse.
     static QString formatDateTime(const QString& text);
 
+    QSize sizeHint() const override;
+
 private:
     void rebuild();
     void setBusy(const QString& action, bool busy);

@@ -61,6 +61,8 @@ PlanSelectorSheet::PlanSelectorSheet(QList<QJsonObject> plans, QString clientId,
     auto* scroll = new QScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* host = new QWidget();
     m_column = new QVBoxLayout(host);
@@ -659,6 +661,8 @@ QWidget* PlanSelectorSheet::buildPos() {
     }
     return view;
 }
+
+QSize PlanSelectorSheet::sizeHint() const { return QSize(px(520), px(680)); }
 
 QCoro::Task<void> showPlanSelectorSheet(QWidget* context, std::shared_ptr<StaffService> service, QString clientId,
                                         bool hasSubscription, std::function<void()> onChanged, QWidget* parentContext) {

@@ -66,6 +66,8 @@ public:
     QCoro::Task<void> _cancelPosPayment();
     QCoro::Task<void> _simulateCardTap();
 
+    QSize sizeHint() const override;
+
 private:
     QCoro::Task<void> pollPaymentStatus(QString id, qint64 deadlineMs);
     // One status read; true when it settled the payment (success or cancelled).
