@@ -7,6 +7,7 @@
 // MOVARA_SCREENSHOT_DIR set it keeps pictures (scripts/screenshot-community;
 // MOVARA_SCREENSHOT_LOOK=light, MOVARA_SCREENSHOT_SIZE=900x700).
 
+#include "screens/community/community_app_fixture.h"
 #include "gym_app.h"
 
 #include "config/app_theme.h"
@@ -30,6 +31,7 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
+#include "widgets/chat/chat_forward_picker.h"
 #include "widgets/community/event_card.h"
 #include "widgets/community/pinned_showcase.h"
 #include "widgets/community/post_card.h"
@@ -57,107 +59,7 @@ namespace {
 const QString kCsGet = QStringLiteral("GET");
 const QString kCsPost = QStringLiteral("POST");
 
-class CommunityScreenTest : public testsupport::SessionTest {
-protected:
-    void SetUp() override {
-        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
-        SessionTest::SetUp();
-        session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
-        if (testsupport::ProgramTheme::picturesWanted()) theme = std::make_unique<testsupport::ProgramTheme>();
-        AppTheme::apply(*qApp);
-        GymApp::Options options;
-        options.connectServices = false;
-        app = std::make_unique<GymApp>(session->container(), options);
-        const QStringList size = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
-        app->resize(size.size() == 2 ? QSize(size.at(0).toInt(), size.at(1).toInt()) : QSize(1440, 900));
-        app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
-    }
-    void TearDown() override {
-        backend.releaseHeld();
-        backend.clearScripts();
-        for (OverlayHost* host : app->findChildren<OverlayHost*>())
-            for (QWidget* entry : host->entries()) host->remove(entry);
-        app.reset();
-        QCoreApplication::processEvents();
-        theme.reset();
-        ClientColors::setLight(false);
-        AppTheme::apply(*qApp);
-        SessionTest::TearDown();
-    }
-    core::ProviderContainer& c() { return session->container(); }
-    bool signInTo(const QString& user, const QString& home) {
-        if (!session->signIn(user)) return false;
-        return waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == home; });
-    }
-    template <typename T>
-    T* visible(const QString& name = QString()) {
-        for (T* w : app->findChildren<T*>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
-    CommunityScreen* screen() { return visible<CommunityScreen>(); }
-    FeedTab* feed(const QString& scope = QStringLiteral("local")) {
-        CommunityScreen* s = screen();
-        return s ? s->feedTab(scope) : nullptr;
-    }
-    // Opens the community of the signed-in role and waits for the gym feed's list.
-    bool openCommunity(const QString& location) {
-        app->router()->go(location);
-        if (!waitUntilAdvancing(clock, [&] { return feed() && feed()->shownView() == QLatin1String("list") && !feed()->cards().isEmpty(); }))
-            return false;
-        settle();
-        return true;
-    }
-    void settle() {
-        testsupport::waitUntilQuiet();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    PostCard* card(const QString& id, const QString& scope = QStringLiteral("local")) {
-        FeedTab* f = feed(scope);
-        if (!f) return nullptr;
-        // Cards are built as they come into view: scroll until this one is there.
-        for (int i = 0; i < 40 && !f->cardOf(id); ++i) {
-            QScrollBar* bar = f->scrollArea()->verticalScrollBar();
-            bar->setValue(bar->value() + 600);
-            settle();
-        }
-        return f->cardOf(id);
-    }
-    void reveal(QWidget* w) {
-        if (FeedTab* f = feed()) f->scrollArea()->ensureWidgetVisible(w, 0, 40);
-        settle();
-    }
-    static void click(QWidget* w) {
-        ASSERT_TRUE(w);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
-    QString toastText() {
-        QWidget* toast = currentAppToast();
-        auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
-        return label ? label->text() : QString();
-    }
-    QWidget* openSurface(const QString& name) {
-        for (QWidget* w : app->findChildren<QWidget*>())
-            if (w->isVisible() && w->property("surfaceName").toString() == name) return w;
-        return nullptr;
-    }
-    void closeOverlays() {
-        for (OverlayHost* host : app->findChildren<OverlayHost*>())
-            for (QWidget* entry : host->entries()) host->remove(entry);
-        settle();
-    }
-    void keep(const QString& name) {
-        if (!testsupport::ProgramTheme::picturesWanted()) return;
-        settle();
-        testsupport::keepScreenshot(app.get(), name);
-    }
-    QJsonObject lastBody(const QString& path) { return backend.requests(kCsPost, path).last().jsonObject(); }
-
-    std::unique_ptr<testsupport::ProgramTheme> theme;
-    std::unique_ptr<GymApp> app;
-};
+class CommunityScreenTest : public testsupport::CommunityAppTest {};
 
 }  // namespace
 
@@ -255,22 +157,27 @@ TEST_F(CommunityScreenTest, TheClientLikesSavesJoinsAndSavesASharedWorkout) {
     ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Salvataggio non riuscito"); }));
     EXPECT_TRUE(tech->saveButton()->isOn());
 
-    // Share: the chooser, then the link through the share targets; a copy is recorded as such.
+    // Share: the chats to send it to, with "Condividi" leading to the share targets; a copy is recorded as such.
+    const auto picker = [&] { return visible<ForwardPickerSheet>(QStringLiteral("forwardPicker")); };
     click(squat->shareButton());
-    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("postShareLink")) != nullptr; }));
-    EXPECT_TRUE(visible<QWidget>(QStringLiteral("postShareToChat")));
+    ASSERT_TRUE(waitUntil([&] { return picker() != nullptr && picker()->actionsRow() != nullptr; }));
     keep(QStringLiteral("client-share-chooser"));
-    static_cast<KitPressable*>(visible<QWidget>(QStringLiteral("postShareLink")))->activate();
+    picker()->chooseAction(QStringLiteral("share"));
     ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("shareCopy")) != nullptr; }));
     static_cast<KitPressable*>(visible<QWidget>(QStringLiteral("shareCopy")))->activate();
     ASSERT_TRUE(backend.waitForRequests(kCsPost, QStringLiteral("/api/community/posts/p-102/share")));
     EXPECT_EQ(lastBody(QStringLiteral("/api/community/posts/p-102/share")), (QJsonObject{{"channel", "copy_link"}}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://movara.app/p/p-102"));
-    // "Invia in chat" leads to the chat's forward picker.
+    // Picking a chat sends the post there as a card message.
     click(squat->shareButton());
-    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("postShareToChat")) != nullptr; }));
-    static_cast<KitPressable*>(visible<QWidget>(QStringLiteral("postShareToChat")))->activate();
-    ASSERT_TRUE(waitUntil([&] { return openSurface(QStringLiteral("PostForwardPicker")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return picker() != nullptr && !picker()->targets().isEmpty(); }));
+    picker()->toggle(ForwardPickerSheet::targetKey(picker()->targets().first()));
+    picker()->send();
+    ASSERT_TRUE(backend.waitForRequests(kCsPost, QStringLiteral("/api/messages/send")));
+    const QJsonObject sent = lastBody(QStringLiteral("/api/messages/send"));
+    EXPECT_EQ(sent.value(QLatin1String("media_type")).toString(), QStringLiteral("post"));
+    EXPECT_EQ(sent.value(QLatin1String("file_url")).toString(), QStringLiteral("kalvo://post/p-102"));
+    ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Inviato"); }));
     closeOverlays();
 
     // Pull to refresh: the showcase and page 1 again, the list back at its top.

@@ -154,6 +154,8 @@ struct FakeChat::Impl {
     bool scripted = false;
     int stepMs = 900;
     QHash<QString, Answers> answers;  // person -> lines
+    QHash<QString, QJsonObject> fixedPreviews;     // message id -> its attachment preview
+    QHash<QString, QList<QJsonObject>> savedCopies;  // user -> the shared plans and diets saved
     QObject timers;                   // the context of the scripted steps
 
     static QString pairKey(const QString& a, const QString& b) { return a < b ? a + u'|' + b : b + u'|' + a; }
@@ -428,8 +430,24 @@ struct FakeChat::Impl {
         return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
     }
 
+    // A request of another route made as a user (a body for the writes).
+    std::optional<Reply> callAs(const QString& userId, const QString& method, const QString& path, const QJsonObject& body) {
+        const GymAccount* account = gym.accountById(userId);
+        if (!account) return std::nullopt;
+        RecordedRequest request;
+        request.method = method;
+        request.path = path;
+        request.target = path.toUtf8();
+        request.headers.append({"authorization", "Bearer " + gym.issueToken(account->username).toUtf8()});
+        request.headers.append(qMakePair(QByteArray("content-type"), QByteArray("application/json")));
+        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return gym.handle(request);
+    }
+
     // The workout, split or diet a card message carries, from the sender's own plans.
     std::optional<QJsonObject> attachmentOf(const QJsonObject& m) {
+        if (const auto fixed = fixedPreviews.constFind(idText(m.value(QLatin1String("id")))); fixed != fixedPreviews.constEnd())
+            return *fixed;
         const QString kind = m.value(QLatin1String("media_type")).toString();
         const QString link = m.value(QLatin1String("file_url")).toString();
         const QString prefix = QStringLiteral("kalvo://") + kind + QLatin1Char('/');
@@ -447,7 +465,9 @@ struct FakeChat::Impl {
         if (kind == QLatin1String("diet")) {
             const std::optional<QJsonValue> data = readAs(sender, QStringLiteral("/api/client/data"));
             const std::optional<QJsonValue> plan = readAs(sender, QStringLiteral("/api/client/weekly-meal-plan"));
-            QJsonObject out{{"name", QString(QStringLiteral("Dieta di ") + account->username)}};
+            QJsonObject out{{"kind", "diet"},
+                            {"name", QString(QStringLiteral("Dieta di ") + account->username)},
+                            {"source_name", account->fullName()}};
             const QJsonObject progress =
                 data ? data->toObject().value(QLatin1String("progress")).toObject().value(QLatin1String("macros")).toObject() : QJsonObject();
             for (const char* key : {"calories", "protein", "carbs", "fat"}) {
@@ -506,7 +526,10 @@ struct FakeChat::Impl {
             day.insert(QStringLiteral("is_rest"), !found);
             days.append(day);
         }
-        return QJsonObject{{"name", split->value(QLatin1String("name"))}, {"days", days}};
+        int training = 0;
+        for (const QJsonValue& day : days)
+            if (!day.toObject().value(QLatin1String("is_rest")).toBool()) ++training;
+        return QJsonObject{{"kind", "split"}, {"name", split->value(QLatin1String("name"))}, {"days_per_week", training}, {"days", days}};
     }
 
     // A poll as the backend keeps it: options {"id": position, "text"} (texts or maps accepted), "multiple", "votes".
@@ -714,6 +737,50 @@ FakeChat::FakeChat(FakeGym& gym) : d(std::make_unique<Impl>(gym)) {
         if (!preview) return Reply::detail(404, QStringLiteral("Allegato non disponibile"));
         return Reply::json(*preview);
     });
+    gym.route("POST", "/api/messages/:id/save-attachment", [s](const GymCall& call) {
+        qsizetype index = -1;
+        Impl::Conversation* c = s->holding(call.param("id"), &index);
+        if (!c || !c->members.contains(call.account->userId)) return Reply::detail(404, QStringLiteral("Messaggio non trovato"));
+        const QJsonObject& m = c->messages.at(index);
+        if (idText(m.value(QLatin1String("sender_id"))) == call.account->userId)
+            return Reply::detail(400, QStringLiteral("Non puoi salvare un tuo allegato"));
+        const std::optional<QJsonObject> preview = s->attachmentOf(m);
+        if (!preview) return Reply::detail(404, QStringLiteral("Allegato non disponibile"));
+        const QJsonObject body = call.request.jsonObject();
+        QJsonObject saved = *preview;
+        saved.insert(QStringLiteral("id"), QString(QStringLiteral("saved-") + QString::number(++s->nextNumericId)));
+        saved.insert(QStringLiteral("source_message_id"), m.value(QLatin1String("id")));
+        if (body.value(QLatin1String("name")).isString()) {
+            const QString name = body.value(QLatin1String("name")).toString();
+            saved.insert(QStringLiteral("name"), name);
+            if (saved.contains(QLatin1String("title"))) saved.insert(QStringLiteral("title"), name);
+        }
+        saved.insert(QStringLiteral("image_url"), body.value(QLatin1String("image_url")).toString());
+        s->savedCopies[call.account->userId].append(saved);
+        return Reply::json(saved);
+    });
+    gym.route("POST", "/api/messages/:id/post-like", [s](const GymCall& call) {
+        qsizetype index = -1;
+        Impl::Conversation* c = s->holding(call.param("id"), &index);
+        if (!c || !c->members.contains(call.account->userId)) return Reply::detail(404, QStringLiteral("Messaggio non trovato"));
+        const QJsonObject m = c->messages.at(index);
+        const QString link = m.value(QLatin1String("file_url")).toString();
+        if (m.value(QLatin1String("media_type")).toString() != QLatin1String("post") || !link.startsWith(QLatin1String("kalvo://post/")))
+            return Reply::detail(400, QStringLiteral("Il messaggio non è un post"));
+        const QJsonObject body{{"liked", call.request.jsonObject().value(QLatin1String("liked")).toBool()}};
+        const std::optional<Reply> liked =
+            s->callAs(call.account->userId, QStringLiteral("POST"), QStringLiteral("/api/community/posts/") + link.mid(13) + QStringLiteral("/like"), body);
+        if (!liked) return Reply::detail(404, QStringLiteral("Post non trovato"));
+        if (liked->status != 200) return *liked;
+        const QJsonObject answer = QJsonDocument::fromJson(liked->body).object();
+        for (const QString& member : std::as_const(c->members))
+            s->frameTo(member, QJsonObject{{"type", "message_post_liked"},
+                                           {"conversation_id", c->id},
+                                           {"message_id", m.value(QLatin1String("id"))},
+                                           {"like_count", answer.value(QLatin1String("like_count"))},
+                                           {"actor_id", call.account->userId}});
+        return *liked;
+    });
     gym.route("DELETE", "/api/messages/:id", [s](const GymCall& call) {
         qsizetype index = -1;
         Impl::Conversation* c = s->holding(call.param("id"), &index);
@@ -915,6 +982,12 @@ QJsonObject FakeChat::post(const QString& conversationId, const QString& senderI
     return withoutInternals(d->store(*c, senderId, fields, ms, live));
 }
 
+void FakeChat::setAttachmentPreview(const QString& messageId, const QJsonObject& preview) {
+    d->fixedPreviews.insert(messageId, preview);
+}
+
+QList<QJsonObject> FakeChat::savedCopiesOf(const QString& userId) const { return d->savedCopies.value(userId); }
+
 QList<QJsonObject> FakeChat::messages(const QString& conversationId, const QString& viewerId) const {
     QList<QJsonObject> out;
     if (const Impl::Conversation* c = d->find(conversationId))
@@ -963,6 +1036,90 @@ void FakeChat::setScriptedAnswers(bool on, int stepMs) {
     d->scripted = on;
     d->stepMs = std::max(1, stepMs);
 }
+
+namespace {
+
+QJsonObject demoExercise(const char* name, int sets, const char* reps, int rest) {
+    return QJsonObject{{"name", QString::fromUtf8(name)}, {"sets", sets}, {"reps", QString::fromUtf8(reps)}, {"rest", rest}};
+}
+
+QJsonObject demoMeal(int day, const char* type, const char* name, int kcal, int p, int c, int f, int alternative = 0) {
+    return QJsonObject{{"day_of_week", day}, {"meal_type", type}, {"meal_name", QString::fromUtf8(name)},
+                       {"calories", kcal}, {"protein", p}, {"carbs", c}, {"fat", f}, {"alternative_index", alternative},
+                       {"description", QString::fromUtf8(name)}};
+}
+
+// What the trainer shares with the demo client: a workout, his weekly split,
+// a diet and one of his community posts, each a card in the chat.
+void demoSharedCards(FakeChat& chat, const QString& conversation) {
+    const QJsonArray upper{demoExercise("Panca piana con bilanciere", 4, "6-8", 120),
+                           QJsonObject{{"type", "superset"},
+                                       {"items", QJsonArray{demoExercise("Rematore con manubrio", 3, "10", 0),
+                                                            demoExercise("Alzate laterali", 3, "12-15", 60)}}},
+                           demoExercise("Military press", 3, "8", 90), demoExercise("Trazioni assistite", 3, "8-10", 90),
+                           demoExercise("Plank", 3, "45\"", 45)};
+    const QJsonObject workoutPreview{{"kind", "workout"},   {"title", "Upper body forza"}, {"difficulty", "Intermedio"},
+                                     {"duration", 55},      {"exercises", upper},
+                                     {"image_url", demoMediaPath(QStringLiteral("chat-squat-giulia.jpg"))}};
+    const QJsonObject w = chat.post(conversation, kWhoMarco,
+                                    QJsonObject{{"content", "Upper body forza\n6 esercizi · 55 min"},
+                                                {"media_type", "workout"},
+                                                {"file_url", "kalvo://workout/tw-demo-upper"}},
+                                    170);
+    chat.setAttachmentPreview(idText(w.value(QLatin1String("id"))), workoutPreview);
+
+    const QJsonArray lower{demoExercise("Squat con bilanciere", 4, "6", 150), demoExercise("Stacco rumeno", 3, "8-10", 120),
+                           demoExercise("Affondi camminati", 3, "12", 90), demoExercise("Hip thrust", 4, "10", 90)};
+    const auto day = [](const char* label, const char* title, const QJsonArray& exercises) {
+        QJsonObject d{{"day_label", QString::fromUtf8(label)}, {"day_name", QString::fromUtf8(label)}, {"is_rest", title == nullptr}};
+        if (title) {
+            d.insert(QStringLiteral("workout_title"), QString::fromUtf8(title));
+            d.insert(QStringLiteral("exercises"), exercises);
+        }
+        return d;
+    };
+    const QJsonArray days{day("Lunedì", "Upper body forza", upper), day("Martedì", nullptr, {}),
+                          day("Mercoledì", "Lower body", lower),     day("Giovedì", nullptr, {}),
+                          day("Venerdì", "Upper body forza", upper), day("Sabato", "Lower body", lower),
+                          day("Domenica", nullptr, {})};
+    const QJsonObject splitPreview{{"kind", "split"}, {"name", "Forza 4 giorni"}, {"days_per_week", 4}, {"days", days}};
+    const QJsonObject sp = chat.post(conversation, kWhoMarco,
+                                     QJsonObject{{"content", "Forza 4 giorni\n4 allenamenti a settimana"},
+                                                 {"media_type", "split"},
+                                                 {"file_url", "kalvo://split/ts-demo-forza"}},
+                                     168);
+
+    chat.setAttachmentPreview(idText(sp.value(QLatin1String("id"))), splitPreview);
+    QJsonArray meals;
+    for (int d = 0; d < 6; ++d) {
+        meals.append(demoMeal(d, "colazione", d % 2 ? "Yogurt greco, avena e frutti di bosco" : "Pane integrale, ricotta e miele", 420, 28, 52, 10));
+        meals.append(demoMeal(d, "spuntino_mattina", "Mela e mandorle", 190, 5, 22, 9));
+        meals.append(demoMeal(d, "pranzo", d % 3 == 0 ? "Pasta al pomodoro e tonno" : (d % 3 == 1 ? "Riso basmati con pollo e zucchine" : "Farro con ceci e verdure grigliate"),
+                              620, 38, 78, 14));
+        meals.append(demoMeal(d, "spuntino_pomeriggio", "Parmigiano e gallette di riso", 210, 14, 20, 8));
+        meals.append(demoMeal(d, "cena", d % 2 ? "Salmone al forno con patate" : "Frittata di albumi e spinaci, pane di segale", 560, 42, 45, 20));
+    }
+    meals.append(demoMeal(2, "cena", "Merluzzo in umido con polenta", 540, 40, 55, 14, 1));
+    meals.append(QJsonObject{{"day_of_week", 6}, {"meal_type", "free_day"}});
+    const QJsonObject dietPreview{{"kind", "diet"},  {"name", "Ricomposizione 2000"}, {"source_name", "Marco Bianchi"},
+                                  {"calories", 2000}, {"protein", 127},            {"carbs", 217},
+                                  {"fat", 61},        {"meals", meals}};
+    const QJsonObject dm = chat.post(conversation, kWhoMarco,
+                                     QJsonObject{{"content", "Dieta di Marco Bianchi\n2000 kcal · P127 C217 G61"},
+                                                 {"media_type", "diet"},
+                                                 {"file_url", QString(QStringLiteral("kalvo://diet/") + kWhoMarco)}},
+                                     165);
+    chat.setAttachmentPreview(idText(dm.value(QLatin1String("id"))), dietPreview);
+    chat.post(conversation, kWhoMarco,
+              QJsonObject{{"content", "Questa settimana provali entrambi, poi mi dici come ti trovi"}}, 164);
+    chat.post(conversation, kWhoMarco,
+              QJsonObject{{"content", "Post di demo.trainer: Consiglio della settimana: nello stacco rumeno tieni il bilanciere attaccato…"},
+                          {"media_type", "post"},
+                          {"file_url", "kalvo://post/p-103"}},
+              150);
+}
+
+}  // namespace
 
 void FakeChat::loadDemoData() {
     const auto person = [this](const QString& id, const char* username, const char* name, const char* picture) {
@@ -1057,6 +1214,7 @@ void FakeChat::loadDemoData() {
     const QJsonObject workout =
         post(trainerChat, kWhoGiulia, text("Fatto l'allenamento di stamattina: squat 4x6 a 60 kg!"), 180);
     react(trainerChat, workout, kWhoMarco, "🔥");
+    demoSharedCards(*this, trainerChat);
     seen(trainerChat);
     post(trainerChat, kWhoMarco,
          Fields{{"media_type", "sticker"}, {"file_url", demoMediaPath(QStringLiteral("sticker-applausi.png"))}}, 20);

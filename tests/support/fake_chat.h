@@ -99,6 +99,10 @@ public:
     // minutesAgo > 0 back-dates it without pushing anything (history).
     QJsonObject post(const QString& conversationId, const QString& senderId, const QJsonObject& fields,
                      double minutesAgo = 0);
+    // The attachment preview a card message answers (instead of the sender's own plans).
+    void setAttachmentPreview(const QString& messageId, const QJsonObject& preview);
+    // The shared plans and diets a user saved from chat messages, in order.
+    QList<QJsonObject> savedCopiesOf(const QString& userId) const;
     // Every message of a conversation as stored (oldest first), as the viewer sees them.
     QList<QJsonObject> messages(const QString& conversationId, const QString& viewerId) const;
     int unreadFor(const QString& viewerId) const;

@@ -24,6 +24,7 @@
 namespace {
 
 using testsupport::ClientBookingsTest;
+using testsupport::waitUntil;
 namespace cb = course_booking;
 
 const QString kLessonsPath = QStringLiteral("/api/client/gym/course-lessons");

@@ -84,6 +84,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsChat(),
         englishRowsChatAddons(),
         englishRowsChatMedia(),
+        englishRowsChatCards(),
         englishRowsGymAccess(),
         englishRowsBooking(),
         englishRowsClientBookings(),
@@ -95,6 +96,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsTrainerClients(),
         englishRowsCoach(),
         englishRowsCommunity(),
+        englishRowsCommunityPosts(),
         englishRowsClientRecord(),
     };
 }

@@ -47,6 +47,7 @@ std::span<const EnglishRow> englishRowsProgressPhotos();
 // The AI coach: chat, archive, action cards and outcomes (app_lang_en_coach.cpp).
 std::span<const EnglishRow> englishRowsCoach();
 std::span<const EnglishRow> englishRowsCommunity();
+std::span<const EnglishRow> englishRowsCommunityPosts();
 // The client record sheet (app_lang_en_client_record.cpp).
 std::span<const EnglishRow> englishRowsClientRecord();
 
@@ -82,6 +83,7 @@ std::span<const EnglishRow> englishRowsChat();
 std::span<const EnglishRow> englishRowsChatAddons();
 // Chat media, voice notes, message actions and shared content (app_lang_en_chat_media.cpp).
 std::span<const EnglishRow> englishRowsChatMedia();
+std::span<const EnglishRow> englishRowsChatCards();
 
 // The gym-access code and the gate's verdicts (app_lang_en_gym_access.cpp).
 std::span<const EnglishRow> englishRowsGymAccess();

@@ -421,6 +421,10 @@ ChatRowContext ChatConversationView::rowContext() const {
         if (self) platform::runDetached(self->retryUpload(pendingId));
     };
     c.actions.voice = m_voice;
+    c.actions.sharedCard = [self](const ChatContentInput& in, QWidget* meta) -> QWidget* {
+        return self ? self->buildSharedCard(in, meta) : nullptr;
+    };
+    c.savedAttachments = m_savedAttachments;
     c.localPreviewOf = [self](const QString& id) { return self ? self->localPreviewOf(id) : QImage(); };
     c.onSwipeReply = [self](const QJsonObject& m) {
         if (self) self->startReplyTo(m);

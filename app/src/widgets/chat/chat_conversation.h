@@ -71,6 +71,7 @@
 
 #include <qcoro/qcorotask.h>
 
+struct ChatContentInput;
 namespace core {
 class ClockTimer;
 class Prefs;
@@ -223,6 +224,12 @@ public:
     QCoro::Task<void> shareSplit();
     QCoro::Task<void> shareDiet();
     QCoro::Task<void> pickAndSendContact();
+    // The cards of shared posts, plans and diets in the bubbles; the ids of
+    // the plans and diets saved while this conversation is open.
+    QWidget* buildSharedCard(const ChatContentInput& input, QWidget* meta);
+    const QSet<QString>& savedAttachments() const { return m_savedAttachments; }
+    void markAttachmentSaved(const QString& messageId);
+    QCoro::Task<void> openSharedDiet(QString messageId, bool canSave);
 
 Q_SIGNALS:
     // After every change of the list (tests and the inbox wait on it).
@@ -331,6 +338,7 @@ private:
     std::optional<int> m_resolvedMemberCount;
 
     QSet<QString> m_inFlightTexts;
+    QSet<QString> m_savedAttachments;
     // Media: pictures of the uploads on their way, the voice recorder and player.
     QHash<QString, QImage> m_localPreviews;
     std::unique_ptr<platform::VoiceRecorder> m_recorder;

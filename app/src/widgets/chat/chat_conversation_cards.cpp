@@ -2,7 +2,9 @@
 // messages: one of the user's workouts or splits, the client's diet
 // targets, a contact and a poll. A card is sent like a text (a pending row
 // at once, the offline queue when there is no connection); its "content" is
-// a plain summary and its "file_url" the content-card link.
+// a plain summary and its "file_url" the content-card link. The bubbles of
+// shared posts, plans and diets are drawn by chat_shared_cards with what
+// this conversation knows of them (own or received, queued, saved here).
 
 #include "widgets/chat/chat_conversation.h"
 
@@ -21,8 +23,12 @@
 #include "services/local_db.h"
 #include "services/offline_mutations.h"
 #include "utils/reply_details.h"
+#include "widgets/chat/chat_message_content.h"
+#include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_poll_composer.h"
+#include "widgets/chat/chat_shared_cards.h"
 #include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat/diet_import_sheet.h"
 
 #include <QPointer>
 
@@ -170,4 +176,53 @@ QCoro::Task<void> ChatConversationView::shareDiet() {
     const std::optional<QString> link = chat_share::cardLink(kind, user->id);
     const std::optional<QJsonObject> noPoll;
     co_await sendCard(content, kind, link, noPoll);
+}
+
+// --- the cards in the bubbles ----------------------------------------------------------------------
+
+QWidget* ChatConversationView::buildSharedCard(const ChatContentInput& in, QWidget* meta) {
+    ChatCardInputs card;
+    card.container = &m_container;
+    card.messageId = in.id;
+    card.mediaType = in.mediaType;
+    card.link = in.mediaUrl;
+    card.messageText = in.content;
+    card.previewMode = in.previewMode;
+    card.ink = chat_look::textOn(in.isMe);
+    card.muted = chat_look::secondaryOn(in.isMe);
+    card.meta = meta;
+    const bool stored = chat_cards::isRealMessageId(in.id) && !in.isQueued;
+    card.saved = in.attachmentSaved;
+    card.canSave = !in.isMe && stored && !in.attachmentSaved;
+    card.canCopy = !in.isMe && stored;
+    QPointer<ChatConversationView> self(this);
+    const QString id = in.id;
+    card.onSaved = [self, id] {
+        if (self) self->markAttachmentSaved(id);
+    };
+    if (stored && in.mediaType == QLatin1String("diet")) {
+        const bool canSave = card.canSave;
+        card.onOpenDiet = [self, id, canSave] {
+            if (self) platform::runDetached(self->openSharedDiet(id, canSave));
+        };
+    }
+    return chat_cards::buildSharedCard(card);
+}
+
+void ChatConversationView::markAttachmentSaved(const QString& messageId) {
+    if (messageId.isEmpty() || m_savedAttachments.contains(messageId)) return;
+    m_savedAttachments.insert(messageId);
+    listChanged();
+}
+
+QCoro::Task<void> ChatConversationView::openSharedDiet(QString messageId, bool canSave) {
+    if (m_closed) co_return;
+    QPointer<ChatConversationView> self(this);
+    const bool allowed = canSave && !m_savedAttachments.contains(messageId);
+    const std::optional<QString> message = messageId;
+    const std::optional<QString> noPost;
+    const bool saved = co_await showDietImportSheet(this, m_container, allowed, message, noPost);
+    if (!self || m_closed || !saved) co_return;
+    markAttachmentSaved(messageId);
+    chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Dieta salvata nei tuoi piani")));
 }

@@ -695,10 +695,15 @@ QWidget* buildMessageContent(const ChatContentInput& in, const ChatContentAction
     case ChatContentKind::voice: return voiceContent(in, actions, ink, secondary);
     case ChatContentKind::bigEmoji: return bigEmojiContent(in, jumboEmojiCount(in.content), secondary);
     case ChatContentKind::poll: return pollContent(in, actions, ink, secondary, maxWidth);
-    // Until the post, plan and diet cards are drawn, a card shows its summary, as a card does while it loads.
     case ChatContentKind::postCard:
     case ChatContentKind::planCard:
     case ChatContentKind::dietCard:
+        if (actions.sharedCard) {
+            ChatTimestamp* meta = timestampFor(in, secondary);
+            if (QWidget* card = actions.sharedCard(in, meta)) return card;
+            delete meta;
+        }
+        break;
     case ChatContentKind::text: break;
     }
     return textContent(in, ink, secondary, maxWidth);

@@ -8,7 +8,8 @@
 //
 // Every kind ends with the time and, on own messages, the delivery state.
 // A poll is drawn with its options and counts (chat_poll_bubble); shared
-// posts, plans and diets show their text until their cards exist. A voice
+// posts, plans and diets are the conversation's cards (chat_shared_cards),
+// or their text where no conversation builds them. A voice
 // note follows the conversation's one player (chat_voice_playback). A
 // photo, video, voice note or document whose upload failed stays as a row
 // saying so, with "Riprova".
@@ -46,6 +47,7 @@ struct ChatContentInput {
     bool previewMode = false;
     bool flushTop = true;   // the content starts at the top edge of the bubble (no quote above)
     bool firstOfRun = false;
+    bool attachmentSaved = false;  // the shared plan or diet was saved in this conversation
 };
 
 // What the taps inside a bubble do (unset: the kind has no tap).
@@ -59,6 +61,9 @@ struct ChatContentActions {
     std::function<void(const QString& pendingId)> retryUpload;
     // The conversation's voice player the voice bubbles draw from (may be null).
     ChatVoicePlayback* voice = nullptr;
+    // The card of a shared post, plan or diet, given the time row it ends
+    // with (unset or nullptr: the message's text).
+    std::function<QWidget*(const ChatContentInput& input, QWidget* meta)> sharedCard;
 };
 
 enum class ChatContentKind {

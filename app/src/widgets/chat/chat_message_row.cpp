@@ -309,6 +309,7 @@ ChatContentInput contentInputOf(const QJsonObject& m, bool mine, bool firstOfRun
     in.isMe = mine;
     in.flushTop = !hasQuote;
     in.firstOfRun = firstOfRun;
+    in.attachmentSaved = !in.id.isEmpty() && context.savedAttachments.contains(in.id);
     return in;
 }
 
@@ -464,7 +465,9 @@ QWidget* buildMessagePreview(const QJsonObject& m, bool mine, std::optional<int>
     ChatContentInput in = contentInputOf(m, mine, false, false, context);
     in.previewMode = true;
     const int maxWidth = bubbleMaxWidth(std::max(1, context.paneWidth));
-    QWidget* content = buildMessageContent(in, ChatContentActions(), width.value_or(maxWidth));
+    ChatContentActions previewActions;
+    previewActions.sharedCard = context.actions.sharedCard;
+    QWidget* content = buildMessageContent(in, previewActions, width.value_or(maxWidth));
     return new PreviewBubbleBox(mine, content, width, maxWidth);
 }
 
@@ -477,6 +480,7 @@ QByteArray chatRowSignature(const chat_thread::Messages& list, qsizetype index, 
     QByteArray sig = QJsonDocument(m).toJson(QJsonDocument::Compact);
     sig += '|';
     sig += place.showDivider ? 'D' : '-';
+    sig += context.savedAttachments.contains(chat_thread::idOf(list.at(index))) ? 'S' : '-';
     sig += place.firstOfRun ? 'F' : '-';
     sig += place.mine ? 'M' : '-';
     sig += ClientColors::isLight() ? 'L' : 'd';

@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QJsonObject>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -34,6 +35,8 @@ struct ChatRowContext {
     int paneWidth = 0;           // the width available to rows
     QDate today;                 // the day labels count from it
     ChatContentActions actions;
+    // The ids of the shared plans and diets saved while the conversation is open.
+    QSet<QString> savedAttachments;
     // The picture of an upload still on its way (or failed), by its row's id.
     std::function<QImage(const QString& id)> localPreviewOf;
     std::function<void(const QJsonObject& message)> onSwipeReply;

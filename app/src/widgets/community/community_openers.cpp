@@ -1,5 +1,9 @@
 #include "widgets/community/community_openers.h"
 
+#include "widgets/chat/chat_post_share.h"
+#include "widgets/chat/diet_import_sheet.h"
+#include "widgets/chat/plan_import_sheet.h"
+
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/navigator_key.h"
@@ -171,11 +175,15 @@ QCoro::Task<void> openSavedPosts(QWidget* context, core::ProviderContainer& cont
     co_await pushSurfacePage(context, container, viewName, title, pageValues);
 }
 
-QCoro::Task<void> openCommunityReels(QWidget* context, core::ProviderContainer& container, QJsonObject post) {
+QCoro::Task<std::optional<QVariant>> openCommunityReels(QWidget* context, core::ProviderContainer& container,
+                                                        QJsonObject post, std::optional<qint64> startPositionMs) {
     const QString viewName = QStringLiteral("CommunityReelsScreen");
     const QString title = AppLang::t(QStringLiteral("Video"));
-    const QVariantMap pageValues = postValue(post);
-    co_await pushSurfacePage(context, container, viewName, title, pageValues);
+    QVariantMap pageValues = postValue(post);
+    if (startPositionMs) pageValues.insert(QStringLiteral("startPositionMs"), *startPositionMs);
+    QCoro::Task<std::optional<QVariant>> pushing = pushSurfacePage(context, container, viewName, title, pageValues);
+    const std::optional<QVariant> value = co_await std::move(pushing);
+    co_return value;
 }
 
 QCoro::Task<void> openGymDiscovery(QWidget* context, core::ProviderContainer& container) {
@@ -187,67 +195,29 @@ QCoro::Task<void> openGymDiscovery(QWidget* context, core::ProviderContainer& co
 
 QCoro::Task<void> sendPostToChat(QWidget* context, core::ProviderContainer& container, QJsonObject post,
                                  std::function<void()> onShareLink) {
-    if (!context || post.value(QLatin1StringView("id")).toVariant().toString().isEmpty()) co_return;
-    QPointer<QWidget> guard(context);
-    std::function<QWidget*(const DialogRoute<QString>&)> build = [](const DialogRoute<QString>& route) -> QWidget* {
-        auto* box = new QWidget();
-        box->setObjectName(QStringLiteral("postShareChooser"));
-        auto* column = new QVBoxLayout(box);
-        ui::padding(column, 8, 10, 8, 16);
-        auto* heading = ui::text(AppLang::t(QStringLiteral("Condividi post")), ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
-        heading->setContentsMargins(px(10), px(4), px(10), 0);
-        column->addWidget(heading);
-        column->addSpacing(px(8));
-        const auto row = [&](const char* name, const QString& icon, const QString& label, const QString& line,
-                             const QString& value) {
-            ChoiceRow* r = planChoiceRow(new PlanSetIcon(icon, 20, ClientColors::textPrimary()), label, line,
-                                         [route, value] { route.pop(value); });
-            r->setObjectName(QString::fromLatin1(name));
-            column->addWidget(r);
-        };
-        row("postShareToChat", QStringLiteral("send"), AppLang::t(QStringLiteral("Invia in chat")),
-            AppLang::t(QStringLiteral("A un amico o a un gruppo")), QStringLiteral("chat"));
-        row("postShareLink", QStringLiteral("link-45deg"), AppLang::t(QStringLiteral("Condividi link")),
-            AppLang::t(QStringLiteral("WhatsApp, email o copia")), QStringLiteral("link"));
-        return box;
-    };
-    AppSheetOptions options;
-    options.centerOnDesktop = true;
-    options.desktopMaxWidth = 420;
-    const QColor background = ClientColors::surface();
-    const std::optional<QString> choice = co_await showAppBottomSheet<QString>(context, build, background, options);
-    if (!guard || !choice) co_return;
-    if (*choice == QLatin1StringView("link")) {
-        if (onShareLink) onShareLink();
-        co_return;
-    }
-    QWidget* sheetContext = guard;
-    const QString viewName = QStringLiteral("PostForwardPicker");
-    const QString sheetTitle = AppLang::t(QStringLiteral("Invia in chat"));
-    const QVariantMap sheetValues = postValue(post);
-    co_await showSurfaceSheetForResult(sheetContext, container, viewName, sheetTitle, sheetValues);
+    if (!context) co_return;
+    co_await ::sendPostToChat(context, container, post, onShareLink);
 }
 
 QCoro::Task<bool> showPlanImportSheet(QWidget* context, core::ProviderContainer& container, bool canSave, QString type,
-                                      QString postId, std::optional<QString> seedName) {
-    QVariantMap values{{QStringLiteral("type"), type}, {QStringLiteral("postId"), postId}, {QStringLiteral("canSave"), canSave}};
-    if (seedName) values.insert(QStringLiteral("seedName"), *seedName);
-    const QString title = AppLang::t(type == QLatin1StringView("split") ? QStringLiteral("Split condiviso")
-                                                                        : QStringLiteral("Workout condiviso"));
-    const QString viewName = QStringLiteral("PlanImportSheet");
-    const QString sheetTitle = title;
-    const QVariantMap sheetValues = values;
-    const bool saved = co_await showSurfaceSheetForResult(context, container, viewName, sheetTitle, sheetValues);
+                                      QString postId, std::optional<QJsonObject> seedDetail, std::optional<QString> seedName,
+                                      std::function<void(const QJsonObject&)> onSavedGoEdit) {
+    PlanImportArgs args;
+    args.canSave = canSave;
+    args.type = type;
+    if (!postId.isEmpty()) args.postId = postId;
+    args.seedDetail = seedDetail;
+    args.seedName = seedName;
+    args.onSavedGoEdit = onSavedGoEdit;
+    const bool saved = co_await ::showPlanImportSheet(context, container, args);
     co_return saved;
 }
 
 QCoro::Task<bool> showDietImportSheet(QWidget* context, core::ProviderContainer& container, bool canSave,
                                       QString postId) {
-    const QVariantMap values{{QStringLiteral("postId"), postId}, {QStringLiteral("canSave"), canSave}};
-    const QString viewName = QStringLiteral("DietImportSheet");
-    const QString sheetTitle = AppLang::t(QStringLiteral("Dieta condivisa"));
-    const QVariantMap sheetValues = values;
-    const bool saved = co_await showSurfaceSheetForResult(context, container, viewName, sheetTitle, sheetValues);
+    const std::optional<QString> noMessage;
+    const std::optional<QString> post = postId;
+    const bool saved = co_await ::showDietImportSheet(context, container, canSave, noMessage, post);
     co_return saved;
 }
 
@@ -269,11 +239,12 @@ QCoro::Task<void> openPostDetail(QWidget* context, core::ProviderContainer& cont
 }
 
 QCoro::Task<void> openCommentsSheet(QWidget* context, core::ProviderContainer& container, QJsonObject post, QString scope,
-                                    std::optional<QString> highlightCommentId) {
+                                    std::optional<QString> highlightCommentId, OpenProfileFn onOpenProfile) {
     if (!context) co_return;
     QVariantMap values = postValue(post);
     values.insert(QStringLiteral("scope"), scope);
     if (highlightCommentId) values.insert(QStringLiteral("highlightCommentId"), *highlightCommentId);
+    if (onOpenProfile) values.insert(QStringLiteral("onOpenProfile"), QVariant::fromValue(onOpenProfile));
     core::ProviderContainer* c = &container;
     const QString title = AppLang::t(QStringLiteral("Commenti"));
     std::function<QWidget*(const DialogRoute<bool>&)> build = [c, values, title](const DialogRoute<bool>&) {

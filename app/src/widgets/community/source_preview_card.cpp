@@ -235,7 +235,8 @@ QCoro::Task<void> SourcePreviewCard::openPreview() {
     } else if (kind == L1("workout") || kind == L1("split")) {
         const QString title = posts::text(m_preview, L1("title"));
         const std::optional<QString> seed = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
-        saved = co_await community_open::showPlanImportSheet(this, m_container, !m_saved, kind, m_postId, seed);
+        const std::optional<QJsonObject> noSeed;
+        saved = co_await community_open::showPlanImportSheet(this, m_container, !m_saved, kind, m_postId, noSeed, seed);
     } else {
         co_await save();
         co_return;
