@@ -109,6 +109,8 @@ struct Desk {
     QHash<QString, QString> planOf;          // member id -> plan name given at the desk
     QHash<QString, QByteArray> registrationPhotos;  // member id -> image bytes
     QSet<QString> paymentsUsed;              // card payments a plan change consumed
+    QList<QJsonObject> packRequests;         // personal-training packs to be paid at the desk
+    QList<QJsonObject> packsSold;            // accepted requests, with the cash taken
 
     const MemberSeed* seed(const QString& id) const {
         for (const MemberSeed& m : seeds)
@@ -184,6 +186,12 @@ DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
                         {"from_gym", "FitLab Monza"},
                         {"note", QString()},
                         {"requested_at", day(0)}}};
+        desk->packRequests = {QJsonObject{{"id", "ptr-41"}, {"client_name", "Alice Caruso"}, {"client_id", "m-110"},
+                                          {"name", "Pacchetto 10 sessioni"}, {"sessions_total", 10}, {"price_paid", 450.0},
+                                          {"requested_at", day(0)}},
+                              QJsonObject{{"id", "ptr-42"}, {"client_name", "Matteo Colombo"}, {"client_id", "m-101"},
+                                          {"name", "Pacchetto Prova 3"}, {"sessions_total", 3}, {"price_paid", 49.5},
+                                          {"requested_at", day(-1)}}};
         desk->invites = {QJsonObject{{"id", "inv-51"},
                                      {"invitee_id", "u-inv-51"},
                                      {"invitee_name", "Stefano Longo"},
@@ -440,6 +448,7 @@ QJsonObject gymInfo(const Desk& desk) {
     const bool torino = desk.gymId == QLatin1String("g2");
     return {{"id", desk.gymId},
             {"name", desk.gymName},
+            {"gym_name", desk.gymName},
             {"gym_code", desk.gymId.toUpper()},
             {"address", torino ? u8("Corso Vittorio Emanuele II 88, Torino") : u8("Via Tortona 27, Milano")},
             {"phone", torino ? "+39 011 812 4470" : "+39 02 4851 2290"},
@@ -892,6 +901,32 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
                                        {"new_plan_price", p.price / 100.0},
                                        {"credit", p.credit / 100.0},
                                        {"amount_due", p.due / 100.0}});
+    });
+    gym.route("GET", "/api/staff/pt-packs/requests", [desks](const GymCall& call) {
+        QJsonArray out;
+        for (const QJsonObject& r : desks->of(call).packRequests) out.append(r);
+        return Reply::json(out);
+    });
+    gym.route("POST", "/api/staff/pt-packs/requests/:id/accept", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        if (call.request.jsonObject().value("method").toString() != QLatin1String("cash"))
+            return Reply::detail(422, QStringLiteral("Metodo di incasso non valido"));
+        for (int i = 0; i < desk.packRequests.size(); ++i) {
+            if (desk.packRequests[i].value("id").toString() != call.param("id")) continue;
+            QJsonObject sold = desk.packRequests.takeAt(i);
+            sold.insert("paid_at", day(0));
+            sold.insert("method", "cash");
+            desk.packsSold.append(sold);
+            return ok({{"pack_id", QString(QStringLiteral("pk-") + call.param("id"))}, {"sessions_left", sold.value("sessions_total")}});
+        }
+        return Reply::detail(404, QStringLiteral("Richiesta non trovata"));
+    });
+    gym.route("POST", "/api/staff/pt-packs/requests/:id/decline", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const qsizetype before = desk.packRequests.size();
+        desk.packRequests.removeIf([&](const QJsonObject& r) { return r.value("id").toString() == call.param("id"); });
+        if (desk.packRequests.size() == before) return Reply::detail(404, QStringLiteral("Richiesta non trovata"));
+        return Reply::empty(204);
     });
     // A change paid on the reader needs a payment the reader confirmed for
     // this client and plan, not used by an earlier change.

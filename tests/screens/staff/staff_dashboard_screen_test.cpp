@@ -53,7 +53,8 @@ protected:
         for (TintedBox* c : allShown<TintedBox>(QStringLiteral("staffFilterChip")))
             if (c->property("label").toString() == label) chip = c;
         ASSERT_NE(chip, nullptr) << label.toStdString();
-        testsupport::clickThrough(app.get(), chip);
+        // The chip may lie below the fold of the page: pressed where it is.
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
         ASSERT_TRUE(testsupport::waitUntilQuiet());
     }
     void type(const QString& text) {

@@ -14,6 +14,7 @@
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
 #include "screens/page_registry.h"
+#include "screens/staff/staff_desk_requests.h"
 #include "screens/staff/staff_desktop_merged.h"
 #include "screens/staff/staff_manual_check_in.h"
 #include "screens/staff/staff_member_profile.h"
@@ -146,6 +147,9 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     slotValues.insert(QStringLiteral("bottomGap"), 0.0);
     const DashboardSlotArgs slotArgs{m_container, slotValues};
     if (QWidget* shifts = DashboardSlots::build(QString::fromLatin1(dashboard_slot::myShiftsCard), slotArgs)) column->addWidget(shifts);
+    column->addWidget(new PendingTransfersBanner(m_container));
+    column->addWidget(new PendingPackRequestsBanner(m_container));
+    column->addWidget(new OutgoingInvitesChip(m_container));
     auto* clear = new AppActionIconButton(AppIcons::close, [this] { setSearchText(QString()); }, AppIconButtonLook{.ghost = true});
     clear->setObjectName(QStringLiteral("staffSearchClear"));
     clear->setTip(QStringLiteral("Cancella"));
@@ -247,6 +251,9 @@ void StaffDashboardScreen::rebuildActions() {
         enrol->setObjectName(QStringLiteral("staffEnrolClient"));
         enrol->setIcon(AppIcons::userAdd);
         m_actions->addWidget(enrol, 1);
+        m_actions->addWidget(deskQuickIcon(AppIcons::qrCode, QStringLiteral("QR Invito"), [self] {
+            if (self) showJoinQrCodeDialog(self, self->m_container);
+        }, QStringLiteral("staffQuickJoinQr")));
     } else {
         m_actions->addStretch(1);
     }

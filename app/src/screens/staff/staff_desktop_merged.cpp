@@ -14,6 +14,7 @@
 #include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
+#include "screens/staff/staff_desk_requests.h"
 #include "screens/staff/staff_manual_check_in.h"
 #include "screens/staff/staff_member_profile.h"
 #include "services/client_service.h"
@@ -149,7 +150,11 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     m_stats = new QHBoxLayout();
     m_stats->setSpacing(px(8));
     lc->addLayout(m_stats);
-    lc->addSpacing(px(14));
+    lc->addSpacing(px(6));
+    lc->addWidget(new PendingTransfersBanner(m_container));
+    lc->addWidget(new PendingPackRequestsBanner(m_container));
+    lc->addWidget(new OutgoingInvitesChip(m_container));
+    lc->addSpacing(px(8));
     lc->addWidget(mergedHeading(QStringLiteral("Check-In Rapido"), ClientColors::success()));
     m_checkinSearch = new AppSearchField(QString::fromUtf8("Cerca cliente per check-in…"), [this](const QString& t) {
         m_checkinQuery = t;
@@ -384,7 +389,7 @@ void StaffDesktopMerged::rebuildHeaderActions() {
     const bool clients = rights.canEdit(QStringLiteral("clients"));
     if (clients)
         m_headerActions->addWidget(icon(AppIcons::qrCode, QStringLiteral("Mostra QR invito"), [self] {
-            if (self) self->notAvailableYet(QStringLiteral("QR invito"));
+            if (self) showJoinQrCodeDialog(self, self->m_container);
         }, QStringLiteral("deskJoinQr")));
     if (rights.canEdit(QStringLiteral("checkin")))
         m_headerActions->addWidget(icon(AppIcons::accessGate, QStringLiteral("Check-in"), [self] {
