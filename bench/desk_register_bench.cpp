@@ -28,8 +28,8 @@ QList<QJsonObject> deskBenchMembers() {
         QJsonObject m;
         m.insert(QStringLiteral("id"), QStringLiteral("m-%1").arg(i));
         m.insert(QStringLiteral("name"), name);
-        m.insert(QStringLiteral("username"), handle + QString::number(i));
-        m.insert(QStringLiteral("email"), handle + QStringLiteral("%1@example.com").arg(i));
+        m.insert(QStringLiteral("username"), QString(handle + QString::number(i)));
+        m.insert(QStringLiteral("email"), QString(handle + QStringLiteral("%1@example.com").arg(i)));
         m.insert(QStringLiteral("checked_in_today"), i % 7 == 0);
         if (statuses[i % 7]) m.insert("subscription_status", QLatin1String(statuses[i % 7]));
         if (certs[i % 6]) m.insert("cert_state", QLatin1String(certs[i % 6]));
