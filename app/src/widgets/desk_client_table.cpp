@@ -140,11 +140,8 @@ public:
 
 private:
     static void paintGlyph(QPainter* p, const AppGlyph& glyph, const QRectF& box, const QColor& color, const QFont&) {
-        QFont f(QString(glyph.family));
-        f.setPixelSize(px(16));
-        p->setFont(f);
-        p->setPen(color);
-        p->drawText(box, Qt::AlignCenter, QString::fromUcs4(&glyph.codePoint, 1));
+        const double size = px(16);
+        ::paintGlyph(*p, QRectF(box.center().x() - size / 2, box.center().y() - size / 2, size, size), glyph, color);
     }
 
     DeskClientTable* m_table;

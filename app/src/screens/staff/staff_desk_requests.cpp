@@ -117,8 +117,8 @@ void PendingPackRequestsBanner::rebuild() {
         const QString id = json::textOf(r.value(QLatin1StringView("id")));
         auto* card = requestsCard(AppColors::primary(), QStringLiteral("packRequestCard"));
         card->setProperty("requestId", id);
-        auto* line = new QHBoxLayout(card);
-        line->setContentsMargins(px(14), px(12), px(12), px(12));
+        auto* line = new QVBoxLayout(card);
+        line->setContentsMargins(px(14), px(12), px(14), px(12));
         line->setSpacing(px(10));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(px(3));
@@ -128,6 +128,7 @@ void PendingPackRequestsBanner::rebuild() {
                                             json::textOf(r.value(QLatin1StringView("name"))),
                                         14, 800, ClientColors::textPrimary(), false, card);
         who->setObjectName(QStringLiteral("packRequestTitle"));
+        who->setWordWrap(true);
         texts->addWidget(who);
         const qint64 sessions = json::intOr(r, QLatin1StringView("sessions_total"), 0);
         QLabel* detail = record_kit::label(QString::number(sessions) + QString::fromUtf8(" sessioni · €") + price(r) +
@@ -136,7 +137,7 @@ void PendingPackRequestsBanner::rebuild() {
         detail->setObjectName(QStringLiteral("packRequestDetail"));
         detail->setWordWrap(true);
         texts->addWidget(detail);
-        line->addLayout(texts, 1);
+        line->addLayout(texts);
         const bool busy = m_deciding.has_value();
         auto* decline = new AppActionButton(QStringLiteral("Rifiuta"), [self, r] {
             if (self) self->_decide(r, false);
@@ -148,8 +149,11 @@ void PendingPackRequestsBanner::rebuild() {
         }, AppActionVariant::primary);
         accept->setObjectName(QStringLiteral("packRequestAccept"));
         accept->setEnabledOverride(!busy);
-        line->addWidget(decline);
-        line->addWidget(accept);
+        auto* buttons = new QHBoxLayout();
+        buttons->setSpacing(px(10));
+        buttons->addWidget(decline, 1);
+        buttons->addWidget(accept, 1);
+        line->addLayout(buttons);
         m_column->addWidget(card);
     }
 }
@@ -246,6 +250,7 @@ void PendingTransfersBanner::rebuild() {
         texts->setSpacing(px(2));
         QLabel* title = record_kit::label(name, 14, 800, ClientColors::textPrimary(), false, card);
         title->setObjectName(QStringLiteral("transferName"));
+        title->setWordWrap(true);
         texts->addWidget(title);
         if (t.contains(QLatin1StringView("from_gym")) && !t.value(QLatin1StringView("from_gym")).isNull())
             texts->addWidget(record_kit::label(QStringLiteral("Da: ") + json::textOf(t.value(QLatin1StringView("from_gym"))), 12, 500,

@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,6 +83,7 @@ QWidget* mergedLine(QWidget* lead, const QString& title, const QString& subtitle
     texts->setSpacing(0);
     QLabel* t = record_kit::label(title, 13, 700, ClientColors::textPrimary(), false, row);
     t->setObjectName(QStringLiteral("deskLineTitle"));
+    t->setWordWrap(true);
     texts->addWidget(t);
     if (!subtitle.isEmpty()) texts->addWidget(record_kit::label(subtitle, 11.5, 500, record_kit::mutedText(), false, row));
     line->addLayout(texts, 1);
@@ -188,6 +190,8 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     }
     lc->addStretch();
     leftScroll->setWidget(left);
+    // The column never grows past the panel: long lines wrap or elide instead.
+    left->setMaximumWidth(px(400) - leftScroll->verticalScrollBar()->sizeHint().width());
     panels->addWidget(leftScroll);
     auto* divider = new QWidget();
     divider->setFixedWidth(1);
