@@ -131,6 +131,7 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     column->setContentsMargins(px(20), px(18), px(20), px(32));
     column->setSpacing(px(14));
     scroll->setWidget(host);
+    host->setAutoFillBackground(false);  // setWidget turns it on
 
     QLabel* title = ui::text(QStringLiteral("Utenti"), ui::TextStyle::of(24, 800, ClientColors::textPrimary()));
     title->setObjectName(QStringLiteral("staffDashboardTitle"));

@@ -190,6 +190,7 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     }
     lc->addStretch();
     leftScroll->setWidget(left);
+    left->setAutoFillBackground(false);  // setWidget turns it on
     // The column never grows past the panel: long lines wrap or elide instead.
     left->setMaximumWidth(px(400) - leftScroll->verticalScrollBar()->sizeHint().width());
     panels->addWidget(leftScroll);

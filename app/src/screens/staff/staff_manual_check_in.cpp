@@ -87,6 +87,7 @@ ManualCheckInSheet::ManualCheckInSheet(core::ProviderContainer& container, QWidg
     m_turnstileArea->viewport()->setAutoFillBackground(false);
     m_turnstileArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_turnstileArea->setWidget(turnstileHolder);
+    turnstileHolder->setAutoFillBackground(false);  // setWidget turns it on
     m_turnstileArea->hide();
     column->addWidget(m_turnstileArea);
     connect(m_turnstiles, &TurnstileOpenPanel::changed, this, [this] {
@@ -466,6 +467,7 @@ void ManualCheckInSheet::rebuildBody() {
     }
     ui::clearScrollArea(m_body);
     m_body->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on
     if (holdsData()) {
         m_body->setMinimumHeight(m_rememberedBodyHeight);
         QPointer<ManualCheckInSheet> self(this);

@@ -214,6 +214,7 @@ StaffMemberProfileSheet::StaffMemberProfileSheet(core::ProviderContainer& contai
     m_column->setContentsMargins(px(18), px(12), px(18), px(20));
     m_column->setSpacing(px(12));
     scroll->setWidget(host);
+    host->setAutoFillBackground(false);  // setWidget turns it on
     outer->addWidget(scroll, 1);
     rebuild();
     _loadProfile();

@@ -69,6 +69,7 @@ PlanSelectorSheet::PlanSelectorSheet(QList<QJsonObject> plans, QString clientId,
     m_column->setContentsMargins(px(20), px(14), px(20), px(22));
     m_column->setSpacing(px(12));
     scroll->setWidget(host);
+    host->setAutoFillBackground(false);  // setWidget turns it on
     outer->addWidget(scroll);
     QPointer<PlanSelectorSheet> self(this);
     core::onCloseRefused(this, [self] {
