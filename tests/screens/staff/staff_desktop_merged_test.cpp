@@ -19,6 +19,7 @@
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
 
+#include <QLineEdit>
 #include <QListView>
 #include <QTest>
 
