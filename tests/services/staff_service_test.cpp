@@ -130,6 +130,9 @@ TEST_F(StaffServiceTest, SalesCallsSendWhatTheBackendExpects) {
               {"metadata", obj({{"client_id", "m-9"}, {"plan_id", "p-2"}, {"type", "subscription_change"}})}})},
         {"card reader status", STAFF_CALL(getTerminalPaymentStatus("pi_1")), "GET", "/api/terminal/payment-status/pi_1", {},
          kNoBody},
+        {"card reader, cancel", STAFF_CALL(cancelTerminalPayment("pi_1")), "POST", "/api/terminal/cancel-payment", {},
+         obj({{"payment_intent_id", "pi_1"}})},
+        {"card reader, test card", STAFF_CALL(simulateTerminalPayment()), "POST", "/api/terminal/simulate-payment", {}, kNoBody},
     });
 }
 

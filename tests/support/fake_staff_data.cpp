@@ -1,6 +1,7 @@
 #include "support/fake_staff_data.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
 #include "support/fake_nutritionist_data.h"
 
@@ -105,6 +106,11 @@ struct Desk {
     QHash<QString, QJsonObject> shiftRequests;  // shift id -> request
     QSet<QString> seededShiftRequests;          // workers whose demo requests are in place
     int nextId = 900;
+    QHash<QString, QString> planOf;          // member id -> plan name given at the desk
+    QHash<QString, QByteArray> registrationPhotos;  // member id -> image bytes
+    QSet<QString> paymentsUsed;              // card payments a plan change consumed
+    QList<QJsonObject> packRequests;         // personal-training packs to be paid at the desk
+    QList<QJsonObject> packsSold;            // accepted requests, with the cash taken
 
     const MemberSeed* seed(const QString& id) const {
         for (const MemberSeed& m : seeds)
@@ -126,6 +132,17 @@ void addCheckin(Desk& desk, const MemberSeed& m, const QDateTime& at) {
                                       {"profile_picture", QJsonValue()},
                                       {"time", clock(at)},
                                       {"method", "qr"}});
+}
+
+// A day pass of today as the desk lists it.
+QJsonObject dayPassEntry(const char* id, const char* name, const QJsonValue& memberId, const char* optionId,
+                         const char* optionName, const char* method, const QString& time) {
+    return {{"id", QString::fromLatin1(id)},        {"day_pass_id", QString::fromLatin1(id)},
+            {"name", u8(name)},                    {"member_name", u8(name)},
+            {"member_id", memberId},               {"profile_picture", QJsonValue()},
+            {"option_id", QString::fromLatin1(optionId)}, {"option_name", u8(optionName)},
+            {"day_pass_option", u8(optionName)},   {"payment_method", QString::fromLatin1(method)},
+            {"time", time}};
 }
 
 DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
@@ -169,6 +186,12 @@ DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
                         {"from_gym", "FitLab Monza"},
                         {"note", QString()},
                         {"requested_at", day(0)}}};
+        desk->packRequests = {QJsonObject{{"id", "ptr-41"}, {"client_name", "Alice Caruso"}, {"client_id", "m-110"},
+                                          {"name", "Pacchetto 10 sessioni"}, {"sessions_total", 10}, {"price_paid", 450.0},
+                                          {"requested_at", day(0)}},
+                              QJsonObject{{"id", "ptr-42"}, {"client_name", "Matteo Colombo"}, {"client_id", "m-101"},
+                                          {"name", "Pacchetto Prova 3"}, {"sessions_total", 3}, {"price_paid", 49.5},
+                                          {"requested_at", day(-1)}}};
         desk->invites = {QJsonObject{{"id", "inv-51"},
                                      {"invitee_id", "u-inv-51"},
                                      {"invitee_name", "Stefano Longo"},
@@ -177,12 +200,13 @@ DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
                                      {"plan_name", "Mensile"},
                                      {"status", "pending"},
                                      {"created_at", day(-2)}}};
-        desk->dayPasses = {QJsonObject{{"id", "dp-71"},
-                                       {"name", "Emma Ricciardi"},
-                                       {"option_id", "dp-single"},
-                                       {"option_name", "Ingresso singolo"},
-                                       {"payment_method", "cash"},
-                                       {"time", clock(now.addSecs(-60 * 55))}}};
+        desk->dayPasses = {dayPassEntry("dp-71", "Emma Ricciardi", QJsonValue(), "dp-single", "Ingresso singolo", "cash",
+                                        clock(now.addSecs(-60 * 55))),
+                           dayPassEntry("dp-72", "Leonardo Pace", QJsonValue(), "dp-course", "Ingresso + corso", "pos",
+                                        clock(now.addSecs(-60 * 20))),
+                           // A member who also bought a day pass: listed once, as the member.
+                           dayPassEntry("dp-73", "Tommaso Lombardi", QJsonValue("m-113"), "dp-single", "Ingresso singolo",
+                                        "cash", clock(now.addSecs(-60 * 8)))};
     }
     return desk;
 }
@@ -279,13 +303,36 @@ QJsonObject memberCard(const Desk& desk, const MemberSeed& m) {
         if (&s == &m) break;
         ++index;
     }
+    const QString id = QString::fromLatin1(m.id);
     card.insert("phone", QStringLiteral("+39 3%1 %2").arg(20 + index).arg(4455000 + index * 137));
-    card.insert("subscription", m.subscription ? QJsonValue(QJsonObject{{"status", QString::fromLatin1(m.subscription)},
-                                                                        {"plan_name", u8(m.plan)},
-                                                                        {"end_date", day(m.planEndsInDays)}})
-                                               : QJsonValue());
-    card.insert("medical_certificate", certificateOf(desk, m, index));
-    card.insert("last_checkin", desk.checkedIn(QString::fromLatin1(m.id)) ? QJsonValue(day(0)) : QJsonValue(day(-2)));
+    const QString plan = desk.planOf.value(id, u8(m.plan));
+    const bool subscribed = m.subscription || desk.planOf.contains(id);
+    const QString status = desk.planOf.contains(id) ? QStringLiteral("active") : QString::fromLatin1(m.subscription ? m.subscription : "");
+    const QString ends = desk.planOf.contains(id) ? day(30) : day(m.planEndsInDays);
+    card.insert("subscription", subscribed ? QJsonValue(QJsonObject{{"status", status}, {"plan_name", plan}, {"plan", plan},
+                                                                    {"end_date", ends}, {"expires", ends}})
+                                           : QJsonValue());
+    QJsonValue certificate = certificateOf(desk, m, index);
+    if (certificate.isObject() && certState(desk, m) == QLatin1String("pending")) {
+        QJsonObject c = certificate.toObject();
+        c.insert("status", "pending");
+        certificate = c;
+    }
+    card.insert("medical_certificate", certificate);
+    card.insert("status", m.subscription && QLatin1String(m.subscription) != QLatin1String("canceled") ? "active" : "inactive");
+    card.insert("member_since", day(-40 - index * 23));
+    card.insert("trainer_name", index % 3 == 0 ? QJsonValue() : QJsonValue(index % 2 ? u8("Marco Bianchi") : u8("Paolo Santoro")));
+    card.insert("total_checkins", 12 + index * 7);
+    card.insert("registration_photo", desk.registrationPhotos.contains(id)
+                                          ? QJsonValue(QStringLiteral("/api/staff/registration-photo/") + id)
+                                          : QJsonValue());
+    QDateTime last = core::currentDateTime().addDays(-2);
+    for (const QJsonObject& c : desk.checkins)
+        if (c.value("member_id").toString() == id) {
+            last = QDateTime(core::currentDate(), QTime::fromString(c.value("time").toString(), QStringLiteral("HH:mm")));
+            break;
+        }
+    card.insert("last_checkin", last.toUTC().toString(Qt::ISODate));
     return card;
 }
 
@@ -401,6 +448,7 @@ QJsonObject gymInfo(const Desk& desk) {
     const bool torino = desk.gymId == QLatin1String("g2");
     return {{"id", desk.gymId},
             {"name", desk.gymName},
+            {"gym_name", desk.gymName},
             {"gym_code", desk.gymId.toUpper()},
             {"address", torino ? u8("Corso Vittorio Emanuele II 88, Torino") : u8("Via Tortona 27, Milano")},
             {"phone", torino ? "+39 011 812 4470" : "+39 02 4851 2290"},
@@ -408,18 +456,6 @@ QJsonObject gymInfo(const Desk& desk) {
             {"logo", QJsonValue()},
             {"tax_regime", "ordinario"},
             {"members_count", desk.seeds.size()}};
-}
-
-QJsonObject turnstiles(const Desk& desk) {
-    return {{"turnstiles",
-             QJsonArray{QJsonObject{{"device_id", QString(desk.gymId + QStringLiteral("-kiosk-ingresso"))},
-                                    {"name", "Tornello ingresso"},
-                                    {"online", true},
-                                    {"last_event_at", desk.checkins.isEmpty() ? QJsonValue() : desk.checkins.first().value("time")}},
-                        QJsonObject{{"device_id", QString(desk.gymId + QStringLiteral("-kiosk-spogliatoi"))},
-                                    {"name", "Varco spogliatoi"},
-                                    {"online", false},
-                                    {"last_event_at", QJsonValue()}}}}};
 }
 
 QJsonObject dayPassConfig() {
@@ -598,6 +634,36 @@ Reply ok(const QJsonObject& extra = {}) {
     return Reply::json(body);
 }
 
+QJsonObject planById(const QString& id) {
+    for (const QJsonValue& p : subscriptionPlans())
+        if (p.toObject().value("id").toString() == id) return p.toObject();
+    return {};
+}
+
+// A plan change in cents: the new price, what is left of the current plan, what is due.
+struct PreviewCents {
+    qint64 price = 0;
+    qint64 credit = 0;
+    qint64 due = 0;
+};
+
+PreviewCents previewCents(const Desk& desk, const MemberSeed& m, const QJsonObject& plan) {
+    PreviewCents p;
+    p.price = qRound64(plan.value("price").toDouble() * 100);
+    const QString current = desk.planOf.value(QString::fromLatin1(m.id), u8(m.plan));
+    qint64 currentPrice = 0;
+    int currentDays = 30;
+    for (const QJsonValue& v : subscriptionPlans())
+        if (v.toObject().value("name").toString() == current) {
+            currentPrice = qRound64(v.toObject().value("price").toDouble() * 100);
+            currentDays = v.toObject().value("duration_days").toInt(30);
+        }
+    const int left = desk.planOf.contains(QString::fromLatin1(m.id)) ? currentDays : qBound(0, m.planEndsInDays, currentDays);
+    p.credit = currentDays > 0 ? currentPrice * left / currentDays : 0;
+    p.due = qMax<qint64>(0, p.price - p.credit);
+    return p;
+}
+
 void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("GET", "/api/staff/members", [desks](const GymCall& call) { return Reply::json(members(desks->of(call))); });
     gym.route("GET", "/api/staff/member/:id", [desks](const GymCall& call) {
@@ -633,7 +699,25 @@ void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
               [](const GymCall& call) { return ok({{"phone", call.request.jsonObject().value("phone")}}); });
     gym.route("PATCH", "/api/staff/clients/:id/anagrafica",
               [](const GymCall& call) { return ok({{"anagrafica", call.request.jsonObject()}}); });
-    gym.route("POST", "/api/staff/update-registration-photo", [](const GymCall&) { return ok(); });
+    gym.route("POST", "/api/staff/update-registration-photo", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const QJsonObject body = call.request.jsonObject();
+        const QString id = body.value("member_id").toString();
+        if (!desk.seed(id)) return Reply::detail(404, QStringLiteral("Membro non trovato"));
+        const QString data = body.value("photo_data").toString();
+        const qsizetype comma = data.indexOf(QLatin1Char(','));
+        const QByteArray bytes = comma > 0 && data.startsWith(QLatin1String("data:image/"))
+                                     ? QByteArray::fromBase64(data.mid(comma + 1).toLatin1())
+                                     : QByteArray();
+        if (bytes.isEmpty()) return Reply::detail(422, QStringLiteral("Foto non valida"));
+        desk.registrationPhotos.insert(id, bytes);
+        return ok({{"registration_photo", QString(QStringLiteral("/api/staff/registration-photo/") + id)}});
+    });
+    gym.route("GET", "/api/staff/registration-photo/:id", [desks](const GymCall& call) {
+        const QByteArray bytes = desks->of(call).registrationPhotos.value(call.param("id"));
+        if (bytes.isEmpty()) return Reply::detail(404, QStringLiteral("Nessuna foto"));
+        return Reply::text(bytes, 200, bytes.startsWith("\x89PNG") ? "image/png" : "image/jpeg");
+    }, GymAccess::open);
     gym.route("GET", "/api/staff/gym-info", [desks](const GymCall& call) { return Reply::json(gymInfo(desks->of(call))); });
     gym.route("GET", "/api/staff/trainers", [](const GymCall&) { return Reply::json(trainers()); });
     gym.route("GET", "/api/staff/trainer/:id/schedule", [](const GymCall& call) {
@@ -663,10 +747,6 @@ void addEntranceRoutes(FakeGym& gym, const DesksPtr& desks) {
         if (!already) addCheckin(desk, *m, core::currentDateTime());
         return ok({{"member_name", fullName(*m)}, {"already_checked_in", already}, {"time", clock(core::currentDateTime())}});
     });
-    gym.route("GET", "/api/kiosk/turnstiles", [desks](const GymCall& call) { return Reply::json(turnstiles(desks->of(call))); });
-    gym.route("POST", "/api/kiosk/turnstiles/open", [](const GymCall& call) {
-        return ok({{"device_id", call.request.jsonObject().value("device_id")}, {"opened_at", clock(core::currentDateTime())}});
-    });
     gym.route("GET", "/api/staff/day-pass/today", [desks](const GymCall& call) {
         QJsonArray entries;
         for (const QJsonObject& p : desks->of(call).dayPasses) entries.append(p);
@@ -676,10 +756,17 @@ void addEntranceRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("POST", "/api/staff/day-pass", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
         const QJsonObject body = call.request.jsonObject();
-        const QJsonObject pass{{"id", QStringLiteral("dp-%1").arg(desk.nextId++)},
-                               {"name", QString(body.value("first_name").toString() + QLatin1Char(' ') + body.value("last_name").toString())},
+        const QString passId = QStringLiteral("dp-%1").arg(desk.nextId++);
+        const QString passName = body.value("first_name").toString() + QLatin1Char(' ') + body.value("last_name").toString();
+        const QJsonObject pass{{"id", passId},
+                               {"day_pass_id", passId},
+                               {"name", passName},
+                               {"member_name", passName},
+                               {"member_id", QJsonValue()},
+                               {"profile_picture", QJsonValue()},
                                {"option_id", body.value("option_id")},
                                {"option_name", body.value("option_name")},
+                               {"day_pass_option", body.value("option_name")},
                                {"payment_method", body.value("payment_method")},
                                {"time", clock(core::currentDateTime())}};
         desk.dayPasses.append(pass);
@@ -790,27 +877,83 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("GET", "/api/staff/subscription-plans", [](const GymCall&) { return Reply::json(subscriptionPlans()); });
     gym.route("GET", "/api/staff/subscription-buckets",
               [desks](const GymCall& call) { return Reply::json(subscriptionBuckets(desks->of(call))); });
-    gym.route("POST", "/api/staff/subscribe-client", [](const GymCall& call) {
-        return ok({{"plan_id", call.request.jsonObject().value("plan_id")}, {"status", "active"}});
-    });
-    gym.route("POST", "/api/staff/change-subscription/preview", [](const GymCall& call) {
-        const QString planId = call.request.jsonObject().value("plan_id").toString();
-        double price = 0;
-        for (const QJsonValue& p : subscriptionPlans())
-            if (p.toObject().value("id").toString() == planId) price = p.toObject().value("price").toDouble();
-        return Reply::json(QJsonObject{{"new_plan_id", planId}, {"credit", 27.5}, {"amount_due", qMax(0.0, price - 27.5)}});
-    });
-    gym.route("POST", "/api/staff/change-subscription", [](const GymCall& call) {
+    gym.route("POST", "/api/staff/subscribe-client", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
         const QJsonObject body = call.request.jsonObject();
-        return ok({{"plan_id", body.value("plan_id")}, {"payment_method", body.value("payment_method")}, {"amount_due", 27.5}});
+        const QJsonObject plan = planById(body.value("plan_id").toString());
+        if (plan.isEmpty()) return Reply::detail(404, QStringLiteral("Piano non trovato"));
+        const QString id = body.value("client_id").toString();
+        if (!desk.seed(id)) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
+        desk.planOf.insert(id, plan.value("name").toString());
+        return ok({{"plan_id", body.value("plan_id")}, {"status", "active"}});
     });
-    gym.route("POST", "/api/terminal/process-custom-payment", [desks](const GymCall& call) {
-        return Reply::json(QJsonObject{{"payment_intent_id", QStringLiteral("pi_demo_%1").arg(desks->of(call).nextId++)},
-                                       {"is_test_mode", true},
-                                       {"amount", call.request.jsonObject().value("amount")}});
+    gym.route("POST", "/api/staff/change-subscription/preview", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const QJsonObject body = call.request.jsonObject();
+        const QJsonObject plan = planById(body.value("plan_id").toString());
+        if (plan.isEmpty()) return Reply::detail(404, QStringLiteral("Piano non trovato"));
+        const MemberSeed* m = desk.seed(body.value("client_id").toString());
+        if (!m) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
+        const PreviewCents p = previewCents(desk, *m, plan);
+        return Reply::json(QJsonObject{{"old_plan_name", desk.planOf.value(QString::fromLatin1(m->id), u8(m->plan))},
+                                       {"new_plan_id", plan.value("id")},
+                                       {"new_plan_name", plan.value("name")},
+                                       {"new_plan_price", p.price / 100.0},
+                                       {"credit", p.credit / 100.0},
+                                       {"amount_due", p.due / 100.0}});
     });
-    gym.route("GET", "/api/terminal/payment-status/:id",
-              [](const GymCall& call) { return Reply::json(QJsonObject{{"id", call.param("id")}, {"status", "succeeded"}}); });
+    gym.route("GET", "/api/staff/pt-packs/requests", [desks](const GymCall& call) {
+        QJsonArray out;
+        for (const QJsonObject& r : desks->of(call).packRequests) out.append(r);
+        return Reply::json(out);
+    });
+    gym.route("POST", "/api/staff/pt-packs/requests/:id/accept", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        if (call.request.jsonObject().value("method").toString() != QLatin1String("cash"))
+            return Reply::detail(422, QStringLiteral("Metodo di incasso non valido"));
+        for (int i = 0; i < desk.packRequests.size(); ++i) {
+            if (desk.packRequests[i].value("id").toString() != call.param("id")) continue;
+            QJsonObject sold = desk.packRequests.takeAt(i);
+            sold.insert("paid_at", day(0));
+            sold.insert("method", "cash");
+            desk.packsSold.append(sold);
+            return ok({{"pack_id", QString(QStringLiteral("pk-") + call.param("id"))}, {"sessions_left", sold.value("sessions_total")}});
+        }
+        return Reply::detail(404, QStringLiteral("Richiesta non trovata"));
+    });
+    gym.route("POST", "/api/staff/pt-packs/requests/:id/decline", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const qsizetype before = desk.packRequests.size();
+        desk.packRequests.removeIf([&](const QJsonObject& r) { return r.value("id").toString() == call.param("id"); });
+        if (desk.packRequests.size() == before) return Reply::detail(404, QStringLiteral("Richiesta non trovata"));
+        return Reply::empty(204);
+    });
+    // A change paid on the reader needs a payment the reader confirmed for
+    // this client and plan, not used by an earlier change.
+    gym.route("POST", "/api/staff/change-subscription", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const QJsonObject body = call.request.jsonObject();
+        const QString id = body.value("client_id").toString();
+        const QJsonObject plan = planById(body.value("plan_id").toString());
+        const MemberSeed* m = desk.seed(id);
+        if (!m || plan.isEmpty()) return Reply::detail(404, QStringLiteral("Cliente o piano non trovato"));
+        const QString method = body.value("payment_method").toString();
+        if (method != QLatin1String("cash") && method != QLatin1String("pos"))
+            return Reply::detail(422, QStringLiteral("Metodo di pagamento non valido"));
+        const PreviewCents p = previewCents(desk, *m, plan);
+        if (method == QLatin1String("pos") && p.due > 0) {
+            QString paid;
+            for (const TerminalPayment& t : terminalPayments(*desks->gym))
+                if (t.status == QLatin1String("succeeded") && !desk.paymentsUsed.contains(t.id) &&
+                    t.metadata.value("client_id").toString() == id && t.metadata.value("plan_id").toString() == plan.value("id").toString() &&
+                    t.amountCents == p.due)
+                    paid = t.id;
+            if (paid.isEmpty()) return Reply::detail(402, QStringLiteral("Nessun pagamento POS confermato per questo cambio"));
+            desk.paymentsUsed.insert(paid);
+        }
+        desk.planOf.insert(id, plan.value("name").toString());
+        return ok({{"plan_id", body.value("plan_id")}, {"payment_method", method}, {"amount_due", p.due / 100.0}});
+    });
 }
 
 void addInviteAndShiftRoutes(FakeGym& gym, const DesksPtr& desks) {
@@ -968,6 +1111,7 @@ void addDeskAndPracticeDemoRoutes(FakeGym& gym) {
     addSalesRoutes(gym, desks);
     addInviteAndShiftRoutes(gym, desks);
     addStaffRoleRoutes(gym);
+    addDeskDeviceRoutes(gym);
     addNutritionistDemoRoutes(gym);
 }
 

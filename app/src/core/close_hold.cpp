@@ -1,7 +1,9 @@
 #include "core/close_hold.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace core {
@@ -13,6 +15,11 @@ QList<QPointer<QWidget>>& heldWidgets() {
     return held;
 }
 
+QHash<const QWidget*, std::function<void()>>& refusedHandlers() {
+    static QHash<const QWidget*, std::function<void()>> handlers;
+    return handlers;
+}
+
 }  // namespace
 
 void holdClose(QWidget* widget, bool held) {
@@ -20,6 +27,25 @@ void holdClose(QWidget* widget, bool held) {
     QList<QPointer<QWidget>>& list = heldWidgets();
     list.removeIf([widget](const QPointer<QWidget>& w) { return w.isNull() || w.data() == widget; });
     if (held) list.append(widget);
+    else refusedHandlers().remove(widget);
+}
+
+void onCloseRefused(QWidget* widget, std::function<void()> handler) {
+    if (!widget) return;
+    if (handler) refusedHandlers().insert(widget, std::move(handler));
+    else refusedHandlers().remove(widget);
+}
+
+bool refuseCloseIfHeld(const QWidget* root) {
+    if (!closeHeld(root)) return false;
+    for (const QPointer<QWidget>& w : heldWidgets()) {
+        if (!w || !(w.data() == root || root->isAncestorOf(w.data()))) continue;
+        const auto it = refusedHandlers().constFind(w.data());
+        if (it == refusedHandlers().constEnd() || !*it) continue;
+        std::function<void()> handler = *it;
+        QTimer::singleShot(0, w.data(), std::move(handler));
+    }
+    return true;
 }
 
 bool closeHeld(const QWidget* root) {

@@ -6,6 +6,8 @@
 // with a value (the view's own answer) and the teardown of the whole window
 // still close it.
 
+#include <functional>
+
 class QWidget;
 
 namespace core {
@@ -13,5 +15,11 @@ namespace core {
 void holdClose(QWidget* widget, bool held);
 // True when `root` or a widget inside it is held.
 bool closeHeld(const QWidget* root);
+// What a held widget does when a close without a value was refused because
+// of it (asks the user, for instance); none: nothing. Kept while it is held.
+void onCloseRefused(QWidget* widget, std::function<void()> handler);
+// closeHeld; when held, the refusal handlers of the held widgets inside
+// root run once control is back in the event loop.
+bool refuseCloseIfHeld(const QWidget* root);
 
 }  // namespace core

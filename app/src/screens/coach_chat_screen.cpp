@@ -4,6 +4,7 @@
 #include "config/chat_font_scale.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/prefs.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/log.h"

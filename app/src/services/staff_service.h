@@ -115,6 +115,10 @@ public:
                                                     double amount);
     // The reply's "status": "succeeded", "canceled" or a state still in progress.
     QCoro::Task<QJsonObject> getTerminalPaymentStatus(const QString& paymentIntentId);
+    // Takes a payment off the reader ({"payment_intent_id"}); the reply is not read.
+    QCoro::Task<void> cancelTerminalPayment(const QString& paymentIntentId);
+    // Asks the backend to present a test card on the reader (no body).
+    QCoro::Task<void> simulateTerminalPayment();
 
     // ---- Gym invites, transfers and own shifts ----
     // The reply's "results"; a reply without it fails.

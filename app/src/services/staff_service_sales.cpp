@@ -50,3 +50,12 @@ QCoro::Task<QJsonObject> StaffService::processTerminalPayment(const QString& des
 QCoro::Task<QJsonObject> StaffService::getTerminalPaymentStatus(const QString& paymentIntentId) {
     return cr::asObject(m_api.get(ApiConfig::terminalPaymentStatus(paymentIntentId)));
 }
+
+QCoro::Task<void> StaffService::cancelTerminalPayment(const QString& paymentIntentId) {
+    return cr::asNothing(m_api.post(QStringLiteral("/api/terminal/cancel-payment"),
+                                    QJsonObject{{QStringLiteral("payment_intent_id"), paymentIntentId}}));
+}
+
+QCoro::Task<void> StaffService::simulateTerminalPayment() {
+    return cr::asNothing(m_api.post(QStringLiteral("/api/terminal/simulate-payment")));
+}

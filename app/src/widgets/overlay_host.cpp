@@ -235,7 +235,7 @@ void OverlayHost::updateInput() {
 }
 
 void OverlayHost::dismiss(QWidget* entry) {
-    if (core::closeHeld(entry)) return;
+    if (core::refuseCloseIfHeld(entry)) return;
     for (const Slot& s : m_slots) {
         if (s.entry != entry) continue;
         const auto onDismiss = s.options.onDismiss;

@@ -40,7 +40,7 @@ bool OverlayRoute::pop(const QWidget* inside, std::optional<QVariant> value) {
 
 void OverlayRoute::close(std::optional<QVariant> value) {
     if (m_state->done) return;
-    if (!value && core::closeHeld(m_entry)) return;
+    if (!value && core::refuseCloseIfHeld(m_entry)) return;
     m_state->complete(std::move(value));
     if (m_host && m_entry) m_host->remove(m_entry);
 }

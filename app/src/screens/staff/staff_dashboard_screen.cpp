@@ -1,0 +1,553 @@
+#include "screens/staff/staff_dashboard_screen.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/clock.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "core/provider_container.h"
+#include "icons/app_glyph.h"
+#include "models/desk_member.h"
+#include "models/staff_permissions.h"
+#include "providers/client_service_provider.h"
+#include "providers/staff_data_providers.h"
+#include "providers/staff_permissions_provider.h"
+#include "screens/page_registry.h"
+#include "screens/staff/staff_desk_requests.h"
+#include "screens/staff/staff_desktop_merged.h"
+#include "screens/staff/staff_manual_check_in.h"
+#include "screens/staff/staff_member_profile.h"
+#include "services/client_service.h"
+#include "services/staff_service.h"
+#include "services/websocket_service.h"
+#include "utils/api_error_text.h"
+#include "utils/person_labels.h"
+#include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_routes.h"
+#include "widgets/app_sheets.h"
+#include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
+#include "widgets/client_record_kit.h"
+#include "widgets/dashboard_slots.h"
+#include "widgets/desk_avatar.h"
+#include "widgets/desk_prompts.h"
+#include "widgets/layout.h"
+#include "widgets/search_field.h"
+#include "widgets/surface_openers.h"
+#include "widgets/tinted_box.h"
+#include "widgets/wrap_layout.h"
+#include "widgets/app_anim.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kDeskCheckinsRefreshMs = 10000;
+constexpr int kDeskWideAbove = 1024;
+
+const bool kStaffDashboardRegistered = [] {
+    PageRegistry::registerPage(QStringLiteral("StaffDashboardScreen"), [](const PageArgs& args) -> QWidget* {
+        return new StaffDashboardScreen(args.container);
+    });
+    return true;
+}();
+
+struct DeskChipSpec {
+    const char* key;
+    const char* label;
+    QColor color;
+};
+
+// A filter chip: tinted with its colour when selected.
+TintedBox* deskFilterChip(const QString& label, const QColor& color, bool selected, std::function<void()> onTap) {
+    QColor fill = color;
+    fill.setAlphaF(0.16f);
+    QColor border = color;
+    border.setAlphaF(0.5f);
+    auto* chip = new TintedBox({.fill = selected ? fill : ClientColors::fg(0.04),
+                                .border = selected ? border : ClientColors::fg(0.10),
+                                .borderWidth = 1,
+                                .radius = 15});
+    chip->setObjectName(QStringLiteral("staffFilterChip"));
+    chip->setProperty("label", label);
+    chip->setProperty("selected", selected);
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(px(12), px(6), px(12), px(6));
+    row->addWidget(ui::text(label, ui::TextStyle::of(12.5, selected ? 700 : 500, selected ? color : ClientColors::textPrimary())));
+    chip->setOnTap(std::move(onTap));
+    chip->setCursor(Qt::PointingHandCursor);
+    return chip;
+}
+
+QWidget* deskQuickIcon(AppGlyph glyph, const QString& label, std::function<void()> onTap, const QString& name) {
+    auto* button = new AppActionIconButton(glyph, std::move(onTap));
+    button->setObjectName(name);
+    button->setTip(label);
+    button->setButtonSize(42);
+    button->setCornerRadius(14);
+    button->setIconSize(20);
+    return button;
+}
+
+QWidget* deskStatFigure(const QString& text, const QString& name) {
+    QLabel* l = ui::text(text, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+}  // namespace
+
+StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    setObjectName(QStringLiteral("staffDashboardScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    setPalette(pal);
+    m_layouts = new QStackedLayout(this);
+    m_layouts->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("staffDashboardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_layouts->addWidget(scroll);
+    m_narrow = scroll;
+    auto* host = new QWidget();
+    host->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(ui::centredColumn(host, 760));
+    column->setContentsMargins(px(20), px(18), px(20), px(32));
+    column->setSpacing(px(14));
+    scroll->setWidget(host);
+    host->setAutoFillBackground(false);  // setWidget turns it on
+
+    QLabel* title = ui::text(QStringLiteral("Utenti"), ui::TextStyle::of(24, 800, ClientColors::textPrimary()));
+    title->setObjectName(QStringLiteral("staffDashboardTitle"));
+    column->addWidget(title);
+    m_actions = new QHBoxLayout();
+    m_actions->setSpacing(px(8));
+    column->addLayout(m_actions);
+    auto* statsBox = new TintedBox({.fill = ClientColors::surface(), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 16});
+    statsBox->setObjectName(QStringLiteral("staffStatsStrip"));
+    m_stats = new QHBoxLayout(statsBox);
+    m_stats->setContentsMargins(px(16), px(12), px(16), px(12));
+    column->addWidget(statsBox);
+    QVariantMap slotValues;
+    slotValues.insert(QStringLiteral("bottomGap"), 0.0);
+    const DashboardSlotArgs slotArgs{m_container, slotValues};
+    if (QWidget* shifts = DashboardSlots::build(QString::fromLatin1(dashboard_slot::myShiftsCard), slotArgs)) column->addWidget(shifts);
+    column->addWidget(new PendingTransfersBanner(m_container));
+    column->addWidget(new PendingPackRequestsBanner(m_container));
+    column->addWidget(new OutgoingInvitesChip(m_container));
+    auto* clear = new AppActionIconButton(AppIcons::close, [this] { setSearchText(QString()); }, AppIconButtonLook{.ghost = true});
+    clear->setObjectName(QStringLiteral("staffSearchClear"));
+    clear->setTip(QStringLiteral("Cancella"));
+    clear->setButtonSize(28);
+    clear->hide();
+    m_searchField = new AppSearchField(QStringLiteral("Cerca clienti..."), [this, clear](const QString& text) {
+        clear->setVisible(!text.isEmpty());
+        if (m_search == text) return;
+        m_search = text;
+        rebuildList();
+    }, clear);
+    m_searchField->setObjectName(QStringLiteral("staffMemberSearch"));
+    column->addWidget(m_searchField);
+    auto* chipHost = new QWidget();
+    chipHost->setObjectName(QStringLiteral("staffFilterChips"));
+    m_chips = new WrapLayout(px(6), px(6), chipHost);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(chipHost);
+    m_list = new QVBoxLayout();
+    m_list->setSpacing(px(8));
+    column->addLayout(m_list);
+    column->addStretch();
+
+    rebuildChips();
+    m_container.watch(myStaffPermissionsProvider, this, [this](const auto&) { rebuildActions(); });
+    m_container.watch(staffMembersProvider, this, [this](const auto&) {
+        rebuildStats();
+        rebuildList();
+    });
+    m_container.watch(staffCheckinsProvider, this, [this](const auto&) { rebuildStats(); });
+    connect(&checkinNotifier(), &FrameNotifier::changed, this,
+            [this](const std::optional<QJsonObject>& frame) { onCheckinEvent(frame); });
+    m_refresh = core::Clock::instance().createTimer(this);
+    connect(m_refresh, &core::ClockTimer::timeout, this, [this] { m_container.invalidate(staffCheckinsProvider); });
+    m_refresh->start(kDeskCheckinsRefreshMs);
+}
+
+StaffDashboardScreen::~StaffDashboardScreen() = default;
+
+void StaffDashboardScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeLayout();
+}
+
+void StaffDashboardScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeLayout();
+}
+
+void StaffDashboardScreen::placeLayout() {
+    // Wider than 1024 logical px: the two-panel workspace (1024 itself is narrow).
+    const bool wide = WindowMetrics::logicalWidth(window()) > kDeskWideAbove;
+    if (wide && !m_desktop) {
+        m_desktop = new StaffDesktopMerged(m_container);
+        m_layouts->addWidget(m_desktop);
+    }
+    if (wide) {
+        m_layouts->setCurrentWidget(m_desktop);
+        return;
+    }
+    m_layouts->setCurrentWidget(m_narrow);
+    if (m_desktop) {
+        // Crossing the breakpoint ends the workspace; its searches and filter go with it.
+        m_layouts->removeWidget(m_desktop);
+        m_desktop->deleteLater();
+        m_desktop = nullptr;
+    }
+}
+
+void StaffDashboardScreen::setSubscriptionFilter(std::optional<QString> key) {
+    m_subscriptionFilter = m_subscriptionFilter == key ? std::nullopt : key;
+    rebuildChips();
+    rebuildList();
+}
+
+void StaffDashboardScreen::setCertificateFilter(std::optional<QString> key) {
+    m_certificateFilter = m_certificateFilter == key ? std::nullopt : key;
+    rebuildChips();
+    rebuildList();
+}
+
+void StaffDashboardScreen::setSearchText(const QString& text) {
+    m_searchField->setText(text);
+    if (QWidget* clear = m_searchField->trailing()) clear->setVisible(!text.isEmpty());
+    if (m_search == text) return;
+    m_search = text;
+    rebuildList();
+}
+
+void StaffDashboardScreen::rebuildActions() {
+    ui::clear(m_actions);
+    const StaffPermissions rights = staffPermissionsOf(m_container.read(myStaffPermissionsProvider));
+    const bool clients = rights.canEdit(QStringLiteral("clients"));
+    QPointer<StaffDashboardScreen> self(this);
+    if (clients) {
+        auto* enrol = new AppActionButton(QStringLiteral("Registra cliente"), [self] {
+            if (self) showAppToast(self, QStringLiteral("La registrazione dei nuovi clienti non è ancora disponibile"));
+        }, AppActionVariant::primary);
+        enrol->setObjectName(QStringLiteral("staffEnrolClient"));
+        enrol->setIcon(AppIcons::userAdd);
+        m_actions->addWidget(enrol, 1);
+        m_actions->addWidget(deskQuickIcon(AppIcons::qrCode, QStringLiteral("QR Invito"), [self] {
+            if (self) showJoinQrCodeDialog(self, self->m_container);
+        }, QStringLiteral("staffQuickJoinQr")));
+    } else {
+        m_actions->addStretch(1);
+    }
+    if (rights.canEdit(QStringLiteral("checkin")))
+        m_actions->addWidget(deskQuickIcon(AppIcons::accessGate, QStringLiteral("Check-in"), [self] {
+            if (self) showManualCheckInSheet(self, self->m_container);
+        }, QStringLiteral("staffQuickCheckIn")));
+    if (rights.canView(QStringLiteral("courses")))
+        m_actions->addWidget(deskQuickIcon(AppIcons::calendar, QStringLiteral("Agenda team"), [self] {
+            if (self) presentRoute(rootNavigator(), AppAnim::pageRoute(surfacePage(QStringLiteral("TeamAgendaScreen"),
+                                                                                 QStringLiteral("Agenda team"), {}, self->m_container)));
+        }, QStringLiteral("staffQuickAgenda")));
+}
+
+void StaffDashboardScreen::rebuildStats() {
+    ui::clear(m_stats);
+    const auto members = m_container.read(staffMembersProvider);
+    const auto checkins = m_container.read(staffCheckinsProvider);
+    const QString memberCount = members.hasValue() ? QString::number(members.value().size()) : QString::fromUtf8("…");
+    const QString checkinCount =
+        checkins.hasValue() ? QString::number(json::intOr(checkins.value(), QLatin1StringView("count"), 0)) : QString::fromUtf8("…");
+    m_stats->addWidget(deskStatFigure(memberCount + QStringLiteral(" clienti"), QStringLiteral("staffStatMembers")), 1);
+    auto* divider = new QWidget();
+    divider->setFixedSize(1, px(22));
+    divider->setAutoFillBackground(true);
+    QPalette pal = divider->palette();
+    pal.setColor(QPalette::Window, ClientColors::fg(0.12));
+    divider->setPalette(pal);
+    m_stats->addWidget(divider);
+    m_stats->addWidget(deskStatFigure(checkinCount + QStringLiteral(" check-in oggi"), QStringLiteral("staffStatCheckins")), 1);
+}
+
+void StaffDashboardScreen::rebuildChips() {
+    ui::clear(m_chips);
+    const DeskChipSpec subscriptions[] = {{"active", "Attivi", ClientColors::success()},
+                                          {"cash", "Cash", AppColors::primary()},
+                                          {"lapsed", "In ritardo", ClientColors::warning()}};
+    const DeskChipSpec certificates[] = {{"valid", "Cert valido", ClientColors::success()},
+                                         {"expiring", "In scadenza", ClientColors::warning()},
+                                         {"expired", "Scaduto", ClientColors::danger()},
+                                         {"pending", "Da verificare", QColor(0xEA, 0xB3, 0x08)},
+                                         {"missing", "Cert mancante", QColor(0x9C, 0xA3, 0xAF)}};
+    QPointer<StaffDashboardScreen> self(this);
+    for (const DeskChipSpec& s : subscriptions) {
+        const QString key = QLatin1String(s.key);
+        m_chips->addWidget(deskFilterChip(QString::fromUtf8(s.label), s.color, m_subscriptionFilter == key, [self, key] {
+            QTimer::singleShot(0, self, [self, key] {
+                if (self) self->setSubscriptionFilter(key);
+            });
+        }));
+    }
+    auto* divider = new QWidget();
+    divider->setFixedSize(1, px(20));
+    divider->setAutoFillBackground(true);
+    QPalette pal = divider->palette();
+    pal.setColor(QPalette::Window, ClientColors::fg(0.14));
+    divider->setPalette(pal);
+    m_chips->addWidget(divider);
+    for (const DeskChipSpec& s : certificates) {
+        const QString key = QLatin1String(s.key);
+        m_chips->addWidget(deskFilterChip(QString::fromUtf8(s.label), s.color, m_certificateFilter == key, [self, key] {
+            QTimer::singleShot(0, self, [self, key] {
+                if (self) self->setCertificateFilter(key);
+            });
+        }));
+    }
+}
+
+void StaffDashboardScreen::rebuildList() {
+    ui::clear(m_list);
+    m_shown.clear();
+    const auto members = m_container.read(staffMembersProvider);
+    if (!members.hasValue()) {
+        if (members.hasError()) {
+            auto* box = new QWidget();
+            box->setObjectName(QStringLiteral("staffMembersError"));
+            auto* column = new QVBoxLayout(box);
+            column->addWidget(new AppGlyphIcon(AppIcons::warning, 32, ClientColors::danger(), box), 0, Qt::AlignCenter);
+            QLabel* text = ui::text(QStringLiteral("Errore: ") + members.errorText(),
+                                    ui::TextStyle::of(13, 500, ClientColors::textSecondary()), box);
+            text->setWordWrap(true);
+            text->setAlignment(Qt::AlignCenter);
+            column->addWidget(text);
+            QPointer<StaffDashboardScreen> self(this);
+            auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+                if (self) self->m_container.invalidate(staffMembersProvider);
+            });
+            retry->setObjectName(QStringLiteral("staffMembersRetry"));
+            column->addWidget(retry, 0, Qt::AlignCenter);
+            m_list->addWidget(box);
+        } else {
+            m_list->addWidget(new KitSpinner(28, AppColors::primary(), 3), 0, Qt::AlignCenter);
+        }
+        return;
+    }
+    for (const QJsonObject& m : members.value())
+        if (desk_member::matchesChipFilters(m, m_subscriptionFilter, m_certificateFilter) &&
+            desk_member::matchesClientSearch(m, m_search))
+            m_shown.append(m);
+    if (m_shown.isEmpty()) {
+        auto* empty = new QWidget();
+        empty->setObjectName(QStringLiteral("staffMembersEmpty"));
+        auto* column = new QVBoxLayout(empty);
+        column->setContentsMargins(0, px(24), 0, px(24));
+        column->addWidget(new AppGlyphIcon(AppIcons::users, 34, record_kit::mutedText(), empty), 0, Qt::AlignCenter);
+        QLabel* text = ui::text(QStringLiteral("Nessun cliente trovato"), ui::TextStyle::of(13.5, 500, ClientColors::textSecondary()), empty);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        m_list->addWidget(empty);
+        return;
+    }
+    for (const QJsonObject& m : m_shown) m_list->addWidget(buildMemberTile(m));
+}
+
+QWidget* StaffDashboardScreen::buildMemberTile(const QJsonObject& member) {
+    const QString name = desk_member::nameOrUsername(member, QStringLiteral("?"));
+    const std::optional<QString> photo = desk_member::photo(member);
+    auto* tile = new TintedBox({.fill = ClientColors::surface(), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 14});
+    tile->setObjectName(QStringLiteral("staffMemberTile"));
+    tile->setProperty("memberId", desk_member::id(member).value_or(QString()));
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(px(12), px(10), px(10), px(10));
+    row->setSpacing(px(12));
+    auto* avatarHost = new QWidget();
+    avatarHost->setFixedSize(px(40), px(40));
+    auto* avatar = new DeskAvatar(name, 36, photo, avatarHost);
+    avatar->move(0, px(4));
+    if (!photo) {
+        auto* dot = new TintedBox({.fill = ClientColors::danger(), .border = ClientColors::background(), .borderWidth = 2, .radius = 6},
+                                  avatarHost);
+        dot->setObjectName(QStringLiteral("staffMemberNoPhoto"));
+        dot->setFixedSize(px(12), px(12));
+        dot->move(px(28), 0);
+    }
+    row->addWidget(avatarHost);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(2));
+    QLabel* title = record_kit::label(name, 14.5, 700, ClientColors::textPrimary(), false, tile);
+    title->setObjectName(QStringLiteral("staffMemberName"));
+    texts->addWidget(title);
+    const QString email = json::textOf(member.value(QLatin1StringView("email")));
+    if (!email.isEmpty()) {
+        QLabel* mail = record_kit::label(email, 12, 400, record_kit::mutedText(), false, tile);
+        mail->setObjectName(QStringLiteral("staffMemberEmail"));
+        texts->addWidget(mail);
+    }
+    row->addLayout(texts, 1);
+    QPointer<StaffDashboardScreen> self(this);
+    const QString actionId = desk_member::actionId(member);
+    const QString rawPhoto = json::textOf(member.value(QLatin1StringView("profile_picture")));
+    auto* chat = new AppActionIconButton(AppIcons::message, [self, actionId, name, rawPhoto] {
+        if (self && !actionId.isEmpty()) self->_openChatWithUser(actionId, name, rawPhoto);
+    }, AppIconButtonLook{.ghost = true});
+    chat->setObjectName(QStringLiteral("staffMemberChat"));
+    chat->setTip(QStringLiteral("Chat"));
+    row->addWidget(chat);
+    auto* more = new AppActionIconButton(AppIcons::setting, [self, member] {
+        if (self) self->_showMemberActions(member);
+    }, AppIconButtonLook{.ghost = true});
+    more->setObjectName(QStringLiteral("staffMemberActions"));
+    more->setTip(QStringLiteral("Azioni"));
+    row->addWidget(more);
+    tile->setOnTap([self, member] {
+        if (self) self->_viewMemberProfile(member);
+    });
+    tile->setCursor(Qt::PointingHandCursor);
+    return tile;
+}
+
+void StaffDashboardScreen::_viewMemberProfile(const QJsonObject& member) {
+    const QString id = desk_member::id(member).value_or(QString());
+    if (id.isEmpty()) return;
+    showStaffMemberProfileSheet(this, m_container, id);
+}
+
+void StaffDashboardScreen::_showMemberActions(const QJsonObject& member) {
+    const QString actionId = desk_member::actionId(member);
+    if (actionId.isEmpty()) return;
+    const QString name = desk_member::nameOrUsername(member, QStringLiteral("cliente"));
+    QPointer<StaffDashboardScreen> self(this);
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [name](const DialogRoute<bool>& route) -> QWidget* {
+        auto* sheet = new QWidget();
+        sheet->setObjectName(QStringLiteral("staffMemberActionsSheet"));
+        auto* column = new QVBoxLayout(sheet);
+        column->setContentsMargins(px(16), px(10), px(16), px(20));
+        column->setSpacing(px(10));
+        column->addWidget(kitGrabHandle(), 0, Qt::AlignHCenter);
+        auto* entry = new TintedBox({.fill = ClientColors::fg(0.03), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 12});
+        entry->setObjectName(QStringLiteral("staffMemberRemoveEntry"));
+        auto* line = new QHBoxLayout(entry);
+        line->setContentsMargins(px(14), px(12), px(14), px(12));
+        line->setSpacing(px(12));
+        line->addWidget(new AppGlyphIcon(AppIcons::trash, 20, ClientColors::danger(), entry));
+        auto* texts = new QVBoxLayout();
+        texts->addWidget(record_kit::label(QStringLiteral("Rimuovi dalla palestra"), 14, 700, ClientColors::danger(), false, entry));
+        QLabel* second = record_kit::label(QStringLiteral("Forza l'uscita di ") + name +
+                                               QString::fromUtf8(" (debug). Non cancella l'abbonamento — fallo separatamente."),
+                                           12, 400, record_kit::mutedText(), false, entry);
+        second->setWordWrap(true);
+        texts->addWidget(second);
+        line->addLayout(texts, 1);
+        entry->setOnTap([route] { route.pop(true); });
+        entry->setCursor(Qt::PointingHandCursor);
+        column->addWidget(entry);
+        return sheet;
+    };
+    [](QPointer<StaffDashboardScreen> page, std::function<QWidget*(const DialogRoute<bool>&)> builder, QJsonObject m,
+       QString id) -> QCoro::Task<void> {
+        AppSheetOptions options;
+        QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(page, builder, ClientColors::surface(), options);
+        const std::optional<bool> chosen = co_await std::move(sheet);
+        if (!page || !chosen.value_or(false)) co_return;
+        page->_confirmKick(m, id);
+    }(self, build, member, actionId);
+}
+
+QCoro::Task<void> StaffDashboardScreen::_confirmKick(QJsonObject member, QString actionId) {
+    QPointer<StaffDashboardScreen> self(this);
+    const QString name = desk_member::nameOrUsername(member, QStringLiteral("questo cliente"));
+    auto* body = ui::text(QStringLiteral("Sei sicuro di voler rimuovere ") + name +
+                              QStringLiteral(" dalla palestra? Trainer e nutrizionista associati verranno scollegati. "
+                                             "L'abbonamento attivo, se esiste, NON viene annullato."),
+                          ui::TextStyle::of(13.5, 400, ClientColors::textPrimary()));
+    body->setWordWrap(true);
+    AppDialogOptions<bool> options;
+    options.actionsBuilder = [](const DialogRoute<bool>& route) {
+        auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.pop(false); });
+        cancel->setObjectName(QStringLiteral("staffKickCancel"));
+        auto* remove = new AppActionButton(QStringLiteral("Rimuovi"), [route] { route.pop(true); }, AppActionVariant::danger);
+        remove->setObjectName(QStringLiteral("staffKickConfirm"));
+        return QList<QWidget*>{cancel, remove};
+    };
+    const QString title = QStringLiteral("Rimuovi dalla palestra");
+    QCoro::Task<std::optional<bool>> dialog = showAppDialog<bool>(this, title, body, options);
+    const std::optional<bool> answer = co_await std::move(dialog);
+    if (!self || !answer.value_or(false)) co_return;
+    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
+    try {
+        co_await service->kickClientFromGym(actionId, false);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!self) co_return;
+        QString text = QStringLiteral("Impossibile rimuovere il cliente");
+        try {
+            std::rethrow_exception(error);
+        } catch (const http::HttpError& e) {
+            if (e.response() && e.response()->data.isObject()) {
+                const QJsonValue detail = e.response()->data.toObject().value(QLatin1StringView("detail"));
+                if (!(detail.isNull() || detail.isUndefined())) text = json::textOf(detail);
+            }
+        } catch (...) {
+        }
+        showAppToast(this, text, ToastOptions::errorIf(true));
+        co_return;
+    }
+    if (!self) co_return;
+    m_container.invalidate(staffMembersProvider);
+    showAppToast(this, name + QStringLiteral(" rimosso dalla palestra"));
+}
+
+QCoro::Task<void> StaffDashboardScreen::_openChatWithUser(QString id, QString name, QString photo) {
+    if (id.isEmpty()) co_return;
+    QPointer<StaffDashboardScreen> self(this);
+    std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    QJsonObject conversation;
+    try {
+        const QJsonArray all = co_await service->getConversations(false);
+        for (const QJsonValue& v : all)
+            if (json::textOf(v.toObject().value(QLatin1StringView("other_user_id"))) == id) {
+                conversation = v.toObject();
+                break;
+            }
+    } catch (...) {
+        const QString text = apiErrorText(std::current_exception());
+        if (self) showAppToast(this, QStringLiteral("Errore apertura chat: ") + text, ToastOptions::errorIf(true));
+        co_return;
+    }
+    if (!self) co_return;
+    if (conversation.isEmpty()) {
+        conversation.insert(QStringLiteral("id"), QString());
+        conversation.insert(QStringLiteral("other_user_id"), id);
+        conversation.insert(QStringLiteral("other_user_name"), name);
+        if (!photo.isEmpty()) conversation.insert(QStringLiteral("other_user_profile_picture"), photo);
+    }
+    showChatSheet(this, m_container, conversation);
+}
+
+void StaffDashboardScreen::onCheckinEvent(const std::optional<QJsonObject>& frame) {
+    if (!frame || !isVisible()) return;
+    core::logLine(QStringLiteral("[STAFF] Showing check-in for: ") + json::textOf(frame->value(QLatin1StringView("username"))));
+    m_container.invalidate(staffCheckinsProvider);
+    QString text = QString::fromUtf8("✅ Check-in: ") + staffLabel(*frame, QStringLiteral("Cliente"));
+    const QString guest = guestOfLabel(*frame);
+    if (!guest.isEmpty()) text += QString::fromUtf8(" · ") + guest;
+    showAppToast(this, text);
+}

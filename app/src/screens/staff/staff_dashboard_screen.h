@@ -1,0 +1,80 @@
+#pragma once
+// The desk's "Utenti" page ("/staff/members"): quick actions by right, the
+// day's figures, the worker's shifts, a search, filter chips by subscription
+// and certificate, and the members as tiles (the photo or initial, chat,
+// actions, a tap opens the member's record). Today's check-ins are read
+// again every 10 s on the program clock and after every live check-in.
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "screens/staff/staff_desktop_merged.h"
+
+namespace core {
+class ProviderContainer;
+class ClockTimer;
+}
+class QLabel;
+class QVBoxLayout;
+class QHBoxLayout;
+class QLayout;
+class AppSearchField;
+class StaffPermissions;
+class StaffDesktopMerged;
+class QStackedLayout;
+
+class StaffDashboardScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit StaffDashboardScreen(core::ProviderContainer& container, QWidget* parent = nullptr);
+    ~StaffDashboardScreen() override;
+
+    std::optional<QString> subscriptionFilter() const { return m_subscriptionFilter; }
+    std::optional<QString> certificateFilter() const { return m_certificateFilter; }
+    void setSubscriptionFilter(std::optional<QString> key);
+    void setCertificateFilter(std::optional<QString> key);
+    void setSearchText(const QString& text);
+    // The members the list shows now, in order.
+    QList<QJsonObject> shownMembers() const { return m_shown; }
+
+    QCoro::Task<void> _confirmKick(QJsonObject member, QString actionId);
+    QCoro::Task<void> _openChatWithUser(QString id, QString name, QString photo);
+    void _viewMemberProfile(const QJsonObject& member);
+    void _showMemberActions(const QJsonObject& member);
+    // The workspace while the window is wider than 1024 px (else none).
+    StaffDesktopMerged* desktop() const { return m_desktop; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void placeLayout();
+    void rebuildActions();
+    void rebuildStats();
+    void rebuildList();
+    void rebuildChips();
+    QWidget* buildMemberTile(const QJsonObject& member);
+    void onCheckinEvent(const std::optional<QJsonObject>& frame);
+
+    core::ProviderContainer& m_container;
+    core::ClockTimer* m_refresh = nullptr;
+    QString m_search;
+    std::optional<QString> m_subscriptionFilter;
+    std::optional<QString> m_certificateFilter;
+    QList<QJsonObject> m_shown;
+    QHBoxLayout* m_actions = nullptr;
+    QHBoxLayout* m_stats = nullptr;
+    QLayout* m_chips = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    AppSearchField* m_searchField = nullptr;
+    QStackedLayout* m_layouts = nullptr;
+    QWidget* m_narrow = nullptr;
+    QPointer<StaffDesktopMerged> m_desktop;
+};

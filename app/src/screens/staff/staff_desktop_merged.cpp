@@ -1,0 +1,599 @@
+#include "screens/staff/staff_desktop_merged.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/clock.h"
+#include "core/json.h"
+#include "core/provider_container.h"
+#include "icons/app_glyph.h"
+#include "models/desk_member.h"
+#include "models/desk_register.h"
+#include "models/staff_permissions.h"
+#include "providers/client_service_provider.h"
+#include "providers/session_providers.h"
+#include "providers/staff_data_providers.h"
+#include "providers/staff_permissions_provider.h"
+#include "screens/staff/staff_desk_requests.h"
+#include "screens/staff/staff_manual_check_in.h"
+#include "screens/staff/staff_member_profile.h"
+#include "services/client_service.h"
+#include "services/staff_service.h"
+#include "services/websocket_service.h"
+#include "utils/api_error_text.h"
+#include "widgets/app_button.h"
+#include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
+#include "widgets/client_record_kit.h"
+#include "widgets/dashboard_slots.h"
+#include "widgets/desk_avatar.h"
+#include "widgets/desk_client_table.h"
+#include "widgets/layout.h"
+#include "widgets/search_field.h"
+#include "widgets/surface_openers.h"
+#include "widgets/tinted_box.h"
+#include "widgets/wrap_layout.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kMergedRefreshMs = 10000;
+constexpr int kMergedResultsMax = 8;
+
+QLabel* mergedHeading(const QString& text, const QColor& color) {
+    QLabel* l = ui::text(text.toUpper(), ui::TextStyle::of(11, 800, color));
+    l->setObjectName(QStringLiteral("deskPanelHeading"));
+    return l;
+}
+
+QWidget* mergedStatTile(const QString& label, const QString& value, const QColor& color, const QString& name) {
+    QColor fill = color;
+    fill.setAlphaF(0.10f);
+    QColor border = color;
+    border.setAlphaF(0.30f);
+    auto* tile = new TintedBox({.fill = fill, .border = border, .borderWidth = 1, .radius = 12});
+    tile->setObjectName(name);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(px(12), px(10), px(12), px(10));
+    column->setSpacing(px(2));
+    QLabel* v = ui::text(value, ui::TextStyle::of(20, 800, color));
+    v->setObjectName(QStringLiteral("deskStatValue"));
+    column->addWidget(v);
+    column->addWidget(ui::text(label, ui::TextStyle::of(11, 600, record_kit::mutedText())));
+    return tile;
+}
+
+QWidget* mergedLine(QWidget* lead, const QString& title, const QString& subtitle, QWidget* trailing, const QString& name) {
+    auto* row = new TintedBox({.fill = ClientColors::fg(0.02), .border = ClientColors::fg(0.07), .borderWidth = 1, .radius = 10});
+    row->setObjectName(name);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(px(10), px(7), px(8), px(7));
+    line->setSpacing(px(10));
+    if (lead) line->addWidget(lead);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    QLabel* t = record_kit::label(title, 13, 700, ClientColors::textPrimary(), false, row);
+    t->setObjectName(QStringLiteral("deskLineTitle"));
+    t->setWordWrap(true);
+    texts->addWidget(t);
+    if (!subtitle.isEmpty()) texts->addWidget(record_kit::label(subtitle, 11.5, 500, record_kit::mutedText(), false, row));
+    line->addLayout(texts, 1);
+    if (trailing) line->addWidget(trailing);
+    return row;
+}
+
+QLabel* mergedNote(const QString& text) {
+    QLabel* l = ui::text(text, ui::TextStyle::of(12, 500, record_kit::mutedText()));
+    l->setWordWrap(true);
+    return l;
+}
+
+struct MergedChip {
+    const char* label;
+    const char* key;  // "" for "Tutti"
+    QColor color;
+};
+
+}  // namespace
+
+QString StaffDesktopMerged::italianDate(const QDate& date) {
+    static const char* const days[] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
+    static const char* const months[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
+                                         "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
+    return QLatin1String(days[date.dayOfWeek() - 1]) + QLatin1Char(' ') + QString::number(date.day()) + QLatin1Char(' ') +
+           QLatin1String(months[date.month() - 1]) + QLatin1Char(' ') + QString::number(date.year());
+}
+
+StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container) {
+    setObjectName(QStringLiteral("staffDesktopMerged"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* titleBar = new QWidget();
+    auto* titleLine = new QHBoxLayout(titleBar);
+    titleLine->setContentsMargins(px(20), px(10), px(20), px(10));
+    titleLine->addWidget(ui::text(QString::fromUtf8("Staff · Prenotazioni & Utenti"), ui::TextStyle::of(13, 500, ClientColors::fg(0.55))));
+    outer->addWidget(titleBar);
+    outer->addWidget(ui::hairline());
+    auto* panels = new QHBoxLayout();
+    panels->setSpacing(0);
+    outer->addLayout(panels, 1);
+
+    // Left: the day's operations.
+    auto* leftScroll = new QScrollArea();
+    leftScroll->setObjectName(QStringLiteral("deskLeftPanel"));
+    leftScroll->setFixedWidth(px(400));
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setAutoFillBackground(false);
+    leftScroll->viewport()->setAutoFillBackground(false);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* left = new QWidget();
+    auto* lc = new QVBoxLayout(left);
+    lc->setContentsMargins(px(20), px(18), px(20), px(24));
+    lc->setSpacing(px(8));
+    lc->addWidget(ui::text(QStringLiteral("Operazioni"), ui::TextStyle::of(20, 900, ClientColors::textPrimary())));
+    QLabel* date = ui::text(italianDate(core::Clock::instance().now().date()), ui::TextStyle::of(12, 500, record_kit::mutedText()));
+    date->setObjectName(QStringLiteral("deskToday"));
+    lc->addWidget(date);
+    QVariantMap slotValues;
+    slotValues.insert(QStringLiteral("bottomGap"), 12.0);
+    const DashboardSlotArgs slotArgs{m_container, slotValues};
+    if (QWidget* shifts = DashboardSlots::build(QString::fromLatin1(dashboard_slot::myShiftsCard), slotArgs)) lc->addWidget(shifts);
+    m_stats = new QHBoxLayout();
+    m_stats->setSpacing(px(8));
+    lc->addLayout(m_stats);
+    lc->addSpacing(px(6));
+    lc->addWidget(new PendingTransfersBanner(m_container));
+    lc->addWidget(new PendingPackRequestsBanner(m_container));
+    lc->addWidget(new OutgoingInvitesChip(m_container));
+    lc->addSpacing(px(8));
+    lc->addWidget(mergedHeading(QStringLiteral("Check-In Rapido"), ClientColors::success()));
+    m_checkinSearch = new AppSearchField(QString::fromUtf8("Cerca cliente per check-in…"), [this](const QString& t) {
+        m_checkinQuery = t;
+        rebuildResults();
+    });
+    m_checkinSearch->setObjectName(QStringLiteral("deskCheckinSearch"));
+    lc->addWidget(m_checkinSearch);
+    m_results = new QVBoxLayout();
+    m_results->setSpacing(px(6));
+    lc->addLayout(m_results);
+    const struct {
+        const char* title;
+        QColor color;
+        QVBoxLayout** list;
+    } blocks[] = {{"Appuntamenti di Oggi", QColor(0xA7, 0x8B, 0xFA), &m_appointments},
+                  {"Check-in Recenti", QColor(0x60, 0xA5, 0xFA), &m_recent},
+                  {"Trainer", AppColors::primary(), &m_trainers}};
+    for (const auto& b : blocks) {
+        lc->addSpacing(px(14));
+        auto* head = new QHBoxLayout();
+        head->addWidget(mergedHeading(QString::fromUtf8(b.title), b.color), 1);
+        if (b.list == &m_trainers) {
+            m_trainersCount = ui::text(QString(), ui::TextStyle::of(11.5, 600, record_kit::mutedText()));
+            m_trainersCount->setObjectName(QStringLiteral("deskTrainersCount"));
+            head->addWidget(m_trainersCount);
+        }
+        lc->addLayout(head);
+        *b.list = new QVBoxLayout();
+        (*b.list)->setSpacing(px(6));
+        lc->addLayout(*b.list);
+    }
+    lc->addStretch();
+    leftScroll->setWidget(left);
+    left->setAutoFillBackground(false);  // setWidget turns it on
+    // The column never grows past the panel: long lines wrap or elide instead.
+    left->setMaximumWidth(px(400) - leftScroll->verticalScrollBar()->sizeHint().width());
+    panels->addWidget(leftScroll);
+    auto* divider = new QWidget();
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette pal = divider->palette();
+    pal.setColor(QPalette::Window, ClientColors::fg(0.08));
+    divider->setPalette(pal);
+    panels->addWidget(divider);
+
+    // Right: the register.
+    auto* right = new QWidget();
+    right->setObjectName(QStringLiteral("deskRightPanel"));
+    auto* rc = new QVBoxLayout(right);
+    rc->setContentsMargins(px(20), px(18), px(20), px(12));
+    rc->setSpacing(px(12));
+    auto* header = new QHBoxLayout();
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(px(2));
+    titles->addWidget(ui::text(QStringLiteral("Clienti"), ui::TextStyle::of(20, 900, ClientColors::textPrimary())));
+    m_total = ui::text(QString::fromUtf8("Caricamento…"), ui::TextStyle::of(12, 500, record_kit::mutedText()));
+    m_total->setObjectName(QStringLiteral("deskClientsTotal"));
+    titles->addWidget(m_total);
+    header->addLayout(titles, 1);
+    m_headerActions = new QHBoxLayout();
+    m_headerActions->setSpacing(px(8));
+    header->addLayout(m_headerActions);
+    rc->addLayout(header);
+    m_clientSearch = new AppSearchField(QString::fromUtf8("Cerca per nome o email…"), [this](const QString& t) { setClientQuery(t); });
+    m_clientSearch->setObjectName(QStringLiteral("deskClientSearch"));
+    rc->addWidget(m_clientSearch);
+    auto* chipHost = new QWidget();
+    chipHost->setObjectName(QStringLiteral("deskFilterRow"));
+    m_chips = new WrapLayout(px(6), px(6), chipHost);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    rc->addWidget(chipHost);
+    m_table = new DeskClientTable(m_container.read(prefsProvider));
+    QPointer<StaffDesktopMerged> self(this);
+    m_table->onRowClicked = [self](const QJsonObject& m) {
+        const QString id = desk_member::actionId(m);
+        if (self && !id.isEmpty()) showStaffMemberProfileSheet(self, self->m_container, id);
+    };
+    m_table->onCheckIn = [self](const QJsonObject& m) {
+        const QString id = desk_member::actionId(m);
+        if (self && !id.isEmpty()) self->_quickCheckIn(id, desk_member::nameOr(m, QStringLiteral("Cliente")), false);
+    };
+    m_table->onMessage = [self](const QJsonObject& m) {
+        const QString id = desk_member::actionId(m);
+        if (self && !id.isEmpty())
+            self->_openChat(id, desk_member::nameOr(m, QStringLiteral("Cliente")), json::textOf(m.value(QLatin1StringView("profile_picture"))));
+    };
+    m_tableError = ui::text(QString(), ui::TextStyle::of(13, 600, ClientColors::danger()));
+    m_tableError->setObjectName(QStringLiteral("deskTableError"));
+    m_tableError->setAlignment(Qt::AlignCenter);
+    m_tableError->setWordWrap(true);
+    m_tableError->hide();
+    auto* tableBox = new TintedBox({.fill = ClientColors::surface(), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 14});
+    auto* tableColumn = new QVBoxLayout(tableBox);
+    tableColumn->setContentsMargins(0, px(4), 0, px(4));
+    tableColumn->addWidget(m_table, 1);
+    tableColumn->addWidget(m_tableError, 1);
+    rc->addWidget(tableBox, 1);
+    panels->addWidget(right, 1);
+
+    rebuildChips();
+    m_container.watch(myStaffPermissionsProvider, this, [this](const auto&) { rebuildHeaderActions(); });
+    m_container.watch(staffMembersProvider, this, [this](const auto&) {
+        rebuildMembers();
+        rebuildResults();
+    });
+    m_container.watch(staffCheckinsProvider, this, [this](const auto&) {
+        rebuildStats();
+        rebuildRecent();
+    });
+    m_container.watch(staffAppointmentsProvider, this, [this](const auto&) {
+        rebuildStats();
+        rebuildAppointments();
+    });
+    m_container.watch(staffTrainersProvider, this, [this](const auto&) {
+        rebuildStats();
+        rebuildTrainers();
+    });
+    connect(&checkinNotifier(), &FrameNotifier::changed, this, [this](const std::optional<QJsonObject>&) {
+        if (!isVisible()) return;
+        m_container.invalidate(staffCheckinsProvider);
+        m_container.invalidate(staffMembersProvider);
+    });
+    m_refresh = core::Clock::instance().createTimer(this);
+    connect(m_refresh, &core::ClockTimer::timeout, this, [this] {
+        if (isVisible()) m_container.invalidate(staffCheckinsProvider);
+    });
+    m_refresh->start(kMergedRefreshMs);
+}
+
+StaffDesktopMerged::~StaffDesktopMerged() = default;
+
+void StaffDesktopMerged::notAvailableYet(const QString& what) {
+    showAppToast(this, what + QStringLiteral(": non ancora disponibile"));
+}
+
+void StaffDesktopMerged::setFilter(std::optional<QString> key) {
+    m_filter = (key && m_filter == key) ? std::nullopt : key;
+    rebuildChips();
+    m_table->setFilter(m_filter, m_clientQuery);
+}
+
+void StaffDesktopMerged::setClientQuery(const QString& text) {
+    m_clientQuery = text;
+    m_table->setFilter(m_filter, m_clientQuery);
+}
+
+void StaffDesktopMerged::setCheckinQuery(const QString& text) {
+    m_checkinSearch->setText(text);
+    m_checkinQuery = text;
+    rebuildResults();
+}
+
+void StaffDesktopMerged::rebuildMembers() {
+    const auto members = m_container.read(staffMembersProvider);
+    if (members.hasValue()) {
+        const int total = int(members.value().size());
+        m_total->setText(QString::number(total) + (total == 1 ? QStringLiteral(" cliente totale") : QStringLiteral(" clienti totali")));
+        m_table->setRows(desk_register::rowsOf(members.value()));
+        m_table->setFilter(m_filter, m_clientQuery);
+        m_table->show();
+        m_tableError->hide();
+    } else {
+        m_total->setText(QString::fromUtf8("Caricamento…"));
+        if (members.hasError()) {
+            m_tableError->setText(QStringLiteral("Errore: ") + members.errorText());
+            m_tableError->show();
+            m_table->hide();
+        }
+    }
+    rebuildChips();
+}
+
+void StaffDesktopMerged::rebuildChips() {
+    ui::clear(m_chips);
+    const auto members = m_container.read(staffMembersProvider);
+    if (!members.hasValue()) return;
+    const desk_member::Counts counts = desk_member::countsOf(members.value());
+    const MergedChip chips[] = {{"Tutti", "", AppColors::primary()},
+                                {"Attivi", "active", ClientColors::success()},
+                                {"In ritardo", "lapsed", QColor(0xFB, 0x92, 0x3C)},
+                                {"Cash", "cash", AppColors::primary()},
+                                {"In scadenza", "cert_expiring", ClientColors::warning()},
+                                {"Scaduto", "cert_expired", ClientColors::danger()},
+                                {"Da verificare", "cert_pending", QColor(0xEA, 0xB3, 0x08)}};
+    QPointer<StaffDesktopMerged> self(this);
+    for (const MergedChip& c : chips) {
+        const QString key = QLatin1String(c.key);
+        const bool selected = key.isEmpty() ? !m_filter : m_filter == key;
+        QColor fill = c.color;
+        fill.setAlphaF(0.16f);
+        QColor border = c.color;
+        border.setAlphaF(0.55f);
+        auto* chip = new TintedBox({.fill = selected ? fill : ClientColors::fg(0.04),
+                                    .border = selected ? border : ClientColors::fg(0.10),
+                                    .borderWidth = 1,
+                                    .radius = 15});
+        chip->setObjectName(QStringLiteral("deskFilterChip"));
+        chip->setProperty("label", QString::fromLatin1(c.label));
+        chip->setProperty("selected", selected);
+        auto* row = new QHBoxLayout(chip);
+        row->setContentsMargins(px(12), px(5), px(8), px(5));
+        row->setSpacing(px(6));
+        const QColor ink = selected ? c.color : ClientColors::textPrimary();
+        row->addWidget(ui::text(QLatin1String(c.label), ui::TextStyle::of(12.5, selected ? 700 : 500, ink)));
+        QColor badgeFill = selected ? c.color : ClientColors::fg(0.5);
+        badgeFill.setAlphaF(0.18f);
+        auto* badge = new TintedBox({.fill = badgeFill, .border = Qt::transparent, .borderWidth = 0, .radius = 8});
+        auto* badgeRow = new QHBoxLayout(badge);
+        badgeRow->setContentsMargins(px(6), px(1), px(6), px(1));
+        const int count = key.isEmpty() ? counts.all : counts.of(key);
+        QLabel* n = ui::text(QString::number(count), ui::TextStyle::of(11, 700, selected ? c.color : record_kit::mutedText()));
+        n->setObjectName(QStringLiteral("deskChipCount"));
+        badgeRow->addWidget(n);
+        row->addWidget(badge);
+        chip->setOnTap([self, key] {
+            QTimer::singleShot(0, self, [self, key] {
+                if (self) self->setFilter(key.isEmpty() ? std::nullopt : std::optional<QString>(key));
+            });
+        });
+        chip->setCursor(Qt::PointingHandCursor);
+        m_chips->addWidget(chip);
+    }
+}
+
+void StaffDesktopMerged::rebuildHeaderActions() {
+    ui::clear(m_headerActions);
+    const StaffPermissions rights = staffPermissionsOf(m_container.read(myStaffPermissionsProvider));
+    QPointer<StaffDesktopMerged> self(this);
+    const auto icon = [](AppGlyph glyph, const QString& tip, std::function<void()> fn, const QString& name) {
+        auto* b = new AppActionIconButton(glyph, std::move(fn));
+        b->setObjectName(name);
+        b->setTip(tip);
+        return b;
+    };
+    const bool clients = rights.canEdit(QStringLiteral("clients"));
+    if (clients)
+        m_headerActions->addWidget(icon(AppIcons::qrCode, QStringLiteral("Mostra QR invito"), [self] {
+            if (self) showJoinQrCodeDialog(self, self->m_container);
+        }, QStringLiteral("deskJoinQr")));
+    if (rights.canEdit(QStringLiteral("checkin")))
+        m_headerActions->addWidget(icon(AppIcons::accessGate, QStringLiteral("Check-in"), [self] {
+            if (self) showManualCheckInSheet(self, self->m_container);
+        }, QStringLiteral("deskManualCheckIn")));
+    if (clients) {
+        m_headerActions->addWidget(icon(AppIcons::database, QStringLiteral("Importa clienti dal gestionale"), [self] {
+            if (self) self->notAvailableYet(QStringLiteral("Importazione clienti"));
+        }, QStringLiteral("deskImport")));
+        auto* enrol = new AppActionButton(QStringLiteral("Registra"), [self] {
+            if (self) self->notAvailableYet(QStringLiteral("Registrazione clienti"));
+        });
+        enrol->setObjectName(QStringLiteral("deskEnrol"));
+        enrol->setIcon(AppIcons::userAdd);
+        m_headerActions->addWidget(enrol);
+    }
+}
+
+void StaffDesktopMerged::rebuildStats() {
+    ui::clear(m_stats);
+    const auto checkins = m_container.read(staffCheckinsProvider);
+    const auto appointments = m_container.read(staffAppointmentsProvider);
+    const auto trainers = m_container.read(staffTrainersProvider);
+    const auto figure = [](bool has, bool error, int n) {
+        return has ? QString::number(n) : error ? QStringLiteral("-") : QString::fromUtf8("…");
+    };
+    m_stats->addWidget(mergedStatTile(QStringLiteral("Check-in"),
+                                      figure(checkins.hasValue(), checkins.hasError(),
+                                             checkins.hasValue() ? int(json::intOr(checkins.value(), QLatin1StringView("count"), 0)) : 0),
+                                      ClientColors::success(), QStringLiteral("deskStatCheckins")),
+                       1);
+    m_stats->addWidget(mergedStatTile(QStringLiteral("Appuntam."),
+                                      figure(appointments.hasValue(), appointments.hasError(),
+                                             appointments.hasValue() ? int(appointments.value().size()) : 0),
+                                      QColor(0xA7, 0x8B, 0xFA), QStringLiteral("deskStatAppointments")),
+                       1);
+    m_stats->addWidget(mergedStatTile(QStringLiteral("Trainer"),
+                                      figure(trainers.hasValue(), trainers.hasError(), trainers.hasValue() ? int(trainers.value().size()) : 0),
+                                      AppColors::primary(), QStringLiteral("deskStatTrainers")),
+                       1);
+}
+
+void StaffDesktopMerged::rebuildResults() {
+    ui::clear(m_results);
+    if (m_checkinQuery.size() < 2) return;
+    const auto members = m_container.read(staffMembersProvider);
+    if (!members.hasValue()) return;
+    int shown = 0;
+    QPointer<StaffDesktopMerged> self(this);
+    for (const QJsonObject& m : members.value()) {
+        if (!desk_member::matchesCheckinSearch(m, m_checkinQuery)) continue;
+        if (++shown > kMergedResultsMax) break;
+        const QString id = desk_member::id(m).value_or(QString());
+        const QString name = desk_member::nameOr(m, QString());
+        auto* go = new AppActionButton(QStringLiteral("Check-in"), [self, id, name] {
+            if (self) self->_quickCheckIn(id, name, true);
+        }, AppActionVariant::primary);
+        go->setObjectName(QStringLiteral("deskResultCheckIn"));
+        go->setBusy(m_pending.contains(id));
+        m_results->addWidget(mergedLine(new DeskAvatar(name, 28, desk_member::photo(m)), name,
+                                        desk_member::checkInSubtitle(m), go, QStringLiteral("deskCheckinResult")));
+    }
+    if (shown == 0) m_results->addWidget(mergedNote(QStringLiteral("Nessun cliente trovato")));
+}
+
+void StaffDesktopMerged::rebuildAppointments() {
+    ui::clear(m_appointments);
+    const auto appointments = m_container.read(staffAppointmentsProvider);
+    if (!appointments.hasValue()) {
+        m_appointments->addWidget(appointments.hasError() ? static_cast<QWidget*>(mergedNote(QStringLiteral("Errore: ") + appointments.errorText()))
+                                                          : new KitSpinner(20, AppColors::primary(), 2));
+        return;
+    }
+    if (appointments.value().isEmpty()) {
+        m_appointments->addWidget(mergedNote(QStringLiteral("Nessun appuntamento oggi")));
+        return;
+    }
+    for (const QJsonObject& a : appointments.value()) {
+        const QString status = json::textOf(a.value(QLatin1StringView("status")));
+        auto* time = ui::text(json::textOf(a.value(QLatin1StringView("time"))), ui::TextStyle::of(13, 800, QColor(0xA7, 0x8B, 0xFA)));
+        time->setFixedWidth(px(44));
+        m_appointments->addWidget(mergedLine(time, json::textOf(a.value(QLatin1StringView("client_name"))),
+                                             QStringLiteral("con ") + json::textOf(a.value(QLatin1StringView("trainer_name"))) +
+                                                 (status == QLatin1String("canceled") ? QStringLiteral(" · annullato") : QString()),
+                                             nullptr, QStringLiteral("deskAppointment")));
+    }
+}
+
+void StaffDesktopMerged::rebuildRecent() {
+    ui::clear(m_recent);
+    const auto checkins = m_container.read(staffCheckinsProvider);
+    if (!checkins.hasValue()) {
+        m_recent->addWidget(checkins.hasError() ? static_cast<QWidget*>(mergedNote(QStringLiteral("Errore: ") + checkins.errorText()))
+                                                : new KitSpinner(20, AppColors::primary(), 2));
+        return;
+    }
+    const QJsonArray recent = checkins.value().value(QLatin1StringView("recent")).toArray();
+    if (recent.isEmpty()) {
+        m_recent->addWidget(mergedNote(QStringLiteral("Nessun check-in oggi")));
+        return;
+    }
+    QPointer<StaffDesktopMerged> self(this);
+    int n = 0;
+    for (const QJsonValue& v : recent) {
+        if (++n > 6) break;
+        const QJsonObject c = v.toObject();
+        const QString name = json::textOf(c.value(QLatin1StringView("member_name")));
+        const QString id = json::textOf(c.value(QLatin1StringView("member_id")));
+        auto* chat = new AppActionIconButton(AppIcons::message, [self, id, name] {
+            if (self) self->_openChat(id, name, QString());
+        }, AppIconButtonLook{.ghost = true});
+        chat->setTip(QStringLiteral("Messaggio"));
+        chat->setButtonSize(28);
+        m_recent->addWidget(mergedLine(new DeskAvatar(name, 26, std::nullopt), name, json::textOf(c.value(QLatin1StringView("time"))), chat,
+                                       QStringLiteral("deskRecentCheckin")));
+    }
+}
+
+void StaffDesktopMerged::rebuildTrainers() {
+    ui::clear(m_trainers);
+    const auto trainers = m_container.read(staffTrainersProvider);
+    m_trainersCount->setText(trainers.hasValue() ? QString::number(trainers.value().size()) + QStringLiteral(" attivi") : QString());
+    if (!trainers.hasValue()) {
+        m_trainers->addWidget(trainers.hasError() ? static_cast<QWidget*>(mergedNote(QStringLiteral("Errore: ") + trainers.errorText()))
+                                                  : new KitSpinner(20, AppColors::primary(), 2));
+        return;
+    }
+    QPointer<StaffDesktopMerged> self(this);
+    for (const QJsonObject& t : trainers.value()) {
+        const QString name = desk_member::nameOrUsername(t, QStringLiteral("?"));
+        const QString id = json::textOf(t.value(QLatin1StringView("id")));
+        auto* chat = new AppActionIconButton(AppIcons::message, [self, id, name] {
+            if (self) self->_openChat(id, name, QString());
+        }, AppIconButtonLook{.ghost = true});
+        chat->setTip(QStringLiteral("Messaggio"));
+        chat->setButtonSize(28);
+        const QString role = json::textOf(t.value(QLatin1StringView("sub_role")));
+        const QString specialties = json::textOf(t.value(QLatin1StringView("specialties")));
+        m_trainers->addWidget(mergedLine(new DeskAvatar(name, 30, desk_member::photo(t)), name,
+                                         specialties.isEmpty() ? role : specialties, chat, QStringLiteral("deskTrainer")));
+    }
+}
+
+QCoro::Task<void> StaffDesktopMerged::_quickCheckIn(QString memberId, QString name, bool clearSearch) {
+    if (memberId.isEmpty() || m_pending.contains(memberId)) co_return;
+    QPointer<StaffDesktopMerged> self(this);
+    m_pending.insert(memberId);
+    m_table->setPending(m_pending);
+    rebuildResults();
+    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
+    try {
+        co_await service->checkIn(memberId);
+    } catch (...) {
+        const QString text = apiErrorText(std::current_exception());
+        if (!self) co_return;
+        m_pending.remove(memberId);
+        m_table->setPending(m_pending);
+        rebuildResults();
+        showAppToast(this, QStringLiteral("Errore: ") + text, ToastOptions::errorIf(true));
+        co_return;
+    }
+    if (!self) co_return;
+    m_pending.remove(memberId);
+    m_table->setPending(m_pending);
+    showAppToast(this, name + QStringLiteral(" check-in effettuato"));
+    m_container.invalidate(staffCheckinsProvider);
+    m_container.invalidate(staffMembersProvider);
+    if (clearSearch) setCheckinQuery(QString());
+    else rebuildResults();
+}
+
+QCoro::Task<void> StaffDesktopMerged::_openChat(QString memberId, QString name, QString picture) {
+    if (memberId.isEmpty() || m_opening) co_return;
+    QPointer<StaffDesktopMerged> self(this);
+    m_opening = true;
+    std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    QJsonObject conversation;
+    try {
+        const QJsonArray all = co_await service->getConversations(false);
+        for (const QJsonValue& v : all)
+            if (json::textOf(v.toObject().value(QLatin1StringView("other_user_id"))) == memberId) {
+                conversation = v.toObject();
+                break;
+            }
+    } catch (...) {
+        const QString text = apiErrorText(std::current_exception());
+        if (!self) co_return;
+        m_opening = false;
+        showAppToast(this, QStringLiteral("Errore apertura chat: ") + text, ToastOptions::errorIf(true));
+        co_return;
+    }
+    if (!self) co_return;
+    if (conversation.isEmpty()) {
+        conversation.insert(QStringLiteral("id"), QString());
+        conversation.insert(QStringLiteral("other_user_id"), memberId);
+        conversation.insert(QStringLiteral("other_user_name"), name);
+        if (!picture.isEmpty()) conversation.insert(QStringLiteral("other_user_profile_picture"), picture);
+    }
+    QCoro::Task<void> chat = showChatSheet(this, m_container, conversation);
+    co_await std::move(chat);
+    if (self) m_opening = false;
+}

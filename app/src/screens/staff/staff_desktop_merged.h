@@ -1,0 +1,80 @@
+#pragma once
+// The desk's workspace on windows wider than 1024 px: on the left the day's
+// operations (date, own shifts, figures, check-in by search, today's
+// appointments, the latest check-ins, the trainers), on the right the
+// register of clients (actions by right, search, filter chips with counts,
+// the resizable table). Quick check-ins run one per member at a time; today's
+// check-ins are read again every 10 s and after every live check-in.
+
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class ProviderContainer;
+class ClockTimer;
+}
+class QLabel;
+class QLayout;
+class QVBoxLayout;
+class QHBoxLayout;
+class AppSearchField;
+class DeskClientTable;
+
+class StaffDesktopMerged : public QWidget {
+    Q_OBJECT
+public:
+    explicit StaffDesktopMerged(core::ProviderContainer& container, QWidget* parent = nullptr);
+    ~StaffDesktopMerged() override;
+
+    DeskClientTable* table() const { return m_table; }
+    std::optional<QString> filter() const { return m_filter; }
+    void setFilter(std::optional<QString> key);
+    void setClientQuery(const QString& text);
+    void setCheckinQuery(const QString& text);
+    QString checkinQuery() const { return m_checkinQuery; }
+    bool quickCheckInPending(const QString& id) const { return m_pending.contains(id); }
+
+    QCoro::Task<void> _quickCheckIn(QString memberId, QString name, bool clearSearch);
+    QCoro::Task<void> _openChat(QString memberId, QString name, QString picture);
+
+    // "Sab 19 dicembre 2026".
+    static QString italianDate(const QDate& date);
+
+private:
+    void rebuildMembers();
+    void rebuildStats();
+    void rebuildResults();
+    void rebuildAppointments();
+    void rebuildRecent();
+    void rebuildTrainers();
+    void rebuildHeaderActions();
+    void rebuildChips();
+    void notAvailableYet(const QString& what);
+
+    core::ProviderContainer& m_container;
+    core::ClockTimer* m_refresh = nullptr;
+    std::optional<QString> m_filter;
+    QString m_clientQuery;
+    QString m_checkinQuery;
+    QSet<QString> m_pending;
+    bool m_opening = false;
+    DeskClientTable* m_table = nullptr;
+    AppSearchField* m_checkinSearch = nullptr;
+    AppSearchField* m_clientSearch = nullptr;
+    QHBoxLayout* m_stats = nullptr;
+    QVBoxLayout* m_results = nullptr;
+    QVBoxLayout* m_appointments = nullptr;
+    QVBoxLayout* m_recent = nullptr;
+    QVBoxLayout* m_trainers = nullptr;
+    QLabel* m_trainersCount = nullptr;
+    QHBoxLayout* m_headerActions = nullptr;
+    QLabel* m_total = nullptr;
+    QLayout* m_chips = nullptr;
+    QWidget* m_tableArea = nullptr;
+    QLabel* m_tableError = nullptr;
+};

@@ -1,0 +1,693 @@
+#include "screens/staff/staff_plan_selector.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/clock.h"
+#include "core/close_hold.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "icons/app_glyph.h"
+#include "services/staff_desk_forms.h"
+#include "services/staff_service.h"
+#include "utils/api_error_text.h"
+#include "utils/money.h"
+#include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_sheets.h"
+#include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
+#include "widgets/client_record_kit.h"
+#include "widgets/glass.h"
+#include "widgets/layout.h"
+#include "widgets/tinted_box.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kPlanPollEveryMs = 2000;
+constexpr qint64 kPlanPollForMs = 180000;
+
+QString planSheetIdOf(const QJsonObject& plan) { return json::textOf(plan.value(QLatin1StringView("id"))); }
+
+QWidget* planSummaryRow(const QString& label, const QString& value, const QColor& color, bool bold, const QString& name) {
+    auto* row = new QWidget();
+    row->setObjectName(name);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, px(8), 0, px(8));
+    line->addWidget(ui::text(label, ui::TextStyle::of(13, 500, record_kit::mutedText())), 1);
+    QLabel* v = ui::text(value, ui::TextStyle::of(13.5, bold ? 800 : 600, color.isValid() ? color : ClientColors::textPrimary()));
+    v->setObjectName(QStringLiteral("planSummaryValue"));
+    line->addWidget(v);
+    return row;
+}
+
+}  // namespace
+
+PlanSelectorSheet::PlanSelectorSheet(QList<QJsonObject> plans, QString clientId, bool hasSubscription,
+                                     std::shared_ptr<StaffService> service, std::function<void()> onChanged,
+                                     QWidget* parentContext, std::function<void()> close, QWidget* parent)
+    : QWidget(parent), m_plans(std::move(plans)), m_clientId(std::move(clientId)), m_hasSubscription(hasSubscription),
+      m_service(std::move(service)), m_onChanged(std::move(onChanged)), m_parentContext(parentContext),
+      m_close(std::move(close)) {
+    setObjectName(QStringLiteral("planSelectorSheet"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* host = new QWidget();
+    m_column = new QVBoxLayout(host);
+    m_column->setContentsMargins(px(20), px(14), px(20), px(22));
+    m_column->setSpacing(px(12));
+    scroll->setWidget(host);
+    host->setAutoFillBackground(false);  // setWidget turns it on
+    outer->addWidget(scroll);
+    QPointer<PlanSelectorSheet> self(this);
+    core::onCloseRefused(this, [self] {
+        if (self) self->askToLeave();
+    });
+    rebuild();
+}
+
+PlanSelectorSheet::~PlanSelectorSheet() {
+    core::holdClose(this, false);
+    ++m_pollSeq;  // a running poll stops at its next look
+}
+
+QString PlanSelectorSheet::euros(qint64 cents) { return QStringLiteral("€") + money::formatCents(cents).replace(QLatin1Char(','), QLatin1Char('.')); }
+
+qint64 PlanSelectorSheet::centsOf(const QJsonObject& preview, const char* key) {
+    const QJsonValue v = preview.value(QLatin1StringView(key));
+    if (!v.isDouble()) return 0;
+    return money::centsFromEuros(v.toDouble()).value_or(0);
+}
+
+QString PlanSelectorSheet::terminalDescription(const QJsonObject& preview, const QJsonObject& plan) {
+    const QJsonValue old = preview.value(QLatin1StringView("old_plan_name"));
+    const QString oldName = old.isUndefined() || old.isNull() ? QString() : json::textOf(old);
+    return staff_forms::planChangePaymentDescription(oldName, json::textOf(plan.value(QLatin1StringView("name"))));
+}
+
+void PlanSelectorSheet::toast(const QString& text, bool error) {
+    QWidget* at = m_parentContext ? m_parentContext.data() : this;
+    showAppToast(at, text, ToastOptions::errorIf(error));
+}
+
+void PlanSelectorSheet::setPos(Pos pos) {
+    m_pos = pos;
+    rebuild();
+}
+
+void PlanSelectorSheet::setPaymentMethod(const QString& method) {
+    m_paymentMethod = method;
+    rebuild();
+}
+
+void PlanSelectorSheet::backToList() {
+    if (m_loading) return;
+    m_selectedPlan.reset();
+    m_preview.reset();
+    rebuild();
+}
+
+QCoro::Task<void> PlanSelectorSheet::_selectPlan(QJsonObject plan) {
+    if (m_loading) co_return;
+    QPointer<PlanSelectorSheet> self(this);
+    m_loading = true;
+    rebuild();
+    const QString planId = planSheetIdOf(plan);
+    std::shared_ptr<StaffService> service = m_service;
+    const std::function<void()> onChanged = m_onChanged;
+    if (m_hasSubscription) {
+        QJsonObject reply;
+        try {
+            reply = co_await service->previewSubscriptionChange(m_clientId, planId);
+        } catch (...) {
+            const QString text = apiErrorText(std::current_exception());
+            if (!self) co_return;
+            m_loading = false;
+            rebuild();
+            toast(QStringLiteral("Errore: ") + text, true);
+            co_return;
+        }
+        if (!self) co_return;
+        m_selectedPlan = plan;
+        m_preview = reply;
+        m_loading = false;
+        rebuild();
+        co_return;
+    }
+    try {
+        co_await service->subscribeClient(m_clientId, planId);
+    } catch (...) {
+        const QString text = apiErrorText(std::current_exception());
+        if (!self) co_return;
+        m_loading = false;
+        rebuild();
+        toast(QStringLiteral("Errore: ") + text, true);
+        co_return;
+    }
+    if (onChanged) onChanged();
+    if (!self) co_return;
+    const QString message = QStringLiteral("Piano ") + json::textOf(plan.value(QLatin1StringView("name"))) + QStringLiteral(" assegnato");
+    toast(message);
+    core::holdClose(this, false);
+    if (m_close) m_close();
+}
+
+QCoro::Task<void> PlanSelectorSheet::_confirmChange() {
+    if (m_loading || !m_selectedPlan) co_return;
+    if (m_paymentMethod == QLatin1String("pos") && amountDueCents() > 0) {
+        co_await _startTerminalPayment();
+        co_return;
+    }
+    co_await _finalizeChange();
+}
+
+QCoro::Task<void> PlanSelectorSheet::_finalizeChange() {
+    if (!m_selectedPlan) co_return;
+    QPointer<PlanSelectorSheet> self(this);
+    m_loading = true;
+    rebuild();
+    const QJsonObject plan = *m_selectedPlan;
+    const qint64 due = amountDueCents();
+    const QString method = m_paymentMethod;
+    std::shared_ptr<StaffService> service = m_service;
+    const std::function<void()> onChanged = m_onChanged;
+    try {
+        co_await service->changeSubscription(m_clientId, planSheetIdOf(plan), method);
+    } catch (...) {
+        const QString text = apiErrorText(std::current_exception());
+        if (!self) co_return;
+        m_loading = false;
+        // The card was charged: the view says so and offers the change again, alone.
+        if (m_pos == Pos::success || m_pos == Pos::changeFailed) {
+            m_posError = text;
+            m_pos = Pos::changeFailed;
+        }
+        rebuild();
+        toast(QStringLiteral("Errore: ") + text, true);
+        co_return;
+    }
+    if (onChanged) onChanged();
+    if (!self) co_return;
+    QString message = QStringLiteral("Piano ") + json::textOf(plan.value(QLatin1StringView("name"))) + QStringLiteral(" assegnato");
+    if (due > 0)
+        message += QString::fromUtf8(" — ") + euros(due) + QStringLiteral(" (") +
+                   (method == QLatin1String("pos") ? QStringLiteral("POS") : QStringLiteral("Contanti")) + QStringLiteral(")");
+    m_loading = false;
+    toast(message);
+    core::holdClose(this, false);
+    if (m_close) m_close();
+}
+
+QCoro::Task<void> PlanSelectorSheet::_startTerminalPayment() {
+    if (!m_selectedPlan || !m_preview) co_return;
+    QPointer<PlanSelectorSheet> self(this);
+    ++m_pollSeq;
+    m_paymentIntentId.reset();
+    m_paymentCanceled = false;
+    m_posError.reset();
+    m_loading = true;
+    setPos(Pos::processing);
+    const QString description = terminalDescription(*m_preview, *m_selectedPlan);
+    const QJsonObject metadata = staff_forms::planChangePaymentMetadata(m_clientId, planSheetIdOf(*m_selectedPlan));
+    const double amount = money::eurosFromCents(amountDueCents());
+    std::shared_ptr<StaffService> service = m_service;
+    QJsonObject reply;
+    try {
+        reply = co_await service->processTerminalPayment(description, metadata, amount);
+    } catch (...) {
+        const QString text = apiErrorText(std::current_exception());
+        if (!self) co_return;
+        m_loading = false;
+        m_posError = text;
+        setPos(Pos::error);
+        co_return;
+    }
+    if (!self) co_return;
+    m_loading = false;
+    const QString id = json::textOf(reply.value(QLatin1StringView("payment_intent_id")));
+    if (id.isEmpty()) {
+        m_posError = QStringLiteral("No payment intent returned");
+        setPos(Pos::error);
+        co_return;
+    }
+    m_paymentIntentId = id;
+    m_isTestMode = reply.value(QLatin1StringView("is_test_mode")) == QJsonValue(true);
+    if (m_pos != Pos::processing) {
+        // "Annulla" was pressed while the payment was being created: take it off the reader now.
+        co_await _cancelPosPayment();
+        co_return;
+    }
+    rebuild();
+    pollPaymentStatus(id, core::Clock::instance().monotonicMs() + kPlanPollForMs);
+}
+
+QCoro::Task<bool> PlanSelectorSheet::readStatusOnce(QString id) {
+    QPointer<PlanSelectorSheet> self(this);
+    std::shared_ptr<StaffService> service = m_service;
+    QString status;
+    try {
+        const QJsonObject reply = co_await service->getTerminalPaymentStatus(id);
+        status = json::textOf(reply.value(QLatin1StringView("status")));
+    } catch (...) {
+        core::logLine(QStringLiteral("[DESK] Card terminal status not read: ") + apiErrorText(std::current_exception()));
+        co_return false;  // read again later
+    }
+    if (!self || m_paymentIntentId != id) co_return true;
+    if (status == QLatin1String("succeeded")) {
+        ++m_pollSeq;
+        m_paymentMethod = QStringLiteral("pos");
+        setPos(Pos::success);
+        co_await _finalizeChange();
+        co_return true;
+    }
+    if (status == QLatin1String("canceled")) {
+        ++m_pollSeq;
+        m_paymentCanceled = true;
+        m_posError = QStringLiteral("Pagamento annullato");
+        setPos(Pos::error);
+        co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<void> PlanSelectorSheet::pollPaymentStatus(QString id, qint64 deadlineMs) {
+    QPointer<PlanSelectorSheet> self(this);
+    const int seq = ++m_pollSeq;
+    while (true) {
+        QCoro::Task<bool> wait = core::Clock::instance().sleepFor(kPlanPollEveryMs, this);
+        const bool waited = co_await std::move(wait);
+        if (!self || !waited || seq != m_pollSeq || m_paymentIntentId != id) co_return;
+        if (core::Clock::instance().monotonicMs() >= deadlineMs) {
+            m_posError = QStringLiteral("Verifica sul terminale");
+            setPos(Pos::unverified);
+            co_return;
+        }
+        QCoro::Task<bool> read = readStatusOnce(id);
+        const bool settled = co_await std::move(read);
+        if (!self || settled || seq != m_pollSeq) co_return;
+    }
+}
+
+QCoro::Task<void> PlanSelectorSheet::_retryPayment() {
+    // The same payment first: it may have gone through meanwhile.
+    if (m_paymentIntentId && !m_paymentCanceled) {
+        co_await _checkAgain();
+        co_return;
+    }
+    co_await _startTerminalPayment();
+}
+
+QCoro::Task<void> PlanSelectorSheet::_checkAgain() {
+    if (!m_paymentIntentId) co_return;
+    QPointer<PlanSelectorSheet> self(this);
+    const QString id = *m_paymentIntentId;
+    ++m_pollSeq;
+    m_posError.reset();
+    setPos(Pos::processing);
+    QCoro::Task<bool> read = readStatusOnce(id);
+    const bool settled = co_await std::move(read);
+    if (!self || settled || m_paymentIntentId != id) co_return;
+    pollPaymentStatus(id, core::Clock::instance().monotonicMs() + kPlanPollForMs);
+}
+
+QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
+    QPointer<PlanSelectorSheet> self(this);
+    ++m_pollSeq;
+    if (!m_paymentIntentId) {
+        // Nothing on the reader yet (or the creation is on its way and is cancelled on arrival).
+        m_posError.reset();
+        setPos(Pos::none);
+        co_return;
+    }
+    const QString id = *m_paymentIntentId;
+    if (m_paymentCanceled) {
+        m_paymentIntentId.reset();
+        m_posError.reset();
+        setPos(Pos::none);
+        co_return;
+    }
+    m_loading = true;
+    rebuild();
+    std::shared_ptr<StaffService> service = m_service;
+    bool canceled = true;
+    try {
+        co_await service->cancelTerminalPayment(id);
+    } catch (...) {
+        canceled = false;
+    }
+    if (!self) co_return;
+    m_loading = false;
+    if (canceled) {
+        m_paymentIntentId.reset();
+        m_paymentCanceled = false;
+        m_posError.reset();
+        setPos(Pos::none);
+        co_return;
+    }
+    // Not cancelled: the card may have been read meanwhile. Its state decides.
+    QCoro::Task<bool> read = readStatusOnce(id);
+    const bool settled = co_await std::move(read);
+    if (!self || settled) co_return;
+    m_posError = QStringLiteral("Annullamento non riuscito: verifica sul terminale");
+    setPos(Pos::unverified);
+}
+
+QCoro::Task<void> PlanSelectorSheet::_simulateCardTap() {
+    std::shared_ptr<StaffService> service = m_service;
+    try {
+        co_await service->simulateTerminalPayment();
+    } catch (...) {
+        // The next status read tells what happened.
+    }
+}
+
+QCoro::Task<void> PlanSelectorSheet::askToLeave() {
+    const bool waiting = m_pos == Pos::processing || m_pos == Pos::unverified;
+    if (m_asking || !(waiting || m_pos == Pos::changeFailed)) co_return;
+    QPointer<PlanSelectorSheet> self(this);
+    m_asking = true;
+    const QString text = waiting ? QStringLiteral("Il terminale sta aspettando la carta. Annullare il pagamento e chiudere?")
+                                 : QStringLiteral("Il pagamento è riuscito ma il piano non è registrato. Chiudere comunque?");
+    auto* body = ui::text(text, ui::TextStyle::of(13.5, 400, ClientColors::textPrimary()));
+    body->setWordWrap(true);
+    AppDialogOptions<bool> options;
+    options.actionsBuilder = [waiting](const DialogRoute<bool>& route) {
+        auto* stay = new AppActionButton(QStringLiteral("Resta"), [route] { route.pop(false); });
+        stay->setObjectName(QStringLiteral("planLeaveStay"));
+        auto* leave = new AppActionButton(waiting ? QStringLiteral("Annulla pagamento") : QStringLiteral("Chiudi comunque"),
+                                          [route] { route.pop(true); }, AppActionVariant::danger);
+        leave->setObjectName(QStringLiteral("planLeaveConfirm"));
+        return QList<QWidget*>{stay, leave};
+    };
+    const QString title = QStringLiteral("Chiudere il cambio piano?");
+    QCoro::Task<std::optional<bool>> dialog = showAppDialog<bool>(this, title, body, options);
+    const std::optional<bool> answer = co_await std::move(dialog);
+    if (!self) co_return;
+    m_asking = false;
+    if (!answer.value_or(false)) co_return;
+    if (m_pos == Pos::processing || m_pos == Pos::unverified) {
+        co_await _cancelPosPayment();
+        if (!self || m_pos != Pos::none) co_return;  // not cancelled: the sheet stays with what happened
+    }
+    core::holdClose(this, false);
+    if (m_close) m_close();
+}
+
+void PlanSelectorSheet::rebuild() {
+    const bool hold = m_pos == Pos::processing || m_pos == Pos::unverified || m_pos == Pos::changeFailed ||
+                      (m_pos == Pos::success && m_loading);
+    core::holdClose(this, hold);
+    if (hold) {
+        QPointer<PlanSelectorSheet> self(this);
+        core::onCloseRefused(this, [self] {
+            if (self) self->askToLeave();
+        });
+    }
+    ui::clear(m_column);
+    QWidget* view = m_pos != Pos::none ? buildPos() : !m_selectedPlan ? buildPlanList() : buildConfirmation();
+    m_column->addWidget(view);
+    m_column->addStretch();
+}
+
+QWidget* PlanSelectorSheet::buildPlanList() {
+    auto* view = new QWidget();
+    view->setObjectName(QStringLiteral("planList"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(px(10));
+    column->addWidget(ui::text(QStringLiteral("Seleziona Piano di Abbonamento"), ui::TextStyle::of(17, 800, ClientColors::textPrimary())));
+    if (m_loading) {
+        column->addSpacing(px(24));
+        column->addWidget(new KitSpinner(26, AppColors::primary(), 3), 0, Qt::AlignCenter);
+        return view;
+    }
+    if (m_plans.isEmpty()) {
+        QLabel* none = ui::text(QStringLiteral("Nessun piano disponibile.\nI piani vengono creati dal proprietario."),
+                                ui::TextStyle::of(13.5, 500, record_kit::mutedText()));
+        none->setObjectName(QStringLiteral("planListEmpty"));
+        none->setAlignment(Qt::AlignCenter);
+        column->addSpacing(px(20));
+        column->addWidget(none);
+        return view;
+    }
+    QPointer<PlanSelectorSheet> self(this);
+    for (const QJsonObject& plan : m_plans) {
+        auto* inner = new QWidget();
+        auto* line = new QHBoxLayout(inner);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(px(2));
+        texts->addWidget(record_kit::label(json::textOf(plan.value(QLatin1StringView("name"))), 14.5, 700, ClientColors::textPrimary(), false, inner));
+        if (plan.contains(QLatin1StringView("description")) && !plan.value(QLatin1StringView("description")).isNull()) {
+            QLabel* d = record_kit::label(json::textOf(plan.value(QLatin1StringView("description"))), 12, 400, record_kit::mutedText(), false, inner);
+            d->setWordWrap(true);
+            texts->addWidget(d);
+        }
+        line->addLayout(texts, 1);
+        const QJsonValue price = plan.value(QLatin1StringView("price"));
+        const bool yearly = json::textOf(plan.value(QLatin1StringView("billing_interval"))) == QLatin1String("year");
+        QLabel* priceLabel = ui::text(QStringLiteral("€") + (price.isUndefined() || price.isNull() ? QStringLiteral("0") : json::textOf(price)) +
+                                          QStringLiteral("/") + (yearly ? QStringLiteral("anno") : QStringLiteral("mese")),
+                                      ui::TextStyle::of(14.5, 800, AppColors::primary()));
+        priceLabel->setObjectName(QStringLiteral("planPrice"));
+        line->addWidget(priceLabel);
+        GlassCardOptions options;
+        options.padding = QMargins(px(16), px(14), px(16), px(14));
+        options.radius = 16;
+        options.onTap = [self, plan] {
+            if (self) self->_selectPlan(plan);
+        };
+        auto* card = new GlassCard(inner, options);
+        card->setObjectName(QStringLiteral("planCard"));
+        card->setProperty("planId", planSheetIdOf(plan));
+        card->setCursor(Qt::PointingHandCursor);
+        column->addWidget(card);
+    }
+    return view;
+}
+
+QWidget* PlanSelectorSheet::buildConfirmation() {
+    auto* view = new QWidget();
+    view->setObjectName(QStringLiteral("planConfirmation"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(px(12));
+    QPointer<PlanSelectorSheet> self(this);
+    auto* header = new QHBoxLayout();
+    auto* back = new AppActionIconButton(AppIcons::arrowBack, [self] {
+        if (self) QTimer::singleShot(0, self, [self] { if (self) self->backToList(); });
+    }, AppIconButtonLook{.ghost = true});
+    back->setObjectName(QStringLiteral("planBack"));
+    back->setTip(QStringLiteral("Indietro"));
+    header->addWidget(back);
+    header->addWidget(ui::text(QStringLiteral("Conferma Cambio Piano"), ui::TextStyle::of(17, 800, ClientColors::textPrimary())), 1);
+    column->addLayout(header);
+    const QJsonObject& p = *m_preview;
+    const qint64 credit = centsOf(p, "credit");
+    const qint64 due = amountDueCents();
+    auto* card = new TintedBox({.fill = ClientColors::fg(0.03), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 14});
+    card->setObjectName(QStringLiteral("planSummary"));
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(px(14), px(4), px(14), px(4));
+    rows->setSpacing(0);
+    const QJsonValue oldName = p.value(QLatin1StringView("old_plan_name"));
+    rows->addWidget(planSummaryRow(QStringLiteral("Piano attuale"), oldName.isUndefined() || oldName.isNull() ? QStringLiteral("-") : json::textOf(oldName),
+                                   QColor(), false, QStringLiteral("planOld")));
+    rows->addWidget(ui::hairline());
+    rows->addWidget(planSummaryRow(QStringLiteral("Nuovo piano"), json::textOf(p.value(QLatin1StringView("new_plan_name"))), QColor(), false,
+                                   QStringLiteral("planNew")));
+    rows->addWidget(ui::hairline());
+    rows->addWidget(planSummaryRow(QStringLiteral("Prezzo nuovo piano"), euros(centsOf(p, "new_plan_price")), QColor(), false,
+                                   QStringLiteral("planNewPrice")));
+    if (credit > 0) {
+        rows->addWidget(ui::hairline());
+        rows->addWidget(planSummaryRow(QStringLiteral("Credito residuo"), QStringLiteral("-") + euros(credit), ClientColors::success(), false,
+                                       QStringLiteral("planCredit")));
+    }
+    rows->addWidget(ui::hairline());
+    rows->addWidget(planSummaryRow(QStringLiteral("Importo dovuto"), euros(due), AppColors::primary(), true, QStringLiteral("planDue")));
+    column->addWidget(card);
+    if (due > 0) {
+        column->addWidget(ui::text(QStringLiteral("Metodo di pagamento"), ui::TextStyle::of(13.5, 700, ClientColors::textPrimary())));
+        auto* methods = new QHBoxLayout();
+        methods->setSpacing(px(10));
+        for (const auto& [key, label, glyph] : {std::tuple<const char*, const char*, AppGlyph>{"cash", "Contanti", AppIcons::wallet},
+                                                std::tuple<const char*, const char*, AppGlyph>{"pos", "POS", AppIcons::cardEdit}}) {
+            const QString k = QLatin1String(key);
+            const bool chosen = m_paymentMethod == k;
+            auto* inner = new QWidget();
+            auto* line = new QHBoxLayout(inner);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addStretch();
+            line->addWidget(new AppGlyphIcon(glyph, 18, chosen ? AppColors::primary() : record_kit::mutedText(), inner));
+            line->addWidget(ui::text(QLatin1String(label), ui::TextStyle::of(13.5, 700, chosen ? AppColors::primary() : ClientColors::textPrimary())));
+            line->addStretch();
+            GlassCardOptions options;
+            options.variant = chosen ? GlassVariant::accent : GlassVariant::base;
+            options.padding = QMargins(px(12), px(12), px(12), px(12));
+            options.radius = 14;
+            options.onTap = [self, k] {
+                if (self) QTimer::singleShot(0, self, [self, k] { if (self) self->setPaymentMethod(k); });
+            };
+            auto* option = new GlassCard(inner, options);
+            option->setObjectName(QStringLiteral("planMethod_") + k);
+            option->setProperty("chosen", chosen);
+            option->setCursor(Qt::PointingHandCursor);
+            methods->addWidget(option, 1);
+        }
+        column->addLayout(methods);
+    }
+    if (m_loading) {
+        column->addWidget(new KitSpinner(24, AppColors::primary(), 3), 0, Qt::AlignCenter);
+    } else {
+        auto* confirm = new PrimaryButton(due > 0 ? QStringLiteral("Conferma e Registra Pagamento") : QStringLiteral("Conferma Cambio Piano"),
+                                          [self] {
+                                              if (self) self->_confirmChange();
+                                          });
+        confirm->setObjectName(QStringLiteral("planConfirm"));
+        confirm->setFullWidth(true);
+        column->addWidget(confirm);
+    }
+    if (due > 0) {
+        QLabel* note = ui::text(QStringLiteral("Il cliente riceverà una notifica e un'email di conferma"),
+                                ui::TextStyle::of(11.5, 400, record_kit::mutedText()));
+        note->setAlignment(Qt::AlignCenter);
+        column->addWidget(note);
+    }
+    return view;
+}
+
+QWidget* PlanSelectorSheet::buildPos() {
+    auto* view = new QWidget();
+    view->setObjectName(QStringLiteral("planPos"));
+    view->setProperty("pos", int(m_pos));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, px(18), 0, px(8));
+    column->setSpacing(px(10));
+    QPointer<PlanSelectorSheet> self(this);
+    const auto title = [&](const QString& text, const QColor& color) {
+        QLabel* l = ui::text(text, ui::TextStyle::of(18, 800, color));
+        l->setObjectName(QStringLiteral("planPosTitle"));
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        column->addWidget(l);
+    };
+    const auto line = [&](const QString& text, const QString& name) {
+        QLabel* l = ui::text(text, ui::TextStyle::of(12.5, 500, record_kit::mutedText()));
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        column->addWidget(l);
+    };
+    const auto buttons = [&](QList<QWidget*> list) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(px(10));
+        row->addStretch();
+        for (QWidget* w : list) row->addWidget(w);
+        row->addStretch();
+        column->addLayout(row);
+    };
+    const auto action = [&](const QString& label, const QString& name, AppActionVariant variant, std::function<void()> fn) {
+        auto* b = new AppActionButton(label, std::move(fn), variant);
+        b->setObjectName(name);
+        b->setEnabledOverride(!m_loading || name == QLatin1String("planPosCancel"));
+        return b;
+    };
+    switch (m_pos) {
+    case Pos::processing:
+        column->addWidget(new AppGlyphIcon(AppIcons::cardEdit, 56, AppColors::primary(), view), 0, Qt::AlignCenter);
+        title(QStringLiteral("In attesa del pagamento..."), ClientColors::textPrimary());
+        line(QString::fromUtf8("Avvicina la carta al POS — ") + euros(amountDueCents()), QStringLiteral("planPosAmount"));
+        column->addWidget(new KitSpinner(24, AppColors::primary(), 3), 0, Qt::AlignCenter);
+        if (m_isTestMode)
+            buttons({action(QStringLiteral("Simula Carta (Test)"), QStringLiteral("planPosSimulate"), AppActionVariant::neutral, [self] {
+                if (self) self->_simulateCardTap();
+            })});
+        buttons({action(QStringLiteral("Annulla"), QStringLiteral("planPosCancel"), AppActionVariant::danger, [self] {
+            if (self) self->_cancelPosPayment();
+        })});
+        break;
+    case Pos::success:
+        column->addWidget(new AppGlyphIcon(AppIcons::tickCircle, 56, ClientColors::success(), view), 0, Qt::AlignCenter);
+        title(QStringLiteral("Pagamento completato!"), ClientColors::success());
+        if (m_loading) column->addWidget(new KitSpinner(22, ClientColors::success(), 3), 0, Qt::AlignCenter);
+        else line(QStringLiteral("Aggiornamento abbonamento..."), QStringLiteral("planPosLine"));
+        break;
+    case Pos::changeFailed:
+        column->addWidget(new AppGlyphIcon(AppIcons::warning, 56, ClientColors::warning(), view), 0, Qt::AlignCenter);
+        title(QStringLiteral("Pagamento riuscito, piano non registrato"), ClientColors::warning());
+        if (m_posError) line(*m_posError, QStringLiteral("planPosError"));
+        if (m_loading) column->addWidget(new KitSpinner(22, AppColors::primary(), 3), 0, Qt::AlignCenter);
+        else
+            buttons({action(QStringLiteral("Registra di nuovo il cambio"), QStringLiteral("planPosRetryChange"), AppActionVariant::primary, [self] {
+                if (self) self->_finalizeChange();
+            })});
+        break;
+    case Pos::unverified:
+        column->addWidget(new AppGlyphIcon(AppIcons::warning, 56, ClientColors::warning(), view), 0, Qt::AlignCenter);
+        title(QStringLiteral("Verifica sul terminale"), ClientColors::warning());
+        if (m_posError && *m_posError != QLatin1String("Verifica sul terminale")) line(*m_posError, QStringLiteral("planPosError"));
+        line(QStringLiteral("Il terminale non ha ancora confermato il pagamento."), QStringLiteral("planPosLine"));
+        buttons({action(QStringLiteral("Annulla"), QStringLiteral("planPosCancel"), AppActionVariant::neutral, [self] {
+                     if (self) self->_cancelPosPayment();
+                 }),
+                 action(QStringLiteral("Controlla di nuovo"), QStringLiteral("planPosCheckAgain"), AppActionVariant::primary, [self] {
+                     if (self) self->_checkAgain();
+                 })});
+        break;
+    case Pos::error:
+    case Pos::none:
+        column->addWidget(new AppGlyphIcon(AppIcons::close, 56, ClientColors::danger(), view), 0, Qt::AlignCenter);
+        title(QStringLiteral("Pagamento non riuscito"), ClientColors::danger());
+        if (m_posError) line(*m_posError, QStringLiteral("planPosError"));
+        buttons({action(QStringLiteral("Annulla"), QStringLiteral("planPosCancel"), AppActionVariant::neutral, [self] {
+                     if (self) self->_cancelPosPayment();
+                 }),
+                 action(QStringLiteral("Riprova"), QStringLiteral("planPosRetry"), AppActionVariant::primary, [self] {
+                     if (self) self->_retryPayment();
+                 })});
+        break;
+    }
+    return view;
+}
+
+QSize PlanSelectorSheet::sizeHint() const { return QSize(px(520), px(680)); }
+
+QCoro::Task<void> showPlanSelectorSheet(QWidget* context, std::shared_ptr<StaffService> service, QString clientId,
+                                        bool hasSubscription, std::function<void()> onChanged, QWidget* parentContext) {
+    QPointer<QWidget> caller(parentContext);
+    QPointer<QWidget> opener(context);
+    QList<QJsonObject> plans;
+    try {
+        plans = co_await service->getSubscriptionPlans();
+    } catch (...) {
+        const QString text = apiErrorText(std::current_exception());
+        if (caller) showAppToast(caller, QStringLiteral("Errore: ") + text, ToastOptions::errorIf(true));
+        co_return;
+    }
+    if (!opener) co_return;
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [plans, service, clientId, hasSubscription, onChanged,
+                                                               caller](const DialogRoute<bool>& route) -> QWidget* {
+        return new PlanSelectorSheet(plans, clientId, hasSubscription, service, onChanged, caller, [route] { route.dismiss(); });
+    };
+    AppSheetOptions options;
+    options.isScrollControlled = true;
+    options.shapeRadius = 24;
+    options.centerOnDesktop = true;
+    options.desktopMaxWidth = 520;
+    options.extent = SheetExtent{0.8, 0.5, 0.9};
+    QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(opener, build, ClientColors::surface(), options);
+    co_await std::move(sheet);
+}

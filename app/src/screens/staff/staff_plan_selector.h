@@ -1,0 +1,107 @@
+#pragma once
+// The desk's plan change for one member: the gym's plans; a member without a
+// plan gets the tapped one at once, a member with one sees a priced preview
+// (current plan, new plan, credit, amount due) and confirms it, paid in cash
+// or on the card terminal.
+//
+// The terminal payment is created through the backend and its status read
+// every 2 s on the program clock. A failed read is read again; after 3
+// minutes without an answer the view says "Verifica sul terminale" with
+// "Controlla di nuovo". "Riprova" after a failure first reads the same
+// payment again and starts a new one only when that payment was cancelled or
+// never created, so a card is not charged twice. Closing the sheet while the
+// reader waits asks first and then cancels the payment. When the backend
+// refuses the change after the card was charged, the view keeps "Pagamento
+// riuscito, piano non registrato" and retries only the change. Amounts are
+// integer cents; the terminal body carries euros as the backend expects.
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class StaffService;
+class QVBoxLayout;
+
+class PlanSelectorSheet : public QWidget {
+    Q_OBJECT
+public:
+    enum class Pos { none, processing, success, error, unverified, changeFailed };
+
+    PlanSelectorSheet(QList<QJsonObject> plans, QString clientId, bool hasSubscription,
+                      std::shared_ptr<StaffService> service, std::function<void()> onChanged, QWidget* parentContext,
+                      std::function<void()> close, QWidget* parent = nullptr);
+    ~PlanSelectorSheet() override;
+
+    // The terminal's description of a change: "Cambio piano: <old> → <new>".
+    static QString terminalDescription(const QJsonObject& preview, const QJsonObject& plan);
+    // "€12.50": two decimals, a point.
+    static QString euros(qint64 cents);
+    // A preview's amount in cents (missing or null: 0).
+    static qint64 centsOf(const QJsonObject& preview, const char* key);
+
+    Pos pos() const { return m_pos; }
+    bool loading() const { return m_loading; }
+    QString paymentMethod() const { return m_paymentMethod; }
+    std::optional<QString> paymentIntentId() const { return m_paymentIntentId; }
+    std::optional<QString> posError() const { return m_posError; }
+    std::optional<QJsonObject> selectedPlan() const { return m_selectedPlan; }
+    std::optional<QJsonObject> preview() const { return m_preview; }
+    qint64 amountDueCents() const { return m_preview ? centsOf(*m_preview, "amount_due") : 0; }
+
+    QCoro::Task<void> _selectPlan(QJsonObject plan);
+    void setPaymentMethod(const QString& method);
+    void backToList();
+    QCoro::Task<void> _confirmChange();
+    QCoro::Task<void> _finalizeChange();
+    QCoro::Task<void> _startTerminalPayment();
+    QCoro::Task<void> _retryPayment();
+    QCoro::Task<void> _checkAgain();
+    QCoro::Task<void> _cancelPosPayment();
+    QCoro::Task<void> _simulateCardTap();
+
+    QSize sizeHint() const override;
+
+private:
+    QCoro::Task<void> pollPaymentStatus(QString id, qint64 deadlineMs);
+    // One status read; true when it settled the payment (success or cancelled).
+    QCoro::Task<bool> readStatusOnce(QString id);
+    QCoro::Task<void> askToLeave();
+    void setPos(Pos pos);
+    void rebuild();
+    QWidget* buildPlanList();
+    QWidget* buildConfirmation();
+    QWidget* buildPos();
+    void toast(const QString& text, bool error = false);
+
+    QList<QJsonObject> m_plans;
+    QString m_clientId;
+    bool m_hasSubscription;
+    std::shared_ptr<StaffService> m_service;
+    std::function<void()> m_onChanged;
+    QPointer<QWidget> m_parentContext;
+    std::function<void()> m_close;
+    std::optional<QJsonObject> m_selectedPlan;
+    std::optional<QJsonObject> m_preview;
+    QString m_paymentMethod = QStringLiteral("cash");
+    bool m_loading = false;
+    Pos m_pos = Pos::none;
+    std::optional<QString> m_paymentIntentId;
+    bool m_paymentCanceled = false;
+    bool m_isTestMode = false;
+    std::optional<QString> m_posError;
+    int m_pollSeq = 0;
+    bool m_asking = false;
+    QVBoxLayout* m_column = nullptr;
+};
+
+// Reads the gym's plans and shows the plan change over context; completes
+// when it closes. onChanged runs after a recorded change.
+QCoro::Task<void> showPlanSelectorSheet(QWidget* context, std::shared_ptr<StaffService> service, QString clientId,
+                                        bool hasSubscription, std::function<void()> onChanged, QWidget* parentContext);

@@ -1,0 +1,94 @@
+#pragma once
+// The desktop register of clients: a header of four titles with borders the
+// staff member drags ("CLIENTE", "EMAIL", "STATO", "CERTIFICATO"), and one
+// painted line per member (model/view: a search keystroke over thousands of
+// members re-filters indexes and repaints the visible lines only). Each line
+// has the avatar and name, the e-mail, the subscription badge, the
+// certificate text, and two actions: quick check-in (disabled with "Check-in
+// già fatto oggi" for members already in, busy while its request runs) and
+// message. A click elsewhere on the line opens the member.
+//
+// The column weights come from "staff_clients_column_weights" (defaults 4, 5,
+// 2, 3 when absent or unsound) and are written once, when a drag ends.
+
+#include "models/desk_register.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace core {
+class Prefs;
+}
+class QListView;
+class QStackedLayout;
+class DeskClientTableHeader;
+
+class DeskClientModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void setRows(QList<desk_register::Row> rows);
+    void setShown(QList<int> shown);
+    const desk_register::Row* rowAt(int line) const;
+    const QList<desk_register::Row>& rows() const { return m_rows; }
+
+private:
+    QList<desk_register::Row> m_rows;
+    QList<int> m_shown;
+};
+
+class DeskClientTable : public QWidget {
+    Q_OBJECT
+public:
+    explicit DeskClientTable(std::shared_ptr<core::Prefs> prefs, QWidget* parent = nullptr);
+    ~DeskClientTable() override;
+
+    void setRows(QList<desk_register::Row> rows);
+    void setFilter(std::optional<QString> filter, const QString& query);
+    void setPending(const QSet<QString>& ids);
+    bool isPending(const QString& id) const { return m_pending.contains(id); }
+
+    std::function<void(const QJsonObject&)> onRowClicked;
+    std::function<void(const QJsonObject&)> onCheckIn;
+    std::function<void(const QJsonObject&)> onMessage;
+
+    const desk_register::ColumnWeights& weights() const { return m_weights; }
+    std::array<double, 4> columnWidths() const;
+    int shownCount() const;
+    QListView* view() const { return m_view; }
+    DeskClientModel* model() const { return m_model; }
+    // One drag step on the border after column i, and the drag's end (what the handles call).
+    bool dragBorder(int column, double dx);
+    void endDrag();
+
+    // Where a line's actions sit in a line of that width (view coordinates of the line).
+    static QRectF checkInRect(const QRect& line);
+    static QRectF messageRect(const QRect& line);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refreshShown();
+    void clicked(const QPoint& pos);
+
+    std::shared_ptr<core::Prefs> m_prefs;
+    desk_register::ColumnWeights m_weights;
+    std::optional<QString> m_filter;
+    QString m_query;
+    QSet<QString> m_pending;
+    DeskClientModel* m_model = nullptr;
+    QListView* m_view = nullptr;
+    DeskClientTableHeader* m_header = nullptr;
+    QWidget* m_empty = nullptr;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_tablePage = nullptr;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The front desk's devices behind the fake backend, as the backend reaches
+// them: each gym's turnstiles and its card reader.
+//
+// Turnstiles (GET "/api/kiosk/turnstiles" {"devices": [{"id", "name",
+// "online", "last_opened_at"}]}, POST "/api/kiosk/turnstiles/open"
+// {"device_id"}): an online gate opens and answers {"ok": true, "message"};
+// an offline one takes the command and never confirms it ({"ok": false,
+// "status": "sent"}); an unknown id is 404.
+//
+// Card reader: POST "/api/terminal/process-custom-payment" {"amount" (euros),
+// "description", "currency": "eur", "metadata"} puts a payment on the reader
+// ("requires_payment_method"; the amount is kept in integer cents, a missing,
+// non-finite or non-positive amount or another currency is 422). POST
+// "/api/terminal/simulate-payment" is the card tapped on the reader: the
+// newest waiting payment goes "processing" and reports "succeeded" from the
+// third status read after the tap. POST "/api/terminal/cancel-payment"
+// {"payment_intent_id"} cancels a payment not yet paid (a paid one is 409).
+// GET "/api/terminal/payment-status/<id>" answers {"id", "status",
+// "amount"} (404 for an unknown id).
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+namespace fake {
+
+class FakeGym;
+
+struct TerminalPayment {
+    QString id;
+    QString gymId;
+    qint64 amountCents = 0;
+    QString description;
+    QJsonObject metadata;
+    QString status;       // requires_payment_method, processing, succeeded, canceled
+    int readsAfterTap = -1;  // -1: not tapped
+};
+
+// Registers the turnstile and card-reader routes; the payments of every gym
+// are readable through terminalPayments (for tests: what the reader holds).
+void addDeskDeviceRoutes(FakeGym& gym);
+QList<TerminalPayment> terminalPayments(const FakeGym& gym);
+
+}  // namespace fake
