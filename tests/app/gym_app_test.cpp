@@ -4,6 +4,7 @@
 
 #include "gym_app.h"
 #include "screens/auth_frame.h"
+#include "screens/community/comments_sheet.h"
 #include "screens/auth_screen.h"
 #include "screens/login_form.h"
 #include "screens/trainer_invite_screen.h"
@@ -619,9 +620,18 @@ TEST_F(GymAppTest, APushOfTheOwnersOtherGymSwitchesThroughTheLoadingPageThenOpen
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner/community"); })) << router()->location().toStdString();
     EXPECT_EQ(session->state().user->id, QStringLiteral("g2"));
     EXPECT_EQ(visited.first(), QStringLiteral("/loading"));
-    EXPECT_EQ(session->container().read(pendingOpenPostId), QStringLiteral("p-31"));
-    EXPECT_EQ(session->container().read(pendingOpenCommentId), QStringLiteral("k-2"));
     EXPECT_EQ(session->container().read(activeGymIdProvider), QStringLiteral("g2"));
+    // The community page takes the post and its comment (once) and opens them: the post is
+    // unknown to this gym, so its comments sheet comes instead of its page.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return app->findChild<CommentsSheet*>() != nullptr;
+    }));
+    EXPECT_FALSE(session->container().read(pendingOpenPostId));
+    EXPECT_FALSE(session->container().read(pendingOpenCommentId));
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/community/posts/p-31")), 1);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return backend.count(QStringLiteral("GET"), QStringLiteral("/api/community/posts/p-31/comments")) >= 1;
+    }));
 }
 
 TEST_F(GymAppTest, ClickingALocalNotificationOpensItsPage) {

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <memory>
 #include <optional>
@@ -45,9 +46,16 @@ const QList<Author>& knownAuthors() {
 struct Comment {
     qint64 id = 0;
     QString authorId, username, name;
+    QString avatar;  // demo picture name, or empty
+    QString role = QStringLiteral("client");
+    QString gymId;   // the author's gym, for a gym's own comment
     QString content;
     QString createdAt;
-    int likeCount = 0;
+    int likeCount = 0;   // likes beyond likedBy
+    QSet<QString> likedBy;
+    qint64 parentId = 0;  // 0: a top-level comment
+    QString mediaType;    // "image", "gif", "sticker" or empty
+    QString fileUrl;
 };
 
 struct Post {
@@ -81,6 +89,7 @@ struct CommunityState {
     QHash<QString, QSet<QString>> follows;       // user -> users followed
     QList<QJsonObject> views;                    // every view event received
     QList<QJsonObject> shares;                   // every share recorded
+    QHash<QString, QJsonObject> commentsByKey;   // idempotency key -> the comment it made
     qint64 nextComment = 9100;
     int nextPost = 500;
 };
@@ -345,20 +354,32 @@ QList<Post> demoPosts() {
     posts.append(torino);
     posts.append(makePost("p-203", kElena, "global", "Domenica di meal prep anche a Torino 🥦", {"feed-mealprep-4.jpg"},
                           {"mealprep"}, 45, 5900));
+    // The Torino gym's own feed: for its members only.
+    Post members = makePost("p-204", kTorino, "local", "Soci di Torino: sabato sala pesi chiusa per manutenzione, vi aspettiamo domenica!",
+                            {}, {"avvisi"}, 12, 900);
+    members.gymId = QStringLiteral("g2");
+    members.postedAsGym = true;
+    members.realAuthorId = kOwnerId;
+    posts.append(members);
     return posts;
 }
 
-void addComment(CommunityState& s, const QString& postId, const Author& a, const char* text, qint64 minutesAgo,
-                int likes) {
+qint64 addComment(CommunityState& s, const QString& postId, const Author& a, const char* text, qint64 minutesAgo,
+                  int likes, qint64 parentId = 0) {
     Comment c;
     c.id = s.nextComment++;
     c.authorId = a.id;
     c.username = a.username;
     c.name = a.name;
+    c.avatar = a.avatar;
+    c.role = a.role;
+    if (a.role == QLatin1String("gym")) c.gymId = a.id;
     c.content = QString::fromUtf8(text);
     c.createdAt = stampMinutesAgo(minutesAgo);
     c.likeCount = likes;
+    c.parentId = parentId;
     s.comments[postId].append(c);
+    return c.id;
 }
 
 // Pinned posts first, then the newest first; new posts go on top of the unpinned ones.
@@ -373,10 +394,16 @@ StatePtr demoState() {
     auto s = std::make_shared<CommunityState>();
     s->posts = demoPosts();
     sortFeed(s->posts);
-    addComment(*s, "p-102", kMarco, "Grandissima Giulia! Prossimo obiettivo 90 🔥", 170, 6);
+    const qint64 marcoOn102 = addComment(*s, "p-102", kMarco, "Grandissima Giulia! Prossimo obiettivo 90 🔥", 170, 6);
+    addComment(*s, "p-102", kGiulia, "Grazie coach! Giovedì si riprova @marco_pt", 160, 2, marcoOn102);
     addComment(*s, "p-102", kSara, "Che forza!!", 150, 2);
     addComment(*s, "p-102", kLuca, "Complimenti, tecnica pulitissima", 120, 1);
-    addComment(*s, "p-103", kGiulia, "Da quando lo faccio così niente più mal di schiena, grazie", 300, 3);
+    addComment(*s, "p-102", kFrancesca, "💪🔥", 90, 3);
+    addComment(*s, "p-102", kGym, "Lo staff è fiero di te! Ti aspettiamo al prossimo test dei massimali", 60, 5);
+    const qint64 giuliaOn103 =
+        addComment(*s, "p-103", kGiulia, "Da quando lo faccio così niente più mal di schiena, grazie", 300, 3);
+    addComment(*s, "p-103", kMarco, "È proprio questo il punto: schiena neutra e core attivo", 280, 4, giuliaOn103);
+    addComment(*s, "p-103", kLuca, "Anche io, e carico di più", 260, 1, giuliaOn103);
     addComment(*s, "p-104", kGiulia, "Io ci sono! Playlist approvata", 400, 1);
     addComment(*s, "p-104", kLuca, "Presente anche io", 395, 0);
     addComment(*s, "p-105", kFrancesca, "Ottima divisione dei macro, aggiungerei un po' di grassi buoni", 1400, 8);
@@ -386,11 +413,11 @@ StatePtr demoState() {
     addComment(*s, "p-130", kSara, "Porto il mio compagno di corsa!", 200, 4);
     addComment(*s, "p-120", kMarco, "Meritatissimo, due anni di lavoro costante", 14400, 11);
     addComment(*s, "p-120", kGiulia, "Mitico Luca 💪", 14300, 4);
-    // The demo client likes and saves a few posts and follows her trainer.
+    // The demo client likes and saves a few posts and follows her friend Sara.
     const QString giulia = kGiulia.id;
     for (const char* id : {"p-103", "p-106", "p-108", "p-120"}) s->likes[QString::fromLatin1(id)].insert(giulia);
     for (const char* id : {"p-103", "p-105"}) s->saved[giulia].insert(QString::fromLatin1(id));
-    s->follows[giulia] = {kMarco.id, kSara.id};
+    s->follows[giulia] = {kSara.id};
     return s;
 }
 
@@ -462,16 +489,55 @@ QJsonObject postJson(const CommunityState& s, const Post& p, const QString& view
     return o;
 }
 
-QJsonObject commentJson(const Comment& c) {
+QJsonObject commentJson(const Comment& c, const QString& viewer) {
+    const QJsonValue avatar = c.avatar.isEmpty() ? QJsonValue() : QJsonValue(demoMediaPath(c.avatar));
     return {{"id", c.id},
             {"author_id", c.authorId},
             {"author_username", c.username},
+            {"author_role", c.role},
+            {"author_gym_id", c.gymId.isEmpty() ? QJsonValue() : QJsonValue(c.gymId)},
+            {"author_profile_picture", avatar},
+            {"parent_comment_id", c.parentId > 0 ? QJsonValue(c.parentId) : QJsonValue()},
+            {"is_liked_by_me", c.likedBy.contains(viewer)},
+            {"media_type", c.mediaType.isEmpty() ? QJsonValue() : QJsonValue(c.mediaType)},
+            {"file_url", c.fileUrl.isEmpty() ? QJsonValue() : QJsonValue(c.fileUrl)},
             {"user_id", c.authorId},
             {"username", c.username},
             {"name", c.name},
             {"content", c.content},
-            {"like_count", c.likeCount},
+            {"like_count", c.likeCount + int(c.likedBy.size())},
             {"created_at", c.createdAt}};
+}
+
+// The comment with this id, and the post it belongs to.
+Comment* findComment(CommunityState& s, qint64 id, QString* postId = nullptr) {
+    for (auto it = s.comments.begin(); it != s.comments.end(); ++it)
+        for (Comment& c : it.value())
+            if (c.id == id) {
+                if (postId) *postId = it.key();
+                return &c;
+            }
+    return nullptr;
+}
+
+// The known handles a text mentions ("@name", lower case, each once).
+QJsonArray resolvedMentions(const QString& text, FakeGym& gym) {
+    static const QRegularExpression handle(QStringLiteral("(?<![A-Za-z0-9_@])@([A-Za-z0-9_]{2,30})"));
+    QJsonArray out;
+    QSet<QString> seen;
+    for (auto it = handle.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1).toLower();
+        if (seen.contains(name)) continue;
+        seen.insert(name);
+        bool known = gym.account(name) != nullptr || name == QLatin1String("marco_pt");  // the trainer's handle in posts
+        for (const Author& a : knownAuthors()) known = known || a.username == name;
+        if (known) out.append(name);
+    }
+    return out;
+}
+
+QString commentOrigin(const RecordedRequest& request) {
+    return QStringLiteral("http://") + QString::fromLatin1(request.header("host").value_or("127.0.0.1"));
 }
 
 QString viewerOf(const GymCall& call) { return call.account ? call.account->userId : QString(); }
@@ -497,6 +563,9 @@ QJsonObject postPage(const CommunityState& s, const QList<const Post*>& all, con
             {"has_more", more}};
 }
 
+// A gym's own post outside Milano's feed is read by its members only.
+bool membersOnly(const Post& p) { return p.scope == QLatin1String("local") && p.gymId == QLatin1String("g2"); }
+
 QList<const Post*> feedOf(const CommunityState& s, const GymCall& call) {
     const QString scope = call.request.queryValue(QStringLiteral("scope")).value_or(QStringLiteral("local"));
     const QString tag = call.request.queryValue(QStringLiteral("hashtag")).value_or(QString());
@@ -504,7 +573,10 @@ QList<const Post*> feedOf(const CommunityState& s, const GymCall& call) {
     const bool global = scope == QLatin1String("global") || scope == QLatin1String("discover");
     QList<const Post*> out;
     for (const Post& p : s.posts) {
-        const bool inScope = global ? !p.pinned : (p.scope == QLatin1String("local"));
+        // The global feed also carries the gym posts anyone may read; a gym's
+        // members-only posts stay in that gym's feed.
+        const bool inScope = global ? !p.pinned && !membersOnly(p)
+                                    : (p.scope == QLatin1String("local") || p.scope == QLatin1String("both")) && p.gymId != QLatin1String("g2");
         if (!inScope) continue;
         if (!tag.isEmpty() && !p.hashtags.contains(tag)) continue;
         if (withImage && p.images.isEmpty()) continue;
@@ -514,6 +586,8 @@ QList<const Post*> feedOf(const CommunityState& s, const GymCall& call) {
 }
 
 Reply notFound() { return Reply::detail(404, QStringLiteral("Post non trovato")); }
+
+Reply forMembers() { return Reply::detail(403, QStringLiteral("Riservato ai membri della palestra")); }
 
 bool unverified(const GymCall& call) { return call.account && !call.account->emailVerified; }
 Reply emailNotVerified() { return Reply::detail(403, QStringLiteral("email_not_verified")); }
@@ -563,6 +637,60 @@ QJsonObject showcaseGym(const QString& gymId) {
             {"trainer_count", 6},
             {"owner_id", "g1"},
             {"family_ids", QJsonArray{"g1"}}};
+}
+
+// The people the discover tab suggests and the search finds.
+struct Person {
+    Author who;
+    int followers = 0;
+    QString bio;
+    QString gymName;
+};
+
+const QList<Person>& discoverPeople() {
+    static const QList<Person> all{
+        {kMarco, 1240, "Personal trainer, forza e ipertrofia. Coach di sala a Milano.", "Movara Fitness Milano"},
+        {{"t-201", "chiara.coach", "Chiara Esposito", {}, "trainer"}, 860, "Functional training e mobilità.", "Movara Fitness Milano"},
+        {{"t-202", "davide.pt", "Davide Romano", {}, "trainer"}, 999, "Preparazione atletica per runner.", "Movara Fitness Torino"},
+        {kFrancesca, 540, "Nutrizionista sportiva: piani semplici, risultati veri.", "Movara Fitness Milano"},
+        {kSara, 312, "Sala pesi alle 6:30, poi ufficio.", "Movara Fitness Milano"},
+        {kLuca, 128, "Runner della domenica, mezza maratona a marzo.", "Movara Fitness Milano"},
+        {kElena, 2310, "Powerlifting, 110 kg di stacco.", "Movara Fitness Torino"},
+        {kGiulia, 96, "Squat, yoga e tanta costanza.", "Movara Fitness Milano"},
+    };
+    return all;
+}
+
+QJsonObject personJson(const CommunityState& s, const Person& p, const QString& viewer) {
+    const bool following = s.follows.value(viewer).contains(p.who.id);
+    return {{"id", p.who.id},
+            {"username", p.who.username},
+            {"name", p.who.name},
+            {"profile_picture", p.who.avatar.isEmpty() ? QJsonValue() : QJsonValue(demoMediaPath(p.who.avatar))},
+            {"role", p.who.role},
+            {"bio", p.bio},
+            {"gym_name", p.gymName},
+            {"follower_count", p.followers + (following ? 1 : 0)},
+            {"is_following", following},
+            {"is_blocked_by_me", false}};
+}
+
+struct DiscoverGym {
+    const char* id;
+    const char* name;
+    const char* city;
+    const char* address;
+    int members;
+    const char* logo;
+};
+
+const QList<DiscoverGym>& discoverGyms() {
+    static const QList<DiscoverGym> all{
+        {"g1", "Movara Fitness Milano", "Milano", "Corso di Porta Romana 61", 1284, "avatar-gym-milano.jpg"},
+        {"g2", "Movara Fitness Torino", "Torino", "Via Po 18", 640, "avatar-gym-torino.jpg"},
+        {"g3", "Movara Fitness Bologna", "Bologna", "", 410, ""},
+    };
+    return all;
 }
 
 }  // namespace community_demo
@@ -622,13 +750,17 @@ void addCommunityDemoRoutes(FakeGym& gym) {
     });
     gym.route("GET", "/api/community/posts/:id", [s](const GymCall& call) {
         const Post* p = findPost(*s, call.param("id"));
-        return p ? Reply::json(postJson(*s, *p, viewerOf(call))) : notFound();
+        if (!p) return notFound();
+        if (membersOnly(*p) && !call.account->gymIds.contains(p->gymId)) return forMembers();
+        return Reply::json(postJson(*s, *p, viewerOf(call)));
     });
     gym.route(
         "GET", "/api/community/posts/:id/public",
         [s](const GymCall& call) {
             const Post* p = findPost(*s, call.param("id"));
-            return p ? Reply::json(postJson(*s, *p, QString())) : notFound();
+            if (!p) return notFound();
+            if (membersOnly(*p)) return forMembers();
+            return Reply::json(postJson(*s, *p, QString()));
         },
         GymAccess::open);
     gym.route("GET", "/api/community/posts/:id/comments", [s](const GymCall& call) {
@@ -636,23 +768,71 @@ void addCommunityDemoRoutes(FakeGym& gym) {
         QJsonArray comments;
         const QList<Comment> all = s->comments.value(call.param("id"));
         const int limit = queryInt(call, "limit", 20, 200);
-        for (int i = 0; i < std::min<qsizetype>(limit, all.size()); ++i) comments.append(commentJson(all.at(i)));
+        for (int i = 0; i < std::min<qsizetype>(limit, all.size()); ++i)
+            comments.append(commentJson(all.at(i), viewerOf(call)));
         return Reply::json(QJsonObject{{"comments", comments}, {"total", int(all.size())}});
     });
-    gym.route("POST", "/api/community/posts/:id/comments", [s](const GymCall& call) {
+    gym.route("POST", "/api/community/posts/:id/comments", [s, &gym](const GymCall& call) {
         const QString postId = call.param("id");
         if (!findPost(*s, postId)) return notFound();
-        const QString content = call.request.jsonObject().value("content").toString().trimmed();
-        if (content.isEmpty()) return Reply::detail(422, QStringLiteral("Il commento è vuoto"));
+        if (unverified(call)) return emailNotVerified();
+        const QJsonObject body = call.request.jsonObject();
+        const QString key = body.value("idempotency_key").toString();
+        if (!key.isEmpty() && s->commentsByKey.contains(key)) return Reply::json(s->commentsByKey.value(key), 200);
+        const QString content = body.value("content").toString().trimmed();
+        const QString mediaType = body.value("media_type").toString();
+        QString fileUrl = body.value("file_url").toString();
+        const QString objectPath = body.value("image_object_path").toString();
+        if (mediaType == QLatin1String("image") && !objectPath.isEmpty())
+            fileUrl = commentOrigin(call.request) + QStringLiteral("/storage/v1/object/public/community/") + objectPath;
+        const bool hasMedia = !mediaType.isEmpty() && !fileUrl.isEmpty();
+        if (content.isEmpty() && !hasMedia) return Reply::detail(400, QStringLiteral("Il commento è vuoto"));
+        if (content.size() > 1000) return Reply::detail(400, QStringLiteral("Il commento è troppo lungo"));
         Comment c;
         c.id = s->nextComment++;
         c.authorId = call.account->userId;
         c.username = call.account->username;
         c.name = call.account->fullName();
+        c.role = call.account->role;
+        for (const Author& a : knownAuthors())
+            if (a.id == c.authorId) c.avatar = a.avatar;
         c.content = content;
         c.createdAt = core::currentDateTimeUtc().toString(Qt::ISODate);
+        c.parentId = body.value("parent_comment_id").toInteger(0);
+        if (hasMedia) {
+            c.mediaType = mediaType;
+            c.fileUrl = fileUrl;
+        }
         s->comments[postId].append(c);
-        return Reply::json(commentJson(c), 201);
+        QJsonObject answer = commentJson(c, viewerOf(call));
+        answer.insert("resolved_mentions", resolvedMentions(content, gym));
+        if (!key.isEmpty()) s->commentsByKey.insert(key, answer);
+        return Reply::json(answer, 201);
+    });
+    gym.route("POST", "/api/community/comments/:id/like", [s](const GymCall& call) {
+        Comment* c = findComment(*s, call.param("id").toLongLong());
+        if (!c) return Reply::detail(404, QStringLiteral("Commento non trovato"));
+        if (unverified(call)) return emailNotVerified();
+        if (call.request.jsonObject().value("liked").toBool()) {
+            c->likedBy.insert(viewerOf(call));
+        } else {
+            c->likedBy.remove(viewerOf(call));
+        }
+        return Reply::json(QJsonObject{{"liked", c->likedBy.contains(viewerOf(call))},
+                                       {"like_count", c->likeCount + int(c->likedBy.size())}});
+    });
+    gym.route("DELETE", "/api/community/comments/:id", [s](const GymCall& call) {
+        QString postId;
+        const Comment* c = findComment(*s, call.param("id").toLongLong(), &postId);
+        if (!c) return Reply::detail(404, QStringLiteral("Commento non trovato"));
+        if (c->authorId != viewerOf(call)) return Reply::detail(403, QStringLiteral("Puoi eliminare solo i tuoi commenti"));
+        const qint64 id = c->id;
+        s->comments[postId].removeIf([id](const Comment& each) { return each.id == id; });
+        return Reply::empty(204);
+    });
+    gym.route("POST", "/api/comments/:id/report", [s](const GymCall& call) {
+        if (!findComment(*s, call.param("id").toLongLong())) return Reply::detail(404, QStringLiteral("Commento non trovato"));
+        return Reply::json(QJsonObject{{"reported", true}}, 201);
     });
     gym.route("GET", "/api/community/posts/:id/likers", [s, &gym](const GymCall& call) {
         const Post* p = findPost(*s, call.param("id"));
@@ -748,7 +928,7 @@ void addCommunityDemoRoutes(FakeGym& gym) {
                 return Reply::json(QJsonObject{{"id", a.id}, {"username", a.username}, {"name", a.name}, {"role", a.role}});
         return Reply::detail(404, QStringLiteral("Utente non trovato"));
     });
-    gym.route("POST", "/api/community/posts", [s](const GymCall& call) {
+    gym.route("POST", "/api/community/posts", [s, &gym](const GymCall& call) {
         Post p;
         p.id = QStringLiteral("p-%1").arg(s->nextPost++);
         p.createdAt = core::currentDateTimeUtc();
@@ -763,11 +943,40 @@ void addCommunityDemoRoutes(FakeGym& gym) {
             if (part.name == QLatin1String("prefilled_image_url") ||
                 part.name == QLatin1String("additional_prefilled_image_urls"))
                 p.images.append(part.text());
+            if (part.name == QLatin1String("posted_as_gym")) p.postedAsGym = part.text() == QLatin1String("true");
+            if (part.name == QLatin1String("source_type")) p.extra.insert("source_type", part.text());
+            if (part.name == QLatin1String("source_id")) p.extra.insert("source_id", part.text());
+            if (part.name == QLatin1String("video_object_path"))
+                p.extra.insert("video_url", QString(QStringLiteral("/storage/v1/object/public/community/") + part.text()));
         }
-        if (p.content.trimmed().isEmpty() && p.images.isEmpty())
+        const QString sourceType = p.extra.value("source_type").toString();
+        if (p.content.trimmed().isEmpty() && p.images.isEmpty() && sourceType.isEmpty() && !p.extra.contains("video_url"))
             return Reply::detail(422, QStringLiteral("Il post è vuoto"));
+        if (!sourceType.isEmpty()) {
+            // The preview of the attached plan, with the title of the author's own copy.
+            QString title = sourceType == QLatin1String("diet") ? QStringLiteral("I miei macros") : QStringLiteral("Workout");
+            if (ClientWorkoutStore* store = gym.clientWorkouts(); store && sourceType != QLatin1String("diet")) {
+                const ClientPlans& plans = store->of(a);
+                for (const QJsonValue& v : sourceType == QLatin1String("split") ? plans.splits : plans.workouts) {
+                    const QJsonObject w = v.toObject();
+                    if (w.value("id").toVariant().toString() == p.extra.value("source_id").toString())
+                        title = w.value(sourceType == QLatin1String("split") ? "name" : "title").toString(title);
+                }
+                p.attachedPlan = QJsonObject{{"title", title}};
+            }
+            const char* icon = sourceType == QLatin1String("diet") ? "restaurant"
+                               : sourceType == QLatin1String("split") ? "calendar_view_week" : "fitness_center";
+            p.extra.insert("source_preview", QJsonObject{{"type", sourceType}, {"title", title}, {"subtitle", a.fullName()},
+                                                         {"icon", QString::fromLatin1(icon)}});
+        }
+        if (p.postedAsGym) {
+            if (a.role != QLatin1String("owner") && a.role != QLatin1String("staff"))
+                return Reply::detail(403, QStringLiteral("Solo la palestra può pubblicare a suo nome"));
+            p.realAuthorId = a.userId;
+            p.author = kGym;
+        }
         if (p.scope.isEmpty()) p.scope = QStringLiteral("local");
-        if (p.scope == QLatin1String("local")) p.gymId = a.gymIds.value(0);
+        if (p.scope == QLatin1String("local") || p.scope == QLatin1String("both")) p.gymId = a.gymIds.value(0);
         s->posts.prepend(p);
         sortFeed(s->posts);
         return Reply::json(postJson(*s, *findPost(*s, p.id), viewerOf(call)), 201);
@@ -786,13 +995,65 @@ void addCommunityDemoRoutes(FakeGym& gym) {
         }
         return notFound();
     });
+    gym.route("GET", "/api/client/discover", [s](const GymCall& call) {
+        const QString viewer = viewerOf(call);
+        const QString q = call.request.queryValue(QStringLiteral("q")).value_or(QString()).trimmed().toLower();
+        if (!q.isEmpty()) {
+            QJsonArray gyms;
+            for (const DiscoverGym& g : discoverGyms()) {
+                const QString name = QString::fromUtf8(g.name);
+                const QString city = QString::fromUtf8(g.city);
+                if (!name.toLower().contains(q) && !city.toLower().contains(q)) continue;
+                // Friends here: the people the viewer follows who train there.
+                QJsonArray friendNames;
+                for (const Person& p : discoverPeople())
+                    if (s->follows.value(viewer).contains(p.who.id) && p.gymName == name)
+                        friendNames.append(p.who.name.section(QLatin1Char(' '), 0, 0));
+                gyms.append(QJsonObject{{"id", g.id},
+                                        {"name", name},
+                                        {"city", city},
+                                        {"address", QString::fromUtf8(g.address)},
+                                        {"member_count", g.members},
+                                        {"logo", *g.logo ? QJsonValue(demoMediaPath(QString::fromLatin1(g.logo))) : QJsonValue()},
+                                        {"friends_here", int(friendNames.size())},
+                                        {"friend_names", friendNames}});
+            }
+            return Reply::json(QJsonObject{{"gyms", gyms}});
+        }
+        QJsonArray trainers, nutritionists, athletes;
+        for (const Person& p : discoverPeople()) {
+            if (p.who.id == viewer) continue;
+            const QJsonObject person = personJson(*s, p, viewer);
+            if (p.who.role == QLatin1String("trainer")) {
+                trainers.append(person);
+            } else if (p.who.role == QLatin1String("nutritionist")) {
+                nutritionists.append(person);
+            } else {
+                athletes.append(person);
+            }
+        }
+        return Reply::json(QJsonObject{{"trainers", trainers}, {"nutritionists", nutritionists}, {"athletes", athletes}});
+    });
+    gym.route("GET", "/api/client/search-users", [s](const GymCall& call) {
+        const QString q = call.request.queryValue(QStringLiteral("q")).value_or(QString()).trimmed().toLower();
+        const int limit = queryInt(call, "limit", 20, 50);
+        QJsonArray users;
+        if (q.size() >= 1)
+            for (const Person& p : discoverPeople()) {
+                if (p.who.id == viewerOf(call) || users.size() >= limit) continue;
+                if (p.who.username.contains(q) || p.who.name.toLower().contains(q))
+                    users.append(personJson(*s, p, viewerOf(call)));
+            }
+        return Reply::json(users);
+    });
     for (const char* method : {"POST", "DELETE"}) {
         const bool follow = QLatin1String(method) == QLatin1String("POST");
         gym.route(method, "/api/users/:id/follow", [s, follow, &gym](const GymCall& call) {
             const QString target = call.param("id");
             if (target == viewerOf(call)) return Reply::detail(400, QStringLiteral("Non puoi seguire te stesso"));
-            const bool known = gym.accountById(target) || target.startsWith(QLatin1String("g1-")) ||
-                               target.startsWith(QLatin1String("g2-"));
+            bool known = gym.accountById(target) || target.startsWith(QLatin1String("g1-")) ||
+                         target.startsWith(QLatin1String("g2-"));
+            for (const Person& p : discoverPeople()) known = known || p.who.id == target;
             if (!known) return Reply::detail(404, QStringLiteral("Utente non trovato"));
             if (follow) {
                 s->follows[viewerOf(call)].insert(target);

@@ -96,6 +96,35 @@ TEST(ClientProgressCharts, StrengthLinesBridgeAMissingPoint) {
               chartPicture([](QPainter&, const QSizeF&) {}));
 }
 
+TEST(ClientProgressCharts, ADenseStrengthLineKeepsItsLongSegments) {
+    // A year of points a pixel apart, flat at 50 and then at 100 from day 180,
+    // with 40 missing days on the top step: the dots make the flat runs, and
+    // the rise and the bridge over the missing days are long segments drawn as lines.
+    const QColor green = QColor::fromRgba(0xFF22C55E);
+    ClientChartSeries line{QStringLiteral("Lower"), green, {}};
+    QStringList labels;
+    for (int d = 0; d < 365; ++d) {
+        labels << QString::number(d);
+        line.data << (d >= 250 && d < 290 ? std::nullopt : std::optional<double>(d < 180 ? 50.0 : 100.0));
+    }
+    const QList<ClientChartSeries> series{line};
+    const auto scale = charts::strengthScale(series);
+    ASSERT_TRUE(scale);
+    const QImage image = chartPicture([&](QPainter& p, const QSizeF& s) { charts::paintStrengthChart(p, s, series, labels); });
+    const double B = kChartH - 18, P = kChartH - 22;
+    const auto x = [&](int k) { return 30 + (kChartW - 30) * k / 364.0; };
+
+    const auto y = [&](double v) { return B - P * (v - scale->first) / scale->second; };
+    // Each dot's ring covers the one before, so a run shows its last dot in the line's colour.
+    EXPECT_TRUE(chartPixelIs(image, int(x(179)), int(y(50)), green)) << "the low run's last dot";
+    EXPECT_TRUE(chartPixelIs(image, int(x(249)), int(y(100)), green)) << "the dot before the missing days";
+    const double riseX = (x(179) + x(180)) / 2;
+    EXPECT_TRUE(chartPixelIs(image, int(std::lround(riseX)), int(y(75)), green)) << "the rise between two neighbours";
+    EXPECT_FALSE(chartPixelIs(image, int(std::lround(riseX)) + 8, int(y(75)), green)) << "the rise is a line, not a band of dots";
+    EXPECT_TRUE(chartPixelIs(image, int(x(270)), int(y(100)), green)) << "the bridge over the missing days";
+    EXPECT_FALSE(chartPixelIs(image, int(x(270)), int(y(100)) - 4, green)) << "no dots on the missing days";
+}
+
 TEST(ClientProgressCharts, AxisLabelSteps) {
     EXPECT_EQ(charts::axisLabelIndices(12, 5), (QList<int>{0, 3, 6, 9}));
     EXPECT_EQ(charts::axisLabelIndices(12, 6), (QList<int>{0, 2, 4, 6, 8, 10}));

@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+using testsupport::waitUntil;
+
 namespace {
 
 QJsonObject shiftOf(const QString& id, const QDate& day, const QJsonObject& request = {}) {

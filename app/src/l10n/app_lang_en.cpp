@@ -96,6 +96,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsTrainerClients(),
         englishRowsCoach(),
         englishRowsCommunity(),
+        englishRowsCommunityPosts(),
         englishRowsClientRecord(),
     };
 }

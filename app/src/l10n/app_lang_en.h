@@ -47,6 +47,7 @@ std::span<const EnglishRow> englishRowsProgressPhotos();
 // The AI coach: chat, archive, action cards and outcomes (app_lang_en_coach.cpp).
 std::span<const EnglishRow> englishRowsCoach();
 std::span<const EnglishRow> englishRowsCommunity();
+std::span<const EnglishRow> englishRowsCommunityPosts();
 // The client record sheet (app_lang_en_client_record.cpp).
 std::span<const EnglishRow> englishRowsClientRecord();
 

@@ -55,6 +55,25 @@ QList<TextToken> tokenizePostText(const QString& text) {
     return out;
 }
 
+QString absoluteStamp(const QString& text, const QTimeZone& local) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return {};
+    QDateTime at = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    if (!at.isValid()) at = QDateTime::fromString(trimmed, Qt::ISODate);
+    if (!at.isValid()) return {};
+    if (at.timeSpec() == Qt::LocalTime) {
+        at = QDateTime(at.date(), at.time(), local);  // no zone: the fields are local time
+    } else {
+        at = at.toTimeZone(local);
+    }
+    if (!at.isValid()) return {};
+    static const char* const months[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
+    return at.toString(QStringLiteral("HH:mm")) + QStringLiteral(" · ") + QString::number(at.date().day()) + QLatin1Char(' ') +
+           QString::fromLatin1(months[at.date().month() - 1]) + QLatin1Char(' ') + QString::number(at.date().year());
+}
+
+QString absoluteStamp(const QString& text) { return absoluteStamp(text, QTimeZone::systemTimeZone()); }
+
 std::optional<QString> foldedPostText(const QString& text) {
     if (text.size() <= kFoldLength) return std::nullopt;
     const qsizetype space = text.lastIndexOf(QLatin1Char(' '), kFoldLength);

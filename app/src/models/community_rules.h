@@ -13,6 +13,7 @@
 #include <optional>
 
 class QRegularExpression;
+class QTimeZone;
 
 namespace community_rules {
 
@@ -40,6 +41,14 @@ inline constexpr int kFoldLength = 280;
 // 280 when that space lies after 240, otherwise the first 280 units, with
 // trailing white space removed and "…" added.
 std::optional<QString> foldedPostText(const QString& text);
+
+// The exact time of a post: "09:05 · 3 mag 2025" (hour and minute, the day
+// without a leading zero, the Italian month in three lower-case letters,
+// never translated, the year) in the local zone; a time with a zone or "Z"
+// is moved into it, one without is taken as local. Empty for a missing or
+// unreadable time.
+QString absoluteStamp(const QString& text, const QTimeZone& local);
+QString absoluteStamp(const QString& text);
 
 // --- pinned posts -----------------------------------------------------------
 

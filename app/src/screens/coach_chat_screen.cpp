@@ -5,6 +5,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/prefs.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/prefs.h"

@@ -4,6 +4,7 @@
 // own plans; signed out, the invitation to sign up or sign in. A token with
 // characters outside A-Z, a-z, 0-9, "_" and "-" is refused before any request.
 
+#include "screens/sign_up_cta_buttons.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -74,28 +75,6 @@ QString prescription(const QJsonObject& e) {
     const QJsonValue rest = e.value(QLatin1String("rest"));
     if (rest.isDouble() && qint64(rest.toDouble()) >= 1) line += QStringLiteral(" · rec ") + QString::number(qint64(rest.toDouble())) + QStringLiteral("s");
     return line;
-}
-
-// The buttons that take a visitor to the sign-up or the sign-in.
-QWidget* signUpButtons(QWidget* from, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("signUpCtaButtons"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(px(8));
-    QPointer<QWidget> guard(from);
-    auto go = [guard](const QString& where) {
-        if (!guard) return;
-        if (core::Router* r = workoutRouterOf(guard)) r->go(where);
-    };
-    auto* create = new PrimaryButton(tsp("Crea un account"), [go] { go(QStringLiteral("/register")); }, box);
-    create->setObjectName(QStringLiteral("signUpCreate"));
-    create->setFullWidth(true);
-    auto* login = new AppActionButton(tsp("Ho già un account"), [go] { go(QStringLiteral("/login")); }, AppActionVariant::neutral, box);
-    login->setObjectName(QStringLiteral("signUpLogin"));
-    col->addWidget(create);
-    col->addWidget(login);
-    return box;
 }
 
 class SharedPlanPage : public QWidget {
@@ -218,7 +197,7 @@ private:
         col->addWidget(text);
         if (!m_signedIn) {
             col->addSpacing(px(12));
-            col->addWidget(signUpButtons(this, parent));
+            col->addWidget(signUpCtaButtons(this, parent));
         }
         col->addStretch(1);
     }
@@ -282,7 +261,7 @@ private:
             invite->setAlignment(Qt::AlignCenter);
             invite->setWordWrap(true);
             col->addWidget(invite);
-            col->addWidget(signUpButtons(this, parent));
+            col->addWidget(signUpCtaButtons(this, parent));
         }
         col->addStretch(1);
     }

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -79,6 +80,23 @@ public:
     }
     std::optional<double> fraction() const {
         return m_extent ? std::optional<double>(m_fraction) : std::nullopt;
+    }
+    // Moves a draggable height to a fraction (held within its limits) over ms.
+    bool growTo(double fraction, int ms) {
+        if (!m_extent) return false;
+        const double from = m_fraction;
+        const double to = std::clamp(fraction, m_extent->min, m_extent->max);
+        QPointer<SheetSurface> self(this);
+        AppAnim::run(this, ms, [self, from, to](double t) {
+            if (!self) return;
+            self->m_fraction = from + (to - from) * t;
+            for (QWidget* w = self->parentWidget(); w; w = w->parentWidget())
+                if (auto* host = qobject_cast<OverlayHost*>(w)) {
+                    host->relayout();
+                    break;
+                }
+        }, QEasingCurve::OutCubic);
+        return true;
     }
 
 protected:
@@ -190,6 +208,12 @@ QRect sheetCentredPlacement(const QRect& area, SheetSurface* s, const AppSheetOp
 }
 
 }  // namespace
+
+bool growSheet(QWidget* inside, double fraction, int durationMs) {
+    for (QWidget* w = inside; w; w = w->parentWidget())
+        if (auto* surface = dynamic_cast<SheetSurface*>(w)) return surface->growTo(fraction, durationMs);
+    return false;
+}
 
 bool sheetShowsCentred(QWidget* context, const AppSheetOptions& options) {
     if (options.forceCenter) return true;

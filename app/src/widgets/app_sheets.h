@@ -62,6 +62,9 @@ OverlayRoute* openComposer(QWidget* context, QWidget* content, const QString& la
                            const ComposerOptions& options);
 }  // namespace sheet_detail
 
+// Grows (or shrinks) the draggable sheet holding `inside` to a fraction of
+// the window's height over durationMs; false outside a sheet with a draggable height.
+bool growSheet(QWidget* inside, double fraction, int durationMs);
 // True when the sheet is shown as a centred card in the window holding context.
 bool sheetShowsCentred(QWidget* context, const AppSheetOptions& options);
 // The composer card's maximum height on a window of this logical height: 92 %, clamped to 500..800.

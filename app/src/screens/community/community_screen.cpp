@@ -214,6 +214,13 @@ void CommunityScreen::build() {
     refresh->setObjectName(QStringLiteral("communityRefresh"));
     refresh->setToolTip(AppLang::t(QStringLiteral("Aggiorna")));
     barRow->addWidget(refresh, 0, Qt::AlignVCenter);
+    // Wide windows have no bottom bar: the composer opens from here.
+    auto* compose = new CommunityIconButton(QStringLiteral("pencil-square"), 32, 8, [self](QPoint) {
+        if (self) bumpTick(self->m_container, pendingCreatePostProvider);
+    }, barColumn);
+    compose->setObjectName(QStringLiteral("communityCompose"));
+    compose->setToolTip(AppLang::t(QStringLiteral("Nuovo post")));
+    barRow->addWidget(compose, 0, Qt::AlignVCenter);
     column->addWidget(barHost);
 
     m_pager = new QStackedWidget(base);
@@ -223,7 +230,9 @@ void CommunityScreen::build() {
         if (self) self->openProfile(kind, id);
     };
     m_local = new FeedTab(m_container, QStringLiteral("local"), open, m_pager);
-    m_discover = SurfaceViews::buildOrNeutral(QStringLiteral("DiscoverTab"), AppLang::t(QStringLiteral("Scopri")), QVariantMap(),
+    const community_open::OpenProfileFn openFromDiscover = open;
+    const QVariantMap discoverValues{{QStringLiteral("onOpenProfile"), QVariant::fromValue(openFromDiscover)}};
+    m_discover = SurfaceViews::buildOrNeutral(QStringLiteral("DiscoverTab"), AppLang::t(QStringLiteral("Scopri")), discoverValues,
                                               m_container);
     m_discover->setObjectName(QStringLiteral("discoverTab"));
     m_global = new FeedTab(m_container, QStringLiteral("global"), open, m_pager);
@@ -242,6 +251,7 @@ void CommunityScreen::placeBar() {
     if (!m_bar) return;
     const bool wide = WindowMetrics::logicalWidth(window()) >= kWideFrom;
     if (auto* refresh = findChild<QWidget*>(QStringLiteral("communityRefresh"))) refresh->setVisible(wide);
+    if (auto* compose = findChild<QWidget*>(QStringLiteral("communityCompose"))) compose->setVisible(wide);
 }
 
 bool CommunityScreen::refreshControlShown() const {

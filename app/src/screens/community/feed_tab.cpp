@@ -14,6 +14,8 @@
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
 #include "providers/intent_providers.h"
+#include "providers/push_intents.h"
+#include "platform/crash_reporting.h"
 #include "providers/refresh_providers.h"
 #include "services/client_service.h"
 #include "services/image_precache.h"
@@ -208,6 +210,16 @@ FeedTab::FeedTab(core::ProviderContainer& container, QString scope, OpenProfile 
         });
     container.watch(currentUserProvider, this, [self](const std::optional<User>&) {
         if (self) self->onState();
+    });
+    // A post named by a notification opens once this feed is shown.
+    container.listen(pendingOpenPostId, this, [self](const std::optional<QString>& id) {
+        if (!self || !id || id->isEmpty()) return;
+        QTimer::singleShot(0, self, [self] {
+            if (self) platform::runDetached(self->openPendingPost());
+        });
+    });
+    QTimer::singleShot(0, this, [self] {
+        if (self) platform::runDetached(self->openPendingPost());
     });
     const std::optional<User> user = container.read(currentUserProvider);
     if (user && user->role == L1("client") && m_scope != L1("global"))
@@ -482,7 +494,8 @@ PostCard* FeedTab::makeCard(const QJsonObject& post) {
     actions.onComment = [self, id] {
         if (!self) return;
         const QString scope = self->m_scope;
-        community_open::openCommentsSheet(self, self->m_container, self->postById(id), scope, std::nullopt);
+        community_open::openCommentsSheet(self, self->m_container, self->postById(id), scope, std::nullopt,
+                                          self->m_openProfile);
     };
     actions.onParticipate = [self, id] {
         if (self) self->participate(id);
@@ -500,26 +513,71 @@ PostCard* FeedTab::makeCard(const QJsonObject& post) {
         if (self) self->deletePost(id);
     };
     const bool manage = posts::canManagePost(post, uid, brand);
-    actions.onOpen = [self, id, manage] {
-        if (!self) return;
-        community_open::PostDetailArgs args;
-        args.post = self->postById(id);
-        args.scope = self->m_scope;
-        if (manage)
-            args.onDelete = [self, id] {
-                if (self) self->deletePost(id);
-            };
-        const QString author = posts::idText(args.post.value(L1("author_id")));
-        args.onAuthor = [self, author] {
-            if (self && self->m_openProfile) self->m_openProfile(QStringLiteral("user"), author);
-        };
-        community_open::openPostDetail(self, self->m_container, args);
+    actions.onOpen = [self, id] {
+        if (self) self->openPost(self->postById(id), std::nullopt);
     };
     actions.onOpenProfile = [self](const QString& kind, const QString& who) {
         if (self && self->m_openProfile) self->m_openProfile(kind, who);
     };
     auto* card = new PostCard(m_container, post, m_scope, manage, std::move(actions), m_content);
     return card;
+}
+
+void FeedTab::openPost(const QJsonObject& post, std::optional<QString> highlightCommentId) {
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    QSet<QString> brand;
+    if (user)
+        for (const QString& gym : user->brandGymIds()) brand.insert(gym);
+    const QString id = posts::postId(post);
+    QPointer<FeedTab> self(this);
+    community_open::PostDetailArgs args;
+    args.post = post;
+    args.scope = m_scope;
+    args.highlightCommentId = std::move(highlightCommentId);
+    if (posts::canManagePost(post, user ? std::optional<QString>(user->id) : std::nullopt, brand))
+        args.onDelete = [self, id] {
+            if (self) self->deletePost(id);
+        };
+    args.onAuthorTap = [self](const QString& who) {
+        if (self && self->m_openProfile) self->m_openProfile(QStringLiteral("user"), who);
+    };
+    community_open::openPostDetail(this, m_container, args);
+}
+
+QCoro::Task<void> FeedTab::openPendingPost() {
+    const std::optional<QString> pending = m_container.read(pendingOpenPostId);
+    if (!pending || pending->isEmpty()) co_return;
+    const std::optional<QString> comment = m_container.read(pendingOpenCommentId);
+    m_container.notifier(pendingOpenPostId).set(std::nullopt);
+    m_container.notifier(pendingOpenCommentId).set(std::nullopt);
+    const QString id = *pending;
+    const std::optional<QString> highlight = comment && !comment->isEmpty() ? comment : std::nullopt;
+    QPointer<FeedTab> self(this);
+    for (const QJsonObject& p : m_container.read(communityFeedProvider(m_scope)).posts)
+        if (posts::postId(p) == id) {
+            openPost(p, highlight);
+            co_return;
+        }
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    std::optional<QJsonObject> fetched;
+    try {
+        QCoro::Task<QJsonObject> reading = service->getPostById(id);
+        fetched = co_await std::move(reading);
+    } catch (...) {
+    }
+    if (!self) co_return;
+    if (fetched) {
+        openPost(*fetched, highlight);
+        co_return;
+    }
+    // The post cannot be read: its comments still can.
+    QJsonObject stub;
+    stub.insert(QStringLiteral("id"), id);
+    const QString scope = m_scope;
+    QWidget* context = self;
+    const community_open::OpenProfileFn open = m_openProfile;
+    QCoro::Task<void> opening = community_open::openCommentsSheet(context, m_container, stub, scope, highlight, open);
+    co_await std::move(opening);
 }
 
 QJsonObject FeedTab::postById(const QString& id) const {

@@ -65,6 +65,10 @@ public:
     QCoro::Task<void> showBannerManageMenu(QJsonObject banner, QPoint globalPosition);
     QCoro::Task<void> refresh();
     void scrollToTop();
+    // The post page for a post of this feed (or one fetched), with a comment to show.
+    void openPost(const QJsonObject& post, std::optional<QString> highlightCommentId);
+    // Opens the post a notification left in pendingOpenPostId (once, then clears it).
+    QCoro::Task<void> openPendingPost();
 
     // The rules of the banner menu: who may act, and what it offers.
     static bool mayManageBanner(const QString& role, const QString& userId, const QJsonObject& banner);

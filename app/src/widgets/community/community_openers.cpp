@@ -175,11 +175,15 @@ QCoro::Task<void> openSavedPosts(QWidget* context, core::ProviderContainer& cont
     co_await pushSurfacePage(context, container, viewName, title, pageValues);
 }
 
-QCoro::Task<void> openCommunityReels(QWidget* context, core::ProviderContainer& container, QJsonObject post) {
+QCoro::Task<std::optional<QVariant>> openCommunityReels(QWidget* context, core::ProviderContainer& container,
+                                                        QJsonObject post, std::optional<qint64> startPositionMs) {
     const QString viewName = QStringLiteral("CommunityReelsScreen");
     const QString title = AppLang::t(QStringLiteral("Video"));
-    const QVariantMap pageValues = postValue(post);
-    co_await pushSurfacePage(context, container, viewName, title, pageValues);
+    QVariantMap pageValues = postValue(post);
+    if (startPositionMs) pageValues.insert(QStringLiteral("startPositionMs"), *startPositionMs);
+    QCoro::Task<std::optional<QVariant>> pushing = pushSurfacePage(context, container, viewName, title, pageValues);
+    const std::optional<QVariant> value = co_await std::move(pushing);
+    co_return value;
 }
 
 QCoro::Task<void> openGymDiscovery(QWidget* context, core::ProviderContainer& container) {
@@ -235,11 +239,12 @@ QCoro::Task<void> openPostDetail(QWidget* context, core::ProviderContainer& cont
 }
 
 QCoro::Task<void> openCommentsSheet(QWidget* context, core::ProviderContainer& container, QJsonObject post, QString scope,
-                                    std::optional<QString> highlightCommentId) {
+                                    std::optional<QString> highlightCommentId, OpenProfileFn onOpenProfile) {
     if (!context) co_return;
     QVariantMap values = postValue(post);
     values.insert(QStringLiteral("scope"), scope);
     if (highlightCommentId) values.insert(QStringLiteral("highlightCommentId"), *highlightCommentId);
+    if (onOpenProfile) values.insert(QStringLiteral("onOpenProfile"), QVariant::fromValue(onOpenProfile));
     core::ProviderContainer* c = &container;
     const QString title = AppLang::t(QStringLiteral("Commenti"));
     std::function<QWidget*(const DialogRoute<bool>&)> build = [c, values, title](const DialogRoute<bool>&) {

@@ -6,7 +6,7 @@
 // come by name through SurfaceViews; until one is registered its neutral view
 // shows under a header with its title. Names and values:
 //   "UserProfileScreen"    {"id"}               "GymProfileScreen"   {"id", "showBack"}
-//   "PostDetailPage"       {"post", "scope"}    "CommentsSheet"      {"post", "scope", "highlightCommentId"}
+//   "PostDetailPage"       {"post", "scope"}    "CommentsSheet"      {"post", "scope", "highlightCommentId", "onOpenProfile"}
 //   "CreatePostSheet"      {"scope", "authorPicture"}
 //   "BannerComposerSheet"  {"editPost"}          "EventDetailSheet"   {"post"}
 //   "PromoDetailSheet"     {"post"}             "CommunityReelsScreen" {"post", "startPositionMs"}
@@ -55,7 +55,9 @@ QCoro::Task<bool> showBannerComposerSheet(QWidget* context, core::ProviderContai
                                           std::optional<QJsonObject> editPost);
 QCoro::Task<void> openPostInsights(QWidget* context, core::ProviderContainer& container, QJsonObject post);
 QCoro::Task<void> openSavedPosts(QWidget* context, core::ProviderContainer& container);
-QCoro::Task<void> openCommunityReels(QWidget* context, core::ProviderContainer& container, QJsonObject post);
+// The reels on this post, from a position (ms) when given; the value the reels page closed with.
+QCoro::Task<std::optional<QVariant>> openCommunityReels(QWidget* context, core::ProviderContainer& container,
+                                                        QJsonObject post, std::optional<qint64> startPositionMs);
 QCoro::Task<void> openGymDiscovery(QWidget* context, core::ProviderContainer& container);
 // A post's send button: the chats to send it to, with a note, or "Copia
 // link" and "Condividi" (runs onShareLink while the context is shown).
@@ -68,15 +70,16 @@ QCoro::Task<bool> showPlanImportSheet(QWidget* context, core::ProviderContainer&
 QCoro::Task<bool> showDietImportSheet(QWidget* context, core::ProviderContainer& container, bool canSave,
                                       QString postId);
 
-// The post page, opened from a feed: the hook later work installs (the
-// neutral page until then). onDelete is given only to those who may manage
-// the post; onAuthor closes the page and opens the author.
+// The post page, opened from a feed (installed by the post page itself).
+// onDelete is given only to those who may manage the post; onAuthorTap
+// opens a member's profile once the page is closed.
 struct PostDetailArgs {
     QJsonObject post;
     QString scope;
     std::optional<QString> highlightCommentId;
     std::function<void()> onDelete;
-    std::function<void()> onAuthor;
+    std::function<void(const QString& userId)> onAuthorTap;
+    std::optional<qint64> resumeVideoAtMs;
 };
 using PostDetailFactory = std::function<QWidget*(const PostDetailArgs&, core::ProviderContainer&)>;
 void setPostDetailFactory(PostDetailFactory factory);
@@ -84,8 +87,10 @@ void setPostDetailFactory(PostDetailFactory factory);
 // (in place), else with the standard page route.
 QCoro::Task<void> openPostDetail(QWidget* context, core::ProviderContainer& container, PostDetailArgs args);
 
-// The comments sheet of a post (75 % of the height, 40 to 95 %).
+// The comments sheet of a post (75 % of the height, 40 to 95 %). A tap on
+// an author closes it and runs onOpenProfile ("user" or "gym", id).
+using OpenProfileFn = std::function<void(const QString& kind, const QString& id)>;
 QCoro::Task<void> openCommentsSheet(QWidget* context, core::ProviderContainer& container, QJsonObject post, QString scope,
-                                    std::optional<QString> highlightCommentId);
+                                    std::optional<QString> highlightCommentId, OpenProfileFn onOpenProfile = {});
 
 }  // namespace community_open

@@ -59,6 +59,11 @@ void chartAxisLabel(QPainter& p, const QString& text, double centreX, double top
     p.drawText(QRectF(centreX - w / 2 - 1, top, w + 2, fm.height()), Qt::AlignCenter, text);
 }
 
+// The radius of the dots' background disc, and the reach of the line's
+// stroke to each side of its centre.
+constexpr double kStrengthDotRing = 5;
+constexpr double kStrengthHalfStroke = 1.5;
+
 // A disc of radius 5 in the background colour under one of radius 4 in the
 // line's colour, at the painter's pixel density.
 QImage chartDotStamp(const QColor& ring, const QColor& fill, double dpr, double scale) {
@@ -72,12 +77,29 @@ QImage chartDotStamp(const QColor& ring, const QColor& fill, double dpr, double 
     p.setPen(Qt::NoPen);
     const QPointF c(6, 6);
     p.setBrush(ring);
-    p.drawEllipse(c, 5, 5);
+    p.drawEllipse(c, kStrengthDotRing, kStrengthDotRing);
     p.setBrush(fill);
     p.drawEllipse(c, 4, 4);
     p.end();
     image.setDevicePixelRatio(dpr);
     return image;
+}
+
+// The segments of a strength line that are not wholly under the discs of
+// their two end points. A segment's stroke is a band of half-width 1.5 along
+// it; the point of the band farthest from both ends is beside its middle, at
+// sqrt((L / 2)² + 1.5²) from each. A disc covers it with a pixel to spare
+// (its smoothed rim, the stamp's placement on whole pixels) when that
+// distance stays within radius - 1, so only longer segments are kept.
+QList<QLineF> strengthVisibleSegments(const QPolygonF& points) {
+    constexpr double reach = kStrengthDotRing - 1;
+    constexpr double maxHiddenHalf2 = reach * reach - kStrengthHalfStroke * kStrengthHalfStroke;
+    QList<QLineF> out;
+    for (qsizetype k = 1; k < points.size(); ++k) {
+        const QPointF d = points.at(k) - points.at(k - 1);
+        if ((d.x() * d.x() + d.y() * d.y()) / 4 > maxHiddenHalf2) out.append(QLineF(points.at(k - 1), points.at(k)));
+    }
+    return out;
 }
 
 QColor chartAlpha(QColor c, double a) {
@@ -227,7 +249,11 @@ void paintStrengthChart(QPainter& p, const QSizeF& size, const QList<ClientChart
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(s.color, 3, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
-        p.drawPolyline(points);
+        // Only the segments that show are stroked: the dots drawn next hide
+        // every short one under their discs (the joins too), and the
+        // smoothed 3 px stroke of a year of points is most of the chart's cost.
+        const QList<QLineF> shown = strengthVisibleSegments(points);
+        if (!shown.isEmpty()) p.drawLines(shown);
         // One dot drawn once and stamped on every point: a year of points in
         // three lines is over a thousand discs, each costly to rasterise.
         const QImage dot = chartDotStamp(background, s.color, p.device() ? p.device()->devicePixelRatioF() : 1.0, p.transform().m11());

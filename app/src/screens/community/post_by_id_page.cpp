@@ -1,0 +1,213 @@
+#include "screens/community/post_by_id_page.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "icons/icon_library.h"
+#include "l10n/app_lang.h"
+#include "models/community_posts.h"
+#include "models/community_rules.h"
+#include "platform/crash_reporting.h"
+#include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
+#include "providers/client_service_provider.h"
+#include "screens/community/post_detail_page.h"
+#include "screens/page_registry.h"
+#include "screens/sign_up_cta_buttons.h"
+#include "services/client_service.h"
+#include "utils/reply_details.h"
+#include "widgets/app_button.h"
+#include "widgets/app_switch.h"
+#include "widgets/community/comment_body.h"
+#include "widgets/community/post_media.h"
+#include "widgets/community/rich_post_text.h"
+#include "widgets/layout.h"
+#include "widgets/plan_widgets.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+using L1 = QLatin1StringView;
+
+const bool kPostByIdPageRegistered = [] {
+    PageRegistry::registerPage(QStringLiteral("PostByIdPage"), [](const PageArgs& args) -> QWidget* {
+        const QVariant resume = args.values.value(QStringLiteral("resumeVideoAtMs"));
+        bool ok = false;
+        const qlonglong ms = resume.toLongLong(&ok);
+        const std::optional<qint64> at = resume.isValid() && ok ? std::optional<qint64>(ms) : std::nullopt;
+        return new PostByIdPage(args.container, args.values.value(QStringLiteral("id")).toString(), at);
+    });
+    return true;
+}();
+
+}  // namespace
+
+PostByIdPage::PostByIdPage(core::ProviderContainer& container, QString id, std::optional<qint64> resumeVideoAtMs,
+                           QWidget* parent)
+    : QWidget(parent), m_container(container), m_id(std::move(id)), m_resume(resumeVideoAtMs) {
+    setObjectName(QStringLiteral("postByIdPage"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ClientColors::isLight() ? QColor(0xF6, 0xF6, 0xF4) : QColor(0x0A, 0x0A, 0x0A));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    m_box = new QVBoxLayout(this);
+    m_box->setContentsMargins(0, 0, 0, 0);
+    m_box->setSpacing(0);
+    m_signedIn = container.read(authProvider).status == AuthStatus::authenticated;
+    QPointer<PostByIdPage> self(this);
+    container.watch(authProvider, this, [self](const AuthState& state) {
+        if (!self) return;
+        const bool in = state.status == AuthStatus::authenticated;
+        if (in == self->m_signedIn) return;
+        self->m_signedIn = in;
+        self->render();
+    });
+    render();
+    platform::runDetached(load());
+}
+
+QString PostByIdPage::state() const { return m_shown; }
+
+QCoro::Task<void> PostByIdPage::load() {
+    QPointer<PostByIdPage> self(this);
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    const QString id = m_id;
+    const bool signedIn = m_signedIn;
+    std::optional<QJsonObject> post;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QJsonObject> reading = signedIn ? service->getPostById(id) : service->getPublicPostById(id);
+        post = co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (post && posts::postId(*post).isEmpty()) post.reset();
+    m_post = post;
+    m_membersOnly = !post && replyStatusOf(failure) == 403;
+    m_loading = false;
+    render();
+}
+
+void PostByIdPage::render() {
+    QString next;
+    if (m_loading) {
+        next = QStringLiteral("loading");
+    } else if (!m_post) {
+        next = m_membersOnly ? QStringLiteral("membersOnly") : QStringLiteral("failed");
+    } else {
+        next = m_signedIn ? QStringLiteral("post") : QStringLiteral("preview");
+    }
+    if (next == m_shown && next != QLatin1String("membersOnly")) return;
+    m_shown = next;
+    ui::clear(m_box);
+    if (m_loading) {
+        m_box->addStretch(1);
+        m_box->addWidget(new KitSpinner(28, AppColors::primary(), 3), 0, Qt::AlignCenter);
+        m_box->addStretch(1);
+        return;
+    }
+    if (!m_post) {
+        m_box->addWidget(failureView(), 1);
+        return;
+    }
+    if (m_signedIn) {
+        PostDetailParams params;
+        params.post = *m_post;
+        params.scope = QStringLiteral("local");
+        params.resumeVideoAtMs = m_resume;
+        m_box->addWidget(new PostDetailPage(m_container, params), 1);
+        return;
+    }
+    m_box->addWidget(previewView(), 1);
+}
+
+QWidget* PostByIdPage::failureView() {
+    auto* view = new QWidget();
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    QPointer<PostByIdPage> self(this);
+    auto* back = new AppActionIconButton(AppIcons::arrowBack, [self] {
+        if (!self) return;
+        core::Navigator* navigator = core::Navigator::of(self);
+        if (navigator && navigator->canPop()) {
+            navigator->pop();
+        } else if (navigator && navigator->router()) {
+            navigator->router()->go(self->m_signedIn ? QStringLiteral("/loading") : QStringLiteral("/login"));
+        }
+    }, AppIconButtonLook{.ghost = true});
+    back->setObjectName(QStringLiteral("postLinkBack"));
+    auto* bar = ui::hbox({back, ui::stretch()});
+    ui::padding(bar, 8, 8, 8, 8);
+    column->addLayout(bar);
+    column->addStretch(1);
+    auto* inner = new QVBoxLayout();
+    inner->setContentsMargins(px(32), px(32), px(32), px(32));
+    inner->addWidget(new PlanSetIcon(m_membersOnly ? QStringLiteral("lock") : QStringLiteral("exclamation-circle"), 36,
+                                     ClientColors::textTertiary()),
+                     0, Qt::AlignHCenter);
+    inner->addSpacing(px(12));
+    auto* text = ui::text(m_membersOnly ? AppLang::t(QStringLiteral("Riservato ai membri della palestra"))
+                                        : AppLang::t(QStringLiteral("Impossibile caricare il post")),
+                          ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
+    text->setObjectName(QStringLiteral("postLinkMessage"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    inner->addWidget(text);
+    if (m_membersOnly && !m_signedIn) {
+        inner->addSpacing(px(16));
+        QWidget* buttons = signUpCtaButtons(this);
+        buttons->setMaximumWidth(px(360));
+        inner->addWidget(buttons, 0, Qt::AlignHCenter);
+    }
+    column->addLayout(inner);
+    column->addStretch(2);
+    return view;
+}
+
+QWidget* PostByIdPage::previewView() {
+    const QJsonObject& post = *m_post;
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::clearScrollArea(scroll);
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("postLinkPreview"));
+    scroll->setWidget(page);
+    QWidget* column = ui::centredColumn(page, 600);
+    auto* box = new QVBoxLayout(column);
+    box->setContentsMargins(px(16), px(20), px(16), px(24));
+    box->setSpacing(px(12));
+    QString name = posts::text(post, L1("author_username"));
+    if (name.isEmpty()) name = QStringLiteral("Unknown");
+    auto* avatar = commentAvatar(posts::text(post, L1("author_profile_picture")), name, 20, QStringLiteral("U"), {});
+    auto* author = ui::text(name, ui::TextStyle::of(15, 800, ClientColors::textPrimary()));
+    author->setObjectName(QStringLiteral("postLinkAuthor"));
+    author->setTextFormat(Qt::PlainText);
+    auto* when = ui::text(community_rules::absoluteStamp(posts::text(post, L1("created_at"))),
+                          ui::TextStyle::of(12, 500, ClientColors::textTertiary()));
+    box->addLayout(ui::hbox({avatar, ui::gap(10), ui::vbox({author, when}), ui::stretch()}));
+    if (const QString content = posts::text(post, L1("content")); !content.isEmpty()) {
+        auto* text = new RichPostText(m_container, content, ui::TextStyle::of(16, 400, ClientColors::textPrimary()),
+                                      posts::mentionsOf(post));
+        text->setObjectName(QStringLiteral("postLinkText"));
+        box->addWidget(text);
+    }
+    const QList<posts::PostImage> images = posts::imagesFromPost(post);
+    if (!images.isEmpty()) box->addWidget(new PostImageGallery(images, 420));
+    box->addSpacing(px(8));
+    auto* invite = ui::text(AppLang::t(QStringLiteral("Unisciti a Movara per mettere like, commentare e seguire la tua palestra.")),
+                            ui::TextStyle::of(14, 600, ClientColors::textSecondary()));
+    invite->setWordWrap(true);
+    invite->setAlignment(Qt::AlignCenter);
+    box->addWidget(invite);
+    box->addWidget(signUpCtaButtons(this));
+    box->addStretch(1);
+    return scroll;
+}

@@ -1,0 +1,342 @@
+// The post page in the real program against the demo community: a card of
+// the gym feed opens it in the community column, its comments come one
+// level deep, the client replies, sends a GIF without text and a picture,
+// deletes her own comment after "Elimina", likes (a 429 tried once more),
+// reports and blocks; refused and queued comments; the own placeholder's
+// menu; a refused save; the top bar either side of 1024 px. And the
+// comments sheet of a card's comment button.
+
+#include "screens/community/community_app_fixture.h"
+
+#include "models/post_comments.h"
+#include "providers/community_providers.h"
+#include "screens/community/comments_sheet.h"
+#include "screens/community/post_detail_page.h"
+#include "widgets/app_button.h"
+#include "widgets/community/comment_composer.h"
+#include "widgets/community/comment_session.h"
+#include "widgets/emoji_gif_panel.h"
+#include "widgets/mention_autocomplete_field.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+using testsupport::waitUntil;
+using testsupport::waitUntilAdvancing;
+
+namespace {
+
+const QString kPdPost = QStringLiteral("POST");
+const QString kPdComments = QStringLiteral("/api/community/posts/p-102/comments");
+
+class PostDetailPageTest : public testsupport::CommunityAppTest {
+protected:
+    // Opens p-102 ("Giulia's squat") from its card in the gym feed.
+    PostDetailPage* openPage() {
+        if (!signInTo(QStringLiteral("demo.client"), QStringLiteral("/home"))) return nullptr;
+        if (!openCommunity(QStringLiteral("/community"))) return nullptr;
+        PostCard* squat = card(QStringLiteral("p-102"));
+        if (!squat) return nullptr;
+        reveal(squat);
+        QTest::mouseClick(squat, Qt::LeftButton, {}, QPoint(squat->width() / 2, 60));
+        if (!waitUntil([&] { return page() && !page()->comments()->loading(); })) return nullptr;
+        settle();
+        return page();
+    }
+    PostDetailPage* page() { return visible<PostDetailPage>(); }
+    CommentRowView* rowWithText(const QString& text) {
+        for (CommentRowView* r : page()->commentRows())
+            if (r->comment().value("content").toString() == text) return r;
+        return nullptr;
+    }
+    QStringList rowTexts() {
+        QStringList out;
+        for (CommentRowView* r : page()->commentRows())
+            out << (r->isReply() ? QStringLiteral("  ") : QString()) + r->comment().value("content").toString();
+        return out;
+    }
+    void type(const QString& text) {
+        page()->composer()->focusInput();
+        QTest::keyClicks(page()->composer()->field(), text);
+    }
+    void pressEnter() { QTest::keyClick(page()->composer()->field(), Qt::Key_Return); }
+    // Opens a row's menu and picks one of its entries.
+    void pick(CommentRowView* row, const QString& value) {
+        ASSERT_TRUE(row);
+        click(row->moreControl());
+        KitPressable* entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (entry = visible<KitPressable>(QStringLiteral("commentMenu-") + value)); }));
+        entry->activate();
+        settle();
+    }
+    QStringList menuOf(CommentRowView* row) {
+        click(row->moreControl());
+        QStringList values;
+        waitUntil([&] { return visible<QWidget>(QStringLiteral("commentMenu")) != nullptr; });
+        if (QWidget* menu = visible<QWidget>(QStringLiteral("commentMenu")))
+            for (KitPressable* e : menu->findChildren<KitPressable*>())
+                values << e->objectName().mid(QStringLiteral("commentMenu-").size());
+        return values;
+    }
+    AppActionButton* dialogButton(const QString& label) {
+        for (AppActionButton* b : app->findChildren<AppActionButton*>())
+            if (b->isVisible() && b->label() == label) return b;
+        return nullptr;
+    }
+    int feedCount() {
+        for (const QJsonObject& p : c().read(communityFeedProvider(QStringLiteral("local"))).posts)
+            if (p.value("id").toString() == QLatin1String("p-102")) return p.value("comment_count").toInt();
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(PostDetailPageTest, ACardOpensThePageWhereTheClientReadsRepliesAnswersAndSendsMedia) {
+    PostDetailPage* p = openPage();
+    ASSERT_TRUE(p);
+    // Over 1024 px in the 600 px column with a close control, else the whole width with a back control.
+    const bool wide = app->width() > PostDetailPage::kNarrowUpTo;
+    EXPECT_EQ(p->topBarKind(), wide ? QStringLiteral("wide") : QStringLiteral("narrow"));
+    if (wide) EXPECT_LE(visible<QWidget>(QStringLiteral("postDetailColumn"))->width(), 600);
+    EXPECT_FALSE(p->stampText().isEmpty());
+    // Marco's comment carries Giulia's answer folded under it.
+    const QString marco = QStringLiteral("Grandissima Giulia! Prossimo obiettivo 90 🔥");
+    const QString answer = QStringLiteral("Grazie coach! Giovedì si riprova @marco_pt");
+    CommentRowView* first = rowWithText(marco);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->toggleText(), QStringLiteral("Mostra 1 risposta"));
+    EXPECT_FALSE(rowWithText(answer));
+    EXPECT_EQ(p->commentsButton()->count(), 6) << "the loaded comments, replies included";
+    click(first->toggleControl());
+    settle();
+    ASSERT_TRUE(rowWithText(answer));
+    EXPECT_TRUE(rowWithText(answer)->isReply());
+    EXPECT_EQ(rowWithText(marco)->toggleText(), QStringLiteral("Nascondi risposte"));
+    keep(QStringLiteral("client-post-page"));
+
+    // Replying to the reply sends its id as the parent; Enter sends.
+    const int before = feedCount();
+    click(rowWithText(answer)->replyControl());
+    EXPECT_TRUE(p->replyBar()->isVisible());
+    EXPECT_EQ(p->composer()->text(), QStringLiteral("@demo.client "));
+    type(QStringLiteral("ci vediamo giovedi"));
+    pressEnter();
+    ASSERT_TRUE(backend.waitForRequests(kPdPost, kPdComments));
+    QJsonObject body = backend.requests(kPdPost, kPdComments).last().jsonObject();
+    EXPECT_EQ(body.value("content").toString(), QStringLiteral("@demo.client ci vediamo giovedi"));
+    EXPECT_EQ(body.value("parent_comment_id").toInteger(), comments::commentId(rowWithText(answer)->comment()).value());
+    EXPECT_FALSE(body.value("idempotency_key").toString().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !p->comments()->sending(); }));
+    settle();
+    EXPECT_EQ(p->composer()->text(), QString());
+    EXPECT_FALSE(p->replyBar()->isVisible());
+    EXPECT_EQ(feedCount(), before + 1);
+    ASSERT_TRUE(rowWithText(QStringLiteral("@demo.client ci vediamo giovedi")));
+    EXPECT_GT(comments::commentId(rowWithText(QStringLiteral("@demo.client ci vediamo giovedi"))->comment()).value_or(0), 0)
+        << "the answer took the placeholder's place";
+
+    // A GIF with an empty field: no text, the GIF's address.
+    p->comments()->sendMediaComment(QStringLiteral("gif"), QStringLiteral("https://media.example/forza.gif"));
+    ASSERT_TRUE(backend.waitForRequests(kPdPost, kPdComments, 2));
+    body = backend.requests(kPdPost, kPdComments).last().jsonObject();
+    EXPECT_EQ(body.value("content").toString(), QString());
+    EXPECT_EQ(body.value("media_type").toString(), QStringLiteral("gif"));
+    EXPECT_EQ(body.value("file_url").toString(), QStringLiteral("https://media.example/forza.gif"));
+    EXPECT_FALSE(body.contains("parent_comment_id"));
+    ASSERT_TRUE(waitUntil([&] { return !p->comments()->sending(); }));
+
+    // A picture from a real file: uploaded to storage, then sent with its object path.
+    QTemporaryDir dir;
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(200, 80, 40));
+    const QString file = dir.filePath(QStringLiteral("panca.png"));
+    ASSERT_TRUE(picture.save(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    testsupport::run(p->comments()->sendImageComment(f.readAll(), QStringLiteral("panca.png")));
+    ASSERT_TRUE(backend.waitForRequests(kPdPost, kPdComments, 3));
+    body = backend.requests(kPdPost, kPdComments).last().jsonObject();
+    EXPECT_EQ(body.value("media_type").toString(), QStringLiteral("image"));
+    EXPECT_TRUE(body.value("image_object_path").toString().endsWith(QStringLiteral(".png")));
+    ASSERT_TRUE(waitUntil([&] { return !p->comments()->sending(); }));
+    settle();
+    keep(QStringLiteral("client-post-page-media"));
+
+    // Deleting her comment: only after "Elimina"; "Annulla" sends nothing.
+    const QString mineText = QStringLiteral("@demo.client ci vediamo giovedi");
+    const QString deletePath =
+        QStringLiteral("/api/community/comments/") + QString::number(*comments::commentId(rowWithText(mineText)->comment()));
+    pick(rowWithText(mineText), QStringLiteral("delete"));
+    ASSERT_TRUE(waitUntil([&] { return dialogButton(QStringLiteral("Annulla")) != nullptr; }));
+    dialogButton(QStringLiteral("Annulla"))->activate();
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), deletePath), 0);
+    pick(rowWithText(QStringLiteral("@demo.client ci vediamo giovedi")), QStringLiteral("delete"));
+    ASSERT_TRUE(waitUntil([&] { return dialogButton(QStringLiteral("Elimina")) != nullptr; }));
+    dialogButton(QStringLiteral("Elimina"))->activate();
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("DELETE"), deletePath));
+    ASSERT_TRUE(waitUntil([&] { return rowWithText(QStringLiteral("@demo.client ci vediamo giovedi")) == nullptr; }));
+    EXPECT_EQ(feedCount(), before + 2) << "three sent, one deleted";
+}
+
+TEST_F(PostDetailPageTest, LikesReportsBlocksAndTheMenusOfOthersAndOfTheOwnPlaceholder) {
+    PostDetailPage* p = openPage();
+    ASSERT_TRUE(p);
+    CommentRowView* sara = rowWithText(QStringLiteral("Che forza!!"));
+    ASSERT_TRUE(sara);
+    const QString saraId = QString::number(*comments::commentId(sara->comment()));
+    EXPECT_EQ(menuOf(sara), (QStringList{"copy", "reply", "profile", "report", "block"}));
+    closeOverlays();
+
+    // A like answered 429 goes once more; two quick taps send one request.
+    const QString likePath = QStringLiteral("/api/community/comments/") + saraId + QStringLiteral("/like");
+    backend.script(kPdPost, likePath, fake::Reply::detail(429, QStringLiteral("Troppe richieste")), 1);
+    click(sara->likeControl());
+    click(rowWithText(QStringLiteral("Che forza!!"))->likeControl());
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kPdPost, likePath) >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return p->comments()->likesInFlight().isEmpty(); }));
+    settle();
+    EXPECT_EQ(backend.count(kPdPost, likePath), 2);
+    EXPECT_TRUE(backend.requests(kPdPost, likePath).last().jsonObject().value("liked").toBool());
+    EXPECT_TRUE(rowWithText(QStringLiteral("Che forza!!"))->comment().value("is_liked_by_me").toBool());
+    EXPECT_EQ(rowWithText(QStringLiteral("Che forza!!"))->comment().value("like_count").toInt(), 3);
+
+    // Report and block reach the backend and say so.
+    pick(rowWithText(QStringLiteral("Che forza!!")), QStringLiteral("report"));
+    ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Segnalazione inviata"); }));
+    EXPECT_EQ(backend.requests(kPdPost, QStringLiteral("/api/comments/") + saraId + QStringLiteral("/report"))
+                  .last()
+                  .jsonObject(),
+              QJsonObject({{"reason", "other"}}));
+    pick(rowWithText(QStringLiteral("Che forza!!")), QStringLiteral("block"));
+    ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Utente bloccato"); }));
+    EXPECT_EQ(backend.count(kPdPost, QStringLiteral("/api/users/g1-m1/block")), 1);
+
+    // The own comment still being sent is hers: copy and reply only, and replying asks to wait.
+    backend.script(kPdPost, kPdComments, fake::Reply::json(QJsonObject{{"id", 1}}).heldBack(), 1);
+    type(QStringLiteral("Arrivo!"));
+    pressEnter();
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kPdComments) == 1; }));
+    CommentRowView* pending = rowWithText(QStringLiteral("Arrivo!"));
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(menuOf(pending), (QStringList{"copy", "reply"}));
+    closeOverlays();
+    click(rowWithText(QStringLiteral("Arrivo!"))->likeControl());
+    click(rowWithText(QStringLiteral("Arrivo!"))->replyControl());
+    EXPECT_EQ(toastText(), QStringLiteral("Attendi che il commento venga pubblicato"));
+    // A second send while the first waits is ignored and its text stays.
+    type(QStringLiteral("e anche io"));
+    pressEnter();
+    EXPECT_EQ(p->composer()->text(), QStringLiteral("e anche io"));
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !p->comments()->sending(); }));
+    settle();
+    for (const fake::RecordedRequest& r : backend.requests())
+        EXPECT_FALSE(r.path.contains(QLatin1String("/comments/-"))) << "no request names a placeholder";
+}
+
+TEST_F(PostDetailPageTest, RefusedCommentsAreUndoneQueuedOnesStayAndMentionsNotDeliveredAreNamed) {
+    PostDetailPage* p = openPage();
+    ASSERT_TRUE(p);
+    const int before = feedCount();
+    const int rows = int(p->commentRows().size());
+    struct Case {
+        fake::Reply reply;
+        const char* toast;
+    };
+    const QList<Case> cases{
+        {fake::Reply::detail(400, QStringLiteral("Il commento contiene parole non ammesse")),
+         "Il commento contiene parole non ammesse"},
+        {fake::Reply::detail(500, QStringLiteral("boom")), "Commento non inviato"},
+    };
+    for (const Case& c : cases) {
+        backend.script(kPdPost, kPdComments, c.reply, 1);
+        type(QStringLiteral("parolaccia"));
+        pressEnter();
+        ASSERT_TRUE(waitUntil([&] { return toastText() == QString::fromUtf8(c.toast); }))
+            << c.toast << " / shown: " << toastText().toStdString();
+        settle();
+        EXPECT_EQ(p->commentRows().size(), rows) << c.toast;
+        EXPECT_EQ(feedCount(), before) << c.toast;
+        EXPECT_FALSE(p->comments()->sending());
+    }
+    // "429" then accepted: one comment, one count.
+    backend.script(kPdPost, kPdComments, fake::Reply::detail(429, QStringLiteral("429 Too Many Requests")), 1);
+    type(QStringLiteral("Secondo tentativo @nessuno_qui @Marco_PT grazie"));
+    pressEnter();
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kPdPost, kPdComments) >= 4; }))
+        << backend.count(kPdPost, kPdComments) << " sent, sending " << p->comments()->sending();
+    ASSERT_TRUE(waitUntil([&] { return !p->comments()->sending(); }));
+    settle();
+    EXPECT_EQ(p->commentRows().size(), rows + 1);
+    EXPECT_EQ(feedCount(), before + 1);
+    EXPECT_EQ(toastText(), QStringLiteral("Menzione non inviata a @nessuno_qui"));
+
+    // Offline: the comment is queued and its placeholder stays, shown as sent.
+    backend.setHandler([](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.path == kPdComments && r.method == kPdPost) return fake::Reply::dropped();
+        return std::nullopt;
+    });
+    type(QStringLiteral("Senza rete"));
+    pressEnter();
+    ASSERT_TRUE(waitUntil([&] { return !p->comments()->sending(); }));
+    settle();
+    ASSERT_TRUE(rowWithText(QStringLiteral("Senza rete")));
+    EXPECT_LT(comments::commentId(rowWithText(QStringLiteral("Senza rete"))->comment()).value_or(0), 0);
+    EXPECT_EQ(feedCount(), before + 2);
+    backend.setHandler({});
+}
+
+TEST_F(PostDetailPageTest, ARefusedSaveComesBackOffAndTheTopBarFollowsTheWidth) {
+    PostDetailPage* p = openPage();
+    ASSERT_TRUE(p);
+    ASSERT_FALSE(p->saved());
+    backend.script(kPdPost, QStringLiteral("/api/community/posts/p-102/save"), fake::Reply::detail(500, QString()), 1);
+    click(p->saveButton());
+    EXPECT_TRUE(p->saved()) << "at once";
+    ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Salvataggio non riuscito"); }));
+    EXPECT_FALSE(p->saved());
+    click(p->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Post salvato"); }));
+    settle();
+    EXPECT_TRUE(p->saved());
+
+    EXPECT_TRUE(PostDetailPage::wideTopBar(1025));
+    EXPECT_FALSE(PostDetailPage::wideTopBar(1024));
+    app->resize(1024, 760);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->topBarKind() == QLatin1String("narrow"); }));
+    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("postDetailBack")) != nullptr; }));
+    EXPECT_FALSE(visible<QWidget>(QStringLiteral("postDetailClose")));
+    app->resize(1025, 760);
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->topBarKind() == QLatin1String("wide"); }));
+    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("postDetailClose")) != nullptr; }));
+    EXPECT_FALSE(visible<QWidget>(QStringLiteral("postDetailBack")));
+}
+
+TEST_F(PostDetailPageTest, TheCommentButtonOpensTheSheetWhereTheClientComments) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
+    PostCard* squat = card(QStringLiteral("p-102"));
+    ASSERT_TRUE(squat);
+    reveal(squat);
+    const int before = feedCount();
+    squat->commentButton()->click();
+    CommentsSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = visible<CommentsSheet>()) && !sheet->comments()->loading(); }));
+    settle();
+    EXPECT_EQ(sheet->rows().size(), 6) << "a flat list: replies too";
+    sheet->composer()->focusInput();
+    QTest::keyClicks(sheet->composer()->field(), QStringLiteral("Bravissima!"));
+    QTest::keyClick(sheet->composer()->field(), Qt::Key_Enter);
+    ASSERT_TRUE(backend.waitForRequests(kPdPost, kPdComments));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->comments()->sending(); }));
+    settle();
+    EXPECT_EQ(sheet->comments()->items().first().map.value("content").toString(), QStringLiteral("Bravissima!"))
+        << "the viewer's new comment on top";
+    EXPECT_EQ(feedCount(), before + 1);
+    keep(QStringLiteral("client-comments-sheet"));
+}
