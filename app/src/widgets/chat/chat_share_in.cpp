@@ -134,7 +134,7 @@ QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContai
                     }
                 } else if (bytes.size() > kShareInPhotoLimit) {
                     const QByteArray original = bytes;
-                    bytes = co_await prepareImageForChat(original);
+                    bytes = co_await chat_image::prepareImageForChat(original);
                     mime = QStringLiteral("image/jpeg");
                 }
                 if (item.durationMs) extras.duration = double(*item.durationMs) / 1000.0;
