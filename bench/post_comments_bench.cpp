@@ -6,7 +6,7 @@
 
 #include "core/provider_container.h"
 #include "models/post_comments.h"
-#include "screens/community/post_detail_page.h"
+#include "screens/community/comment_row_view.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,9 @@
 #include "support/fake_gym.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace fake {
 
@@ -29,8 +31,13 @@ double weightOn(int daysAgo) {
     return round1(trend + noise);
 }
 
-// A body composition reading every other week (the gym's scale).
-bool measuresBodyOn(int daysAgo) { return weighsInOn(daysAgo) && daysAgo % 14 == 0; }
+// A body composition reading every other week (the gym's scale), and on the
+// weigh-ins closest to the client's progress photos (taken on check days).
+bool measuresBodyOn(int daysAgo) {
+    static const int photoCheckDays[] = {3, 30, 33, 63, 91, 98, 126, 175};
+    if (!weighsInOn(daysAgo)) return false;
+    return daysAgo % 14 == 0 || std::find(std::begin(photoCheckDays), std::end(photoCheckDays), daysAgo) != std::end(photoCheckDays);
+}
 double bodyFatOn(int daysAgo) { return round1(26.2 + 0.006 * daysAgo); }
 
 QJsonObject weightHistory(const ProgressStore& store, const GymAccount& account, const QString& period) {

@@ -250,4 +250,44 @@ TEST_F(ScannerTest, AGalleryPickReturnsAJpegAtMost1280Wide) {
     EXPECT_EQ(QImage::fromData(bytes).size(), QSize(1280, 640));
 }
 
+TEST_F(ScannerTest, ThePhotoOnlyPageStartsTheCameraOrWithoutOneOffersTheGallery) {
+    const struct {
+        bool withCameras;
+    } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        if (!c.withCameras) cameras.clear();
+        log->events.clear();
+        testsupport::Pending<std::optional<ScanResult>> shot;
+        testsupport::start(CameraScannerModal::showPhoto(window.get()), shot);
+        settle();
+        auto* page = qobject_cast<LiveScannerPage*>(navigator->topPage());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->photoOnly());
+        EXPECT_FALSE(page->barcodeMode());
+        EXPECT_EQ(labelText(QStringLiteral("scannerTitle")), QStringLiteral("Scatta foto"));
+        EXPECT_FALSE(find<QWidget>(QStringLiteral("scannerModeSwitch"))) << "no barcode reader to switch to";
+        EXPECT_EQ(page->noCamera(), !c.withCameras);
+        EXPECT_EQ(bool(find<QWidget>(QStringLiteral("scannerNoCamera"))), !c.withCameras);
+        QByteArray bytes;
+        if (c.withCameras) {
+            EXPECT_EQ(log->events, QStringList{"open:back"}) << "the photo camera starts at once";
+            QImage body(600, 800, QImage::Format_RGB32);
+            body.fill(QColor(0xB0, 0x90, 0x70));
+            camera->feed(body);
+            clickOn(find<QWidget>(QStringLiteral("scannerShutter")));
+        } else {
+            EXPECT_TRUE(labelText(QStringLiteral("scannerNotice")).contains(QStringLiteral("scegli una foto dalla galleria")));
+            QImage body(900, 1200, QImage::Format_RGB32);
+            body.fill(QColor(0x70, 0x90, 0xB0));
+            pickAnswer = {savedFile(body, "posa.png")};
+            clickOn(find<QWidget>(QStringLiteral("scannerGallery")));
+        }
+        ASSERT_TRUE(waitUntil([&] { return shot.done; }));
+        ASSERT_TRUE(shot.value && *shot.value && (*shot.value)->imageBytes);
+        EXPECT_EQ((*shot.value)->type, QStringLiteral("photo"));
+        EXPECT_FALSE(QImage::fromData(*(*shot.value)->imageBytes).isNull());
+        settle();
+    }
+}
+
 }  // namespace

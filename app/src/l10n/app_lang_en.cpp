@@ -81,6 +81,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsProgress(),
         englishRowsProgressPage(),
         englishRowsProgressPhotos(),
+        englishRowsPhotoCompare(),
         englishRowsChat(),
         englishRowsChatAddons(),
         englishRowsChatMedia(),

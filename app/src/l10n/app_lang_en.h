@@ -44,6 +44,7 @@ std::span<const EnglishRow> englishRowsProgress();
 std::span<const EnglishRow> englishRowsProgressPage();
 // The progress photos: gallery, filters, selection, tags and uploads (app_lang_en_progress_photos.cpp).
 std::span<const EnglishRow> englishRowsProgressPhotos();
+std::span<const EnglishRow> englishRowsPhotoCompare();
 // The AI coach: chat, archive, action cards and outcomes (app_lang_en_coach.cpp).
 std::span<const EnglishRow> englishRowsCoach();
 std::span<const EnglishRow> englishRowsCommunity();

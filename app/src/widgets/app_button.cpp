@@ -340,6 +340,14 @@ AppActionColors AppActionIconButton::colors() const {
     const QColor border = AppBorder::controlColor();
     const QColor none(Qt::transparent);
     const QColor quietInk = m_hovered ? ClientColors::textPrimary() : ClientColors::textSecondary();
+    if (m_look.onDark) {
+        const QColor white(Qt::white);
+        if (m_look.danger) {
+            const QColor danger = ClientColors::danger();
+            return {m_hovered ? kitBlendOver(danger, QColor(255, 255, 255, 38)) : danger, white, none};
+        }
+        return {QColor(255, 255, 255, m_hovered ? 62 : 36), white, none};
+    }
     if (m_look.primary) {
         const QColor accent = AppColors::primary();
         return {m_hovered ? kitBlendOver(accent, ClientColors::fg(0.12)) : accent, QColor(Qt::white), none};

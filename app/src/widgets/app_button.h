@@ -127,6 +127,9 @@ struct AppIconButtonLook {
     bool primary = false;
     bool ghost = false;
     bool danger = false;
+    // Over a photo or another dark picture whatever the look: white content
+    // on a light veil (danger: on the solid danger colour).
+    bool onDark = false;
 };
 
 class AppActionIconButton : public KitPressable {

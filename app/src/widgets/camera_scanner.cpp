@@ -1,5 +1,7 @@
 #include "widgets/camera_scanner.h"
 
+#include "l10n/app_lang.h"
+
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/window_metrics.h"
@@ -124,7 +126,8 @@ private:
 
 }  // namespace
 
-LiveScannerPage::LiveScannerPage(QWidget* parent) : QWidget(parent), m_backend(platform::createCameraBackend()) {
+LiveScannerPage::LiveScannerPage(QWidget* parent, bool photoOnly)
+    : QWidget(parent), m_backend(platform::createCameraBackend()), m_photoOnly(photoOnly), m_barcodeMode(!photoOnly) {
     setObjectName(QStringLiteral("liveScannerPage"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(m_backend.get(), &platform::CameraBackend::frameReady, this, [this](const QImage& frame) { onFrame(frame); });
@@ -250,6 +253,11 @@ void LiveScannerPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_started) return;
     m_started = true;
+    if (m_photoOnly) {
+        initCamera();  // the photo camera starts by itself when first shown
+        refreshControls();
+        return;
+    }
     startDetector();  // the reader starts by itself when first shown
 }
 
@@ -503,7 +511,9 @@ QCoro::Task<void> LiveScannerPage::decodeFromFile() {
 }
 
 void LiveScannerPage::refreshControls() {
-    m_title->setText(m_barcodeMode ? QStringLiteral("Scansiona Codice") : QStringLiteral("Scansiona Pasto"));
+    m_title->setText(m_photoOnly ? AppLang::t(QStringLiteral("Scatta foto"))
+                                 : (m_barcodeMode ? QStringLiteral("Scansiona Codice") : QStringLiteral("Scansiona Pasto")));
+    m_modeSwitch->setVisible(!m_photoOnly);
     if (auto* b = findChild<ModeSegment*>(QStringLiteral("scannerModeBarcode"))) b->setActive(m_barcodeMode);
     if (auto* p = findChild<ModeSegment*>(QStringLiteral("scannerModePhoto"))) p->setActive(!m_barcodeMode);
     m_barcodeControls->setVisible(m_barcodeMode && !m_noCamera);
@@ -512,7 +522,9 @@ void LiveScannerPage::refreshControls() {
     m_torch->setEnabled(m_barcodeMode ? !m_noCamera : m_photoCameraOpen);
     m_torch->setInk(m_backend->torchOn() ? accent() : QColor(Qt::white));
     m_noCameraPanel->setVisible(m_noCamera && m_started);
-    if (m_notice->text().isEmpty() || m_notice->property("mode").toBool() != m_barcodeMode) {
+    if (m_photoOnly) {
+        m_notice->setText(AppLang::t(QStringLiteral("Questo computer non ha una fotocamera collegata: scegli una foto dalla galleria.")));
+    } else if (m_notice->text().isEmpty() || m_notice->property("mode").toBool() != m_barcodeMode) {
         m_notice->setProperty("mode", m_barcodeMode);
         m_notice->setText(m_barcodeMode ? QStringLiteral("Questo computer non ha una fotocamera collegata. Puoi leggere il "
                                                           "codice a barre da una foto dell'etichetta.")
@@ -566,7 +578,7 @@ void LiveScannerPage::paintEvent(QPaintEvent*) {
 
     if (!m_noCameraPanel->isVisible()) {
         // The centre frame: a guide only, the whole picture is read.
-        const QSizeF frame = m_barcodeMode ? QSizeF(px(280), px(160)) : QSizeF(px(260), px(260));
+        const QSizeF frame = m_barcodeMode ? QSizeF(px(280), px(160)) : (m_photoOnly ? QSizeF(px(270), px(360)) : QSizeF(px(260), px(260)));
         const QRectF box((width() - frame.width()) / 2, (height() - frame.height()) / 2 - px(30), frame.width(), frame.height());
         const double radius = pxF(m_barcodeMode ? 16 : 20);
         if (m_barcodeMode) {
@@ -593,13 +605,17 @@ void LiveScannerPage::paintEvent(QPaintEvent*) {
         }
         p.setPen(Qt::white);
         p.setFont(ui::TextStyle::of(13, 600).font());
-        p.drawText(box, Qt::AlignCenter, m_barcodeMode ? QStringLiteral("Inquadra il codice a barre") : QStringLiteral("Inquadra il pasto"));
+        const QString guide = m_photoOnly ? AppLang::t(QStringLiteral("Inquadra tutto il corpo"))
+                                          : (m_barcodeMode ? QStringLiteral("Inquadra il codice a barre") : QStringLiteral("Inquadra il pasto"));
+        p.drawText(box, Qt::AlignCenter, guide);
     }
     // The mode switch's pill.
-    const QRectF pill = QRectF(m_modeSwitch->geometry());
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 38));
-    p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    if (!m_photoOnly) {
+        const QRectF pill = QRectF(m_modeSwitch->geometry());
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 38));
+        p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    }
     if (m_busy) {
         p.fillRect(rect(), QColor(0, 0, 0, 115));
     }
@@ -607,8 +623,9 @@ void LiveScannerPage::paintEvent(QPaintEvent*) {
 
 namespace CameraScannerModal {
 
-QCoro::Task<std::optional<ScanResult>> show(QWidget* context) {
-    auto* page = new LiveScannerPage();
+namespace {
+
+QCoro::Task<std::optional<ScanResult>> showScannerPage(QWidget* context, LiveScannerPage* page) {
     // Asked for from a sheet or dialog, the page covers the window above it
     // (a page pushed on the navigator would open under the sheet, out of reach).
     OverlayHost* host = OverlayRoute::of(context) ? OverlayHost::of(context) : nullptr;
@@ -629,6 +646,20 @@ QCoro::Task<std::optional<ScanResult>> show(QWidget* context) {
     }
     const AppRoute route = AppAnim::fadePageRoute(page);
     const std::optional<ScanResult> result = co_await pushRoute<ScanResult>(rootNavigator(), route);
+    co_return result;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<ScanResult>> show(QWidget* context) {
+    auto* page = new LiveScannerPage();
+    std::optional<ScanResult> result = co_await showScannerPage(context, page);
+    co_return result;
+}
+
+QCoro::Task<std::optional<ScanResult>> showPhoto(QWidget* context) {
+    auto* page = new LiveScannerPage(nullptr, true);
+    std::optional<ScanResult> result = co_await showScannerPage(context, page);
     co_return result;
 }
 

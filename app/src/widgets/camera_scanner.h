@@ -35,15 +35,20 @@ QCoro::Task<std::optional<ScanResult>> show(QWidget* context);
 // show(), unless the scanner its caller asked for is still open (*open is
 // true while it is): then none at once, so a second press opens nothing.
 QCoro::Task<std::optional<ScanResult>> showOnce(QWidget* context, std::shared_ptr<bool> open);
+// The page in photo mode only ("Scatta foto": a photo of the camera, or one
+// from the gallery); none when closed without one.
+QCoro::Task<std::optional<ScanResult>> showPhoto(QWidget* context);
 }  // namespace CameraScannerModal
 
 class LiveScannerPage : public QWidget {
     Q_OBJECT
 public:
-    explicit LiveScannerPage(QWidget* parent = nullptr);
+    // photoOnly: starts with the photo camera and offers no barcode reader.
+    explicit LiveScannerPage(QWidget* parent = nullptr, bool photoOnly = false);
     ~LiveScannerPage() override;
 
     bool barcodeMode() const { return m_barcodeMode; }
+    bool photoOnly() const { return m_photoOnly; }
     bool isBusy() const { return m_busy; }
     bool isSwitching() const { return m_switching; }
     std::optional<QString> lastCode() const { return m_lastCode; }
@@ -84,6 +89,7 @@ private:
     void layoutControls();
 
     std::unique_ptr<platform::CameraBackend> m_backend;
+    bool m_photoOnly = false;
     bool m_barcodeMode = true;
     bool m_busy = false;
     std::optional<QString> m_lastCode;

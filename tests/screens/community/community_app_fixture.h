@@ -110,6 +110,12 @@ protected:
         ASSERT_TRUE(w);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
+    // A click in one area of a painted widget (a control it draws).
+    static void clickIn(QWidget* w, const QRect& area) {
+        ASSERT_TRUE(w);
+        ASSERT_FALSE(area.isEmpty());
+        QTest::mouseClick(w, Qt::LeftButton, {}, area.center());
+    }
     QString toastText() {
         QWidget* toast = currentAppToast();
         auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;

@@ -10,6 +10,7 @@
 
 #include "models/post_comments.h"
 #include "providers/community_providers.h"
+#include "screens/community/comment_row_view.h"
 #include "screens/community/comments_sheet.h"
 #include "screens/community/post_detail_page.h"
 #include "widgets/app_button.h"
@@ -62,17 +63,22 @@ protected:
         QTest::keyClicks(page()->composer()->field(), text);
     }
     void pressEnter() { QTest::keyClick(page()->composer()->field(), Qt::Key_Return); }
+    // Taps one of the controls a row draws.
+    static void tap(CommentRowView* row, QRect (CommentRowView::*area)() const) {
+        ASSERT_TRUE(row);
+        clickIn(row, (row->*area)());
+    }
     // Opens a row's menu and picks one of its entries.
     void pick(CommentRowView* row, const QString& value) {
         ASSERT_TRUE(row);
-        click(row->moreControl());
+        tap(row, &CommentRowView::moreArea);
         KitPressable* entry = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (entry = visible<KitPressable>(QStringLiteral("commentMenu-") + value)); }));
         entry->activate();
         settle();
     }
     QStringList menuOf(CommentRowView* row) {
-        click(row->moreControl());
+        tap(row, &CommentRowView::moreArea);
         QStringList values;
         waitUntil([&] { return visible<QWidget>(QStringLiteral("commentMenu")) != nullptr; });
         if (QWidget* menu = visible<QWidget>(QStringLiteral("commentMenu")))
@@ -110,7 +116,7 @@ TEST_F(PostDetailPageTest, ACardOpensThePageWhereTheClientReadsRepliesAnswersAnd
     EXPECT_EQ(first->toggleText(), QStringLiteral("Mostra 1 risposta"));
     EXPECT_FALSE(rowWithText(answer));
     EXPECT_EQ(p->commentsButton()->count(), 6) << "the loaded comments, replies included";
-    click(first->toggleControl());
+    tap(first, &CommentRowView::toggleArea);
     settle();
     ASSERT_TRUE(rowWithText(answer));
     EXPECT_TRUE(rowWithText(answer)->isReply());
@@ -119,7 +125,7 @@ TEST_F(PostDetailPageTest, ACardOpensThePageWhereTheClientReadsRepliesAnswersAnd
 
     // Replying to the reply sends its id as the parent; Enter sends.
     const int before = feedCount();
-    click(rowWithText(answer)->replyControl());
+    tap(rowWithText(answer), &CommentRowView::replyArea);
     EXPECT_TRUE(p->replyBar()->isVisible());
     EXPECT_EQ(p->composer()->text(), QStringLiteral("@demo.client "));
     type(QStringLiteral("ci vediamo giovedi"));
@@ -164,6 +170,16 @@ TEST_F(PostDetailPageTest, ACardOpensThePageWhereTheClientReadsRepliesAnswersAnd
     ASSERT_TRUE(waitUntil([&] { return !p->comments()->sending(); }));
     settle();
     keep(QStringLiteral("client-post-page-media"));
+    // The row makes room for its picture once it has come: the action line sits below it.
+    CommentRowView* photo = nullptr;
+    for (CommentRowView* r : p->commentRows())
+        if (r->comment().value("media_type").toString() == QLatin1String("image")) photo = r;
+    ASSERT_TRUE(photo && photo->mediaView());
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return photo->mediaView()->height() > 40 && photo->likeArea().top() >= photo->mediaView()->geometry().bottom() &&
+               photo->height() >= photo->likeArea().bottom();
+    }));
 
     // Deleting her comment: only after "Elimina"; "Annulla" sends nothing.
     const QString mineText = QStringLiteral("@demo.client ci vediamo giovedi");
@@ -182,6 +198,35 @@ TEST_F(PostDetailPageTest, ACardOpensThePageWhereTheClientReadsRepliesAnswersAnd
     EXPECT_EQ(feedCount(), before + 2) << "three sent, one deleted";
 }
 
+// The rows are drawn: their mentions, names and controls answer where they are drawn.
+TEST_F(PostDetailPageTest, ADrawnMentionOpensItsProfileAndTheTextAroundItDoesNothing) {
+    PostDetailPage* p = openPage();
+    ASSERT_TRUE(p);
+    CommentRowView* marco = rowWithText(QStringLiteral("Grandissima Giulia! Prossimo obiettivo 90 🔥"));
+    ASSERT_TRUE(marco);
+    EXPECT_EQ(marco->linkCount(), 0);
+    tap(marco, &CommentRowView::toggleArea);
+    settle();
+    CommentRowView* answer = rowWithText(QStringLiteral("Grazie coach! Giovedì si riprova @marco_pt"));
+    ASSERT_TRUE(answer);
+    p->scrollArea()->ensureWidgetVisible(answer, 0, 200);
+    settle();
+    keep(QStringLiteral("client-post-comments"));
+    ASSERT_EQ(answer->linkCount(), 1);
+    const std::optional<QPoint> mention = answer->linkPoint(0);
+    ASSERT_TRUE(mention);
+    const QString lookup = QStringLiteral("/api/client/user-by-username/marco_pt");
+    // The words before the mention (on its line) are plain text.
+    ASSERT_GT(mention->x(), answer->replyArea().left() + 40);
+    QTest::mouseClick(answer, Qt::LeftButton, {}, QPoint(answer->replyArea().left() + 4, mention->y()));
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), lookup), 0);
+    EXPECT_FALSE(openSurface(QStringLiteral("UserProfileScreen")));
+    QTest::mouseClick(answer, Qt::LeftButton, {}, *mention);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), lookup));
+    ASSERT_TRUE(waitUntil([&] { return openSurface(QStringLiteral("UserProfileScreen")) != nullptr; }));
+}
+
 TEST_F(PostDetailPageTest, LikesReportsBlocksAndTheMenusOfOthersAndOfTheOwnPlaceholder) {
     PostDetailPage* p = openPage();
     ASSERT_TRUE(p);
@@ -194,8 +239,8 @@ TEST_F(PostDetailPageTest, LikesReportsBlocksAndTheMenusOfOthersAndOfTheOwnPlace
     // A like answered 429 goes once more; two quick taps send one request.
     const QString likePath = QStringLiteral("/api/community/comments/") + saraId + QStringLiteral("/like");
     backend.script(kPdPost, likePath, fake::Reply::detail(429, QStringLiteral("Troppe richieste")), 1);
-    click(sara->likeControl());
-    click(rowWithText(QStringLiteral("Che forza!!"))->likeControl());
+    tap(sara, &CommentRowView::likeArea);
+    tap(rowWithText(QStringLiteral("Che forza!!")), &CommentRowView::likeArea);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kPdPost, likePath) >= 2; }));
     ASSERT_TRUE(waitUntil([&] { return p->comments()->likesInFlight().isEmpty(); }));
     settle();
@@ -224,8 +269,8 @@ TEST_F(PostDetailPageTest, LikesReportsBlocksAndTheMenusOfOthersAndOfTheOwnPlace
     ASSERT_TRUE(pending);
     EXPECT_EQ(menuOf(pending), (QStringList{"copy", "reply"}));
     closeOverlays();
-    click(rowWithText(QStringLiteral("Arrivo!"))->likeControl());
-    click(rowWithText(QStringLiteral("Arrivo!"))->replyControl());
+    tap(rowWithText(QStringLiteral("Arrivo!")), &CommentRowView::likeArea);
+    tap(rowWithText(QStringLiteral("Arrivo!")), &CommentRowView::replyArea);
     EXPECT_EQ(toastText(), QStringLiteral("Attendi che il commento venga pubblicato"));
     // A second send while the first waits is ignored and its text stays.
     type(QStringLiteral("e anche io"));

@@ -416,10 +416,16 @@ TEST_F(PhotosGalleryTest, ASelectionIsDeletedInItsOrderAndARefusalIsCounted) {
     EXPECT_EQ(page->selectedIds(), QList<qint64>{703});
     EXPECT_EQ(labelText(QStringLiteral("photosSelectionCount")), QStringLiteral("1 foto selezionata"));
     EXPECT_EQ(labelText(QStringLiteral("photosTitle")), QStringLiteral("1 selezionate"));
+    EXPECT_FALSE(page->findChild<AppActionButton*>(QStringLiteral("photosCompare"))->isShownEnabled()) << "one photo: no comparison";
+    QTest::mouseClick(tileOf(700), Qt::LeftButton, {}, tileOf(700)->rect().center());
+    EXPECT_TRUE(page->findChild<AppActionButton*>(QStringLiteral("photosCompare"))->isShownEnabled()) << "exactly two";
+    QTest::mouseClick(tileOf(700), Qt::LeftButton, {}, tileOf(700)->rect().center());
     for (qint64 id : {qint64(700), qint64(709)}) QTest::mouseClick(tileOf(id), Qt::LeftButton, {}, tileOf(id)->rect().center());
     EXPECT_EQ(page->selectedIds(), (QList<qint64>{703, 700, 709}));
     auto* remove = page->findChild<AppActionButton*>(QStringLiteral("photosDeleteSelected"));
     EXPECT_EQ(remove->label(), QStringLiteral("Elimina (3)"));
+    EXPECT_FALSE(page->findChild<AppActionButton*>(QStringLiteral("photosCompare"))->isShownEnabled()) << "three photos: no comparison";
+    EXPECT_EQ(page->openCompare(), nullptr);
     EXPECT_LT(tileOf(701)->width(), tileOf(700)->width()) << "an unselected photo stands smaller";
 
     // Deselecting everything keeps the selection open, its delete disabled.

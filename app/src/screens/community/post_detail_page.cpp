@@ -1,5 +1,7 @@
 #include "screens/community/post_detail_page.h"
 
+#include "screens/community/comment_row_view.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -162,83 +164,6 @@ void PostBounceButton::paintEvent(QPaintEvent*) {
 
 void PostBounceButton::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->pos())) tap();
-}
-
-// --- CommentRowView ---------------------------------------------------------------------
-
-CommentRowView::CommentRowView(core::ProviderContainer& container, const QJsonObject& comment, const QByteArray& localImage,
-                               bool isReply, int replyCount, bool expanded, Actions actions, QWidget* parent)
-    : QWidget(parent), m_comment(comment), m_isReply(isReply) {
-    setObjectName(QStringLiteral("commentRow"));
-    setProperty("commentId", posts::postId(comment));
-    const QString name = posts::text(comment, L1("author_username"));
-    auto* avatar = commentAvatar(posts::text(comment, L1("author_profile_picture")), name, 16, QStringLiteral("?"), actions.onAuthor);
-    auto* nameLabel = new CommentTapLabel(name, actions.onAuthor);
-    nameLabel->setObjectName(QStringLiteral("commentAuthor"));
-    ui::TextStyle::of(13, 800, ClientColors::textPrimary()).apply(nameLabel);
-    auto* age = ui::text(relativeTimeLabel(posts::text(comment, L1("created_at"))), ui::TextStyle::of(11.5, 500, ClientColors::textTertiary()));
-    age->setObjectName(QStringLiteral("commentAge"));
-    auto* top = ui::hbox({nameLabel, ui::gap(6), age, ui::stretch()});
-    auto* body = new CommentBody(container, comment, localImage, posts::mentionsOf(comment));
-    // The action line: "Rispondi" and the like with its count.
-    auto* reply = new CommentTapLabel(AppLang::t(QStringLiteral("Rispondi")), actions.onReply);
-    reply->setObjectName(QStringLiteral("commentReply"));
-    ui::TextStyle::of(12, 700, ClientColors::textSecondary()).apply(reply);
-    m_replyControl = reply;
-    const bool liked = posts::flag(comment, L1("is_liked_by_me"));
-    const int likes = posts::count(comment, L1("like_count"));
-    auto* like = new PostBounceButton(liked ? QStringLiteral("heart-fill") : QStringLiteral("heart"), actions.onLike, false, false);
-    like->setObjectName(QStringLiteral("commentLike"));
-    like->setFixedHeight(px(26));
-    like->setLook(liked ? QStringLiteral("heart-fill") : QStringLiteral("heart"), liked ? AppColors::primary() : ClientColors::textTertiary(),
-                  likes);
-    m_likeControl = like;
-    auto* actionLine = ui::hbox({reply, ui::gap(14), like, ui::stretch()});
-    auto* texts = ui::vbox({top, ui::gap(2), body, ui::gap(4), actionLine});
-    if (replyCount > 0 && !isReply) {
-        m_toggle = new CommentTapLabel(comments::repliesToggleLabel(replyCount, expanded), actions.onToggleThread);
-        m_toggle->setObjectName(QStringLiteral("commentThreadToggle"));
-        ui::TextStyle::of(12, 700, AppColors::primary()).apply(m_toggle);
-        ui::add(texts, {ui::gap(4), m_toggle});
-    }
-    auto* more = new CommunityIconButton(QStringLiteral("three-dots"), 28, 7, [onMore = actions.onMore](QPoint) {
-        if (onMore) onMore();
-    });
-    more->setObjectName(QStringLiteral("commentMore"));
-    more->setToolTip(AppLang::t(QStringLiteral("Altre azioni")));
-    m_more = more;
-    auto* row = ui::hbox({avatar, ui::gap(10), texts, ui::gap(4)});
-    row->setAlignment(avatar, Qt::AlignTop);
-    row->addWidget(more, 0, Qt::AlignTop);
-    row->setStretch(2, 1);
-    ui::padding(row, isReply ? 34 : 0, isReply ? 4 : 10, 0, 6);
-    setLayout(row);
-}
-
-QString CommentRowView::toggleText() const { return m_toggle ? m_toggle->text() : QString(); }
-
-void CommentRowView::setHighlighted(bool on) {
-    if (on == m_highlight) return;
-    m_highlight = on;
-    const double from = m_tint;
-    const double to = on ? 1.0 : 0.0;
-    QPointer<CommentRowView> self(this);
-    AppAnim::run(this, 400, [self, from, to](double t) {
-        if (!self) return;
-        self->m_tint = from + (to - from) * t;
-        self->update();
-    });
-}
-
-void CommentRowView::paintEvent(QPaintEvent*) {
-    if (m_tint <= 0) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor c = AppColors::primary();
-    c.setAlphaF(0.10 * m_tint);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawRoundedRect(QRectF(rect()).adjusted(-px(6), 0, px(6), 0), px(10), px(10));
 }
 
 // --- PostDetailPage -------------------------------------------------------------------------

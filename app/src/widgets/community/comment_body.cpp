@@ -169,6 +169,44 @@ CommentBody::Media CommentBody::mediaOf(const QJsonObject& comment, bool hasLoca
     return Media::none;
 }
 
+double CommentBody::jumboSizeOf(const QJsonObject& comment, bool hasLocalImage) {
+    if (mediaOf(comment, hasLocalImage) != Media::none || !posts::text(comment, L1("media_type")).isEmpty()) return 0;
+    const int emoji = jumboEmojiCount(posts::text(comment, L1("content")));
+    return emoji == 1 ? 44 : emoji == 2 ? 36 : emoji == 3 ? 30 : 0;
+}
+
+QWidget* CommentBody::makeMediaView(core::ProviderContainer& container, const QJsonObject& comment, const QByteArray& localImage,
+                                    QWidget* parent) {
+    const Media media = mediaOf(comment, !localImage.isEmpty());
+    const QString url = posts::text(comment, L1("file_url"));
+    QWidget* view = nullptr;
+    switch (media) {
+    case Media::none: return nullptr;
+    case Media::local: view = new CommentPicture(QString(), localImage, {QSize(240, 320), 12, true}, parent); break;
+    case Media::sticker:
+    case Media::gif: {
+        const bool sticker = media == Media::sticker;
+        auto* picture = new CommentPicture(url, {}, sticker ? CommentPicture::Look{QSize(160, 160), 0, false}
+                                                            : CommentPicture::Look{QSize(240, 300), 12, false});
+        view = favouriteOnHold(parent, container, picture, sticker ? QStringLiteral("sticker") : QStringLiteral("gif"), url);
+        view->setParent(parent);
+        break;
+    }
+    case Media::image: {
+        auto* picture = new CommentPicture(url, {}, {QSize(240, 320), 12, true}, parent);
+        picture->setCursor(Qt::PointingHandCursor);
+        QPointer<CommentPicture> self(picture);
+        picture->setOnTap([self, url] {
+            if (self) ImageLightbox::open(self, {posts::PostImage{url, std::nullopt}}, 0);
+        });
+        view = picture;
+        break;
+    }
+    }
+    if (view->objectName().isEmpty()) view->setObjectName(QStringLiteral("commentMedia"));
+    return view;
+}
+
 CommentBody::CommentBody(core::ProviderContainer& container, const QJsonObject& comment, const QByteArray& localImage,
                          std::optional<RichPostText::Mentions> mentions, QWidget* parent)
     : QWidget(parent) {
@@ -177,41 +215,16 @@ CommentBody::CommentBody(core::ProviderContainer& container, const QJsonObject& 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_media = mediaOf(comment, !localImage.isEmpty());
-    const QString url = posts::text(comment, L1("file_url"));
-    QPointer<CommentBody> self(this);
-    switch (m_media) {
-    case Media::none: break;
-    case Media::local: m_mediaView = new CommentPicture(QString(), localImage, {QSize(240, 320), 12, true}, this); break;
-    case Media::sticker:
-    case Media::gif: {
-        const bool sticker = m_media == Media::sticker;
-        auto* picture = new CommentPicture(url, {}, sticker ? CommentPicture::Look{QSize(160, 160), 0, false}
-                                                            : CommentPicture::Look{QSize(240, 300), 12, false});
-        m_mediaView = favouriteOnHold(this, container, picture, sticker ? QStringLiteral("sticker") : QStringLiteral("gif"), url);
-        m_mediaView->setParent(this);
-        break;
-    }
-    case Media::image: {
-        auto* picture = new CommentPicture(url, {}, {QSize(240, 320), 12, true}, this);
-        picture->setCursor(Qt::PointingHandCursor);
-        picture->setOnTap([self, url] {
-            if (self) ImageLightbox::open(self, {posts::PostImage{url, std::nullopt}}, 0);
-        });
-        m_mediaView = picture;
-        break;
-    }
-    }
+    m_mediaView = makeMediaView(container, comment, localImage, this);
     if (m_mediaView) {
-        m_mediaView->setObjectName(m_mediaView->objectName().isEmpty() ? QStringLiteral("commentMedia") : m_mediaView->objectName());
         column->addSpacing(px(4));
         column->addWidget(m_mediaView, 0, Qt::AlignLeft);
         column->addSpacing(px(4));
     }
     const QString text = posts::text(comment, L1("content"));
     if (text.isEmpty()) return;
-    const int emoji = m_media == Media::none && posts::text(comment, L1("media_type")).isEmpty() ? jumboEmojiCount(text) : 0;
-    if (emoji >= 1 && emoji <= 3) {
-        m_jumbo = emoji == 1 ? 44 : emoji == 2 ? 36 : 30;
+    m_jumbo = jumboSizeOf(comment, !localImage.isEmpty());
+    if (m_jumbo > 0) {
         auto* big = new QLabel(text.trimmed(), this);
         big->setObjectName(QStringLiteral("commentJumboEmoji"));
         big->setFont(emojiTextStyle(px(m_jumbo)));

@@ -40,6 +40,11 @@ public:
 
     // Which media shows (by the rules above).
     static Media mediaOf(const QJsonObject& comment, bool hasLocalImage);
+    // The size the text's emoji are drawn at when they stand alone (0: drawn as text).
+    static double jumboSizeOf(const QJsonObject& comment, bool hasLocalImage);
+    // The view of the comment's media under `parent` (nullptr without media).
+    static QWidget* makeMediaView(core::ProviderContainer& container, const QJsonObject& comment, const QByteArray& localImage,
+                                  QWidget* parent);
     Media media() const { return m_media; }
     // The size the emoji are drawn at (0: the text is not drawn big).
     double jumboSize() const { return m_jumbo; }

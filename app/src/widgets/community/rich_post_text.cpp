@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "core/provider_container.h"
 #include "models/community_rules.h"
+#include "platform/crash_reporting.h"
 #include "platform/haptics.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
@@ -71,44 +72,56 @@ void RichPostText::render() {
     setText(richTextOf(m_text, AppColors::primary(), &m_links));
 }
 
-void RichPostText::activate(const QString& link) {
-    if (link.startsWith(QLatin1StringView("tag:"))) {
-        const QString tag = link.mid(4);
-        if (m_onHashtag) {
-            m_onHashtag(tag);
-            return;
-        }
-        Haptics::light();
-        community_open::openHashtagFeed(this, m_container, tag);
-        return;
-    }
-    if (link.startsWith(QLatin1StringView("mention:"))) openMention(link.mid(8));
-}
+void RichPostText::activate(const QString& link) { activatePostTextLink(this, m_container, m_mentions, link, m_onHashtag); }
 
-QCoro::Task<void> RichPostText::openMention(QString username) {
-    QPointer<RichPostText> self(this);
+namespace {
+
+QCoro::Task<void> richPostOpenMention(QPointer<QWidget> context, core::ProviderContainer& container,
+                                      std::optional<RichPostText::Mentions> mentions, QString username) {
     Haptics::light();
-    if (m_mentions) {
-        const QString id = m_mentions->value(username.toLower());
+    if (mentions) {
+        const QString id = mentions->value(username.toLower());
         if (!id.isEmpty()) {
-            co_await community_open::openUserProfile(this, m_container, id);
+            QWidget* from = context;
+            co_await community_open::openUserProfile(from, container, id);
             co_return;
         }
     }
-    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    const std::shared_ptr<ClientService> service = container.read(clientServiceProvider);
     std::optional<QJsonObject> user;
     try {
-        user = co_await service->getUserByUsername(username);
+        QCoro::Task<std::optional<QJsonObject>> asking = service->getUserByUsername(username);
+        user = co_await std::move(asking);
     } catch (...) {
-        if (self) showAppToast(self, QStringLiteral("Errore di rete"), ToastOptions::errorIf(true));
+        if (context) showAppToast(context, QStringLiteral("Errore di rete"), ToastOptions::errorIf(true));
         co_return;
     }
-    if (!self) co_return;
+    if (!context) co_return;
     if (!user) {
-        showAppToast(self, QLatin1Char('@') + username + QStringLiteral(" non trovato"));
+        showAppToast(context, QLatin1Char('@') + username + QStringLiteral(" non trovato"));
         co_return;
     }
     const QString id = user->value(QLatin1StringView("id")).toVariant().toString();
-    QWidget* context = self;
-    co_await community_open::openUserProfile(context, m_container, id);
+    QWidget* from = context;
+    co_await community_open::openUserProfile(from, container, id);
+}
+
+}  // namespace
+
+void activatePostTextLink(QWidget* context, core::ProviderContainer& container,
+                          const std::optional<RichPostText::Mentions>& mentions, const QString& link,
+                          const std::function<void(const QString&)>& onHashtag) {
+    if (!context) return;
+    if (link.startsWith(QLatin1StringView("tag:"))) {
+        const QString tag = link.mid(4);
+        if (onHashtag) {
+            onHashtag(tag);
+            return;
+        }
+        Haptics::light();
+        community_open::openHashtagFeed(context, container, tag);
+        return;
+    }
+    if (link.startsWith(QLatin1StringView("mention:")))
+        platform::runDetached(richPostOpenMention(QPointer<QWidget>(context), container, mentions, link.mid(8)));
 }

@@ -42,7 +42,6 @@ public:
     static QString richTextOf(const QString& text, const QColor& tokenColor, int* links = nullptr);
 
 private:
-    QCoro::Task<void> openMention(QString username);
     void render();
 
     core::ProviderContainer& m_container;
@@ -52,3 +51,11 @@ private:
     std::function<void(const QString&)> m_onHashtag;
     int m_links = 0;
 };
+
+// What a tap on a link of a post text does ("mention:…" or "tag:…"): a
+// hashtag runs onHashtag when given, else opens its feed; a mention opens the
+// profile of the user the mentions map names, else of the user the backend
+// finds by that username. Messages show over the context.
+void activatePostTextLink(QWidget* context, core::ProviderContainer& container,
+                          const std::optional<RichPostText::Mentions>& mentions, const QString& link,
+                          const std::function<void(const QString&)>& onHashtag = {});

@@ -126,7 +126,7 @@ PhotoViewer::PhotoViewer(QList<QJsonObject> photos, int initialIndex, std::funct
     m_bar->setObjectName(QStringLiteral("photoViewerBar"));
     auto* row = new QHBoxLayout(m_bar);
     row->setContentsMargins(px(16), px(8), px(16), 0);
-    m_close = new AppActionIconButton(AppIcons::close, [this] { dismiss(); }, AppIconButtonLook{.ghost = true}, m_bar);
+    m_close = new AppActionIconButton(AppIcons::close, [this] { dismiss(); }, AppIconButtonLook{.ghost = true, .onDark = true}, m_bar);
     m_close->setObjectName(QStringLiteral("photoViewerClose"));
     m_close->setTip(viewerText("Chiudi"));
     m_close->setAccessibleName(viewerText("Chiudi"));
@@ -156,7 +156,7 @@ PhotoViewer::PhotoViewer(QList<QJsonObject> photos, int initialIndex, std::funct
     row->addStretch(1);
     row->addLayout(middle);
     row->addStretch(1);
-    m_delete = new AppActionIconButton(AppIcons::trash, [this] { confirmDelete(); }, AppIconButtonLook{.danger = true}, m_bar);
+    m_delete = new AppActionIconButton(AppIcons::trash, [this] { confirmDelete(); }, AppIconButtonLook{.danger = true, .onDark = true}, m_bar);
     m_delete->setObjectName(QStringLiteral("photoViewerDelete"));
     m_delete->setTip(viewerText("Elimina foto"));
     m_delete->setAccessibleName(viewerText("Elimina foto"));

@@ -1,5 +1,6 @@
 #include "widgets/progress/photos_gallery_page.h"
 #include "widgets/progress/photo_viewer.h"
+#include "widgets/progress/photo_compare_view.h"
 
 #include "config/api_config.h"
 #include "config/app_colors.h"
@@ -23,6 +24,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/camera_scanner.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/file_pickers.h"
 #include "widgets/form_field.h"
@@ -750,6 +752,13 @@ void PhotosGalleryPage::rebuildSelectionBar() {
     remove->setIcon(AppIcons::trash);
     remove->setEnabledOverride(n > 0);
     row->addWidget(remove);
+    auto* compare = new AppActionButton(galleryText("Confronta"), [self] {
+        if (self) self->openCompare();
+    }, AppActionVariant::primary);
+    compare->setObjectName(QStringLiteral("photosCompare"));
+    compare->setIcon(AppIcons::layoutSideBySide);
+    compare->setEnabledOverride(n == 2);
+    row->addWidget(compare);
     bar->installEventFilter(this);
     m_root->addWidget(bar);
     m_selectionBar = bar;
@@ -1067,14 +1076,23 @@ QCoro::Task<void> PhotosGalleryPage::addPhoto() {
     const QColor background = ClientColors::surface();
     const std::optional<int> source = co_await showAppBottomSheet<int>(this, build, background, options);
     if (!self || !source) co_return;
-    // On the desktop both sources choose a picture file.
-    const std::optional<PickedMedia> picked = pickImageCompat(85, kPhotoUploadMaxWidth, kPhotoUploadMaxHeight);
-    if (!self || !picked) co_return;
+    QByteArray chosen;
+    if (*source == 1) {
+        // The camera page in photo mode (without a camera it offers the gallery).
+        QCoro::Task<std::optional<ScanResult>> shooting = CameraScannerModal::showPhoto(this);
+        const std::optional<ScanResult> shot = co_await std::move(shooting);
+        if (!self || !shot || !shot->imageBytes) co_return;
+        chosen = *shot->imageBytes;
+    } else {
+        const std::optional<PickedMedia> picked = pickImageCompat(85, kPhotoUploadMaxWidth, kPhotoUploadMaxHeight);
+        if (!self || !picked) co_return;
+        chosen = picked->bytes;
+    }
     QCoro::Task<std::optional<QString>> asking = askTag();
     const std::optional<QString> tag = co_await std::move(asking);
     if (!self || !tag) co_return;
     showAppToast(this, galleryText("Caricamento foto..."));
-    const QByteArray jpeg = preparePhotoUpload(picked->bytes);
+    const QByteArray jpeg = preparePhotoUpload(chosen);
     if (jpeg.isEmpty()) {
         core::logLine(QStringLiteral("[Photos] the chosen file is not a picture"));
         showAppToast(this, galleryText("Errore nel caricamento"), ToastOptions::errorIf(true));
@@ -1146,6 +1164,20 @@ QCoro::Task<void> PhotosGalleryPage::deleteSelected() {
 }
 
 PhotoViewer* PhotosGalleryPage::viewer() const { return m_viewer.data(); }
+
+PhotoCompareView* PhotosGalleryPage::openCompare() {
+    if (m_selected.size() != 2) return nullptr;
+    // The two photos in the order they were selected; the comparison orders them by day.
+    std::optional<QJsonObject> picked[2];
+    for (int i = 0; i < 2; ++i)
+        for (const QJsonObject& p : m_photos)
+            if (photoIdOf(p) == m_selected.at(i)) {
+                picked[i] = p;
+                break;
+            }
+    if (!picked[0] || !picked[1]) return nullptr;
+    return showPhotoCompare(this, m_container, *picked[0], *picked[1], galleryResolve);
+}
 
 PhotoViewer* PhotosGalleryPage::openPhoto(int index) {
     if (index < 0 || index >= m_photos.size()) return nullptr;

@@ -32,6 +32,7 @@ class QScrollArea;
 class QVBoxLayout;
 class PhotoGridBody;
 class PhotoViewer;
+class PhotoCompareView;
 
 class PhotosGalleryPage : public QWidget {
     Q_OBJECT
@@ -62,6 +63,9 @@ public:
     // The photo full screen over the window, paging through every photo.
     PhotoViewer* openPhoto(int index);
     PhotoViewer* viewer() const;
+    // "Confronta": the two selected photos side by side over the window
+    // (nothing unless exactly two are selected and both are still listed).
+    PhotoCompareView* openCompare();
     // Deletes one photo and reloads; fails when the backend refuses.
     QCoro::Task<void> deletePhoto(qint64 id);
     // The tag sheet: the chosen tag ("" for none), nothing when dismissed.
