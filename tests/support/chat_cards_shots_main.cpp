@@ -108,6 +108,14 @@ int main(int argc, char** argv) {
             testsupport::waitUntil([&] { return chat->loadedOnce(); });
             shotsWait(700);
             act(chat, window);
+            // The cards in view have their previews (or said they have none).
+            testsupport::waitUntil([&] {
+                for (const ChatPlanCard* card : window.findChildren<ChatPlanCard*>())
+                    if (card->isLoading()) return false;
+                for (const ChatPostCard* card : window.findChildren<ChatPostCard*>())
+                    if (card->isLoading()) return false;
+                return true;
+            });
             shotsWait(900);
             shotsSave(window, out + QLatin1Char('/') + name + QLatin1Char('-') + who + QLatin1Char('-') + tag + QStringLiteral(".png"));
             globalNavigatorKey().detach(navigator);
