@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
