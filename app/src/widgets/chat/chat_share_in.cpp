@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QUrl>
+#include <stdexcept>
 
 namespace {
 

@@ -38,6 +38,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <cmath>
 
 namespace {
