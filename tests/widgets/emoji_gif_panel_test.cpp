@@ -19,6 +19,10 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QImage>
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QBuffer>
 #include <QVBoxLayout>
 
 using testsupport::waitUntil;
@@ -274,6 +278,53 @@ TEST_F(EmojiGifPanelTest, OwnStickersAreSentAndDeletedOnlyAfterAsking) {
     // A sticker without a name cannot be deleted.
     testsupport::run(grid->deleteMine(QJsonObject{{"url", "/x.webp"}}));
     EXPECT_EQ(backend.count(QStringLiteral("DELETE"), QStringLiteral("/api/messages/stickers/custom/")), 0);
+}
+
+TEST_F(EmojiGifPanelTest, StickersComeFromFilesTheClipboardAndTelegramAndUnfitPicturesNeverGo) {
+    GifGrid* grid = gridOn(2);
+    ASSERT_TRUE(waitUntil([&] { return grid->saved().size() == 3; }));
+    const QString uploads = QStringLiteral("/api/messages/stickers/custom");
+    const auto png = [](int side) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(QColor(0xFF, 0x6B, 0x35));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    // A batch: a PNG goes; a text file named .png and a picture over 5 MB are ignored without being sent.
+    QByteArray huge = png(8);
+    huge.append(QByteArray(5 * 1024 * 1024, '\0'));
+    QList<PickedMedia> files{{png(64), QStringLiteral("pesi.png")},
+                             {QByteArray("non sono un'immagine"), QStringLiteral("finto.png")},
+                             {huge, QStringLiteral("enorme.png")}};
+    testsupport::run(grid->uploadStickerBatch(files));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), uploads), 1);
+    EXPECT_EQ(toastText(), QStringLiteral("Sticker aggiunto · 2 ignorati"));
+    EXPECT_EQ(grid->saved().size(), 4);
+    // The clipboard: nothing on it is said; a picture on it is uploaded as "paste.png".
+    QGuiApplication::clipboard()->clear();
+    testsupport::run(grid->pasteSticker());
+    EXPECT_EQ(toastText(), QStringLiteral("Nessuna immagine negli appunti"));
+    QImage copied;
+    copied.loadFromData(png(120));
+    QGuiApplication::clipboard()->setImage(copied);
+    ASSERT_TRUE(waitUntil([&] { return !QGuiApplication::clipboard()->image().isNull(); }));
+    testsupport::run(grid->pasteSticker());
+    ASSERT_EQ(backend.count(QStringLiteral("POST"), uploads), 2);
+    bool named = false;
+    for (const fake::FormPart& part : backend.requests(QStringLiteral("POST"), uploads).last().multipartParts())
+        if (part.name == QLatin1String("file")) named = part.filename == QLatin1String("paste.png") && QImage::fromData(part.bytes).size() == QSize(120, 120);
+    EXPECT_TRUE(named) << "the clipboard's picture, as a PNG";
+    EXPECT_EQ(grid->saved().size(), 5);
+    // A Telegram pack: the whole pack, the animated ones counted; a refused link says why.
+    testsupport::run(grid->importTelegramLink(QStringLiteral("https://t.me/addstickers/PalestraMovara")));
+    EXPECT_EQ(toastText(), QStringLiteral("4 sticker importati · 2 animati ignorati"));
+    EXPECT_EQ(grid->saved().size(), 9);
+    testsupport::run(grid->importTelegramLink(QStringLiteral("https://example.com/pack")));
+    EXPECT_EQ(toastText(), QStringLiteral("Link del pacchetto non valido"));
+    EXPECT_FALSE(grid->isImportBusy());
 }
 
 }  // namespace

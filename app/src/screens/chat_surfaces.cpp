@@ -1,9 +1,14 @@
 // The chat's surfaces that the openers show by name: the conversation
 // ("ChatPanelBody", with "chat" and "docked") and the inbox
 // ("ConversationsPanelBody", with "docked"), in the desktop side panel or
-// as their own pages on narrow windows.
+// as their own pages on narrow windows; and the picker of content shared
+// in from the system, which the shells' intent listener opens.
 
+#include "platform/crash_reporting.h"
 #include "screens/page_registry.h"
+#include "services/share_intent_service.h"
+#include "widgets/chat/chat_share_in.h"
+#include "widgets/notification_intent_listener.h"
 #include "widgets/chat/chat_conversation.h"
 #include "widgets/chat/chat_inbox.h"
 
@@ -19,6 +24,19 @@ const bool kChatSurfacesRegistered = [] {
     PageRegistry::registerPage(QStringLiteral("ConversationsPanelBody"), [](const PageArgs& args) -> QWidget* {
         return new ConversationsPage(args.container, args.values.value(QStringLiteral("docked")).toBool());
     });
+    NotificationIntentListener::setSharePicker(
+        [](QWidget* context, core::ProviderContainer& container, const QList<SharedMediaItem>& shared) {
+            QList<shared_cards::ShareInItem> items;
+            for (const SharedMediaItem& m : shared) {
+                shared_cards::ShareInItem item;
+                item.value = m.path;
+                item.kind = m.kind == SharedMediaKind::image   ? shared_cards::ShareInItem::Kind::image
+                            : m.kind == SharedMediaKind::video ? shared_cards::ShareInItem::Kind::video
+                                                               : shared_cards::ShareInItem::Kind::file;
+                items << item;
+            }
+            platform::runDetached(showIncomingSharePicker(context, container, items));
+        });
     return true;
 }();
 

@@ -272,7 +272,7 @@ GifGrid::GifGrid(core::ProviderContainer& container, std::function<void(const QS
                                          IconLibrary::setIconPath(QStringLiteral("plus-lg")), ClientColors::fg(0.7));
             }
             void mouseReleaseEvent(QMouseEvent* e) override {
-                if (e->button() == Qt::LeftButton && m_grid) platform::runDetached(m_grid->uploadSticker());
+                if (e->button() == Qt::LeftButton && m_grid) platform::runDetached(m_grid->openStickerSourceMenu());
             }
 
         private:

@@ -12,6 +12,8 @@
 // GIFs animate (QMovie) once their file is in the image cache's disk layer.
 // The sticker grid's add button uploads a picture file as an own sticker.
 
+#include "widgets/file_pickers.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -27,6 +29,7 @@ class ProviderContainer;
 }  // namespace core
 class QLabel;
 class QLineEdit;
+struct PickedMedia;
 class QStackedWidget;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -69,6 +72,18 @@ public:
     QCoro::Task<void> loadMine();
     QCoro::Task<void> deleteMine(QJsonObject item);
     QCoro::Task<void> uploadSticker();
+    // The add button's sources ("Da file", "Da Telegram", "Incolla dagli
+    // appunti") and what each runs (gif_grid_import.cpp). Every sticker is
+    // checked before it goes: at most 5 MB, a WebP, PNG, GIF or JPEG by its
+    // first bytes.
+    QCoro::Task<void> openStickerSourceMenu();
+    QCoro::Task<void> addStickerFiles();
+    QCoro::Task<void> uploadStickerBatch(QList<PickedMedia> files);
+    QCoro::Task<void> pasteSticker();
+    QCoro::Task<void> importTelegram();
+    // The Telegram pack import with a link already chosen (the dialog's answer).
+    QCoro::Task<void> importTelegramLink(QString link);
+    bool isImportBusy() const { return m_uploading || m_importingTelegram; }
 
 Q_SIGNALS:
     // After each change of what the grid shows (tests wait on it).
@@ -89,6 +104,7 @@ private:
     QString m_query;
     QList<QJsonObject> m_saved;
     bool m_uploading = false;
+    bool m_importingTelegram = false;
     bool m_favouritesView = false;
     quint64 m_fetchNumber = 0;
 

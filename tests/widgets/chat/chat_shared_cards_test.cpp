@@ -10,12 +10,19 @@
 #include "services/client_service.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
+#include "widgets/chat/chat_forward_picker.h"
+#include "widgets/chat/chat_share_in.h"
 #include "widgets/chat/chat_shared_cards.h"
 #include "widgets/chat/diet_import_sheet.h"
 #include "widgets/chat/plan_import_sheet.h"
 
 #include <QJsonArray>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 using namespace testsupport;
 
@@ -247,4 +254,66 @@ TEST_F(ChatSharedCardsTest, DietCopyRunsEachModeAndAFailedReplaceKeepsTheWeek) {
     platform::runDetached(card->copyIntoPlan());
     ASSERT_TRUE(waitToast(QStringLiteral("Impossibile leggere il tuo piano: riprova")));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/client/diet/self-assign")), 0);
+}
+
+TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const auto png = [](int side, bool noise) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(QColor(0x2D, 0xD4, 0xBF));
+        if (noise)
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) image.setPixel(x, y, QRandomGenerator::global()->generate());
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QByteArray big = png(700, true);
+    ASSERT_GT(big.size(), 1'048'576);
+    using K = shared_cards::ShareInItem::Kind;
+    const QList<shared_cards::ShareInItem> items{
+        {QStringLiteral("https://movara.app/p/p-103"), K::url, {}, {}},
+        {QStringLiteral("Guarda qui"), K::text, {}, {}},
+        {write(QStringLiteral("piccola.png"), png(40, false)), K::image, QStringLiteral("image/png"), {}},
+        {write(QStringLiteral("grande.png"), big), K::image, {}, {}},
+        {write(QStringLiteral("scheda.PDF"), QByteArray("%PDF-1.4 scheda")), K::file, {}, {}},
+        {write(QStringLiteral("archivio.zip"), QByteArray("PK\x03\x04")), K::file, {}, {}},
+        {write(QStringLiteral("senza"), QByteArray("x")), K::file, {}, {}},
+    };
+    const QString uploads = QStringLiteral("/api/messages/upload-media");
+    platform::runDetached(showIncomingSharePicker(window.get(), c(), items));
+    ForwardPickerSheet* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = window->findChild<ForwardPickerSheet*>();
+        return picker && !picker->isLoading() && !picker->targets().isEmpty();
+    }));
+    for (const QJsonObject& t : picker->targets()) EXPECT_NE(t.value("is_group").toBool(), true) << "people only";
+    picker->toggle(kMarco);
+    picker->send();
+    ASSERT_TRUE(waitToast(QStringLiteral("Inviato")));
+    const QList<fake::RecordedRequest> texts = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/messages/send"));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.last().jsonObject().value("content").toString(), QStringLiteral("https://movara.app/p/p-103\nGuarda qui"));
+    EXPECT_EQ(texts.last().jsonObject().value("receiver_id").toString(), kMarco);
+    const QList<fake::RecordedRequest> sentFiles = backend.requests(QStringLiteral("POST"), uploads);
+    ASSERT_EQ(sentFiles.size(), 4) << "two photos and two documents; the file without extension is dropped";
+    QStringList mimes;
+    for (const fake::RecordedRequest& r : sentFiles)
+        for (const fake::FormPart& part : r.multipartParts())
+            if (part.name == QLatin1String("mime_type")) mimes << part.text();
+    EXPECT_EQ(mimes, (QStringList{"image/png", "image/jpeg", "application/pdf", "application/octet-stream"}))
+        << "the photo over 1 MiB goes compressed as JPEG";
+
+    // Nothing usable never opens the picker.
+    const QList<shared_cards::ShareInItem> unusable{{write(QStringLiteral("solo"), QByteArray("x")), K::file, {}, {}}};
+    platform::runDetached(showIncomingSharePicker(window.get(), c(), unusable));
+    ASSERT_TRUE(waitToast(QStringLiteral("Contenuto condiviso non supportato")));
 }

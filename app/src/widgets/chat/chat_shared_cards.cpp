@@ -31,12 +31,14 @@
 #include "widgets/surface_openers.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -127,12 +129,36 @@ QWidget* cardInfoBox(const QString& icon, const QColor& iconColor, bool spinner,
     auto* label = new ChatPlainText(text, chat_look::font(13.5, 500), in.ink, px(180));
     label->setObjectName(QStringLiteral("chatCardInfoText"));
     label->setMaxLines(lines);
-    row->addWidget(label, 1, Qt::AlignVCenter);
+    row->addWidget(label, 1, Qt::AlignLeft | Qt::AlignVCenter);
     col->addLayout(row);
     if (in.meta) col->addWidget(in.meta, 0, Qt::AlignRight);
     w->setMinimumWidth(px(200));
     w->setMaximumWidth(px(250));
     return w;
+}
+
+// A card changed its size after it was laid out (its record arrived, the
+// meals opened): the bubble and the row around it measure it again.
+void cardSizeChanged(QWidget* card) {
+    if (!card->parentWidget()) return;
+    QPointer<QWidget> guard(card);
+    QTimer::singleShot(0, card, [guard] {
+        if (!guard) return;
+        for (QWidget* w = guard->parentWidget(); w; w = w->parentWidget()) {
+            if (QLayout* l = w->layout()) {
+                l->invalidate();
+                l->activate();
+            }
+            const QWidget* parent = w->parentWidget();
+            const bool managed = parent && parent->layout() && parent->layout()->indexOf(w) >= 0;
+            if (!managed) w->adjustSize();
+            w->updateGeometry();
+            if (w->property("rowKey").isValid()) {
+                QCoreApplication::postEvent(w, new QEvent(QEvent::LayoutRequest));
+                break;
+            }
+        }
+    });
 }
 
 void registerCardReset() {
@@ -183,6 +209,13 @@ std::optional<QJsonObject> cachedDiet(const QString& messageId) {
     const auto it = cardCaches().diets.constFind(messageId);
     if (it == cardCaches().diets.constEnd()) return std::nullopt;
     return *it;
+}
+
+void storeDiet(const QString& messageId, const QJsonObject& preview, qint64 nowMs) {
+    if (messageId.isEmpty()) return;
+    registerCardReset();
+    cardCaches().diets.insert(messageId, preview);
+    cardCaches().dietFetchedAt.insert(messageId, nowMs);
 }
 
 QWidget* buildSharedCard(const ChatCardInputs& in) {
@@ -394,14 +427,14 @@ QWidget* ChatPostCard::fullCard() {
     auto* nameText = new ChatPlainText(name, chat_look::font(13.5, 700), m_in.ink, px(190));
     nameText->setObjectName(QStringLiteral("chatPostAuthor"));
     nameText->setMaxLines(1);
-    author->addWidget(nameText, 1, Qt::AlignVCenter);
+    author->addWidget(nameText, 1, Qt::AlignLeft | Qt::AlignVCenter);
     inner->addLayout(author);
     const QString content = cardText(r, "content").trimmed();
     if (!content.isEmpty()) {
         auto* text = new ChatPlainText(content, chat_look::font(13.5), m_in.ink, px(230));
         text->setObjectName(QStringLiteral("chatPostText"));
         text->setMaxLines(2);
-        inner->addWidget(text);
+        inner->addWidget(text, 0, Qt::AlignLeft);
     }
     auto* actions = new QHBoxLayout();
     actions->setSpacing(px(12));
@@ -445,6 +478,7 @@ void ChatPostCard::rebuild() {
     else
         next = fullCard();
     cardReplaceBody(m_column, m_body, next, m_in.meta, this);
+    cardSizeChanged(this);
 }
 
 // --- the plan card ---------------------------------------------------------------------------------
@@ -561,8 +595,8 @@ void ChatPlanCard::rebuild() {
     } else {
         auto* card = new ChatTapBox();
         card->setObjectName(QStringLiteral("chatPlanBody"));
-        card->setMinimumWidth(px(210));
-        card->setMaximumWidth(px(250));
+        card->setMinimumWidth(px(240));
+        card->setMaximumWidth(px(260));
         QVBoxLayout* col = cardColumn(card, 10, 10, 10, 8, 6);
         auto* row = new QHBoxLayout();
         row->setSpacing(px(10));
@@ -578,10 +612,10 @@ void ChatPlanCard::rebuild() {
         row->addWidget(thumb, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(px(3));
-        auto* title = new ChatPlainText(name(), chat_look::font(14, 700), m_in.ink, px(150));
+        auto* title = new ChatPlainText(name(), chat_look::font(14, 700), m_in.ink, px(170));
         title->setObjectName(QStringLiteral("chatPlanName"));
         title->setMaxLines(2);
-        texts->addWidget(title);
+        texts->addWidget(title, 0, Qt::AlignLeft);
         auto* status = new QHBoxLayout();
         status->setSpacing(px(4));
         const bool accent = m_in.saved || m_in.canSave;
@@ -589,7 +623,7 @@ void ChatPlanCard::rebuild() {
         const QColor statusColor = accent ? kind : m_in.muted;
         if (m_in.saved) status->addWidget(new ChatIcon(QStringLiteral("check2-circle"), 13, statusColor));
         else if (m_in.canSave) status->addWidget(new ChatIcon(QStringLiteral("bookmark-plus"), 13, statusColor));
-        auto* line = new ChatPlainText(statusText(), chat_look::font(11.5, accent ? 600 : 400), statusColor, px(140));
+        auto* line = new ChatPlainText(statusText(), chat_look::font(11.5, accent ? 600 : 400), statusColor, px(170));
         line->setObjectName(QStringLiteral("chatPlanStatus"));
         line->setMaxLines(1);
         status->addWidget(line);
@@ -606,6 +640,7 @@ void ChatPlanCard::rebuild() {
         next = card;
     }
     cardReplaceBody(m_column, m_body, next, m_in.meta, this);
+    cardSizeChanged(this);
 }
 
 // --- the diet card ---------------------------------------------------------------------------------
@@ -819,7 +854,7 @@ QWidget* ChatDietCard::mealPage(int day) {
         const diet_preview::Slot slot = diet_preview::slotOf(type);
         const QString label = slot.order <= 5 ? AppLang::t(slot.label) : type;
         auto* heading = new ChatPlainText(label.toUpper(), chat_look::font(10.5, 700), slot.color, px(230));
-        inner->addWidget(heading);
+        inner->addWidget(heading, 0, Qt::AlignLeft);
         for (const QJsonObject& m : list) {
             QString t = cardText(m, "meal_type");
             if (t.isEmpty()) t = QStringLiteral("altro");
@@ -840,13 +875,13 @@ QWidget* ChatDietCard::mealPage(int day) {
             }
             auto* name = new ChatPlainText(cardText(m, "meal_name"), chat_look::font(12.5, 500), m_in.ink, px(190));
             name->setMaxLines(2);
-            first->addWidget(name, 1);
+            first->addWidget(name, 1, Qt::AlignLeft | Qt::AlignTop);
             tl->addLayout(first);
             const QString values = QString::number(shared_cards::roundedOf(m, "calories")) + QStringLiteral(" kcal · P") +
                                    QString::number(shared_cards::roundedOf(m, "protein")) + QStringLiteral(" C") +
                                    QString::number(shared_cards::roundedOf(m, "carbs")) + QStringLiteral(" G") +
                                    QString::number(shared_cards::roundedOf(m, "fat"));
-            tl->addWidget(new ChatPlainText(values, chat_look::font(11), m_in.muted, px(210)));
+            tl->addWidget(new ChatPlainText(values, chat_look::font(11), m_in.muted, px(210)), 0, Qt::AlignLeft);
             inner->addWidget(tile);
         }
     }
@@ -867,8 +902,8 @@ QWidget* ChatDietCard::richBody() {
     title->addWidget(cardIconChip(QStringLiteral("egg-fried"), AppColors::primary(), 34, false));
     auto* name = new ChatPlainText(shared_cards::dietTitle(p), chat_look::font(14, 700), m_in.ink, px(120));
     name->setObjectName(QStringLiteral("chatDietTitle"));
-    name->setMaxLines(1);
-    title->addWidget(name, 1, Qt::AlignVCenter);
+    name->setMaxLines(2);
+    title->addWidget(name, 1, Qt::AlignLeft | Qt::AlignVCenter);
     const auto actionIcon = [this](const QString& icon, const QString& tip, const char* objectName, std::function<void()> run) {
         auto* b = new ChatTapBox();
         b->setObjectName(QLatin1String(objectName));
@@ -911,7 +946,7 @@ QWidget* ChatDietCard::richBody() {
     col->addWidget(new DietWeekStrip(week, m_day, m_mealsShown, [this](int d) { openDay(d); }));
     auto* count = new ChatPlainText(shared_cards::mealCountText(week.mealCount), chat_look::font(11.5), m_in.muted, px(230));
     count->setObjectName(QStringLiteral("chatDietCount"));
-    col->addWidget(count);
+    col->addWidget(count, 0, Qt::AlignLeft);
     auto* status = new QHBoxLayout();
     status->setSpacing(px(4));
     const bool accent = m_in.saved || m_in.canSave;
@@ -979,10 +1014,10 @@ QWidget* ChatDietCard::fallbackBody() {
     auto* t = new ChatPlainText(text, chat_look::font(13.5), m_in.ink, px(180));
     t->setObjectName(QStringLiteral("chatDietFallbackText"));
     t->setMaxLines(16);
-    texts->addWidget(t);
+    texts->addWidget(t, 0, Qt::AlignLeft);
     auto* status = new ChatPlainText(statusText(), chat_look::font(11.5, 600), m_in.saved || m_in.canSave ? AppColors::primary() : m_in.muted, px(180));
     status->setObjectName(QStringLiteral("chatDietStatus"));
-    texts->addWidget(status);
+    texts->addWidget(status, 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
     col->addLayout(row);
     if (m_in.meta) col->addWidget(m_in.meta, 0, Qt::AlignRight);
@@ -997,4 +1032,5 @@ void ChatDietCard::rebuild() {
     cardKeepMeta(m_in.meta, this);
     m_pager = nullptr;
     cardReplaceBody(m_column, m_body, m_preview ? richBody() : fallbackBody(), m_in.meta, this);
+    cardSizeChanged(this);
 }

@@ -65,6 +65,7 @@ bool postKnownUnavailable(const QString& postId);
 std::optional<QJsonObject> cachedPlan(const QString& messageId);
 void storePlan(const QString& messageId, const QJsonObject& preview, qint64 nowMs);
 std::optional<QJsonObject> cachedDiet(const QString& messageId);
+void storeDiet(const QString& messageId, const QJsonObject& preview, qint64 nowMs);
 // Registers the caches' clear with the account-change reset (once).
 void registerReset();
 

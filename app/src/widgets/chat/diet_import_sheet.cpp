@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <cmath>
 
 namespace {

@@ -95,6 +95,7 @@ PlanImportSheet::PlanImportSheet(core::ProviderContainer& container, PlanImportA
     : QWidget(parent), m_container(container), m_args(std::move(args)), m_onClose(std::move(onClose)),
       m_alive(std::make_shared<bool>(true)) {
     setObjectName(QStringLiteral("planImportSheet"));
+    setMinimumWidth(px(420));
     m_split = m_args.type == QLatin1String("split");
     const QColor kind = importKindColor(m_split);
     auto* column = new QVBoxLayout(this);
@@ -272,12 +273,12 @@ QWidget* PlanImportSheet::exerciseTile(const QJsonObject& exercise, int number) 
     if (name.isEmpty()) name = AppLang::t(QStringLiteral("Esercizio"));
     auto* title = new ChatPlainText(name, chat_look::font(14, 600), ClientColors::textPrimary(), px(360));
     title->setObjectName(QStringLiteral("planImportExerciseName"));
-    texts->addWidget(title);
+    texts->addWidget(title, 0, Qt::AlignLeft);
     const QString summary = shared_cards::exerciseSummary(exercise);
     if (!summary.isEmpty()) {
         auto* line = new ChatPlainText(summary, chat_look::font(12), ClientColors::textSecondary(), px(360));
         line->setObjectName(QStringLiteral("planImportExerciseSummary"));
-        texts->addWidget(line);
+        texts->addWidget(line, 0, Qt::AlignLeft);
     }
     row->addLayout(texts, 1);
     const bool video = !exerciseVideoUrlFrom(exercise).isEmpty();
@@ -323,14 +324,16 @@ QWidget* PlanImportSheet::dayTile(const QJsonObject& day) {
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(2));
     if (rest) {
-        texts->addWidget(new ChatPlainText(AppLang::t(QStringLiteral("Riposo")), chat_look::font(13.5), ClientColors::textSecondary(), px(260)));
+        texts->addWidget(new ChatPlainText(AppLang::t(QStringLiteral("Riposo")), chat_look::font(13.5), ClientColors::textSecondary(), px(260)), 0,
+                         Qt::AlignLeft);
     } else {
         QString title = importText(day, "workout_title");
         if (title.isEmpty()) title = QStringLiteral("Workout");
-        texts->addWidget(new ChatPlainText(title, chat_look::font(13.5, 600), ClientColors::textPrimary(), px(260)));
+        texts->addWidget(new ChatPlainText(title, chat_look::font(13.5, 600), ClientColors::textPrimary(), px(260)), 0, Qt::AlignLeft);
         if (!exercises.isEmpty())
             texts->addWidget(new ChatPlainText(QString::number(exercises.size()) + QStringLiteral(" esercizi"), chat_look::font(12),
-                                               ClientColors::textSecondary(), px(260)));
+                                               ClientColors::textSecondary(), px(260)),
+                             0, Qt::AlignLeft);
     }
     row->addLayout(texts, 1);
     if (expandable) {

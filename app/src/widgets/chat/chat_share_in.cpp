@@ -1,0 +1,171 @@
+#include "widgets/chat/chat_share_in.h"
+
+#include "core/json.h"
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "providers/chat_memory.h"
+#include "providers/client_service_provider.h"
+#include "services/client_service.h"
+#include "services/offline_mutations.h"
+#include "utils/chat_image_compression.h"
+#include "utils/reply_details.h"
+#include "widgets/app_toast.h"
+#include "widgets/chat/chat_forward_picker.h"
+#include "widgets/video_thumbnail.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QPointer>
+#include <QUrl>
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 kShareInPhotoLimit = 1'048'576;
+
+// The local path of a shared value ("/…", "file://…"); content URIs have none on the desktop.
+QString shareInPath(const QString& value) {
+    if (value.startsWith(QLatin1String("file://"))) return QUrl(value).toLocalFile();
+    return value;
+}
+
+QByteArray shareInRead(const QString& value) {
+    QFile file(shareInPath(value));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+// The text after the colon of the final toast.
+QString shareInDescribe(std::exception_ptr error) {
+    if (replyStatusOf(error)) {
+        const std::optional<QString> detail = replyDetailOf(error);
+        return detail && !detail->isEmpty() ? *detail : QStringLiteral("errore di rete");
+    }
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        text = QStringLiteral("errore");
+    }
+    if (text.contains(QLatin1String("PathNotFound")) || text.contains(QLatin1String("FileSystemException")) ||
+        text.contains(QLatin1String("file condiviso non trovato")))
+        return QStringLiteral("file condiviso non trovato");
+    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
+    if (at >= 0) text.remove(at, 11);
+    return text;
+}
+
+// A JPEG still at most 480 wide (quality 70) of a PNG frame; empty when it cannot be made.
+QByteArray shareInThumb(const QByteArray& frame) {
+    QImage image = QImage::fromData(frame);
+    if (image.isNull()) return {};
+    if (image.width() > 480) image = image.scaledToWidth(480, Qt::SmoothTransformation);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 70);
+    return jpeg;
+}
+
+}  // namespace
+
+QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContainer& container,
+                                          QList<shared_cards::ShareInItem> items) {
+    if (!context) co_return;
+    QPointer<QWidget> view(context);
+    const shared_cards::SortedShare sorted = shared_cards::sortShareItems(items);
+    if (sorted.isEmpty()) {
+        ToastOptions error;
+        error.isError = true;
+        showAppToast(view, AppLang::t(QStringLiteral("Contenuto condiviso non supportato")), error);
+        co_return;
+    }
+    std::shared_ptr<ClientService> service = container.read(clientServiceProvider);
+    ForwardPickerSettings settings;
+    settings.title = AppLang::t(QStringLiteral("Invia a"));
+    if (const auto memory = container.read(chatMemoryProvider)) settings.initial = memory->conversations();
+    settings.loader = [service]() { return service->getConversations(false); };
+    settings.includeGroups = false;
+    settings.grid = false;
+    const std::optional<QJsonArray> picked = co_await showForwardPicker(context, settings);
+    if (!view || !picked || picked->isEmpty()) co_return;
+    if (!sorted.media.isEmpty()) showAppToast(view, AppLang::t(QStringLiteral("Invio in corso...")));
+    std::shared_ptr<OfflineMutations> mutations = container.read(offlineMutationsProvider);
+    int sent = 0, failed = 0;
+    QString lastError;
+    for (const QJsonValue& v : *picked) {
+        const QJsonObject target = v.toObject();
+        if (target.contains(QLatin1String("__message__")) || target.contains(QLatin1String("__action__"))) continue;
+        const QJsonValue other = target.value(QLatin1String("other_user_id"));
+        const QString to = other.isUndefined() || other.isNull() ? QString() : json::textOf(other);
+        if (to.isEmpty()) {
+            ++failed;
+            continue;
+        }
+        const std::optional<QString> receiver = to;
+        if (!sorted.texts.isEmpty()) {
+            const QString text = sorted.texts.join(QLatin1Char('\n'));
+            const OfflineMutations::MessageOptions plain;
+            try {
+                co_await mutations->sendMessage(text, receiver, plain);
+                ++sent;
+            } catch (...) {
+                lastError = shareInDescribe(std::current_exception());
+                ++failed;
+            }
+        }
+        for (const shared_cards::ShareInItem& item : sorted.media) {
+            try {
+                const QString ext = shared_cards::extensionOf(item.value);
+                const bool video = item.kind == shared_cards::ShareInItem::Kind::video || shared_cards::isVideoExtension(ext);
+                QByteArray bytes = shareInRead(item.value);
+                if (bytes.isEmpty()) throw std::runtime_error("file condiviso non trovato");
+                QString mime = item.mimeType.isEmpty() ? (video ? QStringLiteral("video/mp4") : QStringLiteral("image/jpeg")) : item.mimeType;
+                ClientService::MediaExtras extras;
+                if (video) {
+                    const QString url = QUrl::fromLocalFile(shareInPath(item.value)).toString();
+                    const std::optional<QByteArray> frame = co_await fetchVideoStill(url);
+                    if (frame) {
+                        const QByteArray thumb = shareInThumb(*frame);
+                        if (!thumb.isEmpty()) extras.thumbBytes = thumb;
+                    }
+                } else if (bytes.size() > kShareInPhotoLimit) {
+                    const QByteArray original = bytes;
+                    bytes = co_await chat_image::prepareImageForChat(original);
+                    mime = QStringLiteral("image/jpeg");
+                }
+                if (item.durationMs) extras.duration = double(*item.durationMs) / 1000.0;
+                QString name = shared_cards::lastPathSegment(item.value);
+                if (name.isEmpty()) name = QStringLiteral("shared");
+                co_await service->uploadMediaBytes(bytes, name, mime, receiver, extras);
+                ++sent;
+            } catch (...) {
+                lastError = shareInDescribe(std::current_exception());
+                ++failed;
+            }
+        }
+        for (const shared_cards::ShareInItem& item : sorted.documents) {
+            try {
+                const QByteArray bytes = shareInRead(item.value);
+                if (bytes.isEmpty()) throw std::runtime_error("file condiviso non trovato");
+                const QString name = shared_cards::lastPathSegment(item.value);
+                const QString mime = shared_cards::documentMimeOf(shared_cards::extensionOf(name));
+                const ClientService::MediaExtras extras;
+                co_await service->uploadMediaBytes(bytes, name, mime, receiver, extras);
+                ++sent;
+            } catch (...) {
+                lastError = shareInDescribe(std::current_exception());
+                ++failed;
+            }
+        }
+    }
+    if (!view) co_return;
+    const shared_cards::SendOutcome outcome = shared_cards::shareInOutcome(sent, failed, lastError);
+    ToastOptions toast;
+    toast.isError = outcome.isError;
+    showAppToast(view, outcome.text, toast);
+}
