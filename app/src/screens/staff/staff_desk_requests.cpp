@@ -169,10 +169,11 @@ PendingTransfersBanner::PendingTransfersBanner(core::ProviderContainer& containe
     m_container.watch(staffPendingTransfersProvider, this, [this](const auto&) { rebuild(); });
 }
 
-QCoro::Task<void> PendingTransfersBanner::_approve(QJsonObject transfer) {
+QCoro::Task<void> PendingTransfersBanner::_decide(QJsonObject transfer, bool approve) {
+    const QString failure = approve ? QStringLiteral("Errore nell'approvazione") : QStringLiteral("Errore nel rifiuto");
     const QJsonValue idValue = transfer.value(QLatin1StringView("id"));
     if (!idValue.isString()) {
-        showAppToast(this, QStringLiteral("Errore nell'approvazione"), ToastOptions::errorIf(true));
+        showAppToast(this, failure, ToastOptions::errorIf(true));
         co_return;
     }
     const QString id = idValue.toString();
@@ -182,46 +183,25 @@ QCoro::Task<void> PendingTransfersBanner::_approve(QJsonObject transfer) {
     rebuild();
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     try {
-        co_await service->approveTransfer(id);
+        QCoro::Task<void> call = approve ? service->approveTransfer(id) : service->rejectTransfer(id);
+        co_await std::move(call);
     } catch (...) {
         if (!self) co_return;
         m_busy.removeAll(id);
         rebuild();
-        showAppToast(this, QStringLiteral("Errore nell'approvazione"), ToastOptions::errorIf(true));
+        showAppToast(this, failure, ToastOptions::errorIf(true));
         co_return;
     }
     if (!self) co_return;
-    const QJsonValue client = transfer.value(QLatin1StringView("client_name"));
     m_container.invalidate(staffPendingTransfersProvider);
+    if (!approve) {
+        showAppToast(this, QStringLiteral("Trasferimento rifiutato"));
+        co_return;
+    }
+    const QJsonValue client = transfer.value(QLatin1StringView("client_name"));
     m_container.invalidate(staffMembersProvider);
     showAppToast(this, QStringLiteral("Trasferimento di ") + (client.isString() ? client.toString() : QStringLiteral("Cliente")) +
                            QStringLiteral(" approvato"));
-}
-
-QCoro::Task<void> PendingTransfersBanner::_reject(QJsonObject transfer) {
-    const QJsonValue idValue = transfer.value(QLatin1StringView("id"));
-    if (!idValue.isString()) {
-        showAppToast(this, QStringLiteral("Errore nel rifiuto"), ToastOptions::errorIf(true));
-        co_return;
-    }
-    const QString id = idValue.toString();
-    if (m_busy.contains(id)) co_return;
-    QPointer<PendingTransfersBanner> self(this);
-    m_busy.append(id);
-    rebuild();
-    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    try {
-        co_await service->rejectTransfer(id);
-    } catch (...) {
-        if (!self) co_return;
-        m_busy.removeAll(id);
-        rebuild();
-        showAppToast(this, QStringLiteral("Errore nel rifiuto"), ToastOptions::errorIf(true));
-        co_return;
-    }
-    if (!self) co_return;
-    m_container.invalidate(staffPendingTransfersProvider);
-    showAppToast(this, QStringLiteral("Trasferimento rifiutato"));
 }
 
 void PendingTransfersBanner::rebuild() {
@@ -274,12 +254,12 @@ void PendingTransfersBanner::rebuild() {
         auto* buttons = new QHBoxLayout();
         buttons->setSpacing(px(10));
         auto* reject = new AppActionButton(QStringLiteral("Rifiuta"), [self, t] {
-            if (self) self->_reject(t);
+            if (self) self->_decide(t, false);
         }, AppActionVariant::danger);
         reject->setObjectName(QStringLiteral("transferReject"));
         reject->setEnabledOverride(!busy);
         auto* approve = new AppActionButton(QStringLiteral("Approva"), [self, t] {
-            if (self) self->_approve(t);
+            if (self) self->_decide(t, true);
         }, AppActionVariant::primary);
         approve->setObjectName(QStringLiteral("transferApprove"));
         approve->setBusy(busy);

@@ -44,8 +44,7 @@ class PendingTransfersBanner : public QWidget {
 public:
     explicit PendingTransfersBanner(core::ProviderContainer& container, QWidget* parent = nullptr);
     bool isBusy(const QString& id) const { return m_busy.contains(id); }
-    QCoro::Task<void> _approve(QJsonObject transfer);
-    QCoro::Task<void> _reject(QJsonObject transfer);
+    QCoro::Task<void> _decide(QJsonObject transfer, bool approve);
 
 private:
     void rebuild();
