@@ -16,6 +16,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 
 #include <QJsonObject>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -20,7 +21,6 @@ class ProviderContainer;
 class EventQuestCard;
 class ExpandableContent;
 class PostActionButton;
-class QVariantAnimation;
 
 struct PostCardActions {
     std::function<void()> onLike;
