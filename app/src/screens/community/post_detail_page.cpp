@@ -412,6 +412,7 @@ QWidget* PostDetailPage::buildPostBlock() {
         m_event = new EventQuestCard(post, m_params.scope, [self] {
             if (self) platform::runDetached(self->participate());
         });
+        m_event->setUnpinHandler(EventQuestCard::feedUnpinner(m_container, m_params.scope));
         column->addWidget(m_event);
     }
     if (type == L1("promo")) column->addWidget(new PromoCard(m_container, post));

@@ -355,6 +355,7 @@ void PostCard::build() {
         }, this));
     if (type == L1("event") || type == L1("quest")) {
         m_event = new EventQuestCard(m_post, m_scope, m_actions.onParticipate, this);
+        m_event->setUnpinHandler(EventQuestCard::feedUnpinner(m_container, m_scope));
         column->addWidget(m_event);
     }
     if (type == L1("promo")) column->addWidget(new PromoCard(m_container, m_post, this));
