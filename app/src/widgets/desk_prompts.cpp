@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "core/http_types.h"
 #include "core/json.h"
+#include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
 #include "l10n/app_lang.h"
 #include "utils/api_error_text.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -141,7 +144,8 @@ QCoro::Task<bool> showManualPaymentConfirmation(QWidget* context, QString client
         auto* factColumn = new QVBoxLayout(facts);
         factColumn->setContentsMargins(px(14), px(10), px(14), px(10));
         factColumn->setSpacing(0);
-        factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Cliente")), clientName, 110, facts));
+        if (!clientName.trimmed().isEmpty())
+            factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Cliente")), clientName, 110, facts));
         factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Descrizione")), description, 110, facts));
         factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Metodo")), methodLabel, 110, facts));
         factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Importo")), deskEuros(amountCents), 110, facts));
@@ -219,4 +223,204 @@ QCoro::Task<bool> showRemoveClientDialog(QWidget* context, QString clientName) {
     QCoro::Task<std::optional<bool>> dialog = showAppDialog<bool>(context, title, body, options);
     const std::optional<bool> confirmed = co_await std::move(dialog);
     co_return confirmed.value_or(false);
+}
+
+// ---- Offer prompt ----
+
+namespace desk_offer {
+
+namespace {
+
+bool offerIsPending(const QJsonObject& offer) { return offer.value(QLatin1String("is_pending")) == QJsonValue(true); }
+
+qint64 offerCentsOf(const QJsonValue& v, qint64 fallback) {
+    if (!v.isDouble()) return fallback;
+    return money::centsFromEuros(v.toDouble()).value_or(fallback);
+}
+
+}  // namespace
+
+std::optional<int> offerForCoupon(const QList<QJsonObject>& offers, const QString& typed) {
+    const QString wanted = typed.trimmed().toLower();
+    if (wanted.isEmpty()) return std::nullopt;
+    for (int i = 0; i < offers.size(); ++i)
+        if (json::textOf(offers.at(i).value(QLatin1String("coupon_code"))).trimmed().toLower() == wanted) return i;
+    return std::nullopt;
+}
+
+QString discountLabel(const QJsonObject& offer) {
+    const double value = json::numberOr(offer, QLatin1StringView("discount_value"));
+    if (json::textOf(offer.value(QLatin1String("discount_type"))) == QLatin1String("percent")) {
+        const bool whole = value == std::floor(value);
+        return QStringLiteral("-") + (whole ? QString::number(qint64(value)) : QString::number(value, 'g', 10)) +
+               QLatin1Char('%');
+    }
+    return QStringLiteral("-") + deskEuros(money::centsFromEuros(value).value_or(0));
+}
+
+qint64 planPriceCents(const QJsonObject& offer) { return offerCentsOf(offer.value(QLatin1String("plan_price")), 0); }
+
+qint64 discountedPriceCents(const QJsonObject& offer) {
+    return offerCentsOf(offer.value(QLatin1String("discounted_price")), planPriceCents(offer));
+}
+
+QString intro(int offerCount, const QString& label) {
+    const QString quoted = QLatin1Char('"') + label + QLatin1Char('"');
+    return offerCount == 1 ? QStringLiteral("Un'offerta vale per ") + quoted + QStringLiteral(". Applicarla a questo pagamento?")
+                           : QString::fromUtf8("Più offerte valgono per ") + quoted +
+                                 QStringLiteral(". Applicarne una a questo pagamento?");
+}
+
+}  // namespace desk_offer
+
+namespace {
+
+// One offer of the prompt: mark (several offers), title and discount chip,
+// the full price struck through and the price to pay, the pending line.
+class DeskOfferTile : public TintedBox {
+public:
+    DeskOfferTile(const QJsonObject& offer, int index, bool withMark, QWidget* parent)
+        : TintedBox({}, parent), m_pending(desk_offer::offerIsPending(offer)) {
+        setObjectName(QStringLiteral("deskOfferTile_") + QString::number(index));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(px(12), px(10), px(12), px(10));
+        row->setSpacing(px(10));
+        if (withMark) {
+            m_mark = new AppGlyphIcon(AppIcons::circle, 18, record_kit::mutedText(), this);
+            row->addWidget(m_mark, 0, Qt::AlignTop);
+        }
+        auto* column = new QVBoxLayout();
+        column->setSpacing(px(3));
+        auto* first = new QHBoxLayout();
+        first->setSpacing(px(8));
+        const QJsonValue title = offer.value(QLatin1String("title"));
+        QLabel* name = record_kit::label(title.isString() && !title.toString().isEmpty() ? title.toString() : QStringLiteral("Offerta"),
+                                         13.5, 700, ClientColors::textPrimary(), false, this);
+        name->setObjectName(QStringLiteral("deskOfferTitle"));
+        first->addWidget(name, 1);
+        QWidget* chip = record_kit::pill(desk_offer::discountLabel(offer), color(), this);
+        chip->setObjectName(QStringLiteral("deskOfferDiscount"));
+        first->addWidget(chip);
+        column->addLayout(first);
+        auto* prices = new QHBoxLayout();
+        prices->setSpacing(px(8));
+        QLabel* full = record_kit::label(deskEuros(desk_offer::planPriceCents(offer)), 12, 500, record_kit::mutedText(), false, this);
+        QFont struck = full->font();
+        struck.setStrikeOut(true);
+        full->setFont(struck);
+        full->setObjectName(QStringLiteral("deskOfferFullPrice"));
+        prices->addWidget(full);
+        QLabel* now = record_kit::label(deskEuros(desk_offer::discountedPriceCents(offer)), 13, 800, color(), false, this);
+        now->setObjectName(QStringLiteral("deskOfferPrice"));
+        prices->addWidget(now);
+        prices->addStretch();
+        column->addLayout(prices);
+        if (m_pending) {
+            QLabel* pending = record_kit::label(QString::fromUtf8("Riscattata dal cliente in app — da onorare"), 11.5, 600, color(),
+                                                false, this);
+            pending->setObjectName(QStringLiteral("deskOfferPending"));
+            pending->setWordWrap(true);
+            column->addWidget(pending);
+        }
+        row->addLayout(column, 1);
+    }
+    QColor color() const { return m_pending ? ClientColors::success() : ClientColors::warning(); }
+    void setChosen(bool chosen) {
+        setProperty("chosen", chosen);
+        QColor fill = color();
+        fill.setAlphaF(0.10);
+        setLook({.fill = chosen ? fill : ClientColors::fg(0.03),
+                 .border = chosen ? color() : ClientColors::fg(0.12),
+                 .borderWidth = chosen ? 1.5 : 1,
+                 .radius = 12});
+        if (auto* mark = dynamic_cast<AppGlyphIcon*>(m_mark)) {
+            mark->setGlyph(chosen ? AppIcons::tickCircle : AppIcons::circle);
+            mark->setColor(chosen ? color() : record_kit::mutedText());
+        }
+    }
+
+private:
+    bool m_pending;
+    QWidget* m_mark = nullptr;
+};
+
+}  // namespace
+
+QCoro::Task<std::optional<QJsonObject>> showDeskOfferPrompt(QWidget* context, QList<QJsonObject> offers, QString label) {
+    if (offers.isEmpty()) co_return std::nullopt;
+    auto* body = new QWidget();
+    body->setObjectName(QStringLiteral("deskOfferPrompt"));
+    body->setMinimumWidth(px(340));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(px(10));
+    QLabel* intro = record_kit::label(desk_offer::intro(int(offers.size()), label), 13.5, 400, ClientColors::textPrimary(), false, body);
+    intro->setWordWrap(true);
+    intro->setObjectName(QStringLiteral("deskOfferIntro"));
+    column->addWidget(intro);
+    QList<DeskOfferTile*> tiles;
+    for (int i = 0; i < offers.size(); ++i) {
+        auto* tile = new DeskOfferTile(offers.at(i), i, offers.size() > 1, body);
+        tiles.append(tile);
+        column->addWidget(tile);
+    }
+    body->setProperty("selected", 0);
+    const auto choose = [body, tiles](int index) {
+        body->setProperty("selected", index);
+        for (int i = 0; i < tiles.size(); ++i) tiles.at(i)->setChosen(i == index);
+    };
+    for (int i = 0; i < tiles.size(); ++i) tiles.at(i)->setOnTap([choose, i] { choose(i); });
+    choose(0);
+    bool anyCoupon = false;
+    for (const QJsonObject& o : offers)
+        anyCoupon = anyCoupon || !json::textOf(o.value(QLatin1String("coupon_code"))).trimmed().isEmpty();
+    if (anyCoupon) {
+        QLineEdit* coupon = formField(QStringLiteral("Coupon del cliente (facoltativo)"));
+        coupon->setObjectName(QStringLiteral("deskOfferCoupon"));
+        coupon->setParent(body);
+        column->addWidget(coupon);
+        QLabel* status = record_kit::label(QString(), 12, 600, ClientColors::success(), false, body);
+        status->setObjectName(QStringLiteral("deskOfferCouponStatus"));
+        status->hide();
+        column->addWidget(status);
+        QObject::connect(coupon, &QLineEdit::textEdited, coupon, [coupon](const QString& text) {
+            const int at = coupon->cursorPosition();
+            if (text != text.toUpper()) {
+                coupon->setText(text.toUpper());
+                coupon->setCursorPosition(at);
+            }
+        });
+        QObject::connect(coupon, &QLineEdit::textChanged, status, [offers, choose, status](const QString& text) {
+            if (text.trimmed().isEmpty()) {
+                status->hide();
+                status->setText(QString());
+                return;
+            }
+            const std::optional<int> match = desk_offer::offerForCoupon(offers, text);
+            if (match) choose(*match);
+            status->setText(match ? QString::fromUtf8("✓ Coupon valido") : QString::fromUtf8("○ Nessuna offerta con questo coupon"));
+            status->setProperty("matched", match.has_value());
+            ui::TextStyle::of(12, 600, match ? ClientColors::success() : ClientColors::warning()).apply(status);
+            status->show();
+        });
+    }
+    AppDialogOptions<QJsonObject> options;
+    options.barrierDismissible = false;
+    options.maxWidth = 440;
+    options.leading = new AppGlyphIcon(AppIcons::offer, 20, ClientColors::warning());
+    QPointer<QWidget> bodyRef(body);
+    options.actionsBuilder = [bodyRef, offers](const DialogRoute<QJsonObject>& route) {
+        auto* full = new AppActionButton(QStringLiteral("Prezzo pieno"), [route] { route.dismiss(); });
+        full->setObjectName(QStringLiteral("deskOfferNone"));
+        auto* apply = new AppActionButton(QStringLiteral("Applica offerta"), [route, bodyRef, offers] {
+            const int index = bodyRef ? bodyRef->property("selected").toInt() : 0;
+            route.pop(offers.value(index, offers.first()));
+        }, AppActionVariant::primary);
+        apply->setObjectName(QStringLiteral("deskOfferApply"));
+        return QList<QWidget*>{full, apply};
+    };
+    const QString title = QStringLiteral("Offerta disponibile");
+    QCoro::Task<std::optional<QJsonObject>> dialog = showAppDialog<QJsonObject>(context, title, body, options);
+    const std::optional<QJsonObject> chosen = co_await std::move(dialog);
+    co_return chosen;
 }
