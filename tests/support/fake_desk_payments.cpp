@@ -224,7 +224,10 @@ void addDeskPaymentRoutes(FakeGym& gym) {
     registry().insert(&gym, ledger);
     FakeGym* g0 = &gym;
 
-    gym.route("GET", "/api/owner/offers/applicable", [g0, ledger](const GymCall& call) {
+    // Offers for a plan; any other question (a consultation's) goes to the route registered before.
+    FakeGym::RouteHandler otherOffers = gym.routeHandler("GET", "/api/owner/offers/applicable");
+    gym.route("GET", "/api/owner/offers/applicable", [g0, ledger, otherOffers](const GymCall& call) {
+        if (!call.request.queryValue("plan_id") && otherOffers) return otherOffers(call);
         if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la reception"));
         auto g = demoGym(*g0, *ledger, gymOfCall(call));
         const OwnerDemoPlan* plan = planOf(*g, call.request.queryValue("plan_id").value_or(QString()));

@@ -11,7 +11,6 @@
 // dismissed prompt answers as its cancel button does.
 
 #include <QJsonObject>
-#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <exception>
@@ -47,24 +46,3 @@ QCoro::Task<bool> showRemoveClientDialog(QWidget* context, QString clientName);
 // Whether the typed text confirms the removal of this client.
 bool removalNameMatches(const QString& typed, const QString& clientName);
 
-// "Offerta disponibile": the offers that apply to what is sold (label: the
-// plan's name, "Consulenza con …"), the first preselected, an optional
-// coupon field that selects the offer of the typed code (any letter case).
-// The chosen offer entry ("offer_id", "discounted_price"); none for
-// "Prezzo pieno". An empty list answers none at once and shows nothing.
-// A tap outside does not close it.
-QCoro::Task<std::optional<QJsonObject>> showDeskOfferPrompt(QWidget* context, QList<QJsonObject> offers, QString label);
-
-// The pieces of the offer prompt, readable on their own.
-namespace desk_offer {
-// The index of the first offer whose "coupon_code" equals the typed text
-// (both trimmed, any letter case); none for a blank text or no match.
-std::optional<int> offerForCoupon(const QList<QJsonObject>& offers, const QString& typed);
-// "-10%", "-12.5%" for "percent"; "-€5,00" for an amount.
-QString discountLabel(const QJsonObject& offer);
-// A price field of the entry in cents ("discounted_price" falls back to "plan_price").
-qint64 planPriceCents(const QJsonObject& offer);
-qint64 discountedPriceCents(const QJsonObject& offer);
-// The intro line for these offers and this label.
-QString intro(int offerCount, const QString& label);
-}  // namespace desk_offer

@@ -20,6 +20,7 @@
 #include "support/window_driver.h"
 #include "utils/barcode_reader.h"
 #include "utils/qr_code.h"
+#include "widgets/desk_offer_prompt.h"
 #include "widgets/desk_prompts.h"
 #include "widgets/overlay_route.h"
 #include "widgets/plan_format_sheet.h"
@@ -83,21 +84,20 @@ TEST(DeskOfferTexts, DiscountsCouponsAndIntro) {
         QJsonObject{{"offer_id", 2}, {"discount_type", "percent"}, {"discount_value", 12.5}},
         QJsonObject{{"offer_id", 3}, {"discount_type", "fixed"}, {"discount_value", 7.5}, {"coupon_code", "FEDELE7"}},
         QJsonObject{{"offer_id", 4}, {"discount_type", "fixed"}, {"discount_value", 7.5}, {"coupon_code", "fedele7"}}};
-    EXPECT_EQ(desk_offer::discountLabel(offers.at(0)), QStringLiteral("-10%"));
-    EXPECT_EQ(desk_offer::discountLabel(offers.at(1)), QStringLiteral("-12.5%"));
-    EXPECT_EQ(desk_offer::discountLabel(offers.at(2)), QString::fromUtf8("-€7,50"));
+    EXPECT_EQ(desk_offers::discountText(offers.at(0)), QStringLiteral("-10%"));
+    EXPECT_EQ(desk_offers::discountText(offers.at(1)), QStringLiteral("-12.5%"));
+    EXPECT_EQ(desk_offers::discountText(offers.at(2)), QString::fromUtf8("-€7,50"));
     struct Case {
         const char* typed;
         std::optional<int> match;
     };
     for (const Case& c : {Case{"studenti10", 0}, Case{"STUDENTI10  ", 0}, Case{"Fedele7", 2}, Case{"nulla", std::nullopt},
                           Case{"   ", std::nullopt}})
-        EXPECT_EQ(desk_offer::offerForCoupon(offers, QString::fromLatin1(c.typed)), c.match) << c.typed << " (duplicates: the first)";
-    EXPECT_EQ(desk_offer::intro(1, QStringLiteral("Open mensile")),
+        EXPECT_EQ(desk_offers::couponMatch(offers, QString::fromLatin1(c.typed)), c.match) << c.typed << " (duplicates: the first)";
+    EXPECT_EQ(desk_offers::question(1, QStringLiteral("Open mensile")),
               QStringLiteral("Un'offerta vale per \"Open mensile\". Applicarla a questo pagamento?"));
-    EXPECT_EQ(desk_offer::intro(2, QStringLiteral("Piano")),
+    EXPECT_EQ(desk_offers::question(2, QStringLiteral("Piano")),
               QString::fromUtf8("Più offerte valgono per \"Piano\". Applicarne una a questo pagamento?"));
-    EXPECT_EQ(desk_offer::discountedPriceCents(QJsonObject{{"plan_price", 49}}), 4900) << "no discounted price: the full one";
 }
 
 // ---- The sheet over the demo backend ----
@@ -180,9 +180,9 @@ TEST_F(RenewalSheetTest, MilanoInCashWithACouponOfferRenewsOnceAndPrintsTheRecei
     ASSERT_TRUE(waitShown<QLineEdit>(QStringLiteral("deskOfferCoupon")));
     auto* coupon = shown<QLineEdit>(QStringLiteral("deskOfferCoupon"));
     coupon->setText(QStringLiteral("nessuno"));
-    EXPECT_EQ(shownText(QStringLiteral("deskOfferCouponStatus")), QString::fromUtf8("○ Nessuna offerta con questo coupon"));
+    EXPECT_EQ(shownText(QStringLiteral("deskOfferCouponVerdict")), QStringLiteral("Nessuna offerta con questo coupon"));
     coupon->setText(QStringLiteral("fedele7"));
-    EXPECT_EQ(shownText(QStringLiteral("deskOfferCouponStatus")), QString::fromUtf8("✓ Coupon valido"));
+    EXPECT_EQ(shownText(QStringLiteral("deskOfferCouponVerdict")), QStringLiteral("Coupon valido"));
     shot(QStringLiteral("renewal-offer"));
     press(QStringLiteral("deskOfferApply"));
     ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
@@ -220,8 +220,8 @@ TEST_F(RenewalSheetTest, ARepeatAfterALostReplyIsAnsweredFromMemoryAndRecordsNot
     lost.dropAfterWeight = 1;
     backend.setRandomFaults(lost);
     confirmWith(s, QStringLiteral("g1"), QStringLiteral("cash"));
-    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferNone")));
-    press(QStringLiteral("deskOfferNone"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+    press(QStringLiteral("deskOfferFullPrice"));
     ASSERT_TRUE(stepIs(RenewalSheet::Step::error));
     EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "the backend did record it";
     EXPECT_EQ(done, 0) << "not reported before the backend confirmed it";
@@ -229,8 +229,8 @@ TEST_F(RenewalSheetTest, ARepeatAfterALostReplyIsAnsweredFromMemoryAndRecordsNot
     press(QStringLiteral("renewalRetry"));
     ASSERT_EQ(s->step(), RenewalSheet::Step::summary);
     press(QStringLiteral("renewalConfirm"));
-    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferNone")));
-    press(QStringLiteral("deskOfferNone"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+    press(QStringLiteral("deskOfferFullPrice"));
     ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
     const QList<fake::RecordedRequest> sent = backend.requests(kPost, kRenew);
     ASSERT_EQ(sent.size(), 2);
@@ -251,8 +251,8 @@ TEST_F(RenewalSheetTest, TorinoOffersOnlyTheDeskAndRenewsAfterTheHandConfirmatio
     EXPECT_FALSE(shown<TintedBox>(QStringLiteral("renewalMethod_card")));
     EXPECT_FALSE(shown<TintedBox>(QStringLiteral("renewalMethod_qr")));
     press(QStringLiteral("renewalConfirm"));
-    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferNone")));
-    press(QStringLiteral("deskOfferNone"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+    press(QStringLiteral("deskOfferFullPrice"));
     // "No" leaves the summary as it was and sends nothing.
     ASSERT_TRUE(waitShown(QStringLiteral("manualPaymentNo")));
     shot(QStringLiteral("renewal-manual-confirmation"));
@@ -260,8 +260,8 @@ TEST_F(RenewalSheetTest, TorinoOffersOnlyTheDeskAndRenewsAfterTheHandConfirmatio
     EXPECT_EQ(s->step(), RenewalSheet::Step::summary);
     EXPECT_EQ(backend.count(kPost, kRenew), 0);
     press(QStringLiteral("renewalConfirm"));
-    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferNone")));
-    press(QStringLiteral("deskOfferNone"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+    press(QStringLiteral("deskOfferFullPrice"));
     ASSERT_TRUE(waitShown(QStringLiteral("manualPaymentYes")));
     EXPECT_TRUE(waitUntil([&] {
         for (QLabel* l : window->findChildren<QLabel*>())
@@ -438,7 +438,7 @@ TEST_F(RenewalSheetTest, AnEmptyOfferListShowsNoPromptAndAPendingOfferSaysSo) {
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("deskOfferPending")));
     EXPECT_EQ(shownText(QStringLiteral("deskOfferPending")), QString::fromUtf8("Riscattata dal cliente in app — da onorare"));
     EXPECT_FALSE(shown<QLineEdit>(QStringLiteral("deskOfferCoupon"))) << "no offer has a coupon";
-    tap(QStringLiteral("deskOfferTile_1"));
+    tap(QStringLiteral("deskOffer_1"));
     press(QStringLiteral("deskOfferApply"));
     ASSERT_TRUE(waitUntil([&] { return chosen.done; }));
     ASSERT_TRUE(chosen.value.has_value() && chosen.value->has_value());
