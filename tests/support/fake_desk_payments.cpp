@@ -1,6 +1,7 @@
 #include "support/fake_desk_payments.h"
 
 #include "core/clock.h"
+#include "core/wall_clock.h"
 #include "support/fake_backend.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"

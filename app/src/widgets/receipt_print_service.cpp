@@ -11,6 +11,8 @@
 #include "widgets/layout.h"
 #include "widgets/plan_format_sheet.h"
 
+#include <QLabel>
+#include <QList>
 #include <QPointer>
 #include <QUrl>
 
