@@ -200,7 +200,11 @@ QWidget* PostByIdPage::previewView() {
         box->addWidget(text);
     }
     const QList<posts::PostImage> images = posts::imagesFromPost(post);
-    if (!images.isEmpty()) box->addWidget(new PostImageGallery(images, 420));
+    if (!images.isEmpty()) {
+        auto* gallery = new PostImageGallery(images, 520);
+        gallery->followWidth();
+        box->addWidget(gallery);
+    }
     box->addSpacing(px(8));
     auto* invite = ui::text(AppLang::t(QStringLiteral("Unisciti a Movara per mettere like, commentare e seguire la tua palestra.")),
                             ui::TextStyle::of(14, 600, ClientColors::textSecondary()));
