@@ -100,6 +100,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCommunity(),
         englishRowsCommunityPosts(),
         englishRowsClientRecord(),
+        englishRowsProAgenda(),
     };
 }
 

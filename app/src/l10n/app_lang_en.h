@@ -51,6 +51,7 @@ std::span<const EnglishRow> englishRowsCommunity();
 std::span<const EnglishRow> englishRowsCommunityPosts();
 // The client record sheet (app_lang_en_client_record.cpp).
 std::span<const EnglishRow> englishRowsClientRecord();
+std::span<const EnglishRow> englishRowsProAgenda();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).
