@@ -201,9 +201,14 @@ QWidget* NutritionistChangeRequestsSection::card(const QJsonObject& request) {
     const QJsonValue payload = request.value(QLatin1String("payload"));
     if (payload.isObject()) {
         const QJsonObject fields = payload.toObject();
-        // In the payload's order as received (QJsonObject keeps the keys sorted;
-        // the order of the request's text is read from the raw keys list).
-        for (const QString& key : fields.keys()) {
+        // In the order the client asked ("payload_keys", read from the reply's
+        // text); keys it does not name follow in their sorted order.
+        QStringList order;
+        for (const QJsonValue& k : request.value(QLatin1String("payload_keys")).toArray())
+            if (fields.contains(k.toString()) && !order.contains(k.toString())) order << k.toString();
+        for (const QString& k : fields.keys())
+            if (!order.contains(k)) order << k;
+        for (const QString& key : order) {
             auto* line = new QHBoxLayout();
             QLabel* label = record_kit::label(change_requests::fieldLabel(key), 12.5, 600, record_kit::mutedText(), false, values);
             label->setObjectName(QStringLiteral("changeRequestLabel"));
@@ -263,7 +268,7 @@ void NutritionistChangeRequestsSection::rebuild() {
     iconBox->setFixedSize(px(30), px(30));
     auto* iconRow = new QHBoxLayout(iconBox);
     iconRow->setContentsMargins(px(7), px(7), px(7), px(7));
-    iconRow->addWidget(record_kit::icon(QStringLiteral("user-edit"), 16, AppColors::primary(), iconBox));
+    iconRow->addWidget(record_kit::icon(QStringLiteral("person-vcard"), 16, AppColors::primary(), iconBox));
     header->addWidget(iconBox);
     QLabel* title = record_kit::label(QStringLiteral("Richieste modifica dati (%1)").arg(m_requests->size()), 15, 800,
                                       ClientColors::textPrimary(), false);

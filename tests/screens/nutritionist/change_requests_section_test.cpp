@@ -123,4 +123,29 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     EXPECT_EQ(section->height(), 0);
 }
 
+TEST_F(ChangeRequestsTest, TheLinesFollowTheOrderTheClientAsked) {
+    backend.script(QStringLiteral("GET"), kList,
+                   fake::Reply::text(R"([{"id": "x1", "client_name": "Luca Ferri", "message": "",
+                                          "payload": {"weight": 72.5, "gender": "female", "height_cm": 170, "colore": "blu"}},
+                                         {"id": "x2", "payload": 5, "message": "Solo una nota"}])",
+                                     200, "application/json"));
+    NutritionistChangeRequestsSection* section = openClients();
+    ASSERT_TRUE(section);
+    ASSERT_EQ(section->requests()->size(), 2);
+    QWidget* card = shown<QWidget>(QStringLiteral("changeRequest_x1"));
+    ASSERT_TRUE(card);
+    QStringList labels, values;
+    for (QLabel* l : card->findChildren<QLabel*>(QStringLiteral("changeRequestLabel"))) labels << l->text();
+    for (QLabel* l : card->findChildren<QLabel*>(QStringLiteral("changeRequestValue"))) values << l->text();
+    EXPECT_EQ(labels, (QStringList{"Peso", "Sesso", "Altezza", "colore"}));
+    EXPECT_EQ(values, (QStringList{"72.5 kg", "Donna", "170 cm", "blu"}));
+    EXPECT_FALSE(card->findChild<QLabel*>(QStringLiteral("changeRequestMessage"))) << "an empty message shows nothing";
+    // A payload that is not a map: an empty box, the message, the default name.
+    QWidget* other = shown<QWidget>(QStringLiteral("changeRequest_x2"));
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->findChildren<QLabel*>(QStringLiteral("changeRequestLabel")).isEmpty());
+    EXPECT_EQ(other->findChild<QLabel*>(QStringLiteral("changeRequestMessage"))->text(), QStringLiteral("Solo una nota"));
+    EXPECT_EQ(other->findChild<QLabel*>(QStringLiteral("changeRequestClient"))->text(), QStringLiteral("Cliente"));
+}
+
 }  // namespace change_requests_section_test

@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace pro_busy_screen_test {
 
@@ -265,6 +267,9 @@ TEST_F(ProBusyTest, AWeeklyBlockIsWrittenFromASlotAndDragged) {
     app->resize(1000, 760);
     ASSERT_TRUE(until([&] { return !screen->isWide() && shown<AppActionButton>(QStringLiteral("busyFloatingNew")); }));
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("busyNew")));
+    if (QWidget* t = currentAppToast()) t->hide();
+    for (QScrollArea* area : screen->findChildren<QScrollArea*>()) area->verticalScrollBar()->setValue(0);
+    screen->weekGrid()->setVerticalOffset(0);
     keepShot(QStringLiteral("nutritionist-busy-1000x760.png"));
 }
 

@@ -73,7 +73,9 @@ void paintConsultationPill(QPainter& p, const QRectF& box, const CalendarPlacedE
     const bool twoLines = box.height() >= 32;
     QRectF first(inner.left(), inner.top(), inner.width(), lineH);
     if (e.subtitle && !twoLines) first.setRight(first.right() - paintPriceBadge(p, first, *e.subtitle, compact));
-    calendar_paint::drawLine(p, first, e.title, title, e.color);
+    // The pale kind colours darkened for text on the light look.
+    const QColor ink = ClientColors::isLight() ? e.color.darker(150) : e.color;
+    calendar_paint::drawLine(p, first, e.title, title, ink);
     if (!twoLines) return;
     QRectF second = inner.adjusted(0, lineH + 1, 0, 0);
     second.setHeight(std::min(second.height(), lineH));

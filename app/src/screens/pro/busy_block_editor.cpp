@@ -18,6 +18,7 @@
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/time_picker.h"
+#include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
 
 #include <QHBoxLayout>
@@ -188,7 +189,19 @@ BusyBlockEditor::BusyBlockEditor(std::optional<QJsonObject> existing, QDate date
     m_description = new QPlainTextEdit(m_state.description);
     m_description->setObjectName(QStringLiteral("busyDescription"));
     m_description->setPlaceholderText(AppLang::t(QStringLiteral("Dettagli che vuoi ricordare")));
-    m_description->setFixedHeight(px(64));
+    m_description->setFixedHeight(px(52));
+    m_description->setFrameShape(QFrame::NoFrame);
+    m_description->viewport()->setAutoFillBackground(false);
+    {
+        QPalette pal = m_description->palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, ClientColors::textPrimary());
+        m_description->setPalette(pal);
+    }
+    auto* descriptionBox = new TintedBox({.fill = ClientColors::fg(0.05), .radius = 12});
+    auto* descriptionLayout = new QVBoxLayout(descriptionBox);
+    descriptionLayout->setContentsMargins(px(8), px(4), px(8), px(4));
+    descriptionLayout->addWidget(m_description);
     QObject::connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
         QString text = m_description->toPlainText();
         if (text.size() > 500) {
@@ -197,7 +210,7 @@ BusyBlockEditor::BusyBlockEditor(std::optional<QJsonObject> existing, QDate date
         }
         m_state.description = text;
     });
-    column->addWidget(m_description);
+    column->addWidget(descriptionBox);
     m_dynamic = new QVBoxLayout();
     m_dynamic->setSpacing(px(12));
     column->addLayout(m_dynamic);
@@ -414,6 +427,7 @@ QCoro::Task<std::optional<BusyEditorResult>> showBusyBlockEditor(QWidget* contex
     };
     AppSheetOptions options;
     options.isScrollControlled = true;
+    options.extent = SheetExtent{0.85, 0.5, 0.95};
     const QColor background = ClientColors::surface();
     QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(context, builder, background, options);
     const std::optional<bool> closed = co_await std::move(sheet);

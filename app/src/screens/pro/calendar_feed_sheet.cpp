@@ -194,6 +194,7 @@ QCoro::Task<void> showCalendarFeedSheet(QWidget* context, core::ProviderContaine
     std::function<QWidget*(const DialogRoute<bool>&)> builder = [c](const DialogRoute<bool>&) -> QWidget* { return new CalendarFeedSheet(*c); };
     AppSheetOptions options;
     options.isScrollControlled = true;
+    options.extent = SheetExtent{0.75, 0.5, 0.95};
     const QColor background = ClientColors::surface();
     QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(context, builder, background, options);
     co_await std::move(sheet);

@@ -275,7 +275,10 @@ void ProBusyScreen::rebuild() {
     const DateRange range = period();
     if (m_view == CalendarView::week) {
         QList<CalendarPlacedEvent> placed;
-        for (const QJsonObject& e : *m_events) placed.append(agendaPlacedEvent(e));
+        // On the light look the kinds' pale colours are darkened for the pills' text.
+        const bool light = ClientColors::isLight();
+        for (const QJsonObject& e : *m_events)
+            placed.append(light ? agendaPlacedEvent(e, agendaKindColor(e).darker(165)) : agendaPlacedEvent(e));
         const auto [first, last] = busy_rules::hourRange(placed);
         WeekGridConfig grid;
         grid.weekStart = range.from;
