@@ -3,6 +3,7 @@
 // hold them, above the neutral text. Registered as a default page, so the
 // client list replaces it by registering its own.
 
+#include "core/router.h"
 #include "screens/page_registry.h"
 #include "screens/page_titles.h"
 #include "widgets/layout.h"

@@ -63,6 +63,33 @@ std::pair<int, int> hourRange(const QList<CalendarPlacedEvent>& events) {
     return {span.first, span.last};
 }
 
+QList<QJsonObject> eventsOf(const QJsonObject& reply) {
+    QList<QJsonObject> list;
+    const QJsonArray events = json::arrayOr(reply, QLatin1String("events"));
+    list.reserve(events.size());
+    for (const QJsonValue& e : events)
+        if (e.isObject()) list.append(e.toObject());
+    return list;
+}
+
+QList<CalendarPlacedEvent> weekEvents(const QList<QJsonObject>& events, bool light) {
+    QList<CalendarPlacedEvent> placed;
+    placed.reserve(events.size());
+    for (const QJsonObject& e : events)
+        placed.append(light ? agendaPlacedEvent(e, agendaKindColor(e).darker(165)) : agendaPlacedEvent(e));
+    return placed;
+}
+
+QList<CalendarCellEvent> monthDots(const QList<QJsonObject>& events) {
+    QList<CalendarCellEvent> dots;
+    dots.reserve(events.size());
+    for (const QJsonObject& e : events) {
+        const QDate day = QDate::fromString(json::textOf(e.value(QLatin1String("date"))), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid()) dots.append({json::textOf(e.value(QLatin1String("id"))), day, agendaKindColor(e)});
+    }
+    return dots;
+}
+
 }  // namespace busy_rules
 
 namespace {
@@ -163,12 +190,7 @@ void ProBusyScreen::watchPeriod() {
     const DateRange range = period();
     m_subscription = m_container.watch(proAgendaProvider(range), this, [this](const core::AsyncValue<QJsonObject>& v) {
         // An invalidation keeps the events on screen until the new reply.
-        if (v.hasValue()) {
-            QList<QJsonObject> list;
-            for (const QJsonValue& e : json::arrayOr(v.value(), QLatin1String("events")))
-                if (e.isObject()) list.append(e.toObject());
-            m_events = list;
-        }
+        if (v.hasValue()) m_events = busy_rules::eventsOf(v.value());
         m_failed = v.hasError() && !v.isLoading();
         rebuild();
     });
@@ -274,11 +296,7 @@ void ProBusyScreen::rebuild() {
 
     const DateRange range = period();
     if (m_view == CalendarView::week) {
-        QList<CalendarPlacedEvent> placed;
-        // On the light look the kinds' pale colours are darkened for the pills' text.
-        const bool light = ClientColors::isLight();
-        for (const QJsonObject& e : *m_events)
-            placed.append(light ? agendaPlacedEvent(e, agendaKindColor(e).darker(165)) : agendaPlacedEvent(e));
+        const QList<CalendarPlacedEvent> placed = busy_rules::weekEvents(*m_events, ClientColors::isLight());
         const auto [first, last] = busy_rules::hourRange(placed);
         WeekGridConfig grid;
         grid.weekStart = range.from;
@@ -300,12 +318,7 @@ void ProBusyScreen::rebuild() {
         m_week->setObjectName(QStringLiteral("busyWeek"));
         m_column->addWidget(m_week);
     } else {
-        QList<CalendarCellEvent> dots;
-        for (const QJsonObject& e : *m_events) {
-            const QDate day = QDate::fromString(json::textOf(e.value(QLatin1String("date"))), QStringLiteral("yyyy-MM-dd"));
-            if (day.isValid()) dots.append({json::textOf(e.value(QLatin1String("id"))), day, agendaKindColor(e)});
-        }
-        m_month = new MonthCalendarGrid(m_anchor, dots, [self](const QDate& day) {
+        m_month = new MonthCalendarGrid(m_anchor, busy_rules::monthDots(*m_events), [self](const QDate& day) {
             if (self) self->openDaySheet(day);
         });
         m_month->setObjectName(QStringLiteral("busyMonth"));

@@ -48,6 +48,12 @@ QJsonObject moveBody(const QDate& day, int startMinute, int durationMinutes);
 std::optional<QString> ruleIdOf(const QJsonObject& event);
 // The week grid's hours: 7 to 21, widened to every event.
 std::pair<int, int> hourRange(const QList<CalendarPlacedEvent>& events);
+// The reply's "events" that are maps (a missing entry: none).
+QList<QJsonObject> eventsOf(const QJsonObject& reply);
+// The week's pills; on the light look the kinds' pale colours darkened.
+QList<CalendarPlacedEvent> weekEvents(const QList<QJsonObject>& events, bool light);
+// The month grid's dots: one per event whose "date" reads, in its kind's colour.
+QList<CalendarCellEvent> monthDots(const QList<QJsonObject>& events);
 
 }  // namespace busy_rules
 
