@@ -1,6 +1,7 @@
 #include "screens/owner/owner_revenue_views.h"
 
 #include "widgets/record_payment_sheet.h"
+#include "widgets/renewals_due_sheet.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -704,6 +705,21 @@ QCoro::Task<void> recordFromMonthSheet(DialogRoute<bool> route, OwnerDashboardCo
     co_await std::move(again);
 }
 
+// "Rinnovi": the renewals due over the month; after it closes the bundle is
+// fetched again and, when anything was recorded, the month shows it.
+QCoro::Task<void> renewalsFromMonthSheet(DialogRoute<bool> route, OwnerDashboardContext* ctx, QPointer<QWidget> page,
+                                         QPointer<QWidget> from) {
+    QCoro::Task<void> renewals = showRenewalsDueSheet(from ? from.data() : page.data(), ctx->container());
+    co_await std::move(renewals);
+    if (!page) co_return;
+    route.dismiss();
+    QCoro::Task<void> reload = ctx->_loadAll(true);
+    co_await std::move(reload);
+    if (!page) co_return;
+    QCoro::Task<void> again = showCurrentMonthSheet(*ctx);
+    co_await std::move(again);
+}
+
 }  // namespace
 
 QCoro::Task<void> showCurrentMonthSheet(OwnerDashboardContext& context) {
@@ -713,16 +729,22 @@ QCoro::Task<void> showCurrentMonthSheet(OwnerDashboardContext& context) {
     const qint64 commissions = context.bundle().commissionsDueCents();
     const qint64 net = context.bundle().monthlyRevenueCents - commissions;
     const bool manual = context.bundle().paymentMode == QLatin1String("manual");
-    std::function<QList<QWidget*>(const DialogRoute<bool>&)> actions;
-    if (manual) {
-        actions = [ctx, page](const DialogRoute<bool>& route) {
+    std::function<QList<QWidget*>(const DialogRoute<bool>&)> actions = [ctx, page, manual](const DialogRoute<bool>& route) {
+        // The renewals due, recorded row by row; the month's figures follow afterwards.
+        auto* renewals = new AppActionButton(QStringLiteral("Rinnovi"), {});
+        QPointer<QWidget> at(renewals);
+        renewals->setOnPressed([route, ctx, page, at] { renewalsFromMonthSheet(route, ctx, page, at); });
+        renewals->setObjectName(QStringLiteral("revenueRenewalsDue"));
+        QList<QWidget*> list{renewals};
+        if (manual) {
             auto* record = new AppActionButton(QStringLiteral("Registra"), {}, AppActionVariant::primary);
             QPointer<QWidget> from(record);
             record->setOnPressed([route, ctx, page, from] { recordFromMonthSheet(route, ctx, page, from); });
             record->setObjectName(QStringLiteral("revenueRecordPayment"));
-            return QList<QWidget*>{record};
-        };
-    }
+            list.append(record);
+        }
+        return list;
+    };
     std::function<QList<QWidget*>()> children = [ctx, commissions, net] { return currentMonthChildren(*ctx, commissions, net); };
     const QString title = QStringLiteral("Ricavi del mese");
     const QString subtitle = QStringLiteral("Entrate del mese corrente");
