@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
         shotsSave(window, base + QStringLiteral("-renewal-terminal.png"));
         s->_cancelPosPayment();
         testsupport::waitUntil([&] { return s->step() == RenewalSheet::Step::summary; });
+        testsupport::shotsWait(500);
         deskShotsTap(window, QStringLiteral("renewalMethod_qr"));
         deskShotsPress(window, QStringLiteral("renewalConfirm"));
         testsupport::waitUntil([&] { return s->checkoutUrl().has_value(); });

@@ -30,6 +30,7 @@
 
 #include <QDate>
 #include <QJsonArray>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -263,17 +264,20 @@ void RenewalsDueRow::rebuild() {
     column->addLayout(head);
     if (m_expanded && !m_method) {
         column->addWidget(ui::text(QString::fromUtf8("Come è stato pagato?"), ui::TextStyle::of(12.5, 600, ClientColors::textPrimary())));
-        auto* pills = new QHBoxLayout();
-        pills->setSpacing(px(6));
+        // Two pills a line, so that every label fits a narrow panel.
+        auto* pills = new QGridLayout();
+        pills->setHorizontalSpacing(px(6));
+        pills->setVerticalSpacing(px(6));
+        int at = 0;
         for (const QString code : {QStringLiteral("cash"), QStringLiteral("pos"), QStringLiteral("bank"), QStringLiteral("card")}) {
             auto* pill = new AppActionButton(renewals_due::methodLabel(code), [self, code] {
                 if (self) self->_prepare(code);
             });
             pill->setObjectName(QStringLiteral("renewalsDueMethod_") + code);
             pill->setEnabledOverride(!m_busy);
-            pills->addWidget(pill);
+            pills->addWidget(pill, at / 2, at % 2);
+            ++at;
         }
-        pills->addStretch();
         column->addLayout(pills);
     } else if (m_expanded && m_method) {
         auto* amount = new QHBoxLayout();
@@ -330,7 +334,7 @@ RenewalsDueBody::RenewalsDueBody(core::ProviderContainer& container, bool panel,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* host = new QWidget();
     m_column = new QVBoxLayout(host);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setContentsMargins(0, 0, px(10), 0);
     m_column->setSpacing(px(8));
     scroll->setWidget(host);
     host->setAutoFillBackground(false);
