@@ -592,6 +592,8 @@ QCoro::Task<void> openPaymentsDetail(OwnerDashboardContext& context, PaymentsSou
 
 namespace {
 
+QCoro::Task<void> renewalsFromMonthSheet(OwnerDashboardContext* ctx, QPointer<QWidget> page, QPointer<QWidget> from);
+
 QList<QWidget*> currentMonthChildren(OwnerDashboardContext& ctx, qint64 commissionsCents, qint64 netCents) {
     const OwnerDashboardBundle& b = ctx.bundle();
     QList<QWidget*> out;
@@ -605,6 +607,21 @@ QList<QWidget*> currentMonthChildren(OwnerDashboardContext& ctx, qint64 commissi
                                      QStringLiteral("revenueMonthTotalValue")));
     ui::padding(totalRow, 14, 12, 14, 12);
     out << revenueCard(totalRow);
+
+    // The renewals due, recorded row by row.
+    QPointer<QWidget> monthPage = ctx.page();
+    OwnerDashboardContext* monthCtx = &ctx;
+    auto* renewalsRow = new QHBoxLayout();
+    ui::spacing(renewalsRow, 12);
+    renewalsRow->addWidget(revenueLabel(QStringLiteral("Rinnovi da registrare"), 13.5, 600, ClientColors::textPrimary()));
+    renewalsRow->addStretch();
+    auto* renewals = new AppActionButton(QStringLiteral("Apri"), {});
+    QPointer<QWidget> renewalsFrom(renewals);
+    renewals->setOnPressed([monthCtx, monthPage, renewalsFrom] { renewalsFromMonthSheet(monthCtx, monthPage, renewalsFrom); });
+    renewals->setObjectName(QStringLiteral("revenueRenewalsDue"));
+    renewalsRow->addWidget(renewals);
+    ui::padding(renewalsRow, 14, 8, 10, 8);
+    out << revenueCard(renewalsRow);
 
     QPointer<QWidget> page = ctx.page();
     OwnerDashboardContext* c = &ctx;
@@ -705,19 +722,14 @@ QCoro::Task<void> recordFromMonthSheet(DialogRoute<bool> route, OwnerDashboardCo
     co_await std::move(again);
 }
 
-// "Rinnovi": the renewals due over the month; after it closes the bundle is
-// fetched again and, when anything was recorded, the month shows it.
-QCoro::Task<void> renewalsFromMonthSheet(DialogRoute<bool> route, OwnerDashboardContext* ctx, QPointer<QWidget> page,
-                                         QPointer<QWidget> from) {
+// "Rinnovi da registrare": the renewals due over the month; the bundle is
+// fetched again when they close.
+QCoro::Task<void> renewalsFromMonthSheet(OwnerDashboardContext* ctx, QPointer<QWidget> page, QPointer<QWidget> from) {
     QCoro::Task<void> renewals = showRenewalsDueSheet(from ? from.data() : page.data(), ctx->container());
     co_await std::move(renewals);
     if (!page) co_return;
-    route.dismiss();
     QCoro::Task<void> reload = ctx->_loadAll(true);
     co_await std::move(reload);
-    if (!page) co_return;
-    QCoro::Task<void> again = showCurrentMonthSheet(*ctx);
-    co_await std::move(again);
 }
 
 }  // namespace
@@ -729,22 +741,16 @@ QCoro::Task<void> showCurrentMonthSheet(OwnerDashboardContext& context) {
     const qint64 commissions = context.bundle().commissionsDueCents();
     const qint64 net = context.bundle().monthlyRevenueCents - commissions;
     const bool manual = context.bundle().paymentMode == QLatin1String("manual");
-    std::function<QList<QWidget*>(const DialogRoute<bool>&)> actions = [ctx, page, manual](const DialogRoute<bool>& route) {
-        // The renewals due, recorded row by row; the month's figures follow afterwards.
-        auto* renewals = new AppActionButton(QStringLiteral("Rinnovi"), {});
-        QPointer<QWidget> at(renewals);
-        renewals->setOnPressed([route, ctx, page, at] { renewalsFromMonthSheet(route, ctx, page, at); });
-        renewals->setObjectName(QStringLiteral("revenueRenewalsDue"));
-        QList<QWidget*> list{renewals};
-        if (manual) {
+    std::function<QList<QWidget*>(const DialogRoute<bool>&)> actions;
+    if (manual) {
+        actions = [ctx, page](const DialogRoute<bool>& route) {
             auto* record = new AppActionButton(QStringLiteral("Registra"), {}, AppActionVariant::primary);
             QPointer<QWidget> from(record);
             record->setOnPressed([route, ctx, page, from] { recordFromMonthSheet(route, ctx, page, from); });
             record->setObjectName(QStringLiteral("revenueRecordPayment"));
-            list.append(record);
-        }
-        return list;
-    };
+            return QList<QWidget*>{record};
+        };
+    }
     std::function<QList<QWidget*>()> children = [ctx, commissions, net] { return currentMonthChildren(*ctx, commissions, net); };
     const QString title = QStringLiteral("Ricavi del mese");
     const QString subtitle = QStringLiteral("Entrate del mese corrente");
