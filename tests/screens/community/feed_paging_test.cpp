@@ -33,16 +33,15 @@ protected:
     int localPosts() { return int(c().read(communityFeedProvider(QStringLiteral("local"))).posts.size()); }
     bool moreToCome() { return c().read(communityFeedProvider(QStringLiteral("local"))).morePages; }
     bool pagingNow() { return c().read(communityFeedProvider(QStringLiteral("local"))).loadingMore; }
-    // Scrolls the gym feed to its end, building the cards on the way.
-    void scrollToEnd() {
+    // Scrolls the gym feed towards its end, building the cards on the way,
+    // until the feed has been asked `asked` times or the end holds still.
+    void scrollUntil(int asked) {
         FeedTab* f = feed();
         ASSERT_TRUE(f);
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 80 && int(localCursors().size()) < asked; ++i) {
             QScrollBar* bar = f->scrollArea()->verticalScrollBar();
-            const int before = bar->maximum();
             bar->setValue(bar->maximum());
             settle();
-            if (f->cards().size() >= localPosts() && bar->maximum() == before) break;
         }
     }
 };
@@ -58,7 +57,7 @@ TEST_F(FeedPagingTest, TheGymFeedPagesByCursorToItsThirdPageAndRetriesAFailedOne
     // The second page fails once: nothing changes, the next scroll asks again.
     backend.script(kFpGet, kFpFeed, fake::Reply::detail(503, QStringLiteral("Servizio non disponibile")), 1);
     const int asked = int(localCursors().size());
-    scrollToEnd();
+    scrollUntil(asked + 1);
     ASSERT_TRUE(waitUntil([&] { return int(localCursors().size()) == asked + 1 && !pagingNow(); }));
     EXPECT_EQ(localCursors().last(), QStringLiteral("o20"));
     EXPECT_EQ(localPosts(), 20) << "a failed page leaves the list as it was";
@@ -85,13 +84,12 @@ TEST_F(FeedPagingTest, TheGymFeedPagesByCursorToItsThirdPageAndRetriesAFailedOne
     keep(QStringLiteral("client-feed-page-2"));
 
     // The third page is the last.
-    scrollToEnd();
+    scrollUntil(asked + 3);
     ASSERT_TRUE(waitUntil([&] { return !moreToCome() && !pagingNow(); }));
     EXPECT_EQ(localCursors().last(), QStringLiteral("o40"));
     EXPECT_GT(localPosts(), 40);
     const int total = localPosts();
-    scrollToEnd();
-    settle();
+    scrollUntil(asked + 4);  // the end holds still: no fourth page
     EXPECT_EQ(localCursors().size(), asked + 3) << "nothing asked after has_more is false";
     EXPECT_EQ(localPosts(), total);
     EXPECT_GE(feed()->cards().size(), total - 1) << "every post has its card (a challenge may have none)";
@@ -102,7 +100,7 @@ TEST_F(FeedPagingTest, APostNamedByANotificationOpensOnceInItsPage) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
     // Announced before the community tab exists, for a post beyond the first page.
     c().notifier(pendingOpenPostId).set(QStringLiteral("p-160"));
-    ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
+    app->router()->go(QStringLiteral("/community"));
     PostDetailPage* page = nullptr;
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return (page = visible<PostDetailPage>()) != nullptr; }));
     EXPECT_EQ(page->property("postId").toString(), QStringLiteral("p-160"));
