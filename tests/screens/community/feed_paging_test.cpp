@@ -10,6 +10,7 @@
 #include "providers/community_providers.h"
 #include "providers/push_intents.h"
 #include "screens/community/post_detail_page.h"
+#include "widgets/community/pinned_showcase.h"
 #include "support/fake_gym.h"
 
 using testsupport::waitUntil;
@@ -106,4 +107,25 @@ TEST_F(FeedPagingTest, APostNamedByANotificationOpensOnceInItsPage) {
     EXPECT_EQ(page->property("postId").toString(), QStringLiteral("p-160"));
     EXPECT_GE(backend.count(kFpGet, QStringLiteral("/api/community/posts/p-160")), 1) << "fetched: not on the first page";
     EXPECT_FALSE(c().read(pendingOpenPostId)) << "consumed";
+}
+
+TEST_F(FeedPagingTest, TheOwnersCommunityShowsTheGymAndItsPostsAsFullCards) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    ASSERT_TRUE(openCommunity(QStringLiteral("/owner/community")));
+    FeedTab* f = feed();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(waitUntil([&] { return f->showcase() && f->showcase()->findChild<QWidget*>(QStringLiteral("showcaseTrainers")); }))
+        << "the gym header names its trainers";
+    // The gym's own posts carry the gym's pill; each card has its four actions.
+    PostCard* gymPost = nullptr;
+    for (PostCard* shown : f->cards())
+        if (shown->post().value("posted_as_gym").toBool() && !gymPost) gymPost = shown;
+    ASSERT_TRUE(gymPost);
+    QWidget* pill = gymPost->findChild<QWidget*>(QStringLiteral("postRolePill"));
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(pill->accessibleName(), QStringLiteral("Palestra"));
+    for (PostCard* shown : f->cards())
+        if (shown->likeButton()) EXPECT_TRUE(shown->shareButton()) << shown->property("postId").toString().toStdString();
+    f->scrollArea()->verticalScrollBar()->setValue(0);
+    keep(QStringLiteral("owner-community"));
 }
