@@ -14,12 +14,14 @@
 #include "support/fake_courses_calendar.h"
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
+#include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_owner_data.h"
 #include "support/fake_plan_tools.h"
 #include "support/fake_trainer_data.h"
 #include "support/fake_staff_data.h"
 #include "support/fake_device_routes.h"
+#include "support/fake_notifications.h"
 #include "support/fake_uploads.h"
 #include "support/fake_workout_session_data.h"
 #include "support/fake_wire.h"
@@ -718,11 +720,13 @@ void FakeGym::loadDemoData() {
     addCourseDemoRoutes(*this);
     addCoursesCalendarRoutes(*this);
     addOwnerDemoRoutes(*this);
+    addNotificationRoutes(*this);
     addAccountDemoRoutes(*this);
     addPlanToolsDemoRoutes(*this);
     m_workoutCompletions = addWorkoutSessionRoutes(*this);
     addGateAccessRoutes(*this);
     addClientRecordDemoRoutes(*this);
+    addDeskPaymentRoutes(*this);
     m_coach->loadDemoData();
 }
 
