@@ -104,7 +104,9 @@ public:
         setObjectName(QStringLiteral("postMeta"));
         setProperty("text", shown());
         setFixedHeight(QFontMetrics(style().font()).height());
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        // As wide as the line when there is room; the gym's name is cut when there is not.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setMinimumWidth(px(40));
     }
     // The whole line as text ("3 h  ·  Movara Fitness Milano").
     QString shown() const {
