@@ -18,6 +18,7 @@
 #include "widgets/desk_client_table.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
+#include "widgets/trainer_profile_sheet.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -193,6 +194,42 @@ TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties
     EXPECT_EQ(desk()->checkinQuery(), QString());
     EXPECT_EQ(search->text(), QString());
     EXPECT_EQ(backend.requests(kPost, kCheckin).last().jsonObject(), (QJsonObject{{"member_id", "m-112"}}));
+}
+
+TEST_F(DeskWorkspaceTest, ATrainerRowOpensTheirWeekAndOneSheetOpensAtATime) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<TintedBox>(QStringLiteral("deskTrainer")).size() == 4; }));
+    QList<TintedBox*> rows = allShown<TintedBox>(QStringLiteral("deskTrainer"));
+    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QStringLiteral("4 attivi"));
+    TintedBox* paolo = nullptr;
+    TintedBox* francesca = nullptr;
+    for (TintedBox* r : rows) {
+        if (r->property("trainerId").toString() == QLatin1String("t-202")) paolo = r;
+        if (r->findChild<QLabel*>(QStringLiteral("deskLineTitle"))->text() == QLatin1String("Francesca Ferrari")) francesca = r;
+    }
+    ASSERT_TRUE(paolo && francesca);
+    testsupport::clickThrough(app.get(), paolo);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto* sheet = shown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet"));
+        return sheet && !sheet->loading();
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/t-202/schedule")), 1);
+    EXPECT_EQ(labelText(QStringLiteral("trainerName")), QStringLiteral("Paolo Santoro"));
+    EXPECT_EQ(labelText(QStringLiteral("trainerBarRole")), QStringLiteral("Trainer"));
+    EXPECT_TRUE(desk()->opening());
+    keepShot(QStringLiteral("desk-trainer-week-1440x900.png"));
+    // While the sheet is open the workspace takes no other trainer or chat.
+    testsupport::run(desk()->_openTrainerProfile(QJsonObject{{"id", "t-203"}, {"name", "Silvia Marchetti"}}));
+    EXPECT_EQ(allShown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet")).size(), 1);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/t-203/schedule")), 0);
+    shown<KitPressable>(QStringLiteral("trainerClose"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !desk()->opening(); }));
+    testsupport::run(desk()->_openTrainerProfile(QJsonObject{{"name", "Senza id"}}));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(shown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet"))) << "a trainer without id opens nothing";
+    testsupport::clickThrough(app.get(), francesca);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("trainerBarRole")) == QStringLiteral("Nutrizionista"); }));
 }
 
 }  // namespace staff_desktop_merged_test

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "models/conversation_list.h"
 #include "models/desk_member.h"
 #include "models/staff_permissions.h"
 #include "providers/client_service_provider.h"
@@ -519,27 +520,16 @@ QCoro::Task<void> StaffDashboardScreen::_openChatWithUser(QString id, QString na
     if (id.isEmpty()) co_return;
     QPointer<StaffDashboardScreen> self(this);
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    QJsonObject conversation;
+    QJsonArray all;
     try {
-        const QJsonArray all = co_await service->getConversations(false);
-        for (const QJsonValue& v : all)
-            if (json::textOf(v.toObject().value(QLatin1StringView("other_user_id"))) == id) {
-                conversation = v.toObject();
-                break;
-            }
+        all = co_await service->getConversations(false);
     } catch (...) {
         const QString text = apiErrorText(std::current_exception());
         if (self) showAppToast(this, QStringLiteral("Errore apertura chat: ") + text, ToastOptions::errorIf(true));
         co_return;
     }
     if (!self) co_return;
-    if (conversation.isEmpty()) {
-        conversation.insert(QStringLiteral("id"), QString());
-        conversation.insert(QStringLiteral("other_user_id"), id);
-        conversation.insert(QStringLiteral("other_user_name"), name);
-        if (!photo.isEmpty()) conversation.insert(QStringLiteral("other_user_profile_picture"), photo);
-    }
-    showChatSheet(this, m_container, conversation);
+    showChatSheet(this, m_container, conversation_list::conversationWith(all, id, name, photo));
 }
 
 void StaffDashboardScreen::onCheckinEvent(const std::optional<QJsonObject>& frame) {

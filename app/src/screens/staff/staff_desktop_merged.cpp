@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "models/conversation_list.h"
 #include "models/desk_member.h"
 #include "models/desk_register.h"
 #include "models/staff_permissions.h"
@@ -32,6 +33,7 @@
 #include "widgets/search_field.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
+#include "widgets/trainer_profile_sheet.h"
 #include "widgets/wrap_layout.h"
 
 #include <QDate>
@@ -72,7 +74,7 @@ QWidget* mergedStatTile(const QString& label, const QString& value, const QColor
     return tile;
 }
 
-QWidget* mergedLine(QWidget* lead, const QString& title, const QString& subtitle, QWidget* trailing, const QString& name) {
+TintedBox* mergedLine(QWidget* lead, const QString& title, const QString& subtitle, QWidget* trailing, const QString& name) {
     auto* row = new TintedBox({.fill = ClientColors::fg(0.02), .border = ClientColors::fg(0.07), .borderWidth = 1, .radius = 10});
     row->setObjectName(name);
     auto* line = new QHBoxLayout(row);
@@ -522,20 +524,44 @@ void StaffDesktopMerged::rebuildTrainers() {
                                                   : new KitSpinner(20, AppColors::primary(), 2));
         return;
     }
+    if (trainers.value().isEmpty()) {
+        m_trainers->addWidget(mergedNote(QStringLiteral("Nessun trainer registrato")));
+        return;
+    }
     QPointer<StaffDesktopMerged> self(this);
     for (const QJsonObject& t : trainers.value()) {
         const QString name = desk_member::nameOrUsername(t, QStringLiteral("?"));
-        const QString id = json::textOf(t.value(QLatin1StringView("id")));
-        auto* chat = new AppActionIconButton(AppIcons::message, [self, id, name] {
-            if (self) self->_openChat(id, name, QString());
-        }, AppIconButtonLook{.ghost = true});
-        chat->setTip(QStringLiteral("Messaggio"));
-        chat->setButtonSize(28);
-        const QString role = json::textOf(t.value(QLatin1StringView("sub_role")));
-        const QString specialties = json::textOf(t.value(QLatin1StringView("specialties")));
-        m_trainers->addWidget(mergedLine(new DeskAvatar(name, 30, desk_member::photo(t)), name,
-                                         specialties.isEmpty() ? role : specialties, chat, QStringLiteral("deskTrainer")));
+        const QString subRole = json::textOf(t.value(QLatin1StringView("sub_role")));
+        const QString role = subRole == QLatin1String("both")           ? QStringLiteral("Trainer / Nutrizionista")
+                             : subRole == QLatin1String("nutritionist") ? QStringLiteral("Nutrizionista")
+                                                                        : QStringLiteral("Trainer");
+        TintedBox* row = mergedLine(new DeskAvatar(name, 30, std::nullopt), name, role,
+                                    new AppGlyphIcon(AppIcons::chevronRight, 16, record_kit::mutedText()), QStringLiteral("deskTrainer"));
+        row->setProperty("trainerId", json::textOf(t.value(QLatin1StringView("id"))));
+        row->setCursor(Qt::PointingHandCursor);
+        row->setOnTap([self, t] {
+            if (self) self->_openTrainerProfile(t);
+        });
+        m_trainers->addWidget(row);
     }
+}
+
+QCoro::Task<void> StaffDesktopMerged::_openTrainerProfile(QJsonObject trainer) {
+    const QString id = json::textOf(trainer.value(QLatin1StringView("id")));
+    if (id.isEmpty() || m_opening) co_return;
+    QPointer<StaffDesktopMerged> self(this);
+    m_opening = true;
+    const auto optionalText = [&trainer](const char* key) -> std::optional<QString> {
+        const QJsonValue v = trainer.value(QLatin1StringView(key));
+        if (v.isUndefined() || v.isNull()) return std::nullopt;
+        return json::textOf(v);
+    };
+    const std::optional<QString> picture = optionalText("profile_picture");
+    const std::optional<QString> subRole = optionalText("sub_role");
+    const QString name = desk_member::nameOrUsername(trainer, QStringLiteral("?"));
+    QCoro::Task<void> sheet = showTrainerProfileSheet(this, m_container, picture, subRole, id, name);
+    co_await std::move(sheet);
+    if (self) m_opening = false;
 }
 
 QCoro::Task<void> StaffDesktopMerged::_quickCheckIn(QString memberId, QString name, bool clearSearch) {
@@ -571,14 +597,9 @@ QCoro::Task<void> StaffDesktopMerged::_openChat(QString memberId, QString name, 
     QPointer<StaffDesktopMerged> self(this);
     m_opening = true;
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    QJsonObject conversation;
+    QJsonArray all;
     try {
-        const QJsonArray all = co_await service->getConversations(false);
-        for (const QJsonValue& v : all)
-            if (json::textOf(v.toObject().value(QLatin1StringView("other_user_id"))) == memberId) {
-                conversation = v.toObject();
-                break;
-            }
+        all = co_await service->getConversations(false);
     } catch (...) {
         const QString text = apiErrorText(std::current_exception());
         if (!self) co_return;
@@ -587,12 +608,7 @@ QCoro::Task<void> StaffDesktopMerged::_openChat(QString memberId, QString name, 
         co_return;
     }
     if (!self) co_return;
-    if (conversation.isEmpty()) {
-        conversation.insert(QStringLiteral("id"), QString());
-        conversation.insert(QStringLiteral("other_user_id"), memberId);
-        conversation.insert(QStringLiteral("other_user_name"), name);
-        if (!picture.isEmpty()) conversation.insert(QStringLiteral("other_user_profile_picture"), picture);
-    }
+    const QJsonObject conversation = conversation_list::conversationWith(all, memberId, name, picture);
     QCoro::Task<void> chat = showChatSheet(this, m_container, conversation);
     co_await std::move(chat);
     if (self) m_opening = false;

@@ -41,6 +41,9 @@ public:
 
     QCoro::Task<void> _quickCheckIn(QString memberId, QString name, bool clearSearch);
     QCoro::Task<void> _openChat(QString memberId, QString name, QString picture);
+    // The trainer's week and chat; one chat or trainer sheet at a time.
+    QCoro::Task<void> _openTrainerProfile(QJsonObject trainer);
+    bool opening() const { return m_opening; }
 
     // "Sab 19 dicembre 2026".
     static QString italianDate(const QDate& date);

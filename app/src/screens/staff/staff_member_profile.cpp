@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "models/conversation_list.h"
 #include "models/desk_member.h"
 #include "providers/client_service_provider.h"
 #include "providers/staff_data_providers.h"
@@ -323,14 +324,9 @@ QCoro::Task<void> StaffMemberProfileSheet::_openChat() {
                              : memberText(p, "username", QString());
     const QString picture = memberText(p, "profile_picture", QString());
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    QJsonObject conversation;
+    QJsonArray all;
     try {
-        const QJsonArray all = co_await service->getConversations(false);
-        for (const QJsonValue& v : all)
-            if (json::textOf(v.toObject().value(QLatin1StringView("other_user_id"))) == m_memberId) {
-                conversation = v.toObject();
-                break;
-            }
+        all = co_await service->getConversations(false);
     } catch (...) {
         const QString text = apiErrorText(std::current_exception());
         if (!self) co_return;
@@ -340,13 +336,7 @@ QCoro::Task<void> StaffMemberProfileSheet::_openChat() {
     }
     if (!self) co_return;
     setBusy(action, false);
-    if (conversation.isEmpty()) {
-        conversation.insert(QStringLiteral("id"), QString());
-        conversation.insert(QStringLiteral("other_user_id"), m_memberId);
-        conversation.insert(QStringLiteral("other_user_name"), name);
-        if (!picture.isEmpty()) conversation.insert(QStringLiteral("other_user_profile_picture"), picture);
-    }
-    showChatSheet(this, m_container, conversation);
+    showChatSheet(this, m_container, conversation_list::conversationWith(all, m_memberId, name, picture));
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_openPlanSelector() {
