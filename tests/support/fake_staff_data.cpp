@@ -760,7 +760,15 @@ void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
         if (bytes.isEmpty()) return Reply::detail(404, QStringLiteral("Nessuna foto"));
         return Reply::text(bytes, 200, bytes.startsWith("\x89PNG") ? "image/png" : "image/jpeg");
     }, GymAccess::open);
-    gym.route("GET", "/api/staff/gym-info", [desks](const GymCall& call) { return Reply::json(gymInfo(desks->of(call))); });
+    gym.route("GET", "/api/staff/gym-info", [desks](const GymCall& call) {
+        QJsonObject info = gymInfo(desks->of(call));
+        info.insert(QStringLiteral("gym_id"), desks->of(call).gymId);
+        if (call.account->username == kDemoStaff) {
+            info.insert(QStringLiteral("staff_name"), QStringLiteral("Luca Romano"));
+            info.insert(QStringLiteral("member_since"), QStringLiteral("2024-09-02"));
+        }
+        return Reply::json(info);
+    });
     gym.route("GET", "/api/staff/trainers", [](const GymCall&) { return Reply::json(trainers()); });
     gym.route("GET", "/api/staff/trainer/:id/schedule", [](const GymCall& call) { return Reply::json(trainerWeek(call.param("id"))); });
     gym.route("GET", "/api/staff/appointments/today",

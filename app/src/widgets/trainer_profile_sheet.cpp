@@ -14,6 +14,7 @@
 #include "services/client_service.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
+#include "utils/server_time.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
@@ -29,24 +30,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace {
-
-// The calendar day of an ISO date or date-time text: a text naming a zone
-// counts in UTC, one without in local time.
-std::optional<QDate> trainerWeekDate(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    const QDate plain = QDate::fromString(t, Qt::ISODate);
-    if (plain.isValid()) return plain;
-    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!dt.isValid()) dt = QDateTime::fromString(t, Qt::ISODate);
-    if (!dt.isValid()) return std::nullopt;
-    if (dt.timeSpec() != Qt::LocalTime) return dt.toUTC().date();
-    return dt.date();
-}
 
 QString trainerText(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1StringView(key));
@@ -177,7 +163,7 @@ std::array<QList<QJsonObject>, 7> groupedByWeekday(const QJsonObject& schedule) 
     for (const QJsonValue& v : items) {
         if (!v.isObject()) continue;
         const QJsonObject item = v.toObject();
-        const std::optional<QDate> date = trainerWeekDate(trainerText(item, "date"));
+        const std::optional<QDate> date = isoCalendarDate(trainerText(item, "date"));
         if (!date) continue;
         days[size_t(date->dayOfWeek() - 1)].append(item);
     }
@@ -185,15 +171,15 @@ std::array<QList<QJsonObject>, 7> groupedByWeekday(const QJsonObject& schedule) 
 }
 
 QString range(const QString& start, const QString& end) {
-    const std::optional<QDate> a = trainerWeekDate(start);
-    const std::optional<QDate> b = trainerWeekDate(end);
+    const std::optional<QDate> a = isoCalendarDate(start);
+    const std::optional<QDate> b = isoCalendarDate(end);
     if (!a || !b) return {};
     return a->toString(QStringLiteral("dd/MM")) + QString::fromUtf8(" – ") + b->toString(QStringLiteral("dd/MM"));
 }
 
 bool isToday(const QString& weekStart, int index, const QDateTime& now) {
     // Calendar days, not 24-hour steps: a week across a clock change still marks the right day.
-    const std::optional<QDate> start = trainerWeekDate(weekStart);
+    const std::optional<QDate> start = isoCalendarDate(weekStart);
     return start && start->addDays(index) == now.toLocalTime().date();
 }
 

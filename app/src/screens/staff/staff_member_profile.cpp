@@ -310,7 +310,8 @@ QCoro::Task<void> StaffMemberProfileSheet::_checkIn() {
     after.checkins = true;
     after.holdUntilReloaded = true;
     QCoro::Task<QJsonObject> request = service->checkIn(m_memberId);
-    co_await runMemberAction(action, std::move(request), std::move(after));
+    QCoro::Task<std::optional<QJsonObject>> run = runMemberAction(action, std::move(request), std::move(after));
+    co_await std::move(run);
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_openChat() {
@@ -383,7 +384,8 @@ QCoro::Task<void> StaffMemberProfileSheet::_updateRegistrationPhoto() {
         }
     };
     QCoro::Task<QJsonObject> request = service->updateRegistrationPhoto(m_memberId, data);
-    co_await runMemberAction(action, std::move(request), std::move(after));
+    QCoro::Task<std::optional<QJsonObject>> run = runMemberAction(action, std::move(request), std::move(after));
+    co_await std::move(run);
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_uploadMedicalCert() {
@@ -401,7 +403,8 @@ QCoro::Task<void> StaffMemberProfileSheet::_uploadMedicalCert() {
     MemberActionAfter after;
     after.toast = QStringLiteral("Certificato medico caricato");
     QCoro::Task<QJsonObject> request = service->uploadCertificate(m_memberId, picked->dataUrl, fileName);
-    co_await runMemberAction(action, std::move(request), std::move(after));
+    QCoro::Task<std::optional<QJsonObject>> run = runMemberAction(action, std::move(request), std::move(after));
+    co_await std::move(run);
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_changeUsername() {
@@ -436,7 +439,8 @@ QCoro::Task<void> StaffMemberProfileSheet::_changeUsername() {
     MemberActionAfter after;
     after.toast = QStringLiteral("Username aggiornato");
     QCoro::Task<QJsonObject> request = service->changeMemberUsername(m_memberId, username);
-    co_await runMemberAction(action, std::move(request), std::move(after));
+    QCoro::Task<std::optional<QJsonObject>> run = runMemberAction(action, std::move(request), std::move(after));
+    co_await std::move(run);
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_resetPassword() {
@@ -462,7 +466,8 @@ QCoro::Task<void> StaffMemberProfileSheet::_resetPassword() {
     MemberActionAfter after;
     after.reload = false;  // nothing of the card changes; the password only shows in the dialog
     QCoro::Task<QJsonObject> request = service->resetMemberPassword(m_memberId);
-    const std::optional<QJsonObject> reply = co_await runMemberAction(action, std::move(request), std::move(after));
+    QCoro::Task<std::optional<QJsonObject>> run = runMemberAction(action, std::move(request), std::move(after));
+    const std::optional<QJsonObject> reply = co_await std::move(run);
     if (!self || !reply) co_return;
     const QString password = json::textOf(reply->value(QLatin1StringView("temporary_password")));
     auto* body = new QWidget();
