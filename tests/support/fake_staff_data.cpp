@@ -5,7 +5,11 @@
 #include "support/fake_gym.h"
 #include "support/fake_nutritionist_data.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -373,6 +377,27 @@ QJsonArray trainers() {
 
 // The professional's week from Monday: sessions seeded from the id, the days
 // before today completed, today's from the desk's appointments of the day.
+// What the phone's capture page uploads: a portrait JPEG as a data URL.
+QString phonePhotoData() {
+    QImage image(480, 640, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wall(0, 0, 0, 640);
+    wall.setColorAt(0, QColor(0xD9, 0xDE, 0xE6));
+    wall.setColorAt(1, QColor(0xB8, 0xC0, 0xCC));
+    p.fillRect(image.rect(), wall);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3B, 0x4A, 0x5E));
+    p.drawEllipse(QPointF(240, 250), 95, 110);
+    p.drawRoundedRect(QRectF(90, 390, 300, 300), 140, 140);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 82);
+    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
 QJsonObject trainerWeek(const QString& trainerId) {
     const QDate today = core::currentDate();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
@@ -890,7 +915,7 @@ void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("GET", "/api/staff/photo-snap-session/:id/status", [polls](const GymCall& call) {
         const int n = ++(*polls)[call.param("id")];
         if (n < 2) return Reply::json(QJsonObject{{"status", "waiting"}});
-        return Reply::json(QJsonObject{{"status", "uploaded"}, {"photo_data", "data:image/jpeg;base64,/9j/4AAQ"}});
+        return Reply::json(QJsonObject{{"status", "uploaded"}, {"photo_data", phonePhotoData()}});
     });
     gym.route("GET", "/api/staff/members/tesseramento",
               [desks](const GymCall& call) { return Reply::json(tesseramento(desks->of(call))); });

@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/provider_container.h"
+#include "core/provider_reads.h"
 #include "icons/app_glyph.h"
 #include "models/conversation_list.h"
 #include "models/desk_member.h"
@@ -38,6 +39,7 @@
 #include "widgets/search_field.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
+#include "widgets/wheel_pull_refresh.h"
 #include "widgets/wrap_layout.h"
 #include "widgets/app_anim.h"
 
@@ -133,6 +135,10 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     column->setSpacing(px(14));
     scroll->setWidget(host);
     host->setAutoFillBackground(false);  // setWidget turns it on
+    QPointer<StaffDashboardScreen> self(this);
+    m_pull = new WheelPullRefresh(scroll, this, [self] {
+        if (self) self->refresh();
+    });
 
     QLabel* title = ui::text(QStringLiteral("Utenti"), ui::TextStyle::of(24, 800, ClientColors::textPrimary()));
     title->setObjectName(QStringLiteral("staffDashboardTitle"));
@@ -190,6 +196,21 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
 }
 
 StaffDashboardScreen::~StaffDashboardScreen() = default;
+
+QCoro::Task<void> StaffDashboardScreen::refresh() {
+    if (m_refreshing) co_return;
+    QPointer<StaffDashboardScreen> self(this);
+    core::ProviderContainer& c = m_container;
+    m_refreshing = true;
+    m_pull->setRefreshing(true);
+    c.invalidate(staffMembersProvider);
+    c.invalidate(staffCheckinsProvider);
+    co_await core::settledRead(c, staffMembersProvider);
+    co_await core::settledRead(c, staffCheckinsProvider);
+    if (!self) co_return;
+    m_refreshing = false;
+    m_pull->setRefreshing(false);
+}
 
 void StaffDashboardScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -29,6 +29,9 @@
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
+#include "widgets/photo_source_menu.h"
+#include "widgets/remote_photo_snap_dialog.h"
+#include "widgets/chat/chat_camera_native.h"
 #include "widgets/secret_clipboard.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
@@ -82,6 +85,12 @@ std::optional<QString> photoRefusal(const QByteArray& bytes) {
     if (bytes.size() > kMaxCertificateBytes) return QStringLiteral("La foto supera i 10 MB: scegli un file più piccolo");
     if (!deskUploadDecodes(bytes)) return QStringLiteral("La foto non si può aprire: scegli un'immagine JPG o PNG");
     return std::nullopt;
+}
+
+std::optional<QString> photoDataRefusal(const QString& dataUrl) {
+    const QByteArray bytes = deskUploadBytes(dataUrl, nullptr);
+    if (bytes.isEmpty()) return QStringLiteral("La foto non si può aprire: scegli un'immagine JPG o PNG");
+    return photoRefusal(bytes);
 }
 
 QString registrationPhotoData(const QByteArray& bytes) {
@@ -366,13 +375,40 @@ QCoro::Task<void> StaffMemberProfileSheet::_updateRegistrationPhoto() {
     const QString action = QStringLiteral("photo");
     if (m_busy.contains(action)) co_return;
     QPointer<StaffMemberProfileSheet> self(this);
-    const std::optional<PickedMedia> picked = pickImageCompat(80, 600.0, 600.0);
-    if (!self || !picked) co_return;
-    if (const auto refusal = desk_uploads::photoRefusal(picked->bytes)) {
-        toast(*refusal);
-        co_return;
+    QCoro::Task<std::optional<PhotoSource>> menu = showPhotoSourceMenu(this, m_photoAnchor.data());
+    const std::optional<PhotoSource> source = co_await std::move(menu);
+    if (!self || !source) co_return;
+    QString data;
+    if (*source == PhotoSource::qr) {
+        QCoro::Task<std::optional<QString>> phone = _photoFromPhone();
+        const std::optional<QString> taken = co_await std::move(phone);
+        if (!self || !taken) co_return;
+        if (const auto refusal = desk_uploads::photoDataRefusal(*taken)) {
+            toast(*refusal);
+            co_return;
+        }
+        data = *taken;  // as the phone's capture page sent it
+    } else {
+        std::optional<QByteArray> bytes;
+        if (*source == PhotoSource::camera) {
+            try {
+                QCoro::Task<std::optional<QByteArray>> shot = capturePhotoForChat(this);
+                bytes = co_await std::move(shot);
+            } catch (...) {
+                const QString text = apiErrorText(std::current_exception());
+                if (self) toast(QStringLiteral("Errore: ") + text);
+                co_return;
+            }
+        } else if (const std::optional<PickedMedia> picked = pickImageCompat(80, 600.0, 600.0)) {
+            bytes = picked->bytes;
+        }
+        if (!self || !bytes) co_return;
+        if (const auto refusal = desk_uploads::photoRefusal(*bytes)) {
+            toast(*refusal);
+            co_return;
+        }
+        data = desk_uploads::registrationPhotoData(*bytes);
     }
-    const QString data = desk_uploads::registrationPhotoData(picked->bytes);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     MemberActionAfter after;
     after.toast = QStringLiteral("Foto di registrazione aggiornata");
@@ -388,13 +424,50 @@ QCoro::Task<void> StaffMemberProfileSheet::_updateRegistrationPhoto() {
     co_await std::move(run);
 }
 
+QCoro::Task<std::optional<QString>> StaffMemberProfileSheet::_photoFromPhone() {
+    QPointer<StaffMemberProfileSheet> self(this);
+    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
+    QJsonObject reply;
+    try {
+        reply = co_await service->createPhotoSnapSession();
+    } catch (...) {
+        const QString text = apiErrorText(std::current_exception());
+        if (self) toast(QStringLiteral("Errore: ") + text);
+        co_return std::nullopt;
+    }
+    if (!self) co_return std::nullopt;
+    const QString token = json::textOf(reply.value(QLatin1StringView("token")));
+    const QString url = json::textOf(reply.value(QLatin1StringView("url")));
+    if (token.isEmpty()) co_return std::nullopt;
+    QCoro::Task<std::optional<QString>> dialog = showRemotePhotoSnapDialog(this, url, token, service);
+    std::optional<QString> data = co_await std::move(dialog);
+    if (!self) co_return std::nullopt;
+    co_return data;
+}
+
 QCoro::Task<void> StaffMemberProfileSheet::_uploadMedicalCert() {
     const QString action = QStringLiteral("certificate");
     if (m_busy.contains(action)) co_return;
     QPointer<StaffMemberProfileSheet> self(this);
-    const std::optional<PickedCertFile> picked = pickCertFileDesktop();
-    if (!self || !picked) co_return;
-    if (const auto refusal = desk_uploads::certificateRefusal(picked->dataUrl)) {
+    PhotoSourceMenuOptions choices;
+    choices.camera = false;
+    choices.galleryIcon = AppIcons::documentText;
+    choices.galleryLabel = QStringLiteral("Scegli file (PDF / immagine)");
+    QCoro::Task<std::optional<PhotoSource>> menu = showPhotoSourceMenu(this, m_certAnchor.data(), choices);
+    const std::optional<PhotoSource> source = co_await std::move(menu);
+    if (!self || !source) co_return;
+    QString fileData;
+    if (*source == PhotoSource::qr) {
+        QCoro::Task<std::optional<QString>> phone = _photoFromPhone();
+        const std::optional<QString> taken = co_await std::move(phone);
+        if (!self || !taken) co_return;
+        fileData = *taken;
+    } else {
+        const std::optional<PickedCertFile> picked = pickCertFileDesktop();
+        if (!self || !picked) co_return;
+        fileData = picked->dataUrl;
+    }
+    if (const auto refusal = desk_uploads::certificateRefusal(fileData)) {
         toast(*refusal);
         co_return;
     }
@@ -402,7 +475,7 @@ QCoro::Task<void> StaffMemberProfileSheet::_uploadMedicalCert() {
     const QString fileName = QString::fromLatin1(staff_forms::kProfileCertificateFileName);
     MemberActionAfter after;
     after.toast = QStringLiteral("Certificato medico caricato");
-    QCoro::Task<QJsonObject> request = service->uploadCertificate(m_memberId, picked->dataUrl, fileName);
+    QCoro::Task<QJsonObject> request = service->uploadCertificate(m_memberId, fileData, fileName);
     QCoro::Task<std::optional<QJsonObject>> run = runMemberAction(action, std::move(request), std::move(after));
     co_await std::move(run);
 }
@@ -578,6 +651,7 @@ QWidget* StaffMemberProfileSheet::buildBody() {
         photoHost->setCursor(Qt::PointingHandCursor);
     }
     header->addWidget(photoHost);
+    m_photoAnchor = photoHost;
     auto* who = new QVBoxLayout();
     who->setSpacing(px(4));
     auto* nameLine = new QHBoxLayout();
@@ -656,6 +730,7 @@ QWidget* StaffMemberProfileSheet::buildBody() {
     upload->setObjectName(QStringLiteral("memberUploadCert"));
     upload->setIcon(AppIcons::documentText);
     upload->setBusy(m_busy.contains(QStringLiteral("certificate")));
+    m_certAnchor = upload;
     certRows->addSpacing(px(8));
     certRows->addWidget(upload);
 
