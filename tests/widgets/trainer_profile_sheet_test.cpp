@@ -8,6 +8,7 @@
 #include "widgets/trainer_profile_sheet.h"
 
 #include "../widgets/account_sheets_fixture.h"
+#include "config/client_colors.h"
 #include "core/clock.h"
 #include "core/wall_clock.h"
 #include "support/fake_backend.h"
@@ -85,7 +86,13 @@ TEST(TrainerWeek, SessionsFallOnTheirWeekdayAndTheRangeAndTodayFollowTheWeek) {
 
 class TrainerProfileSheetTest : public testsupport::AccountSheetsTest {
 protected:
+    void SetUp() override {
+        AccountSheetsTest::SetUp();
+        // The pictures of the light look come from the same runs.
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+    }
     void TearDown() override {
+        ClientColors::setLight(false);
         backend.releaseHeld();
         closeWindow();
         AccountSheetsTest::TearDown();
