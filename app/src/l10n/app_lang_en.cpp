@@ -100,6 +100,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCoach(),
         englishRowsCommunity(),
         englishRowsCommunityPosts(),
+        englishRowsCommunityShare(),
         englishRowsClientRecord(),
     };
 }
