@@ -19,6 +19,9 @@
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
 #include "widgets/trainer_profile_sheet.h"
+#include "widgets/chat/chat_conversation.h"
+#include "services/staff_service.h"
+#include "providers/staff_data_providers.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -230,6 +233,40 @@ TEST_F(DeskWorkspaceTest, ATrainerRowOpensTheirWeekAndOneSheetOpensAtATime) {
     EXPECT_FALSE(shown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet"))) << "a trainer without id opens nothing";
     testsupport::clickThrough(app.get(), francesca);
     ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("trainerBarRole")) == QStringLiteral("Nutrizionista"); }));
+}
+
+TEST_F(DeskWorkspaceTest, TheLatestSixCheckInsAndTheDialogWithTheWholeDay) {
+    ASSERT_TRUE(open());
+    const QString path = QStringLiteral("/api/staff/checkins/today");
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<QWidget>(QStringLiteral("deskRecentCheckin")).size() == 6; }));
+    const QJsonObject day = testsupport::run(session->container().read(staffServiceProvider)->getCheckinsToday(std::optional<int>(0)));
+    const int total = day.value("count").toInt();
+    ASSERT_GT(total, 6) << "the demo day has more entrances than the block shows";
+    EXPECT_EQ(labelText(QStringLiteral("deskRecentAllLabel")), QStringLiteral("Vedi tutti (") + QString::number(total) + QLatin1Char(')'));
+    const int reads = backend.count(QStringLiteral("GET"), path);
+    testsupport::clickThrough(app.get(), shown<QWidget>(QStringLiteral("deskRecentAll")));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto* view = shown<DeskTodayCheckinsView>(QStringLiteral("deskTodayCheckins"));
+        return view && view->loaded();
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), path), reads + 1);
+    EXPECT_EQ(backend.requests(QStringLiteral("GET"), path).last().queryValue(QStringLiteral("limit")), std::optional<QString>(QStringLiteral("0")));
+    EXPECT_EQ(labelText(QStringLiteral("deskTodayTitle")), QStringLiteral("Check-in di oggi (") + QString::number(total) + QLatin1Char(')'));
+    auto* view = shown<DeskTodayCheckinsView>(QStringLiteral("deskTodayCheckins"));
+    EXPECT_EQ(view->findChildren<QWidget*>(QStringLiteral("deskRecentCheckin")).size(), total);
+    keepShot(QStringLiteral("desk-today-checkins-1440x900.png"));
+    // A member's row closes the dialog and opens the chat with them.
+    QWidget* first = view->findChildren<QWidget*>(QStringLiteral("deskRecentCheckin")).first();
+    const QString member = first->property("memberId").toString();
+    ASSERT_FALSE(member.isEmpty());
+    testsupport::clickThrough(app.get(), first);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<DeskTodayCheckinsView>(QStringLiteral("deskTodayCheckins")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (ChatConversationView* v : app->window()->findChildren<ChatConversationView*>())
+            if (v->otherUserId() == member) return true;
+        return false;
+    }));
 }
 
 }  // namespace staff_desktop_merged_test

@@ -16,6 +16,8 @@
 #include "widgets/staff_roles_kit.h"
 #include "widgets/wheel_pull_refresh.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QScrollArea>
 #include <QWheelEvent>
 
