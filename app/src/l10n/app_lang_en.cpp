@@ -102,6 +102,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCommunityPosts(),
         englishRowsCommunityShare(),
         englishRowsClientRecord(),
+        englishRowsProAgenda(),
     };
 }
 
