@@ -40,14 +40,14 @@ const QColor kMemberViolet = QColor::fromRgba(0xFFA78BFA);
 const QColor kMemberRed = QColor::fromRgba(0xFFF87171);
 const QColor kMemberAmber = QColor::fromRgba(0xFFFBBF24);
 
-QLabel* memberText(const QString& text, double size, int weight, const QColor& color) {
+QLabel* memberSheetText(const QString& text, double size, int weight, const QColor& color) {
     QLabel* label = ui::text(text, ui::TextStyle::of(size, weight, color));
     label->setTextFormat(Qt::PlainText);
     return label;
 }
 
 QWidget* memberAvatar(const QJsonObject& p, const QString& name, double radius, NetImageSize size) {
-    QLabel* initial = memberText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), radius * 0.7, 700, Qt::white);
+    QLabel* initial = memberSheetText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), radius * 0.7, 700, Qt::white);
     initial->setAlignment(Qt::AlignCenter);
     const QString picture = json::textOf(p.value(QLatin1String("profile_picture")));
     const std::optional<QString> url = resolveImageUrl(picture.isEmpty() ? std::nullopt : std::optional<QString>(picture));
@@ -241,8 +241,8 @@ QWidget* memberStatBadge(const QString& value, const QString& label, const QColo
     row->addWidget(tile);
     auto* col = new QVBoxLayout();
     col->setSpacing(0);
-    col->addWidget(memberText(value, 18, 800, ClientColors::textPrimary()));
-    col->addWidget(memberText(label, 11, 500, ClientColors::textSecondary()));
+    col->addWidget(memberSheetText(value, 18, 800, ClientColors::textPrimary()));
+    col->addWidget(memberSheetText(label, 11, 500, ClientColors::textSecondary()));
     row->addLayout(col);
     return box;
 }
@@ -306,14 +306,14 @@ MemberProfileContent::MemberProfileContent(core::ProviderContainer& container, Q
     col->addWidget(chat_sheet::sheetHandle(), 0, Qt::AlignHCenter);
     col->addWidget(memberAvatar(m_profile, m_name, 40, NetImageSize::avatarMd), 0, Qt::AlignHCenter);
     col->addSpacing(px(12));
-    QLabel* title = memberText(m_name, 18, 700, ClientColors::textPrimary());
+    QLabel* title = memberSheetText(m_name, 18, 700, ClientColors::textPrimary());
     title->setObjectName(QStringLiteral("memberProfileName"));
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
     const QString bio = json::textOf(m_profile.value(QLatin1String("bio")));
     if (!bio.isEmpty()) {
         col->addSpacing(px(6));
-        QLabel* about = memberText(bio, 13, 400, ClientColors::textSecondary());
+        QLabel* about = memberSheetText(bio, 13, 400, ClientColors::textSecondary());
         about->setObjectName(QStringLiteral("memberProfileBio"));
         about->setWordWrap(true);
         about->setAlignment(Qt::AlignCenter);
@@ -425,7 +425,7 @@ void MemberProfileContent::rebuildProgress() {
         return;
     }
     if (m_progressLoading) {
-        QLabel* wait = memberText(AppLang::t(QStringLiteral("Caricamento...")), 12, 400, ClientColors::textTertiary());
+        QLabel* wait = memberSheetText(AppLang::t(QStringLiteral("Caricamento...")), 12, 400, ClientColors::textTertiary());
         wait->setObjectName(QStringLiteral("memberProgressLoading"));
         wait->setAlignment(Qt::AlignCenter);
         m_progressBox->addWidget(wait);
@@ -436,7 +436,7 @@ void MemberProfileContent::rebuildProgress() {
         Q_EMIT changed();
         return;
     }
-    m_progressBox->addWidget(memberText(AppLang::t(QStringLiteral("Progressi")), 15, 700, ClientColors::textPrimary()));
+    m_progressBox->addWidget(memberSheetText(AppLang::t(QStringLiteral("Progressi")), 15, 700, ClientColors::textPrimary()));
     auto* pills = new QHBoxLayout();
     pills->setSpacing(px(8));
     QPointer<MemberProfileContent> self(this);
@@ -467,7 +467,7 @@ QWidget* MemberProfileContent::strengthTab() const {
     const QJsonObject categories = strength.value(QLatin1String("categories")).toObject();
     const QJsonObject goals = strength.value(QLatin1String("goals")).toObject();
     if (categories.isEmpty()) {
-        col->addWidget(memberText(AppLang::t(QStringLiteral("Nessun dato forza")), 13, 400, ClientColors::textSecondary()));
+        col->addWidget(memberSheetText(AppLang::t(QStringLiteral("Nessun dato forza")), 13, 400, ClientColors::textSecondary()));
         return box;
     }
     for (auto it = categories.begin(); it != categories.end(); ++it) {
@@ -501,7 +501,7 @@ QWidget* MemberProfileContent::strengthTab() const {
         row->addWidget(new MemberTintTile(glyph, color));
         auto* middle = new QVBoxLayout();
         middle->setSpacing(px(6));
-        middle->addWidget(memberText(label, 13, 600, ClientColors::textPrimary()));
+        middle->addWidget(memberSheetText(label, 13, 600, ClientColors::textPrimary()));
         auto* bar = new MemberProgressBar(std::clamp(progress / 100.0, 0.0, 1.0), color);
         middle->addWidget(bar);
         row->addLayout(middle, 1);
@@ -509,10 +509,10 @@ QWidget* MemberProfileContent::strengthTab() const {
         const QColor arrowColor = trend == QLatin1String("up") ? kMemberGreen : trend == QLatin1String("down") ? kMemberRed : ClientColors::textTertiary();
         auto* right = new QVBoxLayout();
         right->setSpacing(0);
-        right->addWidget(memberText(arrow + QStringLiteral(" ") + QString::number(progress) + QStringLiteral("%"), 13, 700, arrowColor), 0, Qt::AlignRight);
+        right->addWidget(memberSheetText(arrow + QStringLiteral(" ") + QString::number(progress) + QStringLiteral("%"), 13, 700, arrowColor), 0, Qt::AlignRight);
         const QString goalKey = QString(key).remove(QStringLiteral("_body"));
         if (goals.contains(goalKey))
-            right->addWidget(memberText(AppLang::tArgs(QStringLiteral("Ob: {g}%"), {{QStringLiteral("g"), json::textOf(goals.value(goalKey))}}), 11,
+            right->addWidget(memberSheetText(AppLang::tArgs(QStringLiteral("Ob: {g}%"), {{QStringLiteral("g"), json::textOf(goals.value(goalKey))}}), 11,
                                         400, ClientColors::textTertiary()),
                              0, Qt::AlignRight);
         row->addLayout(right);
@@ -529,12 +529,12 @@ QWidget* MemberProfileContent::weightTab() const {
     col->setSpacing(px(8));
     const QJsonArray history = m_progress.value(QLatin1String("weight_history")).toArray();
     if (history.isEmpty()) {
-        col->addWidget(memberText(AppLang::t(QStringLiteral("Nessun dato peso")), 13, 400, ClientColors::textSecondary()));
+        col->addWidget(memberSheetText(AppLang::t(QStringLiteral("Nessun dato peso")), 13, 400, ClientColors::textSecondary()));
         return box;
     }
     const QJsonValue current = m_progress.value(QLatin1String("current_weight"));
     if (current.isDouble())
-        col->addWidget(memberText(AppLang::tArgs(QStringLiteral("Peso Attuale: {w} kg"),
+        col->addWidget(memberSheetText(AppLang::tArgs(QStringLiteral("Peso Attuale: {w} kg"),
                                                  {{QStringLiteral("w"), QString::number(current.toDouble(), 'f', 1)}}),
                                   13, 600, ClientColors::textPrimary()));
     QList<double> weights;
@@ -564,7 +564,7 @@ QWidget* MemberProfileContent::healthTab() const {
     col->setSpacing(px(8));
     const QJsonArray scores = m_progress.value(QLatin1String("weekly_health_scores")).toArray();
     if (scores.isEmpty()) {
-        col->addWidget(memberText(AppLang::t(QStringLiteral("Nessun dato salute")), 13, 400, ClientColors::textSecondary()));
+        col->addWidget(memberSheetText(AppLang::t(QStringLiteral("Nessun dato salute")), 13, 400, ClientColors::textSecondary()));
         return box;
     }
     qint64 sum = 0;
@@ -573,7 +573,7 @@ QWidget* MemberProfileContent::healthTab() const {
                                           {{QStringLiteral("s"), QString::number(json::intOr(m_progress, QLatin1String("health_score")))}}) +
                            QStringLiteral("   ") +
                            AppLang::tArgs(QStringLiteral("Media: {v}"), {{QStringLiteral("v"), QString::number(sum / scores.size())}});
-    col->addWidget(memberText(header, 13, 600, ClientColors::textPrimary()));
+    col->addWidget(memberSheetText(header, 13, 600, ClientColors::textPrimary()));
     static const char* const kDays[] = {"L", "M", "M", "G", "V", "S", "D"};
     QList<MemberBar> bars;
     for (int i = 0; i < scores.size(); ++i) {
@@ -602,7 +602,7 @@ QCoro::Task<void> MemberProfileContent::friendAction() {
         c->setSpacing(px(12));
         auto* who = new QHBoxLayout();
         who->addWidget(memberAvatar(m_profile, m_name, 20, NetImageSize::avatarSm));
-        who->addWidget(memberText(m_name, 14, 600, ClientColors::textPrimary()), 1);
+        who->addWidget(memberSheetText(m_name, 14, 600, ClientColors::textPrimary()), 1);
         c->addLayout(who);
         c->addWidget(field);
         AppDialogOptions<QString> options;
