@@ -6,6 +6,7 @@
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
+#include "core/router.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
