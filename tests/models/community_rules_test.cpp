@@ -43,13 +43,41 @@ TEST(CommunityRules, MentionsAndHashtagsAreTokensOnlyWhereTheyStandAlone) {
         {"#" + long31, "t[#" + long31 + "]"},
         {"x#tag", "t[x#tag]"},
         {"##tag", "t[#] #[#tag]"},
-        {"Grazie @demo.trainer per la #legday", "t[Grazie ] @[@demo] t[.trainer per la ] #[#legday]"},
+        // Usernames may hold dots: between name characters only.
+        {"Grazie @demo.trainer per la #legday", "t[Grazie ] @[@demo.trainer] t[ per la ] #[#legday]"},
+        {"@demo.client ", "@[@demo.client] t[ ]"},
+        {"Brava @giulia.run.", "t[Brava ] @[@giulia.run] t[.]"},
+        {"@anna..b", "@[@anna] t[..b]"},
+        {"@.anna", "t[@.anna]"},
+        {"scrivi a mario.rossi@gym.it", "t[scrivi a mario.rossi@gym.it]"},
+        {"@a.b.c_d", "@[@a.b.c_d]"},
+        {"@" + QStringLiteral("a").repeated(28) + ".bcd", "@[@" + QStringLiteral("a").repeated(28) + ".b] t[cd]"},
     };
     for (const auto& c : cases) EXPECT_EQ(joinTokens(community_rules::tokenizePostText(c.text)), c.tokens) << c.text.toStdString();
     EXPECT_TRUE(community_rules::tokenizePostText(QString()).isEmpty());
     // The composer's pattern finds the same mentions.
     EXPECT_TRUE(community_rules::mentionRegex().match(QStringLiteral("ciao @anna")).hasMatch());
     EXPECT_FALSE(community_rules::mentionRegex().match(QStringLiteral("mail@anna")).hasMatch());
+    EXPECT_EQ(community_rules::mentionRegex().match(QStringLiteral("ciao @demo.client!")).captured(1), QStringLiteral("demo.client"));
+}
+
+// Every kind of username an account may have (3 to 30 of a-z, 0-9, "_" and
+// ".", no dot first, last or doubled) is one whole mention wherever it stands.
+TEST(CommunityRules, EveryUsernameAnAccountMayHaveIsOneWholeMention) {
+    const QString longest = QStringLiteral("a.").repeated(14) + QStringLiteral("bb");
+    ASSERT_EQ(longest.size(), 30);
+    const QString names[] = {"demo.client", "demo.trainer", "marco_pt", "giulia.run.2026", "a_b.c", "x12", "_under.score_",
+                             "1.2.3", longest};
+    const QString frames[] = {"@%1", "@%1 ", "Ciao @%1, a presto", "(@%1)", "grazie @%1.", "@%1!", "riga\n@%1\nfine"};
+    for (const QString& name : names)
+        for (const QString& frame : frames) {
+            const QString text = frame.arg(name);
+            QStringList mentions;
+            for (const community_rules::TextToken& t : community_rules::tokenizePostText(text))
+                if (t.kind == RuleTokenKind::mention) mentions << t.value;
+            EXPECT_EQ(mentions, QStringList{name}) << text.toStdString();
+            EXPECT_EQ(community_rules::mentionRegex().match(text).captured(1), name) << text.toStdString();
+        }
 }
 
 TEST(CommunityRules, ALongTextFoldsAtTheLastSpaceAfter240ElseAt280) {
@@ -197,4 +225,21 @@ TEST(CommunityRules, ABannerLinkLeadsToTheGymTheBookingOrASheet) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(community_rules::bannerCtaTarget(c.link, c.owner, c.locked), c.target) << c.link.value_or(QStringLiteral("(none)")).toStdString();
+}
+
+TEST(CommunityRules, AnActionBouncesDownThenUpThenBackToItsSize) {
+    EXPECT_DOUBLE_EQ(community_rules::actionBounceScale(0), 1.0);
+    EXPECT_NEAR(community_rules::actionBounceScale(1), 1.0, 1e-9);
+    double low = 2, high = 0;
+    double lowAt = 0, highAt = 0;
+    for (int i = 0; i <= 1000; ++i) {
+        const double t = i / 1000.0;
+        const double s = community_rules::actionBounceScale(t);
+        if (s < low) low = s, lowAt = t;
+        if (s > high) high = s, highAt = t;
+    }
+    EXPECT_NEAR(low, 0.7, 0.01);
+    EXPECT_NEAR(high, 1.25, 0.01);
+    EXPECT_LT(lowAt, highAt) << "down first, then up";
+    EXPECT_DOUBLE_EQ(community_rules::actionBounceScale(-1), 1.0) << "out of range is held at the ends";
 }

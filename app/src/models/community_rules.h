@@ -19,8 +19,10 @@ namespace community_rules {
 
 // --- post text --------------------------------------------------------------
 
-// "@" not after a letter, digit, "_" or "@", then 2 to 30 name characters
-// (group 1). The composer's notice of unknown mentions uses it too.
+// "@" not after a letter, digit, "_" or "@", then a username of 2 to 30
+// characters (group 1): letters, digits, "_", and dots between them (not
+// first, not two in a row; a dot at the end is the sentence's). The
+// composer's notice of unknown mentions uses it too.
 const QRegularExpression& mentionRegex();
 
 struct TextToken {
@@ -83,6 +85,11 @@ PinnedTileText pinnedTileText(const QJsonObject& post, const QDateTime& nowUtc);
 QString showcaseRemaining(qint64 seconds);
 // Left until a promotion ends: "3g", "3g 5h", "5h 7min", "42min", "meno di 1min".
 QString promoRemaining(qint64 seconds);
+
+// The scale of a post action's icon at progress t (0..1) of its 350 ms
+// bounce: an ease-out curve through 1 → 0.7 (the first fifth), 0.7 → 1.25
+// (the next two fifths) and 1.25 → 1.
+double actionBounceScale(double t);
 
 // --- events -----------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "core/provider_reads.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
+#include "screens/plan_share_flows.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "providers/diet_notifier.h"
@@ -41,6 +42,7 @@
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/skeleton.h"
@@ -294,24 +296,15 @@ void DietScreen::showError(const QString& text) {
     holder->setObjectName(QStringLiteral("dietError"));
     auto* box = static_cast<QVBoxLayout*>(holder->layout());
     box->setContentsMargins(px(32), px(32 + TopBarInset::of(this)), px(32), px(32));
-    box->addStretch();
-    box->addWidget(new AppGlyphIcon(AppIcons::warning, 48, ClientColors::danger()), 0, Qt::AlignHCenter);
-    box->addSpacing(px(12));
-    auto* title = ui::text(AppLang::t(QStringLiteral("Errore nel caricamento")), ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
-    title->setAlignment(Qt::AlignHCenter);
-    box->addWidget(title);
-    box->addSpacing(px(6));
-    auto* detail = ui::text(text, ui::TextStyle::of(11, 400, ClientColors::textSecondary()));
-    detail->setObjectName(QStringLiteral("dietErrorText"));
-    detail->setWordWrap(true);
-    detail->setAlignment(Qt::AlignCenter);
-    box->addWidget(detail);
-    box->addSpacing(px(16));
-    auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { m_container.invalidate(clientDataProvider); },
-                                      AppActionVariant::primary);
-    retry->setObjectName(QStringLiteral("dietRetry"));
-    box->addWidget(retry, 0, Qt::AlignHCenter);
-    box->addStretch();
+    LoadErrorView::Options look;
+    look.icon = AppIcons::warning;
+    look.dangerIcon = true;
+    look.heading = AppLang::t(QStringLiteral("Errore nel caricamento"));
+    look.messageName = QStringLiteral("dietErrorText");
+    look.retryName = QStringLiteral("dietRetry");
+    auto* failed = new LoadErrorView(text, look, holder);
+    connect(failed, &LoadErrorView::retryRequested, this, [this] { m_container.invalidate(clientDataProvider); });
+    box->addWidget(failed, 1);
     setScrollContent(holder);
 }
 
@@ -472,6 +465,10 @@ void DietScreen::showMobile(const ClientProfile& /*profile*/, const DietProgress
     auto* plans = new AppActionIconButton(AppIcons::folder, [this] { showSavedDietsSheet(this, m_container); });
     plans->setTip(AppLang::t(QStringLiteral("I miei piani")));
     plans->setObjectName(QStringLiteral("dietMyPlans"));
+    auto* share = new AppActionIconButton(std::nullopt, [this] { platform::runDetached(shareDiet(this, m_container)); });
+    share->setAssetName(QStringLiteral("send"));
+    share->setTip(AppLang::t(QStringLiteral("Condividi")));
+    share->setObjectName(QStringLiteral("dietShareMobile"));
     auto* actions = new QWidget();
     auto* actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
@@ -479,6 +476,7 @@ void DietScreen::showMobile(const ClientProfile& /*profile*/, const DietProgress
     actionRow->addWidget(edit, 1);
     actionRow->addWidget(fresh, 1);
     actionRow->addWidget(plans);
+    actionRow->addWidget(share);
     box->addWidget(new HomeEntrance(1, actions));
     box->addSpacing(px(16));
 
