@@ -11,6 +11,7 @@
 #include "models/user.h"
 #include "providers/auth_provider.h"
 #include "providers/gym_providers.h"
+#include "widgets/app_button.h"
 #include "widgets/friends_sheet.h"
 #include "widgets/notifications_list.h"
 #include "widgets/side_panel.h"
