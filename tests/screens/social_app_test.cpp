@@ -13,17 +13,25 @@
 #include "providers/gym_providers.h"
 #include "widgets/app_button.h"
 #include "widgets/friends_sheet.h"
+#include "widgets/member_profile_sheet.h"
 #include "widgets/notifications_list.h"
 #include "widgets/side_panel.h"
 #include "widgets/surface_openers.h"
 
 #include <QListView>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 namespace testsupport {
 
 class SocialAppTest : public CommunityAppTest {
 protected:
+    void SetUp() override {
+        CommunityAppTest::SetUp();
+        // The home's guided tour would lie over the pictures.
+        session->prefs->setBool(QStringLiteral("client_home_tour_v1"), true);
+        session->prefs->setBool(QStringLiteral("welcome_seen"), true);
+    }
     NotificationsContent* shownList() { return visible<NotificationsContent>(); }
     bool waitList() {
         return waitUntilAdvancing(clock, [&] { return shownList() && !shownList()->isLoading(); });
@@ -105,6 +113,28 @@ TEST_F(SocialAppTest, TheClientReadsHerNotificationsDockedAndAsAPageAndAcceptsAF
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<FriendsContent>() && !visible<FriendsContent>()->friendsLoading(); }));
     EXPECT_EQ(openSidePanelHost()->current(), SidePanel::amici);
     keep(QStringLiteral("friends-docked-1440x900-") + look());
+    if (std::optional<QCoro::Task<void>> closing = closeSidePanelHost()) testsupport::run(std::move(*closing));
+    settle();
+
+    // A member of the leaderboard: a friend's progress, and a request to someone new.
+    testsupport::run(showMemberProfileSheet(app.get(), c(), QStringLiteral("g1-m1")));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<MemberProfileContent>() && visible<MemberProfileContent>()->hasProgress(); }));
+    keep(QStringLiteral("member-friend-1440x900-") + look());
+    closeOverlays();
+    testsupport::run(showMemberProfileSheet(app.get(), c(), QStringLiteral("g1-m6")));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<MemberProfileContent>() != nullptr; }));
+    MemberProfileContent* member = visible<MemberProfileContent>();
+    testsupport::start(member->friendAction(), m_opened);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<QPlainTextEdit>(QStringLiteral("memberRequestMessage")) != nullptr; }));
+    visible<QPlainTextEdit>(QStringLiteral("memberRequestMessage"))->setPlainText(QStringLiteral("Ti va un allenamento insieme?"));
+    keep(QStringLiteral("member-request-1440x900-") + look());
+    auto* send = visible<KitPressable>(QStringLiteral("memberRequestSend"));
+    ASSERT_NE(send, nullptr);
+    send->activate();
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return member->friendshipStatus() == QLatin1String("pending_outgoing"); }));
+    EXPECT_EQ(lastBody(QStringLiteral("/api/friends/request")).value("to_user_id").toString(), "g1-m6");
+    resizeTo(880, 700);
+    keep(QStringLiteral("member-sent-880x700-") + look());
 }
 
 TEST_F(SocialAppTest, TheOwnersTapOnHisOtherGymSwitchesThereAndIsReplayedOnce) {

@@ -196,6 +196,10 @@ FriendsContent::FriendsContent(core::ProviderContainer& container, bool docked, 
     setObjectName(QStringLiteral("friendsContent"));
     setProperty("surfaceName", QStringLiteral("FriendsPanelBody"));
     setProperty("docked", docked);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, docked ? ClientColors::background() : ClientColors::surface());
+    setPalette(pal);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, docked ? px(8) : px(10), 0, 0);
     column->setSpacing(0);
@@ -212,7 +216,7 @@ FriendsContent::FriendsContent(core::ProviderContainer& container, bool docked, 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     m_listBox = new QWidget();
-    m_listBox->setAttribute(Qt::WA_TranslucentBackground);
+    m_listBox->setAutoFillBackground(false);
     m_list = new QVBoxLayout(m_listBox);
     m_list->setContentsMargins(px(16), 0, px(16), px(16));
     m_list->setSpacing(px(8));
