@@ -67,8 +67,9 @@ TEST_F(SocialAppTest, TheClientReadsHerNotificationsDockedAndAsAPageAndAcceptsAF
     resizeTo(1440, 900);
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
     settle();
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<KitPressable>(QStringLiteral("clientSidebarNotifications")) != nullptr; }))
+        << "the wide home has the sidebar's bell";
     auto* bell = visible<KitPressable>(QStringLiteral("clientSidebarNotifications"));
-    ASSERT_NE(bell, nullptr) << "the wide home has the sidebar's bell";
     bell->activate();
     ASSERT_TRUE(waitList());
     EXPECT_TRUE(shownList()->isDocked());
@@ -80,8 +81,8 @@ TEST_F(SocialAppTest, TheClientReadsHerNotificationsDockedAndAsAPageAndAcceptsAF
     if (std::optional<QCoro::Task<void>> closing = closeSidePanelHost()) testsupport::run(std::move(*closing));
     settle();
     resizeTo(880, 700);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<QWidget>(QStringLiteral("homeTopNotifications")) != nullptr; }));
     auto* topBell = visible<QWidget>(QStringLiteral("homeTopNotifications"));
-    ASSERT_NE(topBell, nullptr);
     QTest::mouseClick(topBell, Qt::LeftButton, {}, topBell->rect().center());
     ASSERT_TRUE(waitList());
     EXPECT_FALSE(shownList()->isDocked());
@@ -96,8 +97,8 @@ TEST_F(SocialAppTest, TheClientReadsHerNotificationsDockedAndAsAPageAndAcceptsAF
     friends->selectTab(1);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return !friends->requestsLoading() && friends->received().size() == 1; }));
     keep(QStringLiteral("friends-requests-880x700-") + look());
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<KitPressable>(QStringLiteral("requestAccept")) != nullptr; }));
     auto* accept = visible<KitPressable>(QStringLiteral("requestAccept"));
-    ASSERT_NE(accept, nullptr);
     accept->activate();
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return friends->friends().size() == 4; }));
     EXPECT_EQ(backend.count("POST", "/api/friends/request/respond"), 1);
@@ -107,8 +108,8 @@ TEST_F(SocialAppTest, TheClientReadsHerNotificationsDockedAndAsAPageAndAcceptsAF
 
     // Wide again: the friends tab of the side panel.
     resizeTo(1440, 900);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<KitPressable>(QStringLiteral("clientSidebarFriends")) != nullptr; }));
     auto* friendsRow = visible<KitPressable>(QStringLiteral("clientSidebarFriends"));
-    ASSERT_NE(friendsRow, nullptr);
     friendsRow->activate();
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<FriendsContent>() && !visible<FriendsContent>()->friendsLoading(); }));
     EXPECT_EQ(openSidePanelHost()->current(), SidePanel::amici);
@@ -128,8 +129,8 @@ TEST_F(SocialAppTest, TheClientReadsHerNotificationsDockedAndAsAPageAndAcceptsAF
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<QPlainTextEdit>(QStringLiteral("memberRequestMessage")) != nullptr; }));
     visible<QPlainTextEdit>(QStringLiteral("memberRequestMessage"))->setPlainText(QStringLiteral("Ti va un allenamento insieme?"));
     keep(QStringLiteral("member-request-1440x900-") + look());
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<KitPressable>(QStringLiteral("memberRequestSend")) != nullptr; }));
     auto* send = visible<KitPressable>(QStringLiteral("memberRequestSend"));
-    ASSERT_NE(send, nullptr);
     send->activate();
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return member->friendshipStatus() == QLatin1String("pending_outgoing"); }));
     EXPECT_EQ(lastBody(QStringLiteral("/api/friends/request")).value("to_user_id").toString(), "g1-m6");
