@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QTimeZone>
 
@@ -246,15 +247,16 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         const OwnerDemoPlan* plan = planOf(*g, body.value("plan_id").toString());
         if (!plan || !plan->active) return Reply::detail(404, QStringLiteral("Piano non trovato"));
         const QString method = body.value("payment_method").toString();
-        if (method != QLatin1String("cash") && method != QLatin1String("card") && method != QLatin1String("qr"))
-            return Reply::detail(400, QStringLiteral("Metodo di pagamento non valido"));
+        static const QStringList kRenewalMethods{"cash", "card", "qr", "pos", "bank", "bank_transfer", "terminal"};
+        if (!kRenewalMethods.contains(method)) return Reply::detail(400, QStringLiteral("Metodo di pagamento non valido"));
         if (ledger->refusals > 0) {
             --ledger->refusals;
             return Reply::detail(400, QStringLiteral("Abbonamento bloccato: verifica i dati del cliente"));
         }
-        QString source = QStringLiteral("cash");
+        QString source = method == QLatin1String("bank") ? QStringLiteral("bank_transfer") : method;
         const QString intent = body.value("stripe_payment_intent_id").toString();
-        if (method == QLatin1String("card")) {
+        // A card on the gym's terminal names its payment; a card typed in by hand at the desk does not.
+        if (method == QLatin1String("card") && body.contains("stripe_payment_intent_id")) {
             bool paid = false;
             for (const TerminalPayment& p : terminalPayments(*g0))
                 if (p.id == intent && p.gymId == gymId && p.status == QLatin1String("succeeded")) paid = true;
@@ -277,8 +279,8 @@ void addDeskPaymentRoutes(FakeGym& gym) {
             }
             if (!found) return Reply::detail(400, QStringLiteral("Offerta non applicabile"));
         }
-        return Reply::json(renew(*ledger, *g, clientId, *plan, cents, method == QLatin1String("card") ? "terminal" : method, source,
-                                 offerTitle));
+        const bool onTerminal = method == QLatin1String("card") && !intent.isEmpty();
+        return Reply::json(renew(*ledger, *g, clientId, *plan, cents, onTerminal ? QStringLiteral("terminal") : method, source, offerTitle));
     });
 
     gym.route("POST", "/api/owner/subscription/renewal-checkout", [g0, ledger](const GymCall& call) {
@@ -362,6 +364,30 @@ void addDeskPaymentRoutes(FakeGym& gym) {
                                             qRound64(amount.toDouble() * 100.0), QString());
         return Reply::json(QJsonObject{{"ok", true}, {"payment_id", p.value("id")}});
     });
+
+    // The renewals due leave out the clients renewed here beyond the horizon and count the buckets.
+    FakeGym::RouteHandler dueBefore = gym.routeHandler("GET", "/api/owner/renewals-due");
+    if (dueBefore)
+        gym.route("GET", "/api/owner/renewals-due", [ledger, dueBefore](const GymCall& call) {
+            Reply reply = dueBefore(call);
+            if (reply.status != 200 || !call.account) return reply;
+            QJsonObject body = QJsonDocument::fromJson(reply.body).object();
+            const QString gymId = gymOfCall(call);
+            const int horizon = body.value("horizon_days").toInt(14);
+            QJsonArray kept;
+            int overdue = 0, today = 0, soon = 0;
+            for (const QJsonValue& v : body.value("renewals").toArray()) {
+                const QJsonObject row = v.toObject();
+                const QDate until = ledger->renewedUntil.value(gymId + QLatin1Char('/') + row.value("client_id").toString());
+                if (until.isValid() && core::currentDate().daysTo(until) > horizon) continue;
+                const QString bucket = row.value("bucket").toString();
+                (bucket == QLatin1String("overdue") ? overdue : bucket == QLatin1String("today") ? today : soon) += 1;
+                kept.append(row);
+            }
+            body.insert("renewals", kept);
+            body.insert("buckets", QJsonObject{{"overdue", overdue}, {"today", today}, {"due_soon", soon}});
+            return Reply::json(body);
+        });
 
     // The receipts of the payments recorded here; any other goes to the demo gym's route.
     const QString receiptPattern = QStringLiteral("/api/owner/payments/:paymentId/ricevuta-pdf");

@@ -137,6 +137,12 @@ QCoro::Task<bool> showManualPaymentConfirmation(QWidget* context, QString client
         column->setSpacing(px(12));
         column->addWidget(record_kit::label(AppLang::t(QStringLiteral("Il pagamento è andato a buon fine?")), 17, 800,
                                             ClientColors::textPrimary(), false, sheet));
+        QLabel* note = record_kit::label(AppLang::t(QString::fromUtf8("Conferma solo dopo aver effettivamente incassato. Se annulli, "
+                                                                      "l'operazione non verrà registrata.")),
+                                         12.5, 400, record_kit::mutedText(), false, sheet);
+        note->setWordWrap(true);
+        note->setObjectName(QStringLiteral("manualPaymentNote"));
+        column->addWidget(note);
         auto* facts = new TintedBox({.fill = ClientColors::fg(0.04), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 12},
                                     sheet);
         auto* factColumn = new QVBoxLayout(facts);

@@ -1,6 +1,7 @@
 #include "screens/owner/owner_revenue_views.h"
 
 #include "widgets/record_payment_sheet.h"
+#include "widgets/renewals_due_sheet.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -591,6 +592,8 @@ QCoro::Task<void> openPaymentsDetail(OwnerDashboardContext& context, PaymentsSou
 
 namespace {
 
+QCoro::Task<void> renewalsFromMonthSheet(OwnerDashboardContext* ctx, QPointer<QWidget> page, QPointer<QWidget> from);
+
 QList<QWidget*> currentMonthChildren(OwnerDashboardContext& ctx, qint64 commissionsCents, qint64 netCents) {
     const OwnerDashboardBundle& b = ctx.bundle();
     QList<QWidget*> out;
@@ -604,6 +607,21 @@ QList<QWidget*> currentMonthChildren(OwnerDashboardContext& ctx, qint64 commissi
                                      QStringLiteral("revenueMonthTotalValue")));
     ui::padding(totalRow, 14, 12, 14, 12);
     out << revenueCard(totalRow);
+
+    // The renewals due, recorded row by row.
+    QPointer<QWidget> monthPage = ctx.page();
+    OwnerDashboardContext* monthCtx = &ctx;
+    auto* renewalsRow = new QHBoxLayout();
+    ui::spacing(renewalsRow, 12);
+    renewalsRow->addWidget(revenueLabel(QStringLiteral("Rinnovi da registrare"), 13.5, 600, ClientColors::textPrimary()));
+    renewalsRow->addStretch();
+    auto* renewals = new AppActionButton(QStringLiteral("Apri"), {});
+    QPointer<QWidget> renewalsFrom(renewals);
+    renewals->setOnPressed([monthCtx, monthPage, renewalsFrom] { renewalsFromMonthSheet(monthCtx, monthPage, renewalsFrom); });
+    renewals->setObjectName(QStringLiteral("revenueRenewalsDue"));
+    renewalsRow->addWidget(renewals);
+    ui::padding(renewalsRow, 14, 8, 10, 8);
+    out << revenueCard(renewalsRow);
 
     QPointer<QWidget> page = ctx.page();
     OwnerDashboardContext* c = &ctx;
@@ -702,6 +720,16 @@ QCoro::Task<void> recordFromMonthSheet(DialogRoute<bool> route, OwnerDashboardCo
     if (!page) co_return;
     QCoro::Task<void> again = showCurrentMonthSheet(*ctx);
     co_await std::move(again);
+}
+
+// "Rinnovi da registrare": the renewals due over the month; the bundle is
+// fetched again when they close.
+QCoro::Task<void> renewalsFromMonthSheet(OwnerDashboardContext* ctx, QPointer<QWidget> page, QPointer<QWidget> from) {
+    QCoro::Task<void> renewals = showRenewalsDueSheet(from ? from.data() : page.data(), ctx->container());
+    co_await std::move(renewals);
+    if (!page) co_return;
+    QCoro::Task<void> reload = ctx->_loadAll(true);
+    co_await std::move(reload);
 }
 
 }  // namespace

@@ -1,0 +1,180 @@
+// Screenshots of the desk's renewal and income sheets as the demo owner sees
+// them, signed in against the demo backend, in both looks, in a window of
+// the given size:
+//   movara-desk-payments-shots <out-dir> <width>x<height>
+// Milano: the plan step, the summary, the offer prompt, the terminal wait,
+// the checkout QR and the outcome; Torino: the summary with "Paga al banco"
+// and the hand confirmation; the record-payment sheet and the renewals due.
+// Run under a virtual X display by scripts/screenshot-desk-payments.
+
+#include "app_binding.h"
+#include "config/api_config.h"
+#include "config/app_theme.h"
+#include "config/client_colors.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
+#include "support/fake_backend.h"
+#include "support/fake_gym.h"
+#include "support/session_harness.h"
+#include "support/shots_args.h"
+#include "support/test_util.h"
+#include "widgets/app_button.h"
+#include "widgets/overlay_route.h"
+#include "widgets/record_payment_sheet.h"
+#include "widgets/renewal_sheet.h"
+#include "widgets/renewals_due_sheet.h"
+#include "widgets/tinted_box.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+using testsupport::shotsSave;
+
+template <typename T>
+T* deskShotsFind(QWidget& window, const QString& name) {
+    for (T* w : window.findChildren<T*>(name))
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+void deskShotsTap(QWidget& window, const QString& name) {
+    if (auto* box = deskShotsFind<TintedBox>(window, name)) QTest::mouseClick(box, Qt::LeftButton);
+    testsupport::shotsWait(300);
+}
+
+void deskShotsPress(QWidget& window, const QString& name) {
+    if (auto* b = deskShotsFind<KitPressable>(window, name)) b->activate();
+    testsupport::shotsWait(400);
+}
+
+void deskShotsClose(QWidget& window, const QString& name) {
+    if (QWidget* w = deskShotsFind<QWidget>(window, name)) OverlayRoute::pop(w);
+    testsupport::shotsWait(400);
+}
+
+RenewalSheet* deskShotsOpen(QWidget& window, testsupport::SessionHarness& session, const QString& gymId, const QString& clientId) {
+    session.container().read(apiClientProvider)->setActiveGymId(gymId);
+    showRenewalSheet(&window, session.container(), clientId, QStringLiteral("Giulia Bianchi"), std::nullopt, {});
+    testsupport::waitUntil([&] {
+        auto* s = deskShotsFind<RenewalSheet>(window, QStringLiteral("renewalSheet"));
+        return s && !s->loadingPlans();
+    });
+    testsupport::shotsWait(300);
+    return deskShotsFind<RenewalSheet>(window, QStringLiteral("renewalSheet"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    movara::Application app(argc, argv);
+    const std::optional<testsupport::ShotsArgs> args = testsupport::shotsArgs(argc, argv);
+    if (!args) return 2;
+    const QString out = args->out;
+    const QString tag = args->tag;
+
+    fake::FakeBackend backend;
+    if (!backend.listen()) return 1;
+    ApiConfig::setBaseUrl(backend.baseUrl());
+    backend.loadDemoData();
+    testsupport::SessionHarness session(backend);
+    session.settled();
+    if (!session.signIn(QStringLiteral("demo.owner"))) return 1;
+    const QString client = backend.gym().account(QStringLiteral("demo.client"))->userId;
+
+    for (const bool light : {false, true}) {
+        ClientColors::setLight(light);
+        AppTheme::apply(app);
+        const QString base = out + QStringLiteral("/desk-owner") + (light ? QStringLiteral("-light-") : QStringLiteral("-dark-")) + tag;
+        QWidget window;
+        window.resize(args->size);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* page = new QWidget(&window);
+        page->setAutoFillBackground(true);
+        column->addWidget(page);
+        window.show();
+        testsupport::shotsWait(200);
+
+        // Milano: plan, summary, offer, terminal, QR.
+        RenewalSheet* s = deskShotsOpen(window, session, QStringLiteral("g1"), client);
+        if (!s) return 1;
+        deskShotsTap(window, QStringLiteral("renewalPlan_g1-plan-open-3m"));
+        shotsSave(window, base + QStringLiteral("-renewal-plan.png"));
+        deskShotsPress(window, QStringLiteral("renewalNext"));
+        shotsSave(window, base + QStringLiteral("-renewal-summary.png"));
+        deskShotsPress(window, QStringLiteral("renewalConfirm"));
+        testsupport::waitUntil([&] { return deskShotsFind<QWidget>(window, QStringLiteral("deskOfferPrompt")) != nullptr; });
+        shotsSave(window, base + QStringLiteral("-renewal-offer.png"));
+        deskShotsPress(window, QStringLiteral("deskOfferApply"));
+        testsupport::waitUntil([&] { return deskShotsFind<KitPressable>(window, QStringLiteral("receiptPrintNo")) != nullptr; });
+        shotsSave(window, base + QStringLiteral("-renewal-receipt-question.png"));
+        deskShotsPress(window, QStringLiteral("receiptPrintNo"));
+        shotsSave(window, base + QStringLiteral("-renewal-success.png"));
+        deskShotsClose(window, QStringLiteral("renewalSheet"));
+
+        s = deskShotsOpen(window, session, QStringLiteral("g1"), client);
+        deskShotsTap(window, QStringLiteral("renewalPlan_g1-plan-open-1m"));
+        deskShotsPress(window, QStringLiteral("renewalNext"));
+        deskShotsTap(window, QStringLiteral("renewalMethod_card"));
+        deskShotsPress(window, QStringLiteral("renewalConfirm"));
+        testsupport::waitUntil([&] { return s->paymentIntentId().has_value(); });
+        testsupport::shotsWait(300);
+        shotsSave(window, base + QStringLiteral("-renewal-terminal.png"));
+        s->_cancelPosPayment();
+        testsupport::waitUntil([&] { return s->step() == RenewalSheet::Step::summary; });
+        testsupport::shotsWait(500);
+        deskShotsTap(window, QStringLiteral("renewalMethod_qr"));
+        deskShotsPress(window, QStringLiteral("renewalConfirm"));
+        testsupport::waitUntil([&] { return s->checkoutUrl().has_value(); });
+        testsupport::shotsWait(300);
+        shotsSave(window, base + QStringLiteral("-renewal-qr.png"));
+        s->_cancelQrCheckout();
+        testsupport::waitUntil([&] { return s->step() == RenewalSheet::Step::summary; });
+        deskShotsClose(window, QStringLiteral("renewalSheet"));
+
+        // Torino: by hand.
+        s = deskShotsOpen(window, session, QStringLiteral("g2"), client);
+        testsupport::waitUntil([&] { return s->paymentMode() == QLatin1String("manual"); });
+        deskShotsTap(window, QStringLiteral("renewalPlan_g2-plan-open-1m"));
+        deskShotsPress(window, QStringLiteral("renewalNext"));
+        shotsSave(window, base + QStringLiteral("-renewal-manual-summary.png"));
+        deskShotsPress(window, QStringLiteral("renewalConfirm"));
+        testsupport::waitUntil([&] { return deskShotsFind<KitPressable>(window, QStringLiteral("deskOfferFullPrice")) != nullptr; });
+        deskShotsPress(window, QStringLiteral("deskOfferFullPrice"));
+        testsupport::waitUntil([&] { return deskShotsFind<KitPressable>(window, QStringLiteral("manualPaymentNo")) != nullptr; });
+        shotsSave(window, base + QStringLiteral("-renewal-manual-confirmation.png"));
+        deskShotsPress(window, QStringLiteral("manualPaymentNo"));
+        deskShotsClose(window, QStringLiteral("renewalSheet"));
+
+        // Income and renewals due (Torino takes payments by hand).
+        showRecordPaymentSheet(&window, session.container());
+        testsupport::waitUntil([&] {
+            auto* r = deskShotsFind<RecordPaymentSheet>(window, QStringLiteral("recordPaymentSheet"));
+            return r && !r->loadingMembers();
+        });
+        shotsSave(window, base + QStringLiteral("-record-subscription.png"));
+        deskShotsTap(window, QStringLiteral("recordKind_other"));
+        shotsSave(window, base + QStringLiteral("-record-other.png"));
+        deskShotsClose(window, QStringLiteral("recordPaymentSheet"));
+        showRenewalsDueSheet(&window, session.container());
+        testsupport::waitUntil([&] {
+            auto* b = deskShotsFind<RenewalsDueBody>(window, QStringLiteral("renewalsDueBody"));
+            return b && !b->loading();
+        });
+        shotsSave(window, base + QStringLiteral("-renewals-due.png"));
+        if (auto* row = deskShotsFind<QWidget>(window, QString())) Q_UNUSED(row);
+        for (RenewalsDueRow* row : window.findChildren<RenewalsDueRow*>()) {
+            if (!row->isVisible()) continue;
+            row->toggle();
+            break;
+        }
+        testsupport::shotsWait(300);
+        shotsSave(window, base + QStringLiteral("-renewals-due-row.png"));
+        deskShotsClose(window, QStringLiteral("renewalsDueBody"));
+        session.container().read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
+    }
+    ClientColors::setLight(false);
+    return 0;
+}
