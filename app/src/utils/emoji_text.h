@@ -45,6 +45,10 @@ QString elided(const QString& text, const QFont& font, double width);
 struct Wrapped {
     QStringList lines;
     int width = 0;  // the widest line, at most maxWidth
+    // Lines were left out or a line was cut with "…": at another width the
+    // lines differ. Otherwise every width from `width` up to maxWidth gives
+    // these same lines.
+    bool cut = false;
 };
 // Wrapped at word boundaries to maxWidth (anywhere between graphemes for a
 // word longer than the line), one paragraph per "\n"; at most maxLines lines

@@ -3,6 +3,8 @@
 
 #include "chat_fixture.h"
 
+#include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "core/provider_container.h"
 #include "models/shared_cards.h"
 #include "platform/crash_reporting.h"
@@ -11,6 +13,8 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/chat/chat_forward_picker.h"
+#include "widgets/chat/chat_list_view.h"
+#include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_share_in.h"
 #include "widgets/chat/chat_shared_cards.h"
 #include "widgets/chat/diet_import_sheet.h"
@@ -23,6 +27,7 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace testsupport;
 
@@ -316,4 +321,104 @@ TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {
     const QList<shared_cards::ShareInItem> unusable{{write(QStringLiteral("solo"), QByteArray("x")), K::file, {}, {}}};
     platform::runDetached(showIncomingSharePicker(window.get(), c(), unusable));
     ASSERT_TRUE(waitToast(QStringLiteral("Contenuto condiviso non supportato")));
+}
+
+// A card in an open conversation that grows after it was laid out (its
+// preview arrives, its meals open) makes the list measure its row again:
+// the rows around it move and never overlap it.
+TEST_F(ChatSharedCardsTest, ACardThatGrowsPushesTheRowsAroundIt) {
+    const QJsonObject diet = shared(QStringLiteral("diet"));
+    const QString previewPath = messagePath(diet, "/attachment-preview");
+    backend.setAnswersHeld(true, previewPath);
+    ChatConversationView* view = open(trainerChatMap());
+    const QString dietId = diet.value(QLatin1String("id")).toVariant().toString();
+    int position = -1;
+    for (qsizetype i = 0; i < view->messages().size(); ++i)
+        if (view->messages().at(i).value(QLatin1String("id")).toVariant().toString() == dietId)
+            position = int(view->messages().size() - 1 - i);
+    ASSERT_GT(position, 0) << "the diet is in the chat with a newer row under it";
+    view->list()->reveal(position, 0.5, 0);
+    settle();
+    ChatDietCard* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = view->list()->findChild<ChatDietCard*>()) != nullptr; }));
+    QPointer<ChatDietCard> guard(card);
+    ASSERT_FALSE(card->preview().has_value()) << "its preview is held";
+
+    // Each step makes the card taller; after it the row holds the whole card and its neighbours sit clear of it.
+    const auto laidOutAround = [&](int before) {
+        ChatListView* list = view->list();
+        const QRect row = list->rowRect(position);
+        const QRect below = list->rowRect(position - 1);
+        const QRect above = list->rowRect(position + 1);
+        if (!guard || row.isEmpty() || row.height() <= before) return false;
+        const QRect cardRect(guard->mapTo(list->viewport(), QPoint(0, 0)), guard->size());
+        return row.contains(cardRect) && (below.isEmpty() || below.top() >= row.bottom()) &&
+               (above.isEmpty() || above.bottom() <= row.top());
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"the preview arrives",
+         [&] {
+             backend.setAnswersHeld(false, previewPath);
+             backend.releaseHeld(previewPath);
+         }},
+        {"the meals open", [&] { guard->toggleMeals(); }},
+    };
+    for (const Step& step : steps) {
+        const int before = view->list()->rowRect(position).height();
+        ASSERT_GT(before, 0) << step.what;
+        step.run();
+        EXPECT_TRUE(waitUntil([&] { return laidOutAround(before); }))
+            << step.what << ": the row is " << view->list()->rowRect(position).height() << " px, the card "
+            << (guard ? guard->height() : -1) << " px";
+    }
+}
+
+// The diet card's coloured texts (macro values, status, the meals toggle)
+// read on the bubble they sit in: the trainer's own bubble (the accent in the
+// light look) and the client's received one, in both looks. The accent's
+// orange on the accent's bubble, the first fault found here, reads 1:1.
+TEST_F(ChatSharedCardsTest, DietCardTextsReadOnOwnAndReceivedBubblesInBothLooks) {
+    const bool lightBefore = ClientColors::isLight();
+    signInTrainer();
+    const QJsonObject diet = shared(QStringLiteral("diet"));
+    const QString dietId = diet.value(QLatin1String("id")).toVariant().toString();
+    struct Case {
+        bool light;
+        bool mine;
+    };
+    const Case cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.light ? "light" : "dark") + (c.mine ? ", own bubble" : ", received bubble");
+        ClientColors::setLight(c.light);
+        chat_cards::clearCaches();
+        ChatConversationView* view = c.mine ? open(clientChatMap(), trainer.get()) : open(trainerChatMap());
+        for (qsizetype i = 0; i < view->messages().size(); ++i)
+            if (view->messages().at(i).value(QLatin1String("id")).toVariant().toString() == dietId)
+                view->list()->reveal(int(view->messages().size() - 1 - i), 0.5, 0);
+        ChatDietCard* card = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            card = view->list()->findChild<ChatDietCard*>();
+            return card && card->preview().has_value() && card->findChild<QWidget*>(QStringLiteral("chatDietRich"));
+        })) << what;
+        const QColor bubble = c.mine ? chat_look::bubbleSent() : chat_look::bubbleReceived();
+        // At least as legible as the bubble's own text (white on the accent), and 4.5:1 (less rounding) where that is.
+        const double wanted = std::min(4.3, colors::contrastRatio(chat_look::textOn(c.mine), bubble));
+        QList<ChatPlainText*> coloured = card->findChildren<ChatPlainText*>(QStringLiteral("chatDietMacroValue"));
+        ASSERT_EQ(coloured.size(), 4) << what;
+        if (!c.mine) coloured << card->findChild<ChatPlainText*>(QStringLiteral("chatDietStatus"));
+        for (ChatPlainText* text : card->findChildren<ChatPlainText*>(QStringLiteral("chatDietToggleText"))) coloured << text;
+        ASSERT_EQ(coloured.size(), c.mine ? 5 : 6) << what;
+        for (const ChatPlainText* text : coloured) {
+            ASSERT_NE(text, nullptr) << what;
+            EXPECT_GE(colors::contrastRatio(colors::over(text->color(), bubble), bubble), wanted)
+                << what << ": \"" << text->text().toStdString() << "\" in " << text->color().name().toStdString() << " on "
+                << bubble.name().toStdString();
+        }
+        close(view);
+    }
+    ClientColors::setLight(lightBefore);
 }
