@@ -15,6 +15,9 @@
 #include "widgets/chat/chat_forward_picker.h"
 #include "widgets/chat/chat_list_view.h"
 #include "widgets/chat/chat_parts.h"
+#include "widgets/chat/chat_post_share.h"
+#include "services/local_db.h"
+#include "providers/session_providers.h"
 #include "widgets/chat/chat_share_in.h"
 #include "widgets/chat/chat_shared_cards.h"
 #include "widgets/chat/diet_import_sheet.h"
@@ -22,6 +25,8 @@
 
 #include <QJsonArray>
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -421,4 +426,96 @@ TEST_F(ChatSharedCardsTest, DietCardTextsReadOnOwnAndReceivedBubblesInBothLooks)
         close(view);
     }
     ClientColors::setLight(lightBefore);
+}
+
+// A post sent into three chats, one of which refuses it: one toast counts
+// both; the note follows each post that went. Offline the post is queued
+// with a local row and the conversation's preview "📌 Post". "Copia link"
+// copies the post's link, or says there is none.
+TEST_F(ChatSharedCardsTest, APostSentIntoChatsCountsWhatWentAndQueuesOffline) {
+    std::shared_ptr<ClientService> service = c().read(clientServiceProvider);
+    QJsonObject post = testsupport::run(service->getPostById(QStringLiteral("p-103")));
+    ASSERT_EQ(post.value("id").toString(), QStringLiteral("p-103"));
+    const QString sendPath = QStringLiteral("/api/messages/send");
+    const auto pick = [&](const QJsonObject& shared) {
+        platform::runDetached(sendPostToChat(window.get(), c(), shared, {}));
+        ForwardPickerSheet* picker = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            picker = window->findChild<ForwardPickerSheet*>();
+            return picker && !picker->isLoading() && picker->targets().size() >= 3;
+        }));
+        return picker;
+    };
+
+    // Three people, the first refuses.
+    backend.clearRequests();
+    backend.script(QStringLiteral("POST"), sendPath, fake::Reply::detail(403, QStringLiteral("Non puoi scrivere a questa persona")), 1);
+    ForwardPickerSheet* picker = pick(post);
+    ASSERT_NE(picker, nullptr);
+    QStringList people;
+    for (const QJsonObject& t : picker->targets()) {
+        const QString key = ForwardPickerSheet::targetKey(t);
+        if (!key.isEmpty() && !key.startsWith(QLatin1String("g:")) && people.size() < 3) people << key;
+    }
+    ASSERT_EQ(people.size(), 3);
+    for (const QString& key : people) picker->toggle(key);
+    picker->noteField()->setText(QStringLiteral("Leggilo, è quello di cui parlavamo"));
+    picker->send();
+    ASSERT_TRUE(waitToast(QStringLiteral("Inviato a 2 chat, 1 non inviati")));
+    const QList<fake::RecordedRequest> sends = backend.requests(QStringLiteral("POST"), sendPath);
+    ASSERT_EQ(sends.size(), 5) << "three posts, a note after each of the two that went";
+    int posts = 0, notes = 0;
+    for (const fake::RecordedRequest& r : sends) {
+        const QJsonObject body = r.jsonObject();
+        if (body.value("media_type").toString() == QLatin1String("post")) {
+            ++posts;
+            EXPECT_EQ(body.value("file_url").toString(), QStringLiteral("kalvo://post/p-103"));
+        } else if (body.value("content").toString() == QLatin1String("Leggilo, è quello di cui parlavamo")) {
+            ++notes;
+        }
+    }
+    EXPECT_EQ(posts, 3);
+    EXPECT_EQ(notes, 2);
+
+    // Offline: queued, a local row and the preview.
+    session->connectivity->setOnline(false);
+    backend.script(QStringLiteral("POST"), sendPath, fake::Reply::dropped());
+    picker = pick(post);
+    ASSERT_NE(picker, nullptr);
+    picker->toggle(kMarco);
+    picker->send();
+    ASSERT_TRUE(waitToast(QStringLiteral("Inviato")));
+    LocalDb* db = c().read(localDbProvider);
+    ASSERT_NE(db, nullptr);
+    bool queuedRow = false;
+    for (const QJsonObject& m : db->getMessages(kTrainerChat))
+        queuedRow = queuedRow || (m.value("media_type").toString() == QLatin1String("post") &&
+                                  m.value("_queued") == QJsonValue(true) &&
+                                  m.value("id").toString().startsWith(QLatin1String("pending-post-")));
+    EXPECT_TRUE(queuedRow);
+    QString preview;
+    for (const QJsonObject& conversation : db->getConversations())
+        if (conversation.value("id").toString() == kTrainerChat) preview = conversation.value("last_message_preview").toString();
+    EXPECT_EQ(preview, QStringLiteral("📌 Post"));
+    backend.clearScripts();
+    session->connectivity->setOnline(true);
+
+    // "Copia link": none without "share_url"; the link on the clipboard with one.
+    struct LinkCase {
+        QString shareUrl;
+        QString toast;
+    };
+    const LinkCase links[] = {{QString(), QStringLiteral("Link non disponibile")},
+                              {QStringLiteral("https://movara.app/p/p-103"), QStringLiteral("Link copiato")}};
+    for (const LinkCase& l : links) {
+        QJsonObject shared = post;
+        if (l.shareUrl.isEmpty()) shared.remove(QStringLiteral("share_url"));
+        else shared.insert(QStringLiteral("share_url"), l.shareUrl);
+        QGuiApplication::clipboard()->clear();
+        picker = pick(shared);
+        ASSERT_NE(picker, nullptr);
+        picker->chooseAction(QStringLiteral("copy"));
+        ASSERT_TRUE(waitToast(l.toast)) << l.toast.toStdString();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), l.shareUrl);
+    }
 }

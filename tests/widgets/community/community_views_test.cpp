@@ -25,6 +25,8 @@
 #include "widgets/community/source_preview_card.h"
 #include "widgets/chat/plan_import_sheet.h"
 #include "widgets/overlay_route.h"
+#include "widgets/mention_autocomplete_field.h"
+#include "support/test_util.h"
 #include "platform/crash_reporting.h"
 #include <functional>
 #include "widgets/plan_share.h"
@@ -602,4 +604,45 @@ TEST_F(CommunityViewsTest, SaveAndEditHandsTheCopyToTheEditorAndTheSheetStaysWhi
     EXPECT_EQ(edited, QStringList{QStringLiteral("workout:Full body 45'")}) << "the saved copy opens in the editor";
     EXPECT_EQ(backend.count(QStringLiteral("POST"), savePath), 1);
     closeOverlays();
+}
+
+// The composers' "@" field: where a mention is being typed, the
+// suggestions after a pause, the chosen username written over the mention.
+TEST_F(CommunityViewsTest, TheMentionFieldSuggestsAfterAnAtAndWritesTheChosenUsername) {
+    using Mention = MentionAutocompleteField::ActiveMention;
+    struct Case {
+        const char* text;
+        std::optional<Mention> mention;
+    };
+    const Case cases[] = {
+        {"Grazie @mar", Mention{7, 11}},
+        {"Grazie @", Mention{7, 8}},
+        {"scrivimi a giulia@palestra", std::nullopt},
+        {"Grazie @marco ciao", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& tc : cases) {
+        const QString text = QString::fromUtf8(tc.text);
+        EXPECT_EQ(MentionAutocompleteField::findActiveMention(text, int(text.size())), tc.mention) << tc.text;
+    }
+
+    auto* field = place(new MentionAutocompleteField(c(), MentionAutocompleteField::Options{}));
+    window->activateWindow();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Grazie @sa"));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 400));
+    ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown() && !field->suggestions().isEmpty() && !field->isLoading(); }));
+    const QList<fake::RecordedRequest> searches = backend.requests(QStringLiteral("GET"), QStringLiteral("/api/client/search-users"));
+    ASSERT_FALSE(searches.isEmpty());
+    QWidget* row = nullptr;
+    for (QWidget* w : field->suggestionPanel()->findChildren<QWidget*>(QStringLiteral("mentionSuggestion")))
+        if (!row) row = w;
+    ASSERT_NE(row, nullptr);
+    const QString username = row->property("username").toString();
+    ASSERT_FALSE(username.isEmpty());
+    EXPECT_TRUE(username.contains(QStringLiteral("sa")) || field->suggestions().first().value("name").toString().toLower().contains(QStringLiteral("sa")));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Grazie @") + username + QLatin1Char(' '));
+    settle();
+    EXPECT_FALSE(field->suggestionsShown()) << "the panel goes once the mention is written";
 }
