@@ -470,7 +470,7 @@ TEST_F(ChatSharedCardsTest, APostSentIntoChatsCountsWhatWentAndQueuesOffline) {
         if (body.value("media_type").toString() == QLatin1String("post")) {
             ++posts;
             EXPECT_EQ(body.value("file_url").toString(), QStringLiteral("kalvo://post/p-103"));
-        } else if (body.value("content").toString() == QLatin1String("Leggilo, è quello di cui parlavamo")) {
+        } else if (body.value("content").toString() == QStringLiteral("Leggilo, è quello di cui parlavamo")) {
             ++notes;
         }
     }
@@ -489,7 +489,7 @@ TEST_F(ChatSharedCardsTest, APostSentIntoChatsCountsWhatWentAndQueuesOffline) {
     ASSERT_NE(db, nullptr);
     bool queuedRow = false;
     for (const QJsonObject& m : db->getMessages(kTrainerChat))
-        queuedRow = queuedRow || (m.value("media_type").toString() == QLatin1String("post") &&
+        queuedRow = queuedRow || (m.value("media_type").toString() == QStringLiteral("post") &&
                                   m.value("_queued") == QJsonValue(true) &&
                                   m.value("id").toString().startsWith(QLatin1String("pending-post-")));
     EXPECT_TRUE(queuedRow);

@@ -574,20 +574,18 @@ TEST_F(CommunityViewsTest, SaveAndEditHandsTheCopyToTheEditorAndTheSheetStaysWhi
     backend.setAnswersHeld(true, savePath);
     platform::runDetached(sheet->save(true));
     ASSERT_TRUE(waitUntil([&] { return backend.heldCount(savePath) == 1; }));
-    OverlayHost* host = nullptr;
+    QWidget* barrier = nullptr;
     for (OverlayHost* h : window->findChildren<OverlayHost*>())
-        for (QWidget* entry : h->entries())
-            if (entry->isAncestorOf(sheet)) host = h;
-    ASSERT_NE(host, nullptr);
+        for (QWidget* b : h->findChildren<QWidget*>(QStringLiteral("overlayBarrier")))
+            if (b->isVisible()) barrier = b;
+    ASSERT_NE(barrier, nullptr);
     const struct {
         const char* how;
         std::function<void()> close;
     } attempts[] = {
         {"a dismissal of its route", [&] { OverlayRoute::pop(guard.data()); }},
-        {"a tap beside it or Escape", [&] {
-             for (QWidget* entry : host->entries())
-                 if (guard && entry->isAncestorOf(guard)) host->dismiss(entry);
-         }},
+        {"a tap beside it", [&] { QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(4, 4)); }},
+        {"Escape", [&] { QTest::keyClick(barrier, Qt::Key_Escape); }},
     };
     for (const auto& a : attempts) {
         a.close();

@@ -80,10 +80,21 @@ bool cardGone(int status) { return status == 403 || status == 404; }
 // the bubble: the bubble's ink on a bubble filled with the accent, else the
 // hue darkened (light bubble) or lightened (dark bubble) until it keeps
 // `ratio` against `surface` (the bubble when none is given).
+// (The search for a legible shade steps through the lightness: its few
+// answers are kept, as a conversation asks the same ones for every card.)
 QColor cardHue(const ChatCardInputs& in, const QColor& hue, double ratio = 4.5, const QColor& surface = QColor()) {
     if (in.onAccent) return in.ink;
     if (!in.bubble.isValid()) return hue;
-    return colors::legibleOn(hue, surface.isValid() ? colors::over(surface, in.bubble) : in.bubble, ratio);
+    const QColor under = surface.isValid() ? colors::over(surface, in.bubble) : in.bubble;
+    static QHash<QString, QColor> known;
+    const QString key = QString::number(hue.rgba()) + QLatin1Char(':') + QString::number(under.rgba()) + QLatin1Char(':') +
+                        QString::number(ratio);
+    const auto it = known.constFind(key);
+    if (it != known.constEnd()) return *it;
+    if (known.size() > 256) known.clear();
+    const QColor legible = colors::legibleOn(hue, under, ratio);
+    known.insert(key, legible);
+    return legible;
 }
 
 QString cardText(const QJsonObject& m, const char* key) {
