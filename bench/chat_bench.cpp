@@ -14,7 +14,7 @@
 //
 //   movara-chat-bench --benchmark_counters_tabular=true
 
-#include "chat_bench_fixture.h"
+#include "support/chat_bench_fixture.h"
 #include "models/chat_thread.h"
 #include "models/conversation_list.h"
 #include "widgets/chat/chat_inbox.h"

@@ -12,7 +12,7 @@
 //
 //   movara-chat-cards-bench --benchmark_counters_tabular=true
 
-#include "chat_bench_fixture.h"
+#include "support/chat_bench_fixture.h"
 #include "models/shared_cards.h"
 #include "widgets/chat/chat_list_view.h"
 #include "widgets/chat/chat_shared_cards.h"

@@ -3,7 +3,8 @@
 // size as the narrow window's pages do:
 //   demo.client: the trainer's workout, split, diet and post cards in their
 //   chat, the diet card with its meals open, the plan import sheet, the diet
-//   import sheet and the copy's choice of mode;
+//   import sheet, the copy's choice of mode and, last, the workout and the
+//   diet saved with the diet copied into her week;
 //   demo.trainer: the same cards as he sent them, his diet card with its meals open;
 // each <scene>-<dark|light>-<client|trainer>-<size>.png:
 //   movara-chat-cards-shots <out-dir> <width>x<height>
@@ -16,6 +17,7 @@
 #include "support/fake_backend.h"
 #include "support/shots_args.h"
 #include "support/test_util.h"
+#include "widgets/app_button.h"
 #include "widgets/chat/chat_conversation.h"
 #include "widgets/chat/chat_list_view.h"
 #include "widgets/chat/chat_shared_cards.h"
@@ -113,6 +115,37 @@ int main(int argc, char** argv) {
                 platform::runDetached(card->copyIntoPlan());
             }
             testsupport::waitUntil([&] { return window.findChild<QWidget*>(QStringLiteral("dietCopyOptions")) != nullptr; });
+        });
+        // Last, as it changes the demo (so once): the workout and the diet saved, the diet copied into her week.
+        if (take.look != QLatin1String("light")) return;
+        scene(QStringLiteral("saved"), [](ChatConversationView* chat, QWidget& window) {
+            cardsShotsReveal(chat, QStringLiteral("workout"), 0.3);
+            for (ChatPlanCard* card : window.findChildren<ChatPlanCard*>())
+                if (!card->isSplit()) {
+                    testsupport::waitUntil([&] { return card->preview().has_value(); });
+                    platform::runDetached(card->openSheet());
+                    break;
+                }
+            if (auto* sheet = cardsShotsFind<PlanImportSheet>(window)) {
+                testsupport::waitUntil([&] { return !sheet->isLoading(); });
+                testsupport::run(sheet->save(false));
+            }
+            testsupport::waitUntil([&] { return window.findChild<PlanImportSheet*>() == nullptr; });
+            const int position = cardsShotsPosition(chat, QStringLiteral("diet"));
+            if (position < 0) return;
+            const QString id = chat->messages().at(chat->messages().size() - 1 - position).value("id").toVariant().toString();
+            platform::runDetached(chat->openSharedDiet(id, true));
+            if (auto* sheet = cardsShotsFind<DietImportSheet>(window)) {
+                testsupport::waitUntil([&] { return !sheet->isLoading(); });
+                testsupport::run(sheet->save());
+            }
+            testsupport::waitUntil([&] { return window.findChild<DietImportSheet*>() == nullptr; });
+            cardsShotsReveal(chat, QStringLiteral("diet"), 0.45);
+            if (auto* card = cardsShotsFind<ChatDietCard>(window)) platform::runDetached(card->copyIntoPlan());
+            KitPressable* skip = nullptr;
+            testsupport::waitUntil([&] { return (skip = window.findChild<KitPressable*>(QStringLiteral("dietCopy_skip"))) != nullptr; });
+            if (skip) skip->activate();
+            shotsWait(1500);
         });
     });
     return signedIn ? 0 : 1;

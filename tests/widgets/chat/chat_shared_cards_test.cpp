@@ -10,6 +10,7 @@
 #include "platform/crash_reporting.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
+#include "support/fake_connectivity.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/chat/chat_forward_picker.h"
@@ -33,6 +34,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <functional>
+#include <vector>
 
 using namespace testsupport;
 
@@ -329,56 +331,72 @@ TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {
 }
 
 // A card in an open conversation that grows after it was laid out (its
-// preview arrives, its meals open) makes the list measure its row again:
+// record arrives, its meals open) makes the list measure its row again:
 // the rows around it move and never overlap it.
 TEST_F(ChatSharedCardsTest, ACardThatGrowsPushesTheRowsAroundIt) {
-    const QJsonObject diet = shared(QStringLiteral("diet"));
-    const QString previewPath = messagePath(diet, "/attachment-preview");
-    backend.setAnswersHeld(true, previewPath);
-    ChatConversationView* view = open(trainerChatMap());
-    const QString dietId = diet.value(QLatin1String("id")).toVariant().toString();
-    int position = -1;
-    for (qsizetype i = 0; i < view->messages().size(); ++i)
-        if (view->messages().at(i).value(QLatin1String("id")).toVariant().toString() == dietId)
-            position = int(view->messages().size() - 1 - i);
-    ASSERT_GT(position, 0) << "the diet is in the chat with a newer row under it";
-    view->list()->reveal(position, 0.5, 0);
-    settle();
-    ChatDietCard* card = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (card = view->list()->findChild<ChatDietCard*>()) != nullptr; }));
-    QPointer<ChatDietCard> guard(card);
-    ASSERT_FALSE(card->preview().has_value()) << "its preview is held";
-
-    // Each step makes the card taller; after it the row holds the whole card and its neighbours sit clear of it.
-    const auto laidOutAround = [&](int before) {
-        ChatListView* list = view->list();
-        const QRect row = list->rowRect(position);
-        const QRect below = list->rowRect(position - 1);
-        const QRect above = list->rowRect(position + 1);
-        if (!guard || row.isEmpty() || row.height() <= before) return false;
-        const QRect cardRect(guard->mapTo(list->viewport(), QPoint(0, 0)), guard->size());
-        return row.contains(cardRect) && (below.isEmpty() || below.top() >= row.bottom()) &&
-               (above.isEmpty() || above.bottom() <= row.top());
-    };
     struct Step {
         const char* what;
-        std::function<void()> run;
+        std::function<void(QWidget* card)> run;
     };
-    const Step steps[] = {
-        {"the preview arrives",
-         [&] {
-             backend.setAnswersHeld(false, previewPath);
-             backend.releaseHeld(previewPath);
-         }},
-        {"the meals open", [&] { guard->toggleMeals(); }},
+    struct Case {
+        QString mediaType;
+        QString heldPath;
+        double at;  // where the row's top is shown (0 top … 1 bottom)
+        std::vector<Step> steps;
     };
-    for (const Step& step : steps) {
-        const int before = view->list()->rowRect(position).height();
-        ASSERT_GT(before, 0) << step.what;
-        step.run();
-        EXPECT_TRUE(waitUntil([&] { return laidOutAround(before); }))
-            << step.what << ": the row is " << view->list()->rowRect(position).height() << " px, the card "
-            << (guard ? guard->height() : -1) << " px";
+    const QJsonObject diet = shared(QStringLiteral("diet"));
+    const QString dietPreview = messagePath(diet, "/attachment-preview");
+    const QString postPath = QStringLiteral("/api/community/posts/p-103");
+    const auto release = [this](const QString& path) {
+        backend.setAnswersHeld(false, path);
+        backend.releaseHeld(path);
+    };
+    const Case cases[] = {
+        {QStringLiteral("diet"), dietPreview, 0.5,
+         {{"the preview arrives", [&](QWidget*) { release(dietPreview); }},
+          {"the meals open", [](QWidget* card) { static_cast<ChatDietCard*>(card)->toggleMeals(); }}}},
+        {QStringLiteral("post"), postPath, 0.85, {{"the post arrives", [&](QWidget*) { release(postPath); }}}},
+    };
+    for (const Case& c : cases) {
+        chat_cards::clearCaches();
+        backend.setAnswersHeld(true, c.heldPath);
+        ChatConversationView* view = open(trainerChatMap());
+        const QString id = shared(c.mediaType).value(QLatin1String("id")).toVariant().toString();
+        int position = -1;
+        for (qsizetype i = 0; i < view->messages().size(); ++i)
+            if (view->messages().at(i).value(QLatin1String("id")).toVariant().toString() == id)
+                position = int(view->messages().size() - 1 - i);
+        ASSERT_GE(position, 0) << c.mediaType.toStdString();
+        view->list()->reveal(position, c.at, 0);
+        settle();
+        QPointer<QWidget> card;
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* row = view->list()->rowWidget(position);
+            if (row) card = c.mediaType == QLatin1String("diet") ? static_cast<QWidget*>(row->findChild<ChatDietCard*>())
+                                                                 : static_cast<QWidget*>(row->findChild<ChatPostCard*>());
+            return card != nullptr;
+        })) << c.mediaType.toStdString();
+
+        // After each step the row is taller, holds the whole card, and its neighbours sit clear of it.
+        const auto laidOutAround = [&](int before) {
+            ChatListView* list = view->list();
+            const QRect row = list->rowRect(position);
+            const QRect below = list->rowRect(position - 1);
+            const QRect above = list->rowRect(position + 1);
+            if (!card || row.isEmpty() || row.height() <= before) return false;
+            const QRect cardRect(card->mapTo(list->viewport(), QPoint(0, 0)), card->size());
+            return row.contains(cardRect) && (below.isEmpty() || below.top() >= row.bottom()) &&
+                   (above.isEmpty() || above.bottom() <= row.top());
+        };
+        for (const Step& step : c.steps) {
+            const int before = view->list()->rowRect(position).height();
+            ASSERT_GT(before, 0) << step.what;
+            step.run(card);
+            EXPECT_TRUE(waitUntil([&] { return laidOutAround(before); }))
+                << step.what << ": the row is " << view->list()->rowRect(position).height() << " px, the card "
+                << (card ? card->height() : -1) << " px";
+        }
+        close(view);
     }
 }
 
