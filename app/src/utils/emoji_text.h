@@ -44,7 +44,9 @@ QString elided(const QString& text, const QFont& font, double width);
 
 struct Wrapped {
     QStringList lines;
-    int width = 0;  // the widest line, at most maxWidth
+    QList<int> starts;  // where each line begins in the text (a line is its text from there, trailing spaces left out,
+                        // unless it was cut with "…")
+    int width = 0;      // the widest line, at most maxWidth
     // Lines were left out or a line was cut with "…": at another width the
     // lines differ. Otherwise every width from `width` up to maxWidth gives
     // these same lines.
