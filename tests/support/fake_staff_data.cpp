@@ -455,6 +455,7 @@ QJsonObject gymInfo(const Desk& desk) {
             {"email", torino ? "reception@movara-torino.it" : "reception@movara-milano.it"},
             {"logo", QJsonValue()},
             {"tax_regime", "ordinario"},
+            {"payment_mode", torino ? "manual" : "stripe"},
             {"members_count", desk.seeds.size()}};
 }
 

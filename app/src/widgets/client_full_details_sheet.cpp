@@ -32,7 +32,7 @@
 #include "widgets/client_record_views.h"
 #include "widgets/client_record_waiver.h"
 #include "widgets/credential_actions_row.h"
-#include "widgets/desk_handoffs.h"
+#include "widgets/renewal_sheet.h"
 #include "widgets/desk_prompts.h"
 #include "widgets/external_links.h"
 #include "widgets/form_field.h"
@@ -771,20 +771,14 @@ QCoro::Task<void> ClientFullDetailsSheet::_openCertificate(QString address) {
 
 void ClientFullDetailsSheet::_openRenewal() {
     if (!m_reply) return;
-    const DeskRenewalOpener& opener = deskRenewalOpener();
-    if (!opener) {
-        showAppToast(this, sheetT("I rinnovi dalla scheda cliente non sono ancora disponibili."), ToastOptions::notice());
-        return;
-    }
     QPointer<ClientFullDetailsSheet> self(this);
-    DeskRenewalRequest request;
-    request.clientId = m_clientId;
-    request.clientName = client_record::clientName(*m_reply);
-    request.planId = client_record::currentPlanId(client_record::objectList(*m_reply, QLatin1String("subscriptions")));
-    request.onDone = [self] {
+    const QString name = client_record::clientName(*m_reply);
+    const std::optional<QString> planId =
+        client_record::currentPlanId(client_record::objectList(*m_reply, QLatin1String("subscriptions")));
+    std::function<void()> onDone = [self] {
         if (self) self->_load();
     };
-    opener(this, m_container, request);
+    showRenewalSheet(this, m_container, m_clientId, name, planId, onDone);
 }
 
 QCoro::Task<void> showClientFullDetailsSheet(QWidget* context, core::ProviderContainer& container, QString clientId) {
