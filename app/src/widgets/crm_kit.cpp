@@ -520,8 +520,13 @@ public:
         setSelectionMode(QAbstractItemView::NoSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         viewport()->setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-        viewport()->setAutoFillBackground(false);
+        for (QWidget* w : {static_cast<QWidget*>(this), viewport()}) {
+            QPalette clear = w->palette();
+            clear.setColor(QPalette::Base, Qt::transparent);
+            clear.setColor(QPalette::Window, Qt::transparent);
+            w->setPalette(clear);
+            w->setAutoFillBackground(false);
+        }
     }
     // Where a point lands: (row, on the chat glyph).
     std::pair<int, bool> hit(const QPoint& pos) const {

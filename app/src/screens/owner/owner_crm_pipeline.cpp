@@ -382,7 +382,7 @@ SectionParts buildPipelineSection(const Config& config, bool desktop, const QStr
         int i = 0;
         for (const Segment& s : config.segments) {
             auto* card = new PipelineCard(s);
-            card->setMinimumHeight(px(92));
+            card->setFixedHeight(px(96));
             grid->addWidget(card, i / 2, i % 2);
             ++i;
         }
