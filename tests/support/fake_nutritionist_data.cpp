@@ -91,6 +91,8 @@ struct Practice {
     QJsonValue sessionRate = 65;
     QHash<QString, QList<QJsonObject>> notes;  // account id -> notes
     QList<QJsonObject> changeRequests;
+    QList<QJsonObject> payments;                 // one per consultation paid at the desk
+    QHash<QString, QJsonObject> paymentReplies;  // idempotency key -> the answer given
     int nextId = 500;
 };
 using PracticePtr = std::shared_ptr<Practice>;
@@ -179,6 +181,12 @@ PracticePtr makePractice() {
     return p;
 }
 
+// The practices of the live fake gyms, for the tests' look at what was recorded.
+QHash<const FakeGym*, std::weak_ptr<Practice>>& practices() {
+    static QHash<const FakeGym*, std::weak_ptr<Practice>> all;
+    return all;
+}
+
 bool isDemo(const GymCall& call) { return call.account && call.account->username == kDemoNutritionist; }
 
 QJsonObject bundle(const GymCall& call) {
@@ -240,6 +248,7 @@ Reply unknownClient() { return Reply::detail(404, QStringLiteral("Cliente non tr
 void addNutritionistDemoRoutes(FakeGym& gym) {
     using namespace practice_demo;
     const PracticePtr p = makePractice();
+    practices().insert(&gym, p);
     gym.route("GET", "/api/nutritionist/data", [](const GymCall& call) { return Reply::json(bundle(call)); });
     gym.route("GET", "/api/nutritionist/appointments", [p](const GymCall& call) {
         QJsonArray out;
@@ -266,6 +275,46 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
         }
         return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
     });
+    // A consultation paid at the desk: recorded once per idempotency key (a
+    // repeated key gets the first answer again); a consultation already paid
+    // under another key is refused.
+    gym.route("POST", "/api/nutritionist/appointments/:id/record-payment", [p](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        const QString key = body.value("idempotency_key").toString();
+        if (!key.isEmpty() && p->paymentReplies.contains(key)) return Reply::json(p->paymentReplies.value(key));
+        const QString method = body.value("method").toString();
+        if (method != QLatin1String("cash") && method != QLatin1String("pos"))
+            return Reply::detail(400, QStringLiteral("Metodo di pagamento non valido"));
+        for (QJsonObject& a : p->appointments) {
+            if (a.value("id").toString() != call.param("id")) continue;
+            if (a.value("payment_status").toString() == QLatin1String("paid"))
+                return Reply::detail(409, QStringLiteral("Pagamento già registrato"));
+            a.insert("payment_status", "paid");
+            a.insert("payment_method", method);
+            QJsonObject payment{{"appointment_id", call.param("id")}, {"method", method}, {"idempotency_key", key}};
+            if (body.contains("offer_id")) payment.insert("offer_id", body.value("offer_id"));
+            p->payments.append(payment);
+            if (!key.isEmpty()) p->paymentReplies.insert(key, a);
+            return Reply::json(a);
+        }
+        return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
+    });
+    // The gym's offers for a consultation (the owner's pages may answer this
+    // path themselves): a spring offer for the demo practice's clients.
+    if (!gym.hasRoute("GET", "/api/owner/offers/applicable"))
+        gym.route("GET", "/api/owner/offers/applicable", [](const GymCall& call) {
+            QJsonArray offers;
+            const QString appointmentId = call.request.queryValue("appointment_id").value_or(QString());
+            const double amount = call.request.queryValue("amount").value_or(QString()).toDouble();
+            if (call.account && call.account->username.startsWith(QLatin1String("demo.")) && !appointmentId.isEmpty() && amount > 0)
+                offers.append(QJsonObject{{"offer_id", "of-primavera"},
+                                          {"title", "Primavera in forma"},
+                                          {"discount_type", "percent"},
+                                          {"discount_value", 10},
+                                          {"plan_price", amount},
+                                          {"discounted_price", std::round(amount * 90) / 100}});
+            return Reply::json(QJsonObject{{"offers", offers}});
+        });
     gym.route("GET", "/api/nutritionist/availability",
               [p](const GymCall& call) { return Reply::json(isDemo(call) ? p->availability : QJsonArray()); });
     gym.route("POST", "/api/nutritionist/availability", [p](const GymCall& call) {
@@ -355,6 +404,11 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
         }
         return Reply::detail(404, QStringLiteral("Nota non trovata"));
     });
+}
+
+QList<QJsonObject> nutritionistDeskPayments(const FakeGym& gym) {
+    const std::shared_ptr<practice_demo::Practice> p = practice_demo::practices().value(&gym).lock();
+    return p ? p->payments : QList<QJsonObject>();
 }
 
 }  // namespace fake

@@ -220,6 +220,9 @@ QString trainerWorkoutFoldersForWorkout(const QString& workoutId) {
 QString nutritionistAppointmentComplete(const QString& appointmentId) {
     return u"/api/nutritionist/appointments/"_s % segment(appointmentId) % u"/complete"_s;
 }
+QString nutritionistAppointmentRecordPayment(const QString& appointmentId) {
+    return u"/api/nutritionist/appointments/"_s % segment(appointmentId) % u"/record-payment"_s;
+}
 QString nutritionistClientDetail(const QString& clientId) { return u"/api/nutritionist/client/"_s % segment(clientId); }
 QString nutritionistClientDietConsistency(const QString& clientId) {
     return u"/api/nutritionist/client/"_s % segment(clientId) % u"/diet-consistency"_s;

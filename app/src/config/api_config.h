@@ -111,6 +111,7 @@ QString trainerWorkoutFoldersForWorkout(const QString& workoutId);
 
 // Nutritionist ("/api/nutritionist/")
 QString nutritionistAppointmentComplete(const QString& appointmentId);
+QString nutritionistAppointmentRecordPayment(const QString& appointmentId);
 QString nutritionistClientDetail(const QString& clientId);
 QString nutritionistClientDietConsistency(const QString& clientId);
 QString nutritionistClientWeeklyMealPlan(const QString& clientId);

@@ -37,6 +37,27 @@ QCoro::Task<QJsonObject> NutritionistService::completeAppointment(const QString&
                                    QJsonObject{{"notes", QJsonValue::Null}}));
 }
 
+QCoro::Task<QJsonObject> NutritionistService::recordAppointmentPayment(const QString& appointmentId, const QString& method,
+                                                                      const std::optional<QString>& offerId,
+                                                                      const QString& idempotencyKey) {
+    QJsonObject body{{"method", method}};
+    if (offerId) body.insert(QStringLiteral("offer_id"), *offerId);
+    body.insert(QStringLiteral("idempotency_key"), idempotencyKey);
+    return cr::asObjectOrEmpty(m_api.post(ApiConfig::nutritionistAppointmentRecordPayment(appointmentId), body));
+}
+
+QCoro::Task<QJsonObject> NutritionistService::applicableOffers(const QString& professionalId, const QString& clientId,
+                                                               qint64 amountCents, const QString& appointmentId) {
+    // A decimal number as the backend reads it: 50 → "50.0", 47.50 → "47.5".
+    QString amount = QString::number(double(amountCents) / 100.0, 'f', 2);
+    if (amount.endsWith(QLatin1Char('0'))) amount.chop(1);
+    http::QueryParameters query{{QStringLiteral("trainer_id"), professionalId},
+                                {QStringLiteral("client_id"), clientId},
+                                {QStringLiteral("amount"), amount},
+                                {QStringLiteral("appointment_id"), appointmentId}};
+    return cr::asObject(m_api.get(QStringLiteral("/api/owner/offers/applicable"), std::move(query)));
+}
+
 QCoro::Task<QList<QJsonObject>> NutritionistService::getAvailability() {
     return cr::asObjectList(m_api.get(QStringLiteral("/api/nutritionist/availability")));
 }

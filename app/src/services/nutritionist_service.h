@@ -36,6 +36,16 @@ public:
                                              const QString& startTime);
     // Sends {"notes": null}.
     QCoro::Task<QJsonObject> completeAppointment(const QString& appointmentId);
+    // Records a consultation paid at the desk: {"method", "offer_id" only
+    // when given, "idempotency_key"}. The same key on a repeated call (after
+    // a lost answer) records nothing twice.
+    QCoro::Task<QJsonObject> recordAppointmentPayment(const QString& appointmentId, const QString& method,
+                                                      const std::optional<QString>& offerId, const QString& idempotencyKey);
+    // The gym's offers that apply to paying this consultation:
+    // "/api/owner/offers/applicable" with "trainer_id", "client_id",
+    // "amount" (euros with a decimal point, 50 as "50.0") and "appointment_id".
+    QCoro::Task<QJsonObject> applicableOffers(const QString& professionalId, const QString& clientId, qint64 amountCents,
+                                              const QString& appointmentId);
     QCoro::Task<QList<QJsonObject>> getAvailability();
     // slots: {"day_of_week", "start_time", "end_time"} each.
     QCoro::Task<QJsonObject> setAvailability(const QList<QJsonObject>& slots);

@@ -25,6 +25,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 
 namespace staff_member_profile_test {
 
@@ -222,6 +223,70 @@ TEST_F(MemberProfileTest, UploadsAreRefusedBeforeSendingOrSentAsData) {
     EXPECT_EQ(back.size(), QSize(600, 400));
     ASSERT_TRUE(waitUntil([&] { return !s->profile()->value("registration_photo").toString().isEmpty(); }));
     EXPECT_EQ(s->profile()->value("registration_photo").toString(), QStringLiteral("/api/staff/registration-photo/") + kSara);
+}
+
+TEST_F(MemberProfileTest, ARefusedActionSaysWhyAndKeepsTheCardASuccessfulOneReloadsIt) {
+    StaffMemberProfileSheet* s = open(kSara);
+    ASSERT_TRUE(s && s->profile());
+    const QString usernamePath = QStringLiteral("/api/staff/change-member-username");
+    const QString passwordPath = QStringLiteral("/api/staff/reset-member-password");
+    const QString checkinPath = QStringLiteral("/api/staff/checkin");
+    // Answers the dialog the action opens: a new username, or the reset confirmed.
+    const auto answer = [&](const QString& action) {
+        if (action == QLatin1String("username")) {
+            ASSERT_TRUE(waitUntil([&] { return shown<QLineEdit>(QStringLiteral("memberNewUsername")) != nullptr; }));
+            shown<QLineEdit>(QStringLiteral("memberNewUsername"))->setText(QStringLiteral("  sara.esposito.2  "));
+            press(QStringLiteral("memberUsernameSave"));
+        } else if (action == QLatin1String("password")) {
+            ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("memberResetConfirm")) != nullptr; }));
+            press(QStringLiteral("memberResetConfirm"));
+        }
+    };
+    const auto run = [&](const QString& action) {
+        if (action == QLatin1String("username")) s->_changeUsername();
+        else if (action == QLatin1String("password")) s->_resetPassword();
+        else s->_checkIn();
+        answer(action);
+    };
+    struct Case {
+        const char* action;
+        QString path;
+        bool refused;
+        const char* toast;
+        int reloads;
+    } cases[] = {
+        {"username", usernamePath, true, "Errore: Username già in uso", 0},
+        {"password", passwordPath, true, "Errore: Utente non trovato", 0},
+        {"checkin", checkinPath, true, "Errore: Abbonamento scaduto", 0},
+        {"username", usernamePath, false, "Username aggiornato", 1},
+        {"checkin", checkinPath, false, "Sara Esposito check-in effettuato", 1},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(std::string(cs.action) + (cs.refused ? " refused" : " accepted"));
+        const QString action = QString::fromLatin1(cs.action);
+        const QString toast = QString::fromUtf8(cs.toast);
+        if (cs.refused) backend.script(kPost, cs.path, Reply::detail(409, toast.mid(8)), 1);
+        const int loads = backend.count(kGet, memberPath(kSara));
+        const int sent = backend.count(kPost, cs.path);
+        run(action);
+        ASSERT_TRUE(waitToast(toast)) << toastText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !s->isBusy(action); }));
+        settle();
+        EXPECT_EQ(backend.count(kPost, cs.path), sent + 1);
+        EXPECT_EQ(backend.count(kGet, memberPath(kSara)), loads + cs.reloads);
+        EXPECT_TRUE(shown<QWidget>(QStringLiteral("memberProfileBody"))) << "the card stays";
+    }
+    EXPECT_EQ(backend.requests(kPost, usernamePath).last().jsonObject(),
+              (QJsonObject{{"member_id", kSara}, {"new_username", "sara.esposito.2"}}));
+
+    // A reset shows the temporary password once and reads nothing again.
+    const int loads = backend.count(kGet, memberPath(kSara));
+    run(QStringLiteral("password"));
+    ASSERT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("memberTempPasswordText")) != nullptr; }));
+    EXPECT_FALSE(shown<QLabel>(QStringLiteral("memberTempPasswordText"))->text().isEmpty());
+    EXPECT_FALSE(s->isBusy(QStringLiteral("password")));
+    press(QStringLiteral("memberTempPasswordOk"));
+    EXPECT_EQ(backend.count(kGet, memberPath(kSara)), loads);
 }
 
 TEST_F(MemberProfileTest, ACashChangeShowsThePricedPreviewAndIsRecorded) {

@@ -41,15 +41,16 @@ QTime proposedStart(std::optional<int> minuteOfDay) {
     return QTime(m / 60, (m % 60) / 15 * 15);
 }
 
-QString dateLabel(const QDate& date) {
+QString dayMonthLabel(const QDate& date) {
     static const char* const days[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
     static const char* const months[] = {"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
-    return QStringLiteral("%1 %2 %3 %4")
+    return QStringLiteral("%1 %2 %3")
         .arg(QString::fromUtf8(days[date.dayOfWeek() - 1]))
         .arg(date.day())
-        .arg(QString::fromLatin1(months[date.month() - 1]))
-        .arg(date.year());
+        .arg(QString::fromLatin1(months[date.month() - 1]));
 }
+
+QString dateLabel(const QDate& date) { return dayMonthLabel(date) + QLatin1Char(' ') + QString::number(date.year()); }
 
 QString clientName(const QJsonObject& client, const QString& fallback) {
     const QJsonValue name = client.value(QLatin1String("name"));

@@ -35,6 +35,8 @@ QDate bookingDate(std::optional<QDate> tapped, const QDate& anchor, const QDate&
 QTime proposedStart(std::optional<int> minuteOfDay);
 // "Lunedì 2 Mar 2026".
 QString dateLabel(const QDate& date);
+// The same without the year: "Martedì 3 Mar".
+QString dayMonthLabel(const QDate& date);
 // "name", else "username", else the fallback.
 QString clientName(const QJsonObject& client, const QString& fallback = QString());
 // The clients whose name or username holds the query in any case (all for an empty one).

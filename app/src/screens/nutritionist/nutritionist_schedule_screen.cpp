@@ -7,6 +7,7 @@
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "providers/nutritionist_data_providers.h"
+#include "screens/nutritionist/appointment_detail.h"
 #include "screens/nutritionist/availability_editor.h"
 #include "screens/nutritionist/new_appointment_sheet.h"
 #include "screens/nutritionist/nutritionist_agenda_rules.h"
@@ -265,11 +266,7 @@ void NutritionistScheduleScreen::openNewAppointment(std::optional<QDate> date, s
 }
 
 void NutritionistScheduleScreen::openAppointment(const QJsonObject& appointment) {
-    QVariantMap values;
-    values.insert(QStringLiteral("appointment"), appointment.toVariantMap());
-    const QJsonValue name = appointment.value(QLatin1String("client_name"));
-    showSurfaceSheet(this, m_container, QStringLiteral("NutritionistAppointmentDetail"),
-                     name.isString() ? name.toString() : QStringLiteral("Consulenza"), values);
+    showAppointmentDetail(this, m_container, appointment);
 }
 
 namespace {

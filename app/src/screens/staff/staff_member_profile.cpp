@@ -240,6 +240,40 @@ void StaffMemberProfileSheet::setBusy(const QString& action, bool busy) {
     rebuild();
 }
 
+QCoro::Task<std::optional<QJsonObject>> StaffMemberProfileSheet::runMemberAction(QString action, QCoro::Task<QJsonObject> request,
+                                                                                 MemberActionAfter after) {
+    QPointer<StaffMemberProfileSheet> self(this);
+    setBusy(action, true);
+    QJsonObject reply;
+    try {
+        reply = co_await std::move(request);
+    } catch (...) {
+        const QString text = apiErrorText(std::current_exception());
+        if (!self) co_return std::nullopt;
+        setBusy(action, false);
+        toast(QStringLiteral("Errore: ") + text);
+        co_return std::nullopt;
+    }
+    if (!self) co_return std::nullopt;
+    if (after.onReply) after.onReply(reply);
+    if (!after.toast.isEmpty()) toast(after.toast);
+    if (after.checkins) m_container.invalidate(staffCheckinsProvider);
+    if (!after.reload) {
+        setBusy(action, false);
+        co_return reply;
+    }
+    m_container.invalidate(staffMembersProvider);
+    if (after.holdUntilReloaded) {
+        co_await _loadProfile();
+        if (!self) co_return std::nullopt;
+        setBusy(action, false);
+    } else {
+        setBusy(action, false);
+        _loadProfile();
+    }
+    co_return reply;
+}
+
 QCoro::Task<void> StaffMemberProfileSheet::_loadProfile() {
     QPointer<StaffMemberProfileSheet> self(this);
     const int seq = ++m_loadSeq;
@@ -268,25 +302,14 @@ QCoro::Task<void> StaffMemberProfileSheet::_loadProfile() {
 QCoro::Task<void> StaffMemberProfileSheet::_checkIn() {
     const QString action = QStringLiteral("checkin");
     if (m_busy.contains(action)) co_return;
-    QPointer<StaffMemberProfileSheet> self(this);
-    setBusy(action, true);
     const QString name = m_profile ? memberText(*m_profile, "name", QString()) : QString();
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    try {
-        co_await service->checkIn(m_memberId);
-    } catch (...) {
-        const QString text = apiErrorText(std::current_exception());
-        if (!self) co_return;
-        setBusy(action, false);
-        toast(QStringLiteral("Errore: ") + text);
-        co_return;
-    }
-    if (!self) co_return;
-    toast(name + QStringLiteral(" check-in effettuato"));
-    m_container.invalidate(staffCheckinsProvider);
-    m_container.invalidate(staffMembersProvider);
-    co_await _loadProfile();
-    if (self) setBusy(action, false);
+    MemberActionAfter after;
+    after.toast = name + QStringLiteral(" check-in effettuato");
+    after.checkins = true;
+    after.holdUntilReloaded = true;
+    QCoro::Task<QJsonObject> request = service->checkIn(m_memberId);
+    co_await runMemberAction(action, std::move(request), std::move(after));
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_openChat() {
@@ -359,28 +382,18 @@ QCoro::Task<void> StaffMemberProfileSheet::_updateRegistrationPhoto() {
         co_return;
     }
     const QString data = desk_uploads::registrationPhotoData(picked->bytes);
-    setBusy(action, true);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    QJsonObject reply;
-    try {
-        reply = co_await service->updateRegistrationPhoto(m_memberId, data);
-    } catch (...) {
-        const QString text = apiErrorText(std::current_exception());
-        if (!self) co_return;
-        setBusy(action, false);
-        toast(QStringLiteral("Errore: ") + text);
-        co_return;
-    }
-    if (!self) co_return;
-    const QJsonValue photo = reply.value(QLatin1StringView("registration_photo"));
-    if (m_profile && photo.isString()) {
-        evictNetImage(photo.toString());
-        m_profile->insert(QStringLiteral("registration_photo"), photo.toString());
-    }
-    toast(QStringLiteral("Foto di registrazione aggiornata"));
-    m_container.invalidate(staffMembersProvider);
-    setBusy(action, false);
-    _loadProfile();
+    MemberActionAfter after;
+    after.toast = QStringLiteral("Foto di registrazione aggiornata");
+    after.onReply = [self](const QJsonObject& reply) {
+        const QJsonValue photo = reply.value(QLatin1StringView("registration_photo"));
+        if (self && self->m_profile && photo.isString()) {
+            evictNetImage(photo.toString());
+            self->m_profile->insert(QStringLiteral("registration_photo"), photo.toString());
+        }
+    };
+    QCoro::Task<QJsonObject> request = service->updateRegistrationPhoto(m_memberId, data);
+    co_await runMemberAction(action, std::move(request), std::move(after));
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_uploadMedicalCert() {
@@ -393,23 +406,12 @@ QCoro::Task<void> StaffMemberProfileSheet::_uploadMedicalCert() {
         toast(*refusal);
         co_return;
     }
-    setBusy(action, true);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     const QString fileName = QString::fromLatin1(staff_forms::kProfileCertificateFileName);
-    try {
-        co_await service->uploadCertificate(m_memberId, picked->dataUrl, fileName);
-    } catch (...) {
-        const QString text = apiErrorText(std::current_exception());
-        if (!self) co_return;
-        setBusy(action, false);
-        toast(QStringLiteral("Errore: ") + text);
-        co_return;
-    }
-    if (!self) co_return;
-    toast(QStringLiteral("Certificato medico caricato"));
-    m_container.invalidate(staffMembersProvider);
-    setBusy(action, false);
-    _loadProfile();
+    MemberActionAfter after;
+    after.toast = QStringLiteral("Certificato medico caricato");
+    QCoro::Task<QJsonObject> request = service->uploadCertificate(m_memberId, picked->dataUrl, fileName);
+    co_await runMemberAction(action, std::move(request), std::move(after));
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_changeUsername() {
@@ -439,23 +441,12 @@ QCoro::Task<void> StaffMemberProfileSheet::_changeUsername() {
     QCoro::Task<std::optional<QString>> dialog = showAppDialog<QString>(this, title, body, options);
     const std::optional<QString> typed = co_await std::move(dialog);
     if (!self || !typed || typed->isEmpty()) co_return;
-    setBusy(action, true);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     const QString username = *typed;
-    try {
-        co_await service->changeMemberUsername(m_memberId, username);
-    } catch (...) {
-        const QString text = apiErrorText(std::current_exception());
-        if (!self) co_return;
-        setBusy(action, false);
-        toast(QStringLiteral("Errore: ") + text);
-        co_return;
-    }
-    if (!self) co_return;
-    toast(QStringLiteral("Username aggiornato"));
-    m_container.invalidate(staffMembersProvider);
-    setBusy(action, false);
-    _loadProfile();
+    MemberActionAfter after;
+    after.toast = QStringLiteral("Username aggiornato");
+    QCoro::Task<QJsonObject> request = service->changeMemberUsername(m_memberId, username);
+    co_await runMemberAction(action, std::move(request), std::move(after));
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_resetPassword() {
@@ -477,21 +468,13 @@ QCoro::Task<void> StaffMemberProfileSheet::_resetPassword() {
     QCoro::Task<std::optional<bool>> dialog = showAppDialog<bool>(this, title, question, options);
     const std::optional<bool> confirmed = co_await std::move(dialog);
     if (!self || !confirmed.value_or(false)) co_return;
-    setBusy(action, true);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    QJsonObject reply;
-    try {
-        reply = co_await service->resetMemberPassword(m_memberId);
-    } catch (...) {
-        const QString text = apiErrorText(std::current_exception());
-        if (!self) co_return;
-        setBusy(action, false);
-        toast(QStringLiteral("Errore: ") + text);
-        co_return;
-    }
-    if (!self) co_return;
-    setBusy(action, false);
-    const QString password = json::textOf(reply.value(QLatin1StringView("temporary_password")));
+    MemberActionAfter after;
+    after.reload = false;  // nothing of the card changes; the password only shows in the dialog
+    QCoro::Task<QJsonObject> request = service->resetMemberPassword(m_memberId);
+    const std::optional<QJsonObject> reply = co_await runMemberAction(action, std::move(request), std::move(after));
+    if (!self || !reply) co_return;
+    const QString password = json::textOf(reply->value(QLatin1StringView("temporary_password")));
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("memberTempPassword"));
     auto* column = new QVBoxLayout(body);

@@ -41,6 +41,15 @@ std::optional<QString> photoRefusal(const QByteArray& bytes);
 QString registrationPhotoData(const QByteArray& bytes);
 }  // namespace desk_uploads
 
+// What a member action does once the backend said yes.
+struct MemberActionAfter {
+    QString toast;                                       // shown at the opener; empty: none
+    std::function<void(const QJsonObject&)> onReply;     // runs first, with the reply
+    bool checkins = false;                               // today's check-ins changed too
+    bool reload = true;                                  // the member list is stale and the card is read again
+    bool holdUntilReloaded = false;                      // the control stays busy until the card is back
+};
+
 class StaffMemberProfileSheet : public QWidget {
     Q_OBJECT
 public:
@@ -71,6 +80,11 @@ public:
 private:
     void rebuild();
     void setBusy(const QString& action, bool busy);
+    // One request of the card under its busy flag: a refusal shows "Errore: "
+    // and the server's text, success does `after`. Answers the reply; none
+    // when it was refused or the card closed meanwhile.
+    QCoro::Task<std::optional<QJsonObject>> runMemberAction(QString action, QCoro::Task<QJsonObject> request,
+                                                            MemberActionAfter after);
     QWidget* buildBody();
     void toast(const QString& text);
 

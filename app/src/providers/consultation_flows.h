@@ -1,0 +1,45 @@
+#pragma once
+// What the nutritionist's agenda remembers about completing and paying its
+// consultations between one opening of a consultation and the next:
+// - a flow (completion or payment) runs at most once per consultation at a
+//   time; while it runs, the consultation offers neither action;
+// - a payment keeps one idempotency key from its first request until the
+//   backend gave a definite answer (a success or a refusal), so a retry after
+//   a lost answer or a server error repeats the same charge instead of
+//   making a second one;
+// - a consultation the backend confirmed as paid (or completed) offers that
+//   action no more, even while the agenda's list still shows the older copy.
+
+#include "core/provider.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+class ConsultationFlows {
+public:
+    // False (and nothing changes) when a flow already runs for the id.
+    bool begin(const QString& appointmentId);
+    void end(const QString& appointmentId);
+    bool isRunning(const QString& appointmentId) const { return m_running.contains(appointmentId); }
+
+    // The key of the consultation's unsettled payment, made on first use.
+    QString paymentKey(const QString& appointmentId);
+    bool hasUnsettledPayment(const QString& appointmentId) const { return m_paymentKeys.contains(appointmentId); }
+    // The backend answered definitely: the next payment gets a new key.
+    void settlePayment(const QString& appointmentId, bool paid);
+    void markCompleted(const QString& appointmentId) { m_completed.insert(appointmentId); }
+
+    bool confirmedPaid(const QString& appointmentId) const { return m_paid.contains(appointmentId); }
+    bool confirmedCompleted(const QString& appointmentId) const { return m_completed.contains(appointmentId); }
+
+private:
+    QSet<QString> m_running;
+    QHash<QString, QString> m_paymentKeys;
+    QSet<QString> m_paid;
+    QSet<QString> m_completed;
+};
+
+// One per container; the account-change reset drops it with the agenda's data.
+extern const core::Provider<std::shared_ptr<ConsultationFlows>> consultationFlowsProvider;

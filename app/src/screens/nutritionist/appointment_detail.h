@@ -1,0 +1,56 @@
+#pragma once
+// A consultation of the nutritionist's agenda, opened by a tap on its pill:
+// a dialog with "Quando", "Stato" and, for a priced one, "Pagamento", and the
+// actions "Chiudi", "Registra pagamento" (priced and still to be paid) and
+// "Completa" (booked for today or earlier).
+//
+// "Completa" posts the completion; "Registra pagamento" looks up the gym's
+// applicable offers (a failed lookup goes on at the full price), offers them,
+// asks how the money was taken ("Contanti" / "POS / Carta"; in a gym whose
+// payment mode is "manual" a confirmation and cash) and posts the payment with
+// the method, the chosen offer and an idempotency key that stays the same over
+// retries until the backend answered definitely. A toast says it is recorded
+// only after the backend confirmed it; the agenda then reloads. One
+// completion or payment runs per consultation at a time (ConsultationFlows):
+// opened meanwhile, it offers neither action.
+
+#include <QDate>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class ProviderContainer;
+}
+class ConsultationFlows;
+class QWidget;
+
+namespace appointment_detail {
+
+// "scheduled", a readable "date" not after today.
+bool canComplete(const QJsonObject& appointment, const QDate& today);
+// A price above 0 and "payment_status" "pending".
+bool canRecordPayment(const QJsonObject& appointment);
+// The same, also counting what this run already did and what is running.
+bool canComplete(const QJsonObject& appointment, const QDate& today, const ConsultationFlows& flows);
+bool canRecordPayment(const QJsonObject& appointment, const ConsultationFlows& flows);
+// "Martedì 3 Mar · 15:00 · 60 min"; without "duration" it ends with the
+// time; an unreadable date leaves the start time alone.
+QString whenText(const QJsonObject& appointment);
+// "Completata" or "Prenotata".
+QString statusText(const QJsonObject& appointment);
+// "€50 · da incassare", "€47.50 · pagato", the state as received otherwise;
+// none when the price is not above 0.
+std::optional<QString> paymentText(const QJsonObject& appointment);
+// "client_name", else the fallback.
+QString clientName(const QJsonObject& appointment, const QString& fallback);
+
+}  // namespace appointment_detail
+
+// The dialog; its actions run over `agenda`, and every step after a prompt
+// or a request stops quietly once the agenda is no longer shown.
+QCoro::Task<void> showAppointmentDetail(QWidget* agenda, core::ProviderContainer& container, QJsonObject appointment);
+QCoro::Task<void> completeAppointment(QWidget* agenda, core::ProviderContainer& container, QJsonObject appointment);
+QCoro::Task<void> recordAppointmentPayment(QWidget* agenda, core::ProviderContainer& container, QJsonObject appointment);

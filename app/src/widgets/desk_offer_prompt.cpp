@@ -1,0 +1,198 @@
+#include "widgets/desk_offer_prompt.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/json.h"
+#include "icons/app_svg_icon.h"
+#include "l10n/app_lang.h"
+#include "utils/money.h"
+#include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/client_record_kit.h"
+#include "widgets/form_field.h"
+#include "widgets/layout.h"
+#include "widgets/tinted_box.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace desk_offers {
+
+QString discountText(const QJsonObject& offer) {
+    const double value = json::numberOr(offer, QLatin1String("discount_value"));
+    if (json::stringOr(offer, QLatin1String("discount_type")) == QLatin1String("percent"))
+        return QStringLiteral("-") + QString::number(value, 'g', 4) + QStringLiteral("%");
+    const qint64 cents = money::centsFromEuros(value).value_or(0);
+    const QString amount = cents % 100 == 0 ? QString::number(cents / 100) : money::formatCents(cents);
+    return QStringLiteral("-€") + amount;
+}
+
+std::optional<int> couponMatch(const QList<QJsonObject>& offers, const QString& typed) {
+    const QString code = typed.trimmed();
+    if (code.isEmpty()) return std::nullopt;
+    for (int i = 0; i < offers.size(); ++i) {
+        const QString own = json::textOf(offers.at(i).value(QLatin1String("coupon_code"))).trimmed();
+        if (!own.isEmpty() && own.compare(code, Qt::CaseInsensitive) == 0) return i;
+    }
+    return std::nullopt;
+}
+
+QString question(int count, const QString& label) {
+    const QString quoted = QLatin1Char('"') + label + QLatin1Char('"');
+    if (count == 1)
+        return AppLang::t(QStringLiteral("Un'offerta vale per ")) + quoted + AppLang::t(QStringLiteral(". Applicarla a questo pagamento?"));
+    return AppLang::t(QString::fromUtf8("Più offerte valgono per ")) + quoted +
+           AppLang::t(QStringLiteral(". Applicarne una a questo pagamento?"));
+}
+
+}  // namespace desk_offers
+
+namespace {
+
+QString deskOfferEuros(const QJsonValue& v) {
+    if (!v.isDouble()) return QString();
+    return QStringLiteral("€") + money::formatCents(money::centsFromEuros(v.toDouble()).value_or(0));
+}
+
+// One offer: its title and discount, the price crossed to the discounted
+// one, and the note of an offer the client redeemed in the app.
+class DeskOfferTile : public TintedBox {
+public:
+    DeskOfferTile(int index, const QJsonObject& offer, QWidget* parent) : TintedBox({}, parent) {
+        setObjectName(QStringLiteral("deskOffer_%1").arg(index));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(px(12), px(10), px(12), px(10));
+        column->setSpacing(px(4));
+        auto* top = new QHBoxLayout();
+        top->setSpacing(px(8));
+        m_mark = record_kit::icon(QStringLiteral("circle"), 16, record_kit::mutedText(), this);
+        top->addWidget(m_mark);
+        const QString title = json::stringOr(offer, QLatin1String("title")).trimmed();
+        top->addWidget(record_kit::label(title.isEmpty() ? AppLang::t(QStringLiteral("Offerta")) : title, 13.5, 700,
+                                         ClientColors::textPrimary(), false, this),
+                       1);
+        top->addWidget(record_kit::pill(desk_offers::discountText(offer), AppColors::primary(), this));
+        column->addLayout(top);
+        const QString before = deskOfferEuros(offer.value(QLatin1String("plan_price")));
+        const QString after = deskOfferEuros(offer.value(QLatin1String("discounted_price")));
+        if (!after.isEmpty()) {
+            auto* prices = new QHBoxLayout();
+            prices->setSpacing(px(6));
+            prices->addSpacing(px(24));
+            if (!before.isEmpty()) {
+                QLabel* old = record_kit::label(before, 12.5, 500, record_kit::mutedText(), false, this);
+                QFont f = old->font();
+                f.setStrikeOut(true);
+                old->setFont(f);
+                prices->addWidget(old);
+                prices->addWidget(record_kit::label(QString::fromUtf8("→"), 12.5, 500, record_kit::mutedText(), false, this));
+            }
+            QLabel* now = record_kit::label(after, 13, 800, ClientColors::textPrimary(), false, this);
+            now->setObjectName(QStringLiteral("deskOfferPrice"));
+            prices->addWidget(now);
+            prices->addStretch();
+            column->addLayout(prices);
+        }
+        if (json::boolOr(offer, QLatin1String("is_pending"))) {
+            QLabel* note = record_kit::label(AppLang::t(QString::fromUtf8("Riscattata dal cliente in app — da onorare")), 11.5, 600,
+                                             AppColors::primary(), false, this);
+            note->setWordWrap(true);
+            note->setContentsMargins(px(24), 0, 0, 0);
+            column->addWidget(note);
+        }
+    }
+    void setChosen(bool chosen) {
+        setProperty("chosen", chosen);
+        QColor fill = AppColors::primary();
+        fill.setAlphaF(chosen ? 0.10 : 0.0);
+        setLook({.fill = chosen ? fill : ClientColors::fg(0.03),
+                 .border = chosen ? AppColors::primary() : ClientColors::fg(0.12),
+                 .borderWidth = 1,
+                 .radius = 10});
+        if (auto* mark = dynamic_cast<AppSvgIcon*>(m_mark)) {
+            mark->setAssetPath(chosen ? QStringLiteral("record-circle-fill") : QStringLiteral("circle"));
+            mark->setColor(chosen ? AppColors::primary() : record_kit::mutedText());
+        }
+    }
+
+private:
+    QWidget* m_mark;
+};
+
+}  // namespace
+
+QCoro::Task<std::optional<QJsonObject>> showDeskOfferPrompt(QWidget* context, QList<QJsonObject> offers, QString label) {
+    if (offers.isEmpty() || !context) co_return std::nullopt;
+    auto* body = new QWidget();
+    body->setObjectName(QStringLiteral("deskOfferPrompt"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(px(10));
+    QLabel* ask = record_kit::label(desk_offers::question(int(offers.size()), label), 13.5, 400, ClientColors::textPrimary(), false, body);
+    ask->setWordWrap(true);
+    ask->setObjectName(QStringLiteral("deskOfferQuestion"));
+    column->addWidget(ask);
+    QList<DeskOfferTile*> tiles;
+    for (int i = 0; i < offers.size(); ++i) {
+        auto* tile = new DeskOfferTile(i, offers.at(i), body);
+        tiles << tile;
+        column->addWidget(tile);
+    }
+    body->setProperty("chosen", 0);
+    const auto choose = [body, tiles](int index) {
+        body->setProperty("chosen", index);
+        for (int i = 0; i < tiles.size(); ++i) tiles.at(i)->setChosen(i == index);
+    };
+    for (int i = 0; i < tiles.size(); ++i) tiles.at(i)->setOnTap([choose, i] { choose(i); });
+    choose(0);
+    bool anyCoupon = false;
+    for (const QJsonObject& o : offers) anyCoupon = anyCoupon || !json::textOf(o.value(QLatin1String("coupon_code"))).trimmed().isEmpty();
+    if (anyCoupon) {
+        QLineEdit* coupon = formField(AppLang::t(QStringLiteral("Coupon del cliente (facoltativo)")));
+        coupon->setObjectName(QStringLiteral("deskOfferCoupon"));
+        coupon->setParent(body);
+        column->addWidget(coupon);
+        QLabel* verdict = record_kit::label(QString(), 12, 600, record_kit::mutedText(), false, body);
+        verdict->setObjectName(QStringLiteral("deskOfferCouponVerdict"));
+        verdict->hide();
+        column->addWidget(verdict);
+        QObject::connect(coupon, &QLineEdit::textChanged, verdict, [offers, verdict, choose](const QString& text) {
+            if (text.trimmed().isEmpty()) {
+                verdict->hide();
+                return;
+            }
+            const std::optional<int> match = desk_offers::couponMatch(offers, text);
+            if (match) choose(*match);
+            verdict->setText(match ? AppLang::t(QStringLiteral("Coupon valido")) : AppLang::t(QStringLiteral("Nessuna offerta con questo coupon")));
+            QPalette p = verdict->palette();
+            p.setColor(QPalette::WindowText, match ? QColor(0x16, 0xA3, 0x4A) : QColor(0xDC, 0x26, 0x26));
+            verdict->setPalette(p);
+            verdict->show();
+        });
+    }
+    AppDialogOptions<QJsonObject> options;
+    options.barrierDismissible = false;
+    options.maxWidth = 480;
+    QPointer<QWidget> bodyRef(body);
+    options.actionsBuilder = [bodyRef, offers](const DialogRoute<QJsonObject>& route) {
+        auto* full = new AppActionButton(AppLang::t(QStringLiteral("Prezzo pieno")), [route] { route.dismiss(); });
+        full->setObjectName(QStringLiteral("deskOfferFullPrice"));
+        auto* apply = new AppActionButton(
+            AppLang::t(QStringLiteral("Applica offerta")),
+            [route, bodyRef, offers] {
+                const int at = bodyRef ? bodyRef->property("chosen").toInt() : 0;
+                route.pop(offers.value(at, offers.first()));
+            },
+            AppActionVariant::primary);
+        apply->setObjectName(QStringLiteral("deskOfferApply"));
+        return QList<QWidget*>{full, apply};
+    };
+    const QString title = AppLang::t(QStringLiteral("Offerta disponibile"));
+    QCoro::Task<std::optional<QJsonObject>> dialog = showAppDialog<QJsonObject>(context, title, body, options);
+    const std::optional<QJsonObject> chosen = co_await std::move(dialog);
+    co_return chosen;
+}

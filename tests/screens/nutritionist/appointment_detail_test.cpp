@@ -1,0 +1,316 @@
+// A consultation opened from the nutritionist's agenda in the real program:
+// what its dialog shows and offers, completion, the payment with an offer
+// and with the tender question, a manual gym's confirmation, refusals, and
+// the payment whose answer is lost: the retry repeats the same charge and the
+// backend records one payment.
+
+#include "screens/nutritionist/appointment_detail.h"
+#include "screens/nutritionist/nutritionist_home_screen.h"
+#include "screens/nutritionist/nutritionist_schedule_screen.h"
+
+#include "core/wall_clock.h"
+#include "providers/consultation_flows.h"
+#include "screens/console_fixture.h"
+#include "support/fake_nutritionist_data.h"
+#include "widgets/app_button.h"
+#include "widgets/app_toast.h"
+#include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/desk_offer_prompt.h"
+#include "widgets/desk_prompts.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace appointment_detail_test {
+
+const QString kOffers = QStringLiteral("/api/owner/offers/applicable");
+
+QString payPath(const QString& id) { return QStringLiteral("/api/nutritionist/appointments/") + id + QStringLiteral("/record-payment"); }
+
+QJsonObject consultation(const char* status, int dayOffset, QJsonValue price, const char* payment) {
+    QJsonObject a{{"id", "t-1"},
+                  {"client_name", "Sara Esposito"},
+                  {"date", core::currentDate().addDays(dayOffset).toString(Qt::ISODate)},
+                  {"start_time", "15:00"},
+                  {"duration", 60},
+                  {"status", status},
+                  {"payment_status", payment}};
+    if (!price.isUndefined()) a.insert("price", price);
+    return a;
+}
+
+TEST(AppointmentDetailRules, ActionsRowsAndOffers) {
+    const QDate today = core::currentDate();
+    struct Case {
+        const char* label;
+        QJsonObject appointment;
+        bool complete, pay, paymentRow;
+    } cases[] = {
+        {"booked tomorrow", consultation("scheduled", 1, 50, "pending"), false, true, true},
+        {"booked today", consultation("scheduled", 0, 50, "pending"), true, true, true},
+        {"booked yesterday, paid", consultation("scheduled", -1, 50, "paid"), true, false, true},
+        {"completed, still to pay", consultation("completed", -3, 50, "pending"), false, true, true},
+        {"price 0", consultation("scheduled", 0, 0, "pending"), true, false, false},
+        {"no price", consultation("scheduled", 0, QJsonValue(QJsonValue::Undefined), "pending"), true, false, false},
+        {"no date", [] { QJsonObject a = consultation("scheduled", 0, 50, "pending"); a.insert("date", "domani"); return a; }(), false, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(appointment_detail::canComplete(c.appointment, today), c.complete);
+        EXPECT_EQ(appointment_detail::canRecordPayment(c.appointment), c.pay);
+        EXPECT_EQ(appointment_detail::paymentText(c.appointment).has_value(), c.paymentRow);
+    }
+
+    QJsonObject a{{"date", "2026-03-03"}, {"start_time", "15:00"}, {"duration", 60}, {"price", 47.5}, {"payment_status", "paid"}};
+    EXPECT_EQ(appointment_detail::whenText(a), QString::fromUtf8("Martedì 3 Mar · 15:00 · 60 min"));
+    EXPECT_EQ(appointment_detail::paymentText(a), QString::fromUtf8("€47.50 · pagato"));
+    a.remove("duration");
+    EXPECT_EQ(appointment_detail::whenText(a), QString::fromUtf8("Martedì 3 Mar · 15:00")) << "ends with the start time";
+    a.insert("date", "3 marzo");
+    EXPECT_EQ(appointment_detail::whenText(a), QStringLiteral("15:00"));
+    a.insert("price", 50);
+    a.insert("payment_status", "refunded");
+    EXPECT_EQ(appointment_detail::paymentText(a), QString::fromUtf8("€50 · refunded")) << "another state as received";
+    a.insert("payment_status", "pending");
+    EXPECT_EQ(appointment_detail::paymentText(a), QString::fromUtf8("€50 · da incassare"));
+    EXPECT_EQ(appointment_detail::statusText(QJsonObject{{"status", "completed"}}), QStringLiteral("Completata"));
+    EXPECT_EQ(appointment_detail::statusText(QJsonObject{{"status", "no_show"}}), QStringLiteral("Prenotata"));
+
+    // The payment mode: manual in any letter case confirms by hand, absent asks.
+    EXPECT_FALSE(deskAsksForTender(QJsonObject{{"payment_mode", "MANUAL"}}));
+    EXPECT_TRUE(deskAsksForTender(QJsonObject{}));
+
+    // A running flow or a confirmed payment offers nothing more.
+    ConsultationFlows flows;
+    const QJsonObject today50 = consultation("scheduled", 0, 50, "pending");
+    ASSERT_TRUE(flows.begin(QStringLiteral("t-1")));
+    EXPECT_FALSE(flows.begin(QStringLiteral("t-1"))) << "one flow per consultation";
+    EXPECT_FALSE(appointment_detail::canRecordPayment(today50, flows));
+    EXPECT_FALSE(appointment_detail::canComplete(today50, today, flows));
+    flows.end(QStringLiteral("t-1"));
+    const QString key = flows.paymentKey(QStringLiteral("t-1"));
+    EXPECT_EQ(flows.paymentKey(QStringLiteral("t-1")), key) << "unsettled: the same key";
+    flows.settlePayment(QStringLiteral("t-1"), false);
+    EXPECT_NE(flows.paymentKey(QStringLiteral("t-1")), key) << "refused: a new charge gets a new key";
+    flows.settlePayment(QStringLiteral("t-1"), true);
+    EXPECT_FALSE(appointment_detail::canRecordPayment(today50, flows));
+    EXPECT_TRUE(appointment_detail::canComplete(today50, today, flows));
+
+    // Offers: coupons in any case, discount texts, the question.
+    const QList<QJsonObject> offers{QJsonObject{{"title", "Estate"}, {"discount_type", "percent"}, {"discount_value", 20}},
+                                    QJsonObject{{"coupon_code", "AMICI5"}, {"discount_type", "fixed"}, {"discount_value", 7.5}}};
+    EXPECT_EQ(desk_offers::couponMatch(offers, QStringLiteral(" amici5 ")), 1);
+    EXPECT_EQ(desk_offers::couponMatch(offers, QStringLiteral("AMICI")), std::nullopt);
+    EXPECT_EQ(desk_offers::couponMatch(offers, QString()), std::nullopt);
+    EXPECT_EQ(desk_offers::discountText(offers.at(0)), QStringLiteral("-20%"));
+    EXPECT_EQ(desk_offers::discountText(offers.at(1)), QString::fromUtf8("-€7,50"));
+    EXPECT_EQ(desk_offers::question(1, QStringLiteral("Consulenza con Sara")),
+              QStringLiteral("Un'offerta vale per \"Consulenza con Sara\". Applicarla a questo pagamento?"));
+}
+
+class AppointmentDetailTest : public testsupport::ConsoleTest {
+protected:
+    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f); }
+    QString toastText() {
+        QWidget* t = currentAppToast();
+        auto* text = t ? t->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return text ? text->text() : QString();
+    }
+    NutritionistScheduleScreen* openAgenda() {
+        startApp(QSize(1440, 900));
+        if (HasFatalFailure()) return nullptr;
+        if (!signInTo(QStringLiteral("demo.nutri"), QStringLiteral("/nutritionist"))) return nullptr;
+        auto* home = shown<NutritionistHomeScreen>(QStringLiteral("nutritionistHomeScreen"));
+        if (!home) return nullptr;
+        home->goTo(1);
+        NutritionistScheduleScreen* screen = nullptr;
+        until([&] {
+            return (screen = shown<NutritionistScheduleScreen>(QStringLiteral("nutritionistScheduleScreen"))) && screen->weekGrid() &&
+                   !screen->weekGrid()->config().events.isEmpty();
+        });
+        return screen;
+    }
+    // The consultation as the shown week holds it.
+    std::optional<QJsonObject> inWeek(NutritionistScheduleScreen* screen, const QString& id) {
+        if (!screen->weekGrid()) return std::nullopt;
+        for (const CalendarPlacedEvent& e : screen->weekGrid()->config().events)
+            if (e.id == id) return e.data;
+        return std::nullopt;
+    }
+    // A real click on the consultation's pill; the dialog it opens.
+    QWidget* tapPill(NutritionistScheduleScreen* screen, const QString& id) {
+        std::optional<QRectF> rect;
+        if (!until([&] { return screen->weekGrid() && (rect = screen->weekGrid()->pillRect(id)).has_value(); })) return nullptr;
+        QTest::mouseClick(screen->weekGrid(), Qt::LeftButton, {}, rect->center().toPoint());
+        QWidget* dialog = nullptr;
+        until([&] { return (dialog = shown<QWidget>(QStringLiteral("appointmentDetail"))) != nullptr; });
+        return dialog;
+    }
+    bool press(const QString& name) {
+        AppActionButton* b = nullptr;
+        if (!until([&] { return (b = shown<AppActionButton>(name)) != nullptr; })) return false;
+        b->activate();
+        return true;
+    }
+    void noOffers() { backend.script(QStringLiteral("GET"), kOffers, fake::Reply::json(QJsonObject{{"offers", QJsonArray()}})); }
+    // Through the dialog and the tender prompt; true once the request was sent.
+    bool payFromPill(NutritionistScheduleScreen* screen, const QString& id) {
+        if (!tapPill(screen, id)) return false;
+        if (!press(QStringLiteral("appointmentRecordPayment"))) return false;
+        return press(QStringLiteral("deskTenderConfirm"));
+    }
+};
+
+TEST_F(AppointmentDetailTest, CompletionAndAPaymentWithTheOffer) {
+    NutritionistScheduleScreen* screen = openAgenda();
+    ASSERT_TRUE(screen);
+    // Today's 09:00 consultation: booked, €50 to be paid.
+    QWidget* dialog = tapPill(screen, QStringLiteral("na-14"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(labelText(QStringLiteral("appointmentStatus")), QStringLiteral("Prenotata"));
+    EXPECT_EQ(labelText(QStringLiteral("appointmentPayment")), QString::fromUtf8("€50 · da incassare"));
+    EXPECT_TRUE(labelText(QStringLiteral("appointmentWhen")).endsWith(QString::fromUtf8("09:00 · 45 min")));
+    EXPECT_TRUE(until([&] { return shown<AppActionButton>(QStringLiteral("appointmentRecordPayment")) != nullptr; }));
+    keepShot(QStringLiteral("nutritionist-appointment-1440x900.png"));
+    backend.clearRequests();
+    ASSERT_TRUE(press(QStringLiteral("appointmentComplete")));
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Consulenza completata"); }));
+    const QList<fake::RecordedRequest> completes =
+        backend.requests(QStringLiteral("POST"), QStringLiteral("/api/nutritionist/appointments/na-14/complete"));
+    ASSERT_EQ(completes.size(), 1);
+    EXPECT_EQ(completes.first().jsonObject(), (QJsonObject{{"notes", QJsonValue::Null}}));
+    // The agenda reloads: the completed one offers no "Completa" but still the payment.
+    ASSERT_TRUE(until([&] { return inWeek(screen, QStringLiteral("na-14")).value_or(QJsonObject()).value("status") == "completed"; }));
+    ASSERT_TRUE(tapPill(screen, QStringLiteral("na-14")));
+    EXPECT_EQ(labelText(QStringLiteral("appointmentStatus")), QStringLiteral("Completata"));
+    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentComplete")));
+
+    // An offer of €35 on the €50: the tender question asks for €35.00.
+    const QJsonObject offer{{"offer_id", 77}, {"title", "Amici del centro"}, {"discount_type", "fixed"}, {"discount_value", 15},
+                            {"plan_price", 50}, {"discounted_price", 35}};
+    backend.script(QStringLiteral("GET"), kOffers, fake::Reply::json(QJsonObject{{"offers", QJsonArray{offer}}}), 1);
+    ASSERT_TRUE(press(QStringLiteral("appointmentRecordPayment")));
+    ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("deskOfferPrompt")) != nullptr; }));
+    keepShot(QStringLiteral("nutritionist-offer-1440x900.png"));
+    const QList<fake::RecordedRequest> lookups = backend.requests(QStringLiteral("GET"), kOffers);
+    ASSERT_EQ(lookups.size(), 1);
+    EXPECT_EQ(lookups.first().queryValue("amount"), QStringLiteral("50.0"));
+    EXPECT_EQ(lookups.first().queryValue("appointment_id"), QStringLiteral("na-14"));
+    EXPECT_FALSE(lookups.first().queryValue("trainer_id").value_or(QString()).isEmpty());
+    ASSERT_TRUE(press(QStringLiteral("deskOfferApply")));
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("deskTenderQuestion")).contains(QString::fromUtf8("€35,00")); }))
+        << labelText(QStringLiteral("deskTenderQuestion")).toStdString();
+    QWidget* pos = shown<QWidget>(QStringLiteral("deskTender_pos"));
+    ASSERT_TRUE(pos);
+    QTest::mouseClick(pos, Qt::LeftButton);
+    ASSERT_TRUE(press(QStringLiteral("deskTenderConfirm")));
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: €35.00"); })) << toastText().toStdString();
+    const QList<fake::RecordedRequest> paid = backend.requests(QStringLiteral("POST"), payPath(QStringLiteral("na-14")));
+    ASSERT_EQ(paid.size(), 1);
+    QJsonObject body = paid.first().jsonObject();
+    EXPECT_EQ(body.take("idempotency_key").toString().size(), 36);
+    EXPECT_EQ(body, (QJsonObject{{"method", "pos"}, {"offer_id", "77"}})) << "no amount goes out";
+    ASSERT_EQ(fake::nutritionistDeskPayments(backend.gym()).size(), 1);
+
+    // Paid: reopened (even before the reload lands) it offers no payment.
+    ASSERT_TRUE(tapPill(screen, QStringLiteral("na-14")));
+    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentRecordPayment")));
+    ASSERT_TRUE(until([&] { return inWeek(screen, QStringLiteral("na-14")).value_or(QJsonObject()).value("payment_status") == "paid"; }));
+}
+
+TEST_F(AppointmentDetailTest, ALostAnswerIsRetriedAsTheSamePayment) {
+    NutritionistScheduleScreen* screen = openAgenda();
+    ASSERT_TRUE(screen);
+    const QString id = QStringLiteral("na-14");
+    const QString path = payPath(id);
+    noOffers();
+    // The backend records the payment but its answer never arrives.
+    backend.setAnswersHeld(true, path);
+    ASSERT_TRUE(payFromPill(screen, id));
+    ASSERT_TRUE(until([&] { return backend.heldCount(path) == 1; }));
+    ASSERT_EQ(fake::nutritionistDeskPayments(backend.gym()).size(), 1);
+
+    // Meanwhile the consultation offers neither action, and nothing was reported.
+    closeTopModalEntryForTest();
+    ASSERT_TRUE(tapPill(screen, id));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("appointmentBusy")));
+    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentRecordPayment")));
+    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentComplete")));
+    ASSERT_TRUE(press(QStringLiteral("appointmentClose")));
+    EXPECT_FALSE(toastText().startsWith(QStringLiteral("Pagamento registrato")));
+
+    backend.dropAllConnections();
+    ASSERT_TRUE(until([&] { return !toastText().isEmpty(); }));
+    EXPECT_FALSE(toastText().startsWith(QStringLiteral("Pagamento registrato"))) << "never reported before the backend confirmed";
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+
+    // The agenda still shows it to be paid; the retry carries the same key.
+    ASSERT_TRUE(payFromPill(screen, id));
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: €50.00"); })) << toastText().toStdString();
+    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(0).jsonObject().value("idempotency_key"), sent.at(1).jsonObject().value("idempotency_key"));
+    EXPECT_EQ(fake::nutritionistDeskPayments(backend.gym()).size(), 1) << "one payment";
+}
+
+TEST_F(AppointmentDetailTest, RefusalsCancelsAndTheManualGym) {
+    NutritionistScheduleScreen* screen = openAgenda();
+    ASSERT_TRUE(screen);
+    noOffers();
+    // Closing the tender prompt records nothing.
+    ASSERT_TRUE(tapPill(screen, QStringLiteral("na-14")));
+    ASSERT_TRUE(press(QStringLiteral("appointmentRecordPayment")));
+    ASSERT_TRUE(press(QStringLiteral("deskTenderCancel")));
+    EXPECT_TRUE(testsupport::advanceQuietly(clock, 200, 10));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), payPath(QStringLiteral("na-14"))), 0);
+
+    // A 500 leaves open whether it went through: the retry keeps the key. A
+    // 400 is the backend's decision: the next attempt is a new charge.
+    struct Refusal {
+        const char* label;
+        const char* id;
+        fake::Reply reply;
+        QString toast;
+        bool sameKeyNext;
+    } refusals[] = {{"500", "na-14", fake::Reply::detail(500, QStringLiteral("Servizio non disponibile")), "Servizio non disponibile", true},
+                    {"400 with a detail", "na-15", fake::Reply::detail(400, QStringLiteral("Cassa chiusa")), "Cassa chiusa", false}};
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.label);
+        const QString id = QString::fromLatin1(r.id), path = payPath(id);
+        backend.clearRequests();
+        backend.script(QStringLiteral("POST"), path, r.reply, 1);
+        ASSERT_TRUE(payFromPill(screen, id));
+        ASSERT_TRUE(until([&] { return toastText() == r.toast; })) << toastText().toStdString();
+        ASSERT_TRUE(payFromPill(screen, id)) << "the consultation still offers the payment";
+        ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: €50.00"); })) << toastText().toStdString();
+        const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent.at(0).jsonObject().value("idempotency_key") == sent.at(1).jsonObject().value("idempotency_key"), r.sameKeyNext);
+    }
+    EXPECT_EQ(fake::nutritionistDeskPayments(backend.gym()).size(), 2);
+
+    // A gym whose payment mode is manual, written in capitals: the hand
+    // confirmation, then cash.
+    QJsonObject manual{{"id", "na-12"},       {"client_name", "Elena Marino"}, {"date", core::currentDate().addDays(-1).toString(Qt::ISODate)},
+                       {"start_time", "07:30"}, {"duration", 45},             {"status", "completed"},
+                       {"price", 50},          {"payment_status", "pending"},  {"payment_mode", "MANUAL"}};
+    backend.clearRequests();
+    screen->openAppointment(manual);
+    ASSERT_TRUE(press(QStringLiteral("appointmentRecordPayment")));
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("appDialogMessage")) ==
+                                   QString::fromUtf8("Confermi di aver incassato €50.00 da Elena Marino?"); }))
+        << labelText(QStringLiteral("appDialogMessage")).toStdString();
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("deskTenderPrompt")));
+    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
+    const std::shared_ptr<ConsultationFlows> flows = session->container().read(consultationFlowsProvider);
+    ASSERT_TRUE(until([&] { return flows->confirmedPaid(QStringLiteral("na-12")); }));
+    EXPECT_EQ(toastText(), QStringLiteral("Pagamento registrato: €50.00"));
+    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), payPath(QStringLiteral("na-12")));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().jsonObject().value("method"), QStringLiteral("cash"));
+}
+
+}  // namespace appointment_detail_test
