@@ -62,7 +62,7 @@ namespace ock = owner_crm_keys;
 
 const bool ownerCrmKeysDeclared = [] {
     for (const QString& k : {ock::pipelineHeader, ock::pipelineBody, ock::registerButton, ock::renewalsButton, ock::tabs})
-        ViewKeys::declare(k, QStringLiteral("owner-crm"));
+        ViewKeys::declare(k, QStringLiteral("owner-crm-console"));
     return true;
 }();
 
