@@ -198,3 +198,20 @@ TEST(CommunityRules, ABannerLinkLeadsToTheGymTheBookingOrASheet) {
     for (const Case& c : cases)
         EXPECT_EQ(community_rules::bannerCtaTarget(c.link, c.owner, c.locked), c.target) << c.link.value_or(QStringLiteral("(none)")).toStdString();
 }
+
+TEST(CommunityRules, AnActionBouncesDownThenUpThenBackToItsSize) {
+    EXPECT_DOUBLE_EQ(community_rules::actionBounceScale(0), 1.0);
+    EXPECT_NEAR(community_rules::actionBounceScale(1), 1.0, 1e-9);
+    double low = 2, high = 0;
+    double lowAt = 0, highAt = 0;
+    for (int i = 0; i <= 1000; ++i) {
+        const double t = i / 1000.0;
+        const double s = community_rules::actionBounceScale(t);
+        if (s < low) low = s, lowAt = t;
+        if (s > high) high = s, highAt = t;
+    }
+    EXPECT_NEAR(low, 0.7, 0.01);
+    EXPECT_NEAR(high, 1.25, 0.01);
+    EXPECT_LT(lowAt, highAt) << "down first, then up";
+    EXPECT_DOUBLE_EQ(community_rules::actionBounceScale(-1), 1.0) << "out of range is held at the ends";
+}

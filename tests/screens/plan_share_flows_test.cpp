@@ -18,8 +18,9 @@
 #include "support/pdf_text.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/community_share_sheet.h"
+#include "widgets/share_to_community_sheet.h"
 #include "widgets/elided_label.h"
 #include "widgets/plan_format_sheet.h"
 #include "widgets/plan_share.h"
@@ -263,8 +264,12 @@ TEST_F(PlanShareFlowTest, PlansWithPersonalUseExercisesAreRefusedWithTheirNames)
         } else {
             ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communityShareSheet"); }));
             EXPECT_FALSE(visible("personalUseText"));
-            EXPECT_EQ(visible<QLabel>("communityShareTitle")->text(),
-                      tc.split ? QStringLiteral("Condividi questo split") : QStringLiteral("Condividi questo workout"));
+            ASSERT_TRUE(visible<QLabel>("communityShareHeading"));
+            EXPECT_EQ(visible<QLabel>("communityShareHeading")->text(), QStringLiteral("Dove vuoi condividerlo?"));
+            // The post form (the next step) is headed by the plan's kind.
+            auto* formTitle = visible("communityShareSheet")->findChild<QLabel*>(QStringLiteral("communityShareTitle"));
+            ASSERT_TRUE(formTitle);
+            EXPECT_EQ(formTitle->text(), tc.split ? QStringLiteral("Condividi questo split") : QStringLiteral("Condividi questo workout"));
             EXPECT_EQ(visible("shareLink") != nullptr, !tc.split) << "only a workout has a link";
             EXPECT_TRUE(visible("shareExport"));
             QTest::keyClick(app->windowHandle(), Qt::Key_Escape);
@@ -319,8 +324,8 @@ TEST_F(PlanShareFlowTest, PublishingSendsTheScopeAndCaptionAndRefreshesTheFeedsI
         ASSERT_TRUE(clickWhenShown("shareToCommunity"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communitySharePublish"); }));
         // The client has a gym: every chip can be chosen and the form starts on "Palestra".
-        EXPECT_TRUE(visible("scopeLocal")->isEnabled());
-        EXPECT_TRUE(visible("scopeBoth")->isEnabled());
+        EXPECT_TRUE(visible("scopeLocal")->property("available").toBool());
+        EXPECT_TRUE(visible("scopeBoth")->property("available").toBool());
         EXPECT_TRUE(visible("scopeLocal")->property("selected").toBool());
         if (tc.chip) click(visible(tc.chip));
         if (tc.caption) visible<QPlainTextEdit>("communityShareCaption")->setPlainText(*tc.caption);
@@ -346,9 +351,11 @@ TEST_F(PlanShareFlowTest, PublishingSendsTheScopeAndCaptionAndRefreshesTheFeedsI
     shareFromMenu(QStringLiteral("Core e addominali"), false);
     ASSERT_TRUE(clickWhenShown("shareToCommunity"));
     ASSERT_TRUE(clickWhenShown("communitySharePublish"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communityShareError"); }));
-    EXPECT_EQ(visible<QLabel>("communityShareError")->text(), QStringLiteral("Errore: Servizio non disponibile"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Errore: Servizio non disponibile"); }))
+        << toastText().toStdString();
     EXPECT_TRUE(visible("communitySharePublish")) << "the sheet stays for another try";
+    EXPECT_EQ(visible<QPlainTextEdit>("communityShareCaption")->toPlainText(), QStringLiteral("Ho condiviso il mio workout: Core e addominali"))
+        << "the caption is kept";
     settle();
     EXPECT_EQ(feedReads("local") - local0, 3);
     EXPECT_EQ(feedReads("global") - global0, 2);
@@ -529,11 +536,16 @@ TEST_F(PlanShareFlowTest, TheSheetWithoutAGymOffersOnlyGlobalAndItsOtherDestinat
     // Without a gym the form starts on "Globale" and the gym scopes cannot be chosen.
     ASSERT_TRUE(clickWhenShown("shareToCommunity"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communitySharePublish"); }));
-    EXPECT_FALSE(visible("scopeLocal")->isEnabled());
-    EXPECT_FALSE(visible("scopeBoth")->isEnabled());
+    EXPECT_FALSE(visible("scopeLocal")->property("available").toBool());
+    EXPECT_FALSE(visible("scopeBoth")->property("available").toBool());
     EXPECT_TRUE(visible("scopeGlobal")->property("selected").toBool());
-    click(visible("scopeLocal"));
-    EXPECT_TRUE(visible("scopeGlobal")->property("selected").toBool()) << "a disabled chip does not take the choice";
+    for (const char* faded : {"scopeLocal", "scopeBoth"}) {
+        click(visible(faded));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Iscriviti a una palestra per pubblicare qui"); }))
+            << faded;
+        EXPECT_TRUE(visible("scopeGlobal")->property("selected").toBool()) << "a faded chip does not take the choice";
+        EXPECT_FALSE(visible(faded)->property("selected").toBool());
+    }
     visible<QPlainTextEdit>("communityShareCaption")->setPlainText(QStringLiteral("  Guarda qui  "));
     click(visible("communitySharePublish"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return first->done; }));
@@ -547,6 +559,73 @@ TEST_F(PlanShareFlowTest, TheSheetWithoutAGymOffersOnlyGlobalAndItsOtherDestinat
     EXPECT_FALSE(second->value.value_or(true));
     EXPECT_EQ(actions, QStringList{QStringLiteral("link")});
     EXPECT_EQ(published.size(), 1);
+}
+
+TEST_F(PlanShareFlowTest, TheDietGoesOutWithItsCaptionAndTheFormTakesOneTapAtATime) {
+    ASSERT_TRUE(openLibrary());
+    app->router()->go(QStringLiteral("/diet"));
+    const QString path = QStringLiteral("/api/community/share-diet");
+    struct Case {
+        const char* chip;   // nullptr: the first choice ("Palestra")
+        QString caption;
+        QString scope;
+        std::optional<QString> content;
+        QString toast;
+    };
+    const QList<Case> cases{
+        {"scopeBoth", QStringLiteral("  Settimana pulita  "), "global", QStringLiteral("Settimana pulita"), "Dieta condivisa in Globale"},
+        {nullptr, QStringLiteral("   "), "local", std::nullopt, "Dieta condivisa nella tua palestra"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.scope.toStdString());
+        ASSERT_TRUE(clickWhenShown("dietShare"));
+        // The chooser: a friend and the community only (no link, no export), and "Annulla".
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("shareToCommunity"); }));
+        EXPECT_TRUE(visible("shareToFriend"));
+        EXPECT_FALSE(visible("shareLink"));
+        EXPECT_FALSE(visible("shareExport"));
+        EXPECT_TRUE(visible("communityShareCancel"));
+        click(visible("shareToCommunity"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communitySharePublish"); }));
+        if (tc.chip) click(visible(tc.chip));
+        visible<QPlainTextEdit>("communityShareCaption")->setPlainText(tc.caption);
+        // Back to the chooser and forth again keeps the caption and the audience.
+        click(visible("communityShareBack"));
+        ASSERT_TRUE(clickWhenShown("shareToCommunity"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return visible("communitySharePublish"); }));
+        EXPECT_EQ(visible<QPlainTextEdit>("communityShareCaption")->toPlainText(), tc.caption);
+        if (tc.chip) EXPECT_TRUE(visible(tc.chip)->property("selected").toBool());
+        // Two quick taps publish once; meanwhile the button says so and "Annulla" does nothing.
+        backend.setAnswersHeld(true, path);
+        const int before = backend.count("POST", path);
+        auto* publish = visible<AppActionButton>("communitySharePublish");
+        click(publish);
+        click(publish);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(path) == 1; }));
+        EXPECT_EQ(publish->label(), QStringLiteral("Pubblicazione…"));
+        click(visible("communityShareFormCancel"));
+        settle();
+        EXPECT_TRUE(visible("communityShareSheet")) << "no cancelling while publishing";
+        backend.setAnswersHeld(false, path);
+        backend.releaseHeld(path);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !visible("communityShareSheet"); }));
+        EXPECT_EQ(backend.count("POST", path), before + 1);
+        const QJsonObject body = backend.requests("POST", path).last().jsonObject();
+        EXPECT_EQ(body.value("scope").toString(), tc.scope);
+        EXPECT_EQ(body.contains("content"), tc.content.has_value());
+        if (tc.content) EXPECT_EQ(body.value("content").toString(), *tc.content);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return toastText() == tc.toast; })) << toastText().toStdString();
+        settle();
+    }
+    // "Annulla" closes without publishing.
+    const int before = backend.count("POST", path);
+    ASSERT_TRUE(clickWhenShown("dietShare"));
+    ASSERT_TRUE(clickWhenShown("communityShareCancel"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !visible("communityShareSheet"); }));
+    settle();
+    EXPECT_EQ(backend.count("POST", path), before);
+    EXPECT_EQ(shareScopeSent(QStringLiteral("both")), QStringLiteral("global"));
+    EXPECT_EQ(shareScopeSent(QStringLiteral("local")), QStringLiteral("local"));
 }
 
 TEST_F(PlanShareFlowTest, APlanWithoutAnIdOpensNothing) {

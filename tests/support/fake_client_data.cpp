@@ -276,35 +276,6 @@ QJsonObject upcomingDays(const GymCall& call, const ScheduleChanges& changes, Cl
     return {{"days", days}};
 }
 
-QJsonArray olderNotifications() {
-    return {QJsonObject{{"id", "n-301"}, {"type", "friend_request"}, {"title", "Nuova richiesta di amicizia"},
-                        {"body", "Sara Conti vuole aggiungerti agli amici"}, {"read", false},
-                        {"created_at", stamp(0, "08:12:00")}},
-            QJsonObject{{"id", "n-300"}, {"type", "workout_assigned"}, {"title", "Nuovo allenamento"},
-                        {"body", "Marco ti ha assegnato \"Gambe complete\""}, {"read", false},
-                        {"created_at", stamp(-1, "17:40:00")}},
-            QJsonObject{{"id", "n-299"}, {"type", "appointment_confirmed"}, {"title", "Appuntamento confermato"},
-                        {"body", "Sessione con Marco confermata"}, {"read", false},
-                        {"created_at", stamp(-2, "10:05:00")}},
-            QJsonObject{{"id", "n-298"}, {"type", "post_like"}, {"title", "Mi piace"},
-                        {"body", "A Luca piace il tuo post"}, {"read", true},
-                        {"created_at", stamp(-4, "19:22:00")}}};
-}
-
-QJsonArray notifications(bool demo) {
-    if (!demo) return {};
-    QJsonArray out;
-    QJsonObject moved = demoLessonMovedNotification();
-    if (!moved.isEmpty()) {
-        moved.insert("id", "n-302");
-        moved.insert("read", false);
-        moved.insert("created_at", stamp(0, "07:40:00"));
-        out.append(moved);
-    }
-    for (const QJsonValue& v : olderNotifications()) out.append(v);
-    return out;
-}
-
 
 QJsonArray appointments(bool demo) {
     if (!demo) return {};
@@ -494,7 +465,6 @@ void addClientDemoRoutes(FakeGym& gym) {
         (*changes)[call.account->userId].insert(date.toString(Qt::ISODate), id);
         return Reply::json(QJsonObject{{"status", "updated"}, {"date", date.toString(Qt::ISODate)}, {"workout_id", id}});
     });
-    gym.route("GET", "/api/notifications", [](const GymCall& call) { return Reply::json(notifications(isDemoClient(call))); });
     gym.route("GET", "/api/client/appointments", [cancelled, bookings](const GymCall& call) {
         QJsonArray rows;
         for (const QJsonValue& v : appointments(isDemoClient(call)))

@@ -254,6 +254,19 @@ void addClientPlanRoutes(FakeGym& gym, const std::shared_ptr<ClientWorkoutStore>
     };
     gym.route("POST", "/api/community/share-workout", share("workout_id", false));
     gym.route("POST", "/api/community/share-split", share("split_id", true));
+    gym.route("POST", "/api/community/share-diet", [store](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        const QString scope = body.value("scope").toString();
+        if (scope != QLatin1String("local") && scope != QLatin1String("global"))
+            return Reply::detail(422, QStringLiteral("Ambito non valido"));
+        QJsonObject post{{"id", store->newId("post")},
+                         {"scope", scope},
+                         {"author_id", call.account->userId},
+                         {"type", "diet"},
+                         {"source_type", "diet"}};
+        if (body.contains("content")) post.insert("content", body.value("content"));
+        return Reply::json(post, 201);
+    });
     gym.route(
         "GET", "/api/plans/shared/:token",
         [&gym, store](const GymCall& call) {

@@ -20,6 +20,7 @@
 #include "support/fake_trainer_data.h"
 #include "support/fake_staff_data.h"
 #include "support/fake_device_routes.h"
+#include "support/fake_notifications.h"
 #include "support/fake_uploads.h"
 #include "support/fake_workout_session_data.h"
 #include "support/fake_wire.h"
@@ -718,6 +719,7 @@ void FakeGym::loadDemoData() {
     addCourseDemoRoutes(*this);
     addCoursesCalendarRoutes(*this);
     addOwnerDemoRoutes(*this);
+    addNotificationRoutes(*this);
     addAccountDemoRoutes(*this);
     addPlanToolsDemoRoutes(*this);
     m_workoutCompletions = addWorkoutSessionRoutes(*this);

@@ -135,3 +135,79 @@ TEST_F(NotifKindTest, HeadersNameTheDeniedPersonAndOtherGymsShowTheirName) {
     };
     for (const Gym& g : gyms) EXPECT_EQ(otherGymName(g.notification, g.userId), QString::fromUtf8(g.chip)) << g.what;
 }
+
+// What a tap does, by type and role: the route or the flow, and what it leaves for the next page.
+TEST(NotificationTapTest, EachRoutingRowOpensItsPageOrFlowForEachRole) {
+    using A = NotificationTap::Action;
+    struct Case {
+        QJsonObject notification;
+        const char* role;  // nullptr: nobody signed in
+        A action;
+        const char* route;
+        const char* id;
+    };
+    const QJsonObject postAndComment{{"post_id", "41"}, {"comment_id", "7"}};
+    const Case cases[] = {
+        {{{"type", "chat_message"}, {"data", QJsonObject{{"conversation_id", "c-9"}}}}, "client", A::openChat, "", "c-9"},
+        {{{"type", "chat_post_like"}}, "trainer", A::openInbox, "", ""},
+        {{{"type", "diet_self_change"}, {"data", QJsonObject{{"client_id", "u-1"}, {"client_name", "Anna"}}}}, "nutritionist",
+         A::chatWithUser, "", "u-1"},
+        {{{"type", "diet_self_change"}}, "nutritionist", A::none, "", ""},
+        {{{"type", "community_like"}, {"data", postAndComment}}, "client", A::go, "/community", ""},
+        {{{"type", "community_like"}, {"data", postAndComment}}, "owner", A::go, "/owner/community", ""},
+        {{{"type", "community_like"}, {"data", postAndComment}}, "staff", A::go, "", ""},
+        {{{"type", "new_post"}}, "nutritionist", A::go, "/nutritionist/community", ""},
+        {{{"type", "appointment_payment_confirm"}}, "trainer", A::go, "/trainer/profile", ""},
+        {{{"type", "appointment_confirmed"}}, "owner", A::bookAppointment, "", ""},
+        {{{"type", "appointment_confirmed"}}, "trainer", A::go, "/trainer/profile", ""},
+        {{{"type", "nutrition_appointment_booked"}}, "nutritionist", A::go, "/nutritionist/schedule", ""},
+        {{{"type", "facility_booked"}}, "staff", A::go, "/staff", ""},
+        {{{"type", "appointment"}}, nullptr, A::bookAppointment, "", ""},
+        {{{"type", "friend_request"}}, "client", A::friends, "", ""},
+        {{{"type", "certificate_pending"}}, "staff", A::go, "/staff/documents", ""},
+        {{{"type", "certificate_pending"}}, "owner", A::none, "", ""},
+        {{{"type", "medical_cert_expired"}}, "staff", A::go, "/staff/settings", ""},
+        {{{"type", "certificate_rejected"}}, "client", A::go, "/profile", ""},
+        {{{"type", "course_pending"}}, "owner", A::go, "/owner/courses", ""},
+        {{{"type", "course_approved"}}, "trainer", A::go, "/trainer/courses", ""},
+        {{{"type", "course_rejected"}}, "staff", A::go, "/staff/courses", ""},
+        {{{"type", "lesson_moved"}, {"data", "{\"lesson_id\":\"12\"}"}}, "client", A::lessonReconfirm, "", ""},
+        {{{"type", "lesson_moved"}, {"data", QJsonObject{{"lesson_id", "dodici"}}}}, "client", A::courseBooking, "", ""},
+        {{{"type", "lesson_cancelled"}}, "client", A::courseBooking, "", ""},
+        {{{"type", "course_enrolled"}}, "trainer", A::go, "/trainer", ""},
+        {{{"type", "course"}}, "client", A::go, "/home", ""},
+        {{{"type", "waitlist_spot"}, {"data", QJsonObject{{"waitlist_id", 5}}}}, "client", A::waitlist, "", "5"},
+        {{{"type", "waitlist_spot"}}, "staff", A::go, "/staff", ""},
+        {{{"type", "gym_invite_received"}, {"data", QJsonObject{{"invite_id", "i-3"}}}}, "trainer", A::gymInvite, "", "i-3"},
+        {{{"type", "gym_invite_received"}}, "trainer", A::none, "", ""},
+        {{{"type", "gym_invite_rejected"}}, "owner", A::refreshInvites, "", ""},
+        {{{"type", "gym_invite_paperwork_done"}, {"data", QJsonObject{{"invite_id", "i-4"}}}}, "owner", A::paymentChoice, "", "i-4"},
+        {{{"type", "staff_password_reset_request"}, {"data", QJsonObject{{"staff_id", "s-1"}}}}, "owner",
+         A::staffPasswordReset, "", "s-1"},
+        {{{"type", "gym_transfer"}}, "owner", A::go, "/owner/settings", ""},
+        {{{"type", "gym_transfer"}}, "nutritionist", A::go, "/nutritionist/profile", ""},
+        {{{"type", "gym_transfer"}}, "client", A::go, "/profile", ""},
+        {{{"type", "Friend_Request"}}, "client", A::none, "", ""},
+        {{{"type", "chat_message"}, {"data", QJsonArray{QJsonObject{{"conversation_id", "c-1"}}}}}, "client", A::openInbox, "", ""},
+    };
+    for (const Case& tc : cases) {
+        const std::optional<QString> role = tc.role ? std::optional<QString>(QString::fromLatin1(tc.role)) : std::nullopt;
+        const NotificationTap tap = notificationTapFor(tc.notification, role);
+        const std::string trace = tc.notification.value("type").toString().toStdString() + " as " + (tc.role ? tc.role : "nobody");
+        EXPECT_EQ(tap.action, tc.action) << trace;
+        EXPECT_EQ(tap.route, QString::fromLatin1(tc.route)) << trace;
+        EXPECT_EQ(tap.id, QString::fromLatin1(tc.id)) << trace;
+    }
+    // What the community row leaves for the feed, and the lesson's number.
+    const NotificationTap liked = notificationTapFor({{"type", "community_like"}, {"data", postAndComment}}, QStringLiteral("staff"));
+    EXPECT_EQ(liked.pendingPostId, "41");
+    EXPECT_EQ(liked.pendingCommentId, "7");
+    const NotificationTap commentOnly =
+        notificationTapFor({{"type", "community_comment"}, {"data", QJsonObject{{"comment_id", "7"}}}}, QStringLiteral("client"));
+    EXPECT_TRUE(commentOnly.pendingPostId.isEmpty());
+    EXPECT_TRUE(commentOnly.pendingCommentId.isEmpty());
+    EXPECT_EQ(commentOnly.route, "/community");
+    EXPECT_EQ(notificationTapFor({{"type", "lesson_moved"}, {"data", QJsonObject{{"lesson_id", 12}}}}, QStringLiteral("client")).lessonId, 12);
+    EXPECT_TRUE(notificationTapFor({{"type", "appointment_payment_confirm"}}, QStringLiteral("owner")).bumpRequests);
+    EXPECT_EQ(notificationTapFor({{"type", "staff_password_reset_request"}, {"data", QJsonObject{{"staff_id", "s"}}}}, QStringLiteral("owner")).name, "?");
+}

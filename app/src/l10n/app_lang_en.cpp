@@ -99,6 +99,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCoach(),
         englishRowsCommunity(),
         englishRowsCommunityPosts(),
+        englishRowsCommunityShare(),
         englishRowsClientRecord(),
     };
 }

@@ -49,6 +49,7 @@ std::span<const EnglishRow> englishRowsPhotoCompare();
 std::span<const EnglishRow> englishRowsCoach();
 std::span<const EnglishRow> englishRowsCommunity();
 std::span<const EnglishRow> englishRowsCommunityPosts();
+std::span<const EnglishRow> englishRowsCommunityShare();
 // The client record sheet (app_lang_en_client_record.cpp).
 std::span<const EnglishRow> englishRowsClientRecord();
 

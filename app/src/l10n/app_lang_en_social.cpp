@@ -24,6 +24,14 @@ constexpr EnglishRow kEnglishRowsSocial[] = {
     {"Segnalazione", "Report"},
     {"Traguardo", "Milestone"},
     {"Notifica", "Notification"},
+    // The notifications list and its waiting-list offer.
+    {"Segna tutte lette", "Mark all read"},
+    {"Nessuna notifica", "No notifications"},
+    {"Preferenze notifiche", "Notification preferences"},
+    {"Posto disponibile", "Spot available"},
+    {"Prendi il posto", "Take the spot"},
+    {"Posto confermato!", "Spot confirmed!"},
+    {"Un posto si è liberato per il corso. Vuoi prenderlo?", "A spot has opened up in the course. Do you want it?"},
 };
 
 }  // namespace

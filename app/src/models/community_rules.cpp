@@ -1,5 +1,8 @@
 #include "models/community_rules.h"
 
+#include <QEasingCurve>
+#include <algorithm>
+
 #include "models/community_posts.h"
 
 #include <QRegularExpression>
@@ -244,6 +247,13 @@ BannerCtaTarget bannerCtaTarget(const std::optional<QString>& link, const std::o
     }
     if (host == QLatin1StringView("event")) return BannerCtaTarget{Kind::eventSheet, segments.value(0), false};
     return {};
+}
+
+double actionBounceScale(double t) {
+    const double e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(std::clamp(t, 0.0, 1.0));
+    if (e < 0.2) return 1.0 - 0.3 * (e / 0.2);
+    if (e < 0.6) return 0.7 + 0.55 * ((e - 0.2) / 0.4);
+    return 1.25 - 0.25 * ((e - 0.6) / 0.4);
 }
 
 }  // namespace community_rules

@@ -84,6 +84,11 @@ QString showcaseRemaining(qint64 seconds);
 // Left until a promotion ends: "3g", "3g 5h", "5h 7min", "42min", "meno di 1min".
 QString promoRemaining(qint64 seconds);
 
+// The scale of a post action's icon at progress t (0..1) of its 350 ms
+// bounce: an ease-out curve through 1 → 0.7 (the first fifth), 0.7 → 1.25
+// (the next two fifths) and 1.25 → 1.
+double actionBounceScale(double t);
+
 // --- events -----------------------------------------------------------------
 
 // Seconds until an event starts ("event_date" + "T" + "event_time" read as

@@ -9,10 +9,12 @@
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "models/meal_plan.h"
+#include "platform/crash_reporting.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "providers/diet_notifier.h"
 #include "screens/diet_desktop_cards.h"
+#include "screens/plan_share_flows.h"
 #include "services/client_service.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -98,7 +100,11 @@ void DietDesktopView::build() {
     dayButton->setOnPressed([this, dayAnchor] {
         if (dayAnchor) pickDay(dayAnchor);
     });
-    m_header = new DietHeader(QString(), {create, dayButton});
+    auto* share = new AppActionButton(AppLang::t(QStringLiteral("Condividi")), [this] {
+        platform::runDetached(shareDiet(this, m_container));
+    });
+    share->setObjectName(QStringLiteral("dietShare"));
+    m_header = new DietHeader(QString(), {create, dayButton, share});
     m_header->setObjectName(QStringLiteral("diet-header"));
 
     m_goal = new DietGoalCard({}, DietGoalCard::Form{false, true});

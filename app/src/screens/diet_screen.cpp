@@ -10,6 +10,7 @@
 #include "core/provider_reads.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
+#include "screens/plan_share_flows.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "providers/diet_notifier.h"
@@ -472,6 +473,10 @@ void DietScreen::showMobile(const ClientProfile& /*profile*/, const DietProgress
     auto* plans = new AppActionIconButton(AppIcons::folder, [this] { showSavedDietsSheet(this, m_container); });
     plans->setTip(AppLang::t(QStringLiteral("I miei piani")));
     plans->setObjectName(QStringLiteral("dietMyPlans"));
+    auto* share = new AppActionIconButton(std::nullopt, [this] { platform::runDetached(shareDiet(this, m_container)); });
+    share->setAssetName(QStringLiteral("send"));
+    share->setTip(AppLang::t(QStringLiteral("Condividi")));
+    share->setObjectName(QStringLiteral("dietShareMobile"));
     auto* actions = new QWidget();
     auto* actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
@@ -479,6 +484,7 @@ void DietScreen::showMobile(const ClientProfile& /*profile*/, const DietProgress
     actionRow->addWidget(edit, 1);
     actionRow->addWidget(fresh, 1);
     actionRow->addWidget(plans);
+    actionRow->addWidget(share);
     box->addWidget(new HomeEntrance(1, actions));
     box->addSpacing(px(16));
 

@@ -18,7 +18,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
-#include "widgets/community_share_sheet.h"
+#include "widgets/share_to_community_sheet.h"
 #include "widgets/layout.h"
 #include "widgets/plan_format_sheet.h"
 #include "widgets/plan_share.h"
@@ -137,9 +137,39 @@ std::function<QCoro::Task<void>(QString, QString)> publisher(core::ProviderConta
     };
 }
 
+// The diet's publication: the summary of the user's current targets, the
+// caption when there is one, the feeds it reaches reloaded.
+std::function<QCoro::Task<void>(QString, QString)> dietPublisher(core::ProviderContainer* container, std::shared_ptr<QString> lastScope) {
+    return [container, lastScope](QString caption, QString scope) -> QCoro::Task<void> {
+        *lastScope = scope;
+        const std::optional<QString> content = caption.isEmpty() ? std::nullopt : std::optional<QString>(caption);
+        const std::shared_ptr<ClientService> service = container->read(clientServiceProvider);
+        QCoro::Task<QJsonObject> posting = service->shareDietToCommunity(content, scope);
+        co_await std::move(posting);
+        container->invalidate(communityFeedProvider(scope));
+        if (scope == QLatin1String("global")) container->invalidate(communityFeedProvider(QStringLiteral("local")));
+    };
+}
+
 }  // namespace plan_share_flows
 
 using namespace plan_share_flows;
+
+QCoro::Task<void> shareDiet(QWidget* context, core::ProviderContainer& container) {
+    QPointer<QWidget> guard(context);
+    const Signed who = signedIn(container);
+    auto lastScope = std::make_shared<QString>(QStringLiteral("local"));
+    CommunityShareOptions options;
+    options.caption = AppLang::t(QStringLiteral("Ecco come mi sto alimentando"));
+    options.hasGym = who.hasGym;
+    options.title = tf("Condividi la tua dieta");
+    options.onShare = dietPublisher(&container, lastScope);
+    QCoro::Task<bool> sharing = showShareToCommunitySheet(context, options);
+    const bool published = co_await std::move(sharing);
+    if (!published || !guard) co_return;
+    showAppToast(guard, *lastScope == QLatin1String("global") ? tf("Dieta condivisa in Globale")
+                                                             : tf("Dieta condivisa nella tua palestra"));
+}
 
 QString workoutShareText(const QJsonObject& workout) {
     QStringList lines{planTitle(workout, "title", "Allenamento")};

@@ -1,5 +1,6 @@
 #pragma once
-// Sharing one of the client's own workouts or splits from the library:
+// Sharing one of the client's own workouts or splits from the library (and
+// the diet from the diet page):
 // plans holding exercises a trainer shared for personal use only are
 // refused first ("Solo per uso personale"); then the share sheet publishes
 // the plan to the community, shares a workout's link, or exports the plan as
@@ -19,6 +20,8 @@ class ProviderContainer;
 
 QCoro::Task<void> shareWorkout(QWidget* context, core::ProviderContainer& container, QJsonObject workout);
 QCoro::Task<void> shareSplit(QWidget* context, core::ProviderContainer& container, QJsonObject split);
+// The user's diet summary to the community, with a caption (no link, no export).
+QCoro::Task<void> shareDiet(QWidget* context, core::ProviderContainer& container);
 
 // True when sharing must stop: some exercise of the workouts is for personal
 // use only (the dialog has told the user which). A catalogue that cannot be

@@ -23,7 +23,7 @@ QWidget* signUpCtaButtons(QWidget* from, QWidget* parent) {
     auto* create = new PrimaryButton(AppLang::t(QStringLiteral("Crea un account")), [go] { go(QStringLiteral("/register")); }, box);
     create->setObjectName(QStringLiteral("signUpCreate"));
     create->setFullWidth(true);
-    auto* login = new AppActionButton(AppLang::t(QString::fromUtf8("Ho già un account")), [go] { go(QStringLiteral("/login")); },
+    auto* login = new AppActionButton(QString::fromUtf8("Ho già un account"), [go] { go(QStringLiteral("/login")); },
                                       AppActionVariant::neutral, box);
     login->setObjectName(QStringLiteral("signUpLogin"));
     col->addWidget(create);

@@ -246,6 +246,7 @@ QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, const QStri
                                                    ConfirmDialogOptions options) {
     auto* text = new QLabel(message);
     text->setObjectName(QStringLiteral("appDialogMessage"));
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     QFont font = text->font();
     font.setPixelSize(px(14));

@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "core/json.h"
 #include "l10n/app_lang.h"
+#include "providers/push_service.h"
 #include "utils/person_labels.h"
 
 #include <QJsonDocument>
@@ -120,4 +121,137 @@ QString otherGymName(const QJsonObject& notification, const QString& userId) {
     if (!userId.isEmpty() && gymId == userId) return {};
     const QJsonValue name = notification.value(QLatin1String("gym_name"));
     return name.isString() ? name.toString() : QString();
+}
+
+// --- tap routing -----------------------------------------------------------------
+
+namespace {
+
+bool notifTapTypeIn(const QString& type, std::initializer_list<const char*> types) {
+    for (const char* t : types)
+        if (type == QLatin1String(t)) return true;
+    return false;
+}
+
+// The role's page for its appointments (the professionals' agenda or the desk).
+std::optional<QString> notifAppointmentsRoute(const QString& role) {
+    if (role == QLatin1String("trainer")) return QStringLiteral("/trainer/profile");
+    if (role == QLatin1String("nutritionist")) return QStringLiteral("/nutritionist/schedule");
+    if (role == QLatin1String("staff")) return QStringLiteral("/staff");
+    return std::nullopt;
+}
+
+NotificationTap notifGo(const std::optional<QString>& route) {
+    NotificationTap tap;
+    tap.action = NotificationTap::Action::go;
+    tap.route = route.value_or(QString());
+    return tap;
+}
+
+NotificationTap notifTapWith(NotificationTap::Action action, const QString& id = QString(), const QString& name = QString()) {
+    NotificationTap tap;
+    tap.action = action;
+    tap.id = id;
+    tap.name = name;
+    return tap;
+}
+
+}  // namespace
+
+QString gymTransferRouteFor(const std::optional<QString>& role) {
+    const QString r = role.value_or(QString());
+    if (r == QLatin1String("owner")) return QStringLiteral("/owner/settings");
+    if (r == QLatin1String("trainer")) return QStringLiteral("/trainer/profile");
+    if (r == QLatin1String("nutritionist")) return QStringLiteral("/nutritionist/profile");
+    if (r == QLatin1String("staff")) return QStringLiteral("/staff/settings");
+    return QStringLiteral("/profile");
+}
+
+NotificationTap notificationTapFor(const QJsonObject& notification, const std::optional<QString>& role) {
+    using A = NotificationTap::Action;
+    const QJsonObject data = notificationData(notification);
+    const auto param = [&data](const char* key) { return json::textOf(data.value(QLatin1String(key))); };
+    const QJsonValue typeValue = notification.value(QLatin1String("type"));
+    const QString type = typeValue.isUndefined() || typeValue.isNull() ? QString() : json::textOf(typeValue);
+    const QString r = role.value_or(QString());
+    const PushRoutes routes = pushRoutesFor(role);
+    if (notifTapTypeIn(type, {"chat_message", "automated_message", "new_message", "whatsapp_pending", "chat_post_like"})) {
+        const QString conversation = param("conversation_id");
+        return conversation.isEmpty() ? notifTapWith(A::openInbox) : notifTapWith(A::openChat, conversation);
+    }
+    if (type == QLatin1String("diet_self_change")) {
+        const QString client = param("client_id");
+        if (client.isEmpty()) return {};
+        return notifTapWith(A::chatWithUser, client, param("client_name"));
+    }
+    if (notifTapTypeIn(type, {"community_comment", "community_like", "community_event", "community_mention",
+                              "event_participation", "new_comment", "new_post", "post_liked"})) {
+        NotificationTap tap = notifGo(routes.community);
+        const QString post = param("post_id");
+        if (!post.isEmpty()) {
+            tap.pendingPostId = post;
+            tap.pendingCommentId = param("comment_id");
+        }
+        return tap;
+    }
+    if (type == QLatin1String("appointment_payment_confirm")) {
+        NotificationTap tap = notifGo(notifAppointmentsRoute(r));
+        tap.bumpRequests = true;
+        return tap;
+    }
+    if (notifTapTypeIn(type, {"appointment", "appointment_scheduled", "appointment_confirmed", "appointment_canceled",
+                              "appointment_declined", "appointment_pending", "appointment_pending_reminder",
+                              "appointment_accepted", "nutrition_appointment", "nutrition_appointment_booked",
+                              "nutrition_appointment_canceled", "facility_booked", "facility_booking",
+                              "1on1_appointment"})) {
+        if (const std::optional<QString> route = notifAppointmentsRoute(r)) return notifGo(route);
+        return notifTapWith(A::bookAppointment);
+    }
+    if (type == QLatin1String("friend_request")) return notifTapWith(A::friends);
+    if (type == QLatin1String("certificate_pending")) {
+        if (!routes.documents) return {};
+        return notifGo(routes.documents);
+    }
+    if (notifTapTypeIn(type, {"certificate_rejected", "medical_cert_expiring", "medical_cert_expired"}))
+        return notifGo(routes.profile);
+    if (notifTapTypeIn(type, {"course_pending", "course_approved", "course_rejected"})) return notifGo(routes.courses);
+    if (type == QLatin1String("lesson_moved")) {
+        bool ok = false;
+        const qint64 lesson = param("lesson_id").trimmed().toLongLong(&ok);
+        if (!ok) return notifTapWith(A::courseBooking);
+        NotificationTap tap = notifTapWith(A::lessonReconfirm);
+        tap.lessonId = lesson;
+        return tap;
+    }
+    if (type == QLatin1String("lesson_cancelled")) return notifTapWith(A::courseBooking);
+    if (notifTapTypeIn(type, {"course", "course_enrolled"})) return notifGo(routes.home);
+    if (type == QLatin1String("waitlist_spot")) {
+        const QString entry = param("waitlist_id");
+        return entry.isEmpty() ? notifGo(routes.home) : notifTapWith(A::waitlist, entry);
+    }
+    if (type == QLatin1String("send_credentials_link")) {
+        const QString link = param("link");
+        if (link.isEmpty()) return {};
+        NotificationTap tap = notifTapWith(A::openLink);
+        tap.link = link;
+        return tap;
+    }
+    if (type == QLatin1String("gym_invite_received")) {
+        const QString invite = param("invite_id");
+        return invite.isEmpty() ? NotificationTap{} : notifTapWith(A::gymInvite, invite);
+    }
+    if (notifTapTypeIn(type, {"gym_invite_cancelled", "gym_invite_accepted", "gym_invite_rejected"}))
+        return notifTapWith(A::refreshInvites);
+    if (type == QLatin1String("gym_invite_paperwork_done")) {
+        const QString invite = param("invite_id");
+        return invite.isEmpty() ? NotificationTap{} : notifTapWith(A::paymentChoice, invite);
+    }
+    if (type == QLatin1String("staff_password_reset_request")) {
+        const QString staff = param("staff_id");
+        if (staff.isEmpty()) return {};
+        const QString username = param("staff_username");
+        return notifTapWith(A::staffPasswordReset, staff, username.isEmpty() ? QStringLiteral("?") : username);
+    }
+    if (type == QLatin1String("gym_transfer")) return notifGo(gymTransferRouteFor(role));
+    return {};
 }

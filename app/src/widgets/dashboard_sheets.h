@@ -20,6 +20,7 @@
 #include <QColor>
 #include <QJsonObject>
 #include <QString>
+#include <optional>
 
 struct NotificationKind {
     QColor color;
@@ -31,3 +32,42 @@ NotificationKind notifKind(const QString& type);
 QJsonObject notificationData(const QJsonObject& notification);
 QString notifHeader(const QJsonObject& notification);
 QString otherGymName(const QJsonObject& notification, const QString& userId);
+
+// What a tap on a notification of the signed-in user's own gym does, for
+// its "type", its data and the user's role ("owner", "trainer",
+// "nutritionist", "staff"; anything else, or none, is a client). A decision
+// only: the list carries it out.
+struct NotificationTap {
+    enum class Action {
+        none,             // nothing beyond the read mark
+        openChat,         // id: the conversation
+        openInbox,
+        chatWithUser,     // id: the user, name: optional
+        go,               // route (empty: stay where one is)
+        bookAppointment,  // the appointment booking, without an offer
+        friends,
+        lessonReconfirm,  // lessonId
+        courseBooking,
+        waitlist,         // id: the waiting-list entry
+        openLink,         // link
+        gymInvite,        // id: the invitation
+        refreshInvites,   // the list stays open
+        paymentChoice,    // id: the invitation
+        staffPasswordReset,  // id: the staff member, name: the username ("?" when none)
+    };
+    Action action = Action::none;
+    QString route;
+    QString id;
+    QString name;
+    qint64 lessonId = 0;
+    QString link;
+    // Set before going to the community route.
+    QString pendingPostId;
+    QString pendingCommentId;
+    // One more pending request for the professional's requests list.
+    bool bumpRequests = false;
+};
+
+NotificationTap notificationTapFor(const QJsonObject& notification, const std::optional<QString>& role);
+// The page a transfer between gyms is handled on, by role.
+QString gymTransferRouteFor(const std::optional<QString>& role);

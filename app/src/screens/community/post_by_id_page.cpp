@@ -14,6 +14,7 @@
 #include "providers/auth_provider.h"
 #include "providers/client_service_provider.h"
 #include "screens/community/post_detail_page.h"
+#include "screens/community/public_post_preview.h"
 #include "screens/page_registry.h"
 #include "screens/sign_up_cta_buttons.h"
 #include "services/client_service.h"
@@ -90,7 +91,8 @@ QCoro::Task<void> PostByIdPage::load() {
     if (!self) co_return;
     if (post && posts::postId(*post).isEmpty()) post.reset();
     m_post = post;
-    m_membersOnly = !post && replyStatusOf(failure) == 403;
+    m_membersOnly = !post && failure && replyStatusOf(failure) == 403;
+    m_notFound = !post && !failure;
     m_loading = false;
     render();
 }
@@ -100,7 +102,7 @@ void PostByIdPage::render() {
     if (m_loading) {
         next = QStringLiteral("loading");
     } else if (!m_post) {
-        next = m_membersOnly ? QStringLiteral("membersOnly") : QStringLiteral("failed");
+        next = m_membersOnly ? QStringLiteral("membersOnly") : m_notFound ? QStringLiteral("notFound") : QStringLiteral("failed");
     } else {
         next = m_signedIn ? QStringLiteral("post") : QStringLiteral("preview");
     }
@@ -154,6 +156,7 @@ QWidget* PostByIdPage::failureView() {
                      0, Qt::AlignHCenter);
     inner->addSpacing(px(12));
     auto* text = ui::text(m_membersOnly ? AppLang::t(QStringLiteral("Riservato ai membri della palestra"))
+                          : m_notFound  ? AppLang::t(QStringLiteral("Post non trovato"))
                                         : AppLang::t(QStringLiteral("Impossibile caricare il post")),
                           ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
     text->setObjectName(QStringLiteral("postLinkMessage"));
@@ -171,43 +174,4 @@ QWidget* PostByIdPage::failureView() {
     return view;
 }
 
-QWidget* PostByIdPage::previewView() {
-    const QJsonObject& post = *m_post;
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::clearScrollArea(scroll);
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("postLinkPreview"));
-    scroll->setWidget(page);
-    QWidget* column = ui::centredColumn(page, 600);
-    auto* box = new QVBoxLayout(column);
-    box->setContentsMargins(px(16), px(20), px(16), px(24));
-    box->setSpacing(px(12));
-    QString name = posts::text(post, L1("author_username"));
-    if (name.isEmpty()) name = QStringLiteral("Unknown");
-    auto* avatar = commentAvatar(posts::text(post, L1("author_profile_picture")), name, 20, QStringLiteral("U"), {});
-    auto* author = ui::text(name, ui::TextStyle::of(15, 800, ClientColors::textPrimary()));
-    author->setObjectName(QStringLiteral("postLinkAuthor"));
-    author->setTextFormat(Qt::PlainText);
-    auto* when = ui::text(community_rules::absoluteStamp(posts::text(post, L1("created_at"))),
-                          ui::TextStyle::of(12, 500, ClientColors::textTertiary()));
-    box->addLayout(ui::hbox({avatar, ui::gap(10), ui::vbox({author, when}), ui::stretch()}));
-    if (const QString content = posts::text(post, L1("content")); !content.isEmpty()) {
-        auto* text = new RichPostText(m_container, content, ui::TextStyle::of(16, 400, ClientColors::textPrimary()),
-                                      posts::mentionsOf(post));
-        text->setObjectName(QStringLiteral("postLinkText"));
-        box->addWidget(text);
-    }
-    const QList<posts::PostImage> images = posts::imagesFromPost(post);
-    if (!images.isEmpty()) box->addWidget(new PostImageGallery(images, 420));
-    box->addSpacing(px(8));
-    auto* invite = ui::text(AppLang::t(QStringLiteral("Unisciti a Movara per mettere like, commentare e seguire la tua palestra.")),
-                            ui::TextStyle::of(14, 600, ClientColors::textSecondary()));
-    invite->setWordWrap(true);
-    invite->setAlignment(Qt::AlignCenter);
-    box->addWidget(invite);
-    box->addWidget(signUpCtaButtons(this));
-    box->addStretch(1);
-    return scroll;
-}
+QWidget* PostByIdPage::previewView() { return new PublicPostPreview(m_container, *m_post); }

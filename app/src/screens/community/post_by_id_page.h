@@ -2,11 +2,11 @@
 // The page of "/post/:id" (shared links, the home's community posts, posts
 // known only by their id): it reads the post once (the public reading
 // without a session), then shows the post page to a signed-in user or a
-// read-only copy with the sign-up buttons to a visitor, and switches
+// read-only copy (PublicPostPreview) to a visitor, and switches
 // between the two when the session changes. A post of a gym the reader is
 // not a member of answers 403: "Riservato ai membri della palestra" (with
 // the sign-up buttons for a visitor); any other failure "Impossibile
-// caricare il post".
+// caricare il post"; a reply without a post "Post non trovato".
 
 #include <QJsonObject>
 #include <QString>
@@ -26,7 +26,7 @@ public:
     PostByIdPage(core::ProviderContainer& container, QString id, std::optional<qint64> resumeVideoAtMs,
                  QWidget* parent = nullptr);
 
-    // "loading", "post" (the post page), "preview" (a visitor's copy), "membersOnly" or "failed".
+    // "loading", "post" (the post page), "preview" (a visitor's copy), "membersOnly", "notFound" or "failed".
     QString state() const;
     bool loading() const { return m_loading; }
 
@@ -42,6 +42,7 @@ private:
     std::optional<QJsonObject> m_post;
     bool m_loading = true;
     bool m_membersOnly = false;
+    bool m_notFound = false;  // a reply without a post
     bool m_signedIn = false;
     QString m_shown;
     QVBoxLayout* m_box = nullptr;

@@ -81,14 +81,6 @@ QWidget* detailBarSlot(QWidget* child) {
     return slot;
 }
 
-// The three steps of the bounce over an ease-out curve.
-double detailBounceScale(double t) {
-    const double e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
-    if (e < 0.2) return 1.0 - 0.3 * (e / 0.2);
-    if (e < 0.6) return 0.7 + 0.55 * ((e - 0.2) / 0.4);
-    return 1.25 - 0.25 * ((e - 0.6) / 0.4);
-}
-
 // The feed opens this page for its posts; a member's name closes it and opens the profile.
 const bool kPostDetailFactoryRegistered = [] {
     community_open::setPostDetailFactory([](const community_open::PostDetailArgs& args,
@@ -136,7 +128,7 @@ void PostBounceButton::tap() {
         QPointer<PostBounceButton> self(this);
         AppAnim::run(this, 350, [self](double t) {
             if (!self) return;
-            self->m_scale = t >= 1.0 ? 1.0 : detailBounceScale(t);
+            self->m_scale = t >= 1.0 ? 1.0 : community_rules::actionBounceScale(t);
             self->update();
         });
     }
@@ -420,6 +412,7 @@ QWidget* PostDetailPage::buildPostBlock() {
         m_event = new EventQuestCard(post, m_params.scope, [self] {
             if (self) platform::runDetached(self->participate());
         });
+        m_event->setUnpinHandler(EventQuestCard::feedUnpinner(m_container, m_params.scope));
         column->addWidget(m_event);
     }
     if (type == L1("promo")) column->addWidget(new PromoCard(m_container, post));

@@ -3,12 +3,16 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
+#include "core/provider_container.h"
 #include "core/wall_clock.h"
 #include "icons/app_glyph.h"
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
 #include "models/community_posts.h"
 #include "models/community_rules.h"
+#include "providers/community_providers.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/layout.h"
@@ -16,12 +20,14 @@
 #include "widgets/overlay_route.h"
 #include "widgets/plan_widgets.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -167,14 +173,88 @@ EventQuestCard::EventQuestCard(const QJsonObject& post, QString scope, std::func
     row->addWidget(new EventAccentBar(AppColors::primary(), this));
     m_body = new QWidget(this);
     row->addWidget(m_body, 1);
+    m_ticker = core::Clock::instance().createTimer(this);
+    connect(m_ticker, &core::ClockTimer::timeout, this, [this] { tick(); });
     setPost(post);
+    // An event already over leaves the pinned block once the card is on screen.
+    if (ended() && posts::flag(m_post, L1("is_pinned"))) {
+        QPointer<EventQuestCard> self(this);
+        QMetaObject::invokeMethod(this, [self] {
+            if (self) self->unpin();
+        }, Qt::QueuedConnection);
+    }
 }
+
+std::function<void(const QString&)> EventQuestCard::feedUnpinner(core::ProviderContainer& container, QString scope) {
+    core::ProviderContainer* c = &container;
+    return [c, scope](const QString& postId) {
+        if (c->exists(communityFeedProvider(scope))) c->notifier(communityFeedProvider(scope)).markPostUnpinned(postId);
+    };
+}
+
+void EventQuestCard::setUnpinHandler(std::function<void(const QString& postId)> onUnpin) { m_onUnpin = std::move(onUnpin); }
 
 void EventQuestCard::setPost(const QJsonObject& post) {
     m_post = post;
     m_event = posts::postType(post) == L1("event");
     m_remaining = community_rules::eventRemainingSeconds(post, core::currentDateTime());
     rebuild();
+    startTicker();
+}
+
+qint64 EventQuestCard::tickerPeriodMs() const {
+    if (!m_event || !m_ticker->isActive()) return 0;
+    return m_ticker->interval();
+}
+
+bool EventQuestCard::blinking() const { return m_blink && m_blink->state() == QAbstractAnimation::Running; }
+
+void EventQuestCard::startTicker() {
+    m_ticker->stop();
+    if (!m_event) return;
+    m_ticker->start(m_remaining >= 1 && m_remaining <= 600 ? 1000 : 15000);
+}
+
+void EventQuestCard::unpin() {
+    const QString id = posts::postId(m_post);
+    if (!id.isEmpty() && m_onUnpin) m_onUnpin(id);
+}
+
+void EventQuestCard::tick() {
+    const qint64 before = m_remaining;
+    const bool wasEnded = ended();
+    m_remaining = community_rules::eventRemainingSeconds(m_post, core::currentDateTime());
+    const bool nowEnded = ended();
+    const auto lastTen = [](qint64 s) { return s >= 1 && s <= 600; };
+    const auto lastTwo = [](qint64 s) { return s >= 1 && s <= 120; };
+    // Only the time left changed: the badge alone is redrawn.
+    if (wasEnded == nowEnded && lastTen(before) == lastTen(m_remaining) && lastTwo(before) == lastTwo(m_remaining) && m_badge) {
+        m_badge->setText(countdownText());
+    } else if (wasEnded != nowEnded || lastTen(before) != lastTen(m_remaining) || lastTwo(before) != lastTwo(m_remaining)) {
+        rebuild();
+    }
+    if (nowEnded && !wasEnded) unpin();
+    if (lastTen(before) != lastTen(m_remaining) || nowEnded != wasEnded) startTicker();
+}
+
+void EventQuestCard::syncBlink(bool wanted) {
+    if (!wanted || !m_badge || !AppAnim::enabled()) {
+        if (m_blink) m_blink->stop();
+        if (m_badgeFade) m_badgeFade->setOpacity(1.0);
+        return;
+    }
+    if (!m_blink) {
+        m_blink = new QVariantAnimation(this);
+        m_blink->setDuration(1200);  // 600 ms down to 35 %, 600 ms back
+        m_blink->setStartValue(1.0);
+        m_blink->setKeyValueAt(0.5, 0.35);
+        m_blink->setEndValue(1.0);
+        m_blink->setLoopCount(-1);
+        connect(m_blink, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            if (m_badgeFade) m_badgeFade->setOpacity(v.toDouble());
+        });
+    }
+    if (m_blink->state() != QAbstractAnimation::Running) m_blink->start();
 }
 
 bool EventQuestCard::ended() const { return m_event && m_remaining < 1; }
@@ -207,6 +287,9 @@ QString EventQuestCard::countdownText() const {
 }
 
 void EventQuestCard::rebuild() {
+    ++m_rebuilds;
+    m_badge = nullptr;
+    m_badgeFade = nullptr;
     if (QLayout* old = m_body->layout()) {
         ui::clear(old);
         delete old;
@@ -239,7 +322,10 @@ void EventQuestCard::rebuild() {
         row->addStretch(1);
         column->addLayout(row);
     }
-    if (!m_event) return;
+    if (!m_event) {
+        syncBlink(false);
+        return;
+    }
     auto* row = new QHBoxLayout();
     row->setSpacing(px(8));
     row->addWidget(new PlanSetIcon(QStringLiteral("people"), 14, ClientColors::textTertiary(), m_body));
@@ -252,8 +338,14 @@ void EventQuestCard::rebuild() {
         const QColor ink = m_remaining <= 120 ? ClientColors::danger() : AppColors::primary();
         auto* badge = ui::text(countdown, ui::TextStyle::of(12.5, 800, ink), m_body);
         badge->setObjectName(QStringLiteral("eventCountdown"));
+        m_badgeFade = new QGraphicsOpacityEffect(badge);
+        m_badgeFade->setOpacity(1.0);
+        badge->setGraphicsEffect(m_badgeFade);
+        m_badge = badge;
+        row->addWidget(new PlanSetIcon(QStringLiteral("clock"), 13, ink, m_body));
         row->addWidget(badge);
     }
+    syncBlink(m_badge && m_remaining >= 1 && m_remaining <= 120);
     const ParticipateButton::Look look = (ended() || full()) ? ParticipateButton::Look::locked
                                          : posts::flag(m_post, L1("is_participating")) ? ParticipateButton::Look::joined
                                                                                        : ParticipateButton::Look::join;

@@ -7,14 +7,18 @@
 #include "core/wall_clock.h"
 #include "models/community_posts.h"
 #include "widgets/app_button.h"
+#include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
+#include "widgets/plan_widgets.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -37,12 +41,100 @@ QColor showcaseToneColor(community_rules::TileTone tone) {
     return AppColors::primary();
 }
 
-QString showcaseInitials(const QString& name) {
-    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}  // namespace
+
+QString PinnedShowcase::initialsOf(const QString& name) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = name.trimmed().split(blanks, Qt::SkipEmptyParts);
     QString out;
     for (qsizetype i = 0; i < std::min<qsizetype>(2, words.size()); ++i) out += words.at(i).left(1).toUpper();
     return out.isEmpty() ? QStringLiteral("P") : out;
 }
+
+QString PinnedShowcase::membersLineOf(const QJsonObject& gym) {
+    QStringList line;
+    const int members = posts::count(gym, L1("member_count"));
+    if (members > 0) line << QString::number(members) + (members == 1 ? QStringLiteral(" membro") : QStringLiteral(" membri"));
+    const QString city = posts::text(gym, L1("city")).trimmed();
+    if (!city.isEmpty()) line << city;
+    return line.join(QStringLiteral(" · "));
+}
+
+QString PinnedShowcase::trainerLabelOf(int shown, int total) {
+    const int more = total - shown;
+    return more < 1 ? QStringLiteral("%1 trainer").arg(shown) : QStringLiteral("%1 trainer · +%2").arg(shown).arg(more);
+}
+
+namespace {
+
+// The stack of the first four trainers' avatars (24 px, each 16 px right of
+// the previous one) with "k trainer" or "k trainer · +m" beside it.
+class ShowcaseTrainerRow final : public QWidget {
+public:
+    ShowcaseTrainerRow(const QJsonArray& trainers, int count, std::function<void(const QString&)> onTap, QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("showcaseTrainers"));
+        const int k = int(std::min<qsizetype>(4, trainers.size()));
+        auto* stack = new QWidget(this);
+        stack->setFixedSize(px((k - 1) * 16 + 24), px(24));
+        for (int i = 0; i < k; ++i) {
+            const QJsonObject trainer = trainers.at(i).toObject();
+            const QString username = posts::text(trainer, L1("username"));
+            auto* letter = ui::text(username.isEmpty() ? QStringLiteral("?") : username.left(1).toUpper(),
+                                    ui::TextStyle::of(10.5, 800, ClientColors::textSecondary()));
+            letter->setAlignment(Qt::AlignCenter);
+            const QString picture = posts::text(trainer, L1("profile_picture"));
+            auto* avatar = new NetAvatar(picture.isEmpty() ? std::nullopt : std::optional<QString>(picture), 12, NetImageSize::avatarSm,
+                                         ClientColors::elevated(), letter, posts::text(trainer, L1("profile_picture_blurhash")), stack);
+            avatar->setObjectName(QStringLiteral("showcaseTrainerAvatar"));
+            avatar->setGeometry(px(i * 16), 0, px(24), px(24));
+            const QString id = posts::idText(trainer.value(L1("id")));
+            avatar->setProperty("trainerId", id);
+            if (onTap && !id.isEmpty()) {
+                avatar->setCursor(Qt::PointingHandCursor);
+                avatar->installEventFilter(new TrainerTap([onTap, id] { onTap(id); }, avatar));
+            }
+            // The thin ring in the sheet colour, drawn inside.
+            auto* ring = new TrainerRing(avatar);
+            ring->setGeometry(avatar->rect());
+        }
+        auto* label = ui::text(PinnedShowcase::trainerLabelOf(k, count), ui::TextStyle::of(12.5, 700, ClientColors::textSecondary()), this);
+        label->setObjectName(QStringLiteral("showcaseTrainerLabel"));
+        setLayout(ui::hbox({stack, ui::gap(8), label, ui::stretch()}));
+    }
+
+private:
+    class TrainerTap final : public QObject {
+    public:
+        TrainerTap(std::function<void()> fn, QObject* parent) : QObject(parent), m_fn(std::move(fn)) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() != QEvent::MouseButtonRelease) return false;
+            auto* w = static_cast<QWidget*>(o);
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() == Qt::LeftButton && w->rect().contains(me->pos()) && m_fn) {
+                m_fn();
+                return true;
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> m_fn;
+    };
+    class TrainerRing final : public QWidget {
+    public:
+        explicit TrainerRing(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(ClientColors::surface(), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+        }
+    };
+};
 
 // A category chip: the label only, dimmed without posts, accent when chosen.
 class ShowcaseChip final : public KitPressable {
@@ -52,11 +144,11 @@ public:
         setObjectName(QStringLiteral("showcaseChip"));
         setProperty("chipLabel", m_label);
         setProperty("chosen", chosen);
-        setFixedHeight(px(34));
+        setFixedHeight(QFontMetrics(ui::TextStyle::of(13, 700).font()).height() + px(16));
     }
     QString label() const { return m_label; }
     QSize sizeHint() const override {
-        return QSize(QFontMetrics(ui::TextStyle::of(13, 700).font()).horizontalAdvance(m_label) + px(30), px(34));
+        return QSize(QFontMetrics(ui::TextStyle::of(13, 700).font()).horizontalAdvance(m_label) + px(32), height());
     }
 
 protected:
@@ -64,16 +156,27 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-        QColor ink = m_chosen ? Qt::white : ClientColors::textPrimary();
+        const bool light = ClientColors::isLight();
+        const QColor accent = AppColors::primary();
+        QColor ink, border;
+        QColor fill = Qt::transparent;
         if (m_chosen) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(AppColors::primary());
+            ink = accent;
+            border = accent;
+            border.setAlphaF(0.8);
+            fill = accent;
+            fill.setAlphaF(0.10);
+        } else if (m_empty) {
+            ink = light ? QColor(0, 0, 0, 115) : QColor(255, 255, 255, 115);
+            border = light ? QColor(0, 0, 0, 128) : QColor(255, 255, 255, 128);
         } else {
-            p.setPen(QPen(ClientColors::fg(isHovered() ? 0.22 : 0.12), 1));
-            p.setBrush(ClientColors::fg(isHovered() ? 0.06 : 0.03));
+            ink = light ? QColor::fromRgba(0x99000000) : QColor::fromRgba(0x8CFFFFFF);
+            border = light ? QColor(Qt::black) : QColor(Qt::white);
         }
+        if (isHovered() && !m_chosen) fill = ClientColors::fg(0.05);
+        p.setPen(QPen(border, 0.5));
+        p.setBrush(fill);
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        if (m_empty && !m_chosen) ink = ClientColors::textTertiary();
         p.setFont(ui::TextStyle::of(13, 700).font());
         p.setPen(ink);
         p.drawText(rect(), Qt::AlignCenter, m_label);
@@ -93,6 +196,13 @@ public:
         setObjectName(QStringLiteral("showcaseTile"));
         setProperty("postId", posts::postId(post));
         setCursor(Qt::PointingHandCursor);
+        const QString type = posts::postType(post);
+        if (type == L1("promo") || type == L1("event") || type == L1("quest")) {
+            m_timer = core::Clock::instance().createTimer(this);
+            QObject::connect(m_timer, &core::ClockTimer::timeout, this, [this] { refreshDetail(); });
+            m_timer->start(60 * 1000);
+        }
+        setProperty("refreshes", m_timer != nullptr);
         const community_rules::PinnedTileText text = community_rules::pinnedTileText(post, core::currentDateTimeUtc());
         auto* title = ui::text(text.title, ui::TextStyle::of(14, 800, ClientColors::textPrimary()), this);
         title->setObjectName(QStringLiteral("showcaseTileTitle"));
@@ -107,11 +217,10 @@ public:
         auto* kindLabel = ui::text(text.kindLabel, kind, this);
         kindLabel->setObjectName(QStringLiteral("showcaseTileKind"));
         tag->addWidget(kindLabel);
-        if (text.detail) {
-            auto* detail = ui::text(*text.detail, ui::TextStyle::of(11.5, 700, showcaseToneColor(text.tone)), this);
-            detail->setObjectName(QStringLiteral("showcaseTileDetail"));
-            tag->addWidget(detail);
-        }
+        m_detail = ui::text(text.detail.value_or(QString()), ui::TextStyle::of(11.5, 700, showcaseToneColor(text.tone)), this);
+        m_detail->setObjectName(QStringLiteral("showcaseTileDetail"));
+        m_detail->setHidden(!text.detail);
+        tag->addWidget(m_detail);
         tag->addStretch(1);
         column->addLayout(tag);
         column->addWidget(title);
@@ -158,6 +267,12 @@ protected:
     }
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }
+    // The time left (or the date) as of now.
+    void refreshDetail() {
+        const community_rules::PinnedTileText text = community_rules::pinnedTileText(m_post, core::currentDateTimeUtc());
+        m_detail->setText(text.detail.value_or(QString()));
+        m_detail->setHidden(!text.detail);
+    }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
         m_pressAt = e->pos();
@@ -178,6 +293,8 @@ private:
     std::function<void(const QJsonObject&)> m_onOpen;
     std::function<void(const QJsonObject&, QPoint)> m_onManage;
     QTimer m_press;
+    QLabel* m_detail = nullptr;
+    core::ClockTimer* m_timer = nullptr;
     std::optional<QPoint> m_pressAt;
     bool m_longPressed = false;
 };
@@ -234,23 +351,34 @@ QWidget* PinnedShowcase::gymHeader() {
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("showcaseGym"));
     const QString name = posts::text(gym, L1("name")).isEmpty() ? QStringLiteral("Palestra") : posts::text(gym, L1("name"));
-    auto* initials = ui::text(showcaseInitials(name), ui::TextStyle::of(15, 900, AppColors::primary()));
+    auto* initials = ui::text(initialsOf(name), ui::TextStyle::of(18, 900, AppColors::primary()));
+    initials->setObjectName(QStringLiteral("showcaseGymInitials"));
     initials->setAlignment(Qt::AlignCenter);
     const QString logo = posts::text(gym, L1("logo"));
-    auto* avatar = new NetAvatar(logo.isEmpty() ? std::nullopt : std::optional<QString>(logo), 24, NetImageSize::avatarMd,
-                                 ClientColors::fg(0.07), initials, posts::text(gym, L1("logo_blurhash")));
-    avatar->setFixedSize(px(48), px(48));
-    auto* title = ui::text(name, ui::TextStyle::of(16, 900, ClientColors::textPrimary()), box);
+    QColor tint = AppColors::primary();
+    tint.setAlphaF(0.12);
+    auto* avatar = new NetAvatar(logo.isEmpty() ? std::nullopt : std::optional<QString>(logo), 14, NetImageSize::avatarMd, tint,
+                                 initials, posts::text(gym, L1("logo_blurhash")));
+    avatar->setObjectName(QStringLiteral("showcaseGymLogo"));
+    avatar->setFixedSize(px(56), px(56));
+    auto* title = new ElidedLabel(name, box);
+    ui::TextStyle::of(16, 900, ClientColors::textPrimary()).apply(title);
     title->setObjectName(QStringLiteral("showcaseGymName"));
-    QStringList line;
-    const int members = posts::count(gym, L1("member_count"));
-    if (members > 0) line << QString::number(members) + (members == 1 ? QStringLiteral(" membro") : QStringLiteral(" membri"));
-    const QString city = posts::text(gym, L1("city"));
-    if (!city.isEmpty()) line << city;
-    auto* meta = ui::text(line.join(QStringLiteral(" · ")), ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()), box);
-    meta->setObjectName(QStringLiteral("showcaseGymMeta"));
-    auto* texts = ui::vbox({title, ui::gap(2), meta});
-    auto* row = ui::hbox({avatar, ui::gap(12), texts, ui::stretch()});
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(2));
+    texts->addWidget(title);
+    const QString membersLine = membersLineOf(gym);
+    if (!membersLine.isEmpty()) {
+        auto* meta = new ElidedLabel(membersLine, box);
+        ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()).apply(meta);
+        meta->setObjectName(QStringLiteral("showcaseGymMeta"));
+        texts->addLayout(ui::hbox({new PlanSetIcon(QStringLiteral("people"), 13, ClientColors::textSecondary(), box), ui::gap(5), meta}));
+    }
+    auto* row = new QHBoxLayout();
+    row->setSpacing(0);
+    row->addWidget(avatar);
+    row->addSpacing(px(12));
+    row->addLayout(texts, 1);
     if (m_config.onBook) {
         auto* book = new AppActionButton(QStringLiteral("Prenota"), m_config.onBook, AppActionVariant::primary, box);
         book->setObjectName(QStringLiteral("showcaseBook"));
@@ -259,13 +387,20 @@ QWidget* PinnedShowcase::gymHeader() {
     auto* column = new QVBoxLayout();
     column->setSpacing(px(8));
     column->addLayout(row);
-    const QString bio = posts::text(gym, L1("bio"));
+    const QString bio = posts::text(gym, L1("bio")).trimmed();
     if (!bio.isEmpty()) {
         auto* about = ui::text(bio, ui::TextStyle::of(13, 400, ClientColors::textSecondary()), box);
         about->setObjectName(QStringLiteral("showcaseGymBio"));
         about->setWordWrap(true);
         about->setMaximumHeight(QFontMetrics(about->font()).lineSpacing() * 2 + 2);
         column->addWidget(about);
+    }
+    const QJsonArray trainers = gym.value(L1("trainers")).toArray();
+    if (!trainers.isEmpty()) {
+        const QJsonValue count = gym.value(L1("trainer_count"));
+        const int total = count.isDouble() ? count.toInt() : int(trainers.size());
+        column->addSpacing(px(4));
+        column->addWidget(new ShowcaseTrainerRow(trainers, total, m_config.onOpenPerson, box));
     }
     box->setLayout(column);
     if (m_config.onOpenGym) {

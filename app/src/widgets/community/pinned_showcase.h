@@ -1,12 +1,14 @@
 #pragma once
 // The card at the top of the gym feed: the gym (logo, name, members and
-// city, "Prenota", bio) and its pinned posts behind a row of chips ("Tutti",
+// city, "Prenota", bio, the first four trainers' avatars) and its pinned posts behind a row of chips ("Tutti",
 // "Promo", "Eventi", "News"; challenges and expired posts never show). A
 // chip shows its posts as tiles (title, subtitle, kind and time left or
 // date, thumbnail); tapping the chosen chip again hides them. A tile's tap
 // opens the post; a long press or a secondary click asks to manage it (when
 // the caller allows that). While a post has an expiry the card is redrawn
-// every 60 s so that the time left stays true and expired posts drop out.
+// every 60 s so that the time left stays true and expired posts drop out;
+// each promotion, event or challenge tile also redraws its time left every
+// 60 s (program clock).
 // Its texts are fixed Italian texts.
 
 #include "models/community_rules.h"
@@ -52,6 +54,13 @@ public:
     QList<QWidget*> tiles() const;
     QString emptyText() const;
     bool refreshTimerRunning() const;
+
+    // The gym header's texts: the initials of the logo ("Forza Gym Roma" →
+    // "FG", a blank name "P"), the members and city line ("1 membro · Roma",
+    // "" for nothing), the trainer row's label ("3 trainer", "4 trainer · +6").
+    static QString initialsOf(const QString& name);
+    static QString membersLineOf(const QJsonObject& gym);
+    static QString trainerLabelOf(int shown, int total);
 
 private:
     void rebuild();

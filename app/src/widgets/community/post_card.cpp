@@ -4,8 +4,11 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "icons/icon_library.h"
+#include "icons/iconsax_icon.h"
+#include "models/community_rules.h"
 #include "l10n/app_lang.h"
 #include "models/community_posts.h"
+#include "platform/crash_reporting.h"
 #include "utils/server_time.h"
 #include "widgets/community/community_controls.h"
 #include "widgets/community/community_openers.h"
@@ -15,6 +18,8 @@
 #include "widgets/post_video_tile.h"
 #include "widgets/community/promo_card.h"
 #include "widgets/community/source_preview_card.h"
+#include "widgets/elided_label.h"
+#include "widgets/app_anim.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/plan_widgets.h"
@@ -31,17 +36,42 @@ namespace {
 
 using L1 = QLatin1StringView;
 
-bool cardIsGymPost(const QJsonObject& post) {
-    return posts::flag(post, L1("posted_as_gym")) || posts::text(post, L1("author_role")) == L1("gym");
+// The author speaks for a gym: the author link leads to the gym's page.
+bool cardSpeaksForGym(const QJsonObject& post) {
+    const QString role = posts::text(post, L1("author_role"));
+    return posts::flag(post, L1("posted_as_gym")) || role == L1("gym") || role == L1("owner");
 }
 
-// A small pill beside the author's name.
-QLabel* roleBadge(const QString& text, QWidget* parent) {
-    auto* label = ui::text(text, ui::TextStyle::of(10.5, 800, AppColors::primary()), parent);
-    label->setObjectName(QStringLiteral("postRolePill"));
-    label->setContentsMargins(px(7), px(1), px(7), px(1));
-    return label;
-}
+// A small pill beside the author's name: the label in the accent colour on a faint tint of it.
+class RolePill final : public QWidget {
+public:
+    RolePill(QString label, QColor color, QWidget* parent) : QWidget(parent), m_label(std::move(label)), m_color(std::move(color)) {
+        setObjectName(QStringLiteral("postRolePill"));
+        setAccessibleName(m_label);
+        const QFontMetrics fm(font());
+        setFixedSize(fm.horizontalAdvance(m_label) + px(14), px(18));
+    }
+    QString text() const { return m_label; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = m_color;
+        tint.setAlphaF(0.13);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.setPen(m_color);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, m_label);
+    }
+
+private:
+    QFont font() const { return ui::TextStyle::of(10.5, 800).font(); }
+    QString m_label;
+    QColor m_color;
+};
 
 QWidget* pinnedStrip(QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -90,9 +120,9 @@ private:
 // --- the action button --------------------------------------------------------
 
 PostActionButton::PostActionButton(QString icon, QString activeIcon, QColor activeColor, std::function<void()> onTap,
-                                   QWidget* parent)
+                                   bool bounce, QWidget* parent)
     : QWidget(parent), m_icon(std::move(icon)), m_activeIcon(std::move(activeIcon)), m_activeColor(std::move(activeColor)),
-      m_onTap(std::move(onTap)) {
+      m_onTap(std::move(onTap)), m_bounce(bounce) {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(px(34));
 }
@@ -106,6 +136,16 @@ void PostActionButton::setState(bool on, std::optional<int> count) {
 }
 
 void PostActionButton::click() {
+    if (m_bounce) {
+        // Each tap starts the bounce again from the beginning.
+        if (m_animation) m_animation->stop();
+        QPointer<PostActionButton> self(this);
+        m_animation = AppAnim::run(this, 350, [self](double t) {
+            if (!self) return;
+            self->m_scale = t >= 1.0 ? 1.0 : community_rules::actionBounceScale(t);
+            self->update();
+        });
+    }
     if (m_onTap) m_onTap();
 }
 
@@ -124,8 +164,9 @@ void PostActionButton::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
     const QColor ink = m_on ? m_activeColor : ClientColors::textSecondary();
-    const double icon = px(19);
-    IconLibrary::paintTinted(p, QRectF(px(9), (height() - icon) / 2, icon, icon),
+    const double icon = px(18);
+    const double shown = icon * m_scale;
+    IconLibrary::paintTinted(p, QRectF(px(9) + (icon - shown) / 2, (height() - shown) / 2, shown, shown),
                              IconLibrary::setIconPath(m_on ? m_activeIcon : m_icon), ink);
     if (m_count) {
         p.setFont(ui::TextStyle::of(13, 600).font());
@@ -152,14 +193,12 @@ void PostActionButton::leaveEvent(QEvent*) {
 // --- the card -----------------------------------------------------------------
 
 QString PostCard::authorNameOf(const QJsonObject& post) {
-    const QString gym = posts::text(post, L1("gym_name"));
-    if (cardIsGymPost(post) && !gym.isEmpty()) return gym;
     const QString username = posts::text(post, L1("author_username"));
     return username.isEmpty() ? QStringLiteral("Unknown") : username;
 }
 
 QString PostCard::rolePillOf(const QJsonObject& post) {
-    if (cardIsGymPost(post)) return AppLang::t(QStringLiteral("Palestra"));
+    if (posts::flag(post, L1("posted_as_gym"))) return AppLang::t(QStringLiteral("Palestra"));
     if (posts::flag(post, L1("author_is_official"))) return AppLang::t(QStringLiteral("Ufficiale"));
     const QString role = posts::text(post, L1("author_role"));
     if (role == L1("owner")) return QStringLiteral("Gym");
@@ -219,16 +258,27 @@ QWidget* PostCard::header() {
     top->setSpacing(px(6));
     top->addWidget(nameLabel);
     const QString pill = rolePillOf(m_post);
-    if (!pill.isEmpty()) top->addWidget(roleBadge(pill, box));
+    if (!pill.isEmpty()) top->addWidget(new RolePill(pill, AppColors::primary(), box));
     top->addStretch(1);
-    QStringList line;
-    const QString age = relativeTimeLabel(posts::text(m_post, L1("created_at")));
-    if (!age.isEmpty()) line << age;
-    const QString gym = posts::text(m_post, L1("gym_name"));
-    if (!gym.isEmpty() && !cardIsGymPost(m_post)) line << gym;
-    auto* meta = ui::text(line.join(QStringLiteral(" · ")), ui::TextStyle::of(12, 500, ClientColors::textTertiary()), box);
+    const ui::TextStyle metaStyle = ui::TextStyle::of(12, 500, ClientColors::textTertiary());
+    auto* meta = ui::text(relativeTimeLabel(posts::text(m_post, L1("created_at"))), metaStyle, box);
     meta->setObjectName(QStringLiteral("postMeta"));
-    auto* texts = ui::vbox({ui::stretch(), top, ui::gap(1), meta, ui::stretch()});
+    auto* metaRow = new QHBoxLayout();
+    metaRow->setSpacing(0);
+    metaRow->addWidget(meta);
+    const QString gym = posts::text(m_post, L1("gym_name"));
+    if (!gym.isEmpty()) {
+        metaRow->addWidget(ui::text(QStringLiteral("  ·  "), metaStyle, box));
+        metaRow->addWidget(new IconsaxIcon(QStringLiteral("dumbbell"), 12, ClientColors::textTertiary(), box));
+        metaRow->addSpacing(px(4));
+        auto* gymLabel = new ElidedLabel(gym, box);
+        metaStyle.apply(gymLabel);
+        gymLabel->setObjectName(QStringLiteral("postGym"));
+        metaRow->addWidget(gymLabel, 1);
+    } else {
+        metaRow->addStretch(1);
+    }
+    auto* texts = ui::vbox({ui::stretch(), top, ui::gap(1), metaRow, ui::stretch()});
     auto* row = ui::hbox({avatar, ui::gap(10), texts, ui::stretch()});
     if (QWidget* tag = post_actions::postTypeTag(posts::postType(m_post), box)) {
         row->addWidget(tag, 0, Qt::AlignVCenter);
@@ -250,13 +300,25 @@ QWidget* PostCard::header() {
     return box;
 }
 
-void PostCard::openAuthor() {
-    if (cardIsGymPost(m_post)) {
-        const QString gym = posts::idText(m_post.value(L1("gym_id")));
-        community_open::openGymPage(this, m_container, gym.isEmpty() ? posts::idText(m_post.value(L1("author_id"))) : gym);
-        return;
+std::pair<QString, QString> PostCard::authorTargetOf(const QJsonObject& post) {
+    const QString author = posts::idText(post.value(L1("author_id")));
+    if (cardSpeaksForGym(post)) {
+        const QString gym = posts::idText(post.value(L1("gym_id")));
+        const QString id = gym.isEmpty() ? author : gym;
+        if (id.isEmpty()) return {};
+        return {QStringLiteral("gym"), id};
     }
-    if (m_actions.onOpenProfile) m_actions.onOpenProfile(QStringLiteral("user"), posts::idText(m_post.value(L1("author_id"))));
+    if (author.isEmpty()) return {};
+    return {QStringLiteral("user"), author};
+}
+
+void PostCard::openAuthor() {
+    const auto [kind, id] = authorTargetOf(m_post);
+    if (kind == L1("gym")) {
+        platform::runDetached(community_open::openGymPage(this, m_container, id));
+    } else if (kind == L1("user") && m_actions.onOpenProfile) {
+        m_actions.onOpenProfile(kind, id);
+    }
 }
 
 void PostCard::build() {
@@ -293,6 +355,7 @@ void PostCard::build() {
         }, this));
     if (type == L1("event") || type == L1("quest")) {
         m_event = new EventQuestCard(m_post, m_scope, m_actions.onParticipate, this);
+        m_event->setUnpinHandler(EventQuestCard::feedUnpinner(m_container, m_scope));
         column->addWidget(m_event);
     }
     if (type == L1("promo")) column->addWidget(new PromoCard(m_container, m_post, this));
@@ -307,27 +370,27 @@ void PostCard::build() {
             if (self && self->m_actions.*which) (self->m_actions.*which)();
         };
     };
-    m_like = new PostActionButton(QStringLiteral("heart"), QStringLiteral("heart-fill"), ClientColors::danger(),
-                                  run(&PostCardActions::onLike), this);
+    m_like = new PostActionButton(QStringLiteral("heart"), QStringLiteral("heart-fill"), AppColors::primary(),
+                                  run(&PostCardActions::onLike), true, this);
     m_like->setObjectName(QStringLiteral("postLike"));
-    m_comment = new PostActionButton(QStringLiteral("chat"), QStringLiteral("chat-fill"), AppColors::primary(),
-                                     run(&PostCardActions::onComment), this);
+    m_comment = new PostActionButton(QStringLiteral("chat"), QStringLiteral("chat"), ClientColors::textSecondary(),
+                                     run(&PostCardActions::onComment), false, this);
     m_comment->setObjectName(QStringLiteral("postComment"));
     m_save = new PostActionButton(QStringLiteral("bookmark"), QStringLiteral("bookmark-fill"), AppColors::primary(),
-                                  run(&PostCardActions::onSave), this);
+                                  run(&PostCardActions::onSave), true, this);
     m_save->setObjectName(QStringLiteral("postSave"));
-    m_share = new PostActionButton(QStringLiteral("send"), QStringLiteral("send"), AppColors::primary(),
-                                   run(&PostCardActions::onShare), this);
+    m_share = new PostActionButton(QStringLiteral("send"), QStringLiteral("send"), ClientColors::textSecondary(),
+                                   run(&PostCardActions::onShare), false, this);
     m_share->setObjectName(QStringLiteral("postShare"));
     m_like->setToolTip(AppLang::t(QStringLiteral("Mi piace")));
     m_comment->setToolTip(AppLang::t(QStringLiteral("Commenti")));
     m_save->setToolTip(AppLang::t(QStringLiteral("Salva")));
     m_share->setToolTip(AppLang::t(QStringLiteral("Condividi")));
-    actions->addWidget(m_like);
-    actions->addWidget(m_comment);
-    actions->addStretch(1);
-    actions->addWidget(m_save);
-    actions->addWidget(m_share);
+    // The four spread over the width.
+    for (PostActionButton* b : {m_like, m_comment, m_save, m_share}) {
+        actions->addWidget(b);
+        if (b != m_share) actions->addStretch(1);
+    }
     column->addLayout(actions);
     refreshActions();
 }

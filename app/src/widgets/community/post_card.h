@@ -8,9 +8,12 @@
 // the post. The card takes every action from its caller.
 
 #include <QJsonObject>
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 namespace core {
 class ProviderContainer;
@@ -44,6 +47,10 @@ public:
     // The author's name as shown, and the role pill's text (empty without one).
     static QString authorNameOf(const QJsonObject& post);
     static QString rolePillOf(const QJsonObject& post);
+    // Where the author link leads: ("gym", id) for a post that speaks for a
+    // gym (posted as the gym, or by a gym or owner account; the gym's id,
+    // else the author's), ("user", author id) otherwise, nothing without an id.
+    static std::pair<QString, QString> authorTargetOf(const QJsonObject& post);
     // The post without the values that change in place (likes, saves, comments, participation).
     static QJsonObject bodyKeyOf(const QJsonObject& post);
 
@@ -86,9 +93,13 @@ private:
 class PostActionButton : public QWidget {
     Q_OBJECT
 public:
-    PostActionButton(QString icon, QString activeIcon, QColor activeColor, std::function<void()> onTap, QWidget* parent = nullptr);
+    // bounce: a tap first replays the 350 ms bounce of the icon.
+    PostActionButton(QString icon, QString activeIcon, QColor activeColor, std::function<void()> onTap, bool bounce,
+                     QWidget* parent = nullptr);
     void setState(bool on, std::optional<int> count);
     bool isOn() const { return m_on; }
+    bool bounces() const { return m_bounce; }
+    double iconScale() const { return m_scale; }
     std::optional<int> count() const { return m_count; }
     void click();
     QSize sizeHint() const override;
@@ -104,6 +115,9 @@ private:
     QString m_activeIcon;
     QColor m_activeColor;
     std::function<void()> m_onTap;
+    bool m_bounce;
+    double m_scale = 1.0;
+    QPointer<QVariantAnimation> m_animation;
     bool m_on = false;
     std::optional<int> m_count;
     bool m_hover = false;

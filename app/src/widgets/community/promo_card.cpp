@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "core/router.h"
+#include "core/clock.h"
 #include "core/wall_clock.h"
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
@@ -152,11 +153,12 @@ PromoCard::PromoCard(core::ProviderContainer& container, const QJsonObject& post
     bottom->setSpacing(px(6));
     const std::optional<qint64> left = secondsLeft(post, now);
     if (left && *left >= 1) {
-        bottom->addWidget(new PlanSetIcon(QStringLiteral("clock"), 13, accent, this));
-        auto* expiry = ui::text(AppLang::tArgs(QStringLiteral("Scade fra {t}"), {{QStringLiteral("t"), community_rules::promoRemaining(*left)}}),
-                                ui::TextStyle::of(12.5, 800, accent), this);
-        expiry->setObjectName(QStringLiteral("promoExpiry"));
-        bottom->addWidget(expiry);
+        m_expiryIcon = new PlanSetIcon(QStringLiteral("clock"), 13, accent, this);
+        bottom->addWidget(m_expiryIcon);
+        m_expiry = ui::text(QString(), ui::TextStyle::of(12.5, 800, accent), this);
+        m_expiry->setObjectName(QStringLiteral("promoExpiry"));
+        bottom->addWidget(m_expiry);
+        refreshTimeLeft();
     }
     bottom->addStretch(1);
     if (showsCallToAction(post)) {
@@ -168,6 +170,23 @@ PromoCard::PromoCard(core::ProviderContainer& container, const QJsonObject& post
         bottom->addWidget(pill);
     }
     column->addLayout(bottom);
+    m_timer = core::Clock::instance().createTimer(this);
+    connect(m_timer, &core::ClockTimer::timeout, this, [this] { refreshTimeLeft(); });
+    m_timer->start(60 * 1000);
+}
+
+QString PromoCard::expiryText() const { return m_expiry && !m_expiry->isHidden() ? m_expiry->text() : QString(); }
+
+bool PromoCard::refreshTimerRunning() const { return m_timer && m_timer->isActive(); }
+
+void PromoCard::refreshTimeLeft() {
+    if (!m_expiry) return;
+    const std::optional<qint64> left = secondsLeft(m_post, core::currentDateTimeUtc());
+    const bool shown = left && *left >= 1;
+    m_expiry->setHidden(!shown);
+    if (m_expiryIcon) m_expiryIcon->setHidden(!shown);
+    if (shown)
+        m_expiry->setText(AppLang::tArgs(QStringLiteral("Scade fra {t}"), {{QStringLiteral("t"), community_rules::promoRemaining(*left)}}));
 }
 
 QCoro::Task<void> PromoCard::openAuthorProfile() {

@@ -5,7 +5,7 @@
 // trainer's promotion, a pill ("banner_cta_label", else "Vedi abbonamenti"
 // for a gym, "Vedi offerte" for a trainer) that opens the author's page: the
 // gym page for a gym, the own profile for one's own promotion, the person's
-// profile otherwise.
+// profile otherwise. The time left is redrawn every 60 s.
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -15,7 +15,9 @@
 
 #include <qcoro/qcorotask.h>
 
+class QLabel;
 namespace core {
+class ClockTimer;
 class ProviderContainer;
 }
 
@@ -37,7 +39,17 @@ public:
     // The pill's tap.
     QCoro::Task<void> openAuthorProfile();
 
+    // The time-left line shown now ("" when none); the card's 60 s timer
+    // (program clock) keeps it current while the card lives.
+    QString expiryText() const;
+    bool refreshTimerRunning() const;
+
 private:
+    void refreshTimeLeft();
+
     core::ProviderContainer& m_container;
     QJsonObject m_post;
+    QLabel* m_expiry = nullptr;
+    QWidget* m_expiryIcon = nullptr;
+    core::ClockTimer* m_timer = nullptr;
 };

@@ -1,0 +1,17 @@
+// The social surfaces that the openers show by name: the notifications list
+// ("NotificationsPanelBody", with "docked"), docked in the desktop side
+// panel or as its own page on narrow windows.
+
+#include "screens/page_registry.h"
+#include "widgets/notifications_list.h"
+
+namespace {
+
+const bool kSocialSurfacesRegistered = [] {
+    PageRegistry::registerPage(QStringLiteral("NotificationsPanelBody"), [](const PageArgs& args) -> QWidget* {
+        return new NotificationsContent(args.container, args.values.value(QStringLiteral("docked")).toBool());
+    });
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,73 @@
+// A post opened by link with nobody signed in, in the real program against
+// the demo community: the read-only preview (author, whole plain text,
+// counts, share, the sign-in card and its two buttons), a post without a
+// public link, a reply that holds no post, and the members-only answer.
+
+#include "screens/community/community_app_fixture.h"
+
+#include "screens/community/post_by_id_page.h"
+#include "screens/community/public_post_preview.h"
+#include "support/fake_gym.h"
+#include "widgets/community/post_media.h"
+
+using testsupport::waitUntil;
+using testsupport::waitUntilAdvancing;
+
+namespace {
+
+class PublicPostPreviewTest : public testsupport::CommunityAppTest {
+protected:
+    PostByIdPage* openLink(const QString& id, const char* state) {
+        if (!waitUntil([&] { return app->router() != nullptr; })) return nullptr;
+        app->router()->go(QStringLiteral("/post/") + id);
+        PostByIdPage* link = nullptr;
+        waitUntilAdvancing(clock, [&] {
+            return (link = visible<PostByIdPage>()) && !link->loading() && link->state() == QLatin1String(state);
+        });
+        return link && link->state() == QLatin1String(state) ? link : nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(PublicPostPreviewTest, AVisitorReadsThePostAndIsAskedToSignIn) {
+    ASSERT_TRUE(openLink(QStringLiteral("p-102"), "preview"));
+    auto* preview = visible<PublicPostPreview>();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(shownText(QStringLiteral("postLinkTitle")), QStringLiteral("Post"));
+    const QJsonObject& post = preview->post();
+    EXPECT_EQ(shownText(QStringLiteral("postLinkAuthor")), post.value("author_username").toString());
+    EXPECT_EQ(shownText(QStringLiteral("postLinkText")), post.value("content").toString()) << "the whole text, plain";
+    EXPECT_EQ(shownText(QStringLiteral("postLinkLikes")), QString::number(post.value("like_count").toInt()));
+    EXPECT_EQ(shownText(QStringLiteral("postLinkComments")), QString::number(post.value("comment_count").toInt()));
+    EXPECT_EQ(shownText(QStringLiteral("postLinkSignInTitle")), QStringLiteral("Accedi per interagire"));
+    EXPECT_TRUE(visible<QWidget>(QStringLiteral("signUpCreate")));
+    EXPECT_TRUE(visible<QWidget>(QStringLiteral("signUpLogin")));
+    EXPECT_EQ(PublicPostPreview::authorNameOf(QJsonObject{}), QStringLiteral("Movara Fit"));
+    keep(QStringLiteral("visitor-post-preview"));
+
+    // "Crea un account" leads to the registration.
+    click(visible<QWidget>(QStringLiteral("signUpCreate")));
+    EXPECT_TRUE(waitUntilAdvancing(clock, [&] { return app->router()->location().startsWith(QStringLiteral("/register")); }))
+        << app->router()->location().toStdString();
+}
+
+TEST_F(PublicPostPreviewTest, APostWithoutALinkSaysSoAndAnEmptyReplyIsNotFound) {
+    ASSERT_TRUE(openLink(QStringLiteral("p-110"), "preview"));
+    const int shares = backend.count(QStringLiteral("POST"), QStringLiteral("/api/community/posts/p-110/share"));
+    click(visible<QWidget>(QStringLiteral("postLinkShare")));
+    EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Link non disponibile"); })) << toastText().toStdString();
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/community/posts/p-110/share")), shares)
+        << "a visitor's share is never recorded";
+
+    backend.script("GET", "/api/community/posts/p-555/public", fake::Reply::json(QJsonObject{}), 1);
+    ASSERT_TRUE(openLink(QStringLiteral("p-555"), "notFound"));
+    EXPECT_EQ(shownText(QStringLiteral("postLinkMessage")), QStringLiteral("Post non trovato"));
+
+    // Another gym's members' post: the reason and the two buttons.
+    ASSERT_TRUE(openLink(QStringLiteral("p-204"), "membersOnly"));
+    EXPECT_EQ(shownText(QStringLiteral("postLinkMessage")), QStringLiteral("Riservato ai membri della palestra"));
+    EXPECT_TRUE(visible<QWidget>(QStringLiteral("signUpCreate")));
+    EXPECT_TRUE(visible<QWidget>(QStringLiteral("signUpLogin")));
+}
