@@ -110,11 +110,15 @@ QJsonObject clientRow(const OwnerDemoGym& g, int i) {
                     {"pipeline_status", pipelineStatus(g, m)},
                     {"days_inactive", m.daysSinceLastVisit.value_or(999)},
                     {"streak", m.bestStreak},
+                    {"health_score", std::clamp(40 + m.visits30 * 4 + m.bestStreak * 3 - m.daysSinceLastVisit.value_or(60) / 3, 5, 98)},
                     {"visits", m.visits30},
                     {"total_spent", euros(m.spentCents)},
                     {"joined_at", day(m.joined)},
                     {"certificate_expiry", day(m.certificateExpiry)}};
-    if (m.daysSinceLastVisit) row.insert("days_since_last_visit", *m.daysSinceLastVisit);
+    if (m.daysSinceLastVisit) {
+        row.insert("days_since_last_visit", *m.daysSinceLastVisit);
+        row.insert("last_workout_date", g.today.addDays(-*m.daysSinceLastVisit).toString(QStringLiteral("dd/MM/yyyy")));
+    }
     if (m.planIndex >= 0) row.insert("current_period_end", endOfDay(m.periodEnd));
     if (m.guest || m.dayVisitor) {
         // Entrances of the last weeks: the first some weeks ago, the last per the check-ins.

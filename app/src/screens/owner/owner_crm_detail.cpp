@@ -405,6 +405,10 @@ QWidget* buildDetailSheet(const QJsonObject& row, const Actions& actions, std::f
         }
     }
     column->addStretch();
+    // The sheet is as tall as its content (up to a window's worth): no inner scrolling for a usual row.
+    const int width = px(480);
+    const int wanted = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : body->sizeHint().height();
+    scroll->setMinimumHeight(std::min(wanted + px(8), px(640)));
     return sheet;
 }
 

@@ -44,6 +44,7 @@
 #include "widgets/view_keys.h"
 #include "widgets/wheel_pull_refresh.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -1038,6 +1039,9 @@ void OwnerCrmScreen::rebuild() {
     m_content->addStretch(1);
     updateLists();
     if (m_spotlight) m_spotlight->raise();
+    // The scroll area sizes its content again from the content's new minimum
+    // (a body built inside a resize would otherwise keep the old height).
+    QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
 }
 
 namespace {
