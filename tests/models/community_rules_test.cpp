@@ -43,13 +43,41 @@ TEST(CommunityRules, MentionsAndHashtagsAreTokensOnlyWhereTheyStandAlone) {
         {"#" + long31, "t[#" + long31 + "]"},
         {"x#tag", "t[x#tag]"},
         {"##tag", "t[#] #[#tag]"},
-        {"Grazie @demo.trainer per la #legday", "t[Grazie ] @[@demo] t[.trainer per la ] #[#legday]"},
+        // Usernames may hold dots: between name characters only.
+        {"Grazie @demo.trainer per la #legday", "t[Grazie ] @[@demo.trainer] t[ per la ] #[#legday]"},
+        {"@demo.client ", "@[@demo.client] t[ ]"},
+        {"Brava @giulia.run.", "t[Brava ] @[@giulia.run] t[.]"},
+        {"@anna..b", "@[@anna] t[..b]"},
+        {"@.anna", "t[@.anna]"},
+        {"scrivi a mario.rossi@gym.it", "t[scrivi a mario.rossi@gym.it]"},
+        {"@a.b.c_d", "@[@a.b.c_d]"},
+        {"@" + QStringLiteral("a").repeated(28) + ".bcd", "@[@" + QStringLiteral("a").repeated(28) + ".b] t[cd]"},
     };
     for (const auto& c : cases) EXPECT_EQ(joinTokens(community_rules::tokenizePostText(c.text)), c.tokens) << c.text.toStdString();
     EXPECT_TRUE(community_rules::tokenizePostText(QString()).isEmpty());
     // The composer's pattern finds the same mentions.
     EXPECT_TRUE(community_rules::mentionRegex().match(QStringLiteral("ciao @anna")).hasMatch());
     EXPECT_FALSE(community_rules::mentionRegex().match(QStringLiteral("mail@anna")).hasMatch());
+    EXPECT_EQ(community_rules::mentionRegex().match(QStringLiteral("ciao @demo.client!")).captured(1), QStringLiteral("demo.client"));
+}
+
+// Every kind of username an account may have (3 to 30 of a-z, 0-9, "_" and
+// ".", no dot first, last or doubled) is one whole mention wherever it stands.
+TEST(CommunityRules, EveryUsernameAnAccountMayHaveIsOneWholeMention) {
+    const QString longest = QStringLiteral("a.").repeated(14) + QStringLiteral("bb");
+    ASSERT_EQ(longest.size(), 30);
+    const QString names[] = {"demo.client", "demo.trainer", "marco_pt", "giulia.run.2026", "a_b.c", "x12", "_under.score_",
+                             "1.2.3", longest};
+    const QString frames[] = {"@%1", "@%1 ", "Ciao @%1, a presto", "(@%1)", "grazie @%1.", "@%1!", "riga\n@%1\nfine"};
+    for (const QString& name : names)
+        for (const QString& frame : frames) {
+            const QString text = frame.arg(name);
+            QStringList mentions;
+            for (const community_rules::TextToken& t : community_rules::tokenizePostText(text))
+                if (t.kind == RuleTokenKind::mention) mentions << t.value;
+            EXPECT_EQ(mentions, QStringList{name}) << text.toStdString();
+            EXPECT_EQ(community_rules::mentionRegex().match(text).captured(1), name) << text.toStdString();
+        }
 }
 
 TEST(CommunityRules, ALongTextFoldsAtTheLastSpaceAfter240ElseAt280) {

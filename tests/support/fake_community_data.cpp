@@ -525,7 +525,8 @@ Comment* findComment(CommunityState& s, qint64 id, QString* postId = nullptr) {
 
 // The known handles a text mentions ("@name", lower case, each once).
 QJsonArray resolvedMentions(const QString& text, FakeGym& gym) {
-    static const QRegularExpression handle(QStringLiteral("(?<![A-Za-z0-9_@])@([A-Za-z0-9_]{2,30})"));
+    static const QRegularExpression handle(
+        QStringLiteral("(?<![A-Za-z0-9_@])@([A-Za-z0-9_](?:[A-Za-z0-9_]|\\.(?=[A-Za-z0-9_])){1,29})"));
     QJsonArray out;
     QSet<QString> seen;
     for (auto it = handle.globalMatch(text); it.hasNext();) {

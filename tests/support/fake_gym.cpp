@@ -14,6 +14,7 @@
 #include "support/fake_courses_calendar.h"
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
+#include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_owner_data.h"
 #include "support/fake_plan_tools.h"
@@ -725,6 +726,7 @@ void FakeGym::loadDemoData() {
     m_workoutCompletions = addWorkoutSessionRoutes(*this);
     addGateAccessRoutes(*this);
     addClientRecordDemoRoutes(*this);
+    addDeskPaymentRoutes(*this);
     m_coach->loadDemoData();
 }
 

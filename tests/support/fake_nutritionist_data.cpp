@@ -6,8 +6,10 @@
 #include "core/wall_clock.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
+#include "support/fake_pro_busy.h"
 
 #include <QDate>
+#include <QTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -174,10 +176,16 @@ PracticePtr makePractice() {
                      QJsonObject{{"id", "nn-2"}, {"title", "Sara — controllo"},
                                  {"content", u8("Ridurre gli spuntini serali, aumentare le proteine a colazione.")},
                                  {"updated_at", day(-3)}}});
-    p->changeRequests = {QJsonObject{{"id", "cr-1"}, {"client_id", QString::fromLatin1(c.at(0).id)},
-                                     {"client_name", u8(c.at(0).name)}, {"field", "weight_goal"}, {"old_value", 59},
-                                     {"new_value", 60}, {"message", u8("Vorrei un obiettivo un po' meno aggressivo.")},
-                                     {"created_at", day(-1)}}};
+    p->changeRequests = {
+        QJsonObject{{"id", "cr-1"}, {"client_id", QString::fromLatin1(c.at(0).id)}, {"client_name", u8(c.at(0).name)},
+                    {"status", "pending"}, {"payload", QJsonObject{{"weight_goal", 60}}},
+                    {"message", u8("Vorrei un obiettivo un po' meno aggressivo.")}, {"created_at", day(-1)}},
+        QJsonObject{{"id", "cr-2"}, {"client_id", QString::fromLatin1(c.at(1).id)}, {"client_name", u8(c.at(1).name)},
+                    {"status", "pending"}, {"payload", QJsonObject{{"weight", 70.5}, {"activity_level", "active"}}},
+                    {"message", u8("Mi sono pesata stamattina dopo la corsa.")}, {"created_at", day(-2)}},
+        QJsonObject{{"id", "cr-3"}, {"client_id", QString::fromLatin1(c.at(2).id)}, {"client_name", u8(c.at(2).name)},
+                    {"status", "pending"}, {"payload", QJsonObject{{"allergies", "Lattosio, frutta a guscio"}, {"gender", "female"}}},
+                    {"message", QString()}, {"created_at", day(-3)}}};
     return p;
 }
 
@@ -249,6 +257,35 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
     using namespace practice_demo;
     const PracticePtr p = makePractice();
     practices().insert(&gym, p);
+    // The own agenda: the consultations (not the cancelled ones), beside the
+    // busy blocks of the agenda store: weekly ones and private ones.
+    addProAgendaSource(gym, [p](const GymAccount& who, const QDate& from, const QDate& to) -> std::optional<QList<QJsonObject>> {
+        if (who.username != kDemoNutritionist) return std::nullopt;
+        QList<QJsonObject> out;
+        for (const QJsonObject& a : p->appointments) {
+            const QDate d = QDate::fromString(a.value("date").toString(), Qt::ISODate);
+            if (!d.isValid() || d < from || d > to || a.value("status").toString() == QLatin1String("canceled")) continue;
+            const QTime start = QTime::fromString(a.value("start_time").toString(), QStringLiteral("HH:mm"));
+            const int end = start.isValid() ? std::min(start.hour() * 60 + start.minute() + a.value("duration").toInt(60), 1440) : 0;
+            out.append(QJsonObject{{"id", a.value("id")}, {"rule_id", QJsonValue::Null}, {"date", a.value("date")},
+                                   {"start_time", a.value("start_time")},
+                                   {"end_time", QStringLiteral("%1:%2").arg(end / 60, 2, 10, QLatin1Char('0')).arg(end % 60, 2, 10, QLatin1Char('0'))},
+                                   {"kind", "nutrition"}, {"title", a.value("client_name")}, {"subtitle", u8("Consulenza nutrizionale")},
+                                   {"description", ""}, {"is_private", false}, {"is_recurring", false}});
+        }
+        return out;
+    });
+    if (const GymAccount* demo = gym.account(kDemoNutritionist)) {
+        const QDate today = core::currentDate();
+        const QDate monday = today.addDays(1 - today.dayOfWeek()).addDays(-28);
+        seedProBusy(gym, demo->userId,
+                    {{QStringLiteral("nb-studio"), u8("Studio e aggiornamento"), u8("Lettura articoli e casi clinici"), false,
+                      monday.addDays(2), QStringLiteral("14:00"), QStringLiteral("15:30"), true, std::nullopt},
+                     {QStringLiteral("nb-ospedale"), u8("Ambulatorio ospedaliero"), QString(), false, monday.addDays(4),
+                      QStringLiteral("08:00"), QStringLiteral("12:00"), true, std::nullopt},
+                     {QStringLiteral("nb-famiglia"), u8("Impegno personale"), u8("Colloquio a scuola"), true, today.addDays(1),
+                      QStringLiteral("12:30"), QStringLiteral("13:30"), false, std::nullopt}});
+    }
     gym.route("GET", "/api/nutritionist/data", [](const GymCall& call) { return Reply::json(bundle(call)); });
     gym.route("GET", "/api/nutritionist/appointments", [p](const GymCall& call) {
         QJsonArray out;

@@ -588,6 +588,7 @@ QJsonObject gymInfo(const Desk& desk) {
             {"email", torino ? "reception@movara-torino.it" : "reception@movara-milano.it"},
             {"logo", QJsonValue()},
             {"tax_regime", torino ? "asd" : "ordinario"},
+            {"payment_mode", torino ? "manual" : "stripe"},
             {"members_count", desk.seeds.size()}};
 }
 

@@ -295,27 +295,19 @@ QList<QJsonObject> demoAppointments(const QList<QJsonObject>& clients, const QDa
     return out;
 }
 
-QList<QJsonObject> demoBusyBlocks(const QDate& from, const QDate& to) {
-    QList<QJsonObject> out;
-    for (QDate day = from; day.isValid() && day <= to && from.daysTo(day) <= 62; day = day.addDays(1)) {
-        const int weekday = day.dayOfWeek();
-        const QString date = day.toString(Qt::ISODate);
-        if (weekday <= 5)
-            out.append(QJsonObject{{"id", QString(QStringLiteral("bb-pranzo-") + date)}, {"rule_id", "bb-pranzo"}, {"date", date},
-                                   {"start_time", "13:00"}, {"end_time", "14:00"}, {"kind", "busy"},
-                                   {"title", "Pausa pranzo"}, {"description", ""}, {"is_private", false},
-                                   {"is_recurring", true}});
-        if (weekday == 3)
-            out.append(QJsonObject{{"id", QString(QStringLiteral("bb-formazione-") + date)}, {"rule_id", "bb-formazione"}, {"date", date},
-                                   {"start_time", "14:30"}, {"end_time", "16:00"}, {"kind", "busy"},
-                                   {"title", "Riunione staff"}, {"description", "Programmazione corsi del mese"},
-                                   {"is_private", false}, {"is_recurring", true}});
-        if (weekday == 5 && day.day() % 2 == 0)
-            out.append(QJsonObject{{"id", QString(QStringLiteral("bb-privato-") + date)}, {"rule_id", QJsonValue::Null}, {"date", date},
-                                   {"start_time", "10:00"}, {"end_time", "11:00"}, {"kind", "busy"},
-                                   {"title", "Impegno personale"}, {"description", ""}, {"is_private", true},
-                                   {"is_recurring", false}});
-    }
+QList<ProBusySeed> demoBusySeeds() {
+    // Weekly from eight weeks back, with no end: lunch on weekdays, the staff
+    // meeting on Wednesdays; a private commitment next Friday.
+    const QDate today = core::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek()).addDays(-56);
+    QList<ProBusySeed> out;
+    for (int d = 0; d < 5; ++d)
+        out.append({QStringLiteral("bb-pranzo-%1").arg(d + 1), QStringLiteral("Pausa pranzo"), QString(), false, monday.addDays(d),
+                    QStringLiteral("13:00"), QStringLiteral("14:00"), true, std::nullopt});
+    out.append({QStringLiteral("bb-formazione"), QStringLiteral("Riunione staff"), QStringLiteral("Programmazione corsi del mese"), false,
+                monday.addDays(2), QStringLiteral("14:30"), QStringLiteral("16:00"), true, std::nullopt});
+    out.append({QStringLiteral("bb-privato"), QStringLiteral("Impegno personale"), QString(), true,
+                today.addDays((5 - today.dayOfWeek() + 7) % 7), QStringLiteral("10:00"), QStringLiteral("11:00"), false, std::nullopt});
     return out;
 }
 
@@ -350,7 +342,6 @@ QJsonArray agendaEvents(const QList<QJsonObject>& appointments, const QDate& fro
                                   {"is_private", false},
                                   {"is_recurring", false}});
     }
-    for (const QJsonObject& b : demoBusyBlocks(from, to)) events.append(b);
     std::stable_sort(events.begin(), events.end(), [](const QJsonObject& a, const QJsonObject& b) {
         const QString ka = a.value("date").toString() + a.value("start_time").toString();
         const QString kb = b.value("date").toString() + b.value("start_time").toString();

@@ -35,7 +35,6 @@ struct TrainerState {
     // The clients' latest events, newest first (assignments add theirs).
     QList<QJsonObject> activity;
     QDate weekStart;
-    QString feedToken = QStringLiteral("feed-7a2e9c4b1d3f");
     int nextId = 1;
     // Sharing of the trainer's own exercises with clients.
     bool shareCustomExercises = false;
@@ -459,22 +458,16 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
         state->appointments[at].insert("payment_method", call.request.jsonObject().value("method"));
         return Reply::json(state->appointments.at(at));
     });
-    gym.route("GET", "/api/pro/agenda", [state](const GymCall& call) {
-        const QDate today = core::currentDate();
-        const QDate from = queryDate(call, "from", today);
-        const QDate to = queryDate(call, "to", from.addDays(6));
-        if (!isDemoTrainer(call)) return Reply::json(QJsonObject{{"events", QJsonArray()}});
+    // The own agenda: the demo trainer's lessons and sessions; the busy blocks
+    // and the calendar feed live in the professionals' agenda store.
+    addProAgendaSource(gym, [state](const GymAccount& who, const QDate& from, const QDate& to) -> std::optional<QList<QJsonObject>> {
+        if (who.username != kDemoTrainer) return std::nullopt;
         state->build();
-        return Reply::json(QJsonObject{{"from", from.toString(Qt::ISODate)}, {"to", to.toString(Qt::ISODate)},
-                                       {"events", agendaEvents(state->appointments, from, to)}});
+        QList<QJsonObject> out;
+        for (const QJsonValue& e : agendaEvents(state->appointments, from, to)) out.append(e.toObject());
+        return out;
     });
-    gym.route("GET", "/api/pro/calendar-feed", [state](const GymCall&) {
-        return Reply::json(QJsonObject{{"token", state->feedToken}});
-    });
-    gym.route("POST", "/api/pro/calendar-feed/rotate", [state](const GymCall&) {
-        state->feedToken = QStringLiteral("feed-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        return Reply::json(QJsonObject{{"token", state->feedToken}});
-    });
+    if (const GymAccount* demo = gym.account(kDemoTrainer)) seedProBusy(gym, demo->userId, demoBusySeeds());
 }
 
 }  // namespace trainer_routes

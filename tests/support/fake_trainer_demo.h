@@ -1,6 +1,8 @@
 #pragma once
 // The generators behind the demo trainer's data (fake_trainer_*.cpp).
 
+#include "support/fake_pro_busy.h"
+
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -66,7 +68,8 @@ QList<QJsonObject> demoLessons(const QDate& from, const QDate& to);
 QList<QJsonObject> gymCourses(const QString& viewerId);
 QList<QJsonObject> gymLessons(const QDate& from, const QDate& to);
 QList<QJsonObject> demoAppointments(const QList<QJsonObject>& clients, const QDate& weekStart);
-QList<QJsonObject> demoBusyBlocks(const QDate& from, const QDate& to);
+// The demo trainer's busy blocks as the agenda store keeps them.
+QList<ProBusySeed> demoBusySeeds();
 // Lessons, appointments and busy blocks of from..to as agenda events, by day and time.
 QJsonArray agendaEvents(const QList<QJsonObject>& appointments, const QDate& from, const QDate& to);
 

@@ -99,6 +99,7 @@ TEST(EmojiText, WrapsTextWithEmojiWithinTheWidthWithoutSplittingAnEmoji) {
         {"only emoji, many", "🔥🔥🔥🔥🔥🔥🔥🔥🔥🔥🔥🔥🔥🔥🔥🔥🔥🔥🔥🔥", 90},
         {"long word with an emoji in it", "supercalifragilistichespiralidoso🇮🇹supercalifragilistichespiralidoso", 100},
         {"paragraphs", "Prima riga 😀\n\nTerza riga 🏋️", 300},
+        {"a plain paragraph that wraps, then one with emoji", "Riga senza emoji lunga abbastanza da andare a capo\nSeconda 💪 riga", 110},
         {"narrower than one emoji", "💪💪", 4},
     };
     for (const Case& c : cases) {
@@ -113,6 +114,12 @@ TEST(EmojiText, WrapsTextWithEmojiWithinTheWidthWithoutSplittingAnEmoji) {
         got.remove(QLatin1Char(' '));
         // Nothing lost, nothing added, no grapheme cut in two.
         EXPECT_EQ(got, compact) << c.name;
+        // Each line is the text from where it says it begins, in order.
+        ASSERT_EQ(w.starts.size(), w.lines.size()) << c.name;
+        for (qsizetype i = 0; i < w.lines.size(); ++i) {
+            EXPECT_EQ(text.mid(w.starts.at(i), w.lines.at(i).size()), w.lines.at(i)) << c.name << ": line " << i;
+            if (i > 0) EXPECT_GE(w.starts.at(i), w.starts.at(i - 1) + w.lines.at(i - 1).size()) << c.name << ": line " << i;
+        }
         for (const QString& line : w.lines) {
             if (line.isEmpty()) continue;
             // A line wider than the width is only a single grapheme that cannot be cut.

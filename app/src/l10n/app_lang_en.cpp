@@ -101,6 +101,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCommunityPosts(),
         englishRowsCommunityShare(),
         englishRowsClientRecord(),
+        englishRowsProAgenda(),
     };
 }
 

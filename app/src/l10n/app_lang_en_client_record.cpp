@@ -187,7 +187,6 @@ constexpr EnglishRow kEnglishRowsClientRecord[] = {
     {"Scade il", "Expires on"},
     {"Accesso fino al", "Access until"},
     {"ID Stripe", "Stripe ID"},
-    {"I rinnovi dalla scheda cliente non sono ancora disponibili.", "Renewals from the client record are not available yet."},
 
     // Personal-training packs.
     {"Pacchetti PT", "PT packs"},

@@ -11,6 +11,7 @@ constexpr EnglishRow kEnglishRowsCourses[] = {
     {"Crea Nuovo Corso", "Create New Course"},
     {"Modifica Corso", "Edit Course"},
     {"Aggiungi un corso al calendario settimanale", "Add a course to the weekly calendar"},
+    {"Aggiorna i dettagli del corso nel calendario settimanale", "Update the course details in the weekly calendar"},
     {"Tipo di Corso", "Course Type"},
     {"Personalizzato", "Custom"},
     {"Nome del tipo (facoltativo), es. Zumba", "Type name (optional), e.g. Zumba"},

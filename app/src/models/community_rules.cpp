@@ -13,7 +13,9 @@ namespace community_rules {
 
 namespace {
 
-const QString kMentionPattern = QStringLiteral("(?<![A-Za-z0-9_@])@([A-Za-z0-9_]{2,30})");
+// A username: letters, digits, "_" and single dots between them ("demo.client"),
+// so a dot is part of the name only when a name character follows it.
+const QString kMentionPattern = QStringLiteral("(?<![A-Za-z0-9_@])@([A-Za-z0-9_](?:[A-Za-z0-9_]|\\.(?=[A-Za-z0-9_])){1,29})");
 
 const QRegularExpression& tokenRegex() {
     static const QRegularExpression re(kMentionPattern +

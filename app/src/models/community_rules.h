@@ -19,8 +19,10 @@ namespace community_rules {
 
 // --- post text --------------------------------------------------------------
 
-// "@" not after a letter, digit, "_" or "@", then 2 to 30 name characters
-// (group 1). The composer's notice of unknown mentions uses it too.
+// "@" not after a letter, digit, "_" or "@", then a username of 2 to 30
+// characters (group 1): letters, digits, "_", and dots between them (not
+// first, not two in a row; a dot at the end is the sentence's). The
+// composer's notice of unknown mentions uses it too.
 const QRegularExpression& mentionRegex();
 
 struct TextToken {

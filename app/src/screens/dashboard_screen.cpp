@@ -37,6 +37,7 @@
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_slots.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/pull_refresh_indicator.h"
 #include "widgets/wheel_pull_refresh.h"
 #include "widgets/skeleton.h"
@@ -231,29 +232,18 @@ void DashboardScreen::showError(const QString& text) {
     holder->setObjectName(QStringLiteral("dashboardError"));
     auto* box = static_cast<QVBoxLayout*>(holder->layout());
     box->setContentsMargins(px(32), px(32), px(32), px(32));
-    box->addStretch();
-    auto* icon = new AppGlyphIcon(AppIcons::warning, 48, ClientColors::danger());
-    box->addWidget(icon, 0, Qt::AlignHCenter);
-    box->addSpacing(px(12));
-    auto* title = ui::text(AppLang::t(QStringLiteral("Errore nel caricamento")),
-                           ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
-    box->addWidget(title, 0, Qt::AlignHCenter);
-    box->addSpacing(px(6));
-    auto* detail = ui::text(text, ui::TextStyle::of(11, 400, ClientColors::textSecondary()));
-    detail->setObjectName(QStringLiteral("dashboardErrorText"));
-    detail->setWordWrap(true);
-    detail->setAlignment(Qt::AlignCenter);
-    box->addWidget(detail);
-    box->addSpacing(px(16));
-    auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")),
-                                      [this] {
-                                          m_refreshing = true;
-                                          m_container.invalidate(clientDataProvider);
-                                      },
-                                      AppActionVariant::primary);
-    retry->setObjectName(QStringLiteral("dashboardRetry"));
-    box->addWidget(retry, 0, Qt::AlignHCenter);
-    box->addStretch();
+    LoadErrorView::Options look;
+    look.icon = AppIcons::warning;
+    look.dangerIcon = true;
+    look.heading = AppLang::t(QStringLiteral("Errore nel caricamento"));
+    look.messageName = QStringLiteral("dashboardErrorText");
+    look.retryName = QStringLiteral("dashboardRetry");
+    auto* failed = new LoadErrorView(text, look, holder);
+    connect(failed, &LoadErrorView::retryRequested, this, [this] {
+        m_refreshing = true;
+        m_container.invalidate(clientDataProvider);
+    });
+    box->addWidget(failed, 1);
     setScrollContent(holder);
 }
 

@@ -42,6 +42,7 @@
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/skeleton.h"
@@ -295,24 +296,15 @@ void DietScreen::showError(const QString& text) {
     holder->setObjectName(QStringLiteral("dietError"));
     auto* box = static_cast<QVBoxLayout*>(holder->layout());
     box->setContentsMargins(px(32), px(32 + TopBarInset::of(this)), px(32), px(32));
-    box->addStretch();
-    box->addWidget(new AppGlyphIcon(AppIcons::warning, 48, ClientColors::danger()), 0, Qt::AlignHCenter);
-    box->addSpacing(px(12));
-    auto* title = ui::text(AppLang::t(QStringLiteral("Errore nel caricamento")), ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
-    title->setAlignment(Qt::AlignHCenter);
-    box->addWidget(title);
-    box->addSpacing(px(6));
-    auto* detail = ui::text(text, ui::TextStyle::of(11, 400, ClientColors::textSecondary()));
-    detail->setObjectName(QStringLiteral("dietErrorText"));
-    detail->setWordWrap(true);
-    detail->setAlignment(Qt::AlignCenter);
-    box->addWidget(detail);
-    box->addSpacing(px(16));
-    auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { m_container.invalidate(clientDataProvider); },
-                                      AppActionVariant::primary);
-    retry->setObjectName(QStringLiteral("dietRetry"));
-    box->addWidget(retry, 0, Qt::AlignHCenter);
-    box->addStretch();
+    LoadErrorView::Options look;
+    look.icon = AppIcons::warning;
+    look.dangerIcon = true;
+    look.heading = AppLang::t(QStringLiteral("Errore nel caricamento"));
+    look.messageName = QStringLiteral("dietErrorText");
+    look.retryName = QStringLiteral("dietRetry");
+    auto* failed = new LoadErrorView(text, look, holder);
+    connect(failed, &LoadErrorView::retryRequested, this, [this] { m_container.invalidate(clientDataProvider); });
+    box->addWidget(failed, 1);
     setScrollContent(holder);
 }
 

@@ -7,6 +7,7 @@
 #include "services/api_client.h"
 #include "services/client_service_replies.h"
 #include "services/trainer_service_errors.h"
+#include "utils/json_key_order.h"
 
 namespace cr = client_replies;
 
@@ -88,9 +89,24 @@ QCoro::Task<QJsonObject> NutritionistService::saveNote(const QString& content, c
     return cr::asObject(m_api.post(QStringLiteral("/api/trainer/notes"), body));
 }
 
+namespace {
+
+// Each request's "payload_keys": its payload's keys in the order the reply
+// wrote them (the decoded object keeps them sorted).
+QCoro::Task<QList<QJsonObject>> nutritionistRequestsInOrder(QCoro::Task<http::HttpResponse> request) {
+    const http::HttpResponse response = co_await std::move(request);
+    QList<QJsonObject> out = cr::objectsOf(cr::listBody(response), QStringLiteral("data change requests"));
+    const QList<QStringList> keys = json_order::memberKeysInOrder(response.bytes, QStringLiteral("payload"));
+    if (keys.size() == out.size())
+        for (qsizetype i = 0; i < out.size(); ++i) out[i].insert(QStringLiteral("payload_keys"), QJsonArray::fromStringList(keys.at(i)));
+    co_return out;
+}
+
+}  // namespace
+
 QCoro::Task<QList<QJsonObject>> NutritionistService::listDataChangeRequests() {
-    return cr::asObjectList(m_api.get(QStringLiteral("/api/nutritionist/data-change-requests"),
-                                      {{QStringLiteral("status"), QStringLiteral("pending")}}));
+    http::QueryParameters query{{QStringLiteral("status"), QStringLiteral("pending")}};
+    return nutritionistRequestsInOrder(m_api.get(QStringLiteral("/api/nutritionist/data-change-requests"), std::move(query)));
 }
 
 QCoro::Task<QJsonObject> NutritionistService::respondToDataChangeRequest(const QString& requestId,

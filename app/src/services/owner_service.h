@@ -87,12 +87,15 @@ public:
     QCoro::Task<QJsonObject> renewSubscription(const QString& clientId, const QString& planId,
                                                const QString& paymentMethod = QStringLiteral("cash"),
                                                const std::optional<QString>& stripePaymentIntentId = std::nullopt,
-                                               const std::optional<QString>& offerId = std::nullopt);
+                                               const std::optional<QString>& offerId = std::nullopt,
+                                               const std::optional<QString>& idempotencyKey = std::nullopt);
     // Without a client the query has no "client_id".
     QCoro::Task<QJsonObject> getApplicableOffers(const QString& planId,
                                                  const std::optional<QString>& clientId = std::nullopt);
+    // A charge sent again after a lost reply carries the key of its first sending ("idempotency_key").
     QCoro::Task<QJsonObject> recordManualPayment(const std::optional<QString>& clientId, const QString& description,
-                                                 const QString& method, qint64 amountCents);
+                                                 const QString& method, qint64 amountCents,
+                                                 const std::optional<QString>& idempotencyKey = std::nullopt);
     QCoro::Task<QJsonObject> createRenewalCheckout(const QString& clientId, const QString& planId);
     QCoro::Task<QJsonObject> getRenewalCheckoutStatus(const QString& sessionId);
     // Empty when the reply is not a list.
@@ -126,7 +129,8 @@ public:
     QCoro::Task<QJsonObject> createTerminalLocation(const QJsonObject& request);
     // The reply's "payment_intent_id" names the card payment.
     QCoro::Task<QJsonObject> processTerminalPayment(const QString& currency, const QString& description,
-                                                    const QJsonObject& metadata, qint64 amountCents);
+                                                    const QJsonObject& metadata, qint64 amountCents,
+                                                    const std::optional<QString>& idempotencyKey = std::nullopt);
     QCoro::Task<QJsonObject> getTerminalPaymentStatus(const QString& paymentIntentId);
     QCoro::Task<void> cancelTerminalPayment(const QString& paymentIntentId);
     QCoro::Task<void> simulateTerminalPayment();

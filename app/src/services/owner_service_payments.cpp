@@ -11,21 +11,24 @@ namespace cr = client_replies;
 namespace owner_payments_detail {
 
 QJsonObject renewalBody(const QString& clientId, const QString& planId, const QString& paymentMethod,
-                        const std::optional<QString>& stripePaymentIntentId, const std::optional<QString>& offerId) {
+                        const std::optional<QString>& stripePaymentIntentId, const std::optional<QString>& offerId,
+                        const std::optional<QString>& idempotencyKey) {
     QJsonObject body{{QStringLiteral("client_id"), clientId},
                      {QStringLiteral("plan_id"), planId},
                      {QStringLiteral("payment_method"), paymentMethod}};
     if (stripePaymentIntentId) body.insert(QStringLiteral("stripe_payment_intent_id"), *stripePaymentIntentId);
     if (offerId) body.insert(QStringLiteral("offer_id"), *offerId);
+    if (idempotencyKey) body.insert(QStringLiteral("idempotency_key"), *idempotencyKey);
     return body;
 }
 
 QJsonObject manualPaymentBody(const std::optional<QString>& clientId, const QString& description,
-                              const QString& method, qint64 amountCents) {
+                              const QString& method, qint64 amountCents, const std::optional<QString>& idempotencyKey) {
     QJsonObject body{{QStringLiteral("amount"), money::eurosFromCents(amountCents)},
                      {QStringLiteral("method"), method},
                      {QStringLiteral("description"), description}};
     if (clientId) body.insert(QStringLiteral("client_id"), *clientId);
+    if (idempotencyKey) body.insert(QStringLiteral("idempotency_key"), *idempotencyKey);
     return body;
 }
 
@@ -60,9 +63,10 @@ namespace opd = owner_payments_detail;
 QCoro::Task<QJsonObject> OwnerService::renewSubscription(const QString& clientId, const QString& planId,
                                                          const QString& paymentMethod,
                                                          const std::optional<QString>& stripePaymentIntentId,
-                                                         const std::optional<QString>& offerId) {
+                                                         const std::optional<QString>& offerId,
+                                                         const std::optional<QString>& idempotencyKey) {
     return cr::asObject(m_api.post(QStringLiteral("/api/owner/subscription/renew"),
-                                   opd::renewalBody(clientId, planId, paymentMethod, stripePaymentIntentId, offerId)));
+                                   opd::renewalBody(clientId, planId, paymentMethod, stripePaymentIntentId, offerId, idempotencyKey)));
 }
 
 QCoro::Task<QJsonObject> OwnerService::getApplicableOffers(const QString& planId, const std::optional<QString>& clientId) {
@@ -73,9 +77,10 @@ QCoro::Task<QJsonObject> OwnerService::getApplicableOffers(const QString& planId
 
 QCoro::Task<QJsonObject> OwnerService::recordManualPayment(const std::optional<QString>& clientId,
                                                            const QString& description, const QString& method,
-                                                           qint64 amountCents) {
+                                                           qint64 amountCents,
+                                                           const std::optional<QString>& idempotencyKey) {
     return cr::asObject(m_api.post(QStringLiteral("/api/owner/payments/manual"),
-                                   opd::manualPaymentBody(clientId, description, method, amountCents)));
+                                   opd::manualPaymentBody(clientId, description, method, amountCents, idempotencyKey)));
 }
 
 QCoro::Task<QJsonObject> OwnerService::createRenewalCheckout(const QString& clientId, const QString& planId) {

@@ -11,11 +11,13 @@ namespace cr = client_replies;
 namespace owner_terminal_detail {
 
 QJsonObject customPaymentBody(const QString& currency, const QString& description, const QJsonObject& metadata,
-                              qint64 amountCents) {
-    return QJsonObject{{QStringLiteral("amount"), money::eurosFromCents(amountCents)},
-                       {QStringLiteral("description"), description},
-                       {QStringLiteral("currency"), currency},
-                       {QStringLiteral("metadata"), metadata}};
+                              qint64 amountCents, const std::optional<QString>& idempotencyKey) {
+    QJsonObject body{{QStringLiteral("amount"), money::eurosFromCents(amountCents)},
+                     {QStringLiteral("description"), description},
+                     {QStringLiteral("currency"), currency},
+                     {QStringLiteral("metadata"), metadata}};
+    if (idempotencyKey) body.insert(QStringLiteral("idempotency_key"), *idempotencyKey);
+    return body;
 }
 
 // None when neither a business type nor a non-blank e-mail is given: the POST then has no body.
@@ -50,9 +52,11 @@ QCoro::Task<QJsonObject> OwnerService::createTerminalLocation(const QJsonObject&
 }
 
 QCoro::Task<QJsonObject> OwnerService::processTerminalPayment(const QString& currency, const QString& description,
-                                                              const QJsonObject& metadata, qint64 amountCents) {
+                                                              const QJsonObject& metadata, qint64 amountCents,
+                                                              const std::optional<QString>& idempotencyKey) {
     return cr::asObject(m_api.post(QStringLiteral("/api/terminal/process-custom-payment"),
-                                   owner_terminal_detail::customPaymentBody(currency, description, metadata, amountCents)));
+                                   owner_terminal_detail::customPaymentBody(currency, description, metadata, amountCents,
+                                                                            idempotencyKey)));
 }
 
 QCoro::Task<QJsonObject> OwnerService::getTerminalPaymentStatus(const QString& paymentIntentId) {

@@ -139,7 +139,7 @@ QStringView emojiTextTrimmedRight(QStringView s) {
 // One paragraph with emoji, greedy: whole segments between line-break
 // opportunities while they fit; a segment wider than a line is cut between graphemes.
 void emojiTextWrapParagraph(QStringView paragraph, const QFont& font, const QFontMetricsF& fm, double maxWidth,
-                            QStringList& lines, double& widest) {
+                            QStringList& lines, QList<int>& starts, int offset, double& widest) {
     const double ratio = emojiTextRatio();
     QList<int> breaks;
     {
@@ -153,6 +153,7 @@ void emojiTextWrapParagraph(QStringView paragraph, const QFont& font, const QFon
     auto flushLine = [&](int end) {
         const QStringView line = emojiTextTrimmedRight(paragraph.mid(lineStart, end - lineStart));
         lines.append(line.toString());
+        starts.append(offset + lineStart);
         widest = std::max(widest, emojiTextWidth(line, font, fm, ratio));
         lineStart = end;
         lineWidth = 0;
@@ -365,9 +366,12 @@ Wrapped wrap(const QString& text, const QFont& font, int maxWidth, int maxLines)
     const int limit = std::max(1, maxWidth);
     double widest = 0;
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    int offset = 0;  // where the paragraph begins in the text
     for (const QString& paragraph : paragraphs) {
+        const int paragraphStart = offset;
+        offset += int(paragraph.size()) + 1;
         if (hasColourEmoji(paragraph)) {
-            emojiTextWrapParagraph(paragraph, font, fm, limit, out.lines, widest);
+            emojiTextWrapParagraph(paragraph, font, fm, limit, out.lines, out.starts, paragraphStart, widest);
             continue;
         }
         QTextLayout layout(paragraph, font);
@@ -384,14 +388,19 @@ Wrapped wrap(const QString& text, const QFont& font, int maxWidth, int maxLines)
             QString piece = paragraph.mid(line.textStart(), line.textLength());
             while (piece.endsWith(QLatin1Char(' '))) piece.chop(1);
             out.lines.append(piece);
+            out.starts.append(paragraphStart + line.textStart());
             widest = std::max(widest, line.naturalTextWidth());
         }
         layout.endLayout();
-        if (!any) out.lines.append(QString());
+        if (!any) {
+            out.lines.append(QString());
+            out.starts.append(paragraphStart);
+        }
     }
     if (maxLines > 0 && out.lines.size() > maxLines) {
         const QString last = out.lines.at(maxLines - 1) + QStringLiteral(" …");
         out.lines = out.lines.mid(0, maxLines);
+        out.starts = out.starts.mid(0, maxLines);
         out.lines.last() = elided(last + QStringLiteral("          "), font, limit);
     }
     // A line still too wide is cut; one grapheme alone (narrower room than one emoji) is left whole.

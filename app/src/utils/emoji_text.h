@@ -44,7 +44,9 @@ QString elided(const QString& text, const QFont& font, double width);
 
 struct Wrapped {
     QStringList lines;
-    int width = 0;  // the widest line, at most maxWidth
+    QList<int> starts;  // where each line begins in the text (a line is its text from there, trailing spaces left out,
+                        // unless it was cut with "…")
+    int width = 0;      // the widest line, at most maxWidth
 };
 // Wrapped at word boundaries to maxWidth (anywhere between graphemes for a
 // word longer than the line), one paragraph per "\n"; at most maxLines lines

@@ -32,11 +32,12 @@
 #include "widgets/client_record_views.h"
 #include "widgets/client_record_waiver.h"
 #include "widgets/credential_actions_row.h"
-#include "widgets/desk_handoffs.h"
+#include "widgets/renewal_sheet.h"
 #include "widgets/desk_prompts.h"
 #include "widgets/external_links.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/secret_clipboard.h"
 #include "widgets/tinted_box.h"
 
@@ -127,29 +128,21 @@ void ClientFullDetailsSheet::showLoadingView() {
 }
 
 void ClientFullDetailsSheet::showErrorView() {
-    auto* holder = new QWidget();
+    LoadErrorView::Options look;
+    look.icon = AppIcons::warning;
+    look.dangerIcon = true;
+    look.dangerMessage = true;
+    look.messageName = QStringLiteral("clientSheetErrorText");
+    look.retryName = QStringLiteral("clientSheetRetry");
+    auto* holder = new LoadErrorView(m_error, look);
     holder->setObjectName(QStringLiteral("clientSheetError"));
-    auto* v = new QVBoxLayout(holder);
-    v->setContentsMargins(px(24), px(24), px(24), px(24));
-    v->setSpacing(px(10));
-    v->addStretch();
-    const QColor red(0xFFEF4444);
-    v->addWidget(record_kit::icon(QStringLiteral("exclamation-octagon"), 40, red, holder), 0, Qt::AlignCenter);
-    QLabel* text = record_kit::label(m_error, 13, 500, red, false, holder);
-    text->setObjectName(QStringLiteral("clientSheetErrorText"));
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    v->addWidget(text);
     QPointer<ClientFullDetailsSheet> self(this);
-    auto* retry = new AppActionButton(sheetT("Riprova"), [self] {
+    connect(holder, &LoadErrorView::retryRequested, this, [self] {
         if (!self) return;
         self->m_state = State::loading;
         self->showLoadingView();
         self->_load();
-    }, AppActionVariant::primary, holder);
-    retry->setObjectName(QStringLiteral("clientSheetRetry"));
-    v->addWidget(retry, 0, Qt::AlignCenter);
-    v->addStretch();
+    });
     m_scroll->setWidget(holder);
     ui::clearScrollArea(m_scroll);
     m_content = holder;
@@ -778,20 +771,14 @@ QCoro::Task<void> ClientFullDetailsSheet::_openCertificate(QString address) {
 
 void ClientFullDetailsSheet::_openRenewal() {
     if (!m_reply) return;
-    const DeskRenewalOpener& opener = deskRenewalOpener();
-    if (!opener) {
-        showAppToast(this, sheetT("I rinnovi dalla scheda cliente non sono ancora disponibili."), ToastOptions::notice());
-        return;
-    }
     QPointer<ClientFullDetailsSheet> self(this);
-    DeskRenewalRequest request;
-    request.clientId = m_clientId;
-    request.clientName = client_record::clientName(*m_reply);
-    request.planId = client_record::currentPlanId(client_record::objectList(*m_reply, QLatin1String("subscriptions")));
-    request.onDone = [self] {
+    const QString name = client_record::clientName(*m_reply);
+    const std::optional<QString> planId =
+        client_record::currentPlanId(client_record::objectList(*m_reply, QLatin1String("subscriptions")));
+    std::function<void()> onDone = [self] {
         if (self) self->_load();
     };
-    opener(this, m_container, request);
+    showRenewalSheet(this, m_container, m_clientId, name, planId, onDone);
 }
 
 QCoro::Task<void> showClientFullDetailsSheet(QWidget* context, core::ProviderContainer& container, QString clientId) {

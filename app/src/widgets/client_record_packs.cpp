@@ -19,7 +19,9 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_record_kit.h"
-#include "widgets/desk_handoffs.h"
+#include "widgets/receipt_print_service.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
 #include "widgets/desk_prompts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
@@ -201,13 +203,14 @@ QCoro::Task<void> RecordPtPacksSection::_openSell() {
         toast.onAction = [receiptUrl] { openWebLink(receiptUrl); };
     }
     showAppToast(this, AppLang::tArgs(QStringLiteral("Pacchetto venduto: {n} sessioni"), {{QStringLiteral("n"), sessions}}), toast);
-    if ((paymentId.isEmpty() && receiptUrl.isEmpty()) || !deskReceiptPrinter()) co_return;
-    DeskReceiptRequest receipt;
-    if (!receiptUrl.isEmpty()) receipt.receiptUrl = receiptUrl;
-    if (!paymentId.isEmpty()) receipt.paymentId = paymentId;
-    QCoro::Task<std::optional<QString>> printing = deskReceiptPrinter()(this, m_container, receipt);
-    const std::optional<QString> problem = co_await std::move(printing);
-    if (self && problem && !problem->isEmpty()) showAppToast(this, QStringLiteral("Stampa ricevuta: ") + *problem);
+    if (paymentId.isEmpty() && receiptUrl.isEmpty()) co_return;
+    const std::optional<QString> urlArg = receiptUrl.isEmpty() ? std::nullopt : std::optional<QString>(receiptUrl);
+    const std::optional<QString> idArg = paymentId.isEmpty() ? std::nullopt : std::optional<QString>(paymentId);
+    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    QCoro::Task<std::optional<ReceiptPrintResult>> printing = ReceiptPrintService::tryPrintForPayment(*api, this, urlArg, idArg);
+    const std::optional<ReceiptPrintResult> printed = co_await std::move(printing);
+    if (self && printed && !printed->success && printed->error && !printed->error->isEmpty())
+        showAppToast(this, QStringLiteral("Stampa ricevuta: ") + *printed->error);
 }
 
 // ---- Sale sheet ----

@@ -21,6 +21,7 @@
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/course_booking_model.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QHBoxLayout>
@@ -140,21 +141,14 @@ CourseAgendaView::CourseAgendaView(core::ProviderContainer& container, QWidget* 
         box->addWidget(new AppLoader(m_loadingView, 44), 0, Qt::AlignHCenter);
         box->addStretch();
     }
-    m_errorView = new QWidget(stackHost);
-    m_errorView->setObjectName(QStringLiteral("courseAgendaError"));
     {
-        auto* text = ui::text(AppLang::t(QStringLiteral("Impossibile caricare i corsi")),
-                              ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
-        text->setObjectName(QStringLiteral("courseAgendaErrorText"));
-        text->setAlignment(Qt::AlignCenter);
-        auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { _load(); });
-        retry->setObjectName(QStringLiteral("courseAgendaRetry"));
-        auto* box = new QVBoxLayout(m_errorView);
-        box->addStretch();
-        box->addWidget(text);
-        box->addSpacing(px(12));
-        box->addWidget(retry, 0, Qt::AlignHCenter);
-        box->addStretch();
+        LoadErrorView::Options look;
+        look.messageName = QStringLiteral("courseAgendaErrorText");
+        look.retryName = QStringLiteral("courseAgendaRetry");
+        auto* failed = new LoadErrorView(AppLang::t(QStringLiteral("Impossibile caricare i corsi")), look, stackHost);
+        failed->setObjectName(QStringLiteral("courseAgendaError"));
+        connect(failed, &LoadErrorView::retryRequested, this, [this] { _load(); });
+        m_errorView = failed;
     }
     m_scroll = new QScrollArea(stackHost);
     m_scroll->setObjectName(QStringLiteral("courseAgendaScroll"));

@@ -20,6 +20,7 @@
 #include "widgets/community/community_openers.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
 #include "widgets/home/home_text.h"
@@ -224,20 +225,12 @@ void ClientCourseDetailSheet::rebuild() {
         return;
     }
     if (m_error || !m_data) {
-        auto* area = new QWidget();
+        LoadErrorView::Options look;
+        look.retryName = QStringLiteral("clientCourseRetry");
+        auto* area = new LoadErrorView(AppLang::t(QStringLiteral("Impossibile caricare il corso")), look);
         area->setObjectName(QStringLiteral("clientCourseError"));
         area->setFixedHeight(px(260));
-        auto* box = new QVBoxLayout(area);
-        box->addStretch();
-        auto* text = ui::text(AppLang::t(QStringLiteral("Impossibile caricare il corso")),
-                              ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
-        text->setAlignment(Qt::AlignCenter);
-        box->addWidget(text);
-        box->addSpacing(px(10));
-        auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { _load(); });
-        retry->setObjectName(QStringLiteral("clientCourseRetry"));
-        box->addWidget(retry, 0, Qt::AlignHCenter);
-        box->addStretch();
+        connect(area, &LoadErrorView::retryRequested, this, [this] { _load(); });
         m_column->addWidget(area);
         return;
     }

@@ -26,9 +26,7 @@ QString discountText(const QJsonObject& offer) {
     const double value = json::numberOr(offer, QLatin1String("discount_value"));
     if (json::stringOr(offer, QLatin1String("discount_type")) == QLatin1String("percent"))
         return QStringLiteral("-") + QString::number(value, 'g', 4) + QStringLiteral("%");
-    const qint64 cents = money::centsFromEuros(value).value_or(0);
-    const QString amount = cents % 100 == 0 ? QString::number(cents / 100) : money::formatCents(cents);
-    return QStringLiteral("-€") + amount;
+    return QStringLiteral("-€") + money::formatCents(money::centsFromEuros(value).value_or(0));
 }
 
 std::optional<int> couponMatch(const QList<QJsonObject>& offers, const QString& typed) {
@@ -62,7 +60,8 @@ QString deskOfferEuros(const QJsonValue& v) {
 // one, and the note of an offer the client redeemed in the app.
 class DeskOfferTile : public TintedBox {
 public:
-    DeskOfferTile(int index, const QJsonObject& offer, QWidget* parent) : TintedBox({}, parent) {
+    DeskOfferTile(int index, const QJsonObject& offer, bool withMark, QWidget* parent)
+        : TintedBox({}, parent), m_color(json::boolOr(offer, QLatin1String("is_pending")) ? ClientColors::success() : ClientColors::warning()) {
         setObjectName(QStringLiteral("deskOffer_%1").arg(index));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(px(12), px(10), px(12), px(10));
@@ -71,11 +70,12 @@ public:
         top->setSpacing(px(8));
         m_mark = record_kit::icon(QStringLiteral("circle"), 16, record_kit::mutedText(), this);
         top->addWidget(m_mark);
+        m_mark->setVisible(withMark);  // a single offer needs no mark
         const QString title = json::stringOr(offer, QLatin1String("title")).trimmed();
         top->addWidget(record_kit::label(title.isEmpty() ? AppLang::t(QStringLiteral("Offerta")) : title, 13.5, 700,
                                          ClientColors::textPrimary(), false, this),
                        1);
-        top->addWidget(record_kit::pill(desk_offers::discountText(offer), AppColors::primary(), this));
+        top->addWidget(record_kit::pill(desk_offers::discountText(offer), m_color, this));
         column->addLayout(top);
         const QString before = deskOfferEuros(offer.value(QLatin1String("plan_price")));
         const QString after = deskOfferEuros(offer.value(QLatin1String("discounted_price")));
@@ -91,7 +91,7 @@ public:
                 prices->addWidget(old);
                 prices->addWidget(record_kit::label(QString::fromUtf8("→"), 12.5, 500, record_kit::mutedText(), false, this));
             }
-            QLabel* now = record_kit::label(after, 13, 800, ClientColors::textPrimary(), false, this);
+            QLabel* now = record_kit::label(after, 13, 800, m_color, false, this);
             now->setObjectName(QStringLiteral("deskOfferPrice"));
             prices->addWidget(now);
             prices->addStretch();
@@ -99,27 +99,30 @@ public:
         }
         if (json::boolOr(offer, QLatin1String("is_pending"))) {
             QLabel* note = record_kit::label(AppLang::t(QString::fromUtf8("Riscattata dal cliente in app — da onorare")), 11.5, 600,
-                                             AppColors::primary(), false, this);
+                                             m_color, false, this);
+            note->setObjectName(QStringLiteral("deskOfferPending"));
             note->setWordWrap(true);
             note->setContentsMargins(px(24), 0, 0, 0);
             column->addWidget(note);
         }
     }
+    // A chosen tile is tinted in its colour: green for an offer the client redeemed, else yellow.
     void setChosen(bool chosen) {
         setProperty("chosen", chosen);
-        QColor fill = AppColors::primary();
+        QColor fill = m_color;
         fill.setAlphaF(chosen ? 0.10 : 0.0);
         setLook({.fill = chosen ? fill : ClientColors::fg(0.03),
-                 .border = chosen ? AppColors::primary() : ClientColors::fg(0.12),
-                 .borderWidth = 1,
+                 .border = chosen ? m_color : ClientColors::fg(0.12),
+                 .borderWidth = chosen ? 1.5 : 1,
                  .radius = 10});
         if (auto* mark = dynamic_cast<AppSvgIcon*>(m_mark)) {
             mark->setAssetPath(chosen ? QStringLiteral("record-circle-fill") : QStringLiteral("circle"));
-            mark->setColor(chosen ? AppColors::primary() : record_kit::mutedText());
+            mark->setColor(chosen ? m_color : record_kit::mutedText());
         }
     }
 
 private:
+    QColor m_color;
     QWidget* m_mark;
 };
 
@@ -138,7 +141,7 @@ QCoro::Task<std::optional<QJsonObject>> showDeskOfferPrompt(QWidget* context, QL
     column->addWidget(ask);
     QList<DeskOfferTile*> tiles;
     for (int i = 0; i < offers.size(); ++i) {
-        auto* tile = new DeskOfferTile(i, offers.at(i), body);
+        auto* tile = new DeskOfferTile(i, offers.at(i), offers.size() > 1, body);
         tiles << tile;
         column->addWidget(tile);
     }
@@ -155,6 +158,13 @@ QCoro::Task<std::optional<QJsonObject>> showDeskOfferPrompt(QWidget* context, QL
         QLineEdit* coupon = formField(AppLang::t(QStringLiteral("Coupon del cliente (facoltativo)")));
         coupon->setObjectName(QStringLiteral("deskOfferCoupon"));
         coupon->setParent(body);
+        // Coupons are written in capitals.
+        QObject::connect(coupon, &QLineEdit::textEdited, coupon, [coupon](const QString& text) {
+            if (text == text.toUpper()) return;
+            const int at = coupon->cursorPosition();
+            coupon->setText(text.toUpper());
+            coupon->setCursorPosition(at);
+        });
         column->addWidget(coupon);
         QLabel* verdict = record_kit::label(QString(), 12, 600, record_kit::mutedText(), false, body);
         verdict->setObjectName(QStringLiteral("deskOfferCouponVerdict"));
@@ -168,8 +178,9 @@ QCoro::Task<std::optional<QJsonObject>> showDeskOfferPrompt(QWidget* context, QL
             const std::optional<int> match = desk_offers::couponMatch(offers, text);
             if (match) choose(*match);
             verdict->setText(match ? AppLang::t(QStringLiteral("Coupon valido")) : AppLang::t(QStringLiteral("Nessuna offerta con questo coupon")));
+            verdict->setProperty("matched", match.has_value());
             QPalette p = verdict->palette();
-            p.setColor(QPalette::WindowText, match ? QColor(0x16, 0xA3, 0x4A) : QColor(0xDC, 0x26, 0x26));
+            p.setColor(QPalette::WindowText, match ? ClientColors::success() : ClientColors::warning());
             verdict->setPalette(p);
             verdict->show();
         });

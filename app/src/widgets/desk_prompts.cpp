@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+
 namespace {
 
 QString deskEuros(qint64 cents) { return QStringLiteral("€") + money::formatCents(cents); }
@@ -141,7 +142,8 @@ QCoro::Task<bool> showManualPaymentConfirmation(QWidget* context, QString client
         auto* factColumn = new QVBoxLayout(facts);
         factColumn->setContentsMargins(px(14), px(10), px(14), px(10));
         factColumn->setSpacing(0);
-        factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Cliente")), clientName, 110, facts));
+        if (!clientName.trimmed().isEmpty())
+            factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Cliente")), clientName, 110, facts));
         factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Descrizione")), description, 110, facts));
         factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Metodo")), methodLabel, 110, facts));
         factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Importo")), deskEuros(amountCents), 110, facts));
@@ -220,3 +222,4 @@ QCoro::Task<bool> showRemoveClientDialog(QWidget* context, QString clientName) {
     const std::optional<bool> confirmed = co_await std::move(dialog);
     co_return confirmed.value_or(false);
 }
+

@@ -45,3 +45,4 @@ QCoro::Task<bool> showManualPaymentConfirmation(QWidget* context, QString client
 QCoro::Task<bool> showRemoveClientDialog(QWidget* context, QString clientName);
 // Whether the typed text confirms the removal of this client.
 bool removalNameMatches(const QString& typed, const QString& clientName);
+

@@ -22,6 +22,7 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/network_image.h"
 #include "widgets/wrap_layout.h"
 
@@ -328,22 +329,13 @@ QWidget* FacilityBookingFlow::_buildHeader() {
 }
 
 QWidget* FacilityBookingFlow::_buildMessage(const QString& text, std::function<void()> retry) {
-    auto* area = new QWidget();
+    LoadErrorView::Options look;
+    look.messageName = QStringLiteral("facilityMessageText");
+    look.retryName = QStringLiteral("facilityRetry");
+    look.retryShown = bool(retry);
+    auto* area = new LoadErrorView(text, look);
     area->setObjectName(QStringLiteral("facilityMessage"));
-    auto* box = new QVBoxLayout(area);
-    box->addStretch();
-    auto* label = ui::text(text, ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
-    label->setObjectName(QStringLiteral("facilityMessageText"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    box->addWidget(label);
-    if (retry) {
-        box->addSpacing(px(8));
-        auto* again = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), std::move(retry));
-        again->setObjectName(QStringLiteral("facilityRetry"));
-        box->addWidget(again, 0, Qt::AlignHCenter);
-    }
-    box->addStretch();
+    if (retry) connect(area, &LoadErrorView::retryRequested, this, std::move(retry));
     return area;
 }
 

@@ -21,6 +21,7 @@
 #include "widgets/booking/booking_parts.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/overlay_route.h"
 #include "widgets/sheet_drag_handle.h"
 
@@ -170,15 +171,12 @@ void LessonReconfirmSheet::rebuild() {
             spinner->setObjectName(QStringLiteral("reconfirmLoading"));
             box->addWidget(spinner, 0, Qt::AlignHCenter);
         } else {
-            auto* text = ui::text(AppLang::t(QStringLiteral("Impossibile caricare la lezione")),
-                                  ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
-            text->setObjectName(QStringLiteral("reconfirmError"));
-            text->setAlignment(Qt::AlignCenter);
-            box->addWidget(text);
-            box->addSpacing(px(10));
-            auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { _load(); });
-            retry->setObjectName(QStringLiteral("reconfirmRetry"));
-            box->addWidget(retry, 0, Qt::AlignHCenter);
+            LoadErrorView::Options look;
+            look.messageName = QStringLiteral("reconfirmError");
+            look.retryName = QStringLiteral("reconfirmRetry");
+            auto* failed = new LoadErrorView(AppLang::t(QStringLiteral("Impossibile caricare la lezione")), look, area);
+            connect(failed, &LoadErrorView::retryRequested, this, [this] { _load(); });
+            box->addWidget(failed);
         }
         box->addStretch();
         m_column->addWidget(area);

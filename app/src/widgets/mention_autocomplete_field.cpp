@@ -209,12 +209,18 @@ bool MentionAutocompleteField::suggestionsShown() const { return !m_panel.isNull
 std::optional<MentionAutocompleteField::ActiveMention> MentionAutocompleteField::findActiveMention(const QString& text,
                                                                                                    int caret) {
     if (caret <= 0 || caret > text.size()) return std::nullopt;
+    // Usernames hold dots too, never first nor two in a row ("@demo." is a name being typed).
     for (int i = caret - 1; i >= 0; --i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('@')) {
             if (i > 0 && (mentionHandleChar(text.at(i - 1)) || text.at(i - 1) == QLatin1Char('@'))) return std::nullopt;
             if (caret - i - 1 > kMaxHandleLength) return std::nullopt;
+            if (i + 1 < caret && text.at(i + 1) == QLatin1Char('.')) return std::nullopt;
             return ActiveMention{i, caret};
+        }
+        if (c == QLatin1Char('.')) {
+            if (i + 1 < caret && text.at(i + 1) == QLatin1Char('.')) return std::nullopt;
+            continue;
         }
         if (!mentionHandleChar(c)) return std::nullopt;
     }

@@ -56,6 +56,8 @@ public:
     Phase phase() const { return m_phase; }
     // The address of the image on screen (none unless shown() is image).
     std::optional<QString> imageUrl() const { return m_imageUrl; }
+    // The picture's own size in pixels (empty until one shows).
+    QSize imageSize() const { return m_shown == Shown::image ? m_image.size() : QSize(); }
     double imageOpacity() const { return m_opacity; }
 
     QSize sizeHint() const override;

@@ -207,6 +207,12 @@ void ChoiceRow::paintEvent(QPaintEvent*) {
 
 void setPlanFileDialogsForTesting(PlanFileDialogs dialogs) { pfd::dialogOverrides() = std::move(dialogs); }
 
+bool printPdfWithSystemDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName) {
+    const PlanFileDialogs& overrides = pfd::dialogOverrides();
+    if (overrides.print) return overrides.print(parent, pdf, jobName);
+    return pfd::printWithSystemDialog(parent, pdf, jobName);
+}
+
 QString planFilename(const QString& title) {
     const QString lower = title.toLower();
     QString out;
@@ -337,10 +343,7 @@ QCoro::Task<bool> sharePlanFile(QWidget* context, QByteArray bytes, QString file
     if (!choice) co_return false;
     const PlanFileDialogs& overrides = pfd::dialogOverrides();
     if (*choice == QLatin1String("open") && isPdf) {
-        if (overrides.print)
-            overrides.print(alive.data(), bytes, fileName);
-        else
-            pfd::printWithSystemDialog(alive.data(), bytes, fileName);
+        printPdfWithSystemDialog(alive.data(), bytes, fileName);
         co_return true;
     }
     const QString path = overrides.savePath ? overrides.savePath(alive.data(), QStringLiteral("Salva"), fileName)

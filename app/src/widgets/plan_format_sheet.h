@@ -94,3 +94,8 @@ struct PlanFileDialogs {
 };
 // Replaces the platform dialogs; an empty member keeps the platform's one.
 void setPlanFileDialogsForTesting(PlanFileDialogs dialogs);
+
+// Prints PDF bytes through the system print dialog (the replaced one in
+// tests) as a job named jobName: true when printed, false when the dialog
+// was cancelled; a failure to print throws with its reason.
+bool printPdfWithSystemDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName);

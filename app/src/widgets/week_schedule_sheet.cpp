@@ -26,6 +26,7 @@
 #include "widgets/home/home_week_panel.h"
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -614,20 +615,12 @@ void WeekSchedulePage::showLoading() {
 
 void WeekSchedulePage::showError() {
     m_state = QStringLiteral("error");
-    auto* box = new QWidget();
+    LoadErrorView::Options look;
+    look.icon = AppIcons::warning;
+    look.retryName = QStringLiteral("weekRetry");
+    auto* box = new LoadErrorView(AppLang::t(QStringLiteral("Impossibile caricare la settimana")), look);
     box->setObjectName(QStringLiteral("weekError"));
-    auto* c = new QVBoxLayout(box);
-    c->addStretch(1);
-    c->addWidget(new AppGlyphIcon(AppIcons::warning, 36, home_ink::tertiary()), 0, Qt::AlignHCenter);
-    c->addSpacing(px(12));
-    auto* text = ui::text(AppLang::t(QStringLiteral("Impossibile caricare la settimana")), ui::TextStyle::of(15, 600, home_ink::secondary()));
-    text->setAlignment(Qt::AlignCenter);
-    c->addWidget(text, 0, Qt::AlignHCenter);
-    c->addSpacing(px(10));
-    auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { _reload(); });
-    retry->setObjectName(QStringLiteral("weekRetry"));
-    c->addWidget(retry, 0, Qt::AlignHCenter);
-    c->addStretch(1);
+    connect(box, &LoadErrorView::retryRequested, this, [this] { _reload(); });
     setBody(box);
 }
 

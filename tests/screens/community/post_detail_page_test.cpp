@@ -311,6 +311,24 @@ TEST_F(PostDetailPageTest, RefusedCommentsAreUndoneQueuedOnesStayAndMentionsNotD
         EXPECT_EQ(feedCount(), before) << c.toast;
         EXPECT_FALSE(p->comments()->sending());
     }
+    // A picture that storage refuses: said so, and no comment is sent or added.
+    {
+        QImage picture(32, 24, QImage::Format_RGB32);
+        picture.fill(QColor(40, 90, 200));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        const int sent = backend.count(kPdPost, kPdComments);
+        backend.script(kPdPost, QStringLiteral("/api/uploads/signed-url"), fake::Reply::detail(500, QStringLiteral("storage down")), 1);
+        testsupport::run(p->comments()->sendImageComment(png, QStringLiteral("panca.png")));
+        ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Caricamento immagine fallito"); }))
+            << "shown: " << toastText().toStdString();
+        settle();
+        EXPECT_EQ(backend.count(kPdPost, kPdComments), sent);
+        EXPECT_EQ(p->commentRows().size(), rows);
+        EXPECT_EQ(feedCount(), before);
+    }
     // "429" then accepted: one comment, one count.
     backend.script(kPdPost, kPdComments, fake::Reply::detail(429, QStringLiteral("429 Too Many Requests")), 1);
     type(QStringLiteral("Secondo tentativo @nessuno_qui @Marco_PT grazie"));

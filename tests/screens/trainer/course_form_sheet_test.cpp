@@ -160,6 +160,8 @@ TEST_F(CourseFormTest, OwnerCreatesACourseWithATrackAndThreeExercisesAndSeesItsL
     settle();
     CourseFormSheet* form = shown<CourseFormSheet>(QStringLiteral("courseFormSheet"));
     EXPECT_EQ(form->titleText(), QStringLiteral("Crea Nuovo Corso"));
+    ASSERT_TRUE(shown<QLabel>(QStringLiteral("courseFormSubtitle")));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("courseFormSubtitle"))->text(), QStringLiteral("Aggiungi un corso al calendario settimanale"));
     EXPECT_FALSE(shown<QLabel>(QStringLiteral("courseApprovalNote"))) << "an owner's course needs no approval";
     EXPECT_FALSE(form->saveEnabled()) << "no name yet";
     EXPECT_TRUE(form->isWideLayout());
@@ -471,6 +473,10 @@ TEST_F(CourseFormTest, ATrainersNewCourseWaitsForTheOwnerAndAnOwnCourseIsEditedF
     }));
     CourseFormSheet* edit = shown<CourseFormSheet>(QStringLiteral("courseFormSheet"));
     EXPECT_EQ(edit->titleText(), QStringLiteral("Modifica Corso"));
+    // Editing says so under the title too: it adds no course.
+    ASSERT_TRUE(shown<QLabel>(QStringLiteral("courseFormSubtitle")));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("courseFormSubtitle"))->text(),
+              QStringLiteral("Aggiorna i dettagli del corso nel calendario settimanale"));
     EXPECT_FALSE(shown<QLabel>(QStringLiteral("courseApprovalNote"))) << "editing asks no approval";
     EXPECT_EQ(edit->state().name, QStringLiteral("Pilates matwork"));
     EXPECT_EQ(edit->state().selectedDays, (QList<int>{0, 2}));

@@ -26,6 +26,7 @@
 #include "widgets/elided_text.h"
 #include "widgets/external_links.h"
 #include "widgets/overlay_route.h"
+#include "widgets/renewal_sheet.h"
 #include "widgets/secret_clipboard.h"
 
 #include <QClipboard>
@@ -697,11 +698,19 @@ TEST_F(ClientRecordSheetTest, TheWaiverShowsItsSignaturesAndAPlaceholderForABadO
 
 // ---- Renewal and removal ----
 
-TEST_F(ClientRecordSheetTest, RenewingSaysItIsNotAvailableYet) {
+TEST_F(ClientRecordSheetTest, RenewingOpensTheRenewalSheetForThisClient) {
     ClientFullDetailsSheet* s = open(QStringLiteral("demo.owner"), kOwnersClient);
-    ASSERT_TRUE(s);
+    ASSERT_TRUE(s && s->reply());
     s->_openRenewal();
-    EXPECT_TRUE(waitToast(QStringLiteral("I rinnovi dalla scheda cliente non sono ancora disponibili.")));
+    RenewalSheet* renewal = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (renewal = shown<RenewalSheet>(QStringLiteral("renewalSheet"))) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !renewal->loadingPlans(); }));
+    EXPECT_FALSE(renewal->plans().isEmpty());
+    auto* bar = renewal->findChild<QLabel*>();
+    ASSERT_TRUE(bar);
+    bool named = false;
+    for (QLabel* l : renewal->findChildren<QLabel*>()) named = named || l->text() == client_record::clientName(*s->reply());
+    EXPECT_TRUE(named) << "the sheet names the client of the record";
 }
 
 TEST_F(ClientRecordSheetTest, RemovalAsksForTheNameFirstThenRemovesAndCloses) {

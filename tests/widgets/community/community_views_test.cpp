@@ -6,6 +6,8 @@
 
 #include "widgets/account_sheets_fixture.h"
 
+#include "support/fake_demo_media.h"
+
 #include "models/community_posts.h"
 #include "providers/auth_provider.h"
 #include "providers/client_service_provider.h"
@@ -21,6 +23,7 @@
 #include "widgets/community/post_actions.h"
 #include "widgets/community/post_media.h"
 #include "widgets/community/promo_card.h"
+#include "widgets/network_image.h"
 #include "widgets/community/rich_post_text.h"
 #include "widgets/community/source_preview_card.h"
 #include "widgets/plan_share.h"
@@ -33,6 +36,7 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using testsupport::waitUntil;
@@ -188,6 +192,52 @@ TEST_F(CommunityViewsTest, TheGalleryCountsItsPicturesAndTheViewerOpensOnTheSame
     EXPECT_DOUBLE_EQ(viewer->zoom(), 1.0);
     QTest::keyClick(viewer, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return window->findChild<ImageLightbox*>() == nullptr; }));
+}
+
+// On the post page the gallery is as high as its width and the first
+// picture's shape ask (4:3 until it shows), between 200 and 520; in cards it
+// stays 360 whatever the width.
+TEST_F(CommunityViewsTest, ThePostPageGalleryFollowsItsWidthAndThePictureShape) {
+    const struct {
+        const char* picture;
+        int width;
+        int before;  // the height before the picture shows
+        int after;   // and once it shows
+    } cases[] = {
+        {"feed-g0.jpg", 600, 450, 450},        // 4:3
+        {"feed-g0.jpg", 300, 225, 225},
+        {"feed-g0.jpg", 150, 200, 200},        // never below 200
+        {"physique-front.jpg", 600, 450, 520},  // 3:4 is taken as 4:5: 750, at most 520
+        {"physique-front.jpg", 320, 240, 400},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.picture) + " at " + std::to_string(k.width));
+        const QList<posts::PostImage> images{posts::PostImage{fake::demoMediaPath(QString::fromLatin1(k.picture)), std::nullopt}};
+        auto* gallery = place(new PostImageGallery(images, 520));
+        gallery->followWidth();
+        ASSERT_TRUE(gallery->hasHeightForWidth());
+        auto* picture = gallery->findChild<NetImage*>(QStringLiteral("postImage"));
+        ASSERT_TRUE(picture);
+        if (picture->shown() != NetImage::Shown::image) EXPECT_EQ(gallery->heightForWidth(k.width), k.before);
+        ASSERT_TRUE(waitUntil([&] { return picture->shown() == NetImage::Shown::image; }));
+        EXPECT_EQ(gallery->heightForWidth(k.width), k.after);
+        // In a column the layout gives it that height.
+        QWidget column;
+        auto* box = new QVBoxLayout(&column);
+        box->setContentsMargins(0, 0, 0, 0);
+        gallery->setParent(&column);
+        box->addWidget(gallery);
+        box->addStretch(1);
+        column.resize(k.width, 900);
+        column.show();
+        box->activate();
+        EXPECT_EQ(gallery->height(), k.after);
+        delete gallery;
+    }
+    auto* card = place(new PostImageGallery({posts::PostImage{fake::demoMediaPath(QStringLiteral("feed-g1.jpg")), std::nullopt}}, 360));
+    EXPECT_FALSE(card->hasHeightForWidth());
+    card->resize(900, 700);
+    EXPECT_EQ(card->height(), 360);
 }
 
 TEST_F(CommunityViewsTest, EventBlocksSayWhoCanStillJoin) {

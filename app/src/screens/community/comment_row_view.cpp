@@ -8,6 +8,8 @@
 #include "models/community_posts.h"
 #include "models/community_rules.h"
 #include "models/post_comments.h"
+#include "utils/emoji_image_cache.h"
+#include "utils/emoji_text.h"
 #include "utils/emoji_text_style.h"
 #include "utils/server_time.h"
 #include "widgets/app_anim.h"
@@ -17,10 +19,12 @@
 #include "widgets/shaped_text.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,6 +59,20 @@ const CommentRowFonts& commentRowFonts() {
     return fonts;
 }
 
+// The height of a line of text with colour emoji: the text's, or the
+// emoji pictures' when they are taller.
+double commentRowEmojiLineHeight(const QString& line, const QFont& font, double textHeight) {
+    const double ratio = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? qGuiApp->devicePixelRatio() : 1.0;
+    double height = textHeight;
+    const int size = emoji_text::emojiPixelSize(font);
+    for (const emoji_text::Run& run : emoji_text::runs(line)) {
+        if (!run.emoji) continue;
+        const emoji_images::Glyph glyph = emoji_images::glyph(line.mid(run.start, run.length), size, ratio);
+        height = std::max(height, glyph.ascent + glyph.descent);
+    }
+    return height;
+}
+
 }  // namespace
 
 struct CommentRowView::Geometry {
@@ -65,7 +83,9 @@ struct CommentRowView::Geometry {
     double textX = 0;
     double textWidth = 0;
     double textTop = 0;
-    ShapedText::Lines lines;
+    ShapedText::Lines lines;   // the shaped text's lines
+    QStringList emojiLines;    // or those of a text with colour emoji,
+    QList<int> emojiStarts;    // each beginning there in the text
     QList<double> lineTops;
     QList<double> lineHeights;
 };
@@ -107,6 +127,7 @@ CommentRowView::CommentRowView(core::ProviderContainer& container, const QJsonOb
         m_jumboText = text.trimmed();
         return;
     }
+    m_content = text;
     // The links: the tokens follow one another through the whole text.
     int at = 0;
     for (const community_rules::TextToken& token : community_rules::tokenizePostText(text)) {
@@ -120,6 +141,8 @@ CommentRowView::CommentRowView(core::ProviderContainer& container, const QJsonOb
     }
     if (at != text.size()) m_links.clear();
     if (!m_links.isEmpty()) m_mentions = posts::mentionsOf(comment);
+    m_emojiText = emoji_text::hasColourEmoji(text);
+    if (m_emojiText) return;
     QString shaped = text;
     shaped.replace(QLatin1Char('\n'), QChar::LineSeparator);
     m_text = std::make_unique<ShapedText>(shaped, commentRowFonts().text);
@@ -158,9 +181,23 @@ const CommentRowView::Geometry& CommentRowView::geometryAt(int width) const {
         y += size.height() + pxF(4);
     }
     if (m_jumbo > 0) {
-        const QFontMetricsF big(emojiTextStyle(px(m_jumbo)));
-        g->jumbo = QRectF(g->textX, y, std::min(big.horizontalAdvance(m_jumboText) + pxF(2), g->textWidth), big.height());
+        // The pictures are px(m_jumbo) pixels: the font of that many pixels, not scaled again.
+        const QFont big = emojiFontOfPixels(px(m_jumbo));
+        const double height = commentRowEmojiLineHeight(m_jumboText, big, QFontMetricsF(big).height());
+        g->jumbo = QRectF(g->textX, y, std::min(emoji_text::advance(m_jumboText, big) + pxF(2), g->textWidth), height);
         y += g->jumbo.height();
+    } else if (m_emojiText) {
+        g->textTop = y;
+        const emoji_text::Wrapped wrapped = emoji_text::wrap(m_content, fonts.text, int(std::floor(g->textWidth)), 0);
+        g->emojiLines = wrapped.lines;
+        g->emojiStarts = wrapped.starts;
+        const double textHeight = QFontMetricsF(fonts.text).height();
+        for (const QString& line : g->emojiLines) {
+            const double h = commentRowEmojiLineHeight(line, fonts.text, textHeight);
+            g->lineTops.append(y);
+            g->lineHeights.append(h);
+            y += h;
+        }
     } else if (m_text) {
         g->textTop = y;
         g->lines = m_text->linesAt(g->textWidth);
@@ -205,20 +242,49 @@ QRect CommentRowView::replyArea() const { return geometryAt(width()).reply.toAli
 QRect CommentRowView::likeArea() const { return geometryAt(width()).like.toAlignedRect(); }
 QRect CommentRowView::moreArea() const { return geometryAt(width()).more.toAlignedRect(); }
 QRect CommentRowView::toggleArea() const { return geometryAt(width()).toggle.toAlignedRect(); }
+QRect CommentRowView::jumboArea() const { return geometryAt(width()).jumbo.toAlignedRect(); }
+
+QStringList CommentRowView::textLines() const {
+    const Geometry& g = geometryAt(width());
+    if (m_emojiText) return g.emojiLines;
+    QStringList out;
+    for (const ShapedText::Line& line : g.lines.lines) {
+        QString piece = m_text->text().mid(line.from, line.to - line.from);
+        piece.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        out.append(piece);
+    }
+    return out;
+}
+
+CommentRowView::LineSpan CommentRowView::lineSpan(const Geometry& g, int line) const {
+    if (m_emojiText) {
+        const int from = g.emojiStarts.value(line);
+        return {from, from + int(g.emojiLines.value(line).size())};
+    }
+    const ShapedText::Line& l = g.lines.lines.at(line);
+    return {l.from, l.to};
+}
+
+double CommentRowView::lineX(const Geometry& g, int line, int position) const {
+    if (!m_emojiText) return m_text->xOf(g.lines, line, position);
+    const QString& text = g.emojiLines.at(line);
+    const int at = std::clamp(position - g.emojiStarts.at(line), 0, int(text.size()));
+    return emoji_text::advance(text.left(at), commentRowFonts().text);
+}
 QRect CommentRowView::authorArea() const {
     const Geometry& g = geometryAt(width());
     return g.avatar.united(g.name).toAlignedRect();
 }
 
 std::optional<QPoint> CommentRowView::linkPoint(int index) const {
-    if (!m_text || index < 0 || index >= m_links.size()) return std::nullopt;
+    if ((!m_text && !m_emojiText) || index < 0 || index >= m_links.size()) return std::nullopt;
     const Geometry& g = geometryAt(width());
     const Link& link = m_links.at(index);
-    for (int i = 0; i < g.lines.lines.size(); ++i) {
-        const ShapedText::Line& line = g.lines.lines.at(i);
+    for (int i = 0; i < g.lineTops.size(); ++i) {
+        const LineSpan line = lineSpan(g, i);
         if (link.from < line.from || link.from >= line.to) continue;
-        const double x0 = m_text->xOf(g.lines, i, link.from);
-        const double x1 = m_text->xOf(g.lines, i, std::min(link.to, line.to));
+        const double x0 = lineX(g, i, link.from);
+        const double x1 = lineX(g, i, std::min(link.to, line.to));
         return QPointF(g.textX + (x0 + x1) / 2, g.lineTops.at(i) + g.lineHeights.at(i) / 2).toPoint();
     }
     return std::nullopt;
@@ -255,15 +321,15 @@ CommentRowView::Hit CommentRowView::hitAt(const QPoint& pos, QString* link) cons
     if (g.like.contains(p)) return Hit::like;
     if (!m_toggleText.isEmpty() && g.toggle.contains(p)) return Hit::toggle;
     if (m_actions.onAuthor && (g.avatar.contains(p) || g.name.contains(p))) return Hit::author;
-    if (m_text && !m_links.isEmpty()) {
-        for (int i = 0; i < g.lines.lines.size(); ++i) {
+    if ((m_text || m_emojiText) && !m_links.isEmpty()) {
+        for (int i = 0; i < g.lineTops.size(); ++i) {
             if (p.y() < g.lineTops.at(i) || p.y() >= g.lineTops.at(i) + g.lineHeights.at(i)) continue;
-            const ShapedText::Line& line = g.lines.lines.at(i);
+            const LineSpan line = lineSpan(g, i);
             const double x = p.x() - g.textX;
             for (const Link& l : m_links) {
                 const int from = std::max(l.from, line.from), to = std::min(l.to, line.to);
                 if (from >= to) continue;
-                if (x >= m_text->xOf(g.lines, i, from) && x < m_text->xOf(g.lines, i, to)) {
+                if (x >= lineX(g, i, from) && x < lineX(g, i, to)) {
                     if (link) *link = l.target;
                     return Hit::link;
                 }
@@ -332,6 +398,11 @@ void CommentRowView::setHighlighted(bool on) {
 }
 
 void CommentRowView::paintText(QPainter& p, const Geometry& g) const {
+    if (m_emojiText) {
+        p.setFont(commentRowFonts().text);
+        for (int i = 0; i < g.emojiLines.size(); ++i) paintEmojiLine(p, g, i);
+        return;
+    }
     const QColor plain = ClientColors::textPrimary();
     const QColor accent = AppColors::primary();
     for (int i = 0; i < g.lines.lines.size(); ++i) {
@@ -360,20 +431,30 @@ void CommentRowView::paintText(QPainter& p, const Geometry& g) const {
     }
 }
 
-void CommentRowView::paintJumbo(QPainter& p, const Geometry& g) {
-    const double dpr = devicePixelRatioF();
-    const QSize size = (g.jumbo.size() * dpr).toSize();
-    if (m_jumboImage.isNull() || m_jumboImage.size() != size) {
-        // Colour emoji are costly to draw: drawn once into an image at this size.
-        m_jumboImage = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        m_jumboImage.setDevicePixelRatio(dpr);
-        m_jumboImage.fill(Qt::transparent);
-        QPainter ip(&m_jumboImage);
-        ip.setFont(emojiTextStyle(px(m_jumbo)));
-        ip.setPen(ClientColors::textPrimary());
-        ip.drawText(QRectF(QPointF(0, 0), g.jumbo.size()), Qt::AlignLeft | Qt::AlignVCenter, m_jumboText);
+// One line of a text with colour emoji: the pieces between links in the
+// text colour, the links in the accent, each emoji a picture of the cache.
+void CommentRowView::paintEmojiLine(QPainter& p, const Geometry& g, int i) const {
+    const QString& text = g.emojiLines.at(i);
+    const int start = g.emojiStarts.at(i);
+    const LineSpan line = lineSpan(g, i);
+    const QRectF box(g.textX, g.lineTops.at(i), g.textWidth + pxF(40), g.lineHeights.at(i));
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    // The cuts: where a link begins or ends inside the line.
+    QList<int> cuts{line.from, line.to};
+    for (const Link& l : m_links) {
+        if (l.from > line.from && l.from < line.to) cuts.append(l.from);
+        if (l.to > line.from && l.to < line.to) cuts.append(l.to);
     }
-    p.drawImage(g.jumbo.topLeft(), m_jumboImage);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (int k = 0; k + 1 < cuts.size(); ++k) {
+        const int from = cuts.at(k), to = cuts.at(k + 1);
+        bool link = false;
+        for (const Link& l : m_links) link = link || (from >= l.from && to <= l.to);
+        p.setPen(link ? AppColors::primary() : ClientColors::textPrimary());
+        const double x = from == line.from ? 0 : lineX(g, i, from);
+        emoji_text::drawLine(p, box.adjusted(x, 0, 0, 0), flags, text.mid(from - start, to - from));
+    }
 }
 
 void CommentRowView::paintEvent(QPaintEvent*) {
@@ -404,8 +485,10 @@ void CommentRowView::paintEvent(QPaintEvent*) {
     p.drawText(g.age, Qt::AlignLeft | Qt::AlignVCenter, m_age);
 
     if (m_jumbo > 0) {
-        paintJumbo(p, g);
-    } else if (m_text) {
+        p.setFont(emojiFontOfPixels(px(m_jumbo)));
+        p.setPen(ClientColors::textPrimary());
+        emoji_text::drawLine(p, g.jumbo, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_jumboText);
+    } else if (m_text || m_emojiText) {
         paintText(p, g);
     }
 

@@ -8,12 +8,15 @@
 //
 // The text is shaped once; its lines and every area of the row are worked
 // out once per width and kept, so the layout's repeated height questions
-// and the paints cost no shaping. A big emoji is drawn into an image once.
+// and the paints cost no shaping. Colour emoji, in a text or alone and big,
+// are measured and drawn from the shared emoji pictures
+// (utils/emoji_image_cache, through utils/emoji_text), never from the
+// font's bitmaps.
 
 #include <QJsonObject>
-#include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -53,8 +56,13 @@ public:
     // Where the text's link `index` (its mentions and hashtags in order) starts.
     std::optional<QPoint> linkPoint(int index) const;
     int linkCount() const { return int(m_links.size()); }
-    // The size the emoji are drawn at (0: the text is not drawn big).
+    // The size the emoji are drawn at (0: the text is not drawn big), in
+    // logical pixels: the pictures are px(jumboSize()) pixels.
     double jumboSize() const { return m_jumbo; }
+    // Where the big emoji are (an empty rect when the text is not drawn big).
+    QRect jumboArea() const;
+    // The text's lines at the current width, as drawn.
+    QStringList textLines() const;
     QWidget* mediaView() const { return m_media; }
     void setHighlighted(bool on);
     bool highlighted() const { return m_highlight; }
@@ -83,8 +91,14 @@ private:
 
     const Geometry& geometryAt(int width) const;
     Hit hitAt(const QPoint& pos, QString* link = nullptr) const;
+    struct LineSpan {
+        int from = 0;
+        int to = 0;
+    };
+    LineSpan lineSpan(const Geometry& g, int line) const;
+    double lineX(const Geometry& g, int line, int position) const;
     void paintText(QPainter& p, const Geometry& g) const;
-    void paintJumbo(QPainter& p, const Geometry& g);
+    void paintEmojiLine(QPainter& p, const Geometry& g, int line) const;
     void placeChildren();
 
     core::ProviderContainer& m_container;
@@ -100,8 +114,9 @@ private:
     QString m_toggleText;
     QString m_jumboText;
     double m_jumbo = 0;
-    QImage m_jumboImage;
-    std::unique_ptr<ShapedText> m_text;
+    QString m_content;                   // the text as written
+    bool m_emojiText = false;            // it holds colour emoji: laid out and drawn by utils/emoji_text
+    std::unique_ptr<ShapedText> m_text;  // else shaped once
     QList<Link> m_links;
     std::optional<RichPostText::Mentions> m_mentions;
     QWidget* m_avatar = nullptr;

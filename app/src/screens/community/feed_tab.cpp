@@ -37,6 +37,7 @@
 #include "widgets/community/event_card.h"
 #include "widgets/email_verification.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/overlay_host.h"
 #include "widgets/skeleton.h"
 #include "widgets/surface_openers.h"
@@ -319,41 +320,39 @@ void FeedTab::onState() {
 }
 
 QWidget* FeedTab::buildEmptyState(const CommunityFeedState& state) {
+    if (state.error) {
+        LoadErrorView::Options look;
+        look.icon = AppIcons::cloudWarning;
+        look.dangerIcon = true;
+        look.heading = AppLang::t(QStringLiteral("Impossibile caricare i post"));
+        look.messageName = QStringLiteral("feedErrorText");
+        look.retryName = QStringLiteral("feedRetry");
+        auto* failed = new LoadErrorView(*state.error, look);
+        failed->setObjectName(QStringLiteral("feedError"));
+        QPointer<FeedTab> self(this);
+        connect(failed, &LoadErrorView::retryRequested, this, [self] {
+            if (self) self->feed().loadFeed(false);
+        });
+        return failed;
+    }
     auto* box = new QWidget();
-    box->setObjectName(state.error ? QStringLiteral("feedError") : QStringLiteral("feedEmpty"));
+    box->setObjectName(QStringLiteral("feedEmpty"));
     auto* column = new QVBoxLayout(box);
     ui::padding(column, 24, 80, 24, 40);
     column->setSpacing(px(8));
     column->addStretch(1);
-    const QColor tint = state.error ? ClientColors::danger() : ClientColors::textTertiary();
-    auto* icon = new AppGlyphIcon(state.error ? AppIcons::cloudWarning : AppIcons::users, 44, tint, box);
+    auto* icon = new AppGlyphIcon(AppIcons::users, 44, ClientColors::textTertiary(), box);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    const QString title = state.error ? AppLang::t(QStringLiteral("Impossibile caricare i post")) : AppLang::t(QStringLiteral("Nessun post"));
-    auto* heading = ui::text(title, ui::TextStyle::of(17, 800, ClientColors::textPrimary()), box);
+    auto* heading = ui::text(AppLang::t(QStringLiteral("Nessun post")), ui::TextStyle::of(17, 800, ClientColors::textPrimary()), box);
     heading->setObjectName(QStringLiteral("feedEmptyTitle"));
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    if (state.error) {
-        auto* detail = ui::text(*state.error, ui::TextStyle::of(12, 500, ClientColors::textTertiary()), box);
-        detail->setObjectName(QStringLiteral("feedErrorText"));
-        detail->setAlignment(Qt::AlignCenter);
-        detail->setWordWrap(true);
-        column->addWidget(detail);
-        QPointer<FeedTab> self(this);
-        auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [self] {
-            if (self) self->feed().loadFeed(false);
-        }, AppActionVariant::primary, box);
-        retry->setObjectName(QStringLiteral("feedRetry"));
-        column->addSpacing(px(8));
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-    } else {
-        const QString line = m_scope == L1("global") ? AppLang::t(QStringLiteral("Sii il primo a condividere con tutti!"))
-                                                     : AppLang::t(QStringLiteral("Sii il primo a postare!"));
-        auto* sub = ui::text(line, ui::TextStyle::of(13.5, 500, ClientColors::textSecondary()), box);
-        sub->setObjectName(QStringLiteral("feedEmptyLine"));
-        sub->setAlignment(Qt::AlignCenter);
-        column->addWidget(sub);
-    }
+    const QString line = m_scope == L1("global") ? AppLang::t(QStringLiteral("Sii il primo a condividere con tutti!"))
+                                                 : AppLang::t(QStringLiteral("Sii il primo a postare!"));
+    auto* sub = ui::text(line, ui::TextStyle::of(13.5, 500, ClientColors::textSecondary()), box);
+    sub->setObjectName(QStringLiteral("feedEmptyLine"));
+    sub->setAlignment(Qt::AlignCenter);
+    column->addWidget(sub);
     column->addStretch(2);
     return box;
 }

@@ -417,7 +417,11 @@ QWidget* PostDetailPage::buildPostBlock() {
     }
     if (type == L1("promo")) column->addWidget(new PromoCard(m_container, post));
     const QList<posts::PostImage> images = posts::imagesFromPost(post);
-    if (!images.isEmpty()) column->addWidget(new PostImageGallery(images, 520));
+    if (!images.isEmpty()) {
+        auto* gallery = new PostImageGallery(images, 520);
+        gallery->followWidth();
+        column->addWidget(gallery);
+    }
     if (!posts::text(post, L1("video_url")).isEmpty()) {
         const bool returns = m_params.resumeVideoAtMs.has_value();
         column->addWidget(new InlinePostVideo(m_container, post, m_params.resumeVideoAtMs, returns));

@@ -105,7 +105,11 @@ PublicPostPreview::PublicPostPreview(core::ProviderContainer& container, const Q
         box->addWidget(text);
     }
     const QList<posts::PostImage> images = posts::imagesFromPost(post);
-    if (!images.isEmpty()) box->addWidget(new PostImageGallery(images, 520));
+    if (!images.isEmpty()) {
+        auto* gallery = new PostImageGallery(images, 520);
+        gallery->followWidth();
+        box->addWidget(gallery);
+    }
     if (!posts::text(post, L1("video_url")).isEmpty()) {
         auto* video = new PostVideoTile(post, 420, {});
         video->setObjectName(QStringLiteral("postLinkVideo"));

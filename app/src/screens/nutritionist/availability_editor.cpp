@@ -14,6 +14,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/skeleton.h"
 #include "widgets/tinted_box.h"
 #include "widgets/time_picker.h"
@@ -158,18 +159,11 @@ AvailabilityEditor::AvailabilityEditor(core::ProviderContainer& container, Surfa
     sk->addStretch();
     m_stack->addWidget(skeleton);
     // Failed: the sentence and "Riprova".
-    auto* failed = new QWidget();
+    LoadErrorView::Options failedLook;
+    failedLook.retryName = QStringLiteral("availabilityRetry");
+    auto* failed = new LoadErrorView(QStringLiteral("Disponibilità non caricata"), failedLook);
     failed->setObjectName(QStringLiteral("availabilityFailed"));
-    auto* fc = new QVBoxLayout(failed);
-    fc->addStretch();
-    QLabel* sentence = ui::text(QStringLiteral("Disponibilità non caricata"), ui::TextStyle::of(15, 700, ClientColors::textPrimary()));
-    sentence->setAlignment(Qt::AlignHCenter);
-    fc->addWidget(sentence);
-    fc->addSpacing(px(10));
-    auto* retry = new AppActionButton(QStringLiteral("Riprova"), [this] { load(); });
-    retry->setObjectName(QStringLiteral("availabilityRetry"));
-    fc->addWidget(retry, 0, Qt::AlignHCenter);
-    fc->addStretch();
+    connect(failed, &LoadErrorView::retryRequested, this, [this] { load(); });
     m_stack->addWidget(failed);
     // The form.
     auto* scroll = new QScrollArea();

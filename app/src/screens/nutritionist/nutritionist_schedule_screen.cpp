@@ -38,8 +38,26 @@ namespace {
 
 constexpr int kScheduleWideMin = 1025;
 
+// The price still due: a small amber badge with dark ink, readable on the
+// pill's tint in both looks. Drawn at the right end of `line`; returns the
+// room it took (0 when nothing was drawn).
+double paintPriceBadge(QPainter& p, const QRectF& line, const QString& text, bool compact) {
+    const QFont f = calendar_paint::font(compact ? 9.5 : 10, 800);
+    const double textW = calendar_paint::textWidth(text, f);
+    const double h = std::min(line.height(), QFontMetricsF(f).height() + 2);
+    const double w = textW + 8;
+    if (w > line.width()) return 0;
+    const QRectF badge(line.right() - w, line.top(), w, h);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFA, 0xCC, 0x15));
+    p.drawRoundedRect(badge, h / 2, h / 2);
+    calendar_paint::drawLine(p, badge.adjusted(4, 1, -4, 0), text, f, QColor(0x42, 0x20, 0x06), Qt::AlignHCenter | Qt::AlignTop);
+    return w + 4;
+}
+
 // A consultation's pill: a tinted box with a 3 px bar in its colour, the
-// client's name and, when there is room, the times and the price still due.
+// client's name and, when there is room, the times; the price still due
+// comes first and takes its room before the name (short pills) or the times.
 void paintConsultationPill(QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) {
     const bool compact = box.height() < 28 || box.width() < 96;
     QColor fill = e.color;
@@ -51,18 +69,26 @@ void paintConsultationPill(QPainter& p, const QRectF& box, const CalendarPlacedE
     const double padX = compact ? 6 : 8, padY = compact ? 2 : 4;
     const QRectF inner = box.adjusted(3 + padX, padY, -padX, -padY);
     const QFont title = calendar_paint::font(compact ? 10 : 11, 800);
-    calendar_paint::drawLine(p, inner, e.title, title, e.color);
     const double lineH = QFontMetricsF(title).height();
-    if (box.height() < 32) return;
+    const bool twoLines = box.height() >= 32;
+    QRectF first(inner.left(), inner.top(), inner.width(), lineH);
+    if (e.subtitle && !twoLines) first.setRight(first.right() - paintPriceBadge(p, first, *e.subtitle, compact));
+    // The pale kind colours darkened for text on the light look.
+    const QColor ink = ClientColors::isLight() ? e.color.darker(150) : e.color;
+    calendar_paint::drawLine(p, first, e.title, title, ink);
+    if (!twoLines) return;
+    QRectF second = inner.adjusted(0, lineH + 1, 0, 0);
+    second.setHeight(std::min(second.height(), lineH));
+    if (e.subtitle) {
+        const double used = paintPriceBadge(p, second, *e.subtitle, compact);
+        // Too narrow for the badge on the second line: on the first one's end.
+        if (used == 0) return;
+        second.setRight(second.right() - used);
+    }
     const QString times = agendaHhmm(e.startMinute) + QStringLiteral(" – ") + agendaHhmm(e.endMinute);
     const QFont small = calendar_paint::font(compact ? 9.5 : 10, 600);
-    QRectF second = inner.adjusted(0, lineH + 1, 0, 0);
-    const double used = calendar_paint::textWidth(times, small);
-    calendar_paint::drawLine(p, second, times, small, ClientColors::textSecondary());
-    if (e.subtitle) {
-        second.setLeft(second.left() + used + 6);
-        calendar_paint::drawLine(p, second, *e.subtitle, calendar_paint::font(compact ? 9.5 : 10, 800), QColor::fromRgb(0xFA, 0xCC, 0x15));
-    }
+    if (second.width() >= calendar_paint::textWidth(QStringLiteral("00:00"), small))
+        calendar_paint::drawLine(p, second, times, small, ClientColors::textSecondary());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "screens/owner/owner_revenue_views.h"
 
+#include "widgets/record_payment_sheet.h"
+
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -38,11 +40,6 @@ const QColor kRevenueViolet(0xFF8B5CF6);
 const QColor kRevenueGreen(0xFF22C55E);
 const QColor kRevenueRed(0xFFEF4444);
 constexpr double kRevenueStackBelow = 560;  // the source cards stack at this width and below
-
-std::function<QCoro::Task<bool>(QWidget*)>& revenueRecordPayment() {
-    static std::function<QCoro::Task<bool>(QWidget*)> action;
-    return action;
-}
 
 QColor revenueAlpha(QColor c, double a) {
     c.setAlphaF(float(a));
@@ -577,7 +574,6 @@ QWidget* buildOperationsZone(OwnerDashboardContext& context, std::function<void(
     return zone;
 }
 
-void setOwnerRecordPaymentAction(std::function<QCoro::Task<bool>(QWidget*)> action) { revenueRecordPayment() = std::move(action); }
 
 QCoro::Task<void> openPaymentsDetail(OwnerDashboardContext& context, PaymentsSource source) {
     QPointer<QWidget> page = context.page();
@@ -697,15 +693,8 @@ namespace {
 // month, reloads the bundle and opens the month again with the new figures.
 QCoro::Task<void> recordFromMonthSheet(DialogRoute<bool> route, OwnerDashboardContext* ctx, QPointer<QWidget> page,
                                        QPointer<QWidget> from) {
-    bool recorded = false;
-    if (revenueRecordPayment()) {
-        QCoro::Task<bool> recording = revenueRecordPayment()(from ? from.data() : page.data());
-        recorded = co_await std::move(recording);
-    } else {
-        QCoro::Task<void> neutral = showSurfaceSheet(from ? from.data() : page.data(), ctx->container(),
-                                                     QStringLiteral("RecordPaymentSheet"), QStringLiteral("Registra pagamento"));
-        co_await std::move(neutral);
-    }
+    QCoro::Task<bool> recording = showRecordPaymentSheet(from ? from.data() : page.data(), ctx->container());
+    const bool recorded = co_await std::move(recording);
     if (!page || !recorded) co_return;
     route.dismiss();
     QCoro::Task<void> reload = ctx->_loadAll(true);

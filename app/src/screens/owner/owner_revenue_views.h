@@ -41,10 +41,6 @@ QCoro::Task<void> showRevenueHistorySheet(OwnerDashboardContext& context);
 // The payments of one source; afterwards the bundle is fetched again.
 QCoro::Task<void> openPaymentsDetail(OwnerDashboardContext& context, PaymentsSource source);
 
-// What "Registra" opens in the manual payment mode: true when a payment was
-// recorded. The desk's payments register it; until then it shows the
-// surface's neutral view and answers false.
-void setOwnerRecordPaymentAction(std::function<QCoro::Task<bool>(QWidget* context)> action);
 
 // The month-by-month list, newest first: the month's name and change, the
 // total, a bar in proportion to the largest month split by source, and

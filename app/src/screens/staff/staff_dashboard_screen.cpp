@@ -34,6 +34,7 @@
 #include "widgets/desk_avatar.h"
 #include "widgets/desk_prompts.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/search_field.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
@@ -329,21 +330,16 @@ void StaffDashboardScreen::rebuildList() {
     const auto members = m_container.read(staffMembersProvider);
     if (!members.hasValue()) {
         if (members.hasError()) {
-            auto* box = new QWidget();
+            LoadErrorView::Options look;
+            look.icon = AppIcons::warning;
+            look.dangerIcon = true;
+            look.retryName = QStringLiteral("staffMembersRetry");
+            auto* box = new LoadErrorView(QStringLiteral("Errore: ") + members.errorText(), look);
             box->setObjectName(QStringLiteral("staffMembersError"));
-            auto* column = new QVBoxLayout(box);
-            column->addWidget(new AppGlyphIcon(AppIcons::warning, 32, ClientColors::danger(), box), 0, Qt::AlignCenter);
-            QLabel* text = ui::text(QStringLiteral("Errore: ") + members.errorText(),
-                                    ui::TextStyle::of(13, 500, ClientColors::textSecondary()), box);
-            text->setWordWrap(true);
-            text->setAlignment(Qt::AlignCenter);
-            column->addWidget(text);
             QPointer<StaffDashboardScreen> self(this);
-            auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+            connect(box, &LoadErrorView::retryRequested, this, [self] {
                 if (self) self->m_container.invalidate(staffMembersProvider);
             });
-            retry->setObjectName(QStringLiteral("staffMembersRetry"));
-            column->addWidget(retry, 0, Qt::AlignCenter);
             m_list->addWidget(box);
         } else {
             m_list->addWidget(new KitSpinner(28, AppColors::primary(), 3), 0, Qt::AlignCenter);

@@ -19,6 +19,7 @@
 #include "widgets/client_record_kit.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/network_image.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
@@ -422,16 +423,15 @@ void ManualCheckInSheet::rebuildBody() {
         column->addWidget(new KitSpinner(28, AppColors::primary(), 3), 0, Qt::AlignCenter);
         column->addStretch();
     } else if (m_loadError) {
-        column->addStretch();
-        centredLine(*m_loadError, 13.5, 500, QStringLiteral("checkInError"));
-        column->addSpacing(px(12));
+        LoadErrorView::Options look;
+        look.messageName = QStringLiteral("checkInError");
+        look.retryName = QStringLiteral("checkInRetry");
+        auto* failed = new LoadErrorView(*m_loadError, look, content);
         QPointer<ManualCheckInSheet> self(this);
-        auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+        connect(failed, &LoadErrorView::retryRequested, this, [self] {
             if (self) self->_load();
         });
-        retry->setObjectName(QStringLiteral("checkInRetry"));
-        column->addWidget(retry, 0, Qt::AlignCenter);
-        column->addStretch();
+        column->addWidget(failed, 1);
     } else {
         const QList<QJsonObject> tab = m_showCheckedIn ? _inToday() : m_notCheckedIn;
         if (tab.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "icons/app_glyph.h"
+#include "services/desk_terminal_wait.h"
 #include "services/staff_desk_forms.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
@@ -29,9 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr qint64 kPlanPollEveryMs = 2000;
-constexpr qint64 kPlanPollForMs = 180000;
 
 QString planSheetIdOf(const QJsonObject& plan) { return json::textOf(plan.value(QLatin1StringView("id"))); }
 
@@ -56,6 +54,10 @@ PlanSelectorSheet::PlanSelectorSheet(QList<QJsonObject> plans, QString clientId,
       m_service(std::move(service)), m_onChanged(std::move(onChanged)), m_parentContext(parentContext),
       m_close(std::move(close)) {
     setObjectName(QStringLiteral("planSelectorSheet"));
+    std::shared_ptr<StaffService> waitService = m_service;
+    m_wait = new DeskTerminalWait(
+        [waitService](QString id) { return waitService->getTerminalPaymentStatus(id); },
+        [waitService](QString id) { return waitService->cancelTerminalPayment(id); }, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea();
@@ -78,10 +80,9 @@ PlanSelectorSheet::PlanSelectorSheet(QList<QJsonObject> plans, QString clientId,
     rebuild();
 }
 
-PlanSelectorSheet::~PlanSelectorSheet() {
-    core::holdClose(this, false);
-    ++m_pollSeq;  // a running poll stops at its next look
-}
+PlanSelectorSheet::~PlanSelectorSheet() { core::holdClose(this, false); }
+
+std::optional<QString> PlanSelectorSheet::paymentIntentId() const { return m_wait->paymentIntentId(); }
 
 QString PlanSelectorSheet::euros(qint64 cents) { return QStringLiteral("€") + money::formatCents(cents).replace(QLatin1Char(','), QLatin1Char('.')); }
 
@@ -213,9 +214,7 @@ QCoro::Task<void> PlanSelectorSheet::_finalizeChange() {
 QCoro::Task<void> PlanSelectorSheet::_startTerminalPayment() {
     if (!m_selectedPlan || !m_preview) co_return;
     QPointer<PlanSelectorSheet> self(this);
-    ++m_pollSeq;
-    m_paymentIntentId.reset();
-    m_paymentCanceled = false;
+    m_wait->clear();
     m_posError.reset();
     m_loading = true;
     setPos(Pos::processing);
@@ -242,7 +241,7 @@ QCoro::Task<void> PlanSelectorSheet::_startTerminalPayment() {
         setPos(Pos::error);
         co_return;
     }
-    m_paymentIntentId = id;
+    m_wait->begin(id);
     m_isTestMode = reply.value(QLatin1StringView("is_test_mode")) == QJsonValue(true);
     if (m_pos != Pos::processing) {
         // "Annulla" was pressed while the payment was being created: take it off the reader now.
@@ -250,59 +249,64 @@ QCoro::Task<void> PlanSelectorSheet::_startTerminalPayment() {
         co_return;
     }
     rebuild();
-    pollPaymentStatus(id, core::Clock::instance().monotonicMs() + kPlanPollForMs);
+    followPayment();
 }
 
-QCoro::Task<bool> PlanSelectorSheet::readStatusOnce(QString id) {
-    QPointer<PlanSelectorSheet> self(this);
-    std::shared_ptr<StaffService> service = m_service;
-    QString status;
-    try {
-        const QJsonObject reply = co_await service->getTerminalPaymentStatus(id);
-        status = json::textOf(reply.value(QLatin1StringView("status")));
-    } catch (...) {
-        core::logLine(QStringLiteral("[DESK] Card terminal status not read: ") + apiErrorText(std::current_exception()));
-        co_return false;  // read again later
-    }
-    if (!self || m_paymentIntentId != id) co_return true;
-    if (status == QLatin1String("succeeded")) {
-        ++m_pollSeq;
+QCoro::Task<bool> PlanSelectorSheet::settle(int read) {
+    using Read = DeskTerminalWait::Read;
+    if (read == int(Read::succeeded)) {
+        m_wait->stop();
         m_paymentMethod = QStringLiteral("pos");
         setPos(Pos::success);
         co_await _finalizeChange();
         co_return true;
     }
-    if (status == QLatin1String("canceled")) {
-        ++m_pollSeq;
-        m_paymentCanceled = true;
+    if (read == int(Read::canceled)) {
+        m_wait->stop();
         m_posError = QStringLiteral("Pagamento annullato");
         setPos(Pos::error);
         co_return true;
     }
-    co_return false;
+    co_return read == int(Read::stale);
 }
 
-QCoro::Task<void> PlanSelectorSheet::pollPaymentStatus(QString id, qint64 deadlineMs) {
+QCoro::Task<bool> PlanSelectorSheet::readStatusOnce() {
     QPointer<PlanSelectorSheet> self(this);
-    const int seq = ++m_pollSeq;
-    while (true) {
-        QCoro::Task<bool> wait = core::Clock::instance().sleepFor(kPlanPollEveryMs, this);
-        const bool waited = co_await std::move(wait);
-        if (!self || !waited || seq != m_pollSeq || m_paymentIntentId != id) co_return;
-        if (core::Clock::instance().monotonicMs() >= deadlineMs) {
-            m_posError = QStringLiteral("Verifica sul terminale");
-            setPos(Pos::unverified);
-            co_return;
-        }
-        QCoro::Task<bool> read = readStatusOnce(id);
-        const bool settled = co_await std::move(read);
-        if (!self || settled || seq != m_pollSeq) co_return;
+    QCoro::Task<DeskTerminalWait::Read> reading = m_wait->readOnce();
+    const DeskTerminalWait::Read read = co_await std::move(reading);
+    if (!self) co_return true;
+    QCoro::Task<bool> settling = settle(int(read));
+    const bool settled = co_await std::move(settling);
+    co_return settled;
+}
+
+QCoro::Task<void> PlanSelectorSheet::followPayment() {
+    QPointer<PlanSelectorSheet> self(this);
+    QCoro::Task<DeskTerminalWait::End> following = m_wait->follow();
+    const DeskTerminalWait::End end = co_await std::move(following);
+    if (!self) co_return;
+    switch (end) {
+    case DeskTerminalWait::End::timedOut:
+        m_posError = QStringLiteral("Verifica sul terminale");
+        setPos(Pos::unverified);
+        break;
+    case DeskTerminalWait::End::succeeded: {
+        QCoro::Task<bool> settling = settle(int(DeskTerminalWait::Read::succeeded));
+        co_await std::move(settling);
+        break;
+    }
+    case DeskTerminalWait::End::canceled: {
+        QCoro::Task<bool> settling = settle(int(DeskTerminalWait::Read::canceled));
+        co_await std::move(settling);
+        break;
+    }
+    case DeskTerminalWait::End::stopped: break;
     }
 }
 
 QCoro::Task<void> PlanSelectorSheet::_retryPayment() {
     // The same payment first: it may have gone through meanwhile.
-    if (m_paymentIntentId && !m_paymentCanceled) {
+    if (m_wait->paymentIntentId() && !m_wait->wasCanceled()) {
         co_await _checkAgain();
         co_return;
     }
@@ -310,58 +314,54 @@ QCoro::Task<void> PlanSelectorSheet::_retryPayment() {
 }
 
 QCoro::Task<void> PlanSelectorSheet::_checkAgain() {
-    if (!m_paymentIntentId) co_return;
+    if (!m_wait->paymentIntentId()) co_return;
     QPointer<PlanSelectorSheet> self(this);
-    const QString id = *m_paymentIntentId;
-    ++m_pollSeq;
+    const QString id = *m_wait->paymentIntentId();
+    m_wait->stop();
     m_posError.reset();
     setPos(Pos::processing);
-    QCoro::Task<bool> read = readStatusOnce(id);
+    QCoro::Task<bool> read = readStatusOnce();
     const bool settled = co_await std::move(read);
-    if (!self || settled || m_paymentIntentId != id) co_return;
-    pollPaymentStatus(id, core::Clock::instance().monotonicMs() + kPlanPollForMs);
+    if (!self || settled || m_wait->paymentIntentId() != id) co_return;
+    followPayment();
 }
 
 QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
     QPointer<PlanSelectorSheet> self(this);
-    ++m_pollSeq;
-    if (!m_paymentIntentId) {
+    m_wait->stop();
+    if (!m_wait->paymentIntentId() || m_wait->wasCanceled()) {
         // Nothing on the reader yet (or the creation is on its way and is cancelled on arrival).
-        m_posError.reset();
-        setPos(Pos::none);
-        co_return;
-    }
-    const QString id = *m_paymentIntentId;
-    if (m_paymentCanceled) {
-        m_paymentIntentId.reset();
+        m_wait->clear();
         m_posError.reset();
         setPos(Pos::none);
         co_return;
     }
     m_loading = true;
     rebuild();
-    std::shared_ptr<StaffService> service = m_service;
-    bool canceled = true;
-    try {
-        co_await service->cancelTerminalPayment(id);
-    } catch (...) {
-        canceled = false;
-    }
+    QCoro::Task<DeskTerminalWait::Cancelled> cancelling = m_wait->cancel();
+    const DeskTerminalWait::Cancelled outcome = co_await std::move(cancelling);
     if (!self) co_return;
     m_loading = false;
-    if (canceled) {
-        m_paymentIntentId.reset();
-        m_paymentCanceled = false;
+    switch (outcome) {
+    case DeskTerminalWait::Cancelled::dropped:
         m_posError.reset();
         setPos(Pos::none);
-        co_return;
+        break;
+    case DeskTerminalWait::Cancelled::succeeded: {
+        QCoro::Task<bool> settling = settle(int(DeskTerminalWait::Read::succeeded));
+        co_await std::move(settling);
+        break;
     }
-    // Not cancelled: the card may have been read meanwhile. Its state decides.
-    QCoro::Task<bool> read = readStatusOnce(id);
-    const bool settled = co_await std::move(read);
-    if (!self || settled) co_return;
-    m_posError = QStringLiteral("Annullamento non riuscito: verifica sul terminale");
-    setPos(Pos::unverified);
+    case DeskTerminalWait::Cancelled::canceled: {
+        QCoro::Task<bool> settling = settle(int(DeskTerminalWait::Read::canceled));
+        co_await std::move(settling);
+        break;
+    }
+    case DeskTerminalWait::Cancelled::unsure:
+        m_posError = QStringLiteral("Annullamento non riuscito: verifica sul terminale");
+        setPos(Pos::unverified);
+        break;
+    }
 }
 
 QCoro::Task<void> PlanSelectorSheet::_simulateCardTap() {

@@ -26,6 +26,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class DeskTerminalWait;
 class StaffService;
 class QVBoxLayout;
 
@@ -49,7 +50,7 @@ public:
     Pos pos() const { return m_pos; }
     bool loading() const { return m_loading; }
     QString paymentMethod() const { return m_paymentMethod; }
-    std::optional<QString> paymentIntentId() const { return m_paymentIntentId; }
+    std::optional<QString> paymentIntentId() const;
     std::optional<QString> posError() const { return m_posError; }
     std::optional<QJsonObject> selectedPlan() const { return m_selectedPlan; }
     std::optional<QJsonObject> preview() const { return m_preview; }
@@ -69,9 +70,11 @@ public:
     QSize sizeHint() const override;
 
 private:
-    QCoro::Task<void> pollPaymentStatus(QString id, qint64 deadlineMs);
+    QCoro::Task<void> followPayment();
     // One status read; true when it settled the payment (success or cancelled).
-    QCoro::Task<bool> readStatusOnce(QString id);
+    QCoro::Task<bool> readStatusOnce();
+    // Acts on a final status: success → the change is recorded; cancelled → the error view.
+    QCoro::Task<bool> settle(int read);
     QCoro::Task<void> askToLeave();
     void setPos(Pos pos);
     void rebuild();
@@ -92,11 +95,9 @@ private:
     QString m_paymentMethod = QStringLiteral("cash");
     bool m_loading = false;
     Pos m_pos = Pos::none;
-    std::optional<QString> m_paymentIntentId;
-    bool m_paymentCanceled = false;
+    DeskTerminalWait* m_wait = nullptr;
     bool m_isTestMode = false;
     std::optional<QString> m_posError;
-    int m_pollSeq = 0;
     bool m_asking = false;
     QVBoxLayout* m_column = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
 
@@ -492,6 +493,20 @@ QWidget* ClientAssessmentForm::emptyCard() {
     auto* col = new QVBoxLayout(card);
     ui::padding(col, 20, 20);
     col->setSpacing(px(10));
+    if (failed && !m_busy) {
+        LoadErrorView::Options look;
+        look.icon = AppIcons::documentText;
+        look.messageName = QStringLiteral("assessmentsEmptyText");
+        look.retryName = QStringLiteral("assessmentsRetry");
+        auto* error = new LoadErrorView(AppLang::t(QStringLiteral("Impossibile caricare le valutazioni")), look, card);
+        connect(error, &LoadErrorView::retryRequested, this, [this] {
+            m_panel->m_loadingAssessments = true;
+            m_panel->rebuildNotes();
+            m_panel->_loadAssessments();
+        });
+        col->addWidget(error);
+        return card;
+    }
     col->addWidget(new AppAnyIcon(AppIcons::documentText, std::nullopt, 26, ClientColors::textTertiary()), 0, Qt::AlignHCenter);
     QLabel* text = ui::text(failed ? AppLang::t(QStringLiteral("Impossibile caricare le valutazioni"))
                                    : AppLang::t(QStringLiteral("Nessuna valutazione per questo cliente")),
@@ -501,14 +516,6 @@ QWidget* ClientAssessmentForm::emptyCard() {
     col->addWidget(text);
     if (m_busy) {
         col->addWidget(new KitSpinner(18, AppColors::primary()), 0, Qt::AlignHCenter);
-    } else if (failed) {
-        auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] {
-            m_panel->m_loadingAssessments = true;
-            m_panel->rebuildNotes();
-            m_panel->_loadAssessments();
-        });
-        retry->setObjectName(QStringLiteral("assessmentsRetry"));
-        col->addWidget(retry, 0, Qt::AlignHCenter);
     } else {
         auto* first = new AppActionButton(AppLang::t(QStringLiteral("Crea la prima valutazione")), [this] { _createAssessment(); },
                                           AppActionVariant::primary);

@@ -159,7 +159,8 @@ QWidget* CourseFormSheet::buildHeader() {
     auto* icon = new AppGlyphIcon(NavIcons::courses, 22, AppColors::primary(), header);
     auto* title = ui::keptText(titleText(), ui::TextStyle::of(18, 900, ClientColors::textPrimary()), header);
     title->setObjectName(QStringLiteral("courseFormTitle"));
-    auto* subtitle = mutedLine(AppLang::t(QStringLiteral("Aggiungi un corso al calendario settimanale")), header, 12.5);
+    auto* subtitle = mutedLine(subtitleText(), header, 12.5);
+    subtitle->setObjectName(QStringLiteral("courseFormSubtitle"));
     auto* texts = ui::vbox({title, ui::gap(2), subtitle});
     auto* closeButton = new AppCloseButton([this] { close(false); }, AppLang::t(QStringLiteral("Chiudi")), header);
     closeButton->setObjectName(QStringLiteral("courseFormClose"));
@@ -570,6 +571,11 @@ void CourseFormSheet::paintEvent(QPaintEvent*) {
 
 QString CourseFormSheet::titleText() const {
     return isEditing() ? AppLang::t(QStringLiteral("Modifica Corso")) : AppLang::t(QStringLiteral("Crea Nuovo Corso"));
+}
+
+QString CourseFormSheet::subtitleText() const {
+    return isEditing() ? AppLang::t(QStringLiteral("Aggiorna i dettagli del corso nel calendario settimanale"))
+                       : AppLang::t(QStringLiteral("Aggiungi un corso al calendario settimanale"));
 }
 
 void CourseFormSheet::refresh() {

@@ -66,6 +66,7 @@ public:
     bool isUploadingTrailer() const { return m_uploadingTrailer; }
     bool isWideLayout() const { return m_wide; }
     QString titleText() const;
+    QString subtitleText() const;
     QString nameErrorText() const;
     QString saveErrorText() const;
     QString scheduleSummaryText() const;

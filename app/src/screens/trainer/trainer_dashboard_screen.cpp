@@ -34,6 +34,7 @@
 #include "widgets/dashboard_slots.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_host.h"
 #include "widgets/refresh_shortcut.h"
@@ -373,21 +374,12 @@ TrainerDashboardScreen::TrainerDashboardScreen(core::ProviderContainer& containe
     m_loadingView->setObjectName(QStringLiteral("trainerDashboardShimmer"));
     m_stack->addWidget(m_loadingView);
 
-    m_errorView = new QWidget();
+    LoadErrorView::Options errorLook;
+    errorLook.messageName = QStringLiteral("trainerDashboardErrorText");
+    errorLook.retryName = QStringLiteral("trainerDashboardRetry");
+    m_errorView = new LoadErrorView(QString(), errorLook);
     m_errorView->setObjectName(QStringLiteral("trainerDashboardError"));
-    auto* ecol = new QVBoxLayout(m_errorView);
-    ecol->addStretch();
-    m_errorText = ui::text(QString(), ui::TextStyle::of(14, 600, ClientColors::textSecondary()));
-    m_errorText->setObjectName(QStringLiteral("trainerDashboardErrorText"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    ecol->addWidget(m_errorText);
-    auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { m_container.invalidate(trainerDataProvider); });
-    retry->setObjectName(QStringLiteral("trainerDashboardRetry"));
-    m_errorRetry = retry;
-    ecol->addSpacing(px(12));
-    ecol->addWidget(retry, 0, Qt::AlignHCenter);
-    ecol->addStretch();
+    connect(m_errorView, &LoadErrorView::retryRequested, this, [this] { m_container.invalidate(trainerDataProvider); });
     m_stack->addWidget(m_errorView);
 
     m_container.watch(trainerDataProvider, this, [this](const core::AsyncValue<TrainerProfile>& v) {
@@ -404,10 +396,10 @@ TrainerDashboardScreen::TrainerDashboardScreen(core::ProviderContainer& containe
                 expired = e.statusCode() == 401;
             } catch (...) {
             }
-            m_errorText->setText(expired ? AppLang::t(QStringLiteral("Sessione scaduta. Reindirizzamento al login..."))
-                                         : AppLang::tArgs(QStringLiteral("Errore di caricamento [{c}]"),
-                                                          {{QStringLiteral("c"), shortErrorCode(v.error())}}));
-            m_errorRetry->setVisible(!expired);
+            m_errorView->setMessage(expired ? AppLang::t(QStringLiteral("Sessione scaduta. Reindirizzamento al login..."))
+                                            : AppLang::tArgs(QStringLiteral("Errore di caricamento [{c}]"),
+                                                             {{QStringLiteral("c"), shortErrorCode(v.error())}}));
+            m_errorView->retryButton()->setVisible(!expired);
             m_stack->setCurrentWidget(m_errorView);
             return;
         }

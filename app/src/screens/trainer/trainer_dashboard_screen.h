@@ -28,6 +28,7 @@ class ProviderContainer;
 class AppActionButton;
 class AppSearchField;
 class ClientWorkoutLogPanel;
+class LoadErrorView;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -103,9 +104,7 @@ private:
     std::shared_ptr<TrainerService> m_service;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_loadingView = nullptr;
-    QWidget* m_errorView = nullptr;
-    QLabel* m_errorText = nullptr;
-    QWidget* m_errorRetry = nullptr;
+    LoadErrorView* m_errorView = nullptr;
     QWidget* m_desktopPage = nullptr;
     QWidget* m_mobilePage = nullptr;
     bool m_desktop = false;

@@ -35,6 +35,7 @@
 #include "widgets/home_pager.h"
 #include "widgets/layout.h"
 #include "widgets/library_backup_flow.h"
+#include "widgets/load_error_view.h"
 #include "widgets/skeleton.h"
 
 #include <QHBoxLayout>
@@ -203,19 +204,12 @@ TrainerWorkoutsScreen::TrainerWorkoutsScreen(core::ProviderContainer& container,
     m_stack->addWidget(m_loading);
 
     // Error: the short code and "Riprova".
-    m_error = new QWidget(m_stack);
-    auto* error = new QVBoxLayout(m_error);
-    error->addStretch(1);
-    m_errorText = ui::text(QString(), ui::TextStyle::of(14, 500, ClientColors::textSecondary()), m_error);
-    m_errorText->setObjectName(QStringLiteral("libraryErrorText"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    error->addWidget(m_errorText);
-    auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { m_container.invalidate(trainerDataProvider); });
-    retry->setObjectName(QStringLiteral("libraryRetry"));
-    retry->setIcon(AppIcons::redo);
-    error->addSpacing(px(12));
-    error->addWidget(retry, 0, Qt::AlignHCenter);
-    error->addStretch(1);
+    LoadErrorView::Options errorLook;
+    errorLook.messageName = QStringLiteral("libraryErrorText");
+    errorLook.retryName = QStringLiteral("libraryRetry");
+    errorLook.retryIcon = AppIcons::redo;
+    m_error = new LoadErrorView(QString(), errorLook, m_stack);
+    connect(m_error, &LoadErrorView::retryRequested, this, [this] { m_container.invalidate(trainerDataProvider); });
     m_stack->addWidget(m_error);
 
     _loadPersistedWidths();
@@ -226,7 +220,7 @@ TrainerWorkoutsScreen::TrainerWorkoutsScreen(core::ProviderContainer& container,
             chooseLayout();
             applyProfile();
         } else if (value.hasError() && !m_profile) {
-            m_errorText->setText(AppLang::tArgs(QStringLiteral("Errore di caricamento [{c}]"), {{"c", shortErrorCode(value.error())}}));
+            m_error->setMessage(AppLang::tArgs(QStringLiteral("Errore di caricamento [{c}]"), {{"c", shortErrorCode(value.error())}}));
             m_stack->setCurrentWidget(m_error);
         } else if (!m_profile) {
             m_stack->setCurrentWidget(m_loading);

@@ -34,6 +34,7 @@ class HomePager;
 class LibraryDesktopColumn;
 class LibraryTabBar;
 class LibraryWorkoutTab;
+class LoadErrorView;
 class QLabel;
 class QStackedWidget;
 class TrainerLibraryList;
@@ -139,8 +140,7 @@ private:
 
     QStackedWidget* m_stack = nullptr;
     QWidget* m_loading = nullptr;
-    QWidget* m_error = nullptr;
-    QLabel* m_errorText = nullptr;
+    LoadErrorView* m_error = nullptr;
     QWidget* m_desktopPage = nullptr;
     QWidget* m_mobilePage = nullptr;
     CollapsibleSideColumn* m_leftColumn = nullptr;

@@ -197,7 +197,31 @@ PostImageGallery::PostImageGallery(QList<posts::PostImage> images, double height
     setCurrentIndex(0);
 }
 
-QSize PostImageGallery::sizeHint() const { return QSize(px(400), px(m_height)); }
+QSize PostImageGallery::sizeHint() const {
+    if (!followsWidth()) return QSize(px(400), px(m_height));
+    const int w = width() > 0 ? width() : px(568);
+    return QSize(w, heightForWidth(w));
+}
+
+void PostImageGallery::followWidth(double minHeight) {
+    m_minHeight = std::max(1.0, std::min(minHeight, m_height));
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    // The first picture's shape, once it shows, sets the height.
+    connect(slide(0), &NetImage::shownChanged, this, [this] { updateGeometry(); });
+    updateGeometry();
+}
+
+int PostImageGallery::heightForWidth(int width) const {
+    if (!followsWidth()) return px(m_height);
+    double aspect = 4.0 / 3.0;
+    const QSize natural = !m_slides.isEmpty() && m_slides.first() ? m_slides.first()->imageSize() : QSize();
+    if (natural.width() > 0 && natural.height() > 0) aspect = std::clamp(double(natural.width()) / natural.height(), 0.8, 1.91);
+    return int(std::lround(std::clamp(width / aspect, pxF(m_minHeight), pxF(m_height))));
+}
 
 NetImage* PostImageGallery::slide(int index) {
     while (m_slides.size() <= index) m_slides.append(nullptr);

@@ -30,8 +30,17 @@ QWidget* imageUnavailableView(QWidget* parent = nullptr);
 class PostImageGallery : public QWidget {
     Q_OBJECT
 public:
-    // height: 360 in cards, 520 on the post page.
+    // height: 360 in cards (fixed). On the post page the gallery follows its
+    // width instead (followWidth): at most 520 high.
     PostImageGallery(QList<posts::PostImage> images, double height, QWidget* parent = nullptr);
+
+    // The height follows the width: the first picture's shape (4:3 until it
+    // shows; kept between 4:5 and 1.91:1), between minHeight and the
+    // gallery's height.
+    void followWidth(double minHeight = 200);
+    bool followsWidth() const { return m_minHeight > 0; }
+    bool hasHeightForWidth() const override { return followsWidth(); }
+    int heightForWidth(int width) const override;
 
     int currentIndex() const { return m_index; }
     int count() const { return int(m_images.size()); }
@@ -57,6 +66,7 @@ private:
 
     QList<posts::PostImage> m_images;
     double m_height;
+    double m_minHeight = 0;  // above 0: the height follows the width
     int m_index = 0;
     QStackedWidget* m_pages = nullptr;
     QList<NetImage*> m_slides;

@@ -1,0 +1,53 @@
+#pragma once
+// What a view shows when its data could not be read: an optional icon and
+// heading, the message ("Impossibile caricare …", or the error's own text)
+// and "Riprova", centred in the space it is given. The button emits
+// `retryRequested`; the view does nothing else by itself. Its colours follow
+// the light and the dark look (set again on every look change).
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "icons/app_glyph.h"
+
+class AppActionButton;
+class QLabel;
+
+struct LoadErrorViewOptions {
+    std::optional<AppGlyph> icon;  // above the texts
+    bool dangerIcon = false;       // the icon in the danger colour (else the tertiary text colour)
+    QString heading;               // a bold line above the message ("" none)
+    bool dangerMessage = false;    // the message in the danger colour
+    QString messageName;           // object names of the message and of the button
+    QString retryName;
+    std::optional<AppGlyph> retryIcon;  // beside "Riprova"
+    bool retryShown = true;        // false: a message only (nothing to try again)
+};
+
+class LoadErrorView : public QWidget {
+    Q_OBJECT
+public:
+    using Options = LoadErrorViewOptions;
+
+    explicit LoadErrorView(const QString& message, Options options = {}, QWidget* parent = nullptr);
+
+    QString message() const;
+    void setMessage(const QString& message);
+    QString heading() const;
+    QLabel* messageLabel() const { return m_message; }
+    // None when the view was built without it.
+    AppActionButton* retryButton() const { return m_retry; }
+
+Q_SIGNALS:
+    void retryRequested();
+
+private:
+    void applyLook();
+
+    Options m_options;
+    QWidget* m_icon = nullptr;
+    QLabel* m_heading = nullptr;
+    QLabel* m_message = nullptr;
+    AppActionButton* m_retry = nullptr;
+};

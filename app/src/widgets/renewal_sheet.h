@@ -1,0 +1,164 @@
+#pragma once
+// Renewing one client's membership at the desk: a plan of the gym, a summary
+// with the applicable offer, then the money, in cash (confirmed by hand in a
+// gym that takes payments by hand), on the card terminal or through a
+// checkout link shown as a QR code for the client's phone; then the outcome
+// with the new expiry and the receipt print.
+//
+// A charge is sent with one idempotency key however often it is sent again
+// (a lost reply, "Riprova"), so a repeat never charges or renews twice; a
+// refusal of the backend (4xx) ends the key. The terminal payment is followed
+// by the desk's terminal wait (DeskTerminalWait): failed reads are read
+// again, 3 minutes without an answer say "Verifica sul terminale" with
+// "Controlla di nuovo", "Riprova" reads the same payment before it would
+// start another one, and closing while the reader waits asks and then
+// cancels the payment. When the backend refuses the renewal after the card
+// was charged the sheet says "Pagamento riuscito, rinnovo non registrato"
+// and retries only the renewal, with the same payment. Cancelling a
+// checkout link first reads its status once, so a link paid meanwhile ends
+// as a success. Amounts are integer cents.
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class DeskTerminalWait;
+class OwnerService;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace core {
+class ProviderContainer;
+}
+
+class RenewalSheet : public QWidget {
+    Q_OBJECT
+public:
+    enum class Step { plan, summary, posWaiting, qrWaiting, processing, success, error };
+
+    RenewalSheet(core::ProviderContainer& container, QString clientId, QString clientName, std::optional<QString> planId,
+                 std::function<void()> onDone, std::function<void()> close, QWidget* parent = nullptr);
+    ~RenewalSheet() override;
+
+    // "€35", "€35.50", "USD 10".
+    static QString priceLabel(double amount, const QString& currency);
+    // "Mensile", "3 mesi", "24 mesi"; empty without a value.
+    static QString durationLabel(const QJsonValue& months);
+    // "05/03/2025" in local time; "-" when absent or empty; a text that is no date as it is.
+    static QString formatDate(const QJsonValue& value);
+    static QString paymentMethodLabel(const QString& method);
+    // The configuration hint under an error text, or empty.
+    static QString errorHint(const QString& error);
+    // What a failed request says on this sheet.
+    static QString stripeErrorMessage(std::exception_ptr error);
+    static QString stepTitle(Step step);
+
+    Step step() const { return m_step; }
+    QString paymentMode() const { return m_paymentMode; }
+    QString method() const { return m_method; }
+    bool loadingPlans() const { return m_loadingPlans; }
+    const QList<QJsonObject>& plans() const { return m_plans; }
+    std::optional<QJsonObject> selectedPlan() const { return m_selectedPlan; }
+    std::optional<QString> error() const { return m_error; }
+    std::optional<QJsonObject> result() const { return m_result; }
+    std::optional<QString> checkoutUrl() const { return m_checkoutUrl; }
+    std::optional<QString> paymentIntentId() const;
+    bool isTestMode() const { return m_isTestMode; }
+    // The card was charged and the renewal is still to be recorded.
+    bool renewalPendingAfterCharge() const { return m_chargedIntent.has_value(); }
+    // The terminal did not answer within its wait.
+    bool terminalUnverified() const { return m_unverified; }
+
+    void selectPlan(const QJsonObject& plan);
+    void setMethod(const QString& method);
+    void toSummary();
+    void toPlan();
+    QCoro::Task<void> _submitRenewal();
+    QCoro::Task<void> _cancelPosPayment();
+    QCoro::Task<void> _cancelQrCheckout();
+    QCoro::Task<void> _checkAgain();
+    QCoro::Task<void> _retry();
+    QCoro::Task<void> _simulatePosTap();
+    void copyLink();
+
+    QSize sizeHint() const override;
+
+private:
+    QCoro::Task<void> _loadPlans();
+    QCoro::Task<void> _loadPaymentMode();
+    QCoro::Task<void> _doSubmitRenewal();
+    QCoro::Task<void> _startPosPayment(QJsonObject plan);
+    QCoro::Task<void> _followPos();
+    QCoro::Task<void> _startQrCheckout(QJsonObject plan);
+    QCoro::Task<void> _pollQrStatus(QString sessionId);
+    // One read of the checkout: pending, ended (paid, cancelled, expired, or a
+    // failure on the last chance) or failed.
+    QCoro::Task<int> _readQrOnce(QString sessionId, bool lastChance);
+    QCoro::Task<void> _finalizeRenewal(QJsonObject plan, std::optional<QString> paymentIntentId, std::optional<QString> offerId);
+    void _succeeded(const QJsonObject& result);
+    void _autoPrintRicevuta(const QJsonObject& result);
+    QCoro::Task<void> askToLeave();
+    void setStep(Step step);
+    void fail(const QString& text);
+    void rebuild();
+    QWidget* buildBody();
+    QWidget* buildPlanStep();
+    QWidget* buildSummaryStep();
+    QWidget* buildPosStep();
+    QWidget* buildQrStep();
+    QWidget* buildProcessingStep();
+    QWidget* buildSuccessStep();
+    QWidget* buildErrorStep();
+    void buildFooter();
+    void toast(const QString& text, bool error = false);
+    qint64 planPriceCents(const QJsonObject& plan) const;
+    QString renewalKey();
+
+    core::ProviderContainer& m_container;
+    std::shared_ptr<OwnerService> m_service;
+    QString m_clientId;
+    QString m_clientName;
+    std::optional<QString> m_planId;
+    std::function<void()> m_onDone;
+    std::function<void()> m_close;
+
+    QList<QJsonObject> m_plans;
+    bool m_loadingPlans = true;
+    std::optional<QString> m_plansError;
+    std::optional<QJsonObject> m_selectedPlan;
+    QString m_method = QStringLiteral("cash");
+    QString m_paymentMode = QStringLiteral("stripe");
+    Step m_step = Step::plan;
+    std::optional<QJsonObject> m_result;
+    std::optional<QString> m_error;
+    DeskTerminalWait* m_wait = nullptr;
+    bool m_isTestMode = false;
+    bool m_unverified = false;
+    std::optional<QString> m_chargedIntent;
+    std::optional<QString> m_checkoutUrl;
+    std::optional<QString> m_sessionId;
+    int m_qrSeq = 0;
+    bool m_submitting = false;
+    bool m_asking = false;
+    // The charge on its way: one key for the renewal request and one for the terminal payment.
+    std::optional<QString> m_renewKey;
+    std::optional<QString> m_terminalKey;
+
+    QWidget* m_bar = nullptr;
+    QVBoxLayout* m_body = nullptr;
+    QHBoxLayout* m_footer = nullptr;
+};
+
+// Opens the renewal sheet over context (centred, at most 480 px wide on a
+// desktop); completes when it closes. onDone runs once the backend has
+// confirmed the renewal, also when the sheet was closed meanwhile.
+QCoro::Task<void> showRenewalSheet(QWidget* context, core::ProviderContainer& container, QString clientId,
+                                   QString clientName, std::optional<QString> planId, std::function<void()> onDone);

@@ -1,0 +1,395 @@
+#include "support/fake_desk_payments.h"
+
+#include "core/clock.h"
+#include "core/wall_clock.h"
+#include "support/fake_backend.h"
+#include "support/fake_desk_devices.h"
+#include "support/fake_gym.h"
+#include "support/fake_owner_model.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QSet>
+#include <QTimeZone>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace fake {
+
+namespace desk_payments {
+
+struct Checkout {
+    QString gymId;
+    QString clientId;
+    QString planId;
+    QString status = QStringLiteral("open");
+    QJsonObject result;
+};
+
+struct Ledger {
+    QHash<QString, QDate> renewedUntil;  // gymId + '/' + clientId
+    QList<QJsonObject> payments;
+    QHash<QString, Checkout> checkouts;
+    QSet<QString> usedIntents;
+    int refusals = 0;
+    int next = 1;
+    std::function<bool(const QString&, const QString&)> settle;
+    QDate builtOn;
+    QHash<QString, std::shared_ptr<const OwnerDemoGym>> gyms;
+};
+
+QHash<const FakeGym*, std::shared_ptr<Ledger>>& registry() {
+    static QHash<const FakeGym*, std::shared_ptr<Ledger>> ledgers;
+    return ledgers;
+}
+
+QString gymOfCall(const GymCall& call) {
+    const QString asked = QString::fromUtf8(call.request.header("x-gym-id").value_or(QByteArray()));
+    if (!asked.isEmpty() && call.account->gymIds.contains(asked)) return asked;
+    return call.account->gymIds.value(0);
+}
+
+bool isDesk(const GymCall& call) {
+    return call.account && (call.account->role == QLatin1String("owner") || call.account->role == QLatin1String("staff"));
+}
+
+std::shared_ptr<const OwnerDemoGym> demoGym(FakeGym& gym, Ledger& ledger, const QString& gymId) {
+    const QDate today = core::currentDate();
+    if (ledger.builtOn != today) {
+        ledger.gyms.clear();
+        ledger.builtOn = today;
+    }
+    auto it = ledger.gyms.constFind(gymId);
+    if (it != ledger.gyms.constEnd()) return *it;
+    const GymInfo* info = gym.gymById(gymId);
+    auto built = buildOwnerDemoGym(gymId, info ? info->name : gymId, core::currentDateTime(), gym.accounts());
+    ledger.gyms.insert(gymId, built);
+    return built;
+}
+
+const OwnerDemoPlan* planOf(const OwnerDemoGym& g, const QString& id) {
+    for (const OwnerDemoPlan& p : g.plans)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+const OwnerDemoMember* memberOf(const OwnerDemoGym& g, const QString& id) {
+    for (const OwnerDemoMember& m : g.members)
+        if (m.id == id) return &m;
+    return nullptr;
+}
+
+double euros(qint64 cents) { return double(cents) / 100.0; }
+QString utcStamp(const QDateTime& t) { return t.toUTC().toString(Qt::ISODate); }
+
+// The offers that apply to a plan for a client: two with a coupon and, for
+// about one client in three, one the client redeemed in the app.
+QJsonArray applicableOffers(const OwnerDemoGym& g, const OwnerDemoPlan& plan, const QString& clientId) {
+    QJsonArray out;
+    const QString o = g.gymId + QStringLiteral("-offer-");
+    const qint64 price = plan.priceCents;
+    const auto entry = [&](const QString& id, const QString& title, const QString& type, double value, qint64 discounted,
+                           const QString& coupon, bool pending) {
+        QJsonObject e{{"offer_id", id},          {"title", title},
+                      {"discount_type", type},   {"discount_value", value},
+                      {"plan_price", euros(price)}, {"discounted_price", euros(std::max<qint64>(0, discounted))},
+                      {"is_pending", pending}};
+        if (!coupon.isEmpty()) e.insert("coupon_code", coupon);
+        out.append(e);
+    };
+    uint hash = qHash(clientId);
+    if (!clientId.isEmpty() && hash % 3 == 0)
+        entry(o + "bentornato", QStringLiteral("Bentornato in palestra"), "percent", 15, price - price * 15 / 100, QString(), true);
+    entry(o + "studenti", QStringLiteral("Studenti universitari"), "percent", 10, price - price / 10, QStringLiteral("STUDENTI10"), false);
+    if (price > 3000)
+        entry(o + "fedelta", QString::fromUtf8("Fedeltà"), "fixed", 7.5, price - 750, QStringLiteral("FEDELE7"), false);
+    return out;
+}
+
+QByteArray receiptPdfOf(const QJsonObject& p) {
+    auto ascii = [](QString s) {
+        s.replace(QChar(0x20AC), QStringLiteral("EUR"));
+        QByteArray out;
+        for (const QChar ch : s) {
+            const char16_t u = ch.unicode();
+            if (u == '(' || u == ')' || u == '\\') out += '\\';
+            out += (u >= 32 && u < 127) ? char(u) : '?';
+        }
+        return out;
+    };
+    const QList<QString> lines{QStringLiteral("Ricevuta sportiva ") + p.value("receipt_code").toString(),
+                               QStringLiteral("Cliente: ") + p.value("client_name").toString(), p.value("description").toString(),
+                               QStringLiteral("Totale: EUR ") + QString::number(p.value("amount").toDouble(), 'f', 2).replace('.', ','),
+                               QStringLiteral("Pagamento: ") + p.value("payment_method").toString()};
+    QByteArray text = "BT /F1 12 Tf 56 780 Td 16 TL\n";
+    for (const QString& l : lines) text += "(" + ascii(l) + ") Tj T*\n";
+    text += "ET\n";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 420 595] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "endstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int k = 0; k < objects.size(); ++k) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(k + 1) + " 0 obj\n" + objects.at(k) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets) pdf += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Records a payment; answers it.
+QJsonObject recordPayment(Ledger& ledger, const QString& gymId, const QString& clientId, const QString& clientName,
+                          const QString& description, const QString& method, const QString& source, qint64 cents,
+                          const QString& subscriptionId) {
+    const int n = ledger.next++;
+    const QString id = QStringLiteral("pay-desk-%1").arg(n);
+    const QDateTime now = core::currentDateTime();
+    QJsonObject p{{"id", id},
+                  {"gym_id", gymId},
+                  {"client_id", clientId.isEmpty() ? QJsonValue() : QJsonValue(clientId)},
+                  {"client_name", clientName.isEmpty() ? QJsonValue() : QJsonValue(clientName)},
+                  {"description", description},
+                  {"payment_method", method},
+                  {"source", source},
+                  {"amount", euros(cents)},
+                  {"refunded_amount", 0},
+                  {"status", "succeeded"},
+                  {"created_at", utcStamp(now)},
+                  {"editable_until", now.toUTC().addSecs(15 * 60).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+                  {"receipt_code", QStringLiteral("RS-%1-%2").arg(now.date().year()).arg(900 + n, 6, 10, QLatin1Char('0'))},
+                  {"ricevuta_pdf_url", QString(QStringLiteral("/api/owner/payments/") + id + QStringLiteral("/ricevuta-pdf"))}};
+    if (!subscriptionId.isEmpty()) p.insert("subscription_id", subscriptionId);
+    ledger.payments.append(p);
+    return p;
+}
+
+// Extends the client's period by the plan and records its payment; the renewal's answer.
+QJsonObject renew(Ledger& ledger, const OwnerDemoGym& g, const QString& clientId, const OwnerDemoPlan& plan, qint64 cents,
+                  const QString& method, const QString& source, const std::optional<QString>& offerTitle) {
+    const QString key = g.gymId + QLatin1Char('/') + clientId;
+    const OwnerDemoMember* member = memberOf(g, clientId);
+    QDate from = ledger.renewedUntil.value(key, member ? member->periodEnd : g.today);
+    if (from < g.today) from = g.today;
+    const QDate until = from.addMonths(plan.months);
+    ledger.renewedUntil.insert(key, until);
+    const QString subscriptionId = QStringLiteral("sub-%1-%2").arg(g.gymId, clientId).left(40);
+    const QString name = member ? member->name() : QString();
+    const QJsonObject paid = recordPayment(ledger, g.gymId, clientId, name, QStringLiteral("Rinnovo ") + plan.name, method, source,
+                                           cents, subscriptionId);
+    QJsonObject reply{{"ok", true},
+                      {"payment_id", paid.value("id")},
+                      {"ricevuta_pdf_url", paid.value("ricevuta_pdf_url")},
+                      {"current_period_end", QString(until.toString(Qt::ISODate) + QStringLiteral("T23:59:59"))},
+                      {"plan_name", plan.name},
+                      {"amount", euros(cents)},
+                      {"currency", "eur"},
+                      {"subscription_id", subscriptionId}};
+    if (offerTitle) reply.insert("applied_offer", QJsonObject{{"title", *offerTitle}});
+    return reply;
+}
+
+QByteArray checkoutPage(const QString& sessionId, const Checkout& c, const QString& planName, qint64 cents) {
+    const QByteArray sid = sessionId.toHtmlEscaped().toUtf8();
+    QByteArray html = "<!doctype html><html lang=\"it\"><head><meta charset=\"utf-8\"><title>Pagamento Movara</title>"
+                      "<meta name=\"viewport\" content=\"width=device-width\"><style>body{font-family:sans-serif;"
+                      "max-width:420px;margin:40px auto;padding:0 16px}button{font-size:18px;padding:12px 28px}</style>"
+                      "</head><body><h1>Movara Fitness</h1>";
+    html += "<p>Rinnovo: " + planName.toHtmlEscaped().toUtf8() + "</p><p><strong>Totale: EUR " +
+            QByteArray::number(double(cents) / 100.0, 'f', 2) + "</strong></p>";
+    if (c.status == QLatin1String("open"))
+        html += "<form method=\"post\" action=\"/demo/checkout/" + sid + "/pay\"><button type=\"submit\">Paga</button></form>";
+    else if (c.status == QLatin1String("paid"))
+        html += "<p>Pagamento riuscito. Puoi tornare alla reception.</p>";
+    else
+        html += "<p>Questo link non è più valido.</p>";
+    html += "</body></html>";
+    return html;
+}
+
+}  // namespace desk_payments
+
+void addDeskPaymentRoutes(FakeGym& gym) {
+    using namespace desk_payments;
+    auto ledger = std::make_shared<Ledger>();
+    registry().insert(&gym, ledger);
+    FakeGym* g0 = &gym;
+
+    // Offers for a plan; any other question (a consultation's) goes to the route registered before.
+    FakeGym::RouteHandler otherOffers = gym.routeHandler("GET", "/api/owner/offers/applicable");
+    gym.route("GET", "/api/owner/offers/applicable", [g0, ledger, otherOffers](const GymCall& call) {
+        if (!call.request.queryValue("plan_id") && otherOffers) return otherOffers(call);
+        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la reception"));
+        auto g = demoGym(*g0, *ledger, gymOfCall(call));
+        const OwnerDemoPlan* plan = planOf(*g, call.request.queryValue("plan_id").value_or(QString()));
+        if (!plan) return Reply::json(QJsonObject{{"offers", QJsonArray()}});
+        return Reply::json(QJsonObject{{"offers", applicableOffers(*g, *plan, call.request.queryValue("client_id").value_or(QString()))}});
+    });
+
+    gym.route("POST", "/api/owner/subscription/renew", [g0, ledger](const GymCall& call) {
+        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la reception"));
+        const QJsonObject body = call.request.jsonObject();
+        const QString gymId = gymOfCall(call);
+        auto g = demoGym(*g0, *ledger, gymId);
+        const QString clientId = body.value("client_id").toString();
+        if (clientId.isEmpty()) return Reply::detail(400, QStringLiteral("Cliente mancante"));
+        const OwnerDemoPlan* plan = planOf(*g, body.value("plan_id").toString());
+        if (!plan || !plan->active) return Reply::detail(404, QStringLiteral("Piano non trovato"));
+        const QString method = body.value("payment_method").toString();
+        if (method != QLatin1String("cash") && method != QLatin1String("card") && method != QLatin1String("qr"))
+            return Reply::detail(400, QStringLiteral("Metodo di pagamento non valido"));
+        if (ledger->refusals > 0) {
+            --ledger->refusals;
+            return Reply::detail(400, QStringLiteral("Abbonamento bloccato: verifica i dati del cliente"));
+        }
+        QString source = QStringLiteral("cash");
+        const QString intent = body.value("stripe_payment_intent_id").toString();
+        if (method == QLatin1String("card")) {
+            bool paid = false;
+            for (const TerminalPayment& p : terminalPayments(*g0))
+                if (p.id == intent && p.gymId == gymId && p.status == QLatin1String("succeeded")) paid = true;
+            if (!paid) return Reply::detail(402, QStringLiteral("Il pagamento al POS non risulta completato"));
+            if (ledger->usedIntents.contains(intent))
+                return Reply::detail(409, QStringLiteral("Questo pagamento ha già rinnovato un abbonamento"));
+            ledger->usedIntents.insert(intent);
+            source = QStringLiteral("pos");
+        }
+        qint64 cents = plan->priceCents;
+        std::optional<QString> offerTitle;
+        if (body.contains("offer_id")) {
+            bool found = false;
+            for (const QJsonValue& v : applicableOffers(*g, *plan, clientId)) {
+                const QJsonObject o = v.toObject();
+                if (o.value("offer_id").toString() != body.value("offer_id").toString()) continue;
+                found = true;
+                cents = qRound64(o.value("discounted_price").toDouble() * 100.0);
+                offerTitle = o.value("title").toString();
+            }
+            if (!found) return Reply::detail(400, QStringLiteral("Offerta non applicabile"));
+        }
+        return Reply::json(renew(*ledger, *g, clientId, *plan, cents, method == QLatin1String("card") ? "terminal" : method, source,
+                                 offerTitle));
+    });
+
+    gym.route("POST", "/api/owner/subscription/renewal-checkout", [g0, ledger](const GymCall& call) {
+        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la reception"));
+        const QJsonObject body = call.request.jsonObject();
+        const QString gymId = gymOfCall(call);
+        auto g = demoGym(*g0, *ledger, gymId);
+        const OwnerDemoPlan* plan = planOf(*g, body.value("plan_id").toString());
+        if (!plan) return Reply::detail(404, QStringLiteral("Piano non trovato"));
+        if (body.value("client_id").toString().isEmpty()) return Reply::detail(400, QStringLiteral("Cliente mancante"));
+        Checkout c;
+        c.gymId = gymId;
+        c.clientId = body.value("client_id").toString();
+        c.planId = plan->id;
+        const QString sid = QStringLiteral("cs_demo_%1").arg(ledger->next++);
+        ledger->checkouts.insert(sid, c);
+        const QString host = QString::fromUtf8(call.request.header("host").value_or(QByteArrayLiteral("127.0.0.1")));
+        return Reply::json(QJsonObject{{"checkout_url", QString(QStringLiteral("http://") + host + QStringLiteral("/demo/checkout/") + sid)},
+                                       {"session_id", sid}});
+    });
+
+    gym.route("GET", "/api/owner/subscription/renewal-checkout-status", [ledger](const GymCall& call) {
+        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la reception"));
+        const QString sid = call.request.queryValue("session_id").value_or(QString());
+        auto it = ledger->checkouts.constFind(sid);
+        if (it == ledger->checkouts.constEnd() || it->gymId != gymOfCall(call)) return Reply::detail(404, QStringLiteral("Sessione non trovata"));
+        QJsonObject reply = it->result;
+        reply.insert("status", it->status);
+        reply.insert("session_id", sid);
+        return Reply::json(reply);
+    });
+
+    const auto pay = [g0, ledger](const QString& sid, const QString& status) {
+        auto it = ledger->checkouts.find(sid);
+        if (it == ledger->checkouts.end() || it->status != QLatin1String("open")) return false;
+        if (status == QLatin1String("paid")) {
+            auto g = demoGym(*g0, *ledger, it->gymId);
+            const OwnerDemoPlan* plan = planOf(*g, it->planId);
+            if (!plan) return false;
+            it->result = renew(*ledger, *g, it->clientId, *plan, plan->priceCents, "qr", "stripe", std::nullopt);
+        }
+        it->status = status;
+        return true;
+    };
+    ledger->settle = pay;
+
+    gym.route("GET", "/demo/checkout/:sid", [g0, ledger](const GymCall& call) {
+        auto it = ledger->checkouts.constFind(call.param("sid"));
+        if (it == ledger->checkouts.constEnd()) return Reply::text("<!doctype html><p>Link non valido.</p>", 404, "text/html; charset=utf-8");
+        auto g = demoGym(*g0, *ledger, it->gymId);
+        const OwnerDemoPlan* plan = planOf(*g, it->planId);
+        return Reply::text(checkoutPage(call.param("sid"), *it, plan ? plan->name : QString(), plan ? plan->priceCents : 0), 200,
+                           "text/html; charset=utf-8");
+    }, GymAccess::open);
+    gym.route("POST", "/demo/checkout/:sid/pay", [g0, ledger, pay](const GymCall& call) {
+        pay(call.param("sid"), QStringLiteral("paid"));
+        auto it = ledger->checkouts.constFind(call.param("sid"));
+        if (it == ledger->checkouts.constEnd()) return Reply::text("<!doctype html><p>Link non valido.</p>", 404, "text/html; charset=utf-8");
+        auto g = demoGym(*g0, *ledger, it->gymId);
+        const OwnerDemoPlan* plan = planOf(*g, it->planId);
+        return Reply::text(checkoutPage(call.param("sid"), *it, plan ? plan->name : QString(), plan ? plan->priceCents : 0), 200,
+                           "text/html; charset=utf-8");
+    }, GymAccess::open);
+
+    gym.route("POST", "/api/owner/payments/manual", [g0, ledger](const GymCall& call) {
+        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la reception"));
+        const QJsonObject body = call.request.jsonObject();
+        const QJsonValue amount = body.value("amount");
+        if (!amount.isDouble() || !std::isfinite(amount.toDouble()) || amount.toDouble() <= 0)
+            return Reply::detail(400, QStringLiteral("Importo non valido"));
+        const QString method = body.value("method").toString();
+        if (method != QLatin1String("cash") && method != QLatin1String("pos") && method != QLatin1String("bank_transfer"))
+            return Reply::detail(400, QStringLiteral("Metodo di pagamento non valido"));
+        const QString description = body.value("description").toString().trimmed();
+        if (description.isEmpty() || description.size() > 200) return Reply::detail(400, QStringLiteral("Descrizione non valida"));
+        const QString gymId = gymOfCall(call);
+        auto g = demoGym(*g0, *ledger, gymId);
+        const QString clientId = body.value("client_id").toString();
+        const OwnerDemoMember* member = clientId.isEmpty() ? nullptr : memberOf(*g, clientId);
+        const QJsonObject p = recordPayment(*ledger, gymId, clientId, member ? member->name() : QString(), description, method, method,
+                                            qRound64(amount.toDouble() * 100.0), QString());
+        return Reply::json(QJsonObject{{"ok", true}, {"payment_id", p.value("id")}});
+    });
+
+    // The receipts of the payments recorded here; any other goes to the demo gym's route.
+    const QString receiptPattern = QStringLiteral("/api/owner/payments/:paymentId/ricevuta-pdf");
+    FakeGym::RouteHandler earlier = gym.routeHandler("GET", receiptPattern);
+    gym.route("GET", receiptPattern, [ledger, earlier](const GymCall& call) {
+        for (const QJsonObject& p : ledger->payments)
+            if (p.value("id").toString() == call.param("paymentId")) {
+                if (!isDesk(call) || p.value("gym_id").toString() != gymOfCall(call))
+                    return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+                return Reply::text(receiptPdfOf(p), 200, "application/pdf");
+            }
+        return earlier ? earlier(call) : Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+    });
+}
+
+void refuseNextRenewals(FakeGym& gym, int n) {
+    auto it = desk_payments::registry().find(&gym);
+    if (it != desk_payments::registry().end()) (*it)->refusals = n;
+}
+
+void settleRenewalCheckout(FakeGym& gym, const QString& sessionId, const QString& status) {
+    auto it = desk_payments::registry().find(&gym);
+    if (it != desk_payments::registry().end() && (*it)->settle) (*it)->settle(sessionId, status);
+}
+
+QList<QJsonObject> deskPaymentsRecorded(const FakeGym& gym) {
+    const auto it = desk_payments::registry().constFind(&gym);
+    return it == desk_payments::registry().constEnd() ? QList<QJsonObject>() : (*it)->payments;
+}
+
+}  // namespace fake

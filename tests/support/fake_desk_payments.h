@@ -1,0 +1,29 @@
+#pragma once
+// The desk's money on the fake backend, for owner and staff of the demo gyms
+// ("g1" Milano takes card payments, "g2" Torino takes payments by hand):
+// the offers that apply to a renewal (two with a coupon, one the client
+// redeemed in the app), renewals recorded with their payment and receipt
+// (a card renewal only for a terminal payment that succeeded, once), checkout
+// links for the client's phone with a small page on loopback whose "Paga"
+// pays them, desk income, and the receipt PDF of every payment recorded here.
+// A charge sent again with the same "idempotency_key" is answered from
+// memory by the backend and records nothing.
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace fake {
+
+class FakeGym;
+
+void addDeskPaymentRoutes(FakeGym& gym);
+
+// For tests: the next n renewal requests are refused with 400 and a "detail".
+void refuseNextRenewals(FakeGym& gym, int n);
+// Ends a checkout as the payment provider would: "paid", "expired" or "canceled".
+void settleRenewalCheckout(FakeGym& gym, const QString& sessionId, const QString& status);
+// What was recorded in this run, oldest first: renewals and desk income.
+QList<QJsonObject> deskPaymentsRecorded(const FakeGym& gym);
+
+}  // namespace fake

@@ -1,0 +1,191 @@
+// Recording desk income over the demo backend: the picker's search and
+// order, amounts read as cents (two separators or a third decimal refused),
+// the submit rule, an income sent without a client, a refusal that keeps
+// every field and a repeat with the same key, the members that failed to
+// load with "Riprova", and a subscription that goes on in the renewal sheet.
+
+#include "widgets/record_payment_sheet.h"
+
+#include "../account_sheets_fixture.h"
+#include "support/fake_backend.h"
+#include "support/fake_desk_payments.h"
+#include "support/fake_gym.h"
+#include "support/window_driver.h"
+#include "widgets/overlay_route.h"
+#include "widgets/renewal_sheet.h"
+#include "widgets/tinted_box.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace record_payment_sheet_test {
+
+using fake::Reply;
+using testsupport::Pending;
+using testsupport::start;
+using testsupport::waitUntil;
+
+const QString kManual = QStringLiteral("/api/owner/payments/manual");
+const QString kMembers = QStringLiteral("/api/staff/members");
+
+TEST(RecordPaymentRules, SearchOrderAmountsAndTheSubmitRule) {
+    const QJsonObject giulia{{"id", "1"}, {"name", "Giulia Bianchi"}, {"username", "giuly"}, {"email", "g.bianchi@example.com"}};
+    const QJsonObject nameless{{"id", "2"}, {"username", "zeta"}};
+    EXPECT_TRUE(record_payment::matches(giulia, QStringLiteral("BIANCHI")));
+    EXPECT_TRUE(record_payment::matches(giulia, QStringLiteral(" giuly ")));
+    EXPECT_TRUE(record_payment::matches(giulia, QStringLiteral("example.COM")));
+    EXPECT_TRUE(record_payment::matches(giulia, QStringLiteral("   ")));
+    EXPECT_FALSE(record_payment::matches(giulia, QStringLiteral("rossi")));
+    EXPECT_EQ(record_payment::displayName(nameless), QStringLiteral("zeta"));
+    EXPECT_EQ(record_payment::displayName(QJsonObject{{"id", "3"}}), QStringLiteral("Cliente"));
+    QList<QJsonObject> members{giulia, QJsonObject{{"name", "anna Verdi"}}, nameless, QJsonObject{{"name", "Bruno Neri"}}};
+    record_payment::sortMembers(members);
+    QStringList order;
+    for (const QJsonObject& m : members) order << record_payment::displayName(m);
+    EXPECT_EQ(order, (QStringList{"zeta", "anna Verdi", "Bruno Neri", "Giulia Bianchi"})) << "no name first, then any case";
+    struct Amount {
+        const char* typed;
+        std::optional<qint64> cents;
+    };
+    for (const Amount& a : {Amount{"12,5", 1250}, Amount{"12.5", 1250}, Amount{"12,50", 1250}, Amount{"40,004", std::nullopt},
+                            Amount{"1,2,3", std::nullopt}, Amount{"1.2,3", std::nullopt}, Amount{"0", std::nullopt},
+                            Amount{"0,00", std::nullopt}, Amount{"", std::nullopt}, Amount{" 7 ", 700}})
+        EXPECT_EQ(record_payment::amountCents(QString::fromLatin1(a.typed)), a.cents) << a.typed;
+    EXPECT_EQ(record_payment::keepAmountCharacters(QStringLiteral("1a2,5€x.")), QStringLiteral("12,5."));
+    struct Rule {
+        const char* kind;
+        bool picked;
+        const char* amount;
+        const char* description;
+        bool submitting;
+        bool can;
+    };
+    for (const Rule& r : {Rule{"subscription", true, "", "", false, true}, Rule{"subscription", false, "10", "x", false, false},
+                          Rule{"other", false, "12,50", "Ingresso", false, true}, Rule{"other", false, "12,50", "   ", false, false},
+                          Rule{"other", true, "0", "Ingresso", false, false}, Rule{"other", true, "12", "Ingresso", true, false}})
+        EXPECT_EQ(record_payment::canSubmit(QString::fromLatin1(r.kind), r.picked, QString::fromLatin1(r.amount),
+                                            QString::fromLatin1(r.description), r.submitting),
+                  r.can)
+            << r.kind << " " << r.amount << " '" << r.description << "'";
+}
+
+class RecordPaymentSheetTest : public testsupport::AccountSheetsTest {
+protected:
+    void TearDown() override {
+        backend.releaseHeld();
+        closeWindow();
+        AccountSheetsTest::TearDown();
+    }
+    RecordPaymentSheet* open() {
+        EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+        outcome.reset();
+        start(showRecordPaymentSheet(window.get(), c()), outcome);
+        RecordPaymentSheet* s = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (s = sheet()) && !s->loadingMembers(); }));
+        settle();
+        return s;
+    }
+    RecordPaymentSheet* sheet() const { return shown<RecordPaymentSheet>(QStringLiteral("recordPaymentSheet")); }
+    void tap(const QString& name) {
+        settle();
+        auto* box = shown<TintedBox>(name);
+        ASSERT_TRUE(box) << name.toStdString();
+        testsupport::clickThrough(window.get(), box);
+        settle();
+    }
+    void type(const QString& field, const QString& text) {
+        auto* edit = shown<QLineEdit>(field);
+        ASSERT_TRUE(edit) << field.toStdString();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        settle();
+    }
+    bool submitEnabled() const {
+        auto* b = shown(QStringLiteral("recordSubmit"));
+        return b && b->isShownEnabled();
+    }
+    Pending<bool> outcome;
+};
+
+TEST_F(RecordPaymentSheetTest, AnIncomeWithoutAClientIsSentInCentsAndARefusalKeepsEverything) {
+    RecordPaymentSheet* s = open();
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->members().isEmpty());
+    tap(QStringLiteral("recordKind_other"));
+    EXPECT_FALSE(submitEnabled());
+    type(QStringLiteral("recordAmount"), QStringLiteral("1x2,5"));
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("recordAmount"))->text(), QStringLiteral("12,5")) << "letters do not appear";
+    EXPECT_FALSE(submitEnabled()) << "no description yet";
+    type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso giornaliero"));
+    tap(QStringLiteral("recordMethod_pos"));
+    EXPECT_TRUE(submitEnabled());
+    shot(QStringLiteral("record-payment-other"));
+    backend.script(QStringLiteral("POST"), kManual, Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
+    press(QStringLiteral("recordSubmit"));
+    EXPECT_TRUE(waitToast(QStringLiteral("Registrazione non riuscita, riprova")));
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("recordAmount"))->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("recordDescription"))->text(), QStringLiteral("Ingresso giornaliero"));
+    EXPECT_EQ(s->method(), QStringLiteral("pos"));
+    press(QStringLiteral("recordSubmit"));
+    ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+    EXPECT_EQ(outcome.value, std::optional<bool>(true));
+    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), kManual);
+    ASSERT_EQ(sent.size(), 2);
+    const QJsonObject body = sent.last().jsonObject();
+    EXPECT_EQ(body.value("amount").toDouble(), 12.5);
+    EXPECT_EQ(body.value("method").toString(), QStringLiteral("pos"));
+    EXPECT_EQ(body.value("description").toString(), QStringLiteral("Ingresso giornaliero"));
+    EXPECT_FALSE(body.contains("client_id"));
+    EXPECT_EQ(body.value("idempotency_key"), sent.first().jsonObject().value("idempotency_key")) << "one key for the one income";
+    ASSERT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).first().value("amount").toDouble(), 12.5);
+}
+
+TEST_F(RecordPaymentSheetTest, MembersThatFailedToLoadSaySoAndReloadOnRetry) {
+    EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    backend.script(QStringLiteral("GET"), kMembers, Reply::detail(500, QStringLiteral("errore")), 2);
+    outcome.reset();
+    start(showRecordPaymentSheet(window.get(), c()), outcome);
+    ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("recordMembersError")));
+    EXPECT_EQ(shownText(QStringLiteral("recordMembersError")), QStringLiteral("Impossibile caricare i clienti"));
+    EXPECT_FALSE(shown<QLabel>(QStringLiteral("recordNoClients")));
+    shot(QStringLiteral("record-payment-members-failed"));
+    press(QStringLiteral("recordMembersRetry"));
+    ASSERT_TRUE(waitUntil([&] { return sheet() && !sheet()->loadingMembers(); }));
+    ASSERT_TRUE(sheet()->membersFailed()) << "the script refused twice";
+    press(QStringLiteral("recordMembersRetry"));
+    ASSERT_TRUE(waitUntil([&] { return sheet() && !sheet()->loadingMembers() && !sheet()->membersFailed(); }));
+    EXPECT_FALSE(sheet()->members().isEmpty());
+    EXPECT_FALSE(shown<QLabel>(QStringLiteral("recordMembersError")));
+}
+
+TEST_F(RecordPaymentSheetTest, ASubscriptionPicksTheClientAndGoesOnInTheRenewalSheet) {
+    RecordPaymentSheet* s = open();
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(submitEnabled());
+    const QJsonObject first = s->members().first();
+    const QString name = record_payment::displayName(first);
+    type(QStringLiteral("recordClientSearchInput"), name.toUpper());
+    tap(QStringLiteral("recordClient_") + first.value("id").toString());
+    EXPECT_TRUE(s->picked().has_value());
+    EXPECT_TRUE(submitEnabled());
+    tap(QStringLiteral("recordKind_other"));
+    tap(QStringLiteral("recordKind_subscription"));
+    EXPECT_TRUE(s->picked().has_value()) << "switching the kind keeps the pick";
+    shot(QStringLiteral("record-payment-subscription"));
+    press(QStringLiteral("recordSubmit"));
+    RenewalSheet* renewal = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (renewal = shown<RenewalSheet>(QStringLiteral("renewalSheet"))) != nullptr; }));
+    EXPECT_FALSE(sheet());
+    bool named = false;
+    for (QLabel* l : renewal->findChildren<QLabel*>()) named = named || l->text() == name;
+    EXPECT_TRUE(named);
+    OverlayRoute::pop(renewal);
+    ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+    EXPECT_EQ(outcome.value, std::optional<bool>(false)) << "closed without a renewal";
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kManual), 0);
+}
+
+}  // namespace record_payment_sheet_test

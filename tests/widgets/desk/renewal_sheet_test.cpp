@@ -1,0 +1,448 @@
+// The desk's renewal sheet over the demo backend: its texts, the offer
+// prompt (none, coupon in any case, the pending line), the renewal paid in
+// cash (Milano, with an offer), by hand (Torino, after the confirmation), on
+// the card terminal (one payment whatever the retries, a failed read read
+// again, 3 minutes then "Verifica sul terminale", closing asks then cancels,
+// a renewal refused after the charge retried alone) and by the checkout QR
+// (decoded, copied, paid on the demo page); a repeat after a lost reply is
+// answered from memory; the receipt PDF is printed after "Stampa ricevuta?".
+
+#include "widgets/renewal_sheet.h"
+
+#include "../account_sheets_fixture.h"
+#include "services/api_client.h"
+#include "services/desk_terminal_wait.h"
+#include "providers/session_providers.h"
+#include "support/fake_backend.h"
+#include "support/fake_desk_devices.h"
+#include "support/fake_desk_payments.h"
+#include "support/fake_gym.h"
+#include "support/window_driver.h"
+#include "utils/barcode_reader.h"
+#include "utils/qr_code.h"
+#include "widgets/desk_offer_prompt.h"
+#include "widgets/desk_prompts.h"
+#include "widgets/overlay_route.h"
+#include "widgets/plan_format_sheet.h"
+#include "widgets/tinted_box.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimeZone>
+
+namespace renewal_sheet_test {
+
+using fake::Reply;
+using testsupport::Pending;
+using testsupport::start;
+using testsupport::waitUntil;
+
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+const QString kRenew = QStringLiteral("/api/owner/subscription/renew");
+const QString kCreate = QStringLiteral("/api/terminal/process-custom-payment");
+const QString kStatus = QStringLiteral("/api/terminal/payment-status/");
+const QString kCheckout = QStringLiteral("/api/owner/subscription/renewal-checkout");
+const QString kCheckoutStatus = QStringLiteral("/api/owner/subscription/renewal-checkout-status");
+const QString kMonthly = QStringLiteral("-plan-open-1m");
+
+// ---- Texts ----
+
+TEST(RenewalTexts, PricesDurationsDatesHintsAndMethods) {
+    struct Price {
+        double amount;
+        const char* currency;
+        const char* shown;
+    };
+    for (const Price& p : {Price{35, "eur", "€35"}, Price{35.5, "eur", "€35.50"}, Price{10, "usd", "USD 10"}, Price{0, "EUR", "€0"},
+                           Price{49.99, "eur", "€49.99"}})
+        EXPECT_EQ(RenewalSheet::priceLabel(p.amount, QString::fromLatin1(p.currency)), QString::fromUtf8(p.shown)) << p.shown;
+    EXPECT_EQ(RenewalSheet::durationLabel(QJsonValue(1)), QStringLiteral("Mensile"));
+    EXPECT_EQ(RenewalSheet::durationLabel(QJsonValue(3)), QStringLiteral("3 mesi"));
+    EXPECT_EQ(RenewalSheet::durationLabel(QJsonValue(24)), QStringLiteral("24 mesi"));
+    EXPECT_EQ(RenewalSheet::durationLabel(QJsonValue()), QString());
+    EXPECT_EQ(RenewalSheet::formatDate(QJsonValue(QStringLiteral("2025-03-05"))), QStringLiteral("05/03/2025"));
+    const QDateTime local(QDate(2025, 3, 5), QTime(12, 0), Qt::LocalTime);
+    EXPECT_EQ(RenewalSheet::formatDate(QJsonValue(local.toUTC().toString(Qt::ISODate))), QStringLiteral("05/03/2025"));
+    EXPECT_EQ(RenewalSheet::formatDate(QJsonValue(QStringLiteral("n/d"))), QStringLiteral("n/d"));
+    EXPECT_EQ(RenewalSheet::formatDate(QJsonValue()), QStringLiteral("-"));
+    EXPECT_EQ(RenewalSheet::errorHint(QStringLiteral("Impossibile completare")).left(20), QStringLiteral("Configura un lettore"));
+    EXPECT_EQ(RenewalSheet::errorHint(QStringLiteral("Stripe Connect non configurato")).left(20), QStringLiteral("Completa la configur"));
+    EXPECT_EQ(RenewalSheet::errorHint(QStringLiteral("Piano non trovato")), QString());
+    for (const auto& [code, label] : QList<QPair<QString, QString>>{{"cash", "Contanti"}, {"card", "Carta"}, {"qr", "QR"},
+                                                                    {"terminal", "POS"}, {"bonifico", "bonifico"}})
+        EXPECT_EQ(RenewalSheet::paymentMethodLabel(code), label);
+}
+
+TEST(DeskOfferTexts, DiscountsCouponsAndIntro) {
+    const QList<QJsonObject> offers{
+        QJsonObject{{"offer_id", 1}, {"discount_type", "percent"}, {"discount_value", 10}, {"coupon_code", " Studenti10 "}},
+        QJsonObject{{"offer_id", 2}, {"discount_type", "percent"}, {"discount_value", 12.5}},
+        QJsonObject{{"offer_id", 3}, {"discount_type", "fixed"}, {"discount_value", 7.5}, {"coupon_code", "FEDELE7"}},
+        QJsonObject{{"offer_id", 4}, {"discount_type", "fixed"}, {"discount_value", 7.5}, {"coupon_code", "fedele7"}}};
+    EXPECT_EQ(desk_offers::discountText(offers.at(0)), QStringLiteral("-10%"));
+    EXPECT_EQ(desk_offers::discountText(offers.at(1)), QStringLiteral("-12.5%"));
+    EXPECT_EQ(desk_offers::discountText(offers.at(2)), QString::fromUtf8("-€7,50"));
+    struct Case {
+        const char* typed;
+        std::optional<int> match;
+    };
+    for (const Case& c : {Case{"studenti10", 0}, Case{"STUDENTI10  ", 0}, Case{"Fedele7", 2}, Case{"nulla", std::nullopt},
+                          Case{"   ", std::nullopt}})
+        EXPECT_EQ(desk_offers::couponMatch(offers, QString::fromLatin1(c.typed)), c.match) << c.typed << " (duplicates: the first)";
+    EXPECT_EQ(desk_offers::question(1, QStringLiteral("Open mensile")),
+              QStringLiteral("Un'offerta vale per \"Open mensile\". Applicarla a questo pagamento?"));
+    EXPECT_EQ(desk_offers::question(2, QStringLiteral("Piano")),
+              QString::fromUtf8("Più offerte valgono per \"Piano\". Applicarne una a questo pagamento?"));
+}
+
+// ---- The sheet over the demo backend ----
+
+class RenewalSheetTest : public testsupport::AccountSheetsTest {
+protected:
+    void SetUp() override {
+        AccountSheetsTest::SetUp();
+        window->resize(1100, 800);
+        PlanFileDialogs dialogs;
+        dialogs.print = [this](QWidget*, const QByteArray& pdf, const QString& job) {
+            printed.append(pdf);
+            jobs.append(job);
+            return true;
+        };
+        setPlanFileDialogsForTesting(dialogs);
+    }
+    void TearDown() override {
+        setPlanFileDialogsForTesting({});
+        backend.clearRandomFaults();
+        backend.releaseHeld();
+        closeWindow();
+        AccountSheetsTest::TearDown();
+    }
+    // Opens the sheet for the demo client of the gym as demo.owner; done counts onDone.
+    RenewalSheet* open(const QString& gymId) {
+        EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+        c().read(apiClientProvider)->setActiveGymId(gymId);
+        clientId = backend.gym().account(QStringLiteral("demo.client"))->userId;
+        int* counter = &done;
+        m_presented.reset();
+        start(showRenewalSheet(window.get(), c(), clientId, QStringLiteral("Giulia Bianchi"), std::nullopt, [counter] { ++*counter; }),
+              m_presented);
+        RenewalSheet* s = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (s = sheet()) && !s->loadingPlans(); }));
+        settle();
+        return s;
+    }
+    RenewalSheet* sheet() const { return shown<RenewalSheet>(QStringLiteral("renewalSheet")); }
+    void tap(const QString& name) {
+        settle();
+        auto* box = shown<TintedBox>(name);
+        ASSERT_TRUE(box) << name.toStdString();
+        testsupport::clickThrough(window.get(), box);
+        settle();
+    }
+    // Plan, "Avanti", the method, "Conferma".
+    void confirmWith(RenewalSheet* s, const QString& gymId, const QString& method) {
+        tap(QStringLiteral("renewalPlan_") + gymId + kMonthly);
+        press(QStringLiteral("renewalNext"));
+        ASSERT_EQ(s->step(), RenewalSheet::Step::summary);
+        if (s->paymentMode() != QLatin1String("manual")) tap(QStringLiteral("renewalMethod_") + method);
+        press(QStringLiteral("renewalConfirm"));
+    }
+    bool stepIs(RenewalSheet::Step step) {
+        return testsupport::waitUntilAdvancing(clock, [&] { return !sheet() || sheet()->step() == step; }, 500) && sheet();
+    }
+    QList<fake::TerminalPayment> terminal() { return fake::terminalPayments(backend.gym()); }
+    // Answers "Stampa ricevuta?" with "Stampa" and waits for the printed PDF.
+    void printReceipt() {
+        ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintYes")));
+        press(QStringLiteral("receiptPrintYes"));
+        ASSERT_TRUE(waitUntil([&] { return !printed.isEmpty(); }));
+    }
+
+    testsupport::Pending<std::monostate> m_presented;
+    QString clientId;
+    int done = 0;
+    QList<QByteArray> printed;
+    QStringList jobs;
+};
+
+TEST_F(RenewalSheetTest, MilanoInCashWithACouponOfferRenewsOnceAndPrintsTheReceipt) {
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(shown(QStringLiteral("renewalNext"))->isShownEnabled()) << "no plan yet";
+    ASSERT_TRUE(waitUntil([&] { return s->paymentMode() == QLatin1String("stripe"); }));
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("cash"));
+    // The offers of the plan: a coupon typed in another case picks its offer.
+    ASSERT_TRUE(waitShown<QLineEdit>(QStringLiteral("deskOfferCoupon")));
+    auto* coupon = shown<QLineEdit>(QStringLiteral("deskOfferCoupon"));
+    coupon->setText(QStringLiteral("nessuno"));
+    EXPECT_EQ(shownText(QStringLiteral("deskOfferCouponVerdict")), QStringLiteral("Nessuna offerta con questo coupon"));
+    coupon->setText(QStringLiteral("fedele7"));
+    EXPECT_EQ(shownText(QStringLiteral("deskOfferCouponVerdict")), QStringLiteral("Coupon valido"));
+    shot(QStringLiteral("renewal-offer"));
+    press(QStringLiteral("deskOfferApply"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    const QJsonObject body = backend.requests(kPost, kRenew).last().jsonObject();
+    EXPECT_EQ(body.value("client_id").toString(), clientId);
+    EXPECT_EQ(body.value("plan_id").toString(), QStringLiteral("g1") + kMonthly);
+    EXPECT_EQ(body.value("payment_method").toString(), QStringLiteral("cash"));
+    EXPECT_EQ(body.value("offer_id").toString(), QStringLiteral("g1-offer-fedelta"));
+    EXPECT_FALSE(body.contains("stripe_payment_intent_id"));
+    EXPECT_EQ(body.value("idempotency_key").toString().size(), 36);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(shownText(QStringLiteral("renewalSuccessPlan")), QStringLiteral("Open mensile"));
+    auto* amountRow = shown<QWidget>(QStringLiteral("renewalSuccessAmount"));
+    ASSERT_TRUE(amountRow);
+    EXPECT_EQ(amountRow->findChild<QLabel*>(QStringLiteral("renewalRowValue"))->text(), QString::fromUtf8("€41.50"));
+    printReceipt();
+    EXPECT_TRUE(printed.first().startsWith("%PDF-")) << "the receipt's bytes as the backend made them";
+    EXPECT_TRUE(printed.first().contains("Totale: EUR 41,50"));
+    EXPECT_EQ(jobs.first(), QStringLiteral("Ricevuta sportiva"));
+    shot(QStringLiteral("renewal-success"));
+    const QList<QJsonObject> recorded = fake::deskPaymentsRecorded(backend.gym());
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded.first().value("amount").toDouble(), 41.5);
+    EXPECT_EQ(backend.count(kPost, kCreate), 0);
+}
+
+TEST_F(RenewalSheetTest, ARepeatAfterALostReplyIsAnsweredFromMemoryAndRecordsNothing) {
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    fake::FaultMix lost;
+    lost.rate = 1.0;
+    lost.path = kRenew;
+    lost.dropBeforeWeight = 0;
+    lost.unavailableWeight = 0;
+    lost.dropAfterWeight = 1;
+    backend.setRandomFaults(lost);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("cash"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+    press(QStringLiteral("deskOfferFullPrice"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::error));
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "the backend did record it";
+    EXPECT_EQ(done, 0) << "not reported before the backend confirmed it";
+    backend.clearRandomFaults();
+    press(QStringLiteral("renewalRetry"));
+    ASSERT_EQ(s->step(), RenewalSheet::Step::summary);
+    press(QStringLiteral("renewalConfirm"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+    press(QStringLiteral("deskOfferFullPrice"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    const QList<fake::RecordedRequest> sent = backend.requests(kPost, kRenew);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(0).jsonObject().value("idempotency_key"), sent.at(1).jsonObject().value("idempotency_key"));
+    EXPECT_TRUE(sent.at(1).duplicate);
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "one charge";
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(RenewalSheetTest, TorinoOffersOnlyTheDeskAndRenewsAfterTheHandConfirmation) {
+    RenewalSheet* s = open(QStringLiteral("g2"));
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return s->paymentMode() == QLatin1String("manual"); }));
+    tap(QStringLiteral("renewalPlan_g2") + kMonthly);
+    press(QStringLiteral("renewalNext"));
+    EXPECT_TRUE(shown<TintedBox>(QStringLiteral("renewalMethod_cash")));
+    EXPECT_EQ(shown<TintedBox>(QStringLiteral("renewalMethod_cash"))->property("label").toString(), QStringLiteral("Paga al banco"));
+    EXPECT_FALSE(shown<TintedBox>(QStringLiteral("renewalMethod_card")));
+    EXPECT_FALSE(shown<TintedBox>(QStringLiteral("renewalMethod_qr")));
+    press(QStringLiteral("renewalConfirm"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+    press(QStringLiteral("deskOfferFullPrice"));
+    // "No" leaves the summary as it was and sends nothing.
+    ASSERT_TRUE(waitShown(QStringLiteral("manualPaymentNo")));
+    shot(QStringLiteral("renewal-manual-confirmation"));
+    press(QStringLiteral("manualPaymentNo"));
+    EXPECT_EQ(s->step(), RenewalSheet::Step::summary);
+    EXPECT_EQ(backend.count(kPost, kRenew), 0);
+    press(QStringLiteral("renewalConfirm"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+    press(QStringLiteral("deskOfferFullPrice"));
+    ASSERT_TRUE(waitShown(QStringLiteral("manualPaymentYes")));
+    EXPECT_TRUE(waitUntil([&] {
+        for (QLabel* l : window->findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == QString::fromUtf8("€49,00")) return true;
+        return false;
+    })) << "the full price in the confirmation";
+    press(QStringLiteral("manualPaymentYes"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    EXPECT_EQ(backend.requests(kPost, kRenew).last().jsonObject().value("payment_method").toString(), QStringLiteral("cash"));
+    EXPECT_FALSE(backend.requests(kPost, kRenew).last().jsonObject().contains("offer_id"));
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(RenewalSheetTest, OnTheTerminalOnePaymentWhateverTheRetriesAndARefusedRenewalIsRetriedAlone) {
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("card"));
+    ASSERT_TRUE(waitUntil([&] { return s->paymentIntentId().has_value(); }));
+    EXPECT_EQ(s->step(), RenewalSheet::Step::posWaiting);
+    EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/owner/offers/applicable")), 0) << "no offers on the card";
+    const QJsonObject body = backend.requests(kPost, kCreate).first().jsonObject();
+    EXPECT_EQ(body.value("amount").toDouble(), 49.0);
+    EXPECT_EQ(body.value("description").toString(), QStringLiteral("Rinnovo: Open mensile"));
+    EXPECT_EQ(body.value("metadata").toObject(),
+              (QJsonObject{{"type", "owner_renewal"}, {"client_id", clientId}, {"plan_id", QString(QStringLiteral("g1") + kMonthly)}}));
+    // A failed status read is read again, not the end of the payment.
+    const QString status = kStatus + *s->paymentIntentId();
+    backend.script(kGet, status, Reply::detail(503, QStringLiteral("lettore occupato")), 1);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 6000, 500));
+    EXPECT_EQ(s->step(), RenewalSheet::Step::posWaiting);
+    EXPECT_GE(backend.count(kGet, status), 2);
+    ASSERT_TRUE(waitShown(QStringLiteral("renewalSimulateTap")));
+    shot(QStringLiteral("renewal-terminal"));
+    fake::refuseNextRenewals(backend.gym(), 1);
+    press(QStringLiteral("renewalSimulateTap"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::error));
+    EXPECT_TRUE(s->renewalPendingAfterCharge());
+    EXPECT_EQ(shownText(QStringLiteral("renewalChargedNotRenewed")), QStringLiteral("Pagamento riuscito, rinnovo non registrato"));
+    EXPECT_EQ(shownText(QStringLiteral("renewalErrorText")), QStringLiteral("Abbonamento bloccato: verifica i dati del cliente"));
+    EXPECT_EQ(done, 0);
+    shot(QStringLiteral("renewal-charged-not-renewed"));
+    press(QStringLiteral("renewalRetry"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    const QList<fake::RecordedRequest> renewals = backend.requests(kPost, kRenew);
+    ASSERT_EQ(renewals.size(), 2);
+    for (const fake::RecordedRequest& r : renewals) {
+        EXPECT_EQ(r.jsonObject().value("stripe_payment_intent_id").toString(), terminal().first().id);
+        EXPECT_EQ(r.jsonObject().value("payment_method").toString(), QStringLiteral("card"));
+        EXPECT_FALSE(r.jsonObject().contains("offer_id"));
+    }
+    EXPECT_EQ(backend.count(kPost, kCreate), 1) << "the card is charged once";
+    EXPECT_EQ(terminal().size(), 1);
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(RenewalSheetTest, TheTerminalWaitEndsAfterThreeMinutesAndClosingAsksThenCancels) {
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("card"));
+    ASSERT_TRUE(waitUntil([&] { return s->paymentIntentId().has_value(); }));
+    const QString id = *s->paymentIntentId();
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, DeskTerminalWait::kForMs + 1000, 500));
+    EXPECT_TRUE(s->terminalUnverified());
+    EXPECT_EQ(shownText(QStringLiteral("renewalPosUnverified")), QStringLiteral("Verifica sul terminale"));
+    ASSERT_TRUE(shown(QStringLiteral("renewalCheckAgain")));
+    const int reads = backend.count(kGet, kStatus + id);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 10000, 500));
+    EXPECT_EQ(backend.count(kGet, kStatus + id), reads) << "the poll stopped at its limit";
+    shot(QStringLiteral("renewal-terminal-unverified"));
+    press(QStringLiteral("renewalCheckAgain"));
+    EXPECT_FALSE(s->terminalUnverified());
+    EXPECT_EQ(backend.count(kGet, kStatus + id), reads + 1);
+    // A dismissal is held while the reader waits: the sheet asks, then cancels the payment.
+    EXPECT_TRUE(OverlayRoute::pop(s));
+    ASSERT_TRUE(waitShown(QStringLiteral("renewalLeaveStay")));
+    press(QStringLiteral("renewalLeaveStay"));
+    EXPECT_TRUE(sheet());
+    EXPECT_TRUE(OverlayRoute::pop(s));
+    ASSERT_TRUE(waitShown(QStringLiteral("renewalLeaveConfirm")));
+    press(QStringLiteral("renewalLeaveConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !sheet(); }));
+    EXPECT_EQ(backend.requests(kPost, QStringLiteral("/api/terminal/cancel-payment")).last().jsonObject(),
+              (QJsonObject{{"payment_intent_id", id}}));
+    EXPECT_EQ(terminal().first().status, QStringLiteral("canceled"));
+    EXPECT_EQ(backend.count(kPost, kRenew), 0);
+    EXPECT_EQ(backend.count(kPost, kCreate), 1);
+}
+
+TEST_F(RenewalSheetTest, TheCheckoutQrCarriesTheLinkIsCopiedAndPayingTheDemoPageRenews) {
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("qr"));
+    ASSERT_TRUE(waitUntil([&] { return s->checkoutUrl().has_value(); }));
+    settle();
+    const QString url = *s->checkoutUrl();
+    EXPECT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:"))) << url.toStdString();
+    EXPECT_EQ(backend.requests(kPost, kCheckout).first().jsonObject(),
+              (QJsonObject{{"client_id", clientId}, {"plan_id", QString(QStringLiteral("g1") + kMonthly)}}));
+    // What a phone reads off the screen.
+    QWidget* qr = shown<QWidget>(QStringLiteral("renewalQr"));
+    ASSERT_TRUE(qr);
+    const QList<DecodedCode> codes = readBarcodes(qr->grab().toImage());
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_EQ(codes.first().text, url);
+    EXPECT_EQ(codes.first().format, QStringLiteral("QRCode"));
+    press(QStringLiteral("renewalCopyLink"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), url);
+    EXPECT_TRUE(waitToast(QStringLiteral("Link copiato")));
+    shot(QStringLiteral("renewal-qr"));
+    // The client pays on the page the link opens.
+    QNetworkAccessManager net;
+    QNetworkReply* page = net.get(QNetworkRequest(QUrl(url)));
+    ASSERT_TRUE(waitUntil([&] { return page->isFinished(); }));
+    EXPECT_TRUE(page->readAll().contains(">Paga</button>"));
+    QNetworkRequest payRequest(QUrl(url + QStringLiteral("/pay")));
+    payRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* paid = net.post(payRequest, QByteArray());
+    ASSERT_TRUE(waitUntil([&] { return paid->isFinished(); }));
+    EXPECT_EQ(paid->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    page->deleteLater();
+    paid->deleteLater();
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(backend.count(kPost, kRenew), 0) << "a paid checkout is renewed by the backend";
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
+    printReceipt();
+}
+
+TEST_F(RenewalSheetTest, CancellingACheckoutLooksAtItFirstAndEndedLinksSayWhy) {
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("qr"));
+    ASSERT_TRUE(waitUntil([&] { return s->checkoutUrl().has_value(); }));
+    const QString session = s->checkoutUrl()->section(QLatin1Char('/'), -1);
+    // Paid while the desk was about to cancel: the cancel's look finds it.
+    fake::settleRenewalCheckout(backend.gym(), session, QStringLiteral("paid"));
+    press(QStringLiteral("renewalCancelPayment"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    EXPECT_EQ(done, 1);
+    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintNo")));
+    press(QStringLiteral("receiptPrintNo"));
+    // Expired and cancelled links end on their texts.
+    for (const auto& [end, text] : QList<QPair<QString, QString>>{{"expired", "Sessione di pagamento scaduta."},
+                                                                  {"canceled", "Pagamento annullato dal cliente."}}) {
+        press(QStringLiteral("renewalClose"));
+        ASSERT_TRUE(waitUntil([&] { return !sheet(); }));
+        s = open(QStringLiteral("g1"));
+        ASSERT_TRUE(s);
+        confirmWith(s, QStringLiteral("g1"), QStringLiteral("qr"));
+        ASSERT_TRUE(waitUntil([&] { return s->checkoutUrl().has_value(); }));
+        fake::settleRenewalCheckout(backend.gym(), s->checkoutUrl()->section(QLatin1Char('/'), -1), end);
+        ASSERT_TRUE(stepIs(RenewalSheet::Step::error));
+        EXPECT_EQ(shownText(QStringLiteral("renewalErrorText")), text);
+    }
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(RenewalSheetTest, AnEmptyOfferListShowsNoPromptAndAPendingOfferSaysSo) {
+    EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    Pending<std::optional<QJsonObject>> none;
+    start(showDeskOfferPrompt(window.get(), {}, QStringLiteral("Piano")), none);
+    ASSERT_TRUE(waitUntil([&] { return none.done; }));
+    ASSERT_TRUE(none.value.has_value());
+    EXPECT_FALSE(none.value->has_value());
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("deskOfferPrompt")));
+    const QList<QJsonObject> offers{QJsonObject{{"offer_id", "a"}, {"title", "Bentornato"}, {"discount_type", "percent"},
+                                                {"discount_value", 15}, {"plan_price", 49}, {"discounted_price", 41.65},
+                                                {"is_pending", true}},
+                                    QJsonObject{{"offer_id", "b"}, {"discount_type", "fixed"}, {"discount_value", 5},
+                                                {"plan_price", 49}, {"discounted_price", 44}}};
+    Pending<std::optional<QJsonObject>> chosen;
+    start(showDeskOfferPrompt(window.get(), offers, QStringLiteral("Open mensile")), chosen);
+    ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("deskOfferPending")));
+    EXPECT_EQ(shownText(QStringLiteral("deskOfferPending")), QString::fromUtf8("Riscattata dal cliente in app — da onorare"));
+    EXPECT_FALSE(shown<QLineEdit>(QStringLiteral("deskOfferCoupon"))) << "no offer has a coupon";
+    tap(QStringLiteral("deskOffer_1"));
+    press(QStringLiteral("deskOfferApply"));
+    ASSERT_TRUE(waitUntil([&] { return chosen.done; }));
+    ASSERT_TRUE(chosen.value.has_value() && chosen.value->has_value());
+    EXPECT_EQ((**chosen.value).value("offer_id").toString(), QStringLiteral("b"));
+}
+
+}  // namespace renewal_sheet_test
