@@ -946,6 +946,16 @@ void addCommunityDemoRoutes(FakeGym& gym) {
         sortFeed(s->posts);
         return Reply::json(QJsonObject{{"id", call.param("id")}, {"is_pinned", findPost(*s, call.param("id"))->pinned}});
     });
+    // The plan a post carries, as the import sheet shows it ("kind" and the plan's own fields).
+    gym.route("GET", "/api/community/posts/:id/attachment-preview", [s](const GymCall& call) {
+        const Post* p = findPost(*s, call.param("id"));
+        if (!p) return notFound();
+        const QString type = p->extra.value("source_type").toString();
+        if (type.isEmpty() || p->attachedPlan.isEmpty()) return Reply::detail(404, QStringLiteral("Il post non ha un piano allegato"));
+        QJsonObject preview = p->attachedPlan;
+        preview.insert("kind", type);
+        return Reply::json(preview);
+    });
     gym.route("POST", "/api/community/posts/:id/save-to-my-plans", [s, &gym](const GymCall& call) {
         const Post* p = findPost(*s, call.param("id"));
         if (!p) return notFound();

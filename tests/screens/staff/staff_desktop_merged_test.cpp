@@ -252,7 +252,7 @@ TEST_F(DeskWorkspaceTest, TheLatestSixCheckInsAndTheDialogWithTheWholeDay) {
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(backend.count(QStringLiteral("GET"), path), reads + 1);
     EXPECT_EQ(backend.requests(QStringLiteral("GET"), path).last().queryValue(QStringLiteral("limit")), std::optional<QString>(QStringLiteral("0")));
-    EXPECT_EQ(labelText(QStringLiteral("deskTodayTitle")), QStringLiteral("Check-in di oggi (") + QString::number(total) + QLatin1Char(')'));
+    EXPECT_EQ(labelText(QStringLiteral("appDialogTitle")), QStringLiteral("Check-in di oggi (") + QString::number(total) + QLatin1Char(')'));
     auto* view = shown<DeskTodayCheckinsView>(QStringLiteral("deskTodayCheckins"));
     EXPECT_EQ(view->findChildren<QWidget*>(QStringLiteral("deskRecentCheckin")).size(), total);
     keepShot(QStringLiteral("desk-today-checkins-1440x900.png"));

@@ -144,39 +144,23 @@ struct MergedChip {
 DeskTodayCheckinsView::DeskTodayCheckinsView(std::shared_ptr<StaffService> service, QWidget* parent)
     : QWidget(parent), m_service(std::move(service)) {
     setObjectName(QStringLiteral("deskTodayCheckins"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(px(10));
-    auto* head = new QHBoxLayout();
-    head->setSpacing(px(8));
-    head->addWidget(new AppGlyphIcon(AppIcons::rowVertical, 18, QColor(0x60, 0xA5, 0xFA), this));
-    m_title = ui::text(QStringLiteral("Check-in di oggi"), ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
-    m_title->setObjectName(QStringLiteral("deskTodayTitle"));
-    head->addWidget(m_title, 1);
-    QPointer<DeskTodayCheckinsView> self(this);
-    auto* close = new AppCloseButton([self] {
-        if (self) OverlayRoute::pop(self);
-    });
-    close->setObjectName(QStringLiteral("deskTodayClose"));
-    head->addWidget(close);
-    column->addLayout(head);
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* host = new QWidget();
-    m_rows = new QVBoxLayout(host);
-    m_rows->setContentsMargins(0, 0, px(4), 0);
+    m_rows = new QVBoxLayout(this);
+    m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(px(6));
-    scroll->setWidget(host);
-    ui::clearScrollArea(scroll);
-    scroll->setMaximumHeight(px(480));
-    column->addWidget(scroll, 1);
     m_rows->addWidget(new KitSpinner(22, AppColors::primary(), 2), 0, Qt::AlignCenter);
-    m_rows->addStretch();
     load();
 }
 
-QSize DeskTodayCheckinsView::sizeHint() const { return QSize(px(420), std::min(px(560), px(70) + (m_rows ? m_rows->sizeHint().height() : 0))); }
+void DeskTodayCheckinsView::setTitle(const QString& text) {
+    // The title is the dialog's own, in the header above this list.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (w->objectName() == QLatin1String("appDialogBox")) {
+            if (auto* title = w->findChild<QLabel*>(QStringLiteral("appDialogTitle"))) title->setText(text);
+            return;
+        }
+}
+
+QSize DeskTodayCheckinsView::sizeHint() const { return QSize(px(380), std::min(px(480), m_rows->sizeHint().height())); }
 
 QCoro::Task<void> DeskTodayCheckinsView::load() {
     QPointer<DeskTodayCheckinsView> self(this);
@@ -193,22 +177,20 @@ QCoro::Task<void> DeskTodayCheckinsView::load() {
         error->setObjectName(QStringLiteral("deskTodayError"));
         error->setWordWrap(true);
         m_rows->addWidget(error);
-        m_rows->addStretch();
         co_return;
     }
     if (!self) co_return;
     m_loaded = true;
     const QJsonArray recent = reply.value(QLatin1StringView("recent")).toArray();
     const QJsonValue count = reply.value(QLatin1StringView("count"));
-    m_title->setText(QStringLiteral("Check-in di oggi (") +
-                     (count.isUndefined() || count.isNull() ? QString::number(recent.size()) : json::textOf(count)) + QLatin1Char(')'));
+    setTitle(QStringLiteral("Check-in di oggi (") +
+             (count.isUndefined() || count.isNull() ? QString::number(recent.size()) : json::textOf(count)) + QLatin1Char(')'));
     ui::clear(m_rows);
     if (recent.isEmpty()) m_rows->addWidget(mergedNote(QStringLiteral("Nessun check-in oggi")));
     const auto open = [self](const QJsonObject& c) {
         if (self && self->onOpenChat) self->onOpenChat(c);
     };
     for (const QJsonValue& v : recent) m_rows->addWidget(mergedCheckinRow(v.toObject(), open));
-    m_rows->addStretch();
     updateGeometry();
 }
 
@@ -649,7 +631,9 @@ QCoro::Task<void> StaffDesktopMerged::_showAllToday() {
     };
     AppDialogOptions<bool> options;
     options.maxWidth = 420;
-    QCoro::Task<std::optional<bool>> dialog = showAppDialog<bool>(this, QString(), view, options);
+    options.leading = new AppGlyphIcon(AppIcons::rowVertical, 18, QColor(0x60, 0xA5, 0xFA));
+    const QString title = QStringLiteral("Check-in di oggi");
+    QCoro::Task<std::optional<bool>> dialog = showAppDialog<bool>(this, title, view, options);
     co_await std::move(dialog);
 }
 

@@ -41,8 +41,8 @@ public:
 
 private:
     QCoro::Task<void> load();
+    void setTitle(const QString& text);
     std::shared_ptr<StaffService> m_service;
-    QLabel* m_title = nullptr;
     QVBoxLayout* m_rows = nullptr;
     bool m_loaded = false;
 };
