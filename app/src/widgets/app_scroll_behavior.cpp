@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -71,6 +72,10 @@ bool AppScrollBehavior::eventFilter(QObject* watched, QEvent* event) {
         reset();
         QAbstractScrollArea* area = dragTargetFor(w);
         if (!area) break;
+        // An area marked "noMouseDragScroll" follows touch, pens and trackpads only.
+        if (area->property("noMouseDragScroll").toBool() && e->pointingDevice() &&
+            e->pointingDevice()->type() == QInputDevice::DeviceType::Mouse)
+            break;
         m_area = area;
         m_pressed = w;
         m_start = m_last = e->globalPosition().toPoint();

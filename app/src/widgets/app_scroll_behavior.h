@@ -5,7 +5,9 @@
 // moved past a small slop along the page's scroll direction the page follows
 // it, and the press no longer counts as a tap for the control under it.
 // Text fields, sliders, lists with their own selection, and any widget
-// marked with the property "noDragScroll" keep their own dragging.
+// marked with the property "noDragScroll" keep their own dragging. A scroll
+// area marked "noMouseDragScroll" is dragged by touch, pen and trackpad only:
+// a press of a real mouse leaves it (and the taps under it) alone.
 
 #include <QObject>
 #include <QPoint>

@@ -299,3 +299,23 @@ TEST_F(PostComposerTest, SuggestedTagsComeFromTheFeedOrFallBackToTheStandingFive
         EXPECT_EQ(sheet->suggestedTags(), standing);
     }
 }
+
+TEST_F(PostComposerTest, AUserOfNoGymIsOfferedTheGlobalTagsFromTheGymFeed) {
+    const QString path = QStringLiteral("/api/community/hashtags/suggested");
+    backend.gym().account(QStringLiteral("demo.client"))->gymIds.clear();
+    const int before = backend.count(QStringLiteral("GET"), path);
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    app->router()->go(QStringLiteral("/community"));
+    waitUntilAdvancing(clock, [&] { return feed() != nullptr; });
+    settle();
+    ASSERT_TRUE(feed());
+    QWidget* compose = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (compose = visible<QWidget>(QStringLiteral("communityCompose"))) != nullptr; }));
+    QTest::mouseClick(compose, Qt::LeftButton, {}, compose->rect().center());
+    CreatePostSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = visible<CreatePostSheet>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), path) > before && !sheet->suggestedTags().isEmpty(); }));
+    const fake::RecordedRequest asked = backend.requests(QStringLiteral("GET"), path).last();
+    EXPECT_EQ(asked.queryValue(QStringLiteral("scope")), QStringLiteral("global")) << "not the feed's own scope";
+    EXPECT_EQ(asked.queryValue(QStringLiteral("limit")), QStringLiteral("8"));
+}

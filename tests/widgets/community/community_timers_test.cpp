@@ -9,6 +9,7 @@
 #include "widgets/account_sheets_fixture.h"
 
 #include "providers/community_providers.h"
+#include "widgets/app_anim.h"
 #include "widgets/community/event_card.h"
 #include "widgets/community/pinned_showcase.h"
 #include "widgets/community/post_card.h"
@@ -103,6 +104,37 @@ TEST_F(CommunityTimersTest, AnEventCountsDownLocksAndIsUnpinnedOnce) {
     EXPECT_EQ(card->tickerPeriodMs(), 1000);
     ASSERT_TRUE(card->countdownBadge());
     EXPECT_EQ(card->countdownBadge()->text(), QStringLiteral("05:00"));
+}
+
+TEST_F(CommunityTimersTest, TheLockClosesOverSevenHundredMillisecondsWhenTheStartPasses) {
+    AppAnim::setEnabled(true);
+    clock.advance((1000 - core::currentDateTime().time().msec()) % 1000);
+    auto* card = place(new EventQuestCard(eventIn(2, "ev-lock"), QStringLiteral("local"), [] {}));
+    EXPECT_DOUBLE_EQ(card->lockProgress(), 0.0);
+    EXPECT_FALSE(card->lockAnimating());
+    advance(2000);  // the start: the lock begins to close
+    ASSERT_TRUE(card->ended());
+    EXPECT_TRUE(card->lockAnimating());
+    EXPECT_LT(card->lockProgress(), 0.1);
+    advance(350);
+    EXPECT_TRUE(card->lockAnimating()) << "half way";
+    EXPECT_GT(card->lockProgress(), 0.3);
+    EXPECT_LT(card->lockProgress(), 0.7);
+    advance(400);
+    EXPECT_FALSE(card->lockAnimating());
+    EXPECT_DOUBLE_EQ(card->lockProgress(), 1.0) << "ends locked";
+    EXPECT_EQ(card->buttonLabel(), QStringLiteral("Concluso"));
+    // Moved later: the lock runs back open.
+    card->setPost(eventIn(300, "ev-lock"));
+    EXPECT_TRUE(card->lockAnimating());
+    advance(800);
+    EXPECT_FALSE(card->lockAnimating());
+    EXPECT_DOUBLE_EQ(card->lockProgress(), 0.0);
+    // Already over when made: locked at once, without the animation.
+    auto* over = place(new EventQuestCard(eventIn(-60, "ev-over"), QStringLiteral("local"), {}));
+    EXPECT_FALSE(over->lockAnimating());
+    EXPECT_DOUBLE_EQ(over->lockProgress(), 1.0);
+    AppAnim::setEnabled(false);
 }
 
 TEST_F(CommunityTimersTest, ChallengesAndEventsWithoutADateNeverCountDown) {

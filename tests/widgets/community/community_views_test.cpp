@@ -13,8 +13,10 @@
 #include "providers/client_service_provider.h"
 #include "providers/client_data_providers.h"
 #include "providers/community_providers.h"
+#include "config/window_metrics.h"
 #include "core/wall_clock.h"
 #include "widgets/app_menu.h"
+#include "widgets/app_scroll_behavior.h"
 #include "widgets/overlay_host.h"
 #include "screens/community/feed_tab.h"
 #include "widgets/community/community_openers.h"
@@ -41,6 +43,10 @@
 #include "utils/image_urls.h"
 
 #include <QJsonArray>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
@@ -402,6 +408,75 @@ TEST_F(CommunityViewsTest, SharingALinkRecordsItsChannelAndAPostWithoutOneSaysSo
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items.at(0).value.toString(), QStringLiteral("insights"));
     EXPECT_EQ(items.at(2).value.toString(), QStringLiteral("delete"));
+}
+
+TEST_F(CommunityViewsTest, TheChipRowScrollsByTouchAndTrackpadButNeverByAMouseDrag) {
+    AppScrollBehavior::install();
+    PinnedShowcaseConfig config;
+    config.posts = {QJsonObject{{"id", "p"}, {"post_type", "promo"}}, QJsonObject{{"id", "n"}, {"content", "Orari"}}};
+    auto* showcase = place(new PinnedShowcase(config));
+    showcase->setFixedWidth(150);  // narrower than its four chips
+    QCoreApplication::processEvents();
+    QScrollArea* row = showcase->chipRow();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->height(), px(48));
+    QScrollBar* bar = row->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const QList<QWidget*> chips = row->findChildren<QWidget*>(QStringLiteral("showcaseChip"));
+    ASSERT_EQ(chips.size(), 4);
+    QWidget* first = chips.first();
+    const QPoint from = first->mapToGlobal(first->rect().center());
+    // One drag of the left button from the first chip to the left, by the given device.
+    const auto drag = [&](const QPointingDevice* device) {
+        const auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+            const QPointF local = first->mapFromGlobal(global);
+            QMouseEvent e(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier, device);
+            QApplication::sendEvent(first, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 6; ++i) send(QEvent::MouseMove, from - QPoint(12 * i, 0), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from - QPoint(72, 0), Qt::NoButton);
+        QCoreApplication::processEvents();
+    };
+    struct Case {
+        const char* name;
+        const QPointingDevice* device;
+        bool scrolls;
+    };
+    const QList<Case> cases{{"a mouse", QPointingDevice::primaryPointingDevice(), false},
+                            {"a finger", QTest::createTouchDevice(), true},
+                            {"a pen", QTest::createTouchDevice(QInputDevice::DeviceType::Stylus), true}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        ASSERT_EQ(tc.device->type() == QInputDevice::DeviceType::Mouse, !tc.scrolls);
+        bar->setValue(0);
+        drag(tc.device);
+        if (tc.scrolls)
+            EXPECT_GT(bar->value(), 24) << "the row follows the drag";
+        else
+            EXPECT_EQ(bar->value(), 0);
+        EXPECT_FALSE(showcase->selected().has_value()) << "a drag is no tap";
+    }
+    // A trackpad's sideways swipe moves it; an upright wheel is left to the feed.
+    const auto wheel = [&](QPoint pixels) {
+        const QPointF at = row->viewport()->rect().center();
+        QWheelEvent e(at, row->viewport()->mapToGlobal(at), pixels, pixels * 4, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row->viewport(), &e);
+        QCoreApplication::processEvents();
+    };
+    bar->setValue(bar->maximum() / 2);
+    const int middle = bar->value();
+    wheel(QPoint(0, -30));
+    EXPECT_EQ(bar->value(), middle);
+    wheel(QPoint(-30, 0));
+    EXPECT_NE(bar->value(), middle);
+    // A plain mouse click on a chip still chooses it.
+    QWidget* promo = chips.at(1);
+    bar->setValue(0);
+    QTest::mouseClick(promo, Qt::LeftButton, {}, promo->rect().center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(showcase->selected(), community_rules::PinnedCategory::promo);
 }
 
 TEST_F(CommunityViewsTest, TheShowcaseOffersItsChipsAndSaysWhenACategoryIsEmpty) {

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 namespace {
 
@@ -107,16 +108,22 @@ private:
 class ParticipateButton final : public KitPressable {
 public:
     enum class Look { join, joined, locked };
-    ParticipateButton(QString label, Look look, bool lockIcon, QWidget* parent)
-        : KitPressable(parent), m_label(std::move(label)), m_look(look), m_lock(lockIcon) {
+    // lockIcon: room for the lock; lock: how far it has closed, 0 (not shown) to 1 (locked).
+    ParticipateButton(QString label, Look look, bool lockIcon, double lock, QWidget* parent)
+        : KitPressable(parent), m_label(std::move(label)), m_look(look), m_lockIcon(lockIcon), m_lock(lock) {
         setObjectName(QStringLiteral("participateButton"));
         setFixedHeight(px(32));
     }
     QString label() const { return m_label; }
     bool isActive() const override { return m_look != Look::locked && hasPressAction(); }
+    void setLockProgress(double lock) {
+        if (lock == m_lock) return;
+        m_lock = lock;
+        update();
+    }
     QSize sizeHint() const override {
         const QFontMetrics fm(ui::TextStyle::of(13, 700).font());
-        const int icon = (m_look == Look::joined || m_lock) ? px(20) : 0;
+        const int icon = (m_look == Look::joined || m_lockIcon || m_lock > 0) ? px(20) : 0;
         return QSize(fm.horizontalAdvance(m_label) + icon + px(28), px(32));
     }
 
@@ -143,14 +150,25 @@ protected:
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         const QFont font = ui::TextStyle::of(13, 700).font();
         const QFontMetrics fm(font);
-        const bool withIcon = m_look == Look::joined || m_lock;
+        const bool withIcon = m_look == Look::joined || m_lockIcon || m_lock > 0;
         const double iconSize = px(14);
         const double total = fm.horizontalAdvance(m_label) + (withIcon ? iconSize + px(6) : 0);
         double x = (width() - total) / 2;
         if (withIcon) {
-            const QString icon = m_lock ? QStringLiteral("lock-fill") : QStringLiteral("check-lg");
-            IconLibrary::paintTinted(p, QRectF(x, (height() - iconSize) / 2, iconSize, iconSize), IconLibrary::setIconPath(icon),
-                                     ink);
+            const QRectF iconBox(x, (height() - iconSize) / 2, iconSize, iconSize);
+            if (m_lock > 0) {
+                // The lock scales in with an elastic overshoot while a 0.5 rad tilt straightens out.
+                const double scale = QEasingCurve(QEasingCurve::OutElastic).valueForProgress(m_lock);
+                p.save();
+                p.translate(iconBox.center());
+                p.rotate(qRadiansToDegrees(0.5 * (1.0 - m_lock)));
+                p.scale(scale, scale);
+                p.translate(-iconBox.center());
+                IconLibrary::paintTinted(p, iconBox, IconLibrary::setIconPath(QStringLiteral("lock-fill")), ink);
+                p.restore();
+            } else if (m_look == Look::joined) {
+                IconLibrary::paintTinted(p, iconBox, IconLibrary::setIconPath(QStringLiteral("check-lg")), ink);
+            }
             x += iconSize + px(6);
         }
         p.setFont(font);
@@ -161,7 +179,8 @@ protected:
 private:
     QString m_label;
     Look m_look;
-    bool m_lock;
+    bool m_lockIcon;
+    double m_lock;
 };
 
 EventQuestCard::EventQuestCard(const QJsonObject& post, QString scope, std::function<void()> onParticipate, QWidget* parent)
@@ -175,7 +194,15 @@ EventQuestCard::EventQuestCard(const QJsonObject& post, QString scope, std::func
     row->addWidget(m_body, 1);
     m_ticker = core::Clock::instance().createTimer(this);
     connect(m_ticker, &core::ClockTimer::timeout, this, [this] { tick(); });
+    m_lockTween = new ClockTween(this, 700, [this](double t) {
+        m_lock = AppAnim::lerp(m_lockFrom, m_lockTo, t);
+        if (m_button) m_button->setLockProgress(m_lock);
+    }, QEasingCurve::Linear);
     setPost(post);
+    // An event already over shows its lock at once, without the animation.
+    m_lockTween->stop();
+    m_lock = ended() ? 1.0 : 0.0;
+    if (m_button) m_button->setLockProgress(m_lock);
     // An event already over leaves the pinned block once the card is on screen.
     if (ended() && posts::flag(m_post, L1("is_pinned"))) {
         QPointer<EventQuestCard> self(this);
@@ -195,12 +222,22 @@ std::function<void(const QString&)> EventQuestCard::feedUnpinner(core::ProviderC
 void EventQuestCard::setUnpinHandler(std::function<void(const QString& postId)> onUnpin) { m_onUnpin = std::move(onUnpin); }
 
 void EventQuestCard::setPost(const QJsonObject& post) {
+    const bool wasEnded = ended();
     m_post = post;
     m_event = posts::postType(post) == L1("event");
     m_remaining = community_rules::eventRemainingSeconds(post, core::currentDateTime());
     rebuild();
+    if (wasEnded != ended()) animateLock(ended());
     startTicker();
 }
+
+void EventQuestCard::animateLock(bool locked) {
+    m_lockFrom = m_lock;
+    m_lockTo = locked ? 1.0 : 0.0;
+    m_lockTween->restart();
+}
+
+bool EventQuestCard::lockAnimating() const { return m_lockTween->isRunning(); }
 
 qint64 EventQuestCard::tickerPeriodMs() const {
     if (!m_event || !m_ticker->isActive()) return 0;
@@ -233,6 +270,7 @@ void EventQuestCard::tick() {
     } else if (wasEnded != nowEnded || lastTen(before) != lastTen(m_remaining) || lastTwo(before) != lastTwo(m_remaining)) {
         rebuild();
     }
+    if (nowEnded != wasEnded) animateLock(nowEnded);
     if (nowEnded && !wasEnded) unpin();
     if (lastTen(before) != lastTen(m_remaining) || nowEnded != wasEnded) startTicker();
 }
@@ -290,6 +328,7 @@ void EventQuestCard::rebuild() {
     ++m_rebuilds;
     m_badge = nullptr;
     m_badgeFade = nullptr;
+    m_button = nullptr;
     if (QLayout* old = m_body->layout()) {
         ui::clear(old);
         delete old;
@@ -349,7 +388,8 @@ void EventQuestCard::rebuild() {
     const ParticipateButton::Look look = (ended() || full()) ? ParticipateButton::Look::locked
                                          : posts::flag(m_post, L1("is_participating")) ? ParticipateButton::Look::joined
                                                                                        : ParticipateButton::Look::join;
-    auto* button = new ParticipateButton(buttonLabel(), look, ended(), m_body);
+    auto* button = new ParticipateButton(buttonLabel(), look, ended(), m_lock, m_body);
+    m_button = button;
     if (buttonActive()) button->setOnPressed(m_onParticipate);
     row->addWidget(button);
     column->addLayout(row);

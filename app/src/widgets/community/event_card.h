@@ -8,7 +8,7 @@
 //
 // The countdown runs on the program clock: every 15 s, every second in the
 // last ten minutes (600 s); in the last two minutes the badge blinks. When
-// the start passes the lock closes, the blink stops and an event post is
+// the start passes the lock closes (700 ms), the blink stops and an event post is
 // handed to the unpin handler (the feed moves it out of its pinned block);
 // an event already over when the card is made is handed over right after
 // the first frame when it is pinned. A tick that only changes the time left
@@ -26,6 +26,7 @@
 class QGraphicsOpacityEffect;
 class QLabel;
 class QVariantAnimation;
+class ClockTween;
 namespace core {
 class ClockTimer;
 class ProviderContainer;
@@ -59,6 +60,11 @@ public:
     QLabel* countdownBadge() const { return m_badge; }
     bool blinking() const;
     int rebuilds() const { return m_rebuilds; }
+    // The lock of the button, 0 (open) to 1 (locked): it closes over 700 ms
+    // (program clock) when the start passes and opens again when the event
+    // is moved later; an event already over shows it closed at once.
+    double lockProgress() const { return m_lock; }
+    bool lockAnimating() const;
 
 private:
     void rebuild();
@@ -66,6 +72,7 @@ private:
     void tick();
     void syncBlink(bool wanted);
     void unpin();
+    void animateLock(bool locked);
 
     QJsonObject m_post;
     QString m_scope;
@@ -77,6 +84,11 @@ private:
     QGraphicsOpacityEffect* m_badgeFade = nullptr;
     QVariantAnimation* m_blink = nullptr;
     core::ClockTimer* m_ticker = nullptr;
+    ClockTween* m_lockTween = nullptr;
+    ParticipateButton* m_button = nullptr;
+    double m_lock = 0.0;
+    double m_lockFrom = 0.0;
+    double m_lockTo = 0.0;
     std::function<void(const QString&)> m_onUnpin;
     int m_rebuilds = 0;
 };

@@ -431,6 +431,7 @@ void PinnedShowcase::rebuild() {
     m_pager = nullptr;
     m_tiles.clear();
     m_emptyText.clear();
+    m_chipRow = nullptr;
     syncTimer();
     // An empty showcase shows nothing (the feed leaves its slot out).
     if (isEmptyShowcase()) return;
@@ -444,6 +445,8 @@ void PinnedShowcase::rebuild() {
     m_column->addWidget(m_pager);
     rebuildPager();
 }
+
+QScrollArea* PinnedShowcase::chipRow() const { return qobject_cast<QScrollArea*>(m_chipRow.data()); }
 
 void PinnedShowcase::rebuildPager() {
     if (!m_pager) return;
@@ -463,15 +466,31 @@ void PinnedShowcase::rebuildPager() {
     auto* column = new QVBoxLayout(m_pager);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(8));
-    auto* chips = new QHBoxLayout();
+    // The chips in a row 48 px high that scrolls sideways when it is wider
+    // than the card: by touch, pen and trackpad, never by a mouse drag.
+    auto* row = new QScrollArea(m_pager);
+    row->setObjectName(QStringLiteral("showcaseChipRow"));
+    row->setProperty("noMouseDragScroll", true);
+    row->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    row->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    row->setWidgetResizable(true);
+    row->setFixedHeight(px(48));
+    auto* strip = new QWidget();
+    auto* chips = new QHBoxLayout(strip);
+    chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(px(8));
     for (PinnedCategory c : community_rules::visibleCategories()) {
-        auto* chip = new ShowcaseChip(community_rules::categoryLabel(c), countOf(c) == 0, m_selected == c, m_pager);
+        auto* chip = new ShowcaseChip(community_rules::categoryLabel(c), countOf(c) == 0, m_selected == c, strip);
         chip->setOnPressed([this, c] { QTimer::singleShot(0, this, [this, c] { choose(c); }); });
-        chips->addWidget(chip);
+        chip->setMinimumWidth(chip->sizeHint().width());  // the row scrolls instead of squeezing a chip
+        chips->addWidget(chip, 0, Qt::AlignVCenter);
     }
     chips->addStretch(1);
-    column->addLayout(chips);
+    row->setWidget(strip);
+    ui::clearScrollArea(row);
+    strip->setAutoFillBackground(false);
+    m_chipRow = row;
+    column->addWidget(row);
     if (!m_selected) return;
     QList<QJsonObject> shown;
     for (const QJsonObject& p : live)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 namespace core {
 class ClockTimer;
@@ -53,6 +54,8 @@ public:
     // The tiles on screen, and the empty line ("" when tiles or nothing show).
     QList<QWidget*> tiles() const;
     QString emptyText() const;
+    // The row of category chips (none without visible posts).
+    QScrollArea* chipRow() const;
     bool refreshTimerRunning() const;
 
     // The gym header's texts: the initials of the logo ("Forza Gym Roma" →
@@ -72,6 +75,7 @@ private:
     std::optional<community_rules::PinnedCategory> m_selected;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_pager = nullptr;
+    QPointer<QWidget> m_chipRow;
     QList<QPointer<QWidget>> m_tiles;
     QString m_emptyText;
     QPointer<core::ClockTimer> m_timer;
