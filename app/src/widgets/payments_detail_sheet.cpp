@@ -2,7 +2,9 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/wall_clock.h"
 #include "core/http_types.h"
 #include "core/provider_container.h"
 #include "providers/owner_data_providers.h"

@@ -8,7 +8,7 @@
 #include "widgets/payments_detail_sheet.h"
 
 #include "../account_sheets_fixture.h"
-#include "core/clock.h"
+#include "core/wall_clock.h"
 #include "support/fake_backend.h"
 #include "utils/money.h"
 #include "support/fake_desk_payments.h"
