@@ -14,35 +14,19 @@
 //
 //   movara-chat-bench --benchmark_counters_tabular=true
 
-#include "config/api_config.h"
-#include "core/clock.h"
+#include "support/chat_bench_fixture.h"
 #include "models/chat_thread.h"
 #include "models/conversation_list.h"
-#include "providers/session_providers.h"
-#include "services/local_db.h"
-#include "support/fake_backend.h"
-#include "support/session_harness.h"
-#include "support/test_util.h"
-#include "widgets/app_anim.h"
-#include "widgets/chat/chat_conversation.h"
 #include "widgets/chat/chat_inbox.h"
 #include "widgets/chat/chat_list_view.h"
 
-#include <QApplication>
-#include <QDateTime>
-#include <QJsonArray>
-#include <QTemporaryDir>
-#include <QTest>
-#include <benchmark/benchmark.h>
-
 namespace {
 
-const QString kGiulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
-const QString kMarco = QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02");
+using chat_bench::isoAt;
+using chat_bench::kGiulia;
+using chat_bench::kMarco;
+using chat_bench::kStartMs;
 const QString kLongChat = QStringLiteral("c-bench");
-constexpr qint64 kStartMs = 1767225600000;  // 2026-01-01T00:00:00Z
-
-QString isoAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
 
 QJsonObject message(int i) {
     static const char* const lines[] = {"Com'è andato l'allenamento?", "Bene! Squat 4x6 a 60 kg 💪",
@@ -57,60 +41,14 @@ QJsonObject message(int i) {
             {"is_read", true}};
 }
 
-struct Fixture {
-    fake::FakeBackend backend;
-    core::VirtualClock clock{kStartMs + 5000LL * 90000};
-    std::unique_ptr<testsupport::SessionHarness> session;
-
-    Fixture() {
-        backend.listen();
-        ApiConfig::setBaseUrl(backend.baseUrl());
-        core::Clock::setInstance(&clock);
-        backend.loadDemoData();
-        session = std::make_unique<testsupport::SessionHarness>(backend, &clock);
-        session->settled();
-        session->signIn(QStringLiteral("demo.client"));
-        QJsonArray stored;
-        for (int i = 0; i < 5000; ++i) stored.append(message(i));
-        LocalDb* db = session->container().read(localDbProvider);
-        testsupport::run(db->saveMessages(kLongChat, stored));
-    }
-    ~Fixture() {
-        session.reset();
-        core::Clock::setInstance(nullptr);
-    }
-};
-
-std::unique_ptr<Fixture> g_fixture;
+std::unique_ptr<chat_bench::Fixture> g_fixture;
 
 void BM_OpenConversationOf5000StoredMessages(benchmark::State& state) {
-    Fixture& f = *g_fixture;
-    // The window a user opens the chat in is on screen already.
-    QWidget window;
-    window.resize(560, 900);
-    window.show();
-    QTest::qWaitForWindowExposed(&window);
-    const QJsonObject conversation{{"id", kLongChat}, {"other_user_id", kMarco}, {"other_user_name", "Marco Bianchi"}};
-    const QString framePath = qEnvironmentVariable("MOVARA_BENCH_FRAME");
     std::size_t rows = 0, shown = 0;
-    for (auto _ : state) {
-        auto* view = new ChatConversationView(f.session->container(), conversation, false, &window);
-        view->setGeometry(window.rect());
-        view->show();
-        // What the event loop does before the first frame (layouts, polish,
-        // queued calls; the server cannot answer: its socket is not read),
-        // then the frame itself, into the window's backing store.
-        QCoreApplication::sendPostedEvents();
-        window.repaint();
-        state.PauseTiming();
+    g_fixture->openToFirstFrame(state, {}, [&](ChatConversationView* view) {
         rows = std::size_t(view->messages().size());
         shown = std::size_t(view->list()->visiblePositions().size());
-        if (!framePath.isEmpty()) window.grab().save(framePath);
-        delete view;
-        // The refresh started by each open finds the view gone.
-        testsupport::waitUntil([] { return false; }, 30);
-        state.ResumeTiming();
-    }
+    });
     state.counters["rows"] = double(rows);
     state.counters["in_view"] = double(shown);
 }
@@ -170,16 +108,7 @@ BENCHMARK(BM_ReloadAnInboxOf1000Conversations)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    AppAnim::setEnabled(false);
-    g_fixture = std::make_unique<Fixture>();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return 0;
+    return chat_bench::run<chat_bench::Fixture>(argc, argv, g_fixture, [] {
+        return std::make_unique<chat_bench::Fixture>(kLongChat, 5000, [](int i) { return message(i); });
+    });
 }

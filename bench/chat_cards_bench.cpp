@@ -12,34 +12,14 @@
 //
 //   movara-chat-cards-bench --benchmark_counters_tabular=true
 
-#include "config/api_config.h"
-#include "core/clock.h"
+#include "support/chat_bench_fixture.h"
 #include "models/shared_cards.h"
-#include "providers/session_providers.h"
-#include "services/local_db.h"
-#include "support/fake_backend.h"
-#include "support/session_harness.h"
-#include "support/test_util.h"
-#include "widgets/app_anim.h"
-#include "widgets/chat/chat_conversation.h"
 #include "widgets/chat/chat_list_view.h"
 #include "widgets/chat/chat_shared_cards.h"
 
-#include <QApplication>
-#include <QDateTime>
-#include <QJsonArray>
-#include <QTemporaryDir>
-#include <QTest>
-#include <benchmark/benchmark.h>
-
 namespace {
 
-const QString kCardsBenchGiulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
-const QString kCardsBenchMarco = QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02");
 const QString kCardsBenchChat = QStringLiteral("c-cards-bench");
-constexpr qint64 kCardsBenchStartMs = 1767225600000;  // 2026-01-01T00:00:00Z
-
-QString cardsBenchIso(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
 
 QJsonArray cardsBenchMeals() {
     static const char* const slots[] = {"colazione", "spuntino_mattina", "pranzo", "spuntino_pomeriggio", "cena"};
@@ -72,8 +52,8 @@ QJsonObject cardsBenchMessage(int i) {
     const bool mine = i % 4 == 0;
     QJsonObject m{{"id", 200000 + i},
                   {"conversation_id", kCardsBenchChat},
-                  {"sender_id", mine ? kCardsBenchGiulia : kCardsBenchMarco},
-                  {"created_at", cardsBenchIso(kCardsBenchStartMs + qint64(i) * 90000)},
+                  {"sender_id", mine ? chat_bench::kGiulia : chat_bench::kMarco},
+                  {"created_at", chat_bench::isoAt(chat_bench::kStartMs + qint64(i) * 90000)},
                   {"is_read", true}};
     switch (i % 10) {
     case 2:
@@ -83,7 +63,7 @@ QJsonObject cardsBenchMessage(int i) {
         break;
     case 5:
         m.insert("media_type", "diet");
-        m.insert("file_url", QString(QStringLiteral("kalvo://diet/") + kCardsBenchMarco));
+        m.insert("file_url", QString(QStringLiteral("kalvo://diet/") + chat_bench::kMarco));
         m.insert("content", "Dieta di Marco Bianchi\n2000 kcal");
         break;
     case 8:
@@ -97,69 +77,25 @@ QJsonObject cardsBenchMessage(int i) {
     return m;
 }
 
-struct CardsBenchFixture {
-    fake::FakeBackend backend;
-    core::VirtualClock clock{kCardsBenchStartMs + 300LL * 90000};
-    std::unique_ptr<testsupport::SessionHarness> session;
+std::unique_ptr<chat_bench::Fixture> g_cardsFixture;
 
-    CardsBenchFixture() {
-        backend.listen();
-        ApiConfig::setBaseUrl(backend.baseUrl());
-        core::Clock::setInstance(&clock);
-        backend.loadDemoData();
-        session = std::make_unique<testsupport::SessionHarness>(backend, &clock);
-        session->settled();
-        session->signIn(QStringLiteral("demo.client"));
-        QJsonArray stored;
-        for (int i = 0; i < 200; ++i) stored.append(cardsBenchMessage(i));
-        LocalDb* db = session->container().read(localDbProvider);
-        testsupport::run(db->saveMessages(kCardsBenchChat, stored));
+// Every card's preview in its cache, fresh.
+void cardsBenchSeed() {
+    const qint64 now = g_cardsFixture->clock.nowMs();
+    chat_cards::seedPost(QStringLiteral("p-103"), cardsBenchPost(), now);
+    for (int i = 0; i < 200; ++i) {
+        const QString id = QString::number(200000 + i);
+        if (i % 10 == 2) chat_cards::storePlan(id, cardsBenchWorkout(), now);
+        if (i % 10 == 5) chat_cards::storeDiet(id, cardsBenchDiet(), now);
     }
-    // Every card's preview in its cache, fresh.
-    void seed() {
-        const qint64 now = clock.nowMs();
-        chat_cards::seedPost(QStringLiteral("p-103"), cardsBenchPost(), now);
-        for (int i = 0; i < 200; ++i) {
-            const QString id = QString::number(200000 + i);
-            if (i % 10 == 2) chat_cards::storePlan(id, cardsBenchWorkout(), now);
-            if (i % 10 == 5) chat_cards::storeDiet(id, cardsBenchDiet(), now);
-        }
-    }
-    ~CardsBenchFixture() {
-        session.reset();
-        core::Clock::setInstance(nullptr);
-    }
-};
-
-std::unique_ptr<CardsBenchFixture> g_cardsFixture;
+}
 
 void BM_OpenConversationWith60CachedCards(benchmark::State& state) {
-    CardsBenchFixture& f = *g_cardsFixture;
-    QWidget window;
-    window.resize(560, 900);
-    window.show();
-    QTest::qWaitForWindowExposed(&window);
-    const QJsonObject conversation{{"id", kCardsBenchChat}, {"other_user_id", kCardsBenchMarco}, {"other_user_name", "Marco Bianchi"}};
-    const QString framePath = qEnvironmentVariable("MOVARA_BENCH_FRAME");
     std::size_t rows = 0, cards = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.seed();
-        state.ResumeTiming();
-        auto* view = new ChatConversationView(f.session->container(), conversation, false, &window);
-        view->setGeometry(window.rect());
-        view->show();
-        QCoreApplication::sendPostedEvents();
-        window.repaint();
-        state.PauseTiming();
+    g_cardsFixture->openToFirstFrame(state, cardsBenchSeed, [&](ChatConversationView* view) {
         rows = std::size_t(view->messages().size());
-        cards = std::size_t(view->findChildren<ChatPlanCard*>().size() + view->findChildren<ChatDietCard*>().size() +
-                            view->findChildren<ChatPostCard*>().size());
-        if (!framePath.isEmpty()) window.grab().save(framePath);
-        delete view;
-        testsupport::waitUntil([] { return false; }, 30);
-        state.ResumeTiming();
-    }
+        cards = std::size_t(view->findChildren<ChatSharedCard*>().size());
+    });
     state.counters["rows"] = double(rows);
     state.counters["cards_in_view"] = double(cards);
 }
@@ -179,16 +115,7 @@ BENCHMARK(BM_DietWeekSummaryOf35Meals)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    AppAnim::setEnabled(false);
-    g_cardsFixture = std::make_unique<CardsBenchFixture>();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_cardsFixture.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return 0;
+    return chat_bench::run<chat_bench::Fixture>(argc, argv, g_cardsFixture, [] {
+        return std::make_unique<chat_bench::Fixture>(kCardsBenchChat, 200, [](int i) { return cardsBenchMessage(i); });
+    });
 }

@@ -17,14 +17,19 @@ TEST_F(ClientServiceTest, TheDemoFeedPagesByCursorWithPhotosCommentsAndLikes) {
     ASSERT_TRUE(first.value("has_more").toBool());
     const QString cursor = first.value("next_cursor").toString();
     ASSERT_FALSE(cursor.isEmpty());
+    // The demo gym's feed runs to a third page, the last one.
     const QJsonObject second = run(service->getCommunityFeed(QStringLiteral("local"), cursor));
     const QJsonArray page2 = second.value("posts").toArray();
-    ASSERT_FALSE(page2.isEmpty());
-    EXPECT_FALSE(second.value("has_more").toBool());
-    EXPECT_TRUE(second.value("next_cursor").isNull());
+    ASSERT_EQ(page2.size(), ClientService::kCommunityFeedPageSize);
+    ASSERT_TRUE(second.value("has_more").toBool());
+    const QJsonObject third = run(service->getCommunityFeed(QStringLiteral("local"), second.value("next_cursor").toString()));
+    const QJsonArray page3 = third.value("posts").toArray();
+    ASSERT_FALSE(page3.isEmpty());
+    EXPECT_FALSE(third.value("has_more").toBool());
+    EXPECT_TRUE(third.value("next_cursor").isNull());
     QSet<QString> ids;
     int withPhotos = 0, withSeveral = 0;
-    for (const QJsonArray& page : {page1, page2}) {
+    for (const QJsonArray& page : {page1, page2, page3}) {
         for (const QJsonValue& v : page) {
             const QJsonObject p = v.toObject();
             EXPECT_FALSE(ids.contains(p.value("id").toString())) << "a post on two pages";

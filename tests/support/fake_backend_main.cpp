@@ -7,6 +7,7 @@
 #include "support/demo_exercise_clip.h"
 #include "support/fake_backend.h"
 #include "support/fake_chat.h"
+#include "support/fake_coach.h"
 #include "support/fake_desk_events.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_gym.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
         fake::serveDemoDeskEvents(backend);
         // The people one writes to answer while they are not connected.
         backend.gym().chat().setScriptedAnswers(true, 900);
+        // Banner pictures take a moment to make.
+        backend.gym().coach().setBannerDelayMs(1800);
     }
     const double faultPercent = parser.value(faultsOption).toDouble(&ok);
     if (!ok || faultPercent < 0 || faultPercent > 100) {

@@ -4,6 +4,7 @@
 
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
+#include "core/wall_clock.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -139,6 +140,14 @@ struct FakeChat::Impl {
     FakeGym& gym;
     QHash<QString, Person> people;
     QSet<QString> friendships;  // "a|b" with a < b
+    struct FriendRequest {
+        qint64 id = 0;
+        QString from;
+        QString to;
+        QString message;
+    };
+    QList<FriendRequest> friendRequests;
+    qint64 nextFriendRequest = 41;
     QHash<QString, QSet<QString>> blocks;  // user -> the people they blocked
     QList<std::shared_ptr<Conversation>> conversations;
     qint64 nextNumericId = 5000;
@@ -864,6 +873,97 @@ FakeChat::FakeChat(FakeGym& gym) : d(std::make_unique<Impl>(gym)) {
             reply.insert(QStringLiteral("muted_until"), isoOf(Impl::nowMs() + qint64(hours.toDouble() * 3600000)));
         return Reply::json(reply);
     });
+    // Friend requests: listed both ways, answered, withdrawn; friends removed.
+    const auto requestJson = [s](const Impl::FriendRequest& r, bool incoming) {
+        const Person p = s->personOf(incoming ? r.from : r.to);
+        const QString side = incoming ? QStringLiteral("from_") : QStringLiteral("to_");
+        QJsonObject row{{"id", r.id}};
+        row.insert(side + "user_id", p.id);
+        row.insert(side + "username", p.name.isEmpty() ? p.username : p.name);
+        row.insert(side + "profile_picture", p.picture.isEmpty() ? QJsonValue() : QJsonValue(p.picture));
+        if (!r.message.isEmpty()) row.insert("message", r.message);
+        return row;
+    };
+    for (const bool incoming : {true, false}) {
+        gym.route("GET", incoming ? "/api/friends/requests/incoming" : "/api/friends/requests/outgoing",
+                  [s, incoming, requestJson](const GymCall& call) {
+                      QJsonArray out;
+                      for (const Impl::FriendRequest& r : std::as_const(s->friendRequests))
+                          if ((incoming ? r.to : r.from) == call.account->userId) out.append(requestJson(r, incoming));
+                      return Reply::json(out);
+                  });
+    }
+    gym.route("POST", "/api/friends/request", [s](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        const QString me = call.account->userId;
+        const QString to = body.value("to_user_id").toString();
+        if (to.isEmpty() || to == me) return Reply::detail(400, QStringLiteral("Destinatario non valido"));
+        if (!s->knows(to)) return Reply::detail(404, QStringLiteral("Utente non trovato"));
+        if (s->friendships.contains(Impl::pairKey(me, to))) return Reply::detail(400, QStringLiteral("Siete già amici"));
+        for (const Impl::FriendRequest& r : std::as_const(s->friendRequests))
+            if ((r.from == me && r.to == to) || (r.from == to && r.to == me))
+                return Reply::detail(400, QStringLiteral("Richiesta già in attesa"));
+        Impl::FriendRequest r{s->nextFriendRequest++, me, to, body.value("message").toString()};
+        s->friendRequests.append(r);
+        return Reply::json(QJsonObject{{"id", r.id}, {"status", "pending"}});
+    });
+    gym.route("POST", "/api/friends/request/respond", [s](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        const QJsonValue id = body.value("request_id");
+        if (!id.isDouble() || !body.value("accept").isBool()) return Reply::detail(422, QStringLiteral("request_id e accept richiesti"));
+        for (qsizetype i = 0; i < s->friendRequests.size(); ++i) {
+            const Impl::FriendRequest r = s->friendRequests.at(i);
+            if (r.id != qint64(id.toDouble()) || r.to != call.account->userId) continue;
+            s->friendRequests.removeAt(i);
+            const bool accept = body.value("accept").toBool();
+            if (accept) s->friendships.insert(Impl::pairKey(r.from, r.to));
+            return Reply::json(QJsonObject{{"status", accept ? "accepted" : "declined"}});
+        }
+        return Reply::detail(404, QStringLiteral("Richiesta non trovata"));
+    });
+    gym.route("DELETE", "/api/friends/request/:id", [s](const GymCall& call) {
+        for (qsizetype i = 0; i < s->friendRequests.size(); ++i) {
+            const Impl::FriendRequest r = s->friendRequests.at(i);
+            if (QString::number(r.id) != call.param("id") || r.from != call.account->userId) continue;
+            s->friendRequests.removeAt(i);
+            return Reply::empty(204);
+        }
+        return Reply::detail(404, QStringLiteral("Richiesta non trovata"));
+    });
+    // A friend's progress: strength by body area, weekly health scores, weight.
+    gym.route("GET", "/api/friends/:userId/progress", [s](const GymCall& call) {
+        const QString who = call.param("userId");
+        if (!s->friendships.contains(Impl::pairKey(call.account->userId, who)))
+            return Reply::detail(403, QStringLiteral("Solo per gli amici"));
+        const uint seed = qHash(who) % 7;
+        QJsonArray health;
+        const int scores[] = {82, 76, 64, 88, 71, 58, 79};
+        for (int i = 0; i < 7; ++i)
+            health.append(QJsonObject{{"score", scores[(i + seed) % 7]},
+                                      {"date", core::currentDate().addDays(i - 6).toString(Qt::ISODate)}});
+        QJsonArray weights;
+        double w = 64.8 + seed;
+        for (int i = 0; i < 12; ++i) {
+            weights.append(QJsonObject{{"weight", w}, {"date", core::currentDate().addDays((i - 11) * 7).toString(Qt::ISODate)}});
+            w += (i % 3 == 0) ? 0.4 : -0.3;
+        }
+        const QJsonObject categories{
+            {"upper_body", QJsonObject{{"progress", 72}, {"trend", "up"}}},
+            {"lower_body", QJsonObject{{"progress", 58}, {"trend", "stable"}}},
+            {"cardio", QJsonObject{{"progress", 41}, {"trend", "down"}}}};
+        return Reply::json(QJsonObject{
+            {"strength_by_category", QJsonObject{{"categories", categories},
+                                                 {"goals", QJsonObject{{"upper", 80}, {"lower", 70}, {"cardio", 60}}}}},
+            {"weekly_health_scores", health},
+            {"health_score", 76},
+            {"weight_history", weights},
+            {"current_weight", weights.last().toObject().value("weight")}});
+    });
+    gym.route("DELETE", "/api/friends/:userId", [s](const GymCall& call) {
+        const QString key = Impl::pairKey(call.account->userId, call.param("userId"));
+        if (!s->friendships.remove(key)) return Reply::detail(404, QStringLiteral("Non siete amici"));
+        return Reply::empty(204);
+    });
     gym.route("GET", "/api/users/me/blocks", [s](const GymCall& call) {
         QJsonArray out;
         for (const QString& id : s->blocks.value(call.account->userId)) {
@@ -962,6 +1062,15 @@ bool FakeChat::isMuted(const QString& conversationId, const QString& userId) con
 
 bool FakeChat::hasBlocked(const QString& userId, const QString& otherId) const {
     return d->blocks.value(userId).contains(otherId);
+}
+
+QJsonObject FakeChat::friendshipFields(const QString& viewer, const QString& other) const {
+    if (d->friendships.contains(Impl::pairKey(viewer, other))) return {{"friendship_status", "friends"}};
+    for (const Impl::FriendRequest& r : std::as_const(d->friendRequests)) {
+        if (r.from == viewer && r.to == other) return {{"friendship_status", "pending_outgoing"}, {"friendship_request_id", r.id}};
+        if (r.from == other && r.to == viewer) return {{"friendship_status", "pending_incoming"}, {"friendship_request_id", r.id}};
+    }
+    return {{"friendship_status", "none"}};
 }
 
 bool FakeChat::areFriends(const QString& a, const QString& b) const { return d->friendships.contains(Impl::pairKey(a, b)); }
@@ -1146,6 +1255,17 @@ void FakeChat::loadDemoData() {
     addFriends(kWhoGiulia, kWhoSara);
     addFriends(kWhoGiulia, kWhoLucaMoretti);
     addFriends(kWhoGiulia, kWhoMarco);
+    // One request each way: Chiara asks Giulia, Giulia asked Matteo.
+    // The other regulars of the Milan gym (the leaderboard's people).
+    const char* const regulars[][3] = {{"g1-m3", "chiara.milano", "Chiara Esposito"}, {"g1-m4", "matteo.milano", "Matteo Colombo"},
+                                       {"g1-m5", "francesca.ricci", "Francesca Ricci"}, {"g1-m6", "davide.marino", "Davide Marino"},
+                                       {"g1-m7", "elena.greco", "Elena Greco"},         {"g1-m8", "alessio.bruno", "Alessio Bruno"},
+                                       {"g1-m9", "martina.gallo", "Martina Gallo"},     {"g1-m10", "simone.costa", "Simone Costa"},
+                                       {"g1-m11", "giorgia.fontana", "Giorgia Fontana"}};
+    for (const auto& r : regulars) person(QString::fromLatin1(r[0]), r[1], r[2], nullptr);
+    d->friendRequests.append({d->nextFriendRequest++, QStringLiteral("g1-m3"), kWhoGiulia,
+                              QStringLiteral("Ciao Giulia! Ci vediamo sempre a yoga il mercoledì 🙂")});
+    d->friendRequests.append({d->nextFriendRequest++, kWhoGiulia, QStringLiteral("g1-m4"), QString()});
     d->answers[kWhoMarco].lines = {QStringLiteral("Ricevuto! Domani allora aumentiamo un po' il carico sullo squat 💪"),
                                 QStringLiteral("Perfetto, ne parliamo a fine allenamento."), QStringLiteral("👍")};
     d->answers[kWhoSara].lines = {QStringLiteral("Ahah sì! Ci vediamo in sala 😄"), QStringLiteral("Ok, a domani!")};

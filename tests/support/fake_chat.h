@@ -89,6 +89,10 @@ public:
     bool isMuted(const QString& conversationId, const QString& userId) const;
     bool hasBlocked(const QString& userId, const QString& otherId) const;
     bool areFriends(const QString& a, const QString& b) const;
+    // The viewer's relation to another person, as member records carry it:
+    // "friendship_status" ("none", "pending_outgoing", "pending_incoming",
+    // "friends") and, while a request waits, "friendship_request_id".
+    QJsonObject friendshipFields(const QString& viewer, const QString& other) const;
     bool hasConversation(const QString& conversationId) const;
     // A pending request of `from` to `to` on their conversation.
     void openRequest(const QString& conversationId, const QString& from);

@@ -9,6 +9,7 @@
 #include "support/fake_client_plans.h"
 #include "support/fake_courses_data.h"
 #include "support/fake_client_workouts.h"
+#include "support/fake_chat.h"
 #include "support/fake_gym.h"
 #include "support/fake_progress_data.h"
 #include "support/fake_workout_session_data.h"
@@ -359,6 +360,7 @@ std::optional<QJsonObject> memberProfile(const QString& id) {
         const QString name = QString::fromUtf8(m.name);
         return QJsonObject{{"id", id}, {"name", name}, {"username", name.toLower().replace(QLatin1Char(' '), QLatin1Char('.'))},
                            {"streak", m.streak}, {"gems", m.gems}, {"bio", QString::fromUtf8(m.bio)},
+                           {"health_score", 55 + (m.streak * 7) % 40},
                            {"profile_picture", QJsonValue::Null}};
     }
     return std::nullopt;
@@ -449,8 +451,14 @@ void addClientDemoRoutes(FakeGym& gym) {
         quests->ticked.insert(call.account->userId, now);
         return Reply::json(QJsonObject{{"status", "ok"}, {"gems", quests->gems(call.account->userId)}});
     });
-    gym.route("GET", "/api/client/member/:id", [](const GymCall& call) {
-        if (const std::optional<QJsonObject> p = memberProfile(call.param("id"))) return Reply::json(*p);
+    gym.route("GET", "/api/client/member/:id", [&gym](const GymCall& call) {
+        if (std::optional<QJsonObject> p = memberProfile(call.param("id"))) {
+            const QJsonObject friendship = gym.chat().friendshipFields(call.account->userId, call.param("id"));
+            for (auto it = friendship.begin(); it != friendship.end(); ++it) p->insert(it.key(), it.value());
+            const QString picture = gym.chat().person(call.param("id")).picture;
+            if (!picture.isEmpty()) p->insert("profile_picture", picture);
+            return Reply::json(*p);
+        }
         return Reply::detail(404, QStringLiteral("Member not found"));
     });
     const ScheduleChanges changes = std::make_shared<QHash<QString, QHash<QString, QString>>>();

@@ -162,6 +162,7 @@ struct FakeCoach::Impl {
     QList<QJsonObject> audit;
     QList<QJsonObject> sent;
     int banners = 0;
+    int bannerDelayMs = 0;
 };
 
 namespace {
@@ -325,7 +326,9 @@ FakeCoach::FakeCoach(FakeGym& gym) : d(std::make_shared<Impl>()) {
         if (prompt.contains(QLatin1String("#fallisci"))) return Reply::detail(502, QStringLiteral("Generazione non disponibile"));
         if (s) ++s->banners;
         const QByteArray hash = QCryptographicHash::hash(prompt.toUtf8(), QCryptographicHash::Sha1).toHex().left(10);
-        return Reply::json(QJsonObject{{"image_url", demoMediaPath(QStringLiteral("veyla-banner-") + QString::fromLatin1(hash) + ".jpg")}});
+        Reply reply = Reply::json(QJsonObject{{"image_url", demoMediaPath(QStringLiteral("veyla-banner-") + QString::fromLatin1(hash) + ".jpg")}});
+        if (s && s->bannerDelayMs > 0) reply.withDelay(s->bannerDelayMs);
+        return reply;
     });
 
     // What the coach's actions reach, where no other area answers yet.
@@ -422,6 +425,8 @@ QList<FakeCoach::Thread> FakeCoach::threadsOf(const QString& userId) const {
 }
 
 void FakeCoach::putThread(const QString& userId, const Thread& thread) { d->threads[userId].insert(thread.id, thread); }
+
+void FakeCoach::setBannerDelayMs(int ms) { d->bannerDelayMs = std::max(0, ms); }
 
 QList<QJsonObject> FakeCoach::auditLog() const { return d->audit; }
 

@@ -9,7 +9,8 @@
 //   PUT    /api/coach/chats/:id             {"title", "messages"} creates or replaces the thread
 //   DELETE /api/coach/chats/:id
 //   POST   /api/coach/actions               {"action_type", "summary", "target_*"?} the audit record
-//   POST   /api/coach/generate-banner-image {"prompt"} -> {"image_url"} (a demo picture)
+//   POST   /api/coach/generate-banner-image {"prompt"} -> {"image_url"} (a demo picture, after
+//          setBannerDelayMs; "#fallisci" in the prompt answers 502)
 // Threads belong to the signed-in account: another account never sees them.
 //
 // What the coach answers follows the question (Italian keywords, by role:
@@ -61,6 +62,10 @@ public:
     QList<QJsonObject> auditLog() const;
     // The chat messages the fallback send route accepted (when no chat store answers).
     QList<QJsonObject> sentMessages() const;
+
+    // Banner pictures answer after this many real milliseconds (0 at start;
+    // the demo waits, as a picture takes time to make).
+    void setBannerDelayMs(int ms);
 
     // The actions of a type as the coach proposes them to the account.
     static QJsonObject actionOf(const QString& type);

@@ -346,6 +346,51 @@ QList<Post> demoPosts() {
     posts.append(makePost("p-123", kMarco, "local",
                           "Ricordate: il recupero fa parte dell'allenamento. Dormire 7-8 ore vale più di un integratore.",
                           {}, {"recupero"}, 40, 19900));
+    // Older posts of the gym: the feed runs to a third page.
+    struct Older {
+        const char* id;
+        const Author* author;
+        const char* content;
+        const char* tag;
+        int likes;
+    };
+    const Older older[] = {
+        {"p-150", &kSara, "Prima volta al corso di Kettlebell: braccia distrutte ma che soddisfazione!", "kettlebell", 17},
+        {"p-151", &kMarco, "Consiglio della settimana: nello stacco tenete il bilanciere vicino alle tibie, sempre.", "tecnica", 29},
+        {"p-152", &kLuca, "Qualcuno sa se sabato pomeriggio la sala corsi è libera?", "", 2},
+        {"p-153", &kFrancesca, "Proteine a colazione: due uova o uno yogurt greco e partite col piede giusto.", "alimentazione", 22},
+        {"p-154", &kGiulia, "Terza settimana di fila senza saltare un allenamento. Piccoli passi!", "costanza", 35},
+        {"p-155", &kSara, "Spinning delle 7: chi c'era stamattina? Musica fantastica.", "spinning", 12},
+        {"p-156", &kMarco, "Ricordate di riportare i dischi sul rack: la sala è di tutti 🙏", "", 41},
+        {"p-157", &kLuca, "Nuove scarpe da squat provate oggi: tutta un'altra stabilità.", "legday", 9},
+        {"p-158", &kFrancesca, "Idea per la cena: salmone al forno, patate dolci e insalata. 20 minuti in tutto.", "mealprep", 27},
+        {"p-159", &kGiulia, "Stretching dopo la corsa: 10 minuti che le gambe ringraziano.", "mobilita", 11},
+        {"p-160", &kSara, "Obiettivo di giugno: 10 trazioni di fila. Ci siamo quasi!", "obiettivi", 19},
+        {"p-161", &kMarco, "Il riposo tra le serie conta: 2-3 minuti sui pesanti, 60-90 secondi sugli accessori.", "tecnica", 33},
+        {"p-162", &kLuca, "Sala pesi piena alle 18, vuota alle 14. Pausa pranzo in palestra da oggi.", "", 6},
+        {"p-163", &kGiulia, "Il mio primo mese in Movara: grazie a tutti per l'accoglienza ❤️", "community", 48},
+    };
+    qint64 olderAgo = 21000;
+    for (const Older& o : older) {
+        posts.append(makePost(o.id, *o.author, "local", o.content, {}, *o.tag ? QStringList{QString::fromLatin1(o.tag)} : QStringList(),
+                              o.likes, olderAgo));
+        olderAgo += 1300;
+    }
+
+    // An event of the gym starting in a few minutes: its card counts down to it.
+    Post rower = makePost("p-140", kMarco, "local",
+                          "Sfida al rematore tra pochi minuti in area cardio: 500 metri, vince il tempo migliore. Venite a tifare!",
+                          {}, {"sfida", "cardio"}, 7, 25);
+    rower.postType = QStringLiteral("event");
+    rower.maxParticipants = 12;
+    rower.baseParticipants = 8;
+    const QDateTime rowerStart = core::currentDateTime().addSecs(9 * 60);
+    rower.extra = {{"event_title", "Sfida al rematore"},
+                   {"event_date", rowerStart.date().toString(Qt::ISODate)},
+                   {"event_time", rowerStart.time().toString(QStringLiteral("HH:mm"))},
+                   {"event_location", "Area cardio"}};
+    posts.append(rower);
+
     // Beyond the gym: the global feed.
     posts.append(makePost("p-201", kElena, "global", "Prima gara di powerlifting: 110 kg di stacco. Emozione pazzesca! #powerlifting",
                           {"feed-gara.jpg"}, {"powerlifting", "pr"}, 132, 240));
@@ -900,6 +945,16 @@ void addCommunityDemoRoutes(FakeGym& gym) {
         p->pinned = !p->pinned;
         sortFeed(s->posts);
         return Reply::json(QJsonObject{{"id", call.param("id")}, {"is_pinned", findPost(*s, call.param("id"))->pinned}});
+    });
+    // The plan a post carries, as the import sheet shows it ("kind" and the plan's own fields).
+    gym.route("GET", "/api/community/posts/:id/attachment-preview", [s](const GymCall& call) {
+        const Post* p = findPost(*s, call.param("id"));
+        if (!p) return notFound();
+        const QString type = p->extra.value("source_type").toString();
+        if (type.isEmpty() || p->attachedPlan.isEmpty()) return Reply::detail(404, QStringLiteral("Il post non ha un piano allegato"));
+        QJsonObject preview = p->attachedPlan;
+        preview.insert("kind", type);
+        return Reply::json(preview);
     });
     gym.route("POST", "/api/community/posts/:id/save-to-my-plans", [s, &gym](const GymCall& call) {
         const Post* p = findPost(*s, call.param("id"));

@@ -53,7 +53,7 @@ struct NotifState {
 
 QList<QJsonObject> demoNotificationsFor(const QString& username) {
     if (username == QLatin1String("demo.client")) {
-        return {notifRow("n-301", "friend_request", QStringLiteral("Sara Conti vuole aggiungerti agli amici"), 35, false),
+        return {notifRow("n-301", "friend_request", QStringLiteral("Chiara Esposito vuole aggiungerti agli amici"), 35, false),
                 notifRow("n-305", "community_like", QStringLiteral("A Luca Moretti piace il tuo post sul circuito del martedì"),
                          95, false, {{"post_id", "p-101"}}),
                 notifRow("n-299", "appointment_confirmed", QStringLiteral("Sessione con Marco Bianchi confermata per giovedì alle 18:30"),

@@ -5,7 +5,11 @@
 #include "support/fake_gym.h"
 #include "support/fake_nutritionist_data.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -371,6 +375,69 @@ QJsonArray trainers() {
                         {"sub_role", "nutritionist"}}};
 }
 
+// The professional's week from Monday: sessions seeded from the id, the days
+// before today completed, today's from the desk's appointments of the day.
+// What the phone's capture page uploads: a portrait JPEG as a data URL.
+QString phonePhotoData() {
+    QImage image(480, 640, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wall(0, 0, 0, 640);
+    wall.setColorAt(0, QColor(0xD9, 0xDE, 0xE6));
+    wall.setColorAt(1, QColor(0xB8, 0xC0, 0xCC));
+    p.fillRect(image.rect(), wall);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3B, 0x4A, 0x5E));
+    p.drawEllipse(QPointF(240, 250), 95, 110);
+    p.drawRoundedRect(QRectF(90, 390, 300, 300), 140, 140);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 82);
+    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+QJsonObject trainerWeek(const QString& trainerId) {
+    const QDate today = core::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const bool nutri = trainerId == QLatin1String(kNutritionistUserId);
+    const bool pilates = trainerId == QLatin1String("t-203");
+    static const char* const clients[] = {"Giulia Rossi",  "Matteo Colombo", "Sara Esposito", "Elena Marino",  "Alice Caruso",
+                                          "Chiara Gallo",  "Davide Russo",   "Simone Greco",  "Martina Bruno", "Federico Conti",
+                                          "Tommaso Lombardi", "Anna Cattaneo"};
+    static const char* const times[] = {"07:30", "09:00", "10:30", "12:15", "15:00", "17:00", "18:30", "19:45"};
+    const char* const types[] = {nutri ? "Consulenza nutrizionale" : pilates ? "Pilates individuale" : "Personal training",
+                                 nutri ? "Controllo mensile" : pilates ? "Mobilità" : "Valutazione iniziale",
+                                 nutri ? "Piano alimentare" : pilates ? "Postura" : "Forza"};
+    uint seed = qHash(trainerId);
+    const auto next = [&seed](uint n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    QJsonArray sessions;
+    for (int d = 0; d < 7; ++d) {
+        const QDate date = monday.addDays(d);
+        const int count = d == 6 ? 0 : int(next(d == 5 ? 2 : 4));
+        uint slot = next(3);
+        for (int i = 0; i < count && slot < 8; ++i, slot += 1 + next(2)) {
+            const QTime start = QTime::fromString(QString::fromLatin1(times[slot]), QStringLiteral("HH:mm"));
+            QJsonObject s{{"date", date.toString(Qt::ISODate)},
+                          {"time", start.toString(QStringLiteral("HH:mm"))},
+                          {"end_time", start.addSecs(nutri ? 45 * 60 : 60 * 60).toString(QStringLiteral("HH:mm"))},
+                          {"client_name", u8(clients[next(12)])},
+                          {"session_type", u8(types[next(3)])},
+                          {"status", date < today ? "completed" : "scheduled"}};
+            sessions.append(s);
+        }
+    }
+    return {{"trainer_id", trainerId},
+            {"week_start", monday.toString(Qt::ISODate)},
+            {"week_end", monday.addDays(6).toString(Qt::ISODate)},
+            {"sub_role", nutri ? "nutritionist" : "trainer"},
+            {"week_appointments", sessions}};
+}
+
 QJsonObject appointment(const char* id, const char* time, const char* client, const char* trainer, const char* status) {
     return {{"id", QString::fromLatin1(id)}, {"time", QString::fromLatin1(time)},     {"client_name", u8(client)},
             {"trainer_name", u8(trainer)},  {"status", QString::fromLatin1(status)}, {"date", day(0)},
@@ -719,16 +786,17 @@ void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
         if (bytes.isEmpty()) return Reply::detail(404, QStringLiteral("Nessuna foto"));
         return Reply::text(bytes, 200, bytes.startsWith("\x89PNG") ? "image/png" : "image/jpeg");
     }, GymAccess::open);
-    gym.route("GET", "/api/staff/gym-info", [desks](const GymCall& call) { return Reply::json(gymInfo(desks->of(call))); });
-    gym.route("GET", "/api/staff/trainers", [](const GymCall&) { return Reply::json(trainers()); });
-    gym.route("GET", "/api/staff/trainer/:id/schedule", [](const GymCall& call) {
-        return Reply::json(QJsonObject{
-            {"trainer_id", call.param("id")},
-            {"appointments", QJsonArray{QJsonObject{{"date", day(0)}, {"time", "18:30"}, {"client_name", "Alice Caruso"}},
-                                        QJsonObject{{"date", day(1)}, {"time", "07:30"}, {"client_name", "Matteo Colombo"}}}},
-            {"availability", QJsonArray{QJsonObject{{"day_of_week", 0}, {"start_time", "07:00"}, {"end_time", "13:00"}},
-                                        QJsonObject{{"day_of_week", 2}, {"start_time", "15:00"}, {"end_time", "21:00"}}}}});
+    gym.route("GET", "/api/staff/gym-info", [desks](const GymCall& call) {
+        QJsonObject info = gymInfo(desks->of(call));
+        info.insert(QStringLiteral("gym_id"), desks->of(call).gymId);
+        if (call.account->username == kDemoStaff) {
+            info.insert(QStringLiteral("staff_name"), QStringLiteral("Luca Romano"));
+            info.insert(QStringLiteral("member_since"), QStringLiteral("2024-09-02"));
+        }
+        return Reply::json(info);
     });
+    gym.route("GET", "/api/staff/trainers", [](const GymCall&) { return Reply::json(trainers()); });
+    gym.route("GET", "/api/staff/trainer/:id/schedule", [](const GymCall& call) { return Reply::json(trainerWeek(call.param("id"))); });
     gym.route("GET", "/api/staff/appointments/today",
               [desks](const GymCall& call) { return Reply::json(appointmentsToday(desks->of(call))); });
 }
@@ -848,7 +916,7 @@ void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("GET", "/api/staff/photo-snap-session/:id/status", [polls](const GymCall& call) {
         const int n = ++(*polls)[call.param("id")];
         if (n < 2) return Reply::json(QJsonObject{{"status", "waiting"}});
-        return Reply::json(QJsonObject{{"status", "uploaded"}, {"photo_data", "data:image/jpeg;base64,/9j/4AAQ"}});
+        return Reply::json(QJsonObject{{"status", "uploaded"}, {"photo_data", phonePhotoData()}});
     });
     gym.route("GET", "/api/staff/members/tesseramento",
               [desks](const GymCall& call) { return Reply::json(tesseramento(desks->of(call))); });

@@ -137,6 +137,35 @@ TEST(EmojiText, WrapsTextWithEmojiWithinTheWidthWithoutSplittingAnEmoji) {
     EXPECT_TRUE(three.lines.last().trimmed().endsWith(QChar(0x2026))) << three.lines.last().toStdString();
 }
 
+// A text laid out at a width without anything cut gives the same lines at
+// every narrower width down to its widest line (the chat's texts paint at
+// that width without laying out again); a cut text says so.
+TEST(EmojiText, UncutLinesHoldDownToTheirWidestLine) {
+    ASSERT_TRUE(hasEmojiFont());
+    const QFont font = textFont(15);
+    struct Case {
+        const char* text;
+        int width;
+        int maxLines;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"Ok, ci vediamo giovedì alle 18 per la scheda nuova 💪", 180, 0, false},
+        {"Consiglio della settimana: nello stacco rumeno tieni la schiena neutra", 230, 0, false},
+        {"supercalifragilistichespiralidoso", 90, 0, false},
+        {"Prima riga\nseconda riga più lunga", 300, 0, false},
+        {"uno due tre quattro cinque sei sette otto nove dieci", 70, 2, true},
+        {"💪💪", 4, 0, false},
+    };
+    for (const Case& c : cases) {
+        const emoji_text::Wrapped wide = emoji_text::wrap(u8(c.text), font, c.width, c.maxLines);
+        EXPECT_EQ(wide.cut, c.cut) << c.text;
+        if (wide.cut) continue;
+        for (int w = std::max(1, wide.width); w <= c.width; ++w)
+            EXPECT_EQ(emoji_text::wrap(u8(c.text), font, w, c.maxLines).lines, wide.lines) << c.text << " at " << w;
+    }
+}
+
 TEST(EmojiText, MeasuresAndElidesEmojiFromTheCache) {
     ASSERT_TRUE(hasEmojiFont());
     emoji_images::clear();

@@ -87,6 +87,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsChatAddons(),
         englishRowsChatMedia(),
         englishRowsChatCards(),
+        englishRowsDesk(),
         englishRowsGymAccess(),
         englishRowsBooking(),
         englishRowsClientBookings(),

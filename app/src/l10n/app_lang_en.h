@@ -89,6 +89,8 @@ std::span<const EnglishRow> englishRowsChatAddons();
 // Chat media, voice notes, message actions and shared content (app_lang_en_chat_media.cpp).
 std::span<const EnglishRow> englishRowsChatMedia();
 std::span<const EnglishRow> englishRowsChatCards();
+// The front desk's shared sheets: a professional's week (app_lang_en_desk.cpp).
+std::span<const EnglishRow> englishRowsDesk();
 
 // The gym-access code and the gate's verdicts (app_lang_en_gym_access.cpp).
 std::span<const EnglishRow> englishRowsGymAccess();

@@ -25,6 +25,7 @@ constexpr EnglishRow kEnglishRowsChatCards[] = {
     {"Workout non più disponibile", "Workout no longer available"},
     {"Nessun giorno programmato", "No days planned"},
     {"Salva e modifica", "Save and edit"},
+    {"Salvataggio in corso: attendi che finisca", "Saving: wait until it finishes"},
     {"Salva nei miei programmi", "Save to my programmes"},
     {"Salva nei miei allenamenti", "Save to my workouts"},
 

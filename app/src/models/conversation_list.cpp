@@ -111,4 +111,15 @@ QList<QJsonObject> filtered(const QJsonArray& list, bool showRequests, const QSt
     return out;
 }
 
+QJsonObject conversationWith(const QJsonArray& list, const QString& otherUserId, const QString& name, const QString& picture) {
+    for (const QJsonValue& v : list)
+        if (v.isObject() && json::textOf(v.toObject().value(QLatin1StringView("other_user_id"))) == otherUserId) return v.toObject();
+    QJsonObject fresh;
+    fresh.insert(QStringLiteral("id"), QString());
+    fresh.insert(QStringLiteral("other_user_id"), otherUserId);
+    fresh.insert(QStringLiteral("other_user_name"), name);
+    if (!picture.isEmpty()) fresh.insert(QStringLiteral("other_user_profile_picture"), picture);
+    return fresh;
+}
+
 }  // namespace conversation_list

@@ -32,4 +32,9 @@ QList<QJsonObject> inbox(const QJsonArray& list);
 // lower-cased; empty: all of them).
 QList<QJsonObject> filtered(const QJsonArray& list, bool showRequests, const QString& query);
 
+// The first conversation whose "other_user_id" (as text) is that user, or a
+// new one to start with them: "id" empty, the user's id and name, and the
+// picture only when there is one.
+QJsonObject conversationWith(const QJsonArray& list, const QString& otherUserId, const QString& name, const QString& picture);
+
 }  // namespace conversation_list

@@ -49,11 +49,15 @@ QCoro::Task<GymSwitchOutcome> runPendingGymSwitch(core::ProviderContainer& conta
     if (!gym) co_return outcome;
     container.notifier(pendingGymSwitchProvider).set(std::nullopt);
     outcome.attempted = true;
+    // A tapped notification of that gym waits through the switch (the switch
+    // resets the account's data, this cell with it); the list replays it there.
+    const std::optional<QJsonObject> parkedTap = container.read(pendingNotificationTapProvider);
     try {
         outcome.switched = co_await container.notifier(authProvider).switchGym(gym->id);
     } catch (...) {
         core::logLine(QStringLiteral("[AUTH] switchGym error: ") + apiErrorText(std::current_exception()));
     }
+    if (outcome.switched && parkedTap) container.notifier(pendingNotificationTapProvider).set(*parkedTap);
     if (outcome.switched) {
         if (!gym->name.isEmpty())
             outcome.message = AppLang::tArgs(QStringLiteral("Palestra attiva: {name}"), QVariantMap{{QStringLiteral("name"), gym->name}});

@@ -402,10 +402,14 @@ Wrapped wrap(const QString& text, const QFont& font, int maxWidth, int maxLines)
         out.lines = out.lines.mid(0, maxLines);
         out.starts = out.starts.mid(0, maxLines);
         out.lines.last() = elided(last + QStringLiteral("          "), font, limit);
+        out.cut = true;
     }
     // A line still too wide is cut; one grapheme alone (narrower room than one emoji) is left whole.
     for (QString& line : out.lines)
-        if (advance(line, font) > limit && emojiTextGraphemeEnds(line).size() > 1) line = elided(line, font, limit);
+        if (advance(line, font) > limit && emojiTextGraphemeEnds(line).size() > 1) {
+            line = elided(line, font, limit);
+            out.cut = true;
+        }
     out.width = std::min(int(std::ceil(widest)), limit);
     return out;
 }

@@ -47,6 +47,10 @@ struct Wrapped {
     QList<int> starts;  // where each line begins in the text (a line is its text from there, trailing spaces left out,
                         // unless it was cut with "…")
     int width = 0;      // the widest line, at most maxWidth
+    // Lines were left out or a line was cut with "…": at another width the
+    // lines differ. Otherwise every width from `width` up to maxWidth gives
+    // these same lines.
+    bool cut = false;
 };
 // Wrapped at word boundaries to maxWidth (anywhere between graphemes for a
 // word longer than the line), one paragraph per "\n"; at most maxLines lines

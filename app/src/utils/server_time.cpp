@@ -139,3 +139,17 @@ qint64 serverTimeSortKey(const QJsonObject& item) {
     const QJsonValue v = item.value(QLatin1String("created_at"));
     return serverTimeMs(v.isString() ? v.toString() : json::textOf(v)).value_or(0);
 }
+
+std::optional<QDate> isoCalendarDate(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.size() == 10) {
+        const QDate plain = QDate::fromString(t, Qt::ISODate);
+        if (plain.isValid()) return plain;
+        return std::nullopt;
+    }
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid()) dt = QDateTime::fromString(t, Qt::ISODate);
+    if (!dt.isValid()) return std::nullopt;
+    if (dt.timeSpec() != Qt::LocalTime) return dt.toUTC().date();
+    return dt.date();
+}

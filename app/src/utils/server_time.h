@@ -13,6 +13,11 @@
 // without a time does not parse).
 std::optional<QDateTime> parseServerTime(const std::optional<QString>& text);
 
+// The calendar day of an ISO 8601 date ("2024-09-02") or date-time: a
+// date-time that names a zone ("Z", an offset) counts in UTC, one without
+// in local time. None when it does not parse.
+std::optional<QDate> isoCalendarDate(const QString& text);
+
 // The age of a server timestamp in a few characters: "ora", "5min", "3h",
 // "6g", "2 sett", "4 mesi" (English "now", "5min", "3h", "6d", "2w", "4mo").
 // Empty when the timestamp does not parse.

@@ -350,7 +350,11 @@ NotificationsContent::NotificationsContent(core::ProviderContainer& container, b
     m_listView->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(m_listView, &QListView::clicked, this, [self](const QModelIndex& index) {
         if (!self) return;
-        self->handleTap(index.data(NotificationListModel::NotificationRole).value<QJsonObject>());
+        // After the view's own release handling: the tap may close the surface the view lives in.
+        const QJsonObject tapped = index.data(NotificationListModel::NotificationRole).value<QJsonObject>();
+        QTimer::singleShot(0, self, [self, tapped] {
+            if (self) self->handleTap(tapped);
+        });
     });
     m_body->addWidget(m_skeleton);
     m_body->addWidget(m_empty);
@@ -432,19 +436,23 @@ QCoro::Task<void> NotificationsContent::load() {
     QList<QJsonObject> rows;
     for (const QJsonValue& v : std::as_const(reply))
         if (v.isObject()) rows.append(v.toObject());
+    self->applyReply(rows, liveMark);
+}
+
+void NotificationsContent::applyReply(const QList<QJsonObject>& rows, quint64 liveMark) {
     // Live rows that came after this load started and that it lacks stay on top.
     QList<QJsonObject> live;
     QList<std::pair<quint64, QJsonObject>> kept;
-    for (const auto& entry : std::as_const(self->m_live)) {
+    for (const auto& entry : std::as_const(m_live)) {
         if (entry.first <= liveMark) continue;
         kept.append(entry);
         live.prepend(entry.second);
     }
-    self->m_live = kept;
-    self->m_model->setRows(mergeLiveRows(live, rows));
-    self->m_loading = false;
-    self->refreshShown();
-    self->openPendingTap();
+    m_live = kept;
+    m_model->setRows(mergeLiveRows(live, rows));
+    m_loading = false;
+    refreshShown();
+    openPendingTap();
 }
 
 QCoro::Task<void> NotificationsContent::markAllRead() {

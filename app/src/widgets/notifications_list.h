@@ -86,6 +86,9 @@ public:
     ~NotificationsContent() override;
 
     QCoro::Task<void> load();
+    // The UI-thread half of a load: the reply shown, with the live rows that
+    // came after live sequence `liveMark` and that it lacks on top.
+    void applyReply(const QList<QJsonObject>& rows, quint64 liveMark);
     QCoro::Task<void> markAllRead();
     // What a tap on an entry does (also the replay of a parked tap).
     void handleTap(const QJsonObject& notification);

@@ -152,11 +152,13 @@ QCoro::Task<void> showFriendsSheet(QWidget* context, core::ProviderContainer& co
         const QVariantMap values{{QStringLiteral("docked"), false}};
         QWidget* body = SurfaceViews::buildOrNeutral(sidePanelBodyName(SidePanel::amici),
                                                      sidePanelTitle(SidePanel::amici), values, *c);
-        body->setMinimumHeight(px(320));
         return body;
     };
     AppSheetOptions options;
     options.isScrollControlled = true;
+    // A draggable height: 75 % of the window at first, between 40 % and 90 %.
+    options.extent = SheetExtent{0.75, 0.4, 0.9};
+    options.shapeRadius = 20;
     const QColor background = ClientColors::surface();
     co_await showAppBottomSheet<bool>(context, std::move(build), background, options);
 }

@@ -228,3 +228,35 @@ TEST_F(PostComposerTest, TheOwnerPostsAsTheGymWithoutAttachments) {
         return false;
     }));
 }
+
+TEST_F(PostComposerTest, SuggestedTagsComeFromTheFeedOrFallBackToTheStandingFive) {
+    const QStringList standing{"Allenamento", "Motivazione", "Forza", "Progressi", "Nutrizione"};
+    const QString path = QStringLiteral("/api/community/hashtags/suggested");
+    CreatePostSheet* sheet = openComposer(QStringLiteral("demo.client"), QStringLiteral("/home"), QStringLiteral("/community"));
+    ASSERT_TRUE(sheet);
+    // The demo's own tags, asked for the gym feed, eight at most.
+    ASSERT_TRUE(waitUntil([&] { return !sheet->suggestedTags().isEmpty(); }));
+    const fake::RecordedRequest asked = backend.requests(QStringLiteral("GET"), path).last();
+    EXPECT_EQ(asked.queryValue(QStringLiteral("scope")), QStringLiteral("local"));
+    EXPECT_EQ(asked.queryValue(QStringLiteral("limit")), QStringLiteral("8"));
+    EXPECT_NE(sheet->suggestedTags(), standing);
+    EXPECT_LE(sheet->suggestedTags().size(), 8);
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+    };
+    const QList<Case> cases{{"nothing suggested", fake::Reply::json(QJsonArray())},
+                            {"a failed request", fake::Reply::detail(500, QStringLiteral("giù"))}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        closeOverlays();
+        backend.script("GET", path, tc.reply, 1);
+        const int before = backend.count(QStringLiteral("GET"), path);
+        QWidget* compose = visible<QWidget>(QStringLiteral("communityCompose"));
+        ASSERT_TRUE(compose);
+        QTest::mouseClick(compose, Qt::LeftButton, {}, compose->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return (sheet = visible<CreatePostSheet>()) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), path) > before && !sheet->suggestedTags().isEmpty(); }));
+        EXPECT_EQ(sheet->suggestedTags(), standing);
+    }
+}

@@ -9,6 +9,7 @@
 #include "screens/community/public_post_preview.h"
 #include "support/fake_gym.h"
 #include "widgets/community/post_media.h"
+#include "widgets/community/rich_post_text.h"
 
 using testsupport::waitUntil;
 using testsupport::waitUntilAdvancing;
@@ -37,7 +38,10 @@ TEST_F(PublicPostPreviewTest, AVisitorReadsThePostAndIsAskedToSignIn) {
     EXPECT_EQ(shownText(QStringLiteral("postLinkTitle")), QStringLiteral("Post"));
     const QJsonObject& post = preview->post();
     EXPECT_EQ(shownText(QStringLiteral("postLinkAuthor")), post.value("author_username").toString());
-    EXPECT_EQ(shownText(QStringLiteral("postLinkText")), post.value("content").toString()) << "the whole text, plain";
+    auto* text = visible<RichPostText>(QStringLiteral("postLinkText"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->textInteractionFlags(), Qt::NoTextInteraction) << "nothing in the text reacts to taps";
+    EXPECT_TRUE(text->text().contains(QStringLiteral("Sei mesi fa facevo fatica con 40"))) << "the whole text";
     EXPECT_EQ(shownText(QStringLiteral("postLinkLikes")), QString::number(post.value("like_count").toInt()));
     EXPECT_EQ(shownText(QStringLiteral("postLinkComments")), QString::number(post.value("comment_count").toInt()));
     EXPECT_EQ(shownText(QStringLiteral("postLinkSignInTitle")), QStringLiteral("Accedi per interagire"));

@@ -61,10 +61,18 @@ protected:
         if (HasFatalFailure()) return nullptr;
         if (!signInTo(QStringLiteral("demo.nutri"), QStringLiteral("/nutritionist"))) return nullptr;
         NutritionistChangeRequestsSection* section = nullptr;
+        // The list is read and its cards are on screen (new children show a turn later).
         until([&] {
-            return (section = shown<NutritionistChangeRequestsSection>(QStringLiteral("nutritionistChangeRequests"))) && section->requests();
+            return (section = shown<NutritionistChangeRequestsSection>(QStringLiteral("nutritionistChangeRequests"))) && section->requests() &&
+                   (section->requests()->isEmpty() || shown<QWidget>(QStringLiteral("changeRequestsTitle")));
         });
         return section;
+    }
+    // A request's card once it is on screen.
+    QWidget* card(const QString& id) {
+        QWidget* w = nullptr;
+        until([&] { return (w = shown<QWidget>(QStringLiteral("changeRequest_") + id)) != nullptr; });
+        return w;
     }
     bool pressIn(QWidget* card, const QString& name) {
         auto* b = card ? card->findChild<AppActionButton*>(name) : nullptr;
@@ -82,7 +90,7 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     const QList<fake::RecordedRequest> loads = backend.requests(QStringLiteral("GET"), kList);
     ASSERT_FALSE(loads.isEmpty());
     EXPECT_EQ(loads.first().queryValue("status"), QStringLiteral("pending"));
-    QWidget* second = shown<QWidget>(QStringLiteral("changeRequest_cr-2"));
+    QWidget* second = card(QStringLiteral("cr-2"));
     ASSERT_TRUE(second);
     QStringList values;
     for (QLabel* l : second->findChildren<QLabel*>(QStringLiteral("changeRequestValue"))) values << l->text();
@@ -91,7 +99,7 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
 
     // A refused answer: "Errore", the request stays and is active again.
     backend.script(QStringLiteral("POST"), kList + QStringLiteral("/cr-1/respond"), fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
-    ASSERT_TRUE(pressIn(shown<QWidget>(QStringLiteral("changeRequest_cr-1")), QStringLiteral("changeRequestApprove")));
+    ASSERT_TRUE(pressIn(card(QStringLiteral("cr-1")), QStringLiteral("changeRequestApprove")));
     ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Errore"); }));
     EXPECT_FALSE(section->isBusy(QStringLiteral("cr-1")));
     EXPECT_EQ(section->requests()->size(), 3);
@@ -102,7 +110,7 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     session->container().invalidate(nutritionistDataProvider);
     ASSERT_TRUE(until([&] { return backend.heldCount(kList) == 1; }));
     backend.setAnswersHeld(false, kList);
-    ASSERT_TRUE(pressIn(shown<QWidget>(QStringLiteral("changeRequest_cr-1")), QStringLiteral("changeRequestApprove")));
+    ASSERT_TRUE(pressIn(card(QStringLiteral("cr-1")), QStringLiteral("changeRequestApprove")));
     EXPECT_TRUE(section->isBusy(QStringLiteral("cr-1")));
     ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Modifica approvata"); }));
     const QList<fake::RecordedRequest> answers = backend.requests(QStringLiteral("POST"), kList + QStringLiteral("/cr-1/respond"));
@@ -116,9 +124,9 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     EXPECT_EQ(section->requests()->size(), 2);
 
     // A rejection; then the last; with none left the section takes no room.
-    ASSERT_TRUE(pressIn(shown<QWidget>(QStringLiteral("changeRequest_cr-2")), QStringLiteral("changeRequestReject")));
+    ASSERT_TRUE(pressIn(card(QStringLiteral("cr-2")), QStringLiteral("changeRequestReject")));
     ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Modifica rifiutata"); }));
-    ASSERT_TRUE(pressIn(shown<QWidget>(QStringLiteral("changeRequest_cr-3")), QStringLiteral("changeRequestApprove")));
+    ASSERT_TRUE(pressIn(card(QStringLiteral("cr-3")), QStringLiteral("changeRequestApprove")));
     ASSERT_TRUE(until([&] { return section->requests()->isEmpty(); }));
     EXPECT_EQ(section->height(), 0);
 }
@@ -132,16 +140,16 @@ TEST_F(ChangeRequestsTest, TheLinesFollowTheOrderTheClientAsked) {
     NutritionistChangeRequestsSection* section = openClients();
     ASSERT_TRUE(section);
     ASSERT_EQ(section->requests()->size(), 2);
-    QWidget* card = shown<QWidget>(QStringLiteral("changeRequest_x1"));
-    ASSERT_TRUE(card);
+    QWidget* first = card(QStringLiteral("x1"));
+    ASSERT_TRUE(first);
     QStringList labels, values;
-    for (QLabel* l : card->findChildren<QLabel*>(QStringLiteral("changeRequestLabel"))) labels << l->text();
-    for (QLabel* l : card->findChildren<QLabel*>(QStringLiteral("changeRequestValue"))) values << l->text();
+    for (QLabel* l : first->findChildren<QLabel*>(QStringLiteral("changeRequestLabel"))) labels << l->text();
+    for (QLabel* l : first->findChildren<QLabel*>(QStringLiteral("changeRequestValue"))) values << l->text();
     EXPECT_EQ(labels, (QStringList{"Peso", "Sesso", "Altezza", "colore"}));
     EXPECT_EQ(values, (QStringList{"72.5 kg", "Donna", "170 cm", "blu"}));
-    EXPECT_FALSE(card->findChild<QLabel*>(QStringLiteral("changeRequestMessage"))) << "an empty message shows nothing";
+    EXPECT_FALSE(first->findChild<QLabel*>(QStringLiteral("changeRequestMessage"))) << "an empty message shows nothing";
     // A payload that is not a map: an empty box, the message, the default name.
-    QWidget* other = shown<QWidget>(QStringLiteral("changeRequest_x2"));
+    QWidget* other = card(QStringLiteral("x2"));
     ASSERT_TRUE(other);
     EXPECT_TRUE(other->findChildren<QLabel*>(QStringLiteral("changeRequestLabel")).isEmpty());
     EXPECT_EQ(other->findChild<QLabel*>(QStringLiteral("changeRequestMessage"))->text(), QStringLiteral("Solo una nota"));

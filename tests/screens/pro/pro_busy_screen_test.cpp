@@ -196,7 +196,7 @@ protected:
 TEST_F(ProBusyTest, AWeeklyBlockIsWrittenFromASlotAndDragged) {
     ProBusyScreen* screen = openBusy();
     ASSERT_TRUE(screen);
-    EXPECT_TRUE(shown<QWidget>(QStringLiteral("busyLegend")));
+    EXPECT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("busyLegend")) != nullptr; }));
     // The week shows the demo's blocks beside the consultations.
     EXPECT_TRUE(placed(screen, [](const CalendarPlacedEvent& e) { return e.data.value("kind") == "busy"; }));
     EXPECT_TRUE(placed(screen, [](const CalendarPlacedEvent& e) { return e.data.value("kind") == "nutrition"; }));
@@ -297,7 +297,10 @@ TEST_F(ProBusyTest, OneChangeAtATimeAndABlockWithoutSeries) {
     QTest::mouseClick(screen->weekGrid(), Qt::LeftButton, {}, screen->weekGrid()->pointFor(freeDay, freeMinute + 7).toPoint());
     EXPECT_TRUE(testsupport::advanceQuietly(clock, 200, 10));
     EXPECT_FALSE(shown<BusyBlockEditor>(QStringLiteral("busyBlockEditor"))) << "no slot taps while busy";
-    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("busyNew"))->isShownEnabled());
+    EXPECT_TRUE(until([&] {
+        AppActionButton* create = shown<AppActionButton>(QStringLiteral("busyNew"));
+        return create && !create->isShownEnabled();
+    })) << "the new-block button is off while busy";
     BusyEditorResult second = first;
     second.payload.insert("title", "Secondo");
     screen->apply(second, std::nullopt);
@@ -391,8 +394,8 @@ TEST_F(ProBusyTest, TheFeedIsCopiedReadRotatedAndRefusedWhenOld) {
     ASSERT_TRUE(press(QStringLiteral("calendarFeedRotate")));
     ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
     ASSERT_TRUE(until([&] { return sheet->phase() == CalendarFeedSheet::Phase::failed; }));
-    EXPECT_TRUE(shown<QWidget>(QStringLiteral("calendarFeedError")));
-    EXPECT_FALSE(shown<QWidget>(QStringLiteral("calendarFeedAddress")));
+    EXPECT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("calendarFeedError")) && !shown<QWidget>(QStringLiteral("calendarFeedAddress")); }))
+        << "the error view, no address";
     ASSERT_TRUE(press(QStringLiteral("calendarFeedRetry")));
     ASSERT_TRUE(until([&] { return sheet->phase() == CalendarFeedSheet::Phase::ready; }));
 }

@@ -16,9 +16,12 @@
 #include "widgets/app_toast.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
+#include "widgets/wheel_pull_refresh.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace staff_dashboard_screen_test {
 
@@ -187,6 +190,30 @@ TEST_F(StaffDashboardTest, ALiveCheckInToastsAndTheDaysCheckInsAreReadEveryTenSe
                                                    {"username", "sara.esposito"}, {"guest_of", "Marco Bianchi"}});
     EXPECT_TRUE(testsupport::waitUntil([&] { return toast() == QString::fromUtf8("✅ Check-in: Sara Esposito · ospite da Marco Bianchi"); }))
         << toast().toStdString();
+}
+
+TEST_F(StaffDashboardTest, APullPastTheTopReadsTheMembersAndCheckInsAgainAndSpinsUntilBothAnswered) {
+    ASSERT_TRUE(openDesk());
+    const QString members = QStringLiteral("/api/staff/members");
+    const QString checkins = QStringLiteral("/api/staff/checkins/today");
+    const int memberReads = backend.count(QStringLiteral("GET"), members);
+    const int checkinReads = backend.count(QStringLiteral("GET"), checkins);
+    backend.setAnswersHeld(true, members);
+    auto* scroll = page()->findChild<QScrollArea*>(QStringLiteral("staffDashboardScroll"));
+    ASSERT_TRUE(scroll);
+    const QPointF at(200, 200);
+    QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, int(WheelPullRefresh::kPullDistance) + 40),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return backend.count(QStringLiteral("GET"), members) == memberReads + 1 &&
+               backend.count(QStringLiteral("GET"), checkins) > checkinReads;
+    }));
+    EXPECT_TRUE(page()->pull()->isRefreshing()) << "the members have not answered yet";
+    backend.setAnswersHeld(false, members);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page()->pull()->isRefreshing(); }));
+    EXPECT_FALSE(page()->shownMembers().isEmpty());
 }
 
 }  // namespace staff_dashboard_screen_test

@@ -18,6 +18,10 @@
 #include "widgets/desk_client_table.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
+#include "widgets/trainer_profile_sheet.h"
+#include "widgets/chat/chat_conversation.h"
+#include "services/staff_service.h"
+#include "providers/staff_data_providers.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -193,6 +197,76 @@ TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties
     EXPECT_EQ(desk()->checkinQuery(), QString());
     EXPECT_EQ(search->text(), QString());
     EXPECT_EQ(backend.requests(kPost, kCheckin).last().jsonObject(), (QJsonObject{{"member_id", "m-112"}}));
+}
+
+TEST_F(DeskWorkspaceTest, ATrainerRowOpensTheirWeekAndOneSheetOpensAtATime) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<TintedBox>(QStringLiteral("deskTrainer")).size() == 4; }));
+    QList<TintedBox*> rows = allShown<TintedBox>(QStringLiteral("deskTrainer"));
+    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QStringLiteral("4 attivi"));
+    TintedBox* paolo = nullptr;
+    TintedBox* francesca = nullptr;
+    for (TintedBox* r : rows) {
+        if (r->property("trainerId").toString() == QLatin1String("t-202")) paolo = r;
+        if (r->findChild<QLabel*>(QStringLiteral("deskLineTitle"))->text() == QLatin1String("Francesca Ferrari")) francesca = r;
+    }
+    ASSERT_TRUE(paolo && francesca);
+    testsupport::clickThrough(app.get(), paolo);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto* sheet = shown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet"));
+        return sheet && !sheet->loading();
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/t-202/schedule")), 1);
+    EXPECT_EQ(labelText(QStringLiteral("trainerName")), QStringLiteral("Paolo Santoro"));
+    EXPECT_EQ(labelText(QStringLiteral("trainerBarRole")), QStringLiteral("Trainer"));
+    EXPECT_TRUE(desk()->opening());
+    keepShot(QStringLiteral("desk-trainer-week-1440x900.png"));
+    // While the sheet is open the workspace takes no other trainer or chat.
+    testsupport::run(desk()->_openTrainerProfile(QJsonObject{{"id", "t-203"}, {"name", "Silvia Marchetti"}}));
+    EXPECT_EQ(allShown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet")).size(), 1);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/t-203/schedule")), 0);
+    shown<KitPressable>(QStringLiteral("trainerClose"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !desk()->opening(); }));
+    testsupport::run(desk()->_openTrainerProfile(QJsonObject{{"name", "Senza id"}}));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(shown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet"))) << "a trainer without id opens nothing";
+    testsupport::clickThrough(app.get(), francesca);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("trainerBarRole")) == QStringLiteral("Nutrizionista"); }));
+}
+
+TEST_F(DeskWorkspaceTest, TheLatestSixCheckInsAndTheDialogWithTheWholeDay) {
+    ASSERT_TRUE(open());
+    const QString path = QStringLiteral("/api/staff/checkins/today");
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<QWidget>(QStringLiteral("deskRecentCheckin")).size() == 6; }));
+    const QJsonObject day = testsupport::run(session->container().read(staffServiceProvider)->getCheckinsToday(std::optional<int>(0)));
+    const int total = day.value("count").toInt();
+    ASSERT_GT(total, 6) << "the demo day has more entrances than the block shows";
+    EXPECT_EQ(labelText(QStringLiteral("deskRecentAllLabel")), QStringLiteral("Vedi tutti (") + QString::number(total) + QLatin1Char(')'));
+    const int reads = backend.count(QStringLiteral("GET"), path);
+    testsupport::clickThrough(app.get(), shown<QWidget>(QStringLiteral("deskRecentAll")));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto* view = shown<DeskTodayCheckinsView>(QStringLiteral("deskTodayCheckins"));
+        return view && view->loaded();
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), path), reads + 1);
+    EXPECT_EQ(backend.requests(QStringLiteral("GET"), path).last().queryValue(QStringLiteral("limit")), std::optional<QString>(QStringLiteral("0")));
+    EXPECT_EQ(labelText(QStringLiteral("appDialogTitle")), QStringLiteral("Check-in di oggi (") + QString::number(total) + QLatin1Char(')'));
+    auto* view = shown<DeskTodayCheckinsView>(QStringLiteral("deskTodayCheckins"));
+    EXPECT_EQ(view->findChildren<QWidget*>(QStringLiteral("deskRecentCheckin")).size(), total);
+    keepShot(QStringLiteral("desk-today-checkins-1440x900.png"));
+    // A member's row closes the dialog and opens the chat with them.
+    QWidget* first = view->findChildren<QWidget*>(QStringLiteral("deskRecentCheckin")).first();
+    const QString member = first->property("memberId").toString();
+    ASSERT_FALSE(member.isEmpty());
+    testsupport::clickThrough(app.get(), first);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<DeskTodayCheckinsView>(QStringLiteral("deskTodayCheckins")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (ChatConversationView* v : app->window()->findChildren<ChatConversationView*>())
+            if (v->otherUserId() == member) return true;
+        return false;
+    }));
 }
 
 }  // namespace staff_desktop_merged_test

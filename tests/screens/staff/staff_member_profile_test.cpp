@@ -21,6 +21,7 @@
 #include "widgets/file_pickers.h"
 #include "widgets/glass.h"
 #include "widgets/overlay_route.h"
+#include "widgets/remote_photo_snap_dialog.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -113,6 +114,19 @@ protected:
         auto* option = shown<GlassCard>(QStringLiteral("planMethod_") + key);
         ASSERT_TRUE(option);
         testsupport::clickThrough(window.get(), option);
+        settle();
+    }
+    // Picks the entry of the photo source menu that reads so.
+    void chooseSource(const QString& label) {
+        QWidget* entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* e : window->findChildren<QWidget*>(QStringLiteral("menuEntry"))) {
+                auto* l = e->findChild<QLabel*>(QStringLiteral("photoSourceLabel"));
+                if (e->isVisible() && l && l->text() == label) entry = e;
+            }
+            return entry != nullptr;
+        })) << label.toStdString();
+        testsupport::clickThrough(window.get(), entry);
         settle();
     }
     QList<fake::TerminalPayment> payments() { return fake::terminalPayments(backend.gym()); }
@@ -209,6 +223,7 @@ TEST_F(MemberProfileTest, UploadsAreRefusedBeforeSendingOrSentAsData) {
         pickNext(QString::fromLatin1(cs.file), cs.bytes);
         if (cs.certificate) s->_uploadMedicalCert();
         else s->_updateRegistrationPhoto();
+        chooseSource(cs.certificate ? QString::fromUtf8("Scegli file (PDF / immagine)") : QStringLiteral("Scegli dalla galleria"));
         ASSERT_TRUE(waitToast(QString::fromUtf8(cs.toast))) << toastText().toStdString();
         settle();
         EXPECT_EQ(backend.count(kPost, path), before + (cs.sent ? 1 : 0));
@@ -287,6 +302,70 @@ TEST_F(MemberProfileTest, ARefusedActionSaysWhyAndKeepsTheCardASuccessfulOneRelo
     EXPECT_FALSE(s->isBusy(QStringLiteral("password")));
     press(QStringLiteral("memberTempPasswordOk"));
     EXPECT_EQ(backend.count(kGet, memberPath(kSara)), loads);
+}
+
+TEST_F(MemberProfileTest, APhotoOrCertificateFromThePhoneIsWaitedForAndSentAsThePhoneGaveIt) {
+    StaffMemberProfileSheet* s = open(kSara);
+    ASSERT_TRUE(s && s->profile());
+    const QString session = QStringLiteral("/api/staff/photo-snap-session");
+    const QString photoPath = QStringLiteral("/api/staff/update-registration-photo");
+    const QString certPath = QStringLiteral("/api/staff/upload-certificate/") + kSara;
+    const auto snapView = [&] { return shown<RemotePhotoSnapView>(QStringLiteral("remotePhotoSnap")); };
+
+    // The photo asks where it comes from: camera, files or a phone.
+    s->_updateRegistrationPhoto();
+    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QWidget*>(QStringLiteral("menuEntry")).size() == 3; }));
+    shot(QStringLiteral("member-photo-source"));
+    chooseSource(QStringLiteral("Scatta da telefono (QR)"));
+    ASSERT_TRUE(waitUntil([&] { return snapView() != nullptr; }));
+    settle();
+    const QJsonObject created = backend.requests(kPost, session).last().jsonObject();
+    EXPECT_TRUE(created.isEmpty()) << "the session is asked with an empty body";
+    auto* qr = shown<QLabel>(QStringLiteral("remotePhotoSnapQr"));
+    ASSERT_TRUE(qr);
+    EXPECT_TRUE(qr->property("link").toString().startsWith(QStringLiteral("https://app.movara.it/foto/snap-")));
+    shot(QStringLiteral("member-photo-phone"));
+    // The phone uploads on the second ask; the dialog closes half a second later.
+    const QString status = QStringLiteral("/api/staff/photo-snap-session/") + qr->property("link").toString().section('/', -1) +
+                           QStringLiteral("/status");
+    backend.script(kGet, status, Reply::detail(503, QStringLiteral("rete")), 1);
+    advance(2000);
+    EXPECT_TRUE(snapView()) << "a failed ask is asked again";
+    advance(2000);
+    EXPECT_EQ(backend.count(kPost, photoPath), 0);
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, status) == 3; }));
+    advance(RemotePhotoSnapView::kCloseDelayMs);
+    ASSERT_TRUE(waitToast(QStringLiteral("Foto di registrazione aggiornata"))) << toastText().toStdString();
+    EXPECT_FALSE(snapView());
+    const QString sent = backend.requests(kPost, photoPath).last().jsonObject().value("photo_data").toString();
+    EXPECT_TRUE(sent.startsWith(QStringLiteral("data:image/jpeg;base64,")));
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(QByteArray::fromBase64(sent.mid(sent.indexOf(',') + 1).toLatin1())));
+    EXPECT_EQ(back.size(), QSize(480, 640)) << "sent as the phone gave it";
+
+    // "Annulla" ends the wait and sends nothing; a refused session says why.
+    s->_uploadMedicalCert();
+    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QWidget*>(QStringLiteral("menuEntry")).size() == 2; }))
+        << "no camera for a certificate";
+    chooseSource(QStringLiteral("Scatta da telefono (QR)"));
+    ASSERT_TRUE(waitUntil([&] { return snapView() != nullptr; }));
+    press(QStringLiteral("remotePhotoSnapCancel"));
+    EXPECT_FALSE(snapView());
+    EXPECT_EQ(backend.count(kPost, certPath), 0);
+    backend.script(kPost, session, Reply::detail(503, QStringLiteral("Servizio foto non disponibile")), 1);
+    s->_uploadMedicalCert();
+    chooseSource(QStringLiteral("Scatta da telefono (QR)"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Errore: Servizio foto non disponibile")));
+    EXPECT_FALSE(snapView());
+
+    // A certificate photographed with the phone goes as the phone's data.
+    s->_uploadMedicalCert();
+    chooseSource(QStringLiteral("Scatta da telefono (QR)"));
+    ASSERT_TRUE(waitUntil([&] { return snapView() != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText() == QStringLiteral("Certificato medico caricato"); }, 500));
+    EXPECT_TRUE(backend.requests(kPost, certPath).last().jsonObject().value("file_data").toString().startsWith(
+        QStringLiteral("data:image/jpeg;base64,")));
 }
 
 TEST_F(MemberProfileTest, ACashChangeShowsThePricedPreviewAndIsRecorded) {

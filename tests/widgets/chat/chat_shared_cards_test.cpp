@@ -3,14 +3,22 @@
 
 #include "chat_fixture.h"
 
+#include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "core/provider_container.h"
 #include "models/shared_cards.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
+#include "support/fake_connectivity.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/chat/chat_forward_picker.h"
+#include "widgets/chat/chat_list_view.h"
+#include "widgets/chat/chat_parts.h"
+#include "widgets/chat/chat_post_share.h"
+#include "services/local_db.h"
+#include "providers/session_providers.h"
 #include "widgets/chat/chat_share_in.h"
 #include "widgets/chat/chat_shared_cards.h"
 #include "widgets/chat/diet_import_sheet.h"
@@ -18,11 +26,15 @@
 
 #include <QJsonArray>
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <functional>
+#include <vector>
 
 using namespace testsupport;
 
@@ -316,4 +328,212 @@ TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {
     const QList<shared_cards::ShareInItem> unusable{{write(QStringLiteral("solo"), QByteArray("x")), K::file, {}, {}}};
     platform::runDetached(showIncomingSharePicker(window.get(), c(), unusable));
     ASSERT_TRUE(waitToast(QStringLiteral("Contenuto condiviso non supportato")));
+}
+
+// A card in an open conversation that grows after it was laid out (its
+// record arrives, its meals open) makes the list measure its row again:
+// the rows around it move and never overlap it.
+TEST_F(ChatSharedCardsTest, ACardThatGrowsPushesTheRowsAroundIt) {
+    struct Step {
+        const char* what;
+        std::function<void(QWidget* card)> run;
+    };
+    struct Case {
+        QString mediaType;
+        QString heldPath;
+        double at;  // where the row's top is shown (0 top … 1 bottom)
+        std::vector<Step> steps;
+    };
+    const QJsonObject diet = shared(QStringLiteral("diet"));
+    const QString dietPreview = messagePath(diet, "/attachment-preview");
+    const QString postPath = QStringLiteral("/api/community/posts/p-103");
+    const auto release = [this](const QString& path) {
+        backend.setAnswersHeld(false, path);
+        backend.releaseHeld(path);
+    };
+    const Case cases[] = {
+        {QStringLiteral("diet"), dietPreview, 0.5,
+         {{"the preview arrives", [&](QWidget*) { release(dietPreview); }},
+          {"the meals open", [](QWidget* card) { static_cast<ChatDietCard*>(card)->toggleMeals(); }}}},
+        {QStringLiteral("post"), postPath, 0.85, {{"the post arrives", [&](QWidget*) { release(postPath); }}}},
+    };
+    for (const Case& c : cases) {
+        chat_cards::clearCaches();
+        backend.setAnswersHeld(true, c.heldPath);
+        ChatConversationView* view = open(trainerChatMap());
+        const QString id = shared(c.mediaType).value(QLatin1String("id")).toVariant().toString();
+        int position = -1;
+        for (qsizetype i = 0; i < view->messages().size(); ++i)
+            if (view->messages().at(i).value(QLatin1String("id")).toVariant().toString() == id)
+                position = int(view->messages().size() - 1 - i);
+        ASSERT_GE(position, 0) << c.mediaType.toStdString();
+        view->list()->reveal(position, c.at, 0);
+        settle();
+        QPointer<QWidget> card;
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* row = view->list()->rowWidget(position);
+            if (row) card = c.mediaType == QLatin1String("diet") ? static_cast<QWidget*>(row->findChild<ChatDietCard*>())
+                                                                 : static_cast<QWidget*>(row->findChild<ChatPostCard*>());
+            return card != nullptr;
+        })) << c.mediaType.toStdString();
+
+        // After each step the row is taller, holds the whole card, and its neighbours sit clear of it.
+        const auto laidOutAround = [&](int before) {
+            ChatListView* list = view->list();
+            const QRect row = list->rowRect(position);
+            const QRect below = list->rowRect(position - 1);
+            const QRect above = list->rowRect(position + 1);
+            if (!card || row.isEmpty() || row.height() <= before) return false;
+            const QRect cardRect(card->mapTo(list->viewport(), QPoint(0, 0)), card->size());
+            return row.contains(cardRect) && (below.isEmpty() || below.top() >= row.bottom()) &&
+                   (above.isEmpty() || above.bottom() <= row.top());
+        };
+        for (const Step& step : c.steps) {
+            const int before = view->list()->rowRect(position).height();
+            ASSERT_GT(before, 0) << step.what;
+            step.run(card);
+            EXPECT_TRUE(waitUntil([&] { return laidOutAround(before); }))
+                << step.what << ": the row is " << view->list()->rowRect(position).height() << " px, the card "
+                << (card ? card->height() : -1) << " px";
+        }
+        close(view);
+    }
+}
+
+// The diet card's coloured texts (macro values, status, the meals toggle)
+// read on the bubble they sit in: the trainer's own bubble (the accent in the
+// light look) and the client's received one, in both looks. The accent's
+// orange on the accent's bubble, the first fault found here, reads 1:1.
+TEST_F(ChatSharedCardsTest, DietCardTextsReadOnOwnAndReceivedBubblesInBothLooks) {
+    const bool lightBefore = ClientColors::isLight();
+    signInTrainer();
+    const QJsonObject diet = shared(QStringLiteral("diet"));
+    const QString dietId = diet.value(QLatin1String("id")).toVariant().toString();
+    struct Case {
+        bool light;
+        bool mine;
+    };
+    const Case cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.light ? "light" : "dark") + (c.mine ? ", own bubble" : ", received bubble");
+        ClientColors::setLight(c.light);
+        chat_cards::clearCaches();
+        ChatConversationView* view = c.mine ? open(clientChatMap(), trainer.get()) : open(trainerChatMap());
+        for (qsizetype i = 0; i < view->messages().size(); ++i)
+            if (view->messages().at(i).value(QLatin1String("id")).toVariant().toString() == dietId)
+                view->list()->reveal(int(view->messages().size() - 1 - i), 0.5, 0);
+        ChatDietCard* card = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            card = view->list()->findChild<ChatDietCard*>();
+            return card && card->preview().has_value() && card->findChild<QWidget*>(QStringLiteral("chatDietRich"));
+        })) << what;
+        const QColor bubble = c.mine ? chat_look::bubbleSent() : chat_look::bubbleReceived();
+        // At least as legible as the bubble's own text (white on the accent), and 4.5:1 (less rounding) where that is.
+        const double wanted = std::min(4.3, colors::contrastRatio(chat_look::textOn(c.mine), bubble));
+        QList<ChatPlainText*> coloured = card->findChildren<ChatPlainText*>(QStringLiteral("chatDietMacroValue"));
+        ASSERT_EQ(coloured.size(), 4) << what;
+        if (!c.mine) coloured << card->findChild<ChatPlainText*>(QStringLiteral("chatDietStatus"));
+        for (ChatPlainText* text : card->findChildren<ChatPlainText*>(QStringLiteral("chatDietToggleText"))) coloured << text;
+        ASSERT_EQ(coloured.size(), c.mine ? 5 : 6) << what;
+        for (const ChatPlainText* text : coloured) {
+            ASSERT_NE(text, nullptr) << what;
+            EXPECT_GE(colors::contrastRatio(colors::over(text->color(), bubble), bubble), wanted)
+                << what << ": \"" << text->text().toStdString() << "\" in " << text->color().name().toStdString() << " on "
+                << bubble.name().toStdString();
+        }
+        close(view);
+    }
+    ClientColors::setLight(lightBefore);
+}
+
+// A post sent into three chats, one of which refuses it: one toast counts
+// both; the note follows each post that went. Offline the post is queued
+// with a local row and the conversation's preview "📌 Post". "Copia link"
+// copies the post's link, or says there is none.
+TEST_F(ChatSharedCardsTest, APostSentIntoChatsCountsWhatWentAndQueuesOffline) {
+    std::shared_ptr<ClientService> service = c().read(clientServiceProvider);
+    QJsonObject post = testsupport::run(service->getPostById(QStringLiteral("p-103")));
+    ASSERT_EQ(post.value("id").toString(), QStringLiteral("p-103"));
+    const QString sendPath = QStringLiteral("/api/messages/send");
+    const auto pick = [&](const QJsonObject& shared) {
+        platform::runDetached(sendPostToChat(window.get(), c(), shared, {}));
+        ForwardPickerSheet* picker = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            picker = window->findChild<ForwardPickerSheet*>();
+            return picker && !picker->isLoading() && picker->targets().size() >= 3;
+        }));
+        return picker;
+    };
+
+    // Three people, the first refuses.
+    backend.clearRequests();
+    backend.script(QStringLiteral("POST"), sendPath, fake::Reply::detail(403, QStringLiteral("Non puoi scrivere a questa persona")), 1);
+    ForwardPickerSheet* picker = pick(post);
+    ASSERT_NE(picker, nullptr);
+    QStringList people;
+    for (const QJsonObject& t : picker->targets()) {
+        const QString key = ForwardPickerSheet::targetKey(t);
+        if (!key.isEmpty() && !key.startsWith(QLatin1String("g:")) && people.size() < 3) people << key;
+    }
+    ASSERT_EQ(people.size(), 3);
+    for (const QString& key : people) picker->toggle(key);
+    picker->noteField()->setText(QStringLiteral("Leggilo, è quello di cui parlavamo"));
+    picker->send();
+    ASSERT_TRUE(waitToast(QStringLiteral("Inviato a 2 chat, 1 non inviati")));
+    const QList<fake::RecordedRequest> sends = backend.requests(QStringLiteral("POST"), sendPath);
+    ASSERT_EQ(sends.size(), 5) << "three posts, a note after each of the two that went";
+    int posts = 0, notes = 0;
+    for (const fake::RecordedRequest& r : sends) {
+        const QJsonObject body = r.jsonObject();
+        if (body.value("media_type").toString() == QLatin1String("post")) {
+            ++posts;
+            EXPECT_EQ(body.value("file_url").toString(), QStringLiteral("kalvo://post/p-103"));
+        } else if (body.value("content").toString() == QStringLiteral("Leggilo, è quello di cui parlavamo")) {
+            ++notes;
+        }
+    }
+    EXPECT_EQ(posts, 3);
+    EXPECT_EQ(notes, 2);
+
+    // Offline: queued, a local row and the preview.
+    session->connectivity->setOnline(false);
+    backend.script(QStringLiteral("POST"), sendPath, fake::Reply::dropped());
+    picker = pick(post);
+    ASSERT_NE(picker, nullptr);
+    picker->toggle(kMarco);
+    picker->send();
+    ASSERT_TRUE(waitToast(QStringLiteral("Inviato")));
+    LocalDb* db = c().read(localDbProvider);
+    ASSERT_NE(db, nullptr);
+    bool queuedRow = false;
+    for (const QJsonObject& m : db->getMessages(kTrainerChat))
+        queuedRow = queuedRow || (m.value("media_type").toString() == QStringLiteral("post") &&
+                                  m.value("_queued") == QJsonValue(true) &&
+                                  m.value("id").toString().startsWith(QLatin1String("pending-post-")));
+    EXPECT_TRUE(queuedRow);
+    QString preview;
+    for (const QJsonObject& conversation : db->getConversations())
+        if (conversation.value("id").toString() == kTrainerChat) preview = conversation.value("last_message_preview").toString();
+    EXPECT_EQ(preview, QStringLiteral("📌 Post"));
+    backend.clearScripts();
+    session->connectivity->setOnline(true);
+
+    // "Copia link": none without "share_url"; the link on the clipboard with one.
+    struct LinkCase {
+        QString shareUrl;
+        QString toast;
+    };
+    const LinkCase links[] = {{QString(), QStringLiteral("Link non disponibile")},
+                              {QStringLiteral("https://movara.app/p/p-103"), QStringLiteral("Link copiato")}};
+    for (const LinkCase& l : links) {
+        QJsonObject shared = post;
+        if (l.shareUrl.isEmpty()) shared.remove(QStringLiteral("share_url"));
+        else shared.insert(QStringLiteral("share_url"), l.shareUrl);
+        QGuiApplication::clipboard()->clear();
+        picker = pick(shared);
+        ASSERT_NE(picker, nullptr);
+        picker->chooseAction(QStringLiteral("copy"));
+        ASSERT_TRUE(waitToast(l.toast)) << l.toast.toStdString();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), l.shareUrl);
+    }
 }

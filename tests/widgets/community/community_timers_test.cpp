@@ -226,3 +226,17 @@ TEST_F(CommunityTimersTest, TheGymHeaderNamesItsMembersAndItsTrainers) {
     ASSERT_TRUE(initials);
     EXPECT_EQ(initials->text(), QStringLiteral("MM"));
 }
+
+TEST_F(CommunityTimersTest, TheJoinConfirmationClosesByItselfAfterTwoAndAHalfSeconds) {
+    testsupport::Pending<std::monostate> shown;
+    testsupport::start(showEventConfirmation(window.get(), QStringLiteral("Open day"), QStringLiteral("2026-02-14")), shown);
+    auto confirmation = [&] { return window->findChild<QWidget*>(QStringLiteral("eventConfirmation")); };
+    ASSERT_TRUE(waitUntil([&] { return confirmation() != nullptr; }));
+    auto* title = window->findChild<QLabel*>(QStringLiteral("eventConfirmationTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("Open day"));
+    advance(2400);
+    EXPECT_FALSE(shown.done) << "still there before 2.5 s";
+    advance(200);
+    EXPECT_TRUE(waitUntil([&] { return shown.done; }));
+}

@@ -26,6 +26,12 @@
 #include "widgets/network_image.h"
 #include "widgets/community/rich_post_text.h"
 #include "widgets/community/source_preview_card.h"
+#include "widgets/chat/plan_import_sheet.h"
+#include "widgets/overlay_route.h"
+#include "widgets/mention_autocomplete_field.h"
+#include "support/test_util.h"
+#include "platform/crash_reporting.h"
+#include <functional>
 #include "widgets/plan_share.h"
 #include "widgets/post_video_tile.h"
 #include "config/client_colors.h"
@@ -35,6 +41,7 @@
 #include "utils/image_urls.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -586,4 +593,104 @@ TEST_F(CommunityViewsTest, AVideoTileAsksAgainForAThumbnailStillBeingMade) {
     EXPECT_EQ(none->sizeHint(), QSize(0, 0));
     EXPECT_TRUE(none->thumbnailUrl().isEmpty());
     delete none;
+}
+
+// A client opening the workout a post carries gets "Salva e modifica": the
+// copy is saved, the sheet closes, and the saved copy goes to the editor the
+// screens installed. While the save is on its way the sheet cannot be
+// dismissed (a tap beside it, Escape, a drag down): it says so and stays.
+TEST_F(CommunityViewsTest, SaveAndEditHandsTheCopyToTheEditorAndTheSheetStaysWhileSaving) {
+    const SourcePreviewCard::CopyEditor installed = SourcePreviewCard::installedCopyEditor();
+    ASSERT_TRUE(installed) << "the community screen installs the editor of saved copies";
+    QStringList edited;
+    const auto restore = qScopeGuard([installed] { SourcePreviewCard::setCopyEditor(installed); });
+    SourcePreviewCard::setCopyEditor([&](QWidget*, core::ProviderContainer&, const QString& type, const QJsonObject& copy) {
+        edited << type + QLatin1Char(':') + copy.value("title").toString();
+    });
+    const QString savePath = QStringLiteral("/api/community/posts/p-134/save-to-my-plans");
+    const QJsonObject workout{{"type", "workout"}, {"title", "Full body 45'"}, {"subtitle", "5 esercizi"}, {"icon", "fitness_center"}};
+    auto* card = place(new SourcePreviewCard(c(), QStringLiteral("p-134"), workout));
+    bool finished = false;
+    const auto openAndNote = [](SourcePreviewCard* opened, bool* done) -> QCoro::Task<void> {
+        co_await opened->openPreview();
+        *done = true;
+    };
+    platform::runDetached(openAndNote(card, &finished));
+    PlanImportSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<PlanImportSheet*>()) && !sheet->isLoading(); }));
+    ASSERT_NE(sheet->saveEditButton(), nullptr) << "a client can save and edit";
+    QPointer<PlanImportSheet> guard(sheet);
+
+    backend.setAnswersHeld(true, savePath);
+    platform::runDetached(sheet->save(true));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(savePath) == 1; }));
+    QWidget* barrier = nullptr;
+    for (OverlayHost* h : window->findChildren<OverlayHost*>())
+        for (QWidget* b : h->findChildren<QWidget*>(QStringLiteral("overlayBarrier")))
+            if (b->isVisible()) barrier = b;
+    ASSERT_NE(barrier, nullptr);
+    const struct {
+        const char* how;
+        std::function<void()> close;
+    } attempts[] = {
+        {"a dismissal of its route", [&] { OverlayRoute::pop(guard.data()); }},
+        {"a tap beside it", [&] { QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(4, 4)); }},
+        {"Escape", [&] { QTest::keyClick(barrier, Qt::Key_Escape); }},
+    };
+    for (const auto& a : attempts) {
+        a.close();
+        EXPECT_TRUE(waitToast(QStringLiteral("Salvataggio in corso: attendi che finisca"))) << a.how;
+        settle();
+        EXPECT_TRUE(guard && guard->isVisible() && guard->isSaving()) << a.how << " closed the sheet while saving";
+    }
+    EXPECT_FALSE(finished);
+
+    backend.setAnswersHeld(false, savePath);
+    backend.releaseHeld(savePath);
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_TRUE(card->saved());
+    EXPECT_EQ(edited, QStringList{QStringLiteral("workout:Full body 45'")}) << "the saved copy opens in the editor";
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), savePath), 1);
+    closeOverlays();
+}
+
+// The composers' "@" field: where a mention is being typed, the
+// suggestions after a pause, the chosen username written over the mention.
+TEST_F(CommunityViewsTest, TheMentionFieldSuggestsAfterAnAtAndWritesTheChosenUsername) {
+    using Mention = MentionAutocompleteField::ActiveMention;
+    struct Case {
+        const char* text;
+        std::optional<Mention> mention;
+    };
+    const Case cases[] = {
+        {"Grazie @mar", Mention{7, 11}},
+        {"Grazie @", Mention{7, 8}},
+        {"scrivimi a giulia@palestra", std::nullopt},
+        {"Grazie @marco ciao", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& tc : cases) {
+        const QString text = QString::fromUtf8(tc.text);
+        EXPECT_EQ(MentionAutocompleteField::findActiveMention(text, int(text.size())), tc.mention) << tc.text;
+    }
+
+    auto* field = place(new MentionAutocompleteField(c(), MentionAutocompleteField::Options{}));
+    window->activateWindow();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Grazie @sa"));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 400));
+    ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown() && !field->suggestions().isEmpty() && !field->isLoading(); }));
+    const QList<fake::RecordedRequest> searches = backend.requests(QStringLiteral("GET"), QStringLiteral("/api/client/search-users"));
+    ASSERT_FALSE(searches.isEmpty());
+    QWidget* row = nullptr;
+    for (QWidget* w : field->suggestionPanel()->findChildren<QWidget*>(QStringLiteral("mentionSuggestion")))
+        if (!row) row = w;
+    ASSERT_NE(row, nullptr);
+    const QString username = row->property("username").toString();
+    ASSERT_FALSE(username.isEmpty());
+    EXPECT_TRUE(username.contains(QStringLiteral("sa")) || field->suggestions().first().value("name").toString().toLower().contains(QStringLiteral("sa")));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Grazie @") + username + QLatin1Char(' '));
+    settle();
+    EXPECT_FALSE(field->suggestionsShown()) << "the panel goes once the mention is written";
 }

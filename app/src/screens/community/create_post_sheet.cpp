@@ -246,6 +246,14 @@ const bool kCreatePostSheetRegistered = [] {
     return true;
 }();
 
+// The tags offered when the backend suggests none.
+QList<QJsonObject> composerStandingTags() {
+    QList<QJsonObject> out;
+    for (const char* tag : {"Allenamento", "Motivazione", "Forza", "Progressi", "Nutrizione"})
+        out.append(QJsonObject{{QStringLiteral("tag"), QString::fromLatin1(tag)}});
+    return out;
+}
+
 }  // namespace
 
 CreatePostSheet::CreatePostSheet(core::ProviderContainer& container, Params params, QWidget* parent)
@@ -477,7 +485,8 @@ void CreatePostSheet::close() { OverlayRoute::pop(this); }
 QCoro::Task<void> CreatePostSheet::loadSuggestions() {
     QPointer<CreatePostSheet> self(this);
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    const QString scope = m_params.scope;
+    // A user of no gym is offered the global feed's tags wherever the sheet was opened.
+    const QString scope = hasGym() ? m_params.scope : QStringLiteral("global");
     QList<QJsonObject> tags;
     try {
         QCoro::Task<QList<QJsonObject>> loading = service->getSuggestedHashtags(scope);
@@ -486,6 +495,8 @@ QCoro::Task<void> CreatePostSheet::loadSuggestions() {
         core::logLine(QStringLiteral("[Community] suggested tags not loaded: ") + apiErrorText(std::current_exception()));
     }
     if (!self) co_return;
+    // Nothing suggested (or no answer): the five standing tags.
+    if (tags.isEmpty()) tags = composerStandingTags();
     m_suggested = tags;
     rebuildChips();
 }

@@ -13,6 +13,7 @@
 #include "widgets/app_button.h"
 #include "widgets/community/post_actions.h"
 #include "widgets/community/post_media.h"
+#include "widgets/community/rich_post_text.h"
 #include "widgets/community/source_preview_card.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
@@ -97,11 +98,11 @@ PublicPostPreview::PublicPostPreview(core::ProviderContainer& container, const Q
 
     // The text, whole and plain.
     if (const QString content = posts::text(post, L1("content")); !content.isEmpty()) {
-        auto* text = ui::text(content, ui::TextStyle::of(16, 400, ClientColors::textPrimary()));
+        // Drawn like a post text (colour emoji included) but nothing in it reacts to taps.
+        auto* text = new RichPostText(container, content, ui::TextStyle::of(16, 400, ClientColors::textPrimary()));
         text->setObjectName(QStringLiteral("postLinkText"));
-        text->setTextFormat(Qt::PlainText);
-        text->setWordWrap(true);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text->setTextInteractionFlags(Qt::NoTextInteraction);
+        text->setCursor(Qt::ArrowCursor);
         box->addWidget(text);
     }
     const QList<posts::PostImage> images = posts::imagesFromPost(post);

@@ -2,7 +2,7 @@
 // The read-only page of a post opened by link while nobody is signed in:
 // a top bar "Post", then in one column of at most 600 px the author (the
 // avatar or the name's first letter, the name, "Movara Fit" when the post
-// names none), the whole text as plain text, the pictures (up to 520 px
+// names none), the whole text (nothing in it tappable), the pictures (up to 520 px
 // high), the video's still (420 px, not tappable), the attached plan, the
 // like and comment counts with the share control (the post's public link;
 // "Link non disponibile" without one; nothing recorded), and the sign-in

@@ -108,6 +108,7 @@ bool busyIsBlock(const QJsonObject& event) { return json::textOf(event.value(QLa
 
 ProBusyScreen::ProBusyScreen(core::ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("proBusyScreen"));
+    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ClientColors::background());
@@ -209,6 +210,12 @@ void ProBusyScreen::shift(int step) {
 
 void ProBusyScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The page itself takes the keyboard focus, so that no top bar button
+    // looks chosen when it opens.
+    if (!m_focused) {
+        m_focused = true;
+        setFocus(Qt::OtherFocusReason);
+    }
     const bool wide = WindowMetrics::logicalWidth(window()) >= kBusyWideMin;
     if (wide != m_wide) rebuild();
     placeFloating();

@@ -105,6 +105,7 @@ private:
     QDate m_anchor;
     bool m_busy = false;
     bool m_wide = true;
+    bool m_focused = false;
     std::optional<QList<QJsonObject>> m_events;
     bool m_failed = false;
     core::Subscription* m_subscription = nullptr;

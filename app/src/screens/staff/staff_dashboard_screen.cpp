@@ -7,7 +7,9 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/provider_container.h"
+#include "core/provider_reads.h"
 #include "icons/app_glyph.h"
+#include "models/conversation_list.h"
 #include "models/desk_member.h"
 #include "models/staff_permissions.h"
 #include "providers/client_service_provider.h"
@@ -38,6 +40,7 @@
 #include "widgets/search_field.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
+#include "widgets/wheel_pull_refresh.h"
 #include "widgets/wrap_layout.h"
 #include "widgets/app_anim.h"
 
@@ -133,6 +136,10 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     column->setSpacing(px(14));
     scroll->setWidget(host);
     host->setAutoFillBackground(false);  // setWidget turns it on
+    QPointer<StaffDashboardScreen> self(this);
+    m_pull = new WheelPullRefresh(scroll, this, [self] {
+        if (self) self->refresh();
+    });
 
     QLabel* title = ui::text(QStringLiteral("Utenti"), ui::TextStyle::of(24, 800, ClientColors::textPrimary()));
     title->setObjectName(QStringLiteral("staffDashboardTitle"));
@@ -190,6 +197,21 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
 }
 
 StaffDashboardScreen::~StaffDashboardScreen() = default;
+
+QCoro::Task<void> StaffDashboardScreen::refresh() {
+    if (m_refreshing) co_return;
+    QPointer<StaffDashboardScreen> self(this);
+    core::ProviderContainer& c = m_container;
+    m_refreshing = true;
+    m_pull->setRefreshing(true);
+    c.invalidate(staffMembersProvider);
+    c.invalidate(staffCheckinsProvider);
+    co_await core::settledRead(c, staffMembersProvider);
+    co_await core::settledRead(c, staffCheckinsProvider);
+    if (!self) co_return;
+    m_refreshing = false;
+    m_pull->setRefreshing(false);
+}
 
 void StaffDashboardScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -515,27 +537,16 @@ QCoro::Task<void> StaffDashboardScreen::_openChatWithUser(QString id, QString na
     if (id.isEmpty()) co_return;
     QPointer<StaffDashboardScreen> self(this);
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    QJsonObject conversation;
+    QJsonArray all;
     try {
-        const QJsonArray all = co_await service->getConversations(false);
-        for (const QJsonValue& v : all)
-            if (json::textOf(v.toObject().value(QLatin1StringView("other_user_id"))) == id) {
-                conversation = v.toObject();
-                break;
-            }
+        all = co_await service->getConversations(false);
     } catch (...) {
         const QString text = apiErrorText(std::current_exception());
         if (self) showAppToast(this, QStringLiteral("Errore apertura chat: ") + text, ToastOptions::errorIf(true));
         co_return;
     }
     if (!self) co_return;
-    if (conversation.isEmpty()) {
-        conversation.insert(QStringLiteral("id"), QString());
-        conversation.insert(QStringLiteral("other_user_id"), id);
-        conversation.insert(QStringLiteral("other_user_name"), name);
-        if (!photo.isEmpty()) conversation.insert(QStringLiteral("other_user_profile_picture"), photo);
-    }
-    showChatSheet(this, m_container, conversation);
+    showChatSheet(this, m_container, conversation_list::conversationWith(all, id, name, photo));
 }
 
 void StaffDashboardScreen::onCheckinEvent(const std::optional<QJsonObject>& frame) {

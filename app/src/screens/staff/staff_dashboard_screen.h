@@ -28,6 +28,7 @@ class AppSearchField;
 class StaffPermissions;
 class StaffDesktopMerged;
 class QStackedLayout;
+class WheelPullRefresh;
 
 class StaffDashboardScreen : public QWidget {
     Q_OBJECT
@@ -47,6 +48,10 @@ public:
     QCoro::Task<void> _openChatWithUser(QString id, QString name, QString photo);
     void _viewMemberProfile(const QJsonObject& member);
     void _showMemberActions(const QJsonObject& member);
+    // A pull past the top of the narrow page: the members and today's
+    // check-ins are read again; ends when both reads have finished.
+    QCoro::Task<void> refresh();
+    WheelPullRefresh* pull() const { return m_pull; }
     // The workspace while the window is wider than 1024 px (else none).
     StaffDesktopMerged* desktop() const { return m_desktop; }
 
@@ -77,4 +82,6 @@ private:
     QStackedLayout* m_layouts = nullptr;
     QWidget* m_narrow = nullptr;
     QPointer<StaffDesktopMerged> m_desktop;
+    WheelPullRefresh* m_pull = nullptr;
+    bool m_refreshing = false;
 };

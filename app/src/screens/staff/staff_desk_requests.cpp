@@ -17,6 +17,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
+#include "widgets/qr_panel.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/desk_avatar.h"
 #include "widgets/layout.h"
@@ -341,17 +342,7 @@ QCoro::Task<void> showJoinQrCodeDialog(QWidget* context, core::ProviderContainer
     QLabel* scan = ui::text(QStringLiteral("Scansiona per unirti"), ui::TextStyle::of(13, 500, record_kit::mutedText()));
     scan->setAlignment(Qt::AlignCenter);
     column->addWidget(scan);
-    auto* panel = new TintedBox({.fill = Qt::white, .border = Qt::transparent, .borderWidth = 0, .radius = 16});
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(px(14), px(14), px(14), px(14));
-    auto* qr = new QLabel();
-    qr->setObjectName(QStringLiteral("joinQrImage"));
-    qr->setProperty("link", link);
-    const QImage image = qrImage(link, 6);
-    qr->setPixmap(QPixmap::fromImage(image.scaled(px(220), px(220), Qt::KeepAspectRatio, Qt::FastTransformation)));
-    qr->setFixedSize(px(220), px(220));
-    panelLayout->addWidget(qr, 0, Qt::AlignCenter);
-    column->addWidget(panel, 0, Qt::AlignCenter);
+    column->addWidget(qrPanel(link, 220, QStringLiteral("joinQrImage")), 0, Qt::AlignCenter);
     QLabel* codeLabel = ui::text(code, ui::TextStyle::of(18, 800, AppColors::primary()));
     QFont mono = codeLabel->font();
     mono.setFamily(QStringLiteral("monospace"));

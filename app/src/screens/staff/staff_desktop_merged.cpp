@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "models/conversation_list.h"
 #include "models/desk_member.h"
 #include "models/desk_register.h"
 #include "models/staff_permissions.h"
@@ -21,7 +22,10 @@
 #include "services/staff_service.h"
 #include "services/websocket_service.h"
 #include "utils/api_error_text.h"
+#include "utils/person_labels.h"
 #include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/overlay_route.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_record_kit.h"
@@ -32,6 +36,7 @@
 #include "widgets/search_field.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
+#include "widgets/trainer_profile_sheet.h"
 #include "widgets/wrap_layout.h"
 
 #include <QDate>
@@ -72,7 +77,7 @@ QWidget* mergedStatTile(const QString& label, const QString& value, const QColor
     return tile;
 }
 
-QWidget* mergedLine(QWidget* lead, const QString& title, const QString& subtitle, QWidget* trailing, const QString& name) {
+TintedBox* mergedLine(QWidget* lead, const QString& title, const QString& subtitle, QWidget* trailing, const QString& name) {
     auto* row = new TintedBox({.fill = ClientColors::fg(0.02), .border = ClientColors::fg(0.07), .borderWidth = 1, .radius = 10});
     row->setObjectName(name);
     auto* line = new QHBoxLayout(row);
@@ -97,6 +102,37 @@ QLabel* mergedNote(const QString& text) {
     return l;
 }
 
+constexpr int kMergedRecentMax = 6;
+
+// One check-in of the day: avatar, name, the guest and day-pass labels, the
+// time; a tap opens the chat when the check-in names its member.
+QWidget* mergedCheckinRow(const QJsonObject& c, const std::function<void(const QJsonObject&)>& onOpen) {
+    const QString name = json::textOf(c.value(QLatin1StringView("member_name")));
+    const QString id = json::textOf(c.value(QLatin1StringView("member_id")));
+    const QString picture = json::textOf(c.value(QLatin1StringView("profile_picture")));
+    auto* row = new KitTapRow(id.isEmpty() ? std::function<void()>() : std::function<void()>([onOpen, c] { onOpen(c); }));
+    row->setObjectName(QStringLiteral("deskRecentCheckin"));
+    row->setProperty("memberId", id);
+    row->setLook(ClientColors::fg(0.02), ClientColors::fg(0.07), 8);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(px(10), px(6), px(10), px(6));
+    line->setSpacing(px(10));
+    line->addWidget(new DeskAvatar(name, 26, picture.isEmpty() ? std::nullopt : std::optional<QString>(picture), row));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    QLabel* title = ui::text(name, ui::TextStyle::of(13, 600, ClientColors::textPrimary()));
+    title->setObjectName(QStringLiteral("deskLineTitle"));
+    texts->addWidget(title);
+    const QString guest = guestOfLabel(c);
+    if (!guest.isEmpty()) texts->addWidget(ui::text(guest, ui::TextStyle::of(10.5, 600, QColor(0xA7, 0x8B, 0xFA))));
+    const QString dayPass = dayPassLabel(c);
+    if (!dayPass.isEmpty()) texts->addWidget(ui::text(dayPass, ui::TextStyle::of(10.5, 600, QColor(0xF5, 0x9E, 0x0B))));
+    line->addLayout(texts, 1);
+    line->addWidget(ui::text(json::textOf(c.value(QLatin1StringView("time"))), ui::TextStyle::of(11, 500, record_kit::mutedText())));
+    for (QWidget* w : row->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return row;
+}
+
 struct MergedChip {
     const char* label;
     const char* key;  // "" for "Tutti"
@@ -104,6 +140,59 @@ struct MergedChip {
 };
 
 }  // namespace
+
+DeskTodayCheckinsView::DeskTodayCheckinsView(std::shared_ptr<StaffService> service, QWidget* parent)
+    : QWidget(parent), m_service(std::move(service)) {
+    setObjectName(QStringLiteral("deskTodayCheckins"));
+    m_rows = new QVBoxLayout(this);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(px(6));
+    m_rows->addWidget(new KitSpinner(22, AppColors::primary(), 2), 0, Qt::AlignCenter);
+    load();
+}
+
+void DeskTodayCheckinsView::setTitle(const QString& text) {
+    // The title is the dialog's own, in the header above this list.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (w->objectName() == QLatin1String("appDialogBox")) {
+            if (auto* title = w->findChild<QLabel*>(QStringLiteral("appDialogTitle"))) title->setText(text);
+            return;
+        }
+}
+
+QSize DeskTodayCheckinsView::sizeHint() const { return QSize(px(380), std::min(px(480), m_rows->sizeHint().height())); }
+
+QCoro::Task<void> DeskTodayCheckinsView::load() {
+    QPointer<DeskTodayCheckinsView> self(this);
+    std::shared_ptr<StaffService> service = m_service;
+    QJsonObject reply;
+    try {
+        const std::optional<int> everything = 0;
+        reply = co_await service->getCheckinsToday(everything);
+    } catch (...) {
+        const QString text = apiErrorText(std::current_exception());
+        if (!self) co_return;
+        ui::clear(m_rows);
+        QLabel* error = ui::text(QStringLiteral("Errore: ") + text, ui::TextStyle::of(12, 500, ClientColors::danger()));
+        error->setObjectName(QStringLiteral("deskTodayError"));
+        error->setWordWrap(true);
+        m_rows->addWidget(error);
+        co_return;
+    }
+    if (!self) co_return;
+    m_loaded = true;
+    const QJsonArray recent = reply.value(QLatin1StringView("recent")).toArray();
+    const QJsonValue count = reply.value(QLatin1StringView("count"));
+    setTitle(QStringLiteral("Check-in di oggi (") +
+             (count.isUndefined() || count.isNull() ? QString::number(recent.size()) : json::textOf(count)) + QLatin1Char(')'));
+    ui::clear(m_rows);
+    if (recent.isEmpty()) m_rows->addWidget(mergedNote(QStringLiteral("Nessun check-in oggi")));
+    const auto open = [self](const QJsonObject& c) {
+        if (self && self->onOpenChat) self->onOpenChat(c);
+    };
+    for (const QJsonValue& v : recent) m_rows->addWidget(mergedCheckinRow(v.toObject(), open));
+    updateGeometry();
+}
 
 QString StaffDesktopMerged::italianDate(const QDate& date) {
     static const char* const days[] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
@@ -497,20 +586,55 @@ void StaffDesktopMerged::rebuildRecent() {
         return;
     }
     QPointer<StaffDesktopMerged> self(this);
+    const auto openChat = [self](const QJsonObject& c) {
+        if (self)
+            self->_openChat(json::textOf(c.value(QLatin1StringView("member_id"))), json::textOf(c.value(QLatin1StringView("member_name"))),
+                            json::textOf(c.value(QLatin1StringView("profile_picture"))));
+    };
     int n = 0;
     for (const QJsonValue& v : recent) {
-        if (++n > 6) break;
-        const QJsonObject c = v.toObject();
-        const QString name = json::textOf(c.value(QLatin1StringView("member_name")));
-        const QString id = json::textOf(c.value(QLatin1StringView("member_id")));
-        auto* chat = new AppActionIconButton(AppIcons::message, [self, id, name] {
-            if (self) self->_openChat(id, name, QString());
-        }, AppIconButtonLook{.ghost = true});
-        chat->setTip(QStringLiteral("Messaggio"));
-        chat->setButtonSize(28);
-        m_recent->addWidget(mergedLine(new DeskAvatar(name, 26, std::nullopt), name, json::textOf(c.value(QLatin1StringView("time"))), chat,
-                                       QStringLiteral("deskRecentCheckin")));
+        if (++n > kMergedRecentMax) break;
+        m_recent->addWidget(mergedCheckinRow(v.toObject(), openChat));
     }
+    const QJsonValue countValue = checkins.value().value(QLatin1StringView("count"));
+    const int total = countValue.isDouble() ? int(countValue.toDouble()) : int(recent.size());
+    if (std::min<int>(int(recent.size()), kMergedRecentMax) < total) {
+        auto* all = new KitTapRow([self] {
+            if (self) self->_showAllToday();
+        });
+        all->setObjectName(QStringLiteral("deskRecentAll"));
+        all->setLook(Qt::transparent, Qt::transparent, 8);
+        auto* line = new QHBoxLayout(all);
+        line->setContentsMargins(px(2), px(4), px(2), px(4));
+        line->setSpacing(px(6));
+        const QColor blue(0x60, 0xA5, 0xFA);
+        QLabel* label = ui::text(QStringLiteral("Vedi tutti (") + QString::number(total) + QLatin1Char(')'), ui::TextStyle::of(12, 600, blue));
+        label->setObjectName(QStringLiteral("deskRecentAllLabel"));
+        line->addWidget(label);
+        line->addWidget(new AppGlyphIcon(AppIcons::arrowForward, 13, blue, all));
+        line->addStretch();
+        for (QWidget* w : all->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_recent->addWidget(all);
+    }
+}
+
+QCoro::Task<void> StaffDesktopMerged::_showAllToday() {
+    QPointer<StaffDesktopMerged> self(this);
+    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
+    auto* view = new DeskTodayCheckinsView(service);
+    QPointer<DeskTodayCheckinsView> viewRef(view);
+    view->onOpenChat = [self, viewRef](const QJsonObject& c) {
+        if (viewRef) OverlayRoute::pop(viewRef);
+        if (self)
+            self->_openChat(json::textOf(c.value(QLatin1StringView("member_id"))), json::textOf(c.value(QLatin1StringView("member_name"))),
+                            json::textOf(c.value(QLatin1StringView("profile_picture"))));
+    };
+    AppDialogOptions<bool> options;
+    options.maxWidth = 420;
+    options.leading = new AppGlyphIcon(AppIcons::rowVertical, 18, QColor(0x60, 0xA5, 0xFA));
+    const QString title = QStringLiteral("Check-in di oggi");
+    QCoro::Task<std::optional<bool>> dialog = showAppDialog<bool>(this, title, view, options);
+    co_await std::move(dialog);
 }
 
 void StaffDesktopMerged::rebuildTrainers() {
@@ -522,20 +646,44 @@ void StaffDesktopMerged::rebuildTrainers() {
                                                   : new KitSpinner(20, AppColors::primary(), 2));
         return;
     }
+    if (trainers.value().isEmpty()) {
+        m_trainers->addWidget(mergedNote(QStringLiteral("Nessun trainer registrato")));
+        return;
+    }
     QPointer<StaffDesktopMerged> self(this);
     for (const QJsonObject& t : trainers.value()) {
         const QString name = desk_member::nameOrUsername(t, QStringLiteral("?"));
-        const QString id = json::textOf(t.value(QLatin1StringView("id")));
-        auto* chat = new AppActionIconButton(AppIcons::message, [self, id, name] {
-            if (self) self->_openChat(id, name, QString());
-        }, AppIconButtonLook{.ghost = true});
-        chat->setTip(QStringLiteral("Messaggio"));
-        chat->setButtonSize(28);
-        const QString role = json::textOf(t.value(QLatin1StringView("sub_role")));
-        const QString specialties = json::textOf(t.value(QLatin1StringView("specialties")));
-        m_trainers->addWidget(mergedLine(new DeskAvatar(name, 30, desk_member::photo(t)), name,
-                                         specialties.isEmpty() ? role : specialties, chat, QStringLiteral("deskTrainer")));
+        const QString subRole = json::textOf(t.value(QLatin1StringView("sub_role")));
+        const QString role = subRole == QLatin1String("both")           ? QStringLiteral("Trainer / Nutrizionista")
+                             : subRole == QLatin1String("nutritionist") ? QStringLiteral("Nutrizionista")
+                                                                        : QStringLiteral("Trainer");
+        TintedBox* row = mergedLine(new DeskAvatar(name, 30, std::nullopt), name, role,
+                                    new AppGlyphIcon(AppIcons::chevronRight, 16, record_kit::mutedText()), QStringLiteral("deskTrainer"));
+        row->setProperty("trainerId", json::textOf(t.value(QLatin1StringView("id"))));
+        row->setCursor(Qt::PointingHandCursor);
+        row->setOnTap([self, t] {
+            if (self) self->_openTrainerProfile(t);
+        });
+        m_trainers->addWidget(row);
     }
+}
+
+QCoro::Task<void> StaffDesktopMerged::_openTrainerProfile(QJsonObject trainer) {
+    const QString id = json::textOf(trainer.value(QLatin1StringView("id")));
+    if (id.isEmpty() || m_opening) co_return;
+    QPointer<StaffDesktopMerged> self(this);
+    m_opening = true;
+    const auto optionalText = [&trainer](const char* key) -> std::optional<QString> {
+        const QJsonValue v = trainer.value(QLatin1StringView(key));
+        if (v.isUndefined() || v.isNull()) return std::nullopt;
+        return json::textOf(v);
+    };
+    const std::optional<QString> picture = optionalText("profile_picture");
+    const std::optional<QString> subRole = optionalText("sub_role");
+    const QString name = desk_member::nameOrUsername(trainer, QStringLiteral("?"));
+    QCoro::Task<void> sheet = showTrainerProfileSheet(this, m_container, picture, subRole, id, name);
+    co_await std::move(sheet);
+    if (self) m_opening = false;
 }
 
 QCoro::Task<void> StaffDesktopMerged::_quickCheckIn(QString memberId, QString name, bool clearSearch) {
@@ -571,14 +719,9 @@ QCoro::Task<void> StaffDesktopMerged::_openChat(QString memberId, QString name, 
     QPointer<StaffDesktopMerged> self(this);
     m_opening = true;
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    QJsonObject conversation;
+    QJsonArray all;
     try {
-        const QJsonArray all = co_await service->getConversations(false);
-        for (const QJsonValue& v : all)
-            if (json::textOf(v.toObject().value(QLatin1StringView("other_user_id"))) == memberId) {
-                conversation = v.toObject();
-                break;
-            }
+        all = co_await service->getConversations(false);
     } catch (...) {
         const QString text = apiErrorText(std::current_exception());
         if (!self) co_return;
@@ -587,12 +730,7 @@ QCoro::Task<void> StaffDesktopMerged::_openChat(QString memberId, QString name, 
         co_return;
     }
     if (!self) co_return;
-    if (conversation.isEmpty()) {
-        conversation.insert(QStringLiteral("id"), QString());
-        conversation.insert(QStringLiteral("other_user_id"), memberId);
-        conversation.insert(QStringLiteral("other_user_name"), name);
-        if (!picture.isEmpty()) conversation.insert(QStringLiteral("other_user_profile_picture"), picture);
-    }
+    const QJsonObject conversation = conversation_list::conversationWith(all, memberId, name, picture);
     QCoro::Task<void> chat = showChatSheet(this, m_container, conversation);
     co_await std::move(chat);
     if (self) m_opening = false;

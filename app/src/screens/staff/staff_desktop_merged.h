@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -24,6 +26,26 @@ class QVBoxLayout;
 class QHBoxLayout;
 class AppSearchField;
 class DeskClientTable;
+
+class StaffService;
+
+// All of today's check-ins (GET "/api/staff/checkins/today?limit=0"), read
+// once when the dialog opens; a tap on a member's row hands it to onOpenChat.
+class DeskTodayCheckinsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DeskTodayCheckinsView(std::shared_ptr<StaffService> service, QWidget* parent = nullptr);
+    bool loaded() const { return m_loaded; }
+    std::function<void(const QJsonObject&)> onOpenChat;
+    QSize sizeHint() const override;
+
+private:
+    QCoro::Task<void> load();
+    void setTitle(const QString& text);
+    std::shared_ptr<StaffService> m_service;
+    QVBoxLayout* m_rows = nullptr;
+    bool m_loaded = false;
+};
 
 class StaffDesktopMerged : public QWidget {
     Q_OBJECT
@@ -41,6 +63,11 @@ public:
 
     QCoro::Task<void> _quickCheckIn(QString memberId, QString name, bool clearSearch);
     QCoro::Task<void> _openChat(QString memberId, QString name, QString picture);
+    // The trainer's week and chat; one chat or trainer sheet at a time.
+    QCoro::Task<void> _openTrainerProfile(QJsonObject trainer);
+    // The dialog with all of today's check-ins ("Vedi tutti").
+    QCoro::Task<void> _showAllToday();
+    bool opening() const { return m_opening; }
 
     // "Sab 19 dicembre 2026".
     static QString italianDate(const QDate& date);

@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "models/conversation_list.h"
 #include "models/desk_member.h"
 #include "providers/client_service_provider.h"
 #include "providers/staff_data_providers.h"
@@ -28,6 +29,9 @@
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
+#include "widgets/photo_source_menu.h"
+#include "widgets/remote_photo_snap_dialog.h"
+#include "widgets/chat/chat_camera_native.h"
 #include "widgets/secret_clipboard.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
@@ -81,6 +85,12 @@ std::optional<QString> photoRefusal(const QByteArray& bytes) {
     if (bytes.size() > kMaxCertificateBytes) return QStringLiteral("La foto supera i 10 MB: scegli un file più piccolo");
     if (!deskUploadDecodes(bytes)) return QStringLiteral("La foto non si può aprire: scegli un'immagine JPG o PNG");
     return std::nullopt;
+}
+
+std::optional<QString> photoDataRefusal(const QString& dataUrl) {
+    const QByteArray bytes = deskUploadBytes(dataUrl, nullptr);
+    if (bytes.isEmpty()) return QStringLiteral("La foto non si può aprire: scegli un'immagine JPG o PNG");
+    return photoRefusal(bytes);
 }
 
 QString registrationPhotoData(const QByteArray& bytes) {
@@ -309,7 +319,8 @@ QCoro::Task<void> StaffMemberProfileSheet::_checkIn() {
     after.checkins = true;
     after.holdUntilReloaded = true;
     QCoro::Task<QJsonObject> request = service->checkIn(m_memberId);
-    co_await runMemberAction(action, std::move(request), std::move(after));
+    QCoro::Task<std::optional<QJsonObject>> run = runMemberAction(action, std::move(request), std::move(after));
+    co_await std::move(run);
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_openChat() {
@@ -323,14 +334,9 @@ QCoro::Task<void> StaffMemberProfileSheet::_openChat() {
                              : memberText(p, "username", QString());
     const QString picture = memberText(p, "profile_picture", QString());
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    QJsonObject conversation;
+    QJsonArray all;
     try {
-        const QJsonArray all = co_await service->getConversations(false);
-        for (const QJsonValue& v : all)
-            if (json::textOf(v.toObject().value(QLatin1StringView("other_user_id"))) == m_memberId) {
-                conversation = v.toObject();
-                break;
-            }
+        all = co_await service->getConversations(false);
     } catch (...) {
         const QString text = apiErrorText(std::current_exception());
         if (!self) co_return;
@@ -340,13 +346,7 @@ QCoro::Task<void> StaffMemberProfileSheet::_openChat() {
     }
     if (!self) co_return;
     setBusy(action, false);
-    if (conversation.isEmpty()) {
-        conversation.insert(QStringLiteral("id"), QString());
-        conversation.insert(QStringLiteral("other_user_id"), m_memberId);
-        conversation.insert(QStringLiteral("other_user_name"), name);
-        if (!picture.isEmpty()) conversation.insert(QStringLiteral("other_user_profile_picture"), picture);
-    }
-    showChatSheet(this, m_container, conversation);
+    showChatSheet(this, m_container, conversation_list::conversationWith(all, m_memberId, name, picture));
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_openPlanSelector() {
@@ -375,13 +375,40 @@ QCoro::Task<void> StaffMemberProfileSheet::_updateRegistrationPhoto() {
     const QString action = QStringLiteral("photo");
     if (m_busy.contains(action)) co_return;
     QPointer<StaffMemberProfileSheet> self(this);
-    const std::optional<PickedMedia> picked = pickImageCompat(80, 600.0, 600.0);
-    if (!self || !picked) co_return;
-    if (const auto refusal = desk_uploads::photoRefusal(picked->bytes)) {
-        toast(*refusal);
-        co_return;
+    QCoro::Task<std::optional<PhotoSource>> menu = showPhotoSourceMenu(this, m_photoAnchor.data());
+    const std::optional<PhotoSource> source = co_await std::move(menu);
+    if (!self || !source) co_return;
+    QString data;
+    if (*source == PhotoSource::qr) {
+        QCoro::Task<std::optional<QString>> phone = _photoFromPhone();
+        const std::optional<QString> taken = co_await std::move(phone);
+        if (!self || !taken) co_return;
+        if (const auto refusal = desk_uploads::photoDataRefusal(*taken)) {
+            toast(*refusal);
+            co_return;
+        }
+        data = *taken;  // as the phone's capture page sent it
+    } else {
+        std::optional<QByteArray> bytes;
+        if (*source == PhotoSource::camera) {
+            try {
+                QCoro::Task<std::optional<QByteArray>> shot = capturePhotoForChat(this);
+                bytes = co_await std::move(shot);
+            } catch (...) {
+                const QString text = apiErrorText(std::current_exception());
+                if (self) toast(QStringLiteral("Errore: ") + text);
+                co_return;
+            }
+        } else if (const std::optional<PickedMedia> picked = pickImageCompat(80, 600.0, 600.0)) {
+            bytes = picked->bytes;
+        }
+        if (!self || !bytes) co_return;
+        if (const auto refusal = desk_uploads::photoRefusal(*bytes)) {
+            toast(*refusal);
+            co_return;
+        }
+        data = desk_uploads::registrationPhotoData(*bytes);
     }
-    const QString data = desk_uploads::registrationPhotoData(picked->bytes);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     MemberActionAfter after;
     after.toast = QStringLiteral("Foto di registrazione aggiornata");
@@ -393,16 +420,54 @@ QCoro::Task<void> StaffMemberProfileSheet::_updateRegistrationPhoto() {
         }
     };
     QCoro::Task<QJsonObject> request = service->updateRegistrationPhoto(m_memberId, data);
-    co_await runMemberAction(action, std::move(request), std::move(after));
+    QCoro::Task<std::optional<QJsonObject>> run = runMemberAction(action, std::move(request), std::move(after));
+    co_await std::move(run);
+}
+
+QCoro::Task<std::optional<QString>> StaffMemberProfileSheet::_photoFromPhone() {
+    QPointer<StaffMemberProfileSheet> self(this);
+    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
+    QJsonObject reply;
+    try {
+        reply = co_await service->createPhotoSnapSession();
+    } catch (...) {
+        const QString text = apiErrorText(std::current_exception());
+        if (self) toast(QStringLiteral("Errore: ") + text);
+        co_return std::nullopt;
+    }
+    if (!self) co_return std::nullopt;
+    const QString token = json::textOf(reply.value(QLatin1StringView("token")));
+    const QString url = json::textOf(reply.value(QLatin1StringView("url")));
+    if (token.isEmpty()) co_return std::nullopt;
+    QCoro::Task<std::optional<QString>> dialog = showRemotePhotoSnapDialog(this, url, token, service);
+    std::optional<QString> data = co_await std::move(dialog);
+    if (!self) co_return std::nullopt;
+    co_return data;
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_uploadMedicalCert() {
     const QString action = QStringLiteral("certificate");
     if (m_busy.contains(action)) co_return;
     QPointer<StaffMemberProfileSheet> self(this);
-    const std::optional<PickedCertFile> picked = pickCertFileDesktop();
-    if (!self || !picked) co_return;
-    if (const auto refusal = desk_uploads::certificateRefusal(picked->dataUrl)) {
+    PhotoSourceMenuOptions choices;
+    choices.camera = false;
+    choices.galleryIcon = AppIcons::documentText;
+    choices.galleryLabel = QStringLiteral("Scegli file (PDF / immagine)");
+    QCoro::Task<std::optional<PhotoSource>> menu = showPhotoSourceMenu(this, m_certAnchor.data(), choices);
+    const std::optional<PhotoSource> source = co_await std::move(menu);
+    if (!self || !source) co_return;
+    QString fileData;
+    if (*source == PhotoSource::qr) {
+        QCoro::Task<std::optional<QString>> phone = _photoFromPhone();
+        const std::optional<QString> taken = co_await std::move(phone);
+        if (!self || !taken) co_return;
+        fileData = *taken;
+    } else {
+        const std::optional<PickedCertFile> picked = pickCertFileDesktop();
+        if (!self || !picked) co_return;
+        fileData = picked->dataUrl;
+    }
+    if (const auto refusal = desk_uploads::certificateRefusal(fileData)) {
         toast(*refusal);
         co_return;
     }
@@ -410,8 +475,9 @@ QCoro::Task<void> StaffMemberProfileSheet::_uploadMedicalCert() {
     const QString fileName = QString::fromLatin1(staff_forms::kProfileCertificateFileName);
     MemberActionAfter after;
     after.toast = QStringLiteral("Certificato medico caricato");
-    QCoro::Task<QJsonObject> request = service->uploadCertificate(m_memberId, picked->dataUrl, fileName);
-    co_await runMemberAction(action, std::move(request), std::move(after));
+    QCoro::Task<QJsonObject> request = service->uploadCertificate(m_memberId, fileData, fileName);
+    QCoro::Task<std::optional<QJsonObject>> run = runMemberAction(action, std::move(request), std::move(after));
+    co_await std::move(run);
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_changeUsername() {
@@ -446,7 +512,8 @@ QCoro::Task<void> StaffMemberProfileSheet::_changeUsername() {
     MemberActionAfter after;
     after.toast = QStringLiteral("Username aggiornato");
     QCoro::Task<QJsonObject> request = service->changeMemberUsername(m_memberId, username);
-    co_await runMemberAction(action, std::move(request), std::move(after));
+    QCoro::Task<std::optional<QJsonObject>> run = runMemberAction(action, std::move(request), std::move(after));
+    co_await std::move(run);
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_resetPassword() {
@@ -472,7 +539,8 @@ QCoro::Task<void> StaffMemberProfileSheet::_resetPassword() {
     MemberActionAfter after;
     after.reload = false;  // nothing of the card changes; the password only shows in the dialog
     QCoro::Task<QJsonObject> request = service->resetMemberPassword(m_memberId);
-    const std::optional<QJsonObject> reply = co_await runMemberAction(action, std::move(request), std::move(after));
+    QCoro::Task<std::optional<QJsonObject>> run = runMemberAction(action, std::move(request), std::move(after));
+    const std::optional<QJsonObject> reply = co_await std::move(run);
     if (!self || !reply) co_return;
     const QString password = json::textOf(reply->value(QLatin1StringView("temporary_password")));
     auto* body = new QWidget();
@@ -583,6 +651,7 @@ QWidget* StaffMemberProfileSheet::buildBody() {
         photoHost->setCursor(Qt::PointingHandCursor);
     }
     header->addWidget(photoHost);
+    m_photoAnchor = photoHost;
     auto* who = new QVBoxLayout();
     who->setSpacing(px(4));
     auto* nameLine = new QHBoxLayout();
@@ -661,6 +730,7 @@ QWidget* StaffMemberProfileSheet::buildBody() {
     upload->setObjectName(QStringLiteral("memberUploadCert"));
     upload->setIcon(AppIcons::documentText);
     upload->setBusy(m_busy.contains(QStringLiteral("certificate")));
+    m_certAnchor = upload;
     certRows->addSpacing(px(8));
     certRows->addWidget(upload);
 

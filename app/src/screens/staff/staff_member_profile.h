@@ -37,6 +37,8 @@ inline constexpr qint64 kMaxCertificateBytes = 10 * 1024 * 1024;
 std::optional<QString> certificateRefusal(const QString& dataUrl);
 // Why picked photo bytes cannot be sent, or none.
 std::optional<QString> photoRefusal(const QByteArray& bytes);
+// Why a photo that came as a data URL (from a phone) cannot be sent, or none.
+std::optional<QString> photoDataRefusal(const QString& dataUrl);
 // The photo as sent: at most 600 px on each side, as a JPEG (PNG when it has transparency) data URL.
 QString registrationPhotoData(const QByteArray& bytes);
 }  // namespace desk_uploads
@@ -69,6 +71,8 @@ public:
     QCoro::Task<void> _openPlanSelector();
     QCoro::Task<void> _updateRegistrationPhoto();
     QCoro::Task<void> _uploadMedicalCert();
+    // A photo taken with a phone through a capture session: its data, or none.
+    QCoro::Task<std::optional<QString>> _photoFromPhone();
     QCoro::Task<void> _changeUsername();
     QCoro::Task<void> _resetPassword();
 
@@ -99,6 +103,8 @@ private:
     int m_loadSeq = 0;
     QSet<QString> m_busy;
     QVBoxLayout* m_column = nullptr;
+    QPointer<QWidget> m_photoAnchor;  // the source menus open under these
+    QPointer<QWidget> m_certAnchor;
 };
 
 QCoro::Task<void> showStaffMemberProfileSheet(QWidget* context, core::ProviderContainer& container, QString memberId);

@@ -8,6 +8,7 @@
 
 #include "widgets/chat/chat_conversation.h"
 
+#include "config/client_colors.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/provider_container.h"
@@ -190,6 +191,8 @@ QWidget* ChatConversationView::buildSharedCard(const ChatContentInput& in, QWidg
     card.previewMode = in.previewMode;
     card.ink = chat_look::textOn(in.isMe);
     card.muted = chat_look::secondaryOn(in.isMe);
+    card.bubble = in.isMe ? chat_look::bubbleSent() : chat_look::bubbleReceived();
+    card.onAccent = in.isMe && ClientColors::isLight();
     card.meta = meta;
     const bool stored = chat_cards::isRealMessageId(in.id) && !in.isQueued;
     card.saved = in.attachmentSaved;

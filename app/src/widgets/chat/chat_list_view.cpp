@@ -21,6 +21,15 @@ int measuredHeight(QWidget* w, int width) {
     return std::max(0, w->sizeHint().height());
 }
 
+// A row widget that goes: hidden at once (its deletion waits for the event
+// loop, and a loop run from inside a wait never deletes it: shown, it would
+// lie over the rows laid out where it was), then deleted.
+void listViewDropRow(QWidget* w) {
+    if (!w) return;
+    w->hide();
+    w->deleteLater();
+}
+
 }  // namespace
 
 ChatListView::ChatListView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -67,7 +76,7 @@ void ChatListView::reload() {
     }
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (!present.contains(it.key())) {
-            if (it->widget) it->widget->deleteLater();
+            listViewDropRow(it->widget);
             it = m_rows.erase(it);
         } else {
             ++it;
@@ -79,7 +88,7 @@ void ChatListView::reload() {
 QWidget* ChatListView::ensureRow(int position, const QString& key, Row& row) {
     const QByteArray signature = m_source.signature ? m_source.signature(position) : QByteArray();
     if (row.widget && row.signature == signature) return row.widget;
-    if (row.widget) row.widget->deleteLater();
+    listViewDropRow(row.widget);
     QWidget* w = m_source.build(position, rowWidth());
     w->setParent(viewport());
     w->setObjectName(w->objectName().isEmpty() ? QStringLiteral("chatRow") : w->objectName());
@@ -107,7 +116,7 @@ void ChatListView::layoutRows() {
         m_measured.clear();
         std::fill(m_heights.begin(), m_heights.end(), -1);
         for (Row& r : m_rows)
-            if (r.widget) r.widget->deleteLater();
+            listViewDropRow(r.widget);
         m_rows.clear();
         Q_EMIT rowWidthChanged(width);
     }
@@ -149,7 +158,7 @@ void ChatListView::layoutRows() {
         }
         for (auto it = m_rows.begin(); it != m_rows.end();) {
             if (!wanted.contains(it.key())) {
-                if (it->widget) it->widget->deleteLater();
+                listViewDropRow(it->widget);
                 it = m_rows.erase(it);
             } else {
                 ++it;

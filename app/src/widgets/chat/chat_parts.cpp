@@ -56,10 +56,13 @@ ChatPlainText::ChatPlainText(const QString& text, const QFont& font, const QColo
 }
 
 const QStringList& ChatPlainText::linesAt(int width, int* naturalWidth) const {
-    if (width != m_linesWidth) {
+    const bool same = width == m_linesWidth ||
+                      (m_linesWidth > width && !m_linesCut && m_linesNatural <= width);
+    if (!same) {
         const emoji_text::Wrapped w = emoji_text::wrap(m_text, m_font, width, m_maxLines);
         m_lines = w.lines;
         m_linesNatural = w.width;
+        m_linesCut = w.cut;
         m_linesWidth = width;
     }
     if (naturalWidth) *naturalWidth = m_linesNatural;

@@ -44,6 +44,7 @@ public:
     void setColor(const QColor& color);
     void setAlignment(Qt::Alignment alignment);
     QString text() const { return m_text; }
+    QColor color() const { return m_color; }
     // A new text in the same place (a ticking time): laid out again, repainted.
     void setText(const QString& text);
     QSize sizeHint() const override;
@@ -53,7 +54,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    // The lines at a width, laid out once per width and line limit.
+    // The lines at a width, laid out once per width and line limit. Lines
+    // laid out wider and not cut serve every width down to their widest line
+    // (a bubble painted at the width its text asked for needs no new layout).
     const QStringList& linesAt(int width, int* naturalWidth = nullptr) const;
     QString shownText() const;
     QString m_text;
@@ -64,6 +67,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     mutable int m_linesWidth = -1;
     mutable int m_linesNatural = 0;
+    mutable bool m_linesCut = false;
     mutable QStringList m_lines;
 };
 

@@ -50,10 +50,8 @@ constexpr qint64 kCardFreshMs = 30000;
 struct CardCaches {
     QHash<QString, std::shared_ptr<QJsonObject>> posts;  // null: known unavailable
     QHash<QString, qint64> postFetchedAt;
-    QHash<QString, std::optional<QJsonObject>> plans;    // none: known unavailable
-    QHash<QString, qint64> planFetchedAt;
-    QHash<QString, QJsonObject> diets;
-    QHash<QString, qint64> dietFetchedAt;
+    QHash<QString, std::optional<QJsonObject>> attachments;  // plan and diet previews; none: known unavailable
+    QHash<QString, qint64> attachmentFetchedAt;
 };
 
 CardCaches& cardCaches() {
@@ -61,9 +59,43 @@ CardCaches& cardCaches() {
     return caches;
 }
 
+// The cards shown now, told when the cache changes for their key.
+QList<ChatSharedCard*>& liveCards() {
+    static QList<ChatSharedCard*> cards;
+    return cards;
+}
+
+void cardsTakeNews(bool post, const QString& key, bool failed) {
+    QList<QPointer<ChatSharedCard>> cards;
+    for (ChatSharedCard* card : std::as_const(liveCards())) cards.append(card);
+    for (const QPointer<ChatSharedCard>& card : std::as_const(cards))
+        if (card) card->takeCacheNews(post, key, failed);
+}
+
 qint64 cardNowMs(const ChatCardInputs& in) { return in.container ? in.container->clock().nowMs() : 0; }
 
 bool cardGone(int status) { return status == 403 || status == 404; }
+
+// A colour of the card's own (the accent, a kind's, a macro's) as it reads on
+// the bubble: the bubble's ink on a bubble filled with the accent, else the
+// hue darkened (light bubble) or lightened (dark bubble) until it keeps
+// `ratio` against `surface` (the bubble when none is given).
+// (The search for a legible shade steps through the lightness: its few
+// answers are kept, as a conversation asks the same ones for every card.)
+QColor cardHue(const ChatCardInputs& in, const QColor& hue, double ratio = 4.5, const QColor& surface = QColor()) {
+    if (in.onAccent) return in.ink;
+    if (!in.bubble.isValid()) return hue;
+    const QColor under = surface.isValid() ? colors::over(surface, in.bubble) : in.bubble;
+    static QHash<QString, QColor> known;
+    const QString key = QString::number(hue.rgba()) + QLatin1Char(':') + QString::number(under.rgba()) + QLatin1Char(':') +
+                        QString::number(ratio);
+    const auto it = known.constFind(key);
+    if (it != known.constEnd()) return *it;
+    if (known.size() > 256) known.clear();
+    const QColor legible = colors::legibleOn(hue, under, ratio);
+    known.insert(key, legible);
+    return legible;
+}
 
 QString cardText(const QJsonObject& m, const char* key) {
     const QJsonValue v = m.value(QLatin1String(key));
@@ -183,6 +215,7 @@ void seedPost(const QString& postId, const QJsonObject& post, qint64 nowMs) {
     registerCardReset();
     cardCaches().posts.insert(postId, std::make_shared<QJsonObject>(post));
     cardCaches().postFetchedAt.insert(postId, nowMs);
+    cardsTakeNews(true, postId, false);
 }
 
 std::optional<QJsonObject> cachedPost(const QString& postId) {
@@ -196,27 +229,23 @@ bool postKnownUnavailable(const QString& postId) {
     return it != cardCaches().posts.constEnd() && !*it;
 }
 
-std::optional<QJsonObject> cachedPlan(const QString& messageId) { return cardCaches().plans.value(messageId); }
+std::optional<QJsonObject> cachedPlan(const QString& messageId) { return cardCaches().attachments.value(messageId); }
 
 void storePlan(const QString& messageId, const QJsonObject& preview, qint64 nowMs) {
     if (messageId.isEmpty()) return;
     registerCardReset();
-    cardCaches().plans.insert(messageId, preview);
-    cardCaches().planFetchedAt.insert(messageId, nowMs);
+    cardCaches().attachments.insert(messageId, preview);
+    cardCaches().attachmentFetchedAt.insert(messageId, nowMs);
+    cardsTakeNews(false, messageId, false);
 }
 
 std::optional<QJsonObject> cachedDiet(const QString& messageId) {
-    const auto it = cardCaches().diets.constFind(messageId);
-    if (it == cardCaches().diets.constEnd()) return std::nullopt;
-    return *it;
+    const std::optional<QJsonObject> preview = cardCaches().attachments.value(messageId);
+    if (!preview || preview->value(QLatin1String("kind")).toString() != QLatin1String("diet")) return std::nullopt;
+    return preview;
 }
 
-void storeDiet(const QString& messageId, const QJsonObject& preview, qint64 nowMs) {
-    if (messageId.isEmpty()) return;
-    registerCardReset();
-    cardCaches().diets.insert(messageId, preview);
-    cardCaches().dietFetchedAt.insert(messageId, nowMs);
-}
+void storeDiet(const QString& messageId, const QJsonObject& preview, qint64 nowMs) { storePlan(messageId, preview, nowMs); }
 
 QWidget* buildSharedCard(const ChatCardInputs& in) {
     registerCardReset();
@@ -229,39 +258,99 @@ QWidget* buildSharedCard(const ChatCardInputs& in) {
 
 }  // namespace chat_cards
 
-// --- the post card ---------------------------------------------------------------------------------
+// --- what the cards share --------------------------------------------------------------------------
 
-ChatPostCard::ChatPostCard(ChatCardInputs inputs, QWidget* parent)
-    : QWidget(parent), m_in(std::move(inputs)), m_alive(std::make_shared<bool>(true)) {
-    setObjectName(QStringLiteral("chatPostCard"));
+namespace {
+
+// Fetches a post (by id) or a message's attachment preview into the cache
+// and tells the cards of that key. A 403 or 404 marks it known unavailable;
+// another failure leaves the cache as it was.
+QCoro::Task<void> cardFetch(core::ProviderContainer* container, bool post, QString key) {
+    CardCaches& caches = cardCaches();
+    (post ? caches.postFetchedAt : caches.attachmentFetchedAt).insert(key, container->clock().nowMs());
+    std::shared_ptr<ClientService> service = container->read(clientServiceProvider);
+    std::optional<QJsonObject> answer;
+    std::optional<int> status;
+    try {
+        if (post)
+            answer = co_await service->getPostById(key);
+        else
+            answer = co_await service->getChatAttachmentPreview(key);
+    } catch (...) {
+        status = replyStatusOf(std::current_exception());
+    }
+    const bool gone = !answer && status && cardGone(*status);
+    if (answer || gone) {
+        if (post)
+            cardCaches().posts.insert(key, answer ? std::make_shared<QJsonObject>(*answer) : nullptr);
+        else
+            cardCaches().attachments.insert(key, answer);
+    }
+    cardsTakeNews(post, key, !answer && !gone);
+}
+
+}  // namespace
+
+ChatSharedCard::ChatSharedCard(ChatCardInputs&& inputs, bool post, QString key, const char* objectName, QWidget* parent)
+    : QWidget(parent), m_in(std::move(inputs)), m_alive(std::make_shared<bool>(true)), m_post(post), m_key(std::move(key)) {
+    setObjectName(QLatin1String(objectName));
     setAttribute(Qt::WA_TranslucentBackground);
-    m_postId = m_in.link.mid(13);  // after "kalvo://post/"
     m_column = cardColumn(this, 0, 0, 0, 0, 0);
     m_column->setSizeConstraint(QLayout::SetFixedSize);
     if (m_in.meta) m_in.meta->setParent(this);
-    CardCaches& caches = cardCaches();
-    const auto it = caches.posts.constFind(m_postId);
-    if (it != caches.posts.constEnd()) {
-        if (*it)
-            m_record = *it;
-        else
-            m_unavailable = true;
-    } else {
-        m_loading = true;
-    }
+    liveCards().append(this);
+}
+
+ChatSharedCard::~ChatSharedCard() {
+    *m_alive = false;
+    liveCards().removeOne(this);
+}
+
+void ChatSharedCard::takeCacheNews(bool post, const QString& key, bool failed) {
+    if (post == m_post && key == m_key && !m_key.isEmpty()) cacheChanged(failed);
+}
+
+void ChatSharedCard::fetchIfStale() {
+    if (m_in.previewMode || !m_in.container || m_key.isEmpty()) return;
+    if (!m_post && !chat_cards::isRealMessageId(m_key)) return;
+    const CardCaches& caches = cardCaches();
+    const qint64 last = (m_post ? caches.postFetchedAt : caches.attachmentFetchedAt).value(m_key, 0);
+    if (cardNowMs(m_in) - last <= kCardFreshMs) return;
+    core::ProviderContainer* container = m_in.container;
+    const bool post = m_post;
+    const QString key = m_key;
+    QTimer::singleShot(0, this, [container, post, key] { platform::runDetached(cardFetch(container, post, key)); });
+}
+
+void ChatSharedCard::keepMeta() { cardKeepMeta(m_in.meta, this); }
+
+void ChatSharedCard::replaceBody(QWidget* next) {
+    cardReplaceBody(m_column, m_body, next, m_in.meta, this);
+    cardSizeChanged(this);
+}
+
+// --- the post card ---------------------------------------------------------------------------------
+
+namespace {
+
+QString postCardIdOf(const QString& link) { return link.mid(13); }  // after "kalvo://post/"
+
+}  // namespace
+
+ChatPostCard::ChatPostCard(ChatCardInputs inputs, QWidget* parent)
+    : ChatSharedCard(std::move(inputs), true, postCardIdOf(inputs.link), "chatPostCard", parent) {
+    m_postId = postCardIdOf(m_in.link);
+    readCache();
+    m_loading = !m_record && !m_unavailable;
     rebuild();
-    if (m_in.previewMode || m_postId.isEmpty()) return;
-    const qint64 last = caches.postFetchedAt.value(m_postId, 0);
-    if (cardNowMs(m_in) - last > kCardFreshMs) {
-        QTimer::singleShot(0, this, [this] { platform::runDetached(fetch()); });
-    }
+    if (m_postId.isEmpty()) return;
+    fetchIfStale();
+    if (m_in.previewMode) return;
     if (chat_cards::isRealMessageId(m_in.messageId) && m_in.container) {
         if (const std::shared_ptr<WebSocketService> ws = m_in.container->read(websocketServiceProvider))
             connect(ws.get(), &WebSocketService::messagesPostLiked, this, [this](const QJsonObject& f) { onLiked(f); });
     }
 }
-
-ChatPostCard::~ChatPostCard() { *m_alive = false; }
 
 ChatPostCard::Look ChatPostCard::look() const {
     if (m_unavailable) return Look::unavailable;
@@ -273,36 +362,17 @@ std::optional<QJsonObject> ChatPostCard::record() const {
     return *m_record;
 }
 
-QCoro::Task<void> ChatPostCard::fetch() {
-    const std::shared_ptr<bool> alive = m_alive;
-    if (!m_in.container) co_return;
-    const QString postId = m_postId;
-    cardCaches().postFetchedAt.insert(postId, cardNowMs(m_in));
-    std::shared_ptr<ClientService> service = m_in.container->read(clientServiceProvider);
-    std::optional<QJsonObject> answer;
-    std::optional<int> status;
-    try {
-        answer = co_await service->getPostById(postId);
-    } catch (...) {
-        status = replyStatusOf(std::current_exception());
-    }
-    if (answer) {
-        auto record = std::make_shared<QJsonObject>(*answer);
-        cardCaches().posts.insert(postId, record);
-        if (!*alive) co_return;
-        m_record = record;
-        m_loading = false;
-        m_unavailable = false;
-    } else if (status && cardGone(*status)) {
-        cardCaches().posts.insert(postId, nullptr);
-        if (!*alive) co_return;
-        m_unavailable = true;
-        m_record.reset();
-        m_loading = false;
-    } else {
-        if (!*alive) co_return;
-        m_loading = false;
-    }
+void ChatPostCard::readCache() {
+    const CardCaches& caches = cardCaches();
+    const auto it = caches.posts.constFind(m_postId);
+    if (it == caches.posts.constEnd()) return;
+    m_record = *it;
+    m_unavailable = !*it;
+}
+
+void ChatPostCard::cacheChanged(bool failed) {
+    m_loading = false;
+    if (!failed) readCache();
     rebuild();
 }
 
@@ -377,7 +447,7 @@ QWidget* ChatPostCard::infoBox(bool unavailable) {
         return cardInfoBox(QStringLiteral("exclamation-triangle"), m_in.muted, false,
                            AppLang::t(QStringLiteral("Post non disponibile")), m_in, 3, "chatPostUnavailable");
     const QString text = m_in.messageText.isEmpty() ? QStringLiteral("Post") : m_in.messageText;
-    auto* box = static_cast<ChatTapBox*>(cardInfoBox(QStringLiteral("file-earmark-text"), AppColors::primary(),
+    auto* box = static_cast<ChatTapBox*>(cardInfoBox(QStringLiteral("file-earmark-text"), cardHue(m_in, AppColors::primary(), 3.0),
                                                      m_loading && !m_in.previewMode, text, m_in, 3, "chatPostInfo"));
     if (!m_in.previewMode) box->setOnTap([this] { open(); });
     return box;
@@ -445,7 +515,7 @@ QWidget* ChatPostCard::fullCard() {
     auto* ll = new QHBoxLayout(like);
     ll->setContentsMargins(0, px(2), px(4), px(2));
     ll->setSpacing(px(4));
-    const QColor heart = liked ? AppColors::primary() : m_in.muted;
+    const QColor heart = liked ? cardHue(m_in, AppColors::primary(), 3.0) : m_in.muted;
     ll->addWidget(new ChatIcon(liked ? QStringLiteral("heart-fill") : QStringLiteral("heart"), 16, heart));
     auto* likes = new ChatPlainText(QString::number(cardInt(r, "like_count")), chat_look::font(12.5, 600), m_in.muted, px(60));
     likes->setObjectName(QStringLiteral("chatPostLikeCount"));
@@ -470,15 +540,14 @@ QWidget* ChatPostCard::fullCard() {
 void ChatPostCard::rebuild() {
     m_likeButton = nullptr;
     QWidget* next = nullptr;
-    cardKeepMeta(m_in.meta, this);
+    keepMeta();
     if (m_unavailable)
         next = infoBox(true);
     else if (!m_record)
         next = infoBox(false);
     else
         next = fullCard();
-    cardReplaceBody(m_column, m_body, next, m_in.meta, this);
-    cardSizeChanged(this);
+    replaceBody(next);
 }
 
 // --- the plan card ---------------------------------------------------------------------------------
@@ -491,17 +560,12 @@ QString planKindIcon(bool split) { return split ? QStringLiteral("calendar-week"
 }  // namespace
 
 ChatPlanCard::ChatPlanCard(ChatCardInputs inputs, QWidget* parent)
-    : QWidget(parent), m_in(std::move(inputs)), m_alive(std::make_shared<bool>(true)) {
-    setObjectName(QStringLiteral("chatPlanCard"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    : ChatSharedCard(std::move(inputs), false, inputs.messageId, "chatPlanCard", parent) {
     m_split = m_in.mediaType == QLatin1String("split");
-    m_column = cardColumn(this, 0, 0, 0, 0, 0);
-    m_column->setSizeConstraint(QLayout::SetFixedSize);
-    if (m_in.meta) m_in.meta->setParent(this);
     const bool real = chat_cards::isRealMessageId(m_in.messageId);
-    CardCaches& caches = cardCaches();
-    const auto it = caches.plans.constFind(m_in.messageId);
-    if (m_in.messageId.isEmpty() || it == caches.plans.constEnd()) {
+    const CardCaches& caches = cardCaches();
+    const auto it = caches.attachments.constFind(m_in.messageId);
+    if (m_in.messageId.isEmpty() || it == caches.attachments.constEnd()) {
         m_loading = real && !m_in.previewMode;
     } else if (*it) {
         m_preview = **it;
@@ -509,12 +573,17 @@ ChatPlanCard::ChatPlanCard(ChatCardInputs inputs, QWidget* parent)
         m_unavailable = true;
     }
     rebuild();
-    if (m_in.previewMode || !real) return;
-    if (cardNowMs(m_in) - caches.planFetchedAt.value(m_in.messageId, 0) > kCardFreshMs)
-        QTimer::singleShot(0, this, [this] { platform::runDetached(fetch()); });
+    fetchIfStale();
 }
 
-ChatPlanCard::~ChatPlanCard() { *m_alive = false; }
+void ChatPlanCard::cacheChanged(bool failed) {
+    m_loading = false;
+    if (!failed) {
+        m_preview = cardCaches().attachments.value(m_in.messageId);
+        m_unavailable = !m_preview;
+    }
+    rebuild();
+}
 
 QString ChatPlanCard::name() const { return shared_cards::planName(m_split, m_preview, m_in.messageText); }
 
@@ -522,38 +591,6 @@ QString ChatPlanCard::statusText() const {
     if (m_in.saved) return AppLang::t(QStringLiteral("Salvato"));
     if (m_in.canSave) return AppLang::t(QStringLiteral("Tocca per aprire e salvare"));
     return shared_cards::planSubtitle(m_split, m_preview);
-}
-
-QCoro::Task<void> ChatPlanCard::fetch() {
-    const std::shared_ptr<bool> alive = m_alive;
-    if (!m_in.container || m_in.messageId.isEmpty()) co_return;
-    const QString id = m_in.messageId;
-    cardCaches().planFetchedAt.insert(id, cardNowMs(m_in));
-    std::shared_ptr<ClientService> service = m_in.container->read(clientServiceProvider);
-    std::optional<QJsonObject> answer;
-    std::optional<int> status;
-    try {
-        answer = co_await service->getChatAttachmentPreview(id);
-    } catch (...) {
-        status = replyStatusOf(std::current_exception());
-    }
-    if (answer) {
-        cardCaches().plans.insert(id, *answer);
-        if (!*alive) co_return;
-        m_preview = *answer;
-        m_loading = false;
-        m_unavailable = false;
-    } else if (status && cardGone(*status)) {
-        cardCaches().plans.insert(id, std::nullopt);
-        if (!*alive) co_return;
-        m_unavailable = true;
-        m_preview.reset();
-        m_loading = false;
-    } else {
-        if (!*alive) co_return;
-        m_loading = false;
-    }
-    rebuild();
 }
 
 QCoro::Task<void> ChatPlanCard::openSheet() {
@@ -585,8 +622,9 @@ QCoro::Task<void> ChatPlanCard::openSheet() {
 }
 
 void ChatPlanCard::rebuild() {
-    cardKeepMeta(m_in.meta, this);
-    const QColor kind = planKindColor(m_split);
+    keepMeta();
+    const QColor kind = cardHue(m_in, planKindColor(m_split), 3.0);
+    const QColor kindText = cardHue(m_in, planKindColor(m_split));
     QWidget* next = nullptr;
     if (m_unavailable) {
         next = cardInfoBox(QStringLiteral("exclamation-triangle"), m_in.muted, false,
@@ -619,8 +657,7 @@ void ChatPlanCard::rebuild() {
         auto* status = new QHBoxLayout();
         status->setSpacing(px(4));
         const bool accent = m_in.saved || m_in.canSave;
-        // On the own bubble the kind colour would not read on the accent: the bubble's ink says it.
-        const QColor statusColor = accent ? kind : m_in.muted;
+        const QColor statusColor = accent ? kindText : m_in.muted;
         if (m_in.saved) status->addWidget(new ChatIcon(QStringLiteral("check2-circle"), 13, statusColor));
         else if (m_in.canSave) status->addWidget(new ChatIcon(QStringLiteral("bookmark-plus"), 13, statusColor));
         auto* line = new ChatPlainText(statusText(), chat_look::font(11.5, accent ? 600 : 400), statusColor, px(170));
@@ -639,8 +676,7 @@ void ChatPlanCard::rebuild() {
         }
         next = card;
     }
-    cardReplaceBody(m_column, m_body, next, m_in.meta, this);
-    cardSizeChanged(this);
+    replaceBody(next);
 }
 
 // --- the diet card ---------------------------------------------------------------------------------
@@ -651,17 +687,19 @@ const QColor kDietProtein = QColor::fromRgba(0xFF2DD4BF);
 const QColor kDietCarbs = QColor::fromRgba(0xFF3B82F6);
 const QColor kDietFat = QColor::fromRgba(0xFFC084FC);
 
-QWidget* dietMacroChip(const QString& value, const QString& label, const QColor& color, const QColor& muted) {
+QWidget* dietMacroChip(const QString& value, const QString& label, const QColor& color, const ChatCardInputs& in) {
     auto* chip = new ChatTapBox();
     chip->setAttribute(Qt::WA_TransparentForMouseEvents);
-    chip->setFill(colors::withAlpha(color, 0.10), 8);
+    const QColor fill = in.onAccent ? colors::withAlpha(in.ink, 0.18) : colors::withAlpha(color, 0.10);
+    chip->setFill(fill, 8);
     auto* l = new QHBoxLayout(chip);
     l->setContentsMargins(px(8), px(5), px(8), px(5));
     l->setSpacing(px(4));
-    auto* v = new ChatPlainText(value, chat_look::font(13, 700), color, px(70));
+    auto* v = new ChatPlainText(value, chat_look::font(13, 700), cardHue(in, color, 4.5, fill), px(70));
+    v->setObjectName(QStringLiteral("chatDietMacroValue"));
     v->setMaxLines(1);
     l->addWidget(v);
-    auto* t = new ChatPlainText(label, chat_look::font(11), muted, px(60));
+    auto* t = new ChatPlainText(label, chat_look::font(11), in.muted, px(60));
     t->setMaxLines(1);
     l->addWidget(t);
     l->addStretch(1);
@@ -671,8 +709,15 @@ QWidget* dietMacroChip(const QString& value, const QString& label, const QColor&
 // The seven letters with their dots; a click on a column opens that day.
 class DietWeekStrip : public QWidget {
 public:
-    DietWeekStrip(shared_cards::DietWeek week, int current, bool showCurrent, std::function<void(int)> onDay)
-        : m_week(week), m_current(current), m_showCurrent(showCurrent), m_onDay(std::move(onDay)) {
+    DietWeekStrip(shared_cards::DietWeek week, int current, bool showCurrent, const ChatCardInputs& in, std::function<void(int)> onDay)
+        : m_week(week), m_current(current), m_showCurrent(showCurrent), m_onDay(std::move(onDay)),
+          m_currentInk(cardHue(in, AppColors::primary())), m_letterInk(in.muted),
+          m_mealsDot(cardHue(in, QColor::fromRgba(0xFF4ADE80), 2.0)), m_freeDot(cardHue(in, QColor::fromRgba(0xFF3B82F6), 2.0)) {
+        if (in.onAccent) {
+            // On the accent the ink marks the days with meals; a free day keeps a ring of it.
+            m_mealsDot = in.ink;
+            m_freeDot = colors::withAlpha(in.ink, 0.55);
+        }
         setObjectName(QStringLiteral("chatDietWeek"));
         setFixedHeight(px(30));
         setCursor(Qt::PointingHandCursor);
@@ -688,12 +733,12 @@ protected:
         for (int d = 0; d < 7; ++d) {
             const QRectF col(d * w, 0, w, height());
             const bool current = m_showCurrent && d == m_current;
-            p.setPen(current ? AppColors::primary() : ClientColors::textSecondary());
+            p.setPen(current ? m_currentInk : m_letterInk);
             p.drawText(QRectF(col.left(), 0, w, px(16)), Qt::AlignCenter, QLatin1String(letters[d]));
             QColor dot;
             switch (m_week.dots[size_t(d)]) {
-            case shared_cards::DayDot::meals: dot = QColor::fromRgba(0xFF4ADE80); break;
-            case shared_cards::DayDot::freeDay: dot = QColor::fromRgba(0xFF3B82F6); break;
+            case shared_cards::DayDot::meals: dot = m_mealsDot; break;
+            case shared_cards::DayDot::freeDay: dot = m_freeDot; break;
             case shared_cards::DayDot::none:
                 dot = ClientColors::isLight() ? QColor(0, 0, 0, 26) : QColor(255, 255, 255, 31);
                 break;
@@ -714,59 +759,35 @@ private:
     int m_current;
     bool m_showCurrent;
     std::function<void(int)> m_onDay;
+    QColor m_currentInk;
+    QColor m_letterInk;
+    QColor m_mealsDot;
+    QColor m_freeDot;
 };
 
 }  // namespace
 
 ChatDietCard::ChatDietCard(ChatCardInputs inputs, QWidget* parent)
-    : QWidget(parent), m_in(std::move(inputs)), m_alive(std::make_shared<bool>(true)) {
-    setObjectName(QStringLiteral("chatDietCard"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    m_column = cardColumn(this, 0, 0, 0, 0, 0);
-    m_column->setSizeConstraint(QLayout::SetFixedSize);
-    if (m_in.meta) m_in.meta->setParent(this);
+    : ChatSharedCard(std::move(inputs), false, inputs.messageId, "chatDietCard", parent) {
     if (!m_in.messageId.isEmpty()) m_preview = chat_cards::cachedDiet(m_in.messageId);
     rebuild();
-    if (m_in.messageId.isEmpty() || m_in.previewMode || !chat_cards::isRealMessageId(m_in.messageId)) return;
-    if (cardNowMs(m_in) - cardCaches().dietFetchedAt.value(m_in.messageId, 0) > kCardFreshMs)
-        QTimer::singleShot(0, this, [this] { platform::runDetached(fetch()); });
+    fetchIfStale();
 }
 
-ChatDietCard::~ChatDietCard() { *m_alive = false; }
+void ChatDietCard::cacheChanged(bool failed) {
+    if (failed) return;
+    const std::optional<QJsonObject> cached = cardCaches().attachments.value(m_in.messageId);
+    // A preview of another kind is not a diet's: the card stays as it is.
+    if (cached && cached->value(QLatin1String("kind")).toString() != QLatin1String("diet")) return;
+    m_preview = cached;
+    if (!m_preview) m_mealsShown = false;
+    rebuild();
+}
 
 QString ChatDietCard::statusText() const {
     if (m_in.saved) return AppLang::t(QStringLiteral("Salvata nei tuoi piani"));
     if (m_in.canSave) return AppLang::t(QStringLiteral("Tocca per aprire e salvare"));
     return AppLang::t(QStringLiteral("Tocca per aprire"));
-}
-
-QCoro::Task<void> ChatDietCard::fetch() {
-    const std::shared_ptr<bool> alive = m_alive;
-    if (!m_in.container || m_in.messageId.isEmpty()) co_return;
-    const QString id = m_in.messageId;
-    cardCaches().dietFetchedAt.insert(id, cardNowMs(m_in));
-    std::shared_ptr<ClientService> service = m_in.container->read(clientServiceProvider);
-    std::optional<QJsonObject> answer;
-    std::optional<int> status;
-    try {
-        answer = co_await service->getChatAttachmentPreview(id);
-    } catch (...) {
-        status = replyStatusOf(std::current_exception());
-    }
-    if (answer) {
-        if (answer->value(QLatin1String("kind")).toString() != QLatin1String("diet")) co_return;
-        cardCaches().diets.insert(id, *answer);
-        if (!*alive) co_return;
-        m_preview = *answer;
-    } else if (status && cardGone(*status)) {
-        cardCaches().diets.remove(id);
-        if (!*alive) co_return;
-        m_preview.reset();
-        m_mealsShown = false;
-    } else {
-        co_return;
-    }
-    rebuild();
 }
 
 void ChatDietCard::toggleMeals() {
@@ -853,7 +874,7 @@ QWidget* ChatDietCard::mealPage(int day) {
     for (const QString& type : order) {
         const diet_preview::Slot slot = diet_preview::slotOf(type);
         const QString label = slot.order <= 5 ? AppLang::t(slot.label) : type;
-        auto* heading = new ChatPlainText(label.toUpper(), chat_look::font(10.5, 700), slot.color, px(230));
+        auto* heading = new ChatPlainText(label.toUpper(), chat_look::font(10.5, 700), cardHue(m_in, slot.color), px(230));
         inner->addWidget(heading, 0, Qt::AlignLeft);
         for (const QJsonObject& m : list) {
             QString t = cardText(m, "meal_type");
@@ -861,7 +882,7 @@ QWidget* ChatDietCard::mealPage(int day) {
             if (t != type) continue;
             auto* tile = new ChatTapBox();
             tile->setAttribute(Qt::WA_TransparentForMouseEvents);
-            tile->setFill(colors::withAlpha(slot.color, 0.06), 8);
+            tile->setFill(colors::withAlpha(m_in.onAccent ? m_in.ink : slot.color, m_in.onAccent ? 0.14 : 0.06), 8);
             tile->setObjectName(QStringLiteral("chatDietMeal"));
             auto* tl = new QVBoxLayout(tile);
             tl->setContentsMargins(px(8), px(6), px(8), px(6));
@@ -899,12 +920,14 @@ QWidget* ChatDietCard::richBody() {
     QVBoxLayout* col = cardColumn(body, 10, 10, 10, 8, 7);
     auto* title = new QHBoxLayout();
     title->setSpacing(px(8));
-    title->addWidget(cardIconChip(QStringLiteral("egg-fried"), AppColors::primary(), 34, false));
+    const QColor accent = cardHue(m_in, AppColors::primary());
+    const QColor accentMark = cardHue(m_in, AppColors::primary(), 3.0);
+    title->addWidget(cardIconChip(QStringLiteral("egg-fried"), accentMark, 34, false));
     auto* name = new ChatPlainText(shared_cards::dietTitle(p), chat_look::font(14, 700), m_in.ink, px(120));
     name->setObjectName(QStringLiteral("chatDietTitle"));
     name->setMaxLines(2);
     title->addWidget(name, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    const auto actionIcon = [this](const QString& icon, const QString& tip, const char* objectName, std::function<void()> run) {
+    const auto actionIcon = [accentMark](const QString& icon, const QString& tip, const char* objectName, std::function<void()> run) {
         auto* b = new ChatTapBox();
         b->setObjectName(QLatin1String(objectName));
         b->setToolTip(tip);
@@ -913,7 +936,7 @@ QWidget* ChatDietCard::richBody() {
         b->setCursor(Qt::PointingHandCursor);
         auto* l = new QHBoxLayout(b);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(new ChatIcon(icon, 15, AppColors::primary()), 0, Qt::AlignCenter);
+        l->addWidget(new ChatIcon(icon, 15, accentMark), 0, Qt::AlignCenter);
         if (run) b->setOnTap(std::move(run));
         return b;
     };
@@ -937,23 +960,23 @@ QWidget* ChatDietCard::richBody() {
         col->addLayout(row);
     };
     const QString g = QStringLiteral("g");
-    macroRow(dietMacroChip(QString::number(shared_cards::roundedOf(p, "calories")), QStringLiteral("kcal"), AppColors::primary(), m_in.muted),
-             dietMacroChip(QString::number(shared_cards::roundedOf(p, "protein")) + g, AppLang::t(QStringLiteral("Proteine")), kDietProtein, m_in.muted));
-    macroRow(dietMacroChip(QString::number(shared_cards::roundedOf(p, "carbs")) + g, AppLang::t(QStringLiteral("Carbo")), kDietCarbs, m_in.muted),
-             dietMacroChip(QString::number(shared_cards::roundedOf(p, "fat")) + g, AppLang::t(QStringLiteral("Grassi")), kDietFat, m_in.muted));
+    macroRow(dietMacroChip(QString::number(shared_cards::roundedOf(p, "calories")), QStringLiteral("kcal"), AppColors::primary(), m_in),
+             dietMacroChip(QString::number(shared_cards::roundedOf(p, "protein")) + g, AppLang::t(QStringLiteral("Proteine")), kDietProtein, m_in));
+    macroRow(dietMacroChip(QString::number(shared_cards::roundedOf(p, "carbs")) + g, AppLang::t(QStringLiteral("Carbo")), kDietCarbs, m_in),
+             dietMacroChip(QString::number(shared_cards::roundedOf(p, "fat")) + g, AppLang::t(QStringLiteral("Grassi")), kDietFat, m_in));
     const QJsonArray meals = p.value(QLatin1String("meals")).toArray();
     const shared_cards::DietWeek week = shared_cards::dietWeekOf(meals);
-    col->addWidget(new DietWeekStrip(week, m_day, m_mealsShown, [this](int d) { openDay(d); }));
+    col->addWidget(new DietWeekStrip(week, m_day, m_mealsShown, m_in, [this](int d) { openDay(d); }));
     auto* count = new ChatPlainText(shared_cards::mealCountText(week.mealCount), chat_look::font(11.5), m_in.muted, px(230));
     count->setObjectName(QStringLiteral("chatDietCount"));
     col->addWidget(count, 0, Qt::AlignLeft);
     auto* status = new QHBoxLayout();
     status->setSpacing(px(4));
-    const bool accent = m_in.saved || m_in.canSave;
-    const QColor statusColor = accent ? AppColors::primary() : m_in.muted;
+    const bool marked = m_in.saved || m_in.canSave;
+    const QColor statusColor = marked ? accent : m_in.muted;
     if (m_in.saved) status->addWidget(new ChatIcon(QStringLiteral("check2-circle"), 13, statusColor));
     else if (m_in.canSave) status->addWidget(new ChatIcon(QStringLiteral("bookmark-plus"), 13, statusColor));
-    auto* statusText = new ChatPlainText(this->statusText(), chat_look::font(11.5, accent ? 600 : 400), statusColor, px(200));
+    auto* statusText = new ChatPlainText(this->statusText(), chat_look::font(11.5, marked ? 600 : 400), statusColor, px(200));
     statusText->setObjectName(QStringLiteral("chatDietStatus"));
     status->addWidget(statusText);
     status->addStretch(1);
@@ -965,9 +988,11 @@ QWidget* ChatDietCard::richBody() {
     tl->setContentsMargins(0, px(2), 0, px(2));
     tl->setSpacing(px(4));
     tl->addStretch(1);
-    tl->addWidget(new ChatPlainText(AppLang::t(m_mealsShown ? QStringLiteral("Nascondi i pasti") : QStringLiteral("Mostra i pasti")),
-                                    chat_look::font(12.5, 600), AppColors::primary(), px(160)));
-    tl->addWidget(new ChatIcon(m_mealsShown ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"), 13, AppColors::primary()));
+    auto* toggleText = new ChatPlainText(AppLang::t(m_mealsShown ? QStringLiteral("Nascondi i pasti") : QStringLiteral("Mostra i pasti")),
+                                         chat_look::font(12.5, 600), accent, px(160));
+    toggleText->setObjectName(QStringLiteral("chatDietToggleText"));
+    tl->addWidget(toggleText);
+    tl->addWidget(new ChatIcon(m_mealsShown ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"), 13, accent));
     tl->addStretch(1);
     col->addWidget(toggle);
     m_pager = nullptr;
@@ -1007,7 +1032,7 @@ QWidget* ChatDietCard::fallbackBody() {
     QVBoxLayout* col = cardColumn(body, 10, 10, 10, 8, 6);
     auto* row = new QHBoxLayout();
     row->setSpacing(px(10));
-    row->addWidget(cardIconChip(QStringLiteral("egg-fried"), AppColors::primary(), 34, false), 0, Qt::AlignTop);
+    row->addWidget(cardIconChip(QStringLiteral("egg-fried"), cardHue(m_in, AppColors::primary(), 3.0), 34, false), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(4));
     const QString text = m_in.messageText.isEmpty() ? AppLang::t(QStringLiteral("Dieta")) : m_in.messageText;
@@ -1015,7 +1040,7 @@ QWidget* ChatDietCard::fallbackBody() {
     t->setObjectName(QStringLiteral("chatDietFallbackText"));
     t->setMaxLines(16);
     texts->addWidget(t, 0, Qt::AlignLeft);
-    auto* status = new ChatPlainText(statusText(), chat_look::font(11.5, 600), m_in.saved || m_in.canSave ? AppColors::primary() : m_in.muted, px(180));
+    auto* status = new ChatPlainText(statusText(), chat_look::font(11.5, 600), m_in.saved || m_in.canSave ? cardHue(m_in, AppColors::primary()) : m_in.muted, px(180));
     status->setObjectName(QStringLiteral("chatDietStatus"));
     texts->addWidget(status, 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
@@ -1029,8 +1054,7 @@ QWidget* ChatDietCard::fallbackBody() {
 }
 
 void ChatDietCard::rebuild() {
-    cardKeepMeta(m_in.meta, this);
+    keepMeta();
     m_pager = nullptr;
-    cardReplaceBody(m_column, m_body, m_preview ? richBody() : fallbackBody(), m_in.meta, this);
-    cardSizeChanged(this);
+    replaceBody(m_preview ? richBody() : fallbackBody());
 }

@@ -6,11 +6,11 @@
 // meal count and, on request, the meals of each day; it opens the diet
 // import sheet and copies the diet into the reader's weekly plan).
 //
-// Each kind keeps one process-wide cache (post by post id, plans and diets
-// by message id) with the time its last fetch started: a card asks again
-// only when that is more than 30 s ago, never for a pending message and
-// never in the action menu's copy of a bubble. The caches are emptied at
-// every account change ("chat_shared_cards").
+// Posts are cached by post id, plan and diet previews by message id, each
+// with the time its last fetch started: a card asks again only when that is
+// more than 30 s ago, never for a pending message and never in the action
+// menu's copy of a bubble. The caches are emptied at every account change
+// ("chat_shared_cards").
 
 #include <QColor>
 #include <QHash>
@@ -45,6 +45,8 @@ struct ChatCardInputs {
     bool canCopy = false;  // diets: received, stored, not queued
     QColor ink;
     QColor muted;
+    QColor bubble;          // the bubble's fill (invalid: the card's colours as they are)
+    bool onAccent = false;  // the bubble is filled with the accent (own messages, light look)
     QWidget* meta = nullptr;           // the time and delivery row (the card takes it)
     std::function<void()> onSaved;     // plans: records the message as saved
     std::function<void()> onOpenDiet;  // diets: opens the import sheet (absent while pending)
@@ -54,7 +56,7 @@ namespace chat_cards {
 
 // A message id the backend stored (not empty, not "pending-").
 bool isRealMessageId(const QString& id);
-// Empties the three caches.
+// Empties the caches.
 void clearCaches();
 // Puts a post the caller holds into the post cache, stamped now.
 void seedPost(const QString& postId, const QJsonObject& post, qint64 nowMs);
@@ -74,12 +76,46 @@ QWidget* buildSharedCard(const ChatCardInputs& inputs);
 
 }  // namespace chat_cards
 
-class ChatPostCard : public QWidget {
+// What the three cards share: the inputs, the column holding the body and
+// the meta row, and the record fetched into the process-wide cache. A fetch
+// fills the cache and every card of that record shown now takes the news,
+// so a card built again while a fetch was on its way (a row rebuilt by a
+// refresh) still shows the answer.
+class ChatSharedCard : public QWidget {
+    Q_OBJECT
+public:
+    ~ChatSharedCard() override;
+    // The cache holds news for this key ("post" or a message's attachment).
+    void takeCacheNews(bool post, const QString& key, bool failed);
+
+protected:
+    ChatSharedCard(ChatCardInputs&& inputs, bool post, QString key, const char* objectName, QWidget* parent);
+    // Fetches the record when the last fetch of its key started more than
+    // 30 s ago (never in the action menu's copy, never for a pending message).
+    void fetchIfStale();
+    // The cache changed for the card's key; `failed`: the last fetch failed and left it as it was.
+    virtual void cacheChanged(bool failed) = 0;
+    // The next body in place of the current one; the meta row goes along
+    // (it was taken out by keepMeta before the body was built) and the row
+    // around the card measures it again.
+    void keepMeta();
+    void replaceBody(QWidget* next);
+
+    ChatCardInputs m_in;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_body = nullptr;
+    std::shared_ptr<bool> m_alive;
+
+private:
+    bool m_post;
+    QString m_key;
+};
+
+class ChatPostCard : public ChatSharedCard {
     Q_OBJECT
 public:
     enum class Look { unavailable, info, full };
     explicit ChatPostCard(ChatCardInputs inputs, QWidget* parent = nullptr);
-    ~ChatPostCard() override;
     Look look() const;
     bool isLoading() const { return m_loading; }
     bool likeInFlight() const { return m_likeBusy; }
@@ -91,29 +127,25 @@ public:
     QWidget* likeButton() const { return m_likeButton; }
 
 private:
-    QCoro::Task<void> fetch();
+    void cacheChanged(bool failed) override;
+    void readCache();
     void onLiked(const QJsonObject& frame);
     void rebuild();
     QWidget* infoBox(bool unavailable);
     QWidget* fullCard();
 
-    ChatCardInputs m_in;
     QString m_postId;
     std::shared_ptr<QJsonObject> m_record;
     bool m_loading = false;
     bool m_unavailable = false;
     bool m_likeBusy = false;
-    QVBoxLayout* m_column = nullptr;
-    QWidget* m_body = nullptr;
     QWidget* m_likeButton = nullptr;
-    std::shared_ptr<bool> m_alive;
 };
 
-class ChatPlanCard : public QWidget {
+class ChatPlanCard : public ChatSharedCard {
     Q_OBJECT
 public:
     explicit ChatPlanCard(ChatCardInputs inputs, QWidget* parent = nullptr);
-    ~ChatPlanCard() override;
     bool isSplit() const { return m_split; }
     bool isLoading() const { return m_loading; }
     bool isUnavailable() const { return m_unavailable; }
@@ -125,25 +157,20 @@ public:
     QCoro::Task<void> openSheet();
 
 private:
-    QCoro::Task<void> fetch();
+    void cacheChanged(bool failed) override;
     void rebuild();
 
-    ChatCardInputs m_in;
     bool m_split = false;
     std::optional<QJsonObject> m_preview;
     bool m_loading = false;
     bool m_unavailable = false;
     bool m_opening = false;
-    QVBoxLayout* m_column = nullptr;
-    QWidget* m_body = nullptr;
-    std::shared_ptr<bool> m_alive;
 };
 
-class ChatDietCard : public QWidget {
+class ChatDietCard : public ChatSharedCard {
     Q_OBJECT
 public:
     explicit ChatDietCard(ChatCardInputs inputs, QWidget* parent = nullptr);
-    ~ChatDietCard() override;
     std::optional<QJsonObject> preview() const { return m_preview; }
     bool mealsShown() const { return m_mealsShown; }
     int currentDay() const { return m_day; }
@@ -155,19 +182,15 @@ public:
     QCoro::Task<void> copyIntoPlan();
 
 private:
-    QCoro::Task<void> fetch();
+    void cacheChanged(bool failed) override;
     void rebuild();
     QWidget* richBody();
     QWidget* fallbackBody();
     QWidget* mealPage(int day);
 
-    ChatCardInputs m_in;
     std::optional<QJsonObject> m_preview;
     bool m_mealsShown = false;
     int m_day = 0;
     bool m_copying = false;
-    QVBoxLayout* m_column = nullptr;
-    QWidget* m_body = nullptr;
     DietPlanPager* m_pager = nullptr;
-    std::shared_ptr<bool> m_alive;
 };

@@ -3,7 +3,9 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "icons/icon_library.h"
+#include "l10n/app_lang.h"
 #include "config/window_metrics.h"
+#include "core/close_hold.h"
 #include "core/router.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_toast.h"
@@ -16,6 +18,7 @@
 #include <QBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 
 namespace chat_sheet {
@@ -109,6 +112,16 @@ QWidget* emptyState(const QString& text, const QString& icon) {
     col->addWidget(label, 0, Qt::AlignHCenter);
     col->addStretch(1);
     return w;
+}
+
+void holdWhileSaving(QWidget* sheet, bool saving) {
+    if (!sheet) return;
+    core::holdClose(sheet, saving);
+    if (!saving) return;
+    QPointer<QWidget> guard(sheet);
+    core::onCloseRefused(sheet, [guard] {
+        if (guard) showSnack(guard, AppLang::t(QStringLiteral("Salvataggio in corso: attendi che finisca")));
+    });
 }
 
 void showSnack(QWidget* context, const QString& message, bool isError) {

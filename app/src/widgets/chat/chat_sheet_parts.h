@@ -25,6 +25,10 @@ QWidget* sheetTitle(const QString& title);
 QWidget* emptyState(const QString& text, const QString& icon);
 // A toast with the text as given.
 void showSnack(QWidget* context, const QString& message, bool isError = false);
+// While a sheet saves, closing it without its answer (a tap beside it,
+// Escape, dragging it down) is refused and says why; nothing half saved is
+// left behind.
+void holdWhileSaving(QWidget* sheet, bool saving);
 
 // True when nothing lies above the view holding `context`: inside the side
 // panel always; on a page, when it is the top page of every navigator above

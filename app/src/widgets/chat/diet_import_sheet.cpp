@@ -413,6 +413,7 @@ QCoro::Task<void> DietImportSheet::save() {
     if (m_saving || !m_preview || !m_canSave) co_return;
     const std::shared_ptr<bool> alive = m_alive;
     m_saving = true;
+    chat_sheet::holdWhileSaving(this, true);
     if (m_save) m_save->setBusy(true);
     const QString typed = m_name ? m_name->text().trimmed() : QString();
     const std::optional<QString> name = typed.isEmpty() ? std::nullopt : std::optional<QString>(typed);
@@ -432,6 +433,7 @@ QCoro::Task<void> DietImportSheet::save() {
         failure = std::current_exception();
     }
     if (!*alive) co_return;
+    chat_sheet::holdWhileSaving(this, false);
     if (done) {
         if (m_onClose) m_onClose(true);
         co_return;

@@ -437,6 +437,7 @@ QCoro::Task<void> PlanImportSheet::save(bool goEdit) {
     const std::optional<QString> cover = std::optional<QString>(m_cover.value_or(QString()));
     m_saving = true;
     m_goEdit = goEdit;
+    chat_sheet::holdWhileSaving(this, true);
     refreshFooter();
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     core::ProviderContainer* container = &m_container;
@@ -459,6 +460,7 @@ QCoro::Task<void> PlanImportSheet::save(bool goEdit) {
         container->invalidate(clientWorkoutsProvider);
         container->invalidate(trainerWorkoutsProvider);
         if (split) container->invalidate(trainerSplitsProvider);
+        if (*alive) chat_sheet::holdWhileSaving(this, false);
         if (*alive && onClose) onClose(true);
         if (goEdit && onGoEdit) onGoEdit(*answer);
         co_return;
@@ -466,6 +468,7 @@ QCoro::Task<void> PlanImportSheet::save(bool goEdit) {
     if (!*alive) co_return;
     m_saving = false;
     m_goEdit = false;
+    chat_sheet::holdWhileSaving(this, false);
     refreshFooter();
     ToastOptions toast;
     toast.isError = true;

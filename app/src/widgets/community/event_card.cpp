@@ -392,7 +392,11 @@ QCoro::Task<void> showEventConfirmation(QWidget* context, QString eventTitle, QS
     options.dismissOnBarrierTap = true;
     options.onDismiss = [route] { route->close(); };
     host->insert(card, options);
-    // A click on the card closes it too.
+    // A click on the card closes it too, and it closes by itself after 2.5 s.
     card->installEventFilter(new ConfirmationCloser(route, card));
+    QPointer<OverlayRoute> closing(route);
+    core::Clock::instance().singleShot(2500, card, [closing] {
+        if (closing) closing->close();
+    });
     co_await route->result();
 }

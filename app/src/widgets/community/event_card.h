@@ -82,5 +82,6 @@ private:
 };
 
 // "Iscrizione confermata!", the event's title and date and "Aggiunto al tuo
-// calendario", over a 54 % black barrier; a click anywhere closes it.
+// calendario", over a 54 % black barrier; a click anywhere closes it, and it
+// closes by itself 2.5 s later (program clock).
 QCoro::Task<void> showEventConfirmation(QWidget* context, QString eventTitle, QString eventDate);

@@ -4,7 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "icons/icon_library.h"
-#include "icons/iconsax_icon.h"
+#include "icons/named_icon.h"
 #include "models/community_rules.h"
 #include "l10n/app_lang.h"
 #include "models/community_posts.h"
@@ -18,7 +18,6 @@
 #include "widgets/post_video_tile.h"
 #include "widgets/community/promo_card.h"
 #include "widgets/community/source_preview_card.h"
-#include "widgets/elided_label.h"
 #include "widgets/app_anim.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
@@ -96,6 +95,51 @@ QWidget* cardAvatar(const QJsonObject& post, const QString& name) {
     avatar->setFixedSize(px(38), px(38));
     return avatar;
 }
+
+// The muted line under the name, painted in one piece: the age, then
+// "  ·  ", a dumbbell and the gym's name cut to the width.
+class PostMetaLine final : public QWidget {
+public:
+    PostMetaLine(QString age, QString gym, QWidget* parent) : QWidget(parent), m_age(std::move(age)), m_gym(std::move(gym)) {
+        setObjectName(QStringLiteral("postMeta"));
+        setProperty("text", shown());
+        setFixedHeight(QFontMetrics(style().font()).height());
+        // As wide as the line when there is room; the gym's name is cut when there is not.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setMinimumWidth(px(40));
+    }
+    // The whole line as text ("3 h  ·  Movara Fitness Milano").
+    QString shown() const {
+        if (m_gym.isEmpty()) return m_age;
+        return m_age.isEmpty() ? m_gym : m_age + QStringLiteral("  ·  ") + m_gym;
+    }
+    QSize sizeHint() const override { return QSize(QFontMetrics(style().font()).horizontalAdvance(shown()) + px(18), height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QFont font = style().font();
+        const QFontMetrics fm(font);
+        p.setFont(font);
+        p.setPen(ClientColors::textTertiary());
+        double x = 0;
+        QString head = m_age;
+        if (!m_gym.isEmpty() && !m_age.isEmpty()) head += QStringLiteral("  ·  ");
+        p.drawText(QRectF(0, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, head);
+        x += fm.horizontalAdvance(head);
+        if (m_gym.isEmpty()) return;
+        const double icon = px(12);
+        paintNamedIcon(p, QRectF(x, (height() - icon) / 2, icon, icon), QStringLiteral("dumbbell"), ClientColors::textTertiary());
+        x += icon + px(4);
+        p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   fm.elidedText(m_gym, Qt::ElideRight, int(width() - x)));
+    }
+
+private:
+    static ui::TextStyle style() { return ui::TextStyle::of(12, 500, ClientColors::textTertiary()); }
+    QString m_age, m_gym;
+};
 
 // The name as a tappable label.
 class AuthorName final : public QLabel {
@@ -260,25 +304,8 @@ QWidget* PostCard::header() {
     const QString pill = rolePillOf(m_post);
     if (!pill.isEmpty()) top->addWidget(new RolePill(pill, AppColors::primary(), box));
     top->addStretch(1);
-    const ui::TextStyle metaStyle = ui::TextStyle::of(12, 500, ClientColors::textTertiary());
-    auto* meta = ui::text(relativeTimeLabel(posts::text(m_post, L1("created_at"))), metaStyle, box);
-    meta->setObjectName(QStringLiteral("postMeta"));
-    auto* metaRow = new QHBoxLayout();
-    metaRow->setSpacing(0);
-    metaRow->addWidget(meta);
-    const QString gym = posts::text(m_post, L1("gym_name"));
-    if (!gym.isEmpty()) {
-        metaRow->addWidget(ui::text(QStringLiteral("  ·  "), metaStyle, box));
-        metaRow->addWidget(new IconsaxIcon(QStringLiteral("dumbbell"), 12, ClientColors::textTertiary(), box));
-        metaRow->addSpacing(px(4));
-        auto* gymLabel = new ElidedLabel(gym, box);
-        metaStyle.apply(gymLabel);
-        gymLabel->setObjectName(QStringLiteral("postGym"));
-        metaRow->addWidget(gymLabel, 1);
-    } else {
-        metaRow->addStretch(1);
-    }
-    auto* texts = ui::vbox({ui::stretch(), top, ui::gap(1), metaRow, ui::stretch()});
+    auto* meta = new PostMetaLine(relativeTimeLabel(posts::text(m_post, L1("created_at"))), posts::text(m_post, L1("gym_name")), box);
+    auto* texts = ui::vbox({ui::stretch(), top, ui::gap(1), meta, ui::stretch()});
     auto* row = ui::hbox({avatar, ui::gap(10), texts, ui::stretch()});
     if (QWidget* tag = post_actions::postTypeTag(posts::postType(m_post), box)) {
         row->addWidget(tag, 0, Qt::AlignVCenter);

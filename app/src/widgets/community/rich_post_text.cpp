@@ -11,6 +11,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/community/community_openers.h"
 
+#include <QEvent>
 #include <QPointer>
 
 namespace {
@@ -63,7 +64,22 @@ QString RichPostText::richTextOf(const QString& text, const QColor& tokenColor, 
     return html;
 }
 
+int RichPostText::heightForWidth(int width) const {
+    for (const QPair<int, int>& known : std::as_const(m_heights))
+        if (known.first == width) return known.second;
+    const int height = QLabel::heightForWidth(width);
+    if (m_heights.size() >= 4) m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
+}
+
+void RichPostText::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_heights.clear();
+    QLabel::changeEvent(event);
+}
+
 void RichPostText::render() {
+    m_heights.clear();
     const bool plain = m_text.isEmpty() || (!m_text.contains(QLatin1Char('@')) && !m_text.contains(QLatin1Char('#')));
     // Colour emoji are drawn from the emoji cache as inline pictures: the label then needs rich text.
     const bool emoji = emoji_text::hasColourEmoji(m_text);

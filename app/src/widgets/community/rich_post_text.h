@@ -43,10 +43,19 @@ public:
     // emojiPixels the colour emoji are inline pictures of the emoji cache at that pixel size.
     static QString richTextOf(const QString& text, const QColor& tokenColor, int* links = nullptr, int emojiPixels = 0);
 
+    // The label's height for a width, kept for the last few widths until the
+    // text or the font changes (a layout asks the same width again and again,
+    // and each answer lays the whole text out).
+    int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void render();
 
     core::ProviderContainer& m_container;
+    mutable QList<QPair<int, int>> m_heights;  // (width, height), newest last
     QString m_text;
     ui::TextStyle m_style;
     std::optional<Mentions> m_mentions;

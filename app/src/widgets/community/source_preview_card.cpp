@@ -62,6 +62,8 @@ bool isHttpFailure(const std::exception_ptr& error) {
 
 void SourcePreviewCard::setCopyEditor(CopyEditor editor) { copyEditor() = std::move(editor); }
 
+SourcePreviewCard::CopyEditor SourcePreviewCard::installedCopyEditor() { return copyEditor(); }
+
 SourcePreviewCard::SourcePreviewCard(core::ProviderContainer& container, QString postId, QJsonObject preview, QWidget* parent)
     : KitPressable(parent), m_container(container), m_postId(std::move(postId)), m_preview(std::move(preview)) {
     setObjectName(QStringLiteral("sourcePreviewCard"));
@@ -236,7 +238,15 @@ QCoro::Task<void> SourcePreviewCard::openPreview() {
         const QString title = posts::text(m_preview, L1("title"));
         const std::optional<QString> seed = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
         const std::optional<QJsonObject> noSeed;
-        saved = co_await community_open::showPlanImportSheet(this, m_container, !m_saved, kind, m_postId, noSeed, seed);
+        // A client's saved copy can open in the editor straight away ("Salva e modifica").
+        std::function<void(const QJsonObject&)> goEdit;
+        const std::optional<User> user = m_container.read(currentUserProvider);
+        if (user && user->role == L1("client") && copyEditor()) {
+            goEdit = [self](const QJsonObject& reply) {
+                if (self) self->goEditAfterSave(reply);
+            };
+        }
+        saved = co_await community_open::showPlanImportSheet(this, m_container, !m_saved, kind, m_postId, noSeed, seed, goEdit);
     } else {
         co_await save();
         co_return;

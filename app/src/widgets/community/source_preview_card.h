@@ -43,6 +43,7 @@ public:
     using CopyEditor = std::function<void(QWidget* context, core::ProviderContainer&, const QString& type,
                                           const QJsonObject& copy)>;
     static void setCopyEditor(CopyEditor editor);
+    static CopyEditor installedCopyEditor();
 
     QSize sizeHint() const override;
 

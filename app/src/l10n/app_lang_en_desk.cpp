@@ -1,0 +1,18 @@
+#include "l10n/app_lang_en.h"
+
+namespace l10n {
+
+namespace {
+
+// UTF-8 texts of the front desk's shared sheets: a professional's week.
+constexpr EnglishRow kEnglishRowsDesk[] = {
+    {"Settimana {r}", "Week {r}"},
+    {"Nessuna sessione", "No sessions"},
+    {"Libero", "Free"},
+};
+
+}  // namespace
+
+std::span<const EnglishRow> englishRowsDesk() { return kEnglishRowsDesk; }
+
+}  // namespace l10n

@@ -1,0 +1,131 @@
+// The gym feed of the real program against the demo community, paged while
+// the client scrolls: each page asks with the cursor of the one before, no
+// second request while one runs, none after "has_more" is false; a failed
+// page changes nothing and the next scroll near the end asks again. A post
+// a notification names opens once its feed tab is there, also when it is
+// not among the loaded posts.
+
+#include "screens/community/community_app_fixture.h"
+
+#include "providers/community_providers.h"
+#include "providers/push_intents.h"
+#include "screens/community/post_detail_page.h"
+#include "widgets/community/pinned_showcase.h"
+#include "support/fake_gym.h"
+
+using testsupport::waitUntil;
+using testsupport::waitUntilAdvancing;
+
+namespace {
+
+const QString kFpGet = QStringLiteral("GET");
+const QString kFpFeed = QStringLiteral("/api/community/feed");
+
+class FeedPagingTest : public testsupport::CommunityAppTest {
+protected:
+    // The cursors the gym feed was asked with, in order ("" for the first page).
+    QStringList localCursors() {
+        QStringList out;
+        for (const fake::RecordedRequest& r : backend.requests(kFpGet, kFpFeed))
+            if (r.queryValue(QStringLiteral("scope")) == QLatin1String("local"))
+                out << r.queryValue(QStringLiteral("cursor")).value_or(QString());
+        return out;
+    }
+    int localPosts() { return int(c().read(communityFeedProvider(QStringLiteral("local"))).posts.size()); }
+    bool moreToCome() { return c().read(communityFeedProvider(QStringLiteral("local"))).morePages; }
+    bool pagingNow() { return c().read(communityFeedProvider(QStringLiteral("local"))).loadingMore; }
+    // Scrolls the gym feed towards its end, building the cards on the way,
+    // until the feed has been asked `asked` times or the end holds still.
+    void scrollUntil(int asked) {
+        FeedTab* f = feed();
+        ASSERT_TRUE(f);
+        for (int i = 0; i < 80 && int(localCursors().size()) < asked; ++i) {
+            QScrollBar* bar = f->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            settle();
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(FeedPagingTest, TheGymFeedPagesByCursorToItsThirdPageAndRetriesAFailedOne) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
+    ASSERT_TRUE(waitUntil([&] { return localPosts() == 20; }));
+    EXPECT_TRUE(moreToCome());
+
+    // The second page fails once: nothing changes, the next scroll asks again.
+    backend.script(kFpGet, kFpFeed, fake::Reply::detail(503, QStringLiteral("Servizio non disponibile")), 1);
+    const int asked = int(localCursors().size());
+    scrollUntil(asked + 1);
+    ASSERT_TRUE(waitUntil([&] { return int(localCursors().size()) == asked + 1 && !pagingNow(); }));
+    EXPECT_EQ(localCursors().last(), QStringLiteral("o20"));
+    EXPECT_EQ(localPosts(), 20) << "a failed page leaves the list as it was";
+    EXPECT_TRUE(moreToCome());
+
+    // The retry, held: scrolling again while it runs asks nothing more.
+    backend.setAnswersHeld(true, kFpFeed);
+    FeedTab* f = feed();
+    QScrollBar* bar = f->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum() - 100);
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kFpFeed) == 1; }));
+    EXPECT_TRUE(pagingNow());
+    for (int i = 0; i < 3; ++i) {
+        bar->setValue(bar->maximum() - 50);
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    EXPECT_EQ(localCursors().size(), asked + 2) << "one page at a time";
+    backend.setAnswersHeld(false, kFpFeed);
+    backend.releaseHeld(kFpFeed);
+    ASSERT_TRUE(waitUntil([&] { return localPosts() == 40 && !pagingNow(); }));
+    EXPECT_EQ(localCursors().last(), QStringLiteral("o20"));
+    keep(QStringLiteral("client-feed-page-2"));
+
+    // The third page is the last.
+    scrollUntil(asked + 3);
+    ASSERT_TRUE(waitUntil([&] { return !moreToCome() && !pagingNow(); }));
+    EXPECT_EQ(localCursors().last(), QStringLiteral("o40"));
+    EXPECT_GT(localPosts(), 40);
+    const int total = localPosts();
+    scrollUntil(asked + 4);  // the end holds still: no fourth page
+    EXPECT_EQ(localCursors().size(), asked + 3) << "nothing asked after has_more is false";
+    EXPECT_EQ(localPosts(), total);
+    EXPECT_GE(feed()->cards().size(), total - 1) << "every post has its card (a challenge may have none)";
+    keep(QStringLiteral("client-feed-page-3"));
+}
+
+TEST_F(FeedPagingTest, APostNamedByANotificationOpensOnceInItsPage) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    // Announced before the community tab exists, for a post beyond the first page.
+    c().notifier(pendingOpenPostId).set(QStringLiteral("p-160"));
+    app->router()->go(QStringLiteral("/community"));
+    PostDetailPage* page = nullptr;
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return (page = visible<PostDetailPage>()) != nullptr; }));
+    EXPECT_EQ(page->property("postId").toString(), QStringLiteral("p-160"));
+    EXPECT_GE(backend.count(kFpGet, QStringLiteral("/api/community/posts/p-160")), 1) << "fetched: not on the first page";
+    EXPECT_FALSE(c().read(pendingOpenPostId)) << "consumed";
+}
+
+TEST_F(FeedPagingTest, TheOwnersCommunityShowsTheGymAndItsPostsAsFullCards) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    ASSERT_TRUE(openCommunity(QStringLiteral("/owner/community")));
+    FeedTab* f = feed();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(waitUntil([&] { return f->showcase() && f->showcase()->findChild<QWidget*>(QStringLiteral("showcaseTrainers")); }))
+        << "the gym header names its trainers";
+    // The gym's own posts carry the gym's pill; each card has its four actions.
+    PostCard* gymPost = nullptr;
+    for (PostCard* shown : f->cards())
+        if (shown->post().value("posted_as_gym").toBool() && !gymPost) gymPost = shown;
+    ASSERT_TRUE(gymPost);
+    QWidget* pill = gymPost->findChild<QWidget*>(QStringLiteral("postRolePill"));
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(pill->accessibleName(), QStringLiteral("Palestra"));
+    for (PostCard* shown : f->cards())
+        if (shown->likeButton()) EXPECT_TRUE(shown->shareButton()) << shown->property("postId").toString().toStdString();
+    f->scrollArea()->verticalScrollBar()->setValue(0);
+    keep(QStringLiteral("owner-community"));
+}
