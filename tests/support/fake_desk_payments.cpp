@@ -308,7 +308,7 @@ QList<QJsonObject>& bookOf(FakeGym& gym, Ledger& ledger, const QString& gymId) {
                                 {"payment_method", "cash"}, {"created_at", utcStamp(now.addSecs(-4 * 60))},
                                 {"editable_until", now.addSecs(11 * 60).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
                                 {"client_name", m.name()}, {"description", QStringLiteral("Ingresso giornaliero")},
-                                {"receipt_code", QStringLiteral("RS-%1-000901").arg(now.date().year())}});
+                                {"receipt_code", QStringLiteral("RS-%1-000899").arg(now.date().year())}});
     }
     return *ledger.book.insert(gymId, rows);
 }

@@ -985,6 +985,7 @@ PaymentRow::PaymentRow(PaymentsDetailSheet* sheet, const payments_detail::Entry&
         if (f.voidable) {
             auto* box = new QCheckBox(this);
             box->setObjectName(QStringLiteral("paymentSelect"));
+            box->setFixedWidth(px(22));
             box->setChecked(sheet->selected().contains(m_id));
             QPointer<PaymentsDetailSheet> s(sheet);
             const QString id = m_id;
