@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 
@@ -109,13 +110,49 @@ QJsonObject clientRow(const OwnerDemoGym& g, int i) {
                     {"pipeline_status", pipelineStatus(g, m)},
                     {"days_inactive", m.daysSinceLastVisit.value_or(999)},
                     {"streak", m.bestStreak},
+                    {"health_score", std::clamp(40 + m.visits30 * 4 + m.bestStreak * 3 - m.daysSinceLastVisit.value_or(60) / 3, 5, 98)},
                     {"visits", m.visits30},
                     {"total_spent", euros(m.spentCents)},
                     {"joined_at", day(m.joined)},
                     {"certificate_expiry", day(m.certificateExpiry)}};
-    if (m.daysSinceLastVisit) row.insert("days_since_last_visit", *m.daysSinceLastVisit);
+    if (m.daysSinceLastVisit) {
+        row.insert("days_since_last_visit", *m.daysSinceLastVisit);
+        row.insert("last_workout_date", g.today.addDays(-*m.daysSinceLastVisit).toString(QStringLiteral("dd/MM/yyyy")));
+    }
     if (m.planIndex >= 0) row.insert("current_period_end", endOfDay(m.periodEnd));
-    if (m.guest) row.insert("guest_of", QStringLiteral("Movara Fitness Torino"));
+    if (m.guest || m.dayVisitor) {
+        // Entrances of the last weeks: the first some weeks ago, the last per the check-ins.
+        const int since = m.daysSinceLastVisit.value_or(3 + i % 9);
+        row.insert("first_visit", stamp(QDateTime(g.today.addDays(-since - 14 - (i % 5) * 6), QTime(18, 10))));
+        row.insert("last_visit", stamp(QDateTime(g.today.addDays(-since), QTime(19, 25))));
+        if (!row.contains("days_since_last_visit")) row.insert("days_since_last_visit", since);
+        if (row.value("visits").toInt() == 0) row.insert("visits", 1 + i % 4);
+    }
+    if (m.guest) {
+        // Guests come from the owner's other gym with their own plan.
+        const bool fromTorino = g.gymId != QLatin1String("g2");
+        row.insert("guest_of", fromTorino ? QStringLiteral("Movara Fitness Torino") : QStringLiteral("Movara Fitness Milano"));
+        row.insert("guest_gym_id", fromTorino ? QStringLiteral("g2") : QStringLiteral("g1"));
+        const bool lapsed = i % 4 == 3;
+        row.insert("subscription_status", lapsed ? QStringLiteral("past_due") : (i % 4 == 1 ? QStringLiteral("trialing") : QStringLiteral("active")));
+        row.insert("valid_here", !lapsed);
+        row.insert("plan_name", i % 2 ? QStringLiteral("Open Multisede") : QStringLiteral("Annuale Multisede"));
+        row.insert("current_period_end", endOfDay(g.today.addDays(lapsed ? -6 : 20 + i % 90)));
+    }
+    if (m.dayVisitor) {
+        static const QStringList kOptions{"Ingresso singolo", "Ingresso + corso", "Settimana di prova"};
+        static const QStringList kDocuments{"carta_identita", "patente", "passaporto"};
+        row.insert("first_name", m.firstName);
+        row.insert("last_name", m.lastName);
+        row.insert("date_of_birth", day(QDate(1978 + i % 25, 1 + i % 12, 1 + (i * 7) % 28)));
+        row.insert("fiscal_code", QString((m.lastName.left(3) + m.firstName.left(3)).toUpper().leftJustified(6, QLatin1Char('X')) +
+                                          QStringLiteral("%1A%2H501Z").arg(78 + i % 20).arg(10 + i % 18)));
+        row.insert("id_document_type", kDocuments.at(i % 3));
+        row.insert("id_document_number", QStringLiteral("%1%2").arg(i % 3 == 1 ? QStringLiteral("U1") : QStringLiteral("CA")).arg(40213 + i * 37));
+        row.insert("last_option", kOptions.at(i % 3));
+        if (i % 3 == 2) row.remove("username");
+        if (i % 5 == 4) row.insert("phone", QStringLiteral("   "));
+    }
     return row;
 }
 
@@ -143,8 +180,12 @@ const QStringList kBuckets{"annual", "semester", "trimester", "expiring", "expir
 
 QJsonArray clientsOfStatus(const OwnerDemoGym& g, const QString& status) {
     QJsonArray out;
-    for (int i = 0; i < g.members.size(); ++i)
-        if (status == QLatin1String("all") || pipelineStatus(g, g.members.at(i)) == status) out.append(clientRow(g, i));
+    for (int i = 0; i < g.members.size(); ++i) {
+        const QString s = pipelineStatus(g, g.members.at(i));
+        // "all" is every member: guests and day visitors have lists of their own.
+        const bool member = s != QLatin1String("guest") && s != QLatin1String("day");
+        if ((status == QLatin1String("all") && member) || s == status) out.append(clientRow(g, i));
+    }
     return out;
 }
 
@@ -960,6 +1001,19 @@ void addOwnerDemoRoutes(FakeGym& gym) {
         const QString gymId = od::gymIdOf(call);
         if (gymId.isEmpty()) return Reply::detail(404, QStringLiteral("No gym"));
         return Reply::json(od::facilitiesJson(*gyms->of(gymId)));
+    });
+    ownerRoute("POST", "/api/owner/crm/whatsapp-link", [](const GymCall& call, const OwnerDemoGym&) {
+        const QJsonObject body = call.request.jsonObject();
+        QString digits;
+        for (const QChar c : body.value("phone").toString())
+            if (c.isDigit()) digits.append(c);
+        if (digits.size() < 6) return Reply::detail(422, QStringLiteral("Numero di telefono non valido"));
+        if (digits.size() == 10 && digits.startsWith(QLatin1Char('3'))) digits.prepend(QStringLiteral("39"));
+        const QString text = QString::fromLatin1(QUrl::toPercentEncoding(body.value("message").toString()));
+        return Reply::json(QJsonObject{{"whatsapp_link", QString(QStringLiteral("https://wa.me/") + digits + QStringLiteral("?text=") + text)}});
+    });
+    ownerRoute("POST", "/api/owner/onboarding/crm-tour-complete", [](const GymCall&, const OwnerDemoGym&) {
+        return Reply::json(QJsonObject{{"ok", true}});
     });
     ownerRoute("GET", "/api/owner/crm/pipeline-clients", [](const GymCall& call, const OwnerDemoGym& g) {
         return Reply::json(od::clientsOfStatus(g, call.request.queryValue("status").value_or(QStringLiteral("all"))));

@@ -4,6 +4,7 @@
 #include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
 #include "support/fake_nutritionist_data.h"
+#include "support/fake_spreadsheet.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -44,7 +45,7 @@ struct MemberSeed {
     const char* subscription;  // nullptr: no subscription (pays cash)
     const char* plan;
     int planEndsInDays;
-    const char* certificate;  // "valid", "expiring", "expired", "pending", "missing"
+    const char* certificate;  // "valid", "expiring", "expired", "pending", "rejected", "missing"
     int certificateExpiresInDays;
     bool waiverSigned;
 };
@@ -65,7 +66,7 @@ const QList<MemberSeed>& milanoMembers() {
         {"m-111", "Riccardo", "Moretti", "manual", "Carnet 10 ingressi", 60, "valid", 75, true},
         {"m-112", "Valentina", "Barbieri", "active", "Trimestrale", 64, "expiring", 20, true},
         {"m-113", "Tommaso", "Lombardi", "active", "Mensile", 9, "valid", 310, true},
-        {"m-114", "Beatrice", "Giordano", "expired", "Mensile", -2, "missing", 0, false},
+        {"m-114", "Beatrice", "Giordano", "expired", "Mensile", -2, "rejected", 200, false},
         {"m-115", "Andrea", "Rinaldi", "active", "Annuale", 250, "valid", 280, true},
         {"m-116", "Giorgia", "Mancini", "active", "Mensile", 14, "expiring", 3, true},
         {"m-117", "Nicolò", "Serra", "unpaid", "Mensile", -1, "valid", 120, true},
@@ -115,6 +116,8 @@ struct Desk {
     QSet<QString> paymentsUsed;              // card payments a plan change consumed
     QList<QJsonObject> packRequests;         // personal-training packs to be paid at the desk
     QList<QJsonObject> packsSold;            // accepted requests, with the cash taken
+    QHash<QString, QString> cardStatus;      // member id -> card status set by a reply-file import
+    QHash<QString, QString> cardNumber;      // member id -> card number from the reply file
 
     const MemberSeed* seed(const QString& id) const {
         for (const MemberSeed& m : seeds)
@@ -158,7 +161,9 @@ DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
         const QString id = QString::fromLatin1(m.id);
         const QString state = QLatin1String(m.certificate);
         if (state == QLatin1String("missing")) continue;
-        desk->certApproval.insert(id, state == QLatin1String("pending") ? QStringLiteral("pending") : QStringLiteral("approved"));
+        desk->certApproval.insert(id, state == QLatin1String("pending")    ? QStringLiteral("pending")
+                                      : state == QLatin1String("rejected") ? QStringLiteral("rejected")
+                                                                           : QStringLiteral("approved"));
         desk->certExpiry.insert(id, day(m.certificateExpiresInDays));
     }
     // Today's entrances so far, oldest first: the last one a few minutes ago
@@ -483,23 +488,151 @@ QJsonObject subscriptionBuckets(const Desk& desk) {
                                    {"no_subscription", none.size()}}}};
 }
 
+// A member's fiscal code and birth date as the desk holds them (the reply
+// file of the sports body matches members by them).
+QString fiscalCodeOf(const MemberSeed& m, int index) {
+    const QString letters = (u8(m.last).remove(QLatin1Char(' ')).left(3) + u8(m.first).left(3)).toUpper();
+    return letters.leftJustified(6, QLatin1Char('X')) + QStringLiteral("%1%2%3F205%4").arg(80 + index % 19).arg(QChar(u'A' + index % 12))
+                                                                                        .arg(10 + index % 18, 2, 10, QLatin1Char('0'))
+                                                                                        .arg(QChar(u'A' + index % 26));
+}
+QString birthDateOf(int index) { return QDate(1980 + index % 19, 1 + index % 12, 10 + index % 18).toString(Qt::ISODate); }
+
+// The sports-body cards of a gym under a sports regime (Torino is an ASD):
+// each member's current card, by its status code, with the number of cards
+// the record sheet lists.
 QJsonObject tesseramento(const Desk& desk) {
+    const bool eligible = desk.gymId == QLatin1String("g2");
     QJsonArray rows;
     int index = 0;
+    const QDate today = core::currentDate();
+    const int seasonStart = today.month() >= 9 ? today.year() : today.year() - 1;
+    const QString season = QStringLiteral("%1/%2").arg(seasonStart).arg(seasonStart + 1);
+    static const char* const kPattern[] = {"valid", "expiring", "expired", "pending", "none", "valid"};
     for (const MemberSeed& m : desk.seeds) {
         ++index;
-        QJsonValue card;
-        if (index % 3 != 0)
-            card = QJsonObject{{"id", QStringLiteral("ts-%1").arg(index)},
-                               {"eps_code", "CSEN"},
-                               {"tessera_number", QStringLiteral("CSEN-25-%1").arg(10400 + index)},
-                               {"discipline", "Fitness"},
-                               {"season", "2025/2026"},
-                               {"expiry_date", "2026-08-31"},
-                               {"status", index % 7 == 0 ? "Da emettere" : "Attiva"}};
-        rows.append(QJsonObject{{"user_id", QString::fromLatin1(m.id)}, {"name", fullName(m)}, {"tessera", card}});
+        const QString id = QString::fromLatin1(m.id);
+        if (desk.removedMembers.contains(id)) continue;
+        QString status = QString::fromLatin1(kPattern[(index - 1) % 6]);
+        if (desk.cardStatus.contains(id)) status = desk.cardStatus.value(id);
+        QJsonObject row{{"id", id},
+                        {"name", fullName(m)},
+                        {"username", usernameOf(m)},
+                        {"email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
+                        {"trainer_name", index % 3 == 0 ? QJsonValue() : QJsonValue(index % 2 ? u8("Marco Bianchi") : u8("Paolo Santoro"))},
+                        {"plan_name", m.subscription ? QJsonValue(u8(m.plan)) : QJsonValue()}};
+        if (status == QLatin1String("none")) {
+            row.insert("tessera", QJsonValue());
+            row.insert("tessera_count", 0);
+        } else {
+            QString expiry = QStringLiteral("%1-08-31").arg(seasonStart + 1);
+            if (status == QLatin1String("expiring")) expiry = today.addDays(12).toString(Qt::ISODate);
+            if (status == QLatin1String("expired")) expiry = today.addDays(-20).toString(Qt::ISODate);
+            QJsonObject card{{"id", QStringLiteral("ts-%1-1").arg(id)},
+                             {"eps_code", "CSEN"},
+                             {"eps_name", u8("CSEN Centro Sportivo Educativo Nazionale")},
+                             {"tessera_number", desk.cardNumber.value(id, QStringLiteral("CSEN-%1-%2").arg(seasonStart).arg(10400 + index))},
+                             {"discipline", index % 2 ? u8("Fitness") : u8("Pilates")},
+                             {"season", season},
+                             {"expiry_date", status == QLatin1String("pending") ? QJsonValue() : QJsonValue(expiry)},
+                             {"status", status},
+                             {"insurance_status", index == 2 ? "missing" : (status == QLatin1String("expired") ? "expired" : "valid")}};
+            row.insert("tessera", card);
+            row.insert("tessera_count", index % 3 == 0 ? 3 : (index % 2 ? 2 : 1));
+        }
+        rows.append(row);
     }
-    return {{"members", rows}, {"default_eps_code", "CSEN"}, {"current_season", "2025/2026"}};
+    return {{"tessere_eligible", eligible}, {"members", rows}, {"default_eps_code", "CSEN"}, {"current_season", season}};
+}
+
+QString normalizedHeader(const QString& h) {
+    QString out = h.trimmed().toLower();
+    out.replace(QLatin1Char('_'), QLatin1Char(' '));
+    out.replace(QLatin1Char('-'), QLatin1Char(' '));
+    return out.simplified();
+}
+
+// A date cell as YYYY-MM-DD (also from DD/MM/YYYY); the text itself otherwise.
+QString importDate(const QString& cell) {
+    const QString t = cell.trimmed();
+    const QDate it = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    if (it.isValid()) return it.toString(Qt::ISODate);
+    return t;
+}
+
+QJsonObject importCardReply(Desk& desk, const QList<QStringList>& sheet) {
+    const QStringList header = sheet.first();
+    auto column = [&header](std::initializer_list<const char*> names) {
+        for (int i = 0; i < header.size(); ++i)
+            for (const char* n : names)
+                if (normalizedHeader(header.at(i)) == QLatin1String(n)) return i;
+        return -1;
+    };
+    const int cf = column({"codice fiscale", "cf", "fiscal code"});
+    const int mail = column({"email", "e mail", "mail"});
+    const int last = column({"cognome", "last name"});
+    const int first = column({"nome", "first name"});
+    const int dob = column({"data di nascita", "data nascita", "date of birth", "nato il"});
+    const int number = column({"numero tessera", "tessera", "tessera number", "n tessera"});
+    const int expiry = column({"scadenza", "data scadenza", "expiry date"});
+    const QJsonObject before = tesseramento(desk);
+    QHash<QString, QString> statusBefore;
+    for (const QJsonValue& v : before.value("members").toArray()) {
+        const QJsonObject m = v.toObject();
+        statusBefore.insert(m.value("id").toString(), m.value("tessera").isObject() ? m.value("tessera").toObject().value("status").toString()
+                                                                                     : QString());
+    }
+    QJsonArray updated, created, skipped, errors;
+    for (int r = 1; r < sheet.size(); ++r) {
+        const QStringList& row = sheet.at(r);
+        auto cell = [&row](int c) { return c >= 0 ? row.value(c).trimmed() : QString(); };
+        const QString cardNumber = cell(number);
+        if (cardNumber.isEmpty()) {
+            errors.append(QJsonObject{{"row", r + 1}, {"detail", u8("Numero tessera mancante")}});
+            continue;
+        }
+        const MemberSeed* match = nullptr;
+        QString by;
+        int index = 0;
+        for (const MemberSeed& m : desk.seeds) {
+            ++index;
+            if (!cell(cf).isEmpty() && cell(cf).compare(fiscalCodeOf(m, index), Qt::CaseInsensitive) == 0) {
+                match = &m;
+                by = QStringLiteral("fiscal_code");
+                break;
+            }
+            if (!cell(mail).isEmpty() && cell(mail).compare(usernameOf(m) + QStringLiteral("@example.com"), Qt::CaseInsensitive) == 0) {
+                match = &m;
+                by = QStringLiteral("email");
+                break;
+            }
+            if (!cell(last).isEmpty() && cell(last).compare(u8(m.last), Qt::CaseInsensitive) == 0 &&
+                cell(first).compare(u8(m.first), Qt::CaseInsensitive) == 0 && importDate(cell(dob)) == birthDateOf(index)) {
+                match = &m;
+                by = QStringLiteral("name_dob");
+                break;
+            }
+        }
+        if (!match) {
+            skipped.append(QJsonObject{{"row", r + 1}, {"reason", u8("Nessun socio corrispondente")}});
+            continue;
+        }
+        const QString id = QString::fromLatin1(match->id);
+        const QJsonObject entry{{"member_name", fullName(*match)},
+                                {"tessera_number", cardNumber},
+                                {"expiry_date", expiry >= 0 ? QJsonValue(importDate(cell(expiry))) : QJsonValue()},
+                                {"match_by", by}};
+        (statusBefore.value(id).isEmpty() ? created : updated).append(entry);
+        desk.cardStatus.insert(id, QStringLiteral("valid"));
+        desk.cardNumber.insert(id, cardNumber);
+    }
+    return {{"total_rows", int(sheet.size() - 1)},
+            {"updated", updated.size()},
+            {"created", created.size()},
+            {"updated_clients", updated},
+            {"created_clients", created},
+            {"skipped", skipped},
+            {"errors", errors}};
 }
 
 QJsonObject epsRegistry() {
@@ -521,7 +654,7 @@ QJsonObject gymInfo(const Desk& desk) {
             {"phone", torino ? "+39 011 812 4470" : "+39 02 4851 2290"},
             {"email", torino ? "reception@movara-torino.it" : "reception@movara-milano.it"},
             {"logo", QJsonValue()},
-            {"tax_regime", "ordinario"},
+            {"tax_regime", torino ? "asd" : "ordinario"},
             {"payment_mode", torino ? "manual" : "stripe"},
             {"members_count", desk.seeds.size()}};
 }
@@ -920,6 +1053,18 @@ void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
     });
     gym.route("GET", "/api/staff/members/tesseramento",
               [desks](const GymCall& call) { return Reply::json(tesseramento(desks->of(call))); });
+    // The sports body's reply file: members matched by fiscal code, e-mail or
+    // name and birth date; their cards become active.
+    gym.route("POST", "/api/owner/tesseramento/import-csv", [desks](const GymCall& call) {
+        if (!call.account || call.account->role != QLatin1String("owner")) return Reply::detail(403, QStringLiteral("Owners only"));
+        std::optional<FormPart> file;
+        for (const FormPart& part : call.request.multipartParts())
+            if (part.name == QLatin1String("file")) file = part;
+        if (!file) return Reply::detail(400, QStringLiteral("Nessun file ricevuto"));
+        const std::optional<QList<QStringList>> sheet = readSpreadsheet(file->bytes, file->filename);
+        if (!sheet || sheet->isEmpty()) return Reply::detail(400, QStringLiteral("File non leggibile: carica un CSV o un XLSX"));
+        return Reply::json(importCardReply(desks->of(call), *sheet));
+    });
     gym.route("POST", "/api/staff/tessera", [desks](const GymCall& call) {
         QJsonObject card = call.request.jsonObject();
         card.insert("id", QStringLiteral("ts-%1").arg(desks->of(call).nextId++));

@@ -124,6 +124,7 @@ TEST_F(CourseBookingSheetTest, TheAgendaAsksForItsWeekOrMonthAndShowsOnlyTheLate
     press(QStringLiteral("calendarNext"));
     ASSERT_TRUE(waitUntil([&] { return agenda->error().has_value(); }));
     EXPECT_EQ(shownText(QStringLiteral("courseAgendaErrorText")), QStringLiteral("Impossibile caricare i corsi"));
+    shot(QStringLiteral("course-agenda-failed"));
     press(QStringLiteral("courseAgendaRetry"));
     ASSERT_TRUE(waitUntil([&] { return !agenda->loading() && !agenda->error(); }));
 }

@@ -175,6 +175,7 @@ TEST_F(LessonReconfirmSheetTest, ConfirmingAndGivingUpThePlaceTellTheServerAndRe
     openWith([](QWidget* w, core::ProviderContainer& c) { return showLessonReconfirmSheet(w, c, QJsonObject(), 4242); });
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("reconfirmError")));
     EXPECT_EQ(shownText(QStringLiteral("reconfirmError")), QStringLiteral("Impossibile caricare la lezione"));
+    shot(QStringLiteral("lesson-reconfirm-failed"));
     press(QStringLiteral("reconfirmRetry"));
     ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("reconfirmConfirm")));
 }

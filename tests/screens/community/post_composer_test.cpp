@@ -105,8 +105,12 @@ TEST_F(PostComposerTest, TheClientPublishesTwoPhotosATagAndAWorkoutToBothFeeds) 
     sheet->publishButton()->activate();
     ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("composeAudience-both")) != nullptr; }));
     keep(QStringLiteral("client-post-audience"));
-    QTest::keyClick(visible<QWidget>(QStringLiteral("composeAudience-both"))->window(), Qt::Key_Escape);
+    // Escape goes where the keyboard is: the menu's barrier.
+    QWidget* keys = QApplication::focusWidget();
+    QTest::keyClick(keys ? keys : visible<QWidget>(QStringLiteral("composeAudience-both"))->window(), Qt::Key_Escape);
     settle();
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<QWidget>(QStringLiteral("composeAudience-both")) == nullptr; }))
+        << "the menu went away";
     EXPECT_EQ(backend.count(kPcPost, kPcPosts), before);
     EXPECT_FALSE(sheet->posting());
 
@@ -140,6 +144,41 @@ TEST_F(PostComposerTest, TheClientPublishesTwoPhotosATagAndAWorkoutToBothFeeds) 
         const QList<QJsonObject> posts = c().read(communityFeedProvider(QStringLiteral("local"))).posts;
         for (const QJsonObject& p : posts)
             if (p.value("content").toString() == QStringLiteral("Gambe distrutte oggi\n\n#forza"))
+                return p.value("source_preview").toObject().value("type").toString() == QStringLiteral("workout");
+        return false;
+    }));
+
+    // A plan alone, without a word or a picture, may be published: the gym feed shows it with its preview.
+    QWidget* compose = visible<QWidget>(QStringLiteral("communityCompose"));
+    ASSERT_TRUE(compose);
+    QTest::mouseClick(compose, Qt::LeftButton, {}, compose->rect().center());
+    CreatePostSheet* plan = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (plan = visible<CreatePostSheet>()) != nullptr; }));
+    settle();
+    EXPECT_FALSE(plan->publishButton()->isActive());
+    platform::runDetached(plan->attach(QStringLiteral("workout")));
+    KitPressable* source = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (source = visible<KitPressable>(QStringLiteral("attachSourceRow"))) != nullptr; }));
+    source->activate();
+    ASSERT_TRUE(waitUntil([&] { return plan->source().has_value(); }));
+    EXPECT_TRUE(plan->publishButton()->isActive()) << "the plan is something to publish";
+    const QString planId = plan->source()->id;
+    const int sent = backend.count(kPcPost, kPcPosts);
+    // The audience menu of the first post has gone.
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<QWidget>(QStringLiteral("composeAudience-local")) == nullptr; }));
+    plan->publishButton()->activate();
+    ASSERT_TRUE(chooseAudience(QStringLiteral("local")));
+    ASSERT_TRUE(backend.waitForRequests(kPcPost, kPcPosts, sent + 1));
+    const QHash<QString, QStringList> alone = lastPostParts();
+    EXPECT_EQ(alone.value("scope"), QStringList{"local"});
+    EXPECT_EQ(alone.value("source_type"), QStringList{"workout"});
+    EXPECT_EQ(alone.value("source_id"), QStringList{planId});
+    EXPECT_TRUE(alone.value("content").join(QString()).isEmpty()) << "no text was sent";
+    EXPECT_FALSE(alone.contains("image_object_path") || alone.contains("video_object_path"));
+    ASSERT_TRUE(waitUntil([&] { return visible<CreatePostSheet>() == nullptr; }));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] {
+        for (const QJsonObject& p : c().read(communityFeedProvider(QStringLiteral("local"))).posts)
+            if (p.value("source_id").toVariant().toString() == planId && p.value("content").toString().isEmpty())
                 return p.value("source_preview").toObject().value("type").toString() == QStringLiteral("workout");
         return false;
     }));

@@ -215,6 +215,17 @@ TEST_F(PostDetailPageTest, ADrawnMentionOpensItsProfileAndTheTextAroundItDoesNot
     p->scrollArea()->ensureWidgetVisible(answer, 0, 200);
     settle();
     keep(QStringLiteral("client-post-comments"));
+    // The big emoji alone and the emoji in a sentence, painted from the shared pictures.
+    if (CommentRowView* big = rowWithText(QString::fromUtf8("💪🔥"))) {
+        EXPECT_EQ(big->jumboSize(), 36);
+        p->scrollArea()->ensureWidgetVisible(big, 0, 120);
+        settle();
+        keep(QStringLiteral("client-post-emoji-comments"));
+        p->scrollArea()->ensureWidgetVisible(answer, 0, 200);
+        settle();
+    } else {
+        ADD_FAILURE() << "the demo's comment of two emoji";
+    }
     ASSERT_EQ(answer->linkCount(), 1);
     const std::optional<QPoint> mention = answer->linkPoint(0);
     ASSERT_TRUE(mention);

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/windowed_refresh.h"
 #include "core/http_types.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -171,13 +172,7 @@ OwnerDashboardScreen::OwnerDashboardScreen(core::ProviderContainer& container, Q
     m_zones[int(OwnerZone::team)].newKey = odk::teamNew;
     m_zones[int(OwnerZone::automation)].headerKey = odk::automationHeader;
     m_zones[int(OwnerZone::automation)].newKey = odk::automationNew;
-    m_lastRealtimeRefresh = core::Clock::instance().monotonicMs();
-    m_trailing = core::Clock::instance().createTimer(this);
-    m_trailing->setSingleShot(true);
-    connect(m_trailing, &core::ClockTimer::timeout, this, [this] {
-        m_lastRealtimeRefresh = core::Clock::instance().monotonicMs();
-        m_container.invalidate(ownerDashboardBundleProvider);
-    });
+    m_liveRefresh = new core::WindowedRefresh(kRealtimeWindowMs, [this] { m_container.invalidate(ownerDashboardBundleProvider); }, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -356,17 +351,7 @@ void OwnerDashboardScreen::_subscribeToChanges() {
     }
 }
 
-void OwnerDashboardScreen::_debouncedRefresh() {
-    const qint64 now = core::Clock::instance().monotonicMs();
-    if ((now - m_lastRealtimeRefresh) / 1000 > 2) {
-        m_lastRealtimeRefresh = now;
-        m_trailing->stop();
-        m_container.invalidate(ownerDashboardBundleProvider);
-        return;
-    }
-    // Inside the window: one more reload when it ends.
-    if (!m_trailing->isActive()) m_trailing->start(std::max<qint64>(1, m_lastRealtimeRefresh + kRealtimeWindowMs - now));
-}
+void OwnerDashboardScreen::_debouncedRefresh() { m_liveRefresh->event(); }
 
 // --- layout ------------------------------------------------------------------------------------
 

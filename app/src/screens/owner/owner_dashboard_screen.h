@@ -34,6 +34,7 @@
 namespace core {
 class ClockTimer;
 class ProviderContainer;
+class WindowedRefresh;
 }
 namespace platform {
 class RealtimeChannel;
@@ -142,8 +143,7 @@ private:
     std::array<OwnerZoneState, 4> m_zones;
     QVariantMap m_zoneData;
 
-    qint64 m_lastRealtimeRefresh = 0;
-    core::ClockTimer* m_trailing = nullptr;
+    core::WindowedRefresh* m_liveRefresh = nullptr;
     std::unique_ptr<platform::RealtimeChannel> m_channel;
 
     QWidget* m_placeholder = nullptr;

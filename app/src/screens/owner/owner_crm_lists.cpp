@@ -1,0 +1,340 @@
+#include "screens/owner/owner_crm_lists.h"
+
+#include "config/app_colors.h"
+#include "core/wall_clock.h"
+
+#include <QJsonValue>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace crm_lists {
+
+namespace {
+
+QString listText(const QJsonObject& row, const char* key) {
+    const QJsonValue v = row.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+std::optional<int> listNumber(const QJsonObject& row, const char* key) {
+    const QJsonValue v = row.value(QLatin1String(key));
+    if (!v.isDouble()) return std::nullopt;
+    return int(v.toDouble());
+}
+
+int listInt(const QJsonObject& row, const char* key) { return listNumber(row, key).value_or(0); }
+
+std::optional<QString> listTextOpt(const QJsonObject& row, const char* key) {
+    const QJsonValue v = row.value(QLatin1String(key));
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 12);
+    return std::nullopt;
+}
+
+int clientRank(const QString& status) {
+    if (status == QLatin1String("churning")) return 0;
+    if (status == QLatin1String("at_risk")) return 1;
+    if (status == QLatin1String("active")) return 2;
+    if (status == QLatin1String("new")) return 3;
+    if (status == QLatin1String("guest")) return 5;
+    if (status == QLatin1String("day")) return 6;
+    return 4;
+}
+
+int bucketRank(const QString& bucket) {
+    if (bucket == QLatin1String("expiring")) return 0;
+    if (bucket == QLatin1String("expired")) return 1;
+    if (bucket == QLatin1String("annual")) return 2;
+    if (bucket == QLatin1String("semester")) return 3;
+    if (bucket == QLatin1String("trimester")) return 4;
+    return 5;
+}
+
+bool listInWindow(std::optional<int> days, int n) { return days.has_value() && days >= 0 && *days <= n; }
+
+const QStringList kClientSearchKeys{"name", "username", "email", "phone", "trainer_name", "plan_name", "guest_of"};
+const QStringList kSubscriptionSearchKeys{"name", "email", "plan_name"};
+
+QString clientDisplayName(const QJsonObject& row) {
+    const QString name = listText(row, "name");
+    return name.isEmpty() ? listText(row, "username") : name;
+}
+
+QString visitsWord(int visits) { return visits == 1 ? QStringLiteral("ingresso") : QStringLiteral("ingressi"); }
+
+}  // namespace
+
+QList<QJsonObject> clientDisplayRows(const ListInput& in, const QString& search, const QDate& today) {
+    QList<QJsonObject> source;
+    if (!in.key) source = in.rows;
+    else source = in.rowsByKey.value(*in.key);
+    if (in.key == QStringLiteral("all") && !search.trimmed().isEmpty()) {
+        for (const char* extra : {"guest", "day"}) {
+            const auto it = in.rowsByKey.constFind(QLatin1String(extra));
+            if (it != in.rowsByKey.constEnd()) source.append(*it);
+        }
+    }
+    QList<QJsonObject> rows = crm::applyCrmSearch(source, search, kClientSearchKeys);
+    if (in.expiryDays) {
+        const int n = *in.expiryDays;
+        QList<QJsonObject> kept;
+        for (const QJsonObject& r : rows) {
+            const std::optional<QString> end = listTextOpt(r, "current_period_end");
+            if (listInWindow(crm::daysUntilIso(end, today), n)) kept.append(r);
+        }
+        rows = std::move(kept);
+    }
+    struct Keyed {
+        int rank;
+        int inactive;
+        QString name;
+        int index;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(size_t(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonObject& r = rows.at(i);
+        keys.push_back({clientRank(listText(r, "pipeline_status")), listInt(r, "days_inactive"), listText(r, "name").toLower(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.rank <= 1 && a.inactive != b.inactive) return a.inactive > b.inactive;
+        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    });
+    QList<QJsonObject> out;
+    out.reserve(rows.size());
+    for (const Keyed& k : keys) out.append(rows.at(k.index));
+    return out;
+}
+
+QList<QJsonObject> subscriptionDisplayRows(const ListInput& in, const QString& search, const QDate& today) {
+    const QList<QJsonObject> source = in.key ? in.rowsByKey.value(*in.key) : in.rows;
+    QList<QJsonObject> rows = crm::applyCrmSearch(source, search, kSubscriptionSearchKeys);
+    if (in.expiryDays) {
+        const int n = *in.expiryDays;
+        QList<QJsonObject> kept;
+        for (const QJsonObject& r : rows) {
+            std::optional<int> days = listNumber(r, "days_remaining");
+            if (!days) days = crm::daysUntilIso(listTextOpt(r, "current_period_end"), today);
+            if (listInWindow(days, n)) kept.append(r);
+        }
+        rows = std::move(kept);
+    }
+    constexpr int kAbsent = 1073741824;
+    struct Keyed {
+        int rank;
+        int days;
+        QString name;
+        int index;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(size_t(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonObject& r = rows.at(i);
+        const int rank = bucketRank(listText(r, "bucket"));
+        int days = 0;
+        if (rank == 0) days = listNumber(r, "days_remaining").value_or(kAbsent);
+        else if (rank == 1) days = listNumber(r, "days_since_cancellation").value_or(kAbsent);
+        keys.push_back({rank, days, listText(r, "name").toLower(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.rank <= 1 && a.days != b.days) return a.days < b.days;
+        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    });
+    QList<QJsonObject> out;
+    out.reserve(rows.size());
+    for (const Keyed& k : keys) out.append(rows.at(k.index));
+    return out;
+}
+
+QString inactivityText(int d) {
+    return d < 999 ? QString::number(d) + QStringLiteral("g inattivo") : QStringLiteral("mai allenato");
+}
+
+QString lastVisitPart(const QJsonObject& row) {
+    const std::optional<int> d = listNumber(row, "days_since_last_visit");
+    if (!d) return {};
+    QString when;
+    if (*d <= 0) when = QStringLiteral("oggi");
+    else if (*d == 1) when = QStringLiteral("ieri");
+    else when = QString::number(*d) + QStringLiteral("g fa");
+    return QStringLiteral(" · ultimo ") + when;
+}
+
+crm::RowLook clientRowLook(const QJsonObject& row) {
+    crm::RowLook look;
+    const QString name = clientDisplayName(row);
+    const QString status = listText(row, "pipeline_status");
+    const std::optional<crm::StatusMeta> meta = crm::pipStatus(status);
+    const QColor color = meta ? meta->color : QColor::fromRgba(crm::kNeutralGrey);
+    look.initials = crm::initials(name);
+    look.accent = color;
+    look.title = name;
+    const int streak = listInt(row, "streak");
+    if (streak > 0) look.titleBadge = QString::number(streak) + QStringLiteral(" max");
+    const int visits = listInt(row, "visits");
+    const QString trainer = listText(row, "trainer_name");
+    const QString trainerText = trainer.isEmpty() ? QStringLiteral("Nessun trainer") : trainer;
+    if (status == QLatin1String("guest")) {
+        const QString of = listText(row, "guest_of");
+        look.subtitle = QStringLiteral("Ospite da ") + (of.isEmpty() ? QStringLiteral("un'altra palestra") : of) + QStringLiteral(" · ") +
+                        QString::number(visits) + QLatin1Char(' ') + visitsWord(visits) + lastVisitPart(row);
+        look.chip = QStringLiteral("Ospite");
+    } else if (status == QLatin1String("day")) {
+        look.subtitle = QString::number(visits) + QLatin1Char(' ') + visitsWord(visits) + QStringLiteral(" giornalier") +
+                        (visits == 1 ? QStringLiteral("o") : QStringLiteral("i")) + lastVisitPart(row);
+        const double spent = row.value("total_spent").toDouble();
+        if (spent > 0) look.subtitle += QStringLiteral(" · € ") + crm::money(spent);
+        look.chip = QStringLiteral("Giornaliero");
+    } else if (status == QLatin1String("new") || status == QLatin1String("active")) {
+        look.subtitle = trainerText;
+        look.chip = meta->label;
+    } else {
+        look.subtitle = inactivityText(listInt(row, "days_inactive")) + QStringLiteral(" · ") + trainerText;
+        look.chip = meta ? meta->label : QStringLiteral("Cliente");
+    }
+    look.chipColor = color;
+    return look;
+}
+
+crm::RowLook subscriptionRowLook(const QJsonObject& row) {
+    crm::RowLook look;
+    const QString name = listText(row, "name");
+    const QString planName = listText(row, "plan_name");
+    const QString plan = planName.isEmpty() ? QStringLiteral("Nessun piano") : planName;
+    const QString bucket = listText(row, "bucket");
+    const std::optional<crm::StatusMeta> meta = crm::abbBucket(bucket);
+    const QColor color = meta ? meta->color : QColor::fromRgba(crm::kOrange);
+    auto present = [&row](const char* key) {
+        const QJsonValue v = row.value(QLatin1String(key));
+        return !v.isUndefined() && !v.isNull();
+    };
+    const bool hasSubscription = present("plan_name") || present("current_period_end");
+    look.initials = crm::initials(name);
+    look.accent = color;
+    look.title = name;
+    const std::optional<int> remaining = listNumber(row, "days_remaining");
+    if (!hasSubscription) look.subtitle = QStringLiteral("Nessun abbonamento attivo");
+    else if (bucket == QLatin1String("expired"))
+        look.subtitle = plan + QStringLiteral(" · scaduto da ") + QString::number(listInt(row, "days_since_cancellation")) + QStringLiteral("g");
+    else if (remaining && *remaining < 0)
+        look.subtitle = plan + QStringLiteral(" · scaduto da ") + QString::number(-*remaining) + QStringLiteral("g");
+    else if (remaining && *remaining == 0) look.subtitle = plan + QStringLiteral(" · scade oggi");
+    else if (remaining && *remaining == 1) look.subtitle = plan + QStringLiteral(" · 1 giorno rimasto");
+    else if (remaining) look.subtitle = plan + QStringLiteral(" · ") + QString::number(*remaining) + QStringLiteral(" giorni rimasti");
+    else look.subtitle = plan;
+    look.chat = true;
+    look.chatColor = bucket == QLatin1String("expired") ? AppColors::primary() : color;
+    if (bucket == QLatin1String("expired") && !hasSubscription) look.chip = QStringLiteral("Senza abbonamento");
+    else if (bucket == QLatin1String("annual")) look.chip = QStringLiteral("Annuale");
+    else if (bucket == QLatin1String("semester")) look.chip = QStringLiteral("Semestrale");
+    else if (bucket == QLatin1String("trimester")) look.chip = QStringLiteral("Trimestrale");
+    else if (bucket == QLatin1String("expiring")) look.chip = QStringLiteral("In Scadenza");
+    else if (bucket == QLatin1String("expired")) look.chip = QStringLiteral("Scaduto");
+    look.chipColor = color;
+    return look;
+}
+
+QColor clientPanelAccent(const std::optional<QString>& status) {
+    if (!status) return QColor::fromRgba(crm::kOrange);
+    const std::optional<crm::StatusMeta> meta = crm::pipStatus(*status);
+    return meta ? meta->color : QColor::fromRgba(crm::kOrange);
+}
+
+QColor subscriptionPanelAccent(const std::optional<QString>& bucket) {
+    if (!bucket) return QColor::fromRgba(crm::kOrange);
+    const std::optional<crm::StatusMeta> meta = crm::abbBucket(*bucket);
+    return meta ? meta->color : QColor::fromRgba(crm::kOrange);
+}
+
+QString clientEmptyText(const QString& search, std::optional<int> expiryDays, const std::optional<QString>& status) {
+    const QString q = search.trimmed();
+    if (!q.isEmpty()) return QStringLiteral("Nessun risultato per \"") + q + QStringLiteral("\"");
+    if (expiryDays) return QStringLiteral("Nessun cliente con scadenza entro ") + QString::number(*expiryDays) + QStringLiteral("g.");
+    if (!status) return QStringLiteral("Nessun cliente a rischio! Ottima fidelizzazione.");
+    return QStringLiteral("Nessun cliente in questo stato.");
+}
+
+QString subscriptionEmptyText(const QString& search, std::optional<int> expiryDays) {
+    const QString q = search.trimmed();
+    if (!q.isEmpty()) return QStringLiteral("Nessun risultato per \"") + q + QStringLiteral("\"");
+    if (expiryDays)
+        return QStringLiteral("Nessun abbonamento in scadenza entro ") + QString::number(*expiryDays) + QStringLiteral("g.");
+    return QStringLiteral("Nessun cliente in questa categoria");
+}
+
+// --- sections -------------------------------------------------------------------------------------
+
+ClientListSection::ClientListSection(std::function<void(const QJsonObject&)> onOpen, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("crmClientList"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    crm::ListPanelOptions o;
+    o.objectName = QStringLiteral("crmClientPanel");
+    o.accent = clientPanelAccent(std::nullopt);
+    o.look = clientRowLook;
+    o.onOpen = std::move(onOpen);
+    o.onSearch = [this](const QString& text) {
+        m_search = text;
+        refresh();
+    };
+    m_panel = new crm::ListPanel(std::move(o));
+    column->addWidget(m_panel);
+}
+
+void ClientListSection::setInput(ListInput input) {
+    m_in = std::move(input);
+    refresh();
+}
+
+void ClientListSection::refresh() {
+    m_panel->setAccent(clientPanelAccent(m_in.key));
+    const bool searching = !m_search.trimmed().isEmpty();
+    m_panel->present(clientDisplayRows(m_in, m_search, core::currentDate()), m_in.loading, searching,
+                  clientEmptyText(m_search, m_in.expiryDays, m_in.key));
+}
+
+SubscriptionListSection::SubscriptionListSection(std::function<void(const QJsonObject&)> onOpen,
+                                                 std::function<void(const QJsonObject&)> onChat, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("crmSubscriptionList"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    crm::ListPanelOptions o;
+    o.objectName = QStringLiteral("crmSubscriptionPanel");
+    o.accent = subscriptionPanelAccent(std::nullopt);
+    o.look = subscriptionRowLook;
+    o.onOpen = std::move(onOpen);
+    o.onChat = [onChat = std::move(onChat)](const QJsonObject& row) {
+        if (!onChat) return;
+        const QString name = row.value("name").isString() ? row.value("name").toString() : QString();
+        onChat(QJsonObject{{QStringLiteral("id"), row.value("id")},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("username"), name},
+                           {QStringLiteral("profile_picture"), row.value("profile_picture")}});
+    };
+    o.onSearch = [this](const QString& text) {
+        m_search = text;
+        refresh();
+    };
+    m_panel = new crm::ListPanel(std::move(o));
+    column->addWidget(m_panel);
+}
+
+void SubscriptionListSection::setInput(ListInput input) {
+    m_in = std::move(input);
+    refresh();
+}
+
+void SubscriptionListSection::refresh() {
+    const bool hidden = !m_in.key && m_search.trimmed().isEmpty() && !m_in.expiryDays && m_in.rows.isEmpty();
+    m_panel->setVisible(!hidden);
+    m_panel->setAccent(subscriptionPanelAccent(m_in.key));
+    const bool searching = !m_search.trimmed().isEmpty();
+    m_panel->present(subscriptionDisplayRows(m_in, m_search, core::currentDate()), m_in.loading, searching,
+                  subscriptionEmptyText(m_search, m_in.expiryDays));
+}
+
+}  // namespace crm_lists

@@ -1,0 +1,200 @@
+#pragma once
+// The owner's client-management console ("/owner/crm", "Gestione Clienti"):
+// for the active gym the Clienti, Abbonamenti, Certificati and, for ASD/SSD
+// gyms, Tesseramento tabs, each a pipeline of counts above its list.
+//
+// Loading: the CRM bundle from ownerCrmBundleProvider fills the counts and
+// the lists held by status and bucket; a selected list the bundle lacks is
+// fetched once per key (a reply from before a reload or a gym switch is
+// dropped; the spinner stays until the selected key arrives). When loads
+// overlap only the newest one applies; the provider's echo of the screen's
+// own fetch starts nothing. A first load that fails keeps the layout with
+// "Impossibile caricare i dati del CRM" and "Riprova".
+//
+// Live refresh: inserts on "client_profile" and inserts and updates on
+// "client_subscriptions" ("owner-crm" channel) reload at most once per 3 s,
+// with one more reload at the end of a window that had events; each fetches
+// the bundle anew. Every sheet the screen opens reloads it when it closes.
+//
+// The payments-due banner has its slot under the header (see
+// owner_crm_payments_due.h).
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class ProviderContainer;
+class WindowedRefresh;
+}
+namespace platform {
+class RealtimeChannel;
+}
+namespace crm_lists {
+class ClientListSection;
+class SubscriptionListSection;
+}
+class InScreenSpotlight;
+class QScrollArea;
+class QVBoxLayout;
+class WheelPullRefresh;
+
+namespace owner_crm_keys {
+inline const QString pipelineHeader = QStringLiteral("owner-crm-pipeline-header");
+inline const QString pipelineBody = QStringLiteral("owner-crm-pipeline-body");
+inline const QString registerButton = QStringLiteral("owner-crm-register");
+inline const QString renewalsButton = QStringLiteral("owner-crm-renewals");
+inline const QString tabs = QStringLiteral("owner-crm-tabs");
+}  // namespace owner_crm_keys
+
+class OwnerCrmScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 kRealtimeWindowMs = 3000;
+    static constexpr int kDesktopMin = 1025;
+    static constexpr int kTourSteps = 5;
+
+    OwnerCrmScreen(core::ProviderContainer& container, bool startTour, QWidget* parent = nullptr);
+    ~OwnerCrmScreen() override;
+
+    core::ProviderContainer& container() const { return m_container; }
+    bool loading() const { return m_loading; }
+    bool loadFailed() const { return m_failedFirst; }
+    int appliedBundles() const { return m_applied; }
+    QString crmTab() const { return m_crmTab; }
+    std::optional<QString> pipStatus() const { return m_pipStatus; }
+    std::optional<QString> abbBucket() const { return m_abbBucket; }
+    std::optional<int> pipExpiryDays() const { return m_pipExpiryDays; }
+    std::optional<int> abbExpiryDays() const { return m_abbExpiryDays; }
+    bool pipLoading() const;
+    bool abbLoading() const;
+    const QHash<QString, QList<QJsonObject>>& pipRows() const { return m_pipRows; }
+    const QHash<QString, QList<QJsonObject>>& abbRows() const { return m_abbRows; }
+    int count(const QString& status) const { return m_counts.value(status); }
+    int subscriptionCount(const QString& bucket) const { return m_subscriptionCounts.value(bucket); }
+    QString engagementText() const { return m_engagementText; }
+    int tourStep() const { return m_tourStep; }
+    InScreenSpotlight* spotlight() const { return m_spotlight; }
+    bool realtimeConnected() const { return m_channel != nullptr; }
+    bool isDesktop() const;
+    bool offersTesseramento() const;
+    QScrollArea* body() const { return m_scroll; }
+
+    // The payments-due banner's state (filled by its loader).
+    QList<QJsonObject>& paymentsDue() { return m_paymentsDue; }
+    bool& paymentsDueHidden() { return m_paymentsDueHidden; }
+    int& paymentsDueGeneration() { return m_paymentsDueGeneration; }
+    // Rebuilds the page (after the banner changed its state).
+    void refreshLayout() { rebuild(); }
+
+    QCoro::Task<void> _loadAll(bool forceRefresh = false);
+    // Invalidates the bundle and reloads (what every sheet's close does).
+    QCoro::Task<void> forcedLoad();
+    void _ensurePipBucketLoaded(const QString& status);
+    void _ensureAbbBucketLoaded(const QString& bucket);
+    void _onPipTileTap(const QString& status);
+    void _onAbbTileTap(const QString& bucket);
+    void setCrmTab(const QString& tab);
+    void setPipExpiryDays(std::optional<int> days);
+    void setAbbExpiryDays(std::optional<int> days);
+    void _syncGymContext();
+    void _subscribeToChanges();
+    void _debouncedRefresh();
+    void _advanceCrmTour();
+    void _finishCrmTour();
+
+    // Client details (the Clienti list's rows).
+    void _showClientDetail(const QJsonObject& row);
+    QCoro::Task<void> _openWhatsApp(QString phone, QString message);
+    QCoro::Task<void> _openChatWithClient(QJsonObject person);
+    bool whatsAppBusy() const { return m_whatsAppBusy; }
+    bool chatBusy() const { return m_chatBusy; }
+
+    // The header's actions.
+    QCoro::Task<void> openJoinQr();
+    QCoro::Task<void> openCheckIn();
+    void openRenewals();
+    void openImport();
+    void openRegistration();
+    // The seams: the subscription detail and the certificate sheet open the record sheet.
+    QCoro::Task<void> openRecord(QString clientId);
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    struct BundleValues;
+    bool applyBundle(const QJsonObject& json);
+    void rebuild();
+    void rebuildSectionsOnly();
+    QWidget* buildHeader();
+    QWidget* buildTabSwitcher();
+    QWidget* buildActiveTabBody();
+    void updateLists();
+    void updateTour();
+    void onGymMaybeChanged(const std::optional<QString>& gymId);
+    void notAvailableYet(const QString& what);
+    void fetchPip(const QString& key, const char* logTag);
+    void fetchAbb(const QString& key, const char* logTag);
+
+    core::ProviderContainer& m_container;
+    bool m_startTour = false;
+    bool m_loading = true;
+    bool m_failedFirst = false;
+    int m_applied = 0;
+    quint64 m_loadsStarted = 0;
+    quint64 m_newestApplied = 0;
+    int m_loadsInFlight = 0;
+    QJsonObject m_appliedJson;
+
+    QHash<QString, int> m_counts;
+    QString m_engagementText = QStringLiteral("--%");
+    QList<QJsonObject> m_atRiskRows;
+    QHash<QString, int> m_subscriptionCounts;
+    QList<QJsonObject> m_subscriptionAttention;
+    QList<QJsonObject> m_paymentsDue;
+    bool m_paymentsDueHidden = false;
+    int m_paymentsDueGeneration = 0;
+    std::optional<QString> m_pipStatus;
+    QHash<QString, QList<QJsonObject>> m_pipRows;
+    std::optional<int> m_pipExpiryDays;
+    std::optional<QString> m_abbBucket;
+    QHash<QString, QList<QJsonObject>> m_abbRows;
+    std::optional<int> m_abbExpiryDays;
+    // One fetch per key: the keys being fetched for the current caches.
+    QHash<QString, quint64> m_pipInFlight;
+    QHash<QString, quint64> m_abbInFlight;
+    quint64 m_cacheGeneration = 0;
+    QString m_crmTab = QStringLiteral("clienti");
+    std::optional<QString> m_lastGymId;
+    bool m_gymSeen = false;
+    std::unique_ptr<platform::RealtimeChannel> m_channel;
+    core::WindowedRefresh* m_liveRefresh = nullptr;
+    int m_tourStep = -1;
+    bool m_tourStarted = false;
+    bool m_whatsAppBusy = false;
+    bool m_chatBusy = false;
+
+    bool m_desktop = false;
+    QWidget* m_placeholder = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_content = nullptr;
+    WheelPullRefresh* m_pull = nullptr;
+    QPointer<QWidget> m_pipelineSlot;
+    QPointer<QWidget> m_tabSlot;
+    QPointer<QWidget> m_chipsSlot;
+    QPointer<crm_lists::ClientListSection> m_clientList;
+    QPointer<crm_lists::SubscriptionListSection> m_subscriptionList;
+    QPointer<QWidget> m_tabBody;
+    QString m_tabBodyKey;
+    InScreenSpotlight* m_spotlight = nullptr;
+};

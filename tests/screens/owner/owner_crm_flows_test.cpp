@@ -1,0 +1,392 @@
+// The CRM console's flows in the real program: overlapping loads and late
+// per-key replies, the detail sheets (chat, WhatsApp through the backend's
+// link, the switch to a guest's home gym), the desk check-in and its reload,
+// the tour from the onboarding step, and the Tesseramento tab of the ASD gym
+// with a real XLSX reply file uploaded and read by the fake backend.
+
+#include "screens/owner/owner_crm_screen.h"
+
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "models/user.h"
+#include "providers/gym_providers.h"
+#include "providers/owner_data_providers.h"
+#include "screens/console_fixture.h"
+#include "screens/owner/owner_crm_documents.h"
+#include "screens/owner/owner_dashboard_screen.h"
+#include "support/fake_spreadsheet.h"
+#include "widgets/app_button.h"
+#include "widgets/app_routes.h"
+#include "widgets/app_toast.h"
+#include "widgets/crm_kit.h"
+#include "widgets/external_links.h"
+#include "widgets/file_pickers.h"
+#include "widgets/onboarding/in_screen_spotlight.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QTest>
+
+#include <xlsxwriter.h>
+
+namespace owner_crm_flows_test {
+
+const QString kGet = QStringLiteral("GET");
+const QString kBundle = QStringLiteral("/api/owner/crm/bundle");
+const QString kPip = QStringLiteral("/api/owner/crm/pipeline-clients");
+const QString kImport = QStringLiteral("/api/owner/tesseramento/import-csv");
+
+class OwnerCrmFlowTest : public testsupport::ConsoleTest {
+protected:
+    void TearDown() override {
+        setExternalUrlOpenerForTesting({});
+        setFileDialogForTesting({});
+        ConsoleTest::TearDown();
+    }
+    OwnerCrmScreen* crm() { return shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen")); }
+    bool opened() {
+        if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
+        router()->go(QStringLiteral("/owner/crm"));
+        return testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading(); }) && testsupport::waitUntilQuiet();
+    }
+    bool tap(QWidget* w) {
+        if (!w) return false;
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        return testsupport::waitUntilQuiet();
+    }
+    QWidget* named(const QString& name, const QString& property = {}, const QString& value = {}) {
+        for (QWidget* w : allShown<QWidget>(name))
+            if (property.isEmpty() || w->property(property.toLatin1().constData()).toString() == value) return w;
+        return nullptr;
+    }
+    QString toast() {
+        QWidget* t = currentAppToast();
+        auto* l = t ? t->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return l ? l->text() : QString();
+    }
+    QList<fake::RecordedRequest> requestsTo(const QString& method, const QString& path) {
+        QList<fake::RecordedRequest> out;
+        for (const fake::RecordedRequest& r : backend.requests())
+            if (r.method == method && r.path == path) out << r;
+        return out;
+    }
+    // Opens the sheet of the first Clienti row of a status.
+    bool openFirstOf(const QString& status) {
+        QWidget* chip = named(QStringLiteral("crmChip"), QStringLiteral("chipKey"), status);
+        if (!tap(chip)) return false;
+        crm::ListPanel* p = shown<crm::ListPanel>(QStringLiteral("crmClientPanel"));
+        if (!p || p->model()->rowCount() == 0) return false;
+        p->openRow(0);
+        return testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("crmDetailSheet")) != nullptr; }) &&
+               testsupport::waitUntilQuiet();
+    }
+};
+
+TEST_F(OwnerCrmFlowTest, OnlyTheNewestLoadAppliesAndLateListRepliesAreDropped) {
+    startApp();
+    ASSERT_TRUE(opened());
+    // An older load held on the wire while a newer one answers.
+    int served = 0;
+    bool holdFirst = true;
+    backend.setHandler([&](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.method != kGet || r.path != kBundle) return std::nullopt;
+        ++served;
+        const int newCount = served == 1 ? 111 : 222;
+        fake::Reply reply = fake::Reply::json(QJsonObject{{"pipeline", QJsonObject{{"new", newCount}}}});
+        if (served == 1 && holdFirst) reply.heldBack();
+        return reply;
+    });
+    testsupport::Pending<std::monostate> first, second;
+    testsupport::start(crm()->forcedLoad(), first);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kBundle) == 1; }));
+    testsupport::start(crm()->forcedLoad(), second);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm()->count("new") == 222; }));
+    const int applied = crm()->appliedBundles();
+    const int dueLoads = crm()->paymentsDueGeneration();
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return first.done && second.done; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(crm()->count("new"), 222) << "the older answer changes nothing";
+    EXPECT_EQ(crm()->appliedBundles(), applied) << "and the provider's echo starts no load";
+    EXPECT_EQ(crm()->paymentsDueGeneration(), dueLoads);
+
+    // The "all" list held; a reload starts a new one; the old reply comes last and is dropped.
+    backend.setHandler([&](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.method != kGet || r.path != kPip) return std::nullopt;
+        const bool old = holdFirst;
+        holdFirst = false;
+        fake::Reply reply = fake::Reply::json(QJsonArray{QJsonObject{{"name", old ? "Vecchia Palestra" : "Nuova Lista"},
+                                                                     {"pipeline_status", "active"}}});
+        if (old) reply.heldBack();
+        return reply;
+    });
+    testsupport::run(crm()->forcedLoad());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kPip) == 1; }));
+    EXPECT_TRUE(crm()->pipLoading()) << "the spinner stays until the selected key arrives";
+    EXPECT_TRUE(shown<crm::ListPanel>(QStringLiteral("crmClientPanel"))->showsSpinner());
+    testsupport::run(crm()->forcedLoad());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm()->pipRows().contains(QStringLiteral("all")); }));
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_EQ(crm()->pipRows().value(QStringLiteral("all")).size(), 1);
+    EXPECT_EQ(crm()->pipRows().value(QStringLiteral("all")).first().value("name").toString(), QStringLiteral("Nuova Lista"));
+    EXPECT_FALSE(crm()->pipLoading());
+    backend.setHandler({});
+}
+
+TEST_F(OwnerCrmFlowTest, TheSheetsOpenTheRecordTheChatWhatsAppAndTheGuestsGym) {
+    QList<QUrl> opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    startApp();
+    ASSERT_TRUE(this->opened());
+
+    // A member: "Apri chat" reads the conversations once and opens the chat.
+    ASSERT_TRUE(openFirstOf(QStringLiteral("active")));
+    EXPECT_EQ(named(QStringLiteral("crmDetailSheet"))->property("kind").toString(), QStringLiteral("Cliente"));
+    keepShot(QStringLiteral("owner-crm-member-sheet-1440x900.png"));
+    const qsizetype conversationReads = requestsTo(kGet, QStringLiteral("/api/messages/conversations")).size();
+    ASSERT_TRUE(tap(named(QStringLiteral("crmDetailChat"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !crm()->chatBusy(); }));
+    EXPECT_GT(requestsTo(kGet, QStringLiteral("/api/messages/conversations")).size(), conversationReads);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return openSidePanelHost() != nullptr; })) << "the chat opens in the side panel";
+    EXPECT_FALSE(toast().startsWith(QStringLiteral("Errore"))) << toast().toStdString();
+    if (SidePanelHostView* open = openSidePanelHost()) open->close();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+
+    // A day visitor with a phone: the backend builds the link, only https leaves.
+    crm::ListPanel* p = nullptr;
+    ASSERT_TRUE(tap(named(QStringLiteral("crmChip"), QStringLiteral("chipKey"), QStringLiteral("day"))));
+    p = shown<crm::ListPanel>(QStringLiteral("crmClientPanel"));
+    ASSERT_TRUE(p);
+    int withPhone = -1;
+    for (int i = 0; i < p->model()->rowCount(); ++i)
+        if (!p->model()->rows().at(i).value("phone").toString().trimmed().isEmpty()) {
+            withPhone = i;
+            break;
+        }
+    ASSERT_GE(withPhone, 0);
+    const QJsonObject visitor = p->model()->rows().at(withPhone);
+    p->openRow(withPhone);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return named(QStringLiteral("crmDetailWhatsApp")) != nullptr; }));
+    keepShot(QStringLiteral("owner-crm-day-visitor-1440x900.png"));
+    ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !crm()->whatsAppBusy() && !opened.isEmpty(); }));
+    const QList<fake::RecordedRequest> links = requestsTo(QStringLiteral("POST"), QStringLiteral("/api/owner/crm/whatsapp-link"));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links.first().jsonObject(),
+              (QJsonObject{{"phone", visitor.value("phone").toString().trimmed()},
+                           {"message", QString(QStringLiteral("Ciao ") + visitor.value("first_name").toString() +
+                                               QStringLiteral(", grazie di essere passato/a da noi! Se vuoi tornare, ti aspettiamo."))}}));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().scheme(), QStringLiteral("https"));
+    EXPECT_TRUE(named(QStringLiteral("crmDetailSheet"))) << "the WhatsApp action leaves the sheet open";
+    // A link that is not https is refused with the error toast.
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/owner/crm/whatsapp-link"),
+                   fake::Reply::json(QJsonObject{{"whatsapp_link", "file:///etc/passwd"}}), 1);
+    ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toast().startsWith(QStringLiteral("Errore: ")); }));
+    EXPECT_EQ(opened.size(), 1);
+    ASSERT_TRUE(closeTopModalEntryForTest());
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+
+    // A guest of the owner's other gym: "Apri Movara Fitness Torino" switches to it.
+    ASSERT_TRUE(openFirstOf(QStringLiteral("guest")));
+    QWidget* openGym = named(QStringLiteral("crmDetailSwitchGym"));
+    ASSERT_TRUE(openGym);
+    keepShot(QStringLiteral("owner-crm-guest-1440x900.png"));
+    ASSERT_TRUE(tap(openGym));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return session->container().read(activeGymIdProvider) == std::optional<QString>(QStringLiteral("g2"));
+    }));
+}
+
+TEST_F(OwnerCrmFlowTest, TheCheckInSheetReloadsAndTheLaterFlowsSayTheyAreNotReady) {
+    startApp();
+    ASSERT_TRUE(opened());
+    const int before = backend.count(kGet, kBundle);
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("crmCheckIn"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(kGet, QStringLiteral("/api/staff/members")) > 0; }));
+    EXPECT_EQ(backend.count(kGet, kBundle), before) << "nothing reloads while the sheet is open";
+    ASSERT_TRUE(closeTopModalEntryForTest());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(kGet, kBundle) == before + 1; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kGet, kBundle), before + 1) << "one forced bundle GET after the sheet";
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("crmRenewals"))));
+    EXPECT_EQ(toast(), QStringLiteral("I rinnovi da registrare non sono ancora disponibili."));
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("crmImportClients"))));
+    EXPECT_EQ(toast(), QStringLiteral("L'importazione dei clienti non è ancora disponibile."));
+}
+
+TEST_F(OwnerCrmFlowTest, TheOnboardingStepRunsTheTourAndItsEndIsRecordedOnce) {
+    startApp();
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    auto* dash = shown<OwnerDashboardScreen>(QStringLiteral("ownerDashboardScreen"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash && !dash->loading(); }));
+    const QString done = QStringLiteral("/api/owner/onboarding/crm-tour-complete");
+    struct Case {
+        const char* name;
+        int steps;  // "Avanti" presses before the last action
+        bool skip;
+    } cases[] = {{"Salta on step 2", 1, true}, {"Fine on step 5", 4, false}};
+    int posts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dash->_handleOnboardingStep(QStringLiteral("crm_tour"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading() && crm()->tourStep() == 0; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        InScreenSpotlight* spot = crm()->spotlight();
+        ASSERT_TRUE(spot);
+        EXPECT_EQ(spot->args().title, QStringLiteral("Pipeline Clienti"));
+        if (c.steps == 4) keepShot(QStringLiteral("owner-crm-tour-1440x900.png"));
+        for (int i = 0; i < c.steps; ++i) {
+            ASSERT_TRUE(tap(spot->nextButton()));
+            EXPECT_EQ(crm()->tourStep(), i + 1);
+        }
+        if (c.skip) {
+            ASSERT_TRUE(tap(spot->skipButton()));
+        } else {
+            EXPECT_EQ(spot->nextLabel(), QStringLiteral("Fine"));
+            ASSERT_TRUE(tap(spot->nextButton()));
+        }
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm()->tourStep() == -1; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        ++posts;
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), done), posts);
+        EXPECT_FALSE(crm()->spotlight());
+        rootNavigator()->pop();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return crm() == nullptr; }));
+    }
+}
+
+// A reply file as the sports body's portal sends it, written by libxlsxwriter.
+QString writeReplyXlsx(const QString& path) {
+    lxw_workbook* book = workbook_new(path.toUtf8().constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "dd/mm/yyyy");
+    const char* header[] = {"Cognome", "Nome", "Codice fiscale", "Email", "Data di nascita", "Numero tessera", "Scadenza"};
+    for (int c = 0; c < 7; ++c) worksheet_write_string(sheet, 0, lxw_col_t(c), header[c], nullptr);
+    // Row 2: by e-mail (Marco Gentile, expired card). Row 3: by name and birth date (Francesca Villa,
+    // card to be issued). Row 4: nobody. Row 5: no card number.
+    worksheet_write_string(sheet, 1, 0, "Gentile", nullptr);
+    worksheet_write_string(sheet, 1, 1, "Marco", nullptr);
+    worksheet_write_string(sheet, 1, 3, "marco.gentile@example.com", nullptr);
+    worksheet_write_string(sheet, 1, 5, "CSEN-26-777", nullptr);
+    lxw_datetime expiry = {2026, 8, 31, 0, 0, 0};
+    worksheet_write_datetime(sheet, 1, 6, &expiry, date);
+    worksheet_write_string(sheet, 2, 0, "Villa", nullptr);
+    worksheet_write_string(sheet, 2, 1, "Francesca", nullptr);
+    lxw_datetime born = {1984, 5, 14, 0, 0, 0};
+    worksheet_write_datetime(sheet, 2, 4, &born, date);
+    worksheet_write_string(sheet, 2, 5, "CSEN-26-778", nullptr);
+    worksheet_write_string(sheet, 3, 0, "Nessuno", nullptr);
+    worksheet_write_string(sheet, 3, 1, "Qui", nullptr);
+    worksheet_write_string(sheet, 3, 5, "CSEN-26-779", nullptr);
+    worksheet_write_string(sheet, 4, 0, "Longo", nullptr);
+    worksheet_write_string(sheet, 4, 1, "Stefano", nullptr);
+    workbook_close(book);
+    return path;
+}
+
+TEST(FakeSpreadsheet, CsvAndXlsxCellsAreReadAsTheyStand) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"commas and quotes", "a,b\n\"x, y\",\"dice \"\"ciao\"\"\"\n", {{"a", "b"}, {"x, y", "dice \"ciao\""}}},
+        {"semicolons with a BOM and CRLF", "\xEF\xBB\xBFnome;cognome\r\nLuca;Farina\r\n", {{"nome", "cognome"}, {"Luca", "Farina"}}},
+        {"Latin-1", "nome;citt\xE0\nNicol\xF2;Torino\n", {{"nome", QStringLiteral("città")}, {QStringLiteral("Nicolò"), "Torino"}}},
+        {"a line break inside quotes", "a;b\n\"uno\ndue\";3", {{"a", "b"}, {"uno\ndue", "3"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fake::readCsv(c.bytes), c.rows);
+    }
+    const QString dir = testsupport::freshDir(QStringLiteral("crm-xlsx"));
+    QFile file(writeReplyXlsx(dir + QStringLiteral("/risposta.xlsx")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::optional<QList<QStringList>> sheet = fake::readSpreadsheet(file.readAll(), QStringLiteral("risposta.xlsx"));
+    ASSERT_TRUE(sheet.has_value());
+    ASSERT_EQ(sheet->size(), 5);
+    EXPECT_EQ(sheet->at(0).value(2), QStringLiteral("Codice fiscale"));
+    EXPECT_EQ(sheet->at(1).value(6), QStringLiteral("2026-08-31")) << "a date cell by its number format";
+    EXPECT_EQ(sheet->at(2).value(4), QStringLiteral("1984-05-14"));
+    EXPECT_EQ(sheet->at(4).size(), 2);
+    EXPECT_FALSE(fake::readSpreadsheet("non un foglio", QStringLiteral("x.xlsx")).has_value());
+}
+
+TEST_F(OwnerCrmFlowTest, TheAsdGymImportsTheReplyFileAndFailuresSayWhy) {
+    startApp();
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    session->container().notifier(activeGymIdProvider).set(QStringLiteral("g2"));
+    router()->go(QStringLiteral("/owner/crm"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading() && crm()->offersTesseramento(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    QWidget* tab = named(QStringLiteral("crmTab"), QStringLiteral("tabKey"), QStringLiteral("tesseramento"));
+    ASSERT_TRUE(tap(tab));
+    crm::ListPanel* cards = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        cards = shown<crm::ListPanel>(QStringLiteral("crmCardPanel"));
+        return cards && cards->model()->rowCount() > 0;
+    }));
+    QStringList chips;
+    for (const crm::RowLook& l : cards->looks()) chips << l.chip;
+    EXPECT_TRUE(chips.contains(QStringLiteral("Da emettere")));
+    EXPECT_TRUE(chips.contains(QStringLiteral("Nessuna")));
+    keepShot(QStringLiteral("owner-crm-tesseramento-1440x900.png"));
+
+    const QString dir = testsupport::freshDir(QStringLiteral("crm-reply"));
+    const QString path = writeReplyXlsx(dir + QStringLiteral("/risposta-csen.xlsx"));
+    setFileDialogForTesting([path](const FileDialogRequest& request) {
+        EXPECT_EQ(request.extensions, (QStringList{"csv", "xlsx", "xls"}));
+        return QStringList{path};
+    });
+    const int cardReads = backend.count(kGet, QStringLiteral("/api/staff/members/tesseramento"));
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("crmImportEpsCsv"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("tesseramentoImportResult")) != nullptr; }));
+    const QList<fake::RecordedRequest> uploads = requestsTo(QStringLiteral("POST"), kImport);
+    ASSERT_EQ(uploads.size(), 1);
+    const QList<fake::FormPart> parts = uploads.first().multipartParts();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts.first().name, QStringLiteral("file"));
+    EXPECT_EQ(parts.first().filename, QStringLiteral("risposta-csen.xlsx"));
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(parts.first().bytes, original.readAll()) << "the file is sent as chosen";
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("tessImportTotal"))->text(), QStringLiteral("4 righe nel file"));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("tessImportUpdated"))->property("value").toInt(), 2);
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("tessImportSkipped"))->property("value").toInt(), 1);
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("tessImportErrors"))->property("value").toInt(), 1);
+    keepShot(QStringLiteral("owner-crm-import-result-1440x900.png"));
+    EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/staff/members/tesseramento")), cardReads) << "no reload before the dialog closes";
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("tessImportClose"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return backend.count(kGet, QStringLiteral("/api/staff/members/tesseramento")) > cardReads;
+    }));
+
+    // Failures: the reply's detail, or "Importazione fallita" for a time-out.
+    auto* section = shown<crm_docs::TesseramentoSection>(QStringLiteral("crmTesseramento"));
+    ASSERT_TRUE(section);
+    backend.script(QStringLiteral("POST"), kImport, fake::Reply::detail(400, QStringLiteral("Colonna codice fiscale mancante")), 1);
+    testsupport::run(section->importFile("a;b\n", QStringLiteral("risposta.csv")));
+    EXPECT_EQ(toast(), QStringLiteral("Colonna codice fiscale mancante"));
+    backend.script(QStringLiteral("POST"), kImport, fake::Reply::silent(), 1);
+    testsupport::Pending<std::monostate> slow;
+    testsupport::start(section->importFile("a;b\n", QStringLiteral("risposta.csv")), slow);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return slow.done; }, 500));
+    EXPECT_EQ(toast(), QStringLiteral("Importazione fallita"));
+    EXPECT_FALSE(section->importBusy());
+    // Over 10 MB: refused before any upload.
+    const int posts = int(requestsTo(QStringLiteral("POST"), kImport).size());
+    testsupport::run(section->importFile(QByteArray(int(crm_docs::kMaxReplyFileBytes) + 1, 'x'), QStringLiteral("grande.csv")));
+    EXPECT_EQ(int(requestsTo(QStringLiteral("POST"), kImport).size()), posts);
+    EXPECT_TRUE(toast().contains(QStringLiteral("10 MB")));
+}
+
+}  // namespace owner_crm_flows_test

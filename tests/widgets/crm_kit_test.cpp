@@ -1,0 +1,225 @@
+// The CRM kit: whole days until a date, the custom-days rule and its
+// dialog, the one search rule, the expiry menu, the chip row, the list
+// panel's states, the status badge and the reply-file result dialog.
+
+#include "widgets/crm_kit.h"
+
+#include "support/test_util.h"
+#include "widgets/cert_status_badge.h"
+#include "widgets/search_field.h"
+#include "widgets/tesseramento_import_result_dialog.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace crm_kit_test {
+
+TEST(CrmKit, DaysUntilADateCountWholeDaysBetweenLocalMidnights) {
+    const QDate today(2026, 3, 10);
+    struct Case {
+        const char* name;
+        std::optional<QString> text;
+        std::optional<int> expected;
+    } cases[] = {
+        {"today", QStringLiteral("2026-03-10"), 0},
+        {"yesterday", QStringLiteral("2026-03-09"), -1},
+        {"in a month", QStringLiteral("2026-04-09"), 30},
+        {"a date-time later today", QStringLiteral("2026-03-10T23:59:59"), 0},
+        {"a UTC value by its own UTC day", QStringLiteral("2026-03-11T00:30:00Z"), 1},
+        {"with an offset", QStringLiteral("2026-03-12T08:00:00+02:00"), 2},
+        {"blank", QStringLiteral("   "), std::nullopt},
+        {"empty", QString(), std::nullopt},
+        {"none", std::nullopt, std::nullopt},
+        {"no date", QStringLiteral("domani"), std::nullopt},
+        {"not a calendar day", QStringLiteral("2026-02-30"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(crm::daysUntilIso(c.text, today), c.expected);
+    }
+}
+
+TEST(CrmKit, CustomDaysAcceptOnlyAWholeNumberFromOneTo3650) {
+    struct Case {
+        const char* text;
+        std::optional<int> expected;
+    } cases[] = {{"0", std::nullopt},    {"3651", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
+                 {" 45 ", 45},           {"3650", 3650},         {"1", 1},               {"4.5", std::nullopt},
+                 {"-3", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(crm::parseCustomExpiryDays(QString::fromLatin1(c.text)), c.expected);
+    }
+    EXPECT_EQ(crm::expiryButtonLabel(30), QStringLiteral("30g"));
+    EXPECT_EQ(crm::expiryButtonLabel(std::nullopt), QStringLiteral("Personalizzato"));
+    QStringList labels;
+    for (const auto& [value, label] : crm::expiryMenuChoices(30)) labels << label;
+    EXPECT_EQ(labels, (QStringList{"Entro 7 giorni", "Entro 14 giorni", "Entro 30 giorni", "Entro 90 giorni", "Personalizzato…",
+                                   "Rimuovi filtro"}));
+    EXPECT_EQ(crm::expiryMenuChoices(std::nullopt).size(), 5) << "no removal without a window";
+}
+
+// The dialog in a window: invalid input keeps it open, Enter applies a valid one.
+TEST(CrmKit, TheCustomDaysDialogClosesOnlyWithAValidNumber) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    testsupport::Pending<std::optional<int>> result;
+    testsupport::start(crm::showCustomExpiryDaysDialog(&window, 14), result);
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        field = window.findChild<QLineEdit*>(QStringLiteral("crmCustomDaysField"));
+        return field && field->isVisible();
+    }));
+    EXPECT_EQ(field->text(), QStringLiteral("14")) << "pre-filled with the current window";
+    QWidget* apply = window.findChild<QWidget*>(QStringLiteral("crmCustomDaysApply"));
+    ASSERT_TRUE(apply);
+    for (const char* bad : {"0", "3651", "tanti"}) {
+        field->setText(QString::fromLatin1(bad));
+        QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_FALSE(result.done) << bad;
+    }
+    field->setText(QStringLiteral(" 45 "));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return result.done; }));
+    ASSERT_TRUE(result.value.has_value());
+    EXPECT_EQ(*result.value, std::optional<int>(45));
+}
+
+TEST(CrmKit, TheSearchRuleMatchesTrimmedLowerCaseTextsOnly) {
+    const QList<QJsonObject> rows{
+        QJsonObject{{"name", "Anna Gialli"}, {"plan_name", "Gold Annuale"}},
+        QJsonObject{{"name", "Marco Neri"}, {"trainer_name", "Luca GOLDONI"}},
+        QJsonObject{{"name", "Sara Bianchi"}, {"plan_name", 42}},
+        QJsonObject{{"name", "Paola Rossi Verdi"}},
+    };
+    const QStringList keys{"name", "plan_name", "trainer_name"};
+    auto names = [](const QList<QJsonObject>& found) {
+        QStringList out;
+        for (const QJsonObject& r : found) out << r.value("name").toString();
+        return out;
+    };
+    struct Case {
+        const char* query;
+        QStringList expected;
+    } cases[] = {
+        {"  GOLD ", {"Anna Gialli", "Marco Neri"}},
+        {"gol", {"Anna Gialli", "Marco Neri"}},
+        {"42", {}},
+        {"rossi verdi", {"Paola Rossi Verdi"}},
+        {"verdi rossi", {}},
+        {"", {"Anna Gialli", "Marco Neri", "Sara Bianchi", "Paola Rossi Verdi"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(names(crm::applyCrmSearch(rows, QString::fromLatin1(c.query), keys)), c.expected);
+    }
+}
+
+TEST(CrmKit, ChipsReportTheirKeyAndThePanelShowsOneStateAtATime) {
+    QStringList tapped;
+    std::unique_ptr<QWidget> chips(crm::buildCrmBucketChips(
+        {{"all", "Tutti", 3, Qt::red}, {"guest", "Ospiti", 0, Qt::blue}}, [](const QString& k) { return k == QLatin1String("all"); },
+        [&](const QString& k) { tapped << k; }));
+    chips->resize(400, 40);
+    chips->show();
+    QList<QWidget*> found = chips->findChildren<QWidget*>(QStringLiteral("crmChip"));
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_TRUE(found[0]->property("selected").toBool());
+    EXPECT_FALSE(found[1]->property("selected").toBool());
+    for (QWidget* c : found) QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center());
+    EXPECT_EQ(tapped, (QStringList{"all", "guest"}));
+
+    QStringList opened, chats, searches;
+    crm::ListPanelOptions o;
+    o.accent = Qt::green;
+    o.look = [](const QJsonObject& r) {
+        crm::RowLook l;
+        l.title = r.value("name").toString();
+        l.chat = true;
+        return l;
+    };
+    o.onOpen = [&](const QJsonObject& r) { opened << r.value("name").toString(); };
+    o.onChat = [&](const QJsonObject& r) { chats << r.value("name").toString(); };
+    o.onSearch = [&](const QString& t) { searches << t; };
+    crm::ListPanel panel(o);
+    panel.resize(500, 300);
+    panel.show();
+    panel.present({QJsonObject{{"name", "Anna"}}}, true, false, QStringLiteral("vuoto"));
+    EXPECT_TRUE(panel.showsSpinner()) << "loading wins over rows";
+    panel.present({}, false, false, QStringLiteral("Nessun cliente in questo stato."));
+    EXPECT_TRUE(panel.showsEmpty());
+    EXPECT_EQ(panel.emptyText(), QStringLiteral("Nessun cliente in questo stato."));
+    panel.present({QJsonObject{{"name", "Anna"}}, QJsonObject{{"name", "Bruno"}}}, false, false, QString());
+    EXPECT_FALSE(panel.showsEmpty() || panel.showsSpinner());
+    panel.openRow(1);
+    panel.chatRow(0);
+    EXPECT_EQ(opened, QStringList{"Bruno"});
+    EXPECT_EQ(chats, QStringList{"Anna"});
+    // The clear glyph follows the text (blanks count) and empties it.
+    QWidget* clear = panel.findChild<QWidget*>(QStringLiteral("crmSearchClear"));
+    ASSERT_TRUE(clear);
+    EXPECT_FALSE(clear->isVisible());
+    QTest::keyClicks(panel.searchField()->input(), QStringLiteral(" "));
+    EXPECT_TRUE(clear->isVisible());
+    QTest::mouseClick(clear, Qt::LeftButton, {}, clear->rect().center());
+    EXPECT_EQ(panel.searchField()->text(), QString());
+    EXPECT_EQ(searches.last(), QString());
+}
+
+TEST(CertStatusBadge, KnownStatusesGetTheirWordAndColourOthersShowAsTheyAre) {
+    struct Case {
+        const char* status;
+        const char* text;
+        QRgb color;
+    } cases[] = {{"valid", "Valido", 0xFF4ADE80}, {"expiring", "In scadenza", 0xFFEAB308}, {"expired", "Scaduto", 0xFFF87171},
+                 {"missing", "missing", 0xFF9E9E9E}, {"", "", 0xFF9E9E9E}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const CertStatusLook look = certStatusLook(QString::fromLatin1(c.status));
+        EXPECT_EQ(look.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(look.color.rgba(), c.color);
+        std::unique_ptr<QWidget> badge(certStatusBadge(QString::fromLatin1(c.status)));
+        EXPECT_EQ(badge->findChild<QLabel*>(QStringLiteral("certStatusBadgeText"))->text(), QString::fromLatin1(c.text));
+    }
+}
+
+TEST(TesseramentoImportResult, CountsAndSectionsFollowTheReply) {
+    const QJsonObject reply{
+        {"total_rows", 5},
+        {"updated", 1},
+        {"updated_clients", QJsonArray{QJsonObject{{"member_name", "Irene Pellegrini"}, {"tessera_number", "CSEN-1"},
+                                                   {"expiry_date", "2026-08-31"}, {"match_by", "fiscal_code"}}}},
+        {"skipped", QJsonArray{QJsonObject{{"row", 4}, {"reason", "Nessun socio corrispondente"}}}},
+        {"errors", QJsonArray{QJsonObject{{"row", 5}, {"detail", "Numero tessera mancante"}}, QJsonObject{{"row", 6}}}},
+    };
+    const TesseramentoImportSummary s = TesseramentoImportSummary::of(reply);
+    EXPECT_EQ(s.totalRows, 5);
+    EXPECT_EQ(s.updated, 1);
+    EXPECT_EQ(s.created, 0) << "absent numbers count 0";
+    EXPECT_EQ(s.skipped, 1);
+    EXPECT_EQ(s.errors, 2);
+    QStringList titles;
+    for (const auto& sec : s.sections) titles << sec.title;
+    EXPECT_EQ(titles, (QStringList{"Tessere promosse → Attiva", "Righe saltate", "Errori"})) << "empty lists have no section";
+    EXPECT_EQ(s.sections[0].lines, QStringList{"Irene Pellegrini · CSEN-1 · Scade 2026-08-31 · via codice fiscale"});
+    EXPECT_EQ(s.sections[1].lines, QStringList{"Riga 4: Nessun socio corrispondente"});
+    EXPECT_EQ(s.sections[2].lines, (QStringList{"Riga 5: Numero tessera mancante", "Riga 6: "}));
+    bool closed = false;
+    std::unique_ptr<QWidget> view(TesseramentoImportResultDialog(reply, [&] { closed = true; }));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("tessImportTotal"))->text(), QStringLiteral("5 righe nel file"));
+    EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("tessImportErrors"))->property("value").toInt(), 2);
+    QWidget* close = view->findChild<QWidget*>(QStringLiteral("tessImportClose"));
+    view->show();
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    EXPECT_TRUE(closed);
+}
+
+}  // namespace crm_kit_test
