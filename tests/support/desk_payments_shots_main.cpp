@@ -4,7 +4,8 @@
 //   movara-desk-payments-shots <out-dir> <width>x<height>
 // Milano: the plan step, the summary, the offer prompt, the terminal wait,
 // the checkout QR and the outcome; Torino: the summary with "Paga al banco"
-// and the hand confirmation; the record-payment sheet and the renewals due.
+// and the hand confirmation; the record-payment sheet and the renewals due;
+// Milano's payments list (cash with a credit note dialog, and online).
 // Run under a virtual X display by scripts/screenshot-desk-payments.
 
 #include "app_binding.h"
@@ -20,6 +21,7 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/overlay_route.h"
+#include "widgets/payments_detail_sheet.h"
 #include "widgets/record_payment_sheet.h"
 #include "widgets/renewal_sheet.h"
 #include "widgets/renewals_due_sheet.h"
@@ -174,6 +176,40 @@ int main(int argc, char** argv) {
         shotsSave(window, base + QStringLiteral("-renewals-due-row.png"));
         deskShotsClose(window, QStringLiteral("renewalsDueBody"));
         session.container().read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
+
+        // The payments list, cash then online.
+        for (const PaymentsSource source : {PaymentsSource::cash, PaymentsSource::online}) {
+            const QString name = source == PaymentsSource::cash ? QStringLiteral("cash") : QStringLiteral("online");
+            showPaymentsDetailSheet(&window, session.container(), source);
+            testsupport::waitUntil([&] {
+                auto* p = deskShotsFind<PaymentsDetailSheet>(window, QStringLiteral("paymentsDetailSheet"));
+                return p && !p->loading();
+            });
+            testsupport::shotsWait(300);
+            shotsSave(window, base + QStringLiteral("-payments-") + name + QStringLiteral(".png"));
+            auto* sheet = deskShotsFind<PaymentsDetailSheet>(window, QStringLiteral("paymentsDetailSheet"));
+            if (sheet && source == PaymentsSource::cash) {
+                for (const payments_detail::Entry& e : sheet->entries())
+                    if (payments_detail::flagsOf(e.data, QDateTime::currentDateTimeUtc()).partialCredit) {
+                        sheet->_stornoRow(e.id);
+                        break;
+                    }
+                testsupport::shotsWait(400);
+                shotsSave(window, base + QStringLiteral("-payments-storno.png"));
+                deskShotsPress(window, QStringLiteral("paymentsStornoCancel"));
+                sheet->setSelectionMode(true);
+                int picked = 0;
+                for (const payments_detail::Entry& e : sheet->entries())
+                    if (picked < 2 && payments_detail::flagsOf(e.data, QDateTime::currentDateTimeUtc()).voidable) {
+                        sheet->toggleSelect(e.id);
+                        ++picked;
+                    }
+                testsupport::shotsWait(300);
+                shotsSave(window, base + QStringLiteral("-payments-selection.png"));
+                sheet->setSelectionMode(false);
+            }
+            deskShotsClose(window, QStringLiteral("paymentsDetailSheet"));
+        }
     }
     ClientColors::setLight(false);
     return 0;

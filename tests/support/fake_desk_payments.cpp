@@ -40,6 +40,10 @@ struct Ledger {
     std::function<bool(const QString&, const QString&)> settle;
     QDate builtOn;
     QHash<QString, std::shared_ptr<const OwnerDemoGym>> gyms;
+    QHash<QString, QList<QJsonObject>> book;  // gymId → the demo gym's receipt book
+    QList<QJsonObject> actionsSeen;           // {"method", "path", "body"}
+    int actionFailures = 0;
+    int notes = 1;
 };
 
 QHash<const FakeGym*, std::shared_ptr<Ledger>>& registry() {
@@ -218,6 +222,126 @@ QByteArray checkoutPage(const QString& sessionId, const Checkout& c, const QStri
     return html;
 }
 
+
+// The receipt book of a demo gym: its payments of the last months (card
+// payments online, cash and POS at the desk), a bank transfer, a payment
+// partly credited, one cancelled with its credit note, one cancelled and
+// restored, and one recorded minutes ago that may still be corrected.
+QList<QJsonObject>& bookOf(FakeGym& gym, Ledger& ledger, const QString& gymId) {
+    auto it = ledger.book.find(gymId);
+    if (it != ledger.book.end()) return *it;
+    auto g = demoGym(gym, ledger, gymId);
+    QList<QJsonObject> rows;
+    for (const OwnerDemoPayment& p : g->payments) {
+        const bool card = p.method == QLatin1String("stripe");
+        QJsonObject row{{"id", p.id},
+                        {"amount", euros(p.amountCents)},
+                        {"refunded_amount", 0},
+                        {"status", "succeeded"},
+                        {"source", card ? QStringLiteral("stripe") : p.method},
+                        {"payment_method", card ? QStringLiteral("card") : p.method},
+                        {"created_at", utcStamp(p.paidAt)},
+                        {"description", p.description},
+                        {"receipt_code", p.receiptNumber}};
+        if (p.memberIndex >= 0 && p.memberIndex < g->members.size()) row.insert("client_name", g->members.at(p.memberIndex).name());
+        if (!card) row.insert("ricevuta_pdf_url", QString(QStringLiteral("/api/owner/payments/") + p.id + QStringLiteral("/ricevuta-pdf")));
+        if (p.kind == QLatin1String("subscription")) row.insert("subscription_id", QString(QStringLiteral("sub-") + p.id));
+        rows.append(row);
+    }
+    const QDateTime now = core::currentDateTime().toUTC();
+    QList<int> desk;
+    for (int k = 0; k < rows.size(); ++k)
+        if (rows.at(k).value("source").toString() != QLatin1String("stripe")) desk.append(k);
+    const auto note = [&](const QJsonObject& of, double amount, const QString& reason, const QDateTime& at) {
+        QJsonObject n{{"id", QStringLiteral("nc-%1-%2").arg(gymId).arg(ledger.notes)},
+                      {"amount", -amount},
+                      {"refund_of_payment_id", of.value("id")},
+                      {"credit_note_code", QStringLiteral("NC-%1-%2").arg(at.date().year()).arg(ledger.notes, 4, 10, QLatin1Char('0'))},
+                      {"payment_method", of.value("payment_method")},
+                      {"source", of.value("source")},
+                      {"client_name", of.value("client_name")},
+                      {"description", QString(QStringLiteral("Nota di credito: ") + reason)},
+                      {"status", "succeeded"},
+                      {"created_at", utcStamp(at)}};
+        ++ledger.notes;
+        return n;
+    };
+    if (desk.size() >= 4) {
+        // Partly credited.
+        QJsonObject& partial = rows[desk.at(desk.size() - 2)];
+        const double part = std::floor(partial.value("amount").toDouble() * 0.4 * 100.0) / 100.0;
+        partial.insert("refunded_amount", part);
+        rows.append(note(partial, part, QStringLiteral("sconto concordato"), QDateTime::fromString(partial.value("created_at").toString(), Qt::ISODate).addSecs(3600)));
+        // Cancelled, with its credit note.
+        QJsonObject& cancelled = rows[desk.at(desk.size() - 3)];
+        cancelled.insert("status", "refunded");
+        cancelled.insert("refunded_amount", cancelled.value("amount"));
+        cancelled.insert("void_reason", QStringLiteral("doppia registrazione"));
+        rows.append(note(cancelled, cancelled.value("amount").toDouble(), QStringLiteral("doppia registrazione"),
+                         QDateTime::fromString(cancelled.value("created_at").toString(), Qt::ISODate).addSecs(600)));
+        // Cancelled, then restored.
+        QJsonObject& restored = rows[desk.at(desk.size() / 2)];
+        restored.insert("status", "refunded");
+        restored.insert("void_reason", QStringLiteral("importo sbagliato"));
+        const QDateTime at = QDateTime::fromString(restored.value("created_at").toString(), Qt::ISODate);
+        QJsonObject n = note(restored, restored.value("amount").toDouble(), QStringLiteral("importo sbagliato"), at.addSecs(300));
+        const QString restoreId = QStringLiteral("rp-%1-%2").arg(gymId).arg(ledger.notes++);
+        n.insert("reverted_by_payment_id", restoreId);
+        rows.append(n);
+        rows.append(QJsonObject{{"id", restoreId}, {"amount", restored.value("amount")}, {"reverts_payment_id", n.value("id")},
+                                {"receipt_code", restored.value("receipt_code")}, {"source", restored.value("source")},
+                                {"payment_method", restored.value("payment_method")}, {"client_name", restored.value("client_name")},
+                                {"description", QStringLiteral("Ripristino")}, {"status", "succeeded"},
+                                {"created_at", utcStamp(at.addSecs(900))}});
+    }
+    // A bank transfer last week.
+    rows.append(QJsonObject{{"id", QStringLiteral("pay-bank-%1").arg(gymId)}, {"amount", 240.0}, {"refunded_amount", 0},
+                            {"status", "succeeded"}, {"source", "bank"}, {"payment_method", "bank_transfer"},
+                            {"created_at", utcStamp(now.addDays(-6))}, {"client_name", QStringLiteral("Studio Ferri Fisioterapia")},
+                            {"description", QStringLiteral("Affitto sala corsi (bonifico)")},
+                            {"receipt_code", QStringLiteral("RS-%1-000777").arg(now.date().year())}});
+    // Recorded minutes ago at the desk: still correctable.
+    if (!g->members.isEmpty()) {
+        const OwnerDemoMember& m = g->members.at(std::min<qsizetype>(3, g->members.size() - 1));
+        const QString id = QStringLiteral("pay-recent-%1").arg(gymId);
+        rows.append(QJsonObject{{"id", id}, {"amount", 35.0}, {"refunded_amount", 0}, {"status", "succeeded"}, {"source", "cash"},
+                                {"payment_method", "cash"}, {"created_at", utcStamp(now.addSecs(-4 * 60))},
+                                {"editable_until", now.addSecs(11 * 60).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+                                {"client_name", m.name()}, {"description", QStringLiteral("Ingresso giornaliero")},
+                                {"receipt_code", QStringLiteral("RS-%1-000899").arg(now.date().year())}});
+    }
+    return *ledger.book.insert(gymId, rows);
+}
+
+// The record of a payment in the book or among those recorded here.
+QJsonObject* paymentIn(FakeGym& gym, Ledger& ledger, const QString& gymId, const QString& id) {
+    for (QJsonObject& p : ledger.payments)
+        if (p.value("id").toString() == id && p.value("gym_id").toString() == gymId) return &p;
+    for (QJsonObject& p : bookOf(gym, ledger, gymId))
+        if (p.value("id").toString() == id) return &p;
+    return nullptr;
+}
+
+void appendToBook(FakeGym& gym, Ledger& ledger, const QString& gymId, const QJsonObject& row) { bookOf(gym, ledger, gymId).append(row); }
+
+QJsonObject creditNoteFor(Ledger& ledger, const QJsonObject& of, double amount, const QString& reason) {
+    const QDateTime now = core::currentDateTime().toUTC();
+    QJsonObject n{{"id", QStringLiteral("nc-run-%1").arg(ledger.notes)},
+                  {"amount", -amount},
+                  {"refund_of_payment_id", of.value("id")},
+                  {"credit_note_code", QStringLiteral("NC-%1-%2").arg(now.date().year()).arg(500 + ledger.notes, 4, 10, QLatin1Char('0'))},
+                  {"payment_method", of.value("payment_method")},
+                  {"source", of.value("source")},
+                  {"client_name", of.value("client_name")},
+                  {"description", QString(QStringLiteral("Nota di credito: ") + reason)},
+                  {"status", "succeeded"},
+                  {"created_at", utcStamp(now)}};
+    ++ledger.notes;
+    return n;
+}
+
+double cents2(double euros) { return std::round(euros * 100.0) / 100.0; }
+
 }  // namespace desk_payments
 
 void addDeskPaymentRoutes(FakeGym& gym) {
@@ -389,6 +513,134 @@ void addDeskPaymentRoutes(FakeGym& gym) {
             return Reply::json(body);
         });
 
+
+    // The receipt book: read, cancel, credit, revert and correct. Every change appends records.
+    gym.route("GET", "/api/owner/payouts", [g0, ledger](const GymCall& call) {
+        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
+        const QString gymId = gymOfCall(call);
+        QJsonArray transfers;
+        for (const QJsonObject& p : bookOf(*g0, *ledger, gymId)) transfers.append(p);
+        for (const QJsonObject& p : ledger->payments)
+            if (p.value("gym_id").toString() == gymId) transfers.append(p);
+        return Reply::json(QJsonObject{{"transfers", transfers}});
+    });
+    const auto seen = [ledger](const GymCall& call, const QString& method) {
+        ledger->actionsSeen.append(QJsonObject{{"method", method}, {"path", call.request.path},
+                                               {"body", call.request.jsonObject()}});
+        if (ledger->actionFailures > 0) {
+            --ledger->actionFailures;
+            return true;
+        }
+        return false;
+    };
+    gym.route("POST", "/api/owner/payments/:paymentId/cancel", [g0, ledger, seen](const GymCall& call) {
+        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
+        if (seen(call, QStringLiteral("POST"))) return Reply::detail(500, QStringLiteral("Registro temporaneamente non disponibile"));
+        const QString gymId = gymOfCall(call);
+        QJsonObject* p = paymentIn(*g0, *ledger, gymId, call.param("paymentId"));
+        if (!p) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+        const QString note = call.request.jsonObject().value("note").toString().trimmed();
+        if (note.size() < 3) return Reply::detail(400, QStringLiteral("Motivo obbligatorio"));
+        if (p->value("status").toString() == QLatin1String("refunded") || p->value("amount").toDouble() <= 0)
+            return Reply::detail(400, QStringLiteral("Pagamento già annullato"));
+        const double remaining = cents2(p->value("amount").toDouble() - p->value("refunded_amount").toDouble());
+        p->insert("status", "refunded");
+        p->insert("void_reason", note);
+        p->insert("refunded_amount", p->value("amount"));
+        const QJsonObject n = creditNoteFor(*ledger, *p, remaining, note);
+        appendToBook(*g0, *ledger, gymId, n);
+        const bool stripe = p->value("source").toString().toLower() == QLatin1String("stripe");
+        return Reply::json(QJsonObject{{"message", stripe ? QStringLiteral("Rimborso avviato.") : QStringLiteral("Pagamento annullato.")},
+                                       {"credit_note_code", n.value("credit_note_code")}});
+    });
+    gym.route("POST", "/api/owner/payments/:paymentId/storno", [g0, ledger, seen](const GymCall& call) {
+        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
+        if (seen(call, QStringLiteral("POST"))) return Reply::detail(500, QStringLiteral("Registro temporaneamente non disponibile"));
+        const QString gymId = gymOfCall(call);
+        QJsonObject* p = paymentIn(*g0, *ledger, gymId, call.param("paymentId"));
+        if (!p) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+        const QJsonObject body = call.request.jsonObject();
+        const double amount = body.value("amount").toDouble();
+        const QString note = body.value("note").toString().trimmed();
+        const double remaining = cents2(p->value("amount").toDouble() - p->value("refunded_amount").toDouble());
+        if (p->value("source").toString().toLower() == QLatin1String("stripe"))
+            return Reply::detail(400, QStringLiteral("Per i pagamenti online usa l'annullamento"));
+        if (!body.value("amount").isDouble() || amount <= 0 || amount > remaining + 0.005)
+            return Reply::detail(400, QStringLiteral("Importo oltre il residuo di %1").arg(QString::number(remaining, 'f', 2).replace('.', ',')));
+        if (note.size() < 3) return Reply::detail(400, QStringLiteral("Motivo obbligatorio"));
+        p->insert("refunded_amount", cents2(p->value("refunded_amount").toDouble() + amount));
+        if (remaining - amount < 0.005) p->insert("status", "refunded");
+        const QJsonObject n = creditNoteFor(*ledger, *p, cents2(amount), note);
+        appendToBook(*g0, *ledger, gymId, n);
+        return Reply::json(QJsonObject{{"message", QString(QStringLiteral("Storno registrato: ") + n.value("credit_note_code").toString())},
+                                       {"credit_note_code", n.value("credit_note_code")}});
+    });
+    gym.route("POST", "/api/owner/payments/:paymentId/revert", [g0, ledger, seen](const GymCall& call) {
+        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
+        if (seen(call, QStringLiteral("POST"))) return Reply::detail(500, QStringLiteral("Registro temporaneamente non disponibile"));
+        const QString gymId = gymOfCall(call);
+        QJsonObject* p = paymentIn(*g0, *ledger, gymId, call.param("paymentId"));
+        if (!p) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+        const QString note = call.request.jsonObject().value("note").toString().trimmed();
+        if (note.size() < 3) return Reply::detail(400, QStringLiteral("Motivo obbligatorio"));
+        QList<QJsonObject*> notes;
+        QJsonObject* original = nullptr;
+        if (p->contains("refund_of_payment_id")) {
+            if (!p->value("reverted_by_payment_id").toString().isEmpty()) return Reply::detail(400, QStringLiteral("Storno già annullato"));
+            notes.append(p);
+            original = paymentIn(*g0, *ledger, gymId, p->value("refund_of_payment_id").toString());
+        } else {
+            if (p->value("status").toString() != QLatin1String("refunded")) return Reply::detail(400, QStringLiteral("Pagamento non annullato"));
+            original = p;
+            for (QJsonObject& row : bookOf(*g0, *ledger, gymId))
+                if (row.value("refund_of_payment_id").toString() == p->value("id").toString() &&
+                    row.value("reverted_by_payment_id").toString().isEmpty())
+                    notes.append(&row);
+        }
+        QList<QJsonObject> restores;
+        double back = 0;
+        for (QJsonObject* n : notes) {
+            const QString rid = QStringLiteral("rp-run-%1").arg(ledger->notes++);
+            n->insert("reverted_by_payment_id", rid);
+            back += -n->value("amount").toDouble();
+            restores.append(QJsonObject{{"id", rid}, {"amount", -n->value("amount").toDouble()}, {"reverts_payment_id", n->value("id")},
+                                        {"receipt_code", original ? original->value("receipt_code") : QJsonValue()},
+                                        {"source", n->value("source")}, {"payment_method", n->value("payment_method")},
+                                        {"client_name", n->value("client_name")}, {"description", QString(QStringLiteral("Ripristino: ") + note)},
+                                        {"status", "succeeded"}, {"created_at", utcStamp(core::currentDateTime())}});
+        }
+        if (original) original->insert("refunded_amount", std::max(0.0, cents2(original->value("refunded_amount").toDouble() - back)));
+        for (const QJsonObject& r : restores) appendToBook(*g0, *ledger, gymId, r);
+        return Reply::json(QJsonObject{{"message", QStringLiteral("Ripristino registrato.")}});
+    });
+    gym.route("PUT", "/api/owner/payments/:paymentId", [g0, ledger, seen](const GymCall& call) {
+        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
+        if (seen(call, QStringLiteral("PUT"))) return Reply::detail(500, QStringLiteral("Registro temporaneamente non disponibile"));
+        const QString gymId = gymOfCall(call);
+        QJsonObject* p = paymentIn(*g0, *ledger, gymId, call.param("paymentId"));
+        if (!p) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+        QString until = p->value("editable_until").toString();
+        if (!until.isEmpty() && !until.endsWith('Z')) until += 'Z';
+        const QDateTime deadline = QDateTime::fromString(until, Qt::ISODate);
+        if (!deadline.isValid() || deadline <= core::currentDateTime())
+            return Reply::detail(400, QStringLiteral("La finestra di correzione è chiusa: annulla e registra di nuovo"));
+        const QJsonObject body = call.request.jsonObject();
+        if (body.contains("amount")) {
+            if (!body.value("amount").isDouble() || body.value("amount").toDouble() <= 0) return Reply::detail(400, QStringLiteral("Importo non valido"));
+            p->insert("amount", body.value("amount"));
+        }
+        if (body.contains("method")) p->insert("payment_method", body.value("method"));
+        if (body.contains("description")) p->insert("description", body.value("description"));
+        if (body.contains("paid_on")) {
+            const QDate day = QDate::fromString(body.value("paid_on").toString(), Qt::ISODate);
+            if (!day.isValid()) return Reply::detail(400, QStringLiteral("Data non valida"));
+            const QDateTime was = QDateTime::fromString(p->value("created_at").toString(), Qt::ISODate);
+            p->insert("created_at", utcStamp(QDateTime(day, was.isValid() ? was.toLocalTime().time() : QTime(12, 0))));
+        }
+        p->insert("edited_at", utcStamp(core::currentDateTime()));
+        return Reply::json(QJsonObject{{"ok", true}});
+    });
+
     // The receipts of the payments recorded here; any other goes to the demo gym's route.
     const QString receiptPattern = QStringLiteral("/api/owner/payments/:paymentId/ricevuta-pdf");
     FakeGym::RouteHandler earlier = gym.routeHandler("GET", receiptPattern);
@@ -411,6 +663,16 @@ void refuseNextRenewals(FakeGym& gym, int n) {
 void settleRenewalCheckout(FakeGym& gym, const QString& sessionId, const QString& status) {
     auto it = desk_payments::registry().find(&gym);
     if (it != desk_payments::registry().end() && (*it)->settle) (*it)->settle(sessionId, status);
+}
+
+QList<QJsonObject> paymentActionsSeen(const FakeGym& gym) {
+    const auto it = desk_payments::registry().constFind(&gym);
+    return it == desk_payments::registry().constEnd() ? QList<QJsonObject>() : (*it)->actionsSeen;
+}
+
+void failNextPaymentActions(FakeGym& gym, int n) {
+    auto it = desk_payments::registry().find(&gym);
+    if (it != desk_payments::registry().end()) (*it)->actionFailures = n;
 }
 
 QList<QJsonObject> deskPaymentsRecorded(const FakeGym& gym) {

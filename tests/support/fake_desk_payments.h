@@ -6,6 +6,8 @@
 // (a card renewal only for a terminal payment that succeeded, once), checkout
 // links for the client's phone with a small page on loopback whose "Paga"
 // pays them, desk income, and the receipt PDF of every payment recorded here.
+// "/api/owner/payouts" is the gym's receipt book ("transfers"): cancel,
+// storno, revert and the correction PUT append records to it.
 // A charge sent again with the same "idempotency_key" is answered from
 // memory by the backend and records nothing.
 
@@ -23,6 +25,10 @@ void addDeskPaymentRoutes(FakeGym& gym);
 void refuseNextRenewals(FakeGym& gym, int n);
 // Ends a checkout as the payment provider would: "paid", "expired" or "canceled".
 void settleRenewalCheckout(FakeGym& gym, const QString& sessionId, const QString& status);
+// The receipt book's actions as the backend saw them, oldest first: {"method", "path", "body"}.
+QList<QJsonObject> paymentActionsSeen(const FakeGym& gym);
+// For tests: the next n cancel, storno, revert or correction requests answer 500.
+void failNextPaymentActions(FakeGym& gym, int n);
 // What was recorded in this run, oldest first: renewals and desk income.
 QList<QJsonObject> deskPaymentsRecorded(const FakeGym& gym);
 

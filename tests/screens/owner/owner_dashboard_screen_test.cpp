@@ -487,7 +487,7 @@ TEST_F(OwnerDashboardTest, TheMonthSheetSplitsTheRevenueBySourceAndPlan) {
     const int before = bundleReads();
     online->setFocus();
     QTest::keyClick(online, Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return anyLabelReads(QStringLiteral("Pagamenti online")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return anyLabelReads(QStringLiteral("Pagamenti Online")); }));
     ASSERT_TRUE(closeTopModalEntryForTest());
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return bundleReads() > before; }));
 }

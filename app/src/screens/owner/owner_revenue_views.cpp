@@ -579,11 +579,7 @@ QWidget* buildOperationsZone(OwnerDashboardContext& context, std::function<void(
 QCoro::Task<void> openPaymentsDetail(OwnerDashboardContext& context, PaymentsSource source) {
     QPointer<QWidget> page = context.page();
     OwnerDashboardContext* ctx = &context;
-    QVariantMap values{{QStringLiteral("source"), source == PaymentsSource::online ? QStringLiteral("online")
-                                                                                   : QStringLiteral("cash")}};
-    const QString title = source == PaymentsSource::online ? QStringLiteral("Pagamenti online")
-                                                           : QStringLiteral("Incassi cash");
-    QCoro::Task<void> detail = showSurfaceSheet(page, context.container(), QStringLiteral("PaymentsDetailSheet"), title, values);
+    QCoro::Task<void> detail = showPaymentsDetailSheet(page, context.container(), source);
     co_await std::move(detail);
     if (!page) co_return;
     QCoro::Task<void> reload = ctx->_loadAll(true);

@@ -15,6 +15,7 @@
 // the payments, or recording a payment, reloads the bundle.
 
 #include "models/owner_dashboard_bundle.h"
+#include "widgets/payments_detail_sheet.h"
 
 #include <QList>
 #include <QWidget>
@@ -25,7 +26,6 @@
 class OwnerDashboardContext;
 class QLabel;
 
-enum class PaymentsSource { online, cash };
 
 // The zone; the two actions open the sheets.
 // previousHistory: the months the zone showed before this build (its trend

@@ -1,0 +1,198 @@
+#pragma once
+// The owner's payments of one source (online card payments, or everything
+// taken at the desk), month by month, worked like a paper receipt book:
+// a recorded payment is never deleted. A row is cancelled with a numbered
+// credit note, partly credited ("Storno parziale"), brought back by a linked
+// restore row, corrected in place only while its correction window is open,
+// or printed. Several payments may be cancelled at once.
+//
+//   co_await showPaymentsDetailSheet(page, container, PaymentsSource::cash);
+//
+// Times arrive as UTC ("created_at" and "editable_until"; a time without a
+// zone is UTC): the row's time, the month chips and the grouping use local
+// time, the correction window compares instants. One action per row at a
+// time (the row is disabled meanwhile; the whole list during a batch). The
+// dialogs send their request themselves: a refused save keeps the dialog and
+// what was typed, with the reason under it.
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <QWidget>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QVBoxLayout;
+
+namespace core {
+class ProviderContainer;
+}
+
+enum class PaymentsSource { online, cash };
+
+namespace payments_detail {
+
+// online: "stripe" in any case; cash: every other value, an absent one included.
+bool matches(PaymentsSource source, const QJsonValue& rowSource);
+// A server time: trimmed; without "Z" or an offset it is taken as UTC. None when absent or unreadable.
+std::optional<QDateTime> serverUtc(const QJsonValue& value);
+// Cents of a euro amount in a record (0 when absent or not a number).
+qint64 centsOf(const QJsonValue& value);
+// "€ 12,50", "€ -7,50".
+QString formatAmount(qint64 cents);
+// "05/03/2025 · 09:07" in the zone; "—" when absent or unreadable.
+QString formatRowDate(const QJsonValue& value, const QTimeZone& zone);
+// "2025-03" → "Marzo 2025"; any other key unchanged.
+QString monthLabel(const QString& key);
+
+// One loaded payment with what the list sorts and groups by.
+struct Entry {
+    QJsonObject data;
+    std::optional<QDateTime> at;  // "created_at", UTC
+    QString monthKey;             // "YYYY-MM" in local time; empty without a date
+    QString id;
+};
+// The "transfers" of a payouts answer for a source, newest first, undated last.
+QList<Entry> entriesOf(const QJsonValue& body, PaymentsSource source, const QTimeZone& zone);
+// The distinct month keys, newest first.
+QStringList availableMonths(const QList<Entry>& entries);
+// The entries of a month (all for none), in order.
+QList<const Entry*> visibleEntries(const QList<Entry>& entries, const std::optional<QString>& month);
+
+// What one record allows. Amounts in cents; the half-cent margins of the
+// euro amounts are whole cents here.
+struct RowFlags {
+    qint64 amountCents = 0;
+    qint64 creditedCents = 0;
+    bool creditNote = false;
+    bool cancelled = false;
+    bool negative = false;
+    bool voidable = false;
+    bool card = false;
+    bool correctable = false;
+    bool partialCredit = false;
+    bool revoked = false;
+    bool revocable = false;
+    bool restorable = false;
+    bool fullyRestored = false;
+    bool hasPdf = false;
+    bool corrected = false;
+    bool restoreRow = false;
+};
+RowFlags flagsOf(const QJsonObject& payment, const QDateTime& now);
+// The "Altre azioni" entries in order: "revert_storno", "restore", "edit", "storno", "cancel".
+QStringList menuValues(const RowFlags& flags);
+// The reference line ("Ric. RS-… · POS · modificato", "Nota di credito NC-… · annullata", "Ripristino · Ric. …"); empty for none.
+QString referenceLine(const QJsonObject& payment, const RowFlags& flags);
+// The most a credit note may take: amount − credited, held within 0..amount.
+qint64 stornoMaxCents(const RowFlags& flags);
+// A typed credit-note amount that may be sent: above 0 and at most the maximum.
+std::optional<qint64> stornoAmount(const QString& text, qint64 maxCents);
+// Whole minutes left in the correction window, rounded up, within 0..60.
+int minutesLeft(const std::optional<QDateTime>& deadline, const QDateTime& now);
+// "pos", "qr", "terminal" → "pos"; "bank_transfer", "bank" → "bank_transfer"; anything else "cash".
+QString normaliseMethod(const QString& method);
+// The changed fields of a correction; none when the amount does not read or is not above 0.
+std::optional<QJsonObject> correctionPayload(const QJsonObject& payment, const QString& amountText, const QString& method,
+                                             const QString& description, const std::optional<QDate>& paidOn,
+                                             const QTimeZone& zone);
+// "2 annullati, 1 non riusciti.", "3 annullati.".
+QString batchToast(int done, int failed);
+
+}  // namespace payments_detail
+
+class PaymentRow;
+
+class PaymentsDetailSheet : public QWidget {
+    Q_OBJECT
+public:
+    PaymentsDetailSheet(core::ProviderContainer& container, PaymentsSource source, QWidget* parent = nullptr);
+
+    PaymentsSource source() const { return m_source; }
+    bool loading() const { return m_loading; }
+    std::optional<QString> loadError() const { return m_loadError; }
+    const QList<payments_detail::Entry>& entries() const { return m_entries; }
+    std::optional<QString> monthFilter() const { return m_monthFilter; }
+    bool selectionMode() const { return m_selectionMode; }
+    QStringList selected() const { return m_selected; }
+    bool batchRunning() const { return m_batch; }
+    bool rowBusy(const QString& id) const { return m_busy.contains(id); }
+    // The rows shown now.
+    QList<PaymentRow*> rows() const;
+    PaymentRow* rowOf(const QString& id) const;
+
+    void setMonthFilter(std::optional<QString> month);
+    void setSelectionMode(bool on);
+    void toggleSelect(const QString& id);
+
+    QCoro::Task<void> _load();
+    QCoro::Task<void> _cancelRow(QString id);
+    QCoro::Task<void> _cancelSelected();
+    QCoro::Task<void> _stornoRow(QString id);
+    QCoro::Task<void> _revertRow(QString id, bool creditNote);
+    QCoro::Task<void> _editRow(QString id);
+    QCoro::Task<void> _printRow(QString id);
+    // Runs a row's menu entry ("cancel", "storno", "restore", "revert_storno", "edit").
+    void runAction(const QString& id, const QString& value);
+
+Q_SIGNALS:
+    // After every load.
+    void changed();
+    // The close button.
+    void closeRequested();
+
+private:
+    const payments_detail::Entry* entryOf(const QString& id) const;
+    bool startRow(const QString& id);
+    void endRow(const QString& id);
+    void moneyChanged();
+    void rebuild();
+    void rebuildRows();
+    core::ProviderContainer& m_container;
+    PaymentsSource m_source;
+    QTimeZone m_zone;
+    QList<payments_detail::Entry> m_entries;
+    bool m_loading = true;
+    std::optional<QString> m_loadError;
+    std::optional<QString> m_monthFilter;
+    bool m_selectionMode = false;
+    QStringList m_selected;
+    QSet<QString> m_busy;
+    bool m_batch = false;
+    int m_generation = 0;
+    QVBoxLayout* m_top = nullptr;
+    QVBoxLayout* m_list = nullptr;
+};
+
+// One payment: icon, client, time, description, reference line, amount,
+// "Stampa"/"Genera" and the "Altre azioni" menu.
+class PaymentRow : public QWidget {
+    Q_OBJECT
+public:
+    PaymentRow(PaymentsDetailSheet* sheet, const payments_detail::Entry& entry, bool enabled, QWidget* parent = nullptr);
+    QString id() const { return m_id; }
+    QStringList menuValues() const { return m_menu; }
+    bool printEnabled() const { return m_printEnabled; }
+    QString printLabel() const { return m_printLabel; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QCoro::Task<void> openMenu(QWidget* anchor);
+    PaymentsDetailSheet* m_sheet;
+    QString m_id;
+    QStringList m_menu;
+    bool m_voidable = false;
+    bool m_printEnabled = false;
+    QString m_printLabel;
+    qint64 m_pressedAt = 0;
+};
+
+QCoro::Task<void> showPaymentsDetailSheet(QWidget* context, core::ProviderContainer& container, PaymentsSource source);

@@ -1,0 +1,309 @@
+// The owner's receipt book: which actions a payment offers (flags and the
+// "Altre azioni" menu), sources, order, month keys and labels in local time
+// from UTC fields, the amounts and reasons the dialogs accept, the
+// correction's changed fields; and the sheet on the demo backend: one action
+// per row at a time, the requests as the backend saw them, a refused save
+// keeping its dialog and input, and a batch toast.
+
+#include "widgets/payments_detail_sheet.h"
+
+#include "../account_sheets_fixture.h"
+#include "core/wall_clock.h"
+#include "support/fake_backend.h"
+#include "utils/money.h"
+#include "support/fake_desk_payments.h"
+#include "support/fake_gym.h"
+#include "widgets/plan_format_sheet.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTimeZone>
+
+namespace payments_detail_test {
+
+using testsupport::Pending;
+using testsupport::start;
+using testsupport::waitUntil;
+using namespace payments_detail;
+
+const QDateTime kNow(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC);
+
+TEST(PaymentsDetailRules, FlagsMenuPrintAndReferenceByRecord) {
+    const QString soon = kNow.addSecs(600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));  // no zone: UTC
+    const QString past = kNow.addSecs(-60).toString(Qt::ISODate);
+    struct Case {
+        const char* what;
+        QJsonObject row;
+        QStringList menu;
+        bool print;
+        QString reference;
+    };
+    const QList<Case> cases{
+        {"a desk payment", {{"amount", 50}, {"source", "cash"}, {"payment_method", "cash"}, {"receipt_code", "RS-1"}},
+         {"storno", "cancel"}, true, QString::fromUtf8("Ric. RS-1 · CASH")},
+        {"inside its window, corrected once", {{"amount", 50}, {"source", "cash"}, {"editable_until", soon}, {"receipt_code", "RS-2"},
+                                               {"edited_at", "x"}, {"payment_method", "pos"}},
+         {"edit", "storno", "cancel"}, true, QString::fromUtf8("Ric. RS-2 · POS · modificato")},
+        {"window closed", {{"amount", 50}, {"source", "cash"}, {"editable_until", past}}, {"storno", "cancel"}, true, QString()},
+        {"a payment of 0", {{"amount", 0}, {"source", "cash"}}, {}, true, QString()},
+        {"credited 49.996 of 50", {{"amount", 50}, {"refunded_amount", 49.996}, {"source", "pos"}}, {"cancel"}, true, QString()},
+        {"credited 20 of 50", {{"amount", 50}, {"refunded_amount", 20}, {"source", "pos"}}, {"storno", "cancel"}, true, QString()},
+        {"a card payment", {{"amount", 30}, {"source", "STRIPE"}, {"editable_until", soon}}, {"edit", "cancel"}, true, QString()},
+        {"a revoked POS credit note", {{"amount", -10}, {"credit_note_code", "NC-7"}, {"payment_method", "pos"}, {"reverted_by_payment_id", "r1"},
+                                       {"source", "pos"}},
+         {}, false, QString::fromUtf8("Nota di credito NC-7 · POS · annullata")},
+        {"a credit note", {{"amount", -10}, {"refund_of_payment_id", "p1"}, {"source", "cash"}}, {"revert_storno"}, false, QString()},
+        {"a card credit note", {{"amount", -10}, {"refund_of_payment_id", "p1"}, {"source", "stripe"}}, {}, false, QString()},
+        {"cancelled, credited 30", {{"amount", 30}, {"status", "refunded"}, {"refunded_amount", 30}, {"source", "cash"}}, {"restore"}, false,
+         QString()},
+        {"cancelled and restored", {{"amount", 30}, {"status", "refunded"}, {"refunded_amount", 0}, {"source", "cash"}}, {}, false, QString()},
+        {"a restore row", {{"amount", 30}, {"reverts_payment_id", "nc1"}, {"receipt_code", "RS-3"}, {"source", "cash"}},
+         {"storno", "cancel"}, true, QString::fromUtf8("Ripristino · Ric. RS-3")},
+    };
+    for (const Case& c : cases) {
+        const RowFlags f = flagsOf(c.row, kNow);
+        EXPECT_EQ(menuValues(f), c.menu) << c.what;
+        EXPECT_EQ(!f.negative, c.print) << c.what;
+        EXPECT_EQ(referenceLine(c.row, f), c.reference) << c.what;
+    }
+    const RowFlags restored = flagsOf(cases.at(11).row, kNow);
+    EXPECT_TRUE(restored.fullyRestored);
+    EXPECT_FALSE(flagsOf(cases.at(10).row, kNow).fullyRestored);
+    EXPECT_EQ(stornoMaxCents(flagsOf(cases.at(5).row, kNow)), 3000);
+    EXPECT_EQ(stornoMaxCents(flagsOf(QJsonObject{{"amount", 10}, {"refunded_amount", 12}}, kNow)), 0) << "held at 0";
+}
+
+TEST(PaymentsDetailRules, SourcesOrderAndMonthsInLocalTimeFromUtc) {
+    const QTimeZone plusOne = QTimeZone(3600);
+    const QJsonArray transfers{
+        QJsonObject{{"id", "a"}, {"source", "cash"}, {"created_at", "2025-01-31T23:30:00Z"}},  // 1 February at UTC+1
+        QJsonObject{{"id", "b"}, {"source", "Stripe"}, {"created_at", "2025-03-02T10:00:00Z"}},
+        QJsonObject{{"id", "c"}, {"created_at", "2025-03-01T08:05:00"}},                      // no zone: UTC
+        QJsonObject{{"id", "d"}, {"source", "pos"}, {"created_at", "domani"}},
+        QJsonObject{{"id", "e"}, {"source", "bank"}, {"created_at", "2024-12-31T22:59:00+00:00"}},
+    };
+    const QJsonObject body{{"transfers", transfers}};
+    const QList<Entry> cash = entriesOf(body, PaymentsSource::cash, plusOne);
+    QStringList ids, keys;
+    for (const Entry& e : cash) {
+        ids << e.id;
+        keys << e.monthKey;
+    }
+    EXPECT_EQ(ids, (QStringList{"c", "a", "e", "d"})) << "newest first, undated last; no \"source\" is a desk payment";
+    EXPECT_EQ(keys, (QStringList{"2025-03", "2025-02", "2024-12", ""}));
+    EXPECT_EQ(availableMonths(cash), (QStringList{"2025-03", "2025-02", "2024-12"}));
+    EXPECT_EQ(visibleEntries(cash, QStringLiteral("2025-02")).size(), 1);
+    EXPECT_EQ(visibleEntries(cash, std::nullopt).size(), 4);
+    const QList<Entry> online = entriesOf(body, PaymentsSource::online, plusOne);
+    ASSERT_EQ(online.size(), 1);
+    EXPECT_EQ(online.first().id, QStringLiteral("b"));
+    EXPECT_EQ(formatRowDate(QJsonValue(QStringLiteral("2025-01-31T23:30:00Z")), plusOne), QString::fromUtf8("01/02/2025 · 00:30"));
+    EXPECT_EQ(formatRowDate(QJsonValue(QStringLiteral("2025-03-01T08:05:00")), plusOne), QString::fromUtf8("01/03/2025 · 09:05"));
+    EXPECT_EQ(formatRowDate(QJsonValue(), plusOne), QString::fromUtf8("—"));
+    for (const auto& [key, label] : QList<QPair<QString, QString>>{{"2025-02", "Febbraio 2025"}, {"2024-12", "Dicembre 2024"},
+                                                                   {"2025-13", "2025-13"}, {"marzo", "marzo"}})
+        EXPECT_EQ(monthLabel(key), label);
+    EXPECT_EQ(formatAmount(1250), QString::fromUtf8("€ 12,50"));
+    EXPECT_EQ(formatAmount(-750), QString::fromUtf8("€ -7,50"));
+    ASSERT_TRUE(serverUtc(QJsonValue(QStringLiteral(" 2025-03-01T08:05:00+01:00 "))));
+    EXPECT_EQ(serverUtc(QJsonValue(QStringLiteral("2025-03-01T08:05:00+01:00")))->time(), QTime(7, 5));
+}
+
+TEST(PaymentsDetailRules, DialogAmountsMinutesAndTheCorrectionsChangedFields) {
+    struct Amount {
+        const char* text;
+        std::optional<qint64> cents;
+    };
+    for (const Amount& a : {Amount{"40", 4000}, Amount{"40,00", 4000}, Amount{"12.5", 1250}, Amount{"40,01", std::nullopt},
+                            Amount{"40,004", std::nullopt}, Amount{"0", std::nullopt}, Amount{"-3", std::nullopt},
+                            Amount{"1,2,3", std::nullopt}, Amount{"", std::nullopt}})
+        EXPECT_EQ(stornoAmount(QString::fromLatin1(a.text), 4000), a.cents) << a.text;
+    for (const auto& [seconds, minutes] : QList<QPair<int, int>>{{90, 2}, {30, 1}, {-30, 0}, {3 * 3600, 60}, {60, 1}})
+        EXPECT_EQ(minutesLeft(kNow.addSecs(seconds), kNow), minutes) << seconds;
+    EXPECT_EQ(minutesLeft(std::nullopt, kNow), 0);
+    for (const auto& [in, out] : QList<QPair<QString, QString>>{{"terminal", "pos"}, {"QR", "pos"}, {"bank", "bank_transfer"},
+                                                               {"", "cash"}, {"card", "cash"}})
+        EXPECT_EQ(normaliseMethod(in), out);
+    const QTimeZone plusOne = QTimeZone(3600);
+    const QJsonObject paid{{"amount", 25}, {"payment_method", "terminal"}, {"description", " Ingresso "},
+                           {"created_at", "2025-03-06T23:30:00Z"}};  // the 7th at UTC+1
+    struct Edit {
+        const char* amount;
+        const char* method;
+        const char* description;
+        std::optional<QDate> day;
+        std::optional<QJsonObject> payload;
+    };
+    const QList<Edit> edits{
+        {"25,00", "pos", "Ingresso", std::nullopt, QJsonObject()},
+        {"25,01", "pos", "Ingresso", std::nullopt, QJsonObject{{"amount", 25.01}}},
+        {"25,004", "pos", "Ingresso", std::nullopt, std::nullopt},
+        {"0", "pos", "Ingresso", std::nullopt, std::nullopt},
+        {"25", "cash", "Ingresso", std::nullopt, QJsonObject{{"method", "cash"}}},
+        {"25", "pos", "Ingresso serale", std::nullopt, QJsonObject{{"description", "Ingresso serale"}}},
+        {"25", "pos", "Ingresso", QDate(2025, 3, 7), QJsonObject()},
+        {"25", "pos", "Ingresso", QDate(2025, 3, 6), QJsonObject{{"paid_on", "2025-03-06"}}},
+    };
+    for (const Edit& e : edits)
+        EXPECT_EQ(correctionPayload(paid, QString::fromLatin1(e.amount), QString::fromLatin1(e.method), QString::fromLatin1(e.description),
+                                    e.day, plusOne),
+                  e.payload)
+            << e.amount << " " << e.method << " " << e.description;
+    EXPECT_EQ(batchToast(2, 1), QStringLiteral("2 annullati, 1 non riusciti."));
+    EXPECT_EQ(batchToast(3, 0), QStringLiteral("3 annullati."));
+}
+
+class PaymentsDetailTest : public testsupport::AccountSheetsTest {
+protected:
+    void TearDown() override {
+        backend.releaseHeld();
+        closeWindow();
+        AccountSheetsTest::TearDown();
+    }
+    PaymentsDetailSheet* sheet() const { return shown<PaymentsDetailSheet>(QStringLiteral("paymentsDetailSheet")); }
+    const Entry* firstWhere(const std::function<bool(const RowFlags&, const Entry&)>& test) const {
+        for (const Entry& e : sheet()->entries())
+            if (test(flagsOf(e.data, core::currentDateTime()), e)) return &e;
+        return nullptr;
+    }
+    void type(const QString& name, const QString& text) {
+        auto* field = shown<QLineEdit>(name);
+        ASSERT_TRUE(field) << name.toStdString();
+        field->setText(text);
+        settle();
+    }
+    QList<QJsonObject> seen() { return fake::paymentActionsSeen(backend.gym()); }
+    void open(PaymentsSource source) {
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+        window->resize(1000, 760);
+        start(showPaymentsDetailSheet(window.get(), c(), source), presented);
+        ASSERT_TRUE(waitUntil([&] { return sheet() && !sheet()->loading(); }));
+        settle();
+        ASSERT_FALSE(sheet()->loadError());
+        ASSERT_FALSE(sheet()->entries().isEmpty());
+    }
+    Pending<std::monostate> presented;
+};
+
+TEST_F(PaymentsDetailTest, OneActionPerRowTheRequestsAsSentAndARefusedSaveKeepsItsDialog) {
+    open(PaymentsSource::cash);
+    for (const Entry& e : sheet()->entries())
+        EXPECT_FALSE(e.data.value("source").toString().toLower() == QLatin1String("stripe")) << "the cash list holds no card payment";
+    const QString first = sheet()->entries().first().monthKey;
+    sheet()->setMonthFilter(first);
+    settle();
+    for (PaymentRow* r : sheet()->rows()) EXPECT_NE(r, nullptr);
+    shot(QStringLiteral("payments-cash"));
+    sheet()->setMonthFilter(std::nullopt);
+    settle();
+    // The payment recorded minutes ago may be corrected: only the amount changed is sent.
+    const Entry* recent = firstWhere([](const RowFlags& f, const Entry&) { return f.correctable; });
+    ASSERT_TRUE(recent) << "the demo book holds a payment inside its correction window";
+    const QString recentId = recent->id;
+    ASSERT_TRUE(sheet()->rowOf(recentId));
+    EXPECT_TRUE(sheet()->rowOf(recentId)->menuValues().contains(QStringLiteral("edit")));
+    sheet()->_editRow(recentId);
+    ASSERT_TRUE(waitShown(QStringLiteral("paymentsEditConfirm")));
+    EXPECT_FALSE(shown(QStringLiteral("paymentsEditConfirm"))->isActive()) << "nothing changed yet";
+    EXPECT_TRUE(sheet()->rowBusy(recentId));
+    EXPECT_FALSE(sheet()->rowOf(recentId)->isEnabled()) << "the row waits for its action";
+    sheet()->_cancelRow(recentId);  // a second action on the same row does nothing
+    settle();
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("paymentsReasonDialog")), nullptr);
+    type(QStringLiteral("paymentsEditAmount"), QStringLiteral("36,50"));
+    fake::failNextPaymentActions(backend.gym(), 1);
+    press(QStringLiteral("paymentsEditConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("paymentsDialogError")) != nullptr; }));
+    EXPECT_EQ(shownText(QStringLiteral("paymentsDialogError")), QStringLiteral("Registro temporaneamente non disponibile"));
+    ASSERT_TRUE(shown<QLineEdit>(QStringLiteral("paymentsEditAmount")));
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("paymentsEditAmount"))->text(), QStringLiteral("36,50")) << "the input is kept";
+    press(QStringLiteral("paymentsEditConfirm"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Pagamento corretto.")));
+    ASSERT_EQ(seen().size(), 2);
+    EXPECT_EQ(seen().last().value("method").toString(), QStringLiteral("PUT"));
+    EXPECT_EQ(seen().last().value("path").toString(), QStringLiteral("/api/owner/payments/") + recentId);
+    EXPECT_EQ(seen().last().value("body").toObject(), (QJsonObject{{"amount", 36.5}})) << "changed keys only";
+    ASSERT_TRUE(waitUntil([&] { return !sheet()->loading(); }));
+    settle();
+    EXPECT_FALSE(sheet()->rowBusy(recentId));
+
+    // Cancel with its reason: "undo_subscription" and "note"; the credit note's code in the toast.
+    const Entry* linked = firstWhere([](const RowFlags& f, const Entry& e) {
+        return f.voidable && !f.card && !e.data.value("subscription_id").toString().isEmpty();
+    });
+    ASSERT_TRUE(linked);
+    const QString linkedId = linked->id;
+    sheet()->_cancelRow(linkedId);
+    ASSERT_TRUE(waitShown(QStringLiteral("paymentsReasonConfirm")));
+    EXPECT_EQ(shownText(QStringLiteral("paymentsReasonWarning")), QStringLiteral("L'abbonamento collegato verrà cancellato."));
+    type(QStringLiteral("paymentsReason"), QStringLiteral("  ab  "));
+    EXPECT_FALSE(shown(QStringLiteral("paymentsReasonConfirm"))->isActive()) << "two characters are not a reason";
+    type(QStringLiteral("paymentsReason"), QStringLiteral("Doppia registrazione "));
+    press(QStringLiteral("paymentsReasonConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Pagamento annullato. NC-")); })) << toastText().toStdString();
+    EXPECT_EQ(seen().last().value("path").toString(), QStringLiteral("/api/owner/payments/") + linkedId + QStringLiteral("/cancel"));
+    EXPECT_EQ(seen().last().value("body").toObject(),
+              (QJsonObject{{"undo_subscription", true}, {"note", "Doppia registrazione"}}));
+    ASSERT_TRUE(waitUntil([&] { return !sheet()->loading(); }));
+    settle();
+    const Entry* cancelled = nullptr;
+    for (const Entry& e : sheet()->entries())
+        if (e.id == linkedId) cancelled = &e;
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(menuValues(flagsOf(cancelled->data, core::currentDateTime())), QStringList{QStringLiteral("restore")})
+        << "the cancelled payment stays, now restorable";
+
+    // A credit note: 40,01 over a remainder of 40 keeps "Registra storno" off.
+    const Entry* creditable = firstWhere([](const RowFlags& f, const Entry&) { return f.partialCredit && f.creditedCents == 0; });
+    ASSERT_TRUE(creditable);
+    const QString creditId = creditable->id;
+    const qint64 max = stornoMaxCents(flagsOf(creditable->data, core::currentDateTime()));
+    sheet()->_stornoRow(creditId);
+    ASSERT_TRUE(waitShown(QStringLiteral("paymentsStornoConfirm")));
+    EXPECT_EQ(shownText(QStringLiteral("paymentsStornoKind")), QStringLiteral("Storno totale: il pagamento risulterà annullato."));
+    type(QStringLiteral("paymentsReason"), QStringLiteral("Sconto concordato"));
+    type(QStringLiteral("paymentsStornoAmount"), money::formatCents(max + 1));
+    EXPECT_FALSE(shown(QStringLiteral("paymentsStornoConfirm"))->isActive()) << "over the remainder";
+    type(QStringLiteral("paymentsStornoAmount"), QStringLiteral("5,5"));
+    EXPECT_EQ(shownText(QStringLiteral("paymentsStornoKind")), QStringLiteral("Storno parziale."));
+    press(QStringLiteral("paymentsStornoConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Storno registrato")); }));
+    EXPECT_EQ(seen().last().value("body").toObject(), (QJsonObject{{"amount", 5.5}, {"note", "Sconto concordato"}}));
+}
+
+TEST_F(PaymentsDetailTest, ABatchCancelsOneByOneWithTheListDisabledAndCountsFailures) {
+    open(PaymentsSource::cash);
+    QStringList ids;
+    for (const Entry& e : sheet()->entries())
+        if (flagsOf(e.data, core::currentDateTime()).voidable && ids.size() < 3) ids << e.id;
+    ASSERT_EQ(ids.size(), 3);
+    sheet()->setSelectionMode(true);
+    for (const QString& id : ids) sheet()->toggleSelect(id);
+    const Entry* note = nullptr;
+    for (const Entry& e : sheet()->entries())
+        if (flagsOf(e.data, core::currentDateTime()).creditNote) note = &e;
+    ASSERT_TRUE(note);
+    sheet()->toggleSelect(note->id);
+    EXPECT_EQ(sheet()->selected(), ids) << "a credit note cannot be selected";
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("paymentsSelectionCount")), QStringLiteral("3 pagamenti selezionati"));
+    press(QStringLiteral("paymentsCancelSelected"));
+    ASSERT_TRUE(waitShown(QStringLiteral("paymentsReasonConfirm")));
+    EXPECT_TRUE(sheet()->batchRunning());
+    for (PaymentRow* r : sheet()->rows()) EXPECT_FALSE(r->isEnabled());
+    type(QStringLiteral("paymentsReason"), QStringLiteral("Chiusura cassa errata"));
+    fake::failNextPaymentActions(backend.gym(), 1);
+    press(QStringLiteral("paymentsReasonConfirm"));
+    ASSERT_TRUE(waitToast(QStringLiteral("2 annullati, 1 non riusciti.")));
+    const QList<QJsonObject> calls = seen();
+    ASSERT_EQ(calls.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(calls.at(k).value("path").toString(), QStringLiteral("/api/owner/payments/") + ids.at(k) + QStringLiteral("/cancel"));
+        EXPECT_EQ(calls.at(k).value("body").toObject().value("note").toString(), QStringLiteral("Chiusura cassa errata"));
+    }
+    EXPECT_FALSE(sheet()->selectionMode());
+    EXPECT_TRUE(sheet()->selected().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !sheet()->loading() && !sheet()->batchRunning(); }));
+}
+
+}  // namespace payments_detail_test
