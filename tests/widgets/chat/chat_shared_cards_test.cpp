@@ -201,6 +201,30 @@ TEST_F(ChatSharedCardsTest, PlanCardOpensTheSheetAndSavesTheCopy) {
     ChatPlanCard* split = show<ChatPlanCard>(inputsFor(shared(QStringLiteral("split")), *session, true));
     ASSERT_TRUE(waitUntil([&] { return split->preview().has_value(); }));
     EXPECT_EQ(split->statusText(), QStringLiteral("Split · 4 a settimana")) << "the sender's own card shows the subtitle";
+
+    // In the conversation: the split saved from its card's sheet, the card then reads "Salvato".
+    chat_cards::clearCaches();
+    ChatConversationView* view = open(trainerChatMap());
+    const QString splitId = shared(QStringLiteral("split")).value(QLatin1String("id")).toVariant().toString();
+    const auto splitCard = [&]() -> ChatPlanCard* {
+        for (ChatPlanCard* c : view->list()->findChildren<ChatPlanCard*>())
+            if (c->isVisible() && c->isSplit()) return c;
+        return nullptr;
+    };
+    for (qsizetype i = 0; i < view->messages().size(); ++i)
+        if (view->messages().at(i).value(QLatin1String("id")).toVariant().toString() == splitId)
+            view->list()->reveal(int(view->messages().size() - 1 - i), 0.4, 0);
+    ASSERT_TRUE(waitUntil([&] { return splitCard() && splitCard()->preview().has_value(); }));
+    EXPECT_EQ(splitCard()->statusText(), QStringLiteral("Tocca per aprire e salvare"));
+    platform::runDetached(splitCard()->openSheet());
+    PlanImportSheet* splitSheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (splitSheet = window->findChild<PlanImportSheet*>()) != nullptr && !splitSheet->isLoading(); }));
+    backend.clearRequests();
+    platform::runDetached(splitSheet->save(false));
+    ASSERT_TRUE(waitUntil([&] { return splitCard() && splitCard()->statusText() == QStringLiteral("Salvato"); }))
+        << (splitCard() ? splitCard()->statusText().toStdString() : "no card");
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/messages/") + splitId + QStringLiteral("/save-attachment")), 1);
+    close(view);
 }
 
 TEST_F(ChatSharedCardsTest, DietCopyRunsEachModeAndAFailedReplaceKeepsTheWeek) {
