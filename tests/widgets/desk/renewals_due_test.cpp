@@ -7,7 +7,7 @@
 
 #include "widgets/renewals_due_sheet.h"
 
-#include "../account_sheets_fixture.h"
+#include "desk_sheets_fixture.h"
 #include "providers/owner_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
@@ -79,25 +79,9 @@ TEST(PaymentsDueTexts, RowsByModeAndDueTexts) {
     EXPECT_EQ(payments_due::shownRows(rows, QString()).first().value("client_id").toString(), QStringLiteral("b"));
 }
 
-class RenewalsDueTest : public testsupport::AccountSheetsTest {
+class RenewalsDueTest : public testsupport::DeskSheetsTest {
 protected:
-    void SetUp() override {
-        AccountSheetsTest::SetUp();
-        PlanFileDialogs dialogs;
-        dialogs.print = [this](QWidget*, const QByteArray& pdf, const QString&) {
-            printed.append(pdf);
-            return true;
-        };
-        setPlanFileDialogsForTesting(dialogs);
-    }
-    void TearDown() override {
-        setPlanFileDialogsForTesting({});
-        backend.releaseHeld();
-        closeWindow();
-        AccountSheetsTest::TearDown();
-    }
     RenewalsDueBody* body() const { return shown<RenewalsDueBody>(QStringLiteral("renewalsDueBody")); }
-    QList<QByteArray> printed;
     Pending<std::monostate> presented;
 };
 
