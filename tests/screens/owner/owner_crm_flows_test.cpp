@@ -11,8 +11,8 @@
 #include "models/user.h"
 #include "providers/gym_providers.h"
 #include "providers/owner_data_providers.h"
-#include "screens/console_fixture.h"
 #include "screens/owner/owner_crm_documents.h"
+#include "screens/owner/owner_crm_fixture.h"
 #include "screens/owner/owner_dashboard_screen.h"
 #include "support/fake_spreadsheet.h"
 #include "widgets/app_button.h"
@@ -38,28 +38,12 @@ const QString kBundle = QStringLiteral("/api/owner/crm/bundle");
 const QString kPip = QStringLiteral("/api/owner/crm/pipeline-clients");
 const QString kImport = QStringLiteral("/api/owner/tesseramento/import-csv");
 
-class OwnerCrmFlowTest : public testsupport::ConsoleTest {
+class OwnerCrmFlowTest : public testsupport::OwnerCrmFixture {
 protected:
     void TearDown() override {
         setExternalUrlOpenerForTesting({});
         setFileDialogForTesting({});
-        ConsoleTest::TearDown();
-    }
-    OwnerCrmScreen* crm() { return shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen")); }
-    bool opened() {
-        if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
-        router()->go(QStringLiteral("/owner/crm"));
-        return testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading(); }) && testsupport::waitUntilQuiet();
-    }
-    bool tap(QWidget* w) {
-        if (!w) return false;
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        return testsupport::waitUntilQuiet();
-    }
-    QWidget* named(const QString& name, const QString& property = {}, const QString& value = {}) {
-        for (QWidget* w : allShown<QWidget>(name))
-            if (property.isEmpty() || w->property(property.toLatin1().constData()).toString() == value) return w;
-        return nullptr;
+        OwnerCrmFixture::TearDown();
     }
     QString toast() {
         QWidget* t = currentAppToast();

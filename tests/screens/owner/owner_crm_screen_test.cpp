@@ -12,8 +12,8 @@
 #include "models/user.h"
 #include "providers/gym_providers.h"
 #include "providers/owner_data_providers.h"
-#include "screens/console_fixture.h"
 #include "screens/owner/owner_crm_documents.h"
+#include "screens/owner/owner_crm_fixture.h"
 #include "screens/owner/owner_crm_lists.h"
 #include "services/api_client.h"
 #include "support/fake_hosted_db.h"
@@ -40,15 +40,8 @@ const QString kBundle = QStringLiteral("/api/owner/crm/bundle");
 const QString kPip = QStringLiteral("/api/owner/crm/pipeline-clients");
 const QString kAbb = QStringLiteral("/api/owner/crm/subscription-pipeline-clients");
 
-class OwnerCrmTest : public testsupport::ConsoleTest {
+class OwnerCrmTest : public testsupport::OwnerCrmFixture {
 protected:
-    OwnerCrmScreen* crm() { return shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen")); }
-    // Signs in as the demo owner and opens the CRM from the shell.
-    bool opened() {
-        if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
-        router()->go(QStringLiteral("/owner/crm"));
-        return testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading(); }) && testsupport::waitUntilQuiet();
-    }
     int gets(const QString& path) { return backend.count(kGet, path); }
     // Requests to a path with a query value.
     int getsWith(const QString& path, const QString& key, const QString& value) {
@@ -56,21 +49,6 @@ protected:
         for (const fake::RecordedRequest& r : backend.requests())
             if (r.method == kGet && r.path == path && r.queryValue(key) == value) ++n;
         return n;
-    }
-    QWidget* chip(const QString& key) {
-        for (QWidget* w : allShown<QWidget>(QStringLiteral("crmChip")))
-            if (w->property("chipKey").toString() == key) return w;
-        return nullptr;
-    }
-    QWidget* tab(const QString& key) {
-        for (QWidget* w : allShown<QWidget>(QStringLiteral("crmTab")))
-            if (w->property("tabKey").toString() == key) return w;
-        return nullptr;
-    }
-    bool tap(QWidget* w) {
-        if (!w) return false;
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        return testsupport::waitUntilQuiet();
     }
     crm::ListPanel* panel(const QString& name) { return shown<crm::ListPanel>(name); }
     QStringList titles(crm::ListPanel* p) {

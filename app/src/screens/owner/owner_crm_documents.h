@@ -66,6 +66,13 @@ inline constexpr qint64 kMaxReplyFileBytes = 10 * 1024 * 1024;
 // A chip tap on a class row: "all" clears, the selected one clears, another selects.
 std::optional<QString> toggledClass(const std::optional<QString>& selected, const QString& tapped);
 
+// What a section's chip row showed, for the next build to move from.
+struct ShownFilter {
+    bool built = false;
+    std::optional<QString> key;
+    bool windowOn = false;
+};
+
 // What opening a member does (the record sheet).
 using OpenMember = std::function<void(const QJsonObject& member)>;
 
@@ -85,6 +92,7 @@ private:
     std::optional<QString> m_key;
     std::optional<int> m_expiry;
     QString m_search;
+    ShownFilter m_shown;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_top = nullptr;
     crm::ListPanel* m_panel = nullptr;
@@ -110,6 +118,7 @@ private:
     std::optional<QString> m_key;
     std::optional<int> m_expiry;
     QString m_search;
+    ShownFilter m_shown;
     bool m_busy = false;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_top = nullptr;

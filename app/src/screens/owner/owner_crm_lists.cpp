@@ -12,11 +12,6 @@ namespace crm_lists {
 
 namespace {
 
-QString listText(const QJsonObject& row, const char* key) {
-    const QJsonValue v = row.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
 std::optional<int> listNumber(const QJsonObject& row, const char* key) {
     const QJsonValue v = row.value(QLatin1String(key));
     if (!v.isDouble()) return std::nullopt;
@@ -24,13 +19,6 @@ std::optional<int> listNumber(const QJsonObject& row, const char* key) {
 }
 
 int listInt(const QJsonObject& row, const char* key) { return listNumber(row, key).value_or(0); }
-
-std::optional<QString> listTextOpt(const QJsonObject& row, const char* key) {
-    const QJsonValue v = row.value(QLatin1String(key));
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 12);
-    return std::nullopt;
-}
 
 int clientRank(const QString& status) {
     if (status == QLatin1String("churning")) return 0;
@@ -57,8 +45,8 @@ const QStringList kClientSearchKeys{"name", "username", "email", "phone", "train
 const QStringList kSubscriptionSearchKeys{"name", "email", "plan_name"};
 
 QString clientDisplayName(const QJsonObject& row) {
-    const QString name = listText(row, "name");
-    return name.isEmpty() ? listText(row, "username") : name;
+    const QString name = crm::textOf(row, "name");
+    return name.isEmpty() ? crm::textOf(row, "username") : name;
 }
 
 QString visitsWord(int visits) { return visits == 1 ? QStringLiteral("ingresso") : QStringLiteral("ingressi"); }
@@ -80,8 +68,7 @@ QList<QJsonObject> clientDisplayRows(const ListInput& in, const QString& search,
         const int n = *in.expiryDays;
         QList<QJsonObject> kept;
         for (const QJsonObject& r : rows) {
-            const std::optional<QString> end = listTextOpt(r, "current_period_end");
-            if (listInWindow(crm::daysUntilIso(end, today), n)) kept.append(r);
+            if (listInWindow(crm::daysUntilIso(crm::anyText(r.value("current_period_end")), today), n)) kept.append(r);
         }
         rows = std::move(kept);
     }
@@ -95,7 +82,7 @@ QList<QJsonObject> clientDisplayRows(const ListInput& in, const QString& search,
     keys.reserve(size_t(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const QJsonObject& r = rows.at(i);
-        keys.push_back({clientRank(listText(r, "pipeline_status")), listInt(r, "days_inactive"), listText(r, "name").toLower(), i});
+        keys.push_back({clientRank(crm::textOf(r, "pipeline_status")), listInt(r, "days_inactive"), crm::textOf(r, "name").toLower(), i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
@@ -116,7 +103,7 @@ QList<QJsonObject> subscriptionDisplayRows(const ListInput& in, const QString& s
         QList<QJsonObject> kept;
         for (const QJsonObject& r : rows) {
             std::optional<int> days = listNumber(r, "days_remaining");
-            if (!days) days = crm::daysUntilIso(listTextOpt(r, "current_period_end"), today);
+            if (!days) days = crm::daysUntilIso(crm::anyText(r.value("current_period_end")), today);
             if (listInWindow(days, n)) kept.append(r);
         }
         rows = std::move(kept);
@@ -132,11 +119,11 @@ QList<QJsonObject> subscriptionDisplayRows(const ListInput& in, const QString& s
     keys.reserve(size_t(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const QJsonObject& r = rows.at(i);
-        const int rank = bucketRank(listText(r, "bucket"));
+        const int rank = bucketRank(crm::textOf(r, "bucket"));
         int days = 0;
         if (rank == 0) days = listNumber(r, "days_remaining").value_or(kAbsent);
         else if (rank == 1) days = listNumber(r, "days_since_cancellation").value_or(kAbsent);
-        keys.push_back({rank, days, listText(r, "name").toLower(), i});
+        keys.push_back({rank, days, crm::textOf(r, "name").toLower(), i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
@@ -166,7 +153,7 @@ QString lastVisitPart(const QJsonObject& row) {
 crm::RowLook clientRowLook(const QJsonObject& row) {
     crm::RowLook look;
     const QString name = clientDisplayName(row);
-    const QString status = listText(row, "pipeline_status");
+    const QString status = crm::textOf(row, "pipeline_status");
     const std::optional<crm::StatusMeta> meta = crm::pipStatus(status);
     const QColor color = meta ? meta->color : QColor::fromRgba(crm::kNeutralGrey);
     look.initials = crm::initials(name);
@@ -175,10 +162,10 @@ crm::RowLook clientRowLook(const QJsonObject& row) {
     const int streak = listInt(row, "streak");
     if (streak > 0) look.titleBadge = QString::number(streak) + QStringLiteral(" max");
     const int visits = listInt(row, "visits");
-    const QString trainer = listText(row, "trainer_name");
+    const QString trainer = crm::textOf(row, "trainer_name");
     const QString trainerText = trainer.isEmpty() ? QStringLiteral("Nessun trainer") : trainer;
     if (status == QLatin1String("guest")) {
-        const QString of = listText(row, "guest_of");
+        const QString of = crm::textOf(row, "guest_of");
         look.subtitle = QStringLiteral("Ospite da ") + (of.isEmpty() ? QStringLiteral("un'altra palestra") : of) + QStringLiteral(" · ") +
                         QString::number(visits) + QLatin1Char(' ') + visitsWord(visits) + lastVisitPart(row);
         look.chip = QStringLiteral("Ospite");
@@ -201,10 +188,10 @@ crm::RowLook clientRowLook(const QJsonObject& row) {
 
 crm::RowLook subscriptionRowLook(const QJsonObject& row) {
     crm::RowLook look;
-    const QString name = listText(row, "name");
-    const QString planName = listText(row, "plan_name");
+    const QString name = crm::textOf(row, "name");
+    const QString planName = crm::textOf(row, "plan_name");
     const QString plan = planName.isEmpty() ? QStringLiteral("Nessun piano") : planName;
-    const QString bucket = listText(row, "bucket");
+    const QString bucket = crm::textOf(row, "bucket");
     const std::optional<crm::StatusMeta> meta = crm::abbBucket(bucket);
     const QColor color = meta ? meta->color : QColor::fromRgba(crm::kOrange);
     auto present = [&row](const char* key) {
@@ -267,27 +254,60 @@ QString subscriptionEmptyText(const QString& search, std::optional<int> expiryDa
 
 // --- sections -------------------------------------------------------------------------------------
 
-ClientListSection::ClientListSection(std::function<void(const QJsonObject&)> onOpen, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("crmClientList"));
+ListSection::ListSection(const QString& name, crm::ListPanelOptions options, QWidget* parent) : QWidget(parent) {
+    setObjectName(name);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    crm::ListPanelOptions o;
-    o.objectName = QStringLiteral("crmClientPanel");
-    o.accent = clientPanelAccent(std::nullopt);
-    o.look = clientRowLook;
-    o.onOpen = std::move(onOpen);
-    o.onSearch = [this](const QString& text) {
+    options.onSearch = [this](const QString& text) {
         m_search = text;
         refresh();
     };
-    m_panel = new crm::ListPanel(std::move(o));
+    m_panel = new crm::ListPanel(std::move(options));
     column->addWidget(m_panel);
 }
 
-void ClientListSection::setInput(ListInput input) {
+void ListSection::setInput(ListInput input) {
     m_in = std::move(input);
     refresh();
 }
+
+namespace {
+
+crm::ListPanelOptions crmListPanelOptions(const char* name, QColor accent, crm::RowModel::LookFn look,
+                                       std::function<void(const QJsonObject&)> onOpen) {
+    crm::ListPanelOptions o;
+    o.objectName = QString::fromLatin1(name);
+    o.accent = std::move(accent);
+    o.look = std::move(look);
+    o.onOpen = std::move(onOpen);
+    return o;
+}
+
+// The chat action of a subscription row: the person the chat is with.
+std::function<void(const QJsonObject&)> crmSubscriptionChat(std::function<void(const QJsonObject&)> onChat) {
+    return [onChat = std::move(onChat)](const QJsonObject& row) {
+        if (!onChat) return;
+        const QString name = crm::textOf(row, "name");
+        onChat(QJsonObject{{QStringLiteral("id"), row.value("id")},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("username"), name},
+                           {QStringLiteral("profile_picture"), row.value("profile_picture")}});
+    };
+}
+
+crm::ListPanelOptions crmSubscriptionPanelOptions(std::function<void(const QJsonObject&)> onOpen,
+                                               std::function<void(const QJsonObject&)> onChat) {
+    crm::ListPanelOptions o = crmListPanelOptions("crmSubscriptionPanel", subscriptionPanelAccent(std::nullopt), subscriptionRowLook,
+                                               std::move(onOpen));
+    o.onChat = crmSubscriptionChat(std::move(onChat));
+    return o;
+}
+
+}  // namespace
+
+ClientListSection::ClientListSection(std::function<void(const QJsonObject&)> onOpen, QWidget* parent)
+    : ListSection(QStringLiteral("crmClientList"),
+                  crmListPanelOptions("crmClientPanel", clientPanelAccent(std::nullopt), clientRowLook, std::move(onOpen)), parent) {}
 
 void ClientListSection::refresh() {
     m_panel->setAccent(clientPanelAccent(m_in.key));
@@ -298,35 +318,7 @@ void ClientListSection::refresh() {
 
 SubscriptionListSection::SubscriptionListSection(std::function<void(const QJsonObject&)> onOpen,
                                                  std::function<void(const QJsonObject&)> onChat, QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("crmSubscriptionList"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    crm::ListPanelOptions o;
-    o.objectName = QStringLiteral("crmSubscriptionPanel");
-    o.accent = subscriptionPanelAccent(std::nullopt);
-    o.look = subscriptionRowLook;
-    o.onOpen = std::move(onOpen);
-    o.onChat = [onChat = std::move(onChat)](const QJsonObject& row) {
-        if (!onChat) return;
-        const QString name = row.value("name").isString() ? row.value("name").toString() : QString();
-        onChat(QJsonObject{{QStringLiteral("id"), row.value("id")},
-                           {QStringLiteral("name"), name},
-                           {QStringLiteral("username"), name},
-                           {QStringLiteral("profile_picture"), row.value("profile_picture")}});
-    };
-    o.onSearch = [this](const QString& text) {
-        m_search = text;
-        refresh();
-    };
-    m_panel = new crm::ListPanel(std::move(o));
-    column->addWidget(m_panel);
-}
-
-void SubscriptionListSection::setInput(ListInput input) {
-    m_in = std::move(input);
-    refresh();
-}
+    : ListSection(QStringLiteral("crmSubscriptionList"), crmSubscriptionPanelOptions(std::move(onOpen), std::move(onChat)), parent) {}
 
 void SubscriptionListSection::refresh() {
     const bool hidden = !m_in.key && m_search.trimmed().isEmpty() && !m_in.expiryDays && m_in.rows.isEmpty();
