@@ -9,6 +9,14 @@
 
 namespace testsupport {
 
+namespace owner_crm_paths {
+inline const QString kGet = QStringLiteral("GET");
+inline const QString kBundle = QStringLiteral("/api/owner/crm/bundle");
+inline const QString kPip = QStringLiteral("/api/owner/crm/pipeline-clients");
+inline const QString kAbb = QStringLiteral("/api/owner/crm/subscription-pipeline-clients");
+inline const QString kImport = QStringLiteral("/api/owner/tesseramento/import-csv");
+}  // namespace owner_crm_paths
+
 class OwnerCrmFixture : public ConsoleTest {
 protected:
     OwnerCrmScreen* crm() { return shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen")); }

@@ -33,10 +33,7 @@
 
 namespace owner_crm_flows_test {
 
-const QString kGet = QStringLiteral("GET");
-const QString kBundle = QStringLiteral("/api/owner/crm/bundle");
-const QString kPip = QStringLiteral("/api/owner/crm/pipeline-clients");
-const QString kImport = QStringLiteral("/api/owner/tesseramento/import-csv");
+using namespace testsupport::owner_crm_paths;
 
 class OwnerCrmFlowTest : public testsupport::OwnerCrmFixture {
 protected:

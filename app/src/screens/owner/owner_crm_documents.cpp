@@ -370,7 +370,7 @@ QString importFailureText(std::exception_ptr error) {
     return detail && !detail->isEmpty() ? *detail : QStringLiteral("Importazione fallita");
 }
 
-// --- the certificate section ------------------------------------------------------------------------
+// --- the sections ----------------------------------------------------------------------------------------
 
 namespace {
 
@@ -383,41 +383,19 @@ QList<QJsonObject> docCardMembersOf(const QJsonObject& map) {
     return out;
 }
 
-// The chips and the expiry button of a class section ("all" selected while
-// no class is), moving from what the section showed before.
-QWidget* docFilterRow(QWidget* section, const QList<crm::ChipEntry>& chips, const std::optional<QString>& key,
-                      std::optional<int> window, ShownFilter& shown, std::function<void(const QString&)> tap,
-                      std::function<void(std::optional<int>)> setWindow, const QList<QWidget*>& trailing = {}) {
-    auto selects = [](std::optional<QString> k) {
-        return [k](const QString& chip) { return chip == QLatin1String("all") ? !k : k == chip; };
-    };
-    crm::FilterRow f;
-    f.chips = chips;
-    f.isSelected = selects(key);
-    if (shown.built) {
-        f.wasSelected = selects(shown.key);
-        f.windowWasOn = shown.windowOn;
-    }
-    f.onTap = std::move(tap);
-    f.window = window;
-    f.onWindow = std::move(setWindow);
-    f.dialogContext = section;
-    shown = {true, key, window.has_value()};
-    return crm::buildFilterRow(f, trailing);
-}
-
 }  // namespace
 
-CertificatesSection::CertificatesSection(core::ProviderContainer& container, OpenMember open, QWidget* parent)
+DocSection::DocSection(core::ProviderContainer& container, OpenMember open, const QString& name, const QString& panelName, QColor accent,
+                       crm::RowModel::LookFn look, QWidget* parent)
     : QWidget(parent), m_container(container), m_open(std::move(open)) {
-    setObjectName(QStringLiteral("crmCertificates"));
+    setObjectName(name);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(px(12));
     crm::ListPanelOptions o;
-    o.objectName = QStringLiteral("crmCertificatePanel");
-    o.accent = QColor::fromRgba(crm::kGreen);
-    o.look = certRowLook;
+    o.objectName = panelName;
+    o.accent = std::move(accent);
+    o.look = std::move(look);
     o.onOpen = [this](const QJsonObject& m) {
         if (crm::anyText(m.value("id")).isEmpty()) return;
         if (m_open) m_open(m);
@@ -428,15 +406,62 @@ CertificatesSection::CertificatesSection(core::ProviderContainer& container, Ope
     };
     m_panel = new crm::ListPanel(std::move(o));
     m_column->addWidget(m_panel);
+}
+
+void DocSection::tapChip(const QString& key) {
+    m_key = toggledClass(m_key, key);
+    rebuild();
+}
+
+void DocSection::clearTop() {
+    if (m_top) ui::discard(m_top);
+    m_top = nullptr;
+    if (m_state) ui::discard(m_state);
+    m_state = nullptr;
+}
+
+void DocSection::showState(QWidget* state) {
+    m_panel->hide();
+    m_state = state;
+    m_column->insertWidget(0, m_state);
+}
+
+QWidget* DocSection::filterRow(const QList<crm::ChipEntry>& chips, const QList<QWidget*>& trailing) {
+    // "Tutti" is selected while no class is; the row moves from what it showed before.
+    auto selects = [](std::optional<QString> k) {
+        return [k](const QString& chip) { return chip == QLatin1String("all") ? !k : k == chip; };
+    };
+    QPointer<DocSection> self(this);
+    crm::FilterRow f;
+    f.chips = chips;
+    f.isSelected = selects(m_key);
+    if (m_shown.built) {
+        f.wasSelected = selects(m_shown.key);
+        f.windowWasOn = m_shown.windowOn;
+    }
+    f.onTap = [self](const QString& k) {
+        if (self) self->tapChip(k);
+    };
+    f.window = m_expiry;
+    f.onWindow = [self](std::optional<int> d) {
+        if (!self) return;
+        self->m_expiry = d;
+        self->rebuild();
+    };
+    f.dialogContext = this;
+    m_shown = {true, m_key, m_expiry.has_value()};
+    return crm::buildFilterRow(f, trailing);
+}
+
+// --- the certificate section ---------------------------------------------------------------------------
+
+CertificatesSection::CertificatesSection(core::ProviderContainer& container, OpenMember open, QWidget* parent)
+    : DocSection(container, std::move(open), QStringLiteral("crmCertificates"), QStringLiteral("crmCertificatePanel"),
+                 QColor::fromRgba(crm::kGreen), certRowLook, parent) {
     QPointer<CertificatesSection> self(this);
     m_container.listen(staffMembersDocumentsProvider, this, [self](const core::AsyncValue<QList<QJsonObject>>&) {
         if (self) self->rebuild();
     });
-    rebuild();
-}
-
-void CertificatesSection::tapChip(const QString& key) {
-    m_key = toggledClass(m_key, key);
     rebuild();
 }
 
@@ -447,14 +472,9 @@ void CertificatesSection::tapBanner() {
 
 void CertificatesSection::rebuild() {
     const core::AsyncValue<QList<QJsonObject>> v = m_container.read(staffMembersDocumentsProvider);
-    if (m_top) ui::discard(m_top);
-    m_top = nullptr;
-    if (m_state) ui::discard(m_state);
-    m_state = nullptr;
+    clearTop();
     if (!v.hasValue()) {
-        m_panel->hide();
-        m_state = v.hasError() ? docErrorCard(v.errorText()) : docSpinnerCard();
-        m_column->insertWidget(0, m_state);
+        showState(v.hasError() ? docErrorCard(v.errorText()) : docSpinnerCard());
         return;
     }
     const QList<QJsonObject> members = docMembersOf(v);
@@ -470,12 +490,7 @@ void CertificatesSection::rebuild() {
         {QStringLiteral("expired"), QStringLiteral("Scaduti"), counts.expired, QColor::fromRgba(crm::kRed)},
         {QStringLiteral("missing"), QStringLiteral("Mancanti"), counts.missing, QColor::fromRgba(crm::kSlate)},
         {QStringLiteral("valid"), QStringLiteral("Validi"), counts.valid, QColor::fromRgba(crm::kGreen)}};
-    top->addWidget(docFilterRow(this, chips, m_key, m_expiry, m_shown, [self](const QString& k) { if (self) self->tapChip(k); },
-                                [self](std::optional<int> d) {
-                                    if (!self) return;
-                                    self->m_expiry = d;
-                                    self->rebuild();
-                                }));
+    top->addWidget(filterRow(chips));
     if (counts.pending > 0)
         top->addWidget(crm::buildCrmAttentionBanner(certBannerText(counts.pending), [self] { if (self) self->tapBanner(); }));
     m_column->insertWidget(0, m_top);
@@ -487,25 +502,8 @@ void CertificatesSection::rebuild() {
 // --- the card section ---------------------------------------------------------------------------------
 
 TesseramentoSection::TesseramentoSection(core::ProviderContainer& container, OpenMember open, QWidget* parent)
-    : QWidget(parent), m_container(container), m_open(std::move(open)) {
-    setObjectName(QStringLiteral("crmTesseramento"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(px(12));
-    crm::ListPanelOptions o;
-    o.objectName = QStringLiteral("crmCardPanel");
-    o.accent = QColor::fromRgba(crm::kBlue);
-    o.look = cardRowLook;
-    o.onOpen = [this](const QJsonObject& m) {
-        if (crm::anyText(m.value("id")).isEmpty()) return;
-        if (m_open) m_open(m);
-    };
-    o.onSearch = [this](const QString& text) {
-        m_search = text;
-        rebuild();
-    };
-    m_panel = new crm::ListPanel(std::move(o));
-    m_column->addWidget(m_panel);
+    : DocSection(container, std::move(open), QStringLiteral("crmTesseramento"), QStringLiteral("crmCardPanel"),
+                 QColor::fromRgba(crm::kBlue), cardRowLook, parent) {
     QPointer<TesseramentoSection> self(this);
     m_container.listen(staffMembersTesseramentoProvider, this, [self](const core::AsyncValue<QJsonObject>&) {
         if (self) self->rebuild();
@@ -516,26 +514,13 @@ TesseramentoSection::TesseramentoSection(core::ProviderContainer& container, Ope
     rebuild();
 }
 
-void TesseramentoSection::tapChip(const QString& key) {
-    m_key = toggledClass(m_key, key);
-    rebuild();
-}
-
 void TesseramentoSection::rebuild() {
     const core::AsyncValue<QJsonObject> cards = m_container.read(staffMembersTesseramentoProvider);
     const core::AsyncValue<QJsonObject> info = m_container.read(staffGymInfoProvider);
-    if (m_top) ui::discard(m_top);
-    m_top = nullptr;
-    if (m_state) ui::discard(m_state);
-    m_state = nullptr;
+    clearTop();
     const QString regime = info.valueOr({}).value("tax_regime").toString().toLower();
     const bool eligible = regime == QLatin1String("asd") || regime == QLatin1String("ssd");
     QPointer<TesseramentoSection> self(this);
-    auto showState = [this](QWidget* state) {
-        m_panel->hide();
-        m_state = state;
-        m_column->insertWidget(0, m_state);
-    };
     if (!cards.hasValue()) {
         showState(cards.hasError() ? docErrorCard(cards.errorText()) : docSpinnerCard());
         return;
@@ -594,13 +579,7 @@ void TesseramentoSection::rebuild() {
     upload->setIcon(AppIcons::update);
     upload->setBusy(m_busy);
     upload->setToolTip(QStringLiteral("Importa la risposta del portale EPS (CSV o Excel)"));
-    m_top = docFilterRow(this, chips, m_key, m_expiry, m_shown, [self](const QString& k) { if (self) self->tapChip(k); },
-                         [self](std::optional<int> d) {
-                             if (!self) return;
-                             self->m_expiry = d;
-                             self->rebuild();
-                         },
-                         {upload});
+    m_top = filterRow(chips, {upload});
     m_column->insertWidget(0, m_top);
     m_panel->show();
     m_panel->present(cardDisplayRows(members, m_key, m_search, m_expiry, core::currentDate()), false, !m_search.trimmed().isEmpty(),

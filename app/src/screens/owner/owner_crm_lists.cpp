@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace crm_lists {
 
@@ -39,7 +40,47 @@ int bucketRank(const QString& bucket) {
     return 5;
 }
 
-bool listInWindow(std::optional<int> days, int n) { return days.has_value() && days >= 0 && *days <= n; }
+// The rows whose days (when known) lie from 0 to the window; all rows without a window.
+QList<QJsonObject> listWindowed(const QList<QJsonObject>& rows, std::optional<int> window,
+                                const std::function<std::optional<int>(const QJsonObject&)>& daysOf) {
+    if (!window) return rows;
+    QList<QJsonObject> kept;
+    for (const QJsonObject& r : rows) {
+        const std::optional<int> days = daysOf(r);
+        if (days && *days >= 0 && *days <= *window) kept.append(r);
+    }
+    return kept;
+}
+
+// A missing number of days sorts after every real one.
+constexpr int kListAbsentDays = 1073741824;
+
+// How a row sorts: by rank; between rows of rank 0 or 1 of the same rank by
+// the tie (smaller first); then by name in lower case, character by code.
+struct ListSortKey {
+    int rank = 0;
+    int tie = 0;
+};
+
+QList<QJsonObject> listSorted(const QList<QJsonObject>& rows, const std::function<ListSortKey(const QJsonObject&)>& keyOf) {
+    struct Keyed {
+        ListSortKey key;
+        QString name;
+        int index;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(size_t(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) keys.push_back({keyOf(rows.at(i)), crm::textOf(rows.at(i), "name").toLower(), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.key.rank != b.key.rank) return a.key.rank < b.key.rank;
+        if (a.key.rank <= 1 && a.key.tie != b.key.tie) return a.key.tie < b.key.tie;
+        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    });
+    QList<QJsonObject> out;
+    out.reserve(rows.size());
+    for (const Keyed& k : keys) out.append(rows.at(k.index));
+    return out;
+}
 
 const QStringList kClientSearchKeys{"name", "username", "email", "phone", "trainer_name", "plan_name", "guest_of"};
 const QStringList kSubscriptionSearchKeys{"name", "email", "plan_name"};
@@ -64,76 +105,30 @@ QList<QJsonObject> clientDisplayRows(const ListInput& in, const QString& search,
         }
     }
     QList<QJsonObject> rows = crm::applyCrmSearch(source, search, kClientSearchKeys);
-    if (in.expiryDays) {
-        const int n = *in.expiryDays;
-        QList<QJsonObject> kept;
-        for (const QJsonObject& r : rows) {
-            if (listInWindow(crm::daysUntilIso(crm::anyText(r.value("current_period_end")), today), n)) kept.append(r);
-        }
-        rows = std::move(kept);
-    }
-    struct Keyed {
-        int rank;
-        int inactive;
-        QString name;
-        int index;
-    };
-    std::vector<Keyed> keys;
-    keys.reserve(size_t(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        const QJsonObject& r = rows.at(i);
-        keys.push_back({clientRank(crm::textOf(r, "pipeline_status")), listInt(r, "days_inactive"), crm::textOf(r, "name").toLower(), i});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.rank != b.rank) return a.rank < b.rank;
-        if (a.rank <= 1 && a.inactive != b.inactive) return a.inactive > b.inactive;
-        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    rows = listWindowed(rows, in.expiryDays, [&today](const QJsonObject& r) {
+        return crm::daysUntilIso(crm::anyText(r.value("current_period_end")), today);
     });
-    QList<QJsonObject> out;
-    out.reserve(rows.size());
-    for (const Keyed& k : keys) out.append(rows.at(k.index));
-    return out;
+    // Churning and at-risk rows: the longest inactive first.
+    return listSorted(rows, [](const QJsonObject& r) {
+        return ListSortKey{clientRank(crm::textOf(r, "pipeline_status")), -listInt(r, "days_inactive")};
+    });
 }
 
 QList<QJsonObject> subscriptionDisplayRows(const ListInput& in, const QString& search, const QDate& today) {
     const QList<QJsonObject> source = in.key ? in.rowsByKey.value(*in.key) : in.rows;
     QList<QJsonObject> rows = crm::applyCrmSearch(source, search, kSubscriptionSearchKeys);
-    if (in.expiryDays) {
-        const int n = *in.expiryDays;
-        QList<QJsonObject> kept;
-        for (const QJsonObject& r : rows) {
-            std::optional<int> days = listNumber(r, "days_remaining");
-            if (!days) days = crm::daysUntilIso(crm::anyText(r.value("current_period_end")), today);
-            if (listInWindow(days, n)) kept.append(r);
-        }
-        rows = std::move(kept);
-    }
-    constexpr int kAbsent = 1073741824;
-    struct Keyed {
-        int rank;
-        int days;
-        QString name;
-        int index;
-    };
-    std::vector<Keyed> keys;
-    keys.reserve(size_t(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        const QJsonObject& r = rows.at(i);
+    rows = listWindowed(rows, in.expiryDays, [&today](const QJsonObject& r) {
+        const std::optional<int> days = listNumber(r, "days_remaining");
+        return days ? days : crm::daysUntilIso(crm::anyText(r.value("current_period_end")), today);
+    });
+    // Expiring rows: the fewest days left first; expired ones: the most recent cancellation first.
+    return listSorted(rows, [](const QJsonObject& r) {
         const int rank = bucketRank(crm::textOf(r, "bucket"));
         int days = 0;
-        if (rank == 0) days = listNumber(r, "days_remaining").value_or(kAbsent);
-        else if (rank == 1) days = listNumber(r, "days_since_cancellation").value_or(kAbsent);
-        keys.push_back({rank, days, crm::textOf(r, "name").toLower(), i});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.rank != b.rank) return a.rank < b.rank;
-        if (a.rank <= 1 && a.days != b.days) return a.days < b.days;
-        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+        if (rank == 0) days = listNumber(r, "days_remaining").value_or(kListAbsentDays);
+        else if (rank == 1) days = listNumber(r, "days_since_cancellation").value_or(kListAbsentDays);
+        return ListSortKey{rank, days};
     });
-    QList<QJsonObject> out;
-    out.reserve(rows.size());
-    for (const Keyed& k : keys) out.append(rows.at(k.index));
-    return out;
 }
 
 QString inactivityText(int d) {

@@ -857,16 +857,6 @@ void OwnerCrmScreen::updateLists() {
         m_subscriptionList->setInput({m_subscriptionAttention, m_abbBucket, m_abbRows, abbLoading(), m_abbExpiryDays});
 }
 
-namespace {
-
-QCoro::Task<void> crmPullReload(QPointer<OwnerCrmScreen> page) {
-    if (!page) co_return;
-    QCoro::Task<void> load = page->_loadAll(true);
-    co_await std::move(load);
-}
-
-}  // namespace
-
 void OwnerCrmScreen::rebuild() {
     if (m_loading) return;
     m_desktop = isDesktop();
@@ -883,7 +873,7 @@ void OwnerCrmScreen::rebuild() {
             m_content = new QVBoxLayout(ui::centredColumn(host, 1280));
             return host;
         },
-        [page = QPointer<OwnerCrmScreen>(this)] { return crmPullReload(page); });
+        [this] { return _loadAll(true); });  // the pull goes with the page
     // Crossing the breakpoint starts a fresh body at the top.
     if (fresh) m_tabBody = nullptr;
     const bool keepBody = m_tabBody && m_tabBodyKey == m_crmTab;

@@ -376,16 +376,6 @@ void OwnerDashboardScreen::showEvent(QShowEvent* e) {
     placeOverlays();
 }
 
-namespace {
-
-QCoro::Task<void> ownerDashPullReload(QPointer<OwnerDashboardScreen> page) {
-    if (!page) co_return;
-    QCoro::Task<void> load = page->_loadAll(true);
-    co_await std::move(load);
-}
-
-}  // namespace
-
 void OwnerDashboardScreen::rebuild() {
     if (m_loading) return;
     m_desktop = isDesktop();
@@ -404,7 +394,7 @@ void OwnerDashboardScreen::rebuild() {
             m_content = new QVBoxLayout(content);
             return content;
         },
-        [page = QPointer<OwnerDashboardScreen>(this)] { return ownerDashPullReload(page); });
+        [this] { return _loadAll(true); });  // the pull goes with the page
     if (!fresh) keepScroll = m_scroll->verticalScrollBar()->value();
     ui::clear(m_content);
     ui::padding(m_content, m_desktop ? 32 : 16);
