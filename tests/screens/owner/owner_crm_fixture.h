@@ -4,8 +4,11 @@
 
 #include "screens/console_fixture.h"
 #include "screens/owner/owner_crm_screen.h"
+#include "support/program_theme.h"
 
 #include <QTest>
+
+#include <optional>
 
 namespace testsupport {
 
@@ -19,6 +22,15 @@ inline const QString kImport = QStringLiteral("/api/owner/tesseramento/import-cs
 
 class OwnerCrmFixture : public ConsoleTest {
 protected:
+    // Pictures show the program's own look (its slim scroll bars).
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        m_theme.emplace(ProgramTheme::picturesWanted());
+    }
+    void TearDown() override {
+        ConsoleTest::TearDown();
+        m_theme.reset();
+    }
     OwnerCrmScreen* crm() { return shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen")); }
     // Signs in as the demo owner and opens the CRM from the shell.
     bool opened() {
@@ -39,6 +51,9 @@ protected:
     }
     QWidget* chip(const QString& key) { return named(QStringLiteral("crmChip"), QStringLiteral("chipKey"), key); }
     QWidget* tab(const QString& key) { return named(QStringLiteral("crmTab"), QStringLiteral("tabKey"), key); }
+
+private:
+    std::optional<ProgramTheme> m_theme;
 };
 
 }  // namespace testsupport

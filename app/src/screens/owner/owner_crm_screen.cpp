@@ -36,6 +36,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/client_full_details_sheet.h"
 #include "widgets/crm_kit.h"
+#include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
 #include "widgets/layout.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
@@ -187,6 +188,14 @@ OwnerCrmScreen::OwnerCrmScreen(core::ProviderContainer& container, bool startTou
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_desktop = isDesktop();
+    // Opened over another page (the onboarding step), the console has a bar
+    // that goes back and paints its own background.
+    m_bar = new AppModuleBar(QStringLiteral("CRM"), QString(), {}, [this] {
+        if (core::Navigator* n = core::Navigator::of(this)) n->pop();
+    }, nullptr, AppModuleBarExit::back);
+    m_bar->setObjectName(QStringLiteral("crmPageBar"));
+    m_bar->hide();
+    column->addWidget(m_bar);
     m_placeholder = tableShimmer();
     m_placeholder->setObjectName(QStringLiteral("crmTableShimmer"));
     column->addWidget(m_placeholder);
@@ -709,6 +718,15 @@ void OwnerCrmScreen::resizeEvent(QResizeEvent* e) {
 
 void OwnerCrmScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    const core::Navigator* n = core::Navigator::of(this);
+    const bool pushed = n && n->canPop() && n->topPage() && (n->topPage() == this || n->topPage()->isAncestorOf(this));
+    m_bar->setVisible(pushed);
+    setAutoFillBackground(pushed);
+    if (pushed) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, ClientColors::background());
+        setPalette(pal);
+    }
     if (isDesktop() != m_desktop) rebuild();
 }
 

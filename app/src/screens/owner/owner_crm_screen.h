@@ -42,6 +42,7 @@ namespace crm_lists {
 class ClientListSection;
 class SubscriptionListSection;
 }
+class AppModuleBar;
 class InScreenSpotlight;
 class QScrollArea;
 class QVBoxLayout;
@@ -196,6 +197,7 @@ private:
     ShownLook m_shown;
 
     bool m_desktop = false;
+    AppModuleBar* m_bar = nullptr;
     QWidget* m_placeholder = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_content = nullptr;
