@@ -245,11 +245,14 @@ TEST_F(OwnerCrmFlowTest, TheOnboardingStepRunsTheTourAndItsEndIsRecordedOnce) {
         InScreenSpotlight* spot = crm()->spotlight();
         ASSERT_TRUE(spot);
         EXPECT_EQ(spot->args().title, QStringLiteral("Pipeline Clienti"));
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 400, 40));
         EXPECT_TRUE(spot->targetRect().has_value());
         for (int i = 0; i < c.steps; ++i) {
             ASSERT_TRUE(tap(spot->nextButton()));
             EXPECT_EQ(crm()->tourStep(), i + 1);
             if (i + 1 == 2 || i + 1 == 3) {
+                // The spotlight finds its target over a few frames of the program clock.
+                ASSERT_TRUE(testsupport::advanceQuietly(clock, 400, 40));
                 EXPECT_EQ(spot->targetRect().has_value(), crm()->isDesktop()) << "the header's buttons are on wide windows only";
                 if (i + 1 == 2 && c.shot) keepShot(QString::fromLatin1(c.shot));
             }
