@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPdfDocument>
+#include <QScrollArea>
 #include <QBuffer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
