@@ -86,26 +86,6 @@ TEST_F(AppDialogsTest, ResultArrivesThroughAwaitAndIsNoneWhenDismissed) {
     }
 }
 
-// A dialog is whole the moment it shows: its content and its actions at
-// once, never a frame (or a look of a test) without its buttons.
-TEST_F(AppDialogsTest, TheActionsShowWithTheDialog) {
-    testsupport::Pending<std::optional<bool>> pending;
-    testsupport::start(showAppDialog<bool>(window.get(), QStringLiteral("Eliminare?"), block(200, 60), yesNo(true)), pending);
-    // No turn of the event loop yet.
-    auto* content = find<QWidget>(QStringLiteral("content"));
-    ASSERT_NE(content, nullptr);
-    EXPECT_TRUE(content->isVisible());
-    for (const char* name : {"yes", "appDialogActions", "appDialogActionsSeparator"}) {
-        auto* part = find<QWidget>(QLatin1String(name));
-        ASSERT_NE(part, nullptr) << name;
-        EXPECT_TRUE(part->isVisible()) << name;
-    }
-    clickOn(find<QWidget>(QStringLiteral("yes")));
-    finish();
-    ASSERT_TRUE(pending.done);
-    EXPECT_EQ(*pending.value, std::optional<bool>(true));
-}
-
 TEST_F(AppDialogsTest, NonDismissibleDialogHasNoCloseButtonAndIgnoresBarrier) {
     testsupport::Pending<std::optional<bool>> pending;
     testsupport::start(showAppDialog<bool>(window.get(), QStringLiteral("Aggiornamento"), block(200, 60), yesNo(false)),

@@ -120,13 +120,6 @@ void AppDialogBox::setActions(const QList<QWidget*>& actions) {
     });
     m_actionsScroll->setFixedHeight(m_actionsRow->sizeHint().height());
     m_column->addWidget(m_actionsScroll);
-    // A layout shows what it takes into a shown box only on the next turn of
-    // the event loop: the box opened with its content would stay a turn without
-    // its buttons. They show with it.
-    if (isVisible()) {
-        m_lowerLine->show();
-        m_actionsScroll->show();
-    }
 }
 
 // Content that grows (a status line appearing) makes the dialog taller, up to
