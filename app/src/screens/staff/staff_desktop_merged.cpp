@@ -42,6 +42,7 @@
 #include "widgets/trainer_profile_sheet.h"
 #include "widgets/wrap_layout.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -636,6 +637,14 @@ void StaffDesktopMerged::rebuildStats() {
 }
 
 void StaffDesktopMerged::rebuildResults() {
+    // A result's button that goes with the rows hands the keyboard back to
+    // the search, so that the panel does not jump to the next control.
+    if (QWidget* focus = QApplication::focusWidget())
+        for (int i = 0; i < m_results->count(); ++i)
+            if (QWidget* w = m_results->itemAt(i)->widget(); w && w->isAncestorOf(focus)) {
+                m_checkinSearch->input()->setFocus(Qt::OtherFocusReason);
+                break;
+            }
     ui::clear(m_results);
     if (m_checkinQuery.size() < 2) return;
     const auto members = m_container.read(staffMembersProvider);
