@@ -285,11 +285,6 @@ protected:
     static QJsonObject member(const QString& id, const QString& name, const QString& username) {
         return {{"id", id}, {"name", name}, {"username", username}, {"subscription_status", "active"}, {"cert_state", "valid"}};
     }
-    // The rows of a block, each by the object name its views carry.
-    template <typename T>
-    QList<T*> rowsNamed(const QString& name) {
-        return allShown<T>(name);
-    }
     QStringList titlesOf(const QString& rowName) {
         QStringList out;
         for (QWidget* r : allShown<QWidget>(rowName))

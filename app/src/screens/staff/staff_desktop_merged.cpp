@@ -15,6 +15,7 @@
 #include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
+#include "screens/staff/staff_desk_frame.h"
 #include "screens/staff/staff_desk_requests.h"
 #include "screens/staff/staff_manual_check_in.h"
 #include "screens/staff/staff_member_profile.h"
@@ -281,12 +282,7 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* titleBar = new QWidget();
-    auto* titleLine = new QHBoxLayout(titleBar);
-    titleLine->setContentsMargins(px(20), px(10), px(20), px(10));
-    titleLine->addWidget(ui::text(QString::fromUtf8("Staff · Prenotazioni & Utenti"), ui::TextStyle::of(13, 500, ClientColors::fg(0.55))));
-    outer->addWidget(titleBar);
-    outer->addWidget(ui::hairline());
+    outer->addWidget(desk_frame::titleStrip(QString::fromUtf8("Staff · Prenotazioni & Utenti")));
     auto* panels = new QHBoxLayout();
     panels->setSpacing(0);
     outer->addLayout(panels, 1);
