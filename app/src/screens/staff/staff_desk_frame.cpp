@@ -5,6 +5,7 @@
 #include "widgets/layout.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPalette>
 #include <QStackedLayout>
 #include <QVBoxLayout>
