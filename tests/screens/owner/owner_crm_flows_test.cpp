@@ -273,6 +273,66 @@ TEST_F(OwnerCrmFlowTest, TheOnboardingStepRunsTheTourAndItsEndIsRecordedOnce) {
     }
 }
 
+// Milano's certificates: two awaiting approval and one rejected. The banner
+// counts the two and toggles their selection, "Tutti" leaves them out, they
+// come first, and a member's tile opens the record; closing it reads the
+// certificates and the bundle again.
+TEST_F(OwnerCrmFlowTest, TheCertificatesTabCallsAttentionToThoseAwaitingApproval) {
+    startApp();
+    ASSERT_TRUE(opened());
+    ASSERT_TRUE(tap(tab(QStringLiteral("certificati"))));
+    crm::ListPanel* certs = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        certs = shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"));
+        return certs && certs->model()->rowCount() > 0;
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    auto* section = shown<crm_docs::CertificatesSection>(QStringLiteral("crmCertificates"));
+    ASSERT_TRUE(section);
+    const int members = certs->model()->rowCount();
+    QWidget* banner = named(QStringLiteral("crmAttentionBanner"));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->findChild<QLabel*>(QStringLiteral("crmAttentionBannerText"))->text(),
+              QStringLiteral("2 certificati medici in attesa di approvazione."));
+    const QList<crm::RowLook> looks = certs->looks();
+    ASSERT_GE(looks.size(), 3);
+    EXPECT_EQ(looks[0].chip, QStringLiteral("Da verificare"));
+    EXPECT_EQ(looks[1].chip, QStringLiteral("Da verificare"));
+    EXPECT_EQ(looks[2].chip, QStringLiteral("Rifiutato")) << "rejected right after those awaiting approval";
+    EXPECT_EQ(chip(QStringLiteral("all"))->property("count").toInt(), members - 2) << "Tutti leaves the two out";
+    QWidget* pipelineAll = named(QStringLiteral("crmPipelineCard"), QStringLiteral("segmentKey"), QStringLiteral("all"));
+    ASSERT_TRUE(pipelineAll);
+    EXPECT_EQ(pipelineAll->property("count").toInt(), members) << "the pipeline counts them under Mancanti";
+    keepShot(QStringLiteral("owner-crm-certificati-1440x900.png"));
+
+    ASSERT_TRUE(tap(banner));
+    EXPECT_EQ(section->selected(), std::optional<QString>(QStringLiteral("pending")));
+    EXPECT_EQ(shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->model()->rowCount(), 2);
+    for (QWidget* c : allShown<QWidget>(QStringLiteral("crmChip"))) EXPECT_FALSE(c->property("selected").toBool()) << "not even Tutti";
+    ASSERT_TRUE(tap(named(QStringLiteral("crmAttentionBanner"))));
+    EXPECT_FALSE(section->selected().has_value());
+    EXPECT_EQ(shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->model()->rowCount(), members);
+
+    const int documentReads = backend.count(kGet, QStringLiteral("/api/staff/members/documents"));
+    const int bundles = backend.count(kGet, kBundle);
+    shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->openRow(0);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("clientFullDetailsSheet")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kGet, kBundle), bundles) << "nothing reloads while the record is open";
+    ASSERT_TRUE(closeTopModalEntryForTest());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return backend.count(kGet, QStringLiteral("/api/staff/members/documents")) > documentReads && backend.count(kGet, kBundle) > bundles;
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kGet, kBundle), bundles + 1) << "one forced bundle GET after the sheet";
+
+    app->resize(1024, 768);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return named(QStringLiteral("crmHeaderNarrow")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))) << "the tab stays across the layouts";
+    keepShot(QStringLiteral("owner-crm-certificati-1024x768.png"));
+}
+
 // A reply file as the sports body's portal sends it, written by libxlsxwriter.
 QString writeReplyXlsx(const QString& path) {
     lxw_workbook* book = workbook_new(path.toUtf8().constData());
