@@ -355,6 +355,9 @@ TEST(CrmDocuments, CertificatesAreClassedCountedSortedAndFiltered) {
     EXPECT_EQ(namesOf(crm_docs::filterMembersByCert(members, QStringLiteral("missing"))), (QStringList{"rifiutato", "nessuno"}));
     EXPECT_EQ(namesOf(crm_docs::filterMembersByCert(members, QStringLiteral("valid"))), (QStringList{"valido", "strano"}));
     EXPECT_EQ(namesOf(crm_docs::filterMembersByCert(members, QStringLiteral("pending"))), (QStringList{"attesa1", "attesa2"}));
+    const crm_docs::CertListing expiring = crm_docs::certListing(members, QStringLiteral("expiring"));
+    EXPECT_EQ(expiring.counts, counts) << "the counts of one reading are those of every member, whatever the filter";
+    EXPECT_EQ(namesOf(expiring.rows), QStringList{"scade"});
     const QDate today(2026, 3, 10);
     EXPECT_EQ(namesOf(crm_docs::certDisplayRows(members, std::nullopt, QString(), 30, today)), QStringList{"scade"});
     EXPECT_EQ(crm_docs::certBannerText(1), QStringLiteral("1 certificato medico in attesa di approvazione."));
