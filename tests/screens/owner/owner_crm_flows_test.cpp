@@ -11,6 +11,7 @@
 #include "models/user.h"
 #include "providers/gym_providers.h"
 #include "providers/owner_data_providers.h"
+#include "providers/staff_data_providers.h"
 #include "screens/owner/owner_crm_documents.h"
 #include "screens/owner/owner_crm_fixture.h"
 #include "screens/owner/owner_dashboard_screen.h"
@@ -167,12 +168,22 @@ TEST_F(OwnerCrmFlowTest, TheSheetsOpenTheRecordTheChatWhatsAppAndTheGuestsGym) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().scheme(), QStringLiteral("https"));
     EXPECT_TRUE(named(QStringLiteral("crmDetailSheet"))) << "the WhatsApp action leaves the sheet open";
+    // Presses while a link is on its way start nothing more.
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/owner/crm/whatsapp-link"),
+                   fake::Reply::json(QJsonObject{{"whatsapp_link", "https://wa.me/393331234567"}}).heldBack(), 1);
+    ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(QStringLiteral("/api/owner/crm/whatsapp-link")) == 1; }));
+    ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
+    ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
+    EXPECT_EQ(requestsTo(QStringLiteral("POST"), QStringLiteral("/api/owner/crm/whatsapp-link")).size(), 2) << "one request at a time";
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !crm()->whatsAppBusy() && opened.size() == 2; }));
     // A link that is not https is refused with the error toast.
     backend.script(QStringLiteral("POST"), QStringLiteral("/api/owner/crm/whatsapp-link"),
                    fake::Reply::json(QJsonObject{{"whatsapp_link", "file:///etc/passwd"}}), 1);
     ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toast().startsWith(QStringLiteral("Errore: ")); }));
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.size(), 2);
     ASSERT_TRUE(closeTopModalEntryForTest());
     ASSERT_TRUE(testsupport::waitUntilQuiet());
 
@@ -398,8 +409,15 @@ TEST_F(OwnerCrmFlowTest, TheAsdGymImportsTheReplyFileAndFailuresSayWhy) {
     router()->go(QStringLiteral("/owner/crm"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading() && crm()->offersTesseramento(); }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    QWidget* tab = named(QStringLiteral("crmTab"), QStringLiteral("tabKey"), QStringLiteral("tesseramento"));
-    ASSERT_TRUE(tap(tab));
+    // A card list that is not active yet for the gym: a notice with "Riprova", not a spinner for ever.
+    const QString cardList = QStringLiteral("/api/staff/members/tesseramento");
+    backend.script(kGet, cardList, fake::Reply::json(QJsonObject{{"tessere_eligible", false}, {"members", QJsonArray{}}}), 1);
+    session->container().invalidate(staffMembersTesseramentoProvider);
+    ASSERT_TRUE(tap(tab(QStringLiteral("tesseramento"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return named(QStringLiteral("crmCardsNotActive")) != nullptr; }));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Tesseramento non ancora attivo per questa palestra")));
+    EXPECT_FALSE(named(QStringLiteral("crmDocLoading")));
+    ASSERT_TRUE(tap(named(QStringLiteral("crmCardsRetry"))));
     crm::ListPanel* cards = nullptr;
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         cards = shown<crm::ListPanel>(QStringLiteral("crmCardPanel"));

@@ -12,6 +12,7 @@
 #include "core/http_types.h"
 #include "support/animation_time.h"
 #include "widgets/app_anim.h"
+#include "widgets/app_button.h"
 #include "widgets/crm_kit.h"
 
 #include <QImage>
@@ -270,6 +271,35 @@ TEST(CrmLists, RowLinesForEveryKindOfPerson) {
     EXPECT_EQ(crm_lists::clientEmptyText(QString(), 30, QStringLiteral("all")), QStringLiteral("Nessun cliente con scadenza entro 30g."));
     EXPECT_EQ(crm_lists::clientEmptyText(QString(), std::nullopt, std::nullopt), QStringLiteral("Nessun cliente a rischio! Ottima fidelizzazione."));
     EXPECT_EQ(crm_lists::subscriptionEmptyText(QString(), std::nullopt), QStringLiteral("Nessun cliente in questa categoria"));
+}
+
+// A member's sheet: without an "id" neither "Dettagli" nor "Apri chat" can
+// be pressed (nothing to open, nobody to write to); with one both open.
+TEST(CrmDetail, AMemberWithoutAnIdCannotOpenTheRecordOrAChat) {
+    struct Case {
+        const char* name;
+        QJsonObject row;
+        bool active;
+    } cases[] = {{"no id", {{"name", "Anna"}}, false}, {"a text id", {{"id", "m-1"}, {"name", "Anna"}}, true},
+                 {"a numeric id", {{"id", 42}, {"name", "Anna"}}, true}, {"an empty id", {{"id", ""}, {"name", "Anna"}}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList done;
+        crm_detail::Actions actions;
+        actions.openRecord = [&](const QString& id) { done << QStringLiteral("record ") + id; };
+        actions.openChat = [&](const QJsonObject& p) { done << QStringLiteral("chat ") + crm::anyText(p.value("id")); };
+        std::unique_ptr<QWidget> sheet(crm_detail::buildDetailSheet(c.row, actions, [] {}));
+        auto* record = sheet->findChild<AppActionButton*>(QStringLiteral("crmDetailOpenRecord"));
+        auto* chat = sheet->findChild<AppActionButton*>(QStringLiteral("crmDetailChat"));
+        ASSERT_TRUE(record && chat);
+        EXPECT_EQ(record->isActive(), c.active);
+        EXPECT_EQ(chat->isActive(), c.active);
+        record->activate();
+        chat->activate();
+        const QString id = crm::anyText(c.row.value("id"));
+        const QStringList expected = c.active ? QStringList{"record " + id, "chat " + id} : QStringList{};
+        EXPECT_EQ(done, expected);
+    }
 }
 
 TEST(CrmDetail, PillsDatesAndLinesOfTheSheets) {
