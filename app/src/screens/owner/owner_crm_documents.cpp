@@ -617,7 +617,7 @@ void TesseramentoSection::rebuild() {
         if (self) self->pickAndImport();
     });
     upload->setObjectName(QStringLiteral("crmImportEpsCsv"));
-    upload->setIcon(AppIcons::update);
+    upload->setIcon(NavIcons::arrowUp);  // the file goes up to the backend
     upload->setBusy(m_busy);
     upload->setToolTip(QStringLiteral("Importa la risposta del portale EPS (CSV o Excel)"));
     m_top = filterRow(chips, {upload});
