@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <xlsxwriter.h>
@@ -341,6 +342,9 @@ TEST_F(OwnerCrmFlowTest, TheCertificatesTabCallsAttentionToThoseAwaitingApproval
     ASSERT_TRUE(testsupport::waitUntil([&] { return named(QStringLiteral("crmHeaderNarrow")) != nullptr; }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_TRUE(shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))) << "the tab stays across the layouts";
+    // The picture shows the chips, the banner and the list.
+    crm()->body()->ensureWidgetVisible(named(QStringLiteral("crmCertificatePanel")), 0, 420);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     keepShot(QStringLiteral("owner-crm-certificati-1024x768.png"));
 }
 
