@@ -40,7 +40,7 @@ RowLook lookOf(const Entry& entry, PaymentsSource source, bool selectionMode, co
     l.id = entry.id;
     l.name = payRowText(p, "client_name");
     if (l.name.isEmpty()) l.name = QStringLiteral("Cliente sconosciuto");
-    l.date = formatRowDate(p.value(QLatin1String("created_at")), zone);
+    l.date = entry.at ? entry.at->toTimeZone(zone).toString(QString::fromUtf8("dd/MM/yyyy · HH:mm")) : QString::fromUtf8("—");
     l.description = payRowText(p, "description");
     l.reference = referenceLine(p, f);
     l.referenceColor = f.restoreRow && !f.creditNote ? QColor(0x34, 0xD3, 0x99) : QColor();
@@ -137,7 +137,34 @@ constexpr double kPayGap = 10;
 constexpr double kPayMenu = 28;
 constexpr double kPayButtonH = 28;
 
-QFont payRowFont(double size, int weight) { return ui::TextStyle::of(size, weight).font(); }
+// The row's fonts and their metrics, made once for the current scale (sizing
+// and painting thousands of rows must not build a font each time).
+struct PayFonts {
+    double scale = 0;
+    QFont name, date, description, small, smallBold, credited, amount, print;
+    std::optional<QFontMetricsF> amountFm, statusFm, printFm, smallFm;
+};
+
+const PayFonts& payFonts() {
+    static PayFonts f;
+    const double scale = pxF(1);
+    if (f.scale != scale) {
+        f.scale = scale;
+        f.name = ui::TextStyle::of(14, 700).font();
+        f.date = ui::TextStyle::of(12, 400).font();
+        f.description = ui::TextStyle::of(12.5, 500).font();
+        f.small = ui::TextStyle::of(11.5, 500).font();
+        f.smallBold = ui::TextStyle::of(11.5, 700).font();
+        f.credited = ui::TextStyle::of(11.5, 600).font();
+        f.amount = ui::TextStyle::of(14.5, 800).font();
+        f.print = ui::TextStyle::of(12, 700).font();
+        f.amountFm.emplace(f.amount);
+        f.statusFm.emplace(f.smallBold);
+        f.printFm.emplace(f.print);
+        f.smallFm.emplace(f.small);
+    }
+    return f;
+}
 
 QColor payAccent(PaymentsSource source) { return source == PaymentsSource::cash ? QColor(0xFF, 0xB7, 0x4D) : QColor(0x42, 0xA5, 0xF5); }
 
@@ -151,14 +178,13 @@ struct PayGeometry {
     double reasonHeight = 0;
 };
 
-double payPrintWidth(const RowLook& l) { return QFontMetricsF(payRowFont(12, 700)).horizontalAdvance(l.printLabel) + pxF(14 + 6 + 18); }
+double payPrintWidth(const RowLook& l) { return payFonts().printFm->horizontalAdvance(l.printLabel) + pxF(14 + 6 + 18); }
 
 // The height of the reason, at most two lines of the text column.
 double payReasonHeight(const QString& reason, double width) {
     if (reason.isEmpty()) return 0;
-    const QFontMetricsF fm(payRowFont(11.5, 500));
     const double line = pxF(16);
-    return fm.horizontalAdvance(reason) > width ? 2 * line : line;
+    return payFonts().smallFm->horizontalAdvance(reason) > width ? 2 * line : line;
 }
 
 PayGeometry payGeometry(const QRectF& r, const RowLook& l, bool selectionMode) {
@@ -171,8 +197,8 @@ PayGeometry payGeometry(const QRectF& r, const RowLook& l, bool selectionMode) {
     }
     g.tile = QRectF(x, top, pxF(kPayTile), pxF(kPayTile));
     x += pxF(kPayTile + kPayGap);
-    const QFontMetricsF amountFm(payRowFont(14.5, 800));
-    const QFontMetricsF statusFm(payRowFont(11.5, 700));
+    const QFontMetricsF& amountFm = *payFonts().amountFm;
+    const QFontMetricsF& statusFm = *payFonts().statusFm;
     const double buttons = payPrintWidth(l) + (l.menu.isEmpty() ? 0 : pxF(4 + kPayMenu));
     const double rightW = std::max({amountFm.horizontalAdvance(l.amount), l.status.isEmpty() ? 0.0 : statusFm.horizontalAdvance(l.status), buttons});
     const double right = r.right();
@@ -229,6 +255,7 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const PaymentsListModel* m = m_view->paymentsModel();
         const RowLook& l = m->lookAt(index.row());
+        const PayFonts& fonts = payFonts();
         const QRectF r = option.rect;
         const PayGeometry g = payGeometry(r, l, m->selectionMode());
         const QColor accent = payAccent(m->source());
@@ -259,21 +286,21 @@ public:
 
         const QRectF& t = g.text;
         double y = t.top();
-        payLine(p, QRectF(t.left(), y, t.width(), pxF(20)), l.name, payRowFont(14, 700), ClientColors::textPrimary());
+        payLine(p, QRectF(t.left(), y, t.width(), pxF(20)), l.name, fonts.name, ClientColors::textPrimary());
         y += pxF(20);
-        payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.date, payRowFont(12, 400), ClientColors::textSecondary());
+        payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.date, fonts.date, ClientColors::textSecondary());
         y += pxF(16);
         if (!l.description.isEmpty()) {
-            payLine(p, QRectF(t.left(), y, t.width(), pxF(17)), l.description, payRowFont(12.5, 500), ClientColors::textPrimary());
+            payLine(p, QRectF(t.left(), y, t.width(), pxF(17)), l.description, fonts.description, ClientColors::textPrimary());
             y += pxF(17);
         }
         if (!l.reference.isEmpty()) {
-            payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.reference, payRowFont(11.5, 500),
+            payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.reference, fonts.small,
                     l.referenceColor.isValid() ? l.referenceColor : ClientColors::textSecondary());
             y += pxF(16);
         }
         if (!l.reason.isEmpty()) {
-            p->setFont(payRowFont(11.5, 500));
+            p->setFont(fonts.small);
             p->setPen(QColor(0xEF, 0x53, 0x50));
             const QRectF box(t.left(), y, t.width(), g.reasonHeight);
             const QFontMetricsF fm(p->font());
@@ -294,13 +321,13 @@ public:
             y += g.reasonHeight;
         }
         if (!l.credited.isEmpty())
-            payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.credited, payRowFont(11.5, 600), QColor(0xFB, 0xBF, 0x24));
+            payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.credited, fonts.credited, QColor(0xFB, 0xBF, 0x24));
 
-        p->setFont(payRowFont(14.5, 800));
+        p->setFont(fonts.amount);
         p->setPen(l.negative ? QColor(0xEF, 0x53, 0x50) : accent);
         p->drawText(g.amount, Qt::AlignRight | Qt::AlignVCenter, l.amount);
         if (!l.status.isEmpty()) {
-            p->setFont(payRowFont(11.5, 700));
+            p->setFont(fonts.smallBold);
             p->setPen(l.statusColor);
             p->drawText(g.status, Qt::AlignRight | Qt::AlignVCenter, l.status);
         }
@@ -311,7 +338,7 @@ public:
         p->drawRoundedRect(g.print, pxF(8), pxF(8));
         AppSvgIcon::paintAsset(*p, QRectF(g.print.left() + pxF(9), g.print.center().y() - pxF(7), pxF(14), pxF(14)),
                                QStringLiteral("printer"), ink);
-        p->setFont(payRowFont(12, 700));
+        p->setFont(fonts.print);
         p->setPen(ink);
         p->drawText(g.print.adjusted(pxF(9 + 14 + 5), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, l.printLabel);
         if (!g.menu.isEmpty()) {

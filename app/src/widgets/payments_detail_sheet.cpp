@@ -57,6 +57,25 @@ QString paymentsText(const QJsonObject& o, const char* key) {
     return QString();
 }
 
+// "+01:00" or "-0500" at the end, after the date.
+bool paymentsEndsWithOffset(const QString& text) {
+    const auto digits = [&](qsizetype from, int n) {
+        for (int k = 0; k < n; ++k)
+            if (!text.at(from + k).isDigit()) return false;
+        return true;
+    };
+    const qsizetype n = text.size();
+    for (const int len : {6, 5}) {
+        const qsizetype at = n - len;
+        if (at <= 10) continue;
+        const QChar sign = text.at(at);
+        if (sign != QLatin1Char('+') && sign != QLatin1Char('-')) continue;
+        if (len == 6 && text.at(at + 3) == QLatin1Char(':') && digits(at + 1, 2) && digits(at + 4, 2)) return true;
+        if (len == 5 && digits(at + 1, 4)) return true;
+    }
+    return false;
+}
+
 bool paymentsPresent(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     return !v.isUndefined() && !v.isNull();
@@ -73,9 +92,7 @@ std::optional<QDateTime> serverUtc(const QJsonValue& value) {
     if (!value.isString()) return std::nullopt;
     QString text = value.toString().trimmed();
     if (text.isEmpty()) return std::nullopt;
-    static const QRegularExpression offset(QStringLiteral("[+-]\\d{2}:?\\d{2}$"));
-    const bool hasZone = text.endsWith(QLatin1Char('Z')) || text.endsWith(QLatin1Char('z')) ||
-                         (text.size() > 10 && offset.match(text.mid(10)).hasMatch());
+    const bool hasZone = text.endsWith(QLatin1Char('Z')) || text.endsWith(QLatin1Char('z')) || paymentsEndsWithOffset(text);
     if (!hasZone) text += QLatin1Char('Z');
     QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!t.isValid()) t = QDateTime::fromString(text, Qt::ISODate);
