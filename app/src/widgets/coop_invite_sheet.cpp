@@ -9,6 +9,7 @@
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "icons/app_glyph.h"
+#include "icons/iconsax_icon.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_service_provider.h"
@@ -91,7 +92,7 @@ CoopModalContent::CoopModalContent(core::ProviderContainer& container, QWidget* 
     column->addSpacing(px(8));
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(px(10));
-    titleRow->addWidget(new AppGlyphIcon(AppIcons::profile, 24, AppColors::primary()));
+    titleRow->addWidget(new IconsaxIcon(QStringLiteral("contact"), 24, AppColors::primary()));
     titleRow->addWidget(coopLabel(QStringLiteral("CO-OP Workout"), 19, 800, ClientColors::textPrimary(), "coopTitle"), 1);
     column->addLayout(titleRow);
     column->addWidget(coopLabel(AppLang::t(QStringLiteral("Scegli un amico con cui allenarti")), 13.5, 400,
