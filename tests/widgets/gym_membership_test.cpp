@@ -430,6 +430,7 @@ TEST_F(GymDiscoveryTest, OneJoinAtATimeARefusalFreesTheCardAndAJoinedCardKeepsIt
     ASSERT_NE(joined, nullptr);
     EXPECT_TRUE(joined->isBusy());
     EXPECT_FALSE(joined->isActive());
+    EXPECT_TRUE(joinButtons().at(2)->isActive()) << "once it is done, another gym can be joined";
 }
 
 TEST_F(GymDiscoveryTest, TheCodeButtonOpensTheJoinDialog) {

@@ -236,10 +236,11 @@ QCoro::Task<void> GymDiscoveryScreen::_loadGyms(std::optional<QString> query) {
 
 QCoro::Task<void> GymDiscoveryScreen::_joinGym(QString code) {
     // One join at a time.
-    if (m_joiningCode) co_return;
+    if (m_joinRunning) co_return;
     QPointer<GymDiscoveryScreen> self(this);
     core::ProviderContainer* c = &m_container;
     m_joiningCode = code;
+    m_joinRunning = true;
     rebuildList();
     std::exception_ptr failure;
     try {
@@ -248,9 +249,13 @@ QCoro::Task<void> GymDiscoveryScreen::_joinGym(QString code) {
     } catch (...) {
         failure = std::current_exception();
     }
+    if (self) self->m_joinRunning = false;
     if (!failure) {
         c->invalidate(clientDataProvider);
-        if (self) showAppToast(self, AppLang::t(QStringLiteral("Iscritto alla palestra!")));
+        if (!self) co_return;
+        // The joined card keeps its spinner; the others can join again.
+        self->rebuildList();
+        showAppToast(self, AppLang::t(QStringLiteral("Iscritto alla palestra!")));
         co_return;
     }
     if (!self) co_return;
@@ -347,8 +352,8 @@ QWidget* GymDiscoveryScreen::gymCard(const QJsonObject& gym) {
     join->setFixedSize(px(72), px(34));
     const bool joining = m_joiningCode && *m_joiningCode == code;
     join->setBusy(joining);
-    // While another card joins, this one waits its turn.
-    join->setEnabledOverride(!m_joiningCode);
+    // The joined (or joining) card stays disabled; while a join runs, the others wait their turn.
+    join->setEnabledOverride(!joining && !m_joinRunning);
     row->addWidget(join, 0, Qt::AlignVCenter);
     GlassCardOptions options;
     options.padding = QMargins(px(14), px(12), px(14), px(12));

@@ -4,7 +4,7 @@
 #include "config/window_metrics.h"
 #include "core/log.h"
 #include "core/provider_container.h"
-#include "icons/app_glyph.h"
+#include "icons/iconsax_icon.h"
 #include "config/app_colors.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
@@ -105,7 +105,7 @@ QCoro::Task<void> showJoinGymDialog(QWidget* context, core::ProviderContainer& c
         AppDialogBoxOptions options;
         options.maxWidth = 380;
         options.dismissible = false;
-        options.leading = new AppGlyphIcon(AppIcons::workout, 22, AppColors::primary());
+        options.leading = new IconsaxIcon(QStringLiteral("dumbbell"), 22, AppColors::primary());
         return new AppDialogBox(AppLang::t(QStringLiteral("Unisciti a una Palestra")),
                                 new JoinGymDialog(*c, caller.data()), options);
     };
