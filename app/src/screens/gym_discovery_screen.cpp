@@ -23,6 +23,7 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/glass.h"
 #include "widgets/join_gym_dialog.h"
+#include "widgets/json_row_list.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/panel_button.h"
@@ -37,10 +38,8 @@
 
 namespace {
 
-QString gymText(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isUndefined() || v.isNull() ? QString() : json::textOf(v);
-}
+// A key's value as text; empty when missing or null.
+QString gymText(const QJsonObject& o, const char* key) { return json::textOf(o.value(QLatin1String(key))); }
 
 QLabel* gymLabel(const QString& text, double size, int weight, const QColor& color, const char* name = nullptr) {
     QLabel* label = ui::text(text, ui::TextStyle::of(size, weight, color));
@@ -90,13 +89,7 @@ GymDiscoveryScreen::GymDiscoveryScreen(core::ProviderContainer& container, QWidg
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("gymDiscoveryScreen"));
     setProperty("surfaceName", QStringLiteral("GymDiscoveryScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* outer = rowListPageColumn(this);
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("gymDiscoveryScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -242,28 +235,20 @@ QCoro::Task<void> GymDiscoveryScreen::_joinGym(QString code) {
     m_joiningCode = code;
     m_joinRunning = true;
     rebuildList();
-    std::exception_ptr failure;
-    try {
-        std::shared_ptr<ClientService> service = c->read(clientServiceProvider);
-        co_await service->joinGym(code);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) self->m_joinRunning = false;
-    if (!failure) {
-        c->invalidate(clientDataProvider);
-        if (!self) co_return;
+    const std::optional<QString> refused = co_await joinGymByCode(*c, code, AppLang::t(QStringLiteral("Errore")));
+    if (!self) co_return;
+    self->m_joinRunning = false;
+    if (!refused) {
         // The joined card keeps its spinner; the others can join again.
         self->rebuildList();
         showAppToast(self, AppLang::t(QStringLiteral("Iscritto alla palestra!")));
         co_return;
     }
-    if (!self) co_return;
     self->m_joiningCode.reset();
     self->rebuildList();
     ToastOptions error;
     error.isError = true;
-    showAppToast(self, replyDetailOf(failure).value_or(AppLang::t(QStringLiteral("Errore"))), error);
+    showAppToast(self, *refused, error);
 }
 
 void GymDiscoveryScreen::rebuildList() {

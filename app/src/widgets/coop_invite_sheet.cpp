@@ -37,10 +37,8 @@
 
 namespace {
 
-QString coopText(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isUndefined() || v.isNull() ? QString() : json::textOf(v);
-}
+// A key's value as text; empty when missing or null.
+QString coopText(const QJsonObject& o, const char* key) { return json::textOf(o.value(QLatin1String(key))); }
 
 QLabel* coopLabel(const QString& text, double size, int weight, const QColor& color, const char* name = nullptr) {
     QLabel* label = ui::text(text, ui::TextStyle::of(size, weight, color));
