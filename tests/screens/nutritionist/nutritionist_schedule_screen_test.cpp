@@ -204,6 +204,8 @@ namespace nutritionist_schedule_screen_test {
 TEST_F(NutritionistScheduleTest, APullPastTheTopReloadsTheAgendaTheBusyBlocksAndTheProfile) {
     NutritionistScheduleScreen* screen = openAgenda();
     ASSERT_TRUE(screen);
+    QPointer<NutritionistHomeScreen> home = shown<NutritionistHomeScreen>(QStringLiteral("nutritionistHomeScreen"));
+    ASSERT_TRUE(home);
     struct Case {
         const char* scroll;
         QString path;
@@ -213,7 +215,9 @@ TEST_F(NutritionistScheduleTest, APullPastTheTopReloadsTheAgendaTheBusyBlocksAnd
         {"scheduleScroll", QStringLiteral("/api/nutritionist/appointments"), [] {}},
         {"busyScroll", QStringLiteral("/api/pro/agenda"), [screen] { screen->openBusy(); }},
         {"nutritionistProfileScroll", QStringLiteral("/api/nutritionist/data"),
-         [this] { shown<NutritionistHomeScreen>(QStringLiteral("nutritionistHomeScreen"))->goTo(3); }},
+         [home] {
+             if (home) home->goTo(3);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scroll);
