@@ -24,6 +24,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_full_details_sheet.h"
+#include "widgets/filter_lines_button.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/nutritionist_change_requests_section.h"
@@ -156,9 +157,9 @@ public:
         QLabel* name = ui::text(r.value(QLatin1String("name")).toString(), ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
         name->setObjectName(QStringLiteral("nutriClientPageName"));
         name->setMinimumWidth(px(40));
-        m_topRow->addWidget(name, 1);
+        m_topRow->addWidget(name);
         m_topRow->addWidget(ui::dot(7, dashStatusColor(r.value(QLatin1String("status")))));
-        m_topRow->addSpacing(px(6));
+        m_topRow->addStretch(1);
         auto* message = new AppActionIconButton(AppIcons::message, [dash, r] {
             if (dash) dash->openChatWithClient(r);
         });
@@ -259,19 +260,15 @@ void NutritionistDashboardScreen::applyBundle() {
 }
 
 QWidget* NutritionistDashboardScreen::buildFilterButton() {
-    auto* button = new TintedBox({.fill = Qt::transparent, .border = Qt::transparent, .borderWidth = 0, .radius = 8});
-    button->setObjectName(QStringLiteral("nutriFilterButton"));
-    button->setFixedSize(px(28), px(28));
-    auto* l = new QVBoxLayout(button);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new IconsaxIcon(QStringLiteral("filter"), 15, AppBorder::controlColor());
-    icon->setObjectName(QStringLiteral("nutriFilterIcon"));
-    l->addWidget(icon, 0, Qt::AlignCenter);
     QPointer<NutritionistDashboardScreen> self(this);
-    QPointer<TintedBox> anchor(button);
-    button->setOnTap([self, anchor] {
-        if (self && anchor) self->openFilterMenu(anchor);
+    // The menu opens under the button itself.
+    auto anchor = std::make_shared<QPointer<FilterLinesButton>>();
+    auto* button = new FilterLinesButton([self, anchor] {
+        if (self && *anchor) self->openFilterMenu(*anchor);
     });
+    *anchor = button;
+    button->setObjectName(QStringLiteral("nutriFilterButton"));
+    button->setToolTip(QStringLiteral("Filtri"));
     m_filterButtons.append(button);
     return button;
 }
@@ -438,10 +435,10 @@ void NutritionistDashboardScreen::refreshList() {
     const QList<QJsonObject> shown = nd::filteredClients(m_bundle, m_clientFilter, m_searchQuery);
     const bool narrowed = !m_searchQuery.isEmpty() || m_clientFilter;
     const QString empty = narrowed ? QStringLiteral("Nessun risultato") : QStringLiteral("Nessun cliente");
-    for (const QPointer<TintedBox>& b : m_filterButtons) {
+    for (const QPointer<FilterLinesButton>& b : m_filterButtons) {
         if (!b) continue;
         b->setToolTip(m_clientFilter ? nd::filterLabel(*m_clientFilter) : QStringLiteral("Filtri"));
-        if (auto* icon = b->findChild<IconsaxIcon*>()) icon->setColor(m_clientFilter ? AppColors::primary() : AppBorder::controlColor());
+        b->setActive(m_clientFilter.has_value());
     }
     if (m_rows) {
         m_rows->clientModel()->setClients(shown);

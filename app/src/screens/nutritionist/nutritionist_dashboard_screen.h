@@ -29,6 +29,7 @@ class ProviderContainer;
 }
 class AppActionButton;
 class AppSearchField;
+class FilterLinesButton;
 class NutriClientListView;
 class NutriClientPage;
 class QLabel;
@@ -142,7 +143,7 @@ private:
     QStackedWidget* m_recordStack = nullptr;
     QVBoxLayout* m_recordColumn = nullptr;
     QWidget* m_recordHost = nullptr;
-    QList<QPointer<TintedBox>> m_filterButtons;
+    QList<QPointer<FilterLinesButton>> m_filterButtons;
     QList<QPointer<AppSearchField>> m_searchFields;
     // Narrow layout.
     QWidget* m_narrowPage = nullptr;
