@@ -259,5 +259,7 @@ void OfferRedemptionsBody::rebuild() {
     }
     rows->addStretch(1);
     scroll->setWidget(inner);
+    ui::clearScrollArea(scroll);
+    scroll->setMinimumHeight(std::min(inner->sizeHint().height(), px(420)));
     column->addWidget(scroll, 1);
 }

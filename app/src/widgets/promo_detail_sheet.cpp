@@ -368,5 +368,7 @@ void PromoDetailSheet::rebuild() {
     column->addWidget(author);
     column->addStretch(1);
     scroll->setWidget(body);
+    ui::clearScrollArea(scroll);
+    scroll->setMinimumHeight(std::min(body->sizeHint().height(), px(720)));
     outer->addWidget(scroll, 1);
 }

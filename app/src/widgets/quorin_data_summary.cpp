@@ -404,6 +404,7 @@ void QuorinDataSummary::rebuild() {
     m_rows->setSpacing(px(6));
     m_rows->addStretch(1);
     m_list->setWidget(inner);
+    ui::clearScrollArea(m_list);
     QPointer<QuorinDataSummary> self(this);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [self](int value) {
         if (!self || !self->m_list) return;
