@@ -17,6 +17,7 @@
 #include "support/fake_card_payments.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
+#include "support/fake_gym_membership.h"
 #include "support/fake_owner_data.h"
 #include "support/fake_plan_tools.h"
 #include "support/fake_trainer_data.h"
@@ -726,6 +727,7 @@ void FakeGym::loadDemoData() {
     addPlanToolsDemoRoutes(*this);
     m_workoutCompletions = addWorkoutSessionRoutes(*this);
     addGateAccessRoutes(*this);
+    addGymMembershipRoutes(*this);
     addClientRecordDemoRoutes(*this);
     addDeskPaymentRoutes(*this);
     addCardPaymentRoutes(*this);
