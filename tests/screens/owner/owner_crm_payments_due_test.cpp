@@ -96,6 +96,8 @@ TEST_F(CrmPaymentsDueTest, RowsByPaymentModeTheRestCountedAndHiddenUntilTheGymCh
     EXPECT_EQ(bannerTexts().size(), 4) << "the same rows when narrow";
     keepShot(QStringLiteral("owner-crm-payments-due-900x700.png"));
     app->resize(1440, 900);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("paymentsDueHide")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
 
     // "Nascondi" lasts through reloads.
     ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("paymentsDueHide"))));
