@@ -10,6 +10,7 @@
 // picture (scripts/screenshot-desk-payments).
 
 #include "config/client_colors.h"
+#include "core/prefs.h"
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "gym_app.h"
@@ -27,6 +28,7 @@
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
+#include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/payments_detail_rows.h"
 #include "widgets/payments_detail_sheet.h"
 #include "widgets/plan_format_sheet.h"
@@ -166,6 +168,7 @@ protected:
 
 TEST_F(DeskPaymentsFlowTest, TheDemoOwnerRenewsRecordsAndWorksTheReceiptBookInMilanoAndTorino) {
     testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);  // no tour over the desk's sheets
     openApp();
     if (HasFatalFailure()) return;
 
