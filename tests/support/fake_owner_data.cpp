@@ -594,7 +594,8 @@ QJsonObject onboarding(const OwnerDemoGym& g, bool importSkipped) {
 
 QJsonObject dashboardBundle(const OwnerDemoGym& g, bool importSkipped) {
     return QJsonObject{{"owner_data", ownerData(g)},
-                       {"settings", QJsonObject{{"payment_mode", "stripe"},
+                       // The same mode as the gym's settings and its desk: Torino takes payments by hand.
+                       {"settings", QJsonObject{{"payment_mode", g.gymId == QLatin1String("g2") ? "manual" : "stripe"},
                                                 {"gym_name", g.gymName},
                                                 {"tax_regime_meta", QJsonObject{{"default_iva_rate", 22}, {"label", "Ordinario"}}},
                                                 {"prices_include_iva", true}}},
@@ -753,7 +754,7 @@ QJsonObject settingsBundle(const OwnerDemoGym& g) {
         {"vat_number", big ? "IT10452870961" : "IT11873040015"},
         {"legal_address", g.address},
         {"receipt_series", big ? "MI" : "TO"},
-        {"payment_mode", "stripe"},
+        {"payment_mode", g.gymId == QLatin1String("g2") ? "manual" : "stripe"},
     };
     return QJsonObject{
         {"settings", settings},
