@@ -88,7 +88,10 @@ protected:
     }
 
 private:
+    // From the owner's first touch on, the caret is followed (a text set by
+    // the page starts without one again).
     void noteCaret() {
+        setProperty("hadCaret", true);
         if (m_page) m_page->m_caret = textCursor().anchor();
     }
     QPointer<OwnerAutomationBuilderScreen> m_page;
@@ -352,6 +355,10 @@ OwnerAutomationBuilderScreen::OwnerAutomationBuilderScreen(core::ProviderContain
     connect(m_messageField, &QPlainTextEdit::textChanged, this, [self] {
         if (self && self->m_messageField) self->m_s.message = self->m_messageField->toPlainText();
     });
+    connect(m_messageField, &QPlainTextEdit::cursorPositionChanged, this, [self] {
+        if (self && self->m_messageField && self->m_messageField->property("hadCaret").toBool())
+            self->m_caret = self->m_messageField->textCursor().anchor();
+    });
     // Kept across redraws (parented to the page, placed into each step-2 view).
     m_nameField->setParent(this);
     m_messageField->setParent(this);
@@ -423,6 +430,7 @@ void OwnerAutomationBuilderScreen::_selectTrigger(const automations::TriggerDef&
     m_s.name = m_nameField->text();
     m_s.selectTrigger(trigger);
     m_nameField->setText(m_s.name);
+    m_messageField->setProperty("hadCaret", false);
     m_messageField->setPlainText(m_s.message);
     m_caret.reset();
     rebuild();
@@ -432,6 +440,7 @@ void OwnerAutomationBuilderScreen::_selectTrigger(const automations::TriggerDef&
 void OwnerAutomationBuilderScreen::_selectRecipe(const automations::Recipe& recipe) {
     m_s.selectRecipe(recipe);
     m_nameField->setText(m_s.name);
+    m_messageField->setProperty("hadCaret", false);
     m_messageField->setPlainText(m_s.message);
     m_caret.reset();
     rebuild();
@@ -504,6 +513,7 @@ void OwnerAutomationBuilderScreen::_insertVariable(const QString& token) {
     QTextCursor cursor = m_messageField->textCursor();
     cursor.setPosition(ins.caret);
     m_messageField->setTextCursor(cursor);
+    m_messageField->setProperty("hadCaret", true);
     m_caret = ins.caret;
 }
 

@@ -282,6 +282,14 @@ QWidget* buildMessageLogCard(OwnerDashboardContext& ctx) {
     return card;
 }
 
+// Holds a row's switch: a tap on it (also while the switch is disabled)
+// never reaches the row, which would open the builder.
+class SwitchHolder : public QWidget {
+protected:
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+};
+
 QWidget* buildTemplateItem(OwnerDashboardContext& ctx, const QJsonObject& record) {
     const QString id = automations::recordId(record);
     const bool enabled = automations::recordEnabled(record);
@@ -289,7 +297,7 @@ QWidget* buildTemplateItem(OwnerDashboardContext& ctx, const QJsonObject& record
     OwnerDashboardContext* c = &ctx;
     auto* row = new TintedBox({ClientColors::elevated(), ClientColors::border(), 1, 12});
     row->setObjectName(QStringLiteral("autoTemplate_") + id);
-    row->setProperty("enabled", enabled);
+    row->setProperty("automationEnabled", enabled);
     row->setCursor(Qt::PointingHandCursor);
     row->setOnTap([host, c, record] {
         if (host) platform::runDetached(openBuilder(*c, record, false));
@@ -317,7 +325,11 @@ QWidget* buildTemplateItem(OwnerDashboardContext& ctx, const QJsonObject& record
     sw->setOnToggled([host, c, id](bool) {
         if (host) platform::runDetached(toggleTemplate(*c, id));
     });
-    h->addWidget(sw, 0, Qt::AlignVCenter);
+    auto* holder = new SwitchHolder();
+    auto* hl = new QHBoxLayout(holder);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->addWidget(sw);
+    h->addWidget(holder, 0, Qt::AlignVCenter);
     auto* trash = new AppActionIconButton(AppIcons::trash, [host, c, id] {
         if (host) platform::runDetached(deleteTemplate(*c, id));
     }, AppIconButtonLook{false, true});
