@@ -115,42 +115,11 @@ QJsonArray applicableOffers(const OwnerDemoGym& g, const OwnerDemoPlan& plan, co
 }
 
 QByteArray receiptPdfOf(const QJsonObject& p) {
-    auto ascii = [](QString s) {
-        s.replace(QChar(0x20AC), QStringLiteral("EUR"));
-        QByteArray out;
-        for (const QChar ch : s) {
-            const char16_t u = ch.unicode();
-            if (u == '(' || u == ')' || u == '\\') out += '\\';
-            out += (u >= 32 && u < 127) ? char(u) : '?';
-        }
-        return out;
-    };
     const QList<QString> lines{QStringLiteral("Ricevuta sportiva ") + p.value("receipt_code").toString(),
                                QStringLiteral("Cliente: ") + p.value("client_name").toString(), p.value("description").toString(),
                                QStringLiteral("Totale: EUR ") + QString::number(p.value("amount").toDouble(), 'f', 2).replace('.', ','),
                                QStringLiteral("Pagamento: ") + p.value("payment_method").toString()};
-    QByteArray text = "BT /F1 12 Tf 56 780 Td 16 TL\n";
-    for (const QString& l : lines) text += "(" + ascii(l) + ") Tj T*\n";
-    text += "ET\n";
-    const QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 420 595] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "endstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int k = 0; k < objects.size(); ++k) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(k + 1) + " 0 obj\n" + objects.at(k) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype off : offsets) pdf += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return receiptPdfBytes(lines, 420, 595);
 }
 
 // Records a payment; answers it.
@@ -223,6 +192,29 @@ QByteArray checkoutPage(const QString& sessionId, const Checkout& c, const QStri
 }
 
 
+// A numbered credit note of `amount` against a payment, dated `at`; its id
+// is the prefix and the ledger's count, its code counts from codeBase.
+QJsonObject creditNoteFor(Ledger& ledger, const QJsonObject& of, double amount, const QString& reason, const QDateTime& at,
+                          const QString& idPrefix, int codeBase) {
+    QJsonObject n{{"id", QString(idPrefix + QString::number(ledger.notes))},
+                  {"amount", -amount},
+                  {"refund_of_payment_id", of.value("id")},
+                  {"credit_note_code", QStringLiteral("NC-%1-%2").arg(at.date().year()).arg(codeBase + ledger.notes, 4, 10, QLatin1Char('0'))},
+                  {"payment_method", of.value("payment_method")},
+                  {"source", of.value("source")},
+                  {"client_name", of.value("client_name")},
+                  {"description", QString(QStringLiteral("Nota di credito: ") + reason)},
+                  {"status", "succeeded"},
+                  {"created_at", utcStamp(at)}};
+    ++ledger.notes;
+    return n;
+}
+
+// A credit note made now by an action of the list.
+QJsonObject creditNoteFor(Ledger& ledger, const QJsonObject& of, double amount, const QString& reason) {
+    return creditNoteFor(ledger, of, amount, reason, core::currentDateTime().toUTC(), QStringLiteral("nc-run-"), 500);
+}
+
 // The receipt book of a demo gym: its payments of the last months (card
 // payments online, cash and POS at the desk), a bank transfer, a payment
 // partly credited, one cancelled with its credit note, one cancelled and
@@ -253,18 +245,7 @@ QList<QJsonObject>& bookOf(FakeGym& gym, Ledger& ledger, const QString& gymId) {
     for (int k = 0; k < rows.size(); ++k)
         if (rows.at(k).value("source").toString() != QLatin1String("stripe")) desk.append(k);
     const auto note = [&](const QJsonObject& of, double amount, const QString& reason, const QDateTime& at) {
-        QJsonObject n{{"id", QStringLiteral("nc-%1-%2").arg(gymId).arg(ledger.notes)},
-                      {"amount", -amount},
-                      {"refund_of_payment_id", of.value("id")},
-                      {"credit_note_code", QStringLiteral("NC-%1-%2").arg(at.date().year()).arg(ledger.notes, 4, 10, QLatin1Char('0'))},
-                      {"payment_method", of.value("payment_method")},
-                      {"source", of.value("source")},
-                      {"client_name", of.value("client_name")},
-                      {"description", QString(QStringLiteral("Nota di credito: ") + reason)},
-                      {"status", "succeeded"},
-                      {"created_at", utcStamp(at)}};
-        ++ledger.notes;
-        return n;
+        return creditNoteFor(ledger, of, amount, reason, at, QStringLiteral("nc-%1-").arg(gymId), 0);
     };
     if (desk.size() >= 4) {
         // Partly credited.
@@ -324,21 +305,6 @@ QJsonObject* paymentIn(FakeGym& gym, Ledger& ledger, const QString& gymId, const
 
 void appendToBook(FakeGym& gym, Ledger& ledger, const QString& gymId, const QJsonObject& row) { bookOf(gym, ledger, gymId).append(row); }
 
-QJsonObject creditNoteFor(Ledger& ledger, const QJsonObject& of, double amount, const QString& reason) {
-    const QDateTime now = core::currentDateTime().toUTC();
-    QJsonObject n{{"id", QStringLiteral("nc-run-%1").arg(ledger.notes)},
-                  {"amount", -amount},
-                  {"refund_of_payment_id", of.value("id")},
-                  {"credit_note_code", QStringLiteral("NC-%1-%2").arg(now.date().year()).arg(500 + ledger.notes, 4, 10, QLatin1Char('0'))},
-                  {"payment_method", of.value("payment_method")},
-                  {"source", of.value("source")},
-                  {"client_name", of.value("client_name")},
-                  {"description", QString(QStringLiteral("Nota di credito: ") + reason)},
-                  {"status", "succeeded"},
-                  {"created_at", utcStamp(now)}};
-    ++ledger.notes;
-    return n;
-}
 
 double cents2(double euros) { return std::round(euros * 100.0) / 100.0; }
 
@@ -451,22 +417,19 @@ void addDeskPaymentRoutes(FakeGym& gym) {
     };
     ledger->settle = pay;
 
-    gym.route("GET", "/demo/checkout/:sid", [g0, ledger](const GymCall& call) {
-        auto it = ledger->checkouts.constFind(call.param("sid"));
+    // The checkout's page as it stands.
+    const auto page = [g0, ledger](const QString& sid) {
+        auto it = ledger->checkouts.constFind(sid);
         if (it == ledger->checkouts.constEnd()) return Reply::text("<!doctype html><p>Link non valido.</p>", 404, "text/html; charset=utf-8");
         auto g = demoGym(*g0, *ledger, it->gymId);
         const OwnerDemoPlan* plan = planOf(*g, it->planId);
-        return Reply::text(checkoutPage(call.param("sid"), *it, plan ? plan->name : QString(), plan ? plan->priceCents : 0), 200,
+        return Reply::text(checkoutPage(sid, *it, plan ? plan->name : QString(), plan ? plan->priceCents : 0), 200,
                            "text/html; charset=utf-8");
-    }, GymAccess::open);
-    gym.route("POST", "/demo/checkout/:sid/pay", [g0, ledger, pay](const GymCall& call) {
+    };
+    gym.route("GET", "/demo/checkout/:sid", [page](const GymCall& call) { return page(call.param("sid")); }, GymAccess::open);
+    gym.route("POST", "/demo/checkout/:sid/pay", [page, pay](const GymCall& call) {
         pay(call.param("sid"), QStringLiteral("paid"));
-        auto it = ledger->checkouts.constFind(call.param("sid"));
-        if (it == ledger->checkouts.constEnd()) return Reply::text("<!doctype html><p>Link non valido.</p>", 404, "text/html; charset=utf-8");
-        auto g = demoGym(*g0, *ledger, it->gymId);
-        const OwnerDemoPlan* plan = planOf(*g, it->planId);
-        return Reply::text(checkoutPage(call.param("sid"), *it, plan ? plan->name : QString(), plan ? plan->priceCents : 0), 200,
-                           "text/html; charset=utf-8");
+        return page(call.param("sid"));
     }, GymAccess::open);
 
     gym.route("POST", "/api/owner/payments/manual", [g0, ledger](const GymCall& call) {
@@ -533,12 +496,19 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         }
         return false;
     };
-    gym.route("POST", "/api/owner/payments/:paymentId/cancel", [g0, ledger, seen](const GymCall& call) {
-        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
-        if (seen(call, QStringLiteral("POST"))) return Reply::detail(500, QStringLiteral("Registro temporaneamente non disponibile"));
-        const QString gymId = gymOfCall(call);
-        QJsonObject* p = paymentIn(*g0, *ledger, gymId, call.param("paymentId"));
-        if (!p) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+    // An action on one payment of the book: the desk's, counted, and for a payment it knows.
+    using PaymentAction = std::function<Reply(const GymCall&, const QString& gymId, QJsonObject* payment)>;
+    const auto action = [g0, ledger, seen](const QString& method, PaymentAction run) {
+        return [g0, ledger, seen, method, run](const GymCall& call) {
+            if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
+            if (seen(call, method)) return Reply::detail(500, QStringLiteral("Registro temporaneamente non disponibile"));
+            const QString gymId = gymOfCall(call);
+            QJsonObject* p = paymentIn(*g0, *ledger, gymId, call.param("paymentId"));
+            if (!p) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+            return run(call, gymId, p);
+        };
+    };
+    gym.route("POST", "/api/owner/payments/:paymentId/cancel", action(QStringLiteral("POST"), [g0, ledger](const GymCall& call, const QString& gymId, QJsonObject* p) {
         const QString note = call.request.jsonObject().value("note").toString().trimmed();
         if (note.size() < 3) return Reply::detail(400, QStringLiteral("Motivo obbligatorio"));
         if (p->value("status").toString() == QLatin1String("refunded") || p->value("amount").toDouble() <= 0)
@@ -552,13 +522,8 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         const bool stripe = p->value("source").toString().toLower() == QLatin1String("stripe");
         return Reply::json(QJsonObject{{"message", stripe ? QStringLiteral("Rimborso avviato.") : QStringLiteral("Pagamento annullato.")},
                                        {"credit_note_code", n.value("credit_note_code")}});
-    });
-    gym.route("POST", "/api/owner/payments/:paymentId/storno", [g0, ledger, seen](const GymCall& call) {
-        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
-        if (seen(call, QStringLiteral("POST"))) return Reply::detail(500, QStringLiteral("Registro temporaneamente non disponibile"));
-        const QString gymId = gymOfCall(call);
-        QJsonObject* p = paymentIn(*g0, *ledger, gymId, call.param("paymentId"));
-        if (!p) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+    }));
+    gym.route("POST", "/api/owner/payments/:paymentId/storno", action(QStringLiteral("POST"), [g0, ledger](const GymCall& call, const QString& gymId, QJsonObject* p) {
         const QJsonObject body = call.request.jsonObject();
         const double amount = body.value("amount").toDouble();
         const QString note = body.value("note").toString().trimmed();
@@ -574,13 +539,8 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         appendToBook(*g0, *ledger, gymId, n);
         return Reply::json(QJsonObject{{"message", QString(QStringLiteral("Storno registrato: ") + n.value("credit_note_code").toString())},
                                        {"credit_note_code", n.value("credit_note_code")}});
-    });
-    gym.route("POST", "/api/owner/payments/:paymentId/revert", [g0, ledger, seen](const GymCall& call) {
-        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
-        if (seen(call, QStringLiteral("POST"))) return Reply::detail(500, QStringLiteral("Registro temporaneamente non disponibile"));
-        const QString gymId = gymOfCall(call);
-        QJsonObject* p = paymentIn(*g0, *ledger, gymId, call.param("paymentId"));
-        if (!p) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+    }));
+    gym.route("POST", "/api/owner/payments/:paymentId/revert", action(QStringLiteral("POST"), [g0, ledger](const GymCall& call, const QString& gymId, QJsonObject* p) {
         const QString note = call.request.jsonObject().value("note").toString().trimmed();
         if (note.size() < 3) return Reply::detail(400, QStringLiteral("Motivo obbligatorio"));
         QList<QJsonObject*> notes;
@@ -612,13 +572,8 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         if (original) original->insert("refunded_amount", std::max(0.0, cents2(original->value("refunded_amount").toDouble() - back)));
         for (const QJsonObject& r : restores) appendToBook(*g0, *ledger, gymId, r);
         return Reply::json(QJsonObject{{"message", QStringLiteral("Ripristino registrato.")}});
-    });
-    gym.route("PUT", "/api/owner/payments/:paymentId", [g0, ledger, seen](const GymCall& call) {
-        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
-        if (seen(call, QStringLiteral("PUT"))) return Reply::detail(500, QStringLiteral("Registro temporaneamente non disponibile"));
-        const QString gymId = gymOfCall(call);
-        QJsonObject* p = paymentIn(*g0, *ledger, gymId, call.param("paymentId"));
-        if (!p) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+    }));
+    gym.route("PUT", "/api/owner/payments/:paymentId", action(QStringLiteral("PUT"), [g0, ledger](const GymCall& call, const QString& gymId, QJsonObject* p) {
         QString until = p->value("editable_until").toString();
         if (!until.isEmpty() && !until.endsWith('Z')) until += 'Z';
         const QDateTime deadline = QDateTime::fromString(until, Qt::ISODate);
@@ -639,7 +594,7 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         }
         p->insert("edited_at", utcStamp(core::currentDateTime()));
         return Reply::json(QJsonObject{{"ok", true}});
-    });
+    }));
 
     // The receipts of the payments recorded here; any other goes to the demo gym's route.
     const QString receiptPattern = QStringLiteral("/api/owner/payments/:paymentId/ricevuta-pdf");

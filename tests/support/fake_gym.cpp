@@ -16,6 +16,7 @@
 #include "support/fake_demo_media.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
+#include "support/fake_gym_membership.h"
 #include "support/fake_owner_data.h"
 #include "support/fake_plan_tools.h"
 #include "support/fake_trainer_data.h"
@@ -725,6 +726,7 @@ void FakeGym::loadDemoData() {
     addPlanToolsDemoRoutes(*this);
     m_workoutCompletions = addWorkoutSessionRoutes(*this);
     addGateAccessRoutes(*this);
+    addGymMembershipRoutes(*this);
     addClientRecordDemoRoutes(*this);
     addDeskPaymentRoutes(*this);
     m_coach->loadDemoData();

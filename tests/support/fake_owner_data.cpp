@@ -961,43 +961,12 @@ QJsonArray receipts(const OwnerDemoGym& g) {
 
 // A one-page PDF with the receipt's lines (Helvetica, no compression).
 QByteArray receiptPdf(const OwnerDemoGym& g, const OwnerDemoPayment& p) {
-    auto ascii = [](QString s) {
-        s.replace(QChar(0x20AC), QStringLiteral("EUR"));
-        QByteArray out;
-        for (const QChar ch : s) {
-            const char16_t u = ch.unicode();
-            if (u == '(' || u == ')' || u == '\\') out += '\\';
-            out += (u >= 32 && u < 127) ? char(u) : '?';
-        }
-        return out;
-    };
     const QList<QString> lines{g.gymName, g.address, QStringLiteral("Ricevuta n. ") + p.receiptNumber,
                                QStringLiteral("Data: ") + p.paidAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
                                QStringLiteral("Cliente: ") + payerOf(g, p), p.description,
                                QStringLiteral("Totale: EUR ") + QString::number(euros(p.amountCents), 'f', 2).replace('.', ','),
                                QStringLiteral("Pagamento: ") + p.method};
-    QByteArray text = "BT /F1 12 Tf 56 780 Td 16 TL\n";
-    for (const QString& l : lines) text += "(" + ascii(l) + ") Tj T*\n";
-    text += "ET\n";
-    QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "endstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int k = 0; k < objects.size(); ++k) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(k + 1) + " 0 obj\n" + objects.at(k) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype off : offsets) pdf += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return receiptPdfBytes(lines, 595, 842);
 }
 
 }  // namespace owner_demo

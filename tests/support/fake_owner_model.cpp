@@ -482,4 +482,40 @@ std::shared_ptr<const OwnerDemoGym> buildOwnerDemoGym(const QString& gymId, cons
     return gym;
 }
 
+QByteArray receiptPdfBytes(const QList<QString>& lines, int width, int height) {
+    auto ascii = [](QString s) {
+        s.replace(QChar(0x20AC), QStringLiteral("EUR"));
+        QByteArray out;
+        for (const QChar ch : s) {
+            const char16_t u = ch.unicode();
+            if (u == '(' || u == ')' || u == '\\') out += '\\';
+            out += (u >= 32 && u < 127) ? char(u) : '?';
+        }
+        return out;
+    };
+    QByteArray text = "BT /F1 12 Tf 56 " + QByteArray::number(height - 62) + " Td 16 TL\n";
+    for (const QString& l : lines) text += "(" + ascii(l) + ") Tj T*\n";
+    text += "ET\n";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(width) + " " + QByteArray::number(height) +
+            "] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "endstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int k = 0; k < objects.size(); ++k) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(k + 1) + " 0 obj\n" + objects.at(k) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets) pdf += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 }  // namespace fake

@@ -160,6 +160,10 @@ struct OwnerDemoGym {
 std::shared_ptr<const OwnerDemoGym> buildOwnerDemoGym(const QString& gymId, const QString& gymName,
                                                       const QDateTime& now, const QList<GymAccount>& accounts);
 
+// A one-page receipt PDF of text lines (Helvetica, no compression) on a page
+// of width × height points; characters beyond ASCII become "?" ("€": "EUR").
+QByteArray receiptPdfBytes(const QList<QString>& lines, int width, int height);
+
 // A deterministic generator (splitmix64), the same on every platform.
 class DemoRandom {
 public:

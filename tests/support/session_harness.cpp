@@ -14,6 +14,7 @@
 #include "services/persistent_cache.h"
 #include "support/fake_backend.h"
 #include "support/fake_connectivity.h"
+#include "support/fake_geolocation.h"
 #include "support/fake_hosted_db.h"
 #include "support/fake_notification_center.h"
 #include "support/fake_push_messaging.h"
@@ -28,6 +29,7 @@ SessionHarness::SessionHarness(fake::FakeBackend& backend, core::Clock* clock)
     : secure(std::make_shared<MemorySecureStore>()),
       hostedDb(std::make_shared<FakeHostedDb>()),
       connectivity(std::make_shared<FakeConnectivity>()),
+      geolocation(std::make_shared<FakeGeolocation>()),
       desktop(std::make_shared<FakeNotificationCenter>()),
       push(std::make_shared<FakePushMessaging>()),
       m_backend(backend),
@@ -66,6 +68,7 @@ void SessionHarness::restart() {
             core::override(prefsProvider, prefs),
             core::override(hostedDbProvider, std::shared_ptr<platform::HostedDb>(hostedDb)),
             core::override(connectivityProvider, std::shared_ptr<platform::Connectivity>(connectivity)),
+            core::override(geolocationProvider, std::shared_ptr<platform::Geolocation>(geolocation)),
             core::override(boxStoreProvider, m_boxes.get()),
             core::override(localDbProvider, m_localDb.get()),
             core::override(persistentCacheProvider, m_cache.get()),

@@ -29,6 +29,7 @@ namespace testsupport {
 class MemorySecureStore;
 class FakeHostedDb;
 class FakeConnectivity;
+class FakeGeolocation;
 class FakeNotificationCenter;
 class FakePushMessaging;
 
@@ -55,6 +56,8 @@ public:
     std::shared_ptr<MemorySecureStore> secure;
     std::shared_ptr<FakeHostedDb> hostedDb;
     std::shared_ptr<FakeConnectivity> connectivity;
+    // The position source (geolocationProvider); one for all runs.
+    std::shared_ptr<FakeGeolocation> geolocation;
     std::shared_ptr<core::Prefs> prefs;
     // The run's local notifications (localNotificationsProvider), shown on a
     // fake desktop that keeps them for the test; one for all runs.

@@ -2,7 +2,9 @@
 
 #include "core/box_store.h"
 #include "core/prefs.h"
+#include "core/provider_container.h"
 #include "platform/connectivity.h"
+#include "platform/geolocation.h"
 #include "platform/hosted_db.h"
 #include "platform/keychain_secure_store.h"
 #include "services/api_client.h"
@@ -63,6 +65,20 @@ const core::Provider<std::shared_ptr<core::Prefs>> prefsProvider(
 const core::Provider<std::shared_ptr<platform::HostedDb>> hostedDbProvider(
     [](core::Ref&) -> std::shared_ptr<platform::HostedDb> { return std::make_shared<platform::DefaultHostedDb>(); },
     {.name = "hostedDbProvider"});
+
+const core::Provider<std::shared_ptr<platform::Geolocation>> geolocationProvider(
+    [](core::Ref&) -> std::shared_ptr<platform::Geolocation> { return std::make_shared<platform::SystemGeolocation>(); },
+    {.name = "geolocationProvider"});
+
+platform::HostedDbClient* readyHostedDbClient(core::ProviderContainer& container) {
+    std::shared_ptr<platform::HostedDb> hosted;
+    try {
+        hosted = container.read(hostedDbProvider);
+    } catch (...) {
+        return nullptr;
+    }
+    return hosted ? hosted->supabaseOrNull() : nullptr;
+}
 
 const core::Provider<std::shared_ptr<platform::Connectivity>> connectivityProvider(
     [](core::Ref&) -> std::shared_ptr<platform::Connectivity> { return std::make_shared<platform::SystemConnectivity>(); },

@@ -11,9 +11,12 @@
 namespace platform {
 class SecureStore;
 class HostedDb;
+class HostedDbClient;
 class Connectivity;
+class Geolocation;
 }  // namespace platform
 namespace core {
+class ProviderContainer;
 class Prefs;
 class BoxStore;
 }  // namespace core
@@ -29,9 +32,15 @@ extern const core::Provider<std::shared_ptr<platform::SecureStore>> secureStoreP
 extern const core::Provider<std::shared_ptr<core::Prefs>> prefsProvider;
 extern const core::Provider<std::shared_ptr<platform::HostedDb>> hostedDbProvider;
 extern const core::Provider<std::shared_ptr<platform::Connectivity>> connectivityProvider;
+// Where the computer is (the gym discovery's nearest gyms).
+extern const core::Provider<std::shared_ptr<platform::Geolocation>> geolocationProvider;
 extern const core::Provider<core::BoxStore*> boxStoreProvider;
 extern const core::Provider<LocalDb*> localDbProvider;
 extern const core::Provider<PersistentCache*> persistentCacheProvider;
+
+// The hosted database's client for realtime channels, or null while it is
+// not ready (or not configured, or its provider fails).
+platform::HostedDbClient* readyHostedDbClient(core::ProviderContainer& container);
 
 // The session store, the REST client (with the response cache installed) and the sign-in calls.
 extern const core::Provider<std::shared_ptr<StorageService>> storageServiceProvider;

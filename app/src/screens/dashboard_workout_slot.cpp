@@ -13,6 +13,7 @@
 #include "providers/client_data_providers.h"
 #include "providers/intent_providers.h"
 #include "screens/workout_screen.h"
+#include "widgets/coop_invite_sheet.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
@@ -234,8 +235,7 @@ HomeWorkoutCardArgs workoutArgs(const HomeSlotArgs& a, const std::shared_ptr<QPo
     if (today) {
         args.onCoop = [holder, c] {
             if (QWidget* context = holder->data())
-                platform::runDetached(showSurfaceSheet(context, *c, QStringLiteral("CoopInviteSheet"),
-                                                       AppLang::t(QStringLiteral("Allenati con un amico"))));
+                platform::runDetached(showCoopModal(context, *c));
         };
         args.onExerciseTap = [holder](const QJsonObject& exercise) {
             if (QWidget* context = holder->data()) platform::runDetached(showExerciseDetailDialog(context, exercise));

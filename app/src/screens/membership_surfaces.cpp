@@ -1,7 +1,9 @@
 // The gym-membership surfaces that other screens open by name through the
 // surface openers ("QrAccessDialog": the client's quick action "qr" and the
-// key button of the narrow home's top bar).
+// key button of the narrow home's top bar; "GymDiscoveryScreen": the
+// community feed's "Trova una palestra").
 
+#include "screens/gym_discovery_screen.h"
 #include "screens/page_registry.h"
 #include "widgets/qr_access_dialog.h"
 
@@ -10,6 +12,8 @@ namespace {
 const bool kMembershipSurfacesRegistered = [] {
     PageRegistry::registerPage(QStringLiteral("QrAccessDialog"),
                                [](const PageArgs& args) { return buildQrAccessDialogBox(args.container); });
+    PageRegistry::registerPage(QStringLiteral("GymDiscoveryScreen"),
+                               [](const PageArgs& args) -> QWidget* { return new GymDiscoveryScreen(args.container); });
     return true;
 }();
 

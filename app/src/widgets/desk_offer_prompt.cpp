@@ -4,8 +4,11 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
+#include "core/log.h"
 #include "icons/app_svg_icon.h"
 #include "l10n/app_lang.h"
+#include "services/owner_service.h"
+#include "utils/api_error_text.h"
 #include "utils/money.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -15,6 +18,7 @@
 #include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -206,4 +210,31 @@ QCoro::Task<std::optional<QJsonObject>> showDeskOfferPrompt(QWidget* context, QL
     QCoro::Task<std::optional<QJsonObject>> dialog = showAppDialog<QJsonObject>(context, title, body, options);
     const std::optional<QJsonObject> chosen = co_await std::move(dialog);
     co_return chosen;
+}
+
+QCoro::Task<DeskOfferChoice> askDeskOffer(QWidget* context, std::shared_ptr<OwnerService> service, QString planId,
+                                          QString clientId, QString label, qint64 fullCents) {
+    DeskOfferChoice full{fullCents, std::nullopt};
+    QPointer<QWidget> at(context);
+    try {
+        const std::optional<QString> client = clientId;
+        QCoro::Task<QJsonObject> asking = service->getApplicableOffers(planId, client);
+        const QJsonObject reply = co_await std::move(asking);
+        QList<QJsonObject> offers;
+        for (const QJsonValue& v : reply.value(QLatin1String("offers")).toArray())
+            if (v.isObject()) offers.append(v.toObject());
+        if (!at || offers.isEmpty()) co_return full;
+        QCoro::Task<std::optional<QJsonObject>> prompt = showDeskOfferPrompt(at.data(), offers, label);
+        const std::optional<QJsonObject> chosen = co_await std::move(prompt);
+        if (!chosen) co_return full;
+        DeskOfferChoice out = full;
+        const QJsonValue id = chosen->value(QLatin1String("offer_id"));
+        if (!id.isUndefined() && !id.isNull()) out.offerId = json::textOf(id);
+        const QJsonValue discounted = chosen->value(QLatin1String("discounted_price"));
+        if (discounted.isDouble()) out.cents = money::centsFromEuros(discounted.toDouble()).value_or(fullCents);
+        co_return out;
+    } catch (...) {
+        core::logLine(QStringLiteral("[DESK] Offers not applied: ") + apiErrorText(std::current_exception()));
+    }
+    co_return full;
 }

@@ -12,10 +12,12 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
+class OwnerService;
 class QWidget;
 
 namespace desk_offers {
@@ -36,3 +38,16 @@ QString question(int count, const QString& label);
 // "Applica offerta" (the chosen offer's map; the first unless another was
 // chosen). Closing it by its "×" answers none.
 QCoro::Task<std::optional<QJsonObject>> showDeskOfferPrompt(QWidget* context, QList<QJsonObject> offers, QString label);
+
+// What the desk charges for a plan sold to a client: the offer chosen in the
+// prompt (its "offer_id" when it has one, its "discounted_price" when that
+// is a number) or the full price with no offer.
+struct DeskOfferChoice {
+    qint64 cents = 0;
+    std::optional<QString> offerId;
+};
+// Asks the plan's applicable offers for the client and, when there are any
+// and the context is still there, the prompt. Any failure on the way (the
+// request, the prompt, the answer) is the full price with no offer.
+QCoro::Task<DeskOfferChoice> askDeskOffer(QWidget* context, std::shared_ptr<OwnerService> service, QString planId,
+                                          QString clientId, QString label, qint64 fullCents);

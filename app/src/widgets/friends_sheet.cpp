@@ -1,4 +1,5 @@
 #include "widgets/friends_sheet.h"
+#include "widgets/panel_button.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -58,6 +59,21 @@ ToastOptions friendsErrorToast() {
     return options;
 }
 
+// Awaits one friendship request: false when it failed (with the "Errore"
+// toast) or the sheet has gone meanwhile.
+template <typename W, typename T>
+QCoro::Task<bool> friendsAttempt(QPointer<W> self, QCoro::Task<T> request) {
+    bool ok = true;
+    try {
+        co_await std::move(request);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self) co_return false;
+    if (!ok) showAppToast(self, AppLang::t(QStringLiteral("Errore")), friendsErrorToast());
+    co_return ok;
+}
+
 QLabel* friendsLabel(const QString& text, double size, int weight, const QColor& color, bool italic = false) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -79,31 +95,6 @@ QWidget* friendsAvatar(const QString& picture, const QString& name, double radiu
     return avatar;
 }
 
-// A 36 px square with one glyph (chat, remove).
-class FriendsSquareButton final : public KitPressable {
-public:
-    FriendsSquareButton(AppGlyph glyph, QColor ink, QColor fill, std::function<void()> onPressed)
-        : m_glyph(glyph), m_ink(ink), m_fill(fill) {
-        setOnPressed(std::move(onPressed));
-        setFixedSize(px(36), px(36));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()), pxF(10), pxF(10));
-        p.fillPath(box, isHovered() ? m_fill.lighter(115) : m_fill);
-        const double s = pxF(18);
-        paintGlyph(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), m_glyph, m_ink);
-    }
-
-private:
-    AppGlyph m_glyph;
-    QColor m_ink;
-    QColor m_fill;
-};
 
 // A tab of the sheet: the accent when selected, a red count badge.
 class FriendsTab final : public KitPressable {
@@ -314,18 +305,12 @@ QCoro::Task<void> FriendsContent::respond(qint64 requestId, bool accept) {
     m_badge = int(m_received.size());
     rebuild();
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    bool ok = true;
-    try {
-        co_await service->respondToFriendRequest(requestId, accept);
-    } catch (...) {
-        ok = false;
-    }
+    const bool ok = co_await friendsAttempt(self, service->respondToFriendRequest(requestId, accept));
     if (!self) co_return;
     if (!ok) {
         if (remembered) self->m_received.append(*remembered);
         self->m_badge = int(self->m_received.size());
         self->rebuild();
-        showAppToast(self, AppLang::t(QStringLiteral("Errore")), friendsErrorToast());
         co_return;
     }
     showAppToast(self, accept ? AppLang::t(QStringLiteral("Richiesta accettata!")) : AppLang::t(QStringLiteral("Richiesta rifiutata")));
@@ -338,17 +323,7 @@ QCoro::Task<void> FriendsContent::respond(qint64 requestId, bool accept) {
 QCoro::Task<void> FriendsContent::cancelRequest(qint64 requestId) {
     QPointer<FriendsContent> self(this);
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    bool ok = true;
-    try {
-        co_await service->cancelFriendRequest(requestId);
-    } catch (...) {
-        ok = false;
-    }
-    if (!self) co_return;
-    if (!ok) {
-        showAppToast(self, AppLang::t(QStringLiteral("Errore")), friendsErrorToast());
-        co_return;
-    }
+    if (!co_await friendsAttempt(self, service->cancelFriendRequest(requestId))) co_return;
     showAppToast(self, AppLang::t(QStringLiteral("Richiesta annullata")));
     co_await self->loadRequests();
 }
@@ -364,17 +339,7 @@ QCoro::Task<void> FriendsContent::removeFriend(QString userId, QString name) {
     const std::optional<bool> yes = co_await showConfirmDialog(this, title, question, ask);
     if (!self || yes != std::optional<bool>(true)) co_return;
     std::shared_ptr<ClientService> service = c->read(clientServiceProvider);
-    bool ok = true;
-    try {
-        co_await service->removeFriend(userId);
-    } catch (...) {
-        ok = false;
-    }
-    if (!self) co_return;
-    if (!ok) {
-        showAppToast(self, AppLang::t(QStringLiteral("Errore")), friendsErrorToast());
-        co_return;
-    }
+    if (!co_await friendsAttempt(self, service->removeFriend(userId))) co_return;
     showAppToast(self, AppLang::t(QStringLiteral("Amico rimosso")));
     c->invalidate(friendsProvider);
     co_await self->loadFriends();
@@ -432,15 +397,16 @@ QWidget* FriendsContent::friendRow(const QJsonObject& f) {
     nameLabel->setObjectName(QStringLiteral("friendName"));
     whoLine->addWidget(nameLabel, 1);
     line->addWidget(who, 1);
-    auto* chat = new FriendsSquareButton(AppIcons::message, AppColors::primary(), colors::withAlpha(AppColors::primary(), 0.12),
-                                         [self, f] {
+    auto* chat = PanelButton::glyph(AppIcons::message, AppColors::primary(), 18, colors::withAlpha(AppColors::primary(), 0.12),
+                                   colors::withAlpha(AppColors::primary(), 0.12).lighter(115), [self, f] {
                                              if (self) self->chatWith(f);
                                          });
     chat->setObjectName(QStringLiteral("friendChat"));
     chat->setToolTip(AppLang::t(QStringLiteral("Messaggio")));
     line->addWidget(chat);
     const QColor red = QColor::fromRgba(0xFFEF4444);
-    auto* remove = new FriendsSquareButton(AppIcons::close, red, colors::withAlpha(red, 0.12), [self, id, name] {
+    auto* remove = PanelButton::glyph(AppIcons::close, red, 18, colors::withAlpha(red, 0.12), colors::withAlpha(red, 0.12).lighter(115),
+                                     [self, id, name] {
         if (self) platform::runDetached(self->removeFriend(id, name));
     });
     remove->setObjectName(QStringLiteral("friendRemove"));

@@ -38,6 +38,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
 #include "widgets/lesson_reconfirm_sheet.h"
+#include "widgets/panel_button.h"
 #include "widgets/secret_clipboard.h"
 #include "widgets/skeleton.h"
 #include "widgets/surface_openers.h"
@@ -60,58 +61,6 @@ QString notifListText(const QJsonObject& n, const char* key) {
     return v.isUndefined() || v.isNull() ? QString() : json::textOf(v);
 }
 
-// A glyph in a 36 px square that runs an action (the preferences button).
-class NotifGlyphButton final : public KitPressable {
-public:
-    NotifGlyphButton(AppGlyph glyph, std::function<void()> onPressed) : m_glyph(glyph) {
-        setOnPressed(std::move(onPressed));
-        setFixedSize(px(36), px(36));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isHovered()) {
-            QPainterPath box;
-            box.addRoundedRect(QRectF(rect()), pxF(10), pxF(10));
-            p.fillPath(box, ClientColors::fg(0.06));
-        }
-        const double s = pxF(20);
-        paintGlyph(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), m_glyph, ClientColors::textPrimary());
-    }
-
-private:
-    AppGlyph m_glyph;
-};
-
-// A text in the accent colour that runs an action ("Segna tutte lette").
-class NotifTextButton final : public KitPressable {
-public:
-    NotifTextButton(const QString& label, std::function<void()> onPressed) : m_label(label) {
-        setOnPressed(std::move(onPressed));
-        setProperty("label", label);
-        const QFontMetrics fm(chat_look::font(13, 600));
-        setFixedSize(fm.horizontalAdvance(label) + px(20), px(36));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isHovered()) {
-            QPainterPath box;
-            box.addRoundedRect(QRectF(rect()), pxF(10), pxF(10));
-            p.fillPath(box, colors::withAlpha(AppColors::primary(), 0.08));
-        }
-        p.setFont(chat_look::font(13, 600));
-        p.setPen(AppColors::primary());
-        p.drawText(rect(), Qt::AlignCenter, m_label);
-    }
-
-private:
-    QString m_label;
-};
 
 ToastOptions notifErrorToast() {
     ToastOptions options;
@@ -152,32 +101,14 @@ QList<QJsonObject> mergeLiveRows(const QList<QJsonObject>& live, const QList<QJs
 
 // --- model -----------------------------------------------------------------------------------
 
-void NotificationListModel::setRows(QList<QJsonObject> rows) {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-void NotificationListModel::insertTop(const QJsonObject& row) {
-    beginInsertRows({}, 0, 0);
-    m_rows.prepend(row);
-    endInsertRows();
-}
-
 void NotificationListModel::setRead(int row) {
     if (row < 0 || row >= m_rows.size()) return;
     m_rows[row].insert(QStringLiteral("read"), true);
     Q_EMIT dataChanged(index(row), index(row));
 }
 
-int NotificationListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-
-QVariant NotificationListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size()) return {};
-    const QJsonObject& n = m_rows.at(index.row());
-    if (role == NotificationRole) return QVariant::fromValue(n);
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return AppLang::tServer(notifListText(n, "message"));
-    return {};
+QString NotificationListModel::displayText(const QJsonObject& row) const {
+    return AppLang::tServer(notifListText(row, "message"));
 }
 
 // --- delegate --------------------------------------------------------------------------------
@@ -302,12 +233,13 @@ NotificationsContent::NotificationsContent(core::ProviderContainer& container, b
     column->setSpacing(0);
     QPointer<NotificationsContent> self(this);
 
-    auto* prefs = new NotifGlyphButton(AppIcons::notificationSettings, [self] {
+    auto* prefs = PanelButton::glyph(AppIcons::notificationSettings, ClientColors::textPrimary(), 20, std::nullopt, ClientColors::fg(0.06), [self] {
         if (self) platform::runDetached(self->openPreferences());
     });
     prefs->setObjectName(QStringLiteral("notificationsPrefs"));
     prefs->setToolTip(AppLang::t(QStringLiteral("Preferenze notifiche")));
-    m_markAll = new NotifTextButton(AppLang::t(QStringLiteral("Segna tutte lette")), [self] {
+    m_markAll = PanelButton::text(AppLang::t(QStringLiteral("Segna tutte lette")), AppColors::primary(),
+                                 colors::withAlpha(AppColors::primary(), 0.08), [self] {
         if (self) platform::runDetached(self->markAllRead());
     });
     m_markAll->setObjectName(QStringLiteral("notificationsMarkAll"));
@@ -336,18 +268,7 @@ NotificationsContent::NotificationsContent(core::ProviderContainer& container, b
         const std::optional<User> user = c->read(currentUserProvider);
         return user ? user->id : QString();
     };
-    m_listView = new QListView();
-    m_listView->setObjectName(QStringLiteral("notificationsList"));
-    m_listView->setModel(m_model);
-    m_listView->setItemDelegate(m_delegate);
-    m_listView->setFrameShape(QFrame::NoFrame);
-    m_listView->setUniformItemSizes(true);
-    m_listView->setMouseTracking(true);
-    m_listView->setSelectionMode(QAbstractItemView::NoSelection);
-    m_listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listView->viewport()->setAutoFillBackground(false);
-    m_listView->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_listView = paintedRowListView(QStringLiteral("notificationsList"), m_model, m_delegate);
     connect(m_listView, &QListView::clicked, this, [self](const QModelIndex& index) {
         if (!self) return;
         // After the view's own release handling: the tap may close the surface the view lives in.
@@ -392,13 +313,7 @@ void NotificationsContent::refreshShown() {
 }
 
 void NotificationsContent::subscribeToInserts() {
-    std::shared_ptr<platform::HostedDb> hosted;
-    try {
-        hosted = m_container.read(hostedDbProvider);
-    } catch (...) {
-        return;
-    }
-    platform::HostedDbClient* client = hosted ? hosted->supabaseOrNull() : nullptr;
+    platform::HostedDbClient* client = readyHostedDbClient(m_container);
     if (!client) return;
     QPointer<NotificationsContent> self(this);
     try {
@@ -733,7 +648,7 @@ QCoro::Task<void> runStaffPasswordReset(QWidget* context, core::ProviderContaine
     secret->setFont(mono);
     boxRow->addWidget(secret, 1);
     QPointer<QWidget> contentGuard(content);
-    auto* copy = new NotifGlyphButton(AppIcons::copy, [password, contentGuard] {
+    auto* copy = PanelButton::glyph(AppIcons::copy, ClientColors::textPrimary(), 20, std::nullopt, ClientColors::fg(0.06), [password, contentGuard] {
         copySecretToClipboard(password);
         if (contentGuard) showAppToast(contentGuard, QStringLiteral("Copiato!"));
     });

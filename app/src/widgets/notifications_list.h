@@ -19,7 +19,8 @@
 //
 // The list is a model with a painted delegate: only rows in view are drawn.
 
-#include <QAbstractListModel>
+#include "widgets/json_row_list.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QStyledItemDelegate>
@@ -41,20 +42,15 @@ class QStackedWidget;
 class QLabel;
 class KitPressable;
 
-class NotificationListModel : public QAbstractListModel {
+class NotificationListModel : public JsonRowListModel {
     Q_OBJECT
 public:
-    enum Role { NotificationRole = Qt::UserRole + 1 };
-    using QAbstractListModel::QAbstractListModel;
-    void setRows(QList<QJsonObject> rows);
-    void insertTop(const QJsonObject& row);
+    enum Role { NotificationRole = RowRole };
+    using JsonRowListModel::JsonRowListModel;
     void setRead(int row);
-    const QList<QJsonObject>& rows() const { return m_rows; }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
 
-private:
-    QList<QJsonObject> m_rows;
+protected:
+    QString displayText(const QJsonObject& row) const override;
 };
 
 class NotificationRowDelegate : public QStyledItemDelegate {

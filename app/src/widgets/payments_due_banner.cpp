@@ -79,58 +79,38 @@ QList<QJsonObject> shownRows(const QList<QJsonObject>& rows, const QString& paym
     return out;
 }
 
-}  // namespace payments_due
-
-PaymentsDueBanner::PaymentsDueBanner(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("paymentsDueBanner"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    rebuild();
-}
-
-QCoro::Task<void> PaymentsDueBanner::load(std::shared_ptr<OwnerService> service) {
-    QPointer<PaymentsDueBanner> self(this);
-    const int generation = ++m_generation;
+QCoro::Task<std::optional<QList<QJsonObject>>> fetchRows(std::shared_ptr<OwnerService> service) {
     QJsonObject reply;
     try {
         QCoro::Task<QJsonObject> loading = service->getRenewalsDue(10);
         reply = co_await std::move(loading);
     } catch (...) {
-        co_return;  // the rows stay as they were
+        co_return std::nullopt;
     }
-    if (!self || generation != m_generation) co_return;
     const QJsonValue list = reply.value(QLatin1String("renewals"));
-    if (!list.isArray() && !list.isUndefined()) co_return;
+    if (!list.isArray() && !list.isUndefined()) co_return std::nullopt;
     QList<QJsonObject> rows;
     for (const QJsonValue& v : list.toArray()) rows.append(v.toObject());
-    setRows(rows);
+    co_return rows;
 }
 
-void PaymentsDueBanner::setRows(QList<QJsonObject> rows) {
-    m_rows = std::move(rows);
-    rebuild();
+}  // namespace payments_due
+
+PaymentsDueBanner::PaymentsDueBanner(QList<QJsonObject> rows, QString paymentMode, QWidget* parent)
+    : QWidget(parent), m_rows(std::move(rows)), m_paymentMode(std::move(paymentMode)) {
+    setObjectName(QStringLiteral("paymentsDueBanner"));
+    build();
 }
 
-void PaymentsDueBanner::setPaymentMode(const QString& mode) {
-    m_paymentMode = mode;
-    rebuild();
-}
-
-void PaymentsDueBanner::resetForGym() {
-    ++m_generation;
-    m_rows.clear();
-    m_hidden = false;
-    rebuild();
-}
-
-void PaymentsDueBanner::rebuild() {
-    ui::clear(m_column);
+void PaymentsDueBanner::build() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     const QList<QJsonObject> shown = payments_due::shownRows(m_rows, m_paymentMode);
-    if (m_hidden || shown.isEmpty()) {
+    if (shown.isEmpty()) {
         setVisible(false);
         return;
     }
-    setVisible(true);
     bool overdue = false;
     for (const QJsonObject& r : shown) overdue = overdue || json::textOf(r.value(QLatin1String("bucket"))) == QLatin1String("overdue");
     const QColor color = overdue ? kDueRed : kDueYellow;
@@ -157,12 +137,9 @@ void PaymentsDueBanner::rebuild() {
     });
     manage->setObjectName(QStringLiteral("paymentsDueManage"));
     head->addWidget(manage);
-    auto* hide = new AppActionButton(QString(), [self] {
-        if (!self) return;
-        self->m_hidden = true;
-        self->rebuild();
+    auto* hide = new AppCloseButton([self] {
+        if (self && self->onHide) self->onHide();
     });
-    hide->setIcon(AppIcons::close);
     hide->setToolTip(QStringLiteral("Nascondi"));
     hide->setObjectName(QStringLiteral("paymentsDueHide"));
     head->addWidget(hide);
@@ -211,6 +188,6 @@ void PaymentsDueBanner::rebuild() {
         more->setObjectName(QStringLiteral("paymentsDueMore"));
         column->addWidget(more);
     }
-    m_column->addWidget(box);
-    m_column->addSpacing(px(20));
+    outer->addWidget(box);
+    outer->addSpacing(px(20));
 }

@@ -3,8 +3,9 @@
 // up to four clients with what they owe and since or until when, "e altri N
 // clienti…", "Gestisci" (the renewals due) and "Nascondi". A gym that takes
 // payments by hand sees every renewal due; any other only the overdue ones.
-// Only the reply of the newest load is applied; a failed load keeps the
-// rows it had.
+// The view is built from its rows and the gym's payment mode; its owner
+// keeps the rows (payments_due::fetchRows), the hidden flag and the order
+// of the loads.
 
 #include <QDate>
 #include <QJsonObject>
@@ -30,31 +31,28 @@ std::optional<int> daysUntilDue(const QString& text, const QDate& today);
 QString dueMessage(const QJsonObject& row, const QDate& today);
 // The rows the banner shows for this payment mode, in the reply's order.
 QList<QJsonObject> shownRows(const QList<QJsonObject>& rows, const QString& paymentMode);
+// The renewals due over the banner's 10 days; none when the request fails
+// or the reply is not a map whose "renewals" is a list (an absent one is empty).
+QCoro::Task<std::optional<QList<QJsonObject>>> fetchRows(std::shared_ptr<OwnerService> service);
 
 }  // namespace payments_due
 
 class PaymentsDueBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit PaymentsDueBanner(QWidget* parent = nullptr);
+    // Hidden when the mode leaves no row to show.
+    PaymentsDueBanner(QList<QJsonObject> rows, QString paymentMode, QWidget* parent = nullptr);
 
-    // Loads the renewals due over 10 days; only the newest load is applied.
-    QCoro::Task<void> load(std::shared_ptr<OwnerService> service);
-    void setRows(QList<QJsonObject> rows);
-    void setPaymentMode(const QString& mode);
-    // A switch of gym: shown again, no rows until the new gym's arrive.
-    void resetForGym();
-    const QList<QJsonObject>& rows() const { return m_rows; }
-    bool isHiddenByOwner() const { return m_hidden; }
+    // The rows shown, in order.
+    QList<QJsonObject> shown() const { return payments_due::shownRows(m_rows, m_paymentMode); }
 
     std::function<void(QString clientId)> onOpenClient;
     std::function<void()> onManage;
+    // "Nascondi".
+    std::function<void()> onHide;
 
 private:
-    void rebuild();
+    void build();
     QList<QJsonObject> m_rows;
     QString m_paymentMode;
-    bool m_hidden = false;
-    int m_generation = 0;
-    QVBoxLayout* m_column = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/desk_avatar.h"
+#include "widgets/desk_sheet_frame.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
@@ -93,30 +94,13 @@ RecordPaymentSheet::RecordPaymentSheet(core::ProviderContainer& container, std::
                                        QWidget* parent)
     : QWidget(parent), m_container(container), m_close(std::move(close)) {
     setObjectName(QStringLiteral("recordPaymentSheet"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     QPointer<RecordPaymentSheet> self(this);
-    outer->addWidget(new AppModuleBar(QStringLiteral("Registra pagamento"), QStringLiteral("Incasso al banco"), {}, [self] {
+    auto* bar = new AppModuleBar(QStringLiteral("Registra pagamento"), QStringLiteral("Incasso al banco"), {}, [self] {
         if (self && !self->m_submitting && self->m_close) self->m_close(std::nullopt);
-    }, this));
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* host = new QWidget();
-    m_body = new QVBoxLayout(host);
-    m_body->setContentsMargins(px(20), px(16), px(20), px(8));
-    m_body->setSpacing(px(8));
-    scroll->setWidget(host);
-    host->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
-    auto* footerHost = new QWidget();
-    m_footer = new QHBoxLayout(footerHost);
-    m_footer->setContentsMargins(px(20), px(12), px(20), px(16));
-    outer->addWidget(footerHost);
+    }, this);
+    const DeskSheetFrame frame = buildDeskSheetFrame(this, bar, QMargins(20, 16, 20, 8), 8, QMargins(20, 12, 20, 16));
+    m_body = frame.body;
+    m_footer = frame.footer;
     rebuild();
     _loadMembers();
 }

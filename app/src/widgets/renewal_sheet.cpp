@@ -27,6 +27,7 @@
 #include "widgets/client_record_kit.h"
 #include "widgets/desk_offer_prompt.h"
 #include "widgets/desk_prompts.h"
+#include "widgets/desk_sheet_frame.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
 #include "widgets/receipt_print_service.h"
@@ -140,6 +141,40 @@ QWidget* renewalSummaryRow(const QString& label, const QString& value, bool bold
     return row;
 }
 
+// "€35" for the plan's "price" (0 when absent) in its currency.
+QString renewalPlanPrice(const QJsonObject& plan) {
+    return RenewalSheet::priceLabel(json::numberOr(plan, QLatin1StringView("price")), renewalCurrency(plan));
+}
+
+// A step's view: a column with its top gap and spacing (logical pixels).
+QWidget* renewalStepView(const QString& name, int top, int spacing, QVBoxLayout*& column) {
+    auto* view = new QWidget();
+    view->setObjectName(name);
+    column = new QVBoxLayout(view);
+    column->setContentsMargins(0, px(top), 0, 0);
+    column->setSpacing(px(spacing));
+    return view;
+}
+
+// The card of summary rows.
+TintedBox* renewalRowsCard(QVBoxLayout*& rows) {
+    auto* card = new TintedBox({.fill = ClientColors::fg(0.04), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 12});
+    rows = new QVBoxLayout(card);
+    rows->setContentsMargins(px(14), px(6), px(14), px(6));
+    rows->setSpacing(0);
+    return card;
+}
+
+// A choice (a plan, a way to pay): tinted and bordered in the accent colour when chosen.
+TintedBox* renewalChoiceBox(bool chosen, double tint) {
+    QColor fill = AppColors::primary();
+    fill.setAlphaF(float(tint));
+    return new TintedBox({.fill = chosen ? fill : ClientColors::fg(0.03),
+                          .border = chosen ? AppColors::primary() : ClientColors::fg(0.12),
+                          .borderWidth = chosen ? 1.5 : 1,
+                          .radius = 12});
+}
+
 QLabel* renewalSectionLabel(const QString& text) {
     QLabel* l = ui::text(text, ui::TextStyle::of(12, 700, record_kit::mutedText()));
     return l;
@@ -242,35 +277,16 @@ RenewalSheet::RenewalSheet(core::ProviderContainer& container, QString clientId,
     std::shared_ptr<OwnerService> service = m_service;
     m_wait = new DeskTerminalWait([service](QString id) { return service->getTerminalPaymentStatus(id); },
                                   [service](QString id) { return service->cancelTerminalPayment(id); }, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     QPointer<RenewalSheet> self(this);
     m_bar = new AppModuleBar(stepTitle(Step::plan), m_clientName, {}, [self] {
         if (!self) return;
         if (core::refuseCloseIfHeld(self)) return;
         if (self->m_close) self->m_close();
     }, this);
-    outer->addWidget(m_bar);
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* host = new QWidget();
-    m_body = new QVBoxLayout(host);
-    m_body->setContentsMargins(px(20), px(14), px(20), px(14));
-    m_body->setSpacing(px(12));
-    scroll->setWidget(host);
-    host->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
-    auto* footerHost = new QWidget();
-    footerHost->setObjectName(QStringLiteral("renewalFooter"));
-    m_footer = new QHBoxLayout(footerHost);
-    m_footer->setContentsMargins(px(20), px(10), px(20), px(18));
-    m_footer->setSpacing(px(10));
-    outer->addWidget(footerHost);
+    const DeskSheetFrame frame = buildDeskSheetFrame(this, m_bar, QMargins(20, 14, 20, 14), 12, QMargins(20, 10, 20, 18));
+    m_body = frame.body;
+    m_footer = frame.footer;
+    frame.footerHost->setObjectName(QStringLiteral("renewalFooter"));
     core::onCloseRefused(this, [self] {
         if (self) self->askToLeave();
     });
@@ -408,31 +424,11 @@ QCoro::Task<void> RenewalSheet::_doSubmitRenewal() {
     std::optional<QString> offerId;
     const bool manual = m_paymentMode == QLatin1String("manual");
     if ((manual || m_method == QLatin1String("cash")) && cents > 0) {
-        std::shared_ptr<OwnerService> service = m_service;
-        try {
-            const QString planId = renewalPlanId(plan);
-            const std::optional<QString> clientId = m_clientId;
-            QCoro::Task<QJsonObject> asking = service->getApplicableOffers(planId, clientId);
-            const QJsonObject reply = co_await std::move(asking);
-            QList<QJsonObject> offers;
-            for (const QJsonValue& v : reply.value(QLatin1String("offers")).toArray())
-                if (v.isObject()) offers.append(v.toObject());
-            if (self && !offers.isEmpty()) {
-                const QString label = renewalPlanName(plan, QStringLiteral("Piano"));
-                QCoro::Task<std::optional<QJsonObject>> prompt = showDeskOfferPrompt(this, offers, label);
-                const std::optional<QJsonObject> chosen = co_await std::move(prompt);
-                if (chosen) {
-                    const QJsonValue id = chosen->value(QLatin1String("offer_id"));
-                    if (!id.isUndefined() && !id.isNull()) offerId = json::textOf(id);
-                    const QJsonValue discounted = chosen->value(QLatin1String("discounted_price"));
-                    if (discounted.isDouble()) cents = money::centsFromEuros(discounted.toDouble()).value_or(cents);
-                }
-            }
-        } catch (...) {
-            core::logLine(QStringLiteral("[RENEWAL] Offers not applied: ") + apiErrorText(std::current_exception()));
-            offerId.reset();
-            cents = planPriceCents(plan);
-        }
+        QCoro::Task<DeskOfferChoice> asking =
+            askDeskOffer(this, m_service, renewalPlanId(plan), m_clientId, renewalPlanName(plan, QStringLiteral("Piano")), cents);
+        const DeskOfferChoice choice = co_await std::move(asking);
+        cents = choice.cents;
+        offerId = choice.offerId;
     }
     if (!self) co_return;
     if (manual) {
@@ -514,19 +510,11 @@ QCoro::Task<void> RenewalSheet::_followPos() {
     if (!self || m_step != Step::posWaiting) co_return;
     switch (end) {
     case DeskTerminalWait::End::succeeded: {
-        if (!m_selectedPlan) co_return;
-        const QJsonObject plan = *m_selectedPlan;
-        const std::optional<QString> id = m_wait->paymentIntentId();
-        m_chargedIntent = id;
-        m_terminalKey.reset();  // this charge is done: a new renewal is a new charge
-        QCoro::Task<void> finalizing = _finalizeRenewal(plan, id, std::nullopt);
-        co_await std::move(finalizing);
+        QCoro::Task<void> renewing = _renewForCharge();
+        co_await std::move(renewing);
         break;
     }
-    case DeskTerminalWait::End::canceled:
-        m_terminalKey.reset();
-        fail(QStringLiteral("Pagamento annullato."));
-        break;
+    case DeskTerminalWait::End::canceled: _terminalCanceled(); break;
     case DeskTerminalWait::End::timedOut:
         m_unverified = true;
         rebuild();
@@ -546,18 +534,12 @@ QCoro::Task<void> RenewalSheet::_checkAgain() {
     const DeskTerminalWait::Read read = co_await std::move(reading);
     if (!self || m_step != Step::posWaiting) co_return;
     if (read == DeskTerminalWait::Read::succeeded) {
-        if (!m_selectedPlan) co_return;
-        const QJsonObject plan = *m_selectedPlan;
-        const std::optional<QString> id = m_wait->paymentIntentId();
-        m_chargedIntent = id;
-        m_terminalKey.reset();
-        QCoro::Task<void> finalizing = _finalizeRenewal(plan, id, std::nullopt);
-        co_await std::move(finalizing);
+        QCoro::Task<void> renewing = _renewForCharge();
+        co_await std::move(renewing);
         co_return;
     }
     if (read == DeskTerminalWait::Read::canceled) {
-        m_terminalKey.reset();
-        fail(QStringLiteral("Pagamento annullato."));
+        _terminalCanceled();
         co_return;
     }
     _followPos();
@@ -571,22 +553,38 @@ QCoro::Task<void> RenewalSheet::_cancelPosPayment() {
     QCoro::Task<DeskTerminalWait::Cancelled> cancelling = m_wait->cancel();
     const DeskTerminalWait::Cancelled outcome = co_await std::move(cancelling);
     if (!self) co_return;
-    if (outcome == DeskTerminalWait::Cancelled::succeeded && m_selectedPlan) {
+    if (outcome == DeskTerminalWait::Cancelled::succeeded) {
         // The card was read before the cancel reached the reader: the renewal is recorded for it.
-        const QJsonObject plan = *m_selectedPlan;
-        const std::optional<QString> id = m_wait->paymentIntentId();
-        m_chargedIntent = id;
-        m_terminalKey.reset();
-        QCoro::Task<void> finalizing = _finalizeRenewal(plan, id, std::nullopt);
-        co_await std::move(finalizing);
+        QCoro::Task<void> renewing = _renewForCharge();
+        co_await std::move(renewing);
         co_return;
     }
-    if (outcome != DeskTerminalWait::Cancelled::unsure) m_terminalKey.reset();
-    if (outcome == DeskTerminalWait::Cancelled::unsure) {
-        m_unverified = true;
-        m_error = QStringLiteral("Annullamento non riuscito: verifica sul terminale");
-        setStep(Step::posWaiting);
+    if (outcome != DeskTerminalWait::Cancelled::unsure) {
+        m_terminalKey.reset();
+        co_return;
     }
+    _cancelUnsure();
+    setStep(Step::posWaiting);
+}
+
+QCoro::Task<void> RenewalSheet::_renewForCharge() {
+    if (!m_selectedPlan) co_return;
+    const QJsonObject plan = *m_selectedPlan;
+    const std::optional<QString> id = m_wait->paymentIntentId();
+    m_chargedIntent = id;
+    m_terminalKey.reset();  // this charge is done: a new renewal is a new charge
+    QCoro::Task<void> finalizing = _finalizeRenewal(plan, id, std::nullopt);
+    co_await std::move(finalizing);
+}
+
+void RenewalSheet::_terminalCanceled() {
+    m_terminalKey.reset();
+    fail(QStringLiteral("Pagamento annullato."));
+}
+
+void RenewalSheet::_cancelUnsure() {
+    m_unverified = true;
+    m_error = QStringLiteral("Annullamento non riuscito: verifica sul terminale");
 }
 
 QCoro::Task<void> RenewalSheet::_simulatePosTap() {
@@ -817,16 +815,10 @@ QCoro::Task<void> RenewalSheet::askToLeave() {
         if (outcome == DeskTerminalWait::Cancelled::succeeded || outcome == DeskTerminalWait::Cancelled::unsure) {
             // The card went through or the reader did not answer: the sheet stays with what happened.
             if (outcome == DeskTerminalWait::Cancelled::succeeded) {
-                m_chargedIntent = m_wait->paymentIntentId();
-                if (m_selectedPlan) {
-                    const QJsonObject plan = *m_selectedPlan;
-                    const std::optional<QString> id = m_chargedIntent;
-                    QCoro::Task<void> finalizing = _finalizeRenewal(plan, id, std::nullopt);
-                    co_await std::move(finalizing);
-                }
+                QCoro::Task<void> renewing = _renewForCharge();
+                co_await std::move(renewing);
             } else {
-                m_unverified = true;
-                m_error = QStringLiteral("Annullamento non riuscito: verifica sul terminale");
+                _cancelUnsure();
                 rebuild();
             }
             co_return;
@@ -872,11 +864,8 @@ QWidget* RenewalSheet::buildBody() {
 }
 
 QWidget* RenewalSheet::buildPlanStep() {
-    auto* view = new QWidget();
-    view->setObjectName(QStringLiteral("renewalPlanStep"));
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(px(8));
+    QVBoxLayout* column = nullptr;
+    QWidget* view = renewalStepView(QStringLiteral("renewalPlanStep"), 0, 8, column);
     column->addWidget(renewalSectionLabel(QStringLiteral("Piano")));
     if (m_loadingPlans) {
         column->addWidget(new KitSpinner(24, AppColors::primary(), 3), 0, Qt::AlignCenter);
@@ -896,12 +885,7 @@ QWidget* RenewalSheet::buildPlanStep() {
     QPointer<RenewalSheet> self(this);
     for (const QJsonObject& plan : m_plans) {
         const bool chosen = m_selectedPlan && renewalPlanId(*m_selectedPlan) == renewalPlanId(plan);
-        QColor fill = AppColors::primary();
-        fill.setAlphaF(0.10);
-        auto* tile = new TintedBox({.fill = chosen ? fill : ClientColors::fg(0.03),
-                                    .border = chosen ? AppColors::primary() : ClientColors::fg(0.12),
-                                    .borderWidth = chosen ? 1.5 : 1,
-                                    .radius = 12});
+        TintedBox* tile = renewalChoiceBox(chosen, 0.10);
         tile->setObjectName(QStringLiteral("renewalPlan_") + renewalPlanId(plan));
         tile->setProperty("chosen", chosen);
         auto* row = new QHBoxLayout(tile);
@@ -915,7 +899,7 @@ QWidget* RenewalSheet::buildPlanStep() {
         const QJsonValue months = plan.value(QLatin1String("duration_months"));
         if (months.isDouble()) texts->addWidget(ui::text(durationLabel(months), ui::TextStyle::of(12, 500, record_kit::mutedText())));
         row->addLayout(texts, 1);
-        QLabel* price = ui::text(priceLabel(json::numberOr(plan, QLatin1StringView("price")), renewalCurrency(plan)),
+        QLabel* price = ui::text(renewalPlanPrice(plan),
                                  ui::TextStyle::of(15, 800, ClientColors::textPrimary()));
         price->setObjectName(QStringLiteral("renewalPlanPrice"));
         row->addWidget(price);
@@ -928,23 +912,18 @@ QWidget* RenewalSheet::buildPlanStep() {
 }
 
 QWidget* RenewalSheet::buildSummaryStep() {
-    auto* view = new QWidget();
-    view->setObjectName(QStringLiteral("renewalSummaryStep"));
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(px(10));
+    QVBoxLayout* column = nullptr;
+    QWidget* view = renewalStepView(QStringLiteral("renewalSummaryStep"), 0, 10, column);
     const QJsonObject plan = m_selectedPlan.value_or(QJsonObject());
-    auto* card = new TintedBox({.fill = ClientColors::fg(0.04), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 12});
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(px(14), px(6), px(14), px(6));
-    rows->setSpacing(0);
+    QVBoxLayout* rows = nullptr;
+    TintedBox* card = renewalRowsCard(rows);
     rows->addWidget(renewalSummaryRow(QStringLiteral("Cliente"), m_clientName, false, false, QStringLiteral("renewalSummaryClient")));
     rows->addWidget(renewalSummaryRow(QStringLiteral("Piano"), renewalPlanName(plan, QStringLiteral("-")), false, false,
                                       QStringLiteral("renewalSummaryPlan")));
     rows->addWidget(renewalSummaryRow(QStringLiteral("Durata"), durationLabel(plan.value(QLatin1String("duration_months"))), false,
                                       false, QStringLiteral("renewalSummaryDuration")));
     rows->addWidget(renewalSummaryRow(QStringLiteral("Totale"),
-                                      priceLabel(json::numberOr(plan, QLatin1StringView("price")), renewalCurrency(plan)), true,
+                                      renewalPlanPrice(plan), true,
                                       false, QStringLiteral("renewalSummaryTotal")));
     column->addWidget(card);
     column->addWidget(renewalSectionLabel(QStringLiteral("Metodo di pagamento")));
@@ -959,12 +938,7 @@ QWidget* RenewalSheet::buildSummaryStep() {
     QPointer<RenewalSheet> self(this);
     for (const auto& [code, glyph, label] : choices) {
         const bool chosen = code == m_method;
-        QColor fill = AppColors::primary();
-        fill.setAlphaF(0.12);
-        auto* option = new TintedBox({.fill = chosen ? fill : ClientColors::fg(0.03),
-                                      .border = chosen ? AppColors::primary() : ClientColors::fg(0.12),
-                                      .borderWidth = chosen ? 1.5 : 1,
-                                      .radius = 12});
+        TintedBox* option = renewalChoiceBox(chosen, 0.12);
         option->setObjectName(QStringLiteral("renewalMethod_") + code);
         option->setProperty("chosen", chosen);
         option->setProperty("label", label);
@@ -987,14 +961,11 @@ QWidget* RenewalSheet::buildSummaryStep() {
 }
 
 QWidget* RenewalSheet::buildPosStep() {
-    auto* view = new QWidget();
-    view->setObjectName(QStringLiteral("renewalPosStep"));
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, px(12), 0, 0);
-    column->setSpacing(px(10));
+    QVBoxLayout* column = nullptr;
+    QWidget* view = renewalStepView(QStringLiteral("renewalPosStep"), 12, 10, column);
     const QJsonObject plan = m_selectedPlan.value_or(QJsonObject());
     column->addWidget(renewalIconBox(AppIcons::cardEdit, AppColors::primary()), 0, Qt::AlignCenter);
-    column->addWidget(renewalCentred(priceLabel(json::numberOr(plan, QLatin1StringView("price")), renewalCurrency(plan)), 26, 800,
+    column->addWidget(renewalCentred(renewalPlanPrice(plan), 26, 800,
                                      ClientColors::textPrimary(), QStringLiteral("renewalPosAmount")));
     QPointer<RenewalSheet> self(this);
     if (m_unverified) {
@@ -1020,11 +991,8 @@ QWidget* RenewalSheet::buildPosStep() {
 }
 
 QWidget* RenewalSheet::buildQrStep() {
-    auto* view = new QWidget();
-    view->setObjectName(QStringLiteral("renewalQrStep"));
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, px(6), 0, 0);
-    column->setSpacing(px(10));
+    QVBoxLayout* column = nullptr;
+    QWidget* view = renewalStepView(QStringLiteral("renewalQrStep"), 6, 10, column);
     if (!m_checkoutUrl) {
         column->addWidget(new KitSpinner(24, AppColors::primary(), 3), 0, Qt::AlignCenter);
         column->addWidget(renewalCentred(QString::fromUtf8("Generazione link di pagamento…"), 13, 500, record_kit::mutedText(),
@@ -1035,7 +1003,7 @@ QWidget* RenewalSheet::buildQrStep() {
     column->addWidget(renewalCentred(QString::fromUtf8("Fai inquadrare il QR al cliente. Pagherà dal suo telefono."), 13, 500,
                                      ClientColors::textPrimary(), QStringLiteral("renewalQrLine")));
     column->addWidget(new RenewalQrCode(*m_checkoutUrl), 0, Qt::AlignCenter);
-    column->addWidget(renewalCentred(priceLabel(json::numberOr(plan, QLatin1StringView("price")), renewalCurrency(plan)), 22, 800,
+    column->addWidget(renewalCentred(renewalPlanPrice(plan), 22, 800,
                                      ClientColors::textPrimary(), QStringLiteral("renewalQrAmount")));
     auto* waiting = new QHBoxLayout();
     waiting->setSpacing(px(8));
@@ -1055,11 +1023,8 @@ QWidget* RenewalSheet::buildQrStep() {
 }
 
 QWidget* RenewalSheet::buildProcessingStep() {
-    auto* view = new QWidget();
-    view->setObjectName(QStringLiteral("renewalProcessingStep"));
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, px(30), 0, 0);
-    column->setSpacing(px(14));
+    QVBoxLayout* column = nullptr;
+    QWidget* view = renewalStepView(QStringLiteral("renewalProcessingStep"), 30, 14, column);
     column->addWidget(new KitSpinner(30, AppColors::primary(), 3), 0, Qt::AlignCenter);
     const QString line = m_method == QLatin1String("cash")
                              ? QString::fromUtf8("Registrazione pagamento in contanti…")
@@ -1069,11 +1034,8 @@ QWidget* RenewalSheet::buildProcessingStep() {
 }
 
 QWidget* RenewalSheet::buildSuccessStep() {
-    auto* view = new QWidget();
-    view->setObjectName(QStringLiteral("renewalSuccessStep"));
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, px(10), 0, 0);
-    column->setSpacing(px(10));
+    QVBoxLayout* column = nullptr;
+    QWidget* view = renewalStepView(QStringLiteral("renewalSuccessStep"), 10, 10, column);
     const QJsonObject result = m_result.value_or(QJsonObject());
     column->addWidget(renewalIconBox(AppIcons::tickCircle, ClientColors::success()), 0, Qt::AlignCenter);
     const QJsonValue resultPlan = result.value(QLatin1String("plan_name"));
@@ -1082,10 +1044,8 @@ QWidget* RenewalSheet::buildSuccessStep() {
     column->addWidget(renewalCentred(planName, 17, 800, ClientColors::textPrimary(), QStringLiteral("renewalSuccessPlan")));
     column->addWidget(renewalCentred(QStringLiteral("Pagamento: ") + paymentMethodLabel(m_method), 13, 500, record_kit::mutedText(),
                                      QStringLiteral("renewalSuccessMethod")));
-    auto* card = new TintedBox({.fill = ClientColors::fg(0.04), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 12});
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(px(14), px(6), px(14), px(6));
-    rows->setSpacing(0);
+    QVBoxLayout* rows = nullptr;
+    TintedBox* card = renewalRowsCard(rows);
     const QJsonValue amount = result.value(QLatin1String("amount"));
     if (!amount.isUndefined() && !amount.isNull()) {
         rows->addWidget(renewalSummaryRow(QStringLiteral("Importo"), priceLabel(amount.toDouble(), renewalCurrency(result)), false,
@@ -1109,11 +1069,8 @@ QWidget* RenewalSheet::buildSuccessStep() {
 }
 
 QWidget* RenewalSheet::buildErrorStep() {
-    auto* view = new QWidget();
-    view->setObjectName(QStringLiteral("renewalErrorStep"));
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, px(10), 0, 0);
-    column->setSpacing(px(10));
+    QVBoxLayout* column = nullptr;
+    QWidget* view = renewalStepView(QStringLiteral("renewalErrorStep"), 10, 10, column);
     const bool charged = m_chargedIntent.has_value();
     column->addWidget(renewalIconBox(AppIcons::warning, charged ? ClientColors::warning() : ClientColors::danger()), 0, Qt::AlignCenter);
     if (charged)
@@ -1134,6 +1091,13 @@ void RenewalSheet::buildFooter() {
         auto* b = new AppActionButton(label, std::move(onPress), variant);
         b->setObjectName(name);
         return b;
+    };
+    const auto cancelPayment = [&](std::function<void()> onPress) {
+        m_footer->addStretch();
+        AppActionButton* cancel =
+            button(QStringLiteral("Annulla pagamento"), QStringLiteral("renewalCancelPayment"), AppActionVariant::danger, std::move(onPress));
+        cancel->setIcon(AppIcons::close);
+        m_footer->addWidget(cancel);
     };
     switch (m_step) {
     case Step::plan: {
@@ -1158,13 +1122,9 @@ void RenewalSheet::buildFooter() {
         break;
     }
     case Step::posWaiting: {
-        m_footer->addStretch();
-        AppActionButton* cancel = button(QStringLiteral("Annulla pagamento"), QStringLiteral("renewalCancelPayment"),
-                                         AppActionVariant::danger, [self] {
-                                             if (self) self->_cancelPosPayment();
-                                         });
-        cancel->setIcon(AppIcons::close);
-        m_footer->addWidget(cancel);
+        cancelPayment([self] {
+            if (self) self->_cancelPosPayment();
+        });
         if (m_unverified)
             m_footer->addWidget(button(QStringLiteral("Controlla di nuovo"), QStringLiteral("renewalCheckAgain"),
                                        AppActionVariant::primary, [self] {
@@ -1172,16 +1132,11 @@ void RenewalSheet::buildFooter() {
                                        }));
         break;
     }
-    case Step::qrWaiting: {
-        m_footer->addStretch();
-        AppActionButton* cancel = button(QStringLiteral("Annulla pagamento"), QStringLiteral("renewalCancelPayment"),
-                                         AppActionVariant::danger, [self] {
-                                             if (self) self->_cancelQrCheckout();
-                                         });
-        cancel->setIcon(AppIcons::close);
-        m_footer->addWidget(cancel);
+    case Step::qrWaiting:
+        cancelPayment([self] {
+            if (self) self->_cancelQrCheckout();
+        });
         break;
-    }
     case Step::processing: break;
     case Step::success:
         m_footer->addStretch();

@@ -97,6 +97,11 @@ private:
     QCoro::Task<void> _doSubmitRenewal();
     QCoro::Task<void> _startPosPayment(QJsonObject plan);
     QCoro::Task<void> _followPos();
+    // The card went through: the renewal for that payment.
+    QCoro::Task<void> _renewForCharge();
+    void _terminalCanceled();
+    // The reader neither dropped nor settled the payment.
+    void _cancelUnsure();
     QCoro::Task<void> _startQrCheckout(QJsonObject plan);
     QCoro::Task<void> _pollQrStatus(QString sessionId);
     // One read of the checkout: pending, ended (paid, cancelled, expired, or a

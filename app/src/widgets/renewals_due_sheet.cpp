@@ -138,28 +138,11 @@ QCoro::Task<void> RenewalsDueRow::_prepare(QString method) {
     qint64 cents = price.isDouble() ? money::centsFromEuros(price.toDouble()).value_or(0) : 0;
     std::optional<QString> offerId;
     if (cents > 0) {
-        std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
-        try {
-            const std::optional<QString> client = clientId;
-            QCoro::Task<QJsonObject> asking = service->getApplicableOffers(planId, client);
-            const QJsonObject reply = co_await std::move(asking);
-            QList<QJsonObject> offers;
-            for (const QJsonValue& v : reply.value(QLatin1String("offers")).toArray())
-                if (v.isObject()) offers.append(v.toObject());
-            if (self && !offers.isEmpty()) {
-                const QString label = planName.isEmpty() ? QStringLiteral("Piano") : planName;
-                QCoro::Task<std::optional<QJsonObject>> prompt = showDeskOfferPrompt(this, offers, label);
-                const std::optional<QJsonObject> chosen = co_await std::move(prompt);
-                if (chosen) {
-                    const QJsonValue id = chosen->value(QLatin1String("offer_id"));
-                    if (!id.isUndefined() && !id.isNull()) offerId = json::textOf(id);
-                    const QJsonValue discounted = chosen->value(QLatin1String("discounted_price"));
-                    if (discounted.isDouble()) cents = money::centsFromEuros(discounted.toDouble()).value_or(cents);
-                }
-            }
-        } catch (...) {
-            offerId.reset();
-        }
+        QCoro::Task<DeskOfferChoice> asking = askDeskOffer(this, m_container.read(ownerServiceProvider), planId, clientId,
+                                                           planName.isEmpty() ? QStringLiteral("Piano") : planName, cents);
+        const DeskOfferChoice choice = co_await std::move(asking);
+        cents = choice.cents;
+        offerId = choice.offerId;
     }
     if (!self) co_return;
     if (m_method != method || m_offerId != offerId || m_amountCents != cents) m_key.reset();

@@ -216,8 +216,6 @@ TEST_F(OwnerCrmFlowTest, TheCheckInSheetReloadsAndTheLaterFlowsSayTheyAreNotRead
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(kGet, kBundle) == before + 1; }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(backend.count(kGet, kBundle), before + 1) << "one forced bundle GET after the sheet";
-    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("crmRenewals"))));
-    EXPECT_EQ(toast(), QStringLiteral("I rinnovi da registrare non sono ancora disponibili."));
     ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("crmImportClients"))));
     EXPECT_EQ(toast(), QStringLiteral("L'importazione dei clienti non è ancora disponibile."));
 }

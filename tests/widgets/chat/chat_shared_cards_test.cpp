@@ -5,6 +5,7 @@
 
 #include "config/client_colors.h"
 #include "config/color_ops.h"
+#include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "models/shared_cards.h"
 #include "platform/crash_reporting.h"
@@ -31,7 +32,9 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRandomGenerator>
+#include <QBackingStore>
 #include <QTemporaryDir>
 #include <functional>
 #include <vector>
@@ -198,6 +201,30 @@ TEST_F(ChatSharedCardsTest, PlanCardOpensTheSheetAndSavesTheCopy) {
     ChatPlanCard* split = show<ChatPlanCard>(inputsFor(shared(QStringLiteral("split")), *session, true));
     ASSERT_TRUE(waitUntil([&] { return split->preview().has_value(); }));
     EXPECT_EQ(split->statusText(), QStringLiteral("Split · 4 a settimana")) << "the sender's own card shows the subtitle";
+
+    // In the conversation: the split saved from its card's sheet, the card then reads "Salvato".
+    chat_cards::clearCaches();
+    ChatConversationView* view = open(trainerChatMap());
+    const QString splitId = shared(QStringLiteral("split")).value(QLatin1String("id")).toVariant().toString();
+    const auto splitCard = [&]() -> ChatPlanCard* {
+        for (ChatPlanCard* c : view->list()->findChildren<ChatPlanCard*>())
+            if (c->isVisible() && c->isSplit()) return c;
+        return nullptr;
+    };
+    for (qsizetype i = 0; i < view->messages().size(); ++i)
+        if (view->messages().at(i).value(QLatin1String("id")).toVariant().toString() == splitId)
+            view->list()->reveal(int(view->messages().size() - 1 - i), 0.4, 0);
+    ASSERT_TRUE(waitUntil([&] { return splitCard() && splitCard()->preview().has_value(); }));
+    EXPECT_EQ(splitCard()->statusText(), QStringLiteral("Tocca per aprire e salvare"));
+    platform::runDetached(splitCard()->openSheet());
+    PlanImportSheet* splitSheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (splitSheet = window->findChild<PlanImportSheet*>()) != nullptr && !splitSheet->isLoading(); }));
+    backend.clearRequests();
+    platform::runDetached(splitSheet->save(false));
+    ASSERT_TRUE(waitUntil([&] { return splitCard() && splitCard()->statusText() == QStringLiteral("Salvato"); }))
+        << (splitCard() ? splitCard()->statusText().toStdString() : "no card");
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/messages/") + splitId + QStringLiteral("/save-attachment")), 1);
+    close(view);
 }
 
 TEST_F(ChatSharedCardsTest, DietCopyRunsEachModeAndAFailedReplaceKeepsTheWeek) {
@@ -535,5 +562,74 @@ TEST_F(ChatSharedCardsTest, APostSentIntoChatsCountsWhatWentAndQueuesOffline) {
         picker->chooseAction(QStringLiteral("copy"));
         ASSERT_TRUE(waitToast(l.toast)) << l.toast.toStdString();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), l.shareUrl);
+    }
+}
+
+namespace {
+
+// What lies under a card: one colour, changed at will.
+class CardsBackdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setColor(const QColor& color) {
+        m_color = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_color); }
+
+private:
+    QColor m_color = Qt::red;
+};
+
+}  // namespace
+
+// The meals of a day lie over the bubble: what is under the pager is painted
+// again whenever it changes (a scroll of the conversation, a new look), and
+// never stays as the window last showed it there. The day's list once kept
+// whatever was drawn before under its empty part.
+TEST_F(ChatSharedCardsTest, TheMealsOfADayShowWhatIsUnderThemNow) {
+    auto* backdrop = new CardsBackdrop(window.get());
+    backdrop->setGeometry(0, 0, 400, 700);
+    backdrop->show();
+    const QString id = QStringLiteral("m-backdrop-1");
+    const QJsonObject preview{
+        {"kind", "diet"}, {"source_name", "Marco"}, {"calories", 1800}, {"protein", 120}, {"carbs", 200}, {"fat", 60},
+        {"meals", QJsonArray{QJsonObject{{"day_of_week", 0}, {"meal_type", "pranzo"}, {"meal_name", "Riso e pollo"}, {"calories", 600}}}}};
+    chat_cards::storeDiet(id, preview, clock.nowMs());  // fresh: the card asks the backend nothing
+    ChatCardInputs in;
+    in.container = &c();
+    in.messageId = id;
+    in.mediaType = QStringLiteral("diet");
+    in.link = QStringLiteral("kalvo://diet/") + id;
+    in.ink = Qt::black;
+    in.muted = Qt::gray;
+    auto* card = new ChatDietCard(in, backdrop);
+    cards.append(card);
+    card->move(10, 10);
+    card->show();
+    ASSERT_TRUE(card->preview().has_value());
+    card->openDay(0);
+    settle();
+    auto* pager = card->findChild<QWidget*>(QStringLiteral("chatDietPager"));
+    ASSERT_NE(pager, nullptr);
+    ASSERT_TRUE(card->findChild<QWidget*>(QStringLiteral("chatDietMeal"))) << "the day has its meal";
+    // Under the day's only meal the list is empty: the backdrop shows there.
+    const QPoint below = pager->mapTo(window.get(), QPoint(pager->width() / 2, pager->height() - px(24)));
+    const auto shownAt = [&](const QPoint& p) {
+        // The window's own pixels, as last painted (a fresh render would paint everything anew).
+        QPaintDevice* device = window->backingStore() ? window->backingStore()->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image) return QColor();
+        const QImage& shot = *static_cast<QImage*>(device);
+        const double dpr = shot.devicePixelRatio();
+        return shot.pixelColor(QPoint(int(p.x() * dpr), int(p.y() * dpr)));
+    };
+    // Beside the list, in the card's margin: nothing of the card's own is painted there either.
+    const QPoint beside = pager->mapTo(window.get(), QPoint(-px(5), pager->height() - px(24)));
+    for (const QColor& next : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+        backdrop->setColor(next);
+        ASSERT_TRUE(waitUntil([&] { return shownAt(beside) == next; })) << "the backdrop is painted";
+        EXPECT_EQ(shownAt(below).name(), next.name()) << "under the day's list";
     }
 }

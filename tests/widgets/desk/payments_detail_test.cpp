@@ -7,7 +7,7 @@
 
 #include "widgets/payments_detail_sheet.h"
 
-#include "../account_sheets_fixture.h"
+#include "desk_sheets_fixture.h"
 #include "core/wall_clock.h"
 #include "support/fake_backend.h"
 #include "utils/money.h"
@@ -153,13 +153,8 @@ TEST(PaymentsDetailRules, DialogAmountsMinutesAndTheCorrectionsChangedFields) {
     EXPECT_EQ(batchToast(3, 0), QStringLiteral("3 annullati."));
 }
 
-class PaymentsDetailTest : public testsupport::AccountSheetsTest {
+class PaymentsDetailTest : public testsupport::DeskSheetsTest {
 protected:
-    void TearDown() override {
-        backend.releaseHeld();
-        closeWindow();
-        AccountSheetsTest::TearDown();
-    }
     PaymentsDetailSheet* sheet() const { return shown<PaymentsDetailSheet>(QStringLiteral("paymentsDetailSheet")); }
     const Entry* firstWhere(const std::function<bool(const RowFlags&, const Entry&)>& test) const {
         for (const Entry& e : sheet()->entries())

@@ -6,7 +6,7 @@
 
 #include "widgets/record_payment_sheet.h"
 
-#include "../account_sheets_fixture.h"
+#include "desk_sheets_fixture.h"
 #include "support/fake_backend.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
@@ -69,13 +69,8 @@ TEST(RecordPaymentRules, SearchOrderAmountsAndTheSubmitRule) {
             << r.kind << " " << r.amount << " '" << r.description << "'";
 }
 
-class RecordPaymentSheetTest : public testsupport::AccountSheetsTest {
+class RecordPaymentSheetTest : public testsupport::DeskSheetsTest {
 protected:
-    void TearDown() override {
-        backend.releaseHeld();
-        closeWindow();
-        AccountSheetsTest::TearDown();
-    }
     RecordPaymentSheet* open() {
         EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
         outcome.reset();
@@ -86,13 +81,6 @@ protected:
         return s;
     }
     RecordPaymentSheet* sheet() const { return shown<RecordPaymentSheet>(QStringLiteral("recordPaymentSheet")); }
-    void tap(const QString& name) {
-        settle();
-        auto* box = shown<TintedBox>(name);
-        ASSERT_TRUE(box) << name.toStdString();
-        testsupport::clickThrough(window.get(), box);
-        settle();
-    }
     void type(const QString& field, const QString& text) {
         auto* edit = shown<QLineEdit>(field);
         ASSERT_TRUE(edit) << field.toStdString();

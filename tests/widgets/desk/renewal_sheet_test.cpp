@@ -9,7 +9,7 @@
 
 #include "widgets/renewal_sheet.h"
 
-#include "../account_sheets_fixture.h"
+#include "desk_sheets_fixture.h"
 #include "services/api_client.h"
 #include "services/desk_terminal_wait.h"
 #include "providers/session_providers.h"
@@ -102,25 +102,11 @@ TEST(DeskOfferTexts, DiscountsCouponsAndIntro) {
 
 // ---- The sheet over the demo backend ----
 
-class RenewalSheetTest : public testsupport::AccountSheetsTest {
+class RenewalSheetTest : public testsupport::DeskSheetsTest {
 protected:
     void SetUp() override {
-        AccountSheetsTest::SetUp();
+        DeskSheetsTest::SetUp();
         window->resize(1100, 800);
-        PlanFileDialogs dialogs;
-        dialogs.print = [this](QWidget*, const QByteArray& pdf, const QString& job) {
-            printed.append(pdf);
-            jobs.append(job);
-            return true;
-        };
-        setPlanFileDialogsForTesting(dialogs);
-    }
-    void TearDown() override {
-        setPlanFileDialogsForTesting({});
-        backend.clearRandomFaults();
-        backend.releaseHeld();
-        closeWindow();
-        AccountSheetsTest::TearDown();
     }
     // Opens the sheet for the demo client of the gym as demo.owner; done counts onDone.
     RenewalSheet* open(const QString& gymId) {
@@ -137,13 +123,6 @@ protected:
         return s;
     }
     RenewalSheet* sheet() const { return shown<RenewalSheet>(QStringLiteral("renewalSheet")); }
-    void tap(const QString& name) {
-        settle();
-        auto* box = shown<TintedBox>(name);
-        ASSERT_TRUE(box) << name.toStdString();
-        testsupport::clickThrough(window.get(), box);
-        settle();
-    }
     // Plan, "Avanti", the method, "Conferma".
     void confirmWith(RenewalSheet* s, const QString& gymId, const QString& method) {
         tap(QStringLiteral("renewalPlan_") + gymId + kMonthly);
@@ -166,8 +145,6 @@ protected:
     testsupport::Pending<std::monostate> m_presented;
     QString clientId;
     int done = 0;
-    QList<QByteArray> printed;
-    QStringList jobs;
 };
 
 TEST_F(RenewalSheetTest, MilanoInCashWithACouponOfferRenewsOnceAndPrintsTheReceipt) {

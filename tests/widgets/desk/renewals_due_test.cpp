@@ -1,13 +1,13 @@
-// The renewals due and the payments-due banner: bucket colours and method
-// labels, row dates as written, the panel's width beside the sidebar, the
-// banner's rows by payment mode with its due texts (a UTC server time read
-// in local time), "e altri 2 clienti…" and only the newest load applied;
-// and a due row recorded inline in two steps with its offer, the list
-// reloaded at once and the receipt still offered.
+// The renewals due and the payments-due banner's rules: bucket colours and
+// method labels, row dates as written, the panel's width beside the
+// sidebar, the banner's rows by payment mode with its due texts (a UTC
+// server time read in local time); and a due row recorded inline in two
+// steps with its offer, the list reloaded at once and the receipt still
+// offered. The banner in the console: tests/screens/owner.
 
 #include "widgets/renewals_due_sheet.h"
 
-#include "../account_sheets_fixture.h"
+#include "desk_sheets_fixture.h"
 #include "providers/owner_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
@@ -79,82 +79,11 @@ TEST(PaymentsDueTexts, RowsByModeAndDueTexts) {
     EXPECT_EQ(payments_due::shownRows(rows, QString()).first().value("client_id").toString(), QStringLiteral("b"));
 }
 
-class RenewalsDueTest : public testsupport::AccountSheetsTest {
+class RenewalsDueTest : public testsupport::DeskSheetsTest {
 protected:
-    void SetUp() override {
-        AccountSheetsTest::SetUp();
-        PlanFileDialogs dialogs;
-        dialogs.print = [this](QWidget*, const QByteArray& pdf, const QString&) {
-            printed.append(pdf);
-            return true;
-        };
-        setPlanFileDialogsForTesting(dialogs);
-    }
-    void TearDown() override {
-        setPlanFileDialogsForTesting({});
-        backend.releaseHeld();
-        banner.reset();
-        closeWindow();
-        AccountSheetsTest::TearDown();
-    }
     RenewalsDueBody* body() const { return shown<RenewalsDueBody>(QStringLiteral("renewalsDueBody")); }
-    std::unique_ptr<PaymentsDueBanner> banner;
-    QList<QByteArray> printed;
     Pending<std::monostate> presented;
 };
-
-TEST_F(RenewalsDueTest, TheBannerShowsFourRowsCountsTheRestAndAppliesOnlyTheNewestLoad) {
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-    banner = std::make_unique<PaymentsDueBanner>(window.get());
-    banner->setGeometry(0, 0, 700, 500);
-    const auto rowCount = [&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return banner->findChildren<QWidget*>(QStringLiteral("paymentsDueRow")).size();
-    };
-    QList<QJsonObject> rows;
-    for (int i = 0; i < 6; ++i)
-        rows.append(QJsonObject{{"client_id", QString::number(i)}, {"client_name", QStringLiteral("Cliente %1").arg(i)},
-                                {"bucket", i < 2 ? "overdue" : "upcoming"}, {"plan_name", "Open mensile"}, {"plan_price", 49}});
-    banner->setRows({rows.at(2), rows.at(3)});
-    EXPECT_TRUE(banner->isHidden()) << "not manual and nothing overdue: nothing to show";
-    banner->setRows(rows);
-    EXPECT_TRUE(banner->isVisible());
-    EXPECT_EQ(rowCount(), 2) << "not manual: the two overdue rows only";
-    banner->setPaymentMode(QStringLiteral("manual"));
-    EXPECT_EQ(rowCount(), 4);
-    auto* more = banner->findChild<QLabel*>(QStringLiteral("paymentsDueMore"));
-    ASSERT_TRUE(more);
-    EXPECT_EQ(more->text(), QString::fromUtf8("e altri 2 clienti…"));
-    EXPECT_TRUE(banner->property("overdue").toBool());
-    QString opened;
-    banner->onOpenClient = [&](QString id) { opened = id; };
-    settle();
-    testsupport::clickThrough(window.get(), banner->findChildren<QWidget*>(QStringLiteral("paymentsDueRow")).at(1));
-    EXPECT_EQ(opened, QStringLiteral("1"));
-    // Two loads: the first answer comes last and is dropped.
-    const QString due = QStringLiteral("/api/owner/renewals-due");
-    backend.setAnswersHeld(true, due);
-    std::shared_ptr<OwnerService> service = c().read(ownerServiceProvider);
-    Pending<std::monostate> first, second;
-    start(banner->load(service), first);
-    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(due) == 1; }));
-    backend.script(QStringLiteral("GET"), due, Reply::json(QJsonObject{{"renewals", QJsonArray{rows.first()}}}), 1);
-    start(banner->load(service), second);
-    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(due) == 2; }));
-    backend.setAnswersHeld(false, due);
-    backend.releaseHeld(due);
-    ASSERT_TRUE(waitUntil([&] { return first.done && second.done; }));
-    ASSERT_EQ(banner->rows().size(), 1) << "the newest load's reply";
-    // A failed load keeps the rows.
-    backend.script(QStringLiteral("GET"), due, Reply::detail(500, QStringLiteral("giù")), 1);
-    Pending<std::monostate> failed;
-    start(banner->load(service), failed);
-    ASSERT_TRUE(waitUntil([&] { return failed.done; }));
-    EXPECT_EQ(banner->rows().size(), 1);
-    press(QStringLiteral("paymentsDueHide"));
-    EXPECT_TRUE(banner->isHidden());
-    EXPECT_TRUE(banner->isHiddenByOwner());
-}
 
 TEST_F(RenewalsDueTest, ADueRowIsRecordedInlineWithItsOfferAndTheReceiptIsStillOffered) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));

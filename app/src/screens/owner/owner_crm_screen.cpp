@@ -705,7 +705,7 @@ QCoro::Task<void> OwnerCrmScreen::openCheckIn() {
 
 void OwnerCrmScreen::notAvailableYet(const QString& what) { showAppToast(this, what, ToastOptions::notice()); }
 
-void OwnerCrmScreen::openRenewals() { notAvailableYet(QStringLiteral("I rinnovi da registrare non sono ancora disponibili.")); }
+void OwnerCrmScreen::openRenewals() { openCrmRenewals(*this); }
 
 void OwnerCrmScreen::openImport() { notAvailableYet(QStringLiteral("L'importazione dei clienti non è ancora disponibile.")); }
 

@@ -202,13 +202,7 @@ QCoro::Task<void> ChatConversationView::refreshFromServer(bool initial) {
 
 void ChatConversationView::subscribeToMessages() {
     if (m_convId.isEmpty() || m_channel || m_closed) return;
-    std::shared_ptr<platform::HostedDb> hosted;
-    try {
-        hosted = m_container.read(hostedDbProvider);
-    } catch (...) {
-        return;
-    }
-    platform::HostedDbClient* client = hosted ? hosted->supabaseOrNull() : nullptr;
+    platform::HostedDbClient* client = readyHostedDbClient(m_container);
     if (!client) return;
     QPointer<ChatConversationView> self(this);
     try {

@@ -80,23 +80,9 @@ public:
 
 // --- model -----------------------------------------------------------------------------------
 
-void ConversationListModel::setRows(const QList<QJsonObject>& rows) {
-    beginResetModel();
-    m_rows = rows;
-    endResetModel();
-}
-
-int ConversationListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-
-QVariant ConversationListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size()) return {};
-    const QJsonObject& c = m_rows.at(index.row());
-    if (role == ConversationRole) return QVariant::fromValue(c);
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const QJsonValue name = c.value(QLatin1String("other_user_name"));
-        return name.isUndefined() || name.isNull() ? AppLang::t(QStringLiteral("Utente")) : json::textOf(name);
-    }
-    return {};
+QString ConversationListModel::displayText(const QJsonObject& c) const {
+    const QJsonValue name = c.value(QLatin1String("other_user_name"));
+    return name.isUndefined() || name.isNull() ? AppLang::t(QStringLiteral("Utente")) : json::textOf(name);
 }
 
 void ConversationListModel::pictureArrived(const QString& url) {
@@ -274,18 +260,7 @@ ConversationsPage::ConversationsPage(core::ProviderContainer& container, bool em
     m_model = new ConversationListModel(this);
     m_delegate = new ConversationRowDelegate(this);
     m_delegate->setNowMs([c = &m_container] { return c->clock().nowMs(); });
-    m_listView = new QListView();
-    m_listView->setObjectName(QStringLiteral("chatInboxList"));
-    m_listView->setModel(m_model);
-    m_listView->setItemDelegate(m_delegate);
-    m_listView->setFrameShape(QFrame::NoFrame);
-    m_listView->setUniformItemSizes(true);
-    m_listView->setMouseTracking(true);
-    m_listView->setSelectionMode(QAbstractItemView::NoSelection);
-    m_listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listView->viewport()->setAutoFillBackground(false);
-    m_listView->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_listView = paintedRowListView(QStringLiteral("chatInboxList"), m_model, m_delegate);
     m_listView->viewport()->installEventFilter(this);
     connect(m_listView, &QListView::clicked, this, [self](const QModelIndex& index) {
         if (!self) return;
@@ -333,13 +308,7 @@ ConversationsPage::~ConversationsPage() {
 }
 
 void ConversationsPage::subscribeToAllMessages() {
-    std::shared_ptr<platform::HostedDb> hosted;
-    try {
-        hosted = m_container.read(hostedDbProvider);
-    } catch (...) {
-        return;
-    }
-    platform::HostedDbClient* client = hosted ? hosted->supabaseOrNull() : nullptr;
+    platform::HostedDbClient* client = readyHostedDbClient(m_container);
     if (!client) return;
     QPointer<ConversationsPage> self(this);
     try {

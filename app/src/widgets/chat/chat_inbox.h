@@ -14,7 +14,8 @@
 //
 // The list is a model and a painted delegate: only the rows in view are drawn.
 
-#include <QAbstractListModel>
+#include "widgets/json_row_list.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -39,20 +40,16 @@ class QStackedWidget;
 class QHBoxLayout;
 class QVBoxLayout;
 
-class ConversationListModel : public QAbstractListModel {
+class ConversationListModel : public JsonRowListModel {
     Q_OBJECT
 public:
-    enum Role { ConversationRole = Qt::UserRole + 1 };
-    using QAbstractListModel::QAbstractListModel;
-    void setRows(const QList<QJsonObject>& rows);
-    const QList<QJsonObject>& rows() const { return m_rows; }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
+    enum Role { ConversationRole = RowRole };
+    using JsonRowListModel::JsonRowListModel;
     // A picture arrived: the rows showing it are drawn again.
     void pictureArrived(const QString& url);
 
-private:
-    QList<QJsonObject> m_rows;
+protected:
+    QString displayText(const QJsonObject& row) const override;
 };
 
 class ConversationRowDelegate : public QStyledItemDelegate {

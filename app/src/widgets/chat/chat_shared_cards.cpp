@@ -28,6 +28,7 @@
 #include "widgets/community/community_openers.h"
 #include "widgets/diet/diet_plan_preview.h"
 #include "widgets/email_verification.h"
+#include "widgets/layout.h"
 #include "widgets/surface_openers.h"
 
 #include <QBoxLayout>
@@ -176,7 +177,8 @@ void cardSizeChanged(QWidget* card) {
     QPointer<QWidget> guard(card);
     QTimer::singleShot(0, card, [guard] {
         if (!guard) return;
-        for (QWidget* w = guard->parentWidget(); w; w = w->parentWidget()) {
+        // Up to the conversation's row; a card outside one never resizes the window it lies in.
+        for (QWidget* w = guard->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
             if (QLayout* l = w->layout()) {
                 l->invalidate();
                 l->activate();
@@ -852,12 +854,9 @@ QWidget* ChatDietCard::mealPage(int day) {
         return page;
     }
     auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget();
-    content->setAttribute(Qt::WA_TranslucentBackground);
     auto* inner = new QVBoxLayout(content);
     inner->setContentsMargins(0, 0, px(4), 0);
     inner->setSpacing(px(5));
@@ -908,6 +907,8 @@ QWidget* ChatDietCard::mealPage(int day) {
     }
     inner->addStretch(1);
     scroll->setWidget(content);
+    // setWidget fills the content: counted as opaque, the bubble under it would never be painted again.
+    ui::clearScrollArea(scroll);
     col->addWidget(scroll, 1);
     return page;
 }
