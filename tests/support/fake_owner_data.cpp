@@ -1,16 +1,20 @@
 #include "support/fake_owner_data.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_client_import.h"
 #include "support/fake_gym.h"
+#include "support/fake_spreadsheet.h"
 #include "support/fake_owner_model.h"
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
+#include <variant>
 
 namespace fake {
 
@@ -1041,6 +1045,110 @@ void addOwnerDemoRoutes(FakeGym& gym) {
         record.insert("is_enabled", enabled);
         list[at] = record;
         return Reply::json(QJsonObject{{"id", call.param("id")}, {"is_enabled", enabled}});
+    });
+    // The spreadsheet client import, for the owner and the front desk.
+    auto deskOrOwner = [&gym, gyms](const QString& method, const QString& pattern,
+                                    std::function<Reply(const GymCall&, const OwnerDemoGym&)> answer) {
+        gym.route(method, pattern, [gyms, answer](const GymCall& call) {
+            const bool desk = call.account && call.account->role == QLatin1String("staff");
+            if (!od::isOwner(call) && !desk) return Reply::detail(403, QStringLiteral("Owners and staff only"));
+            const QString gymId = od::gymIdOf(call);
+            if (gymId.isEmpty()) return Reply::detail(404, QStringLiteral("No gym"));
+            return answer(call, *gyms->of(gymId));
+        });
+    };
+    const auto importMembers = [](const OwnerDemoGym& g) {
+        QList<ImportMember> out;
+        for (const OwnerDemoMember& m : g.members) out.append({m.name(), m.email, QString()});
+        return out;
+    };
+    const auto importPlans = [](const OwnerDemoGym& g) {
+        QList<ImportPlan> out;
+        for (const OwnerDemoPlan& p : g.plans) out.append({p.id, p.name, p.months, double(p.priceCents) / 100.0, p.active});
+        return out;
+    };
+    // The uploaded table, or the reason it is refused.
+    const auto importTable = [](const GymCall& call, QString* name) -> std::variant<QList<QStringList>, Reply> {
+        for (const FormPart& part : call.request.multipartParts()) {
+            if (part.name != QLatin1String("file")) continue;
+            *name = part.filename;
+            if (part.filename.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+                return Reply::detail(400, QStringLiteral("Il formato .xls non è supportato: salva il file come .xlsx o .csv"));
+            const std::optional<QList<QStringList>> sheet = readSpreadsheet(part.bytes, part.filename);
+            if (!sheet) return Reply::detail(400, QStringLiteral("File non leggibile: usa un CSV o un XLSX"));
+            return *sheet;
+        }
+        return Reply::detail(400, QStringLiteral("Nessun file"));
+    };
+    deskOrOwner("POST", "/api/owner/import-clients/preview", [importMembers, importPlans, importTable](const GymCall& call, const OwnerDemoGym& g) {
+        QString name;
+        const auto table = importTable(call, &name);
+        if (const Reply* refused = std::get_if<Reply>(&table)) return *refused;
+        const ImportFile file = readImportTable(std::get<QList<QStringList>>(table));
+        if (file.people.isEmpty()) return Reply::detail(400, QStringLiteral("Nessuna colonna con nome o cognome"));
+        return Reply::json(importPreview(file, importMembers(g), importPlans(g)));
+    });
+    deskOrOwner("POST", "/api/owner/import-clients", [&gym, gyms, importMembers, importPlans, importTable](const GymCall& call, const OwnerDemoGym& g) {
+        QString name;
+        const auto table = importTable(call, &name);
+        if (const Reply* refused = std::get_if<Reply>(&table)) return *refused;
+        const ImportFile file = readImportTable(std::get<QList<QStringList>>(table));
+        QSet<int> chosen;
+        QString planMapText;
+        for (const FormPart& part : call.request.multipartParts()) {
+            if (part.name == QLatin1String("selected_rows"))
+                for (const QString& r : part.text().split(QLatin1Char(','), Qt::SkipEmptyParts)) chosen.insert(r.toInt());
+            if (part.name == QLatin1String("plan_map")) planMapText = part.text();
+        }
+        const bool update = call.request.queryValue("update_existing") != QStringLiteral("false");
+        const QJsonObject planMap = QJsonDocument::fromJson(planMapText.toUtf8()).object();
+        const QJsonObject preview = importPreview(file, importMembers(g), importPlans(g));
+        int created = 0, updated = 0, linked = 0;
+        QJsonArray skipped, errors, plansCreated;
+        for (auto it = planMap.constBegin(); it != planMap.constEnd(); ++it) {
+            const QJsonObject action = it.value().toObject();
+            if (action.value("action").toString() == QLatin1String("create"))
+                plansCreated.append(QJsonObject{{"key", it.key()}, {"name", action.value("name")}, {"price", action.value("price")},
+                                                {"duration_months", action.value("duration_months")}});
+        }
+        const QJsonArray rows = preview.value("rows_preview").toArray();
+        for (int i = 0; i < file.people.size(); ++i) {
+            const ImportPerson& p = file.people.at(i);
+            bool picked = false;
+            for (int r : p.rows) picked = picked || chosen.contains(r);
+            if (!picked) continue;
+            const QJsonObject row = rows.at(i).toObject();
+            if (row.value("existing").toBool()) {
+                if (update) ++updated;
+                else skipped.append(QJsonObject{{"row", p.rows.first()}, {"reason", "già presente"}});
+                continue;
+            }
+            if (p.email.isEmpty()) {
+                errors.append(QJsonObject{{"row", p.rows.first()}, {"detail", "E-mail mancante"}});
+                continue;
+            }
+            GymAccount account;
+            account.userId = QStringLiteral("imp-%1-%2").arg(g.gymId).arg(p.rows.first());
+            account.username = p.email;
+            account.password = QStringLiteral("Temp-%1!").arg(p.rows.first() * 7919);
+            account.role = QStringLiteral("client");
+            account.email = p.email;
+            account.firstName = p.firstName;
+            account.lastName = p.lastName;
+            account.gymIds = {g.gymId};
+            account.mustChangePassword = true;
+            if (!gym.account(account.username)) gym.addAccount(account);
+            ++created;
+            if (planMap.contains(row.value("plan_key").toString())) ++linked;
+        }
+        gyms->byId.remove(g.gymId);  // the new clients join the gym's members
+        return Reply::json(QJsonObject{{"created", created}, {"updated", updated}, {"skipped", skipped}, {"errors", errors},
+                                       {"plans_created", plansCreated}, {"plans_linked", linked}, {"total_rows", int(rows.size())}});
+    });
+    deskOrOwner("POST", "/api/owner/import-clients/ai-filter", [](const GymCall& call, const OwnerDemoGym& g) {
+        const QString query = call.request.jsonObject().value("query").toString();
+        if (query.trimmed().isEmpty()) return Reply::detail(422, QStringLiteral("Frase mancante"));
+        return Reply::json(QJsonObject{{"filter", importAiFilter(query, g.today)}});
     });
     ownerRoute("POST", "/api/owner/onboarding/import-clients-skip", [importSkipped](const GymCall&, const OwnerDemoGym& g) {
         importSkipped->insert(g.gymId);

@@ -29,6 +29,8 @@
 #include "services/api_client.h"
 #include "services/client_service.h"
 #include "services/owner_service.h"
+#include "platform/crash_reporting.h"
+#include "widgets/client_import_flow.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
@@ -707,7 +709,16 @@ void OwnerCrmScreen::notAvailableYet(const QString& what) { showAppToast(this, w
 
 void OwnerCrmScreen::openRenewals() { openCrmRenewals(*this); }
 
-void OwnerCrmScreen::openImport() { notAvailableYet(QStringLiteral("L'importazione dei clienti non è ancora disponibile.")); }
+void OwnerCrmScreen::openImport() {
+    QPointer<OwnerCrmScreen> self(this);
+    platform::runDetached(runClientImportFlow(this, m_container, [self](QJsonObject result) -> QCoro::Task<void> {
+        if (!self) co_return;
+        self->m_container.invalidate(ownerCrmBundleProvider);
+        QCoro::Task<void> reload = self->_loadAll(true);
+        co_await std::move(reload);
+        if (self) co_await showClientImportResultDialog(self, result);
+    }));
+}
 
 void OwnerCrmScreen::openRegistration() {
     notAvailableYet(QStringLiteral("La registrazione guidata di un nuovo cliente non è ancora disponibile."));

@@ -16,6 +16,8 @@
 #include "screens/page_registry.h"
 #include "screens/shell_parts.h"
 #include "utils/server_time.h"
+#include "platform/crash_reporting.h"
+#include "widgets/client_import_flow.h"
 #include "widgets/account_deletion.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -394,7 +396,7 @@ QWidget* StaffSettingsScreen::managementCard() {
     if (import)
         rows->addWidget(settingsNavRow(AppIcons::database, AppColors::primary(), QStringLiteral("Importa clienti"),
                                        QStringLiteral("Dal gestionale: scegli chi importare"), [self] {
-                                           if (self) showAppToast(self, QStringLiteral("Importazione clienti: non ancora disponibile"));
+                                           if (self) platform::runDetached(runSettingsClientImport(self, self->m_container));
                                        }, QStringLiteral("staffSettingsImport")));
     return card;
 }
