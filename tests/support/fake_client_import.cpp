@@ -60,8 +60,8 @@ QString importPlanKey(const QString& name) { return importFold(name).replace(QLa
 // Shared words of two plan names (a "similar" plan).
 int importCommonWords(const QString& a, const QString& b) {
     const QStringList wa = importFold(a).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QSet<QString> wb = QSet<QString>(importFold(b).split(QLatin1Char(' '), Qt::SkipEmptyParts).begin(),
-                                           importFold(b).split(QLatin1Char(' '), Qt::SkipEmptyParts).end());
+    const QStringList words = importFold(b).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QSet<QString> wb(words.begin(), words.end());
     int n = 0;
     for (const QString& w : wa)
         if (w.size() > 3 && wb.contains(w)) ++n;

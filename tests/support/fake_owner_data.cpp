@@ -615,9 +615,6 @@ QJsonArray activityFeed(const OwnerDemoGym& g) {
 std::optional<QString> automationRefused(const QJsonObject& record) {
     if (record.value("trigger_type").toString().isEmpty()) return QStringLiteral("Trigger mancante");
     if (record.value("message_template").toString().trimmed().isEmpty()) return QStringLiteral("Il messaggio è vuoto");
-    const QJsonValue hour = record.value("send_hour");
-    if (!hour.isNull() && !QTime::fromString(hour.toString(), QStringLiteral("HH:mm")).isValid())
-        return QStringLiteral("Orario di invio non valido");
     return std::nullopt;
 }
 

@@ -118,6 +118,10 @@ void flowAddChoice(http::MultipartForm& form, const ClientImportSelection& selec
 
 }  // namespace
 
+namespace overlay_detail {
+QCoro::Task<void> noResultTask() { co_return; }
+}  // namespace overlay_detail
+
 std::function<void()> _showProgress(QWidget* context, const QString& title, const QString& text) {
     auto* view = new TintedBox({ClientColors::surface(), ClientColors::border(), 1, 18});
     view->setObjectName(QStringLiteral("importProgress"));
@@ -253,15 +257,19 @@ QCoro::Task<void> runClientImportFlow(QWidget* context, core::ProviderContainer&
 QCoro::Task<void> runDeskClientImport(QWidget* context, core::ProviderContainer& container) {
     QPointer<QWidget> ctx(context);
     core::ProviderContainer* c = &container;
-    co_await runClientImportFlow(context, container, [ctx, c](QJsonObject result) -> QCoro::Task<void> {
+    std::function<QCoro::Task<void>(QJsonObject)> done = [ctx, c](QJsonObject result) -> QCoro::Task<void> {
         c->invalidate(staffMembersProvider);
-        if (ctx) co_await showClientImportResultDialog(ctx, result);
-    });
+        if (ctx) return showClientImportResultDialog(ctx, std::move(result));
+        return overlay_detail::noResultTask();
+    };
+    return runClientImportFlow(context, container, std::move(done));
 }
 
 QCoro::Task<void> runSettingsClientImport(QWidget* context, core::ProviderContainer& container) {
     QPointer<QWidget> ctx(context);
-    co_await runClientImportFlow(context, container, [ctx](QJsonObject result) -> QCoro::Task<void> {
-        if (ctx) co_await showClientImportResultDialog(ctx, result);
-    });
+    std::function<QCoro::Task<void>(QJsonObject)> done = [ctx](QJsonObject result) -> QCoro::Task<void> {
+        if (ctx) return showClientImportResultDialog(ctx, std::move(result));
+        return overlay_detail::noResultTask();
+    };
+    return runClientImportFlow(context, container, std::move(done));
 }

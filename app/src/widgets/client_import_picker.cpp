@@ -36,6 +36,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ci = client_import;
@@ -240,7 +241,7 @@ ClientImportPicker::ClientImportPicker(core::ProviderContainer& container, const
     column->setSpacing(0);
     QPointer<ClientImportPicker> self(this);
     m_bar = new AppModuleBar(pickerT("Importa clienti"), QStringLiteral(" "), {}, [self] {
-        if (self && self->m_done) self->m_done(std::nullopt);
+        if (self) self->finish(std::nullopt);
     });
     column->addWidget(m_bar);
     m_tabs = new QWidget();
@@ -277,7 +278,7 @@ ClientImportPicker::ClientImportPicker(core::ProviderContainer& container, const
     m_footerLeft->setObjectName(QStringLiteral("importCompleteBox"));
     footer->addWidget(m_footerLeft, 1);
     auto* cancel = new AppActionButton(pickerT("Annulla"), [self] {
-        if (self && self->m_done) self->m_done(std::nullopt);
+        if (self) self->finish(std::nullopt);
     });
     cancel->setObjectName(QStringLiteral("importCancel"));
     footer->addWidget(cancel);
@@ -291,7 +292,13 @@ ClientImportPicker::ClientImportPicker(core::ProviderContainer& container, const
     refresh();
 }
 
-ClientImportPicker::~ClientImportPicker() = default;
+ClientImportPicker::~ClientImportPicker() {
+    // The models read the preview, which goes before the children do.
+    if (m_fileList) m_fileList->setModel(nullptr);
+    if (m_chosenList) m_chosenList->setModel(nullptr);
+    delete m_fileModel;
+    delete m_chosenModel;
+}
 
 QWidget* ClientImportPicker::buildFilePane() {
     auto* pane = new QWidget();
@@ -709,7 +716,15 @@ QCoro::Task<void> ClientImportPicker::confirm() {
     s.count = int(m_selected.size());
     s.updateExisting = m_completeExisting;
     s.planMap = map;
-    if (m_done) m_done(s);
+    finish(s);
+}
+
+void ClientImportPicker::finish(std::optional<ClientImportSelection> selection) {
+    // After the press that asked for it has returned (the sheet goes with the picker).
+    QPointer<ClientImportPicker> self(this);
+    QTimer::singleShot(0, this, [self, selection] {
+        if (self && self->m_done) self->m_done(selection);
+    });
 }
 
 QCoro::Task<std::optional<ClientImportSelection>> showClientImportPicker(QWidget* context, core::ProviderContainer& container,

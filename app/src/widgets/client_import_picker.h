@@ -75,6 +75,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void finish(std::optional<ClientImportSelection> selection);
     void refresh();
     void rebuildChips();
     void rebuildFooter();

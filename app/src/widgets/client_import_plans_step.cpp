@@ -81,7 +81,7 @@ ImportPlansStep::ImportPlansStep(QList<QJsonObject> existingPlans, QList<ci::Imp
                                        AppLang::tArgs(QStringLiteral("{n} piani nel file · {c} clienti"),
                                                       {{"n", int(m_groups.size())}, {"c", clients}}),
                                        {}, [self] {
-                                           if (self && self->m_done) self->m_done(std::nullopt);
+                                           if (self) QTimer::singleShot(0, self, [self] { if (self && self->m_done) self->m_done(std::nullopt); });
                                        }));
     auto* scroll = new QScrollArea();
     scroll->setWidgetResizable(true);
@@ -181,7 +181,11 @@ void ImportPlansStep::confirm() {
         showAppToast(this, *result.error, ToastOptions::errorIf(true));
         return;
     }
-    if (m_done) m_done(result.map);
+    QPointer<ImportPlansStep> self(this);
+    const QJsonObject map = result.map;
+    QTimer::singleShot(0, this, [self, map] {
+        if (self && self->m_done) self->m_done(map);
+    });
 }
 
 void ImportPlansStep::resizeEvent(QResizeEvent* e) {
@@ -248,7 +252,7 @@ void ImportPlansStep::rebuild() {
     count->setObjectName(QStringLiteral("importPlansNewCount"));
     footer->addWidget(count, 1);
     auto* back = new AppActionButton(plansT("Indietro"), [self] {
-        if (self && self->m_done) self->m_done(std::nullopt);
+        if (self) QTimer::singleShot(0, self, [self] { if (self && self->m_done) self->m_done(std::nullopt); });
     });
     back->setObjectName(QStringLiteral("importPlansBack"));
     footer->addWidget(back);

@@ -711,13 +711,18 @@ void OwnerCrmScreen::openRenewals() { openCrmRenewals(*this); }
 
 void OwnerCrmScreen::openImport() {
     QPointer<OwnerCrmScreen> self(this);
-    platform::runDetached(runClientImportFlow(this, m_container, [self](QJsonObject result) -> QCoro::Task<void> {
-        if (!self) co_return;
-        self->m_container.invalidate(ownerCrmBundleProvider);
-        QCoro::Task<void> reload = self->_loadAll(true);
-        co_await std::move(reload);
-        if (self) co_await showClientImportResultDialog(self, result);
-    }));
+    std::function<QCoro::Task<void>(QJsonObject)> done = [self](QJsonObject result) { return importDone(self, std::move(result)); };
+    platform::runDetached(runClientImportFlow(this, m_container, std::move(done)));
+}
+
+QCoro::Task<void> OwnerCrmScreen::importDone(QPointer<OwnerCrmScreen> self, QJsonObject result) {
+    if (!self) co_return;
+    self->m_container.invalidate(ownerCrmBundleProvider);
+    QCoro::Task<void> reload = self->_loadAll(true);
+    co_await std::move(reload);
+    if (!self) co_return;
+    QCoro::Task<void> dialog = showClientImportResultDialog(self, result);
+    co_await std::move(dialog);
 }
 
 void OwnerCrmScreen::openRegistration() {
