@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 
 namespace owner_automation_test {
@@ -78,11 +79,18 @@ protected:
             if (auto* d = qobject_cast<AppTimePickerDialog*>(w); d && d->isVisible()) return d;
         return nullptr;
     }
+    // The zone in view for a screenshot.
+    void showZone() {
+        if (dash() && dash()->body())
+            if (QWidget* zone = shown<QWidget>(QStringLiteral("ownerAutomationZone"))) dash()->body()->ensureWidgetVisible(zone, 0, 0);
+        testsupport::waitUntilQuiet();
+    }
     QString shotSize() const { return app ? QStringLiteral("%1x%2").arg(app->width()).arg(app->height()) : QString(); }
 };
 
 TEST_F(OwnerAutomationTest, ASwitchSendsOneRequestAtATimeAndARefusalPutsItBack) {
     ASSERT_TRUE(opened());
+    showZone();
     keepShot(QStringLiteral("owner-automation-zone-") + shotSize() + QStringLiteral(".png"));
     EXPECT_EQ(rowIds().size(), 5);
     EXPECT_EQ(in<QLabel>(row("inattivi"), QStringLiteral("autoTemplateTrigger"))->text(), QStringLiteral("Giorni Inattivo"));
@@ -266,6 +274,7 @@ TEST_F(OwnerAutomationTest, TheLogCardFlingsBetweenItsPages) {
     fling(300, 100);
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("autoLogEvents")) != nullptr; }));
     EXPECT_TRUE(anyLabelReads(QStringLiteral("stamattina"))) << "a \"time\" text is shown as it is";
+    showZone();
     keepShot(QStringLiteral("owner-automation-events-") + shotSize() + QStringLiteral(".png"));
     fling(300, 100);
     EXPECT_EQ(automation_zone::activityPage(*dash()), 1);
@@ -278,6 +287,7 @@ TEST_F(OwnerAutomationTest, TheCompactLayoutStacksTheCards) {
     QWidget* templatesCard = shown<QWidget>(QStringLiteral("autoTemplatesCard"));
     QWidget* logCard = shown<QWidget>(QStringLiteral("autoLogCard"));
     ASSERT_TRUE(templatesCard && logCard);
+    showZone();
     keepShot(QStringLiteral("owner-automation-zone-") + shotSize() + QStringLiteral(".png"));
     ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("autoCreate"))));
     ASSERT_TRUE(testsupport::waitUntil([&] { return builder() != nullptr; }));

@@ -523,10 +523,12 @@ void OwnerAutomationBuilderScreen::setDragOver(bool over) {
     if (!m_messageField) return;
     const QColor border = over ? accent() : ClientColors::border();
     m_messageField->setStyleSheet(
-        QStringLiteral("QPlainTextEdit#autoMessage { border: %1px solid %2; border-radius: %3px; background: %4; }")
+        QStringLiteral("QPlainTextEdit#autoMessage { border: %1px solid %2; border-radius: %3px; background: %4; color: %5; "
+                       "padding: %6px; font-size: %7px; }")
             .arg(over ? 2 : 1)
             .arg(border.name(QColor::HexArgb), QString::number(px(12)),
-                 over ? autoAlpha(accent(), 0.08).name(QColor::HexArgb) : ClientColors::surface().name(QColor::HexArgb)));
+                 over ? autoAlpha(accent(), 0.08).name(QColor::HexArgb) : ClientColors::surface().name(QColor::HexArgb),
+                 ClientColors::textPrimary().name(QColor::HexArgb), QString::number(px(8)), QString::number(px(14))));
 }
 
 void OwnerAutomationBuilderScreen::dropToken(const QMimeData* mime) {
