@@ -312,6 +312,11 @@ QWidget* ClientImportPicker::buildFilePane() {
     m_search->setObjectName(QStringLiteral("importSearch"));
     m_search->setPlaceholderText(pickerT("Cerca nome, e-mail, cellulare, codice fiscale"));
     m_search->setClearButtonEnabled(true);
+    m_search->setMinimumHeight(int(px(36)));
+    m_search->setStyleSheet(QStringLiteral("QLineEdit#importSearch { border: 1px solid %1; border-radius: %2px; padding: 0 %3px; "
+                                           "background: %4; color: %5; }")
+                                .arg(ClientColors::border().name(QColor::HexArgb), QString::number(px(10)), QString::number(px(10)),
+                                     ClientColors::elevated().name(QColor::HexArgb), ClientColors::textPrimary().name(QColor::HexArgb)));
     QPointer<ClientImportPicker> self(this);
     connect(m_search, &QLineEdit::textChanged, this, [self](const QString& t) {
         if (self) self->setQuery(t);
@@ -341,6 +346,7 @@ QWidget* ClientImportPicker::buildFilePane() {
         if (self) self->selectVisible();
     });
     m_selectShown->setObjectName(QStringLiteral("importSelectShown"));
+    m_selectShown->setMinimumWidth(int(px(170)));
     chipRow->addWidget(m_selectShown);
     v->addLayout(chipRow);
     m_fileList = pickerList(m_fileModel, false, QStringLiteral("importFileList"));
@@ -473,6 +479,7 @@ void ClientImportPicker::rebuildChips() {
         auto* chip = new AppActionButton(label + QStringLiteral(" ▾"), {},
                                          m_filters.contains(c.key) ? AppActionVariant::primary : AppActionVariant::neutral);
         chip->setObjectName(QStringLiteral("importChip_") + c.key);
+        chip->setMinimumWidth(chip->sizeHint().width());
         chip->setProperty("chipName", c.name);
         QPointer<AppActionButton> anchor(chip);
         const ChipDef def = c;

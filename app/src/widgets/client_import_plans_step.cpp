@@ -60,6 +60,9 @@ QLineEdit* plansField(const QString& hint, const QString& text, const QString& o
     f->setObjectName(objectName);
     f->setPlaceholderText(hint);
     f->setMinimumHeight(int(px(34)));
+    f->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: %2px; padding: 0 %3px; background: %4; color: %5; }")
+                         .arg(ClientColors::border().name(QColor::HexArgb), QString::number(px(10)), QString::number(px(8)),
+                              ClientColors::elevated().name(QColor::HexArgb), ClientColors::textPrimary().name(QColor::HexArgb)));
     return f;
 }
 
