@@ -92,6 +92,7 @@ struct Practice {
     QHash<QString, QJsonObject> targets;  // client id -> targets
     QHash<QString, double> weights;       // client id -> the last weight recorded here
     QHash<QString, double> goals;         // client id -> the weight goal set here
+    QHash<QString, QJsonObject> health;   // client id -> the health profile saved here
     QList<QJsonObject> appointments;
     QJsonArray availability;
     QJsonValue sessionRate = 65;
@@ -269,6 +270,8 @@ QJsonObject clientRecord(const Practice& p, const ClientSeed& c) {
                   {"diet", diet},
                   {"targets", p.targets.contains(id) ? QJsonValue(p.targets.value(id)) : QJsonValue()},
                   {"has_diet", p.plans.contains(id)}};
+    const QJsonObject saved = p.health.value(id);
+    for (auto it = saved.begin(); it != saved.end(); ++it) r.insert(it.key(), it.value());
     // One client has no computed figures.
     if (id != QLatin1String("m-113")) {
         const double w = r.value("weight").toDouble();
@@ -450,8 +453,13 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
         const ClientSeed* c = clientById(call.param("id"));
         return c ? Reply::json(weightHistory(*c)) : unknownClient();
     });
-    gym.route("POST", "/api/nutritionist/client/health-data",
-              [](const GymCall& call) { return Reply::json(QJsonObject{{"status", "saved"}, {"data", call.request.jsonObject()}}); });
+    gym.route("POST", "/api/nutritionist/client/health-data", [p](const GymCall& call) {
+        QJsonObject body = call.request.jsonObject();
+        const QString id = body.take("client_id").toString();
+        if (!clientById(id)) return unknownClient();
+        p->health.insert(id, body);
+        return Reply::json(QJsonObject{{"status", "saved"}, {"data", body}});
+    });
     gym.route("POST", "/api/nutritionist/client/weight-goal", [p](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         if (!clientById(body.value("client_id").toString())) return unknownClient();
