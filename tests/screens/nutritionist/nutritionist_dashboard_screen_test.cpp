@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace nutritionist_dashboard_screen_test {
 
@@ -185,6 +186,11 @@ TEST_F(NutritionistDashboardTest, ChartsFollowThePeriodTheSeriesAndTheNewestLoad
     ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("nutriLineChart")) && shown<QWidget>(QStringLiteral("nutriBarChart")); }));
     const QString weight = "/api/nutritionist/client/" + kGiulia + "/weight-history";
     EXPECT_EQ(backend.requests(kGet, weight).last().queryValue("period").value_or(QString()), QStringLiteral("month"));
+    d->toggleSection(QStringLiteral("goals_diet"));
+    if (auto* scroll = shown<QScrollArea>(QStringLiteral("nutriRecordScroll"))) {
+        QCoreApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
     keepShot(QStringLiteral("dashboard-charts.png"));
 
     // Another series draws from the stored answer; the current period asks again.

@@ -404,7 +404,6 @@ QCoro::Task<void> NutritionistDashboardScreen::showHealthProfile() {
     };
     AppSheetOptions options;
     options.isScrollControlled = true;
-    options.centerOnDesktop = true;
     options.extent = SheetExtent{0.85, 0.25, 0.95};
     const QColor background = ClientColors::surface();
     QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(this, builder, background, options);

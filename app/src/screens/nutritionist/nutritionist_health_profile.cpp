@@ -157,8 +157,8 @@ HealthProfileSheet::HealthProfileSheet(const QJsonObject& record, QString client
     const auto row = [&](QWidget* a, QWidget* b) {
         auto* r = new QHBoxLayout();
         r->setSpacing(px(12));
-        r->addWidget(a, 1);
-        r->addWidget(b, 1);
+        r->addWidget(a, 1, Qt::AlignTop);
+        r->addWidget(b, 1, Qt::AlignTop);
         col->addLayout(r);
     };
     const auto section = [&](const char* title) {
