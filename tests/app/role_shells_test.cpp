@@ -183,19 +183,24 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
         ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home))) << router()->location().toStdString();
-        auto* frame = visible<ProShellFrame>(QStringLiteral("proShell_") + QString::fromLatin1(c.role));
-        ASSERT_TRUE(frame);
-        ASSERT_TRUE(frame->sidebar() && frame->sidebar()->isVisible());
+        // A page put into a shown window shows on the next turn of the event loop.
+        ProShellFrame* frame = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            frame = visible<ProShellFrame>(QStringLiteral("proShell_") + QString::fromLatin1(c.role));
+            return frame && frame->sidebar() && frame->sidebar()->isVisible();
+        }));
         ASSERT_EQ(frame->navItems().size(), c.entries);
+        // The desk's entries show once its rights are known (a reply away on a busy machine).
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return frame->navItems()[1]->isVisible(); }));
         EXPECT_TRUE(frame->navItems()[0]->isSelected());
-        auto* account = visible<QLabel>(QStringLiteral("sidebarAccountName"));
-        ASSERT_TRUE(account);
+        QLabel* account = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (account = visible<QLabel>(QStringLiteral("sidebarAccountName"))) != nullptr; }));
         EXPECT_EQ(static_cast<ElidedLabel*>(account)->fullText(), QString::fromLatin1(c.user));
-        auto* role = visible<QLabel>(QStringLiteral("sidebarAccountRole"));
-        ASSERT_TRUE(role);
+        QLabel* role = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (role = visible<QLabel>(QStringLiteral("sidebarAccountRole"))) != nullptr; }));
         EXPECT_EQ(static_cast<ElidedLabel*>(role)->fullText(), QString::fromLatin1(c.label));
-        auto* gym = visible<QLabel>(QStringLiteral("sidebarAccountDetail"));
-        ASSERT_TRUE(gym);
+        QLabel* gym = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (gym = visible<QLabel>(QStringLiteral("sidebarAccountDetail"))) != nullptr; }));
         EXPECT_TRUE(static_cast<ElidedLabel*>(gym)->fullText().startsWith(QStringLiteral("Movara Fitness")));
         // A neutral branch page names its page, never a class; the owner's and the
         // trainer's, the desk's and the nutritionist's first pages are their dashboards.
@@ -208,8 +213,8 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
         } else if (QString::fromLatin1(c.role) == QLatin1String("nutritionist")) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return visible<QWidget>(QStringLiteral("nutritionistDashboardScreen")) != nullptr; }));
         } else {
-            auto* title = visible<QLabel>(QStringLiteral("neutralSurfaceTitle"));
-            ASSERT_TRUE(title);
+            QLabel* title = nullptr;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return (title = visible<QLabel>(QStringLiteral("neutralSurfaceTitle"))) != nullptr; }));
             EXPECT_FALSE(title->text().contains(QStringLiteral("Screen")));
         }
         keepScreenshot(QStringLiteral("shell-%1.png").arg(QString::fromLatin1(c.role)));
@@ -218,8 +223,8 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
         frame->navItems()[1]->activate();
         EXPECT_TRUE(frame->navItems()[1]->isSelected());
         EXPECT_FALSE(frame->navItems()[0]->isSelected());
-        auto* signOut = visible<SidebarNavItem>(QStringLiteral("shellSignOut"));
-        ASSERT_TRUE(signOut);
+        SidebarNavItem* signOut = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (signOut = visible<SidebarNavItem>(QStringLiteral("shellSignOut"))) != nullptr; }));
         signOut->activate();
         ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
         EXPECT_EQ(session->state().status, AuthStatus::unauthenticated);

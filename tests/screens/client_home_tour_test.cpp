@@ -83,8 +83,7 @@ protected:
         app->resize(size);
         app->show();
         return QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs) &&
-               testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); }, 50,
-                                               8000);
+               testsupport::waitUntilAdvancing(clock, [&] { return dashboard() && dashboard()->shownState() == QStringLiteral("data"); });
     }
     DashboardScreen* dashboard() {
         for (DashboardScreen* d : app->findChildren<DashboardScreen*>())
@@ -367,8 +366,11 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
             return fade && !fade->isEnabled() && !spotlight()->isFollowing();
         }, 16));
         EXPECT_FALSE(dashboard()->ambientRunning()) << "the page under the tour holds its ambient motion";
-        // The cards' count-ups and fills (real-time animations) end.
+        // Every answer the page asked for is in (a late one would repaint or
+        // arm a timer inside the still window) and the cards' count-ups and
+        // fills (real-time animations, some started by those answers) end.
         ASSERT_TRUE(testsupport::waitUntil([&] {
+            if (!testsupport::waitUntilQuiet()) return false;
             for (QAbstractAnimation* a : app->findChildren<QAbstractAnimation*>())
                 if (a->state() == QAbstractAnimation::Running) return false;
             return true;

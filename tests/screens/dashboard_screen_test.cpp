@@ -360,7 +360,7 @@ TEST_F(SignedInHomeTest, TheHomeTakesEachLookAtADesktopAndACompactWindow) {
             SCOPED_TRACE(testing::Message() << (light ? "light " : "dark ") << size.width() << "x" << size.height());
             app->resize(size);
             ASSERT_TRUE(homeShowsData());
-            ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }, 5000));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return dashboard()->entranceValue() >= 1.0; }));
             testsupport::waitUntil([] { return false; }, 200);  // the tiles' fills and count-ups settle
             const QImage shot = app->grab().toImage();
             // The page's background: its left margin, half-way down the view.
@@ -386,7 +386,7 @@ TEST_F(SignedInHomeTest, TheFontsTheHomeAskedForAreKeptForTheNextStartsWarmUp) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     ASSERT_TRUE(homeShowsData());
     const QString key = QString::fromLatin1(AppFonts::usesKey);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return session->prefs->getString(key).has_value(); }, 5000))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return session->prefs->getString(key).has_value(); }))
         << "kept once the home is painted";
     const QStringList uses = session->prefs->getString(key)->split(QLatin1Char(' '));
     // The streak's count: 34 px, black weight.

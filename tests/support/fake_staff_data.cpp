@@ -256,14 +256,18 @@ QString certState(const Desk& desk, const MemberSeed& m) {
 
 QJsonObject memberRecord(const Desk& desk, const MemberSeed& m) {
     const QString id = QString::fromLatin1(m.id);
+    // A plan given at the desk is active from today for a month.
+    const bool given = desk.planOf.contains(id);
     return {{"id", id},
             {"name", fullName(m)},
             {"username", usernameOf(m)},
             {"email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
             {"profile_picture", QJsonValue()},
-            {"subscription_status", m.subscription ? QJsonValue(QString::fromLatin1(m.subscription)) : QJsonValue()},
-            {"plan_name", u8(m.plan)},
-            {"subscription_end", m.subscription ? QJsonValue(day(m.planEndsInDays)) : QJsonValue()},
+            {"subscription_status", given ? QJsonValue(QStringLiteral("active"))
+                                    : m.subscription ? QJsonValue(QString::fromLatin1(m.subscription))
+                                                     : QJsonValue()},
+            {"plan_name", desk.planOf.value(id, u8(m.plan))},
+            {"subscription_end", given ? QJsonValue(day(30)) : m.subscription ? QJsonValue(day(m.planEndsInDays)) : QJsonValue()},
             {"cert_state", certState(desk, m)},
             {"checked_in_today", desk.checkedIn(id)}};
 }
@@ -454,8 +458,8 @@ QJsonArray appointmentsToday(const Desk& desk) {
         return {appointment("ap-21", "18:00", "Anna Cattaneo", "Paolo Santoro", "scheduled")};
     return {appointment("ap-11", "07:30", "Matteo Colombo", "Marco Bianchi", "completed"),
             appointment("ap-12", "09:30", "Giulia Rossi", "Marco Bianchi", "completed"),
-            appointment("ap-13", "12:15", "Elena Marino", "Silvia Marchetti", "scheduled"),
-            appointment("ap-14", "17:00", "Sara Esposito", "Francesca Ferrari", "scheduled"),
+            appointment("ap-13", "12:15", "Elena Marino", "Silvia Marchetti", "confirmed"),
+            appointment("ap-14", "17:00", "Sara Esposito", "Francesca Ferrari", "pending_trainer"),
             appointment("ap-15", "18:30", "Alice Caruso", "Paolo Santoro", "scheduled"),
             appointment("ap-16", "19:45", "Tommaso Lombardi", "Marco Bianchi", "canceled")};
 }

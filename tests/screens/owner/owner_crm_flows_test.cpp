@@ -11,14 +11,16 @@
 #include "models/user.h"
 #include "providers/gym_providers.h"
 #include "providers/owner_data_providers.h"
-#include "screens/console_fixture.h"
+#include "providers/staff_data_providers.h"
 #include "screens/owner/owner_crm_documents.h"
+#include "screens/owner/owner_crm_fixture.h"
 #include "screens/owner/owner_dashboard_screen.h"
 #include "support/fake_spreadsheet.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
 #include "widgets/crm_kit.h"
+#include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
@@ -27,39 +29,21 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <xlsxwriter.h>
 
 namespace owner_crm_flows_test {
 
-const QString kGet = QStringLiteral("GET");
-const QString kBundle = QStringLiteral("/api/owner/crm/bundle");
-const QString kPip = QStringLiteral("/api/owner/crm/pipeline-clients");
-const QString kImport = QStringLiteral("/api/owner/tesseramento/import-csv");
+using namespace testsupport::owner_crm_paths;
 
-class OwnerCrmFlowTest : public testsupport::ConsoleTest {
+class OwnerCrmFlowTest : public testsupport::OwnerCrmFixture {
 protected:
     void TearDown() override {
         setExternalUrlOpenerForTesting({});
         setFileDialogForTesting({});
-        ConsoleTest::TearDown();
-    }
-    OwnerCrmScreen* crm() { return shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen")); }
-    bool opened() {
-        if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
-        router()->go(QStringLiteral("/owner/crm"));
-        return testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading(); }) && testsupport::waitUntilQuiet();
-    }
-    bool tap(QWidget* w) {
-        if (!w) return false;
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        return testsupport::waitUntilQuiet();
-    }
-    QWidget* named(const QString& name, const QString& property = {}, const QString& value = {}) {
-        for (QWidget* w : allShown<QWidget>(name))
-            if (property.isEmpty() || w->property(property.toLatin1().constData()).toString() == value) return w;
-        return nullptr;
+        OwnerCrmFixture::TearDown();
     }
     QString toast() {
         QWidget* t = currentAppToast();
@@ -185,24 +169,47 @@ TEST_F(OwnerCrmFlowTest, TheSheetsOpenTheRecordTheChatWhatsAppAndTheGuestsGym) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().scheme(), QStringLiteral("https"));
     EXPECT_TRUE(named(QStringLiteral("crmDetailSheet"))) << "the WhatsApp action leaves the sheet open";
+    // Presses while a link is on its way start nothing more.
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/owner/crm/whatsapp-link"),
+                   fake::Reply::json(QJsonObject{{"whatsapp_link", "https://wa.me/393331234567"}}).heldBack(), 1);
+    ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(QStringLiteral("/api/owner/crm/whatsapp-link")) == 1; }));
+    ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
+    ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
+    EXPECT_EQ(requestsTo(QStringLiteral("POST"), QStringLiteral("/api/owner/crm/whatsapp-link")).size(), 2) << "one request at a time";
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !crm()->whatsAppBusy() && opened.size() == 2; }));
     // A link that is not https is refused with the error toast.
     backend.script(QStringLiteral("POST"), QStringLiteral("/api/owner/crm/whatsapp-link"),
                    fake::Reply::json(QJsonObject{{"whatsapp_link", "file:///etc/passwd"}}), 1);
     ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toast().startsWith(QStringLiteral("Errore: ")); }));
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.size(), 2);
     ASSERT_TRUE(closeTopModalEntryForTest());
     ASSERT_TRUE(testsupport::waitUntilQuiet());
 
-    // A guest of the owner's other gym: "Apri Movara Fitness Torino" switches to it.
+    // A guest of the owner's other gym: "Apri Movara Fitness Torino" switches
+    // to it, on a wide window and on a narrow one.
+    ASSERT_TRUE(openFirstOf(QStringLiteral("guest")));
+    ASSERT_TRUE(named(QStringLiteral("crmDetailSwitchGym")));
+    keepShot(QStringLiteral("owner-crm-guest-1440x900.png"));
+    ASSERT_TRUE(closeTopModalEntryForTest());
+    app->resize(1024, 768);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return crm() && !crm()->isDesktop() && named(QStringLiteral("crmHeaderNarrow")); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(tap(chip(QStringLiteral("all")))) << "the selection survives the new layout: back to Tutti first";
     ASSERT_TRUE(openFirstOf(QStringLiteral("guest")));
     QWidget* openGym = named(QStringLiteral("crmDetailSwitchGym"));
     ASSERT_TRUE(openGym);
-    keepShot(QStringLiteral("owner-crm-guest-1440x900.png"));
+    EXPECT_EQ(static_cast<AppActionButton*>(openGym)->label(), QStringLiteral("Apri Movara Fitness Torino"));
+    keepShot(QStringLiteral("owner-crm-guest-1024x768.png"));
     ASSERT_TRUE(tap(openGym));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         return session->container().read(activeGymIdProvider) == std::optional<QString>(QStringLiteral("g2"));
     }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location().startsWith(QStringLiteral("/owner")); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    keepShot(QStringLiteral("owner-crm-guest-switched-1024x768.png"));
 }
 
 TEST_F(OwnerCrmFlowTest, TheCheckInSheetReloadsAndTheLaterFlowsSayTheyAreNotReady) {
@@ -228,22 +235,39 @@ TEST_F(OwnerCrmFlowTest, TheOnboardingStepRunsTheTourAndItsEndIsRecordedOnce) {
     const QString done = QStringLiteral("/api/owner/onboarding/crm-tour-complete");
     struct Case {
         const char* name;
+        QSize window;
         int steps;  // "Avanti" presses before the last action
         bool skip;
-    } cases[] = {{"Salta on step 2", 1, true}, {"Fine on step 5", 4, false}};
+        const char* shot;  // taken on the third step
+    } cases[] = {{"Salta on step 2", {1440, 900}, 1, true, nullptr},
+                 {"Fine on step 5", {1440, 900}, 4, false, "owner-crm-tour-1440x900.png"},
+                 {"narrow: steps 3 and 4 without a highlight", {1024, 768}, 4, false, "owner-crm-tour-1024x768.png"}};
     int posts = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        app->resize(c.window);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        dash = shown<OwnerDashboardScreen>(QStringLiteral("ownerDashboardScreen"));
+        ASSERT_TRUE(dash);
         dash->_handleOnboardingStep(QStringLiteral("crm_tour"));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading() && crm()->tourStep() == 0; }));
         ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(crm()->isDesktop(), c.window.width() > 1024);
+        EXPECT_TRUE(named(QStringLiteral("crmPageBar"))) << "over the dashboard the console has a bar that goes back";
         InScreenSpotlight* spot = crm()->spotlight();
         ASSERT_TRUE(spot);
         EXPECT_EQ(spot->args().title, QStringLiteral("Pipeline Clienti"));
-        if (c.steps == 4) keepShot(QStringLiteral("owner-crm-tour-1440x900.png"));
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 400, 40));
+        EXPECT_TRUE(spot->targetRect().has_value());
         for (int i = 0; i < c.steps; ++i) {
             ASSERT_TRUE(tap(spot->nextButton()));
             EXPECT_EQ(crm()->tourStep(), i + 1);
+            if (i + 1 == 2 || i + 1 == 3) {
+                // The spotlight finds its target over a few frames of the program clock.
+                ASSERT_TRUE(testsupport::advanceQuietly(clock, 400, 40));
+                EXPECT_EQ(spot->targetRect().has_value(), crm()->isDesktop()) << "the header's buttons are on wide windows only";
+                if (i + 1 == 2 && c.shot) keepShot(QString::fromLatin1(c.shot));
+            }
         }
         if (c.skip) {
             ASSERT_TRUE(tap(spot->skipButton()));
@@ -256,9 +280,72 @@ TEST_F(OwnerCrmFlowTest, TheOnboardingStepRunsTheTourAndItsEndIsRecordedOnce) {
         ++posts;
         EXPECT_EQ(backend.count(QStringLiteral("POST"), done), posts);
         EXPECT_FALSE(crm()->spotlight());
-        rootNavigator()->pop();
+        ASSERT_TRUE(tap(static_cast<AppModuleBar*>(named(QStringLiteral("crmPageBar")))->closeButton()));
         ASSERT_TRUE(testsupport::waitUntil([&] { return crm() == nullptr; }));
     }
+}
+
+// Milano's certificates: two awaiting approval and one rejected. The banner
+// counts the two and toggles their selection, "Tutti" leaves them out, they
+// come first, and a member's tile opens the record; closing it reads the
+// certificates and the bundle again.
+TEST_F(OwnerCrmFlowTest, TheCertificatesTabCallsAttentionToThoseAwaitingApproval) {
+    startApp();
+    ASSERT_TRUE(opened());
+    ASSERT_TRUE(tap(tab(QStringLiteral("certificati"))));
+    crm::ListPanel* certs = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        certs = shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"));
+        return certs && certs->model()->rowCount() > 0;
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    auto* section = shown<crm_docs::CertificatesSection>(QStringLiteral("crmCertificates"));
+    ASSERT_TRUE(section);
+    const int members = certs->model()->rowCount();
+    QWidget* banner = named(QStringLiteral("crmAttentionBanner"));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->findChild<QLabel*>(QStringLiteral("crmAttentionBannerText"))->text(),
+              QStringLiteral("2 certificati medici in attesa di approvazione."));
+    const QList<crm::RowLook> looks = certs->looks();
+    ASSERT_GE(looks.size(), 3);
+    EXPECT_EQ(looks[0].chip, QStringLiteral("Da verificare"));
+    EXPECT_EQ(looks[1].chip, QStringLiteral("Da verificare"));
+    EXPECT_EQ(looks[2].chip, QStringLiteral("Rifiutato")) << "rejected right after those awaiting approval";
+    EXPECT_EQ(chip(QStringLiteral("all"))->property("count").toInt(), members - 2) << "Tutti leaves the two out";
+    QWidget* pipelineAll = named(QStringLiteral("crmPipelineCard"), QStringLiteral("segmentKey"), QStringLiteral("all"));
+    ASSERT_TRUE(pipelineAll);
+    EXPECT_EQ(pipelineAll->property("count").toInt(), members) << "the pipeline counts them under Mancanti";
+    keepShot(QStringLiteral("owner-crm-certificati-1440x900.png"));
+
+    ASSERT_TRUE(tap(banner));
+    EXPECT_EQ(section->selected(), std::optional<QString>(QStringLiteral("pending")));
+    EXPECT_EQ(shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->model()->rowCount(), 2);
+    for (QWidget* c : allShown<QWidget>(QStringLiteral("crmChip"))) EXPECT_FALSE(c->property("selected").toBool()) << "not even Tutti";
+    ASSERT_TRUE(tap(named(QStringLiteral("crmAttentionBanner"))));
+    EXPECT_FALSE(section->selected().has_value());
+    EXPECT_EQ(shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->model()->rowCount(), members);
+
+    const int documentReads = backend.count(kGet, QStringLiteral("/api/staff/members/documents"));
+    const int bundles = backend.count(kGet, kBundle);
+    shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->openRow(0);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("clientFullDetailsSheet")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kGet, kBundle), bundles) << "nothing reloads while the record is open";
+    ASSERT_TRUE(closeTopModalEntryForTest());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return backend.count(kGet, QStringLiteral("/api/staff/members/documents")) > documentReads && backend.count(kGet, kBundle) > bundles;
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kGet, kBundle), bundles + 1) << "one forced bundle GET after the sheet";
+
+    app->resize(1024, 768);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return named(QStringLiteral("crmHeaderNarrow")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))) << "the tab stays across the layouts";
+    // The picture shows the chips, the banner and the list.
+    crm()->body()->ensureWidgetVisible(named(QStringLiteral("crmCertificatePanel")), 0, 420);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    keepShot(QStringLiteral("owner-crm-certificati-1024x768.png"));
 }
 
 // A reply file as the sports body's portal sends it, written by libxlsxwriter.
@@ -326,8 +413,15 @@ TEST_F(OwnerCrmFlowTest, TheAsdGymImportsTheReplyFileAndFailuresSayWhy) {
     router()->go(QStringLiteral("/owner/crm"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading() && crm()->offersTesseramento(); }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    QWidget* tab = named(QStringLiteral("crmTab"), QStringLiteral("tabKey"), QStringLiteral("tesseramento"));
-    ASSERT_TRUE(tap(tab));
+    // A card list that is not active yet for the gym: a notice with "Riprova", not a spinner for ever.
+    const QString cardList = QStringLiteral("/api/staff/members/tesseramento");
+    backend.script(kGet, cardList, fake::Reply::json(QJsonObject{{"tessere_eligible", false}, {"members", QJsonArray{}}}), 1);
+    session->container().invalidate(staffMembersTesseramentoProvider);
+    ASSERT_TRUE(tap(tab(QStringLiteral("tesseramento"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return named(QStringLiteral("crmCardsNotActive")) != nullptr; }));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Tesseramento non ancora attivo per questa palestra")));
+    EXPECT_FALSE(named(QStringLiteral("crmDocLoading")));
+    ASSERT_TRUE(tap(named(QStringLiteral("crmCardsRetry"))));
     crm::ListPanel* cards = nullptr;
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         cards = shown<crm::ListPanel>(QStringLiteral("crmCardPanel"));

@@ -377,9 +377,12 @@ protected:
     StaffCredentialsPoll* poll() { return desk() ? desk()->poll() : nullptr; }
     int polls() { return backend.count(kGet, QStringLiteral("/api/notifications")); }
     QWidget* dialog() { return shown<QLabel>(QStringLiteral("credentialsLinkText")); }
+    // Presses a button of the dialog shown. A dialog's buttons show a turn of
+    // the event loop after its text (a layout shows what it takes into a shown
+    // box on the next turn): a look in between finds the text alone.
     void answer(const char* button) {
-        auto* b = shown<AppActionButton>(QLatin1String(button));
-        ASSERT_TRUE(b) << button;
+        AppActionButton* b = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (b = shown<AppActionButton>(QLatin1String(button))) != nullptr; })) << button;
         b->activate();
     }
     // Moves on until the next run's dialog shows.

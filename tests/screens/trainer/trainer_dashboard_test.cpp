@@ -469,7 +469,7 @@ TEST_F(TrainerDashboardTest, CompactWindowsListCardsWithFiltersAndOpenTheClientP
 
     click(waitShown(QStringLiteral("mobileFilterButton")));
     QWidget* direct = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (direct = testsupport::menuEntryLabelled(app.get(), QStringLiteral("Diretti · 3"))) != nullptr; }, 3000))
+    ASSERT_TRUE(waitUntil([&] { return (direct = testsupport::menuEntryLabelled(app.get(), QStringLiteral("Diretti · 3"))) != nullptr; }))
         << [&] {
                QStringList seen;
                for (QLabel* l : app->findChildren<QLabel*>(QStringLiteral("menuLabel"))) seen << l->text() + (l->isVisible() ? "+" : "-");
