@@ -149,10 +149,10 @@ void BM_CrmCertificates(benchmark::State& state) {
         members.append(m);
     }
     for (auto _ : state) {
-        const crm_docs::ClassCounts counts = crm_docs::certCounts(members);
-        benchmark::DoNotOptimize(counts);
-        const QList<QJsonObject> sorted = crm_docs::filterMembersByCert(members, std::nullopt);
-        benchmark::DoNotOptimize(sorted.size());
+        // What the section does on every rebuild: the counts and the sorted list in one reading.
+        const crm_docs::CertListing listing = crm_docs::certListing(members, std::nullopt);
+        benchmark::DoNotOptimize(listing.counts);
+        benchmark::DoNotOptimize(listing.rows.size());
     }
 }
 

@@ -2,22 +2,29 @@
 // Loading the answer (source filter, the UTC times read, local month keys,
 // newest first), the month chips, and one month chip change (the month's
 // rows picked and every row's flags, menu and reference line worked out).
+// And a year's book of 2,000 payments: a month's rows filtered with every
+// row's flags and look, and the month drawn in the list (model/view: the
+// rows presented, laid out and one frame of the viewport painted).
 
+#include "widgets/app_anim.h"
+#include "widgets/payments_detail_rows.h"
 #include "widgets/payments_detail_sheet.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QTimeZone>
 
 namespace {
 
-QJsonObject paymentsBenchAnswer() {
+QJsonObject paymentsBenchAnswer(int count = 5000, int months = 24) {
     static const char* const sources[] = {"cash", "pos", "bank", "cash", "pos", "stripe"};
-    const QDateTime start(QDate(2024, 1, 1), QTime(7, 0), Qt::UTC);
+    const QDateTime start(QDate(2025, 1, 1), QTime(7, 0), Qt::UTC);
     QJsonArray transfers;
-    for (int i = 0; i < 5000; ++i) {
-        const QDateTime at = start.addSecs(qint64(i) * 24 * 31 * 86400 / 5000 * 1 + (i * 7919) % 3600);
+    for (int i = 0; i < count; ++i) {
+        const QDateTime at = start.addSecs(qint64(i) * months * 30 * 86400 / count + (i * 7919) % 3600);
         QJsonObject p{{"id", QStringLiteral("p-%1").arg(i)},
                       {"amount", i % 50 == 0 ? -12.5 : 25.0 + i % 40},
                       {"refunded_amount", i % 17 == 0 ? 10.0 : 0.0},
@@ -74,6 +81,97 @@ void BM_PaymentsMonthChipChange(benchmark::State& state) {
 }
 BENCHMARK(BM_PaymentsMonthChipChange)->Unit(benchmark::kMillisecond);
 
+// A year's book: 2,000 payments over twelve months.
+struct PaymentsYear {
+    QJsonObject answer = paymentsBenchAnswer(2400, 12);  // 2,000 taken at the desk, the rest online
+    QTimeZone zone{3600};
+    QList<payments_detail::Entry> entries = payments_detail::entriesOf(answer, PaymentsSource::cash, zone);
+    QStringList chips = payments_detail::availableMonths(entries);
+    QDateTime now{QDate(2025, 12, 31), QTime(12, 0), Qt::UTC};
+};
+
+void BM_PaymentsYearFlagsAndMonthFilter(benchmark::State& state) {
+    const PaymentsYear year;
+    int i = 0;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const std::optional<QString> month = year.chips.at(i++ % year.chips.size());
+        const QList<const payments_detail::Entry*> visible = payments_detail::visibleEntries(year.entries, month);
+        qsizetype n = 0;
+        for (const payments_detail::Entry* e : visible)
+            n += payments_detail::lookOf(*e, PaymentsSource::cash, false, year.now, year.zone).menu.size();
+        shown = visible.size();
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["book"] = double(year.entries.size());
+    state.counters["shown"] = double(shown);
+}
+BENCHMARK(BM_PaymentsYearFlagsAndMonthFilter)->Unit(benchmark::kMillisecond);
+
+// The whole book under "Tutti": every row's flags and look.
+void BM_PaymentsYearFlagsAll(benchmark::State& state) {
+    const PaymentsYear year;
+    for (auto _ : state) {
+        const QList<const payments_detail::Entry*> visible = payments_detail::visibleEntries(year.entries, std::nullopt);
+        qsizetype n = 0;
+        for (const payments_detail::Entry* e : visible)
+            n += payments_detail::lookOf(*e, PaymentsSource::cash, false, year.now, year.zone).menu.size();
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["rows"] = double(year.entries.size());
+}
+BENCHMARK(BM_PaymentsYearFlagsAll)->Unit(benchmark::kMillisecond);
+
+// A month chip change in the list: the month's rows presented, laid out
+// (the view lays rows out in batches on the event loop: the first frame needs
+// only the first; "every row" lays the whole list out in one pass) and one
+// frame of the viewport painted.
+void paymentsRedraw(benchmark::State& state, bool allMonths, bool everyRow) {
+    const PaymentsYear year;
+    PaymentsListModel model;
+    PaymentsListView view(&model);
+    if (everyRow) view.setLayoutMode(QListView::SinglePass);
+    view.resize(720, 620);
+    view.show();
+    QApplication::processEvents();
+    QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    int i = 0;
+    qsizetype shown = 0;
+    int painted = 0;
+    for (auto _ : state) {
+        const std::optional<QString> month = allMonths ? std::nullopt : std::optional<QString>(year.chips.at(i++ % year.chips.size()));
+        // A new list each time, as a reload gives.
+        const QList<const payments_detail::Entry*> visible = payments_detail::visibleEntries(year.entries, month);
+        model.present({}, PaymentsSource::cash, false);
+        model.present(visible, PaymentsSource::cash, false);
+        QApplication::processEvents();
+        view.viewport()->render(&frame);
+        shown = visible.size();
+        painted = 0;
+        for (int r = 0; r < 40 && r < model.rowCount(); ++r)
+            if (view.visualRect(model.index(r)).intersects(view.viewport()->rect())) ++painted;
+    }
+    state.counters["shown"] = double(shown);
+    state.counters["painted"] = double(painted);
+}
+
+void BM_PaymentsYearMonthRedraw(benchmark::State& state) { paymentsRedraw(state, false, false); }
+BENCHMARK(BM_PaymentsYearMonthRedraw)->Unit(benchmark::kMillisecond);
+
+void BM_PaymentsYearAllRedraw(benchmark::State& state) { paymentsRedraw(state, true, false); }
+BENCHMARK(BM_PaymentsYearAllRedraw)->Unit(benchmark::kMillisecond);
+
+void BM_PaymentsYearAllRedrawEveryRowLaidOut(benchmark::State& state) { paymentsRedraw(state, true, true); }
+BENCHMARK(BM_PaymentsYearAllRedrawEveryRowLaidOut)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppAnim::setEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

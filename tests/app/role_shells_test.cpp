@@ -203,13 +203,15 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
         ASSERT_TRUE(testsupport::waitUntil([&] { return (gym = visible<QLabel>(QStringLiteral("sidebarAccountDetail"))) != nullptr; }));
         EXPECT_TRUE(static_cast<ElidedLabel*>(gym)->fullText().startsWith(QStringLiteral("Movara Fitness")));
         // A neutral branch page names its page, never a class; the owner's and the
-        // trainer's and the desk's first pages are their dashboards.
+        // trainer's, the desk's and the nutritionist's first pages are their dashboards.
         if (QString::fromLatin1(c.role) == QLatin1String("owner")) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return visible<QWidget>(QStringLiteral("ownerDashboardScreen")) != nullptr; }));
         } else if (QString::fromLatin1(c.role) == QLatin1String("trainer")) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return visible<QWidget>(QStringLiteral("trainerDashboard")) != nullptr; }));
         } else if (QString::fromLatin1(c.role) == QLatin1String("staff")) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return visible<QWidget>(QStringLiteral("staffDashboardScreen")) != nullptr; }));
+        } else if (QString::fromLatin1(c.role) == QLatin1String("nutritionist")) {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return visible<QWidget>(QStringLiteral("nutritionistDashboardScreen")) != nullptr; }));
         } else {
             QLabel* title = nullptr;
             ASSERT_TRUE(testsupport::waitUntil([&] { return (title = visible<QLabel>(QStringLiteral("neutralSurfaceTitle"))) != nullptr; }));

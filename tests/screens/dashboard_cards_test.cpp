@@ -12,6 +12,14 @@
 #include "gym_app.h"
 #include "screens/dashboard_screen.h"
 #include "screens/workout_view.h"
+#include "models/user.h"
+#include "providers/auth_provider.h"
+#include "providers/coop_provider.h"
+#include "providers/websocket_providers.h"
+#include "services/websocket_service.h"
+#include "support/session_harness.h"
+#include "widgets/coop_invite_sheet.h"
+#include "widgets/home/home_workout_card.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
@@ -203,6 +211,43 @@ TEST_F(DashboardCardsTest, TheDemoClientStartsTodaysWorkoutInThePlayerFromTheCar
         return player != nullptr;
     }));
     EXPECT_EQ(app->router()->location(), "/workouts");
+}
+
+TEST_F(DashboardCardsTest, CoopInvitesAFriendWhoAcceptsInAProgramOfHisOwnAndThePairedWorkoutOpens) {
+    DashboardScreen* page = openHome(HomeWorkoutState::today);
+    ASSERT_TRUE(page);
+    std::shared_ptr<WebSocketService> myWs = session->container().read(websocketServiceProvider);
+    // The trainer, a friend of hers, signed in on his own computer.
+    testsupport::SessionHarness trainer(backend, &clock);
+    trainer.settled();
+    ASSERT_TRUE(trainer.signIn(QStringLiteral("demo.trainer")));
+    std::shared_ptr<WebSocketService> hisWs = trainer.container().read(websocketServiceProvider);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return myWs->isOpen() && hisWs->isOpen(); }));
+    QObject::connect(hisWs.get(), &WebSocketService::coopInvites, app.get(), [hisWs](const QJsonObject& invite) {
+        hisWs->sendCoopAccept(invite.value(QLatin1String("from_id")).toString());
+    });
+
+    page->findChild<HomeWorkoutCard*>()->findChild<HomeTappable*>("homeWorkoutCoop")->activate();
+    CoopModalContent* sheet = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        sheet = app->findChild<CoopModalContent*>();
+        return sheet && !sheet->isLoading();
+    }));
+    const QString trainerId = trainer.container().read(currentUserProvider)->id;
+    KitPressable* invite = nullptr;
+    for (QWidget* card : sheet->findChildren<QWidget*>("coopFriend"))
+        if (card->property("friendId").toString() == trainerId) invite = card->findChild<KitPressable*>("coopInvite");
+    ASSERT_TRUE(invite);
+    invite->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router()->location().startsWith("/workouts?"); }));
+    EXPECT_EQ(app->router()->location(), "/workouts?partner_id=" + trainerId + "&partner_name=Marco%20Bianchi");
+    const CoopState coop = session->container().read(coopProvider);
+    EXPECT_EQ(coop.status, CoopStatus::active);
+    EXPECT_EQ(coop.partnerId, std::optional<QString>(trainerId));
+    EXPECT_EQ(coop.partnerName, std::optional<QString>("Marco Bianchi"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !app->findChild<CoopModalContent*>(); })) << "the sheet closed";
+    hisWs.reset();
+    trainer.stop();
 }
 
 TEST_F(DashboardCardsTest, ARestDayShowsTheNextWorkoutOfTheSplit) {

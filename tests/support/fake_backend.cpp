@@ -289,6 +289,9 @@ struct FakeBackend::Impl {
     QList<RecordedRequest> handshakes;
     QStringList wsMessages;
     bool wsPongs = true;     // answer "ping" with "pong"
+    // The demo's co-op partner: an invitation to a friend who is not
+    // connected is accepted in his name after this many real ms (0: it fails).
+    int demoCoopAnswerMs = 0;
     bool wsRefused = false;  // upgrades are answered as plain requests (no websocket route: 404)
     FaultMix faultMix;
     std::mt19937 faultDraws;
@@ -712,10 +715,23 @@ void FakeBackend::Impl::relayCoopFrame(QWebSocket* from, const QJsonObject& fram
                           {{"type", "coop_invite"}, {"from_id", sender->userId}, {"from_name", sender->fullName()},
                            {"from_picture", QJsonValue::Null}},
                           &delivered);
-        if (delivered > 0)
+        const GymAccount* friendAccount = gym.accountById(partner);
+        if (delivered > 0) {
             reply({{"type", "coop_invite_sent"}});
-        else
+        } else if (demoCoopAnswerMs > 0 && friendAccount && partner != sender->userId) {
+            // The demo: the friend answers from his phone a moment later.
+            reply({{"type", "coop_invite_sent"}});
+            const QJsonObject accepted{{"type", "coop_accepted"},
+                                       {"partner_id", friendAccount->userId},
+                                       {"partner_name", friendAccount->fullName()},
+                                       {"partner_picture", QJsonValue::Null}};
+            QPointer<QWebSocket> target(from);
+            QTimer::singleShot(demoCoopAnswerMs, from, [target, accepted] {
+                if (target) target->sendTextMessage(QString::fromUtf8(QJsonDocument(accepted).toJson(QJsonDocument::Compact)));
+            });
+        } else {
             reply({{"type", "coop_invite_failed"}, {"reason", "L'amico non è online"}});
+        }
     } else if (type == QLatin1String("coop_accept")) {
         sendToAccount(frame.value(QLatin1String("inviter_id")).toString(),
                       {{"type", "coop_accepted"}, {"partner_id", sender->userId}, {"partner_name", sender->fullName()},
@@ -890,6 +906,8 @@ void FakeBackend::sendBinaryToAllWebSockets(const QByteArray& bytes) {
 }
 
 void FakeBackend::setWebSocketPongs(bool answer) { d->wsPongs = answer; }
+
+void FakeBackend::setDemoCoopAnswers(int delayMs) { d->demoCoopAnswerMs = std::max(0, delayMs); }
 
 void FakeBackend::setAnswersHeld(bool held, const QString& path) {
     d->heldPath = held ? std::optional<QString>(path) : std::nullopt;

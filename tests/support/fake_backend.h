@@ -198,6 +198,9 @@ public:
     void sendBinaryToAllWebSockets(const QByteArray& bytes);
     // false: "ping" frames get no "pong" (a silent backend).
     void setWebSocketPongs(bool answer);
+    // The demo (> 0): a co-op invitation to a friend who is not connected is
+    // accepted in his name after delayMs real milliseconds; 0: it fails.
+    void setDemoCoopAnswers(int delayMs);
     // Every later HTTP answer to `path` (empty: to any path) waits this much
     // longer (real milliseconds; 0: none).
     void setExtraReplyDelay(int ms, const QString& path = QString());

@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
         fake::serveDemoDeskEvents(backend);
         // The people one writes to answer while they are not connected.
         backend.gym().chat().setScriptedAnswers(true, 900);
+        // A friend invited to a co-op workout accepts from his phone.
+        backend.setDemoCoopAnswers(2500);
         // Banner pictures take a moment to make.
         backend.gym().coach().setBannerDelayMs(1800);
     }

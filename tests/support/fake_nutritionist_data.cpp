@@ -40,12 +40,14 @@ struct ClientSeed {
 };
 
 const QList<ClientSeed>& clients() {
+    // Statuses as the backend decides them: "Active", "At Risk" and others
+    // (neutral); "new" has not consented to share data yet (403).
     static const QList<ClientSeed> seeds{
-        {"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "Giulia Rossi", "demo.client", "active", 62.4, 24.5, 59, 1850, 120, 210, 60,
+        {"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "Giulia Rossi", "demo.client", "Active", 62.4, 24.5, 59, 1850, 120, 210, 60,
          "Ricomposizione corporea"},
-        {"m-102", "Sara Esposito", "sara.esposito", "active", 71.8, 29.1, 65, 1700, 115, 180, 58, "Dimagrimento"},
-        {"m-106", "Elena Marino", "elena.marino", "active", 55.2, 21.0, 57, 2100, 125, 260, 65, "Aumento massa magra"},
-        {"m-110", "Alice Caruso", "alice.caruso", "active", 66.0, 26.3, 63, 1800, 110, 200, 60, "Alimentazione sportiva"},
+        {"m-102", "Sara Esposito", "sara.esposito", "At Risk", 71.8, 29.1, 65, 1700, 115, 180, 58, "Dimagrimento"},
+        {"m-106", "Elena Marino", "elena.marino", "Active", 55.2, 21.0, 57, 2100, 125, 260, 65, "Aumento massa magra"},
+        {"m-110", "Alice Caruso", "alice.caruso", "Active", 66.0, 26.3, 63, 1800, 110, 200, 60, "Alimentazione sportiva"},
         {"m-113", "Tommaso Lombardi", "tommaso.lombardi", "paused", 88.5, 22.4, 82, 2400, 170, 260, 75, "Dimagrimento"},
         {"m-118", "Camilla Vitale", "camilla.vitale", "new", 59.7, 0, 58, 0, 0, 0, 0, "Prima visita"},
     };
@@ -88,6 +90,8 @@ QJsonObject weekPlan() {
 struct Practice {
     QHash<QString, QJsonObject> plans;    // client id -> {"0": [...], …}
     QHash<QString, QJsonObject> targets;  // client id -> targets
+    QHash<QString, double> weights;       // client id -> the last weight recorded here
+    QHash<QString, double> goals;         // client id -> the weight goal set here
     QList<QJsonObject> appointments;
     QJsonArray availability;
     QJsonValue sessionRate = 65;
@@ -162,7 +166,7 @@ PracticePtr makePractice() {
         if (s.calories == 0) continue;
         p->targets.insert(QString::fromLatin1(s.id), QJsonObject{{"calories", s.calories}, {"protein", s.protein},
                                                                  {"carbs", s.carbs}, {"fat", s.fat}});
-        if (QLatin1String(s.status) == QLatin1String("active")) p->plans.insert(QString::fromLatin1(s.id), weekPlan());
+        if (QLatin1String(s.status) != QLatin1String("paused")) p->plans.insert(QString::fromLatin1(s.id), weekPlan());
     }
     p->appointments = demoAppointments(c);
     p->availability = {QJsonObject{{"day_of_week", 0}, {"start_time", "09:00"}, {"end_time", "13:00"}},
@@ -197,12 +201,27 @@ QHash<const FakeGym*, std::weak_ptr<Practice>>& practices() {
 
 bool isDemo(const GymCall& call) { return call.account && call.account->username == kDemoNutritionist; }
 
-QJsonObject bundle(const GymCall& call) {
+// The pictures of two demo clients: a path on the backend and a full address.
+QJsonValue clientPicture(const ClientSeed& c) {
+    if (QLatin1String(c.id) == QLatin1String("m-102")) return demoMediaPath(QStringLiteral("avatar-sara.jpg"));
+    if (QLatin1String(c.id) == QLatin1String("m-106")) return QStringLiteral("https://images.example.org/avatars/elena-marino.jpg");
+    return QJsonValue();
+}
+
+QJsonObject bundle(const Practice& p, const GymCall& call) {
     QJsonArray list;
+    int active = 0, atRisk = 0;
     if (isDemo(call))
-        for (const ClientSeed& c : clients())
-            list.append(QJsonObject{{"id", QString::fromLatin1(c.id)}, {"name", u8(c.name)}, {"username", QString::fromLatin1(c.username)},
-                                    {"status", QString::fromLatin1(c.status)}, {"goal", u8(c.goal)}});
+        for (const ClientSeed& c : clients()) {
+            const QString id = QString::fromLatin1(c.id);
+            QJsonObject entry{{"id", id}, {"name", u8(c.name)}, {"username", QString::fromLatin1(c.username)},
+                              {"status", QString::fromLatin1(c.status)}, {"goal", u8(c.goal)}, {"weight", c.weight},
+                              {"profile_picture", clientPicture(c)}};
+            if (p.targets.contains(id)) entry.insert("calories_target", p.targets.value(id).value("calories"));
+            active += QLatin1String(c.status) == QLatin1String("Active");
+            atRisk += QLatin1String(c.status) == QLatin1String("At Risk");
+            list.append(entry);
+        }
     return {{"name", call.account->fullName()},
             {"username", call.account->username},
             {"bio", isDemo(call) ? u8("Biologa nutrizionista, mi occupo di alimentazione per chi si allena e di "
@@ -212,41 +231,75 @@ QJsonObject bundle(const GymCall& call) {
                                          : QString()},
             {"profile_picture", isDemo(call) ? QJsonValue(demoMediaPath(QStringLiteral("avatar-francesca.jpg"))) : QJsonValue()},
             {"clients", list},
-            {"clients_count", list.size()}};
+            {"clients_count", list.size()},
+            {"active_clients", active},
+            {"at_risk_clients", atRisk}};
 }
 
 QJsonObject clientRecord(const Practice& p, const ClientSeed& c) {
     const QString id = QString::fromLatin1(c.id);
-    return {{"id", id},
-            {"name", u8(c.name)},
-            {"username", QString::fromLatin1(c.username)},
-            {"profile_picture", QJsonValue()},
-            {"status", QString::fromLatin1(c.status)},
-            {"weight", c.weight},
-            {"body_fat_pct", c.bodyFat > 0 ? QJsonValue(c.bodyFat) : QJsonValue()},
-            {"weight_goal", c.weightGoal},
-            {"goal", u8(c.goal)},
-            {"height_cm", 168},
-            {"activity_level", "moderate"},
-            {"allergies", QString::fromLatin1(c.id) == QLatin1String("m-106") ? QStringLiteral("Lattosio") : QString()},
-            {"targets", p.targets.contains(id) ? QJsonValue(p.targets.value(id)) : QJsonValue()},
-            {"has_diet", p.plans.contains(id)}};
+    QJsonObject diet;
+    if (p.targets.contains(id)) {
+        const QJsonObject t = p.targets.value(id);
+        diet = {{"calories_target", t.value("calories")}, {"protein_target", t.value("protein")},
+                {"carbs_target", t.value("carbs")}, {"fat_target", t.value("fat")}};
+    }
+    const double height = id == QLatin1String("m-113") ? 182 : 168;
+    QJsonObject r{{"id", id},
+                  {"name", u8(c.name)},
+                  {"username", QString::fromLatin1(c.username)},
+                  {"profile_picture", clientPicture(c)},
+                  {"status", QString::fromLatin1(c.status)},
+                  {"weight", p.weights.value(id, c.weight)},
+                  {"body_fat_pct", c.bodyFat > 0 ? QJsonValue(c.bodyFat) : QJsonValue()},
+                  {"fat_mass", c.bodyFat > 0 ? QJsonValue(std::round(c.weight * c.bodyFat) / 100) : QJsonValue()},
+                  {"lean_mass", c.bodyFat > 0 ? QJsonValue(std::round(c.weight * (100 - c.bodyFat)) / 100) : QJsonValue()},
+                  {"weight_goal", p.goals.value(id, c.weightGoal)},
+                  {"goal", u8(c.goal)},
+                  {"height_cm", height},
+                  {"age", 34},
+                  {"gender", id == QLatin1String("m-113") ? "male" : "female"},
+                  {"activity_level", "moderate"},
+                  {"sleep_hours", 7.5},
+                  {"allergies", id == QLatin1String("m-106") ? QStringLiteral("Lattosio") : QString()},
+                  {"intolerances", QString()},
+                  {"medical_conditions", QString()},
+                  {"medications", QString()},
+                  {"dietary_preferences", id == QLatin1String("m-110") ? QStringLiteral("Vegetariana") : QString()},
+                  {"diet", diet},
+                  {"targets", p.targets.contains(id) ? QJsonValue(p.targets.value(id)) : QJsonValue()},
+                  {"has_diet", p.plans.contains(id)}};
+    // One client has no computed figures.
+    if (id != QLatin1String("m-113")) {
+        const double w = r.value("weight").toDouble();
+        r.insert("bmi", std::round(w / (height / 100 * height / 100) * 10) / 10);
+        r.insert("bmr", int(std::lround(10 * w + 6.25 * height - 5 * 34 - 161)));
+        r.insert("tdee", int(std::lround((10 * w + 6.25 * height - 5 * 34 - 161) * 1.55)));
+    }
+    return r;
 }
 
+// Both charts read "data": weekly weights with body fat and lean mass, and
+// daily scores.
 QJsonObject weightHistory(const ClientSeed& c) {
     QJsonArray points;
     for (int week = 8; week >= 0; --week) {
         const double w = c.weight + (c.weight > c.weightGoal ? 0.35 : -0.2) * week + ((week % 3) - 1) * 0.15;
-        points.append(QJsonObject{{"date", day(-7 * week)}, {"weight", std::round(w * 10) / 10}});
+        QJsonObject point{{"date", day(-7 * week)}, {"weight", std::round(w * 10) / 10}};
+        if (c.bodyFat > 0) {
+            point.insert("body_fat_pct", std::round((c.bodyFat + 0.2 * week) * 10) / 10);
+            point.insert("lean_mass", std::round(w * (100 - c.bodyFat - 0.2 * week)) / 100);
+        }
+        points.append(point);
     }
-    return {{"history", points}, {"goal", c.weightGoal}, {"current", c.weight}};
+    return {{"data", points}, {"goal", c.weightGoal}, {"current", c.weight}};
 }
 
 QJsonObject dietConsistency(const QString& period) {
     QJsonArray days;
     const int n = period == QLatin1String("month") ? 30 : 7;
-    for (int i = n - 1; i >= 0; --i) days.append(QJsonObject{{"date", day(-i)}, {"adherence", 60 + (i * 37) % 41}});
-    return {{"period", period}, {"days", days}, {"average", 78}};
+    for (int i = n - 1; i >= 0; --i) days.append(QJsonObject{{"date", day(-i)}, {"health_score", 60 + (i * 37) % 41}});
+    return {{"period", period}, {"data", days}, {"average", 78}};
 }
 
 Reply unknownClient() { return Reply::detail(404, QStringLiteral("Cliente non trovato")); }
@@ -286,7 +339,7 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
                      {QStringLiteral("nb-famiglia"), u8("Impegno personale"), u8("Colloquio a scuola"), true, today.addDays(1),
                       QStringLiteral("12:30"), QStringLiteral("13:30"), false, std::nullopt}});
     }
-    gym.route("GET", "/api/nutritionist/data", [](const GymCall& call) { return Reply::json(bundle(call)); });
+    gym.route("GET", "/api/nutritionist/data", [p](const GymCall& call) { return Reply::json(bundle(*p, call)); });
     gym.route("GET", "/api/nutritionist/appointments", [p](const GymCall& call) {
         QJsonArray out;
         if (isDemo(call))
@@ -367,6 +420,8 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
     });
     gym.route("GET", "/api/nutritionist/client/:id", [p](const GymCall& call) {
         const ClientSeed* c = clientById(call.param("id"));
+        if (c && QLatin1String(c->status) == QLatin1String("new"))
+            return Reply::detail(403, QStringLiteral("Il cliente non ha dato il consenso"));
         return c ? Reply::json(clientRecord(*p, *c)) : unknownClient();
     });
     gym.route("GET", "/api/nutritionist/client/:id/weekly-meal-plan", [p](const GymCall& call) {
@@ -397,11 +452,16 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
     });
     gym.route("POST", "/api/nutritionist/client/health-data",
               [](const GymCall& call) { return Reply::json(QJsonObject{{"status", "saved"}, {"data", call.request.jsonObject()}}); });
-    gym.route("POST", "/api/nutritionist/client/weight-goal", [](const GymCall& call) {
-        return Reply::json(QJsonObject{{"status", "saved"}, {"weight_goal", call.request.jsonObject().value("weight_goal")}});
+    gym.route("POST", "/api/nutritionist/client/weight-goal", [p](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        if (!clientById(body.value("client_id").toString())) return unknownClient();
+        p->goals.insert(body.value("client_id").toString(), body.value("weight_goal").toDouble());
+        return Reply::json(QJsonObject{{"status", "saved"}, {"weight_goal", body.value("weight_goal")}});
     });
     gym.route("POST", "/api/nutritionist/client/body-composition", [p](const GymCall& call) {
         QJsonObject entry = call.request.jsonObject();
+        if (!clientById(entry.value("client_id").toString())) return unknownClient();
+        p->weights.insert(entry.value("client_id").toString(), entry.value("weight").toDouble());
         entry.insert("id", QStringLiteral("bc-%1").arg(p->nextId++));
         entry.insert("date", day(0));
         return Reply::json(entry);
@@ -440,6 +500,14 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
             return Reply::json(n);
         }
         return Reply::detail(404, QStringLiteral("Nota non trovata"));
+    });
+    // A note of this list goes; any other id is left to the trainers' notes.
+    const FakeGym::RouteHandler deleteBefore = gym.routeHandler("DELETE", "/api/trainer/notes/:id");
+    gym.route("DELETE", "/api/trainer/notes/:id", [p, deleteBefore](const GymCall& call) {
+        const qsizetype removed = p->notes[call.account->userId].removeIf(
+            [&](const QJsonObject& n) { return n.value("id").toString() == call.param("id"); });
+        if (removed) return Reply::json(QJsonObject{{"status", "deleted"}});
+        return deleteBefore ? deleteBefore(call) : Reply::detail(404, QStringLiteral("Nota non trovata"));
     });
 }
 

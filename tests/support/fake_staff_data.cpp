@@ -256,14 +256,18 @@ QString certState(const Desk& desk, const MemberSeed& m) {
 
 QJsonObject memberRecord(const Desk& desk, const MemberSeed& m) {
     const QString id = QString::fromLatin1(m.id);
+    // A plan given at the desk is active from today for a month.
+    const bool given = desk.planOf.contains(id);
     return {{"id", id},
             {"name", fullName(m)},
             {"username", usernameOf(m)},
             {"email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
             {"profile_picture", QJsonValue()},
-            {"subscription_status", m.subscription ? QJsonValue(QString::fromLatin1(m.subscription)) : QJsonValue()},
-            {"plan_name", u8(m.plan)},
-            {"subscription_end", m.subscription ? QJsonValue(day(m.planEndsInDays)) : QJsonValue()},
+            {"subscription_status", given ? QJsonValue(QStringLiteral("active"))
+                                    : m.subscription ? QJsonValue(QString::fromLatin1(m.subscription))
+                                                     : QJsonValue()},
+            {"plan_name", desk.planOf.value(id, u8(m.plan))},
+            {"subscription_end", given ? QJsonValue(day(30)) : m.subscription ? QJsonValue(day(m.planEndsInDays)) : QJsonValue()},
             {"cert_state", certState(desk, m)},
             {"checked_in_today", desk.checkedIn(id)}};
 }

@@ -135,6 +135,29 @@ TEST_F(ApiErrorTextTest, FixedTextsFollowTheLanguage) {
     EXPECT_EQ(apiErrorText(std::make_exception_ptr(7)), QStringLiteral("Unknown error"));
 }
 
+// The reply's own explanation only: a map's non-null "detail" as text.
+TEST_F(ApiErrorTextTest, TheDetailOfAReply) {
+    const auto bad = http::ErrorKind::badResponse;
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        std::optional<QString> detail;
+    } cases[] = {
+        {"a text", asPtr(makeError(bad, "/x", 400, QJsonObject{{"detail", "Colonna mancante"}})), QStringLiteral("Colonna mancante")},
+        {"a number", asPtr(makeError(bad, "/x", 400, QJsonObject{{"detail", 7}})), QStringLiteral("7")},
+        {"a null detail", asPtr(makeError(bad, "/x", 400, QJsonObject{{"detail", QJsonValue::Null}})), std::nullopt},
+        {"a map without it", asPtr(makeError(bad, "/x", 500, QJsonObject{{"error", "x"}})), std::nullopt},
+        {"a text body", asPtr(makeError(bad, "/x", 500, QStringLiteral("Bad gateway"))), std::nullopt},
+        {"no reply", asPtr(makeError(http::ErrorKind::receiveTimeout, "/x", std::nullopt)), std::nullopt},
+        {"another error", std::make_exception_ptr(std::runtime_error("boom")), std::nullopt},
+        {"nothing", nullptr, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(apiErrorDetail(c.error), c.detail);
+    }
+}
+
 TEST_F(ApiErrorTextTest, ShortCodes) {
     using K = http::ErrorKind;
     struct Case {

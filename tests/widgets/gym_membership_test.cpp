@@ -245,6 +245,19 @@ TEST_F(CoopSheetTest, WithTheConnectionClosedNothingIsSentTheListStaysAndTheStat
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("coopFriends")));
 }
 
+TEST_F(CoopSheetTest, TheDemosFriendWhoIsNotConnectedAcceptsAMomentLater) {
+    backend.setDemoCoopAnswers(50);
+    std::shared_ptr<WebSocketService> ws = c().read(websocketServiceProvider);
+    ASSERT_TRUE(waitUntil([&] { return ws->isOpen(); }));
+    open();
+    inviteTrainer();
+    ASSERT_TRUE(waitUntil([&] { return closed.done; })) << "the acceptance closes the sheet";
+    const CoopState coop = c().read(coopProvider);
+    EXPECT_EQ(coop.status, CoopStatus::active);
+    EXPECT_EQ(coop.partnerId, std::optional<QString>(kTrainerId));
+    EXPECT_EQ(coop.partnerName, std::optional<QString>("Marco Bianchi"));
+}
+
 TEST_F(CoopSheetTest, AFailedFriendsLoadShowsTheEmptyState) {
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/friends"), fake::Reply::detail(500, "giù"), 1);
     open();
@@ -430,6 +443,7 @@ TEST_F(GymDiscoveryTest, OneJoinAtATimeARefusalFreesTheCardAndAJoinedCardKeepsIt
     ASSERT_NE(joined, nullptr);
     EXPECT_TRUE(joined->isBusy());
     EXPECT_FALSE(joined->isActive());
+    EXPECT_TRUE(joinButtons().at(2)->isActive()) << "once it is done, another gym can be joined";
 }
 
 TEST_F(GymDiscoveryTest, TheCodeButtonOpensTheJoinDialog) {

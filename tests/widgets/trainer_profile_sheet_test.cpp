@@ -7,7 +7,7 @@
 
 #include "widgets/trainer_profile_sheet.h"
 
-#include "../widgets/account_sheets_fixture.h"
+#include "../widgets/desk_look_fixture.h"
 #include "config/client_colors.h"
 #include "core/clock.h"
 #include "core/wall_clock.h"
@@ -84,19 +84,8 @@ TEST(TrainerWeek, SessionsFallOnTheirWeekdayAndTheRangeAndTodayFollowTheWeek) {
     EXPECT_EQ(trainer_week::sessionsCount(2), QStringLiteral("2 sessioni"));
 }
 
-class TrainerProfileSheetTest : public testsupport::AccountSheetsTest {
+class TrainerProfileSheetTest : public testsupport::DeskLookTest {
 protected:
-    void SetUp() override {
-        AccountSheetsTest::SetUp();
-        // The pictures of the light look come from the same runs.
-        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
-    }
-    void TearDown() override {
-        ClientColors::setLight(false);
-        backend.releaseHeld();
-        closeWindow();
-        AccountSheetsTest::TearDown();
-    }
     TrainerProfileSheet* open(std::optional<QString> subRole, const QString& name = QStringLiteral("Paolo Santoro")) {
         EXPECT_TRUE(session->signIn(QStringLiteral("demo.staff")));
         start(showTrainerProfileSheet(window.get(), c(), std::nullopt, std::move(subRole), kTrainer, name), m_presented);

@@ -89,6 +89,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsChatCards(),
         englishRowsDesk(),
         englishRowsGymAccess(),
+        englishRowsGymMembership(),
         englishRowsBooking(),
         englishRowsClientBookings(),
         englishRowsCourses(),

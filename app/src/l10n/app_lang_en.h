@@ -94,6 +94,8 @@ std::span<const EnglishRow> englishRowsDesk();
 
 // The gym-access code and the gate's verdicts (app_lang_en_gym_access.cpp).
 std::span<const EnglishRow> englishRowsGymAccess();
+// Joining a gym, the gym discovery and the co-op invitation (app_lang_en_gym_membership.cpp).
+std::span<const EnglishRow> englishRowsGymMembership();
 
 // The diet tab, its day views, saved plans and meal scan (app_lang_en_diet.cpp).
 std::span<const EnglishRow> englishRowsDiet();

@@ -23,6 +23,7 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/glass.h"
 #include "widgets/join_gym_dialog.h"
+#include "widgets/json_row_list.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/panel_button.h"
@@ -37,10 +38,8 @@
 
 namespace {
 
-QString gymText(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isUndefined() || v.isNull() ? QString() : json::textOf(v);
-}
+// A key's value as text; empty when missing or null.
+QString gymText(const QJsonObject& o, const char* key) { return json::textOf(o.value(QLatin1String(key))); }
 
 QLabel* gymLabel(const QString& text, double size, int weight, const QColor& color, const char* name = nullptr) {
     QLabel* label = ui::text(text, ui::TextStyle::of(size, weight, color));
@@ -90,13 +89,7 @@ GymDiscoveryScreen::GymDiscoveryScreen(core::ProviderContainer& container, QWidg
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("gymDiscoveryScreen"));
     setProperty("surfaceName", QStringLiteral("GymDiscoveryScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* outer = rowListPageColumn(this);
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("gymDiscoveryScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -236,29 +229,26 @@ QCoro::Task<void> GymDiscoveryScreen::_loadGyms(std::optional<QString> query) {
 
 QCoro::Task<void> GymDiscoveryScreen::_joinGym(QString code) {
     // One join at a time.
-    if (m_joiningCode) co_return;
+    if (m_joinRunning) co_return;
     QPointer<GymDiscoveryScreen> self(this);
     core::ProviderContainer* c = &m_container;
     m_joiningCode = code;
+    m_joinRunning = true;
     rebuildList();
-    std::exception_ptr failure;
-    try {
-        std::shared_ptr<ClientService> service = c->read(clientServiceProvider);
-        co_await service->joinGym(code);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        c->invalidate(clientDataProvider);
-        if (self) showAppToast(self, AppLang::t(QStringLiteral("Iscritto alla palestra!")));
+    const std::optional<QString> refused = co_await joinGymByCode(*c, code, AppLang::t(QStringLiteral("Errore")));
+    if (!self) co_return;
+    self->m_joinRunning = false;
+    if (!refused) {
+        // The joined card keeps its spinner; the others can join again.
+        self->rebuildList();
+        showAppToast(self, AppLang::t(QStringLiteral("Iscritto alla palestra!")));
         co_return;
     }
-    if (!self) co_return;
     self->m_joiningCode.reset();
     self->rebuildList();
     ToastOptions error;
     error.isError = true;
-    showAppToast(self, replyDetailOf(failure).value_or(AppLang::t(QStringLiteral("Errore"))), error);
+    showAppToast(self, *refused, error);
 }
 
 void GymDiscoveryScreen::rebuildList() {
@@ -347,8 +337,8 @@ QWidget* GymDiscoveryScreen::gymCard(const QJsonObject& gym) {
     join->setFixedSize(px(72), px(34));
     const bool joining = m_joiningCode && *m_joiningCode == code;
     join->setBusy(joining);
-    // While another card joins, this one waits its turn.
-    join->setEnabledOverride(!m_joiningCode);
+    // The joined (or joining) card stays disabled; while a join runs, the others wait their turn.
+    join->setEnabledOverride(!joining && !m_joinRunning);
     row->addWidget(join, 0, Qt::AlignVCenter);
     GlassCardOptions options;
     options.padding = QMargins(px(14), px(12), px(14), px(12));

@@ -11,7 +11,7 @@
 // posizione": services off, a refusal or no position within 5 s are silent
 // and the gyms load without coordinates.
 //
-// One join at a time (a second card's button does nothing while one runs);
+// One join at a time (the other cards' buttons do nothing while one runs);
 // a joined card keeps its spinner while the page is open. Overlapping
 // searches settle on the newest one started.
 //
@@ -76,6 +76,7 @@ private:
     std::optional<double> m_latitude;
     std::optional<double> m_longitude;
     std::optional<QString> m_joiningCode;
+    bool m_joinRunning = false;
     quint64 m_loadSeq = 0;
 
     QLabel* m_subtitle = nullptr;

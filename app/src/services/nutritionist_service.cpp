@@ -89,6 +89,10 @@ QCoro::Task<QJsonObject> NutritionistService::saveNote(const QString& content, c
     return cr::asObject(m_api.post(QStringLiteral("/api/trainer/notes"), body));
 }
 
+QCoro::Task<void> NutritionistService::deleteNote(const QString& noteId) {
+    return cr::asNothing(m_api.del(ApiConfig::trainerNoteById(noteId)));
+}
+
 namespace {
 
 // Each request's "payload_keys": its payload's keys in the order the reply

@@ -74,6 +74,7 @@ public:
     // No id: a new note (POST); an id: that note (PUT). The same body both ways.
     QCoro::Task<QJsonObject> saveNote(const QString& content, const std::optional<QString>& noteId,
                                       const QString& title);
+    QCoro::Task<void> deleteNote(const QString& noteId);
     // The pending ones.
     QCoro::Task<QList<QJsonObject>> listDataChangeRequests();
     // decision: "approved" or "rejected".

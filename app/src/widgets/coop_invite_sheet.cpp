@@ -9,6 +9,7 @@
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "icons/app_glyph.h"
+#include "icons/iconsax_icon.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_service_provider.h"
@@ -36,10 +37,8 @@
 
 namespace {
 
-QString coopText(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isUndefined() || v.isNull() ? QString() : json::textOf(v);
-}
+// A key's value as text; empty when missing or null.
+QString coopText(const QJsonObject& o, const char* key) { return json::textOf(o.value(QLatin1String(key))); }
 
 QLabel* coopLabel(const QString& text, double size, int weight, const QColor& color, const char* name = nullptr) {
     QLabel* label = ui::text(text, ui::TextStyle::of(size, weight, color));
@@ -91,7 +90,7 @@ CoopModalContent::CoopModalContent(core::ProviderContainer& container, QWidget* 
     column->addSpacing(px(8));
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(px(10));
-    titleRow->addWidget(new AppGlyphIcon(AppIcons::profile, 24, AppColors::primary()));
+    titleRow->addWidget(new IconsaxIcon(QStringLiteral("contact"), 24, AppColors::primary()));
     titleRow->addWidget(coopLabel(QStringLiteral("CO-OP Workout"), 19, 800, ClientColors::textPrimary(), "coopTitle"), 1);
     column->addLayout(titleRow);
     column->addWidget(coopLabel(AppLang::t(QStringLiteral("Scegli un amico con cui allenarti")), 13.5, 400,

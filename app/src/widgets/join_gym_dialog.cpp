@@ -4,7 +4,7 @@
 #include "config/window_metrics.h"
 #include "core/log.h"
 #include "core/provider_container.h"
-#include "icons/app_glyph.h"
+#include "icons/iconsax_icon.h"
 #include "config/app_colors.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
@@ -71,7 +71,24 @@ QCoro::Task<void> JoinGymDialog::_join() {
     m_busy = true;
     m_button->setLoading(true);
     QPointer<JoinGymDialog> self(this);
-    core::ProviderContainer* c = &m_container;
+    const std::optional<QString> refused =
+        co_await joinGymByCode(m_container, code, AppLang::t(QStringLiteral("Codice non valido")));
+    if (!self) co_return;
+    if (!refused) {
+        QPointer<QWidget> caller = self->m_caller;
+        OverlayRoute::pop(self.data());
+        if (caller) chat_sheet::showSnack(caller, AppLang::t(QStringLiteral("Iscritto alla palestra!")));
+        co_return;
+    }
+    self->m_busy = false;
+    self->m_button->setLoading(false);
+    ToastOptions error;
+    error.isError = true;
+    showAppToast(self, *refused, error);
+}
+
+QCoro::Task<std::optional<QString>> joinGymByCode(core::ProviderContainer& container, QString code, QString fallback) {
+    core::ProviderContainer* c = &container;
     std::exception_ptr failure;
     try {
         std::shared_ptr<ClientService> service = c->read(clientServiceProvider);
@@ -81,20 +98,12 @@ QCoro::Task<void> JoinGymDialog::_join() {
     }
     if (!failure) {
         c->invalidate(clientDataProvider);
-        if (!self) co_return;
-        QPointer<QWidget> caller = self->m_caller;
-        OverlayRoute::pop(self.data());
-        if (caller) chat_sheet::showSnack(caller, AppLang::t(QStringLiteral("Iscritto alla palestra!")));
-        co_return;
+        co_return std::nullopt;
     }
     core::logLine(QStringLiteral("[Palestra] join by code refused, status=") +
                   (replyStatusOf(failure) ? QString::number(*replyStatusOf(failure)) : QStringLiteral("none")));
-    if (!self) co_return;
-    self->m_busy = false;
-    self->m_button->setLoading(false);
-    ToastOptions error;
-    error.isError = true;
-    showAppToast(self, replyDetailOf(failure).value_or(AppLang::t(QStringLiteral("Codice non valido"))), error);
+    const std::optional<QString> detail = replyDetailOf(failure);
+    co_return detail ? detail : std::optional<QString>(fallback);
 }
 
 QCoro::Task<void> showJoinGymDialog(QWidget* context, core::ProviderContainer& container) {
@@ -105,7 +114,7 @@ QCoro::Task<void> showJoinGymDialog(QWidget* context, core::ProviderContainer& c
         AppDialogBoxOptions options;
         options.maxWidth = 380;
         options.dismissible = false;
-        options.leading = new AppGlyphIcon(AppIcons::workout, 22, AppColors::primary());
+        options.leading = new IconsaxIcon(QStringLiteral("dumbbell"), 22, AppColors::primary());
         return new AppDialogBox(AppLang::t(QStringLiteral("Unisciti a una Palestra")),
                                 new JoinGymDialog(*c, caller.data()), options);
     };

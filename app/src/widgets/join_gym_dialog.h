@@ -13,7 +13,9 @@
 // Opened by the gym discovery page ("Hai un codice? Inseriscilo qui").
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -43,6 +45,11 @@ private:
     PrimaryButton* m_button = nullptr;
     bool m_busy = false;
 };
+
+// Joins the signed-in user to the gym of `code` (sent as given). On success
+// the client's home data is invalidated and none is returned; on failure the
+// reply's "detail", else `fallback`.
+QCoro::Task<std::optional<QString>> joinGymByCode(core::ProviderContainer& container, QString code, QString fallback);
 
 // Shows the dialog over the caller's window (a tap outside closes it); ends when it has closed.
 QCoro::Task<void> showJoinGymDialog(QWidget* context, core::ProviderContainer& container);

@@ -1,7 +1,10 @@
 #include "widgets/json_row_list.h"
 
+#include "config/client_colors.h"
+
 #include <QAbstractItemDelegate>
 #include <QListView>
+#include <QVBoxLayout>
 
 void JsonRowListModel::setRows(QList<QJsonObject> rows) {
     beginResetModel();
@@ -39,4 +42,26 @@ QListView* paintedRowListView(const QString& objectName, QAbstractItemModel* mod
     view->viewport()->setAutoFillBackground(false);
     view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     return view;
+}
+
+RowListBody::RowListBody(QWidget* skeleton, QWidget* empty, QListView* list, QWidget* parent)
+    : QStackedWidget(parent), m_skeleton(skeleton), m_empty(empty), m_list(list) {
+    addWidget(skeleton);
+    addWidget(empty);
+    addWidget(list);
+}
+
+void RowListBody::showFor(bool loading, bool noRows) {
+    setCurrentWidget(loading ? m_skeleton : noRows ? m_empty : static_cast<QWidget*>(m_list));
+}
+
+QVBoxLayout* rowListPageColumn(QWidget* page) {
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    page->setPalette(pal);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
 }

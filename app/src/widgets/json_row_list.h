@@ -9,14 +9,19 @@
 //       QString displayText(const QJsonObject& row) const override { return row["name"].toString(); }
 //   };
 //   QListView* view = paintedRowListView("myList", model, delegate);
+//   auto* body = new RowListBody(notificationsShimmer(), emptyView, view);
+//   body->showFor(loading, rows.isEmpty());
 
 #include <QAbstractListModel>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
+#include <QStackedWidget>
+
 class QAbstractItemDelegate;
 class QListView;
+class QVBoxLayout;
 
 class JsonRowListModel : public QAbstractListModel {
     Q_OBJECT
@@ -38,3 +43,23 @@ protected:
 };
 
 QListView* paintedRowListView(const QString& objectName, QAbstractItemModel* model, QAbstractItemDelegate* delegate);
+
+// What such a list shows: its skeleton while loading, its empty view when
+// there are no rows, else the list.
+class RowListBody : public QStackedWidget {
+    Q_OBJECT
+public:
+    RowListBody(QWidget* skeleton, QWidget* empty, QListView* list, QWidget* parent = nullptr);
+    void showFor(bool loading, bool noRows);
+    QWidget* skeleton() const { return m_skeleton; }
+    QWidget* emptyView() const { return m_empty; }
+    QListView* list() const { return m_list; }
+
+private:
+    QWidget* m_skeleton;
+    QWidget* m_empty;
+    QListView* m_list;
+};
+
+// Gives a list's page the page background and a column without margins or spacing.
+QVBoxLayout* rowListPageColumn(QWidget* page);

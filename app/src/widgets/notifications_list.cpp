@@ -224,13 +224,7 @@ NotificationsContent::NotificationsContent(core::ProviderContainer& container, b
     setObjectName(QStringLiteral("notificationsContent"));
     setProperty("surfaceName", QStringLiteral("NotificationsPanelBody"));
     setProperty("docked", docked);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = rowListPageColumn(this);
     QPointer<NotificationsContent> self(this);
 
     auto* prefs = PanelButton::glyph(AppIcons::notificationSettings, ClientColors::textPrimary(), 20, std::nullopt, ClientColors::fg(0.06), [self] {
@@ -257,10 +251,8 @@ NotificationsContent::NotificationsContent(core::ProviderContainer& container, b
         column->addWidget(bar);
     }
 
-    m_body = new QStackedWidget();
-    m_skeleton = notificationsShimmer();
-    m_empty = chat_sheet::emptyState(AppLang::t(QStringLiteral("Nessuna notifica")), QStringLiteral("bell-slash"));
-    m_empty->setObjectName(QStringLiteral("notificationsEmpty"));
+    QWidget* empty = chat_sheet::emptyState(AppLang::t(QStringLiteral("Nessuna notifica")), QStringLiteral("bell-slash"));
+    empty->setObjectName(QStringLiteral("notificationsEmpty"));
     m_model = new NotificationListModel(this);
     m_delegate = new NotificationRowDelegate(this);
     m_delegate->nowMs = [c = &m_container] { return c->clock().nowMs(); };
@@ -277,9 +269,7 @@ NotificationsContent::NotificationsContent(core::ProviderContainer& container, b
             if (self) self->handleTap(tapped);
         });
     });
-    m_body->addWidget(m_skeleton);
-    m_body->addWidget(m_empty);
-    m_body->addWidget(m_listView);
+    m_body = new RowListBody(notificationsShimmer(), empty, m_listView);
     column->addWidget(m_body, 1);
     refreshShown();
 
@@ -302,12 +292,7 @@ NotificationsContent::~NotificationsContent() {
 const QList<QJsonObject>& NotificationsContent::notifications() const { return m_model->rows(); }
 
 void NotificationsContent::refreshShown() {
-    if (m_loading)
-        m_body->setCurrentWidget(m_skeleton);
-    else if (m_model->rows().isEmpty())
-        m_body->setCurrentWidget(m_empty);
-    else
-        m_body->setCurrentWidget(m_listView);
+    m_body->showFor(m_loading, m_model->rows().isEmpty());
     m_markAll->setVisible(!m_model->rows().isEmpty());
     Q_EMIT shownChanged();
 }

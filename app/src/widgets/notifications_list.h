@@ -38,7 +38,6 @@ namespace platform {
 class RealtimeChannel;
 }
 class QListView;
-class QStackedWidget;
 class QLabel;
 class KitPressable;
 
@@ -122,9 +121,7 @@ private:
     std::unique_ptr<platform::RealtimeChannel> m_channel;
     core::ClockTimer* m_timer = nullptr;
 
-    QStackedWidget* m_body = nullptr;
-    QWidget* m_skeleton = nullptr;
-    QWidget* m_empty = nullptr;
+    RowListBody* m_body = nullptr;
     QListView* m_listView = nullptr;
     NotificationListModel* m_model = nullptr;
     NotificationRowDelegate* m_delegate = nullptr;

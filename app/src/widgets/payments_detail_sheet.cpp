@@ -21,6 +21,8 @@
 #include "widgets/client_record_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
+#include "widgets/overlay_host.h"
+#include "widgets/payments_detail_rows.h"
 #include "widgets/receipt_print_service.h"
 #include "widgets/tinted_box.h"
 
@@ -55,6 +57,25 @@ QString paymentsText(const QJsonObject& o, const char* key) {
     return QString();
 }
 
+// "+01:00" or "-0500" at the end, after the date.
+bool paymentsEndsWithOffset(const QString& text) {
+    const auto digits = [&](qsizetype from, int n) {
+        for (int k = 0; k < n; ++k)
+            if (!text.at(from + k).isDigit()) return false;
+        return true;
+    };
+    const qsizetype n = text.size();
+    for (const int len : {6, 5}) {
+        const qsizetype at = n - len;
+        if (at <= 10) continue;
+        const QChar sign = text.at(at);
+        if (sign != QLatin1Char('+') && sign != QLatin1Char('-')) continue;
+        if (len == 6 && text.at(at + 3) == QLatin1Char(':') && digits(at + 1, 2) && digits(at + 4, 2)) return true;
+        if (len == 5 && digits(at + 1, 4)) return true;
+    }
+    return false;
+}
+
 bool paymentsPresent(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     return !v.isUndefined() && !v.isNull();
@@ -71,9 +92,7 @@ std::optional<QDateTime> serverUtc(const QJsonValue& value) {
     if (!value.isString()) return std::nullopt;
     QString text = value.toString().trimmed();
     if (text.isEmpty()) return std::nullopt;
-    static const QRegularExpression offset(QStringLiteral("[+-]\\d{2}:?\\d{2}$"));
-    const bool hasZone = text.endsWith(QLatin1Char('Z')) || text.endsWith(QLatin1Char('z')) ||
-                         (text.size() > 10 && offset.match(text.mid(10)).hasMatch());
+    const bool hasZone = text.endsWith(QLatin1Char('Z')) || text.endsWith(QLatin1Char('z')) || paymentsEndsWithOffset(text);
     if (!hasZone) text += QLatin1Char('Z');
     QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!t.isValid()) t = QDateTime::fromString(text, Qt::ISODate);
@@ -588,29 +607,93 @@ PaymentsDetailSheet::PaymentsDetailSheet(core::ProviderContainer& container, Pay
     m_top = new QVBoxLayout();
     m_top->setSpacing(px(8));
     outer->addLayout(m_top);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("paymentsDetailScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* host = new QWidget();
-    host->setAutoFillBackground(false);
-    m_list = new QVBoxLayout(host);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
-    scroll->setWidget(host);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
+    m_stateHost = new QWidget(this);
+    m_state = new QVBoxLayout(m_stateHost);
+    m_state->setContentsMargins(0, 0, 0, 0);
+    m_state->setSpacing(px(8));
+    outer->addWidget(m_stateHost, 1);
+    m_model = new PaymentsListModel(this);
+    m_view = new PaymentsListView(m_model, this);
+    outer->addWidget(m_view, 1);
+    QPointer<PaymentsDetailSheet> self(this);
+    m_view->onPrint = [self](const QString& id) {
+        if (self) self->_printRow(id);
+    };
+    m_view->onMenu = [self](const QString& id, const QRect& anchor) {
+        if (self) self->openMenu(id, anchor);
+    };
+    m_view->onToggle = [self](const QString& id) {
+        if (self) self->toggleSelect(id);
+    };
+    m_view->onLongPress = [self](const QString& id) {
+        if (self) self->longPress(id);
+    };
     rebuild();
     _load();
 }
 
-QList<PaymentRow*> PaymentsDetailSheet::rows() const { return findChildren<PaymentRow*>(); }
+QList<payments_detail::RowLook> PaymentsDetailSheet::looks() const {
+    QList<payments_detail::RowLook> out;
+    if (!m_view->isVisibleTo(this)) return out;
+    for (int i = 0; i < m_model->rowCount(); ++i) out.append(m_model->lookAt(i));
+    return out;
+}
 
-PaymentRow* PaymentsDetailSheet::rowOf(const QString& id) const {
-    for (PaymentRow* r : rows())
-        if (r->id() == id) return r;
-    return nullptr;
+std::optional<payments_detail::RowLook> PaymentsDetailSheet::lookOf(const QString& id) const {
+    const int row = m_model->rowOf(id);
+    if (row < 0 || !m_view->isVisibleTo(this)) return std::nullopt;
+    return m_model->lookAt(row);
+}
+
+bool PaymentsDetailSheet::rowEnabled(const QString& id) const {
+    const int row = m_model->rowOf(id);
+    return row >= 0 && m_model->enabledAt(row);
+}
+
+void PaymentsDetailSheet::longPress(const QString& id) {
+    const payments_detail::Entry* e = entryOf(id);
+    if (!e || m_batch || !payments_detail::flagsOf(e->data, core::currentDateTime()).voidable) return;
+    if (!m_selectionMode) {
+        m_selectionMode = true;
+        m_selected.clear();
+    }
+    toggleSelect(id);
+}
+
+QCoro::Task<void> PaymentsDetailSheet::openMenu(QString id, QRect anchor) {
+    const std::optional<payments_detail::RowLook> look = lookOf(id);
+    if (!look || look->menu.isEmpty() || !rowEnabled(id)) co_return;
+    QPointer<PaymentsDetailSheet> self(this);
+    QList<AppMenuEntry> entries;
+    for (const QString& v : look->menu) {
+        CtxMenuRowOptions o;
+        QString label;
+        if (v == QLatin1String("revert_storno")) {
+            label = QStringLiteral("Annulla storno");
+            o.color = kPaymentsGreen;
+        } else if (v == QLatin1String("restore")) {
+            label = QStringLiteral("Ripristina pagamento");
+            o.color = kPaymentsGreen;
+        } else if (v == QLatin1String("edit")) {
+            label = QStringLiteral("Correggi (entro 15 min)");
+        } else if (v == QLatin1String("storno")) {
+            label = QStringLiteral("Storno parziale");
+        } else {
+            label = QStringLiteral("Annulla pagamento");
+            o.color = kPaymentsRed;
+        }
+        entries.append(ctxMenuRow(label, v, o));
+    }
+    // Under the row's button, its right edge where the button's is.
+    OverlayHost* host = OverlayHost::of(m_view);
+    QWidget* area = host ? host->area() : window();
+    const int width = px(230);
+    const QPoint at = m_view->viewport()->mapTo(area, QPoint(anchor.right() - width, anchor.bottom() + 4));
+    QCoro::Task<std::optional<QVariant>> menu =
+        showAppMenu(m_view, entries, QRect(QPoint(std::max(0, at.x()), at.y()), QSize(width, 0)), AppMenuConstraints{width, width});
+    const std::optional<QVariant> chosen = co_await std::move(menu);
+    if (!self || !chosen) co_return;
+    runAction(id, chosen->toString());
 }
 
 const payments_detail::Entry* PaymentsDetailSheet::entryOf(const QString& id) const {
@@ -638,7 +721,13 @@ void PaymentsDetailSheet::toggleSelect(const QString& id) {
         m_selected.removeAll(id);
     else
         m_selected.append(id);
-    rebuild();
+    if (!m_selectionMode || !m_selectionCount) {
+        rebuild();
+        return;
+    }
+    // In place: the list keeps where it was.
+    updateSelectionBar();
+    refreshRowState();
 }
 
 QCoro::Task<void> PaymentsDetailSheet::_load() {
@@ -672,13 +761,13 @@ QCoro::Task<void> PaymentsDetailSheet::_load() {
 bool PaymentsDetailSheet::startRow(const QString& id) {
     if (id.isEmpty() || m_busy.contains(id) || m_batch) return false;
     m_busy.insert(id);
-    rebuildRows();
+    refreshRowState();
     return true;
 }
 
 void PaymentsDetailSheet::endRow(const QString& id) {
     m_busy.remove(id);
-    rebuildRows();
+    refreshRowState();
 }
 
 void PaymentsDetailSheet::moneyChanged() { m_container.invalidate(ownerDashboardBundleProvider); }
@@ -858,6 +947,8 @@ QCoro::Task<void> PaymentsDetailSheet::_printRow(QString id) {
 
 void PaymentsDetailSheet::rebuild() {
     ui::clear(m_top);
+    m_selectionCount.clear();
+    m_selectionCancel.clear();
     const QColor accent = paymentsAccent(m_source);
     auto* head = new QHBoxLayout();
     head->setSpacing(px(10));
@@ -911,217 +1002,70 @@ void PaymentsDetailSheet::rebuild() {
         m_top->addWidget(strip);
     }
     if (m_selectionMode) {
-        const int n = int(m_selected.size());
         auto* bar = new QHBoxLayout();
-        QLabel* count = record_kit::label(
-            n == 0 ? QStringLiteral("Tocca i pagamenti da annullare")
-                   : QString::number(n) + (n == 1 ? QStringLiteral(" pagamento selezionato") : QStringLiteral(" pagamenti selezionati")),
-            13, 600, ClientColors::textPrimary());
+        QLabel* count = record_kit::label(QString(), 13, 600, ClientColors::textPrimary());
         count->setObjectName(QStringLiteral("paymentsSelectionCount"));
         bar->addWidget(count, 1);
-        auto* cancel = new AppActionButton(n <= 1 ? QStringLiteral("Annulla") : QStringLiteral("Annulla %1").arg(n),
-                                           [self] { if (self) self->_cancelSelected(); }, AppActionVariant::danger);
+        auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [self] { if (self) self->_cancelSelected(); }, AppActionVariant::danger);
         cancel->setObjectName(QStringLiteral("paymentsCancelSelected"));
-        cancel->setEnabledOverride(n > 0 && !m_batch);
         bar->addWidget(cancel);
         m_top->addLayout(bar);
+        m_selectionCount = count;
+        m_selectionCancel = cancel;
+        updateSelectionBar();
     }
     rebuildRows();
 }
 
+void PaymentsDetailSheet::updateSelectionBar() {
+    const int n = int(m_selected.size());
+    if (m_selectionCount)
+        m_selectionCount->setText(n == 0 ? QStringLiteral("Tocca i pagamenti da annullare")
+                                         : QString::number(n) + (n == 1 ? QStringLiteral(" pagamento selezionato")
+                                                                        : QStringLiteral(" pagamenti selezionati")));
+    if (m_selectionCancel) {
+        m_selectionCancel->setLabel(n <= 1 ? QStringLiteral("Annulla") : QStringLiteral("Annulla %1").arg(n));
+        m_selectionCancel->setEnabledOverride(n > 0 && !m_batch);
+    }
+}
+
 void PaymentsDetailSheet::rebuildRows() {
-    ui::clear(m_list);
+    ui::clear(m_state);
+    const QList<const payments_detail::Entry*> visible =
+        m_loading || m_loadError ? QList<const payments_detail::Entry*>() : payments_detail::visibleEntries(m_entries, m_monthFilter);
     if (m_loading) {
-        m_list->addSpacing(px(24));
-        m_list->addWidget(new KitSpinner(22, AppColors::primary(), 2.5), 0, Qt::AlignCenter);
+        m_state->addSpacing(px(24));
+        m_state->addWidget(new KitSpinner(22, AppColors::primary(), 2.5), 0, Qt::AlignCenter);
     } else if (m_loadError) {
+        m_state->addSpacing(px(24));
+        m_state->addWidget(record_kit::icon(QStringLiteral("exclamation-circle"), 28, ClientColors::danger()), 0, Qt::AlignCenter);
         QLabel* error = record_kit::label(*m_loadError, 13.5, 500, ClientColors::danger());
         error->setObjectName(QStringLiteral("paymentsLoadError"));
         error->setWordWrap(true);
         error->setAlignment(Qt::AlignCenter);
-        m_list->addSpacing(px(24));
-        m_list->addWidget(error);
+        m_state->addWidget(error);
         QPointer<PaymentsDetailSheet> self(this);
         auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] { if (self) self->_load(); }, AppActionVariant::primary);
         retry->setObjectName(QStringLiteral("paymentsRetry"));
-        m_list->addWidget(retry, 0, Qt::AlignCenter);
-    } else {
-        const QList<const payments_detail::Entry*> visible = payments_detail::visibleEntries(m_entries, m_monthFilter);
-        if (visible.isEmpty()) {
-            const QString text = m_monthFilter ? QString(QStringLiteral("Nessun pagamento in ") + payments_detail::monthLabel(*m_monthFilter) + QLatin1Char('.'))
-                                               : QString(QStringLiteral("Nessun pagamento ") + paymentsTitle(m_source).toLower() + QStringLiteral(" registrato."));
-            QLabel* none = record_kit::label(text, 13.5, 500, ClientColors::textSecondary());
-            none->setObjectName(QStringLiteral("paymentsEmpty"));
-            none->setAlignment(Qt::AlignCenter);
-            m_list->addSpacing(px(24));
-            m_list->addWidget(none);
-        }
-        bool first = true;
-        for (const payments_detail::Entry* e : visible) {
-            if (!first) m_list->addWidget(record_kit::divider());
-            first = false;
-            m_list->addWidget(new PaymentRow(this, *e, !m_batch && !m_busy.contains(e->id)));
-        }
+        m_state->addWidget(retry, 0, Qt::AlignCenter);
+    } else if (visible.isEmpty()) {
+        const QString text = m_monthFilter ? QString(QStringLiteral("Nessun pagamento in ") + payments_detail::monthLabel(*m_monthFilter) + QLatin1Char('.'))
+                                           : QString(QStringLiteral("Nessun pagamento ") + paymentsTitle(m_source).toLower() + QStringLiteral(" registrato."));
+        QLabel* none = record_kit::label(text, 13.5, 500, ClientColors::textSecondary());
+        none->setObjectName(QStringLiteral("paymentsEmpty"));
+        none->setAlignment(Qt::AlignCenter);
+        m_state->addSpacing(px(24));
+        m_state->addWidget(none);
     }
-    m_list->addStretch();
+    m_state->addStretch();
+    const bool list = !m_loading && !m_loadError && !visible.isEmpty();
+    m_stateHost->setVisible(!list);
+    m_view->setVisible(list);
+    m_model->present(visible, m_source, m_selectionMode);
+    refreshRowState();
 }
 
-// ---- One row ----
-
-PaymentRow::PaymentRow(PaymentsDetailSheet* sheet, const payments_detail::Entry& entry, bool enabled, QWidget* parent)
-    : QWidget(parent), m_sheet(sheet), m_id(entry.id) {
-    setObjectName(QStringLiteral("paymentRow"));
-    setEnabled(enabled);
-    const QJsonObject& p = entry.data;
-    const payments_detail::RowFlags f = payments_detail::flagsOf(p, core::currentDateTime());
-    m_voidable = f.voidable;
-    m_menu = sheet->selectionMode() ? QStringList() : payments_detail::menuValues(f);
-    const QColor accent = paymentsAccent(sheet->source());
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, px(10), 0, px(10));
-    row->setSpacing(px(10));
-    if (sheet->selectionMode()) {
-        if (f.voidable) {
-            auto* box = new QCheckBox(this);
-            box->setObjectName(QStringLiteral("paymentSelect"));
-            box->setFixedWidth(px(22));
-            box->setChecked(sheet->selected().contains(m_id));
-            QPointer<PaymentsDetailSheet> s(sheet);
-            const QString id = m_id;
-            connect(box, &QCheckBox::clicked, sheet, [s, id] { if (s) s->toggleSelect(id); });
-            row->addWidget(box, 0, Qt::AlignTop);
-        } else {
-            row->addSpacing(px(22));
-        }
-    }
-    auto* tile = new TintedBox({.fill = QColor(accent.red(), accent.green(), accent.blue(), 36), .radius = 10});
-    tile->setFixedSize(px(36), px(36));
-    auto* tileLayout = new QHBoxLayout(tile);
-    tileLayout->setContentsMargins(0, 0, 0, 0);
-    const QString icon = f.negative ? QStringLiteral("arrow-counterclockwise")
-                         : f.hasPdf ? QStringLiteral("receipt")
-                                    : (sheet->source() == PaymentsSource::cash ? QStringLiteral("cash-coin") : QStringLiteral("credit-card"));
-    tileLayout->addWidget(record_kit::icon(icon, 17, accent), 0, Qt::AlignCenter);
-    row->addWidget(tile, 0, Qt::AlignTop);
-
-    auto* text = new QVBoxLayout();
-    text->setSpacing(px(2));
-    QString name = paymentsField(p, "client_name");
-    if (name.isEmpty()) name = QStringLiteral("Cliente sconosciuto");
-    QLabel* nameLabel = record_kit::label(name, 14, 700, ClientColors::textPrimary(), false, this);
-    nameLabel->setObjectName(QStringLiteral("paymentName"));
-    text->addWidget(nameLabel);
-    QLabel* when = record_kit::label(formatRowDate(p.value(QLatin1String("created_at")), zone), 12, 400, ClientColors::textSecondary(),
-                                     false, this);
-    when->setObjectName(QStringLiteral("paymentDate"));
-    text->addWidget(when);
-    const QString description = paymentsField(p, "description");
-    if (!description.isEmpty()) text->addWidget(record_kit::label(description, 12.5, 500, ClientColors::textPrimary(), false, this));
-    const QString reference = payments_detail::referenceLine(p, f);
-    if (!reference.isEmpty()) {
-        QLabel* ref = record_kit::label(reference, 11.5, 500, f.restoreRow && !f.creditNote ? kPaymentsGreen : ClientColors::textSecondary(),
-                                        false, this);
-        ref->setObjectName(QStringLiteral("paymentReference"));
-        text->addWidget(ref);
-    }
-    const QString reason = paymentsField(p, "void_reason");
-    if (f.cancelled && !f.creditNote && !reason.isEmpty()) {
-        QLabel* r = record_kit::label(QStringLiteral("Motivo: ") + reason, 11.5, 500, kPaymentsRed, false, this);
-        r->setWordWrap(true);
-        r->setMaximumHeight(px(34));
-        text->addWidget(r);
-    }
-    if (!f.cancelled && !f.creditNote && f.creditedCents > 0) {
-        QLabel* credited = record_kit::label(QStringLiteral("Stornati ") + formatAmount(f.creditedCents) + QString::fromUtf8(" · restano ") +
-                                                 formatAmount(f.amountCents - f.creditedCents),
-                                             11.5, 600, kPaymentsAmber, false, this);
-        credited->setObjectName(QStringLiteral("paymentCredited"));
-        text->addWidget(credited);
-    }
-    row->addLayout(text, 1);
-
-    auto* right = new QVBoxLayout();
-    right->setSpacing(px(4));
-    QLabel* amount = record_kit::label(formatAmount(f.amountCents), 14.5, 800, f.negative ? kPaymentsRed : accent, false, this);
-    amount->setObjectName(QStringLiteral("paymentAmount"));
-    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    right->addWidget(amount, 0, Qt::AlignRight);
-    if (f.cancelled && !f.creditNote) {
-        QLabel* status = record_kit::label(f.fullyRestored ? QString::fromUtf8("Annullato · ripristinato") : QStringLiteral("Annullato"), 11.5,
-                                           700, f.fullyRestored ? kPaymentsGreen : kPaymentsRed, false, this);
-        status->setObjectName(QStringLiteral("paymentStatus"));
-        right->addWidget(status, 0, Qt::AlignRight);
-    }
-    auto* actions = new QHBoxLayout();
-    actions->setSpacing(px(4));
-    QPointer<PaymentsDetailSheet> s(sheet);
-    const QString id = m_id;
-    m_printLabel = f.hasPdf ? QStringLiteral("Stampa") : QStringLiteral("Genera");
-    m_printEnabled = !f.negative;
-    auto* print = new AppActionButton(m_printLabel, m_printEnabled ? std::function<void()>([s, id] { if (s) s->_printRow(id); })
-                                                                   : std::function<void()>());
-    print->setObjectName(QStringLiteral("paymentPrint"));
-    actions->addWidget(print);
-    if (!m_menu.isEmpty()) {
-        auto* more = new AppActionIconButton(std::nullopt);
-        more->setAssetName(QStringLiteral("three-dots-vertical"));
-        more->setObjectName(QStringLiteral("paymentMore"));
-        more->setTip(QStringLiteral("Altre azioni"));
-        QPointer<PaymentRow> self(this);
-        QPointer<QWidget> anchor(more);
-        more->setOnPressed([self, anchor] { if (self && anchor) self->openMenu(anchor); });
-        actions->addWidget(more);
-    }
-    right->addLayout(actions);
-    right->addStretch();
-    row->addLayout(right);
-}
-
-QCoro::Task<void> PaymentRow::openMenu(QWidget* anchor) {
-    QPointer<PaymentRow> self(this);
-    QList<AppMenuEntry> entries;
-    for (const QString& v : m_menu) {
-        CtxMenuRowOptions o;
-        QString label;
-        if (v == QLatin1String("revert_storno")) { label = QStringLiteral("Annulla storno"); o.color = kPaymentsGreen; }
-        else if (v == QLatin1String("restore")) { label = QStringLiteral("Ripristina pagamento"); o.color = kPaymentsGreen; }
-        else if (v == QLatin1String("edit")) label = QStringLiteral("Correggi (entro 15 min)");
-        else if (v == QLatin1String("storno")) label = QStringLiteral("Storno parziale");
-        else { label = QStringLiteral("Annulla pagamento"); o.color = kPaymentsRed; }
-        entries.append(ctxMenuRow(label, v, o));
-    }
-    QCoro::Task<std::optional<QVariant>> menu = showAppMenu(anchor, entries, menuBelow(anchor));
-    const std::optional<QVariant> chosen = co_await std::move(menu);
-    if (!self || !chosen || !m_sheet) co_return;
-    m_sheet->runAction(m_id, chosen->toString());
-}
-
-void PaymentRow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && m_voidable && !m_sheet->selectionMode()) {
-        QPointer<PaymentRow> self(this);
-        QTimer::singleShot(550, this, [self] {
-            if (!self || !self->property("pressing").toBool() || !self->m_sheet) return;
-            self->setProperty("pressing", false);
-            self->setProperty("longPressed", true);
-            PaymentsDetailSheet* sheet = self->m_sheet;
-            const QString id = self->m_id;
-            if (!sheet->selectionMode()) sheet->setSelectionMode(true);
-            sheet->toggleSelect(id);
-        });
-        setProperty("pressing", true);
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void PaymentRow::mouseReleaseEvent(QMouseEvent* event) {
-    const bool wasPressing = property("pressing").toBool();
-    setProperty("pressing", false);
-    if (wasPressing && m_voidable && m_sheet->selectionMode()) m_sheet->toggleSelect(m_id);
-    else if (m_voidable && m_sheet->selectionMode() && !property("longPressed").toBool()) m_sheet->toggleSelect(m_id);
-    setProperty("longPressed", false);
-    QWidget::mouseReleaseEvent(event);
-}
+void PaymentsDetailSheet::refreshRowState() { m_model->setState(m_busy, m_batch, m_selected); }
 
 QCoro::Task<void> showPaymentsDetailSheet(QWidget* context, core::ProviderContainer& container, PaymentsSource source) {
     if (!context) co_return;

@@ -15,18 +15,25 @@
 // dialogs send their request themselves: a refused save keeps the dialog and
 // what was typed, with the reason under it.
 
+#include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QRect>
 #include <QTimeZone>
 #include <QWidget>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
+class AppActionButton;
+class PaymentsListModel;
+class QLabel;
+class PaymentsListView;
 class QVBoxLayout;
 
 namespace core {
@@ -104,9 +111,30 @@ std::optional<QJsonObject> correctionPayload(const QJsonObject& payment, const Q
 // "2 annullati, 1 non riusciti.", "3 annullati.".
 QString batchToast(int done, int failed);
 
+// What one row shows and offers.
+struct RowLook {
+    QString id;
+    QString name;         // "Cliente sconosciuto" without one
+    QString date;         // "05/03/2025 · 09:07" or "—"
+    QString description;  // may be empty
+    QString reference;    // may be empty
+    QColor referenceColor;
+    QString reason;    // "Motivo: …" on a cancelled payment; may be empty
+    QString credited;  // "Stornati € 20,00 · restano € 30,00"; may be empty
+    QString amount;
+    bool negative = false;
+    QString status;  // "Annullato", "Annullato · ripristinato"; may be empty
+    QColor statusColor;
+    QString printLabel;  // "Stampa" with a receipt PDF, else "Genera"
+    bool printEnabled = false;
+    QStringList menu;  // the "Altre azioni" values; none in selection mode
+    bool voidable = false;
+    QString icon;  // asset name of the row's tile
+};
+RowLook lookOf(const Entry& entry, PaymentsSource source, bool selectionMode, const QDateTime& now, const QTimeZone& zone);
+
 }  // namespace payments_detail
 
-class PaymentRow;
 
 class PaymentsDetailSheet : public QWidget {
     Q_OBJECT
@@ -122,9 +150,13 @@ public:
     QStringList selected() const { return m_selected; }
     bool batchRunning() const { return m_batch; }
     bool rowBusy(const QString& id) const { return m_busy.contains(id); }
-    // The rows shown now.
-    QList<PaymentRow*> rows() const;
-    PaymentRow* rowOf(const QString& id) const;
+    // The list of the rows shown (model/view); hidden while loading, on an error or with no rows.
+    PaymentsListView* listView() const { return m_view; }
+    // What the rows shown now read and offer, in order.
+    QList<payments_detail::RowLook> looks() const;
+    std::optional<payments_detail::RowLook> lookOf(const QString& id) const;
+    // Whether a row takes taps now (not busy, no batch running).
+    bool rowEnabled(const QString& id) const;
 
     void setMonthFilter(std::optional<QString> month);
     void setSelectionMode(bool on);
@@ -139,6 +171,10 @@ public:
     QCoro::Task<void> _printRow(QString id);
     // Runs a row's menu entry ("cancel", "storno", "restore", "revert_storno", "edit").
     void runAction(const QString& id, const QString& value);
+    // A long press on a row: selection mode on when it is off, then the row toggled.
+    void longPress(const QString& id);
+    // The row's "Altre azioni" menu under anchor (viewport coordinates of the list).
+    QCoro::Task<void> openMenu(QString id, QRect anchor);
 
 Q_SIGNALS:
     // After every load.
@@ -153,6 +189,9 @@ private:
     void moneyChanged();
     void rebuild();
     void rebuildRows();
+    // The busy rows, the batch and the selection, drawn again without a new list.
+    void refreshRowState();
+    void updateSelectionBar();
     core::ProviderContainer& m_container;
     PaymentsSource m_source;
     QTimeZone m_zone;
@@ -166,33 +205,12 @@ private:
     bool m_batch = false;
     int m_generation = 0;
     QVBoxLayout* m_top = nullptr;
-    QVBoxLayout* m_list = nullptr;
-};
-
-// One payment: icon, client, time, description, reference line, amount,
-// "Stampa"/"Genera" and the "Altre azioni" menu.
-class PaymentRow : public QWidget {
-    Q_OBJECT
-public:
-    PaymentRow(PaymentsDetailSheet* sheet, const payments_detail::Entry& entry, bool enabled, QWidget* parent = nullptr);
-    QString id() const { return m_id; }
-    QStringList menuValues() const { return m_menu; }
-    bool printEnabled() const { return m_printEnabled; }
-    QString printLabel() const { return m_printLabel; }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QCoro::Task<void> openMenu(QWidget* anchor);
-    PaymentsDetailSheet* m_sheet;
-    QString m_id;
-    QStringList m_menu;
-    bool m_voidable = false;
-    bool m_printEnabled = false;
-    QString m_printLabel;
-    qint64 m_pressedAt = 0;
+    QWidget* m_stateHost = nullptr;
+    QVBoxLayout* m_state = nullptr;
+    PaymentsListModel* m_model = nullptr;
+    PaymentsListView* m_view = nullptr;
+    QPointer<QLabel> m_selectionCount;
+    QPointer<AppActionButton> m_selectionCancel;
 };
 
 QCoro::Task<void> showPaymentsDetailSheet(QWidget* context, core::ProviderContainer& container, PaymentsSource source);

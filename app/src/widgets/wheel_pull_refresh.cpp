@@ -3,6 +3,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/pull_refresh_indicator.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -20,6 +21,20 @@ WheelPullRefresh::WheelPullRefresh(QScrollArea* scroll, QWidget* host, std::func
     });
     m_viewport = scroll->viewport();
     m_viewport->installEventFilter(this);
+}
+
+WheelPullRefresh* WheelPullRefresh::whileRunning(QScrollArea* scroll, QWidget* host, std::function<QCoro::Task<void>()> reload) {
+    auto* pull = new WheelPullRefresh(scroll, host, {});
+    QPointer<WheelPullRefresh> guard(pull);
+    pull->m_onRefresh = [guard, reload = std::move(reload)] {
+        [](QPointer<WheelPullRefresh> g, std::function<QCoro::Task<void>()> run) -> QCoro::Task<void> {
+            if (!g || g->isRefreshing()) co_return;
+            g->setRefreshing(true);
+            co_await run();
+            if (g) g->setRefreshing(false);
+        }(guard, reload);
+    };
+    return pull;
 }
 
 void WheelPullRefresh::setRefreshing(bool refreshing) {

@@ -8,10 +8,15 @@
 //   m_pull = new WheelPullRefresh(m_scroll, this, [this] { refresh(); });
 //   m_pull->setRefreshing(true);   // … the sources answer …
 //   m_pull->setRefreshing(false);
+//
+// Or, when the refresh is one task: the indicator spins until it ends.
+//   WheelPullRefresh::whileRunning(m_scroll, this, [this] { return reload(); });
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
+
+#include <qcoro/qcorotask.h>
 
 class PullRefreshIndicator;
 class QScrollArea;
@@ -26,6 +31,10 @@ public:
 
     // The indicator floats over `host` below its top bar inset.
     WheelPullRefresh(QScrollArea* scroll, QWidget* host, std::function<void()> onRefresh);
+
+    // A pull runs `reload`, spinning until the task has ended; a pull while
+    // it runs starts nothing.
+    static WheelPullRefresh* whileRunning(QScrollArea* scroll, QWidget* host, std::function<QCoro::Task<void>()> reload);
 
     PullRefreshIndicator* indicator() const { return m_indicator; }
     void setRefreshing(bool refreshing);

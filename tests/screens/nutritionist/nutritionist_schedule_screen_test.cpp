@@ -3,7 +3,8 @@
 // windows, the month grid leading back to a week, and the hours and rate
 // sheet: a save in order (hours, then rate), a failed load that keeps "Salva"
 // off until "Riprova" loads, a rate that does not read, and a refused rate
-// that keeps the sheet and its values.
+// that keeps the sheet and its values; and a pull past the top of the
+// agenda, the busy blocks and the profile, which reads their source again.
 
 #include "screens/nutritionist/availability_editor.h"
 #include "screens/nutritionist/nutritionist_home_screen.h"
@@ -21,10 +22,13 @@
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/wheel_pull_refresh.h"
 
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QWheelEvent>
 
 namespace nutritionist_schedule_screen_test {
 
@@ -188,6 +192,57 @@ TEST_F(NutritionistScheduleTest, RefusalsKeepTheSheetAndNothingUnloadedIsSaved) 
         EXPECT_EQ(editor->rateField()->text(), QStringLiteral("900"));
         EXPECT_FALSE(editor->isSaving());
         EXPECT_TRUE(until([&] { return editor->saveButton()->isShownEnabled(); }));
+    }
+}
+
+}  // namespace nutritionist_schedule_screen_test
+
+namespace nutritionist_schedule_screen_test {
+
+// A pull past the top of the agenda, of the busy blocks and of the profile
+// reads their source again, and spins until it answered.
+TEST_F(NutritionistScheduleTest, APullPastTheTopReloadsTheAgendaTheBusyBlocksAndTheProfile) {
+    NutritionistScheduleScreen* screen = openAgenda();
+    ASSERT_TRUE(screen);
+    QPointer<NutritionistHomeScreen> home = shown<NutritionistHomeScreen>(QStringLiteral("nutritionistHomeScreen"));
+    ASSERT_TRUE(home);
+    struct Case {
+        const char* scroll;
+        QString path;
+        std::function<void()> open;
+    };
+    const QList<Case> cases{
+        {"scheduleScroll", QStringLiteral("/api/nutritionist/appointments"), [] {}},
+        {"busyScroll", QStringLiteral("/api/pro/agenda"), [screen] { screen->openBusy(); }},
+        {"nutritionistProfileScroll", QStringLiteral("/api/nutritionist/data"),
+         [home] {
+             if (home) home->goTo(3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scroll);
+        c.open();
+        QScrollArea* scroll = nullptr;
+        ASSERT_TRUE(until([&] { return (scroll = shown<QScrollArea>(QString::fromLatin1(c.scroll))) != nullptr; }));
+        ASSERT_TRUE(until([&] { return backend.count(QStringLiteral("GET"), c.path) > 0; }));
+        const int reads = backend.count(QStringLiteral("GET"), c.path);
+        backend.setAnswersHeld(true, c.path);
+        const QPointF at(200, 200);
+        QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, int(WheelPullRefresh::kPullDistance) + 40),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+        ASSERT_TRUE(until([&] { return backend.count(QStringLiteral("GET"), c.path) == reads + 1; }));
+        QList<WheelPullRefresh*> spinning;
+        for (WheelPullRefresh* w : scroll->window()->findChildren<WheelPullRefresh*>())
+            if (w->isRefreshing()) spinning.append(w);
+        EXPECT_EQ(spinning.size(), 1) << "one pull spins while its source has not answered";
+        backend.setAnswersHeld(false, c.path);
+        backend.releaseHeld();
+        ASSERT_TRUE(until([&] {
+            for (WheelPullRefresh* w : scroll->window()->findChildren<WheelPullRefresh*>())
+                if (w->isRefreshing()) return false;
+            return true;
+        }));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "models/user.h"
 #include "providers/gym_providers.h"
 #include "providers/owner_data_providers.h"
+#include "providers/staff_data_providers.h"
 #include "screens/owner/owner_crm_documents.h"
 #include "screens/owner/owner_crm_fixture.h"
 #include "screens/owner/owner_dashboard_screen.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <xlsxwriter.h>
@@ -167,12 +169,22 @@ TEST_F(OwnerCrmFlowTest, TheSheetsOpenTheRecordTheChatWhatsAppAndTheGuestsGym) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().scheme(), QStringLiteral("https"));
     EXPECT_TRUE(named(QStringLiteral("crmDetailSheet"))) << "the WhatsApp action leaves the sheet open";
+    // Presses while a link is on its way start nothing more.
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/owner/crm/whatsapp-link"),
+                   fake::Reply::json(QJsonObject{{"whatsapp_link", "https://wa.me/393331234567"}}).heldBack(), 1);
+    ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(QStringLiteral("/api/owner/crm/whatsapp-link")) == 1; }));
+    ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
+    ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
+    EXPECT_EQ(requestsTo(QStringLiteral("POST"), QStringLiteral("/api/owner/crm/whatsapp-link")).size(), 2) << "one request at a time";
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !crm()->whatsAppBusy() && opened.size() == 2; }));
     // A link that is not https is refused with the error toast.
     backend.script(QStringLiteral("POST"), QStringLiteral("/api/owner/crm/whatsapp-link"),
                    fake::Reply::json(QJsonObject{{"whatsapp_link", "file:///etc/passwd"}}), 1);
     ASSERT_TRUE(tap(named(QStringLiteral("crmDetailWhatsApp"))));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toast().startsWith(QStringLiteral("Errore: ")); }));
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.size(), 2);
     ASSERT_TRUE(closeTopModalEntryForTest());
     ASSERT_TRUE(testsupport::waitUntilQuiet());
 
@@ -273,6 +285,69 @@ TEST_F(OwnerCrmFlowTest, TheOnboardingStepRunsTheTourAndItsEndIsRecordedOnce) {
     }
 }
 
+// Milano's certificates: two awaiting approval and one rejected. The banner
+// counts the two and toggles their selection, "Tutti" leaves them out, they
+// come first, and a member's tile opens the record; closing it reads the
+// certificates and the bundle again.
+TEST_F(OwnerCrmFlowTest, TheCertificatesTabCallsAttentionToThoseAwaitingApproval) {
+    startApp();
+    ASSERT_TRUE(opened());
+    ASSERT_TRUE(tap(tab(QStringLiteral("certificati"))));
+    crm::ListPanel* certs = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        certs = shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"));
+        return certs && certs->model()->rowCount() > 0;
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    auto* section = shown<crm_docs::CertificatesSection>(QStringLiteral("crmCertificates"));
+    ASSERT_TRUE(section);
+    const int members = certs->model()->rowCount();
+    QWidget* banner = named(QStringLiteral("crmAttentionBanner"));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->findChild<QLabel*>(QStringLiteral("crmAttentionBannerText"))->text(),
+              QStringLiteral("2 certificati medici in attesa di approvazione."));
+    const QList<crm::RowLook> looks = certs->looks();
+    ASSERT_GE(looks.size(), 3);
+    EXPECT_EQ(looks[0].chip, QStringLiteral("Da verificare"));
+    EXPECT_EQ(looks[1].chip, QStringLiteral("Da verificare"));
+    EXPECT_EQ(looks[2].chip, QStringLiteral("Rifiutato")) << "rejected right after those awaiting approval";
+    EXPECT_EQ(chip(QStringLiteral("all"))->property("count").toInt(), members - 2) << "Tutti leaves the two out";
+    QWidget* pipelineAll = named(QStringLiteral("crmPipelineCard"), QStringLiteral("segmentKey"), QStringLiteral("all"));
+    ASSERT_TRUE(pipelineAll);
+    EXPECT_EQ(pipelineAll->property("count").toInt(), members) << "the pipeline counts them under Mancanti";
+    keepShot(QStringLiteral("owner-crm-certificati-1440x900.png"));
+
+    ASSERT_TRUE(tap(banner));
+    EXPECT_EQ(section->selected(), std::optional<QString>(QStringLiteral("pending")));
+    EXPECT_EQ(shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->model()->rowCount(), 2);
+    for (QWidget* c : allShown<QWidget>(QStringLiteral("crmChip"))) EXPECT_FALSE(c->property("selected").toBool()) << "not even Tutti";
+    ASSERT_TRUE(tap(named(QStringLiteral("crmAttentionBanner"))));
+    EXPECT_FALSE(section->selected().has_value());
+    EXPECT_EQ(shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->model()->rowCount(), members);
+
+    const int documentReads = backend.count(kGet, QStringLiteral("/api/staff/members/documents"));
+    const int bundles = backend.count(kGet, kBundle);
+    shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->openRow(0);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("clientFullDetailsSheet")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kGet, kBundle), bundles) << "nothing reloads while the record is open";
+    ASSERT_TRUE(closeTopModalEntryForTest());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return backend.count(kGet, QStringLiteral("/api/staff/members/documents")) > documentReads && backend.count(kGet, kBundle) > bundles;
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kGet, kBundle), bundles + 1) << "one forced bundle GET after the sheet";
+
+    app->resize(1024, 768);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return named(QStringLiteral("crmHeaderNarrow")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))) << "the tab stays across the layouts";
+    // The picture shows the chips, the banner and the list.
+    crm()->body()->ensureWidgetVisible(named(QStringLiteral("crmCertificatePanel")), 0, 420);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    keepShot(QStringLiteral("owner-crm-certificati-1024x768.png"));
+}
+
 // A reply file as the sports body's portal sends it, written by libxlsxwriter.
 QString writeReplyXlsx(const QString& path) {
     lxw_workbook* book = workbook_new(path.toUtf8().constData());
@@ -338,8 +413,15 @@ TEST_F(OwnerCrmFlowTest, TheAsdGymImportsTheReplyFileAndFailuresSayWhy) {
     router()->go(QStringLiteral("/owner/crm"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading() && crm()->offersTesseramento(); }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    QWidget* tab = named(QStringLiteral("crmTab"), QStringLiteral("tabKey"), QStringLiteral("tesseramento"));
-    ASSERT_TRUE(tap(tab));
+    // A card list that is not active yet for the gym: a notice with "Riprova", not a spinner for ever.
+    const QString cardList = QStringLiteral("/api/staff/members/tesseramento");
+    backend.script(kGet, cardList, fake::Reply::json(QJsonObject{{"tessere_eligible", false}, {"members", QJsonArray{}}}), 1);
+    session->container().invalidate(staffMembersTesseramentoProvider);
+    ASSERT_TRUE(tap(tab(QStringLiteral("tesseramento"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return named(QStringLiteral("crmCardsNotActive")) != nullptr; }));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Tesseramento non ancora attivo per questa palestra")));
+    EXPECT_FALSE(named(QStringLiteral("crmDocLoading")));
+    ASSERT_TRUE(tap(named(QStringLiteral("crmCardsRetry"))));
     crm::ListPanel* cards = nullptr;
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         cards = shown<crm::ListPanel>(QStringLiteral("crmCardPanel"));

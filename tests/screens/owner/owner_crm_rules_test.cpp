@@ -12,6 +12,7 @@
 #include "core/http_types.h"
 #include "support/animation_time.h"
 #include "widgets/app_anim.h"
+#include "widgets/app_button.h"
 #include "widgets/crm_kit.h"
 
 #include <QImage>
@@ -272,6 +273,35 @@ TEST(CrmLists, RowLinesForEveryKindOfPerson) {
     EXPECT_EQ(crm_lists::subscriptionEmptyText(QString(), std::nullopt), QStringLiteral("Nessun cliente in questa categoria"));
 }
 
+// A member's sheet: without an "id" neither "Dettagli" nor "Apri chat" can
+// be pressed (nothing to open, nobody to write to); with one both open.
+TEST(CrmDetail, AMemberWithoutAnIdCannotOpenTheRecordOrAChat) {
+    struct Case {
+        const char* name;
+        QJsonObject row;
+        bool active;
+    } cases[] = {{"no id", {{"name", "Anna"}}, false}, {"a text id", {{"id", "m-1"}, {"name", "Anna"}}, true},
+                 {"a numeric id", {{"id", 42}, {"name", "Anna"}}, true}, {"an empty id", {{"id", ""}, {"name", "Anna"}}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList done;
+        crm_detail::Actions actions;
+        actions.openRecord = [&](const QString& id) { done << QStringLiteral("record ") + id; };
+        actions.openChat = [&](const QJsonObject& p) { done << QStringLiteral("chat ") + crm::anyText(p.value("id")); };
+        std::unique_ptr<QWidget> sheet(crm_detail::buildDetailSheet(c.row, actions, [] {}));
+        auto* record = sheet->findChild<AppActionButton*>(QStringLiteral("crmDetailOpenRecord"));
+        auto* chat = sheet->findChild<AppActionButton*>(QStringLiteral("crmDetailChat"));
+        ASSERT_TRUE(record && chat);
+        EXPECT_EQ(record->isActive(), c.active);
+        EXPECT_EQ(chat->isActive(), c.active);
+        record->activate();
+        chat->activate();
+        const QString id = crm::anyText(c.row.value("id"));
+        const QStringList expected = c.active ? QStringList{"record " + id, "chat " + id} : QStringList{};
+        EXPECT_EQ(done, expected);
+    }
+}
+
 TEST(CrmDetail, PillsDatesAndLinesOfTheSheets) {
     struct Pill {
         const char* name;
@@ -355,6 +385,9 @@ TEST(CrmDocuments, CertificatesAreClassedCountedSortedAndFiltered) {
     EXPECT_EQ(namesOf(crm_docs::filterMembersByCert(members, QStringLiteral("missing"))), (QStringList{"rifiutato", "nessuno"}));
     EXPECT_EQ(namesOf(crm_docs::filterMembersByCert(members, QStringLiteral("valid"))), (QStringList{"valido", "strano"}));
     EXPECT_EQ(namesOf(crm_docs::filterMembersByCert(members, QStringLiteral("pending"))), (QStringList{"attesa1", "attesa2"}));
+    const crm_docs::CertListing expiring = crm_docs::certListing(members, QStringLiteral("expiring"));
+    EXPECT_EQ(expiring.counts, counts) << "the counts of one reading are those of every member, whatever the filter";
+    EXPECT_EQ(namesOf(expiring.rows), QStringList{"scade"});
     const QDate today(2026, 3, 10);
     EXPECT_EQ(namesOf(crm_docs::certDisplayRows(members, std::nullopt, QString(), 30, today)), QStringList{"scade"});
     EXPECT_EQ(crm_docs::certBannerText(1), QStringLiteral("1 certificato medico in attesa di approvazione."));

@@ -199,8 +199,11 @@ TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("deskCheckinResult")) != nullptr; }));
     EXPECT_EQ(shown<AppActionIconButton>(QStringLiteral("deskResultCheckIn"))->toolTip(), QStringLiteral("Check-in"));
     keepShot(QStringLiteral("desk-workspace-checkin-search-1440x900.png"));
-    shown<KitPressable>(QStringLiteral("deskResultCheckIn"))->activate();
+    KitPressable* go = shown<KitPressable>(QStringLiteral("deskResultCheckIn"));
+    go->setFocus();
+    go->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return toast() == QStringLiteral("Valentina Barbieri check-in effettuato"); }));
+    EXPECT_TRUE(search->input()->hasFocus()) << "the keyboard goes back to the search, not to the next control";
     EXPECT_EQ(desk()->checkinQuery(), QString());
     EXPECT_EQ(search->text(), QString());
     EXPECT_EQ(backend.requests(kPost, kCheckin).last().jsonObject(), (QJsonObject{{"member_id", "m-112"}}));
@@ -281,11 +284,6 @@ class DeskSideBlocksTest : public DeskWorkspaceTest {
 protected:
     static QJsonObject member(const QString& id, const QString& name, const QString& username) {
         return {{"id", id}, {"name", name}, {"username", username}, {"subscription_status", "active"}, {"cert_state", "valid"}};
-    }
-    // The rows of a block, each by the object name its views carry.
-    template <typename T>
-    QList<T*> rowsNamed(const QString& name) {
-        return allShown<T>(name);
     }
     QStringList titlesOf(const QString& rowName) {
         QStringList out;

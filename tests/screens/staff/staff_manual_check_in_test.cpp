@@ -7,7 +7,7 @@
 
 #include "screens/staff/staff_manual_check_in.h"
 
-#include "../../widgets/account_sheets_fixture.h"
+#include "../../widgets/desk_look_fixture.h"
 #include "config/client_colors.h"
 #include "models/desk_member.h"
 #include "providers/staff_data_providers.h"
@@ -35,19 +35,8 @@ const QString kMembers = QStringLiteral("/api/staff/members");
 const QString kOpen = QStringLiteral("/api/kiosk/turnstiles/open");
 const QString kTurnstiles = QStringLiteral("/api/kiosk/turnstiles");
 
-class ManualCheckInTest : public testsupport::AccountSheetsTest {
+class ManualCheckInTest : public testsupport::DeskLookTest {
 protected:
-    void SetUp() override {
-        AccountSheetsTest::SetUp();
-        // The pictures of the light look come from the same runs.
-        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
-    }
-    void TearDown() override {
-        ClientColors::setLight(false);
-        backend.releaseHeld();
-        closeWindow();
-        AccountSheetsTest::TearDown();
-    }
     ManualCheckInSheet* open() {
         EXPECT_TRUE(session->signIn(QStringLiteral("demo.staff")));
         start(showManualCheckInSheet(window.get(), c()), m_presented);

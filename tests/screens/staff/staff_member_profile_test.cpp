@@ -9,7 +9,7 @@
 
 #include "screens/staff/staff_member_profile.h"
 
-#include "../../widgets/account_sheets_fixture.h"
+#include "../../widgets/desk_look_fixture.h"
 #include "config/client_colors.h"
 #include "screens/staff/staff_plan_selector.h"
 #include "services/staff_service.h"
@@ -45,19 +45,11 @@ const QString kStatus = QStringLiteral("/api/terminal/payment-status/");
 
 QString memberPath(const QString& id) { return QStringLiteral("/api/staff/member/") + id; }
 
-class MemberProfileTest : public testsupport::AccountSheetsTest {
+class MemberProfileTest : public testsupport::DeskLookTest {
 protected:
-    void SetUp() override {
-        AccountSheetsTest::SetUp();
-        // The pictures of the light look come from the same runs.
-        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
-    }
     void TearDown() override {
-        ClientColors::setLight(false);
         setFileDialogForTesting({});
-        backend.releaseHeld();
-        closeWindow();
-        AccountSheetsTest::TearDown();
+        DeskLookTest::TearDown();
     }
     StaffMemberProfileSheet* open(const QString& id) {
         EXPECT_TRUE(session->signIn(QStringLiteral("demo.staff")));

@@ -13,18 +13,25 @@
 #include "utils/money.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
+#include "support/pdf_text.h"
+#include "widgets/payments_detail_rows.h"
 #include "widgets/plan_format_sheet.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimeZone>
 
 namespace payments_detail_test {
 
 using testsupport::Pending;
 using testsupport::start;
+using fake::Reply;
 using testsupport::waitUntil;
 using namespace payments_detail;
+
+const QString kPayouts = QStringLiteral("/api/owner/payouts");
 
 const QDateTime kNow(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC);
 
@@ -177,6 +184,27 @@ protected:
         ASSERT_FALSE(sheet()->loadError());
         ASSERT_FALSE(sheet()->entries().isEmpty());
     }
+    // A real click on a zone of a row of the list, scrolled into view first.
+    void clickRow(const QString& id, PaymentsListView::Zone zone) {
+        PaymentsListView* view = sheet()->listView();
+        ASSERT_TRUE(view && view->isVisible());
+        const int row = view->paymentsModel()->rowOf(id);
+        ASSERT_GE(row, 0) << id.toStdString();
+        view->scrollTo(view->paymentsModel()->index(row));
+        settle();
+        const QRect r = view->zoneRect(row, zone);
+        ASSERT_FALSE(r.isEmpty()) << id.toStdString();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        settle();
+    }
+    // Picks the entry of the menu on screen.
+    void choose(const QString& label) {
+        QWidget* entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (entry = testsupport::menuEntryLabelled(window.get(), label)) != nullptr; }))
+            << label.toStdString();
+        testsupport::clickThrough(window.get(), entry);
+        settle();
+    }
     Pending<std::monostate> presented;
 };
 
@@ -187,7 +215,8 @@ TEST_F(PaymentsDetailTest, OneActionPerRowTheRequestsAsSentAndARefusedSaveKeepsI
     const QString first = sheet()->entries().first().monthKey;
     sheet()->setMonthFilter(first);
     settle();
-    for (PaymentRow* r : sheet()->rows()) EXPECT_NE(r, nullptr);
+    EXPECT_FALSE(sheet()->looks().isEmpty());
+    for (const RowLook& l : sheet()->looks()) EXPECT_EQ(sheet()->entries().first().monthKey, first) << l.id.toStdString();
     shot(QStringLiteral("payments-cash"));
     sheet()->setMonthFilter(std::nullopt);
     settle();
@@ -195,13 +224,13 @@ TEST_F(PaymentsDetailTest, OneActionPerRowTheRequestsAsSentAndARefusedSaveKeepsI
     const Entry* recent = firstWhere([](const RowFlags& f, const Entry&) { return f.correctable; });
     ASSERT_TRUE(recent) << "the demo book holds a payment inside its correction window";
     const QString recentId = recent->id;
-    ASSERT_TRUE(sheet()->rowOf(recentId));
-    EXPECT_TRUE(sheet()->rowOf(recentId)->menuValues().contains(QStringLiteral("edit")));
+    ASSERT_TRUE(sheet()->lookOf(recentId));
+    EXPECT_TRUE(sheet()->lookOf(recentId)->menu.contains(QStringLiteral("edit")));
     sheet()->_editRow(recentId);
     ASSERT_TRUE(waitShown(QStringLiteral("paymentsEditConfirm")));
     EXPECT_FALSE(shown(QStringLiteral("paymentsEditConfirm"))->isActive()) << "nothing changed yet";
     EXPECT_TRUE(sheet()->rowBusy(recentId));
-    EXPECT_FALSE(sheet()->rowOf(recentId)->isEnabled()) << "the row waits for its action";
+    EXPECT_FALSE(sheet()->rowEnabled(recentId)) << "the row waits for its action";
     sheet()->_cancelRow(recentId);  // a second action on the same row does nothing
     settle();
     EXPECT_EQ(shown<QWidget>(QStringLiteral("paymentsReasonDialog")), nullptr);
@@ -285,7 +314,8 @@ TEST_F(PaymentsDetailTest, ABatchCancelsOneByOneWithTheListDisabledAndCountsFail
     press(QStringLiteral("paymentsCancelSelected"));
     ASSERT_TRUE(waitShown(QStringLiteral("paymentsReasonConfirm")));
     EXPECT_TRUE(sheet()->batchRunning());
-    for (PaymentRow* r : sheet()->rows()) EXPECT_FALSE(r->isEnabled());
+    ASSERT_FALSE(sheet()->looks().isEmpty());
+    for (const RowLook& l : sheet()->looks()) EXPECT_FALSE(sheet()->rowEnabled(l.id));
     type(QStringLiteral("paymentsReason"), QStringLiteral("Chiusura cassa errata"));
     fake::failNextPaymentActions(backend.gym(), 1);
     press(QStringLiteral("paymentsReasonConfirm"));
@@ -299,6 +329,143 @@ TEST_F(PaymentsDetailTest, ABatchCancelsOneByOneWithTheListDisabledAndCountsFail
     EXPECT_FALSE(sheet()->selectionMode());
     EXPECT_TRUE(sheet()->selected().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !sheet()->loading() && !sheet()->batchRunning(); }));
+}
+
+TEST_F(PaymentsDetailTest, ALoadErrorRetriesAndTheRowsPrintRestoreAndRevokeThroughTheList) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    window->resize(1000, 760);
+    // The first load fails: the error with "Riprova", no chips, no list.
+    backend.script(QStringLiteral("GET"), kPayouts, Reply::detail(500, QStringLiteral("Registro non raggiungibile")), 1);
+    start(showPaymentsDetailSheet(window.get(), c(), PaymentsSource::cash), presented);
+    ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->loadError(); }));
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("paymentsLoadError")), QStringLiteral("Registro non raggiungibile"));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("paymentsMonthStrip")));
+    EXPECT_FALSE(sheet()->listView()->isVisible());
+    shot(QStringLiteral("payments-load-error"));
+    press(QStringLiteral("paymentsRetry"));
+    ASSERT_TRUE(waitUntil([&] { return !sheet()->loading() && !sheet()->loadError(); }));
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), kPayouts), 2);
+    ASSERT_TRUE(sheet()->listView()->isVisible());
+    EXPECT_EQ(sheet()->looks().size(), sheet()->entries().size()) << "every payment under \"Tutti\"";
+
+    // "Stampa" on a desk payment with a receipt: the PDF fetched, "Stampa ricevuta?", printed as the receipt.
+    const Entry* receipt = firstWhere([](const RowFlags& f, const Entry&) { return f.hasPdf && f.voidable; });
+    ASSERT_TRUE(receipt);
+    const QString receiptId = receipt->id;
+    EXPECT_EQ(sheet()->lookOf(receiptId)->printLabel, QStringLiteral("Stampa"));
+    clickRow(receiptId, PaymentsListView::Zone::print);
+    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintYes")));
+    EXPECT_TRUE(sheet()->rowBusy(receiptId)) << "one action at a time on the row";
+    press(QStringLiteral("receiptPrintYes"));
+    ASSERT_TRUE(waitUntil([&] { return printed.size() == 1; }));
+    EXPECT_EQ(jobs.last(), QStringLiteral("Ricevuta sportiva"));
+    EXPECT_EQ(testsupport::pdfPageCount(printed.last()), 1);
+    EXPECT_TRUE(testsupport::pdfText(printed.last()).contains(receipt->data.value("receipt_code").toString()))
+        << "the receipt of that payment";
+    ASSERT_TRUE(waitUntil([&] { return !sheet()->rowBusy(receiptId); }));
+    // The person cancels the print dialog: "Stampa: " and why.
+    printAccepted = false;
+    clickRow(receiptId, PaymentsListView::Zone::print);
+    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintYes")));
+    press(QStringLiteral("receiptPrintYes"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Stampa: Stampa annullata.")));
+    printAccepted = true;
+    // An empty receipt says so and prints nothing.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/payments/") + receiptId + QStringLiteral("/ricevuta-pdf"),
+                   Reply::text(QByteArray(), 200, "application/pdf"), 1);
+    clickRow(receiptId, PaymentsListView::Zone::print);
+    ASSERT_TRUE(waitToast(QString::fromUtf8("Ricevuta vuota — riprova tra qualche secondo.")));
+    EXPECT_EQ(printed.size(), 2);
+    // A credit note's print button is off: a click does nothing.
+    const Entry* note = firstWhere([](const RowFlags& f, const Entry&) { return f.revocable; });
+    ASSERT_TRUE(note);
+    const QString noteId = note->id;
+    EXPECT_FALSE(sheet()->lookOf(noteId)->printEnabled);
+    const int pdfGets = int(backend.requests().size());
+    clickRow(noteId, PaymentsListView::Zone::print);
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("receiptPrintYes")));
+    EXPECT_FALSE(sheet()->rowBusy(noteId));
+    EXPECT_EQ(int(backend.requests().size()), pdfGets);
+
+    // "Ripristina pagamento" from the row's menu: the reason, POST revert, the toast, a reload.
+    const Entry* cancelled = firstWhere([](const RowFlags& f, const Entry&) { return f.restorable; });
+    ASSERT_TRUE(cancelled) << "the demo book holds a cancelled payment with its credit note";
+    const QString cancelledId = cancelled->id;
+    EXPECT_EQ(sheet()->lookOf(cancelledId)->status, QStringLiteral("Annullato"));
+    clickRow(cancelledId, PaymentsListView::Zone::menu);
+    choose(QStringLiteral("Ripristina pagamento"));
+    ASSERT_TRUE(waitShown(QStringLiteral("paymentsReasonConfirm")));
+    type(QStringLiteral("paymentsReason"), QStringLiteral("Annullato per errore"));
+    // A refusal keeps the dialog and the reason.
+    fake::failNextPaymentActions(backend.gym(), 1);
+    press(QStringLiteral("paymentsReasonConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("paymentsDialogError")) != nullptr; }));
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("paymentsReason"))->text(), QStringLiteral("Annullato per errore"));
+    const int loads = backend.count(QStringLiteral("GET"), kPayouts);
+    press(QStringLiteral("paymentsReasonConfirm"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Ripristino registrato.")));
+    EXPECT_EQ(seen().last().value("path").toString(), QStringLiteral("/api/owner/payments/") + cancelledId + QStringLiteral("/revert"));
+    EXPECT_EQ(seen().last().value("body").toObject(), (QJsonObject{{"note", "Annullato per errore"}}));
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), kPayouts) == loads + 1 && !sheet()->loading(); }));
+    settle();
+    const std::optional<RowLook> restored = sheet()->lookOf(cancelledId);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->status, QString::fromUtf8("Annullato · ripristinato"));
+    EXPECT_FALSE(restored->menu.contains(QStringLiteral("restore")));
+
+    // "Annulla storno" on a credit note still standing.
+    const Entry* standing = firstWhere([](const RowFlags& f, const Entry&) { return f.revocable; });
+    ASSERT_TRUE(standing);
+    const QString standingId = standing->id;
+    const qint64 noteCents = flagsOf(standing->data, core::currentDateTime()).amountCents;
+    clickRow(standingId, PaymentsListView::Zone::menu);
+    choose(QStringLiteral("Annulla storno"));
+    ASSERT_TRUE(waitShown(QStringLiteral("paymentsReasonConfirm")));
+    bool says = false;
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (l->isVisible() && l->text().contains(formatAmount(-noteCents))) says = true;
+    EXPECT_TRUE(says) << "the message names the credit note's amount";
+    type(QStringLiteral("paymentsReason"), QStringLiteral("Storno sbagliato"));
+    press(QStringLiteral("paymentsReasonConfirm"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Ripristino registrato.")));
+    EXPECT_EQ(seen().last().value("path").toString(), QStringLiteral("/api/owner/payments/") + standingId + QStringLiteral("/revert"));
+    ASSERT_TRUE(waitUntil([&] { return !sheet()->loading(); }));
+    settle();
+    ASSERT_TRUE(sheet()->lookOf(standingId));
+    EXPECT_TRUE(sheet()->lookOf(standingId)->reference.endsWith(QString::fromUtf8(" · annullata"))) << "revoked, still listed";
+    EXPECT_TRUE(sheet()->lookOf(standingId)->menu.isEmpty());
+}
+
+TEST_F(PaymentsDetailTest, ALongPressSelectsAndTheSelectionKeepsItsPlaceInALongList) {
+    open(PaymentsSource::cash);
+    PaymentsListView* view = sheet()->listView();
+    // A voidable row far down the list.
+    QString far;
+    for (int i = int(sheet()->looks().size()) - 1; i >= 0 && far.isEmpty(); --i)
+        if (sheet()->looks().at(i).voidable) far = sheet()->looks().at(i).id;
+    ASSERT_FALSE(far.isEmpty());
+    sheet()->longPress(far);
+    settle();
+    EXPECT_TRUE(sheet()->selectionMode());
+    EXPECT_EQ(sheet()->selected(), QStringList{far});
+    view->scrollTo(view->paymentsModel()->index(view->paymentsModel()->rowOf(far)));
+    settle();
+    const int scrolled = view->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);
+
+    // A tap on the row's box takes it out again; the list stays where it was.
+    clickRow(far, PaymentsListView::Zone::check);
+    EXPECT_TRUE(sheet()->selected().isEmpty());
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+    EXPECT_TRUE(sheet()->lookOf(far)->menu.isEmpty()) << "no menu while selecting";
+    // A credit note neither selects nor starts selecting.
+    sheet()->setSelectionMode(false);
+    const Entry* note = firstWhere([](const RowFlags& f, const Entry&) { return f.creditNote; });
+    ASSERT_TRUE(note);
+    sheet()->longPress(note->id);
+    EXPECT_FALSE(sheet()->selectionMode());
 }
 
 }  // namespace payments_detail_test

@@ -20,6 +20,7 @@
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
 #include "widgets/refresh_shortcut.h"
+#include "widgets/wheel_pull_refresh.h"
 #include "widgets/side_panel.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
@@ -95,6 +96,7 @@ NutritionistProfileScreen::NutritionistProfileScreen(core::ProviderContainer& co
     auto* scroll = new QScrollArea();
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setObjectName(QStringLiteral("nutritionistProfileScroll"));
     auto* body = new QWidget();
     body->setAutoFillBackground(false);
     m_column = new QVBoxLayout(ui::centredColumn(body, 560));
@@ -103,6 +105,12 @@ NutritionistProfileScreen::NutritionistProfileScreen(core::ProviderContainer& co
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body);
     ui::clearScrollArea(scroll);
+    // A pull past the top reloads the practice bundle and spins until it answered.
+    core::ProviderContainer& c = m_container;
+    WheelPullRefresh::whileRunning(scroll, this, [&c]() -> QCoro::Task<void> {
+        c.invalidate(nutritionistDataProvider);
+        co_await core::settledRead(c, nutritionistDataProvider);
+    });
     // Shift+R reloads the practice bundle.
     outer->addWidget(new RefreshShortcut([this] { m_container.invalidate(nutritionistDataProvider); }, scroll));
     m_container.watch(nutritionistDataProvider, this, [this](const core::AsyncValue<QJsonObject>& v) {

@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "core/wall_clock.h"
 #include "core/provider_container.h"
+#include "core/provider_reads.h"
 #include "icons/app_glyph.h"
 #include "providers/nutritionist_data_providers.h"
 #include "screens/nutritionist/appointment_detail.h"
@@ -24,6 +25,7 @@
 #include "widgets/refresh_shortcut.h"
 #include "widgets/skeleton.h"
 #include "widgets/surface_openers.h"
+#include "widgets/wheel_pull_refresh.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -118,12 +120,19 @@ NutritionistScheduleScreen::NutritionistScheduleScreen(core::ProviderContainer& 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->setObjectName(QStringLiteral("scheduleScroll"));
     m_content = new QWidget();
     m_content->setObjectName(QStringLiteral("schedulePage"));
     m_column = new QVBoxLayout(m_content);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_content);
     ui::clearScrollArea(scroll);
+    // A pull past the top reloads the consultations and spins until they answered.
+    core::ProviderContainer& c = m_container;
+    WheelPullRefresh::whileRunning(scroll, this, [&c]() -> QCoro::Task<void> {
+        c.invalidate(nutritionistAppointmentsProvider);
+        co_await core::settledRead(c, nutritionistAppointmentsProvider);
+    });
     // Shift+R reloads the consultations.
     m_stack->addWidget(new RefreshShortcut([this] { m_container.invalidate(nutritionistAppointmentsProvider); }, scroll));
     outer->addWidget(m_stack);

@@ -124,72 +124,112 @@ std::optional<QString> toggledClass(const std::optional<QString>& selected, cons
 
 // --- certificates ---------------------------------------------------------------------------------
 
-bool certRejected(const QJsonObject& member) {
-    const std::optional<QJsonObject> c = docMap(member, "medical_certificate");
-    return c && crm::textOf(*c, "approval_status") == QLatin1String("rejected");
+namespace {
+
+// What a member's certificate is, read once: its class follows from it, and
+// so do its place in the list and its look.
+enum class CertKind { pending, rejected, expired, expiring, none, valid };
+
+CertKind certKindOf(const QJsonObject& member) {
+    const QJsonValue cert = member.value(QLatin1String("medical_certificate"));
+    if (!cert.isObject()) return CertKind::none;
+    const QJsonObject c = cert.toObject();
+    const QString approval = crm::textOf(c, "approval_status");
+    if (approval == QLatin1String("pending")) return CertKind::pending;
+    if (approval == QLatin1String("rejected")) return CertKind::rejected;
+    const QString status = crm::textOf(c, "status");
+    if (status == QLatin1String("expired")) return CertKind::expired;
+    if (status == QLatin1String("expiring")) return CertKind::expiring;
+    return CertKind::valid;
 }
 
-QString certClass(const QJsonObject& member) {
-    const std::optional<QJsonObject> c = docMap(member, "medical_certificate");
-    if (!c) return QStringLiteral("missing");
-    const QString approval = crm::textOf(*c, "approval_status");
-    if (approval == QLatin1String("pending")) return QStringLiteral("pending");
-    if (approval == QLatin1String("rejected")) return QStringLiteral("missing");
-    const QString status = crm::textOf(*c, "status");
-    if (status == QLatin1String("expired")) return QStringLiteral("expired");
-    if (status == QLatin1String("expiring")) return QStringLiteral("expiring");
-    return QStringLiteral("valid");
-}
-
-ClassCounts certCounts(const QList<QJsonObject>& members) {
-    ClassCounts c;
-    for (const QJsonObject& m : members) {
-        const QString k = certClass(m);
-        if (k == QLatin1String("pending")) ++c.pending;
-        else if (k == QLatin1String("missing")) ++c.missing;
-        else if (k == QLatin1String("expired")) ++c.expired;
-        else if (k == QLatin1String("expiring")) ++c.expiring;
-        else ++c.valid;
+// "pending", "missing" (none or rejected), "expired", "expiring", "valid".
+QLatin1String certKindClass(CertKind k) {
+    switch (k) {
+    case CertKind::pending: return QLatin1String("pending");
+    case CertKind::rejected:
+    case CertKind::none: return QLatin1String("missing");
+    case CertKind::expired: return QLatin1String("expired");
+    case CertKind::expiring: return QLatin1String("expiring");
+    case CertKind::valid: break;
     }
-    return c;
+    return QLatin1String("valid");
 }
 
-int certSortPriority(const QJsonObject& member) {
-    const std::optional<QJsonObject> c = docMap(member, "medical_certificate");
-    if (!c) return 3;
-    const QString approval = crm::textOf(*c, "approval_status");
-    if (approval == QLatin1String("pending")) return -1;
-    if (approval == QLatin1String("rejected")) return 0;
-    const QString status = crm::textOf(*c, "status");
-    if (status == QLatin1String("expired")) return 1;
-    if (status == QLatin1String("expiring")) return 2;
+// Awaiting approval, rejected, expired, expiring, none, valid.
+int certKindPriority(CertKind k) {
+    switch (k) {
+    case CertKind::pending: return -1;
+    case CertKind::rejected: return 0;
+    case CertKind::expired: return 1;
+    case CertKind::expiring: return 2;
+    case CertKind::none: return 3;
+    case CertKind::valid: break;
+    }
     return 4;
 }
 
-QList<QJsonObject> filterMembersByCert(const QList<QJsonObject>& members, const std::optional<QString>& key) {
-    QList<QJsonObject> sorted = docSorted(members, certSortPriority);
-    if (!key) return sorted;
-    QList<QJsonObject> out;
-    for (const QJsonObject& m : sorted) {
-        const std::optional<QJsonObject> c = docMap(m, "medical_certificate");
-        const QString approval = c ? crm::textOf(*c, "approval_status") : QString();
-        bool keep = false;
-        if (*key == QLatin1String("pending")) keep = approval == QLatin1String("pending");
-        else if (*key == QLatin1String("missing")) keep = !c || approval == QLatin1String("rejected");
-        else if (c && approval != QLatin1String("pending") && approval != QLatin1String("rejected")) {
-            const QString status = crm::textOf(*c, "status");
-            if (*key == QLatin1String("valid")) keep = status != QLatin1String("expired") && status != QLatin1String("expiring");
-            else keep = status == *key;
-        }
-        if (keep) out.append(m);
+void certCount(ClassCounts& c, CertKind k) {
+    switch (k) {
+    case CertKind::pending: ++c.pending; break;
+    case CertKind::rejected:
+    case CertKind::none: ++c.missing; break;
+    case CertKind::expired: ++c.expired; break;
+    case CertKind::expiring: ++c.expiring; break;
+    case CertKind::valid: ++c.valid; break;
     }
+}
+
+}  // namespace
+
+bool certRejected(const QJsonObject& member) { return certKindOf(member) == CertKind::rejected; }
+
+QString certClass(const QJsonObject& member) { return certKindClass(certKindOf(member)); }
+
+ClassCounts certCounts(const QList<QJsonObject>& members) {
+    ClassCounts c;
+    for (const QJsonObject& m : members) certCount(c, certKindOf(m));
+    return c;
+}
+
+int certSortPriority(const QJsonObject& member) { return certKindPriority(certKindOf(member)); }
+
+CertListing certListing(const QList<QJsonObject>& members, const std::optional<QString>& key) {
+    // One reading of every certificate gives the counts, the order and the filter.
+    CertListing out;
+    std::vector<std::pair<int, int>> order;
+    std::vector<CertKind> kinds;
+    order.reserve(size_t(members.size()));
+    kinds.reserve(size_t(members.size()));
+    for (int i = 0; i < members.size(); ++i) {
+        const CertKind k = certKindOf(members.at(i));
+        certCount(out.counts, k);
+        kinds.push_back(k);
+        order.emplace_back(certKindPriority(k), i);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first - b.first < 0; });
+    out.rows.reserve(members.size());
+    for (const auto& [priority, i] : order)
+        if (!key || *key == certKindClass(kinds[size_t(i)])) out.rows.append(members.at(i));
     return out;
 }
 
+QList<QJsonObject> filterMembersByCert(const QList<QJsonObject>& members, const std::optional<QString>& key) {
+    return certListing(members, key).rows;
+}
+
+namespace {
+
+// The sorted, filtered members searched and limited by the window.
+QList<QJsonObject> certShown(const QList<QJsonObject>& listed, const QString& search, std::optional<int> expiryDays, const QDate& today) {
+    return docWindow(crm::applyCrmSearch(listed, search, kDocSearchKeys), expiryDays, "medical_certificate", "expiration_date", today);
+}
+
+}  // namespace
+
 QList<QJsonObject> certDisplayRows(const QList<QJsonObject>& members, const std::optional<QString>& key, const QString& search,
                                    std::optional<int> expiryDays, const QDate& today) {
-    return docWindow(crm::applyCrmSearch(filterMembersByCert(members, key), search, kDocSearchKeys), expiryDays, "medical_certificate",
-                     "expiration_date", today);
+    return certShown(filterMembersByCert(members, key), search, expiryDays, today);
 }
 
 crm::RowLook certRowLook(const QJsonObject& member) {
@@ -478,7 +518,8 @@ void CertificatesSection::rebuild() {
         return;
     }
     const QList<QJsonObject> members = docMembersOf(v);
-    const ClassCounts counts = certCounts(members);
+    const CertListing listing = certListing(members, m_key);
+    const ClassCounts& counts = listing.counts;
     QPointer<CertificatesSection> self(this);
     m_top = new QWidget();
     auto* top = new QVBoxLayout(m_top);
@@ -495,7 +536,7 @@ void CertificatesSection::rebuild() {
         top->addWidget(crm::buildCrmAttentionBanner(certBannerText(counts.pending), [self] { if (self) self->tapBanner(); }));
     m_column->insertWidget(0, m_top);
     m_panel->show();
-    m_panel->present(certDisplayRows(members, m_key, m_search, m_expiry, core::currentDate()), false, !m_search.trimmed().isEmpty(),
+    m_panel->present(certShown(listing.rows, m_search, m_expiry, core::currentDate()), false, !m_search.trimmed().isEmpty(),
                   certEmptyText(m_search, m_expiry, m_key));
 }
 
@@ -576,7 +617,7 @@ void TesseramentoSection::rebuild() {
         if (self) self->pickAndImport();
     });
     upload->setObjectName(QStringLiteral("crmImportEpsCsv"));
-    upload->setIcon(AppIcons::update);
+    upload->setIcon(NavIcons::arrowUp);  // the file goes up to the backend
     upload->setBusy(m_busy);
     upload->setToolTip(QStringLiteral("Importa la risposta del portale EPS (CSV o Excel)"));
     m_top = filterRow(chips, {upload});

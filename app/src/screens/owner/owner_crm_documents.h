@@ -39,7 +39,16 @@ QString certClass(const QJsonObject& member);
 bool certRejected(const QJsonObject& member);
 ClassCounts certCounts(const QList<QJsonObject>& members);
 int certSortPriority(const QJsonObject& member);
+// The members sorted by priority, kept by the class key when one is given:
+// "pending" awaiting approval, "missing" none or rejected, "expired" and
+// "expiring" by the certificate's status, "valid" any other status.
 QList<QJsonObject> filterMembersByCert(const QList<QJsonObject>& members, const std::optional<QString>& key);
+// The counts of all members and the filtered, sorted list in one reading.
+struct CertListing {
+    ClassCounts counts;
+    QList<QJsonObject> rows;
+};
+CertListing certListing(const QList<QJsonObject>& members, const std::optional<QString>& key);
 QList<QJsonObject> certDisplayRows(const QList<QJsonObject>& members, const std::optional<QString>& key, const QString& search,
                                    std::optional<int> expiryDays, const QDate& today);
 crm::RowLook certRowLook(const QJsonObject& member);

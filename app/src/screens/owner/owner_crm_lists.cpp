@@ -70,7 +70,10 @@ QList<QJsonObject> listSorted(const QList<QJsonObject>& rows, const std::functio
     };
     std::vector<Keyed> keys;
     keys.reserve(size_t(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) keys.push_back({keyOf(rows.at(i)), crm::textOf(rows.at(i), "name").toLower(), i});
+    for (int i = 0; i < rows.size(); ++i) {
+        QString name = crm::textOf(rows.at(i), "name");
+        keys.push_back({keyOf(rows.at(i)), std::move(name).toLower(), i});  // lowered in its own buffer
+    }
     std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
         if (a.key.rank != b.key.rank) return a.key.rank < b.key.rank;
         if (a.key.rank <= 1 && a.key.tie != b.key.tie) return a.key.tie < b.key.tie;
@@ -110,7 +113,8 @@ QList<QJsonObject> clientDisplayRows(const ListInput& in, const QString& search,
     });
     // Churning and at-risk rows: the longest inactive first.
     return listSorted(rows, [](const QJsonObject& r) {
-        return ListSortKey{clientRank(crm::textOf(r, "pipeline_status")), -listInt(r, "days_inactive")};
+        const int rank = clientRank(crm::textOf(r, "pipeline_status"));
+        return ListSortKey{rank, rank <= 1 ? -listInt(r, "days_inactive") : 0};
     });
 }
 

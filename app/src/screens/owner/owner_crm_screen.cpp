@@ -14,6 +14,7 @@
 #include "platform/hosted_db.h"
 #include "providers/client_service_provider.h"
 #include "providers/gym_providers.h"
+#include "providers/live_channel.h"
 #include "providers/owner_data_providers.h"
 #include "providers/owner_service_provider.h"
 #include "providers/session_providers.h"
@@ -481,21 +482,13 @@ void OwnerCrmScreen::setAbbExpiryDays(std::optional<int> days) {
 
 void OwnerCrmScreen::_subscribeToChanges() {
     using platform::RealtimeBinding;
-    try {
-        std::shared_ptr<platform::HostedDb> db = m_container.read(hostedDbProvider);
-        platform::HostedDbClient* client = db ? db->supabaseOrNull() : nullptr;
-        if (!client) return;
-        const QList<RealtimeBinding> bindings{{QStringLiteral("INSERT"), QStringLiteral("client_profile"), {}},
-                                              {QStringLiteral("INSERT"), QStringLiteral("client_subscriptions"), {}},
-                                              {QStringLiteral("UPDATE"), QStringLiteral("client_subscriptions"), {}}};
-        QPointer<OwnerCrmScreen> self(this);
-        m_channel = client->subscribe(QStringLiteral("owner-crm"), bindings, [self](const platform::RealtimeChange&) {
-            if (self) self->_debouncedRefresh();
-        });
-    } catch (const std::exception& e) {
-        core::logLine(QStringLiteral("[CRM] no live refresh: ") + QString::fromUtf8(e.what()));
-        m_channel.reset();
-    }
+    const QList<RealtimeBinding> bindings{{QStringLiteral("INSERT"), QStringLiteral("client_profile"), {}},
+                                          {QStringLiteral("INSERT"), QStringLiteral("client_subscriptions"), {}},
+                                          {QStringLiteral("UPDATE"), QStringLiteral("client_subscriptions"), {}}};
+    QPointer<OwnerCrmScreen> self(this);
+    m_channel = subscribeLiveChannel(m_container, QStringLiteral("owner-crm"), bindings, [self] {
+        if (self) self->_debouncedRefresh();
+    }, QStringLiteral("[CRM]"));
 }
 
 void OwnerCrmScreen::_debouncedRefresh() { m_liveRefresh->event(); }

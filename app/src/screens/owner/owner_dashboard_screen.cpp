@@ -14,6 +14,7 @@
 #include "platform/hosted_db.h"
 #include "providers/auth_provider.h"
 #include "providers/gym_providers.h"
+#include "providers/live_channel.h"
 #include "providers/intent_providers.h"
 #include "providers/owner_data_providers.h"
 #include "providers/session_providers.h"
@@ -332,24 +333,16 @@ void OwnerDashboardScreen::reloadSoon() { _loadAll(true); }
 
 void OwnerDashboardScreen::_subscribeToChanges() {
     using platform::RealtimeBinding;
-    try {
-        std::shared_ptr<platform::HostedDb> db = m_container.read(hostedDbProvider);
-        platform::HostedDbClient* client = db ? db->supabaseOrNull() : nullptr;
-        if (!client) return;
-        const QString insert = QStringLiteral("INSERT");
-        const QList<RealtimeBinding> bindings{{insert, QStringLiteral("client_profile"), {}},
-                                              {insert, QStringLiteral("client_subscriptions"), {}},
-                                              {insert, QStringLiteral("appointments"), {}},
-                                              {insert, QStringLiteral("payments"), {}}};
-        QPointer<OwnerDashboardScreen> self(this);
-        m_channel = client->subscribe(QStringLiteral("owner-dashboard"), bindings, [self](const platform::RealtimeChange&) {
-            if (self) self->_debouncedRefresh();
-        });
-    } catch (const std::exception& e) {
-        // Without the channel the page works without live refresh.
-        core::logLine(QStringLiteral("[OwnerDashboard] no live refresh: ") + QString::fromUtf8(e.what()));
-        m_channel.reset();
-    }
+    const QString insert = QStringLiteral("INSERT");
+    const QList<RealtimeBinding> bindings{{insert, QStringLiteral("client_profile"), {}},
+                                          {insert, QStringLiteral("client_subscriptions"), {}},
+                                          {insert, QStringLiteral("appointments"), {}},
+                                          {insert, QStringLiteral("payments"), {}}};
+    QPointer<OwnerDashboardScreen> self(this);
+    // Without the channel the page works without live refresh.
+    m_channel = subscribeLiveChannel(m_container, QStringLiteral("owner-dashboard"), bindings, [self] {
+        if (self) self->_debouncedRefresh();
+    }, QStringLiteral("[OwnerDashboard]"));
 }
 
 void OwnerDashboardScreen::_debouncedRefresh() { m_liveRefresh->event(); }

@@ -4,6 +4,7 @@
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
+#include "core/provider_reads.h"
 #include "core/wall_clock.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
@@ -26,6 +27,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
 #include "widgets/refresh_shortcut.h"
+#include "widgets/wheel_pull_refresh.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -158,11 +160,20 @@ ProBusyScreen::ProBusyScreen(core::ProviderContainer& container, QWidget* parent
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setObjectName(QStringLiteral("busyScroll"));
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("busyPage"));
     m_column = new QVBoxLayout(content);
     scroll->setWidget(content);
     ui::clearScrollArea(scroll);
+    // A pull past the top reloads the agenda and spins until the shown period answered.
+    WheelPullRefresh::whileRunning(scroll, this, [self]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        core::ProviderContainer& c = self->m_container;
+        const DateRange shown = self->period();
+        c.invalidate(proAgendaProvider);
+        co_await core::settledRead(c, proAgendaProvider(shown));
+    });
     m_stack->addWidget(new RefreshShortcut([self] {
         if (self) self->m_container.invalidate(proAgendaProvider);
     }, scroll));

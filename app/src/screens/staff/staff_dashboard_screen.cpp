@@ -16,6 +16,7 @@
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
 #include "screens/page_registry.h"
+#include "screens/staff/staff_desk_frame.h"
 #include "screens/staff/staff_desk_requests.h"
 #include "screens/staff/staff_desktop_merged.h"
 #include "screens/staff/staff_manual_check_in.h"
@@ -114,12 +115,7 @@ QWidget* deskStatFigure(const QString& text, const QString& name) {
 StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("staffDashboardScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
-    m_layouts = new QStackedLayout(this);
-    m_layouts->setContentsMargins(0, 0, 0, 0);
+    m_layouts = desk_frame::pageStack(this);
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("staffDashboardScroll"));
     scroll->setWidgetResizable(true);

@@ -15,6 +15,7 @@
 #include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
+#include "screens/staff/staff_desk_frame.h"
 #include "screens/staff/staff_desk_requests.h"
 #include "screens/staff/staff_manual_check_in.h"
 #include "screens/staff/staff_member_profile.h"
@@ -42,10 +43,12 @@
 #include "widgets/trainer_profile_sheet.h"
 #include "widgets/wrap_layout.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -280,12 +283,7 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* titleBar = new QWidget();
-    auto* titleLine = new QHBoxLayout(titleBar);
-    titleLine->setContentsMargins(px(20), px(10), px(20), px(10));
-    titleLine->addWidget(ui::text(QString::fromUtf8("Staff · Prenotazioni & Utenti"), ui::TextStyle::of(13, 500, ClientColors::fg(0.55))));
-    outer->addWidget(titleBar);
-    outer->addWidget(ui::hairline());
+    outer->addWidget(desk_frame::titleStrip(QString::fromUtf8("Staff · Prenotazioni & Utenti")));
     auto* panels = new QHBoxLayout();
     panels->setSpacing(0);
     outer->addLayout(panels, 1);
@@ -636,6 +634,14 @@ void StaffDesktopMerged::rebuildStats() {
 }
 
 void StaffDesktopMerged::rebuildResults() {
+    // A result's button that goes with the rows hands the keyboard back to
+    // the search, so that the panel does not jump to the next control.
+    if (QWidget* focus = QApplication::focusWidget())
+        for (int i = 0; i < m_results->count(); ++i)
+            if (QWidget* w = m_results->itemAt(i)->widget(); w && w->isAncestorOf(focus)) {
+                m_checkinSearch->input()->setFocus(Qt::OtherFocusReason);
+                break;
+            }
     ui::clear(m_results);
     if (m_checkinQuery.size() < 2) return;
     const auto members = m_container.read(staffMembersProvider);

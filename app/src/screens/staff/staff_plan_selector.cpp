@@ -285,23 +285,19 @@ QCoro::Task<void> PlanSelectorSheet::followPayment() {
     QCoro::Task<DeskTerminalWait::End> following = m_wait->follow();
     const DeskTerminalWait::End end = co_await std::move(following);
     if (!self) co_return;
+    std::optional<DeskTerminalWait::Read> final;
     switch (end) {
     case DeskTerminalWait::End::timedOut:
         m_posError = QStringLiteral("Verifica sul terminale");
         setPos(Pos::unverified);
         break;
-    case DeskTerminalWait::End::succeeded: {
-        QCoro::Task<bool> settling = settle(int(DeskTerminalWait::Read::succeeded));
-        co_await std::move(settling);
-        break;
-    }
-    case DeskTerminalWait::End::canceled: {
-        QCoro::Task<bool> settling = settle(int(DeskTerminalWait::Read::canceled));
-        co_await std::move(settling);
-        break;
-    }
+    case DeskTerminalWait::End::succeeded: final = DeskTerminalWait::Read::succeeded; break;
+    case DeskTerminalWait::End::canceled: final = DeskTerminalWait::Read::canceled; break;
     case DeskTerminalWait::End::stopped: break;
     }
+    if (!final) co_return;
+    QCoro::Task<bool> settling = settle(int(*final));
+    co_await std::move(settling);
 }
 
 QCoro::Task<void> PlanSelectorSheet::_retryPayment() {
@@ -342,26 +338,22 @@ QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
     const DeskTerminalWait::Cancelled outcome = co_await std::move(cancelling);
     if (!self) co_return;
     m_loading = false;
+    std::optional<DeskTerminalWait::Read> final;
     switch (outcome) {
     case DeskTerminalWait::Cancelled::dropped:
         m_posError.reset();
         setPos(Pos::none);
         break;
-    case DeskTerminalWait::Cancelled::succeeded: {
-        QCoro::Task<bool> settling = settle(int(DeskTerminalWait::Read::succeeded));
-        co_await std::move(settling);
-        break;
-    }
-    case DeskTerminalWait::Cancelled::canceled: {
-        QCoro::Task<bool> settling = settle(int(DeskTerminalWait::Read::canceled));
-        co_await std::move(settling);
-        break;
-    }
+    case DeskTerminalWait::Cancelled::succeeded: final = DeskTerminalWait::Read::succeeded; break;
+    case DeskTerminalWait::Cancelled::canceled: final = DeskTerminalWait::Read::canceled; break;
     case DeskTerminalWait::Cancelled::unsure:
         m_posError = QStringLiteral("Annullamento non riuscito: verifica sul terminale");
         setPos(Pos::unverified);
         break;
     }
+    if (!final) co_return;
+    QCoro::Task<bool> settling = settle(int(*final));
+    co_await std::move(settling);
 }
 
 QCoro::Task<void> PlanSelectorSheet::_simulateCardTap() {

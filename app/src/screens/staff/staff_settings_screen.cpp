@@ -15,6 +15,7 @@
 #include "providers/staff_permissions_provider.h"
 #include "screens/page_registry.h"
 #include "screens/shell_parts.h"
+#include "screens/staff/staff_desk_frame.h"
 #include "utils/server_time.h"
 #include "widgets/account_deletion.h"
 #include "widgets/app_button.h"
@@ -172,24 +173,14 @@ QString settingsText(const QJsonObject& o, const char* key) {
 StaffSettingsScreen::StaffSettingsScreen(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_sessionStart(core::Clock::instance().now()) {
     setObjectName(QStringLiteral("staffSettingsScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack = desk_frame::pageStack(this);
 
     auto* widePage = new QWidget();
     widePage->setObjectName(QStringLiteral("staffSettingsWide"));
     auto* wideOuter = new QVBoxLayout(widePage);
     wideOuter->setContentsMargins(0, 0, 0, 0);
     wideOuter->setSpacing(0);
-    auto* strip = new QWidget();
-    auto* stripLine = new QHBoxLayout(strip);
-    stripLine->setContentsMargins(px(20), px(10), px(20), px(10));
-    stripLine->addWidget(ui::text(QString::fromUtf8("Staff · Impostazioni"), ui::TextStyle::of(13, 500, ClientColors::fg(0.55))));
-    wideOuter->addWidget(strip);
-    wideOuter->addWidget(ui::hairline());
+    wideOuter->addWidget(desk_frame::titleStrip(QString::fromUtf8("Staff · Impostazioni")));
     m_wideScroll = settingsScroll(&m_wideColumn, 1080, QStringLiteral("staffSettingsWideScroll"));
     m_wideColumn->setContentsMargins(px(28), px(22), px(28), px(32));
     m_wideColumn->setSpacing(px(18));

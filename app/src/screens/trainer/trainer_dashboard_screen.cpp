@@ -33,6 +33,7 @@
 #include "widgets/client_full_details_sheet.h"
 #include "widgets/dashboard_slots.h"
 #include "widgets/in_place_pages.h"
+#include "widgets/filter_lines_button.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
 #include "widgets/network_image.h"
@@ -108,43 +109,6 @@ QWidget* dashAvatar(const TrainerClient& client, double size, double radius) {
     }
     return new DashInitialAvatar(client, size, radius);
 }
-
-// The 28 px filter target: three lines of falling width, accent when a filter is on.
-class DashFilterButton : public QWidget {
-public:
-    explicit DashFilterButton(std::function<void()> onTap) : m_onTap(std::move(onTap)) {
-        setFixedSize(px(28), px(28));
-        setCursor(Qt::PointingHandCursor);
-    }
-    void setActive(bool active) {
-        m_active = active;
-        setProperty("active", active);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor ink = m_active ? AppColors::primary() : AppBorder::controlColor();
-        p.setPen(QPen(ink, pxF(1.6), Qt::SolidLine, Qt::RoundCap));
-        const double cx = width() / 2.0, cy = height() / 2.0, w = pxF(15);
-        for (int i = 0; i < 3; ++i) {
-            const double half = w / 2 * (1.0 - i * 0.3);
-            const double y = cy - pxF(4.5) + i * pxF(4.5);
-            p.drawLine(QPointF(cx - half, y), QPointF(cx + half, y));
-        }
-    }
-    // The press is taken, so that the release comes back here.
-    void mousePressEvent(QMouseEvent* e) override { e->setAccepted(e->button() == Qt::LeftButton); }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-    bool m_active = false;
-};
 
 // The header's "Altro": the kit's icon button with three dots.
 class DashMoreButton : public AppActionIconButton {
@@ -573,7 +537,7 @@ void TrainerDashboardScreen::buildDesktop() {
     invite->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     countsRow->addWidget(invite);
     lcol->addLayout(countsRow);
-    auto* filter = new DashFilterButton([this] { _openDesktopFilterMenu(); });
+    auto* filter = new FilterLinesButton([this] { _openDesktopFilterMenu(); });
     filter->setObjectName(QStringLiteral("desktopFilterButton"));
     m_desktopFilter = filter;
     m_desktopSearch = new AppSearchField(AppLang::t(QStringLiteral("Cerca clienti...")), [this](const QString& t) { setSearchText(t); }, filter);
@@ -642,7 +606,7 @@ QWidget* TrainerDashboardScreen::buildSelectionPlaceholder() {
 void TrainerDashboardScreen::refreshDesktopChrome() {
     if (!m_desktopPage || !m_bundle) return;
     m_counts->setText(dashCountsText(int(m_bundle->clients.size()), m_bundle->activeClients, m_bundle->atRiskClients));
-    auto* filter = static_cast<DashFilterButton*>(m_desktopFilter);
+    auto* filter = static_cast<FilterLinesButton*>(m_desktopFilter);
     filter->setActive(m_filterKey != QLatin1String("all"));
     QString tip = AppLang::t(QStringLiteral("Filtri"));
     if (m_filterKey == QLatin1String("with_plan")) tip = AppLang::t(QStringLiteral("Con scheda"));
@@ -739,7 +703,7 @@ void TrainerDashboardScreen::buildMobile() {
         todayRow->addWidget(today);
         col->addLayout(todayRow);
     }
-    auto* filter = new DashFilterButton([this] { _openMobileFilterMenu(); });
+    auto* filter = new FilterLinesButton([this] { _openMobileFilterMenu(); });
     filter->setObjectName(QStringLiteral("mobileFilterButton"));
     m_mobileFilter = filter;
     m_mobileSearch = new AppSearchField(AppLang::t(QStringLiteral("Cerca clienti...")), [this](const QString& t) { setSearchText(t); }, filter);
@@ -772,7 +736,7 @@ void TrainerDashboardScreen::buildMobile() {
 void TrainerDashboardScreen::refreshMobileChrome() {
     if (!m_mobilePage || !m_bundle) return;
     const bool all = effectiveViewAll();
-    static_cast<DashFilterButton*>(m_mobileFilter)->setActive(all || m_filterKey != QLatin1String("all"));
+    static_cast<FilterLinesButton*>(m_mobileFilter)->setActive(all || m_filterKey != QLatin1String("all"));
     QLayout* wrap = m_chips->layout();
     while (QLayoutItem* item = wrap->takeAt(0)) {
         if (QWidget* w = item->widget()) ui::discard(w);

@@ -193,13 +193,7 @@ ConversationsPage::ConversationsPage(core::ProviderContainer& container, bool em
     : QWidget(parent), m_container(container), m_embedded(embedded) {
     setObjectName(QStringLiteral("conversationsPage"));
     setProperty("embedded", embedded);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = rowListPageColumn(this);
     QPointer<ConversationsPage> self(this);
     if (!embedded) {
         auto* compose = new ChatTapBox([self] {
@@ -252,10 +246,8 @@ ConversationsPage::ConversationsPage(core::ProviderContainer& container, bool em
     searchRow->addWidget(m_search);
     column->addWidget(searchBox);
 
-    m_body = new QStackedWidget();
-    m_skeleton = conversationsShimmer();
-    m_empty = new QWidget();
-    auto* emptyLayout = new QVBoxLayout(m_empty);
+    auto* empty = new QWidget();
+    auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(0, 0, 0, 0);
     m_model = new ConversationListModel(this);
     m_delegate = new ConversationRowDelegate(this);
@@ -274,9 +266,7 @@ ConversationsPage::ConversationsPage(core::ProviderContainer& container, bool em
     connect(&NetImage::cache(), &ImageCache::loadFinished, this, [self](const QString& url, bool ok, int) {
         if (self && ok) self->m_model->pictureArrived(url);
     });
-    m_body->addWidget(m_skeleton);
-    m_body->addWidget(m_empty);
-    m_body->addWidget(m_listView);
+    m_body = new RowListBody(conversationsShimmer(), empty, m_listView);
     column->addWidget(m_body, 1);
     rebuildTabs();
     refreshShown();
@@ -412,10 +402,9 @@ void ConversationsPage::refreshShown() {
     rebuildTabs();
     const QList<QJsonObject> shown = shownConversations();
     m_model->setRows(shown);
-    if (m_loading) {
-        m_body->setCurrentWidget(m_skeleton);
-    } else if (shown.isEmpty()) {
-        QLayout* layout = m_empty->layout();
+    m_body->showFor(m_loading, shown.isEmpty());
+    if (!m_loading && shown.isEmpty()) {
+        QLayout* layout = m_body->emptyView()->layout();
         while (QLayoutItem* item = layout->takeAt(0)) {
             if (QWidget* w = item->widget()) w->deleteLater();
             delete item;
@@ -424,9 +413,7 @@ void ConversationsPage::refreshShown() {
                               ? chat_sheet::emptyState(AppLang::t(QStringLiteral("Nessuna conversazione")),
                                                        QStringLiteral("chat-dots"))
                               : chat_sheet::emptyState(AppLang::t(QStringLiteral("Nessun risultato")), QStringLiteral("search")));
-        m_body->setCurrentWidget(m_empty);
-    } else {
-        m_body->setCurrentWidget(m_listView);
+    } else if (!m_loading) {
         for (int i = 0; i < std::min<int>(int(shown.size()), 12); ++i) prefetchAround(i);
     }
     Q_EMIT shownChanged();

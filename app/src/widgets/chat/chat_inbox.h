@@ -36,7 +36,6 @@ class RealtimeChannel;
 }
 class AppSearchField;
 class QListView;
-class QStackedWidget;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -119,9 +118,7 @@ private:
     QHBoxLayout* m_tabsLayout = nullptr;
     AppSearchField* m_search = nullptr;
     QWidget* m_searchTrailing = nullptr;
-    QStackedWidget* m_body = nullptr;
-    QWidget* m_skeleton = nullptr;
-    QWidget* m_empty = nullptr;
+    RowListBody* m_body = nullptr;
     QListView* m_listView = nullptr;
     ConversationListModel* m_model = nullptr;
     ConversationRowDelegate* m_delegate = nullptr;

@@ -1,0 +1,161 @@
+#pragma once
+// "Clienti", the nutritionist's first page ("/nutritionist", registered page
+// "NutritionistDashboardScreen"): the clients of the practice bundle with
+// their counts, a search and a filter, and the record of one selected client.
+// Wider than 1024 logical px: a 380 px client panel (the clients' change
+// requests, the counts, the search with its filter button, the rows) beside
+// the record area (the selected client's header over the record, at most
+// 820 px wide). At 1024 and below: one column of cards (change requests,
+// search, the filter chip) that a wheel pull reloads; a card opens the
+// client's page over the list.
+//
+// The page object owns the state: the search text and filter, the selection
+// (nothing → loading → shown; only the newest selection's answers count), the
+// record inputs that outlive a reload, the open sections and the notes being
+// written. The record's views are built in nutritionist_client_record.cpp.
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class ProviderContainer;
+}
+class AppActionButton;
+class AppSearchField;
+class FilterLinesButton;
+class NutriClientListView;
+class NutriClientPage;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class TintedBox;
+class WheelPullRefresh;
+
+class NutritionistDashboardScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit NutritionistDashboardScreen(core::ProviderContainer& container, QWidget* parent = nullptr);
+    ~NutritionistDashboardScreen() override;
+
+    bool isWide() const { return m_wide; }
+    const QJsonObject& bundle() const { return m_bundle; }
+    const QString& searchQuery() const { return m_searchQuery; }
+    const std::optional<QString>& clientFilter() const { return m_clientFilter; }
+    const std::optional<QString>& selectedClientId() const { return m_selectedClientId; }
+    const std::optional<QJsonObject>& selectedClient() const { return m_selectedClient; }
+    bool loadingClient() const { return m_loadingClient; }
+    // The selected client's weekly plan as the backend keeps it (day → rows).
+    const QMap<int, QList<QJsonObject>>& serverPlan() const { return m_serverPlan; }
+    const QSet<QString>& openSections() const { return m_openSections; }
+    const std::optional<QString>& editingNoteId() const { return m_editingNoteId; }
+    // The list shown now (rows on wide windows, cards on narrow ones).
+    NutriClientListView* clientList() const;
+    NutriClientPage* clientPage() const;
+
+    void setSearchText(const QString& text);
+    void setClientFilter(const std::optional<QString>& filter);
+    QCoro::Task<void> openFilterMenu(QWidget* anchor);
+    QCoro::Task<void> selectClient(QString clientId);
+    void clearSelection();
+    // Closes the narrow client page when it is open.
+    void closeClientPage();
+    QCoro::Task<void> openChatWithClient(QJsonObject client);
+    void openFullDetails();
+    void toggleSection(const QString& key);
+
+    // The record's actions.
+    QCoro::Task<void> recordMeasurement();
+    QCoro::Task<void> setWeightGoal();
+    QCoro::Task<void> saveNote();
+    QCoro::Task<void> deleteNote(QJsonObject note);
+    void editNote(const QJsonObject& note);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyBundle();
+    void buildWide();
+    void buildNarrow();
+    void refreshList();
+    void refreshRecord();
+    QWidget* buildPlaceholder();
+    QWidget* buildSelectedHeader(const QJsonObject& record);
+    QWidget* buildFilterButton();
+    QWidget* buildEmptyText(bool cards);
+    void openClientPage();
+    void toast(const QString& message, bool isError = false);
+
+    // The record (nutritionist_client_record.cpp).
+    QWidget* buildRecordContent(const QJsonObject& record);
+    QWidget* buildGroupCard(const QList<QWidget*>& parts);
+    QWidget* buildSection(const QString& title, const QString& key, QWidget* content);
+    QWidget* buildOverviewCard(const QJsonObject& record);
+    QWidget* buildBodyCompositionForm(const QJsonObject& record);
+    QWidget* buildGoalsDietContent(const QJsonObject& record);
+    QWidget* buildNotesContent();
+    void refreshNotes();
+    QLineEdit* recordInput(const QString& hint, QString* text, double width);
+
+    core::ProviderContainer& m_container;
+    QJsonObject m_bundle;
+    bool m_bundleLoaded = false;
+    bool m_wide = true;
+    QString m_searchQuery;
+    std::optional<QString> m_clientFilter;
+    std::optional<QString> m_selectedClientId;
+    std::optional<QJsonObject> m_selectedClient;
+    bool m_loadingClient = false;
+    int m_selection = 0;  // the newest selection's number
+    QMap<int, QList<QJsonObject>> m_serverPlan;
+
+    // Record state that outlives the record's views.
+    QSet<QString> m_openSections{QStringLiteral("goals_diet")};
+    std::optional<QString> m_goalsClientId;
+    QString m_goalWeight, m_calories, m_protein, m_carbs, m_fat;
+    QString m_bodyWeight, m_bodyFatPct, m_fatMass, m_leanMass;
+    QString m_noteTitle, m_noteContent;
+    std::optional<QString> m_editingNoteId;
+    bool m_measuring = false;
+    bool m_settingGoal = false;
+    bool m_savingNote = false;
+    QSet<QString> m_removingNotes;
+    std::optional<QList<QJsonObject>> m_notes;
+    bool m_notesFailed = false;
+
+    QStackedWidget* m_stack = nullptr;
+    QLabel* m_error = nullptr;
+    // Wide layout.
+    QWidget* m_widePage = nullptr;
+    QLabel* m_counts = nullptr;
+    NutriClientListView* m_rows = nullptr;
+    QWidget* m_rowsEmpty = nullptr;
+    QStackedWidget* m_recordStack = nullptr;
+    QVBoxLayout* m_recordColumn = nullptr;
+    QWidget* m_recordHost = nullptr;
+    QList<QPointer<FilterLinesButton>> m_filterButtons;
+    QList<QPointer<AppSearchField>> m_searchFields;
+    // Narrow layout.
+    QWidget* m_narrowPage = nullptr;
+    NutriClientListView* m_cards = nullptr;
+    QWidget* m_cardsEmpty = nullptr;
+    QWidget* m_chip = nullptr;
+    QLabel* m_chipLabel = nullptr;
+    WheelPullRefresh* m_pull = nullptr;
+    QPointer<NutriClientPage> m_page;
+    // The record's live views (rebuilt with the record).
+    QHash<QString, QPointer<QWidget>> m_sectionBodies;
+    QPointer<AppActionButton> m_measureButton, m_goalButton, m_noteButton;
+    QPointer<QLineEdit> m_noteTitleInput, m_noteContentInput;
+    QPointer<QVBoxLayout> m_notesColumn;
+};

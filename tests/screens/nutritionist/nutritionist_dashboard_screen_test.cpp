@@ -1,0 +1,313 @@
+// The nutritionist's client page in the real program against the demo
+// practice: the counts, search and filter menu, a selection (record, then
+// the plan; a 403 selects nothing), the header and its chat, the record's
+// measurement, goal and notes with their refusals, and the narrow cards
+// with the client's page over them.
+
+#include "screens/nutritionist/nutritionist_dashboard_screen.h"
+
+#include "screens/console_fixture.h"
+#include "screens/nutritionist/nutritionist_client_list.h"
+#include "screens/nutritionist/nutritionist_home_screen.h"
+#include "support/program_theme.h"
+#include "support/window_driver.h"
+#include "widgets/app_button.h"
+#include "widgets/nutritionist_change_requests_section.h"
+#include "widgets/search_field.h"
+#include "widgets/side_panel.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QScrollArea>
+
+namespace nutritionist_dashboard_screen_test {
+
+using testsupport::shownToastText;
+using testsupport::waitUntil;
+using testsupport::waitUntilQuiet;
+
+const QString kGiulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
+const QString kSara = QStringLiteral("m-102");
+const QString kCamilla = QStringLiteral("m-118");  // has not consented
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+
+class NutritionistDashboardTest : public testsupport::ConsoleTest {
+protected:
+    void SetUp() override {
+        testsupport::ConsoleTest::SetUp();
+        if (!qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) m_theme.emplace();
+    }
+    void TearDown() override {
+        testsupport::ConsoleTest::TearDown();
+        m_theme.reset();
+    }
+    std::optional<testsupport::ProgramTheme> m_theme;
+
+    NutritionistDashboardScreen* openDashboard(QSize size = QSize(1440, 900)) {
+        startApp(size);
+        if (HasFatalFailure()) return nullptr;
+        if (!signInTo(QStringLiteral("demo.nutri"), QStringLiteral("/nutritionist"))) return nullptr;
+        NutritionistDashboardScreen* d = nullptr;
+        waitUntil([&] {
+            d = shown<NutritionistDashboardScreen>();
+            return d && d->clientList() && d->clientList()->clientModel()->rowCount() > 0 && waitUntilQuiet();
+        });
+        return d;
+    }
+    void click(QWidget* w) {
+        ASSERT_TRUE(w);
+        testsupport::clickThrough(app.get(), w);
+        QCoreApplication::processEvents();
+    }
+    QWidget* waitShown(const QString& name) {
+        QWidget* w = nullptr;
+        waitUntil([&] { return (w = shown<QWidget>(name)) != nullptr; });
+        return w;
+    }
+    void clickClient(NutritionistDashboardScreen* d, const QString& id) {
+        NutriClientListView* list = d->clientList();
+        ASSERT_TRUE(list);
+        const QRect box = list->rowRect(id);
+        ASSERT_TRUE(box.isValid()) << id.toStdString();
+        QWidget* scroll = list->parentWidget();
+        while (scroll && !qobject_cast<QScrollArea*>(scroll)) scroll = scroll->parentWidget();
+        if (auto* area = qobject_cast<QScrollArea*>(scroll)) area->ensureWidgetVisible(list, 0, 0);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+        QCoreApplication::processEvents();
+    }
+    bool shownRecord(NutritionistDashboardScreen* d, const QString& id) {
+        return waitUntil([&] { return d->selectedClient() && d->selectedClientId() == id && !d->loadingClient() && waitUntilQuiet(); });
+    }
+    QStringList listedIds(NutritionistDashboardScreen* d) {
+        QStringList out;
+        for (const QJsonObject& c : d->clientList()->clientModel()->clients()) out << c.value("id").toString();
+        return out;
+    }
+    void type(const QString& name, const QString& text) {
+        auto* input = qobject_cast<QLineEdit*>(waitShown(name));
+        ASSERT_TRUE(input) << name.toStdString();
+        edit(input, text);
+    }
+    // Typed as a person does: everything selected, then the text (or a backspace).
+    static void edit(QLineEdit* input, const QString& text) {
+        input->setFocus();
+        input->selectAll();
+        if (text.isEmpty()) QTest::keyClick(input, Qt::Key_Backspace);
+        else if (text.toLatin1() == text.toUtf8()) QTest::keyClicks(input, text);
+        else input->insert(text);
+    }
+    QJsonObject lastBody(const QString& method, const QString& path) {
+        const QList<fake::RecordedRequest> all = backend.requests(method, path);
+        return all.isEmpty() ? QJsonObject() : all.last().jsonObject();
+    }
+    QStringList noteTitles() {
+        QStringList out;
+        for (QLabel* l : allShown<QLabel>(QStringLiteral("nutriNoteTitleText"))) out << l->text();
+        return out;
+    }
+};
+
+TEST_F(NutritionistDashboardTest, CountsSearchFilterAndSelection) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->isWide());
+    EXPECT_TRUE(shown<NutritionistChangeRequestsSection>()) << "the change requests sit on the client list";
+    const QString counts = labelText(QStringLiteral("nutriClientCounts"));
+    EXPECT_TRUE(counts.startsWith(QStringLiteral("6 clienti"))) << counts.toStdString();
+    EXPECT_TRUE(counts.contains(QStringLiteral("3 attivi")) && counts.contains(QStringLiteral("1 a rischio"))) << counts.toStdString();
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("nutriSelectionPlaceholder")));
+    keepShot(QStringLiteral("dashboard-wide.png"));
+
+    // The search keeps names holding the lower-cased text; the filter narrows further.
+    auto* search = qobject_cast<AppSearchField*>(waitShown(QStringLiteral("nutriClientSearch")));
+    ASSERT_TRUE(search);
+    edit(search->input(), QStringLiteral("MA"));
+    ASSERT_TRUE(waitUntil([&] { return d->searchQuery() == QStringLiteral("ma"); }));
+    EXPECT_EQ(listedIds(d), (QStringList{QStringLiteral("m-106"), QStringLiteral("m-113")}));
+    edit(search->input(), QString());
+    click(waitShown(QStringLiteral("nutriFilterButton")));
+    ASSERT_TRUE(testsupport::menuEntryLabelled(app.get(), QStringLiteral("A rischio · 1")) != nullptr ||
+                waitUntil([&] { return testsupport::menuEntryLabelled(app.get(), QStringLiteral("A rischio · 1")) != nullptr; }));
+    keepShot(QStringLiteral("dashboard-filter-menu.png"));
+    click(testsupport::menuEntryLabelled(app.get(), QStringLiteral("A rischio · 1")));
+    ASSERT_TRUE(waitUntil([&] { return d->clientFilter() == QStringLiteral("at_risk"); }));
+    EXPECT_EQ(listedIds(d), QStringList{kSara});
+    edit(search->input(), QStringLiteral("ma"));
+    ASSERT_TRUE(waitUntil([&] { return labelText(QStringLiteral("nutriRowsEmpty")) == QStringLiteral("Nessun risultato"); }));
+    edit(search->input(), QString());
+    d->setClientFilter(std::nullopt);
+    ASSERT_EQ(listedIds(d).size(), 6);
+
+    // A selection reads the record, then the weekly plan.
+    backend.clearRequests();
+    clickClient(d, kGiulia);
+    ASSERT_TRUE(shownRecord(d, kGiulia));
+    QStringList paths;
+    for (const fake::RecordedRequest& r : backend.requests())
+        if (r.path.startsWith(QStringLiteral("/api/nutritionist/client/"))) paths << r.method + " " + r.path;
+    ASSERT_GE(paths.size(), 2);
+    EXPECT_EQ(paths.mid(0, 2), (QStringList{"GET /api/nutritionist/client/" + kGiulia, "GET /api/nutritionist/client/" + kGiulia + "/weekly-meal-plan"}));
+    EXPECT_EQ(d->serverPlan().size(), 7);
+    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedName")), QStringLiteral("Giulia Rossi"));
+    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("62.4 kg · 24.5% massa grassa"));
+    keepShot(QStringLiteral("dashboard-record.png"));
+
+    // "Messaggio" opens the client's conversation in the side panel.
+    click(waitShown(QStringLiteral("nutriSelectedMessage")));
+    ASSERT_TRUE(waitUntil([&] { return openSidePanelHost() != nullptr && waitUntilQuiet(); }));
+    EXPECT_GE(backend.count(kGet, QStringLiteral("/api/messages/conversations")), 1);
+    openSidePanelHost()->close();
+
+    // A client without consent: the toast, and nothing selected.
+    clickClient(d, kCamilla);
+    ASSERT_TRUE(waitUntil([&] {
+        return shownToastText() == QStringLiteral("Questo cliente non ti ha ancora concesso il consenso per accedere ai suoi dati.");
+    }));
+    EXPECT_FALSE(d->selectedClientId());
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("nutriSelectionPlaceholder")));
+
+    // A plan with a day that is not a number fails the selection.
+    backend.script(kGet, "/api/nutritionist/client/" + kSara + "/weekly-meal-plan",
+                   fake::Reply::json(QJsonObject{{"plan", QJsonObject{{"x", QJsonArray{}}}}}), 1);
+    clickClient(d, kSara);
+    ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Impossibile caricare i dati del cliente"); }));
+    EXPECT_FALSE(d->selectedClientId());
+}
+
+TEST_F(NutritionistDashboardTest, OnlyTheNewestSelectionIsShown) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    const QString first = "/api/nutritionist/client/" + kGiulia;
+    backend.setAnswersHeld(true, first);
+    clickClient(d, kGiulia);
+    ASSERT_TRUE(backend.waitForRequests(kGet, first));
+    clickClient(d, kSara);
+    ASSERT_TRUE(shownRecord(d, kSara));
+    backend.setAnswersHeld(false, first);
+    backend.releaseHeld(first);
+    ASSERT_TRUE(waitUntilQuiet());
+    EXPECT_EQ(d->selectedClientId(), kSara);
+    EXPECT_EQ(d->selectedClient()->value("name").toString(), QStringLiteral("Sara Esposito")) << "the earlier answer is dropped";
+    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedName")), QStringLiteral("Sara Esposito"));
+}
+
+TEST_F(NutritionistDashboardTest, MeasurementGoalAndNotes) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    clickClient(d, kGiulia);
+    ASSERT_TRUE(shownRecord(d, kGiulia));
+    const QString bodyPath = QStringLiteral("/api/nutritionist/client/body-composition");
+    const QString goalPath = QStringLiteral("/api/nutritionist/client/weight-goal");
+
+    // The measurement: a comma refuses, spaces around a dot number are fine,
+    // letters in an optional measure leave it out; the record is read again.
+    d->toggleSection(QStringLiteral("body_composition"));
+    type(QStringLiteral("nutriBodyWeight"), QStringLiteral("70,5"));
+    click(waitShown(QStringLiteral("nutriRecordMeasurement")));
+    ASSERT_TRUE(waitUntil([&] { return shownToastText() == QString::fromUtf8("Il peso è obbligatorio"); }));
+    EXPECT_EQ(backend.count(kPost, bodyPath), 0);
+    type(QStringLiteral("nutriBodyWeight"), QStringLiteral(" 61.8 "));
+    type(QStringLiteral("nutriBodyFatPct"), QStringLiteral("abc"));
+    click(waitShown(QStringLiteral("nutriRecordMeasurement")));
+    ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Composizione corporea registrata!") && shownRecord(d, kGiulia); }));
+    const QJsonObject sent = lastBody(kPost, bodyPath);
+    EXPECT_EQ(sent.value("weight").toDouble(), 61.8);
+    EXPECT_EQ(sent.value("client_id").toString(), kGiulia);
+    EXPECT_FALSE(sent.contains("body_fat_pct"));
+    EXPECT_TRUE(sent.contains("fat_mass")) << "the filled measures go along";
+    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("61.8 kg · 24.5% massa grassa"));
+
+    // The goal: empty refuses; a refusal says why and keeps the text; then it is set.
+    type(QStringLiteral("nutriGoalWeight"), QString());
+    d->setWeightGoal();
+    ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Obiettivo non valido"); }));
+    type(QStringLiteral("nutriGoalWeight"), QStringLiteral("58.5"));
+    backend.script(kPost, goalPath, fake::Reply::detail(400, QStringLiteral("Obiettivo fuori scala")), 1);
+    click(waitShown(QStringLiteral("nutriSetGoal")));
+    ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Errore: Obiettivo fuori scala"); }));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(waitShown(QStringLiteral("nutriGoalWeight")))->text(), QStringLiteral("58.5"));
+    backend.setAnswersHeld(true, goalPath);
+    click(waitShown(QStringLiteral("nutriSetGoal")));
+    ASSERT_TRUE(backend.waitForRequests(kPost, goalPath, 2));
+    EXPECT_FALSE(qobject_cast<AppActionButton*>(waitShown(QStringLiteral("nutriSetGoal")))->isShownEnabled()) << "one goal at a time";
+    backend.setAnswersHeld(false, goalPath);
+    backend.releaseHeld(goalPath);
+    ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Obiettivo impostato!") && shownRecord(d, kGiulia); }));
+    EXPECT_EQ(labelText(QStringLiteral("nutriCurrentGoal")), QStringLiteral("Obiettivo attuale: <b>58.5 kg</b>"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(waitShown(QStringLiteral("nutriGoalWeight")))->text(), QStringLiteral("58.5"))
+        << "a reload of the same client keeps the typed goal";
+
+    // Notes: a new one (POST, "Untitled" without a title), an edit (PUT), a
+    // failed removal that keeps it, then a removal (DELETE).
+    d->toggleSection(QStringLiteral("notes"));
+    ASSERT_TRUE(waitUntil([&] { return noteTitles().size() == 2; }));
+    type(QStringLiteral("nutriNoteContent"), QStringLiteral("Più verdure a cena"));
+    click(waitShown(QStringLiteral("nutriAddNote")));
+    ASSERT_TRUE(waitUntil([&] { return noteTitles().size() == 3 && waitUntilQuiet(); }));
+    EXPECT_EQ(lastBody(kPost, QStringLiteral("/api/trainer/notes")),
+              (QJsonObject{{"title", "Untitled"}, {"content", QString::fromUtf8("Più verdure a cena")}}));
+    EXPECT_EQ(noteTitles().first(), QStringLiteral("Untitled"));
+    QWidget* firstRow = allShown<QWidget>(QStringLiteral("nutriNoteRow")).first();
+    click(firstRow);
+    ASSERT_TRUE(d->editingNoteId());
+    const QString noteId = *d->editingNoteId();
+    type(QStringLiteral("nutriNoteTitle"), QStringLiteral("Cena"));
+    click(waitShown(QStringLiteral("nutriAddNote")));
+    ASSERT_TRUE(waitUntil([&] { return noteTitles().contains(QStringLiteral("Cena")) && waitUntilQuiet(); }));
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), "/api/trainer/notes/" + noteId), 1);
+    EXPECT_FALSE(d->editingNoteId());
+
+    const QString notePath = "/api/trainer/notes/" + noteId;
+    backend.script(QStringLiteral("DELETE"), notePath, fake::Reply::detail(500, QStringLiteral("Archivio non raggiungibile")), 1);
+    click(allShown<QWidget>(QStringLiteral("nutriNoteRemove")).first());
+    ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Errore eliminazione nota: Archivio non raggiungibile"); }));
+    EXPECT_TRUE(waitUntil([&] { return noteTitles().contains(QStringLiteral("Cena")); })) << "a failed removal keeps the note";
+    ASSERT_TRUE(waitUntilQuiet());
+    click(allShown<QWidget>(QStringLiteral("nutriNoteRemove")).first());
+    ASSERT_TRUE(waitUntil([&] { return !noteTitles().contains(QStringLiteral("Cena")) && waitUntilQuiet(); }));
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), notePath), 2);
+}
+
+TEST_F(NutritionistDashboardTest, NarrowCardsOpenTheClientsPage) {
+    NutritionistDashboardScreen* d = openDashboard(QSize(1024, 760));
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->isWide()) << "1024 px is narrow";
+    EXPECT_TRUE(shown<NutritionistChangeRequestsSection>());
+    keepShot(QStringLiteral("dashboard-narrow.png"));
+    d->setClientFilter(QStringLiteral("diets"));
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("nutriFilterChip")) != nullptr; }));
+    EXPECT_EQ(listedIds(d).size(), 5);
+    click(waitShown(QStringLiteral("nutriFilterChip")));
+    ASSERT_TRUE(waitUntil([&] { return !d->clientFilter(); }));
+
+    // A client without consent opens no page.
+    clickClient(d, kCamilla);
+    ASSERT_TRUE(waitUntil([&] { return !shownToastText().isEmpty() && waitUntilQuiet(); }));
+    EXPECT_FALSE(d->clientPage());
+
+    clickClient(d, kGiulia);
+    ASSERT_TRUE(waitUntil([&] { return d->clientPage() && shown<QWidget>(QStringLiteral("nutriRecordContent")) && waitUntilQuiet(); }));
+    EXPECT_EQ(labelText(QStringLiteral("nutriClientPageName")), QStringLiteral("Giulia Rossi"));
+    keepShot(QStringLiteral("dashboard-narrow-client.png"));
+
+    // A goal saved on the page reloads it in place; one back press returns to the list.
+    type(QStringLiteral("nutriGoalWeight"), QStringLiteral("60"));
+    click(waitShown(QStringLiteral("nutriSetGoal")));
+    ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Obiettivo impostato!") && shownRecord(d, kGiulia); }));
+    EXPECT_EQ(app->findChildren<QWidget*>(QStringLiteral("nutriClientPage")).size(), 1) << "no second page";
+    click(waitShown(QStringLiteral("nutriClientPageBack")));
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("nutriClientPage")) && waitUntilQuiet(); }));
+    EXPECT_FALSE(d->selectedClientId());
+
+    // A reload that fails while the page is open closes it, with the toast.
+    clickClient(d, kGiulia);
+    ASSERT_TRUE(waitUntil([&] { return d->clientPage() && waitUntilQuiet(); }));
+    backend.script(kGet, "/api/nutritionist/client/" + kGiulia, fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
+    d->selectClient(kGiulia);
+    ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Impossibile caricare i dati del cliente"); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("nutriClientPage")) && waitUntilQuiet(); }));
+}
+
+}  // namespace nutritionist_dashboard_screen_test
