@@ -21,12 +21,49 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
+#include <QPainter>
 #include <QVBoxLayout>
 
 
 namespace {
 
 QString deskEuros(qint64 cents) { return QStringLiteral("€") + money::formatCents(cents); }
+
+// The two answers of the hand confirmation: a green filled "yes", a red outlined "no", full width.
+class DeskAnswerButton : public KitPressable {
+public:
+    DeskAnswerButton(const QString& label, const QColor& color, bool filled, std::function<void()> onPressed)
+        : m_label(label), m_color(color), m_filled(filled) {
+        setOnPressed(std::move(onPressed));
+        setMinimumHeight(px(46));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setProperty("label", label);
+    }
+    QSize sizeHint() const override { return QSize(px(280), px(46)); }
+
+protected:
+    double focusRingRadius() const override { return pxF(12); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QColor fill = m_color;
+        if (m_filled) fill = m_down ? m_color.darker(115) : m_hovered ? m_color.lighter(108) : m_color;
+        else fill.setAlphaF(m_down ? 0.16f : m_hovered ? 0.08f : 0.0f);
+        p.setPen(m_filled ? Qt::NoPen : QPen(m_color, 1.5));
+        p.setBrush(fill);
+        p.drawRoundedRect(box, pxF(12), pxF(12));
+        p.setPen(m_filled ? QColor(Qt::white) : m_color);
+        p.setFont(ui::TextStyle::of(14.5, 700).font());
+        p.drawText(box, Qt::AlignCenter, m_label);
+    }
+
+private:
+    QString m_label;
+    QColor m_color;
+    bool m_filled;
+};
 
 // One choice of the tender prompt: a radio mark and its label.
 class DeskTenderChoice : public TintedBox {
@@ -133,38 +170,46 @@ QCoro::Task<bool> showManualPaymentConfirmation(QWidget* context, QString client
         auto* sheet = new QWidget();
         sheet->setObjectName(QStringLiteral("manualPaymentConfirmation"));
         auto* column = new QVBoxLayout(sheet);
-        column->setContentsMargins(px(22), px(20), px(22), px(22));
+        column->setContentsMargins(px(22), px(10), px(22), px(22));
         column->setSpacing(px(12));
-        column->addWidget(record_kit::label(AppLang::t(QStringLiteral("Il pagamento è andato a buon fine?")), 17, 800,
-                                            ClientColors::textPrimary(), false, sheet));
-        QLabel* note = record_kit::label(AppLang::t(QString::fromUtf8("Conferma solo dopo aver effettivamente incassato. Se annulli, "
-                                                                      "l'operazione non verrà registrata.")),
+        auto* handle = new TintedBox({.fill = ClientColors::fg(0.18), .radius = 2}, sheet);
+        handle->setFixedSize(px(40), px(4));
+        column->addWidget(handle, 0, Qt::AlignHCenter);
+        QLabel* title = record_kit::label(QStringLiteral("Il pagamento è andato a buon fine?"), 18, 800, ClientColors::textPrimary(), false, sheet);
+        title->setAlignment(Qt::AlignCenter);
+        title->setWordWrap(true);
+        column->addWidget(title);
+        QLabel* note = record_kit::label(QString::fromUtf8("Conferma solo dopo aver effettivamente incassato. Se annulli, "
+                                                           "l'operazione non verrà registrata."),
                                          12.5, 400, record_kit::mutedText(), false, sheet);
         note->setWordWrap(true);
+        note->setAlignment(Qt::AlignCenter);
         note->setObjectName(QStringLiteral("manualPaymentNote"));
         column->addWidget(note);
-        auto* facts = new TintedBox({.fill = ClientColors::fg(0.04), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 12},
+        auto* facts = new TintedBox({.fill = ClientColors::fg(0.04), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 14},
                                     sheet);
         auto* factColumn = new QVBoxLayout(facts);
-        factColumn->setContentsMargins(px(14), px(10), px(14), px(10));
-        factColumn->setSpacing(0);
-        if (!clientName.trimmed().isEmpty())
-            factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Cliente")), clientName, 110, facts));
-        factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Descrizione")), description, 110, facts));
-        factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Metodo")), methodLabel, 110, facts));
-        factColumn->addWidget(record_kit::kvLine(AppLang::t(QStringLiteral("Importo")), deskEuros(amountCents), 110, facts));
+        factColumn->setContentsMargins(px(16), px(14), px(16), px(12));
+        factColumn->setSpacing(px(2));
+        QLabel* amount = record_kit::label(deskEuros(amountCents), 32, 800, ClientColors::textPrimary(), false, facts);
+        amount->setObjectName(QStringLiteral("manualPaymentAmount"));
+        amount->setAlignment(Qt::AlignCenter);
+        factColumn->addWidget(amount);
+        factColumn->addSpacing(px(6));
+        factColumn->addWidget(record_kit::kvLine(QStringLiteral("Metodo"), methodLabel, 90, facts));
+        factColumn->addWidget(record_kit::kvLine(QStringLiteral("Descrizione"), description, 90, facts));
+        if (!clientName.trimmed().isEmpty()) {
+            QWidget* client = record_kit::kvLine(QStringLiteral("Cliente"), clientName, 90, facts);
+            client->setObjectName(QStringLiteral("manualPaymentClient"));
+            factColumn->addWidget(client);
+        }
         column->addWidget(facts);
-        auto* buttons = new QHBoxLayout();
-        buttons->setSpacing(px(10));
-        auto* no = new AppActionButton(AppLang::t(QStringLiteral("No, annulla operazione")), [route] { route.pop(false); });
-        no->setObjectName(QStringLiteral("manualPaymentNo"));
-        auto* yes = new AppActionButton(AppLang::t(QStringLiteral("Sì, pagamento ricevuto")), [route] { route.pop(true); },
-                                        AppActionVariant::primary);
+        auto* yes = new DeskAnswerButton(QStringLiteral("Sì, pagamento ricevuto"), QColor(0x22, 0xC5, 0x5E), true, [route] { route.pop(true); });
         yes->setObjectName(QStringLiteral("manualPaymentYes"));
-        buttons->addStretch();
-        buttons->addWidget(no);
-        buttons->addWidget(yes);
-        column->addLayout(buttons);
+        column->addWidget(yes);
+        auto* no = new DeskAnswerButton(QStringLiteral("No, annulla operazione"), QColor(0xEF, 0x44, 0x44), false, [route] { route.pop(false); });
+        no->setObjectName(QStringLiteral("manualPaymentNo"));
+        column->addWidget(no);
         return sheet;
     };
     AppSheetOptions options;
@@ -203,6 +248,7 @@ QCoro::Task<bool> showRemoveClientDialog(QWidget* context, QString clientName) {
     field->setObjectName(QStringLiteral("removeClientName"));
     field->setParent(body);
     column->addWidget(field);
+    QTimer::singleShot(0, field, [field] { field->setFocus(); });
     AppDialogOptions<bool> options;
     options.maxWidth = 440;
     QPointer<QLineEdit> fieldRef(field);

@@ -243,16 +243,21 @@ void discard(QWidget* view) {
     view->deleteLater();
 }
 
-void clearScrollArea(QScrollArea* scroll) {
-    if (!scroll) return;
-    scroll->setFrameShape(QFrame::NoFrame);
-    for (QWidget* w : {static_cast<QWidget*>(scroll), scroll->viewport()}) {
+void clearScrollBackground(QAbstractScrollArea* area) {
+    if (!area) return;
+    for (QWidget* w : {static_cast<QWidget*>(area), area->viewport()}) {
         QPalette clear = w->palette();
         clear.setColor(QPalette::Base, Qt::transparent);
         clear.setColor(QPalette::Window, Qt::transparent);
         w->setPalette(clear);
         w->setAutoFillBackground(false);
     }
+}
+
+void clearScrollArea(QScrollArea* scroll) {
+    if (!scroll) return;
+    scroll->setFrameShape(QFrame::NoFrame);
+    clearScrollBackground(scroll);
     if (QWidget* content = scroll->widget()) content->setAutoFillBackground(false);
 }
 

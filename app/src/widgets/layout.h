@@ -18,6 +18,7 @@ class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
+class QAbstractScrollArea;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
@@ -109,5 +110,7 @@ void rescale(QWidget* root);
 // with a style sheet: a sheet would put the whole content under Qt's style
 // sheet machinery.
 void clearScrollArea(QScrollArea* scroll);
+// The scroll area (a list view too) and its viewport without a background of their own.
+void clearScrollBackground(QAbstractScrollArea* area);
 
 }  // namespace ui

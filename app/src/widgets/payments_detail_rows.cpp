@@ -22,29 +22,19 @@
 
 namespace payments_detail {
 
-namespace {
-
-QString payRowText(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
-    return QString();
-}
-
-}  // namespace
 
 RowLook lookOf(const Entry& entry, PaymentsSource source, bool selectionMode, const QDateTime& now, const QTimeZone& zone) {
     const QJsonObject& p = entry.data;
     const RowFlags f = flagsOf(p, now);
     RowLook l;
     l.id = entry.id;
-    l.name = payRowText(p, "client_name");
+    l.name = fieldText(p, "client_name");
     if (l.name.isEmpty()) l.name = QStringLiteral("Cliente sconosciuto");
     l.date = entry.at ? entry.at->toTimeZone(zone).toString(QString::fromUtf8("dd/MM/yyyy · HH:mm")) : QString::fromUtf8("—");
-    l.description = payRowText(p, "description");
+    l.description = fieldText(p, "description");
     l.reference = referenceLine(p, f);
     l.referenceColor = f.restoreRow && !f.creditNote ? QColor(0x34, 0xD3, 0x99) : QColor();
-    const QString reason = payRowText(p, "void_reason");
+    const QString reason = fieldText(p, "void_reason");
     if (f.cancelled && !f.creditNote && !reason.isEmpty()) l.reason = QStringLiteral("Motivo: ") + reason;
     if (!f.cancelled && !f.creditNote && f.creditedCents > 0)
         l.credited = QStringLiteral("Stornati ") + formatAmount(f.creditedCents) + QString::fromUtf8(" · restano ") +
@@ -375,13 +365,7 @@ PaymentsListView::PaymentsListView(PaymentsListModel* model, QWidget* parent) : 
     // Heights follow the width only: a change of height (the sheet's top
     // growing or shrinking) never lays the rows out again, so the list stays put.
     setResizeMode(QListView::Fixed);
-    for (QWidget* w : {static_cast<QWidget*>(this), viewport()}) {
-        QPalette clear = w->palette();
-        clear.setColor(QPalette::Base, Qt::transparent);
-        clear.setColor(QPalette::Window, Qt::transparent);
-        w->setPalette(clear);
-        w->setAutoFillBackground(false);
-    }
+    ui::clearScrollBackground(this);
     connect(model, &PaymentsListModel::redrawn, this, [this] { viewport()->update(); });
     m_longPress = new QTimer(this);
     m_longPress->setSingleShot(true);

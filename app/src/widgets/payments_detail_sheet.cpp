@@ -49,13 +49,6 @@ namespace payments_detail {
 
 namespace {
 
-QString paymentsText(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
-    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString();
-}
 
 // "+01:00" or "-0500" at the end, after the date.
 bool paymentsEndsWithOffset(const QString& text) {
@@ -82,6 +75,14 @@ bool paymentsPresent(const QJsonObject& o, const char* key) {
 }
 
 }  // namespace
+
+QString fieldText(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
+    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString();
+}
 
 bool matches(PaymentsSource source, const QJsonValue& rowSource) {
     const bool stripe = rowSource.toString().toLower() == QLatin1String("stripe");
@@ -134,7 +135,7 @@ QList<Entry> entriesOf(const QJsonValue& body, PaymentsSource source, const QTim
         if (!matches(source, row.value(QLatin1String("source")))) continue;
         Entry e;
         e.data = row;
-        e.id = paymentsText(row, "id");
+        e.id = fieldText(row, "id");
         e.at = serverUtc(row.value(QLatin1String("created_at")));
         if (e.at) {
             const QDate local = e.at->toTimeZone(zone).date();
@@ -174,20 +175,20 @@ RowFlags flagsOf(const QJsonObject& p, const QDateTime& now) {
     f.amountCents = centsOf(p.value(QLatin1String("amount")));
     f.creditedCents = centsOf(p.value(QLatin1String("refunded_amount")));
     f.creditNote = f.amountCents < 0 || paymentsPresent(p, "refund_of_payment_id");
-    f.cancelled = paymentsText(p, "status") == QLatin1String("refunded");
+    f.cancelled = fieldText(p, "status") == QLatin1String("refunded");
     f.negative = f.creditNote || f.cancelled;
     f.voidable = !f.creditNote && !f.cancelled && f.amountCents > 0;
-    f.card = paymentsText(p, "source").toLower() == QLatin1String("stripe");
+    f.card = fieldText(p, "source").toLower() == QLatin1String("stripe");
     const std::optional<QDateTime> until = serverUtc(p.value(QLatin1String("editable_until")));
     f.correctable = f.voidable && until && *until > now.toUTC();
     f.partialCredit = f.voidable && !f.card && f.amountCents - f.creditedCents > 0;
-    f.revoked = f.creditNote && !paymentsText(p, "reverted_by_payment_id").isEmpty();
+    f.revoked = f.creditNote && !fieldText(p, "reverted_by_payment_id").isEmpty();
     f.revocable = f.creditNote && !f.revoked && !f.card;
     f.restorable = f.cancelled && !f.creditNote && !f.card && f.creditedCents > 0;
     f.fullyRestored = f.cancelled && !f.creditNote && f.creditedCents <= 0;
-    f.hasPdf = !paymentsText(p, "ricevuta_pdf_url").isEmpty();
-    f.corrected = !paymentsText(p, "edited_at").isEmpty();
-    f.restoreRow = !paymentsText(p, "reverts_payment_id").isEmpty();
+    f.hasPdf = !fieldText(p, "ricevuta_pdf_url").isEmpty();
+    f.corrected = !fieldText(p, "edited_at").isEmpty();
+    f.restoreRow = !fieldText(p, "reverts_payment_id").isEmpty();
     return f;
 }
 
@@ -202,9 +203,9 @@ QStringList menuValues(const RowFlags& f) {
 }
 
 QString referenceLine(const QJsonObject& p, const RowFlags& f) {
-    const QString method = paymentsText(p, "payment_method").toUpper();
-    const QString code = paymentsText(p, "credit_note_code");
-    const QString receipt = paymentsText(p, "receipt_code");
+    const QString method = fieldText(p, "payment_method").toUpper();
+    const QString code = fieldText(p, "credit_note_code");
+    const QString receipt = fieldText(p, "receipt_code");
     const QString dot = QString::fromUtf8(" · ");
     if (f.creditNote && !code.isEmpty()) {
         QString s = QStringLiteral("Nota di credito ") + code;
@@ -253,9 +254,9 @@ std::optional<QJsonObject> correctionPayload(const QJsonObject& p, const QString
     if (!cents || *cents <= 0) return std::nullopt;
     QJsonObject out;
     if (*cents != centsOf(p.value(QLatin1String("amount")))) out.insert(QStringLiteral("amount"), money::eurosFromCents(*cents));
-    if (method != normaliseMethod(paymentsText(p, "payment_method"))) out.insert(QStringLiteral("method"), method);
+    if (method != normaliseMethod(fieldText(p, "payment_method"))) out.insert(QStringLiteral("method"), method);
     const QString desc = description.trimmed();
-    if (desc != paymentsText(p, "description").trimmed()) out.insert(QStringLiteral("description"), desc);
+    if (desc != fieldText(p, "description").trimmed()) out.insert(QStringLiteral("description"), desc);
     if (paidOn) {
         const std::optional<QDateTime> created = serverUtc(p.value(QLatin1String("created_at")));
         if (!created || created->toTimeZone(zone).date() != *paidOn)
@@ -288,12 +289,6 @@ QString paymentsTitle(PaymentsSource source) {
     return source == PaymentsSource::cash ? QStringLiteral("Pagamenti Cash") : QStringLiteral("Pagamenti Online");
 }
 
-QString paymentsField(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
-    return QString();
-}
 
 // What a failed action says: the body's "detail", the error's text, or the fallback.
 QString paymentsFailure(std::exception_ptr error, const QString& fallback) {
@@ -520,10 +515,10 @@ QCoro::Task<std::optional<QJsonObject>> showPaymentsEditDialog(QWidget* context,
     method->addItem(QStringLiteral("Contanti"), QStringLiteral("cash"));
     method->addItem(QStringLiteral("POS"), QStringLiteral("pos"));
     method->addItem(QStringLiteral("Bonifico"), QStringLiteral("bank_transfer"));
-    method->setCurrentIndex(std::max(0, method->findData(normaliseMethod(paymentsField(payment, "payment_method")))));
+    method->setCurrentIndex(std::max(0, method->findData(normaliseMethod(fieldText(payment, "payment_method")))));
     column->addWidget(method);
     QLineEdit* description = paymentsField(body, QStringLiteral("Descrizione"), column, QString(),
-                                           paymentsField(payment, "description"), QStringLiteral("paymentsEditDescription"));
+                                           fieldText(payment, "description"), QStringLiteral("paymentsEditDescription"));
     description->setMaxLength(200);
     column->addWidget(record_kit::label(QStringLiteral("Data"), 12.5, 600, ClientColors::textSecondary(), false, body));
     auto* date = new QDateEdit(body);
@@ -787,10 +782,10 @@ QCoro::Task<void> PaymentsDetailSheet::_cancelRow(QString id) {
     QPointer<PaymentsDetailSheet> self(this);
     const QJsonObject row = e->data;
     const qint64 cents = payments_detail::centsOf(row.value(QLatin1String("amount")));
-    QString client = paymentsField(row, "client_name");
+    QString client = fieldText(row, "client_name");
     if (client.isEmpty()) client = QStringLiteral("questo membro");
-    const bool online = paymentsField(row, "source").toLower() == QLatin1String("stripe");
-    const bool linked = !paymentsField(row, "subscription_id").isEmpty();
+    const bool online = fieldText(row, "source").toLower() == QLatin1String("stripe");
+    const bool linked = !fieldText(row, "subscription_id").isEmpty();
     const QString message =
         online ? QStringLiteral("Verrà avviato un rimborso Stripe a ") + client + QStringLiteral(" per ") + formatAmount(cents) +
                      QStringLiteral(". Le commissioni Stripe non vengono restituite.")
@@ -808,9 +803,9 @@ QCoro::Task<void> PaymentsDetailSheet::_cancelRow(QString id) {
     if (!self) co_return;
     endRow(id);
     if (!reply) co_return;
-    QString text = paymentsField(*reply, "message");
+    QString text = fieldText(*reply, "message");
     if (text.isEmpty()) text = QStringLiteral("Pagamento annullato.");
-    const QString code = paymentsField(*reply, "credit_note_code");
+    const QString code = fieldText(*reply, "credit_note_code");
     if (!code.isEmpty()) text += QLatin1Char(' ') + code;
     showAppToast(this, text);
     moneyChanged();
@@ -867,7 +862,7 @@ QCoro::Task<void> PaymentsDetailSheet::_stornoRow(QString id) {
     if (!self) co_return;
     endRow(id);
     if (!reply) co_return;
-    const QString text = paymentsField(*reply, "message");
+    const QString text = fieldText(*reply, "message");
     showAppToast(this, text.isEmpty() ? QStringLiteral("Storno registrato.") : text);
     moneyChanged();
     _load();
@@ -893,7 +888,7 @@ QCoro::Task<void> PaymentsDetailSheet::_revertRow(QString id, bool creditNote) {
     if (!self) co_return;
     endRow(id);
     if (!reply) co_return;
-    const QString text = paymentsField(*reply, "message");
+    const QString text = fieldText(*reply, "message");
     showAppToast(this, text.isEmpty() ? QStringLiteral("Ripristino registrato.") : text);
     moneyChanged();
     _load();

@@ -44,6 +44,8 @@ enum class PaymentsSource { online, cash };
 
 namespace payments_detail {
 
+// A record's value as text ("" when absent; numbers in their shortest form).
+QString fieldText(const QJsonObject& record, const char* key);
 // online: "stripe" in any case; cash: every other value, an absent one included.
 bool matches(PaymentsSource source, const QJsonValue& rowSource);
 // A server time: trimmed; without "Z" or an offset it is taken as UTC. None when absent or unreadable.

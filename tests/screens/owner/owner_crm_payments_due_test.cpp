@@ -90,6 +90,14 @@ TEST_F(CrmPaymentsDueTest, RowsByPaymentModeTheRestCountedAndHiddenUntilTheGymCh
     EXPECT_EQ(labelText(QStringLiteral("paymentsDueMore")), QString::fromUtf8("e altri 2 clienti…"));
     EXPECT_TRUE(banner()->property("overdue").toBool()) << "an overdue row turns the banner red";
     keepShot(QStringLiteral("owner-crm-payments-due-1440x900.png"));
+    app->resize(900, 700);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return banner() && banner()->width() < 900; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(bannerTexts().size(), 4) << "the same rows when narrow";
+    keepShot(QStringLiteral("owner-crm-payments-due-900x700.png"));
+    app->resize(1440, 900);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("paymentsDueHide")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
 
     // "Nascondi" lasts through reloads.
     ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("paymentsDueHide"))));
@@ -108,6 +116,7 @@ TEST_F(CrmPaymentsDueTest, RowsByPaymentModeTheRestCountedAndHiddenUntilTheGymCh
     EXPECT_EQ(bannerTexts(), (QStringList{QString::fromUtf8("Pagamento in scadenza oggi · Gold · €49,90"),
                                           QString::fromUtf8("Pagamento in scadenza tra 3g · Gold · €49,90")}));
     EXPECT_FALSE(banner()->property("overdue").toBool()) << "nothing overdue: yellow";
+    keepShot(QStringLiteral("owner-crm-payments-due-manual-1440x900.png"));
 }
 
 TEST_F(CrmPaymentsDueTest, OnlyTheNewestReplyAppliesAndAFailedLoadKeepsTheRows) {

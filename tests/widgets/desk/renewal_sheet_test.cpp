@@ -231,7 +231,7 @@ TEST_F(RenewalSheetTest, TorinoOffersOnlyTheDeskAndRenewsAfterTheHandConfirmatio
     ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
     press(QStringLiteral("deskOfferFullPrice"));
     // "No" leaves the summary as it was and sends nothing.
-    ASSERT_TRUE(waitShown(QStringLiteral("manualPaymentNo")));
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("manualPaymentNo")));
     shot(QStringLiteral("renewal-manual-confirmation"));
     press(QStringLiteral("manualPaymentNo"));
     EXPECT_EQ(s->step(), RenewalSheet::Step::summary);
@@ -239,7 +239,7 @@ TEST_F(RenewalSheetTest, TorinoOffersOnlyTheDeskAndRenewsAfterTheHandConfirmatio
     press(QStringLiteral("renewalConfirm"));
     ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
     press(QStringLiteral("deskOfferFullPrice"));
-    ASSERT_TRUE(waitShown(QStringLiteral("manualPaymentYes")));
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("manualPaymentYes")));
     EXPECT_TRUE(waitUntil([&] {
         for (QLabel* l : window->findChildren<QLabel*>())
             if (l->isVisible() && l->text() == QString::fromUtf8("€49,00")) return true;

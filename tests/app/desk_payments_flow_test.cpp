@@ -1,0 +1,351 @@
+// The desk's money in the whole program, as demo.owner uses it on the demo
+// backend. Milano (card payments): from the CRM's payments-due banner the
+// client's record, where "Rinnova" renews on the card terminal (the
+// simulated tap) and by the checkout QR (the demo page paid over HTTP), each
+// receipt printed after "Stampa ricevuta?"; "Gestisci" settles a due row by
+// POS and prints; the dashboard's "Cash" card lists the payments, one
+// cancelled and one credited. Torino (payments by hand): the month's
+// "Registra" records an income, and "Rinnova" renews at the desk after the
+// hand confirmation. With MOVARA_SCREENSHOT_DIR set each step is kept as a
+// picture (scripts/screenshot-desk-payments).
+
+#include "config/client_colors.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "gym_app.h"
+#include "models/user.h"
+#include "providers/gym_providers.h"
+#include "screens/owner/owner_crm_screen.h"
+#include "screens/shell_back.h"
+#include "support/fake_desk_devices.h"
+#include "support/fake_desk_payments.h"
+#include "support/fake_gym.h"
+#include "support/pdf_text.h"
+#include "support/program_theme.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "support/window_driver.h"
+#include "widgets/app_button.h"
+#include "widgets/app_toast.h"
+#include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/payments_detail_rows.h"
+#include "widgets/payments_detail_sheet.h"
+#include "widgets/plan_format_sheet.h"
+#include "widgets/record_payment_sheet.h"
+#include "widgets/renewal_sheet.h"
+#include "widgets/renewals_due_sheet.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+namespace desk_payments_flow_test {
+
+constexpr int kFlowWait = 20000;
+
+class DeskPaymentsFlowTest : public testsupport::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        // The pictures of the light look come from the same run.
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+        PlanFileDialogs dialogs;
+        dialogs.print = [this](QWidget*, const QByteArray& pdf, const QString&) {
+            printed.append(pdf);
+            return true;
+        };
+        setPlanFileDialogsForTesting(dialogs);
+    }
+    void TearDown() override {
+        setPlanFileDialogsForTesting({});
+        app.reset();
+        QCoreApplication::processEvents();
+        ClientColors::setLight(false);
+        SessionTest::TearDown();
+    }
+    void openApp() {
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(1440, 900);
+        app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+        ASSERT_TRUE(until([&] { return app->router() && app->router()->location() == QStringLiteral("/owner"); }));
+    }
+    template <class T = QWidget>
+    T* shown(const QString& name) const {
+        for (T* w : app->findChildren<T*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    template <class T = QWidget>
+    T* waitShown(const QString& name) {
+        T* found = nullptr;
+        until([&] { return (found = shown<T>(name)) != nullptr; });
+        return found;
+    }
+    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f, 50, kFlowWait); }
+    void quiet() { ASSERT_TRUE(testsupport::advanceQuietly(clock, 100, 20)); }
+    // A kit button, pressed as its shortcut does.
+    void press(const QString& name) {
+        quiet();
+        auto* b = waitShown<KitPressable>(name);
+        ASSERT_TRUE(b) << name.toStdString();
+        b->activate();
+        quiet();
+    }
+    // A real click on a shown widget (a tile, a row, a header action).
+    void tap(const QString& name) {
+        quiet();
+        QWidget* w = waitShown(name);
+        ASSERT_TRUE(w) << name.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        quiet();
+    }
+    QString toast() const { return testsupport::shownToastText(); }
+    void keep(const QString& name) {
+        if (!testsupport::ProgramTheme::picturesWanted()) return;
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 600));
+        const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+        testsupport::keepScreenshot(app.get(), QStringLiteral("%1-%2x%3-%4").arg(name).arg(app->width()).arg(app->height()).arg(look));
+    }
+    RenewalSheet* renewal() const { return shown<RenewalSheet>(QStringLiteral("renewalSheet")); }
+    // "Rinnova" in the open record: the sheet with its plans loaded, the first plan, "Avanti".
+    void renewFromRecord() {
+        tap(QStringLiteral("subscriptionsRenew"));
+        ASSERT_TRUE(until([&] { return renewal() && !renewal()->loadingPlans() && !renewal()->plans().isEmpty(); }));
+        quiet();
+        tap(QStringLiteral("renewalPlan_") + renewal()->plans().first().value("id").toString());
+        press(QStringLiteral("renewalNext"));
+        ASSERT_EQ(renewal()->step(), RenewalSheet::Step::summary);
+    }
+    // Answers "Stampa ricevuta?" with "Stampa"; the receipt's PDF comes to the printer.
+    void printReceipt() {
+        const qsizetype before = printed.size();
+        press(QStringLiteral("receiptPrintYes"));
+        ASSERT_TRUE(until([&] { return printed.size() == before + 1; }));
+        EXPECT_EQ(testsupport::pdfPageCount(printed.last()), 1);
+    }
+    bool stepIs(RenewalSheet::Step step) {
+        return until([&] { return renewal() && renewal()->step() == step; });
+    }
+    void openCrm() {
+        app->router()->go(QStringLiteral("/owner/crm"));
+        ASSERT_TRUE(until([&] {
+            auto* crm = shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen"));
+            return crm && !crm->loading() && shown(QStringLiteral("paymentsDueBanner"));
+        }));
+        quiet();
+    }
+    // The first row of the banner opens the client's record.
+    void openRecordFromBanner() {
+        QWidget* banner = shown(QStringLiteral("paymentsDueBanner"));
+        ASSERT_TRUE(banner);
+        QWidget* row = banner->findChildren<QWidget*>(QStringLiteral("paymentsDueRow")).value(0);
+        ASSERT_TRUE(row);
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        if (!waitShown(QStringLiteral("subscriptionsRenew"))) {
+            QStringList names;
+            if (QWidget* sheet = shown(QStringLiteral("clientFullDetailsSheet")))
+                for (QWidget* w : sheet->findChildren<QWidget*>())
+                    if (w->isVisible() && !w->objectName().isEmpty()) names << w->objectName();
+            for (QLabel* l : app->findChildren<QLabel*>())
+                if (l->isVisible() && l->window() == app.get() && l->text().size() > 3) names << l->text().left(40);
+            ADD_FAILURE() << names.join(" | ").toStdString();
+        }
+        ASSERT_TRUE(waitShown(QStringLiteral("subscriptionsRenew")));
+        quiet();
+    }
+    bool closeTop() { return closeTopModalEntry(app.get()); }
+
+    std::unique_ptr<GymApp> app;
+    QList<QByteArray> printed;
+};
+
+TEST_F(DeskPaymentsFlowTest, TheDemoOwnerRenewsRecordsAndWorksTheReceiptBookInMilanoAndTorino) {
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);  // no tour over the desk's sheets
+    openApp();
+    if (HasFatalFailure()) return;
+
+    // Milano: the banner, the record, "Rinnova" on the terminal with the simulated tap.
+    openCrm();
+    if (HasFatalFailure()) return;
+    keep(QStringLiteral("flow-crm-banner"));
+    openRecordFromBanner();
+    if (HasFatalFailure()) return;
+    renewFromRecord();
+    if (HasFatalFailure()) return;
+    tap(QStringLiteral("renewalMethod_card"));
+    press(QStringLiteral("renewalConfirm"));
+    ASSERT_TRUE(waitShown(QStringLiteral("renewalSimulateTap"))) << "the demo terminal runs in test mode";
+    keep(QStringLiteral("flow-renewal-terminal"));
+    press(QStringLiteral("renewalSimulateTap"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintYes")));
+    printReceipt();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(fake::terminalPayments(backend.gym()).size(), 1) << "one terminal payment";
+    press(QStringLiteral("renewalClose"));
+    ASSERT_TRUE(until([&] { return !renewal(); }));
+
+    // By the checkout QR: the client pays on the demo page.
+    renewFromRecord();
+    if (HasFatalFailure()) return;
+    tap(QStringLiteral("renewalMethod_qr"));
+    press(QStringLiteral("renewalConfirm"));
+    ASSERT_TRUE(until([&] { return renewal() && renewal()->checkoutUrl().has_value(); }));
+    keep(QStringLiteral("flow-renewal-qr"));
+    const QString url = *renewal()->checkoutUrl();
+    QNetworkAccessManager net;
+    QNetworkRequest payRequest(QUrl(url + QStringLiteral("/pay")));
+    payRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* paid = net.post(payRequest, QByteArray());
+    ASSERT_TRUE(until([&] { return paid->isFinished(); }));
+    EXPECT_EQ(paid->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    paid->deleteLater();
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintYes")));
+    printReceipt();
+    if (HasFatalFailure()) return;
+    press(QStringLiteral("renewalClose"));
+    ASSERT_TRUE(until([&] { return !renewal(); }));
+    ASSERT_TRUE(closeTop());
+    quiet();
+
+    // "Gestisci": a due row settled by POS, its receipt printed over the reloaded list.
+    ASSERT_TRUE(until([&] { return shown(QStringLiteral("paymentsDueManage")) != nullptr; }));
+    press(QStringLiteral("paymentsDueManage"));
+    RenewalsDueBody* due = nullptr;
+    ASSERT_TRUE(until([&] { return (due = shown<RenewalsDueBody>(QStringLiteral("renewalsDueBody"))) && !due->loading(); }));
+    RenewalsDueRow* row = nullptr;
+    for (RenewalsDueRow* r : due->findChildren<RenewalsDueRow*>())
+        if (r->isVisible() && !row) row = r;
+    ASSERT_TRUE(row) << "the demo gym has renewals due";
+    row->toggle();
+    quiet();
+    tap(QStringLiteral("renewalsDueMethod_pos"));
+    if (shown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
+    ASSERT_TRUE(waitShown(QStringLiteral("renewalsDueReceived")));
+    keep(QStringLiteral("flow-renewals-due-confirm"));
+    tap(QStringLiteral("renewalsDueReceived"));
+    ASSERT_TRUE(until([&] { return toast().startsWith(QStringLiteral("Rinnovo registrato per ")); }));
+    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintYes"))) << "the receipt is still offered";
+    printReceipt();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(closeTop());
+    quiet();
+
+    // The dashboard's "Cash" card: one payment cancelled, one credited, through the list.
+    app->router()->go(QStringLiteral("/owner"));
+    tap(QStringLiteral("ownerMonthCard"));
+    tap(QStringLiteral("revenueCashCard"));
+    PaymentsDetailSheet* list = nullptr;
+    ASSERT_TRUE(until([&] { return (list = shown<PaymentsDetailSheet>(QStringLiteral("paymentsDetailSheet"))) && !list->loading(); }));
+    keep(QStringLiteral("flow-payments-cash"));
+    QString cancelId, creditId;
+    for (const payments_detail::RowLook& l : list->looks()) {
+        if (l.menu.contains(QStringLiteral("storno")) && creditId.isEmpty()) creditId = l.id;
+        else if (l.menu.contains(QStringLiteral("cancel")) && cancelId.isEmpty() && !l.id.startsWith(QStringLiteral("pay-recent"))) cancelId = l.id;
+    }
+    ASSERT_FALSE(cancelId.isEmpty());
+    ASSERT_FALSE(creditId.isEmpty());
+    const auto menuOf = [&](const QString& id, const QString& entry) {
+        PaymentsListView* view = list->listView();
+        const int r = view->paymentsModel()->rowOf(id);
+        ASSERT_GE(r, 0);
+        view->scrollTo(view->paymentsModel()->index(r));
+        quiet();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->zoneRect(r, PaymentsListView::Zone::menu).center());
+        QWidget* choice = nullptr;
+        ASSERT_TRUE(until([&] { return (choice = testsupport::menuEntryLabelled(app.get(), entry)) != nullptr; })) << entry.toStdString();
+        testsupport::clickThrough(app.get(), choice);
+        quiet();
+    };
+    menuOf(cancelId, QStringLiteral("Annulla pagamento"));
+    if (HasFatalFailure()) return;
+    auto* reason = waitShown<QLineEdit>(QStringLiteral("paymentsReason"));
+    ASSERT_TRUE(reason);
+    reason->setText(QStringLiteral("Doppia registrazione"));
+    press(QStringLiteral("paymentsReasonConfirm"));
+    ASSERT_TRUE(until([&] { return toast().startsWith(QStringLiteral("Pagamento annullato. NC-")); })) << toast().toStdString();
+    ASSERT_TRUE(until([&] { return !list->loading(); }));
+    quiet();
+    menuOf(creditId, QStringLiteral("Storno parziale"));
+    if (HasFatalFailure()) return;
+    auto* amount = waitShown<QLineEdit>(QStringLiteral("paymentsStornoAmount"));
+    ASSERT_TRUE(amount);
+    amount->setText(QStringLiteral("5,00"));
+    shown<QLineEdit>(QStringLiteral("paymentsReason"))->setText(QStringLiteral("Sconto concordato"));
+    keep(QStringLiteral("flow-payments-storno"));
+    press(QStringLiteral("paymentsStornoConfirm"));
+    ASSERT_TRUE(until([&] { return toast().startsWith(QStringLiteral("Storno registrato")); })) << toast().toStdString();
+    const QList<QJsonObject> actions = fake::paymentActionsSeen(backend.gym());
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_TRUE(actions.at(0).value("path").toString().endsWith(cancelId + QStringLiteral("/cancel")));
+    EXPECT_TRUE(actions.at(1).value("path").toString().endsWith(creditId + QStringLiteral("/storno")));
+    ASSERT_TRUE(until([&] { return !list->loading(); }));
+    ASSERT_TRUE(closeTop());
+    quiet();
+
+    // Torino takes payments by hand: "Registra" records an income.
+    // The switch of gym as the program makes it: through the loading page, back on the dashboard.
+    GymInfo torino;
+    torino.id = QStringLiteral("g2");
+    torino.name = QStringLiteral("Movara Fitness Torino");
+    session->container().notifier(pendingGymSwitchProvider).set(std::optional<GymInfo>(torino));
+    app->router()->go(QStringLiteral("/loading"));
+    ASSERT_TRUE(until([&] {
+        return app->router()->location() == QStringLiteral("/owner") && session->container().read(activeGymIdProvider) == QStringLiteral("g2") &&
+               shown(QStringLiteral("ownerMonthCard")) != nullptr;
+    }));
+    quiet();
+    while (closeTop()) quiet();
+    tap(QStringLiteral("ownerMonthCard"));
+    press(QStringLiteral("revenueRecordPayment"));
+    RecordPaymentSheet* record = nullptr;
+    ASSERT_TRUE(until([&] { return (record = shown<RecordPaymentSheet>(QStringLiteral("recordPaymentSheet"))) && !record->loadingMembers(); }));
+    tap(QStringLiteral("recordKind_other"));
+    for (const auto& [field, text] : {std::pair{"recordAmount", "12,50"}, std::pair{"recordDescription", "Ingresso giornaliero"}}) {
+        auto* edit = waitShown<QLineEdit>(QString::fromLatin1(field));
+        ASSERT_TRUE(edit) << field;
+        edit->setFocus();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    quiet();
+    keep(QStringLiteral("flow-record-income"));
+    press(QStringLiteral("recordSubmit"));
+    ASSERT_TRUE(until([&] { return !shown(QStringLiteral("recordPaymentSheet")); }));
+    const QList<fake::RecordedRequest> manual = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/owner/payments/manual"));
+    ASSERT_EQ(manual.size(), 1);
+    EXPECT_EQ(manual.first().jsonObject().value("amount").toDouble(), 12.5);
+    while (closeTop()) quiet();
+
+    // "Rinnova" at the desk, after "Il pagamento è andato a buon fine?".
+    openCrm();
+    if (HasFatalFailure()) return;
+    openRecordFromBanner();
+    if (HasFatalFailure()) return;
+    renewFromRecord();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(renewal()->paymentMode(), QStringLiteral("manual"));
+    EXPECT_TRUE(shown(QStringLiteral("renewalMethod_cash")));
+    EXPECT_FALSE(shown(QStringLiteral("renewalMethod_card"))) << "only \"Paga al banco\"";
+    press(QStringLiteral("renewalConfirm"));
+    ASSERT_TRUE(until([&] { return shown(QStringLiteral("deskOfferFullPrice")) || shown(QStringLiteral("manualPaymentYes")); }));
+    if (shown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
+    ASSERT_TRUE(waitShown(QStringLiteral("manualPaymentYes")));
+    keep(QStringLiteral("flow-renewal-manual-confirmation"));
+    const int renewsBefore = int(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/owner/subscription/renew")).size());
+    press(QStringLiteral("manualPaymentYes"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    EXPECT_EQ(int(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/owner/subscription/renew")).size()), renewsBefore + 1);
+    if (shown(QStringLiteral("receiptPrintNo")) || waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+    keep(QStringLiteral("flow-renewal-manual-success"));
+}
+
+}  // namespace desk_payments_flow_test
