@@ -14,6 +14,7 @@
 #include "support/fake_courses_calendar.h"
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
+#include "support/fake_card_payments.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_gym_membership.h"
@@ -729,6 +730,7 @@ void FakeGym::loadDemoData() {
     addGymMembershipRoutes(*this);
     addClientRecordDemoRoutes(*this);
     addDeskPaymentRoutes(*this);
+    addCardPaymentRoutes(*this);
     m_coach->loadDemoData();
 }
 

@@ -454,8 +454,8 @@ QJsonArray appointmentsToday(const Desk& desk) {
         return {appointment("ap-21", "18:00", "Anna Cattaneo", "Paolo Santoro", "scheduled")};
     return {appointment("ap-11", "07:30", "Matteo Colombo", "Marco Bianchi", "completed"),
             appointment("ap-12", "09:30", "Giulia Rossi", "Marco Bianchi", "completed"),
-            appointment("ap-13", "12:15", "Elena Marino", "Silvia Marchetti", "scheduled"),
-            appointment("ap-14", "17:00", "Sara Esposito", "Francesca Ferrari", "scheduled"),
+            appointment("ap-13", "12:15", "Elena Marino", "Silvia Marchetti", "confirmed"),
+            appointment("ap-14", "17:00", "Sara Esposito", "Francesca Ferrari", "pending_trainer"),
             appointment("ap-15", "18:30", "Alice Caruso", "Paolo Santoro", "scheduled"),
             appointment("ap-16", "19:45", "Tommaso Lombardi", "Marco Bianchi", "canceled")};
 }

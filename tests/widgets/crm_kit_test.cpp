@@ -4,7 +4,9 @@
 
 #include "widgets/crm_kit.h"
 
+#include "support/animation_time.h"
 #include "support/test_util.h"
+#include "widgets/app_anim.h"
 #include "widgets/cert_status_badge.h"
 #include "widgets/search_field.h"
 #include "widgets/tesseramento_import_result_dialog.h"
@@ -172,6 +174,58 @@ TEST(CrmKit, ChipsReportTheirKeyAndThePanelShowsOneStateAtATime) {
     QTest::mouseClick(clear, Qt::LeftButton, {}, clear->rect().center());
     EXPECT_EQ(panel.searchField()->text(), QString());
     EXPECT_EQ(searches.last(), QString());
+}
+
+// A chip row or an expiry button built again after a change starts from the
+// look the old one showed and reaches the new one linearly in 200 ms; what
+// did not change (or a row built without a past) stands still.
+TEST(CrmKit, ChipsAndTheExpiryButtonMoveFromTheLookTheyShowedBefore) {
+    ASSERT_TRUE(AppAnim::enabled());
+    testsupport::AnimationTime time;
+    auto shown = [](QWidget* w, const char* property) { return w->property(property).toDouble(); };
+    const QList<crm::ChipEntry> entries{{"all", "Tutti", 3, Qt::red}, {"at_risk", "A Rischio", 2, Qt::yellow}, {"new", "Nuovi", 1, Qt::green}};
+    // "A Rischio" selected after "Tutti".
+    std::unique_ptr<QWidget> row(crm::buildCrmBucketChips(
+        entries, [](const QString& k) { return k == QLatin1String("at_risk"); }, {},
+        [](const QString& k) { return k == QLatin1String("all"); }));
+    row->resize(500, 40);
+    row->show();
+    QHash<QString, QWidget*> chip;
+    for (QWidget* c : row->findChildren<QWidget*>(QStringLiteral("crmChip"))) chip.insert(c->property("chipKey").toString(), c);
+    ASSERT_EQ(chip.size(), 3);
+    struct Step {
+        qint64 ms;
+        double all, atRisk;
+    } steps[] = {{0, 1.0, 0.0}, {100, 0.5, 0.5}, {100, 0.0, 1.0}, {100, 0.0, 1.0}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.ms);
+        if (s.ms) ASSERT_TRUE(time.advance(s.ms));
+        EXPECT_NEAR(shown(chip["all"], "selectionShown"), s.all, 0.02);
+        EXPECT_NEAR(shown(chip["at_risk"], "selectionShown"), s.atRisk, 0.02);
+        EXPECT_DOUBLE_EQ(shown(chip["new"], "selectionShown"), 0.0) << "not selected before or after: still";
+    }
+    // Without a past the row shows its selection at once.
+    std::unique_ptr<QWidget> fresh(crm::buildCrmBucketChips(entries, [](const QString& k) { return k == QLatin1String("new"); }, {}));
+    for (QWidget* c : fresh->findChildren<QWidget*>(QStringLiteral("crmChip")))
+        EXPECT_DOUBLE_EQ(shown(c, "selectionShown"), c->property("chipKey") == QStringLiteral("new") ? 1.0 : 0.0);
+
+    // The expiry button: a window set after none, and removed after 30 days.
+    struct Button {
+        const char* name;
+        std::optional<int> window;
+        std::optional<bool> wasOn;
+        double start, half, end;
+    } buttons[] = {{"set", 30, false, 0.0, 0.5, 1.0}, {"removed", std::nullopt, true, 1.0, 0.5, 0.0}, {"no past", 7, std::nullopt, 1.0, 1.0, 1.0}};
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.name);
+        std::unique_ptr<QWidget> button(crm::buildExpiryFilterButton({}, {}, b.window, b.wasOn));
+        EXPECT_EQ(button->property("label").toString(), crm::expiryButtonLabel(b.window)) << "the label is the new one at once";
+        EXPECT_NEAR(shown(button.get(), "activeShown"), b.start, 0.02);
+        ASSERT_TRUE(time.advance(100));
+        EXPECT_NEAR(shown(button.get(), "activeShown"), b.half, 0.02);
+        ASSERT_TRUE(time.advance(100));
+        EXPECT_NEAR(shown(button.get(), "activeShown"), b.end, 0.02);
+    }
 }
 
 TEST(CertStatusBadge, KnownStatusesGetTheirWordAndColourOthersShowAsTheyAre) {

@@ -66,6 +66,20 @@ QString apiErrorText(std::exception_ptr error) {
     }
 }
 
+std::optional<QString> apiErrorDetail(std::exception_ptr error) {
+    if (!error) return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpError& e) {
+        if (e.response() && e.response()->data.isObject()) {
+            const QJsonValue detail = e.response()->data.toObject().value(QLatin1String("detail"));
+            if (!detail.isNull() && !detail.isUndefined()) return json::textOf(detail);
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 QString shortErrorCode(const std::exception& error) {
     const auto* http = dynamic_cast<const http::HttpError*>(&error);
     if (!http) return QStringLiteral("ERR");

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <exception>
+#include <optional>
 
 // The text shown to the user for an error.
 //  - not an http::HttpError: the error's what();
@@ -18,6 +19,11 @@ QString apiErrorText(const std::exception& error);
 // An exception of another type than std::exception, or a null pointer, gives
 // "Errore sconosciuto".
 QString apiErrorText(std::exception_ptr error);
+
+// The reply's own explanation: the text form of "detail" when the error is an
+// http::HttpError whose reply body is a map with a non-null "detail"; none
+// for every other error.
+std::optional<QString> apiErrorDetail(std::exception_ptr error);
 
 // A short code: "TIMEOUT", "CERT", "CANCEL", "OFFLINE", "<status> · <tail>"
 // or "ERR · <tail>" (the last two path pieces of the request), "ERR" for any

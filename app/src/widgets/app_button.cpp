@@ -355,8 +355,9 @@ AppActionColors AppActionIconButton::colors() const {
     if (m_look.danger) {
         return {kitDangerAt(m_hovered ? 0.28 : 0.18), ClientColors::danger(), m_look.ghost ? none : border};
     }
-    if (m_look.ghost) return {m_hovered ? ClientColors::fg(0.06) : none, quietInk, none};
-    return {ClientColors::fg(m_hovered ? 0.05 : 0.0), quietInk, border};
+    const QColor ink = m_look.ink.isValid() ? m_look.ink : quietInk;
+    if (m_look.ghost) return {m_hovered ? ClientColors::fg(0.06) : none, ink, none};
+    return {ClientColors::fg(m_hovered ? 0.05 : 0.0), ink, border};
 }
 
 void AppActionIconButton::refreshLook() {

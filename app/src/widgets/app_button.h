@@ -130,6 +130,8 @@ struct AppIconButtonLook {
     // Over a photo or another dark picture whatever the look: white content
     // on a light veil (danger: on the solid danger colour).
     bool onDark = false;
+    // The icon's colour in the plain and ghost looks (invalid: the quiet ink).
+    QColor ink = QColor();
 };
 
 class AppActionIconButton : public KitPressable {

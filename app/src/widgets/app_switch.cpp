@@ -138,3 +138,42 @@ void KitSpinner::hideEvent(QHideEvent* event) {
     m_loop->stop();
     QWidget::hideEvent(event);
 }
+
+KitLinearProgress::KitLinearProgress(double height, QColor color, QWidget* parent)
+    : QWidget(parent), m_height(height), m_color(color), m_loop(new AppLoop(this, 1400)) {
+    setObjectName(QStringLiteral("kitLinearProgress"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(px(m_height));
+    connect(m_loop, &AppLoop::tick, this, [this] { update(); });
+}
+
+QSize KitLinearProgress::sizeHint() const { return QSize(px(120), px(m_height)); }
+
+void KitLinearProgress::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = m_color.isValid() ? m_color : AppColors::primary();
+    QColor track = ink;
+    track.setAlphaF(0.18f);
+    const double r = height() / 2.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(track);
+    p.drawRoundedRect(QRectF(rect()), r, r);
+    // A segment of a third of the width enters at the left and leaves at the right.
+    const double w = width();
+    const double segment = w / 3.0;
+    const double x = -segment + (w + segment) * m_loop->phase();
+    p.setBrush(ink);
+    p.setClipRect(rect());
+    p.drawRoundedRect(QRectF(x, 0, segment, height()), r, r);
+}
+
+void KitLinearProgress::showEvent(QShowEvent* event) {
+    m_loop->start();
+    QWidget::showEvent(event);
+}
+
+void KitLinearProgress::hideEvent(QHideEvent* event) {
+    m_loop->stop();
+    QWidget::hideEvent(event);
+}

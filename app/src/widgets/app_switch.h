@@ -2,8 +2,9 @@
 // Two small painted controls of the kit: AppSwitch, the on/off pill of
 // settings rows (click, Space or Enter flips it and reports the new value;
 // the shown value changes only when the owner sets it, so a refused change
-// never shows as made), and KitSpinner, the turning arc shown in place of a
-// control while its request runs.
+// never shows as made), KitSpinner, the turning arc shown in place of a
+// control while its request runs, and KitLinearProgress, the thin line that
+// runs under a field while its results load.
 
 #include "widgets/app_button.h"
 
@@ -76,5 +77,24 @@ private:
     double m_size;
     QColor m_color;  // invalid: the accent colour
     double m_stroke;
+    AppLoop* m_loop;
+};
+
+// A thin full-width line with a segment of the accent colour sweeping across
+// it, for work of unknown length (stands still when motion is off).
+class KitLinearProgress : public QWidget {
+    Q_OBJECT
+public:
+    explicit KitLinearProgress(double height = 3, QColor color = QColor(), QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    double m_height;
+    QColor m_color;  // invalid: the accent colour
     AppLoop* m_loop;
 };

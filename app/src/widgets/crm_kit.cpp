@@ -8,6 +8,7 @@
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
 #include "icons/iconsax_icon.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -37,16 +39,6 @@
 #include <cmath>
 
 namespace crm {
-
-namespace {
-
-QColor crmKitTint(const QColor& c, double alpha) {
-    QColor out = c;
-    out.setAlphaF(alpha);
-    return out;
-}
-
-}  // namespace
 
 // --- tables --------------------------------------------------------------------------------
 
@@ -86,6 +78,40 @@ std::optional<StatusMeta> abbBucket(const QString& key) { return crmKitFind(abbB
 
 QColor border() { return ClientColors::fg(0.06); }
 
+QColor tint(const QColor& color, double alpha) {
+    QColor out = color;
+    out.setAlphaF(alpha);
+    return out;
+}
+
+// --- row values ------------------------------------------------------------------------------
+
+QString textOf(const QJsonObject& row, const char* key) {
+    const QJsonValue v = row.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+QString anyText(const QJsonValue& value) {
+    if (value.isString()) return value.toString();
+    if (value.isDouble()) return QString::number(value.toDouble(), 'g', 15);
+    if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+std::optional<QDate> isoDay(const QString& text, bool asLocal) {
+    const QString t = text.trimmed();
+    QDate date;
+    if (t.size() == 10) {
+        date = QDate::fromString(t, Qt::ISODate);
+    } else {
+        QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (!dt.isValid()) dt = QDateTime::fromString(t, Qt::ISODate);
+        if (dt.isValid()) date = asLocal ? dt.toLocalTime().date() : dt.date();
+    }
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
 QString initials(const QString& name) { return (name.size() < 2 ? name : name.left(2)).toUpper(); }
 
 QString money(double amount) {
@@ -96,9 +122,31 @@ QString money(double amount) {
 
 namespace {
 
+// Runs a 0..1 look from `from` to `to` over kSelectionMs on the widget,
+// keeping the shown value in `shown` and the property `name`; without a
+// change the look stands at `to` at once.
+void crmKitMoveLook(QWidget* w, double& shown, double from, double to, const char* name) {
+    shown = to;
+    w->setProperty(name, to);
+    if (from == to) return;
+    shown = from;
+    w->setProperty(name, from);
+    QPointer<QWidget> guard(w);
+    double* value = &shown;
+    AppAnim::run(
+        w, kSelectionMs,
+        [guard, value, from, to, name](double t) {
+            if (!guard) return;
+            *value = AppAnim::lerp(from, to, t);
+            guard->setProperty(name, *value);
+            guard->update();
+        },
+        QEasingCurve::Linear);
+}
+
 class CrmChip : public QWidget {
 public:
-    CrmChip(ChipEntry entry, bool selected, std::function<void(const QString&)> onTap)
+    CrmChip(ChipEntry entry, bool selected, bool wasSelected, std::function<void(const QString&)> onTap)
         : m_entry(std::move(entry)), m_selected(selected), m_onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("crmChip"));
         setProperty("chipKey", m_entry.key);
@@ -108,6 +156,7 @@ public:
         setFixedHeight(px(34));
         setAccessibleName(m_entry.label);
         setFocusPolicy(Qt::TabFocus);
+        crmKitMoveLook(this, m_on, wasSelected ? 1.0 : 0.0, selected ? 1.0 : 0.0, "selectionShown");
     }
     QSize sizeHint() const override {
         const QFontMetricsF label(labelFont()), badge(badgeFont());
@@ -121,11 +170,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor accent = AppColors::primary();
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(m_selected ? accent : border(), m_selected ? 1.0 : std::max(0.5, AppBorder::width())));
-        p.setBrush(m_selected ? crmKitTint(accent, 0.10) : ClientColors::surface());
+        const double plainWidth = std::max(0.5, AppBorder::width());
+        p.setPen(QPen(AppAnim::mix(border(), accent, m_on), AppAnim::lerp(plainWidth, 1.0, m_on)));
+        p.setBrush(AppAnim::mix(ClientColors::surface(), tint(accent, 0.10), m_on));
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         p.setFont(labelFont());
-        p.setPen(m_selected ? accent : ClientColors::textSecondary());
+        p.setPen(AppAnim::mix(ClientColors::textSecondary(), accent, m_on));
         const QFontMetricsF fm(labelFont());
         const double labelW = fm.horizontalAdvance(m_entry.label);
         p.drawText(QRectF(12, 0, labelW + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_entry.label);
@@ -134,7 +184,7 @@ protected:
         const QRectF badge(12 + labelW + 6, (height() - 18) / 2.0, bw, 18);
         const QColor ink = m_entry.count > 0 ? m_entry.color : ClientColors::textTertiary();
         p.setPen(Qt::NoPen);
-        p.setBrush(crmKitTint(ink, 0.15));
+        p.setBrush(tint(ink, 0.15));
         p.drawRoundedRect(badge, 9, 9);
         p.setFont(badgeFont());
         p.setPen(ink);
@@ -156,13 +206,14 @@ private:
     }
     ChipEntry m_entry;
     bool m_selected;
+    double m_on = 0;  // the selected look as painted, 0..1
     std::function<void(const QString&)> m_onTap;
 };
 
 }  // namespace
 
 QWidget* buildCrmBucketChips(const QList<ChipEntry>& entries, const std::function<bool(const QString&)>& isSelected,
-                             const std::function<void(const QString&)>& onTap) {
+                             const std::function<void(const QString&)>& onTap, const std::function<bool(const QString&)>& wasSelected) {
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("crmChipRow"));
     scroll->setFixedHeight(px(36));
@@ -174,7 +225,10 @@ QWidget* buildCrmBucketChips(const QList<ChipEntry>& entries, const std::functio
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 1, 0, 1);
     row->setSpacing(px(8));
-    for (const ChipEntry& e : entries) row->addWidget(new CrmChip(e, isSelected && isSelected(e.key), onTap));
+    for (const ChipEntry& e : entries) {
+        const bool selected = isSelected && isSelected(e.key);
+        row->addWidget(new CrmChip(e, selected, wasSelected ? wasSelected(e.key) : selected, onTap));
+    }
     row->addStretch();
     scroll->setWidget(inner);
     ui::clearScrollArea(scroll);
@@ -207,7 +261,7 @@ namespace {
 class ExpiryFilterButton : public QWidget {
 public:
     ExpiryFilterButton(std::function<void(std::optional<int>)> onChange, std::function<QCoro::Task<std::optional<int>>()> onCustom,
-                       std::optional<int> current)
+                       std::optional<int> current, bool wasOn)
         : m_onChange(std::move(onChange)), m_onCustom(std::move(onCustom)), m_current(current) {
         setObjectName(QStringLiteral("crmExpiryFilter"));
         setProperty("label", expiryButtonLabel(current));
@@ -215,6 +269,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(px(34));
         setFocusPolicy(Qt::TabFocus);
+        crmKitMoveLook(this, m_on, wasOn ? 1.0 : 0.0, current ? 1.0 : 0.0, "activeShown");
     }
     QSize sizeHint() const override {
         const QFontMetricsF fm(font13());
@@ -272,12 +327,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor accent = AppColors::primary();
-        const bool on = m_current.has_value();
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(on ? accent : border(), on ? 1.0 : std::max(0.5, AppBorder::width())));
-        p.setBrush(on ? crmKitTint(accent, 0.10) : ClientColors::surface());
+        p.setPen(QPen(AppAnim::mix(border(), accent, m_on), AppAnim::lerp(std::max(0.5, AppBorder::width()), 1.0, m_on)));
+        p.setBrush(AppAnim::mix(ClientColors::surface(), tint(accent, 0.10), m_on));
         p.drawRoundedRect(box, 10, 10);
-        const QColor ink = on ? accent : ClientColors::textSecondary();
+        const QColor ink = AppAnim::mix(ClientColors::textSecondary(), accent, m_on);
         paintGlyph(p, QRectF(10, (height() - 16) / 2.0, 16, 16), AppIcons::calendar, ink);
         p.setFont(font13());
         p.setPen(ink);
@@ -299,13 +353,36 @@ private:
     std::function<void(std::optional<int>)> m_onChange;
     std::function<QCoro::Task<std::optional<int>>()> m_onCustom;
     std::optional<int> m_current;
+    double m_on = 0;  // the set look as painted, 0..1
 };
+
+QCoro::Task<std::optional<int>> crmKitAskDays(QPointer<QWidget> context, std::optional<int> current) {
+    if (!context) co_return std::nullopt;
+    QCoro::Task<std::optional<int>> ask = showCustomExpiryDaysDialog(context, current);
+    co_return co_await std::move(ask);
+}
 
 }  // namespace
 
 QWidget* buildExpiryFilterButton(std::function<void(std::optional<int>)> onChange,
-                                 std::function<QCoro::Task<std::optional<int>>()> onCustom, std::optional<int> current) {
-    return new ExpiryFilterButton(std::move(onChange), std::move(onCustom), current);
+                                 std::function<QCoro::Task<std::optional<int>>()> onCustom, std::optional<int> current,
+                                 std::optional<bool> wasOn) {
+    return new ExpiryFilterButton(std::move(onChange), std::move(onCustom), current, wasOn.value_or(current.has_value()));
+}
+
+QWidget* buildFilterRow(const FilterRow& f, const QList<QWidget*>& trailing) {
+    auto* w = new QWidget();
+    w->setObjectName(QStringLiteral("crmChipsAndFilter"));
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(px(10));
+    row->addWidget(buildCrmBucketChips(f.chips, f.isSelected, f.onTap, f.wasSelected), 1);
+    QPointer<QWidget> context(f.dialogContext);
+    const std::optional<int> window = f.window;
+    row->addWidget(buildExpiryFilterButton(
+        f.onWindow, [context, window] { return crmKitAskDays(context, window); }, f.window, f.windowWasOn));
+    for (QWidget* t : trailing) row->addWidget(t);
+    return w;
 }
 
 QCoro::Task<std::optional<int>> showCustomExpiryDaysDialog(QWidget* context, std::optional<int> current) {
@@ -340,21 +417,11 @@ QCoro::Task<std::optional<int>> showCustomExpiryDaysDialog(QWidget* context, std
 }
 
 std::optional<int> daysUntilIso(const std::optional<QString>& text, const QDate& today) {
-    if (!text) return std::nullopt;
-    const QString t = text->trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    QDate date;
-    if (t.size() == 10) {
-        date = QDate::fromString(t, Qt::ISODate);
-    } else {
-        QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-        if (!dt.isValid()) dt = QDateTime::fromString(t, Qt::ISODate);
-        if (!dt.isValid()) return std::nullopt;
-        // A value marked UTC keeps its own UTC day; one with an offset its own day too.
-        date = dt.date();
-    }
-    if (!date.isValid() || !today.isValid()) return std::nullopt;
-    return int(today.daysTo(date));
+    if (!text || text->trimmed().isEmpty() || !today.isValid()) return std::nullopt;
+    // A value marked UTC keeps its own UTC day; one with an offset its own day too.
+    const std::optional<QDate> date = isoDay(*text, false);
+    if (!date) return std::nullopt;
+    return int(today.daysTo(*date));
 }
 
 std::optional<int> daysUntilIso(const std::optional<QString>& text) {
@@ -438,7 +505,7 @@ public:
         if (index.row() > 0) p->fillRect(QRectF(r.left(), r.top(), r.width(), 1), border());
         const QRectF square(r.left() + kCrmRowPadX, r.center().y() - 18, 36, 36);
         p->setPen(Qt::NoPen);
-        p->setBrush(crmKitTint(look.accent, 0.14));
+        p->setBrush(tint(look.accent, 0.14));
         p->drawRoundedRect(square, 10, 10);
         p->setFont(ui::TextStyle::of(13, 800).font());
         p->setPen(look.accent);
@@ -452,7 +519,7 @@ public:
         if (!look.chip.isEmpty()) {
             const QRectF chip(right - chipW, r.center().y() - 11, chipW, 22);
             p->setPen(Qt::NoPen);
-            p->setBrush(crmKitTint(look.chipColor, 0.14));
+            p->setBrush(tint(look.chipColor, 0.14));
             p->drawRoundedRect(chip, 11, 11);
             p->setFont(ui::TextStyle::of(11, 700).font());
             p->setPen(look.chipColor);

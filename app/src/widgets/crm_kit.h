@@ -65,6 +65,21 @@ inline constexpr QRgb kNeutralGrey = 0xFF9E9E9E;
 
 // The hairline of the CRM's cards and chips: the foreground at 6 %.
 QColor border();
+// The colour at the given opacity.
+QColor tint(const QColor& color, double alpha);
+
+// --- row values ------------------------------------------------------------------------
+
+// A row's text value; the empty text when absent or not a text.
+QString textOf(const QJsonObject& row, const char* key);
+// Any value used as text: a text as it is, a number in its plain form, a
+// boolean as "true"/"false"; the empty text for anything else.
+QString anyText(const QJsonValue& value);
+// The calendar day of an ISO date ("2025-03-05") or date-time: a date-time
+// by its own day as written (asLocal false) or by its day in local time
+// (asLocal true; one without an offset is local already). None when the
+// text does not read.
+std::optional<QDate> isoDay(const QString& text, bool asLocal);
 // The first two characters of a name in upper case (the whole name when shorter).
 QString initials(const QString& name);
 // Two decimals with a decimal comma, no grouping ("12,50").
@@ -79,12 +94,19 @@ struct ChipEntry {
     QColor color;
 };
 
+// How long a chip, a pipeline card or the expiry button takes to change its look.
+inline constexpr int kSelectionMs = 200;
+
 // A row 36 px high scrolling sideways, 8 px between chips; each chip shows
 // its label and its count in a small badge (in the chip's colour from 1, grey
 // at 0); the selected one is accent-tinted. A tap runs onTap with the key.
-// Chips are named "crmChip" with the property "chipKey" (and "selected").
+// With wasSelected (the selection the row showed before it was rebuilt), a
+// chip whose selection changed moves from its old look to the new one over
+// kSelectionMs. Chips are named "crmChip" with the properties "chipKey",
+// "selected" and "selectionShown" (0 plain .. 1 selected, as painted).
 QWidget* buildCrmBucketChips(const QList<ChipEntry>& entries, const std::function<bool(const QString&)>& isSelected,
-                             const std::function<void(const QString&)>& onTap);
+                             const std::function<void(const QString&)>& onTap,
+                             const std::function<bool(const QString&)>& wasSelected = {});
 
 // --- expiry window ------------------------------------------------------------------------
 
@@ -98,9 +120,12 @@ std::optional<int> parseCustomExpiryDays(const QString& text);
 // The button "Filtra per scadenza"; a tap opens the menu under it. A fixed
 // entry runs onChange with its days; "Personalizzato…" awaits onCustom and
 // applies its number; "Rimuovi filtro" (only with a window) runs onChange
-// with none. Named "crmExpiryFilter".
+// with none. With wasOn (whether the button showed a window before it was
+// rebuilt) a change between plain and set moves over kSelectionMs. Named
+// "crmExpiryFilter" with the properties "label" and "activeShown" (0..1).
 QWidget* buildExpiryFilterButton(std::function<void(std::optional<int>)> onChange,
-                                 std::function<QCoro::Task<std::optional<int>>()> onCustom, std::optional<int> current);
+                                 std::function<QCoro::Task<std::optional<int>>()> onCustom, std::optional<int> current,
+                                 std::optional<bool> wasOn = std::nullopt);
 // The menu's values: the days as numbers, "custom", "remove".
 QList<QPair<QVariant, QString>> expiryMenuChoices(std::optional<int> current);
 
@@ -108,6 +133,22 @@ QList<QPair<QVariant, QString>> expiryMenuChoices(std::optional<int> current);
 // or "Applica" closes it with a valid number (anything else keeps it open),
 // "Annulla" or a dismissal give none.
 QCoro::Task<std::optional<int>> showCustomExpiryDaysDialog(QWidget* context, std::optional<int> current);
+
+// A list's header row: the chips (taking the free width), the expiry button
+// and any further controls after it. The custom choice of the button opens
+// the custom-days dialog over dialogContext with the current window. Named
+// "crmChipsAndFilter".
+struct FilterRow {
+    QList<ChipEntry> chips;
+    std::function<bool(const QString&)> isSelected;
+    std::function<bool(const QString&)> wasSelected;  // see buildCrmBucketChips
+    std::function<void(const QString&)> onTap;
+    std::optional<int> window;
+    std::optional<bool> windowWasOn;  // see buildExpiryFilterButton
+    std::function<void(std::optional<int>)> onWindow;
+    QWidget* dialogContext = nullptr;
+};
+QWidget* buildFilterRow(const FilterRow& row, const QList<QWidget*>& trailing = {});
 
 // Whole days from today's local midnight to the date's (a UTC value by its
 // own UTC date), rounded toward zero; none for no text, a blank one or one

@@ -11,14 +11,15 @@
 #include "models/user.h"
 #include "providers/gym_providers.h"
 #include "providers/owner_data_providers.h"
-#include "screens/console_fixture.h"
 #include "screens/owner/owner_crm_documents.h"
+#include "screens/owner/owner_crm_fixture.h"
 #include "screens/owner/owner_dashboard_screen.h"
 #include "support/fake_spreadsheet.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
 #include "widgets/crm_kit.h"
+#include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
@@ -33,33 +34,14 @@
 
 namespace owner_crm_flows_test {
 
-const QString kGet = QStringLiteral("GET");
-const QString kBundle = QStringLiteral("/api/owner/crm/bundle");
-const QString kPip = QStringLiteral("/api/owner/crm/pipeline-clients");
-const QString kImport = QStringLiteral("/api/owner/tesseramento/import-csv");
+using namespace testsupport::owner_crm_paths;
 
-class OwnerCrmFlowTest : public testsupport::ConsoleTest {
+class OwnerCrmFlowTest : public testsupport::OwnerCrmFixture {
 protected:
     void TearDown() override {
         setExternalUrlOpenerForTesting({});
         setFileDialogForTesting({});
-        ConsoleTest::TearDown();
-    }
-    OwnerCrmScreen* crm() { return shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen")); }
-    bool opened() {
-        if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
-        router()->go(QStringLiteral("/owner/crm"));
-        return testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading(); }) && testsupport::waitUntilQuiet();
-    }
-    bool tap(QWidget* w) {
-        if (!w) return false;
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        return testsupport::waitUntilQuiet();
-    }
-    QWidget* named(const QString& name, const QString& property = {}, const QString& value = {}) {
-        for (QWidget* w : allShown<QWidget>(name))
-            if (property.isEmpty() || w->property(property.toLatin1().constData()).toString() == value) return w;
-        return nullptr;
+        OwnerCrmFixture::TearDown();
     }
     QString toast() {
         QWidget* t = currentAppToast();
@@ -194,15 +176,28 @@ TEST_F(OwnerCrmFlowTest, TheSheetsOpenTheRecordTheChatWhatsAppAndTheGuestsGym) {
     ASSERT_TRUE(closeTopModalEntryForTest());
     ASSERT_TRUE(testsupport::waitUntilQuiet());
 
-    // A guest of the owner's other gym: "Apri Movara Fitness Torino" switches to it.
+    // A guest of the owner's other gym: "Apri Movara Fitness Torino" switches
+    // to it, on a wide window and on a narrow one.
+    ASSERT_TRUE(openFirstOf(QStringLiteral("guest")));
+    ASSERT_TRUE(named(QStringLiteral("crmDetailSwitchGym")));
+    keepShot(QStringLiteral("owner-crm-guest-1440x900.png"));
+    ASSERT_TRUE(closeTopModalEntryForTest());
+    app->resize(1024, 768);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return crm() && !crm()->isDesktop() && named(QStringLiteral("crmHeaderNarrow")); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(tap(chip(QStringLiteral("all")))) << "the selection survives the new layout: back to Tutti first";
     ASSERT_TRUE(openFirstOf(QStringLiteral("guest")));
     QWidget* openGym = named(QStringLiteral("crmDetailSwitchGym"));
     ASSERT_TRUE(openGym);
-    keepShot(QStringLiteral("owner-crm-guest-1440x900.png"));
+    EXPECT_EQ(static_cast<AppActionButton*>(openGym)->label(), QStringLiteral("Apri Movara Fitness Torino"));
+    keepShot(QStringLiteral("owner-crm-guest-1024x768.png"));
     ASSERT_TRUE(tap(openGym));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         return session->container().read(activeGymIdProvider) == std::optional<QString>(QStringLiteral("g2"));
     }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location().startsWith(QStringLiteral("/owner")); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    keepShot(QStringLiteral("owner-crm-guest-switched-1024x768.png"));
 }
 
 TEST_F(OwnerCrmFlowTest, TheCheckInSheetReloadsAndTheLaterFlowsSayTheyAreNotReady) {
@@ -228,22 +223,39 @@ TEST_F(OwnerCrmFlowTest, TheOnboardingStepRunsTheTourAndItsEndIsRecordedOnce) {
     const QString done = QStringLiteral("/api/owner/onboarding/crm-tour-complete");
     struct Case {
         const char* name;
+        QSize window;
         int steps;  // "Avanti" presses before the last action
         bool skip;
-    } cases[] = {{"Salta on step 2", 1, true}, {"Fine on step 5", 4, false}};
+        const char* shot;  // taken on the third step
+    } cases[] = {{"Salta on step 2", {1440, 900}, 1, true, nullptr},
+                 {"Fine on step 5", {1440, 900}, 4, false, "owner-crm-tour-1440x900.png"},
+                 {"narrow: steps 3 and 4 without a highlight", {1024, 768}, 4, false, "owner-crm-tour-1024x768.png"}};
     int posts = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        app->resize(c.window);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        dash = shown<OwnerDashboardScreen>(QStringLiteral("ownerDashboardScreen"));
+        ASSERT_TRUE(dash);
         dash->_handleOnboardingStep(QStringLiteral("crm_tour"));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading() && crm()->tourStep() == 0; }));
         ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(crm()->isDesktop(), c.window.width() > 1024);
+        EXPECT_TRUE(named(QStringLiteral("crmPageBar"))) << "over the dashboard the console has a bar that goes back";
         InScreenSpotlight* spot = crm()->spotlight();
         ASSERT_TRUE(spot);
         EXPECT_EQ(spot->args().title, QStringLiteral("Pipeline Clienti"));
-        if (c.steps == 4) keepShot(QStringLiteral("owner-crm-tour-1440x900.png"));
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 400, 40));
+        EXPECT_TRUE(spot->targetRect().has_value());
         for (int i = 0; i < c.steps; ++i) {
             ASSERT_TRUE(tap(spot->nextButton()));
             EXPECT_EQ(crm()->tourStep(), i + 1);
+            if (i + 1 == 2 || i + 1 == 3) {
+                // The spotlight finds its target over a few frames of the program clock.
+                ASSERT_TRUE(testsupport::advanceQuietly(clock, 400, 40));
+                EXPECT_EQ(spot->targetRect().has_value(), crm()->isDesktop()) << "the header's buttons are on wide windows only";
+                if (i + 1 == 2 && c.shot) keepShot(QString::fromLatin1(c.shot));
+            }
         }
         if (c.skip) {
             ASSERT_TRUE(tap(spot->skipButton()));
@@ -256,7 +268,7 @@ TEST_F(OwnerCrmFlowTest, TheOnboardingStepRunsTheTourAndItsEndIsRecordedOnce) {
         ++posts;
         EXPECT_EQ(backend.count(QStringLiteral("POST"), done), posts);
         EXPECT_FALSE(crm()->spotlight());
-        rootNavigator()->pop();
+        ASSERT_TRUE(tap(static_cast<AppModuleBar*>(named(QStringLiteral("crmPageBar")))->closeButton()));
         ASSERT_TRUE(testsupport::waitUntil([&] { return crm() == nullptr; }));
     }
 }

@@ -10,6 +10,8 @@
 
 #include "config/client_colors.h"
 #include "core/http_types.h"
+#include "support/animation_time.h"
+#include "widgets/app_anim.h"
 #include "widgets/crm_kit.h"
 
 #include <QImage>
@@ -100,6 +102,51 @@ TEST(CrmPipeline, TheDonutPaintsItsSectorsOrAnEmptyRing) {
     const QColor atTop = ring.pixelColor(100, top);
     EXPECT_LT(std::abs(atTop.red() - atTop.blue()), 30) << "no sector colour without counts: a grey hairline";
     EXPECT_GT(atTop.red() + atTop.green() + atTop.blue(), 0) << "a faint ring is drawn";
+}
+
+// A section built again after new counts: the donut's sectors slide from the
+// old shares to the new ones in 150 ms (a key that was not there grows from
+// nothing), and the card that lost or gained the selection moves its border
+// in 200 ms.
+TEST(CrmPipeline, TheDonutAndTheCardsMoveFromWhatTheLastBuildShowed) {
+    ASSERT_TRUE(AppAnim::enabled());
+    testsupport::AnimationTime time;
+    crm_pipeline::Inputs in;
+    in.pipCounts = {{"new", 1}, {"active", 3}, {"at_risk", 0}, {"churning", 0}};
+    in.pipStatus = QStringLiteral("active");
+    const crm_pipeline::Config config = crm_pipeline::configForTab(QStringLiteral("clienti"), in);
+    // Before: new 1 of 2, active 1 of 2, "Tutti" selected.
+    const crm_pipeline::Shown before{QStringLiteral("all"), {{"new", 1}, {"active", 1}, {"all", 2}}};
+    const crm_pipeline::SectionParts parts = crm_pipeline::buildPipelineSection(config, true, QStringLiteral("50%"), true, before);
+    std::unique_ptr<QWidget> section(parts.section);
+    auto* ring = section->findChild<crm_pipeline::DonutRing*>(QStringLiteral("crmDonutRing"));
+    ASSERT_TRUE(ring);
+    QHash<QString, QWidget*> card;
+    for (QWidget* c : section->findChildren<QWidget*>(QStringLiteral("crmPipelineCard"))) card.insert(c->property("segmentKey").toString(), c);
+    auto border = [&](const char* key) { return card.value(QString::fromLatin1(key))->property("selectionShown").toDouble(); };
+    struct Step {
+        qint64 ms;
+        double fresh, active, activeCard, allCard;
+    } steps[] = {{0, 0.5, 0.5, 0.0, 1.0}, {75, 0.375, 0.625, 0.375, 0.625}, {75, 0.25, 0.75, 0.75, 0.25}, {50, 0.25, 0.75, 1.0, 0.0}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.ms);
+        if (s.ms) ASSERT_TRUE(time.advance(s.ms));
+        EXPECT_NEAR(ring->shownFraction("new"), s.fresh, 0.02);
+        EXPECT_NEAR(ring->shownFraction("active"), s.active, 0.02);
+        EXPECT_NEAR(border("active"), s.activeCard, 0.02);
+        EXPECT_NEAR(border("all"), s.allCard, 0.02);
+        EXPECT_DOUBLE_EQ(border("new"), 0.0);
+    }
+    EXPECT_EQ(ring->total(), 4) << "the centre reads the new total at once";
+    // From an empty ring every sector grows; the same shares move nothing.
+    crm_pipeline::DonutRing grows(config.segments, "membro", "membri");
+    grows.animateFrom({});
+    EXPECT_DOUBLE_EQ(grows.shownFraction("active"), 0.0);
+    ASSERT_TRUE(time.advance(150));
+    EXPECT_NEAR(grows.shownFraction("active"), 0.75, 1e-9);
+    crm_pipeline::DonutRing same(config.segments, "membro", "membri");
+    same.animateFrom({{"new", 2}, {"active", 6}});
+    EXPECT_NEAR(same.shownFraction("new"), 0.25, 1e-9) << "the same shares at twice the counts";
 }
 
 QJsonObject client(const char* name, const char* status, int inactive = 0, QJsonObject extra = {}) {

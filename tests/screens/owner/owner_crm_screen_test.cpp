@@ -12,11 +12,14 @@
 #include "models/user.h"
 #include "providers/gym_providers.h"
 #include "providers/owner_data_providers.h"
-#include "screens/console_fixture.h"
 #include "screens/owner/owner_crm_documents.h"
+#include "screens/owner/owner_crm_fixture.h"
 #include "screens/owner/owner_crm_lists.h"
+#include "screens/owner/owner_crm_pipeline.h"
 #include "services/api_client.h"
+#include "support/animation_time.h"
 #include "support/fake_hosted_db.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/crm_kit.h"
 #include "widgets/external_links.h"
@@ -35,20 +38,10 @@
 
 namespace owner_crm_screen_test {
 
-const QString kGet = QStringLiteral("GET");
-const QString kBundle = QStringLiteral("/api/owner/crm/bundle");
-const QString kPip = QStringLiteral("/api/owner/crm/pipeline-clients");
-const QString kAbb = QStringLiteral("/api/owner/crm/subscription-pipeline-clients");
+using namespace testsupport::owner_crm_paths;
 
-class OwnerCrmTest : public testsupport::ConsoleTest {
+class OwnerCrmTest : public testsupport::OwnerCrmFixture {
 protected:
-    OwnerCrmScreen* crm() { return shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen")); }
-    // Signs in as the demo owner and opens the CRM from the shell.
-    bool opened() {
-        if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
-        router()->go(QStringLiteral("/owner/crm"));
-        return testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading(); }) && testsupport::waitUntilQuiet();
-    }
     int gets(const QString& path) { return backend.count(kGet, path); }
     // Requests to a path with a query value.
     int getsWith(const QString& path, const QString& key, const QString& value) {
@@ -56,21 +49,6 @@ protected:
         for (const fake::RecordedRequest& r : backend.requests())
             if (r.method == kGet && r.path == path && r.queryValue(key) == value) ++n;
         return n;
-    }
-    QWidget* chip(const QString& key) {
-        for (QWidget* w : allShown<QWidget>(QStringLiteral("crmChip")))
-            if (w->property("chipKey").toString() == key) return w;
-        return nullptr;
-    }
-    QWidget* tab(const QString& key) {
-        for (QWidget* w : allShown<QWidget>(QStringLiteral("crmTab")))
-            if (w->property("tabKey").toString() == key) return w;
-        return nullptr;
-    }
-    bool tap(QWidget* w) {
-        if (!w) return false;
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        return testsupport::waitUntilQuiet();
     }
     crm::ListPanel* panel(const QString& name) { return shown<crm::ListPanel>(name); }
     QStringList titles(crm::ListPanel* p) {
@@ -172,6 +150,46 @@ TEST_F(OwnerCrmTest, ChipsFetchOnlyMissingListsAndTheWindowAndSearchNarrowThem) 
     ASSERT_FALSE(expiring.isEmpty());
     for (const crm::RowLook& l : expiring) EXPECT_EQ(l.chip, QStringLiteral("In Scadenza"));
     keepShot(QStringLiteral("owner-crm-abbonamenti-1440x900.png"));
+}
+
+// The page is built again after every change; its chips and cards move from
+// the look the last build showed, and the donut from the last counts.
+TEST_F(OwnerCrmTest, AChipTapAndNewCountsMoveThePageFromWhatItShowed) {
+    startApp();
+    ASSERT_TRUE(opened());
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    ASSERT_TRUE(tap(chip(QStringLiteral("at_risk"))));
+    auto shownOf = [&](QWidget* w) { return w ? w->property("selectionShown").toDouble() : -1.0; };
+    auto card = [&](const QString& key) { return named(QStringLiteral("crmPipelineCard"), QStringLiteral("segmentKey"), key); };
+    EXPECT_NEAR(shownOf(chip(QStringLiteral("at_risk"))), 0.0, 0.02);
+    EXPECT_NEAR(shownOf(chip(QStringLiteral("all"))), 1.0, 0.02);
+    EXPECT_NEAR(shownOf(card(QStringLiteral("at_risk"))), 0.0, 0.02);
+    ASSERT_TRUE(time.advance(100));
+    EXPECT_NEAR(shownOf(chip(QStringLiteral("at_risk"))), 0.5, 0.02);
+    EXPECT_NEAR(shownOf(chip(QStringLiteral("all"))), 0.5, 0.02);
+    EXPECT_NEAR(shownOf(card(QStringLiteral("at_risk"))), 0.5, 0.02);
+    ASSERT_TRUE(time.advance(100));
+    EXPECT_NEAR(shownOf(chip(QStringLiteral("at_risk"))), 1.0, 0.02);
+    EXPECT_NEAR(shownOf(card(QStringLiteral("all"))), 0.0, 0.02);
+
+    // New counts: 1 new of 4 where the demo had its own share.
+    const double was = double(crm()->count("new")) /
+                       (crm()->count("new") + crm()->count("active") + crm()->count("at_risk") + crm()->count("churning"));
+    backend.script(kGet, kBundle,
+                   fake::Reply::json(QJsonObject{{"pipeline", QJsonObject{{"new", 1}, {"active", 1}, {"at_risk", 1}, {"churning", 1}}}}), 1);
+    testsupport::Pending<std::monostate> load;
+    testsupport::start(crm()->forcedLoad(), load);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return load.done; }));
+    auto* ring = shown<crm_pipeline::DonutRing>(QStringLiteral("crmDonutRing"));
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->total(), 4);
+    EXPECT_NEAR(ring->shownFraction(QStringLiteral("new")), was, 0.02);
+    ASSERT_TRUE(time.advance(75));
+    EXPECT_NEAR(ring->shownFraction(QStringLiteral("new")), (was + 0.25) / 2, 0.02);
+    ASSERT_TRUE(time.advance(75));
+    EXPECT_NEAR(ring->shownFraction(QStringLiteral("new")), 0.25, 0.02);
+    AppAnim::setEnabled(false);
 }
 
 TEST_F(OwnerCrmTest, ChangeEventsReloadOncePerWindowAndTheLastOneIsNotLost) {

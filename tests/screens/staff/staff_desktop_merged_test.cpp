@@ -13,8 +13,14 @@
 #include "screens/staff/staff_dashboard_screen.h"
 #include "support/fake_backend.h"
 #include "support/window_driver.h"
+#include "config/app_colors.h"
+#include "config/client_colors.h"
 #include "widgets/app_button.h"
+#include "widgets/app_card.h"
+#include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/elided_label.h"
+#include "widgets/skeleton.h"
 #include "widgets/desk_client_table.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
@@ -191,6 +197,7 @@ TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("deskCheckinResult"))) << "one character shows nothing";
     type(search, QStringLiteral("barbieri"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("deskCheckinResult")) != nullptr; }));
+    EXPECT_EQ(shown<AppActionIconButton>(QStringLiteral("deskResultCheckIn"))->toolTip(), QStringLiteral("Check-in"));
     keepShot(QStringLiteral("desk-workspace-checkin-search-1440x900.png"));
     shown<KitPressable>(QStringLiteral("deskResultCheckIn"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return toast() == QStringLiteral("Valentina Barbieri check-in effettuato"); }));
@@ -201,14 +208,14 @@ TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties
 
 TEST_F(DeskWorkspaceTest, ATrainerRowOpensTheirWeekAndOneSheetOpensAtATime) {
     ASSERT_TRUE(open());
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<TintedBox>(QStringLiteral("deskTrainer")).size() == 4; }));
-    QList<TintedBox*> rows = allShown<TintedBox>(QStringLiteral("deskTrainer"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() == 4; }));
+    QList<AppCard*> rows = allShown<AppCard>(QStringLiteral("deskTrainer"));
     EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QStringLiteral("4 attivi"));
-    TintedBox* paolo = nullptr;
-    TintedBox* francesca = nullptr;
-    for (TintedBox* r : rows) {
+    AppCard* paolo = nullptr;
+    AppCard* francesca = nullptr;
+    for (AppCard* r : rows) {
         if (r->property("trainerId").toString() == QLatin1String("t-202")) paolo = r;
-        if (r->findChild<QLabel*>(QStringLiteral("deskLineTitle"))->text() == QLatin1String("Francesca Ferrari")) francesca = r;
+        if (r->findChild<ElidedLabel*>(QStringLiteral("deskLineTitle"))->fullText() == QLatin1String("Francesca Ferrari")) francesca = r;
     }
     ASSERT_TRUE(paolo && francesca);
     testsupport::clickThrough(app.get(), paolo);
@@ -267,6 +274,215 @@ TEST_F(DeskWorkspaceTest, TheLatestSixCheckInsAndTheDialogWithTheWholeDay) {
             if (v->otherUserId() == member) return true;
         return false;
     }));
+}
+
+// The side blocks over lists the backend is made to answer for the case.
+class DeskSideBlocksTest : public DeskWorkspaceTest {
+protected:
+    static QJsonObject member(const QString& id, const QString& name, const QString& username) {
+        return {{"id", id}, {"name", name}, {"username", username}, {"subscription_status", "active"}, {"cert_state", "valid"}};
+    }
+    // The rows of a block, each by the object name its views carry.
+    template <typename T>
+    QList<T*> rowsNamed(const QString& name) {
+        return allShown<T>(name);
+    }
+    QStringList titlesOf(const QString& rowName) {
+        QStringList out;
+        for (QWidget* r : allShown<QWidget>(rowName))
+            if (auto* t = r->findChild<ElidedLabel*>(QStringLiteral("deskLineTitle"))) out << t->fullText();
+        return out;
+    }
+    QString statValue(const QString& tile) {
+        auto* box = shown<QWidget>(tile);
+        auto* v = box ? box->findChild<QLabel*>(QStringLiteral("deskStatValue")) : nullptr;
+        return v ? v->text() : QString();
+    }
+    // Today's check-ins answered with `reply` from now on, read again at once.
+    void answerCheckins(const QJsonObject& reply) {
+        const QString path = QStringLiteral("/api/staff/checkins/today");
+        const int before = backend.count(QStringLiteral("GET"), path);
+        backend.clearScripts();
+        backend.script(QStringLiteral("GET"), path, fake::Reply::json(reply));
+        session->container().invalidate(staffCheckinsProvider);
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, before + 1));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+    }
+    static QJsonArray checkins(int n, bool withIds = true) {
+        QJsonArray out;
+        for (int i = 0; i < n; ++i) {
+            QJsonObject c{{"member_name", QStringLiteral("Socio %1").arg(i + 1)}, {"time", QStringLiteral("08:%1").arg(10 + i)}};
+            if (withIds) c.insert("member_id", QStringLiteral("m-%1").arg(900 + i));
+            out.append(c);
+        }
+        return out;
+    }
+};
+
+TEST_F(DeskSideBlocksTest, TodaysAppointmentsShowFiveRowsWithTheirStatusBars) {
+    const QJsonArray appointments{
+        QJsonObject{{"status", "confirmed"}, {"client_name", "Giulia Rossi"}, {"time", "09:00"}, {"trainer_name", "Marco Bianchi"}},
+        QJsonObject{{"status", "completed"}, {"client_name", "Luca Greco"}, {"time", "10:00"}, {"trainer_name", "Paolo Santoro"}},
+        QJsonObject{{"status", "canceled"}, {"client_name", "Elena Marino"}, {"time", "11:00"}, {"trainer_name", "Paolo Santoro"}},
+        QJsonObject{{"status", "pending_trainer"}, {"client_name", "Sara Esposito"}, {"time", "12:00"}, {"trainer_name", "Marco Bianchi"}},
+        QJsonObject{{"status", "no_show"}},
+        QJsonObject{{"client_name", "Sesto"}},
+        QJsonObject{{"client_name", "Settimo"}}};
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/appointments/today"), fake::Reply::json(appointments));
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<TintedBox>(QStringLiteral("deskAppointment")).size() == 5; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(statValue(QStringLiteral("deskStatAppointments")), QStringLiteral("7")) << "the figure counts all of them";
+    const QList<TintedBox*> rows = allShown<TintedBox>(QStringLiteral("deskAppointment"));
+    ASSERT_EQ(rows.size(), 5) << "seven appointments show five rows";
+    const QColor bars[] = {ClientColors::success(), QColor(0x60, 0xA5, 0xFA), ClientColors::danger(), QColor(0xFF, 0x98, 0x00),
+                           ClientColors::warning()};
+    for (int i = 0; i < 5; ++i) {
+        auto* bar = rows[i]->findChild<TintedBox*>(QStringLiteral("deskAppointmentBar"));
+        ASSERT_TRUE(bar) << i;
+        EXPECT_EQ(bar->look().fill, bars[i]) << rows[i]->property("status").toString().toStdString();
+    }
+    EXPECT_EQ(titlesOf(QStringLiteral("deskAppointment")),
+              (QStringList{"Giulia Rossi", "Luca Greco", "Elena Marino", "Sara Esposito", "Cliente"}));
+    EXPECT_EQ(rows[0]->findChild<ElidedLabel*>(QStringLiteral("deskLineSubtitle"))->fullText(), QString::fromUtf8("09:00 · Marco Bianchi"));
+    EXPECT_EQ(rows[4]->findChild<ElidedLabel*>(QStringLiteral("deskLineSubtitle"))->fullText(), QString::fromUtf8(" · "))
+        << "neither time nor trainer";
+    for (TintedBox* r : rows)
+        for (QLabel* l : r->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains(QStringLiteral("confirmed"))) << "the status is not written";
+}
+
+TEST_F(DeskSideBlocksTest, QuickCheckInResultsFromTwoCharactersUpToEight) {
+    QJsonArray members;
+    for (int i = 1; i <= 12; ++i) members.append(member(QStringLiteral("r-%1").arg(i), QStringLiteral("Rossi %1").arg(i), QStringLiteral("rossi%1").arg(i)));
+    members.append(member(QStringLiteral("u-1"), QStringLiteral("Anna Neri"), QStringLiteral("marco.fabbri")));
+    members.append(QJsonObject{{"id", "e-1"}, {"name", "Pia Gallo"}, {"username", "pgallo"}, {"email", "zeta@example.it"}});
+    members.append(member(QStringLiteral("s-1"), QStringLiteral("Ugolino"), QStringLiteral("ugo")));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/members"), fake::Reply::json(members));
+    ASSERT_TRUE(open());
+    auto* search = shown<AppSearchField>(QStringLiteral("deskCheckinSearch"));
+    ASSERT_TRUE(search);
+    const struct {
+        const char* query;
+        QStringList names;  // empty with noResult: "Nessun risultato"
+        bool noResult;
+    } cases[] = {
+        {"r", {}, false},  // one character: no block at all
+        {"ROSSI", {"Rossi 1", "Rossi 2", "Rossi 3", "Rossi 4", "Rossi 5", "Rossi 6", "Rossi 7", "Rossi 8"}, false},
+        {"FABBRI", {"Anna Neri"}, false},  // by the username
+        {"zeta", {}, true},                // the e-mail is not searched here
+        {"ugo ", {}, true},                // a trailing space must be there too
+    };
+    for (const auto& c : cases) {
+        type(search, QString::fromUtf8(c.query));
+        EXPECT_EQ(titlesOf(QStringLiteral("deskCheckinResult")), c.names) << c.query;
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("deskCheckinNoResult")) != nullptr, c.noResult) << c.query;
+        if (c.noResult) {
+            EXPECT_EQ(labelText(QStringLiteral("deskCheckinNoResult")), QStringLiteral("Nessun risultato"));
+        }
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("deskCheckinResults")) != nullptr, !c.names.isEmpty()) << "one card holds the rows";
+    }
+    // A check-in from the results: its button rests while the request runs.
+    type(search, QStringLiteral("neri"));
+    backend.setAnswersHeld(true, kCheckin);
+    shown<AppActionIconButton>(QStringLiteral("deskResultCheckIn"))->activate();
+    ASSERT_TRUE(backend.waitForRequests(kPost, kCheckin, 1));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    auto* button = shown<AppActionIconButton>(QStringLiteral("deskResultCheckIn"));
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->hasPressAction());
+    button->activate();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kPost, kCheckin), 1);
+    EXPECT_EQ(backend.requests(kPost, kCheckin).last().jsonObject(), (QJsonObject{{"member_id", "u-1"}}));
+}
+
+TEST_F(DeskSideBlocksTest, RecentCheckInsShowSixAndTheButtonWhenTheDayHasMore) {
+    ASSERT_TRUE(open());
+    const struct {
+        const char* name;
+        QJsonObject reply;
+        int rows;
+        int button;  // the total on "Vedi tutti", 0 for no button
+    } cases[] = {
+        {"four, no count", {{"recent", checkins(4)}}, 4, 0},
+        {"six of six", {{"recent", checkins(6)}, {"count", 6}}, 6, 0},
+        {"ten, no count", {{"recent", checkins(10)}}, 6, 10},
+        {"six of forty", {{"recent", checkins(6)}, {"count", 40}}, 6, 40},
+        {"none of three", {{"recent", QJsonArray()}, {"count", 3}}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        answerCheckins(c.reply);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            return int(allShown<QWidget>(QStringLiteral("deskRecentCheckin")).size()) == c.rows &&
+                   (c.rows > 0 || shown<QWidget>(QStringLiteral("deskEmptyTile")));
+        })) << c.name;
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(labelText(QStringLiteral("deskRecentAllLabel")),
+                  c.button ? QStringLiteral("Vedi tutti (%1)").arg(c.button) : QString()) << c.name;
+        if (c.rows == 0) {
+            bool empty = false;
+            for (QLabel* l : allShown<QLabel>(QStringLiteral("deskEmptyText"))) empty = empty || l->text() == QStringLiteral("Nessun check-in oggi");
+            EXPECT_TRUE(empty) << "an empty list with a count still reads as none";
+        }
+    }
+    // A check-in without its member is shown but cannot be tapped.
+    answerCheckins({{"recent", checkins(2, false)}});
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<QWidget>(QStringLiteral("deskRecentCheckin")).size() == 2; }));
+    for (auto* row : allShown<KitPressable>(QStringLiteral("deskRecentCheckin"))) EXPECT_FALSE(row->hasPressAction());
+}
+
+TEST_F(DeskSideBlocksTest, LoadingShowsSkeletonsAndFailuresTheirText) {
+    const fake::Reply refused = fake::Reply::detail(400, QStringLiteral("Servizio non disponibile"));
+    // The register, the appointments and the trainers wait, then fail; today's
+    // check-ins fail at once.
+    for (const char* p : {"/api/staff/appointments/today", "/api/staff/trainers", "/api/staff/members"})
+        backend.script(QStringLiteral("GET"), QLatin1String(p), fake::Reply(refused).heldBack(), 1);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/checkins/today"), refused);
+    startApp();
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return desk() != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    // While they load: the two blocks' skeletons, their figures "…", no
+    // trainer count, the register's skeleton.
+    EXPECT_EQ(allShown<ShimmerWrap>().size(), 3);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("deskTableLoading")));
+    for (const char* tile : {"deskStatAppointments", "deskStatTrainers"}) EXPECT_EQ(statValue(QLatin1String(tile)), QString::fromUtf8("…")) << tile;
+    EXPECT_EQ(statValue(QStringLiteral("deskStatCheckins")), QStringLiteral("-"));
+    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QString());
+    EXPECT_EQ(labelText(QStringLiteral("deskClientsTotal")), QString::fromUtf8("Caricamento…"));
+    // Every figure keeps its icon square.
+    for (const char* tile : {"deskStatCheckins", "deskStatAppointments", "deskStatTrainers"})
+        EXPECT_TRUE(shown<QWidget>(QLatin1String(tile))->findChild<QWidget*>(QStringLiteral("deskStatIcon"))) << tile;
+    // A search while the members load shows the thin progress line.
+    type(shown<AppSearchField>(QStringLiteral("deskCheckinSearch")), QStringLiteral("ro"));
+    EXPECT_TRUE(shown<KitLinearProgress>());
+    keepShot(QStringLiteral("desk-workspace-loading-1440x900.png"));
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return allShown<QLabel>(QStringLiteral("deskBlockError")).size() == 3; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    for (QLabel* l : allShown<QLabel>(QStringLiteral("deskBlockError"))) EXPECT_TRUE(l->text().startsWith(QStringLiteral("Errore: "))) << l->text().toStdString();
+    for (const char* tile : {"deskStatCheckins", "deskStatAppointments", "deskStatTrainers"})
+        EXPECT_EQ(statValue(QLatin1String(tile)), QStringLiteral("-")) << tile;
+    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QString());
+    EXPECT_FALSE(shown<KitLinearProgress>()) << "a failed member list shows no results";
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("deskCheckinNoResult")));
+    EXPECT_TRUE(labelText(QStringLiteral("deskTableError")).startsWith(QStringLiteral("Errore: ")));
+    EXPECT_EQ(allShown<ShimmerWrap>().size(), 0);
+}
+
+TEST_F(DeskSideBlocksTest, TrainersReadTheirNamesAndRoles) {
+    const QJsonArray trainers{QJsonObject{{"id", "t-1"}},
+                              QJsonObject{{"id", "t-2"}, {"username", "dario.b"}, {"sub_role", "both"}},
+                              QJsonObject{{"id", "t-3"}, {"name", "Irene Galli"}, {"sub_role", "nutritionist"}}};
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/trainers"), fake::Reply::json(trainers));
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() == 3; }));
+    EXPECT_EQ(titlesOf(QStringLiteral("deskTrainer")), (QStringList{"?", "dario.b", "Irene Galli"}));
+    QStringList roles;
+    for (QLabel* l : allShown<QLabel>(QStringLiteral("deskTrainerRole"))) roles << l->text();
+    EXPECT_EQ(roles, (QStringList{"Trainer", "Trainer / Nutrizionista", "Nutrizionista"}));
+    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QStringLiteral("3 attivi"));
+    EXPECT_EQ(statValue(QStringLiteral("deskStatTrainers")), QStringLiteral("3"));
 }
 
 }  // namespace staff_desktop_merged_test

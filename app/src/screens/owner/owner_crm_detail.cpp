@@ -26,40 +26,21 @@ namespace crm_detail {
 
 namespace {
 
-QString detText(const QJsonObject& row, const char* key) {
-    const QJsonValue v = row.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
-// Any value used as text (numbers too).
-QString detAnyText(const QJsonValue& v) {
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
-    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
-
 int detInt(const QJsonObject& row, const char* key) {
     const QJsonValue v = row.value(QLatin1String(key));
     return v.isDouble() ? int(v.toDouble()) : 0;
 }
 
-QColor detTint(const QColor& c, double a) {
-    QColor out = c;
-    out.setAlphaF(a);
-    return out;
-}
-
 QString detDisplayName(const QJsonObject& row, bool usernameFallback) {
-    const QString name = detText(row, "name");
+    const QString name = crm::textOf(row, "name");
     if (!name.isEmpty() || !usernameFallback) return name;
-    return detText(row, "username");
+    return crm::textOf(row, "username");
 }
 
 }  // namespace
 
 Kind kindOf(const QJsonObject& row) {
-    const QString s = detText(row, "pipeline_status");
+    const QString s = crm::textOf(row, "pipeline_status");
     if (s == QLatin1String("guest")) return Kind::guest;
     if (s == QLatin1String("day")) return Kind::dayVisitor;
     return Kind::member;
@@ -68,7 +49,7 @@ Kind kindOf(const QJsonObject& row) {
 Pill memberPill(const QJsonObject& row) {
     const int d = detInt(row, "days_inactive");
     const QString inactive = d < 999 ? QString::number(d) + QStringLiteral("g inattivo") : QStringLiteral("mai allenato");
-    const QString s = detText(row, "pipeline_status");
+    const QString s = crm::textOf(row, "pipeline_status");
     const QColor green = QColor::fromRgba(crm::kGreen), red = QColor::fromRgba(crm::kRed), yellow = QColor::fromRgba(crm::kYellow);
     if (s == QLatin1String("new")) return {QStringLiteral("Nuovo iscritto"), green};
     if (s == QLatin1String("active")) return {QStringLiteral("Attivo"), green};
@@ -80,46 +61,36 @@ Pill memberPill(const QJsonObject& row) {
 }
 
 QString visitDate(const QJsonValue& value) {
-    if (!value.isString()) return QStringLiteral("—");
-    const QString t = value.toString().trimmed();
-    QDate date;
-    if (t.size() == 10) {
-        date = QDate::fromString(t, Qt::ISODate);
-    } else {
-        QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-        if (!dt.isValid()) dt = QDateTime::fromString(t, Qt::ISODate);
-        if (dt.isValid()) date = dt.toLocalTime().date();
-    }
-    if (!date.isValid()) return QStringLiteral("—");
-    return date.toString(QStringLiteral("dd/MM/yyyy"));
+    const std::optional<QDate> date = value.isString() ? crm::isoDay(value.toString(), true) : std::nullopt;
+    return date ? date->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("—");
 }
 
 QString birthDate(const QJsonValue& value) {
     static const QRegularExpression shape(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
-    const QRegularExpressionMatch m = shape.match(detAnyText(value));
+    const QRegularExpressionMatch m = shape.match(crm::anyText(value));
     if (!m.hasMatch()) return QStringLiteral("—");
     return m.captured(3) + QLatin1Char('/') + m.captured(2) + QLatin1Char('/') + m.captured(1);
 }
 
 QString documentText(const QJsonObject& row) {
-    const QString type = detAnyText(row.value("id_document_type"));
+    const QString type = crm::anyText(row.value("id_document_type"));
     if (type.isEmpty()) return {};
     QString label = type;
     if (type == QLatin1String("carta_identita")) label = QStringLiteral("Carta d'identità");
     else if (type == QLatin1String("passaporto")) label = QStringLiteral("Passaporto");
     else if (type == QLatin1String("patente")) label = QStringLiteral("Patente");
-    const QString number = detAnyText(row.value("id_document_number"));
+    const QString number = crm::anyText(row.value("id_document_number"));
     return number.isEmpty() ? label : label + QStringLiteral(" n. ") + number;
 }
 
 QList<QPair<QString, QString>> dayVisitorLines(const QJsonObject& row) {
     const QList<QPair<QString, QString>> all{
         {QStringLiteral("Nato/a il"), birthDate(row.value("date_of_birth"))},
-        {QStringLiteral("Telefono"), detText(row, "phone").trimmed()},
-        {QStringLiteral("Email"), detText(row, "email").trimmed()},
+        {QStringLiteral("Telefono"), crm::textOf(row, "phone").trimmed()},
+        {QStringLiteral("Email"), crm::textOf(row, "email").trimmed()},
         {QStringLiteral("Documento"), documentText(row)},
-        {QStringLiteral("Codice fiscale"), detAnyText(row.value("fiscal_code"))},
-        {QStringLiteral("Ultimo tipo"), detAnyText(row.value("last_option"))},
+        {QStringLiteral("Codice fiscale"), crm::anyText(row.value("fiscal_code"))},
+        {QStringLiteral("Ultimo tipo"), crm::anyText(row.value("last_option"))},
     };
     QList<QPair<QString, QString>> out;
     for (const auto& line : all)
@@ -128,16 +99,16 @@ QList<QPair<QString, QString>> dayVisitorLines(const QJsonObject& row) {
 }
 
 QString guestGymName(const QJsonObject& row) {
-    const QString of = detText(row, "guest_of");
+    const QString of = crm::textOf(row, "guest_of");
     return of.isEmpty() ? QStringLiteral("un'altra palestra") : of;
 }
 
 QList<QPair<QString, QString>> guestLines(const QJsonObject& row) {
     QList<QPair<QString, QString>> out;
     out.append({QStringLiteral("Palestra"), guestGymName(row)});
-    const QString plan = detText(row, "plan_name");
+    const QString plan = crm::textOf(row, "plan_name");
     out.append({QStringLiteral("Piano"), plan.isEmpty() ? QStringLiteral("Nessun piano") : plan});
-    const QString status = detText(row, "subscription_status");
+    const QString status = crm::textOf(row, "subscription_status");
     if (status == QLatin1String("active") || status == QLatin1String("trialing"))
         out.append({QStringLiteral("Scadenza"), visitDate(row.value("current_period_end"))});
     else out.append({QStringLiteral("Abbonamento"), QStringLiteral("non attivo")});
@@ -147,12 +118,12 @@ QList<QPair<QString, QString>> guestLines(const QJsonObject& row) {
 }
 
 QString dayVisitorPill(const QJsonObject& row) {
-    const QString user = detText(row, "username").trimmed();
+    const QString user = crm::textOf(row, "username").trimmed();
     return QStringLiteral("Ingresso giornaliero · ") + (user.isEmpty() ? QStringLiteral("senza account") : QStringLiteral("@") + user);
 }
 
 QString dayVisitorMessage(const QJsonObject& row) {
-    return QStringLiteral("Ciao ") + detText(row, "first_name") +
+    return QStringLiteral("Ciao ") + crm::textOf(row, "first_name") +
            QStringLiteral(", grazie di essere passato/a da noi! Se vuoi tornare, ti aspettiamo.");
 }
 
@@ -163,8 +134,8 @@ QJsonObject dayVisitorPrefill(const QJsonObject& row) {
     };
     return QJsonObject{{QStringLiteral("last_name"), raw("last_name")},
                        {QStringLiteral("first_name"), raw("first_name")},
-                       {QStringLiteral("phone"), detText(row, "phone").trimmed()},
-                       {QStringLiteral("email"), detText(row, "email").trimmed()},
+                       {QStringLiteral("phone"), crm::textOf(row, "phone").trimmed()},
+                       {QStringLiteral("email"), crm::textOf(row, "email").trimmed()},
                        {QStringLiteral("date_of_birth"), raw("date_of_birth")},
                        {QStringLiteral("fiscal_code"), raw("fiscal_code")}};
 }
@@ -174,7 +145,7 @@ QJsonObject dayVisitorPrefill(const QJsonObject& row) {
 namespace {
 
 QWidget* detStatCard(const AppGlyph& glyph, const QString& value, const QString& label, const QColor& color) {
-    auto* card = new TintedBox({detTint(color, 0.08), QColor(), 0, 12});
+    auto* card = new TintedBox({crm::tint(color, 0.08), QColor(), 0, 12});
     card->setObjectName(QStringLiteral("crmDetailStat"));
     card->setProperty("label", label);
     card->setProperty("value", value);
@@ -223,7 +194,7 @@ QWidget* detIdentity(const QString& name, const Pill& pill, const QColor& kind, 
     auto* column = new QVBoxLayout(w);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(8));
-    auto* badge = new TintedBox({detTint(kind, 0.12), QColor(), 0, 16});
+    auto* badge = new TintedBox({crm::tint(kind, 0.12), QColor(), 0, 16});
     badge->setFixedSize(px(56), px(56));
     auto* b = new QHBoxLayout(badge);
     b->setContentsMargins(0, 0, 0, 0);
@@ -235,7 +206,7 @@ QWidget* detIdentity(const QString& name, const Pill& pill, const QColor& kind, 
     n->setObjectName(QStringLiteral("crmDetailName"));
     n->setAlignment(Qt::AlignCenter);
     column->addWidget(n);
-    auto* p = new TintedBox({detTint(pill.color, 0.12), QColor(), 0, 999});
+    auto* p = new TintedBox({crm::tint(pill.color, 0.12), QColor(), 0, 999});
     p->setObjectName(QStringLiteral("crmDetailPill"));
     auto* pr = new QHBoxLayout(p);
     ui::padding(pr, 10, 4);
@@ -291,19 +262,19 @@ QWidget* buildDetailSheet(const QJsonObject& row, const Actions& actions, std::f
     if (kind == Kind::member) {
         const QString name = detDisplayName(row, true);
         column->addWidget(detIdentity(name, memberPill(row), QColor::fromRgba(crm::kDeepYellow), QColor::fromRgba(crm::kYellow)));
-        const QString trainer = detText(row, "trainer_name");
+        const QString trainer = crm::textOf(row, "trainer_name");
         column->addLayout(detRow({detStatCard(CommunityIcons::fireFilled, QString::number(detInt(row, "streak")), QStringLiteral("Record"),
                                               AppColors::primary()),
                                   detStatCard(AppIcons::health, QString::number(detInt(row, "health_score")), QStringLiteral("Salute"), green),
                                   detStatCard(AppIcons::profile, trainer.isEmpty() ? QStringLiteral("-") : trainer, QStringLiteral("Trainer"),
                                               blue)}));
-        const QString plan = detText(row, "plan_name");
-        const QString last = detText(row, "last_workout_date");
+        const QString plan = crm::textOf(row, "plan_name");
+        const QString last = crm::textOf(row, "last_workout_date");
         QList<QWidget*> lines{detInfoRow(AppIcons::subscriptions, QStringLiteral("Piano"), plan.isEmpty() ? QStringLiteral("Nessun piano attivo") : plan),
                               detInfoRow(AppIcons::workout, QStringLiteral("Ultimo allenamento"), last.isEmpty() ? QStringLiteral("Mai") : last)};
-        if (row.value("email").isString()) lines.append(detInfoRow(LoginIcons::email, QStringLiteral("Email"), detText(row, "email")));
+        if (row.value("email").isString()) lines.append(detInfoRow(LoginIcons::email, QStringLiteral("Email"), crm::textOf(row, "email")));
         column->addWidget(detInfoBox(lines));
-        const QString id = detAnyText(row.value("id"));
+        const QString id = crm::anyText(row.value("id"));
         auto* buttons = new QHBoxLayout();
         buttons->addStretch();
         auto* details = new AppActionButton(QStringLiteral("Dettagli"), id.isEmpty() ? std::function<void()>() : [actions, id, close] {
@@ -321,7 +292,7 @@ QWidget* buildDetailSheet(const QJsonObject& row, const Actions& actions, std::f
         buttons->addWidget(chat);
         column->addLayout(buttons);
     } else if (kind == Kind::dayVisitor) {
-        const QString name = detText(row, "name");
+        const QString name = crm::textOf(row, "name");
         column->addWidget(detIdentity(name, {dayVisitorPill(row), amber}, amber, amber));
         const int visits = detInt(row, "visits");
         column->addLayout(detRow({detStatCard(AppIcons::accessGate, QString::number(visits),
@@ -357,7 +328,7 @@ QWidget* buildDetailSheet(const QJsonObject& row, const Actions& actions, std::f
                                                  "cassa della palestra.")));
         auto* buttons = new QHBoxLayout();
         buttons->setSpacing(px(8));
-        const QString phone = detText(row, "phone").trimmed();
+        const QString phone = crm::textOf(row, "phone").trimmed();
         if (!phone.isEmpty()) {
             const QString message = dayVisitorMessage(row);
             auto* wa = new AppActionButton(QStringLiteral("WhatsApp"), [actions, phone, message] {
@@ -389,7 +360,7 @@ QWidget* buildDetailSheet(const QJsonObject& row, const Actions& actions, std::f
         column->addWidget(detInfoBox(lines));
         column->addWidget(detNote(QStringLiteral("Abbonamento, pagamenti e rinnovi di ") + name + QStringLiteral(" si gestiscono da ") + gym +
                                   QStringLiteral(": in questa palestra entra come ospite.")));
-        const QString gymId = detAnyText(row.value("guest_gym_id"));
+        const QString gymId = crm::anyText(row.value("guest_gym_id"));
         const std::optional<QString> own = actions.ownGymName && !gymId.isEmpty() ? actions.ownGymName(gymId) : std::nullopt;
         if (own) {
             auto* open = new AppActionButton(QStringLiteral("Apri ") + gym, [actions, gymId, close] {

@@ -12,6 +12,7 @@
 #include "providers/owner_service_provider.h"
 #include "providers/staff_data_providers.h"
 #include "services/owner_service.h"
+#include "utils/api_error_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -32,20 +33,9 @@ namespace crm_docs {
 
 namespace {
 
-QString docText(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
-QString docAnyText(const QJsonValue& v) {
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
-    return {};
-}
-
 QString docDisplayName(const QJsonObject& m) {
-    QString n = docText(m, "name");
-    if (n.isEmpty()) n = docText(m, "username");
+    QString n = crm::textOf(m, "name");
+    if (n.isEmpty()) n = crm::textOf(m, "username");
     return n.isEmpty() ? QStringLiteral("?") : n;
 }
 
@@ -136,16 +126,16 @@ std::optional<QString> toggledClass(const std::optional<QString>& selected, cons
 
 bool certRejected(const QJsonObject& member) {
     const std::optional<QJsonObject> c = docMap(member, "medical_certificate");
-    return c && docText(*c, "approval_status") == QLatin1String("rejected");
+    return c && crm::textOf(*c, "approval_status") == QLatin1String("rejected");
 }
 
 QString certClass(const QJsonObject& member) {
     const std::optional<QJsonObject> c = docMap(member, "medical_certificate");
     if (!c) return QStringLiteral("missing");
-    const QString approval = docText(*c, "approval_status");
+    const QString approval = crm::textOf(*c, "approval_status");
     if (approval == QLatin1String("pending")) return QStringLiteral("pending");
     if (approval == QLatin1String("rejected")) return QStringLiteral("missing");
-    const QString status = docText(*c, "status");
+    const QString status = crm::textOf(*c, "status");
     if (status == QLatin1String("expired")) return QStringLiteral("expired");
     if (status == QLatin1String("expiring")) return QStringLiteral("expiring");
     return QStringLiteral("valid");
@@ -167,10 +157,10 @@ ClassCounts certCounts(const QList<QJsonObject>& members) {
 int certSortPriority(const QJsonObject& member) {
     const std::optional<QJsonObject> c = docMap(member, "medical_certificate");
     if (!c) return 3;
-    const QString approval = docText(*c, "approval_status");
+    const QString approval = crm::textOf(*c, "approval_status");
     if (approval == QLatin1String("pending")) return -1;
     if (approval == QLatin1String("rejected")) return 0;
-    const QString status = docText(*c, "status");
+    const QString status = crm::textOf(*c, "status");
     if (status == QLatin1String("expired")) return 1;
     if (status == QLatin1String("expiring")) return 2;
     return 4;
@@ -182,12 +172,12 @@ QList<QJsonObject> filterMembersByCert(const QList<QJsonObject>& members, const 
     QList<QJsonObject> out;
     for (const QJsonObject& m : sorted) {
         const std::optional<QJsonObject> c = docMap(m, "medical_certificate");
-        const QString approval = c ? docText(*c, "approval_status") : QString();
+        const QString approval = c ? crm::textOf(*c, "approval_status") : QString();
         bool keep = false;
         if (*key == QLatin1String("pending")) keep = approval == QLatin1String("pending");
         else if (*key == QLatin1String("missing")) keep = !c || approval == QLatin1String("rejected");
         else if (c && approval != QLatin1String("pending") && approval != QLatin1String("rejected")) {
-            const QString status = docText(*c, "status");
+            const QString status = crm::textOf(*c, "status");
             if (*key == QLatin1String("valid")) keep = status != QLatin1String("expired") && status != QLatin1String("expiring");
             else keep = status == *key;
         }
@@ -215,8 +205,8 @@ crm::RowLook certRowLook(const QJsonObject& member) {
     else if (rejected || cls == QLatin1String("expired")) look.accent = QColor::fromRgba(crm::kRed);
     else look.accent = QColor::fromRgba(crm::kGreen);
     if (c) {
-        const QString exp = docAnyText(c->value("expiration_date"));
-        const QString file = docAnyText(c->value("filename"));
+        const QString exp = crm::anyText(c->value("expiration_date"));
+        const QString file = crm::anyText(c->value("filename"));
         look.subtitle = !exp.isEmpty() ? QStringLiteral("Scadenza: ") + exp : !file.isEmpty() ? file : QStringLiteral("Certificato");
         if (cls == QLatin1String("pending")) {
             look.chip = QStringLiteral("Da verificare");
@@ -225,7 +215,7 @@ crm::RowLook certRowLook(const QJsonObject& member) {
             look.chip = QStringLiteral("Rifiutato");
             look.chipColor = QColor::fromRgba(crm::kRed);
         } else {
-            const CertStatusLook badge = certStatusLook(docText(*c, "status"));
+            const CertStatusLook badge = certStatusLook(crm::textOf(*c, "status"));
             look.chip = badge.text;
             look.chipColor = badge.color;
         }
@@ -255,7 +245,7 @@ QString certEmptyText(const QString& search, std::optional<int> expiryDays, cons
 QString cardClass(const QJsonObject& member) {
     const std::optional<QJsonObject> c = docMap(member, "tessera");
     if (!c) return QStringLiteral("missing");
-    const QString status = docText(*c, "status");
+    const QString status = crm::textOf(*c, "status");
     if (status == QLatin1String("expired")) return QStringLiteral("expired");
     if (status == QLatin1String("expiring")) return QStringLiteral("expiring");
     if (status == QLatin1String("pending")) return QStringLiteral("pending");
@@ -291,7 +281,7 @@ QList<QJsonObject> filterMembersByCard(const QList<QJsonObject>& members, const 
     QList<QJsonObject> out;
     for (const QJsonObject& m : sorted) {
         const std::optional<QJsonObject> c = docMap(m, "tessera");
-        const QString status = c ? docText(*c, "status") : QString();
+        const QString status = c ? crm::textOf(*c, "status") : QString();
         const bool keep = *key == QLatin1String("missing") ? (!c || status == QLatin1String("missing")) : (c && status == *key);
         if (keep) out.append(m);
     }
@@ -323,25 +313,25 @@ crm::RowLook cardRowLook(const QJsonObject& member) {
     look.initials = crm::initials(name);
     look.title = name;
     const std::optional<QJsonObject> c = docMap(member, "tessera");
-    const QString status = c ? docText(*c, "status") : QString();
+    const QString status = c ? crm::textOf(*c, "status") : QString();
     if (!c || status == QLatin1String("missing")) look.accent = QColor::fromRgba(crm::kSlate);
     else if (status == QLatin1String("expired")) look.accent = QColor::fromRgba(crm::kRed);
     else if (status == QLatin1String("expiring")) look.accent = QColor::fromRgba(crm::kDeepYellow);
     else if (status == QLatin1String("pending")) look.accent = QColor::fromRgba(crm::kBlue);
     else look.accent = QColor::fromRgba(crm::kGreen);
     if (c) {
-        QString eps = docAnyText(c->value("eps_name"));
-        if (eps.isEmpty()) eps = docAnyText(c->value("eps_code"));
+        QString eps = crm::anyText(c->value("eps_name"));
+        if (eps.isEmpty()) eps = crm::anyText(c->value("eps_code"));
         QStringList parts;
-        for (const QString& p : {shortEps(eps), docAnyText(c->value("season")), docAnyText(c->value("discipline"))})
+        for (const QString& p : {shortEps(eps), crm::anyText(c->value("season")), crm::anyText(c->value("discipline"))})
             if (!p.isEmpty()) parts << p;
         look.subtitle = parts.join(QStringLiteral(" · "));
-        const QString expiry = docAnyText(c->value("expiry_date"));
+        const QString expiry = crm::anyText(c->value("expiry_date"));
         if (!expiry.isEmpty()) {
             look.extraLines << QStringLiteral("Scade il ") + expiry;
             look.extraColors << QColor();
         }
-        const QString insurance = docText(*c, "insurance_status");
+        const QString insurance = crm::textOf(*c, "insurance_status");
         if (status == QLatin1String("pending")) {
             look.chip = QStringLiteral("Da emettere");
             look.chipColor = QColor::fromRgba(crm::kBlue);
@@ -376,19 +366,11 @@ QString cardEmptyText(const QString& search, std::optional<int> expiryDays, cons
 }
 
 QString importFailureText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const http::HttpError& e) {
-        if (e.response() && e.response()->data.isObject()) {
-            const QJsonValue detail = e.response()->data.toObject().value("detail");
-            if (detail.isString() && !detail.toString().isEmpty()) return detail.toString();
-        }
-    } catch (...) {
-    }
-    return QStringLiteral("Importazione fallita");
+    const std::optional<QString> detail = apiErrorDetail(error);
+    return detail && !detail->isEmpty() ? *detail : QStringLiteral("Importazione fallita");
 }
 
-// --- the certificate section ------------------------------------------------------------------------
+// --- the sections ----------------------------------------------------------------------------------------
 
 namespace {
 
@@ -403,18 +385,19 @@ QList<QJsonObject> docCardMembersOf(const QJsonObject& map) {
 
 }  // namespace
 
-CertificatesSection::CertificatesSection(core::ProviderContainer& container, OpenMember open, QWidget* parent)
+DocSection::DocSection(core::ProviderContainer& container, OpenMember open, const QString& name, const QString& panelName, QColor accent,
+                       crm::RowModel::LookFn look, QWidget* parent)
     : QWidget(parent), m_container(container), m_open(std::move(open)) {
-    setObjectName(QStringLiteral("crmCertificates"));
+    setObjectName(name);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(px(12));
     crm::ListPanelOptions o;
-    o.objectName = QStringLiteral("crmCertificatePanel");
-    o.accent = QColor::fromRgba(crm::kGreen);
-    o.look = certRowLook;
+    o.objectName = panelName;
+    o.accent = std::move(accent);
+    o.look = std::move(look);
     o.onOpen = [this](const QJsonObject& m) {
-        if (docAnyText(m.value("id")).isEmpty()) return;
+        if (crm::anyText(m.value("id")).isEmpty()) return;
         if (m_open) m_open(m);
     };
     o.onSearch = [this](const QString& text) {
@@ -423,15 +406,62 @@ CertificatesSection::CertificatesSection(core::ProviderContainer& container, Ope
     };
     m_panel = new crm::ListPanel(std::move(o));
     m_column->addWidget(m_panel);
+}
+
+void DocSection::tapChip(const QString& key) {
+    m_key = toggledClass(m_key, key);
+    rebuild();
+}
+
+void DocSection::clearTop() {
+    if (m_top) ui::discard(m_top);
+    m_top = nullptr;
+    if (m_state) ui::discard(m_state);
+    m_state = nullptr;
+}
+
+void DocSection::showState(QWidget* state) {
+    m_panel->hide();
+    m_state = state;
+    m_column->insertWidget(0, m_state);
+}
+
+QWidget* DocSection::filterRow(const QList<crm::ChipEntry>& chips, const QList<QWidget*>& trailing) {
+    // "Tutti" is selected while no class is; the row moves from what it showed before.
+    auto selects = [](std::optional<QString> k) {
+        return [k](const QString& chip) { return chip == QLatin1String("all") ? !k : k == chip; };
+    };
+    QPointer<DocSection> self(this);
+    crm::FilterRow f;
+    f.chips = chips;
+    f.isSelected = selects(m_key);
+    if (m_shown.built) {
+        f.wasSelected = selects(m_shown.key);
+        f.windowWasOn = m_shown.windowOn;
+    }
+    f.onTap = [self](const QString& k) {
+        if (self) self->tapChip(k);
+    };
+    f.window = m_expiry;
+    f.onWindow = [self](std::optional<int> d) {
+        if (!self) return;
+        self->m_expiry = d;
+        self->rebuild();
+    };
+    f.dialogContext = this;
+    m_shown = {true, m_key, m_expiry.has_value()};
+    return crm::buildFilterRow(f, trailing);
+}
+
+// --- the certificate section ---------------------------------------------------------------------------
+
+CertificatesSection::CertificatesSection(core::ProviderContainer& container, OpenMember open, QWidget* parent)
+    : DocSection(container, std::move(open), QStringLiteral("crmCertificates"), QStringLiteral("crmCertificatePanel"),
+                 QColor::fromRgba(crm::kGreen), certRowLook, parent) {
     QPointer<CertificatesSection> self(this);
     m_container.listen(staffMembersDocumentsProvider, this, [self](const core::AsyncValue<QList<QJsonObject>>&) {
         if (self) self->rebuild();
     });
-    rebuild();
-}
-
-void CertificatesSection::tapChip(const QString& key) {
-    m_key = toggledClass(m_key, key);
     rebuild();
 }
 
@@ -442,14 +472,9 @@ void CertificatesSection::tapBanner() {
 
 void CertificatesSection::rebuild() {
     const core::AsyncValue<QList<QJsonObject>> v = m_container.read(staffMembersDocumentsProvider);
-    if (m_top) ui::discard(m_top);
-    m_top = nullptr;
-    if (m_state) ui::discard(m_state);
-    m_state = nullptr;
+    clearTop();
     if (!v.hasValue()) {
-        m_panel->hide();
-        m_state = v.hasError() ? docErrorCard(v.errorText()) : docSpinnerCard();
-        m_column->insertWidget(0, m_state);
+        showState(v.hasError() ? docErrorCard(v.errorText()) : docSpinnerCard());
         return;
     }
     const QList<QJsonObject> members = docMembersOf(v);
@@ -459,32 +484,13 @@ void CertificatesSection::rebuild() {
     auto* top = new QVBoxLayout(m_top);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(px(12));
-    auto* row = new QHBoxLayout();
-    row->setSpacing(px(10));
     const QList<crm::ChipEntry> chips{
         {QStringLiteral("all"), QStringLiteral("Tutti"), counts.valid + counts.expiring + counts.expired + counts.missing, AppColors::primary()},
         {QStringLiteral("expiring"), QStringLiteral("In Scadenza"), counts.expiring, QColor::fromRgba(crm::kDeepYellow)},
         {QStringLiteral("expired"), QStringLiteral("Scaduti"), counts.expired, QColor::fromRgba(crm::kRed)},
         {QStringLiteral("missing"), QStringLiteral("Mancanti"), counts.missing, QColor::fromRgba(crm::kSlate)},
         {QStringLiteral("valid"), QStringLiteral("Validi"), counts.valid, QColor::fromRgba(crm::kGreen)}};
-    const std::optional<QString> key = m_key;
-    row->addWidget(crm::buildCrmBucketChips(
-                       chips, [key](const QString& k) { return k == QLatin1String("all") ? !key : key == k; },
-                       [self](const QString& k) { if (self) self->tapChip(k); }),
-                   1);
-    row->addWidget(crm::buildExpiryFilterButton(
-        [self](std::optional<int> d) {
-            if (!self) return;
-            self->m_expiry = d;
-            self->rebuild();
-        },
-        [self]() -> QCoro::Task<std::optional<int>> {
-            if (!self) co_return std::nullopt;
-            QCoro::Task<std::optional<int>> ask = crm::showCustomExpiryDaysDialog(self, self->m_expiry);
-            co_return co_await std::move(ask);
-        },
-        m_expiry));
-    top->addLayout(row);
+    top->addWidget(filterRow(chips));
     if (counts.pending > 0)
         top->addWidget(crm::buildCrmAttentionBanner(certBannerText(counts.pending), [self] { if (self) self->tapBanner(); }));
     m_column->insertWidget(0, m_top);
@@ -496,25 +502,8 @@ void CertificatesSection::rebuild() {
 // --- the card section ---------------------------------------------------------------------------------
 
 TesseramentoSection::TesseramentoSection(core::ProviderContainer& container, OpenMember open, QWidget* parent)
-    : QWidget(parent), m_container(container), m_open(std::move(open)) {
-    setObjectName(QStringLiteral("crmTesseramento"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(px(12));
-    crm::ListPanelOptions o;
-    o.objectName = QStringLiteral("crmCardPanel");
-    o.accent = QColor::fromRgba(crm::kBlue);
-    o.look = cardRowLook;
-    o.onOpen = [this](const QJsonObject& m) {
-        if (docAnyText(m.value("id")).isEmpty()) return;
-        if (m_open) m_open(m);
-    };
-    o.onSearch = [this](const QString& text) {
-        m_search = text;
-        rebuild();
-    };
-    m_panel = new crm::ListPanel(std::move(o));
-    m_column->addWidget(m_panel);
+    : DocSection(container, std::move(open), QStringLiteral("crmTesseramento"), QStringLiteral("crmCardPanel"),
+                 QColor::fromRgba(crm::kBlue), cardRowLook, parent) {
     QPointer<TesseramentoSection> self(this);
     m_container.listen(staffMembersTesseramentoProvider, this, [self](const core::AsyncValue<QJsonObject>&) {
         if (self) self->rebuild();
@@ -525,26 +514,13 @@ TesseramentoSection::TesseramentoSection(core::ProviderContainer& container, Ope
     rebuild();
 }
 
-void TesseramentoSection::tapChip(const QString& key) {
-    m_key = toggledClass(m_key, key);
-    rebuild();
-}
-
 void TesseramentoSection::rebuild() {
     const core::AsyncValue<QJsonObject> cards = m_container.read(staffMembersTesseramentoProvider);
     const core::AsyncValue<QJsonObject> info = m_container.read(staffGymInfoProvider);
-    if (m_top) ui::discard(m_top);
-    m_top = nullptr;
-    if (m_state) ui::discard(m_state);
-    m_state = nullptr;
+    clearTop();
     const QString regime = info.valueOr({}).value("tax_regime").toString().toLower();
     const bool eligible = regime == QLatin1String("asd") || regime == QLatin1String("ssd");
     QPointer<TesseramentoSection> self(this);
-    auto showState = [this](QWidget* state) {
-        m_panel->hide();
-        m_state = state;
-        m_column->insertWidget(0, m_state);
-    };
     if (!cards.hasValue()) {
         showState(cards.hasError() ? docErrorCard(cards.errorText()) : docSpinnerCard());
         return;
@@ -588,10 +564,6 @@ void TesseramentoSection::rebuild() {
     }
     const QList<QJsonObject> members = docCardMembersOf(map);
     const ClassCounts counts = cardCounts(members);
-    m_top = new QWidget();
-    auto* row = new QHBoxLayout(m_top);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(px(10));
     const QList<crm::ChipEntry> chips{
         {QStringLiteral("all"), QStringLiteral("Tutti"), counts.valid + counts.expiring + counts.expired + counts.pending + counts.missing,
          AppColors::primary()},
@@ -600,23 +572,6 @@ void TesseramentoSection::rebuild() {
         {QStringLiteral("missing"), QStringLiteral("Mancanti"), counts.missing, QColor::fromRgba(crm::kSlate)},
         {QStringLiteral("pending"), QStringLiteral("Da Emettere"), counts.pending, QColor::fromRgba(crm::kBlue)},
         {QStringLiteral("valid"), QStringLiteral("Validi"), counts.valid, QColor::fromRgba(crm::kGreen)}};
-    const std::optional<QString> key = m_key;
-    row->addWidget(crm::buildCrmBucketChips(
-                       chips, [key](const QString& k) { return k == QLatin1String("all") ? !key : key == k; },
-                       [self](const QString& k) { if (self) self->tapChip(k); }),
-                   1);
-    row->addWidget(crm::buildExpiryFilterButton(
-        [self](std::optional<int> d) {
-            if (!self) return;
-            self->m_expiry = d;
-            self->rebuild();
-        },
-        [self]() -> QCoro::Task<std::optional<int>> {
-            if (!self) co_return std::nullopt;
-            QCoro::Task<std::optional<int>> ask = crm::showCustomExpiryDaysDialog(self, self->m_expiry);
-            co_return co_await std::move(ask);
-        },
-        m_expiry));
     auto* upload = new AppActionButton(m_busy ? QStringLiteral("Importando…") : QStringLiteral("Importa CSV"), [self] {
         if (self) self->pickAndImport();
     });
@@ -624,7 +579,7 @@ void TesseramentoSection::rebuild() {
     upload->setIcon(AppIcons::update);
     upload->setBusy(m_busy);
     upload->setToolTip(QStringLiteral("Importa la risposta del portale EPS (CSV o Excel)"));
-    row->addWidget(upload);
+    m_top = filterRow(chips, {upload});
     m_column->insertWidget(0, m_top);
     m_panel->show();
     m_panel->present(cardDisplayRows(members, m_key, m_search, m_expiry, core::currentDate()), false, !m_search.trimmed().isEmpty(),

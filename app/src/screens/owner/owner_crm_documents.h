@@ -66,55 +66,70 @@ inline constexpr qint64 kMaxReplyFileBytes = 10 * 1024 * 1024;
 // A chip tap on a class row: "all" clears, the selected one clears, another selects.
 std::optional<QString> toggledClass(const std::optional<QString>& selected, const QString& tapped);
 
+// What a section's chip row showed, for the next build to move from.
+struct ShownFilter {
+    bool built = false;
+    std::optional<QString> key;
+    bool windowOn = false;
+};
+
 // What opening a member does (the record sheet).
 using OpenMember = std::function<void(const QJsonObject& member)>;
 
-class CertificatesSection : public QWidget {
+// A list of members by the class of a document: class chips, an expiry
+// window, a search and the members' tiles, rebuilt from the section's state.
+class DocSection : public QWidget {
     Q_OBJECT
 public:
-    CertificatesSection(core::ProviderContainer& container, OpenMember open, QWidget* parent = nullptr);
     std::optional<QString> selected() const { return m_key; }
     crm::ListPanel* panel() const { return m_panel; }
     void tapChip(const QString& key);
-    void tapBanner();
 
-private:
-    void rebuild();
+protected:
+    DocSection(core::ProviderContainer& container, OpenMember open, const QString& name, const QString& panelName, QColor accent,
+               crm::RowModel::LookFn look, QWidget* parent);
+    virtual void rebuild() = 0;
+    // Drops the header and the state card of the last build.
+    void clearTop();
+    // Shows a state card (loading, failure, a notice) in place of the list.
+    void showState(QWidget* state);
+    // The chips, the expiry button and any further controls.
+    QWidget* filterRow(const QList<crm::ChipEntry>& chips, const QList<QWidget*>& trailing = {});
+
     core::ProviderContainer& m_container;
     OpenMember m_open;
     std::optional<QString> m_key;
     std::optional<int> m_expiry;
     QString m_search;
+    ShownFilter m_shown;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_top = nullptr;
     crm::ListPanel* m_panel = nullptr;
     QWidget* m_state = nullptr;
 };
 
-class TesseramentoSection : public QWidget {
+class CertificatesSection : public DocSection {
+    Q_OBJECT
+public:
+    CertificatesSection(core::ProviderContainer& container, OpenMember open, QWidget* parent = nullptr);
+    void tapBanner();
+
+private:
+    void rebuild() override;
+};
+
+class TesseramentoSection : public DocSection {
     Q_OBJECT
 public:
     TesseramentoSection(core::ProviderContainer& container, OpenMember open, QWidget* parent = nullptr);
-    std::optional<QString> selected() const { return m_key; }
-    crm::ListPanel* panel() const { return m_panel; }
-    void tapChip(const QString& key);
     bool importBusy() const { return m_busy; }
     // The import of a chosen file (the button's tap after the picker).
     QCoro::Task<void> importFile(QByteArray bytes, QString name);
 
 private:
-    void rebuild();
+    void rebuild() override;
     QCoro::Task<void> pickAndImport();
-    core::ProviderContainer& m_container;
-    OpenMember m_open;
-    std::optional<QString> m_key;
-    std::optional<int> m_expiry;
-    QString m_search;
     bool m_busy = false;
-    QVBoxLayout* m_column = nullptr;
-    QWidget* m_top = nullptr;
-    crm::ListPanel* m_panel = nullptr;
-    QWidget* m_state = nullptr;
 };
 
 }  // namespace crm_docs

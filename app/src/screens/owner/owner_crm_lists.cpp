@@ -7,15 +7,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace crm_lists {
 
 namespace {
-
-QString listText(const QJsonObject& row, const char* key) {
-    const QJsonValue v = row.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
 
 std::optional<int> listNumber(const QJsonObject& row, const char* key) {
     const QJsonValue v = row.value(QLatin1String(key));
@@ -24,13 +20,6 @@ std::optional<int> listNumber(const QJsonObject& row, const char* key) {
 }
 
 int listInt(const QJsonObject& row, const char* key) { return listNumber(row, key).value_or(0); }
-
-std::optional<QString> listTextOpt(const QJsonObject& row, const char* key) {
-    const QJsonValue v = row.value(QLatin1String(key));
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 12);
-    return std::nullopt;
-}
 
 int clientRank(const QString& status) {
     if (status == QLatin1String("churning")) return 0;
@@ -51,14 +40,54 @@ int bucketRank(const QString& bucket) {
     return 5;
 }
 
-bool listInWindow(std::optional<int> days, int n) { return days.has_value() && days >= 0 && *days <= n; }
+// The rows whose days (when known) lie from 0 to the window; all rows without a window.
+QList<QJsonObject> listWindowed(const QList<QJsonObject>& rows, std::optional<int> window,
+                                const std::function<std::optional<int>(const QJsonObject&)>& daysOf) {
+    if (!window) return rows;
+    QList<QJsonObject> kept;
+    for (const QJsonObject& r : rows) {
+        const std::optional<int> days = daysOf(r);
+        if (days && *days >= 0 && *days <= *window) kept.append(r);
+    }
+    return kept;
+}
+
+// A missing number of days sorts after every real one.
+constexpr int kListAbsentDays = 1073741824;
+
+// How a row sorts: by rank; between rows of rank 0 or 1 of the same rank by
+// the tie (smaller first); then by name in lower case, character by code.
+struct ListSortKey {
+    int rank = 0;
+    int tie = 0;
+};
+
+QList<QJsonObject> listSorted(const QList<QJsonObject>& rows, const std::function<ListSortKey(const QJsonObject&)>& keyOf) {
+    struct Keyed {
+        ListSortKey key;
+        QString name;
+        int index;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(size_t(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) keys.push_back({keyOf(rows.at(i)), crm::textOf(rows.at(i), "name").toLower(), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.key.rank != b.key.rank) return a.key.rank < b.key.rank;
+        if (a.key.rank <= 1 && a.key.tie != b.key.tie) return a.key.tie < b.key.tie;
+        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    });
+    QList<QJsonObject> out;
+    out.reserve(rows.size());
+    for (const Keyed& k : keys) out.append(rows.at(k.index));
+    return out;
+}
 
 const QStringList kClientSearchKeys{"name", "username", "email", "phone", "trainer_name", "plan_name", "guest_of"};
 const QStringList kSubscriptionSearchKeys{"name", "email", "plan_name"};
 
 QString clientDisplayName(const QJsonObject& row) {
-    const QString name = listText(row, "name");
-    return name.isEmpty() ? listText(row, "username") : name;
+    const QString name = crm::textOf(row, "name");
+    return name.isEmpty() ? crm::textOf(row, "username") : name;
 }
 
 QString visitsWord(int visits) { return visits == 1 ? QStringLiteral("ingresso") : QStringLiteral("ingressi"); }
@@ -76,77 +105,30 @@ QList<QJsonObject> clientDisplayRows(const ListInput& in, const QString& search,
         }
     }
     QList<QJsonObject> rows = crm::applyCrmSearch(source, search, kClientSearchKeys);
-    if (in.expiryDays) {
-        const int n = *in.expiryDays;
-        QList<QJsonObject> kept;
-        for (const QJsonObject& r : rows) {
-            const std::optional<QString> end = listTextOpt(r, "current_period_end");
-            if (listInWindow(crm::daysUntilIso(end, today), n)) kept.append(r);
-        }
-        rows = std::move(kept);
-    }
-    struct Keyed {
-        int rank;
-        int inactive;
-        QString name;
-        int index;
-    };
-    std::vector<Keyed> keys;
-    keys.reserve(size_t(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        const QJsonObject& r = rows.at(i);
-        keys.push_back({clientRank(listText(r, "pipeline_status")), listInt(r, "days_inactive"), listText(r, "name").toLower(), i});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.rank != b.rank) return a.rank < b.rank;
-        if (a.rank <= 1 && a.inactive != b.inactive) return a.inactive > b.inactive;
-        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    rows = listWindowed(rows, in.expiryDays, [&today](const QJsonObject& r) {
+        return crm::daysUntilIso(crm::anyText(r.value("current_period_end")), today);
     });
-    QList<QJsonObject> out;
-    out.reserve(rows.size());
-    for (const Keyed& k : keys) out.append(rows.at(k.index));
-    return out;
+    // Churning and at-risk rows: the longest inactive first.
+    return listSorted(rows, [](const QJsonObject& r) {
+        return ListSortKey{clientRank(crm::textOf(r, "pipeline_status")), -listInt(r, "days_inactive")};
+    });
 }
 
 QList<QJsonObject> subscriptionDisplayRows(const ListInput& in, const QString& search, const QDate& today) {
     const QList<QJsonObject> source = in.key ? in.rowsByKey.value(*in.key) : in.rows;
     QList<QJsonObject> rows = crm::applyCrmSearch(source, search, kSubscriptionSearchKeys);
-    if (in.expiryDays) {
-        const int n = *in.expiryDays;
-        QList<QJsonObject> kept;
-        for (const QJsonObject& r : rows) {
-            std::optional<int> days = listNumber(r, "days_remaining");
-            if (!days) days = crm::daysUntilIso(listTextOpt(r, "current_period_end"), today);
-            if (listInWindow(days, n)) kept.append(r);
-        }
-        rows = std::move(kept);
-    }
-    constexpr int kAbsent = 1073741824;
-    struct Keyed {
-        int rank;
-        int days;
-        QString name;
-        int index;
-    };
-    std::vector<Keyed> keys;
-    keys.reserve(size_t(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        const QJsonObject& r = rows.at(i);
-        const int rank = bucketRank(listText(r, "bucket"));
-        int days = 0;
-        if (rank == 0) days = listNumber(r, "days_remaining").value_or(kAbsent);
-        else if (rank == 1) days = listNumber(r, "days_since_cancellation").value_or(kAbsent);
-        keys.push_back({rank, days, listText(r, "name").toLower(), i});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.rank != b.rank) return a.rank < b.rank;
-        if (a.rank <= 1 && a.days != b.days) return a.days < b.days;
-        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    rows = listWindowed(rows, in.expiryDays, [&today](const QJsonObject& r) {
+        const std::optional<int> days = listNumber(r, "days_remaining");
+        return days ? days : crm::daysUntilIso(crm::anyText(r.value("current_period_end")), today);
     });
-    QList<QJsonObject> out;
-    out.reserve(rows.size());
-    for (const Keyed& k : keys) out.append(rows.at(k.index));
-    return out;
+    // Expiring rows: the fewest days left first; expired ones: the most recent cancellation first.
+    return listSorted(rows, [](const QJsonObject& r) {
+        const int rank = bucketRank(crm::textOf(r, "bucket"));
+        int days = 0;
+        if (rank == 0) days = listNumber(r, "days_remaining").value_or(kListAbsentDays);
+        else if (rank == 1) days = listNumber(r, "days_since_cancellation").value_or(kListAbsentDays);
+        return ListSortKey{rank, days};
+    });
 }
 
 QString inactivityText(int d) {
@@ -166,7 +148,7 @@ QString lastVisitPart(const QJsonObject& row) {
 crm::RowLook clientRowLook(const QJsonObject& row) {
     crm::RowLook look;
     const QString name = clientDisplayName(row);
-    const QString status = listText(row, "pipeline_status");
+    const QString status = crm::textOf(row, "pipeline_status");
     const std::optional<crm::StatusMeta> meta = crm::pipStatus(status);
     const QColor color = meta ? meta->color : QColor::fromRgba(crm::kNeutralGrey);
     look.initials = crm::initials(name);
@@ -175,10 +157,10 @@ crm::RowLook clientRowLook(const QJsonObject& row) {
     const int streak = listInt(row, "streak");
     if (streak > 0) look.titleBadge = QString::number(streak) + QStringLiteral(" max");
     const int visits = listInt(row, "visits");
-    const QString trainer = listText(row, "trainer_name");
+    const QString trainer = crm::textOf(row, "trainer_name");
     const QString trainerText = trainer.isEmpty() ? QStringLiteral("Nessun trainer") : trainer;
     if (status == QLatin1String("guest")) {
-        const QString of = listText(row, "guest_of");
+        const QString of = crm::textOf(row, "guest_of");
         look.subtitle = QStringLiteral("Ospite da ") + (of.isEmpty() ? QStringLiteral("un'altra palestra") : of) + QStringLiteral(" · ") +
                         QString::number(visits) + QLatin1Char(' ') + visitsWord(visits) + lastVisitPart(row);
         look.chip = QStringLiteral("Ospite");
@@ -201,10 +183,10 @@ crm::RowLook clientRowLook(const QJsonObject& row) {
 
 crm::RowLook subscriptionRowLook(const QJsonObject& row) {
     crm::RowLook look;
-    const QString name = listText(row, "name");
-    const QString planName = listText(row, "plan_name");
+    const QString name = crm::textOf(row, "name");
+    const QString planName = crm::textOf(row, "plan_name");
     const QString plan = planName.isEmpty() ? QStringLiteral("Nessun piano") : planName;
-    const QString bucket = listText(row, "bucket");
+    const QString bucket = crm::textOf(row, "bucket");
     const std::optional<crm::StatusMeta> meta = crm::abbBucket(bucket);
     const QColor color = meta ? meta->color : QColor::fromRgba(crm::kOrange);
     auto present = [&row](const char* key) {
@@ -267,27 +249,60 @@ QString subscriptionEmptyText(const QString& search, std::optional<int> expiryDa
 
 // --- sections -------------------------------------------------------------------------------------
 
-ClientListSection::ClientListSection(std::function<void(const QJsonObject&)> onOpen, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("crmClientList"));
+ListSection::ListSection(const QString& name, crm::ListPanelOptions options, QWidget* parent) : QWidget(parent) {
+    setObjectName(name);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    crm::ListPanelOptions o;
-    o.objectName = QStringLiteral("crmClientPanel");
-    o.accent = clientPanelAccent(std::nullopt);
-    o.look = clientRowLook;
-    o.onOpen = std::move(onOpen);
-    o.onSearch = [this](const QString& text) {
+    options.onSearch = [this](const QString& text) {
         m_search = text;
         refresh();
     };
-    m_panel = new crm::ListPanel(std::move(o));
+    m_panel = new crm::ListPanel(std::move(options));
     column->addWidget(m_panel);
 }
 
-void ClientListSection::setInput(ListInput input) {
+void ListSection::setInput(ListInput input) {
     m_in = std::move(input);
     refresh();
 }
+
+namespace {
+
+crm::ListPanelOptions crmListPanelOptions(const char* name, QColor accent, crm::RowModel::LookFn look,
+                                       std::function<void(const QJsonObject&)> onOpen) {
+    crm::ListPanelOptions o;
+    o.objectName = QString::fromLatin1(name);
+    o.accent = std::move(accent);
+    o.look = std::move(look);
+    o.onOpen = std::move(onOpen);
+    return o;
+}
+
+// The chat action of a subscription row: the person the chat is with.
+std::function<void(const QJsonObject&)> crmSubscriptionChat(std::function<void(const QJsonObject&)> onChat) {
+    return [onChat = std::move(onChat)](const QJsonObject& row) {
+        if (!onChat) return;
+        const QString name = crm::textOf(row, "name");
+        onChat(QJsonObject{{QStringLiteral("id"), row.value("id")},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("username"), name},
+                           {QStringLiteral("profile_picture"), row.value("profile_picture")}});
+    };
+}
+
+crm::ListPanelOptions crmSubscriptionPanelOptions(std::function<void(const QJsonObject&)> onOpen,
+                                               std::function<void(const QJsonObject&)> onChat) {
+    crm::ListPanelOptions o = crmListPanelOptions("crmSubscriptionPanel", subscriptionPanelAccent(std::nullopt), subscriptionRowLook,
+                                               std::move(onOpen));
+    o.onChat = crmSubscriptionChat(std::move(onChat));
+    return o;
+}
+
+}  // namespace
+
+ClientListSection::ClientListSection(std::function<void(const QJsonObject&)> onOpen, QWidget* parent)
+    : ListSection(QStringLiteral("crmClientList"),
+                  crmListPanelOptions("crmClientPanel", clientPanelAccent(std::nullopt), clientRowLook, std::move(onOpen)), parent) {}
 
 void ClientListSection::refresh() {
     m_panel->setAccent(clientPanelAccent(m_in.key));
@@ -298,35 +313,7 @@ void ClientListSection::refresh() {
 
 SubscriptionListSection::SubscriptionListSection(std::function<void(const QJsonObject&)> onOpen,
                                                  std::function<void(const QJsonObject&)> onChat, QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("crmSubscriptionList"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    crm::ListPanelOptions o;
-    o.objectName = QStringLiteral("crmSubscriptionPanel");
-    o.accent = subscriptionPanelAccent(std::nullopt);
-    o.look = subscriptionRowLook;
-    o.onOpen = std::move(onOpen);
-    o.onChat = [onChat = std::move(onChat)](const QJsonObject& row) {
-        if (!onChat) return;
-        const QString name = row.value("name").isString() ? row.value("name").toString() : QString();
-        onChat(QJsonObject{{QStringLiteral("id"), row.value("id")},
-                           {QStringLiteral("name"), name},
-                           {QStringLiteral("username"), name},
-                           {QStringLiteral("profile_picture"), row.value("profile_picture")}});
-    };
-    o.onSearch = [this](const QString& text) {
-        m_search = text;
-        refresh();
-    };
-    m_panel = new crm::ListPanel(std::move(o));
-    column->addWidget(m_panel);
-}
-
-void SubscriptionListSection::setInput(ListInput input) {
-    m_in = std::move(input);
-    refresh();
-}
+    : ListSection(QStringLiteral("crmSubscriptionList"), crmSubscriptionPanelOptions(std::move(onOpen), std::move(onChat)), parent) {}
 
 void SubscriptionListSection::refresh() {
     const bool hidden = !m_in.key && m_search.trimmed().isEmpty() && !m_in.expiryDays && m_in.rows.isEmpty();

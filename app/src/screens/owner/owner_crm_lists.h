@@ -46,37 +46,43 @@ QColor subscriptionPanelAccent(const std::optional<QString>& bucket);
 QString clientEmptyText(const QString& search, std::optional<int> expiryDays, const std::optional<QString>& status);
 QString subscriptionEmptyText(const QString& search, std::optional<int> expiryDays);
 
-// The Clienti list.
-class ClientListSection : public QWidget {
+// A list of the screen's rows in the CRM list panel; it keeps its search
+// text across new inputs.
+class ListSection : public QWidget {
     Q_OBJECT
 public:
-    explicit ClientListSection(std::function<void(const QJsonObject&)> onOpen, QWidget* parent = nullptr);
     void setInput(ListInput input);
     crm::ListPanel* panel() const { return m_panel; }
     QString search() const { return m_search; }
 
-private:
-    void refresh();
+protected:
+    ListSection(const QString& name, crm::ListPanelOptions options, QWidget* parent);
+    virtual void refresh() = 0;
     ListInput m_in;
     QString m_search;
     crm::ListPanel* m_panel = nullptr;
 };
 
+// The Clienti list.
+class ClientListSection : public ListSection {
+    Q_OBJECT
+public:
+    explicit ClientListSection(std::function<void(const QJsonObject&)> onOpen, QWidget* parent = nullptr);
+
+private:
+    void refresh() override;
+};
+
 // The Abbonamenti list: nothing at all before a selection with no rows,
 // no window and no search.
-class SubscriptionListSection : public QWidget {
+class SubscriptionListSection : public ListSection {
     Q_OBJECT
 public:
     SubscriptionListSection(std::function<void(const QJsonObject&)> onOpen, std::function<void(const QJsonObject&)> onChat,
                             QWidget* parent = nullptr);
-    void setInput(ListInput input);
-    crm::ListPanel* panel() const { return m_panel; }
 
 private:
-    void refresh();
-    ListInput m_in;
-    QString m_search;
-    crm::ListPanel* m_panel = nullptr;
+    void refresh() override;
 };
 
 }  // namespace crm_lists

@@ -6,6 +6,7 @@
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
 #include "icons/iconsax_icon.h"
+#include "widgets/app_anim.h"
 #include "widgets/crm_kit.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
@@ -16,26 +17,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace crm_pipeline {
-
-namespace {
-
-QString pipeText(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
-QColor pipeTint(const QColor& c, double a) {
-    QColor out = c;
-    out.setAlphaF(a);
-    return out;
-}
-
-}  // namespace
 
 DocCounts certPipelineCounts(const QList<QJsonObject>& members) {
     DocCounts c;
@@ -46,12 +33,12 @@ DocCounts certPipelineCounts(const QList<QJsonObject>& members) {
             continue;
         }
         const QJsonObject o = cert.toObject();
-        const QString approval = pipeText(o, "approval_status");
+        const QString approval = crm::textOf(o, "approval_status");
         if (approval == QLatin1String("pending") || approval == QLatin1String("rejected")) {
             ++c.missing;
             continue;
         }
-        const QString status = pipeText(o, "status");
+        const QString status = crm::textOf(o, "status");
         if (status == QLatin1String("expired")) ++c.expired;
         else if (status == QLatin1String("expiring")) ++c.expiring;
         else ++c.valid;
@@ -67,7 +54,7 @@ DocCounts tesseramentoPipelineCounts(const QList<QJsonObject>& members) {
             ++c.missing;
             continue;
         }
-        const QString status = pipeText(card.toObject(), "status");
+        const QString status = crm::textOf(card.toObject(), "status");
         if (status == QLatin1String("expired")) ++c.expired;
         else if (status == QLatin1String("expiring")) ++c.expiring;
         else if (status == QLatin1String("missing") || status == QLatin1String("pending")) ++c.missing;
@@ -82,6 +69,31 @@ QString shareText(int count, int total) {
     if (total <= 0) return QStringLiteral("—");
     return QString::number(qint64(std::round(double(count) / total * 100.0))) + QStringLiteral("%");
 }
+
+namespace {
+
+// The counts of a pipeline whose cards choose the list: each segment's count,
+// "Tutti" (their sum) last, the selected one marked, every card tappable.
+void selectablePipeline(Config& c, const QHash<QString, int>& counts, const QString& selected,
+                        const std::function<void(const QString&)>& onTap) {
+    Segment all;
+    all.key = QStringLiteral("all");
+    all.label = QStringLiteral("Tutti");
+    all.hint = QStringLiteral("Tutti i membri");
+    all.color = AppColors::primary();
+    for (Segment& s : c.segments) {
+        s.count = counts.value(s.key);
+        all.count += s.count;
+    }
+    c.segments.append(all);
+    for (Segment& s : c.segments) {
+        s.selected = s.key == selected;
+        const QString key = s.key;
+        if (onTap) s.onTap = [onTap, key] { onTap(key); };
+    }
+}
+
+}  // namespace
 
 Config configForTab(const QString& tab, const Inputs& in) {
     const QColor accent = AppColors::primary();
@@ -103,21 +115,7 @@ Config configForTab(const QString& tab, const Inputs& in) {
                       seg("trimester", "Trimestrali", "≤ 3 mesi", crm::kYellow, false),
                       seg("expiring", "In Scadenza", "≤ 30 giorni", crm::kOrange, true),
                       seg("expired", "Scaduti", "Cancellati", crm::kGrey, true)};
-        int total = 0;
-        for (Segment& s : c.segments) {
-            s.count = in.abbCounts.value(s.key);
-            total += s.count;
-        }
-        Segment all = seg("all", "Tutti", "Tutti i membri", 0, false);
-        all.color = accent;
-        all.count = total;
-        c.segments.append(all);
-        for (Segment& s : c.segments) {
-            s.selected = s.key == in.abbBucket;
-            const QString key = s.key;
-            const auto tap = in.onAbbTap;
-            if (tap) s.onTap = [tap, key] { tap(key); };
-        }
+        selectablePipeline(c, in.abbCounts, in.abbBucket, in.onAbbTap);
         return c;
     }
     if (tab == QLatin1String("certificati") || tab == QLatin1String("tesseramento")) {
@@ -147,21 +145,7 @@ Config configForTab(const QString& tab, const Inputs& in) {
     c.segments = {seg("new", "Nuovi", "< 14 giorni", crm::kGreen, false), seg("active", "Attivi", "Coinvolti", crm::kBlue, false),
                   seg("at_risk", "A Rischio", "5-14 giorni", crm::kYellow, true),
                   seg("churning", "In Abbandono", "> 14 giorni", crm::kRed, true)};
-    int total = 0;
-    for (Segment& s : c.segments) {
-        s.count = in.pipCounts.value(s.key);
-        total += s.count;
-    }
-    Segment all = seg("all", "Tutti", "Tutti i membri", 0, false);
-    all.color = accent;
-    all.count = total;
-    c.segments.append(all);
-    for (Segment& s : c.segments) {
-        s.selected = s.key == in.pipStatus;
-        const QString key = s.key;
-        const auto tap = in.onPipTap;
-        if (tap) s.onTap = [tap, key] { tap(key); };
-    }
+    selectablePipeline(c, in.pipCounts, in.pipStatus, in.onPipTap);
     return c;
 }
 
@@ -182,6 +166,46 @@ DonutRing::DonutRing(QList<Segment> segments, QString unitSingular, QString unit
 
 QString DonutRing::unitWord() const { return m_total == 1 ? m_singular : m_plural; }
 
+double DonutRing::targetFraction(int index) const {
+    if (m_total <= 0 || index < 0 || index >= m_segments.size()) return 0.0;
+    return double(std::max(0, m_segments.at(index).count)) / m_total;
+}
+
+double DonutRing::shownFraction(const QString& key) const {
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (m_segments.at(i).key != key) continue;
+        const double to = targetFraction(i);
+        if (m_progress >= 1.0 || i >= m_from.size()) return to;
+        return AppAnim::lerp(m_from.at(i), to, m_progress);
+    }
+    return 0.0;
+}
+
+void DonutRing::animateFrom(const QHash<QString, int>& before) {
+    int total = 0;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (it.key() != QLatin1String("all")) total += std::max(0, it.value());
+    QList<double> from;
+    bool moves = false;
+    for (int i = 0; i < m_segments.size(); ++i) {
+        const double was = total > 0 ? double(std::max(0, before.value(m_segments.at(i).key))) / total : 0.0;
+        moves = moves || std::abs(was - targetFraction(i)) > 1e-9;
+        from << was;
+    }
+    if (!moves) return;
+    m_from = from;
+    m_progress = 0.0;
+    QPointer<DonutRing> self(this);
+    AppAnim::run(
+        this, kMoveMs,
+        [self](double t) {
+            if (!self) return;
+            self->m_progress = t;
+            self->update();
+        },
+        QEasingCurve::Linear);
+}
+
 void DonutRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -189,21 +213,24 @@ void DonutRing::paintEvent(QPaintEvent*) {
     const QRectF ring((width() - side) / 2.0, (height() - side) / 2.0, side, side);
     const double thick = std::max(8.0, side * 0.13);
     const QRectF arc = ring.adjusted(thick / 2, thick / 2, -thick / 2, -thick / 2);
-    if (m_total <= 0) {
+    QList<double> shares;
+    int shown = 0;
+    for (const Segment& s : m_segments) {
+        shares << shownFraction(s.key);
+        if (shares.last() > 0) ++shown;
+    }
+    if (shown == 0) {
         p.setPen(QPen(crm::border(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(arc);
     } else {
-        int shown = 0;
-        for (const Segment& s : m_segments)
-            if (s.count > 0) ++shown;
         const double gap = shown > 1 ? 4.0 : 0.0;  // degrees
         double start = 90.0;                        // from the top, clockwise
-        for (const Segment& s : m_segments) {
-            if (s.count <= 0) continue;
-            const double span = 360.0 * s.count / m_total;
-            p.setPen(QPen(s.color, thick, Qt::SolidLine, Qt::FlatCap));
-            p.drawArc(arc, int(std::round((start - gap / 2) * 16)), int(std::round(-(span - gap) * 16)));
+        for (int i = 0; i < m_segments.size(); ++i) {
+            if (shares.at(i) <= 0) continue;
+            const double span = 360.0 * shares.at(i);
+            p.setPen(QPen(m_segments.at(i).color, thick, Qt::SolidLine, Qt::FlatCap));
+            if (span > gap) p.drawArc(arc, int(std::round((start - gap / 2) * 16)), int(std::round(-(span - gap) * 16)));
             start -= span;
         }
     }
@@ -226,7 +253,7 @@ namespace {
 
 class PipelineCard : public QWidget {
 public:
-    explicit PipelineCard(const Segment& s) : m_seg(s) {
+    PipelineCard(const Segment& s, bool wasSelected) : m_seg(s) {
         setObjectName(QStringLiteral("crmPipelineCard"));
         setProperty("segmentKey", s.key);
         setProperty("count", s.count);
@@ -235,6 +262,23 @@ public:
         setMinimumHeight(px(84));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setAccessibleName(s.label);
+        const double to = s.selected ? 1.0 : 0.0, from = wasSelected ? 1.0 : 0.0;
+        m_on = to;
+        setProperty("selectionShown", to);
+        if (from != to) {
+            m_on = from;
+            setProperty("selectionShown", from);
+            QPointer<PipelineCard> self(this);
+            AppAnim::run(
+                this, crm::kSelectionMs,
+                [self, from, to](double t) {
+                    if (!self) return;
+                    self->m_on = AppAnim::lerp(from, to, t);
+                    self->setProperty("selectionShown", self->m_on);
+                    self->update();
+                },
+                QEasingCurve::Linear);
+        }
     }
 
 protected:
@@ -242,7 +286,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(m_seg.selected ? AppColors::primary() : crm::border(), m_seg.selected ? 1.5 : 1.0));
+        p.setPen(QPen(AppAnim::mix(crm::border(), AppColors::primary(), m_on), AppAnim::lerp(1.0, 1.5, m_on)));
         p.setBrush(ClientColors::surface());
         p.drawRoundedRect(box, 14, 14);
         const double pad = 14;
@@ -283,9 +327,10 @@ protected:
 
 private:
     Segment m_seg;
+    double m_on = 0;  // the selected border as painted, 0..1
 };
 
-QWidget* pipelineDonutCard(const Config& config) {
+QWidget* pipelineDonutCard(const Config& config, const std::optional<Shown>& before) {
     auto* card = new TintedBox({ClientColors::surface(), crm::border(), 1, 14});
     card->setObjectName(QStringLiteral("crmDonutCard"));
     auto* column = new QVBoxLayout(card);
@@ -297,6 +342,7 @@ QWidget* pipelineDonutCard(const Config& config) {
     auto* row = new QHBoxLayout();
     row->setSpacing(px(10));
     auto* ring = new DonutRing(config.segments, config.singular, config.plural);
+    if (before) ring->animateFrom(before->counts);
     row->addWidget(ring, 5);
     auto* legend = new QVBoxLayout();
     legend->setSpacing(px(4));
@@ -323,7 +369,18 @@ QWidget* pipelineDonutCard(const Config& config) {
 
 }  // namespace
 
-SectionParts buildPipelineSection(const Config& config, bool desktop, const QString& engagement, bool showEngagement) {
+Shown shownOf(const Config& config) {
+    Shown out;
+    for (const Segment& s : config.segments) {
+        if (s.selected) out.selected = s.key;
+        out.counts.insert(s.key, s.count);
+    }
+    return out;
+}
+
+SectionParts buildPipelineSection(const Config& config, bool desktop, const QString& engagement, bool showEngagement,
+                                  const std::optional<Shown>& before) {
+    auto wasSelected = [&before](const Segment& s) { return before ? before->selected == s.key && !s.key.isEmpty() : s.selected; };
     const QColor accent = AppColors::primary();
     SectionParts parts;
     auto* section = new QWidget();
@@ -352,7 +409,7 @@ SectionParts buildPipelineSection(const Config& config, bool desktop, const QStr
     hrow->addLayout(titles, 1);
     if (showEngagement) {
         const QColor green = QColor::fromRgba(crm::kGreen);
-        auto* pill = new TintedBox({pipeTint(green, 0.15), QColor(), 0, 999});
+        auto* pill = new TintedBox({crm::tint(green, 0.15), QColor(), 0, 999});
         pill->setObjectName(QStringLiteral("crmEngagementPill"));
         auto* pr = new QHBoxLayout(pill);
         ui::padding(pr, 10, 4);
@@ -370,10 +427,10 @@ SectionParts buildPipelineSection(const Config& config, bool desktop, const QStr
         auto* band = new QHBoxLayout(body);
         band->setContentsMargins(0, 0, 0, 0);
         band->setSpacing(px(12));
-        band->addWidget(pipelineDonutCard(config), 3);
+        band->addWidget(pipelineDonutCard(config, before), 3);
         auto* cards = new QHBoxLayout();
         cards->setSpacing(px(10));
-        for (const Segment& s : config.segments) cards->addWidget(new PipelineCard(s), 1);
+        for (const Segment& s : config.segments) cards->addWidget(new PipelineCard(s, wasSelected(s)), 1);
         band->addLayout(cards, 7);
     } else {
         auto* grid = new QGridLayout(body);
@@ -381,7 +438,7 @@ SectionParts buildPipelineSection(const Config& config, bool desktop, const QStr
         grid->setSpacing(px(12));
         int i = 0;
         for (const Segment& s : config.segments) {
-            auto* card = new PipelineCard(s);
+            auto* card = new PipelineCard(s, wasSelected(s));
             card->setFixedHeight(px(96));
             grid->addWidget(card, i / 2, i % 2);
             ++i;

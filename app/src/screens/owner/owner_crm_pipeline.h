@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace crm_pipeline {
 
@@ -71,19 +72,37 @@ QString shareText(int count, int total);
 // and the unit word in the middle. Painted by us; named "crmDonutRing".
 class DonutRing : public QWidget {
 public:
+    static constexpr int kMoveMs = 150;
     DonutRing(QList<Segment> segments, QString unitSingular, QString unitPlural, QWidget* parent = nullptr);
     int total() const { return m_total; }
     QString unitWord() const;
     QSize sizeHint() const override { return QSize(160, 160); }
+    // Moves the sectors linearly over kMoveMs from the shares of the counts
+    // drawn before (by key; a key that was not there grows from nothing).
+    // The same shares move nothing.
+    void animateFrom(const QHash<QString, int>& before);
+    // A segment's share of the ring as painted now, 0..1.
+    double shownFraction(const QString& key) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    double targetFraction(int index) const;
     QList<Segment> m_segments;
     QString m_singular, m_plural;
     int m_total = 0;
+    QList<double> m_from;  // the shares the move starts from; empty: none
+    double m_progress = 1.0;
 };
+
+// What a section showed, for the next build to move from: the selected
+// segment and the counts by key.
+struct Shown {
+    QString selected;  // empty: none
+    QHash<QString, int> counts;
+};
+Shown shownOf(const Config& config);
 
 // The section: header (icon, title, subtitle, on Clienti the engagement pill)
 // then the body: on desktop a 200 px band with the donut card (3 parts) and
@@ -94,6 +113,9 @@ struct SectionParts {
     QWidget* header = nullptr;
     QWidget* body = nullptr;
 };
-SectionParts buildPipelineSection(const Config& config, bool desktop, const QString& engagement, bool showEngagement);
+// With `before` (what the last build showed) a card whose selection changed
+// moves its border over 200 ms and the donut moves from the old counts.
+SectionParts buildPipelineSection(const Config& config, bool desktop, const QString& engagement, bool showEngagement,
+                                  const std::optional<Shown>& before = std::nullopt);
 
 }  // namespace crm_pipeline

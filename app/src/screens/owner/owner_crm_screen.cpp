@@ -29,15 +29,18 @@
 #include "services/api_client.h"
 #include "services/client_service.h"
 #include "services/owner_service.h"
+#include "utils/api_error_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_full_details_sheet.h"
 #include "widgets/crm_kit.h"
+#include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
 #include "widgets/layout.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
+#include "widgets/page_scroll_body.h"
 #include "widgets/skeleton.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
@@ -172,22 +175,6 @@ bool crmFieldIs(const QJsonObject& o, const char* key, QJsonValue::Type type) {
     return v.isUndefined() || v.isNull() || v.type() == type;
 }
 
-QString crmErrorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const http::HttpError& e) {
-        if (e.response() && e.response()->data.isObject()) {
-            const QJsonValue detail = e.response()->data.toObject().value("detail");
-            if (detail.isString() && !detail.toString().isEmpty()) return detail.toString();
-        }
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("errore sconosciuto");
-}
-
 }  // namespace
 
 // --- construction ------------------------------------------------------------------------------------
@@ -201,6 +188,14 @@ OwnerCrmScreen::OwnerCrmScreen(core::ProviderContainer& container, bool startTou
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_desktop = isDesktop();
+    // Opened over another page (the onboarding step), the console has a bar
+    // that goes back and paints its own background.
+    m_bar = new AppModuleBar(QStringLiteral("CRM"), QString(), {}, [this] {
+        if (core::Navigator* n = core::Navigator::of(this)) n->pop();
+    }, nullptr, AppModuleBarExit::back);
+    m_bar->setObjectName(QStringLiteral("crmPageBar"));
+    m_bar->hide();
+    column->addWidget(m_bar);
     m_placeholder = tableShimmer();
     m_placeholder->setObjectName(QStringLiteral("crmTableShimmer"));
     column->addWidget(m_placeholder);
@@ -628,7 +623,7 @@ QCoro::Task<void> OwnerCrmScreen::_openWhatsApp(QString phone, QString message) 
         // Only an https address leaves the program (no other scheme, no local files).
         else if (!openWebLink(link.toString())) failure = QStringLiteral("il link di WhatsApp non è valido");
     } catch (...) {
-        failure = crmErrorText(std::current_exception());
+        failure = apiErrorText(std::current_exception());
     }
     if (!self) co_return;
     m_whatsAppBusy = false;
@@ -637,7 +632,7 @@ QCoro::Task<void> OwnerCrmScreen::_openWhatsApp(QString phone, QString message) 
 
 QCoro::Task<void> OwnerCrmScreen::_openChatWithClient(QJsonObject person) {
     const QJsonValue idValue = person.value("id");
-    const QString id = idValue.isString() ? idValue.toString() : idValue.isDouble() ? QString::number(idValue.toDouble(), 'g', 15) : QString();
+    const QString id = crm::anyText(idValue);
     if (id.isEmpty() || m_chatBusy) co_return;
     m_chatBusy = true;
     QPointer<OwnerCrmScreen> self(this);
@@ -652,14 +647,14 @@ QCoro::Task<void> OwnerCrmScreen::_openChatWithClient(QJsonObject person) {
         for (const QJsonValue& v : all) {
             const QJsonObject c = v.toObject();
             const QJsonValue other = c.value("other_user_id");
-            const QString otherId = other.isString() ? other.toString() : other.isDouble() ? QString::number(other.toDouble(), 'g', 15) : QString();
+            const QString otherId = crm::anyText(other);
             if (otherId == id) {
                 conversation = c;
                 break;
             }
         }
     } catch (...) {
-        failure = crmErrorText(std::current_exception());
+        failure = apiErrorText(std::current_exception());
     }
     if (!self) co_return;
     m_chatBusy = false;
@@ -723,6 +718,15 @@ void OwnerCrmScreen::resizeEvent(QResizeEvent* e) {
 
 void OwnerCrmScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    const core::Navigator* n = core::Navigator::of(this);
+    const bool pushed = n && n->canPop() && n->topPage() && (n->topPage() == this || n->topPage()->isAncestorOf(this));
+    m_bar->setVisible(pushed);
+    setAutoFillBackground(pushed);
+    if (pushed) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, ClientColors::background());
+        setPalette(pal);
+    }
     if (isDesktop() != m_desktop) rebuild();
 }
 
@@ -828,7 +832,7 @@ QWidget* OwnerCrmScreen::buildActiveTabBody() {
             [self](const QJsonObject& row) {
                 // The subscription detail opens the member's record until it has its own sheet.
                 const QJsonValue id = row.value("id");
-                if (self) self->openRecord(id.isString() ? id.toString() : id.isDouble() ? QString::number(id.toDouble(), 'g', 15) : QString());
+                if (self) self->openRecord(crm::anyText(id));
             },
             [self](const QJsonObject& person) {
                 if (self) self->_openChatWithClient(person);
@@ -879,38 +883,17 @@ void OwnerCrmScreen::rebuild() {
         ui::discard(m_placeholder);
         m_placeholder = nullptr;
     }
-    if (m_scroll && m_scroll->objectName() != bodyName) {
-        // Crossing the breakpoint starts a fresh body at the top.
-        delete m_pull;
-        m_pull = nullptr;
-        ui::discard(m_scroll);
-        m_scroll = nullptr;
-        m_content = nullptr;
-        m_tabBody = nullptr;
-    }
-    if (!m_scroll) {
-        m_scroll = new QScrollArea();
-        m_scroll->setObjectName(bodyName);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        auto* host = new QWidget();
-        host->setObjectName(QStringLiteral("ownerCrmContent"));
-        QWidget* columnWidget = ui::centredColumn(host, 1280);
-        m_content = new QVBoxLayout(columnWidget);
-        m_scroll->setWidget(host);
-        ui::clearScrollArea(m_scroll);
-        layout()->addWidget(m_scroll);
-        QPointer<OwnerCrmScreen> self(this);
-        m_pull = new WheelPullRefresh(m_scroll, this, [self] {
-            if (!self) return;
-            [](QPointer<OwnerCrmScreen> page) -> QCoro::Task<void> {
-                QCoro::Task<void> load = page->_loadAll(true);
-                co_await std::move(load);
-                if (page && page->m_pull) page->m_pull->setRefreshing(false);
-            }(self);
-        });
-    }
+    const bool fresh = ensurePageScrollBody(
+        this, m_scroll, m_pull, bodyName,
+        [this] {
+            auto* host = new QWidget();
+            host->setObjectName(QStringLiteral("ownerCrmContent"));
+            m_content = new QVBoxLayout(ui::centredColumn(host, 1280));
+            return host;
+        },
+        [this] { return _loadAll(true); });  // the pull goes with the page
+    // Crossing the breakpoint starts a fresh body at the top.
+    if (fresh) m_tabBody = nullptr;
     const bool keepBody = m_tabBody && m_tabBodyKey == m_crmTab;
     QWidget* kept = keepBody ? m_tabBody.data() : nullptr;
     if (!keepBody && m_tabBody) ui::discard(m_tabBody);
@@ -960,17 +943,21 @@ void OwnerCrmScreen::rebuild() {
         if (self) QTimer::singleShot(0, self, [self, k] { if (self) self->_onAbbTileTap(k); });
     };
     const crm_pipeline::Config config = crm_pipeline::configForTab(m_crmTab, in);
-    const crm_pipeline::SectionParts parts =
-        crm_pipeline::buildPipelineSection(config, m_desktop, m_engagementText, m_crmTab != QLatin1String("abbonamenti") &&
-                                                                                    m_crmTab != QLatin1String("certificati") &&
-                                                                                    m_crmTab != QLatin1String("tesseramento"));
+    std::optional<crm_pipeline::Shown> before;
+    if (m_shown.pipeline) before = crm_pipeline::Shown{m_shown.card, m_shown.counts};
+    const bool clienti = m_crmTab != QLatin1String("abbonamenti") && m_crmTab != QLatin1String("certificati") &&
+                         m_crmTab != QLatin1String("tesseramento");
+    const crm_pipeline::SectionParts parts = crm_pipeline::buildPipelineSection(config, m_desktop, m_engagementText, clienti, before);
+    const crm_pipeline::Shown now = crm_pipeline::shownOf(config);
+    m_shown.pipeline = true;
+    m_shown.card = now.selected;
+    m_shown.counts = now.counts;
     ViewKeys::tag(parts.header, ock::pipelineHeader);
     ViewKeys::tag(parts.body, ock::pipelineBody);
     m_content->addWidget(parts.section);
     m_content->addWidget(buildTabSwitcher());
 
-    if (m_crmTab == QLatin1String("clienti") || m_crmTab == QLatin1String("abbonamenti") ||
-        (m_crmTab != QLatin1String("certificati") && m_crmTab != QLatin1String("tesseramento"))) {
+    if (clienti || m_crmTab == QLatin1String("abbonamenti")) {
         const bool abb = m_crmTab == QLatin1String("abbonamenti");
         QList<crm::ChipEntry> chips;
         if (abb) {
@@ -995,40 +982,37 @@ void OwnerCrmScreen::rebuild() {
             }
         }
         const std::optional<QString> selected = abb ? m_abbBucket : m_pipStatus;
-        auto* chipRow = new QWidget();
-        chipRow->setObjectName(QStringLiteral("crmChipsAndFilter"));
-        auto* row = new QHBoxLayout(chipRow);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(px(10));
-        row->addWidget(crm::buildCrmBucketChips(
-                           chips, [selected](const QString& k) { return selected == k; },
-                           [self, abb](const QString& k) {
-                               if (!self) return;
-                               QTimer::singleShot(0, self, [self, abb, k] {
-                                   if (!self) return;
-                                   if (abb) self->_onAbbTileTap(k);
-                                   else self->_onPipTileTap(k);
-                               });
-                           }),
-                       1);
         const std::optional<int> window = abb ? m_abbExpiryDays : m_pipExpiryDays;
-        row->addWidget(crm::buildExpiryFilterButton(
-            [self, abb](std::optional<int> d) {
+        // The row moves from what it showed for the same tab before this build.
+        const QString rowOf = abb ? QStringLiteral("abbonamenti") : QStringLiteral("clienti");
+        const bool sameRow = m_shown.chipsOf == rowOf;
+        crm::FilterRow f;
+        f.chips = chips;
+        f.isSelected = [selected](const QString& k) { return selected == k; };
+        if (sameRow) f.wasSelected = [was = m_shown.chip](const QString& k) { return was == k; };
+        f.onTap = [self, abb](const QString& k) {
+            if (!self) return;
+            QTimer::singleShot(0, self, [self, abb, k] {
                 if (!self) return;
-                QTimer::singleShot(0, self, [self, abb, d] {
-                    if (!self) return;
-                    if (abb) self->setAbbExpiryDays(d);
-                    else self->setPipExpiryDays(d);
-                });
-            },
-            [self, abb]() -> QCoro::Task<std::optional<int>> {
-                if (!self) co_return std::nullopt;
-                const std::optional<int> current = abb ? self->m_abbExpiryDays : self->m_pipExpiryDays;
-                QCoro::Task<std::optional<int>> ask = crm::showCustomExpiryDaysDialog(self, current);
-                co_return co_await std::move(ask);
-            },
-            window));
-        m_content->addWidget(chipRow);
+                if (abb) self->_onAbbTileTap(k);
+                else self->_onPipTileTap(k);
+            });
+        };
+        f.window = window;
+        if (sameRow) f.windowWasOn = m_shown.windowOn;
+        f.onWindow = [self, abb](std::optional<int> d) {
+            if (!self) return;
+            QTimer::singleShot(0, self, [self, abb, d] {
+                if (!self) return;
+                if (abb) self->setAbbExpiryDays(d);
+                else self->setPipExpiryDays(d);
+            });
+        };
+        f.dialogContext = this;
+        m_content->addWidget(crm::buildFilterRow(f));
+        m_shown.chipsOf = rowOf;
+        m_shown.chip = selected;
+        m_shown.windowOn = window.has_value();
     }
     if (!keepBody) {
         m_tabBody = buildActiveTabBody();

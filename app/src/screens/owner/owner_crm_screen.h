@@ -42,6 +42,7 @@ namespace crm_lists {
 class ClientListSection;
 class SubscriptionListSection;
 }
+class AppModuleBar;
 class InScreenSpotlight;
 class QScrollArea;
 class QVBoxLayout;
@@ -184,7 +185,19 @@ private:
     bool m_whatsAppBusy = false;
     bool m_chatBusy = false;
 
+    // What the last build showed, for the next one to move from.
+    struct ShownLook {
+        bool pipeline = false;       // a pipeline was shown
+        QString card;                // its selected card
+        QHash<QString, int> counts;  // its counts by key
+        QString chipsOf;             // the tab of the chip row
+        std::optional<QString> chip;
+        bool windowOn = false;
+    };
+    ShownLook m_shown;
+
     bool m_desktop = false;
+    AppModuleBar* m_bar = nullptr;
     QWidget* m_placeholder = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_content = nullptr;

@@ -32,6 +32,7 @@
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
+#include "widgets/page_scroll_body.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QFontMetricsF>
@@ -384,38 +385,17 @@ void OwnerDashboardScreen::rebuild() {
         ui::discard(m_placeholder);
         m_placeholder = nullptr;
     }
-    if (m_scroll && m_scroll->objectName() != bodyName) {
-        // A change of layout starts a fresh body at the top.
-        delete m_pull;
-        m_pull = nullptr;
-        ui::discard(m_scroll);
-        m_scroll = nullptr;
-        m_content = nullptr;
-    }
-    if (!m_scroll) {
-        m_scroll = new QScrollArea();
-        m_scroll->setObjectName(bodyName);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        auto* content = new QWidget();
-        content->setObjectName(QStringLiteral("ownerDashboardContent"));
-        m_content = new QVBoxLayout(content);
-        m_scroll->setWidget(content);
-        ui::clearScrollArea(m_scroll);
-        layout()->addWidget(m_scroll);
-        QPointer<OwnerDashboardScreen> self(this);
-        m_pull = new WheelPullRefresh(m_scroll, this, [self] {
-            if (!self) return;
-            [](QPointer<OwnerDashboardScreen> page) -> QCoro::Task<void> {
-                QCoro::Task<void> load = page->_loadAll(true);
-                co_await std::move(load);
-                if (page && page->m_pull) page->m_pull->setRefreshing(false);
-            }(self);
-        });
-    } else {
-        keepScroll = m_scroll->verticalScrollBar()->value();
-    }
+    // A change of layout starts a fresh body at the top.
+    const bool fresh = ensurePageScrollBody(
+        this, m_scroll, m_pull, bodyName,
+        [this] {
+            auto* content = new QWidget();
+            content->setObjectName(QStringLiteral("ownerDashboardContent"));
+            m_content = new QVBoxLayout(content);
+            return content;
+        },
+        [this] { return _loadAll(true); });  // the pull goes with the page
+    if (!fresh) keepScroll = m_scroll->verticalScrollBar()->value();
     ui::clear(m_content);
     ui::padding(m_content, m_desktop ? 32 : 16);
     m_content->setSpacing(0);

@@ -29,11 +29,14 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_record_kit.h"
+#include "widgets/app_card.h"
 #include "widgets/dashboard_slots.h"
 #include "widgets/desk_avatar.h"
+#include "widgets/elided_label.h"
 #include "widgets/desk_client_table.h"
 #include "widgets/layout.h"
 #include "widgets/search_field.h"
+#include "widgets/skeleton.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/trainer_profile_sheet.h"
@@ -54,52 +57,123 @@ namespace {
 constexpr qint64 kMergedRefreshMs = 10000;
 constexpr int kMergedResultsMax = 8;
 
-QLabel* mergedHeading(const QString& text, const QColor& color) {
-    QLabel* l = ui::text(text.toUpper(), ui::TextStyle::of(11, 800, color));
-    l->setObjectName(QStringLiteral("deskPanelHeading"));
-    return l;
-}
+constexpr int kMergedAppointmentsMax = 5;
+const QColor kMergedViolet(0xA7, 0x8B, 0xFA);
+const QColor kMergedBlue(0x60, 0xA5, 0xFA);
 
-QWidget* mergedStatTile(const QString& label, const QString& value, const QColor& color, const QString& name) {
-    QColor fill = color;
-    fill.setAlphaF(0.10f);
-    QColor border = color;
-    border.setAlphaF(0.30f);
-    auto* tile = new TintedBox({.fill = fill, .border = border, .borderWidth = 1, .radius = 12});
-    tile->setObjectName(name);
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(px(12), px(10), px(12), px(10));
-    column->setSpacing(px(2));
-    QLabel* v = ui::text(value, ui::TextStyle::of(20, 800, color));
-    v->setObjectName(QStringLiteral("deskStatValue"));
-    column->addWidget(v);
-    column->addWidget(ui::text(label, ui::TextStyle::of(11, 600, record_kit::mutedText())));
-    return tile;
-}
-
-TintedBox* mergedLine(QWidget* lead, const QString& title, const QString& subtitle, QWidget* trailing, const QString& name) {
-    auto* row = new TintedBox({.fill = ClientColors::fg(0.02), .border = ClientColors::fg(0.07), .borderWidth = 1, .radius = 10});
-    row->setObjectName(name);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(px(10), px(7), px(8), px(7));
-    line->setSpacing(px(10));
-    if (lead) line->addWidget(lead);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(0);
-    QLabel* t = record_kit::label(title, 13, 700, ClientColors::textPrimary(), false, row);
-    t->setObjectName(QStringLiteral("deskLineTitle"));
-    t->setWordWrap(true);
-    texts->addWidget(t);
-    if (!subtitle.isEmpty()) texts->addWidget(record_kit::label(subtitle, 11.5, 500, record_kit::mutedText(), false, row));
-    line->addLayout(texts, 1);
-    if (trailing) line->addWidget(trailing);
+// A block's heading: its icon in the block's colour, the title, and at the
+// end an optional muted count.
+QHBoxLayout* mergedHeading(AppGlyph icon, const QString& title, const QColor& color, QLabel** trailing = nullptr) {
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(px(8));
+    row->addWidget(new AppGlyphIcon(icon, 15, color));
+    QLabel* t = ui::text(title, ui::TextStyle::of(13, 700, ClientColors::textPrimary()));
+    t->setObjectName(QStringLiteral("deskPanelHeading"));
+    row->addWidget(t);
+    row->addStretch(1);
+    if (trailing) {
+        *trailing = ui::text(QString(), ui::TextStyle::of(11, 500, record_kit::mutedText()));
+        row->addWidget(*trailing);
+    }
     return row;
 }
 
-QLabel* mergedNote(const QString& text) {
+// One figure of the day: the icon in a tinted square and the value on the
+// top line, the caption under them.
+QWidget* mergedStatTile(AppGlyph icon, const QString& label, const QString& value, const QColor& color, const QString& name) {
+    auto* tile = new TintedBox({.fill = ClientColors::surface(), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 12});
+    tile->setObjectName(name);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(px(12), px(12), px(12), px(12));
+    column->setSpacing(px(6));
+    auto* top = new QHBoxLayout();
+    top->setSpacing(0);
+    QColor tint = color;
+    tint.setAlphaF(0.15f);
+    auto* square = new TintedBox({.fill = tint, .border = Qt::transparent, .borderWidth = 0, .radius = 6});
+    square->setObjectName(QStringLiteral("deskStatIcon"));
+    square->setFixedSize(px(22), px(22));
+    auto* squareLine = new QHBoxLayout(square);
+    squareLine->setContentsMargins(0, 0, 0, 0);
+    squareLine->addWidget(new AppGlyphIcon(icon, 13, color), 0, Qt::AlignCenter);
+    top->addWidget(square, 0, Qt::AlignVCenter);
+    top->addStretch(1);
+    QLabel* v = ui::text(value, ui::TextStyle::of(20, 800, ClientColors::textPrimary()));
+    v->setObjectName(QStringLiteral("deskStatValue"));
+    top->addWidget(v, 0, Qt::AlignVCenter);
+    column->addLayout(top);
+    column->addWidget(ui::text(label, ui::TextStyle::of(11, 500, ClientColors::textSecondary())));
+    return tile;
+}
+
+// The message of an empty list.
+QWidget* mergedEmptyTile(const QString& text) {
+    auto* box = new TintedBox({.fill = ClientColors::fg(0.02), .border = ClientColors::fg(0.07), .borderWidth = 1, .radius = 10});
+    box->setObjectName(QStringLiteral("deskEmptyTile"));
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(px(14), px(20), px(14), px(20));
     QLabel* l = ui::text(text, ui::TextStyle::of(12, 500, record_kit::mutedText()));
+    l->setObjectName(QStringLiteral("deskEmptyText"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    line->addWidget(l, 1);
+    return box;
+}
+
+// A block whose list could not be read.
+QLabel* mergedError(const QString& error) {
+    QLabel* l = ui::text(QStringLiteral("Errore: ") + error, ui::TextStyle::of(12, 500, ClientColors::danger()));
+    l->setObjectName(QStringLiteral("deskBlockError"));
     l->setWordWrap(true);
     return l;
+}
+
+// One line of text cut with an ellipsis.
+ElidedLabel* mergedElided(const QString& text, double size, int weight, const QColor& color) {
+    auto* l = new ElidedLabel(text);
+    ui::TextStyle::of(size, weight, color).apply(l);
+    l->setFullText(text);
+    return l;
+}
+
+// The colour of an appointment's bar by its status.
+QColor mergedStatusColor(const QString& status) {
+    if (status == QLatin1String("confirmed")) return ClientColors::success();
+    if (status == QLatin1String("completed")) return kMergedBlue;
+    if (status == QLatin1String("canceled")) return ClientColors::danger();
+    if (status == QLatin1String("pending_trainer")) return QColor(0xFF, 0x98, 0x00);
+    return ClientColors::warning();
+}
+
+// One of today's appointments: the status bar, the client, time and trainer.
+QWidget* mergedAppointmentRow(const QJsonObject& a) {
+    const QJsonValue statusValue = a.value(QLatin1StringView("status"));
+    const QString status = statusValue.isUndefined() || statusValue.isNull() ? QStringLiteral("scheduled") : json::textOf(statusValue);
+    const QJsonValue clientValue = a.value(QLatin1StringView("client_name"));
+    const QString client = clientValue.isUndefined() || clientValue.isNull() ? QStringLiteral("Cliente") : json::textOf(clientValue);
+    auto* row = new TintedBox({.fill = Qt::transparent, .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 10});
+    row->setObjectName(QStringLiteral("deskAppointment"));
+    row->setProperty("status", status);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(px(10), px(8), px(10), px(8));
+    line->setSpacing(px(10));
+    auto* bar = new TintedBox({.fill = mergedStatusColor(status), .border = Qt::transparent, .borderWidth = 0, .radius = 1.5});
+    bar->setObjectName(QStringLiteral("deskAppointmentBar"));
+    bar->setFixedSize(px(3), px(26));
+    line->addWidget(bar, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(1));
+    ElidedLabel* name = mergedElided(client, 13, 600, ClientColors::textPrimary());
+    name->setObjectName(QStringLiteral("deskLineTitle"));
+    texts->addWidget(name);
+    ElidedLabel* when = mergedElided(json::textOf(a.value(QLatin1StringView("time"))) + QString::fromUtf8(" · ") +
+                                         json::textOf(a.value(QLatin1StringView("trainer_name"))),
+                                     11, 500, record_kit::mutedText());
+    when->setObjectName(QStringLiteral("deskLineSubtitle"));
+    texts->addWidget(when);
+    line->addLayout(texts, 1);
+    return row;
 }
 
 constexpr int kMergedRecentMax = 6;
@@ -147,7 +221,7 @@ DeskTodayCheckinsView::DeskTodayCheckinsView(std::shared_ptr<StaffService> servi
     m_rows = new QVBoxLayout(this);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(px(6));
-    m_rows->addWidget(new KitSpinner(22, AppColors::primary(), 2), 0, Qt::AlignCenter);
+    m_rows->addWidget(scheduleShimmer());
     load();
 }
 
@@ -173,9 +247,8 @@ QCoro::Task<void> DeskTodayCheckinsView::load() {
         const QString text = apiErrorText(std::current_exception());
         if (!self) co_return;
         ui::clear(m_rows);
-        QLabel* error = ui::text(QStringLiteral("Errore: ") + text, ui::TextStyle::of(12, 500, ClientColors::danger()));
+        QLabel* error = mergedError(text);
         error->setObjectName(QStringLiteral("deskTodayError"));
-        error->setWordWrap(true);
         m_rows->addWidget(error);
         co_return;
     }
@@ -186,7 +259,7 @@ QCoro::Task<void> DeskTodayCheckinsView::load() {
     setTitle(QStringLiteral("Check-in di oggi (") +
              (count.isUndefined() || count.isNull() ? QString::number(recent.size()) : json::textOf(count)) + QLatin1Char(')'));
     ui::clear(m_rows);
-    if (recent.isEmpty()) m_rows->addWidget(mergedNote(QStringLiteral("Nessun check-in oggi")));
+    if (recent.isEmpty()) m_rows->addWidget(mergedEmptyTile(QStringLiteral("Nessun check-in oggi")));
     const auto open = [self](const QJsonObject& c) {
         if (self && self->onOpenChat) self->onOpenChat(c);
     };
@@ -229,11 +302,13 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     auto* left = new QWidget();
     auto* lc = new QVBoxLayout(left);
     lc->setContentsMargins(px(20), px(18), px(20), px(24));
-    lc->setSpacing(px(8));
+    lc->setSpacing(0);
     lc->addWidget(ui::text(QStringLiteral("Operazioni"), ui::TextStyle::of(20, 900, ClientColors::textPrimary())));
+    lc->addSpacing(px(2));
     QLabel* date = ui::text(italianDate(core::Clock::instance().now().date()), ui::TextStyle::of(12, 500, record_kit::mutedText()));
     date->setObjectName(QStringLiteral("deskToday"));
     lc->addWidget(date);
+    lc->addSpacing(px(12));
     QVariantMap slotValues;
     slotValues.insert(QStringLiteral("bottomGap"), 12.0);
     const DashboardSlotArgs slotArgs{m_container, slotValues};
@@ -241,12 +316,9 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     m_stats = new QHBoxLayout();
     m_stats->setSpacing(px(8));
     lc->addLayout(m_stats);
-    lc->addSpacing(px(6));
-    lc->addWidget(new PendingTransfersBanner(m_container));
-    lc->addWidget(new PendingPackRequestsBanner(m_container));
-    lc->addWidget(new OutgoingInvitesChip(m_container));
+    lc->addSpacing(px(22));
+    lc->addLayout(mergedHeading(AppIcons::tickCircle, QStringLiteral("Check-In Rapido"), ClientColors::success()));
     lc->addSpacing(px(8));
-    lc->addWidget(mergedHeading(QStringLiteral("Check-In Rapido"), ClientColors::success()));
     m_checkinSearch = new AppSearchField(QString::fromUtf8("Cerca cliente per check-in…"), [this](const QString& t) {
         m_checkinQuery = t;
         rebuildResults();
@@ -254,26 +326,42 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     m_checkinSearch->setObjectName(QStringLiteral("deskCheckinSearch"));
     lc->addWidget(m_checkinSearch);
     m_results = new QVBoxLayout();
-    m_results->setSpacing(px(6));
+    m_results->setContentsMargins(0, 0, 0, 0);
+    m_results->setSpacing(0);
     lc->addLayout(m_results);
+    // The requests waiting for the desk, under the quick check-in; the box
+    // takes no room while none of them has anything to show.
+    m_requests = new QWidget();
+    m_requests->setObjectName(QStringLiteral("deskRequests"));
+    auto* requests = new QVBoxLayout(m_requests);
+    requests->setContentsMargins(0, px(22), 0, 0);
+    requests->setSpacing(px(8));
+    for (QWidget* banner : std::initializer_list<QWidget*>{new PendingTransfersBanner(m_container), new PendingPackRequestsBanner(m_container),
+                                                          new OutgoingInvitesChip(m_container)}) {
+        requests->addWidget(banner);
+        banner->installEventFilter(this);
+    }
+    lc->addWidget(m_requests);
+    refreshRequestsBox();
     const struct {
+        AppGlyph icon;
         const char* title;
         QColor color;
         QVBoxLayout** list;
-    } blocks[] = {{"Appuntamenti di Oggi", QColor(0xA7, 0x8B, 0xFA), &m_appointments},
-                  {"Check-in Recenti", QColor(0x60, 0xA5, 0xFA), &m_recent},
-                  {"Trainer", AppColors::primary(), &m_trainers}};
+    } blocks[] = {{AppIcons::calendar, "Appuntamenti di Oggi", kMergedViolet, &m_appointments},
+                  {AppIcons::rowVertical, "Check-in Recenti", kMergedBlue, &m_recent},
+                  {AppIcons::users, "Trainer", AppColors::primary(), &m_trainers}};
     for (const auto& b : blocks) {
-        lc->addSpacing(px(14));
-        auto* head = new QHBoxLayout();
-        head->addWidget(mergedHeading(QString::fromUtf8(b.title), b.color), 1);
-        if (b.list == &m_trainers) {
-            m_trainersCount = ui::text(QString(), ui::TextStyle::of(11.5, 600, record_kit::mutedText()));
+        lc->addSpacing(px(22));
+        QLabel* trailing = nullptr;
+        lc->addLayout(mergedHeading(b.icon, QString::fromUtf8(b.title), b.color, b.list == &m_trainers ? &trailing : nullptr));
+        if (trailing) {
+            m_trainersCount = trailing;
             m_trainersCount->setObjectName(QStringLiteral("deskTrainersCount"));
-            head->addWidget(m_trainersCount);
         }
-        lc->addLayout(head);
+        lc->addSpacing(px(8));
         *b.list = new QVBoxLayout();
+        (*b.list)->setContentsMargins(0, 0, 0, 0);
         (*b.list)->setSpacing(px(6));
         lc->addLayout(*b.list);
     }
@@ -340,8 +428,17 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     auto* tableBox = new TintedBox({.fill = ClientColors::surface(), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 14});
     auto* tableColumn = new QVBoxLayout(tableBox);
     tableColumn->setContentsMargins(0, px(4), 0, px(4));
+    // While the register loads: ten skeleton rows in its place.
+    m_tableLoading = new QWidget();
+    m_tableLoading->setObjectName(QStringLiteral("deskTableLoading"));
+    auto* loadingColumn = new QVBoxLayout(m_tableLoading);
+    loadingColumn->setContentsMargins(0, 0, 0, 0);
+    loadingColumn->addWidget(listShimmer(10));
+    loadingColumn->addStretch(1);
+    m_tableLoading->hide();
     tableColumn->addWidget(m_table, 1);
     tableColumn->addWidget(m_tableError, 1);
+    tableColumn->addWidget(m_tableLoading, 1);
     rc->addWidget(tableBox, 1);
     panels->addWidget(right, 1);
 
@@ -377,6 +474,18 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
 
 StaffDesktopMerged::~StaffDesktopMerged() = default;
 
+void StaffDesktopMerged::refreshRequestsBox() {
+    bool any = false;
+    for (QWidget* banner : m_requests->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) any = any || !banner->isHidden();
+    m_requests->setVisible(any);
+}
+
+bool StaffDesktopMerged::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && watched->parent() == m_requests)
+        QTimer::singleShot(0, this, [this] { refreshRequestsBox(); });
+    return QWidget::eventFilter(watched, event);
+}
+
 void StaffDesktopMerged::notAvailableYet(const QString& what) {
     showAppToast(this, what + QStringLiteral(": non ancora disponibile"));
 }
@@ -407,13 +516,13 @@ void StaffDesktopMerged::rebuildMembers() {
         m_table->setFilter(m_filter, m_clientQuery);
         m_table->show();
         m_tableError->hide();
+        m_tableLoading->hide();
     } else {
         m_total->setText(QString::fromUtf8("Caricamento…"));
-        if (members.hasError()) {
-            m_tableError->setText(QStringLiteral("Errore: ") + members.errorText());
-            m_tableError->show();
-            m_table->hide();
-        }
+        m_table->hide();
+        m_tableError->setVisible(members.hasError());
+        m_tableLoading->setVisible(!members.hasError());
+        if (members.hasError()) m_tableError->setText(QStringLiteral("Errore: ") + members.errorText());
     }
     rebuildChips();
 }
@@ -510,17 +619,17 @@ void StaffDesktopMerged::rebuildStats() {
     const auto figure = [](bool has, bool error, int n) {
         return has ? QString::number(n) : error ? QStringLiteral("-") : QString::fromUtf8("…");
     };
-    m_stats->addWidget(mergedStatTile(QStringLiteral("Check-in"),
+    m_stats->addWidget(mergedStatTile(AppIcons::tickCircle, QStringLiteral("Check-in"),
                                       figure(checkins.hasValue(), checkins.hasError(),
                                              checkins.hasValue() ? int(json::intOr(checkins.value(), QLatin1StringView("count"), 0)) : 0),
                                       ClientColors::success(), QStringLiteral("deskStatCheckins")),
                        1);
-    m_stats->addWidget(mergedStatTile(QStringLiteral("Appuntam."),
+    m_stats->addWidget(mergedStatTile(AppIcons::calendar, QStringLiteral("Appuntam."),
                                       figure(appointments.hasValue(), appointments.hasError(),
                                              appointments.hasValue() ? int(appointments.value().size()) : 0),
-                                      QColor(0xA7, 0x8B, 0xFA), QStringLiteral("deskStatAppointments")),
+                                      kMergedViolet, QStringLiteral("deskStatAppointments")),
                        1);
-    m_stats->addWidget(mergedStatTile(QStringLiteral("Trainer"),
+    m_stats->addWidget(mergedStatTile(AppIcons::users, QStringLiteral("Trainer"),
                                       figure(trainers.hasValue(), trainers.hasError(), trainers.hasValue() ? int(trainers.value().size()) : 0),
                                       AppColors::primary(), QStringLiteral("deskStatTrainers")),
                        1);
@@ -530,59 +639,83 @@ void StaffDesktopMerged::rebuildResults() {
     ui::clear(m_results);
     if (m_checkinQuery.size() < 2) return;
     const auto members = m_container.read(staffMembersProvider);
-    if (!members.hasValue()) return;
-    int shown = 0;
-    QPointer<StaffDesktopMerged> self(this);
+    if (!members.hasValue()) {
+        if (!members.hasError()) {
+            m_results->addSpacing(px(8));
+            m_results->addWidget(new KitLinearProgress(3, ClientColors::success()));
+        }
+        return;
+    }
+    QList<QJsonObject> found;
     for (const QJsonObject& m : members.value()) {
         if (!desk_member::matchesCheckinSearch(m, m_checkinQuery)) continue;
-        if (++shown > kMergedResultsMax) break;
+        found.append(m);
+        if (found.size() == kMergedResultsMax) break;
+    }
+    m_results->addSpacing(px(8));
+    if (found.isEmpty()) {
+        QLabel* none = ui::text(QStringLiteral("Nessun risultato"), ui::TextStyle::of(12, 500, record_kit::mutedText()));
+        none->setObjectName(QStringLiteral("deskCheckinNoResult"));
+        m_results->addWidget(none);
+        return;
+    }
+    auto* card = new TintedBox({.fill = ClientColors::surface(), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 12});
+    card->setObjectName(QStringLiteral("deskCheckinResults"));
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(px(4), px(4), px(4), px(4));
+    rows->setSpacing(0);
+    QPointer<StaffDesktopMerged> self(this);
+    for (const QJsonObject& m : found) {
         const QString id = desk_member::id(m).value_or(QString());
         const QString name = desk_member::nameOr(m, QString());
-        auto* go = new AppActionButton(QStringLiteral("Check-in"), [self, id, name] {
+        auto* row = new QWidget();
+        row->setObjectName(QStringLiteral("deskCheckinResult"));
+        row->setProperty("memberId", id);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(px(8), px(4), px(4), px(4));
+        line->setSpacing(px(10));
+        line->addWidget(new DeskAvatar(name, 28, std::nullopt));
+        ElidedLabel* title = mergedElided(name, 13, 600, ClientColors::textPrimary());
+        title->setObjectName(QStringLiteral("deskLineTitle"));
+        line->addWidget(title, 1);
+        // One request per member at a time: the button rests while it runs.
+        const bool pending = m_pending.contains(id);
+        auto* go = new AppActionIconButton(AppIcons::tickCircle, pending ? std::function<void()>() : std::function<void()>([self, id, name] {
             if (self) self->_quickCheckIn(id, name, true);
-        }, AppActionVariant::primary);
+        }), AppIconButtonLook{.ghost = true, .ink = ClientColors::success()});
         go->setObjectName(QStringLiteral("deskResultCheckIn"));
-        go->setBusy(m_pending.contains(id));
-        m_results->addWidget(mergedLine(new DeskAvatar(name, 28, desk_member::photo(m)), name,
-                                        desk_member::checkInSubtitle(m), go, QStringLiteral("deskCheckinResult")));
+        go->setTip(QStringLiteral("Check-in"));
+        go->setButtonSize(30);
+        line->addWidget(go);
+        rows->addWidget(row);
     }
-    if (shown == 0) m_results->addWidget(mergedNote(QStringLiteral("Nessun cliente trovato")));
+    m_results->addWidget(card);
 }
 
 void StaffDesktopMerged::rebuildAppointments() {
     ui::clear(m_appointments);
     const auto appointments = m_container.read(staffAppointmentsProvider);
     if (!appointments.hasValue()) {
-        m_appointments->addWidget(appointments.hasError() ? static_cast<QWidget*>(mergedNote(QStringLiteral("Errore: ") + appointments.errorText()))
-                                                          : new KitSpinner(20, AppColors::primary(), 2));
+        m_appointments->addWidget(appointments.hasError() ? static_cast<QWidget*>(mergedError(appointments.errorText())) : scheduleShimmer());
         return;
     }
     if (appointments.value().isEmpty()) {
-        m_appointments->addWidget(mergedNote(QStringLiteral("Nessun appuntamento oggi")));
+        m_appointments->addWidget(mergedEmptyTile(QStringLiteral("Nessun appuntamento oggi")));
         return;
     }
-    for (const QJsonObject& a : appointments.value()) {
-        const QString status = json::textOf(a.value(QLatin1StringView("status")));
-        auto* time = ui::text(json::textOf(a.value(QLatin1StringView("time"))), ui::TextStyle::of(13, 800, QColor(0xA7, 0x8B, 0xFA)));
-        time->setFixedWidth(px(44));
-        m_appointments->addWidget(mergedLine(time, json::textOf(a.value(QLatin1StringView("client_name"))),
-                                             QStringLiteral("con ") + json::textOf(a.value(QLatin1StringView("trainer_name"))) +
-                                                 (status == QLatin1String("canceled") ? QStringLiteral(" · annullato") : QString()),
-                                             nullptr, QStringLiteral("deskAppointment")));
-    }
+    for (const QJsonObject& a : appointments.value().mid(0, kMergedAppointmentsMax)) m_appointments->addWidget(mergedAppointmentRow(a));
 }
 
 void StaffDesktopMerged::rebuildRecent() {
     ui::clear(m_recent);
     const auto checkins = m_container.read(staffCheckinsProvider);
     if (!checkins.hasValue()) {
-        m_recent->addWidget(checkins.hasError() ? static_cast<QWidget*>(mergedNote(QStringLiteral("Errore: ") + checkins.errorText()))
-                                                : new KitSpinner(20, AppColors::primary(), 2));
+        m_recent->addWidget(checkins.hasError() ? static_cast<QWidget*>(mergedError(checkins.errorText())) : scheduleShimmer());
         return;
     }
     const QJsonArray recent = checkins.value().value(QLatin1StringView("recent")).toArray();
     if (recent.isEmpty()) {
-        m_recent->addWidget(mergedNote(QStringLiteral("Nessun check-in oggi")));
+        m_recent->addWidget(mergedEmptyTile(QStringLiteral("Nessun check-in oggi")));
         return;
     }
     QPointer<StaffDesktopMerged> self(this);
@@ -596,8 +729,7 @@ void StaffDesktopMerged::rebuildRecent() {
         if (++n > kMergedRecentMax) break;
         m_recent->addWidget(mergedCheckinRow(v.toObject(), openChat));
     }
-    const QJsonValue countValue = checkins.value().value(QLatin1StringView("count"));
-    const int total = countValue.isDouble() ? int(countValue.toDouble()) : int(recent.size());
+    const int total = int(json::intOr(checkins.value(), QLatin1StringView("count"), recent.size()));
     if (std::min<int>(int(recent.size()), kMergedRecentMax) < total) {
         auto* all = new KitTapRow([self] {
             if (self) self->_showAllToday();
@@ -607,7 +739,7 @@ void StaffDesktopMerged::rebuildRecent() {
         auto* line = new QHBoxLayout(all);
         line->setContentsMargins(px(2), px(4), px(2), px(4));
         line->setSpacing(px(6));
-        const QColor blue(0x60, 0xA5, 0xFA);
+        const QColor blue = kMergedBlue;
         QLabel* label = ui::text(QStringLiteral("Vedi tutti (") + QString::number(total) + QLatin1Char(')'), ui::TextStyle::of(12, 600, blue));
         label->setObjectName(QStringLiteral("deskRecentAllLabel"));
         line->addWidget(label);
@@ -642,28 +774,48 @@ void StaffDesktopMerged::rebuildTrainers() {
     const auto trainers = m_container.read(staffTrainersProvider);
     m_trainersCount->setText(trainers.hasValue() ? QString::number(trainers.value().size()) + QStringLiteral(" attivi") : QString());
     if (!trainers.hasValue()) {
-        m_trainers->addWidget(trainers.hasError() ? static_cast<QWidget*>(mergedNote(QStringLiteral("Errore: ") + trainers.errorText()))
-                                                  : new KitSpinner(20, AppColors::primary(), 2));
+        m_trainers->addWidget(trainers.hasError() ? static_cast<QWidget*>(mergedError(trainers.errorText())) : scheduleShimmer());
         return;
     }
     if (trainers.value().isEmpty()) {
-        m_trainers->addWidget(mergedNote(QStringLiteral("Nessun trainer registrato")));
+        m_trainers->addWidget(mergedEmptyTile(QStringLiteral("Nessun trainer registrato")));
         return;
     }
     QPointer<StaffDesktopMerged> self(this);
     for (const QJsonObject& t : trainers.value()) {
         const QString name = desk_member::nameOrUsername(t, QStringLiteral("?"));
-        const QString subRole = json::textOf(t.value(QLatin1StringView("sub_role")));
+        const QJsonValue subRoleValue = t.value(QLatin1StringView("sub_role"));
+        const QString subRole = subRoleValue.isUndefined() || subRoleValue.isNull() ? QStringLiteral("trainer") : json::textOf(subRoleValue);
         const QString role = subRole == QLatin1String("both")           ? QStringLiteral("Trainer / Nutrizionista")
                              : subRole == QLatin1String("nutritionist") ? QStringLiteral("Nutrizionista")
                                                                         : QStringLiteral("Trainer");
-        TintedBox* row = mergedLine(new DeskAvatar(name, 30, std::nullopt), name, role,
-                                    new AppGlyphIcon(AppIcons::chevronRight, 16, record_kit::mutedText()), QStringLiteral("deskTrainer"));
+        auto* content = new QWidget();
+        auto* line = new QHBoxLayout(content);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(px(10));
+        line->addWidget(new DeskAvatar(name, 30, std::nullopt));
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(px(1));
+        ElidedLabel* title = mergedElided(name, 13, 600, ClientColors::textPrimary());
+        title->setObjectName(QStringLiteral("deskLineTitle"));
+        texts->addWidget(title);
+        QLabel* roleLabel = ui::text(role, ui::TextStyle::of(11, 500, record_kit::mutedText()));
+        roleLabel->setObjectName(QStringLiteral("deskTrainerRole"));
+        texts->addWidget(roleLabel);
+        line->addLayout(texts, 1);
+        line->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 16, record_kit::mutedText()));
+        for (QWidget* w : content->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        AppCardOptions options;
+        options.padding = QMargins(px(10), px(8), px(10), px(8));
+        options.radius = 10;
+        options.kind = CardKind::tile;
+        options.onTap = [self, t] {
+            if (self) self->_openTrainerProfile(t);
+        };
+        auto* row = new AppCard(content, options);
+        row->setObjectName(QStringLiteral("deskTrainer"));
         row->setProperty("trainerId", json::textOf(t.value(QLatin1StringView("id"))));
         row->setCursor(Qt::PointingHandCursor);
-        row->setOnTap([self, t] {
-            if (self) self->_openTrainerProfile(t);
-        });
         m_trainers->addWidget(row);
     }
 }

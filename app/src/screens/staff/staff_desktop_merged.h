@@ -72,7 +72,11 @@ public:
     // "Sab 19 dicembre 2026".
     static QString italianDate(const QDate& date);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void refreshRequestsBox();
     void rebuildMembers();
     void rebuildStats();
     void rebuildResults();
@@ -94,6 +98,7 @@ private:
     AppSearchField* m_checkinSearch = nullptr;
     AppSearchField* m_clientSearch = nullptr;
     QHBoxLayout* m_stats = nullptr;
+    QWidget* m_requests = nullptr;
     QVBoxLayout* m_results = nullptr;
     QVBoxLayout* m_appointments = nullptr;
     QVBoxLayout* m_recent = nullptr;
@@ -104,4 +109,5 @@ private:
     QLayout* m_chips = nullptr;
     QWidget* m_tableArea = nullptr;
     QLabel* m_tableError = nullptr;
+    QWidget* m_tableLoading = nullptr;
 };
