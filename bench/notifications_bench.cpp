@@ -12,6 +12,7 @@
 
 #include "config/api_config.h"
 #include "core/clock.h"
+#include "support/demo_client_run.h"
 #include "support/fake_backend.h"
 #include "support/fake_hosted_db.h"
 #include "support/session_harness.h"
@@ -49,25 +50,11 @@ QJsonObject benchNotification(int i) {
             {"gym_name", "Movara Fitness Torino"}};
 }
 
-struct Fixture {
-    fake::FakeBackend backend;
-    core::VirtualClock clock{kStartMs};
-    std::unique_ptr<testsupport::SessionHarness> session;
+struct Fixture : testsupport::DemoClientRun {
     QList<QJsonObject> rows;
 
-    Fixture() {
-        backend.listen();
-        ApiConfig::setBaseUrl(backend.baseUrl());
-        core::Clock::setInstance(&clock);
-        backend.loadDemoData();
-        session = std::make_unique<testsupport::SessionHarness>(backend, &clock);
-        session->settled();
-        session->signIn(QStringLiteral("demo.client"));
+    Fixture() : DemoClientRun(kStartMs) {
         for (int i = 0; i < 1000; ++i) rows.append(benchNotification(i));
-    }
-    ~Fixture() {
-        session.reset();
-        core::Clock::setInstance(nullptr);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "providers/session_providers.h"
 #include "services/local_db.h"
+#include "support/demo_client_run.h"
 #include "support/fake_backend.h"
 #include "support/session_harness.h"
 #include "support/test_util.h"
@@ -35,31 +36,16 @@ inline QString isoAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::
 
 // The demo client signed in, with `count` messages of one conversation stored
 // (message i from makeMessage(i)); the clock stands 90 s after the last.
-struct Fixture {
-    fake::FakeBackend backend;
-    core::VirtualClock clock;
-    std::unique_ptr<testsupport::SessionHarness> session;
+struct Fixture : testsupport::DemoClientRun {
     QString conversationId;
 
     Fixture(const QString& conversation, int count, const std::function<QJsonObject(int)>& makeMessage)
-        : clock(kStartMs + qint64(count) * 90000), conversationId(conversation) {
-        backend.listen();
-        ApiConfig::setBaseUrl(backend.baseUrl());
-        core::Clock::setInstance(&clock);
-        backend.loadDemoData();
-        session = std::make_unique<testsupport::SessionHarness>(backend, &clock);
-        session->settled();
-        session->signIn(QStringLiteral("demo.client"));
+        : DemoClientRun(kStartMs + qint64(count) * 90000), conversationId(conversation) {
         QJsonArray stored;
         for (int i = 0; i < count; ++i) stored.append(makeMessage(i));
         LocalDb* db = session->container().read(localDbProvider);
         testsupport::run(db->saveMessages(conversationId, stored));
     }
-    ~Fixture() {
-        session.reset();
-        core::Clock::setInstance(nullptr);
-    }
-
     // Opens the conversation with Marco in an on-screen window once per
     // iteration, up to its first frame: the view built, the posted layout
     // work done (the server cannot answer: its socket is not read), the rows
