@@ -94,7 +94,7 @@ TEST_F(CommunityScreenTest, TheClientsGymFeedOpensWithTheShowcaseAndItsBannersLe
     ASSERT_TRUE(waitUntil([&] { return openSurface(QStringLiteral("EventDetailSheet")) != nullptr; }));
     closeOverlays();
     click(tileOf("p-139"));  // no link: the promotion sheet
-    ASSERT_TRUE(waitUntil([&] { return openSurface(QStringLiteral("PromoDetailSheet")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("promoDetailSheet")) != nullptr; }));
     closeOverlays();
     // "Promo": the friend's promotion books its offer; the redeemed one says so.
     showcase->choose(community_rules::PinnedCategory::promo);

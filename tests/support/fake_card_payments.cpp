@@ -414,7 +414,7 @@ void addCardPaymentRoutes(FakeGym& gym) {
         if (!cardIsOwner(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
         const QString id = call.param("offerId");
         const QDateTime now = core::currentDateTimeUtc();
-        if (id == QLatin1String("of-17"))
+        if (id != QLatin1String("of-17"))
             return Reply::json(QJsonObject{{"redemptions", QJsonArray()}, {"redemption_count", 0}, {"redeemer_count", 0}});
         QJsonArray list{
             QJsonObject{{"name", "Giulia Bianchi"}, {"username", "giulia.b"}, {"redeemed_at", cardStamp(now.addDays(-1))}, {"source_label", "Rinnovo"}},

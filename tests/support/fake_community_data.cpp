@@ -166,7 +166,9 @@ QList<Post> demoPosts() {
                      {"banner_cta_label", "Prenota la prova"},
                      {"banner_cta_target", "movarafit://offer/of-21/book"},
                      {"expires_at", now.addSecs(20 * 3600).toString(Qt::ISODate)},
-                     {"offer", QJsonObject{{"id", "of-21"}, {"title", "Prova amico"}, {"viewer_locked_reason", QJsonValue()}}}};
+                     {"offer", QJsonObject{{"id", "of-21"}, {"offer_id", "of-21"}, {"title", "Prova amico"}, {"viewer_locked_reason", QJsonValue()},
+                                           {"discount_type", "percent"}, {"discount_value", 100}, {"coupon_code", "AMICO2SETT"},
+                                           {"offer_target", "plan"}, {"first_time_only", true}}}};
     posts.append(friend_);
 
     Post quarter = gymPost("p-131", "promo",
@@ -176,7 +178,10 @@ QList<Post> demoPosts() {
     quarter.extra = {{"banner_headline", "Trimestrale open -30%"},
                      {"banner_cta_target", "movarafit://offer/of-17/checkout"},
                      {"expires_at", now.addSecs(3 * 86400 + 5 * 3600).toString(Qt::ISODate)},
-                     {"offer", QJsonObject{{"id", "of-17"}, {"title", "Trimestrale open"}, {"viewer_locked_reason", "redeemed"}}}};
+                     {"offer", QJsonObject{{"id", "of-17"}, {"offer_id", "of-17"}, {"title", "Trimestrale open"}, {"viewer_locked_reason", "redeemed"},
+                                           {"discount_type", "percent"}, {"discount_value", 30}, {"discount_duration_months", 3},
+                                           {"plan", QJsonObject{{"name", "Trimestrale Open"}, {"original_price", 270}, {"new_price", 189},
+                                                                {"billing_interval", "month"}}}}}};
     posts.append(quarter);
 
     Post openDay = gymPost("p-106", "event",

@@ -88,6 +88,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsChatMedia(),
         englishRowsChatCards(),
         englishRowsDesk(),
+        englishRowsCardPayments(),
         englishRowsGymAccess(),
         englishRowsGymMembership(),
         englishRowsBooking(),

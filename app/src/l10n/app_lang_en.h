@@ -91,6 +91,8 @@ std::span<const EnglishRow> englishRowsChatMedia();
 std::span<const EnglishRow> englishRowsChatCards();
 // The front desk's shared sheets: a professional's week (app_lang_en_desk.cpp).
 std::span<const EnglishRow> englishRowsDesk();
+// The card checkout of client purchases and the promotion sheet (app_lang_en_card_payments.cpp).
+std::span<const EnglishRow> englishRowsCardPayments();
 
 // The gym-access code and the gate's verdicts (app_lang_en_gym_access.cpp).
 std::span<const EnglishRow> englishRowsGymAccess();

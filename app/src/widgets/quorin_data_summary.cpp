@@ -230,7 +230,7 @@ using namespace quorin;
 
 namespace {
 
-constexpr int kLedgerFirstRows = 12;
+constexpr int kLedgerFirstRows = 8;
 constexpr int kLedgerMoreRows = 24;
 
 QWidget* ledgerTile(const QColor& accent, const QString& label, const QString& subtitle, double amount, const QString& name,
@@ -276,13 +276,21 @@ QuorinDataSummary* QuorinDataSummary::professional(core::ProviderContainer& cont
     return new QuorinDataSummary(container, QStringLiteral("professional"), parent);
 }
 
-QuorinDataSummary::QuorinDataSummary(core::ProviderContainer& container, QString mode, QWidget* parent)
+QuorinDataSummary::QuorinDataSummary(core::ProviderContainer& container, QString mode, QWidget* parent, bool startLoading)
     : QWidget(parent), m_container(container), m_mode(std::move(mode)) {
     setObjectName(QStringLiteral("quorinDataSummary"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    _load();
+    if (startLoading) _load();
+}
+
+void QuorinDataSummary::applyPayload(const QJsonObject& payload) {
+    ++m_loadGeneration;
+    m_loading = false;
+    m_error.reset();
+    m_payload = payload;
+    rebuild();
 }
 
 QuorinDataSummary::~QuorinDataSummary() = default;
@@ -404,6 +412,7 @@ void QuorinDataSummary::rebuild() {
     m_rows->setSpacing(px(6));
     m_rows->addStretch(1);
     m_list->setWidget(inner);
+    ui::clearScrollArea(m_list);
     QPointer<QuorinDataSummary> self(this);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [self](int value) {
         if (!self || !self->m_list) return;

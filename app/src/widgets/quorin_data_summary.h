@@ -156,7 +156,8 @@ class QuorinDataSummary : public QWidget {
 public:
     static QuorinDataSummary* owner(core::ProviderContainer& container, QWidget* parent = nullptr);
     static QuorinDataSummary* professional(core::ProviderContainer& container, QWidget* parent = nullptr);
-    QuorinDataSummary(core::ProviderContainer& container, QString mode, QWidget* parent = nullptr);
+    // startLoading false: nothing is fetched until _load or applyPayload.
+    QuorinDataSummary(core::ProviderContainer& container, QString mode, QWidget* parent = nullptr, bool startLoading = true);
     ~QuorinDataSummary() override;
 
     QString mode() const { return m_mode; }
@@ -169,6 +170,8 @@ public:
     QScrollArea* list() const { return m_list; }
 
     QCoro::Task<void> _load();
+    // Shows a payouts payload as a successful load would.
+    void applyPayload(const QJsonObject& payload);
     // The row actions.
     QCoro::Task<void> _showReceiptSheet(QJsonObject transaction);
     QCoro::Task<void> _downloadReceiptPdf(QJsonObject transaction);

@@ -455,6 +455,8 @@ QCoro::Task<void> QuorinDataSummary::_showReceiptSheet(QJsonObject t) {
         column->addWidget(actions);
         column->addStretch(1);
         scroll->setWidget(body);
+        ui::clearScrollArea(scroll);
+        scroll->setMinimumHeight(std::min(body->sizeHint().height(), px(660)));
         outer->addWidget(scroll, 1);
         return sheet;
     };

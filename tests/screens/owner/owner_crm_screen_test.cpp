@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 
 #include <xlsxwriter.h>
@@ -181,13 +182,16 @@ TEST_F(OwnerCrmTest, AChipTapAndNewCountsMoveThePageFromWhatItShowed) {
     testsupport::Pending<std::monostate> load;
     testsupport::start(crm()->forcedLoad(), load);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return load.done; }));
-    auto* ring = shown<crm_pipeline::DonutRing>(QStringLiteral("crmDonutRing"));
+    // The ring of this build (a later build would be another one).
+    QPointer<crm_pipeline::DonutRing> ring = shown<crm_pipeline::DonutRing>(QStringLiteral("crmDonutRing"));
     ASSERT_TRUE(ring);
     EXPECT_EQ(ring->total(), 4);
     EXPECT_NEAR(ring->shownFraction(QStringLiteral("new")), was, 0.02);
     ASSERT_TRUE(time.advance(75));
+    ASSERT_TRUE(ring);
     EXPECT_NEAR(ring->shownFraction(QStringLiteral("new")), (was + 0.25) / 2, 0.02);
     ASSERT_TRUE(time.advance(75));
+    ASSERT_TRUE(ring);
     EXPECT_NEAR(ring->shownFraction(QStringLiteral("new")), 0.25, 0.02);
     AppAnim::setEnabled(false);
 }

@@ -19,6 +19,7 @@
 #include "widgets/layout.h"
 #include "widgets/plan_format_sheet.h"
 #include "widgets/plan_widgets.h"
+#include "widgets/promo_detail_sheet.h"
 #include "widgets/surface_openers.h"
 #include "widgets/surface_views.h"
 
@@ -142,9 +143,8 @@ QCoro::Task<void> showEventDetailSheet(QWidget* context, core::ProviderContainer
 }
 
 QCoro::Task<void> showPromoDetailSheet(QWidget* context, core::ProviderContainer& container, QJsonObject post) {
-    const QString viewName = QStringLiteral("PromoDetailSheet");
-    const QString title = AppLang::t(QStringLiteral("Promozione"));
-    co_await showPostSheet(context, container, viewName, title, post);
+    QCoro::Task<void> showing = ::showPromoDetailSheet(context, container, post);
+    co_await std::move(showing);
 }
 
 QCoro::Task<bool> showBannerComposerSheet(QWidget* context, core::ProviderContainer& container,

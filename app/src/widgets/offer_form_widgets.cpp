@@ -1,0 +1,86 @@
+#include "widgets/offer_form_widgets.h"
+
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "widgets/client_record_kit.h"
+#include "widgets/layout.h"
+#include "widgets/tinted_box.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+const QColor kTargetViolet(0xA7, 0x8B, 0xFA);
+
+struct TargetOption {
+    const char* key;
+    const char* label;
+    const char* icon;
+};
+constexpr TargetOption kTargetOptions[] = {
+    {"plan", "Piano", "card-checklist"},
+    {"trainer", "Trainer", "person-badge"},
+    {"mixed", "Misto", "intersect"},
+};
+
+}  // namespace
+
+OfferTargetPicker::OfferTargetPicker(QString current, std::function<void(const QString&)> onChanged, QWidget* parent)
+    : QWidget(parent), m_current(std::move(current)), m_onChanged(std::move(onChanged)) {
+    setObjectName(QStringLiteral("offerTargetPicker"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new TintedBox({.fill = Qt::transparent, .border = ClientColors::inkA(0.12), .borderWidth = 1, .radius = 12}, this);
+    outer->addWidget(frame);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(px(3), px(3), px(3), px(3));
+    row->setSpacing(px(3));
+    for (const TargetOption& o : kTargetOptions) {
+        auto* segment = new TintedBox({.fill = Qt::transparent, .border = Qt::transparent, .radius = 9}, frame);
+        const QString key = QString::fromLatin1(o.key);
+        segment->setObjectName(QStringLiteral("offerTarget_") + key);
+        segment->setProperty("targetKey", key);
+        segment->setProperty("iconName", QString::fromLatin1(o.icon));
+        segment->setProperty("label", QString::fromUtf8(o.label));
+        auto* h = new QHBoxLayout(segment);
+        h->setContentsMargins(px(8), px(8), px(8), px(8));
+        h->setSpacing(px(6));
+        h->addStretch(1);
+        h->addStretch(1);
+        segment->setOnTap([this, key] {
+            if (m_onChanged) m_onChanged(key);
+        });
+        row->addWidget(segment, 1);
+        m_segments.append(segment);
+    }
+    refresh();
+}
+
+void OfferTargetPicker::setCurrent(const QString& key) {
+    if (key == m_current) return;
+    m_current = key;
+    refresh();
+}
+
+void OfferTargetPicker::refresh() {
+    for (TintedBox* s : m_segments) {
+        const bool on = s->property("targetKey").toString() == m_current;
+        s->setProperty("selected", on);
+        QColor fill = kTargetViolet;
+        fill.setAlphaF(0.16);
+        QColor border = kTargetViolet;
+        border.setAlphaF(0.55);
+        s->setLook({.fill = on ? fill : QColor(Qt::transparent), .border = on ? border : QColor(Qt::transparent), .borderWidth = 1, .radius = 9});
+        auto* h = static_cast<QHBoxLayout*>(s->layout());
+        // Icon and label between the two stretches, in the segment's ink.
+        while (h->count() > 2) {
+            QLayoutItem* item = h->takeAt(1);
+            if (item->widget()) item->widget()->deleteLater();
+            delete item;
+        }
+        const QColor ink = on ? kTargetViolet : ClientColors::textTertiary();
+        h->insertWidget(1, record_kit::label(s->property("label").toString(), 12.5, on ? 700 : 500, ink, false, s));
+        h->insertWidget(1, record_kit::icon(s->property("iconName").toString(), 14, ink, s));
+    }
+}
