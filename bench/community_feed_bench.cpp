@@ -5,6 +5,7 @@
 // promotion, an attached plan, a video) — laid out 600 px wide and painted
 // once at 900 px height; for reference the same with all 20 cards built.
 
+#include "community_bench_posts.h"
 #include "core/provider_container.h"
 #include "models/community_posts.h"
 #include "widgets/community/pinned_showcase.h"
@@ -80,20 +81,8 @@ QList<QJsonObject> mixedPage() {
             p.insert("image_url", QStringLiteral("/media/demo/bench-%1a.jpg").arg(i));
             p.insert("additional_image_urls", QJsonArray{QJsonObject{{"url", QStringLiteral("/media/demo/bench-%1b.jpg").arg(i)}}});
             break;
-        case 3:
-            p.insert("post_type", "event");
-            p.insert("event_title", "Open day");
-            p.insert("event_date", "2030-04-11");
-            p.insert("event_time", "10:00");
-            p.insert("participant_count", 23);
-            p.insert("max_participants", 40);
-            break;
-        case 4:
-            p.insert("post_type", "promo");
-            p.insert("posted_as_gym", true);
-            p.insert("content", "Trimestrale -30%\nSolo questa settimana #promo");
-            p.insert("expires_at", "2030-01-01T10:00:00Z");
-            break;
+        case 3: community_bench::makeEvent(p); break;
+        case 4: community_bench::makePromo(p); break;
         case 5:
             p.insert("source_type", "workout");
             p.insert("source_preview", QJsonObject{{"type", "workout"}, {"title", "Full body"}, {"subtitle", "5 esercizi"}});

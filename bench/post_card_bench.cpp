@@ -5,6 +5,7 @@
 // minutes on a virtual clock: the tick that only changes the badge (the
 // "rebuilds" counter shows that the card's body was not rebuilt).
 
+#include "community_bench_posts.h"
 #include "core/clock.h"
 #include "core/provider_container.h"
 #include "core/wall_clock.h"
@@ -40,20 +41,10 @@ QJsonObject cardBenchPost(int kind) {
         break;
     case 2: p.insert("video_url", "/media/demo/reel-hiit.mp4"); break;
     case 3:
-        p.insert("post_type", "event");
-        p.insert("event_title", "Open day");
-        p.insert("event_date", "2030-04-11");
-        p.insert("event_time", "10:00");
+        community_bench::makeEvent(p);
         p.insert("event_location", "Sala corsi");
-        p.insert("participant_count", 23);
-        p.insert("max_participants", 40);
         break;
-    case 4:
-        p.insert("post_type", "promo");
-        p.insert("posted_as_gym", true);
-        p.insert("content", "Trimestrale -30%\nSolo questa settimana #promo");
-        p.insert("expires_at", "2030-01-01T10:00:00Z");
-        break;
+    case 4: community_bench::makePromo(p); break;
     case 5: p.insert("source_type", "split"); break;
     case 6:
         p.insert("posted_as_gym", true);

@@ -92,6 +92,7 @@ struct Practice {
     QHash<QString, QJsonObject> targets;  // client id -> targets
     QHash<QString, double> weights;       // client id -> the last weight recorded here
     QHash<QString, double> goals;         // client id -> the weight goal set here
+    QHash<QString, QJsonObject> health;   // client id -> the health profile saved here
     QList<QJsonObject> appointments;
     QJsonArray availability;
     QJsonValue sessionRate = 65;
@@ -261,6 +262,11 @@ QJsonObject clientRecord(const Practice& p, const ClientSeed& c) {
                   {"gender", id == QLatin1String("m-113") ? "male" : "female"},
                   {"activity_level", "moderate"},
                   {"sleep_hours", 7.5},
+                  {"date_of_birth", id == QLatin1String("m-113") ? "1984-09-02" : "1991-04-12"},
+                  {"supplements", id == QLatin1String("m-106") ? QStringLiteral("Vitamina D, omega 3") : QString()},
+                  {"meal_frequency", "5_small"},
+                  {"food_preferences", id == QLatin1String("m-110") ? "vegetarian" : "none"},
+                  {"occupation_type", id == QLatin1String("m-113") ? "light_physical" : "sedentary"},
                   {"allergies", id == QLatin1String("m-106") ? QStringLiteral("Lattosio") : QString()},
                   {"intolerances", QString()},
                   {"medical_conditions", QString()},
@@ -269,6 +275,8 @@ QJsonObject clientRecord(const Practice& p, const ClientSeed& c) {
                   {"diet", diet},
                   {"targets", p.targets.contains(id) ? QJsonValue(p.targets.value(id)) : QJsonValue()},
                   {"has_diet", p.plans.contains(id)}};
+    const QJsonObject saved = p.health.value(id);
+    for (auto it = saved.begin(); it != saved.end(); ++it) r.insert(it.key(), it.value());
     // One client has no computed figures.
     if (id != QLatin1String("m-113")) {
         const double w = r.value("weight").toDouble();
@@ -450,8 +458,13 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
         const ClientSeed* c = clientById(call.param("id"));
         return c ? Reply::json(weightHistory(*c)) : unknownClient();
     });
-    gym.route("POST", "/api/nutritionist/client/health-data",
-              [](const GymCall& call) { return Reply::json(QJsonObject{{"status", "saved"}, {"data", call.request.jsonObject()}}); });
+    gym.route("POST", "/api/nutritionist/client/health-data", [p](const GymCall& call) {
+        QJsonObject body = call.request.jsonObject();
+        const QString id = body.take("client_id").toString();
+        if (!clientById(id)) return unknownClient();
+        p->health.insert(id, body);
+        return Reply::json(QJsonObject{{"status", "saved"}, {"data", body}});
+    });
     gym.route("POST", "/api/nutritionist/client/weight-goal", [p](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         if (!clientById(body.value("client_id").toString())) return unknownClient();

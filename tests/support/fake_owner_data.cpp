@@ -1,16 +1,20 @@
 #include "support/fake_owner_data.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_client_import.h"
 #include "support/fake_gym.h"
+#include "support/fake_spreadsheet.h"
 #include "support/fake_owner_model.h"
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
+#include <variant>
 
 namespace fake {
 
@@ -491,67 +495,112 @@ QJsonArray revenueHistory(const OwnerDemoGym& g) {
     return out;
 }
 
+// Five automations over the builder's triggers: channels "in_app", "email"
+// and "whatsapp", "HH:MM" send hours, each trigger's own tokens; the
+// medical-certificate one is attached to the Black Friday offer, which is no
+// longer active.
 QJsonArray automationTemplates(const OwnerDemoGym& g) {
     const QString a = g.gymId + QStringLiteral("-auto-");
+    const auto record = [&](const char* id, const char* name, const char* trigger, const QString& message, bool enabled,
+                            QJsonArray channels, QJsonValue offer, QJsonValue hour, QJsonObject config, int sent) {
+        return QJsonObject{{"id", QString(a + QLatin1String(id))}, {"name", name}, {"trigger_type", trigger},
+                           {"message_template", message}, {"is_enabled", enabled}, {"subject", QJsonValue::Null},
+                           {"delivery_methods", channels}, {"linked_offer_id", offer}, {"send_hour", hour},
+                           {"trigger_config", config}, {"sent_count", sent}};
+    };
     return QJsonArray{
-        QJsonObject{{"id", QString(a + "benvenuto")}, {"name", "Benvenuto"}, {"trigger_type", "new_client"},
-                    {"message_template", QString("Ciao {nome}, benvenuto in " + g.gymName + "! La reception è a tua disposizione per la prima scheda.")},
-                    {"is_enabled", true}, {"subject", "Benvenuto in palestra"}, {"delivery_methods", QJsonArray{"push", "email"}},
-                    {"linked_offer_id", QJsonValue::Null}, {"send_hour", 10}, {"trigger_config", QJsonObject()}, {"sent_count", 38}},
-        QJsonObject{{"id", QString(a + "appuntamento")}, {"name", "Promemoria appuntamento"}, {"trigger_type", "upcoming_appointment"},
-                    {"message_template", "Ti aspettiamo domani alle {ora} con {trainer}."}, {"is_enabled", true},
-                    {"subject", QJsonValue::Null}, {"delivery_methods", QJsonArray{"push"}}, {"linked_offer_id", QJsonValue::Null},
-                    {"send_hour", QJsonValue::Null}, {"trigger_config", QJsonObject{{"hours_before", 24}}}, {"sent_count", 112}},
-        QJsonObject{{"id", QString(a + "manchi")}, {"name", "Ci manchi!"}, {"trigger_type", "inactive_client"},
-                    {"message_template", "Ciao {nome}, è da un po' che non ti vediamo: torna questa settimana, il primo PT è offerto."},
-                    {"is_enabled", true}, {"subject", "Ci manchi!"}, {"delivery_methods", QJsonArray{"push", "email"}},
-                    {"linked_offer_id", QString(g.gymId + QStringLiteral("-offer-studenti"))}, {"send_hour", 18},
-                    {"trigger_config", QJsonObject{{"days_threshold", 14}}}, {"sent_count", 27}},
-        QJsonObject{{"id", QString(a + "scadenza")}, {"name", "Abbonamento in scadenza"}, {"trigger_type", "subscription_expiring"},
-                    {"message_template", "Il tuo abbonamento scade tra {giorni} giorni: rinnova dall'app o in reception."},
-                    {"is_enabled", false}, {"subject", "Il tuo abbonamento sta per scadere"}, {"delivery_methods", QJsonArray{"email"}},
-                    {"linked_offer_id", QString(g.gymId + QStringLiteral("-offer-rinnovo"))}, {"send_hour", 9},
-                    {"trigger_config", QJsonObject{{"days_threshold", 7}}}, {"sent_count", 0}},
+        record("inattivi", "Riattiva Inattivi", "days_inactive",
+               QStringLiteral("Ciao {client_name}, ci manchi! Sono passati {days_inactive} giorni dal tuo ultimo allenamento. "
+                              "Ti aspettiamo alla {gym_name}! 💪"),
+               true, QJsonArray{"in_app", "whatsapp"}, QString(g.gymId + QStringLiteral("-offer-amico")), "18:30",
+               QJsonObject{{"days_threshold", 10}}, 27),
+        record("appuntamento", "Promemoria 24h Prima", "upcoming_appointment",
+               QStringLiteral("Ciao {client_name}, domani hai un appuntamento con {trainer_name} alle {appointment_time}. "
+                              "Non dimenticare! 📅"),
+               true, QJsonArray{"in_app"}, QJsonValue::Null, QJsonValue::Null, QJsonObject{{"hours_before", 24}}, 112),
+        record("scadenza", "Abbonamento in scadenza", "subscription_expiring",
+               QStringLiteral("Ciao {client_name}, il tuo abbonamento \"{plan_name}\" scade il {expiration_date}. Vuoi "
+                              "rinnovarlo? Ti aspettiamo alla {gym_name}! 💪"),
+               false, QJsonArray{"email", "in_app"}, QString(g.gymId + QStringLiteral("-offer-rinnovo")), "09:00",
+               QJsonObject{{"days_threshold", 7}}, 0),
+        record("certificato", "Certificato in scadenza", "medical_cert_expiring",
+               QStringLiteral("Ciao {client_name}, il tuo certificato medico scade il {expiration_date}. Ricordati di "
+                              "rinnovarlo per continuare ad allenarti! 🩺"),
+               true, QJsonArray{"email"}, QString(g.gymId + QStringLiteral("-offer-blackfriday")), "10:00",
+               QJsonObject{{"days_threshold", 30}}, 14),
+        record("evento", "Iscrizione a evento", "event_joined",
+               QStringLiteral("Ciao {client_name}, sei dei nostri per \"{event_title}\" il {event_date}! 🎉 Ci vediamo lì."),
+               true, QJsonArray{"in_app"}, QJsonValue::Null, QJsonValue::Null, QJsonObject(), 9),
     };
 }
 
+// What the automations sent over the last ten days, newest first; one send failed.
 QJsonArray messageLog(const OwnerDemoGym& g) {
     QJsonArray out;
-    const QStringList names{"Benvenuto", "Promemoria appuntamento", "Ci manchi!"};
-    for (int k = 0; k < 14 && k < g.members.size(); ++k) {
+    struct Sent {
+        const char* name;
+        const char* trigger;
+    };
+    const QList<Sent> kinds{{"Riattiva Inattivi", "days_inactive"},
+                            {"Promemoria 24h Prima", "upcoming_appointment"},
+                            {"Certificato in scadenza", "medical_cert_expiring"},
+                            {"Iscrizione a evento", "event_joined"},
+                            {"Promemoria 24h Prima", "upcoming_appointment"}};
+    for (int k = 0; k < 16 && k < g.members.size(); ++k) {
         const OwnerDemoMember& m = g.members.at((k * 37 + 11) % g.members.size());
+        const Sent& kind = kinds.at(k % kinds.size());
         out.append(QJsonObject{{"id", QStringLiteral("%1-log-%2").arg(g.gymId).arg(k + 1)},
-                               {"template_name", names.at(k % names.size())},
+                               {"template_name", kind.name},
                                {"client_id", m.id},
                                {"client_name", m.name()},
-                               {"delivery_method", k % 3 == 0 ? "email" : "push"},
-                               {"status", k == 5 ? "failed" : "sent"},
-                               {"sent_at", stamp(g.now.addSecs(-3600LL * (3 + k * 9)))}});
+                               {"trigger_type", kind.trigger},
+                               {"status", k == 3 ? "failed" : "sent"},
+                               {"triggered_at", stamp(g.now.toUTC().addSecs(-60LL * (12 + k * 880)))}});
     }
     return out;
 }
 
+// The gym's recent events, newest first: entrances, finished workouts, new
+// subscriptions and appointments; the front desk's walk-in note carries its
+// own "time" text.
 QJsonArray activityFeed(const OwnerDemoGym& g) {
     struct Event {
         QDateTime at;
         QJsonObject json;
     };
     QList<Event> events;
-    for (qsizetype k = g.checkins.size() - 1; k >= 0 && events.size() < 12; --k) {
+    for (qsizetype k = g.checkins.size() - 1; k >= 0 && events.size() < 8; --k) {
         const OwnerDemoCheckin& c = g.checkins.at(k);
         const OwnerDemoMember& m = g.members.at(c.memberIndex);
-        events.append({c.at, QJsonObject{{"type", "checkin"}, {"title", QString(m.name() + QStringLiteral(" è entrato"))},
+        events.append({c.at, QJsonObject{{"type", "check_in"}, {"title", QString(m.name() + QStringLiteral(" è entrato"))},
                                          {"description", QStringLiteral("Ingresso dal tornello")}, {"client_id", m.id},
-                                         {"client_name", m.name()}, {"created_at", stamp(c.at)}}});
+                                         {"timestamp", stamp(c.at.toUTC())}}});
     }
-    for (qsizetype k = g.payments.size() - 1, n = 0; k >= 0 && n < 10; --k, ++n) {
+    const QStringList workouts{"Full body A", "Gambe e glutei", "Push day", "Cardio 30'"};
+    for (int k = 0; k < 4 && k < g.members.size(); ++k) {
+        const OwnerDemoMember& m = g.members.at((k * 53 + 7) % g.members.size());
+        const QDateTime at = g.now.addSecs(-3600LL * (2 + k * 7));
+        events.append({at, QJsonObject{{"type", "workout"}, {"title", QString(m.name() + QStringLiteral(" ha finito un allenamento"))},
+                                       {"description", workouts.at(k)}, {"timestamp", stamp(at.toUTC())}}});
+    }
+    for (qsizetype k = g.payments.size() - 1, n = 0; k >= 0 && n < 4; --k) {
         const OwnerDemoPayment& p = g.payments.at(k);
-        const QString who = p.memberIndex >= 0 ? g.members.at(p.memberIndex).name() : QStringLiteral("Cliente al banco");
-        events.append({p.paidAt, QJsonObject{{"type", p.kind == QLatin1String("subscription") ? "renewal" : "payment"},
-                                             {"title", QStringLiteral("%1 · € %2").arg(who, QString::number(euros(p.amountCents), 'f', 2).replace('.', ','))},
-                                             {"description", p.description}, {"amount", euros(p.amountCents)},
-                                             {"client_name", who}, {"created_at", stamp(p.paidAt)}}});
+        if (p.kind != QLatin1String("subscription") || p.memberIndex < 0) continue;
+        ++n;
+        const QString who = g.members.at(p.memberIndex).name();
+        events.append({p.paidAt, QJsonObject{{"type", "subscription"}, {"title", QString(who + QStringLiteral(" ha rinnovato"))},
+                                             {"description", p.description}, {"timestamp", stamp(p.paidAt.toUTC())}}});
     }
+    for (int k = 0; k < 3 && k < g.members.size(); ++k) {
+        const OwnerDemoMember& m = g.members.at((k * 29 + 3) % g.members.size());
+        const QDateTime at = g.now.addSecs(-3600LL * (5 + k * 20));
+        events.append({at, QJsonObject{{"type", "appointment"}, {"title", QString(m.name() + QStringLiteral(" ha prenotato un PT"))},
+                                       {"description", QStringLiteral("Sessione con il personal trainer")},
+                                       {"timestamp", stamp(at.toUTC())}}});
+    }
+    events.append({g.now.addSecs(-1800), QJsonObject{{"type", "note"}, {"title", QStringLiteral("Chiusura anticipata sabato")},
+                                                     {"description", QStringLiteral("Avviso della reception")},
+                                                     {"time", QStringLiteral("stamattina")}}});
     std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at > b.at; });
     QJsonArray out;
     for (int k = 0; k < std::min<qsizetype>(events.size(), 20); ++k) {
@@ -560,6 +609,13 @@ QJsonArray activityFeed(const OwnerDemoGym& g) {
         out.append(e);
     }
     return out;
+}
+
+// Why the backend refuses an automation (none when it takes it).
+std::optional<QString> automationRefused(const QJsonObject& record) {
+    if (record.value("trigger_type").toString().isEmpty()) return QStringLiteral("Trigger mancante");
+    if (record.value("message_template").toString().trimmed().isEmpty()) return QStringLiteral("Il messaggio è vuoto");
+    return std::nullopt;
 }
 
 // The set-up checklist: Milano is nearly set up, Torino halfway. A skipped
@@ -592,7 +648,7 @@ QJsonObject onboarding(const OwnerDemoGym& g, bool importSkipped) {
     return QJsonObject{{"steps", list}, {"completed", done}, {"total", steps.size()}};
 }
 
-QJsonObject dashboardBundle(const OwnerDemoGym& g, bool importSkipped) {
+QJsonObject dashboardBundle(const OwnerDemoGym& g, bool importSkipped, const std::optional<QJsonArray>& templates) {
     return QJsonObject{{"owner_data", ownerData(g)},
                        // The same mode as the gym's settings and its desk: Torino takes payments by hand.
                        {"settings", QJsonObject{{"payment_mode", g.gymId == QLatin1String("g2") ? "manual" : "stripe"},
@@ -602,7 +658,7 @@ QJsonObject dashboardBundle(const OwnerDemoGym& g, bool importSkipped) {
                        {"revenue_history", revenueHistory(g)},
                        {"plans", plansJson(g, true)},
                        {"offers", offersJson(g)},
-                       {"templates", automationTemplates(g)},
+                       {"templates", templates ? *templates : automationTemplates(g)},
                        {"message_log", messageLog(g)},
                        {"trainers", teamList(g)},
                        {"pending_trainers", pendingList(g)},
@@ -933,8 +989,164 @@ void addOwnerDemoRoutes(FakeGym& gym) {
     };
     // Gyms whose owner skipped the client import in this run.
     auto importSkipped = std::make_shared<QSet<QString>>();
-    ownerRoute("GET", "/api/owner/dashboard-bundle", [importSkipped](const GymCall&, const OwnerDemoGym& g) {
-        return Reply::json(od::dashboardBundle(g, importSkipped->contains(g.gymId)));
+    // The automations each gym's owner edited in this run.
+    auto automations = std::make_shared<QHash<QString, QJsonArray>>();
+    const auto automationsOf = [automations](const OwnerDemoGym& g) -> QJsonArray& {
+        if (!automations->contains(g.gymId)) automations->insert(g.gymId, od::automationTemplates(g));
+        return (*automations)[g.gymId];
+    };
+    ownerRoute("GET", "/api/owner/dashboard-bundle", [importSkipped, automations](const GymCall&, const OwnerDemoGym& g) {
+        const std::optional<QJsonArray> edited =
+            automations->contains(g.gymId) ? std::optional<QJsonArray>(automations->value(g.gymId)) : std::nullopt;
+        return Reply::json(od::dashboardBundle(g, importSkipped->contains(g.gymId), edited));
+    });
+    const auto automationAt = [](const QJsonArray& list, const QString& id) {
+        for (int i = 0; i < list.size(); ++i)
+            if (list.at(i).toObject().value("id").toString() == id) return i;
+        return -1;
+    };
+    ownerRoute("POST", "/api/owner/automated-messages", [automationsOf](const GymCall& call, const OwnerDemoGym& g) {
+        QJsonObject record = call.request.jsonObject();
+        if (od::automationRefused(record)) return Reply::detail(400, *od::automationRefused(record));
+        QJsonArray& list = automationsOf(g);
+        record.insert("id", QStringLiteral("%1-auto-new-%2").arg(g.gymId).arg(list.size() + 1));
+        record.insert("sent_count", 0);
+        list.append(record);
+        return Reply::json(record, 201);
+    });
+    ownerRoute("PUT", "/api/owner/automated-messages/:id", [automationsOf, automationAt](const GymCall& call, const OwnerDemoGym& g) {
+        QJsonObject record = call.request.jsonObject();
+        if (od::automationRefused(record)) return Reply::detail(400, *od::automationRefused(record));
+        QJsonArray& list = automationsOf(g);
+        const int at = automationAt(list, call.param("id"));
+        if (at < 0) return Reply::detail(404, QStringLiteral("Automazione non trovata"));
+        const QJsonObject old = list.at(at).toObject();
+        record.insert("id", call.param("id"));
+        record.insert("sent_count", old.value("sent_count"));
+        list[at] = record;
+        return Reply::json(record);
+    });
+    ownerRoute("DELETE", "/api/owner/automated-messages/:id", [automationsOf, automationAt](const GymCall& call, const OwnerDemoGym& g) {
+        QJsonArray& list = automationsOf(g);
+        const int at = automationAt(list, call.param("id"));
+        if (at < 0) return Reply::detail(404, QStringLiteral("Automazione non trovata"));
+        list.removeAt(at);
+        return Reply::json(QJsonObject{{"ok", true}});
+    });
+    ownerRoute("POST", "/api/owner/automated-messages/:id/toggle", [automationsOf, automationAt](const GymCall& call, const OwnerDemoGym& g) {
+        const QJsonValue enabled = call.request.jsonObject().value("enabled");
+        if (!enabled.isBool()) return Reply::detail(422, QStringLiteral("\"enabled\" deve essere vero o falso"));
+        QJsonArray& list = automationsOf(g);
+        const int at = automationAt(list, call.param("id"));
+        if (at < 0) return Reply::detail(404, QStringLiteral("Automazione non trovata"));
+        QJsonObject record = list.at(at).toObject();
+        record.insert("is_enabled", enabled);
+        list[at] = record;
+        return Reply::json(QJsonObject{{"id", call.param("id")}, {"is_enabled", enabled}});
+    });
+    // The spreadsheet client import, for the owner and the front desk.
+    auto deskOrOwner = [&gym, gyms](const QString& method, const QString& pattern,
+                                    std::function<Reply(const GymCall&, const OwnerDemoGym&)> answer) {
+        gym.route(method, pattern, [gyms, answer](const GymCall& call) {
+            const bool desk = call.account && call.account->role == QLatin1String("staff");
+            if (!od::isOwner(call) && !desk) return Reply::detail(403, QStringLiteral("Owners and staff only"));
+            const QString gymId = od::gymIdOf(call);
+            if (gymId.isEmpty()) return Reply::detail(404, QStringLiteral("No gym"));
+            return answer(call, *gyms->of(gymId));
+        });
+    };
+    const auto importMembers = [](const OwnerDemoGym& g) {
+        QList<ImportMember> out;
+        for (const OwnerDemoMember& m : g.members) out.append({m.name(), m.email, QString()});
+        return out;
+    };
+    const auto importPlans = [](const OwnerDemoGym& g) {
+        QList<ImportPlan> out;
+        for (const OwnerDemoPlan& p : g.plans) out.append({p.id, p.name, p.months, double(p.priceCents) / 100.0, p.active});
+        return out;
+    };
+    // The uploaded table, or the reason it is refused.
+    const auto importTable = [](const GymCall& call, QString* name) -> std::variant<QList<QStringList>, Reply> {
+        for (const FormPart& part : call.request.multipartParts()) {
+            if (part.name != QLatin1String("file")) continue;
+            *name = part.filename;
+            if (part.filename.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+                return Reply::detail(400, QStringLiteral("Il formato .xls non è supportato: salva il file come .xlsx o .csv"));
+            const std::optional<QList<QStringList>> sheet = readSpreadsheet(part.bytes, part.filename);
+            if (!sheet) return Reply::detail(400, QStringLiteral("File non leggibile: usa un CSV o un XLSX"));
+            return *sheet;
+        }
+        return Reply::detail(400, QStringLiteral("Nessun file"));
+    };
+    deskOrOwner("POST", "/api/owner/import-clients/preview", [importMembers, importPlans, importTable](const GymCall& call, const OwnerDemoGym& g) {
+        QString name;
+        const auto table = importTable(call, &name);
+        if (const Reply* refused = std::get_if<Reply>(&table)) return *refused;
+        const ImportFile file = readImportTable(std::get<QList<QStringList>>(table));
+        if (file.people.isEmpty()) return Reply::detail(400, QStringLiteral("Nessuna colonna con nome o cognome"));
+        return Reply::json(importPreview(file, importMembers(g), importPlans(g)));
+    });
+    deskOrOwner("POST", "/api/owner/import-clients", [&gym, gyms, importMembers, importPlans, importTable](const GymCall& call, const OwnerDemoGym& g) {
+        QString name;
+        const auto table = importTable(call, &name);
+        if (const Reply* refused = std::get_if<Reply>(&table)) return *refused;
+        const ImportFile file = readImportTable(std::get<QList<QStringList>>(table));
+        QSet<int> chosen;
+        QString planMapText;
+        for (const FormPart& part : call.request.multipartParts()) {
+            if (part.name == QLatin1String("selected_rows"))
+                for (const QString& r : part.text().split(QLatin1Char(','), Qt::SkipEmptyParts)) chosen.insert(r.toInt());
+            if (part.name == QLatin1String("plan_map")) planMapText = part.text();
+        }
+        const bool update = call.request.queryValue("update_existing") != QStringLiteral("false");
+        const QJsonObject planMap = QJsonDocument::fromJson(planMapText.toUtf8()).object();
+        const QJsonObject preview = importPreview(file, importMembers(g), importPlans(g));
+        int created = 0, updated = 0, linked = 0;
+        QJsonArray skipped, errors, plansCreated;
+        for (auto it = planMap.constBegin(); it != planMap.constEnd(); ++it) {
+            const QJsonObject action = it.value().toObject();
+            if (action.value("action").toString() == QLatin1String("create"))
+                plansCreated.append(QJsonObject{{"key", it.key()}, {"name", action.value("name")}, {"price", action.value("price")},
+                                                {"duration_months", action.value("duration_months")}});
+        }
+        const QJsonArray rows = preview.value("rows_preview").toArray();
+        for (int i = 0; i < file.people.size(); ++i) {
+            const ImportPerson& p = file.people.at(i);
+            bool picked = false;
+            for (int r : p.rows) picked = picked || chosen.contains(r);
+            if (!picked) continue;
+            const QJsonObject row = rows.at(i).toObject();
+            if (row.value("existing").toBool()) {
+                if (update) ++updated;
+                else skipped.append(QJsonObject{{"row", p.rows.first()}, {"reason", "già presente"}});
+                continue;
+            }
+            if (p.email.isEmpty()) {
+                errors.append(QJsonObject{{"row", p.rows.first()}, {"detail", "E-mail mancante"}});
+                continue;
+            }
+            GymAccount account;
+            account.userId = QStringLiteral("imp-%1-%2").arg(g.gymId).arg(p.rows.first());
+            account.username = p.email;
+            account.password = QStringLiteral("Temp-%1!").arg(p.rows.first() * 7919);
+            account.role = QStringLiteral("client");
+            account.email = p.email;
+            account.firstName = p.firstName;
+            account.lastName = p.lastName;
+            account.gymIds = {g.gymId};
+            account.mustChangePassword = true;
+            if (!gym.account(account.username)) gym.addAccount(account);
+            ++created;
+            if (planMap.contains(row.value("plan_key").toString())) ++linked;
+        }
+        gyms->byId.remove(g.gymId);  // the new clients join the gym's members
+        return Reply::json(QJsonObject{{"created", created}, {"updated", updated}, {"skipped", skipped}, {"errors", errors},
+                                       {"plans_created", plansCreated}, {"plans_linked", linked}, {"total_rows", int(rows.size())}});
+    });
+    deskOrOwner("POST", "/api/owner/import-clients/ai-filter", [](const GymCall& call, const OwnerDemoGym& g) {
+        const QString query = call.request.jsonObject().value("query").toString();
+        if (query.trimmed().isEmpty()) return Reply::detail(422, QStringLiteral("Frase mancante"));
+        return Reply::json(QJsonObject{{"filter", importAiFilter(query, g.today)}});
     });
     ownerRoute("POST", "/api/owner/onboarding/import-clients-skip", [importSkipped](const GymCall&, const OwnerDemoGym& g) {
         importSkipped->insert(g.gymId);

@@ -76,6 +76,9 @@ public:
     QCoro::Task<QJsonObject> generateWhatsappLink(const QString& phone, const QString& message);
     QCoro::Task<QJsonObject> createAutomatedMessage(const QJsonObject& message);
     QCoro::Task<void> updateAutomatedMessage(const QString& messageId, const QJsonObject& message);
+    // The same with the builder's payload as JSON text (its keys keep their order).
+    QCoro::Task<QJsonObject> createAutomatedMessage(const QByteArray& orderedJson);
+    QCoro::Task<void> updateAutomatedMessage(const QString& messageId, const QByteArray& orderedJson);
     QCoro::Task<void> deleteAutomatedMessage(const QString& messageId);
     QCoro::Task<void> setAutomatedMessageEnabled(const QString& messageId, bool enabled);
     // The body the automation builder sends for a trigger and its threshold:

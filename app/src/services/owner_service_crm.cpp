@@ -33,6 +33,16 @@ QCoro::Task<void> OwnerService::updateAutomatedMessage(const QString& messageId,
     return cr::asNothing(m_api.put(ApiConfig::ownerAutomatedMessage(messageId), message));
 }
 
+QCoro::Task<QJsonObject> OwnerService::createAutomatedMessage(const QByteArray& orderedJson) {
+    return cr::asObject(m_api.post(QStringLiteral("/api/owner/automated-messages"),
+                                   http::Body::fromRaw(orderedJson, QByteArrayLiteral("application/json"))));
+}
+
+QCoro::Task<void> OwnerService::updateAutomatedMessage(const QString& messageId, const QByteArray& orderedJson) {
+    return cr::asNothing(m_api.put(ApiConfig::ownerAutomatedMessage(messageId),
+                                   http::Body::fromRaw(orderedJson, QByteArrayLiteral("application/json"))));
+}
+
 QCoro::Task<void> OwnerService::deleteAutomatedMessage(const QString& messageId) {
     return cr::asNothing(m_api.del(ApiConfig::ownerAutomatedMessage(messageId)));
 }

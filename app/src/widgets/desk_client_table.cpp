@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 #include <QPainterPath>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
@@ -84,29 +86,29 @@ public:
             QPainterPath path;
             path.addRoundedRect(box, size * 0.28, size * 0.28);
             p->fillPath(path, fill);
-            p->setFont(deskTableFont(option.font, 32 * 0.4, 900));
+            p->setFont(font(option.font, 32 * 0.4, 900));
             p->setPen(Qt::white);
-            p->drawText(box, Qt::AlignCenter, desk_member::initialOf(row->name));
+            drawLine(p, box, index.row(), 4, desk_member::initialOf(row->name), true);
             const QRectF text(x + size + px(10), line.top(), std::max(0.0, w[0] - size - px(10)), line.height());
-            p->setFont(deskTableFont(option.font, 13, 600));
+            p->setFont(font(option.font, 13, 600));
             p->setPen(ClientColors::textPrimary());
-            p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p->fontMetrics().elidedText(row->name, Qt::ElideRight, int(text.width())));
+            drawLine(p, text, index.row(), 0, row->name);
         }
         x += w[0] + px(kTableGap);
         // Email.
         {
             const QRectF text(x, line.top(), w[1], line.height());
-            p->setFont(deskTableFont(option.font, 12, 400));
+            p->setFont(font(option.font, 12, 400));
             p->setPen(record_kit::mutedText());
-            p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p->fontMetrics().elidedText(row->email, Qt::ElideRight, int(text.width())));
+            drawLine(p, text, index.row(), 1, row->email);
         }
         x += w[1] + px(kTableGap);
         // Stato: the badge.
         {
             const QColor color = deskBadgeColor(row->badge.tone);
-            p->setFont(deskTableFont(option.font, 11, 600));
-            const QString label = p->fontMetrics().elidedText(row->badge.label, Qt::ElideRight, int(std::max(0.0, w[2] - px(24))));
-            const double pillW = std::min(w[2], double(p->fontMetrics().horizontalAdvance(label) + px(24)));
+            p->setFont(font(option.font, 11, 600));
+            const QStaticText* label = cellText(p, index.row(), 2, row->badge.label, int(std::max(0.0, w[2] - px(24))));
+            const double pillW = std::min(w[2], (label ? label->size().width() : 0.0) + px(24));
             const QRectF pill(x, cy - px(11), pillW, px(22));
             QColor fill = color;
             fill.setAlphaF(0.14f);
@@ -116,15 +118,18 @@ public:
             p->setBrush(color);
             p->drawEllipse(QPointF(pill.left() + px(10), cy), px(2.5), px(2.5));
             p->setPen(color);
-            p->drawText(pill.adjusted(px(17), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+            if (label) {
+                const QRectF room = pill.adjusted(px(17), 0, 0, 0);
+                p->drawStaticText(QPointF(room.left(), room.center().y() - label->size().height() / 2), *label);
+            }
         }
         x += w[2] + px(kTableGap);
         // Certificato.
         {
             const QRectF text(x, line.top(), w[3], line.height());
-            p->setFont(deskTableFont(option.font, 12, 600));
+            p->setFont(font(option.font, 12, 600));
             p->setPen(deskCertColor(row->cert.tone));
-            p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p->fontMetrics().elidedText(row->cert.label, Qt::ElideRight, int(text.width())));
+            drawLine(p, text, index.row(), 3, row->cert.label);
         }
         // Actions: quick check-in and message.
         const bool pending = m_table->isPending(row->id);
@@ -139,6 +144,53 @@ public:
     }
 
 private:
+    // The fonts of the cells, made once per size and weight for the base font.
+    const QFont& font(const QFont& base, double size, int weight) const {
+        if (base != m_fontBase) {
+            m_fontBase = base;
+            m_fonts.clear();
+            m_texts.clear();
+        }
+        const int key = std::max(1, px(size)) * 1000 + weight;
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) it = m_fonts.insert(key, deskTableFont(base, size, weight));
+        return *it;
+    }
+    // One line of a cell, cut to its width with an ellipsis and centred on
+    // the line; laid out once per line, column and width (a drag of one
+    // border leaves the other columns' texts as they were).
+    void drawLine(QPainter* p, const QRectF& box, int line, int column, const QString& text, bool centred = false) const {
+        const QStaticText* shown = cellText(p, line, column, text, int(box.width()));
+        if (!shown) return;
+        const QSizeF size = shown->size();
+        const double x = centred ? box.center().x() - size.width() / 2 : box.left();
+        p->drawStaticText(QPointF(x, box.center().y() - size.height() / 2), *shown);
+    }
+    const QStaticText* cellText(QPainter* p, int line, int column, const QString& text, int width) const {
+        if (width <= 0) return nullptr;
+        if (m_textsOf != m_model->generation() || m_texts.size() > 4000) {
+            m_texts.clear();
+            m_textsOf = m_model->generation();
+        }
+        const quint64 key = (quint64(quint32(line)) << 24) | (quint64(column) << 20) | quint64(width & 0xFFFFF);
+        auto it = m_texts.find(key);
+        if (it == m_texts.end() || it->source != text || it->font != p->font()) {
+            CellText cell;
+            cell.source = text;
+            cell.font = p->font();
+            cell.shown.setText(p->fontMetrics().elidedText(text, Qt::ElideRight, width));
+            cell.shown.setTextFormat(Qt::PlainText);
+            cell.shown.prepare(QTransform(), p->font());
+            it = m_texts.insert(key, cell);
+        }
+        return &it->shown;
+    }
+    struct CellText {
+        QString source;
+        QFont font;
+        QStaticText shown;
+    };
+
     static void paintGlyph(QPainter* p, const AppGlyph& glyph, const QRectF& box, const QColor& color, const QFont&) {
         const double size = px(16);
         ::paintGlyph(*p, QRectF(box.center().x() - size / 2, box.center().y() - size / 2, size, size), glyph, color);
@@ -146,6 +198,10 @@ private:
 
     DeskClientTable* m_table;
     DeskClientModel* m_model;
+    mutable QFont m_fontBase;
+    mutable QHash<int, QFont> m_fonts;
+    mutable QHash<quint64, CellText> m_texts;
+    mutable int m_textsOf = -1;
 };
 
 }  // namespace
@@ -247,6 +303,7 @@ QVariant DeskClientModel::data(const QModelIndex& index, int role) const {
 void DeskClientModel::setRows(QList<desk_register::Row> rows) {
     beginResetModel();
     m_rows = std::move(rows);
+    ++m_generation;
     m_shown.clear();
     endResetModel();
 }

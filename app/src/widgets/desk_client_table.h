@@ -38,9 +38,12 @@ public:
     void setShown(QList<int> shown);
     const desk_register::Row* rowAt(int line) const;
     const QList<desk_register::Row>& rows() const { return m_rows; }
+    // Counts the lists set, so that what is kept per row knows when it is stale.
+    int generation() const { return m_generation; }
 
 private:
     QList<desk_register::Row> m_rows;
+    int m_generation = 0;
     QList<int> m_shown;
 };
 

@@ -152,3 +152,90 @@ TEST(NutritionistDashboardRules, PlanDaysReadNumberKeysOnly) {
 }
 
 }  // namespace nutritionist_dashboard_rules_test
+
+#include "screens/nutritionist/nutritionist_client_charts.h"
+
+namespace nutritionist_dashboard_rules_test {
+
+TEST(NutritionistChartRules, SeriesLinePointsAndBars) {
+    const QJsonObject history{{"data", QJsonArray{QJsonObject{{"weight", 70}, {"body_fat_pct", QJsonValue()}, {"lean_mass", 50}},
+                                                  QJsonObject{{"weight", 80}, {"body_fat_pct", 22.5}},
+                                                  QJsonObject{{"weight", 90}, {"body_fat_pct", 21.0}}}}};
+    EXPECT_EQ(nutri_charts::weightSeries(history, "weight"), (QList<double>{70, 80, 90}));
+    EXPECT_EQ(nutri_charts::weightSeries(history, "bodyfat"), (QList<double>{22.5, 21.0})) << "nulls close ranks";
+    EXPECT_EQ(nutri_charts::weightSeries(history, "composition"), (QList<double>{50}));
+    EXPECT_FALSE(nutri_charts::weightSeries(QJsonObject{{"data", "x"}}, "weight")) << "a data that is not a list";
+
+    const QList<QPointF> three = nutri_charts::linePoints({70, 80, 90}, 300, 160);
+    ASSERT_EQ(three.size(), 3);
+    const QList<std::pair<double, double>> expected{{0, 140}, {150, 82.86}, {300, 25.71}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(three.at(i).x(), expected.at(i).first, 0.005);
+        EXPECT_NEAR(three.at(i).y(), expected.at(i).second, 0.005);
+    }
+    const QList<QPointF> one = nutri_charts::linePoints({80}, 300, 160);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one.first(), QPointF(150, 80)) << "one point in the middle";
+    EXPECT_TRUE(nutri_charts::linePoints({}, 300, 160).isEmpty());
+
+    const QJsonObject scores{{"data", QJsonArray{QJsonObject{{"health_score", 75}}, QJsonObject{{"score", 55}}, QJsonObject{{"score", 20}},
+                                                 QJsonObject{{"health_score", 0}}, QJsonObject{}, QJsonObject{{"score", 120}}}}};
+    const QList<double> bars = *nutri_charts::scoreSeries(scores);
+    EXPECT_EQ(bars, (QList<double>{75, 55, 20, 120})) << "no slot for a day without a score";
+    EXPECT_EQ(nutri_charts::barColor(75), QColor(0x22, 0xC5, 0x5E));
+    EXPECT_EQ(nutri_charts::barColor(55), QColor(0xF9, 0x73, 0x16));
+    EXPECT_EQ(nutri_charts::barColor(20), QColor(0xEF, 0x44, 0x44));
+    const QList<QRectF> rects = nutri_charts::barRects(bars, 400, 100);
+    EXPECT_EQ(rects.at(0), QRectF(20, 25, 60, 75));
+    EXPECT_LT(rects.at(3).top(), 0) << "120 reaches past the top";
+}
+
+}  // namespace nutritionist_dashboard_rules_test
+
+#include "screens/nutritionist/nutritionist_health_profile.h"
+
+namespace nutritionist_dashboard_rules_test {
+
+TEST(NutritionistHealthProfileRules, TheBodySentAndTheNumbersRefused) {
+    const auto body = [](const QJsonObject& record, const QHash<QString, QString>& typed = {}) {
+        health_profile::Values v = health_profile::valuesFrom(record);
+        for (auto it = typed.begin(); it != typed.end(); ++it) v.insert(it.key(), it.value());
+        return health_profile::bodyOf("c-1", v);
+    };
+    const auto sent = body(QJsonObject{});
+    ASSERT_TRUE(std::holds_alternative<QJsonObject>(sent));
+    const QJsonObject empty = std::get<QJsonObject>(sent);
+    EXPECT_EQ(empty.size(), 12);
+    EXPECT_EQ(empty.value("client_id").toString(), QStringLiteral("c-1"));
+    int nulls = 0;
+    for (const QJsonValue& v : empty) nulls += v.isNull();
+    EXPECT_EQ(nulls, 11);
+
+    const QJsonObject kept = std::get<QJsonObject>(body(QJsonObject{{"height_cm", 180}, {"gender", "x-unknown"}, {"date_of_birth", "3 marzo 90"}}));
+    EXPECT_EQ(kept.value("height_cm").toDouble(), 180.0);
+    EXPECT_EQ(kept.value("gender").toString(), QStringLiteral("x-unknown")) << "a value outside the options goes back unchanged";
+    EXPECT_EQ(kept.value("date_of_birth").toString(), QStringLiteral("3 marzo 90"));
+    EXPECT_EQ(health_profile::shownLabel(health_profile::choices().first(), "x-unknown"), QString::fromUtf8("—"));
+
+    struct Refusal {
+        QString key, text;
+        std::optional<QString> field;
+    };
+    const QList<Refusal> numbers{{"height_cm", "175,5", "Height (cm)"},
+                                 {"sleep_hours", "7,5", "Sleep (hrs/day)"},
+                                 {"sleep_hours", " 7.5 ", std::nullopt},
+                                 {"height_cm", "", std::nullopt}};
+    for (const Refusal& r : numbers) {
+        SCOPED_TRACE(r.text.toStdString());
+        const auto out = body(QJsonObject{}, {{r.key, r.text}});
+        if (r.field) {
+            ASSERT_TRUE(std::holds_alternative<QString>(out));
+            EXPECT_EQ(std::get<QString>(out), *r.field);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<QJsonObject>(out));
+        }
+    }
+    EXPECT_EQ(std::get<QJsonObject>(body(QJsonObject{}, {{"sleep_hours", " 7.5 "}})).value("sleep_hours").toDouble(), 7.5);
+}
+
+}  // namespace nutritionist_dashboard_rules_test

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace nutritionist_dashboard_screen_test {
 
@@ -147,8 +148,8 @@ TEST_F(NutritionistDashboardTest, CountsSearchFilterAndSelection) {
     QStringList paths;
     for (const fake::RecordedRequest& r : backend.requests())
         if (r.path.startsWith(QStringLiteral("/api/nutritionist/client/"))) paths << r.method + " " + r.path;
-    ASSERT_GE(paths.size(), 2);
-    EXPECT_EQ(paths.mid(0, 2), (QStringList{"GET /api/nutritionist/client/" + kGiulia, "GET /api/nutritionist/client/" + kGiulia + "/weekly-meal-plan"}));
+    const QString client = "GET /api/nutritionist/client/" + kGiulia;
+    EXPECT_EQ(paths, (QStringList{client, client + "/weekly-meal-plan", client + "/weight-history", client + "/diet-consistency"}));
     EXPECT_EQ(d->serverPlan().size(), 7);
     EXPECT_EQ(labelText(QStringLiteral("nutriSelectedName")), QStringLiteral("Giulia Rossi"));
     EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("62.4 kg · 24.5% massa grassa"));
@@ -174,6 +175,58 @@ TEST_F(NutritionistDashboardTest, CountsSearchFilterAndSelection) {
     clickClient(d, kSara);
     ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Impossibile caricare i dati del cliente"); }));
     EXPECT_FALSE(d->selectedClientId());
+}
+
+TEST_F(NutritionistDashboardTest, ChartsFollowThePeriodTheSeriesAndTheNewestLoad) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    clickClient(d, kGiulia);
+    ASSERT_TRUE(shownRecord(d, kGiulia));
+    d->toggleSection(QStringLiteral("charts"));
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("nutriLineChart")) && shown<QWidget>(QStringLiteral("nutriBarChart")); }));
+    const QString weight = "/api/nutritionist/client/" + kGiulia + "/weight-history";
+    EXPECT_EQ(backend.requests(kGet, weight).last().queryValue("period").value_or(QString()), QStringLiteral("month"));
+    d->toggleSection(QStringLiteral("goals_diet"));
+    if (auto* scroll = shown<QScrollArea>(QStringLiteral("nutriRecordScroll"))) {
+        QCoreApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+    keepShot(QStringLiteral("dashboard-charts.png"));
+
+    // Another series draws from the stored answer; the current period asks again.
+    const int reads = backend.count(kGet, weight);
+    click(waitShown(QStringLiteral("nutriWeightTab_bodyfat")));
+    ASSERT_TRUE(waitUntil([&] { return d->weightTab() == QStringLiteral("bodyfat") && waitUntilQuiet(); }));
+    EXPECT_EQ(backend.count(kGet, weight), reads);
+    click(waitShown(QStringLiteral("nutriPeriod_month")));
+    ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, weight) == reads + 1 && waitUntilQuiet(); }));
+    click(waitShown(QStringLiteral("nutriPeriod_week")));
+    ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, weight) == reads + 2 && waitUntilQuiet(); }));
+    EXPECT_EQ(backend.requests(kGet, weight).last().queryValue("period").value_or(QString()), QStringLiteral("week"));
+
+    // A failed answer, or one whose "data" is not a list: nothing to show.
+    backend.script(kGet, weight, fake::Reply::detail(500, QStringLiteral("Errore")), 1);
+    backend.script(kGet, "/api/nutritionist/client/" + kGiulia + "/diet-consistency", fake::Reply::json(QJsonObject{{"data", "x"}}), 1);
+    d->loadCharts();
+    ASSERT_TRUE(waitUntil([&] { return allShown<QLabel>(QStringLiteral("nutriChartState")).size() == 2 && waitUntilQuiet(); }));
+    for (QLabel* l : allShown<QLabel>(QStringLiteral("nutriChartState"))) EXPECT_EQ(l->text(), QStringLiteral("Nessun dato disponibile"));
+
+    // Another client starts from "Caricamento..."; the earlier client's late answer is dropped.
+    const QString saraWeight = "/api/nutritionist/client/" + kSara + "/weight-history";
+    backend.setAnswersHeld(true, saraWeight);
+    clickClient(d, kSara);
+    ASSERT_TRUE(backend.waitForRequests(kGet, saraWeight));
+    EXPECT_FALSE(d->weightHistory()) << "the charts of the client before are gone";
+    ASSERT_TRUE(waitUntil([&] { return labelText(QStringLiteral("nutriChartState")) == QStringLiteral("Caricamento..."); }));
+    clickClient(d, kGiulia);
+    ASSERT_TRUE(shownRecord(d, kGiulia) && waitUntil([&] { return d->dietConsistency().has_value(); }));
+    backend.setAnswersHeld(false, saraWeight);
+    backend.releaseHeld(saraWeight);
+    ASSERT_TRUE(waitUntilQuiet());
+    EXPECT_EQ(d->selectedClientId(), kGiulia);
+    const QJsonArray shownData = d->weightHistory()->value("data").toArray();
+    ASSERT_FALSE(shownData.isEmpty());
+    EXPECT_NEAR(shownData.last().toObject().value("weight").toDouble(), 62.4, 0.2) << "Giulia's weights, not Sara's";
 }
 
 TEST_F(NutritionistDashboardTest, OnlyTheNewestSelectionIsShown) {
@@ -268,6 +321,46 @@ TEST_F(NutritionistDashboardTest, MeasurementGoalAndNotes) {
     click(allShown<QWidget>(QStringLiteral("nutriNoteRemove")).first());
     ASSERT_TRUE(waitUntil([&] { return !noteTitles().contains(QStringLiteral("Cena")) && waitUntilQuiet(); }));
     EXPECT_EQ(backend.count(QStringLiteral("DELETE"), notePath), 2);
+}
+
+TEST_F(NutritionistDashboardTest, TheHealthProfileIsSavedOnceAndReadBack) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    clickClient(d, kGiulia);
+    ASSERT_TRUE(shownRecord(d, kGiulia));
+    const QString path = QStringLiteral("/api/nutritionist/client/health-data");
+    click(waitShown(QStringLiteral("nutriHealthProfile")));
+    ASSERT_TRUE(waitShown(QStringLiteral("healthProfileSheet")));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(waitShown(QStringLiteral("health_height_cm")))->text(), QStringLiteral("168"));
+    keepShot(QStringLiteral("dashboard-health-profile.png"));
+
+    // A height with a comma stops the save and names the field; nothing is sent.
+    type(QStringLiteral("health_height_cm"), QStringLiteral("175,5"));
+    click(waitShown(QStringLiteral("healthProfileSave")));
+    ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Valore non valido: Height (cm)"); }));
+    EXPECT_EQ(backend.count(kPost, path), 0);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("healthProfileSheet")));
+
+    // A refusal keeps the sheet and what was typed; one save at a time.
+    type(QStringLiteral("health_height_cm"), QStringLiteral("175.5"));
+    backend.script(kPost, path, fake::Reply::detail(400, QStringLiteral("Dati non validi")), 1);
+    click(waitShown(QStringLiteral("healthProfileSave")));
+    ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Errore: Dati non validi"); }));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(waitShown(QStringLiteral("health_height_cm")))->text(), QStringLiteral("175.5"));
+    backend.setAnswersHeld(true, path);
+    click(waitShown(QStringLiteral("healthProfileSave")));
+    ASSERT_TRUE(backend.waitForRequests(kPost, path, 2));
+    click(waitShown(QStringLiteral("healthProfileSave")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.count(kPost, path), 2) << "a second press while saving sends nothing";
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Health data saved!") && shownRecord(d, kGiulia); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("healthProfileSheet")); }));
+    const QJsonObject body = lastBody(kPost, path);
+    EXPECT_EQ(body.value("height_cm").toDouble(), 175.5);
+    EXPECT_EQ(body.value("sleep_hours").toDouble(), 7.5);
+    EXPECT_EQ(d->selectedClient()->value("height_cm").toDouble(), 175.5) << "the record is read again";
 }
 
 TEST_F(NutritionistDashboardTest, NarrowCardsOpenTheClientsPage) {

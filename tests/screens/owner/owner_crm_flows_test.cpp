@@ -30,6 +30,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <xlsxwriter.h>
@@ -223,8 +224,18 @@ TEST_F(OwnerCrmFlowTest, TheCheckInSheetReloadsAndTheLaterFlowsSayTheyAreNotRead
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(kGet, kBundle) == before + 1; }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(backend.count(kGet, kBundle), before + 1) << "one forced bundle GET after the sheet";
+    // The import starts there: an old ".xls" list is refused by the backend, which says why.
+    QTemporaryDir importDir;
+    const QString xls = importDir.filePath(QStringLiteral("vecchio.xls"));
+    QFile xlsFile(xls);
+    ASSERT_TRUE(xlsFile.open(QIODevice::WriteOnly));
+    xlsFile.write("\xD0\xCF\x11\xE0 old workbook");
+    xlsFile.close();
+    setFileDialogForTesting([xls](const FileDialogRequest&) { return QStringList{xls}; });
     ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("crmImportClients"))));
-    EXPECT_EQ(toast(), QStringLiteral("L'importazione dei clienti non è ancora disponibile."));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/import-clients/preview")) == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toast() == QStringLiteral("Il formato .xls non è supportato: salva il file come .xlsx o .csv"); }));
+    setFileDialogForTesting({});
 }
 
 TEST_F(OwnerCrmFlowTest, TheOnboardingStepRunsTheTourAndItsEndIsRecordedOnce) {

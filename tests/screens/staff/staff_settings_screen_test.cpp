@@ -10,6 +10,7 @@
 #include "core/router.h"
 #include "screens/console_fixture.h"
 #include "support/fake_backend.h"
+#include "widgets/file_pickers.h"
 #include "support/window_driver.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -18,7 +19,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QFile>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 namespace staff_settings_screen_test {
@@ -95,8 +98,18 @@ TEST_F(StaffSettingsTest, TheWidePageShowsWhoIsSignedInTheirRightsAndTheSession)
     // Management by right: receipts (view on payments) and import (edit on clients), no gym profile.
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("staffSettingsGymProfile")));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("staffSettingsReceipts")));
+    // The import starts there: an old ".xls" list is refused by the backend, which says why.
+    QTemporaryDir importDir;
+    const QString xls = importDir.filePath(QStringLiteral("vecchio.xls"));
+    QFile xlsFile(xls);
+    ASSERT_TRUE(xlsFile.open(QIODevice::WriteOnly));
+    xlsFile.write("\xD0\xCF\x11\xE0 old workbook");
+    xlsFile.close();
+    setFileDialogForTesting([xls](const FileDialogRequest&) { return QStringList{xls}; });
     tap(QStringLiteral("staffSettingsImport"));
-    EXPECT_EQ(toast(), QStringLiteral("Importazione clienti: non ancora disponibile"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/import-clients/preview")) == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toast() == QStringLiteral("Il formato .xls non è supportato: salva il file come .xlsx o .csv"); }));
+    setFileDialogForTesting({});
     // The session counts from the page's creation.
     EXPECT_EQ(rowValue(QStringLiteral("staffSessionAge")), QStringLiteral("0m"));
     EXPECT_EQ(rowValue(QStringLiteral("staffSessionLast")), StaffSettingsScreen::formatDateTime(s->sessionStart()));

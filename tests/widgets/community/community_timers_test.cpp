@@ -6,7 +6,7 @@
 // promotion's time left and a pinned tile's move every 60 s; the showcase's
 // gym header names its members and trainers.
 
-#include "widgets/account_sheets_fixture.h"
+#include "widgets/community/community_widgets_fixture.h"
 
 #include "providers/community_providers.h"
 #include "widgets/app_anim.h"
@@ -27,20 +27,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-class CommunityTimersTest : public testsupport::AccountSheetsTest {
+class CommunityTimersTest : public testsupport::CommunityWidgetsTest {
 protected:
-    void SetUp() override {
-        AccountSheetsTest::SetUp();
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-    }
-    template <class W>
-    W* place(W* w) {
-        w->setParent(window.get());
-        w->setGeometry(20, 20, 560, std::max(80, w->sizeHint().height()));
-        w->show();
-        QCoreApplication::processEvents();
-        return w;
-    }
     // An event post starting `seconds` from now (local time, whole seconds).
     static QJsonObject eventIn(qint64 seconds, const char* id = "ev-1", bool pinned = false) {
         const QDateTime start = core::currentDateTime().addSecs(seconds);

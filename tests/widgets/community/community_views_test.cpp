@@ -4,7 +4,7 @@
 // sharing a post's link, the pinned showcase's chips and tiles, the banner
 // menu rules and what a video address may be.
 
-#include "widgets/account_sheets_fixture.h"
+#include "widgets/community/community_widgets_fixture.h"
 
 #include "support/fake_demo_media.h"
 
@@ -57,20 +57,8 @@ using testsupport::waitUntilAdvancing;
 
 namespace {
 
-class CommunityViewsTest : public testsupport::AccountSheetsTest {
+class CommunityViewsTest : public testsupport::CommunityWidgetsTest {
 protected:
-    void SetUp() override {
-        AccountSheetsTest::SetUp();
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-    }
-    template <class W>
-    W* place(W* w) {
-        w->setParent(window.get());
-        w->setGeometry(20, 20, 560, std::max(80, w->sizeHint().height()));
-        w->show();
-        QCoreApplication::processEvents();
-        return w;
-    }
     QWidget* surface(const QString& name) {
         for (QWidget* w : window->findChildren<QWidget*>())
             if (w->isVisible() && w->property("surfaceName").toString() == name) return w;

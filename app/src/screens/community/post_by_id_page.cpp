@@ -135,16 +135,9 @@ QWidget* PostByIdPage::failureView() {
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     QPointer<PostByIdPage> self(this);
-    auto* back = new AppActionIconButton(AppIcons::arrowBack, [self] {
-        if (!self) return;
-        core::Navigator* navigator = core::Navigator::of(self);
-        if (navigator && navigator->canPop()) {
-            navigator->pop();
-        } else if (navigator && navigator->router()) {
-            navigator->router()->go(self->m_signedIn ? QStringLiteral("/loading") : QStringLiteral("/login"));
-        }
-    }, AppIconButtonLook{.ghost = true});
-    back->setObjectName(QStringLiteral("postLinkBack"));
+    QWidget* back = postLinkBackButton(this, [self] {
+        return self && self->m_signedIn ? QStringLiteral("/loading") : QStringLiteral("/login");
+    });
     auto* bar = ui::hbox({back, ui::stretch()});
     ui::padding(bar, 8, 8, 8, 8);
     column->addLayout(bar);

@@ -43,6 +43,21 @@ QString PublicPostPreview::authorNameOf(const QJsonObject& post) {
     return name.isEmpty() ? QStringLiteral("Movara Fit") : name;
 }
 
+QWidget* postLinkBackButton(QWidget* page, std::function<QString()> elsewhere) {
+    QPointer<QWidget> guard(page);
+    auto* back = new AppActionIconButton(AppIcons::arrowBack, [guard, elsewhere = std::move(elsewhere)] {
+        if (!guard) return;
+        core::Navigator* navigator = core::Navigator::of(guard);
+        if (navigator && navigator->canPop()) {
+            navigator->pop();
+        } else if (navigator && navigator->router()) {
+            navigator->router()->go(elsewhere ? elsewhere() : QStringLiteral("/login"));
+        }
+    }, AppIconButtonLook{.ghost = true});
+    back->setObjectName(QStringLiteral("postLinkBack"));
+    return back;
+}
+
 PublicPostPreview::PublicPostPreview(core::ProviderContainer& container, const QJsonObject& post, QWidget* parent)
     : QWidget(parent), m_post(post) {
     setObjectName(QStringLiteral("publicPostPreview"));
@@ -52,16 +67,7 @@ PublicPostPreview::PublicPostPreview(core::ProviderContainer& container, const Q
 
     // The top bar.
     QPointer<PublicPostPreview> self(this);
-    auto* back = new AppActionIconButton(AppIcons::arrowBack, [self] {
-        if (!self) return;
-        core::Navigator* navigator = core::Navigator::of(self);
-        if (navigator && navigator->canPop()) {
-            navigator->pop();
-        } else if (navigator && navigator->router()) {
-            navigator->router()->go(QStringLiteral("/login"));
-        }
-    }, AppIconButtonLook{.ghost = true});
-    back->setObjectName(QStringLiteral("postLinkBack"));
+    QWidget* back = postLinkBackButton(this, [] { return QStringLiteral("/login"); });
     auto* title = ui::text(QStringLiteral("Post"), ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
     title->setObjectName(QStringLiteral("postLinkTitle"));
     auto* bar = ui::hbox({back, ui::gap(8), title, ui::stretch()});

@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 #include <QWidget>
+#include <functional>
 
 namespace core {
 class ProviderContainer;
@@ -27,3 +28,7 @@ public:
 private:
     QJsonObject m_post;
 };
+
+// The back arrow of the pages a post link opens ("postLinkBack"): back on the
+// page's navigator, else to the location `elsewhere` gives at the tap.
+QWidget* postLinkBackButton(QWidget* page, std::function<QString()> elsewhere);

@@ -7,6 +7,7 @@
 #include "services/image_cache.h"
 #include "utils/client_avatar_color.h"
 #include "widgets/layout.h"
+#include "widgets/painted_list_setup.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
 
@@ -182,23 +183,7 @@ NutriClientListView::NutriClientListView(bool cards, QWidget* parent)
     setObjectName(cards ? QStringLiteral("nutriClientCards") : QStringLiteral("nutriClientRows"));
     setModel(m_model);
     setItemDelegate(new NutriClientDelegate(m_model, cards, this));
-    setUniformItemSizes(true);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalScrollBar()->setSingleStep(px(24));
-    setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_Hover);
-    viewport()->setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    setPalette(pal);
-    setAttribute(Qt::WA_TranslucentBackground);
+    setUpPaintedList(this);
     connect(&ImageCache::instance(), &ImageCache::loadFinished, this, [this](const QString&, bool ok, int) {
         if (ok) viewport()->update();
     });

@@ -12,10 +12,14 @@
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "providers/nutritionist_data_providers.h"
+#include "screens/nutritionist/nutritionist_client_charts.h"
 #include "screens/nutritionist/nutritionist_dashboard_rules.h"
+#include "screens/nutritionist/nutritionist_health_profile.h"
 #include "services/nutritionist_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
+#include "widgets/app_sheets.h"
+#include "widgets/app_toast.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
@@ -132,13 +136,18 @@ QWidget* NutritionistDashboardScreen::buildRecordContent(const QJsonObject& reco
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(px(16));
-    col->addWidget(buildGroupCard({buildOverviewCard(record)}));
+    auto* gap = new QWidget();
+    gap->setFixedHeight(px(12));
+    auto* gapBelow = new QWidget();
+    gapBelow->setFixedHeight(px(12));
+    col->addWidget(buildGroupCard({buildOverviewCard(record), gap, ui::hairline(), gapBelow, buildHealthProfileButton()}));
     col->addWidget(buildGroupCard({buildSection(QStringLiteral("Composizione Corporea"), QStringLiteral("body_composition"),
                                                 buildBodyCompositionForm(record)),
                                    ui::hairline(),
                                    buildSection(QStringLiteral("Obiettivi & Dieta"), QStringLiteral("goals_diet"),
                                                 buildGoalsDietContent(record))}));
-    col->addWidget(buildGroupCard({buildSection(QStringLiteral("Note"), QStringLiteral("notes"), buildNotesContent())}));
+    col->addWidget(buildGroupCard({buildSection(QStringLiteral("Grafici Progressi"), QStringLiteral("charts"), buildChartsContent()),
+                                   ui::hairline(), buildSection(QStringLiteral("Note"), QStringLiteral("notes"), buildNotesContent())}));
     return content;
 }
 
@@ -335,6 +344,206 @@ void NutritionistDashboardScreen::editNote(const QJsonObject& note) {
     m_editingNoteId = nd::shownValue(note.value(QLatin1String("id")));
     if (m_noteTitleInput) m_noteTitleInput->setText(m_noteTitle);
     if (m_noteContentInput) m_noteContentInput->setText(m_noteContent);
+}
+
+// ---- Health profile ----
+
+QWidget* NutritionistDashboardScreen::buildHealthProfileButton() {
+    auto* row = new TintedBox({.fill = ClientColors::fg(0.04), .border = Qt::transparent, .borderWidth = 0, .radius = 12});
+    row->setObjectName(QStringLiteral("nutriHealthProfile"));
+    row->setCursor(Qt::PointingHandCursor);
+    auto* r = new QHBoxLayout(row);
+    ui::padding(r, 12, 10);
+    r->setSpacing(px(10));
+    r->addWidget(new AppGlyphIcon(AppIcons::documentText, 18, AppColors::primary()));
+    r->addWidget(ui::text(QStringLiteral("Health Profile"), ui::TextStyle::of(14, 700, ClientColors::textPrimary())), 1);
+    r->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 16, ClientColors::textSecondary()));
+    QPointer<NutritionistDashboardScreen> self(this);
+    row->setOnTap([self] {
+        if (self) self->showHealthProfile();
+    });
+    return row;
+}
+
+QCoro::Task<void> NutritionistDashboardScreen::showHealthProfile() {
+    if (!m_selectedClient || !m_selectedClientId) co_return;
+    QPointer<NutritionistDashboardScreen> self(this);
+    const QJsonObject record = *m_selectedClient;
+    const QString clientId = *m_selectedClientId;
+    std::function<QWidget*(const DialogRoute<bool>&)> builder = [self, record, clientId](const DialogRoute<bool>& route) -> QWidget* {
+        auto* sheet = new HealthProfileSheet(record, clientId);
+        QPointer<HealthProfileSheet> guard(sheet);
+        sheet->onRefused = [self](const QString& message) {
+            if (self) self->toast(message, true);
+        };
+        sheet->onSave = [self, guard, route, clientId](const QJsonObject& body) {
+            if (!self || self->m_savingHealth) return;
+            [](QPointer<NutritionistDashboardScreen> dash, QPointer<HealthProfileSheet> sheet, DialogRoute<bool> r, QString id,
+               QJsonObject sent) -> QCoro::Task<void> {
+                dash->m_savingHealth = true;
+                if (sheet) sheet->setSaving(true);
+                std::optional<QString> failure;
+                try {
+                    co_await dash->m_container.read(nutritionistServiceProvider)->updateHealthData(sent);
+                } catch (...) {
+                    failure = apiErrorText(std::current_exception());
+                }
+                if (!dash) co_return;
+                dash->m_savingHealth = false;
+                if (sheet) sheet->setSaving(false);
+                if (failure) {
+                    dash->toast(QStringLiteral("Errore: ") + *failure, true);
+                    co_return;
+                }
+                if (sheet) r.pop(true);
+                dash->toast(QStringLiteral("Health data saved!"));
+                if (dash->m_selectedClientId == id) co_await dash->selectClient(id);
+            }(self, guard, route, clientId, body);
+        };
+        return sheet;
+    };
+    AppSheetOptions options;
+    options.isScrollControlled = true;
+    options.extent = SheetExtent{0.85, 0.25, 0.95};
+    const QColor background = ClientColors::surface();
+    QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(this, builder, background, options);
+    co_await std::move(sheet);
+}
+
+// ---- Charts ----
+
+namespace {
+
+// A row of toggle buttons: (key, label), the current one in the primary look.
+QWidget* recordToggle(const QList<std::pair<QString, QString>>& options, const QString& current, const QString& namePrefix,
+                      const std::function<void(const QString&)>& onChoose) {
+    auto* box = new QWidget();
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(px(6));
+    for (const auto& [key, label] : options) {
+        auto* b = new AppActionButton(label, [onChoose, key = key] { onChoose(key); },
+                                      key == current ? AppActionVariant::primary : AppActionVariant::neutral);
+        b->setObjectName(namePrefix + key);
+        row->addWidget(b);
+    }
+    return box;
+}
+
+QWidget* recordChartState(const QString& text) {
+    QLabel* l = ui::text(text, ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
+    l->setObjectName(QStringLiteral("nutriChartState"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setFixedHeight(px(160));
+    return l;
+}
+
+}  // namespace
+
+QWidget* NutritionistDashboardScreen::buildChartsContent() {
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("nutriCharts"));
+    m_chartsColumn = new QVBoxLayout(box);
+    m_chartsColumn->setContentsMargins(0, 0, 0, 0);
+    m_chartsColumn->setSpacing(px(12));
+    refreshCharts();
+    return box;
+}
+
+void NutritionistDashboardScreen::refreshCharts() {
+    if (!m_chartsColumn) return;
+    ui::clear(m_chartsColumn);
+    QPointer<NutritionistDashboardScreen> self(this);
+    auto* periodRow = new QHBoxLayout();
+    periodRow->addStretch();
+    periodRow->addWidget(recordToggle({{"week", "Sett"}, {"month", "Mese"}, {"year", "Anno"}}, m_chartPeriod, QStringLiteral("nutriPeriod_"),
+                                      [self](const QString& k) {
+                                          if (self) self->setChartPeriod(k);
+                                      }));
+    m_chartsColumn->addLayout(periodRow);
+    const auto card = [&](const QString& title, QWidget* toggle, QWidget* chart) {
+        auto* c = new TintedBox({.fill = ClientColors::fg(0.03), .border = AppBorder::color(), .borderWidth = AppBorder::width(), .radius = 14});
+        auto* col = new QVBoxLayout(c);
+        ui::padding(col, 14);
+        col->setSpacing(px(10));
+        auto* head = new QHBoxLayout();
+        head->addWidget(ui::text(title, ui::TextStyle::of(14, 700, ClientColors::textPrimary())), 1);
+        if (toggle) head->addWidget(toggle);
+        col->addLayout(head);
+        col->addWidget(chart);
+        m_chartsColumn->addWidget(c);
+    };
+    // Weight: loading, nothing to show, or the chosen series.
+    QWidget* weight = nullptr;
+    if (!m_weightHistory) {
+        weight = recordChartState(QStringLiteral("Caricamento..."));
+    } else {
+        const std::optional<QList<double>> series = nutri_charts::weightSeries(*m_weightHistory, m_weightTab);
+        const QJsonValue data = m_weightHistory->value(QLatin1String("data"));
+        if (!series || data.toArray().isEmpty()) {
+            weight = recordChartState(QStringLiteral("Nessun dato disponibile"));
+        } else {
+            const QColor color = m_weightTab == QLatin1String("bodyfat")       ? QColor(0xF5, 0x9E, 0x0B)
+                                 : m_weightTab == QLatin1String("composition") ? ClientColors::success()
+                                                                               : AppColors::primary();
+            weight = new NutriLineChart(*series, color);
+        }
+    }
+    card(QStringLiteral("Andamento Peso"),
+         recordToggle({{"weight", "Weight"}, {"bodyfat", "Body Fat"}, {"composition", "Composition"}}, m_weightTab, QStringLiteral("nutriWeightTab_"),
+                      [self](const QString& k) {
+                          if (self) self->setWeightTab(k);
+                      }),
+         weight);
+    QWidget* diet = nullptr;
+    if (!m_dietConsistency) {
+        diet = recordChartState(QStringLiteral("Caricamento..."));
+    } else {
+        const std::optional<QList<double>> scores = nutri_charts::scoreSeries(*m_dietConsistency);
+        if (!scores || m_dietConsistency->value(QLatin1String("data")).toArray().isEmpty())
+            diet = recordChartState(QStringLiteral("Nessun dato disponibile"));
+        else
+            diet = new NutriBarChart(*scores);
+    }
+    card(QStringLiteral("Costanza Dieta"), nullptr, diet);
+}
+
+void NutritionistDashboardScreen::setChartPeriod(const QString& period) {
+    m_chartPeriod = period;
+    refreshCharts();
+    loadCharts();
+}
+
+void NutritionistDashboardScreen::setWeightTab(const QString& tab) {
+    m_weightTab = tab;
+    refreshCharts();
+}
+
+QCoro::Task<void> NutritionistDashboardScreen::loadCharts() {
+    if (!m_selectedClientId) co_return;
+    QPointer<NutritionistDashboardScreen> self(this);
+    const int mine = ++m_chartLoad;
+    const QString id = *m_selectedClientId;
+    const QString period = m_chartPeriod;
+    const std::shared_ptr<NutritionistService> service = m_container.read(nutritionistServiceProvider);
+    // Only the newest load's answers count; a failure (or an answer without a
+    // list) shows that there is nothing to draw.
+    QJsonObject history;
+    try {
+        history = co_await service->getClientWeightHistory(id, period);
+    } catch (...) {
+    }
+    if (!self || mine != self->m_chartLoad) co_return;
+    m_weightHistory = history;
+    refreshCharts();
+    QJsonObject consistency;
+    try {
+        consistency = co_await service->getClientDietConsistency(id, period);
+    } catch (...) {
+    }
+    if (!self || mine != self->m_chartLoad) co_return;
+    m_dietConsistency = consistency;
+    refreshCharts();
 }
 
 // ---- Record actions ----

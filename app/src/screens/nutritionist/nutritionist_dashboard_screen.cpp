@@ -541,7 +541,14 @@ QCoro::Task<void> NutritionistDashboardScreen::selectClient(QString clientId) {
     }
     m_selectedClient = record;
     m_serverPlan = *days;
+    // Another client's charts never stand for this one's.
+    if (m_chartsClientId != clientId) {
+        m_chartsClientId = clientId;
+        m_weightHistory.reset();
+        m_dietConsistency.reset();
+    }
     refreshRecord();
+    loadCharts();
     if (!m_wide && !m_page) openClientPage();
 }
 
@@ -644,6 +651,7 @@ QWidget* NutritionistDashboardScreen::buildSelectedHeader(const QJsonObject& rec
 void NutritionistDashboardScreen::refreshRecord() {
     m_sectionBodies.clear();
     m_notesColumn = nullptr;
+    m_chartsColumn = nullptr;
     // The content: the skeleton while loading, else the record.
     const auto content = [this]() -> QWidget* {
         if (m_loadingClient || !m_selectedClient) {

@@ -72,6 +72,21 @@ public:
     void openFullDetails();
     void toggleSection(const QString& key);
 
+    // The charts: the period ("week", "month", "year") and the weight series
+    // ("weight", "bodyfat", "composition"); the answers of the newest load
+    // (none: still loading; an empty object: nothing to show).
+    const QString& chartPeriod() const { return m_chartPeriod; }
+    const QString& weightTab() const { return m_weightTab; }
+    const std::optional<QJsonObject>& weightHistory() const { return m_weightHistory; }
+    const std::optional<QJsonObject>& dietConsistency() const { return m_dietConsistency; }
+    void setChartPeriod(const QString& period);
+    void setWeightTab(const QString& tab);
+    QCoro::Task<void> loadCharts();
+
+    // The health profile sheet of the shown record; one save at a time.
+    QCoro::Task<void> showHealthProfile();
+    bool savingHealth() const { return m_savingHealth; }
+
     // The record's actions.
     QCoro::Task<void> recordMeasurement();
     QCoro::Task<void> setWeightGoal();
@@ -101,9 +116,12 @@ private:
     QWidget* buildGroupCard(const QList<QWidget*>& parts);
     QWidget* buildSection(const QString& title, const QString& key, QWidget* content);
     QWidget* buildOverviewCard(const QJsonObject& record);
+    QWidget* buildHealthProfileButton();
     QWidget* buildBodyCompositionForm(const QJsonObject& record);
     QWidget* buildGoalsDietContent(const QJsonObject& record);
     QWidget* buildNotesContent();
+    QWidget* buildChartsContent();
+    void refreshCharts();
     void refreshNotes();
     QLineEdit* recordInput(const QString& hint, QString* text, double width);
 
@@ -129,7 +147,13 @@ private:
     bool m_measuring = false;
     bool m_settingGoal = false;
     bool m_savingNote = false;
+    bool m_savingHealth = false;
     QSet<QString> m_removingNotes;
+    QString m_chartPeriod = QStringLiteral("month");
+    QString m_weightTab = QStringLiteral("weight");
+    std::optional<QJsonObject> m_weightHistory, m_dietConsistency;
+    std::optional<QString> m_chartsClientId;  // the client the shown answers belong to
+    int m_chartLoad = 0;                      // the newest load's number
     std::optional<QList<QJsonObject>> m_notes;
     bool m_notesFailed = false;
 
@@ -158,4 +182,5 @@ private:
     QPointer<AppActionButton> m_measureButton, m_goalButton, m_noteButton;
     QPointer<QLineEdit> m_noteTitleInput, m_noteContentInput;
     QPointer<QVBoxLayout> m_notesColumn;
+    QPointer<QVBoxLayout> m_chartsColumn;
 };

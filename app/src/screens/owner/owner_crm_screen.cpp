@@ -30,7 +30,9 @@
 #include "services/api_client.h"
 #include "services/client_service.h"
 #include "services/owner_service.h"
+#include "platform/crash_reporting.h"
 #include "utils/api_error_text.h"
+#include "widgets/client_import_flow.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
@@ -695,7 +697,21 @@ void OwnerCrmScreen::notAvailableYet(const QString& what) { showAppToast(this, w
 
 void OwnerCrmScreen::openRenewals() { openCrmRenewals(*this); }
 
-void OwnerCrmScreen::openImport() { notAvailableYet(QStringLiteral("L'importazione dei clienti non è ancora disponibile.")); }
+void OwnerCrmScreen::openImport() {
+    QPointer<OwnerCrmScreen> self(this);
+    std::function<QCoro::Task<void>(QJsonObject)> done = [self](QJsonObject result) { return importDone(self, std::move(result)); };
+    platform::runDetached(runClientImportFlow(this, m_container, std::move(done)));
+}
+
+QCoro::Task<void> OwnerCrmScreen::importDone(QPointer<OwnerCrmScreen> self, QJsonObject result) {
+    if (!self) co_return;
+    self->m_container.invalidate(ownerCrmBundleProvider);
+    QCoro::Task<void> reload = self->_loadAll(true);
+    co_await std::move(reload);
+    if (!self) co_return;
+    QCoro::Task<void> dialog = showClientImportResultDialog(self, result);
+    co_await std::move(dialog);
+}
 
 void OwnerCrmScreen::openRegistration() {
     notAvailableYet(QStringLiteral("La registrazione guidata di un nuovo cliente non è ancora disponibile."));

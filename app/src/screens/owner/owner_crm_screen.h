@@ -97,6 +97,8 @@ public:
     void refreshLayout() { rebuild(); }
 
     QCoro::Task<void> _loadAll(bool forceRefresh = false);
+    // After an import: the CRM reloads, then the result sheet opens.
+    static QCoro::Task<void> importDone(QPointer<OwnerCrmScreen> self, QJsonObject result);
     // Invalidates the bundle and reloads (what every sheet's close does).
     QCoro::Task<void> forcedLoad();
     void _ensurePipBucketLoaded(const QString& status);

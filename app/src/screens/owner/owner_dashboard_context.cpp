@@ -176,6 +176,23 @@ QWidget* _buildZoneHeader(const QColor& color, AppGlyph icon, const QString& sub
     return row;
 }
 
+QWidget* _buildActionChip(const QString& label, const QColor& color, std::function<void()> action) {
+    TintedBox::Look look;
+    look.fill = color;
+    look.fill.setAlphaF(0.15f);
+    look.radius = 8;
+    auto* chip = new TintedBox(look);
+    chip->setObjectName(QStringLiteral("ownerActionChip"));
+    chip->setProperty("label", label);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFocusPolicy(Qt::StrongFocus);
+    chip->setOnTap(std::move(action));
+    auto* row = new QHBoxLayout(chip);
+    ui::padding(row, 10, 5);
+    row->addWidget(ui::text(label, ui::TextStyle::of(11, 600, color)));
+    return chip;
+}
+
 void registerOwnerDashboardZone(OwnerZone zone, OwnerZoneFactory factory) { ownerZoneFactories()[int(zone)] = std::move(factory); }
 
 QWidget* buildOwnerDashboardZone(OwnerZone zone, OwnerDashboardContext& context) {

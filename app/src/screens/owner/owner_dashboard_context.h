@@ -90,6 +90,10 @@ QWidget* _buildZoneHeader(const QColor& color, AppGlyph icon, const QString& sub
                           bool collapsed = false, std::function<void()> onToggle = {}, QWidget* trailing = nullptr,
                           bool turnFromOtherState = false);
 
+// The small tappable text chip of the zones ("+ Crea"): 11 pt semi-bold text
+// in the colour on the same colour at 15 %, rounded; runs action on a tap.
+QWidget* _buildActionChip(const QString& label, const QColor& color, std::function<void()> action);
+
 using OwnerZoneFactory = std::function<QWidget*(OwnerDashboardContext&)>;
 void registerOwnerDashboardZone(OwnerZone zone, OwnerZoneFactory factory);
 // The zone's view, or nullptr when no console registered the zone.

@@ -25,6 +25,7 @@
 #include "services/staff_service.h"
 #include "services/websocket_service.h"
 #include "utils/api_error_text.h"
+#include "platform/crash_reporting.h"
 #include "utils/person_labels.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -32,6 +33,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/client_import_flow.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/dashboard_slots.h"
 #include "widgets/desk_avatar.h"
@@ -274,6 +276,9 @@ void StaffDashboardScreen::rebuildActions() {
         m_actions->addWidget(deskQuickIcon(AppIcons::qrCode, QStringLiteral("QR Invito"), [self] {
             if (self) showJoinQrCodeDialog(self, self->m_container);
         }, QStringLiteral("staffQuickJoinQr")));
+        m_actions->addWidget(deskQuickIcon(AppIcons::database, QStringLiteral("Importa clienti"), [self] {
+            if (self) platform::runDetached(runDeskClientImport(self, self->m_container));
+        }, QStringLiteral("staffQuickImport")));
     } else {
         m_actions->addStretch(1);
     }

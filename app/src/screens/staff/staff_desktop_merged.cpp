@@ -24,6 +24,8 @@
 #include "services/websocket_service.h"
 #include "utils/api_error_text.h"
 #include "utils/person_labels.h"
+#include "platform/crash_reporting.h"
+#include "widgets/client_import_flow.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/overlay_route.h"
@@ -598,7 +600,7 @@ void StaffDesktopMerged::rebuildHeaderActions() {
         }, QStringLiteral("deskManualCheckIn")));
     if (clients) {
         m_headerActions->addWidget(icon(AppIcons::database, QStringLiteral("Importa clienti dal gestionale"), [self] {
-            if (self) self->notAvailableYet(QStringLiteral("Importazione clienti"));
+            if (self) platform::runDetached(runDeskClientImport(self, self->m_container));
         }, QStringLiteral("deskImport")));
         auto* enrol = new AppActionButton(QStringLiteral("Registra"), [self] {
             if (self) self->notAvailableYet(QStringLiteral("Registrazione clienti"));

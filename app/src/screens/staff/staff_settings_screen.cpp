@@ -17,6 +17,8 @@
 #include "screens/shell_parts.h"
 #include "screens/staff/staff_desk_frame.h"
 #include "utils/server_time.h"
+#include "platform/crash_reporting.h"
+#include "widgets/client_import_flow.h"
 #include "widgets/account_deletion.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -385,7 +387,7 @@ QWidget* StaffSettingsScreen::managementCard() {
     if (import)
         rows->addWidget(settingsNavRow(AppIcons::database, AppColors::primary(), QStringLiteral("Importa clienti"),
                                        QStringLiteral("Dal gestionale: scegli chi importare"), [self] {
-                                           if (self) showAppToast(self, QStringLiteral("Importazione clienti: non ancora disponibile"));
+                                           if (self) platform::runDetached(runSettingsClientImport(self, self->m_container));
                                        }, QStringLiteral("staffSettingsImport")));
     return card;
 }

@@ -7,6 +7,7 @@
 #include "utils/client_avatar_color.h"
 #include "utils/date_format_pref.h"
 #include "widgets/layout.h"
+#include "widgets/painted_list_setup.h"
 #include "widgets/library/initial_avatar.h"
 
 #include <QFontMetricsF>
@@ -208,23 +209,7 @@ TrainerClientListView::TrainerClientListView(bool cards, QWidget* parent)
     setObjectName(cards ? QStringLiteral("trainerClientCards") : QStringLiteral("trainerClientRows"));
     setModel(m_model);
     setItemDelegate(new TrainerClientDelegate(m_model, cards, this));
-    setUniformItemSizes(true);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalScrollBar()->setSingleStep(px(24));
-    setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_Hover);
-    viewport()->setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    setPalette(pal);
-    setAttribute(Qt::WA_TranslucentBackground);
+    setUpPaintedList(this);
 }
 
 QRect TrainerClientListView::rowRect(const QString& clientId) const {
