@@ -64,6 +64,7 @@ const QList<GlyphDrawing>& glyphDrawings() {
         {AppIcons::shoppingCart, "cart3"},
         {AppIcons::planActive, "bookmark-star"},
         {AppIcons::planSaved, "journal-text"},
+        {AppIcons::save, "save"},
         {AppIcons::receiptText, "receipt"},
         {AppIcons::update, "arrow-down-circle"},
         {AppIcons::warning, "exclamation-triangle"},
@@ -264,6 +265,7 @@ const QList<AppIcons::Entry>& AppIcons::entries() {
         {"shoppingCart", shoppingCart},
         {"planActive", planActive},
         {"planSaved", planSaved},
+        {"save", save},
     };
     return list;
 }

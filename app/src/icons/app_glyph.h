@@ -104,6 +104,7 @@ inline constexpr AppGlyph folderMinus{v6, 0xF010B};
 inline constexpr AppGlyph shoppingCart{v6, 0xF010C};  // shopping lists
 inline constexpr AppGlyph planActive{v6, 0xF010D};    // the plan being followed
 inline constexpr AppGlyph planSaved{v6, 0xF010E};     // a saved plan
+inline constexpr AppGlyph save{v6, 0xF010F};          // save a form
 inline constexpr AppGlyph receiptText{v2, 0xF9FC6};  // receipts, plans, payment received
 // Documents, actions and food (IconsaxV2).
 inline constexpr AppGlyph update{v2, 0xFF20B};  // update available; save image

@@ -189,12 +189,12 @@ AppActionButton::AppActionButton(const QString& label, std::function<void()> onP
     : KitPressable(parent), m_label(label), m_variant(variant) {
     setObjectName(QStringLiteral("appActionButton"));
     m_onPressed = std::move(onPressed);
-    m_fill = new AppColorTween(this, kButtonHoverMs, colorsFor(m_variant, false).fill);
+    m_fill = new AppColorTween(this, kButtonHoverMs, shownColors(false).fill);
     connect(m_fill, &AppColorTween::changed, this, [this] { update(); });
     m_spin = new AppLoop(this, 900);
     connect(m_spin, &AppLoop::tick, this, [this] { update(); });
     connect(&AppColors::primaryTick(), &core::Tick::changed, this, [this] {
-        m_fill->jumpTo(colorsFor(m_variant, m_hovered).fill);
+        m_fill->jumpTo(shownColors(m_hovered).fill);
         refreshLook();
     });
     refreshLook();
@@ -214,6 +214,23 @@ AppActionColors AppActionButton::colorsFor(AppActionVariant variant, bool hovere
     return {ClientColors::fg(hovered ? 0.05 : 0.0), ClientColors::textPrimary(), AppBorder::controlColor()};
 }
 
+AppActionColors AppActionButton::colorsForTone(const QColor& tone, bool hovered) {
+    const QColor c = tone.toRgb();
+    const double luma = 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF();
+    const QColor content = luma > 0.6 ? QColor(0x1A, 0x1A, 0x1A) : QColor(Qt::white);
+    return {hovered ? kitBlendOver(tone, ClientColors::fg(0.12)) : tone, content, QColor(Qt::transparent)};
+}
+
+AppActionColors AppActionButton::shownColors(bool hovered) const {
+    return m_tone ? colorsForTone(*m_tone, hovered) : colorsFor(m_variant, hovered);
+}
+
+void AppActionButton::setTone(std::optional<QColor> tone) {
+    m_tone = tone;
+    m_fill->jumpTo(shownColors(m_hovered).fill);
+    refreshLook();
+}
+
 void AppActionButton::setLabel(const QString& label) {
     m_label = label;
     refreshLook();
@@ -226,7 +243,7 @@ void AppActionButton::setIcon(std::optional<AppGlyph> icon) {
 
 void AppActionButton::setVariant(AppActionVariant variant) {
     m_variant = variant;
-    m_fill->jumpTo(colorsFor(m_variant, m_hovered).fill);
+    m_fill->jumpTo(shownColors(m_hovered).fill);
     refreshLook();
 }
 
@@ -253,7 +270,7 @@ bool AppActionButton::isActive() const { return isShownEnabled() && !m_busy && h
 QColor AppActionButton::shownFill() const { return m_fill->value(); }
 
 void AppActionButton::refreshLook() {
-    if (m_fill) m_fill->setTarget(colorsFor(m_variant, m_hovered).fill);
+    if (m_fill) m_fill->setTarget(shownColors(m_hovered).fill);
     setFixedHeight(px(ControlMetrics::height));
     setMinimumWidth(px(ControlMetrics::minButtonWidth));
     if (isShownEnabled() && !m_busy) {
@@ -279,7 +296,7 @@ void AppActionButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(shownOpacity());
-    const AppActionColors c = colorsFor(m_variant, m_hovered);
+    const AppActionColors c = shownColors(m_hovered);
     paintKitBox(p, QRectF(rect()), ControlMetrics::radius, m_fill->value(), c.border);
     const QRectF inner = QRectF(rect()).adjusted(pxF(ControlMetrics::sidePadding), 0, -pxF(ControlMetrics::sidePadding), 0);
     if (m_busy) {

@@ -88,8 +88,14 @@ public:
     void setLabel(const QString& label);
     QString label() const { return m_label; }
     void setIcon(std::optional<AppGlyph> icon);
+    std::optional<AppGlyph> icon() const { return m_icon; }
     void setVariant(AppActionVariant variant);
     AppActionVariant variant() const { return m_variant; }
+    // A filled button in a colour of its own (a warning yellow, say) in
+    // place of the variant's colours; the label dark on a light tone
+    // (by luma), else white. None: the variant's colours.
+    void setTone(std::optional<QColor> tone);
+    std::optional<QColor> tone() const { return m_tone; }
     // none: enabled exactly when there is a press action.
     void setEnabledOverride(std::optional<bool> enabled);
     // Busy: a small spinner replaces the content and presses are ignored.
@@ -102,6 +108,8 @@ public:
     double shownOpacity() const override { return isShownEnabled() ? 1.0 : 0.5; }
     // The colours of a variant, hovered or not, at the current look.
     static AppActionColors colorsFor(AppActionVariant variant, bool hovered);
+    // The colours of a tone, hovered or not.
+    static AppActionColors colorsForTone(const QColor& tone, bool hovered);
     // The fill painted now (follows the hover over 100 ms).
     QColor shownFill() const;
 
@@ -115,7 +123,10 @@ protected:
 private:
     QString m_label;
     std::optional<AppGlyph> m_icon;
+    AppActionColors shownColors(bool hovered) const;
+
     AppActionVariant m_variant;
+    std::optional<QColor> m_tone;
     std::optional<bool> m_enabledOverride;
     bool m_busy = false;
     AppColorTween* m_fill = nullptr;

@@ -2,6 +2,7 @@
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "widgets/app_anim.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
@@ -12,6 +13,7 @@
 namespace {
 
 const QColor kTargetViolet(0xA7, 0x8B, 0xFA);
+constexpr int kTargetHighlightMs = 160;
 
 struct TargetOption {
     const char* key;
@@ -53,25 +55,41 @@ OfferTargetPicker::OfferTargetPicker(QString current, std::function<void(const Q
         });
         row->addWidget(segment, 1);
         m_segments.append(segment);
+        const double on = key == m_current ? 1.0 : 0.0;
+        m_from.append(on);
+        m_shown.append(on);
     }
+    m_highlight = new AppTween(this, kTargetHighlightMs, [this](double t) { paintHighlight(t); }, QEasingCurve::Linear);
     refresh();
+    paintHighlight(1.0);
 }
 
 void OfferTargetPicker::setCurrent(const QString& key) {
     if (key == m_current) return;
     m_current = key;
+    m_from = m_shown;
     refresh();
+    m_highlight->restart();
+}
+
+void OfferTargetPicker::paintHighlight(double t) {
+    for (qsizetype i = 0; i < m_segments.size(); ++i) {
+        TintedBox* s = m_segments[i];
+        const double target = s->property("selected").toBool() ? 1.0 : 0.0;
+        m_shown[i] = AppAnim::lerp(m_from[i], target, t);
+        s->setProperty("selectionShown", m_shown[i]);
+        QColor fill = kTargetViolet;
+        fill.setAlphaF(float(0.16 * m_shown[i]));
+        QColor border = kTargetViolet;
+        border.setAlphaF(float(0.55 * m_shown[i]));
+        s->setLook({.fill = fill, .border = border, .borderWidth = 1, .radius = 9});
+    }
 }
 
 void OfferTargetPicker::refresh() {
     for (TintedBox* s : m_segments) {
         const bool on = s->property("targetKey").toString() == m_current;
         s->setProperty("selected", on);
-        QColor fill = kTargetViolet;
-        fill.setAlphaF(0.16);
-        QColor border = kTargetViolet;
-        border.setAlphaF(0.55);
-        s->setLook({.fill = on ? fill : QColor(Qt::transparent), .border = on ? border : QColor(Qt::transparent), .borderWidth = 1, .radius = 9});
         auto* h = static_cast<QHBoxLayout*>(s->layout());
         // Icon and label between the two stretches, in the segment's ink.
         while (h->count() > 2) {

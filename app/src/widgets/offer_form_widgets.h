@@ -7,10 +7,11 @@
 #include <QWidget>
 #include <functional>
 
+class AppTween;
 class TintedBox;
 
 // "Piano" ("plan"), "Trainer" ("trainer"), "Misto" ("mixed"); the current
-// one in violet. A tap reports its key (also the current one); the caller
+// one in violet, the highlight moving over 160 ms. A tap reports its key (also the current one); the caller
 // keeps the value and sets it back.
 class OfferTargetPicker : public QWidget {
     Q_OBJECT
@@ -21,8 +22,13 @@ public:
 
 private:
     void refresh();
+    void paintHighlight(double t);
 
     QString m_current;
     std::function<void(const QString&)> m_onChanged;
     QList<TintedBox*> m_segments;
+    // Per segment: highlight shown (0..1) when the move started, and now.
+    QList<double> m_from;
+    QList<double> m_shown;
+    AppTween* m_highlight = nullptr;
 };

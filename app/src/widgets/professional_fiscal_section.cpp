@@ -317,6 +317,7 @@ void ProfessionalFiscalSection::rebuild() {
     auto* save = new AppActionButton(m_saving ? QStringLiteral("Salvataggio...") : QStringLiteral("Salva anagrafica"), {},
                                      AppActionVariant::neutral, m_content);
     save->setObjectName(QStringLiteral("fiscalSave"));
+    save->setIcon(AppIcons::save);
     save->setBusy(m_saving);
     save->setOnPressed([self] {
         if (self) self->_save();

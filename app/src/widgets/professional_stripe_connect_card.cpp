@@ -336,6 +336,7 @@ void ProfessionalStripeConnectCard::rebuild() {
     column->addWidget(text);
     auto* resume = new AppActionButton(QStringLiteral("Completa Configurazione"), {}, AppActionVariant::primary, card);
     resume->setObjectName(QStringLiteral("connectResume"));
+    resume->setTone(ClientColors::warning());
     if (!m_loading)
         resume->setOnPressed([self] {
             if (self) self->_startOnboarding();

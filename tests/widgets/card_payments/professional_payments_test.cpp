@@ -9,10 +9,12 @@
 #include "widgets/professional_fiscal_section.h"
 
 #include "../account_sheets_fixture.h"
+#include "config/client_colors.h"
 #include "providers/swr.h"
 #include "support/fake_backend.h"
 #include "support/fake_card_payments.h"
 #include "support/fake_gym.h"
+#include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_switch.h"
 #include "widgets/external_links.h"
@@ -101,6 +103,12 @@ TEST_F(ProfessionalPaymentsTest, OnboardingPollsUntilPaymentsArePossibleAndStops
     settle();
     EXPECT_EQ(card->pillText(), QStringLiteral("In corso"));
     EXPECT_TRUE(card->polling());
+    {
+        auto* resume = shown<AppActionButton>(QStringLiteral("connectResume"));
+        ASSERT_NE(resume, nullptr);
+        EXPECT_EQ(resume->shownFill(), ClientColors::warning()) << "the resume button is the warning yellow";
+        EXPECT_LT(AppActionButton::colorsForTone(ClientColors::warning(), false).content.lightnessF(), 0.5) << "dark label on yellow";
+    }
     shot(QStringLiteral("connect-pending"));
     clock.advance(5000);
     ASSERT_TRUE(waitUntil([&] { return statusReads() == 3; }));
@@ -188,6 +196,7 @@ TEST_F(ProfessionalPaymentsTest, FiscalFormLoadsSavesInOrderAndKeepsARefusedSave
     EXPECT_EQ(shown<AppDropdown>(QStringLiteral("fiscalRegime"))->shownText(), QStringLiteral("Seleziona regime"));
     EXPECT_EQ(shownText(QStringLiteral("fiscalCounter")), QString::fromUtf8("Ultima ricevuta emessa: N. 3/—"));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("fiscalSdiBanner")), nullptr);
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("fiscalSave"))->icon(), std::optional<AppGlyph>(AppIcons::save));
     shown<QLineEdit>(QStringLiteral("fiscalVat"))->setText(QStringLiteral("  12345678901  "));
     shown<QLineEdit>(QStringLiteral("fiscalAddress"))->setText(QStringLiteral("   "));
     press(QStringLiteral("fiscalSave"));

@@ -3,13 +3,15 @@
 // promotion, an expiry without a zone read as UTC, the offer id; the sheet
 // on the demo backend with its 60 s refresh on the program clock and the
 // owner's "Riscatti"; the redemptions' counts, names and days; the target
-// picker.
+// picker and its highlight moving over 160 ms.
 
 #include "widgets/promo_detail_sheet.h"
 
 #include "../account_sheets_fixture.h"
 #include "core/clock.h"
+#include "support/animation_time.h"
 #include "support/fake_backend.h"
+#include "widgets/app_anim.h"
 #include "widgets/offer_form_widgets.h"
 #include "widgets/offer_redemptions_sheet.h"
 #include "widgets/tinted_box.h"
@@ -189,6 +191,37 @@ TEST_F(PromoSheetTest, TheTargetPickerReportsEveryTap) {
     EXPECT_EQ(selected(), QStringList{"trainer"}) << "the caller keeps the value";
     picker->setCurrent(QStringLiteral("gruppo"));
     EXPECT_TRUE(selected().isEmpty());
+}
+
+TEST_F(PromoSheetTest, TheTargetHighlightMovesOverItsTransition) {
+    auto* picker = new OfferTargetPicker(QStringLiteral("plan"), [](const QString&) {}, window.get());
+    picker->show();
+    settle();
+    const auto shownOf = [&](const char* key) {
+        return picker->findChild<TintedBox*>(QStringLiteral("offerTarget_") + QLatin1String(key))->property("selectionShown").toDouble();
+    };
+    EXPECT_DOUBLE_EQ(shownOf("plan"), 1.0);
+    EXPECT_DOUBLE_EQ(shownOf("mixed"), 0.0);
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    picker->setCurrent(QStringLiteral("mixed"));
+    EXPECT_NEAR(shownOf("plan"), 1.0, 0.02);
+    EXPECT_NEAR(shownOf("mixed"), 0.0, 0.02);
+    ASSERT_TRUE(time.advance(80));
+    EXPECT_NEAR(shownOf("plan"), 0.5, 0.02);
+    EXPECT_NEAR(shownOf("mixed"), 0.5, 0.02);
+    // Turned back half-way: it moves on from what it shows.
+    picker->setCurrent(QStringLiteral("plan"));
+    ASSERT_TRUE(time.advance(80));
+    EXPECT_NEAR(shownOf("plan"), 0.75, 0.02);
+    EXPECT_NEAR(shownOf("mixed"), 0.25, 0.02);
+    ASSERT_TRUE(time.advance(100));
+    EXPECT_NEAR(shownOf("plan"), 1.0, 0.02);
+    EXPECT_NEAR(shownOf("mixed"), 0.0, 0.02);
+    EXPECT_NEAR(shownOf("trainer"), 0.0, 0.02);
+    const QColor fill = picker->findChild<TintedBox*>(QStringLiteral("offerTarget_plan"))->look().fill;
+    EXPECT_EQ(fill.rgb(), QColor(0xA7, 0x8B, 0xFA).rgb()) << "violet";
+    AppAnim::setEnabled(false);
 }
 
 }  // namespace promo_detail_sheet_test
