@@ -154,6 +154,31 @@ TEST_F(AppButtonTest, VariantColours) {
     EXPECT_EQ(AppActionButton::colorsFor(AppActionVariant::neutral, false).content, QColor::fromRgba(0xFF141414));
 }
 
+TEST_F(AppButtonTest, ToneStylesDrawTheLabelInTheTone) {
+    const QColor amber(0xD9, 0x77, 0x06);
+    struct Case {
+        AppToneStyle style;
+        QColor content;
+        QColor border;
+        double restAlpha;
+    };
+    for (const Case& c : {Case{AppToneStyle::filled, QColor(Qt::white), QColor(Qt::transparent), 1.0},
+                          Case{AppToneStyle::outlined, amber, amber, 0.0}, Case{AppToneStyle::text, amber, QColor(Qt::transparent), 0.0}}) {
+        const auto rest = AppActionButton::colorsForTone(amber, false, c.style);
+        EXPECT_EQ(rest.content, c.content) << int(c.style);
+        EXPECT_EQ(rest.border.alpha(), c.border.alpha()) << int(c.style);
+        if (c.border.alpha() > 0) EXPECT_EQ(rest.border, c.border);
+        EXPECT_NEAR(rest.fill.alphaF(), c.restAlpha, 0.01) << int(c.style);
+        EXPECT_NE(AppActionButton::colorsForTone(amber, true, c.style).fill, rest.fill) << "hover shows " << int(c.style);
+    }
+    AppActionButton button(QStringLiteral("Simula"), [] {});
+    button.setTone(amber, AppToneStyle::outlined);
+    button.resize(button.sizeHint());
+    button.show();
+    EXPECT_EQ(button.toneStyle(), AppToneStyle::outlined);
+    EXPECT_EQ(button.shownFill().alpha(), 0) << "an outlined button has no fill at rest";
+}
+
 TEST_F(AppButtonTest, HoverChangesTheFill) {
     AppActionButton button(QStringLiteral("Modifica"), [] {}, AppActionVariant::danger);
     button.resize(button.sizeHint());

@@ -214,7 +214,12 @@ AppActionColors AppActionButton::colorsFor(AppActionVariant variant, bool hovere
     return {ClientColors::fg(hovered ? 0.05 : 0.0), ClientColors::textPrimary(), AppBorder::controlColor()};
 }
 
-AppActionColors AppActionButton::colorsForTone(const QColor& tone, bool hovered) {
+AppActionColors AppActionButton::colorsForTone(const QColor& tone, bool hovered, AppToneStyle style) {
+    if (style != AppToneStyle::filled) {
+        QColor wash = tone.toRgb();
+        wash.setAlphaF(hovered ? 0.12 : 0.0);
+        return {wash, tone, style == AppToneStyle::outlined ? tone : QColor(Qt::transparent)};
+    }
     const QColor c = tone.toRgb();
     const double luma = 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF();
     const QColor content = luma > 0.6 ? QColor(0x1A, 0x1A, 0x1A) : QColor(Qt::white);
@@ -222,11 +227,12 @@ AppActionColors AppActionButton::colorsForTone(const QColor& tone, bool hovered)
 }
 
 AppActionColors AppActionButton::shownColors(bool hovered) const {
-    return m_tone ? colorsForTone(*m_tone, hovered) : colorsFor(m_variant, hovered);
+    return m_tone ? colorsForTone(*m_tone, hovered, m_toneStyle) : colorsFor(m_variant, hovered);
 }
 
-void AppActionButton::setTone(std::optional<QColor> tone) {
+void AppActionButton::setTone(std::optional<QColor> tone, AppToneStyle style) {
     m_tone = tone;
+    m_toneStyle = style;
     m_fill->jumpTo(shownColors(m_hovered).fill);
     refreshLook();
 }

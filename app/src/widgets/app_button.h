@@ -28,6 +28,9 @@ inline constexpr double minButtonWidth = 96;
 }  // namespace ControlMetrics
 
 enum class AppActionVariant { primary, neutral, danger };
+// How a button in a tone of its own draws it: a filled pill, an outline
+// with the label in the tone, or only the label in the tone.
+enum class AppToneStyle { filled, outlined, text };
 
 // Hover, press and keyboard handling shared by the kit's buttons.
 class KitPressable : public QWidget {
@@ -91,11 +94,13 @@ public:
     std::optional<AppGlyph> icon() const { return m_icon; }
     void setVariant(AppActionVariant variant);
     AppActionVariant variant() const { return m_variant; }
-    // A filled button in a colour of its own (a warning yellow, say) in
-    // place of the variant's colours; the label dark on a light tone
-    // (by luma), else white. None: the variant's colours.
-    void setTone(std::optional<QColor> tone);
+    // A button in a colour of its own (a warning yellow, say) in place of
+    // the variant's colours. Filled: the label dark on a light tone (by
+    // luma), else white; outlined and text: the label in the tone.
+    // None: the variant's colours.
+    void setTone(std::optional<QColor> tone, AppToneStyle style = AppToneStyle::filled);
     std::optional<QColor> tone() const { return m_tone; }
+    AppToneStyle toneStyle() const { return m_toneStyle; }
     // none: enabled exactly when there is a press action.
     void setEnabledOverride(std::optional<bool> enabled);
     // Busy: a small spinner replaces the content and presses are ignored.
@@ -109,7 +114,7 @@ public:
     // The colours of a variant, hovered or not, at the current look.
     static AppActionColors colorsFor(AppActionVariant variant, bool hovered);
     // The colours of a tone, hovered or not.
-    static AppActionColors colorsForTone(const QColor& tone, bool hovered);
+    static AppActionColors colorsForTone(const QColor& tone, bool hovered, AppToneStyle style = AppToneStyle::filled);
     // The fill painted now (follows the hover over 100 ms).
     QColor shownFill() const;
 
@@ -127,6 +132,7 @@ private:
 
     AppActionVariant m_variant;
     std::optional<QColor> m_tone;
+    AppToneStyle m_toneStyle = AppToneStyle::filled;
     std::optional<bool> m_enabledOverride;
     bool m_busy = false;
     AppColorTween* m_fill = nullptr;

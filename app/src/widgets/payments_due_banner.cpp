@@ -136,6 +136,7 @@ void PaymentsDueBanner::build() {
         if (self && self->onManage) self->onManage();
     });
     manage->setObjectName(QStringLiteral("paymentsDueManage"));
+    manage->setTone(color, AppToneStyle::text);
     head->addWidget(manage);
     auto* hide = new AppCloseButton([self] {
         if (self && self->onHide) self->onHide();

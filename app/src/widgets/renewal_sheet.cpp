@@ -985,6 +985,7 @@ QWidget* RenewalSheet::buildPosStep() {
             if (self) self->_simulatePosTap();
         });
         simulate->setObjectName(QStringLiteral("renewalSimulateTap"));
+        simulate->setTone(ClientColors::amber(), AppToneStyle::outlined);
         column->addWidget(simulate, 0, Qt::AlignCenter);
     }
     return view;

@@ -9,6 +9,9 @@
 
 #include "widgets/renewal_sheet.h"
 
+#include "config/client_colors.h"
+#include "widgets/app_button.h"
+
 #include "desk_sheets_fixture.h"
 #include "services/api_client.h"
 #include "services/desk_terminal_wait.h"
@@ -271,6 +274,12 @@ TEST_F(RenewalSheetTest, OnTheTerminalOnePaymentWhateverTheRetriesAndARefusedRen
     EXPECT_EQ(s->step(), RenewalSheet::Step::posWaiting);
     EXPECT_GE(backend.count(kGet, status), 2);
     ASSERT_TRUE(waitShown(QStringLiteral("renewalSimulateTap")));
+    {
+        auto* simulate = shown<AppActionButton>(QStringLiteral("renewalSimulateTap"));
+        ASSERT_NE(simulate, nullptr);
+        EXPECT_EQ(simulate->tone(), ClientColors::amber());
+        EXPECT_EQ(simulate->toneStyle(), AppToneStyle::outlined) << "an outlined amber button";
+    }
     shot(QStringLiteral("renewal-terminal"));
     fake::refuseNextRenewals(backend.gym(), 1);
     press(QStringLiteral("renewalSimulateTap"));
