@@ -15,7 +15,7 @@
 #include "providers/overlay_intents.h"
 #include "screens/community/feed_tab.h"
 #include "screens/page_registry.h"
-#include "screens/trainer/trainer_workouts_screen.h"
+#include "screens/trainer/trainer_branch_container.h"
 #include "screens/workout_library.h"
 #include "utils/image_urls.h"
 #include "widgets/app_sheets.h"
