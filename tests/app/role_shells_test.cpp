@@ -241,7 +241,7 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
         EXPECT_TRUE(nav[1]->isSelected());
         EXPECT_FALSE(nav[0]->isSelected());
         if (roleName == QLatin1String("trainer")) {
-            auto* card = visible<SidebarAccountCard>(QStringLiteral("trainerAccountCard"));
+            auto* card = visible<SidebarAccountCard>(QStringLiteral("sidebarAccountCard"));
             ASSERT_TRUE(card && card->settingsChip());
             card->settingsChip()->activate();
             QWidget* entry = nullptr;

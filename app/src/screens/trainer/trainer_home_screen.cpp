@@ -136,13 +136,10 @@ public:
             closeSidePanelHost();
             m_home->openShifts();
         });
-        auto* veyla = new VeylaSidebarItem([this] { showVeylaPanel(this, m_container); }, this);
-        veyla->setObjectName(QStringLiteral("trainerVeyla"));
-        column->addWidget(veyla);
+        column->addWidget(new VeylaSidebarItem([this] { showVeylaPanel(this, m_container); }, this));
         column->addSpacing(px(6));
         m_account = new SidebarAccountCard(m_container.read(currentUserProvider), QStringLiteral("Trainer"),
                                            QStringLiteral("Trainer"), [this] { openAccount(); }, this);
-        m_account->setObjectName(QStringLiteral("trainerAccountCard"));
         column->addWidget(m_account);
 
         watchUnreadCounts(m_container, this, [notifications, messages](int n, int m) {
