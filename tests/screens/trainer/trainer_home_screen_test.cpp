@@ -14,6 +14,7 @@
 #include "providers/trainer_data_providers.h"
 #include "providers/unread_counters.h"
 #include "screens/console_fixture.h"
+#include "support/window_driver.h"
 #include "screens/shell_parts.h"
 #include "screens/trainer/trainer_branch_container.h"
 #include "widgets/app_bottom_nav.h"
@@ -143,6 +144,9 @@ TEST_F(TrainerShellTest, TheSidebarListsQuickConversationsAndCountsInFullAndCrea
         EXPECT_EQ(caption, k.rows > 0);
     }
     backend.clearScripts();
+    session->container().invalidate(conversationsProvider);
+    ASSERT_TRUE(until([&] { return !allShown<SidebarMessageRow>().isEmpty(); })) << "the demo trainer's conversations";
+    keepShot(QStringLiteral("trainer-shell-1440x900.png"));
 
     // 150 pending requests read in full; none: no badge.
     struct Count {
