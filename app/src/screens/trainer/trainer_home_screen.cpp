@@ -278,14 +278,7 @@ void TrainerHomeScreen::goTo(int index) {
 }
 
 void TrainerHomeScreen::compose(bool banner) {
-    if (m_container.read(composerActiveProvider)) return;
-    goTo(kCommunityBranch);
-    // After the next frame: the community branch is current by then.
-    QPointer<TrainerHomeScreen> self(this);
-    QTimer::singleShot(0, this, [self, banner] {
-        if (self && self->isVisible())
-            bumpTick(self->m_container, banner ? pendingCreateBannerProvider : pendingCreatePostProvider);
-    });
+    composeOnCommunity(this, m_container, [this] { goTo(kCommunityBranch); }, banner);
 }
 
 void TrainerHomeScreen::composePost() { compose(false); }
@@ -334,50 +327,49 @@ AppBottomNav* TrainerHomeScreen::buildBottomNav(int selected, bool closeMode, st
     return bar;
 }
 
-QuickActionsOverlay* TrainerHomeScreen::_showQuickActions() {
+namespace {
+
+// A layer of actions over the window with the bar's copy on top (none while one is open).
+QuickActionsOverlay* openTrainerLayer(TrainerHomeScreen* home, const QString& name, QList<AppBottomNav::FabAction> actions,
+                                      std::function<void(const QString&)> onAction) {
     if (AppBottomNav::openQuickActions()) return nullptr;
-    QPointer<TrainerHomeScreen> self(this);
+    QPointer<TrainerHomeScreen> self(home);
     QuickActionsLayer layer;
-    layer.accessibleName = QStringLiteral("Trainer Quick Actions");
+    layer.accessibleName = name;
     layer.columns = true;
-    layer.actions = {{AppLang::t(QStringLiteral("Nuovo")), QStringLiteral("add-item"), std::nullopt, QStringLiteral("new")},
-                     {AppLang::t(QStringLiteral("Corsi")), QStringLiteral("document-copy"), std::nullopt, QStringLiteral("courses")},
-                     {AppLang::t(QStringLiteral("Turni")), QStringLiteral("calendar"), std::nullopt, QStringLiteral("shifts")}};
-    layer.onAction = [self](const QString& key) {
-        if (!self) return;
-        if (key == QLatin1String("new")) self->goTo(1);
-        else if (key == QLatin1String("courses")) self->goTo(2);
-        else if (key == QLatin1String("shifts")) self->openShifts();
+    layer.actions = std::move(actions);
+    layer.onAction = [self, onAction](const QString& key) {
+        if (self && onAction) onAction(key);
     };
     layer.onTab = [self](int branch) {
         if (self) self->goTo(branch);
     };
-    const int selected = currentBranch();
+    const int selected = home->currentBranch();
     layer.barCopy = [self, selected](AppBottomNav::OnTab closeThenTab, QWidget* parent) -> AppBottomNav* {
         return self ? self->buildBottomNav(selected, true, std::move(closeThenTab), parent) : nullptr;
     };
-    return QuickActionsOverlay::open(this, std::move(layer));
+    return QuickActionsOverlay::open(home, std::move(layer));
+}
+
+}  // namespace
+
+QuickActionsOverlay* TrainerHomeScreen::_showQuickActions() {
+    return openTrainerLayer(this, QStringLiteral("Trainer Quick Actions"),
+                     {{AppLang::t(QStringLiteral("Nuovo")), QStringLiteral("add-item"), std::nullopt, QStringLiteral("new")},
+                      {AppLang::t(QStringLiteral("Corsi")), QStringLiteral("document-copy"), std::nullopt, QStringLiteral("courses")},
+                      {AppLang::t(QStringLiteral("Turni")), QStringLiteral("calendar"), std::nullopt, QStringLiteral("shifts")}},
+                     [this](const QString& key) {
+                         if (key == QLatin1String("new")) goTo(1);
+                         else if (key == QLatin1String("courses")) goTo(2);
+                         else if (key == QLatin1String("shifts")) openShifts();
+                     });
 }
 
 QuickActionsOverlay* TrainerHomeScreen::_showComposeMenu() {
-    if (AppBottomNav::openQuickActions()) return nullptr;
-    QPointer<TrainerHomeScreen> self(this);
-    QuickActionsLayer layer;
-    layer.accessibleName = QStringLiteral("Compose");
-    layer.columns = true;
-    layer.actions = {{AppLang::t(QStringLiteral("Promo / Evento")), QStringLiteral("archive-book"), std::nullopt,
-                      QStringLiteral("banner")}};
-    layer.onAction = [self](const QString&) {
-        if (self) self->composeBanner();
-    };
-    layer.onTab = [self](int branch) {
-        if (self) self->goTo(branch);
-    };
-    const int selected = currentBranch();
-    layer.barCopy = [self, selected](AppBottomNav::OnTab closeThenTab, QWidget* parent) -> AppBottomNav* {
-        return self ? self->buildBottomNav(selected, true, std::move(closeThenTab), parent) : nullptr;
-    };
-    return QuickActionsOverlay::open(this, std::move(layer));
+    return openTrainerLayer(this, QStringLiteral("Compose"),
+                     {{AppLang::t(QStringLiteral("Promo / Evento")), QStringLiteral("archive-book"), std::nullopt,
+                       QStringLiteral("banner")}},
+                     [this](const QString&) { composeBanner(); });
 }
 
 void TrainerHomeScreen::resizeEvent(QResizeEvent* e) {

@@ -21,6 +21,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 namespace core {
 class ProviderContainer;
@@ -67,6 +68,8 @@ public:
     void composeBanner();
     // "Turni": the shift planner as a full page.
     void openShifts();
+    // The floating bar with the trainer's tabs, or its copy in close mode on a layer.
+    AppBottomNav* buildBottomNav(int selected, bool closeMode, std::function<void(int)> onTab, QWidget* parent);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -76,7 +79,7 @@ protected:
 private:
     void applyLayout();
     void compose(bool banner);
-    AppBottomNav* buildBottomNav(int selected, bool closeMode, std::function<void(int)> onTab, QWidget* parent);
+
 
     QPointer<core::StatefulNavigationShell> m_shell;
     core::ProviderContainer& m_container;
