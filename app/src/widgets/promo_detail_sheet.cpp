@@ -253,7 +253,7 @@ using namespace promo_detail;
 
 namespace {
 
-QColor withAlpha(QColor c, double alpha) {
+QColor promoTint(QColor c, double alpha) {
     c.setAlphaF(float(alpha));
     return c;
 }
@@ -267,7 +267,7 @@ QLabel* struck(QLabel* label) {
 
 // The plan the offer discounts: its name, the price before and after.
 QWidget* planPriceCard(const QJsonObject& plan, const QColor& accent, QWidget* parent) {
-    auto* card = new TintedBox({.fill = ClientColors::surface(), .border = withAlpha(accent, 0.25), .borderWidth = 1, .radius = 12}, parent);
+    auto* card = new TintedBox({.fill = ClientColors::surface(), .border = promoTint(accent, 0.25), .borderWidth = 1, .radius = 12}, parent);
     card->setObjectName(QStringLiteral("promoPlanCard"));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(px(12), px(10), px(12), px(10));
@@ -298,7 +298,7 @@ QWidget* planPriceCard(const QJsonObject& plan, const QColor& accent, QWidget* p
 
 // One professional the offer covers, with the discounted offerings; a tap opens their page.
 QWidget* trainerOfferCard(const QJsonObject& trainer, const QColor& accent, std::function<void(const QString&)> onOpen, QWidget* parent) {
-    auto* card = new TintedBox({.fill = ClientColors::surface(), .border = withAlpha(accent, 0.22), .borderWidth = 1, .radius = 12}, parent);
+    auto* card = new TintedBox({.fill = ClientColors::surface(), .border = promoTint(accent, 0.22), .borderWidth = 1, .radius = 12}, parent);
     card->setObjectName(QStringLiteral("promoTrainerCard"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(px(12), px(10), px(12), px(10));
@@ -306,7 +306,7 @@ QWidget* trainerOfferCard(const QJsonObject& trainer, const QColor& accent, std:
     auto* head = new QHBoxLayout();
     head->setSpacing(px(10));
     const QString username = trainer.value(QLatin1String("username")).toString();
-    auto* avatar = new TintedBox({.fill = withAlpha(accent, 0.16), .border = Qt::transparent, .radius = 999}, card);
+    auto* avatar = new TintedBox({.fill = promoTint(accent, 0.16), .border = Qt::transparent, .radius = 999}, card);
     avatar->setFixedSize(px(40), px(40));
     auto* ah = new QHBoxLayout(avatar);
     ah->setContentsMargins(0, 0, 0, 0);
@@ -443,7 +443,7 @@ void PromoDetailSheet::syncApply() {
     m_applyButton->setBusy(m_applyBusy);
     const bool enabled = !m_applyBusy && !m_applied;
     m_applyButton->setEnabledOverride(enabled);
-    m_applyButton->setTone(enabled ? m_accent : withAlpha(m_accent, 0.4), AppToneStyle::filled);
+    m_applyButton->setTone(enabled ? m_accent : promoTint(m_accent, 0.4), AppToneStyle::filled);
 }
 
 void PromoDetailSheet::syncChat() {
@@ -520,7 +520,7 @@ QCoro::Task<void> PromoDetailSheet::openChat() {
 
 QWidget* PromoDetailSheet::offerBlock(const QJsonObject& offer, QWidget* parent) {
     const QColor accent = m_accent;
-    auto* box = new TintedBox({.fill = withAlpha(accent, 0.08), .border = withAlpha(accent, 0.30), .borderWidth = 1, .radius = 14}, parent);
+    auto* box = new TintedBox({.fill = promoTint(accent, 0.08), .border = promoTint(accent, 0.30), .borderWidth = 1, .radius = 14}, parent);
     box->setObjectName(QStringLiteral("promoOfferBlock"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(px(14), px(12), px(14), px(12));
@@ -569,7 +569,7 @@ QWidget* PromoDetailSheet::offerBlock(const QJsonObject& offer, QWidget* parent)
     }
     if (showsCoupon(offer)) {
         const QString coupon = offer.value(QLatin1String("coupon_code")).toString();
-        auto* chip = new TintedBox({.fill = ClientColors::inkA(0.04), .border = withAlpha(accent, 0.30), .borderWidth = 1, .radius = 10}, box);
+        auto* chip = new TintedBox({.fill = ClientColors::inkA(0.04), .border = promoTint(accent, 0.30), .borderWidth = 1, .radius = 10}, box);
         chip->setObjectName(QStringLiteral("promoCoupon"));
         auto* ch = new QHBoxLayout(chip);
         ch->setContentsMargins(px(12), px(8), px(12), px(8));
@@ -677,7 +677,7 @@ void PromoDetailSheet::rebuild() {
     }
     auto* badgeRow = new QHBoxLayout();
     badgeRow->setSpacing(px(8));
-    auto* badge = new TintedBox({.fill = withAlpha(accent, 0.15), .border = Qt::transparent, .radius = 999}, body);
+    auto* badge = new TintedBox({.fill = promoTint(accent, 0.15), .border = Qt::transparent, .radius = 999}, body);
     badge->setObjectName(QStringLiteral("promoBadge"));
     badge->setProperty("badgeText", h.badge.text);
     badge->setProperty("badgeColor", accent);
