@@ -13,7 +13,11 @@
 #include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
+#include "platform/crash_reporting.h"
 #include "services/client_service.h"
+#include "services/image_cache.h"
+#include "utils/chat_texts.h"
+#include "utils/image_urls.h"
 #include "utils/server_time.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
@@ -22,6 +26,7 @@
 #include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
+#include "widgets/chat/chat_parts.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/offer_redemptions_sheet.h"
 #include "widgets/overlay_route.h"
@@ -33,6 +38,9 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -296,75 +304,145 @@ QWidget* planPriceCard(const QJsonObject& plan, const QColor& accent, QWidget* p
     return card;
 }
 
-// One professional the offer covers, with the discounted offerings; a tap opens their page.
-QWidget* trainerOfferCard(const QJsonObject& trainer, const QColor& accent, std::function<void(const QString&)> onOpen, QWidget* parent) {
-    auto* card = new TintedBox({.fill = ClientColors::surface(), .border = promoTint(accent, 0.22), .borderWidth = 1, .radius = 12}, parent);
-    card->setObjectName(QStringLiteral("promoTrainerCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(px(12), px(10), px(12), px(10));
-    column->setSpacing(px(6));
-    auto* head = new QHBoxLayout();
-    head->setSpacing(px(10));
-    const QString username = trainer.value(QLatin1String("username")).toString();
-    auto* avatar = new TintedBox({.fill = promoTint(accent, 0.16), .border = Qt::transparent, .radius = 999}, card);
-    avatar->setFixedSize(px(40), px(40));
-    auto* ah = new QHBoxLayout(avatar);
-    ah->setContentsMargins(0, 0, 0, 0);
-    QLabel* letter = record_kit::label(username.isEmpty() ? QStringLiteral("?") : username.left(1).toUpper(), 15, 800, accent, false, avatar);
-    const QString picture = trainer.value(QLatin1String("profile_picture")).toString();
-    if (!picture.isEmpty()) {
-        NetImageOptions options;
-        options.url = picture;
-        options.blurhash = trainer.value(QLatin1String("profile_picture_blurhash")).toString();
-        options.size = NetImageSize::avatarSm;
-        options.circle = true;
-        options.width = px(40);
-        options.height = px(40);
-        ah->addWidget(new NetImage(options, avatar, letter));
-    } else {
-        ah->addWidget(letter, 0, Qt::AlignCenter);
+// One professional the offer covers, with the discounted offerings, painted
+// as one view (an offer may cover dozens of trainers); a tap opens their page.
+class PromoTrainerCard : public QWidget {
+public:
+    struct Line {
+        QString title;
+        QString before;
+        QString after;
+    };
+    PromoTrainerCard(const QJsonObject& trainer, const QColor& accent, std::function<void(const QString&)> onOpen, QWidget* parent)
+        : QWidget(parent), m_accent(accent), m_onOpen(std::move(onOpen)) {
+        setObjectName(QStringLiteral("promoTrainerCard"));
+        const QString username = trainer.value(QLatin1String("username")).toString();
+        m_handle = QLatin1Char('@') + (username.isEmpty() ? QStringLiteral("?") : username);
+        m_initial = username.isEmpty() ? QStringLiteral("?") : username.left(1).toUpper();
+        m_role = trainer.value(QLatin1String("role")).toString() == QLatin1String("nutritionist") ? QStringLiteral("Nutritionist")
+                                                                                                : QStringLiteral("Personal Trainer");
+        const QString picture = trainer.value(QLatin1String("profile_picture")).toString();
+        if (!picture.isEmpty()) m_pictureUrl = avatarSm(chat_texts::profilePictureUrl(picture)).value_or(QString());
+        QStringList prices;
+        for (const QJsonValue& v : trainer.value(QLatin1String("applied_offerings")).toArray()) {
+            const QJsonObject o = v.toObject();
+            const QString title = o.value(QLatin1String("title")).toString();
+            Line line{title.isEmpty() ? AppLang::t(QStringLiteral("Pacchetto")) : title,
+                      priceText(o.value(QLatin1String("original_price")).toDouble(0), QString()),
+                      priceText(o.value(QLatin1String("new_price")).toDouble(0), QString()) +
+                          offeringPeriodSuffix(o.value(QLatin1String("interval")).toString())};
+            prices << line.after;
+            m_lines.append(line);
+        }
+        m_trainerId = promoText(trainer, "trainer_id");
+        setProperty("trainerId", m_trainerId);
+        setProperty("handle", m_handle);
+        setProperty("offeringPrices", prices);
+        if (!m_trainerId.isEmpty()) setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFixedHeight(heightForLines());
+        if (!m_pictureUrl.isEmpty() && !NetImage::cache().image(m_pictureUrl)) {
+            QPointer<PromoTrainerCard> self(this);
+            connect(&NetImage::cache(), &ImageCache::loadFinished, this, [self](const QString& url, bool ok, int) {
+                if (self && ok && url == self->m_pictureUrl) self->update();
+            });
+            platform::runDetached([](QString u) -> QCoro::Task<void> {
+                try {
+                    co_await NetImage::cache().load(u);
+                } catch (...) {
+                }
+            }(m_pictureUrl));
+        }
     }
-    head->addWidget(avatar);
-    auto* who = new QVBoxLayout();
-    who->setSpacing(px(1));
-    QLabel* handle = record_kit::label(QLatin1Char('@') + (username.isEmpty() ? QStringLiteral("?") : username), 13.5, 700,
-                                       ClientColors::textPrimary(), false, card);
-    handle->setObjectName(QStringLiteral("promoTrainerName"));
-    handle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    who->addWidget(handle);
-    who->addWidget(record_kit::label(trainer.value(QLatin1String("role")).toString() == QLatin1String("nutritionist") ? QStringLiteral("Nutritionist")
-                                                                                                                 : QStringLiteral("Personal Trainer"),
-                                     11, 500, ClientColors::textSecondary(), false, card));
-    head->addLayout(who, 1);
-    head->addWidget(record_kit::icon(QStringLiteral("chevron-right"), 13, accent, card));
-    column->addLayout(head);
-    const QJsonArray offerings = trainer.value(QLatin1String("applied_offerings")).toArray();
-    if (!offerings.isEmpty()) column->addWidget(record_kit::divider(card));
-    for (const QJsonValue& v : offerings) {
-        const QJsonObject o = v.toObject();
-        auto* line = new QHBoxLayout();
-        line->setSpacing(px(8));
-        const QString title = o.value(QLatin1String("title")).toString();
-        QLabel* t = record_kit::label(title.isEmpty() ? AppLang::t(QStringLiteral("Pacchetto")) : title, 12.5, 500, ClientColors::textPrimary(), false, card);
-        t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        line->addWidget(t, 1);
-        line->addWidget(struck(record_kit::label(priceText(o.value(QLatin1String("original_price")).toDouble(0), QString()), 11.5, 500,
-                                                 ClientColors::textTertiary(), false, card)));
-        QLabel* after = record_kit::label(priceText(o.value(QLatin1String("new_price")).toDouble(0), QString()) +
-                                              offeringPeriodSuffix(o.value(QLatin1String("interval")).toString()),
-                                          13, 800, accent, false, card);
-        after->setObjectName(QStringLiteral("promoOfferingPrice"));
-        line->addWidget(after);
-        column->addLayout(line);
+    QSize sizeHint() const override { return {px(320), heightForLines()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, pxF(12), pxF(12));
+        p.fillPath(shape, ClientColors::surface());
+        p.setPen(QPen(promoTint(m_accent, 0.22), 1));
+        p.drawPath(shape);
+        const int pad = px(12);
+        const QRectF avatar(pad, pad, px(40), px(40));
+        std::optional<QImage> picture;
+        if (!m_pictureUrl.isEmpty()) picture = NetImage::cache().image(m_pictureUrl);
+        if (picture && !picture->isNull()) {
+            paintCircleCover(p, avatar, *picture);
+        } else {
+            QPainterPath circle;
+            circle.addEllipse(avatar);
+            p.fillPath(circle, promoTint(m_accent, 0.16));
+            p.setFont(ui::TextStyle::of(15, 800).font());
+            p.setPen(m_accent);
+            p.drawText(avatar, Qt::AlignCenter, m_initial);
+        }
+        const int textLeft = int(avatar.right()) + px(10);
+        const int right = width() - pad;
+        const QFont handleFont = ui::TextStyle::of(13.5, 700).font();
+        const QFont roleFont = ui::TextStyle::of(11, 500).font();
+        const int textWidth = std::max(0, right - px(20) - textLeft);
+        p.setFont(handleFont);
+        p.setPen(ClientColors::textPrimary());
+        const int handleHeight = QFontMetrics(handleFont).height();
+        const int roleHeight = QFontMetrics(roleFont).height();
+        const int top = int(avatar.top()) + (px(40) - handleHeight - roleHeight) / 2;
+        p.drawText(QRect(textLeft, top, textWidth, handleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(handleFont).elidedText(m_handle, Qt::ElideRight, textWidth));
+        p.setFont(roleFont);
+        p.setPen(ClientColors::textSecondary());
+        p.drawText(QRect(textLeft, top + handleHeight, textWidth, roleHeight), Qt::AlignLeft | Qt::AlignVCenter, m_role);
+        // The trailing chevron.
+        const double cy = avatar.center().y();
+        const double cx = right - pxF(5);
+        p.setPen(QPen(m_accent, pxF(1.6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{QPointF(cx - pxF(3), cy - pxF(5)), QPointF(cx + pxF(2), cy), QPointF(cx - pxF(3), cy + pxF(5))});
+        if (m_lines.isEmpty()) return;
+        int y = int(avatar.bottom()) + px(8);
+        p.fillRect(QRectF(pad, y, width() - 2 * pad, 1), ClientColors::inkA(0.08));
+        y += px(6);
+        const QFont titleFont = ui::TextStyle::of(12.5, 500).font();
+        QFont beforeFont = ui::TextStyle::of(11.5, 500).font();
+        beforeFont.setStrikeOut(true);
+        const QFont afterFont = ui::TextStyle::of(13, 800).font();
+        const int lineHeight = px(kLineHeight);
+        for (const Line& line : m_lines) {
+            const QRect row(pad, y, width() - 2 * pad, lineHeight);
+            const int afterWidth = QFontMetrics(afterFont).horizontalAdvance(line.after);
+            const int beforeWidth = QFontMetrics(beforeFont).horizontalAdvance(line.before);
+            p.setFont(afterFont);
+            p.setPen(m_accent);
+            p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, line.after);
+            p.setFont(beforeFont);
+            p.setPen(ClientColors::textTertiary());
+            p.drawText(row.adjusted(0, 0, -(afterWidth + px(8)), 0), Qt::AlignRight | Qt::AlignVCenter, line.before);
+            const int titleWidth = std::max(0, row.width() - afterWidth - beforeWidth - px(24));
+            p.setFont(titleFont);
+            p.setPen(ClientColors::textPrimary());
+            p.drawText(QRect(row.left(), row.top(), titleWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetrics(titleFont).elidedText(line.title, Qt::ElideRight, titleWidth));
+            y += lineHeight;
+        }
     }
-    const QString trainerId = promoText(trainer, "trainer_id");
-    card->setProperty("trainerId", trainerId);
-    if (!trainerId.isEmpty())
-        card->setOnTap([onOpen, trainerId] {
-            if (onOpen) onOpen(trainerId);
-        });
-    return card;
-}
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_trainerId.isEmpty() && m_onOpen)
+            m_onOpen(m_trainerId);
+    }
+
+private:
+    static constexpr int kLineHeight = 24;
+    int heightForLines() const {
+        const int head = px(12) * 2 + px(40);
+        return m_lines.isEmpty() ? head : head + px(8) + px(6) + px(kLineHeight) * int(m_lines.size()) - px(4);
+    }
+    QColor m_accent;
+    std::function<void(const QString&)> m_onOpen;
+    QString m_handle, m_initial, m_role, m_pictureUrl, m_trainerId;
+    QList<Line> m_lines;
+};
 
 }  // namespace
 
@@ -602,7 +680,7 @@ QWidget* PromoDetailSheet::offerBlock(const QJsonObject& offer, QWidget* parent)
             if (self) community_open::openUserProfile(self, *c, id);
         };
         for (const QJsonValue& t : trainers)
-            if (t.isObject()) column->addWidget(trainerOfferCard(t.toObject(), accent, open, box));
+            if (t.isObject()) column->addWidget(new PromoTrainerCard(t.toObject(), accent, open, box));
     }
     return box;
 }

@@ -240,8 +240,10 @@ TEST_F(PromoOfferSheetTest, TrainersPacksAndLockedOffers) {
     EXPECT_EQ(shownText(QStringLiteral("promoOfferNote")), QString::fromUtf8("Solo prima volta — riservata alla tua prima sessione col trainer."));
     EXPECT_EQ(shownText(QStringLiteral("promoTrainersHeading")), QStringLiteral("Trainer inclusi"));
     QStringList names, prices;
-    for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("promoTrainerName"))) names << l->text();
-    for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("promoOfferingPrice"))) prices << l->text();
+    for (QWidget* card : window->findChildren<QWidget*>(QStringLiteral("promoTrainerCard"))) {
+        names << card->property("handle").toString();
+        prices << card->property("offeringPrices").toStringList();
+    }
     EXPECT_EQ(names, (QStringList{"@demo.trainer", "@demo.nutri"}));
     EXPECT_EQ(prices, (QStringList{QString::fromUtf8("€382.50"), QString::fromUtf8("€67.15/mese"), QString::fromUtf8("€204/3 mesi"),
                                    QString::fromUtf8("€51")}));
@@ -267,7 +269,7 @@ TEST_F(PromoOfferSheetTest, TrainersPacksAndLockedOffers) {
     ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
     ASSERT_TRUE(open(QJsonObject{{"post_type", "promo"}, {"content", "Pack"},
                                  {"offer", QJsonObject{{"offer_target", "trainer"}, {"trainers", QJsonArray{QJsonObject{{"username", "anna"}}}}}}}));
-    auto* card = shown<TintedBox>(QStringLiteral("promoTrainerCard"));
+    auto* card = shown<QWidget>(QStringLiteral("promoTrainerCard"));
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card, Qt::LeftButton);
     settle();
