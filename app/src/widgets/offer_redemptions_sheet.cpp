@@ -252,6 +252,11 @@ bool OfferRedemptionsBody::isWide() const { return window() != this && window()-
 
 bool OfferRedemptionsBody::wide() const { return m_builtWide; }
 
+QSize OfferRedemptionsBody::sizeHint() const {
+    // As wide as the sheet allows: the rows' names, days and handles need the room.
+    return {px(460), QWidget::sizeHint().height()};
+}
+
 void OfferRedemptionsBody::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (window() != this && m_watched != window()) {
@@ -299,6 +304,7 @@ void OfferRedemptionsBody::rebuild() {
     auto* column = new QVBoxLayout(m_content);
     const bool wide = isWide();
     m_builtWide = wide;
+    setMinimumWidth(wide ? px(420) : 0);
     if (window() != this) setMaximumHeight(std::max(px(200), int(window()->height() * 0.85)));
     column->setContentsMargins(px(20), px(wide ? 18 : 8), px(20), px(18));
     column->setSpacing(px(10));

@@ -56,6 +56,7 @@ public:
     QListView* list() const { return m_list; }
     // Laid out for a window at least 600 px wide: no drag handle, all corners round.
     bool wide() const;
+    QSize sizeHint() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

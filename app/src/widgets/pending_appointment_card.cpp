@@ -190,6 +190,9 @@ PendingAppointmentCard::PendingAppointmentCard(const QJsonObject& appointment, s
     auto* accept = new PrimaryButton(QStringLiteral("Accetta"), std::move(onAccept), body);
     accept->setObjectName(QStringLiteral("pendingAccept"));
     accept->setIcon(AppIcons::tickCircle);
+    accept->setFullWidth(true);
+    reject->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    accept->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     answers->addWidget(reject, 1);
     answers->addWidget(accept, 1);
     column->addLayout(answers);

@@ -482,6 +482,12 @@ PromoDetailSheet::PromoDetailSheet(core::ProviderContainer& container, QJsonObje
 
 void PromoDetailSheet::setOpener(QWidget* opener) { m_opener = opener; }
 
+QSize PromoDetailSheet::sizeHint() const {
+    const int body = m_scrollBody ? m_scrollBody->sizeHint().height() : px(300);
+    // The handle and top row, the body, the footer.
+    return {px(520), px(56) + body + px(72)};
+}
+
 bool PromoDetailSheet::viewerIsOwner() const {
     const std::optional<User> user = m_container.read(currentUserProvider);
     return user && user->role == QLatin1String("owner");
@@ -694,6 +700,7 @@ void PromoDetailSheet::rebuild() {
         m_content->deleteLater();
     }
     m_applyButton = nullptr;
+    m_scrollBody = nullptr;
     m_couponIcon = nullptr;
     m_chatButton = nullptr;
     const Header h = headerOf(m_post, core::Clock::instance().now().toUTC());
@@ -794,7 +801,9 @@ void PromoDetailSheet::rebuild() {
     column->addStretch(1);
     scroll->setWidget(body);
     ui::clearScrollArea(scroll);
-    scroll->setMinimumHeight(std::min(body->sizeHint().height(), px(640)));
+    // Small enough that the footer always fits; the sheet's own size hint asks for the whole body.
+    scroll->setMinimumHeight(std::min(body->sizeHint().height(), px(200)));
+    m_scrollBody = body;
     outer->addWidget(scroll, 1);
 
     // The way on: the author's page, and a chat with the author.

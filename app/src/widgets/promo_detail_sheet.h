@@ -91,6 +91,7 @@ public:
     void setOpener(QWidget* opener);
     bool applied() const { return m_applied; }
     bool couponCopied() const { return m_copied; }
+    QSize sizeHint() const override;
 
 private:
     void rebuild();
@@ -110,6 +111,7 @@ private:
     QVBoxLayout* m_column = nullptr;
     QWidget* m_content = nullptr;
     QScrollArea* m_scroll = nullptr;
+    QPointer<QWidget> m_scrollBody;
     QPointer<QWidget> m_opener;
     QColor m_accent;
     int m_builds = 0;
