@@ -1,6 +1,6 @@
 #include "support/fake_promo_offers.h"
 
-#include "core/clock.h"
+#include "core/wall_clock.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 
