@@ -11,6 +11,8 @@
 #include "screens/dev/kit_gallery.h"
 #include "screens/community/feed_tab.h"
 #include "support/fake_backend.h"
+#include "support/test_util.h"
+#include "widgets/app_button.h"
 #include "widgets/community/pinned_showcase.h"
 #include "widgets/offer_form_widgets.h"
 #include "widgets/offer_redemptions_sheet.h"
@@ -22,8 +24,11 @@
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 namespace promo_offers_flow_test {
+
+using testsupport::waitUntilAdvancing;
 
 class PromoOffersFlowTest : public testsupport::CommunityAppTest {
 protected:
