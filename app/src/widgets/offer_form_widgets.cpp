@@ -110,6 +110,13 @@ void OfferTargetPicker::refresh() {
 
 namespace offer_badges {
 
+QString euroText(qint64 cents) {
+    const bool negative = cents < 0;
+    const qint64 abs = negative ? -cents : cents;
+    return (negative ? QStringLiteral("-") : QString()) + QString::fromUtf8("€") + QString::number(abs / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
+}
+
 QString redeemedOfferText(const QJsonObject& offer) {
     const QJsonValue titleValue = offer.value(QLatin1String("title"));
     const QString title = titleValue.isString() ? titleValue.toString() : QString();
@@ -120,9 +127,7 @@ QString redeemedOfferText(const QJsonObject& offer) {
     const double v = value.toDouble();
     QString discount;
     if (offer.value(QLatin1String("discount_type")).toString() == QLatin1String("fixed")) {
-        const qint64 cents = std::llround(v * 100);
-        discount = QString::fromUtf8("€") + QString::number(cents / 100) + QLatin1Char('.') +
-                   QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+        discount = euroText(std::llround(v * 100));
     } else {
         discount = (v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v, 'g', 12)) + QLatin1Char('%');
     }

@@ -42,6 +42,9 @@ private:
 
 namespace offer_badges {
 
+// The appointments' money: "€" and the euros with two decimals after a point ("€40.00").
+QString euroText(qint64 cents);
+
 // "Offerta già applicata in app: <title> (€5.00)" or "(12.5%)"; the discount
 // part only for a number above 0, the title part only when not empty.
 QString redeemedOfferText(const QJsonObject& offer);

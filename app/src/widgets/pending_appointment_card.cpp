@@ -42,12 +42,7 @@ qint64 centsOf(double euros) {
     return std::llround(euros * 100.0);
 }
 
-QString euroText(qint64 cents) {
-    const bool negative = cents < 0;
-    const qint64 abs = negative ? -cents : cents;
-    return (negative ? QStringLiteral("-") : QString()) + QString::fromUtf8("€") + QString::number(abs / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
-}
+QString euroText(qint64 cents) { return offer_badges::euroText(cents); }
 
 std::optional<qint64> discountedCents(const QJsonObject& appointment) {
     const QJsonValue offerValue = appointment.value(QLatin1String("redeemed_offer"));
