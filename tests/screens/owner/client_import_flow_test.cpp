@@ -91,7 +91,9 @@ protected:
 };
 
 TEST_F(ClientImportFlowTest, TheOwnerImportsTheSampleXlsxFromTheCrmWithTheAiFilterAndOneNewPlan) {
-    startApp(qEnvironmentVariable("MOVARA_SHOT_SIZE") == QLatin1String("800x700") ? QSize(800, 700) : QSize(1440, 900));
+    // The CRM's import button is in its desktop header: the compact shots narrow the window once the picker is open.
+    const bool compact = qEnvironmentVariable("MOVARA_SHOT_SIZE") == QLatin1String("800x700");
+    startApp(QSize(1440, 900));
     ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
     router()->go(QStringLiteral("/owner/crm"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
@@ -106,6 +108,10 @@ TEST_F(ClientImportFlowTest, TheOwnerImportsTheSampleXlsxFromTheCrmWithTheAiFilt
     chooseFile(path);
     ASSERT_TRUE(press(QStringLiteral("crmImportClients")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return picker() != nullptr; }));
+    if (compact) {
+        app->resize(800, 700);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+    }
     const QList<fake::RecordedRequest> previews = backend.requests(kPost, kPreview);
     ASSERT_EQ(previews.size(), 1);
     EXPECT_EQ(previews.first().queryValue("all_rows"), QStringLiteral("true"));
