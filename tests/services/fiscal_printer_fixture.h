@@ -1,6 +1,7 @@
 #pragma once
-// Three fake fiscal printers (Epson, Custom, RCH) on 127.0.0.1, the drivers'
-// port table pointed at them, and a virtual clock for the process.
+// Three fake fiscal printers (Epson, Custom, RCH) on 127.0.0.1 with the
+// drivers' port table pointed at them, and a fixture that adds a virtual
+// clock for the process.
 
 #include "core/clock.h"
 #include "services/rt_printer_drivers.h"
@@ -10,28 +11,49 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace fiscaltest {
+
+inline const fake::FiscalPrinterKind kAllKinds[] = {fake::FiscalPrinterKind::epson, fake::FiscalPrinterKind::custom,
+                                                    fake::FiscalPrinterKind::rch};
+
+// The three printers while it lives (the port table restored afterwards).
+class FakePrinterTrio {
+public:
+    FakePrinterTrio() {
+        for (fake::FiscalPrinterKind kind : kAllKinds) {
+            auto printer = std::make_unique<fake::FakeFiscalPrinter>(kind);
+            m_listening = printer->listen() && m_listening;
+            rt_printer::setPort(printer->model(), printer->port());
+            m_printers.push_back(std::move(printer));
+        }
+    }
+    ~FakePrinterTrio() {
+        for (const auto& p : m_printers) rt_printer::setPort(p->model(), 0);
+        rt_printer::setStubAllowed(false);
+    }
+    bool listening() const { return m_listening; }
+    fake::FakeFiscalPrinter& operator[](fake::FiscalPrinterKind kind) { return *m_printers[size_t(kind)]; }
+
+private:
+    bool m_listening = true;
+    std::vector<std::unique_ptr<fake::FakeFiscalPrinter>> m_printers;
+};
 
 class FiscalPrinterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         core::Clock::setInstance(&clock);
-        for (fake::FiscalPrinterKind kind : {fake::FiscalPrinterKind::epson, fake::FiscalPrinterKind::custom, fake::FiscalPrinterKind::rch}) {
-            auto printer = std::make_unique<fake::FakeFiscalPrinter>(kind);
-            ASSERT_TRUE(printer->listen());
-            rt_printer::setPort(printer->model(), printer->port());
-            printers.push_back(std::move(printer));
-        }
+        trio = std::make_unique<FakePrinterTrio>();
+        ASSERT_TRUE(trio->listening());
     }
     void TearDown() override {
-        for (const auto& p : printers) rt_printer::setPort(p->model(), 0);
-        printers.clear();
-        rt_printer::setStubAllowed(false);
+        trio.reset();
         core::Clock::setInstance(nullptr);
     }
 
-    fake::FakeFiscalPrinter& printer(fake::FiscalPrinterKind kind) { return *printers[size_t(kind)]; }
+    fake::FakeFiscalPrinter& printer(fake::FiscalPrinterKind kind) { return (*trio)[kind]; }
     fake::FakeFiscalPrinter& epson() { return printer(fake::FiscalPrinterKind::epson); }
     fake::FakeFiscalPrinter& custom() { return printer(fake::FiscalPrinterKind::custom); }
     fake::FakeFiscalPrinter& rch() { return printer(fake::FiscalPrinterKind::rch); }
@@ -43,10 +65,7 @@ protected:
     }
 
     core::VirtualClock clock;
-    std::vector<std::unique_ptr<fake::FakeFiscalPrinter>> printers;
+    std::unique_ptr<FakePrinterTrio> trio;
 };
-
-inline const fake::FiscalPrinterKind kAllKinds[] = {fake::FiscalPrinterKind::epson, fake::FiscalPrinterKind::custom,
-                                                    fake::FiscalPrinterKind::rch};
 
 }  // namespace fiscaltest

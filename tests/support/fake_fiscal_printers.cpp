@@ -262,6 +262,7 @@ void FakeFiscalPrinter::onReadable(QTcpSocket* socket) {
     if (buffer.size() - (headEnd + 4) < length) return;
     request.body = buffer.mid(headEnd + 4, length);
     socket->setProperty("fiscalBuffer", QByteArray());
+    request.answeredAtArrival = m_answered;
     m_requests.append(request);
     answer(socket, request);
 }
@@ -270,7 +271,8 @@ void FakeFiscalPrinter::answer(QTcpSocket* socket, const PrinterRequest& request
     static const QHash<FiscalPrinterKind, QByteArray> paths{{FiscalPrinterKind::epson, "/cgi-bin/fpmate.cgi"},
                                                               {FiscalPrinterKind::custom, "/api/v1/commands"},
                                                               {FiscalPrinterKind::rch, "/RPC2"}};
-    auto send = [socket](int status, const QByteArray& type, const QByteArray& body) {
+    auto send = [this, socket](int status, const QByteArray& type, const QByteArray& body) {
+        ++m_answered;
         socket->write(fiscalHttpReply(status, type, body));
         socket->disconnectFromHost();
     };

@@ -52,6 +52,7 @@ struct PrinterRequest {
     QByteArray path;
     QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case
     QByteArray body;
+    int answeredAtArrival = 0;  // how many requests had their answer when this one came
     std::optional<QByteArray> header(const QByteArray& name) const;
 };
 
@@ -114,6 +115,7 @@ private:
     QList<PrintedReceipt> m_roll;
     QList<PrinterRequest> m_requests;
     QList<QPointer<QTcpSocket>> m_silenced;
+    int m_answered = 0;
 };
 
 // Bodies of the protocols' answers (also what tests feed the readers).

@@ -18,6 +18,7 @@
 #include "screens/staff/staff_desk_frame.h"
 #include "utils/server_time.h"
 #include "platform/crash_reporting.h"
+#include "widgets/receipt_printer_tile.h"
 #include "widgets/client_import_flow.h"
 #include "widgets/account_deletion.h"
 #include "widgets/app_button.h"
@@ -379,6 +380,8 @@ QWidget* StaffSettingsScreen::managementCard() {
                                        QStringLiteral("Apri la pagina Community e modifica"), [self] {
                                            if (self) self->openGymProfile();
                                        }, QStringLiteral("staffSettingsGymProfile")));
+    // This desk's receipt printer, for whoever takes payments here.
+    if (payments) rows->addWidget(new ReceiptPrinterTile());
     if (payments)
         rows->addWidget(settingsNavRow(AppIcons::receiptText, ClientColors::success(), QStringLiteral("Ricevute"),
                                        QStringLiteral("Archivio ricevute della palestra"), [self] {
