@@ -1,4 +1,5 @@
 #include "support/fake_gym.h"
+#include "support/fake_receipts_archive.h"
 
 #include "support/fake_diet_data.h"
 
@@ -731,6 +732,7 @@ void FakeGym::loadDemoData() {
     addClientRecordDemoRoutes(*this);
     addDeskPaymentRoutes(*this);
     addCardPaymentRoutes(*this);
+    addReceiptArchiveRoutes(*this);
     m_coach->loadDemoData();
 }
 

@@ -1,3 +1,4 @@
+#include "screens/owner/owner_receipts_screen.h"
 #include "screens/staff/staff_settings_screen.h"
 
 #include "config/app_colors.h"
@@ -19,6 +20,7 @@
 #include "utils/server_time.h"
 #include "platform/crash_reporting.h"
 #include "widgets/receipt_printer_tile.h"
+#include "widgets/app_routes.h"
 #include "widgets/client_import_flow.h"
 #include "widgets/account_deletion.h"
 #include "widgets/app_button.h"
@@ -385,7 +387,9 @@ QWidget* StaffSettingsScreen::managementCard() {
     if (payments)
         rows->addWidget(settingsNavRow(AppIcons::receiptText, ClientColors::success(), QStringLiteral("Ricevute"),
                                        QStringLiteral("Archivio ricevute della palestra"), [self] {
-                                           if (self) showAppToast(self, QStringLiteral("Archivio ricevute: non ancora disponibile"));
+                                           if (self)
+                                               platform::runDetached(pushRoute<bool>(
+                                                   rootNavigator(), AppAnim::pageRoute(new OwnerReceiptsScreen(self->m_container))));
                                        }, QStringLiteral("staffSettingsReceipts")));
     if (import)
         rows->addWidget(settingsNavRow(AppIcons::database, AppColors::primary(), QStringLiteral("Importa clienti"),
