@@ -147,7 +147,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "movara-fake-backend: fiscal printer %s at %s:%u\n", qPrintable(printer->model()),
                          qPrintable(printer->address()), printer->port());
         }
-        std::fprintf(stdout, "movara-fake-backend fiscal printer ports %s\n", qPrintable(ports.join(QLatin1Char(','))));
+        // On the log (stdout says only where the backend listens).
+        std::fprintf(stderr, "movara-fake-backend fiscal printer ports %s\n", qPrintable(ports.join(QLatin1Char(','))));
+        std::fflush(stderr);
     }
     const double faultPercent = parser.value(faultsOption).toDouble(&ok);
     if (!ok || faultPercent < 0 || faultPercent > 100) {
