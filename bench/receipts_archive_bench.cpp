@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
+#include <QListView>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
@@ -87,6 +88,8 @@ void BM_ReceiptsChipChangeFrame(benchmark::State& state) {
     OwnerReceiptsScreen screen(container);
     screen.resize(1440, 900);
     screen.showReceipts(parsed());
+    screen.show();
+    QCoreApplication::processEvents();
     QImage frame(1440, 900, QImage::Format_ARGB32_Premultiplied);
     int year = 2024;
     for (auto _ : state) {
@@ -161,3 +164,39 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+namespace {
+// The chip change alone (filter, model reset, chips rebuilt), without drawing.
+void BM_ReceiptsChipChangeOnly(benchmark::State& state) {
+    core::ProviderContainer container;
+    OwnerReceiptsScreen screen(container);
+    screen.resize(1440, 900);
+    screen.showReceipts(parsed());
+    int year = 2024;
+    for (auto _ : state) {
+        year = year == 2024 ? 2025 : 2024;
+        screen.selectYear(year);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_ReceiptsChipChangeOnly)->Unit(benchmark::kMillisecond);
+
+// The list's rows drawn after a chip change (the viewport's frame).
+void BM_ReceiptsChipChangeListFrame(benchmark::State& state) {
+    core::ProviderContainer container;
+    OwnerReceiptsScreen screen(container);
+    screen.resize(1440, 900);
+    screen.showReceipts(parsed());
+    screen.show();
+    QWidget* viewport = screen.listView()->viewport();
+    QImage frame(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    int year = 2024;
+    for (auto _ : state) {
+        year = year == 2024 ? 2025 : 2024;
+        screen.selectYear(year);
+        viewport->render(&frame);
+        benchmark::DoNotOptimize(frame.bits());
+    }
+}
+BENCHMARK(BM_ReceiptsChipChangeListFrame)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -208,8 +208,9 @@ QWidget* chipStrip(QHBoxLayout** row) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget();
+    inner->setAutoFillBackground(false);
     *row = new QHBoxLayout(inner);
     (*row)->setContentsMargins(0, 0, 0, 0);
     (*row)->setSpacing(px(8));
@@ -302,7 +303,7 @@ OwnerReceiptsScreen::OwnerReceiptsScreen(core::ProviderContainer& container, QWi
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list->viewport()->setAutoFillBackground(false);
     m_model = new ReceiptArchiveModel(this);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ReceiptRowDelegate(m_model, m_list));
