@@ -187,6 +187,7 @@ NutritionistDashboardScreen::NutritionistDashboardScreen(core::ProviderContainer
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("nutritionistDashboardScreen"));
     setProperty("pageName", QStringLiteral("NutritionistDashboardScreen"));
+    loadPlanner();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget();
@@ -528,6 +529,13 @@ QCoro::Task<void> NutritionistDashboardScreen::selectClient(QString clientId) {
     }
     // A later selection (or a closed page) owns the page now.
     if (!self || mine != self->m_selection) co_return;
+    if (!failure) {
+        try {
+            hydrateFromServerPlan(clientId, *days);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     m_loadingClient = false;
     if (failure) {
         m_selectedClientId.reset();
