@@ -119,8 +119,9 @@ TEST_F(NutritionistFoodPlannerTest, TheCatalogueListsSearchesPinsAndFilters) {
     EXPECT_EQ(listed(d, 2), (QStringList{"Pasto Libero", "Tonno al naturale"}));
     const std::optional<User> me = session->container().read(currentUserProvider);
     ASSERT_TRUE(me);
-    const std::optional<QString> pins = session->prefs->getString(QStringLiteral("nutritionist_pinned_foods::") + me->id);
-    ASSERT_TRUE(pins);
+    std::optional<QString> pins;
+    // Written in the turn after the tap.
+    ASSERT_TRUE(waitUntil([&] { return (pins = session->prefs->getString(QStringLiteral("nutritionist_pinned_foods::") + me->id)).has_value(); }));
     EXPECT_TRUE(pins->contains(QStringLiteral("client:m-102"))) << pins->toStdString();
     // Another client did not pin it.
     ASSERT_TRUE(selectClient(d, kGiulia));

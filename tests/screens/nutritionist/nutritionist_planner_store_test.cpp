@@ -51,6 +51,7 @@ TEST(NutritionistPlannerStore, KeysPerUserAndOneAccountNeverSeesAnother) {
         store.saveDietTemplates(data);
         store.saveTemplateAssignments(data);
         store.saveCommittedClients(data);
+        store.flush();
     }
     // A restart: the same account reads everything back.
     np::PlannerStore again(std::make_shared<core::Prefs>(path));
@@ -129,6 +130,9 @@ TEST(NutritionistPlannerStore, AnEntryThatDoesNotReadIsIgnoredWhole) {
     EXPECT_TRUE(prefs.getString(QStringLiteral("nutritionist_client_drafts::7"))->contains(QStringLiteral("150.0")));
     data.customFoods.append(pera());
     store.saveCustomFoods(data);
+    // Written in the next turn of the event loop (or when asked), not at once.
+    EXPECT_TRUE(core::Prefs(path).getString(QStringLiteral("nutritionist_custom_foods::7"))->startsWith(QLatin1Char('{')));
+    store.flush();
     core::Prefs reread(path);
     EXPECT_TRUE(reread.getString(QStringLiteral("nutritionist_custom_foods::7"))->startsWith(QLatin1Char('[')));
 }

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <array>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -143,6 +145,8 @@ public:
     // A food dropped on a slot of a day: its amount asked, then appended.
     QCoro::Task<void> dropFood(nutri_plan::FoodPtr food, int day, QString slotKey);
     QCoro::Task<std::optional<nutri_plan::AssignedFood>> askAmount(nutri_plan::FoodPtr food);
+    // An entry appended to a slot of the shown target (what a drop ends with).
+    void addEntry(int day, const QString& slotKey, const nutri_plan::AssignedFood& entry);
     void removeEntry(int day, const QString& slotKey, int index);
     QCoro::Task<void> copyDayToOthers();
     QCoro::Task<void> confirmClearAllPlan();
@@ -155,6 +159,18 @@ public:
     QCoro::Task<void> removeClientDiet();
     // The selected client's draft as seven A4 pages in the downloads folder.
     QCoro::Task<void> exportClientDietPdf();
+
+    // "Standard dieta" (wide windows; nutritionist_diet_templates.cpp): reusable
+    // weeks edited in the planner and given to clients.
+    const QString& view() const { return m_view; }
+    void setView(const QString& key);
+    const std::optional<QString>& editingTemplateId() const { return m_editingTemplateId; }
+    void openTemplate(const QString& templateId);
+    QCoro::Task<void> createNewTemplate();
+    QCoro::Task<void> renameTemplate(QString templateId);
+    QCoro::Task<void> deleteTemplate(QString templateId);
+    bool templateNameExists(const QString& name, const std::optional<QString>& exceptId = std::nullopt) const;
+    QCoro::Task<void> assignTemplateToClient(QString templateId);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -193,6 +209,14 @@ private:
     // The shown day and the assign bar drawn again after a change of the plan.
     void planChanged();
     QWidget* buildAssignDietCta();
+    QWidget* buildStandardsView();
+    void refreshStandards();
+    void showDuplicateTemplateWarning(const QString& name);
+    // "Errore 400: <detail>", "Errore 500: <message>", or the error's text.
+    static QString dietErrorDetail(std::exception_ptr error);
+    // Sends a client's draft: days 0–6 in order, then the targets when given.
+    QCoro::Task<void> sendDraft(QString clientId, nutri_plan::WeeklyPlan draft, std::optional<std::array<int, 4>> targets,
+                                bool targetsFirst);
     void refreshAssignBar();
     // Fills an empty draft from the plan the backend keeps (throws for rows that do not read).
     void hydrateFromServerPlan(const QString& clientId, const QMap<int, QList<QJsonObject>>& days);
@@ -236,14 +260,20 @@ private:
     bool m_notesFailed = false;
 
     // The planner's values and the catalogue's view state.
-    std::unique_ptr<nutri_plan::PlannerStore> m_store;
     nutri_plan::PlannerData m_plan;
+    std::unique_ptr<nutri_plan::PlannerStore> m_store;  // after m_plan: it writes it when it goes
     QString m_foodSearch;
     QSet<QString> m_categoryFilter;
     std::optional<QString> m_editingTemplateId;
     int m_selectedDay = 0;
     bool m_sendingDiet = false;
     QPointer<QWidget> m_assignBar;
+    QString m_view = QStringLiteral("clients");
+    QPointer<QWidget> m_standardsHost, m_standardsPlannerHost;
+    QStackedWidget* m_viewStack = nullptr;
+    QLabel* m_pageTitle = nullptr;
+    QLabel* m_pageSubtitle = nullptr;
+    QPointer<AppActionButton> m_clientsViewButton, m_standardsViewButton;
     nutri_plan::CustomFoodInput m_customFood;
     QPointer<QWidget> m_plannerViewHost;  // the NutriFoodPlannerView shown now
 

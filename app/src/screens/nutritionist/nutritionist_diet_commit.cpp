@@ -31,8 +31,13 @@ namespace np = nutri_plan;
 
 namespace {
 
-// "Errore 400: <detail>", "Errore 500: <message>", "Errore : <message>" offline, else the error's text.
-QString dietErrorDetail(std::exception_ptr error) {
+int draftCount(const np::PlannerData& data, const std::optional<QString>& clientId) {
+    return clientId ? np::entryCount(data.clientDrafts.value(*clientId)) : 0;
+}
+
+}  // namespace
+
+QString NutritionistDashboardScreen::dietErrorDetail(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const http::HttpError& e) {
@@ -46,11 +51,17 @@ QString dietErrorDetail(std::exception_ptr error) {
     return QStringLiteral("Errore sconosciuto");
 }
 
-int draftCount(const np::PlannerData& data, const std::optional<QString>& clientId) {
-    return clientId ? np::entryCount(data.clientDrafts.value(*clientId)) : 0;
+QCoro::Task<void> NutritionistDashboardScreen::sendDraft(QString clientId, np::WeeklyPlan draft, std::optional<std::array<int, 4>> targets,
+                                                         bool targetsFirst) {
+    const std::shared_ptr<NutritionistService> service = m_container.read(nutritionistServiceProvider);
+    // The targets are calories, protein, carbs, fat.
+    if (targets && targetsFirst) co_await service->assignDiet((*targets)[0], (*targets)[2], clientId, (*targets)[3], (*targets)[1]);
+    for (int day = 0; day < 7; ++day) {
+        const QJsonArray rows = np::dayRows(draft.value(day));
+        co_await service->setClientWeeklyMealPlan(clientId, day, rows);
+    }
+    if (targets && !targetsFirst) co_await service->assignDiet((*targets)[0], (*targets)[2], clientId, (*targets)[3], (*targets)[1]);
 }
-
-}  // namespace
 
 QWidget* NutritionistDashboardScreen::buildAssignDietCta() {
     auto* host = new QWidget();
@@ -130,8 +141,8 @@ QCoro::Task<void> NutritionistDashboardScreen::commitClientDiet() {
         const char* name;
         const QString* text;
     } fields[] = {{"Calorie", &m_calories}, {"Proteine (g)", &m_protein}, {"Carboidrati (g)", &m_carbs}, {"Grassi (g)", &m_fat}};
-    int values[4] = {0, 0, 0, 0};
-    bool sendTargets = false;
+    std::array<int, 4> values{0, 0, 0, 0};
+    bool withTargets = false;
     for (int i = 0; i < 4; ++i) {
         const np::TargetRead r = np::readTarget(*fields[i].text);
         if (r.bad) {
@@ -139,18 +150,13 @@ QCoro::Task<void> NutritionistDashboardScreen::commitClientDiet() {
             co_return;
         }
         values[i] = r.value.value_or(0);
-        if (i == 0) sendTargets = r.value.has_value();
+        if (i == 0) withTargets = r.value.has_value();
     }
     m_sendingDiet = true;
     refreshAssignBar();
-    const std::shared_ptr<NutritionistService> service = m_container.read(nutritionistServiceProvider);
     std::exception_ptr failure;
     try {
-        if (sendTargets) co_await service->assignDiet(values[0], values[2], clientId, values[3], values[1]);
-        for (int day = 0; day < 7; ++day) {
-            const QJsonArray rows = np::dayRows(draft.value(day));
-            co_await service->setClientWeeklyMealPlan(clientId, day, rows);
-        }
+        co_await sendDraft(clientId, draft, withTargets ? std::optional<std::array<int, 4>>(values) : std::nullopt, true);
     } catch (...) {
         failure = std::current_exception();
     }

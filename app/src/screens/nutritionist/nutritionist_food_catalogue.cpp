@@ -218,7 +218,8 @@ QCoro::Task<void> NutritionistDashboardScreen::confirmDeleteFood(np::FoodPtr foo
 }
 
 NutriFoodPlannerView* NutritionistDashboardScreen::plannerView() const {
-    return static_cast<NutriFoodPlannerView*>(m_plannerViewHost.data());
+    // The planner of what is edited: the open standard diet's, else the record's.
+    return static_cast<NutriFoodPlannerView*>(m_editingTemplateId ? m_standardsPlannerHost.data() : m_plannerViewHost.data());
 }
 
 QWidget* NutritionistDashboardScreen::buildFoodPlanner() {

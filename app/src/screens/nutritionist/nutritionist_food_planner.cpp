@@ -6,6 +6,7 @@
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
 #include "screens/nutritionist/nutritionist_dashboard_screen.h"
+#include "utils/emoji_image_cache.h"
 #include "utils/emoji_text_style.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
@@ -88,9 +89,7 @@ void paintFoodChip(QPainter& p, const QRectF& box, const np::FoodItem& food, boo
     p.drawPath(path);
 
     const qreal left = box.left() + px(8);
-    p.setFont(emojiTextStyle(15));
-    p.setPen(ClientColors::textPrimary());
-    p.drawText(QRectF(left, box.top(), px(20), box.height()), Qt::AlignCenter, food.emoji);
+    emoji_images::drawCentered(p, QRectF(left, box.top(), px(20), box.height()), food.emoji, px(15));
 
     const qreal glyphSize = px(13);
     qreal right = box.right() - px(8);
@@ -327,10 +326,8 @@ void NutriSlotCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(border, hovering() ? 1.5 : 1));
     p.drawPath(path);
 
-    const QFont emojiFont = emojiTextStyle(14);
-    p.setFont(emojiFont);
+    emoji_images::drawCentered(p, QRectF(px(10), 0, px(22), px(kSlotHeader)), m_slot.emoji, px(14));
     p.setPen(ClientColors::textPrimary());
-    p.drawText(QRectF(px(10), 0, px(22), px(kSlotHeader)), Qt::AlignCenter, m_slot.emoji);
     p.setFont(ui::TextStyle::of(12.5, 700).font());
     p.drawText(QRectF(px(36), 0, width() - px(120), px(kSlotHeader)), Qt::AlignVCenter | Qt::AlignLeft, m_slot.label);
     if (hovering()) {
@@ -360,9 +357,7 @@ void NutriSlotCard::paintEvent(QPaintEvent*) {
         QColor rowFill = free ? amber : ClientColors::fg(1);
         rowFill.setAlphaF(free ? 0.12 : 0.04);
         p.fillPath(rp, rowFill);
-        p.setFont(emojiFont);
-        p.setPen(ClientColors::textPrimary());
-        p.drawText(QRectF(row.left() + px(6), row.top(), px(22), row.height()), Qt::AlignCenter, a.food ? a.food->emoji : QString());
+        if (a.food) emoji_images::drawCentered(p, QRectF(row.left() + px(6), row.top(), px(22), row.height()), a.food->emoji, px(14));
         const qreal icon = px(14);
         const QRectF remove(row.right() - px(8) - icon, row.center().y() - icon / 2, icon, icon);
         paintGlyph(p, remove, AppIcons::close, ClientColors::textTertiary());

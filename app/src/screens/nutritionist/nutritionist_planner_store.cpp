@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 namespace nutri_plan {
 
@@ -77,7 +78,39 @@ void readPlannerEntry(const core::Prefs& prefs, const QString& key, Whole whole,
 
 QString scopedKey(const char* base, const QString& userId) { return QString::fromLatin1(base) + QStringLiteral("::") + userId; }
 
-PlannerStore::PlannerStore(std::shared_ptr<core::Prefs> prefs) : m_prefs(std::move(prefs)) {}
+PlannerStore::PlannerStore(std::shared_ptr<core::Prefs> prefs) : m_prefs(std::move(prefs)), m_flushContext(std::make_unique<QObject>()) {}
+
+PlannerStore::~PlannerStore() { flush(); }
+
+void PlannerStore::schedule(Entry entry, const PlannerData& data) {
+    m_data = &data;
+    const bool queued = m_dirty != 0;
+    m_dirty |= entry;
+    if (!queued) QTimer::singleShot(0, m_flushContext.get(), [this] { flush(); });
+}
+
+void PlannerStore::flush() {
+    const unsigned dirty = std::exchange(m_dirty, 0u);
+    if (!dirty || !m_data) return;
+    const PlannerData& data = *m_data;
+    if (dirty & customFoods) writeCustomFoods(data);
+    if (dirty & hiddenFoods) writeHiddenFoods(data);
+    if (dirty & pinnedFoods) writePinnedFoods(data);
+    if (dirty & mealsPerDay) writeMealsPerDay(data);
+    if (dirty & dietTemplates) writeDietTemplates(data);
+    if (dirty & clientDrafts) writeClientDrafts(data);
+    if (dirty & templateAssignments) writeTemplateAssignments(data);
+    if (dirty & committedClients) writeCommittedClients(data);
+}
+
+void PlannerStore::saveCustomFoods(const PlannerData& data) { schedule(customFoods, data); }
+void PlannerStore::saveHiddenFoods(const PlannerData& data) { schedule(hiddenFoods, data); }
+void PlannerStore::savePinnedFoods(const PlannerData& data) { schedule(pinnedFoods, data); }
+void PlannerStore::saveMealsPerDay(const PlannerData& data) { schedule(mealsPerDay, data); }
+void PlannerStore::saveDietTemplates(const PlannerData& data) { schedule(dietTemplates, data); }
+void PlannerStore::saveClientDrafts(const PlannerData& data) { schedule(clientDrafts, data); }
+void PlannerStore::saveTemplateAssignments(const PlannerData& data) { schedule(templateAssignments, data); }
+void PlannerStore::saveCommittedClients(const PlannerData& data) { schedule(committedClients, data); }
 
 void PlannerStore::migrate(const QString& userId) {
     for (const char* base : kAllKeys) {
@@ -152,41 +185,41 @@ void PlannerStore::writeJson(const char* base, const QJsonValue& value) {
     m_prefs->setString(key(base), QString::fromUtf8(text));
 }
 
-void PlannerStore::saveCustomFoods(const PlannerData& data) {
+void PlannerStore::writeCustomFoods(const PlannerData& data) {
     QJsonArray list;
     for (const FoodPtr& f : data.customFoods) list.append(f->toJson());
     writeJson(kCustomFoodsKey, list);
 }
 
-void PlannerStore::saveHiddenFoods(const PlannerData& data) {
+void PlannerStore::writeHiddenFoods(const PlannerData& data) {
     if (m_prefs && m_loaded) m_prefs->setStringList(key(kHiddenFoodsKey), data.hiddenFoods);
 }
 
-void PlannerStore::savePinnedFoods(const PlannerData& data) { writeJson(kPinnedFoodsKey, idSetsToJson(data.pinnedFoods)); }
+void PlannerStore::writePinnedFoods(const PlannerData& data) { writeJson(kPinnedFoodsKey, idSetsToJson(data.pinnedFoods)); }
 
-void PlannerStore::saveMealsPerDay(const PlannerData& data) {
+void PlannerStore::writeMealsPerDay(const PlannerData& data) {
     QJsonObject counts;
     for (auto it = data.mealsPerDay.cbegin(); it != data.mealsPerDay.cend(); ++it) counts.insert(it.key(), it.value());
     writeJson(kMealsPerDayKey, counts);
 }
 
-void PlannerStore::saveDietTemplates(const PlannerData& data) {
+void PlannerStore::writeDietTemplates(const PlannerData& data) {
     QJsonArray list;
     for (const DietTemplate& t : data.dietTemplates) list.append(t.toJson());
     writeJson(kDietTemplatesKey, list);
 }
 
-void PlannerStore::saveClientDrafts(const PlannerData& data) {
+void PlannerStore::writeClientDrafts(const PlannerData& data) {
     QJsonObject drafts;
     for (auto it = data.clientDrafts.cbegin(); it != data.clientDrafts.cend(); ++it) drafts.insert(it.key(), planToJson(it.value()));
     writeJson(kClientDraftsKey, drafts);
 }
 
-void PlannerStore::saveTemplateAssignments(const PlannerData& data) {
+void PlannerStore::writeTemplateAssignments(const PlannerData& data) {
     writeJson(kTemplateAssignmentsKey, idSetsToJson(data.templateAssignments));
 }
 
-void PlannerStore::saveCommittedClients(const PlannerData& data) {
+void PlannerStore::writeCommittedClients(const PlannerData& data) {
     if (m_prefs && m_loaded) m_prefs->setStringList(key(kCommittedClientsKey), data.committedClients);
 }
 

@@ -9,6 +9,9 @@
 // user signed in at that moment. From then on the page's values are the
 // truth and every change rewrites its whole entry, always under the user the
 // values were read for (a later sign-in of someone else never receives them).
+// A save is written in the next turn of the event loop, after the redraw that
+// follows the change (the changes of one turn make one write of each entry),
+// and at the latest when the store goes away.
 // An entry that does not read is ignored as a whole and stays stored until
 // the next write replaces it.
 
@@ -21,6 +24,7 @@
 #include <QString>
 #include <memory>
 
+class QObject;
 namespace core {
 class Prefs;
 }
@@ -54,6 +58,9 @@ struct PlannerData {
 class PlannerStore {
 public:
     explicit PlannerStore(std::shared_ptr<core::Prefs> prefs);
+    ~PlannerStore();
+    PlannerStore(const PlannerStore&) = delete;
+    PlannerStore& operator=(const PlannerStore&) = delete;
 
     // Moves the unscoped entries to `userId`, then reads the eight entries.
     PlannerData load(const QString& userId);
@@ -67,8 +74,23 @@ public:
     void saveClientDrafts(const PlannerData& data);
     void saveTemplateAssignments(const PlannerData& data);
     void saveCommittedClients(const PlannerData& data);
+    // Writes the entries saved since the last write now.
+    void flush();
 
 private:
+    enum Entry : unsigned {
+        customFoods = 1, hiddenFoods = 2, pinnedFoods = 4, mealsPerDay = 8,
+        dietTemplates = 16, clientDrafts = 32, templateAssignments = 64, committedClients = 128
+    };
+    void schedule(Entry entry, const PlannerData& data);
+    void writeCustomFoods(const PlannerData& data);
+    void writeHiddenFoods(const PlannerData& data);
+    void writePinnedFoods(const PlannerData& data);
+    void writeMealsPerDay(const PlannerData& data);
+    void writeDietTemplates(const PlannerData& data);
+    void writeClientDrafts(const PlannerData& data);
+    void writeTemplateAssignments(const PlannerData& data);
+    void writeCommittedClients(const PlannerData& data);
     void migrate(const QString& userId);
     QString key(const char* base) const { return scopedKey(base, m_userId); }
     void writeJson(const char* base, const QJsonValue& value);
@@ -76,6 +98,9 @@ private:
     std::shared_ptr<core::Prefs> m_prefs;
     QString m_userId;
     bool m_loaded = false;
+    const PlannerData* m_data = nullptr;  // the values saved (the page's, which outlive the store)
+    unsigned m_dirty = 0;
+    std::unique_ptr<QObject> m_flushContext;  // the queued write's context
 };
 
 }  // namespace nutri_plan

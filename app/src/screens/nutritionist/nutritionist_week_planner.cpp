@@ -147,6 +147,14 @@ QCoro::Task<void> NutritionistDashboardScreen::dropFood(np::FoodPtr food, int da
     planChanged();
 }
 
+void NutritionistDashboardScreen::addEntry(int day, const QString& slotKey, const np::AssignedFood& entry) {
+    np::WeeklyPlan* plan = planOf(currentTarget());
+    if (!plan) return;
+    (*plan)[day].slot(slotKey).append(entry);
+    persistCurrentPlan();
+    planChanged();
+}
+
 void NutritionistDashboardScreen::removeEntry(int day, const QString& slotKey, int index) {
     np::WeeklyPlan* plan = planOf(currentTarget());
     if (!plan || !plan->contains(day)) return;
