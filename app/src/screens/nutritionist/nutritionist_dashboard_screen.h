@@ -211,6 +211,7 @@ private:
     QWidget* buildAssignDietCta();
     QWidget* buildStandardsView();
     void refreshStandards();
+    void refreshTemplateCounts();
     void showDuplicateTemplateWarning(const QString& name);
     // "Errore 400: <detail>", "Errore 500: <message>", or the error's text.
     static QString dietErrorDetail(std::exception_ptr error);

@@ -294,6 +294,14 @@ QCoro::Task<void> NutritionistDashboardScreen::assignTemplateToClient(QString te
     toast(QStringLiteral("\"%1\" assegnato a %2.").arg(templateName, name));
 }
 
+void NutritionistDashboardScreen::refreshTemplateCounts() {
+    if (!m_standardsHost) return;
+    for (QLabel* count : m_standardsHost->findChildren<QLabel*>(QStringLiteral("nutriTemplateCount")))
+        for (const np::DietTemplate& t : std::as_const(m_plan.dietTemplates))
+            if (t.id == count->property("templateId").toString())
+                count->setText(QStringLiteral("%1 alimenti assegnati").arg(np::entryCount(t.weeklyPlan)));
+}
+
 QWidget* NutritionistDashboardScreen::buildStandardsView() {
     auto* host = new QWidget();
     host->setObjectName(QStringLiteral("nutriStandardsView"));
@@ -320,10 +328,10 @@ void NutritionistDashboardScreen::refreshStandards() {
     head->setSpacing(px(8));
     head->addWidget(templateMark(AppIcons::salad, AppColors::primary()));
     head->addWidget(ui::text(QStringLiteral("Standard Dieta"), ui::TextStyle::of(15, 800, ClientColors::textPrimary())), 1);
-    auto* add = new AppActionButton(QString(), [self] {
+    auto* add = new AppActionIconButton(AppIcons::add, [self] {
         if (self) self->createNewTemplate();
     });
-    add->setIcon(AppIcons::add);
+    add->setButtonSize(32);
     add->setToolTip(QStringLiteral("Nuovo standard"));
     add->setObjectName(QStringLiteral("nutriTemplateNew"));
     head->addWidget(add);
@@ -350,21 +358,24 @@ void NutritionistDashboardScreen::refreshStandards() {
         auto* texts = new QVBoxLayout();
         texts->setSpacing(0);
         texts->addWidget(ui::text(t.name, ui::TextStyle::of(13, 700, open ? AppColors::primary() : ClientColors::textPrimary())));
-        texts->addWidget(ui::text(QStringLiteral("%1 alimenti assegnati").arg(np::entryCount(t.weeklyPlan)),
-                                  ui::TextStyle::of(11, 500, ClientColors::textSecondary())));
+        QLabel* count = ui::text(QStringLiteral("%1 alimenti assegnati").arg(np::entryCount(t.weeklyPlan)),
+                                 ui::TextStyle::of(11, 500, ClientColors::textSecondary()));
+        count->setObjectName(QStringLiteral("nutriTemplateCount"));
+        count->setProperty("templateId", t.id);
+        texts->addWidget(count);
         r->addLayout(texts, 1);
         const QString id = t.id;
-        auto* rename = new AppActionButton(QString(), [self, id] {
+        auto* rename = new AppActionIconButton(AppIcons::pen, [self, id] {
             if (self) self->renameTemplate(id);
         });
-        rename->setIcon(AppIcons::pen);
+        rename->setButtonSize(28);
         rename->setToolTip(QStringLiteral("Rinomina"));
         rename->setObjectName(QStringLiteral("nutriTemplateRename"));
         r->addWidget(rename);
-        auto* remove = new AppActionButton(QString(), [self, id] {
+        auto* remove = new AppActionIconButton(AppIcons::trash, [self, id] {
             if (self) self->deleteTemplate(id);
         });
-        remove->setIcon(AppIcons::trash);
+        remove->setButtonSize(28);
         remove->setToolTip(QStringLiteral("Elimina"));
         remove->setObjectName(QStringLiteral("nutriTemplateDelete"));
         r->addWidget(remove);

@@ -560,9 +560,9 @@ QWidget* NutriFoodPlannerView::buildDayView() {
     auto* hrow = new QHBoxLayout(header);
     ui::padding(hrow, 8, 6);
     hrow->setSpacing(px(6));
-    const auto iconButton = [this](const AppGlyph& glyph, const QString& tip, const char* name, std::function<void()> act) {
-        auto* b = new AppActionButton(QString(), std::move(act));
-        b->setIcon(glyph);
+    const auto iconButton = [](const AppGlyph& glyph, const QString& tip, const char* name, std::function<void()> act) {
+        auto* b = new AppActionIconButton(glyph, std::move(act));
+        b->setButtonSize(34);
         b->setToolTip(tip);
         b->setObjectName(QString::fromLatin1(name));
         return b;
@@ -766,6 +766,10 @@ QWidget* NutriFoodPlannerView::buildCustomFoodForm() {
     m_emojiLabel = new QLabel();
     m_emojiLabel->setObjectName(QStringLiteral("nutriCustomFoodEmojiText"));
     m_emojiLabel->setFont(emojiTextStyle(20));
+    // An emoji the font draws without colours takes the ink of the look.
+    QPalette ink = m_emojiLabel->palette();
+    ink.setColor(QPalette::WindowText, ClientColors::textPrimary());
+    m_emojiLabel->setPalette(ink);
     erow->addWidget(m_emojiLabel);
     erow->addStretch();
     auto* chevron = new QLabel();

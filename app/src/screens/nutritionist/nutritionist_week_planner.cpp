@@ -109,6 +109,7 @@ void NutritionistDashboardScreen::setSelectedDay(int day) {
 void NutritionistDashboardScreen::planChanged() {
     if (NutriFoodPlannerView* v = plannerView()) v->refreshDay();
     refreshAssignBar();
+    refreshTemplateCounts();
 }
 
 void NutritionistDashboardScreen::setCurrentMealsPerDay(int count) {
