@@ -5,7 +5,7 @@
 
 #include "screens/nutritionist/nutritionist_dashboard_screen.h"
 
-#include "screens/console_fixture.h"
+#include "screens/nutritionist/nutritionist_planner_fixture.h"
 #include "screens/nutritionist/nutritionist_client_list.h"
 #include "screens/nutritionist/nutritionist_food_planner.h"
 #include "support/program_theme.h"
@@ -31,76 +31,12 @@ const QString kTommaso = QStringLiteral("m-113");
 const QString kSara = QStringLiteral("m-102");
 const QString kPost = QStringLiteral("POST");
 
-np::FoodPtr catalogueFood(const char* id) {
-    for (const np::FoodPtr& f : np::builtInFoods())
-        if (f->id == QLatin1String(id)) return f;
-    return nullptr;
-}
-
-class NutritionistDietTemplatesTest : public testsupport::ConsoleTest {
+class NutritionistDietTemplatesTest : public testsupport::NutritionistPlannerFixture {
 protected:
-    void SetUp() override {
-        testsupport::ConsoleTest::SetUp();
-        if (!qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) m_theme.emplace();
-    }
-    void TearDown() override {
-        testsupport::ConsoleTest::TearDown();
-        m_theme.reset();
-    }
-    std::optional<testsupport::ProgramTheme> m_theme;
-
-    NutritionistDashboardScreen* openDashboard(QSize size = QSize(1440, 900)) {
-        startApp(size);
-        if (HasFatalFailure()) return nullptr;
-        if (!signInTo(QStringLiteral("demo.nutri"), QStringLiteral("/nutritionist"))) return nullptr;
-        NutritionistDashboardScreen* d = nullptr;
-        waitUntil([&] {
-            d = shown<NutritionistDashboardScreen>();
-            return d && d->clientList() && d->clientList()->clientModel()->rowCount() > 0 && waitUntilQuiet();
-        });
-        return d;
-    }
-    void click(QWidget* w) {
-        ASSERT_TRUE(w);
-        testsupport::clickThrough(app.get(), w);
-        QCoreApplication::processEvents();
-    }
-    QWidget* waitShown(const QString& name) {
-        QWidget* w = nullptr;
-        waitUntil([&] { return (w = shown<QWidget>(name)) != nullptr; });
-        return w;
-    }
-    void type(const QString& name, const QString& text) {
-        auto* input = qobject_cast<QLineEdit*>(waitShown(name));
-        ASSERT_TRUE(input) << name.toStdString();
-        input->setFocus();
-        input->selectAll();
-        if (text.isEmpty()) QTest::keyClick(input, Qt::Key_Backspace);
-        else input->insert(text);
-    }
-    void dropWithAmount(NutritionistDashboardScreen* d, const char* foodId, const QString& slot, const QString& amount) {
-        NutriSlotCard* card = d->plannerView() ? d->plannerView()->slotCard(slot) : nullptr;
-        ASSERT_TRUE(card) << slot.toStdString();
-        std::unique_ptr<QMimeData> mime(builder_drag::mimeFor(catalogueFood(foodId)->toJson(), np::kFoodMimeType));
-        const QPointF at = QRectF(card->rect()).center();
-        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(card, &enter);
-        QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(card, &drop);
-        ASSERT_TRUE(waitShown(QStringLiteral("nutriAmountDialog")));
-        type(QStringLiteral("nutriAmountInput"), amount);
-        click(waitShown(QStringLiteral("nutriAmountAdd")));
-        ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("nutriAmountDialog")); }));
-    }
     void nameDialog(const QString& text) {
         type(QStringLiteral("nutriTemplateName"), text);
         click(waitShown(QStringLiteral("nutriTemplateNameOk")));
         ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("nutriTemplateName")); }));
-    }
-    void scrollTo(QWidget* w) {
-        for (QScrollArea* s : allShown<QScrollArea>())
-            if (s->widget() && s->widget()->isAncestorOf(w)) s->ensureWidgetVisible(w, 0, 0);
-        QCoreApplication::processEvents();
     }
 };
 
@@ -127,7 +63,7 @@ TEST_F(NutritionistDietTemplatesTest, AStandardIsMadeFilledGivenToAClientRenamed
     click(waitShown(QStringLiteral("nutriTemplateDuplicateOk")));
     EXPECT_EQ(d->plannerData().dietTemplates.size(), 1);
 
-    // Monday 2000 kcal... here Monday and Wednesday hold food: the targets are their average.
+    // Monday and Wednesday hold food: the targets are the average of those two days.
     dropWithAmount(d, "pasta", QStringLiteral("pranzo"), QStringLiteral("200"));  // 700 kcal
     d->setSelectedDay(2);
     dropWithAmount(d, "riso", QStringLiteral("cena"), QStringLiteral("100"));  // 340 kcal
@@ -202,12 +138,7 @@ TEST_P(NutritionistPlannerLookTest, ThePlannerFitsTheRecord) {
             ASSERT_TRUE(waitShown(QStringLiteral("nutriEmojiGrid")));
             keepShot(QStringLiteral("planner-emoji-picker.png"));
             ASSERT_TRUE(closeTopModalEntryForTest());
-            NutriSlotCard* card = view->slotCard(QStringLiteral("pranzo"));
-            std::unique_ptr<QMimeData> mime(builder_drag::mimeFor(catalogueFood("pollo")->toJson(), np::kFoodMimeType));
-            QDragEnterEvent enter(card->rect().center(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(card, &enter);
-            QDropEvent drop(QPointF(card->rect().center()), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(card, &drop);
+            sendDrop(view->slotCard(QStringLiteral("pranzo")), *builtInFood("pollo"));
             ASSERT_TRUE(waitShown(QStringLiteral("nutriAmountDialog")));
             keepShot(QStringLiteral("planner-amount.png"));
             ASSERT_TRUE(closeTopModalEntryForTest());

@@ -6,7 +6,7 @@
 #include "screens/nutritionist/nutritionist_dashboard_screen.h"
 
 #include "providers/auth_provider.h"
-#include "screens/console_fixture.h"
+#include "screens/nutritionist/nutritionist_planner_fixture.h"
 #include "screens/nutritionist/nutritionist_client_list.h"
 #include "screens/nutritionist/nutritionist_food_planner.h"
 #include "support/session_harness.h"
@@ -32,43 +32,8 @@ namespace np = nutri_plan;
 const QString kSara = QStringLiteral("m-102");
 const QString kGiulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
 
-class NutritionistFoodPlannerTest : public testsupport::ConsoleTest {
+class NutritionistFoodPlannerTest : public testsupport::NutritionistPlannerFixture {
 protected:
-    NutritionistDashboardScreen* openDashboard(QSize size = QSize(1440, 900)) {
-        startApp(size);
-        if (HasFatalFailure()) return nullptr;
-        if (!signInTo(QStringLiteral("demo.nutri"), QStringLiteral("/nutritionist"))) return nullptr;
-        NutritionistDashboardScreen* d = nullptr;
-        waitUntil([&] {
-            d = shown<NutritionistDashboardScreen>();
-            return d && d->clientList() && d->clientList()->clientModel()->rowCount() > 0 && waitUntilQuiet();
-        });
-        return d;
-    }
-    // The dashboard after a restart of the program on the same preferences file.
-    NutritionistDashboardScreen* restartDashboard() {
-        app.reset();
-        QCoreApplication::processEvents();
-        session->restart();
-        return openDashboard();
-    }
-    bool selectClient(NutritionistDashboardScreen* d, const QString& id) {
-        d->selectClient(id);
-        return waitUntil([&] {
-            return d->selectedClient() && d->selectedClientId() == id && !d->loadingClient() && d->plannerView() &&
-                   d->plannerView()->isVisible() && waitUntilQuiet();
-        });
-    }
-    void click(QWidget* w) {
-        ASSERT_TRUE(w);
-        testsupport::clickThrough(app.get(), w);
-        QCoreApplication::processEvents();
-    }
-    QWidget* waitShown(const QString& name) {
-        QWidget* w = nullptr;
-        waitUntil([&] { return (w = shown<QWidget>(name)) != nullptr; });
-        return w;
-    }
     QStringList listed(NutritionistDashboardScreen* d, int n = -1) {
         QStringList out;
         for (const np::FoodPtr& f : d->plannerView()->foodList()->foodModel()->foods()) {
@@ -76,27 +41,6 @@ protected:
             out << f->name;
         }
         return out;
-    }
-    void type(const QString& name, const QString& text) {
-        auto* input = qobject_cast<QLineEdit*>(waitShown(name));
-        ASSERT_TRUE(input) << name.toStdString();
-        input->setFocus();
-        input->selectAll();
-        if (text.isEmpty()) QTest::keyClick(input, Qt::Key_Backspace);
-        else input->insert(text);
-    }
-    // A drag carrying a catalogue food entering and dropping on a target, as Qt delivers it.
-    static void dropFood(QWidget* target, const np::FoodItem& food) {
-        ASSERT_TRUE(target);
-        std::unique_ptr<QMimeData> mime(builder_drag::mimeFor(food.toJson(), np::kFoodMimeType));
-        const QPointF at = QRectF(target->rect()).center();
-        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &drop);
-        EXPECT_TRUE(drop.isAccepted());
-        QCoreApplication::processEvents();
     }
 };
 
@@ -237,13 +181,13 @@ TEST_F(NutritionistFoodPlannerTest, AFoodDroppedOnTheTrashIsAskedForThenHiddenFo
         if (f->id == QStringLiteral("pasta")) pasta = f;
     ASSERT_TRUE(pasta);
     // Dismissed: nothing changes.
-    dropFood(trash, *pasta);
+    sendDrop(trash, *pasta);
     ASSERT_TRUE(waitShown(QStringLiteral("nutriDeleteFoodDialog")));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("nutriDeleteFoodNotice"))) << "no plan uses it";
     ASSERT_TRUE(closeTopModalEntryForTest());
     ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("nutriDeleteFoodDialog")); }));
     EXPECT_TRUE(listed(d).contains(QStringLiteral("Pasta (secca)")));
-    dropFood(trash, *pasta);
+    sendDrop(trash, *pasta);
     click(waitShown(QStringLiteral("nutriDeleteFoodConfirm")));
     EXPECT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("\"Pasta (secca)\" eliminato dalla lista."); }));
     EXPECT_FALSE(listed(d).contains(QStringLiteral("Pasta (secca)")));

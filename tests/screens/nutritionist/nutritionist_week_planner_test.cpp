@@ -6,7 +6,7 @@
 
 #include "screens/nutritionist/nutritionist_dashboard_screen.h"
 
-#include "screens/console_fixture.h"
+#include "screens/nutritionist/nutritionist_planner_fixture.h"
 #include "screens/nutritionist/nutritionist_client_list.h"
 #include "screens/nutritionist/nutritionist_diet_pdf.h"
 #include "screens/nutritionist/nutritionist_food_planner.h"
@@ -43,76 +43,8 @@ np::FoodPtr builtIn(const char* id) {
     return nullptr;
 }
 
-class NutritionistWeekPlannerTest : public testsupport::ConsoleTest {
+class NutritionistWeekPlannerTest : public testsupport::NutritionistPlannerFixture {
 protected:
-    NutritionistDashboardScreen* openDashboard(QSize size = QSize(1440, 900)) {
-        startApp(size);
-        if (HasFatalFailure()) return nullptr;
-        if (!signInTo(QStringLiteral("demo.nutri"), QStringLiteral("/nutritionist"))) return nullptr;
-        NutritionistDashboardScreen* d = nullptr;
-        waitUntil([&] {
-            d = shown<NutritionistDashboardScreen>();
-            return d && d->clientList() && d->clientList()->clientModel()->rowCount() > 0 && waitUntilQuiet();
-        });
-        return d;
-    }
-    bool selectClient(NutritionistDashboardScreen* d, const QString& id) {
-        d->selectClient(id);
-        return waitUntil([&] {
-            return d->selectedClient() && d->selectedClientId() == id && !d->loadingClient() && d->plannerView() &&
-                   d->plannerView()->isVisible() && waitUntilQuiet();
-        });
-    }
-    void click(QWidget* w) {
-        ASSERT_TRUE(w);
-        testsupport::clickThrough(app.get(), w);
-        QCoreApplication::processEvents();
-    }
-    QWidget* waitShown(const QString& name) {
-        QWidget* w = nullptr;
-        waitUntil([&] { return (w = shown<QWidget>(name)) != nullptr; });
-        return w;
-    }
-    void type(const QString& name, const QString& text) {
-        auto* input = qobject_cast<QLineEdit*>(waitShown(name));
-        ASSERT_TRUE(input) << name.toStdString();
-        input->setFocus();
-        input->selectAll();
-        if (text.isEmpty()) QTest::keyClick(input, Qt::Key_Backspace);
-        else input->insert(text);
-    }
-    static void sendDrop(QWidget* target, const np::FoodItem& food) {
-        ASSERT_TRUE(target);
-        std::unique_ptr<QMimeData> mime(builder_drag::mimeFor(food.toJson(), np::kFoodMimeType));
-        const QPointF at = QRectF(target->rect()).center();
-        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &drop);
-        QCoreApplication::processEvents();
-    }
-    // Drops a food on a slot of the shown day and answers the amount dialog.
-    void dropWithAmount(NutritionistDashboardScreen* d, const char* foodId, const QString& slot, const QString& amount,
-                        const QString& unit = QStringLiteral("g")) {
-        NutriSlotCard* card = d->plannerView()->slotCard(slot);
-        ASSERT_TRUE(card) << slot.toStdString();
-        sendDrop(card, *builtIn(foodId));
-        ASSERT_TRUE(waitShown(QStringLiteral("nutriAmountDialog")));
-        if (unit != QLatin1String("g")) {
-            auto* units = qobject_cast<AppDropdown*>(waitShown(QStringLiteral("nutriAmountUnit")));
-            ASSERT_TRUE(units);
-            units->openMenu();
-            QWidget* entry = nullptr;
-            ASSERT_TRUE(waitUntil([&] { return (entry = testsupport::menuEntryLabelled(app.get(), unit)) != nullptr; }));
-            click(entry);
-            EXPECT_EQ(qobject_cast<QLineEdit*>(waitShown(QStringLiteral("nutriAmountInput")))->text(),
-                      unit == QLatin1String("qty") ? QStringLiteral("1") : QStringLiteral("100"));
-        }
-        type(QStringLiteral("nutriAmountInput"), amount);
-        click(waitShown(QStringLiteral("nutriAmountAdd")));
-        ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("nutriAmountDialog")); }));
-    }
     QList<fake::RecordedRequest> dietRequests(const QString& clientId) {
         QList<fake::RecordedRequest> out;
         for (const fake::RecordedRequest& r : backend.requests())

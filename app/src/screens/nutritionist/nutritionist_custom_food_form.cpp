@@ -24,24 +24,6 @@
 
 namespace np = nutri_plan;
 
-namespace {
-
-QLabel* emojiPickerMark() {
-    auto* label = new QLabel();
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pm(QSize(px(20), px(20)) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintGlyph(p, QRectF(0, 0, px(20), px(20)), AppIcons::croissant, AppColors::primary());
-    p.end();
-    label->setPixmap(pm);
-    return label;
-}
-
-}  // namespace
-
 void NutritionistDashboardScreen::setCustomFoodEmoji(const QString& emoji) {
     m_customFood.emoji = emoji;
     refreshPlanner();
@@ -69,18 +51,7 @@ QCoro::Task<void> NutritionistDashboardScreen::addCustomFood() {
         text->setObjectName(QStringLiteral("nutriDuplicateFoodText"));
         text->setWordWrap(true);
         AppDialogOptions<bool> options;
-        auto* mark = new QLabel();
-        {
-            const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-            QPixmap pm(QSize(px(20), px(20)) * dpr);
-            pm.setDevicePixelRatio(dpr);
-            pm.fill(Qt::transparent);
-            QPainter p(&pm);
-            paintGlyph(p, QRectF(0, 0, px(20), px(20)), AppIcons::attention, AppColors::primary());
-            p.end();
-            mark->setPixmap(pm);
-        }
-        options.leading = mark;
+        options.leading = plannerGlyphMark(AppIcons::attention, AppColors::primary());
         options.actionsBuilder = [](const DialogRoute<bool>& route) {
             auto* ok = new AppActionButton(QStringLiteral("OK"), [route] { route.pop(true); }, AppActionVariant::primary);
             ok->setObjectName(QStringLiteral("nutriDuplicateFoodOk"));
@@ -137,7 +108,7 @@ QCoro::Task<std::optional<QString>> NutritionistDashboardScreen::pickFoodEmoji()
         col->addWidget(grid, 1);
         auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.dismiss(); });
         AppDialogBoxOptions box;
-        box.leading = emojiPickerMark();
+        box.leading = plannerGlyphMark(AppIcons::croissant, AppColors::primary());
         box.actions = {cancel};
         box.maxWidth = 440;
         box.dismissible = true;

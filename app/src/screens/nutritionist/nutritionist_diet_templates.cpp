@@ -35,20 +35,6 @@ namespace np = nutri_plan;
 
 namespace {
 
-QLabel* templateMark(const AppGlyph& glyph, const QColor& color, int size = 20) {
-    auto* label = new QLabel();
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pm(QSize(px(size), px(size)) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintGlyph(p, QRectF(0, 0, px(size), px(size)), glyph, color);
-    p.end();
-    label->setPixmap(pm);
-    return label;
-}
-
 // One text field dialog; none when closed, else the trimmed text.
 QCoro::Task<std::optional<QString>> askTemplateName(QWidget* context, QString title, QString text, QString hint, QString action) {
     QLineEdit* field = formField(hint, text);
@@ -113,7 +99,7 @@ void NutritionistDashboardScreen::showDuplicateTemplateWarning(const QString& na
     text->setObjectName(QStringLiteral("nutriTemplateDuplicate"));
     text->setWordWrap(true);
     AppDialogOptions<bool> options;
-    options.leading = templateMark(AppIcons::attention, AppColors::primary());
+    options.leading = plannerGlyphMark(AppIcons::attention, AppColors::primary());
     options.actionsBuilder = [](const DialogRoute<bool>& route) {
         auto* ok = new AppActionButton(QStringLiteral("OK"), [route] { route.pop(true); }, AppActionVariant::primary);
         ok->setObjectName(QStringLiteral("nutriTemplateDuplicateOk"));
@@ -215,7 +201,7 @@ QCoro::Task<void> NutritionistDashboardScreen::assignTemplateToClient(QString te
         avatar->setStyleSheet(QStringLiteral("background:%1; border-radius:%2px;").arg(AppColors::primary().name()).arg(px(16)));
         r->addWidget(avatar);
         r->addWidget(ui::text(name.isEmpty() ? QStringLiteral("Cliente") : name, ui::TextStyle::of(13, 700, ClientColors::textPrimary())), 1);
-        r->addWidget(templateMark(AppIcons::chevronRight, ClientColors::textSecondary(), 16));
+        r->addWidget(plannerGlyphMark(AppIcons::chevronRight, ClientColors::textSecondary(), 16));
         row->setOnTap([chosen, c, routeHolder] {
             *chosen = c;
             routeHolder->pop(true);
@@ -326,7 +312,7 @@ void NutritionistDashboardScreen::refreshStandards() {
     lcol->setSpacing(px(10));
     auto* head = new QHBoxLayout();
     head->setSpacing(px(8));
-    head->addWidget(templateMark(AppIcons::salad, AppColors::primary()));
+    head->addWidget(plannerGlyphMark(AppIcons::salad, AppColors::primary()));
     head->addWidget(ui::text(QStringLiteral("Standard Dieta"), ui::TextStyle::of(15, 800, ClientColors::textPrimary())), 1);
     auto* add = new AppActionIconButton(AppIcons::add, [self] {
         if (self) self->createNewTemplate();
@@ -354,7 +340,7 @@ void NutritionistDashboardScreen::refreshStandards() {
         auto* r = new QHBoxLayout(item);
         ui::padding(r, 10, 8);
         r->setSpacing(px(8));
-        r->addWidget(templateMark(AppIcons::dinner, open ? AppColors::primary() : ClientColors::textSecondary(), 18));
+        r->addWidget(plannerGlyphMark(AppIcons::dinner, open ? AppColors::primary() : ClientColors::textSecondary(), 18));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(0);
         texts->addWidget(ui::text(t.name, ui::TextStyle::of(13, 700, open ? AppColors::primary() : ClientColors::textPrimary())));
@@ -399,7 +385,7 @@ void NutritionistDashboardScreen::refreshStandards() {
         auto* empty = new QWidget();
         auto* ecol = new QVBoxLayout(empty);
         ecol->addStretch();
-        ecol->addWidget(templateMark(AppIcons::salad, ClientColors::textTertiary(), 48), 0, Qt::AlignHCenter);
+        ecol->addWidget(plannerGlyphMark(AppIcons::salad, ClientColors::textTertiary(), 48), 0, Qt::AlignHCenter);
         QLabel* t = ui::text(m_plan.dietTemplates.isEmpty() ? QStringLiteral("Crea il tuo primo standard") : QStringLiteral("Seleziona uno standard"),
                              ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
         t->setObjectName(QStringLiteral("nutriStandardsPlaceholder"));

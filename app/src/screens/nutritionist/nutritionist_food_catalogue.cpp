@@ -29,20 +29,6 @@ namespace np = nutri_plan;
 
 namespace {
 
-QLabel* catalogueMark(const AppGlyph& glyph, const QColor& color, int size = 20) {
-    auto* label = new QLabel();
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pm(QSize(px(size), px(size)) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintGlyph(p, QRectF(0, 0, px(size), px(size)), glyph, color);
-    p.end();
-    label->setPixmap(pm);
-    return label;
-}
-
 QString mealsWord(int n) { return n == 1 ? QStringLiteral("pasto") : QStringLiteral("pasti"); }
 
 }  // namespace
@@ -144,7 +130,7 @@ QCoro::Task<void> NutritionistDashboardScreen::pickFoodCategoryFilter() {
     });
     relabel();
     AppDialogOptions<bool> options;
-    options.leading = catalogueMark(AppIcons::rowVertical, AppColors::primary());
+    options.leading = plannerGlyphMark(AppIcons::rowVertical, AppColors::primary());
     options.actionsBuilder = [](const DialogRoute<bool>& route) {
         auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.dismiss(); });
         auto* apply = new AppActionButton(QStringLiteral("Applica"), [route] { route.pop(true); }, AppActionVariant::primary);
@@ -182,7 +168,7 @@ QCoro::Task<void> NutritionistDashboardScreen::confirmDeleteFood(np::FoodPtr foo
         auto* nrow = new QHBoxLayout(notice);
         ui::padding(nrow, 10, 8);
         nrow->setSpacing(px(8));
-        nrow->addWidget(catalogueMark(AppIcons::attention, AppColors::primary(), 16), 0, Qt::AlignTop);
+        nrow->addWidget(plannerGlyphMark(AppIcons::attention, AppColors::primary(), 16), 0, Qt::AlignTop);
         QLabel* n = ui::text(QStringLiteral("Questo alimento è presente in %1 %2 assegnati. Verranno rimossi automaticamente.").arg(uses).arg(mealsWord(uses)),
                              ui::TextStyle::of(12, 600, ClientColors::textPrimary()));
         n->setObjectName(QStringLiteral("nutriDeleteFoodNotice"));

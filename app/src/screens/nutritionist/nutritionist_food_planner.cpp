@@ -64,6 +64,20 @@ QColor plannerAmber() { return ClientColors::amber(); }
 
 }  // namespace
 
+QLabel* plannerGlyphMark(const AppGlyph& glyph, const QColor& color, int size) {
+    auto* label = new QLabel();
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pm(QSize(px(size), px(size)) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintGlyph(p, QRectF(0, 0, px(size), px(size)), glyph, color);
+    p.end();
+    label->setPixmap(pm);
+    return label;
+}
+
 void paintFoodChip(QPainter& p, const QRectF& box, const np::FoodItem& food, bool pinned, bool showPin, bool dragging) {
     p.setRenderHint(QPainter::Antialiasing);
     const bool free = food.isFree();
@@ -723,17 +737,7 @@ QWidget* NutriFoodPlannerView::buildCustomFoodForm() {
     col->setSpacing(px(10));
     auto* title = new QHBoxLayout();
     title->setSpacing(px(8));
-    auto* icon = new QLabel();
-    {
-        const qreal dpr = devicePixelRatioF();
-        QPixmap pm(QSize(px(18), px(18)) * dpr);
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paintGlyph(p, QRectF(0, 0, px(18), px(18)), AppIcons::addCircle, kPlannerCyan);
-        icon->setPixmap(pm);
-    }
-    title->addWidget(icon);
+    title->addWidget(plannerGlyphMark(AppIcons::addCircle, kPlannerCyan, 18));
     title->addWidget(ui::text(QStringLiteral("Aggiungi nuovo alimento"), ui::TextStyle::of(14, 800, ClientColors::textPrimary())));
     title->addStretch();
     col->addLayout(title);
@@ -772,17 +776,7 @@ QWidget* NutriFoodPlannerView::buildCustomFoodForm() {
     m_emojiLabel->setPalette(ink);
     erow->addWidget(m_emojiLabel);
     erow->addStretch();
-    auto* chevron = new QLabel();
-    {
-        const qreal dpr = devicePixelRatioF();
-        QPixmap pm(QSize(px(14), px(14)) * dpr);
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paintGlyph(p, QRectF(0, 0, px(14), px(14)), AppIcons::chevronDown, ClientColors::textSecondary());
-        chevron->setPixmap(pm);
-    }
-    erow->addWidget(chevron);
+    erow->addWidget(plannerGlyphMark(AppIcons::chevronDown, ClientColors::textSecondary(), 14));
     QPointer<NutriFoodPlannerView> self(this);
     emoji->setOnTap([self] {
         if (!self || !self->m_dashboard) return;

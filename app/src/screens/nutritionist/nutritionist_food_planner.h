@@ -6,6 +6,7 @@
 // owns every value; these views draw them and hand gestures back.
 
 #include "screens/nutritionist/nutritionist_planner_models.h"
+#include "icons/app_glyph.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -68,6 +69,9 @@ private:
     QPersistentModelIndex m_pressIndex;
     QString m_draggingId;
 };
+
+// A glyph as a small picture label (the dialogs' leading marks).
+QLabel* plannerGlyphMark(const AppGlyph& glyph, const QColor& color, int size = 20);
 
 // The chip of a food, painted (also the drag picture).
 void paintFoodChip(QPainter& p, const QRectF& box, const nutri_plan::FoodItem& food, bool pinned, bool showPin,

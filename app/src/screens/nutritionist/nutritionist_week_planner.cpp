@@ -29,20 +29,6 @@ namespace np = nutri_plan;
 
 namespace {
 
-QLabel* weekMark(const AppGlyph& glyph) {
-    auto* label = new QLabel();
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pm(QSize(px(20), px(20)) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintGlyph(p, QRectF(0, 0, px(20), px(20)), glyph, AppColors::primary());
-    p.end();
-    label->setPixmap(pm);
-    return label;
-}
-
 // The amount typed in the dialog: a whole number, else none.
 std::optional<int> typedAmount(const QString& text) {
     bool ok = false;
@@ -271,7 +257,7 @@ QCoro::Task<void> NutritionistDashboardScreen::copyDayToOthers() {
         relabel();
     });
     AppDialogOptions<bool> options;
-    options.leading = weekMark(AppIcons::copy);
+    options.leading = plannerGlyphMark(AppIcons::copy, AppColors::primary());
     options.actionsBuilder = [copyButton, relabel](const DialogRoute<bool>& route) {
         auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.dismiss(); });
         auto* copy = new AppActionButton(QStringLiteral("Copia"), [route] { route.pop(true); }, AppActionVariant::primary);
@@ -323,7 +309,7 @@ QCoro::Task<void> NutritionistDashboardScreen::confirmClearAllPlan() {
         text->setObjectName(QStringLiteral("nutriClearAllText"));
         text->setWordWrap(true);
         AppDialogOptions<bool> options;
-        options.leading = weekMark(AppIcons::trash);
+        options.leading = plannerGlyphMark(AppIcons::trash, AppColors::primary());
         options.actionsBuilder = [](const DialogRoute<bool>& route) {
             auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.pop(false); });
             auto* clear = new AppActionButton(QStringLiteral("Svuota"), [route] { route.pop(true); }, AppActionVariant::primary);
