@@ -10,6 +10,8 @@
 #include "screens/nutritionist/nutritionist_client_list.h"
 #include "screens/nutritionist/nutritionist_diet_pdf.h"
 #include "screens/nutritionist/nutritionist_food_planner.h"
+#include "support/fake_diet_data.h"
+#include "support/fake_gym.h"
 #include "support/pdf_text.h"
 #include "support/session_harness.h"
 #include "support/window_driver.h"
@@ -229,6 +231,28 @@ TEST_F(NutritionistWeekPlannerTest, TheBackendsPlanFillsAnEmptyDraftAndTheDayCan
     const QList<qsizetype> at = testsupport::positionsInOrder(
         text, {"Dieta settimanale", "Cliente: Sara Esposito", "Lunedì", "Colazione", "Alimento", "Pollo (petto)", "150g", "247.5", "Martedì"});
     for (int i = 0; i < at.size(); ++i) EXPECT_GE(at.at(i), 0) << i << "\n" << text.toStdString();
+}
+
+TEST_F(NutritionistWeekPlannerTest, AWeekSentToTheDemoClientIsItsOwnWeeklyPlan) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    const QString giulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");  // "demo.client"
+    ASSERT_TRUE(selectClient(d, giulia));
+    d->setCurrentMealsPerDay(8);
+    dropWithAmount(d, "avocado", QStringLiteral("pre_pranzo"), QStringLiteral("50"));
+    type(QStringLiteral("nutriTargetCalories"), QStringLiteral("1900"));
+    click(waitShown(QStringLiteral("nutriAssignDiet")));
+    ASSERT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("Dieta assegnata al cliente!"); }));
+    ASSERT_TRUE(waitUntilQuiet());
+    fake::GymAccount* client = backend.gym().account(QStringLiteral("demo.client"));
+    ASSERT_TRUE(client);
+    const QJsonObject reply = backend.gym().dietStore().planReply(*client);
+    const QJsonArray monday = reply.value("plan").toObject().value("0").toArray();
+    QStringList names;
+    for (const QJsonValue& m : monday) names << m.toObject().value("meal_name").toString();
+    EXPECT_TRUE(names.contains(QStringLiteral("🥑 Avocado (50g)"))) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("🍗 Pollo (petto) (150g)")));
+    EXPECT_EQ(reply.value("targets").toObject().value("calories").toInt(), 1900);
 }
 
 TEST(NutritionistDietPdf, NamesPagesAndADayTooLongForItsPage) {
