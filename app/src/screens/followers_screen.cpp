@@ -340,14 +340,18 @@ void FollowList::show() {
         m_stack->setCurrentWidget(m_empty);
         return;
     }
+    // The reset moves the scroll range through 0: no page is asked for meanwhile.
+    m_resetting = true;
     const int scroll = m_view->verticalScrollBar()->value();
     m_model->setUsers(visible(), m_hasMore && m_query.isEmpty());
     m_view->verticalScrollBar()->setValue(scroll);
+    m_resetting = false;
     m_stack->setCurrentIndex(2);
 }
 
 void FollowList::maybeLoadMore() {
-    if (m_loading || !m_hasMore || m_stack->currentIndex() != 2) return;
+    // While a search shows part of what is loaded, no further pages are asked for.
+    if (m_loading || !m_hasMore || m_resetting || !m_query.isEmpty() || m_stack->currentIndex() != 2) return;
     const QScrollBar* bar = m_view->verticalScrollBar();
     if (bar->value() > bar->maximum() - px(kFollowPageNearEndPx)) platform::runDetached(loadMore());
 }
@@ -385,7 +389,6 @@ QCoro::Task<void> FollowList::loadMore() {
     self->m_cursor = next.isString() ? std::optional<QString>(next.toString()) : std::nullopt;
     self->m_hasMore = page->value(flL1("has_more")).toBool(false);
     self->show();
-    self->maybeLoadMore();
 }
 
 QCoro::Task<void> FollowList::refresh() {
@@ -395,6 +398,7 @@ QCoro::Task<void> FollowList::refresh() {
     m_hasMore = true;
     m_loading = false;
     m_error.reset();
+    m_view->verticalScrollBar()->setValue(0);
     show();
     co_await loadMore();
 }

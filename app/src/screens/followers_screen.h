@@ -110,6 +110,7 @@ private:
     std::optional<QString> m_error;
     QString m_query;
     quint64 m_generation = 0;  // raised by a refresh: a page of an older one is dropped
+    bool m_resetting = false;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_spinner = nullptr;
     QWidget* m_empty = nullptr;

@@ -39,7 +39,7 @@ namespace {
 inline QLatin1StringView upcL1(const char* s) { return QLatin1StringView(s); }
 
 // The "Palestra" badge of a post written as the gym.
-QWidget* gymBadge() {
+QWidget* upcGymBadge() {
     auto* badge = ui::text(AppLang::t(QStringLiteral("Palestra")), ui::TextStyle::of(9, 700, AppColors::primary()));
     badge->setObjectName(QStringLiteral("userPostGymBadge"));
     QColor tint = AppColors::primary();
@@ -52,7 +52,7 @@ QWidget* gymBadge() {
 }
 
 // The avatar: the picture, else the username's first letter on the accent.
-QWidget* authorAvatar(const QJsonObject& post) {
+QWidget* upcAuthorAvatar(const QJsonObject& post) {
     const QString username = posts::text(post, upcL1("author_username"));
     QColor fill = AppColors::primary();
     fill.setAlphaF(0.2f);
@@ -63,7 +63,7 @@ QWidget* authorAvatar(const QJsonObject& post) {
                          std::nullopt, initial, blurhash);
 }
 
-int likeCountOf(const QJsonObject& post) {
+int upcLikeCount(const QJsonObject& post) {
     if (post.contains(upcL1("like_count")) && !post.value(upcL1("like_count")).isNull()) return posts::count(post, upcL1("like_count"));
     return posts::count(post, upcL1("likes_count"));
 }
@@ -84,7 +84,7 @@ UserPostCard::UserPostCard(core::ProviderContainer& container, const QJsonObject
     // Author line.
     auto* header = new QHBoxLayout();
     header->setSpacing(0);
-    QWidget* avatar = authorAvatar(m_post);
+    QWidget* avatar = upcAuthorAvatar(m_post);
     const bool asGym = posts::flag(m_post, upcL1("posted_as_gym"));
     const QString gymId = posts::idText(m_post.value(upcL1("author_id")));
     if (asGym && !gymId.isEmpty()) {
@@ -113,7 +113,7 @@ UserPostCard::UserPostCard(core::ProviderContainer& container, const QJsonObject
     header->addWidget(author);
     if (asGym) {
         header->addSpacing(px(6));
-        header->addWidget(gymBadge(), 0, Qt::AlignVCenter);
+        header->addWidget(upcGymBadge(), 0, Qt::AlignVCenter);
     }
     header->addSpacing(px(6));
     const QString created = posts::text(m_post, upcL1("created_at"));
@@ -186,7 +186,7 @@ UserPostCard::UserPostCard(core::ProviderContainer& container, const QJsonObject
 
 void UserPostCard::refreshCounters() {
     ++m_redraws;
-    m_like->setState(posts::flag(m_post, upcL1("is_liked_by_me")), likeCountOf(m_post));
+    m_like->setState(posts::flag(m_post, upcL1("is_liked_by_me")), upcLikeCount(m_post));
     m_comment->setState(false, posts::count(m_post, upcL1("comment_count")));
 }
 
@@ -215,7 +215,7 @@ QCoro::Task<void> UserPostCard::toggleLike() {
     const QString id = posts::postId(m_post);
     if (id.isEmpty()) co_return;
     const bool liked = posts::flag(m_post, upcL1("is_liked_by_me"));
-    const int count = likeCountOf(m_post);
+    const int count = upcLikeCount(m_post);
     const bool nowLiked = !liked;
     const int nowCount = nowLiked ? count + 1 : std::max(0, count - 1);
     applyLike(nowLiked, nowCount);

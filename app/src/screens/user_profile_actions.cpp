@@ -35,28 +35,64 @@ inline QLatin1StringView upaL1(const char* s) { return QLatin1StringView(s); }
 constexpr qint64 kUpaMaxCount = 1073741824;
 
 // A follower count after one change, never below 0.
-int followerCountAfter(const QJsonObject& profile, bool increase) {
+int upaFollowerCountAfter(const QJsonObject& profile, bool increase) {
     const qint64 n = qint64(profile.value(upaL1("follower_count")).toDouble(0));
     return int(increase ? n + 1 : std::clamp<qint64>(n - 1, 0, kUpaMaxCount));
 }
 
 // A dialog text in the secondary colour.
-QLabel* dialogText(const QString& text) {
+QLabel* upaDialogText(const QString& text) {
     QLabel* l = ui::text(text, ui::TextStyle::of(13.5, 400, ClientColors::textSecondary()));
     l->setWordWrap(true);
     return l;
 }
 
-// A yes/no dialog: the neutral "no" and the danger "yes".
-QCoro::Task<bool> askDanger(QWidget* context, QString title, QString text, QString no, QString yes, QString yesName) {
-    AppDialogOptions<bool> options;
-    options.actionsBuilder = [no, yes, yesName](const DialogRoute<bool>& route) {
+// The neutral "no" and the danger "yes" (made outside the coroutine that shows them).
+std::function<QList<QWidget*>(const DialogRoute<bool>&)> upaDangerActions(QString no, QString yes, QString yesName) {
+    return [no, yes, yesName](const DialogRoute<bool>& route) {
         auto* back = new AppActionButton(no, [route] { route.pop(false); }, AppActionVariant::neutral);
         auto* go = new AppActionButton(yes, [route] { route.pop(true); }, AppActionVariant::danger);
         go->setObjectName(yesName);
         return QList<QWidget*>{back, go};
     };
-    QLabel* content = dialogText(text);
+}
+
+// The report sheet: one row per reason; a tap closes it with the reason's key.
+std::function<QWidget*(const DialogRoute<QString>&)> reportSheetBuilder(QString username) {
+    return [username](const DialogRoute<QString>& route) -> QWidget* {
+        auto* sheet = new QWidget();
+        sheet->setObjectName(QStringLiteral("userProfileReportSheet"));
+        auto* column = new QVBoxLayout(sheet);
+        ui::padding(column, 20, 18, 20, 18);
+        column->setSpacing(px(4));
+        QVariantMap args;
+        args.insert(QStringLiteral("u"), username);
+        QLabel* title = ui::text(AppLang::tArgs(QStringLiteral("Segnala @{u}"), args), ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
+        title->setTextFormat(Qt::PlainText);
+        column->addWidget(title);
+        column->addSpacing(px(8));
+        for (const auto& [key, label] : user_profile::reportReasons()) {
+            TintedBox::Look look;
+            look.fill = Qt::transparent;
+            look.radius = 10;
+            auto* row = new TintedBox(look);
+            row->setObjectName(QStringLiteral("reportReason-") + key);
+            auto* inner = new QVBoxLayout(row);
+            ui::padding(inner, 8, 12, 8, 12);
+            inner->addWidget(ui::text(AppLang::t(label), ui::TextStyle::of(14, 500, ClientColors::textPrimary())));
+            const QString chosen = key;
+            row->setOnTap([route, chosen] { route.pop(chosen); });
+            column->addWidget(row);
+        }
+        return sheet;
+    };
+}
+
+// A yes/no dialog: the neutral "no" and the danger "yes".
+QCoro::Task<bool> askDanger(QWidget* context, QString title, QString text, QString no, QString yes, QString yesName) {
+    AppDialogOptions<bool> options;
+    options.actionsBuilder = upaDangerActions(no, yes, yesName);
+    QLabel* content = upaDialogText(text);
     const std::optional<bool> answer = co_await showAppDialog<bool>(context, title, content, std::move(options));
     co_return answer.value_or(false);
 }
@@ -73,7 +109,7 @@ QCoro::Task<void> UserProfileScreen::toggleFollow(bool following) {
     m_followBusy = true;
     QPointer<UserProfileScreen> self(this);
     m_profile->insert(QStringLiteral("is_following"), !following);
-    m_profile->insert(QStringLiteral("follower_count"), followerCountAfter(*m_profile, !following));
+    m_profile->insert(QStringLiteral("follower_count"), upaFollowerCountAfter(*m_profile, !following));
     rebuildHeader();
     bool failed = false;
     try {
@@ -84,7 +120,7 @@ QCoro::Task<void> UserProfileScreen::toggleFollow(bool following) {
     if (!self) co_return;
     if (failed && self->m_profile) {
         self->m_profile->insert(QStringLiteral("is_following"), following);
-        self->m_profile->insert(QStringLiteral("follower_count"), followerCountAfter(*self->m_profile, following));
+        self->m_profile->insert(QStringLiteral("follower_count"), upaFollowerCountAfter(*self->m_profile, following));
         // Always this text: the backend's own words are not shown for a follow.
         showAppToast(self, AppLang::t(QStringLiteral("Operazione non riuscita")), ToastOptions::errorIf(true));
     }
@@ -259,32 +295,7 @@ QCoro::Task<void> UserProfileScreen::handleSafetyAction(QString action, QString 
 
 QCoro::Task<void> UserProfileScreen::reportUser(QString username) {
     QPointer<UserProfileScreen> self(this);
-    std::function<QWidget*(const DialogRoute<QString>&)> build = [username](const DialogRoute<QString>& route) {
-        auto* sheet = new QWidget();
-        sheet->setObjectName(QStringLiteral("userProfileReportSheet"));
-        auto* column = new QVBoxLayout(sheet);
-        ui::padding(column, 20, 18, 20, 18);
-        column->setSpacing(px(4));
-        QLabel* title = ui::text(AppLang::tArgs(QStringLiteral("Segnala @{u}"), {{QStringLiteral("u"), username}}),
-                                 ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
-        title->setTextFormat(Qt::PlainText);
-        column->addWidget(title);
-        column->addSpacing(px(8));
-        for (const auto& [key, label] : user_profile::reportReasons()) {
-            TintedBox::Look look;
-            look.fill = Qt::transparent;
-            look.radius = 10;
-            auto* row = new TintedBox(look);
-            row->setObjectName(QStringLiteral("reportReason-") + key);
-            auto* inner = new QVBoxLayout(row);
-            ui::padding(inner, 8, 12, 8, 12);
-            inner->addWidget(ui::text(AppLang::t(label), ui::TextStyle::of(14, 500, ClientColors::textPrimary())));
-            const QString chosen = key;
-            row->setOnTap([route, chosen] { route.pop(chosen); });
-            column->addWidget(row);
-        }
-        return sheet;
-    };
+    std::function<QWidget*(const DialogRoute<QString>&)> build = reportSheetBuilder(username);
     AppSheetOptions options;
     options.centerOnDesktop = true;
     options.shapeRadius = 20;

@@ -39,6 +39,98 @@ QString uppText(const QJsonValue& v) {
     return {};
 }
 
+QCoro::Task<bool> uppHasSubscription(std::shared_ptr<ClientService> service, QString offeringId) {
+    const QList<QJsonObject> subs = co_await service->getActiveTrainerSubscriptions();
+    for (const QJsonObject& s : subs)
+        if (uppText(s.value(uppL1("offering_id"))) == offeringId) co_return true;
+    co_return false;
+}
+
+// The lambdas handed to the flows are made here, outside the coroutines
+// (GCC mis-handles captured guards of lambdas made inside a coroutine body).
+std::function<QWidget*(const DialogRoute<bool>&)> plansDialogBuilder(UserProfileScreen* page, QString title,
+                                                                    QList<QJsonObject> offerings, QList<QJsonObject> subs) {
+    QPointer<UserProfileScreen> self(page);
+    return [self, title, offerings, subs](const DialogRoute<bool>& route) -> QWidget* {
+        TrainerPlansList::Actions actions;
+        actions.subscribe = [self, route](const QJsonObject& offering) {
+            route.dismiss();
+            if (self) platform::runDetached(self->subscribeToOffering(offering));
+        };
+        actions.cancel = [self, route](const QJsonObject& subscription) {
+            route.dismiss();
+            if (self) platform::runDetached(self->cancelTrainerSub(subscription));
+        };
+        actions.resume = [self, route](const QJsonObject& subscription) {
+            route.dismiss();
+            if (self) platform::runDetached(self->resumeTrainerSub(subscription));
+        };
+        auto* list = new TrainerPlansList(offerings, subs, user_profile::formatPeriodEnd, actions);
+        AppDialogBoxOptions options;
+        options.maxWidth = 440;
+        auto* box = new AppDialogBox(title, list, options);
+        box->setObjectName(QStringLiteral("trainerPlansDialog"));
+        return box;
+    };
+}
+
+StartCheckout uppCheckoutStarter(std::shared_ptr<ClientService> service, QString offeringId) {
+    return [service, offeringId]() -> QCoro::Task<QString> { return service->createTrainerSubscriptionCheckout(offeringId); };
+}
+
+CheckPaid uppPaidChecker(std::shared_ptr<ClientService> service, QString offeringId) {
+    return [service, offeringId]() -> QCoro::Task<bool> { return uppHasSubscription(service, offeringId); };
+}
+
+QCoro::Task<void> grantAfterPurchase(QPointer<UserProfileScreen> page, QString trainerName, QString trainerId,
+                                     core::ProviderContainer* container) {
+    if (!page) co_return;
+    const std::optional<ConsentChoice> choice = co_await showConsentDialog(page, trainerName, QStringLiteral("trainer"));
+    if (!page || !choice || choice->scopes.isEmpty()) co_return;
+    const std::shared_ptr<ClientService> svc = container->read(clientServiceProvider);
+    bool failed = false;
+    try {
+        co_await svc->grantConsent(trainerId, choice->scopes, choice->textVersion);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed && page)
+        showAppToast(page, AppLang::t(QStringLiteral("Iscrizione attiva, ma non sono riuscito a registrare il consenso. "
+                                                     "Riprova da Impostazioni → Gestione Consensi.")));
+}
+
+std::function<void()> uppPurchaseDone(UserProfileScreen* page, QString trainerName, QString trainerId, core::ProviderContainer* container) {
+    QPointer<UserProfileScreen> self(page);
+    return [self, trainerName, trainerId, container] {
+        if (!self) return;
+        platform::runDetached(self->loadOfferings());
+        platform::runDetached(self->loadActiveSub());
+        platform::runDetached(grantAfterPurchase(self, trainerName, trainerId, container));
+    };
+}
+
+std::function<void()> uppCancelDone(UserProfileScreen* page) {
+    QPointer<UserProfileScreen> self(page);
+    return [self] {
+        if (!self) return;
+        platform::runDetached(self->loadActiveSub());
+        platform::runDetached(self->loadOfferings());
+    };
+}
+
+std::function<QCoro::Task<void>()> uppCancelStep(std::shared_ptr<ClientService> service, QString id) {
+    return [service, id]() -> QCoro::Task<void> { return service->cancelTrainerSubscription(id); };
+}
+
+std::function<QList<QWidget*>(const DialogRoute<bool>&)> uppTwoActions(QString no, QString yes, AppActionVariant yesVariant, QString yesName) {
+    return [no, yes, yesVariant, yesName](const DialogRoute<bool>& route) {
+        auto* back = new AppActionButton(no, [route] { route.pop(false); }, AppActionVariant::neutral);
+        auto* go = new AppActionButton(yes, [route] { route.pop(true); }, yesVariant);
+        go->setObjectName(yesName);
+        return QList<QWidget*>{back, go};
+    };
+}
+
 }  // namespace
 
 QCoro::Task<void> UserProfileScreen::loadOfferings() {
@@ -77,29 +169,7 @@ QCoro::Task<void> UserProfileScreen::showOfferingsSheet() {
                                                                             : uppText(nameValue);
     const QString title = shownName.isEmpty() ? AppLang::t(QStringLiteral("Piani disponibili"))
                                               : AppLang::tArgs(QStringLiteral("Piani di {n}"), {{QStringLiteral("n"), shownName}});
-    const QList<QJsonObject> offerings = m_offerings;
-    const QList<QJsonObject> subs = m_activeSubs;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [self, title, offerings, subs](const DialogRoute<bool>& route) {
-        TrainerPlansList::Actions actions;
-        actions.subscribe = [self, route](const QJsonObject& offering) {
-            route.dismiss();
-            if (self) platform::runDetached(self->subscribeToOffering(offering));
-        };
-        actions.cancel = [self, route](const QJsonObject& subscription) {
-            route.dismiss();
-            if (self) platform::runDetached(self->cancelTrainerSub(subscription));
-        };
-        actions.resume = [self, route](const QJsonObject& subscription) {
-            route.dismiss();
-            if (self) platform::runDetached(self->resumeTrainerSub(subscription));
-        };
-        auto* list = new TrainerPlansList(offerings, subs, user_profile::formatPeriodEnd, actions);
-        AppDialogBoxOptions options;
-        options.maxWidth = 440;
-        auto* box = new AppDialogBox(title, list, options);
-        box->setObjectName(QStringLiteral("trainerPlansDialog"));
-        return box;
-    };
+    std::function<QWidget*(const DialogRoute<bool>&)> build = plansDialogBuilder(this, title, m_offerings, m_activeSubs);
     co_await showAppDialogBox<bool>(this, build);
 }
 
@@ -127,49 +197,20 @@ QCoro::Task<void> UserProfileScreen::subscribeToOffering(QJsonObject offering) {
     fee.kind = QStringLiteral("trainer_plan");
     column->addWidget(new ServiceFeeSummary(m_container, fee));
     AppDialogOptions<bool> options;
-    options.actionsBuilder = [](const DialogRoute<bool>& route) {
-        auto* no = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route] { route.pop(false); }, AppActionVariant::neutral);
-        auto* yes = new AppActionButton(AppLang::t(QStringLiteral("Conferma")), [route] { route.pop(true); }, AppActionVariant::primary);
-        yes->setObjectName(QStringLiteral("trainerPlanConfirm"));
-        return QList<QWidget*>{no, yes};
-    };
+    options.actionsBuilder = uppTwoActions(AppLang::t(QStringLiteral("Annulla")), AppLang::t(QStringLiteral("Conferma")),
+                                        AppActionVariant::primary, QStringLiteral("trainerPlanConfirm"));
     const QString dialogTitle = AppLang::t(QStringLiteral("Conferma iscrizione"));
     const std::optional<bool> answer = co_await showAppDialog<bool>(this, dialogTitle, body, std::move(options));
     if (!self || answer != true) co_return;
 
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     const QString offeringId = uppText(offering.value(uppL1("id")));
-    StartCheckout start = [service, offeringId]() -> QCoro::Task<QString> {
-        const QString url = co_await service->createTrainerSubscriptionCheckout(offeringId);
-        co_return url;
-    };
-    CheckPaid check = [service, offeringId]() -> QCoro::Task<bool> {
-        const QList<QJsonObject> subs = co_await service->getActiveTrainerSubscriptions();
-        for (const QJsonObject& s : subs)
-            if (uppText(s.value(uppL1("offering_id"))) == offeringId) co_return true;
-        co_return false;
-    };
+    StartCheckout start = uppCheckoutStarter(service, offeringId);
+    CheckPaid check = uppPaidChecker(service, offeringId);
     const QString trainerName = uppText(m_profile ? m_profile->value(uppL1("username")) : QJsonValue()).isEmpty()
                                     ? QStringLiteral("Trainer")
                                     : uppText(m_profile->value(uppL1("username")));
-    std::function<void()> onSuccess = [self, trainerName] {
-        if (!self) return;
-        platform::runDetached(self->loadOfferings());
-        platform::runDetached(self->loadActiveSub());
-        platform::runDetached([](QPointer<UserProfileScreen> page, QString name) -> QCoro::Task<void> {
-            if (!page) co_return;
-            const std::optional<ConsentChoice> choice = co_await showConsentDialog(page, name, QStringLiteral("trainer"));
-            if (!page || !choice || choice->scopes.isEmpty()) co_return;
-            const std::shared_ptr<ClientService> svc = page->m_container.read(clientServiceProvider);
-            try {
-                co_await svc->grantConsent(page->m_userId, choice->scopes, choice->textVersion);
-            } catch (...) {
-                if (page)
-                    showAppToast(page, AppLang::t(QStringLiteral("Iscrizione attiva, ma non sono riuscito a registrare il consenso. "
-                                                                 "Riprova da Impostazioni → Gestione Consensi.")));
-            }
-        }(self, trainerName));
-    };
+    std::function<void()> onSuccess = uppPurchaseDone(this, trainerName, m_userId, &m_container);
     const QString buttonLabel = AppLang::t(QStringLiteral("Vai al mio piano"));
     const QString message = AppLang::tArgs(QStringLiteral("Sei iscritto a \"{p}\". Buon allenamento!"), {{QStringLiteral("p"), planName}});
     const QString successTitle = AppLang::t(QStringLiteral("Iscrizione attiva!"));
@@ -191,24 +232,15 @@ QCoro::Task<void> UserProfileScreen::cancelTrainerSub(QJsonObject subscription) 
     QLabel* content = ui::text(text, ui::TextStyle::of(13.5, 400, ClientColors::textSecondary()));
     content->setWordWrap(true);
     AppDialogOptions<bool> options;
-    options.actionsBuilder = [](const DialogRoute<bool>& route) {
-        auto* no = new AppActionButton(AppLang::t(QStringLiteral("Indietro")), [route] { route.pop(false); }, AppActionVariant::neutral);
-        auto* yes = new AppActionButton(AppLang::t(QStringLiteral("Conferma annullamento")), [route] { route.pop(true); },
-                                        AppActionVariant::danger);
-        yes->setObjectName(QStringLiteral("trainerPlanCancelConfirm"));
-        return QList<QWidget*>{no, yes};
-    };
+    options.actionsBuilder = uppTwoActions(AppLang::t(QStringLiteral("Indietro")), AppLang::t(QStringLiteral("Conferma annullamento")),
+                                        AppActionVariant::danger, QStringLiteral("trainerPlanCancelConfirm"));
     const QString title = AppLang::t(QStringLiteral("Annulla iscrizione"));
     const std::optional<bool> answer = co_await showAppDialog<bool>(this, title, content, std::move(options));
     if (!self || answer != true) co_return;
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     const QString id = uppText(subscription.value(uppL1("id")));
-    std::function<void()> done = [self] {
-        if (!self) return;
-        platform::runDetached(self->loadActiveSub());
-        platform::runDetached(self->loadOfferings());
-    };
-    std::function<QCoro::Task<void>()> cancel = [service, id]() -> QCoro::Task<void> { co_await service->cancelTrainerSubscription(id); };
+    std::function<void()> done = uppCancelDone(this);
+    std::function<QCoro::Task<void>()> cancel = uppCancelStep(service, id);
     const QString busy = AppLang::t(QStringLiteral("Annullamento in corso"));
     const QString success = end ? QStringLiteral("Avrai accesso al piano fino al ") + *end + QStringLiteral(". Dopo quella data non verrai più addebitato.")
                                 : AppLang::t(QStringLiteral("Avrai accesso fino alla fine del periodo pagato."));

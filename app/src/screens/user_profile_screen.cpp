@@ -71,7 +71,7 @@ constexpr int kBuildAheadPx = 900;
 namespace user_profile {
 
 QString formatCount(qint64 n) {
-    const auto compact = [](double q, const char* suffix) {
+    const auto compact = [](double q, const char* suffix) -> QString {
         return QString::number(q, 'f', q < 10 ? 1 : 0) + QLatin1String(suffix);
     };
     if (n < 1000) return QString::number(n);
@@ -168,7 +168,7 @@ std::optional<QString> formatPeriodEnd(const QString& iso) {
 // Page
 
 UserProfileScreen::UserProfileScreen(core::ProviderContainer& container, QString userId, std::function<void()> onClose,
-                                     QWidget* parent)
+                                     bool loadOnStart, QWidget* parent)
     : QWidget(parent), m_container(container), m_userId(std::move(userId)), m_onClose(std::move(onClose)) {
     setObjectName(QStringLiteral("userProfileScreen"));
     setAutoFillBackground(true);
@@ -183,7 +183,16 @@ UserProfileScreen::UserProfileScreen(core::ProviderContainer& container, QString
         if (self && patch) self->applyStatsPatch(*patch);
     });
     rebuild();
-    platform::runDetached(load());
+    if (loadOnStart) platform::runDetached(load());
+}
+
+void UserProfileScreen::showLoaded(QJsonObject profile, QList<QJsonObject> mentions) {
+    m_profile = std::move(profile);
+    m_mentions = std::move(mentions);
+    m_mentionsFailed = false;
+    m_error.reset();
+    m_loading = false;
+    rebuild();
 }
 
 UserProfileScreen::~UserProfileScreen() = default;

@@ -86,8 +86,9 @@ std::optional<QString> formatPeriodEnd(const QString& iso);
 class UserProfileScreen : public QWidget {
     Q_OBJECT
 public:
+    // loadOnStart false: nothing is read until load() or showLoaded() (previews, benchmarks).
     UserProfileScreen(core::ProviderContainer& container, QString userId, std::function<void()> onClose = {},
-                      QWidget* parent = nullptr);
+                      bool loadOnStart = true, QWidget* parent = nullptr);
     ~UserProfileScreen() override;
 
     const QString& userId() const { return m_userId; }
@@ -95,6 +96,8 @@ public:
     bool isLoading() const { return m_loading; }
     const std::optional<QString>& errorText() const { return m_error; }
     int profileLoads() const { return m_profileLoads; }
+    // A profile load is running.
+    bool isReloading() const { return m_loadSlot != nullptr; }
     const QList<QJsonObject>& mentions() const { return m_mentions; }
     bool mentionsFailed() const { return m_mentionsFailed; }
     const QList<QJsonObject>& offerings() const { return m_offerings; }
@@ -138,6 +141,8 @@ public:
     QCoro::Task<void> cancelTrainerSub(QJsonObject subscription);
     QCoro::Task<void> resumeTrainerSub(QJsonObject subscription);
     void applyStatsPatch(const QJsonObject& patch);
+    // Shows a profile and its showcased mentions read elsewhere, as a load would.
+    void showLoaded(QJsonObject profile, QList<QJsonObject> mentions);
 
 private:
     QCoro::Task<void> doLoad();

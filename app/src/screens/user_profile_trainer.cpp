@@ -50,9 +50,9 @@ QString uptText(const QJsonValue& v) {
 constexpr QRgb kSplitPurple = 0xFFA855F7;
 
 // One showcased programme: picture or gradient, a dark shade, kind, title and subtitle.
-class ShowcaseCard : public QWidget {
+class UpShowcaseCard : public QWidget {
 public:
-    ShowcaseCard(const QJsonObject& item, std::function<void()> onTap) : m_item(item), m_onTap(std::move(onTap)) {
+    UpShowcaseCard(const QJsonObject& item, std::function<void()> onTap) : m_item(item), m_onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("showcaseCard-") + uptText(item.value(uptL1("id"))));
         setFixedSize(px(170), px(120));
         setCursor(Qt::PointingHandCursor);
@@ -141,6 +141,22 @@ private:
     bool m_split = false;
     bool m_picture = false;
 };
+
+// The members sheet with its open action: close the sheet, then the member's
+// page on the navigator of the counter (made outside the coroutine that shows it).
+std::function<QWidget*(const DialogRoute<bool>&)> membersSheetBuilder(QWidget* counterContext, core::ProviderContainer* c,
+                                                                     QMap<QString, QList<QJsonObject>> loaded, int index) {
+    QPointer<QWidget> context(counterContext);
+    return [loaded, index, c, context](const DialogRoute<bool>& route) -> QWidget* {
+        return new ClientStatMembersSheet(loaded, index, [route, c, context](const QString& userId) {
+            route.dismiss();
+            if (!context) return;
+            core::Navigator* navigator = core::Navigator::of(context);
+            if (!navigator) navigator = rootNavigator();
+            platform::runDetached(presentRoute(navigator, AppAnim::pageRoute(new UserProfileScreen(*c, userId))));
+        });
+    };
+}
 
 }  // namespace
 
@@ -293,7 +309,7 @@ TrainerCredentialsSection::TrainerCredentialsSection(core::ProviderContainer& co
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(px(10));
         for (const QJsonObject& item : showcase) {
-            auto* card = new ShowcaseCard(item, [self, item] {
+            auto* card = new UpShowcaseCard(item, [self, item] {
                 if (self) platform::runDetached(self->openShowcaseItem(item));
             });
             m_cards.append(card);
@@ -341,18 +357,7 @@ QCoro::Task<void> TrainerCredentialsSection::openMembersSheet(int index) {
         showAppToast(self, AppLang::t(QStringLiteral("Impossibile caricare la lista")));
         co_return;
     }
-    core::ProviderContainer* c = &self->m_container;
-    QPointer<QWidget> context(self);
-    const QMap<QString, QList<QJsonObject>> loaded = *members;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [loaded, index, c, context](const DialogRoute<bool>& route) {
-        return new ClientStatMembersSheet(loaded, index, [route, c, context](const QString& userId) {
-            route.dismiss();
-            if (!context) return;
-            core::Navigator* navigator = core::Navigator::of(context);
-            if (!navigator) navigator = rootNavigator();
-            platform::runDetached(presentRoute(navigator, AppAnim::pageRoute(new UserProfileScreen(*c, userId))));
-        });
-    };
+    std::function<QWidget*(const DialogRoute<bool>&)> build = membersSheetBuilder(self, &self->m_container, *members, index);
     AppSheetOptions options;
     options.isScrollControlled = true;
     options.shapeRadius = 20;

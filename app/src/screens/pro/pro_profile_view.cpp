@@ -12,6 +12,7 @@
 #include "providers/self_profile_provider.h"
 #include "providers/swr.h"
 #include "screens/followers_screen.h"
+#include "screens/user_profile_screen.h"
 #include "widgets/app_button.h"
 #include "widgets/email_verification.h"
 #include "widgets/in_place_pages.h"
@@ -40,12 +41,10 @@ int ppvCount(const std::optional<QJsonObject>& profile, const char* key) {
 namespace pro_profile {
 
 QString compactCount(qint64 n) {
-    const auto compact = [](double q, const char* suffix) {
-        return QString::number(q, 'f', q < 10 ? 1 : 0) + QLatin1String(suffix);
-    };
-    if (n < 1000) return QString::number(n);
-    if (n < 1000000) return compact(double(n) / 1000.0, "k");
-    return compact(double(n) / 1000000.0, "M");
+    // The public page's form with a small "k".
+    QString text = user_profile::formatCount(n);
+    if (text.endsWith(QLatin1Char('K'))) text.back() = QLatin1Char('k');
+    return text;
 }
 
 }  // namespace pro_profile
@@ -96,7 +95,7 @@ ProProfileView::ProProfileView(core::ProviderContainer& container, Fields fields
         self->m_posts = ppvCount(profile, "post_count");
         self->m_followers = ppvCount(profile, "follower_count");
         self->m_following = ppvCount(profile, "following_count");
-        self->rebuild();
+        self->refreshCounts();
     });
     m_container.watch(currentUserProvider, this, [self](const std::optional<User>&) {
         if (self) self->rebuild();
@@ -107,6 +106,13 @@ ProProfileView::ProProfileView(core::ProviderContainer& container, Fields fields
 void ProProfileView::setFields(Fields fields) {
     m_fields = std::move(fields);
     rebuild();
+}
+
+void ProProfileView::refreshCounts() {
+    // The counts change in place; the rest of the view stays.
+    if (m_postsValue) m_postsValue->setText(QString::number(m_posts));
+    if (m_followersValue) m_followersValue->setText(pro_profile::compactCount(m_followers));
+    if (m_followingValue) m_followingValue->setText(pro_profile::compactCount(m_following));
 }
 
 QCoro::Task<void> ProProfileView::pullToRefresh() {
@@ -122,7 +128,8 @@ void ProProfileView::openFollowList(int tab) {
     platform::runDetached(pushInPlaceRaw(this, page));
 }
 
-QWidget* ProProfileView::stat(const QString& value, const QString& label, std::function<void()> onTap, const QString& name) {
+QWidget* ProProfileView::stat(const QString& value, const QString& label, std::function<void()> onTap, const QString& name,
+                              QPointer<QLabel>* valueOut) {
     TintedBox::Look look;
     look.fill = Qt::transparent;
     look.radius = 10;
@@ -134,6 +141,7 @@ QWidget* ProProfileView::stat(const QString& value, const QString& label, std::f
     QLabel* v = ui::text(value, ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
     v->setObjectName(name + QStringLiteral("Value"));
     v->setAlignment(Qt::AlignCenter);
+    if (valueOut) *valueOut = v;
     QLabel* l = ui::text(label, ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()));
     l->setAlignment(Qt::AlignCenter);
     column->addWidget(v);
@@ -143,10 +151,18 @@ QWidget* ProProfileView::stat(const QString& value, const QString& label, std::f
 }
 
 void ProProfileView::rebuild() {
-    ui::clear(m_column);
     QPointer<ProProfileView> self(this);
     const std::optional<User> user = m_container.read(currentUserProvider);
     const QString username = user ? user->username : QString();
+    // Built again only when something shown changed (a picture keeps loading meanwhile).
+    const QStringList shown{username,
+                            m_fields.displayName,
+                            m_fields.bio.value_or(QString()),
+                            m_fields.pictureUrl.value_or(QString()),
+                            m_fields.roleLabel};
+    if (shown == m_shown) return;
+    m_shown = shown;
+    ui::clear(m_column);
 
     auto* bannerRow = new QVBoxLayout();
     ui::padding(bannerRow, 16, 12, 16, 0);
@@ -179,13 +195,13 @@ void ProProfileView::rebuild() {
     avatar->setObjectName(QStringLiteral("proProfileAvatar"));
     top->addWidget(avatar);
     top->addSpacing(px(24));
-    top->addWidget(stat(QString::number(m_posts), QStringLiteral("Post"), {}, QStringLiteral("proProfilePosts")), 1);
+    top->addWidget(stat(QString::number(m_posts), QStringLiteral("Post"), {}, QStringLiteral("proProfilePosts"), &m_postsValue), 1);
     top->addWidget(stat(pro_profile::compactCount(m_followers), QStringLiteral("Seguaci"), [self] {
         if (self) self->openFollowList(0);
-    }, QStringLiteral("proProfileFollowers")), 1);
+    }, QStringLiteral("proProfileFollowers"), &m_followersValue), 1);
     top->addWidget(stat(pro_profile::compactCount(m_following), QStringLiteral("Seguiti"), [self] {
         if (self) self->openFollowList(1);
-    }, QStringLiteral("proProfileFollowing")), 1);
+    }, QStringLiteral("proProfileFollowing"), &m_followingValue), 1);
     block->addLayout(top);
     block->addSpacing(px(10));
     auto* nameRow = new QHBoxLayout();

@@ -9,7 +9,9 @@
 // relations change, when the app comes back to the foreground (the role's
 // data too) and on a pull, which also steps the post lists.
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -19,6 +21,7 @@
 namespace core {
 class ProviderContainer;
 }
+class QLabel;
 class QVBoxLayout;
 
 namespace pro_profile {
@@ -52,7 +55,9 @@ public:
 
 private:
     void rebuild();
-    QWidget* stat(const QString& value, const QString& label, std::function<void()> onTap, const QString& name);
+    QWidget* stat(const QString& value, const QString& label, std::function<void()> onTap, const QString& name,
+                  QPointer<QLabel>* valueOut);
+    void refreshCounts();
 
     core::ProviderContainer& m_container;
     Fields m_fields;
@@ -62,4 +67,8 @@ private:
     int m_following = 0;
     int m_resumes = 0;
     bool m_active = true;
+    QStringList m_shown;  // what the last build showed
+    QPointer<QLabel> m_postsValue;
+    QPointer<QLabel> m_followersValue;
+    QPointer<QLabel> m_followingValue;
 };
