@@ -171,6 +171,7 @@ UserProfileScreen::UserProfileScreen(core::ProviderContainer& container, QString
                                      bool loadOnStart, QWidget* parent)
     : QWidget(parent), m_container(container), m_userId(std::move(userId)), m_onClose(std::move(onClose)) {
     setObjectName(QStringLiteral("userProfileScreen"));
+    setProperty("surfaceName", QStringLiteral("UserProfileScreen"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ClientColors::background());
