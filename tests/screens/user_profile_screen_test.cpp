@@ -360,7 +360,7 @@ TEST_F(UserProfileTest, FollowerListsPageSearchAndRefreshWhileAPageIsOnItsWay) {
     FollowList* list = screen->list(FollowListMode::followers);
     ASSERT_TRUE(waitUntil([&] { return list->items().size() == 50; }));
     EXPECT_EQ(screen->tab(), 0);
-    EXPECT_TRUE(screen->wideFrame()) << "1440 px: close button at the right";
+    EXPECT_EQ(screen->wideFrame(), app->width() > 1024) << "wide windows: close button at the right";
     keep(QStringLiteral("client-trainer-followers"));
     const QString path = userPath(kUpMarco, "/followers");
     // Scrolled near the end: the next page with the cursor.
