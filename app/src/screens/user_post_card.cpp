@@ -22,6 +22,7 @@
 #include "widgets/email_verification.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
+#include "widgets/profile_kit.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
 #include "widgets/post_video_tile.h"
@@ -40,15 +41,8 @@ inline QLatin1StringView upcL1(const char* s) { return QLatin1StringView(s); }
 
 // The "Palestra" badge of a post written as the gym.
 QWidget* upcGymBadge() {
-    auto* badge = ui::text(AppLang::t(QStringLiteral("Palestra")), ui::TextStyle::of(9, 700, AppColors::primary()));
-    badge->setObjectName(QStringLiteral("userPostGymBadge"));
-    QColor tint = AppColors::primary();
-    tint.setAlphaF(0.12f);
-    badge->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;padding:1px %3px;")
-                             .arg(tint.name(QColor::HexArgb))
-                             .arg(px(4))
-                             .arg(px(5)));
-    return badge;
+    return tintedPill(AppLang::t(QStringLiteral("Palestra")), AppColors::primary(), ProfilePillStyle{9, 0.12, 4, 1, 5},
+                      QStringLiteral("userPostGymBadge"));
 }
 
 // The avatar: the picture, else the username's first letter on the accent.
@@ -89,9 +83,7 @@ UserPostCard::UserPostCard(core::ProviderContainer& container, const QJsonObject
     const QString gymId = posts::idText(m_post.value(upcL1("author_id")));
     if (asGym && !gymId.isEmpty()) {
         // The avatar of a gym's post opens the gym.
-        TintedBox::Look look;
-        look.fill = Qt::transparent;
-        look.radius = 14;
+        const TintedBox::Look look = plainTapLook(14);
         auto* tap = new TintedBox(look);
         tap->setObjectName(QStringLiteral("userPostGymAvatar"));
         auto* inner = new QVBoxLayout(tap);

@@ -20,6 +20,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
+#include "widgets/profile_kit.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
 
@@ -72,9 +73,7 @@ std::function<QWidget*(const DialogRoute<QString>&)> reportSheetBuilder(QString 
         column->addWidget(title);
         column->addSpacing(px(8));
         for (const auto& [key, label] : user_profile::reportReasons()) {
-            TintedBox::Look look;
-            look.fill = Qt::transparent;
-            look.radius = 10;
+            const TintedBox::Look look = plainTapLook(10);
             auto* row = new TintedBox(look);
             row->setObjectName(QStringLiteral("reportReason-") + key);
             auto* inner = new QVBoxLayout(row);

@@ -28,6 +28,7 @@
 #include "widgets/community/community_openers.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
+#include "widgets/profile_kit.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
 #include "widgets/plan_widgets.h"
@@ -453,23 +454,7 @@ QWidget* UserProfileScreen::topBar() {
 
 QWidget* UserProfileScreen::counter(const QString& value, const QString& label, std::function<void()> onTap,
                                     const QString& name) {
-    TintedBox::Look look;
-    look.fill = Qt::transparent;
-    look.radius = 10;
-    auto* box = new TintedBox(look);
-    box->setObjectName(name);
-    auto* column = new QVBoxLayout(box);
-    ui::padding(column, 4, 4, 4, 4);
-    column->setSpacing(px(2));
-    QLabel* v = ui::text(value, ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
-    v->setObjectName(name + QStringLiteral("Value"));
-    v->setAlignment(Qt::AlignCenter);
-    QLabel* l = ui::text(label, ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()));
-    l->setAlignment(Qt::AlignCenter);
-    column->addWidget(v);
-    column->addWidget(l);
-    if (onTap) box->setOnTap(std::move(onTap));
-    return box;
+    return profileCounter(value, label, std::move(onTap), name);
 }
 
 void UserProfileScreen::rebuildHeader() {
@@ -538,15 +523,8 @@ QWidget* UserProfileScreen::headerBlock() {
     nameRow->addWidget(name);
     if (const std::optional<QString> chip = user_profile::headerChipLabel(p, true)) {
         nameRow->addSpacing(px(8));
-        QLabel* c = ui::text(*chip, ui::TextStyle::of(11, 700, AppColors::primary()));
-        c->setObjectName(QStringLiteral("userProfileRoleChip"));
-        QColor tint = AppColors::primary();
-        tint.setAlphaF(0.14f);
-        c->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;padding:2px %3px;")
-                             .arg(tint.name(QColor::HexArgb))
-                             .arg(px(8))
-                             .arg(px(8)));
-        nameRow->addWidget(c, 0, Qt::AlignVCenter);
+        nameRow->addWidget(tintedPill(*chip, AppColors::primary(), ProfilePillStyle{}, QStringLiteral("userProfileRoleChip")), 0,
+                           Qt::AlignVCenter);
     }
     nameRow->addStretch();
     column->addLayout(nameRow);
@@ -565,9 +543,7 @@ QWidget* UserProfileScreen::headerBlock() {
     }
     if (const std::optional<QString> gym = user_profile::shownGymName(p)) {
         column->addSpacing(px(8));
-        TintedBox::Look look;
-        look.fill = Qt::transparent;
-        look.radius = 8;
+        const TintedBox::Look look = plainTapLook(8);
         auto* line = new TintedBox(look);
         line->setObjectName(QStringLiteral("userProfileGym"));
         auto* row = new QHBoxLayout(line);
@@ -601,13 +577,7 @@ QWidget* UserProfileScreen::headerBlock() {
         auto* pills = new QHBoxLayout();
         pills->setSpacing(px(6));
         const auto pill = [](const QString& text, const QString& name) {
-            QLabel* l = ui::text(AppLang::t(text), ui::TextStyle::of(11.5, 600, ClientColors::textSecondary()));
-            l->setObjectName(name);
-            l->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;padding:3px %3px;")
-                                 .arg(ClientColors::fg(0.06).name(QColor::HexArgb))
-                                 .arg(px(10))
-                                 .arg(px(9)));
-            return l;
+            return tintedPill(AppLang::t(text), ClientColors::textSecondary(), ProfilePillStyle{11.5, 0.1, 10, 3, 9}, name);
         };
         if (upFlag(p, "is_muted_by_me")) pills->addWidget(pill(QStringLiteral("Silenziato"), QStringLiteral("userProfileMutedPill")));
         if (upFlag(p, "is_restricted_by_me"))
@@ -706,19 +676,13 @@ QWidget* UserProfileScreen::actionArea() {
 QWidget* UserProfileScreen::infoCard() {
     const QJsonObject& p = *m_profile;
     QPointer<UserProfileScreen> self(this);
-    TintedBox::Look look;
-    look.fill = ClientColors::fg(0.03);
-    look.border = ClientColors::border();
-    look.borderWidth = 1;
-    look.radius = 14;
+    const TintedBox::Look look = faintCardLook(14);
     auto* card = new TintedBox(look);
     card->setObjectName(QStringLiteral("userProfileInfo"));
     auto* column = new QVBoxLayout(card);
     ui::padding(column, 14, 12, 14, 12);
     column->setSpacing(0);
-    TintedBox::Look headLook;
-    headLook.fill = Qt::transparent;
-    headLook.radius = 8;
+    const TintedBox::Look headLook = plainTapLook(8);
     auto* head = new TintedBox(headLook);
     head->setObjectName(QStringLiteral("userProfileInfoHeader"));
     auto* headRow = new QHBoxLayout(head);
@@ -745,9 +709,7 @@ QWidget* UserProfileScreen::infoCard() {
     column->addWidget(ui::hairline());
     if (!gymName.isEmpty()) {
         column->addSpacing(px(10));
-        TintedBox::Look rowLook;
-        rowLook.fill = Qt::transparent;
-        rowLook.radius = 8;
+        const TintedBox::Look rowLook = plainTapLook(8);
         auto* gymRow = new TintedBox(rowLook);
         gymRow->setObjectName(QStringLiteral("userProfileInfoGym"));
         auto* r = new QHBoxLayout(gymRow);

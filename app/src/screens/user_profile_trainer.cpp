@@ -19,6 +19,7 @@
 #include "widgets/surface_openers.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/layout.h"
+#include "widgets/profile_kit.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
 #include "widgets/plan_widgets.h"
@@ -216,11 +217,7 @@ TrainerCredentialsSection::TrainerCredentialsSection(core::ProviderContainer& co
         column->addSpacing(px(12));
     }
 
-    TintedBox::Look boxLook;
-    boxLook.fill = ClientColors::fg(0.03);
-    boxLook.border = ClientColors::border();
-    boxLook.borderWidth = 1;
-    boxLook.radius = 14;
+    const TintedBox::Look boxLook = faintCardLook(14);
     auto* counters = new TintedBox(boxLook);
     counters->setObjectName(QStringLiteral("trainerCounters"));
     auto* row = new QHBoxLayout(counters);
@@ -238,25 +235,13 @@ TrainerCredentialsSection::TrainerCredentialsSection(core::ProviderContainer& co
             divider->setPalette(pal);
             row->addWidget(divider, 0, Qt::AlignVCenter);
         }
-        TintedBox::Look look;
-        look.fill = Qt::transparent;
-        look.radius = 10;
-        auto* counter = new TintedBox(look);
-        counter->setObjectName(QStringLiteral("trainerCounter%1").arg(i));
-        auto* c = new QVBoxLayout(counter);
-        ui::padding(c, 4, 2, 4, 2);
-        c->setSpacing(px(2));
-        QLabel* value = ui::text(QString::number(values.at(i)), ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
-        value->setObjectName(QStringLiteral("trainerCounterValue"));
-        value->setAlignment(Qt::AlignCenter);
-        QLabel* label = ui::text(AppLang::t(labels.at(i)), ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()));
-        label->setAlignment(Qt::AlignCenter);
-        c->addWidget(value);
-        c->addWidget(label);
+        std::function<void()> onTap;
         if (m_args.isSelf)
-            counter->setOnTap([self, i] {
+            onTap = [self, i] {
                 if (self) platform::runDetached(self->openMembersSheet(i));
-            });
+            };
+        QWidget* counter = profileCounter(QString::number(values.at(i)), AppLang::t(labels.at(i)), onTap,
+                                          QStringLiteral("trainerCounter%1").arg(i), nullptr, 11.5);
         m_counters.append(counter);
         row->addWidget(counter, 1);
     }
@@ -443,9 +428,7 @@ void ClientStatMembersSheet::fill() {
         const QString id = uptText(m.value(uptL1("id")));
         const QString username = uptText(m.value(uptL1("username")));
         const QString name = uptText(m.value(uptL1("name"))).isEmpty() ? username : uptText(m.value(uptL1("name")));
-        TintedBox::Look look;
-        look.fill = Qt::transparent;
-        look.radius = 12;
+        const TintedBox::Look look = plainTapLook(12);
         auto* row = new TintedBox(look);
         row->setObjectName(QStringLiteral("clientStatRow-") + id);
         auto* line = new QHBoxLayout(row);
@@ -489,11 +472,7 @@ TrainerRequestsLauncher::TrainerRequestsLauncher(core::ProviderContainer& contai
     setObjectName(QStringLiteral("trainerRequestsLauncher"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    TintedBox::Look look;
-    look.fill = ClientColors::fg(0.03);
-    look.border = ClientColors::border();
-    look.borderWidth = 1;
-    look.radius = 14;
+    const TintedBox::Look look = faintCardLook(14);
     auto* card = new TintedBox(look);
     outer->addWidget(card);
     auto* row = new QHBoxLayout(card);

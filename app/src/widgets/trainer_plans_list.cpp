@@ -11,6 +11,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
+#include "widgets/profile_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,15 +69,7 @@ std::optional<QString> trainerPlanInterval(const QJsonValue& v) {
 
 // A small rounded pill: bold text in its colour on the same colour at 14 %.
 QLabel* trainerPlanPill(const QString& text, const QColor& color, const QString& name) {
-    QLabel* pill = ui::text(text, ui::TextStyle::of(11, 700, color));
-    pill->setObjectName(name);
-    QColor tint = color;
-    tint.setAlphaF(0.14f);
-    pill->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;padding:2px %3px;")
-                            .arg(tint.name(QColor::HexArgb))
-                            .arg(px(6))
-                            .arg(px(7)));
-    return pill;
+    return tintedPill(text, color, ProfilePillStyle{11, 0.14, 6, 2, 7}, name);
 }
 
 }  // namespace

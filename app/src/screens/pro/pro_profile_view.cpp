@@ -17,6 +17,7 @@
 #include "widgets/email_verification.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
+#include "widgets/profile_kit.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
 #include "widgets/tinted_box.h"
@@ -130,24 +131,7 @@ void ProProfileView::openFollowList(int tab) {
 
 QWidget* ProProfileView::stat(const QString& value, const QString& label, std::function<void()> onTap, const QString& name,
                               QPointer<QLabel>* valueOut) {
-    TintedBox::Look look;
-    look.fill = Qt::transparent;
-    look.radius = 10;
-    auto* box = new TintedBox(look);
-    box->setObjectName(name);
-    auto* column = new QVBoxLayout(box);
-    ui::padding(column, 2, 4, 2, 4);
-    column->setSpacing(px(2));
-    QLabel* v = ui::text(value, ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
-    v->setObjectName(name + QStringLiteral("Value"));
-    v->setAlignment(Qt::AlignCenter);
-    if (valueOut) *valueOut = v;
-    QLabel* l = ui::text(label, ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()));
-    l->setAlignment(Qt::AlignCenter);
-    column->addWidget(v);
-    column->addWidget(l);
-    if (onTap) box->setOnTap(std::move(onTap));
-    return box;
+    return profileCounter(value, label, std::move(onTap), name, valueOut);
 }
 
 void ProProfileView::rebuild() {
@@ -210,16 +194,9 @@ void ProProfileView::rebuild() {
     name->setObjectName(QStringLiteral("proProfileName"));
     name->setTextFormat(Qt::PlainText);
     nameRow->addWidget(name);
-    QLabel* badge = ui::text(AppLang::t(m_fields.roleLabel), ui::TextStyle::of(11, 700, AppColors::primary()));
-    badge->setObjectName(QStringLiteral("proProfileRole"));
-    QColor tint = AppColors::primary();
-    tint.setAlphaF(0.15f);
-    badge->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;padding:%3px %4px;")
-                             .arg(tint.name(QColor::HexArgb))
-                             .arg(px(5))
-                             .arg(px(2))
-                             .arg(px(6)));
-    nameRow->addWidget(badge, 0, Qt::AlignVCenter);
+    nameRow->addWidget(tintedPill(AppLang::t(m_fields.roleLabel), AppColors::primary(), ProfilePillStyle{11, 0.15, 5, 2, 6},
+                                  QStringLiteral("proProfileRole")),
+                       0, Qt::AlignVCenter);
     nameRow->addStretch();
     block->addLayout(nameRow);
     if (m_fields.bio && !m_fields.bio->isEmpty()) {
