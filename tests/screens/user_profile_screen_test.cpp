@@ -157,6 +157,26 @@ TEST_F(UserProfileTest, TheClientOpensTheTrainerFromAPostFollowsAndSubscribesToA
             if (s.value("offering_id").toString() == QStringLiteral("off-marco-2")) return true;
         return false;
     }));
+    closeOverlays();
+
+    // A refused resume says the backend's own words.
+    platform::runDetached(page->resumeTrainerSub(QJsonObject{{"id", "ts-gone"}}));
+    ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Iscrizione non trovata"); }));
+
+    // A showcased workout opens as a read-only preview; a second tap meanwhile does nothing.
+    const QJsonObject workout{{"kind", "workout"}, {"id", "sc-wk-1"}};
+    const QString detail = QStringLiteral("/api/trainers/") + kUpMarco + QStringLiteral("/showcase/workout/sc-wk-1");
+    platform::runDetached(section->openShowcaseItem(workout));
+    platform::runDetached(section->openShowcaseItem(workout));
+    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>(QStringLiteral("planImportSheet")) != nullptr; }));
+    EXPECT_EQ(backend.count(kUpGet, detail), 1);
+    EXPECT_TRUE(section->busy());
+    keep(QStringLiteral("client-showcase-preview"));
+    closeOverlays();
+    ASSERT_TRUE(waitUntil([&] { return !section->busy(); }));
+    // One that is gone says so.
+    platform::runDetached(section->openShowcaseItem(QJsonObject{{"kind", "split"}, {"id", "sc-gone"}}));
+    ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Programma non più disponibile"); }));
 }
 
 TEST_F(UserProfileTest, AFollowThatFailsRollsBackWithItsOwnText) {
