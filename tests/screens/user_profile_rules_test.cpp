@@ -10,10 +10,12 @@
 #include "screens/pro/pro_profile_view.h"
 #include "screens/user_profile_screen.h"
 #include "screens/user_profile_trainer.h"
+#include "widgets/app_button.h"
 #include "widgets/trainer_plans_list.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -207,4 +209,40 @@ TEST(FollowListRules, SearchByUsernameOrNameIgnoringCaseAndBlanks) {
     EXPECT_EQ(ids(follow_lists::visibleUsers(users, QStringLiteral("  MARTA "))), (QStringList{"2"})) << "by a part of the name only";
     EXPECT_EQ(ids(follow_lists::visibleUsers(users, QStringLiteral("."))), (QStringList{"1", "3"}));
     EXPECT_TRUE(follow_lists::visibleUsers(users, QStringLiteral("zzz")).isEmpty());
+}
+
+TEST(TrainerPlansListView, EachPlanShowsTheClientsStateAndItsAction) {
+    AppLang::setLanguage(QStringLiteral("it"));
+    const QList<QJsonObject> offerings{{{"id", "a"}, {"title", "Coaching"}, {"price", 49}, {"interval", "monthly"}},
+                                       {{"id", "b"}, {"title", "Forza"}, {"price", 12.5}},
+                                       {{"id", "c"}, {"title", "Annuale"}, {"interval", "yearly"}},
+                                       {{"id", "d"}, {"title", "Settimanale"}, {"price", 9}, {"interval", "weekly"}}};
+    const QList<QJsonObject> subs{{{"id", "s-a"}, {"offering_id", "a"}, {"cancel_at_period_end", true},
+                                   {"current_period_end", "2026-01-09T00:00:00Z"}},
+                                  {{"id", "s-b"}, {"offering_id", "b"}, {"cancel_at_period_end", true}},
+                                  {{"id", "s-c"}, {"offering_id", "c"}, {"cancel_at_period_end", false}}};
+    QStringList calls;
+    TrainerPlansList::Actions actions;
+    actions.subscribe = [&](const QJsonObject& o) { calls.append("subscribe " + o.value("id").toString()); };
+    actions.cancel = [&](const QJsonObject& s) { calls.append("cancel " + s.value("id").toString()); };
+    actions.resume = [&](const QJsonObject& s) { calls.append("resume " + s.value("id").toString()); };
+    TrainerPlansList list(offerings, subs, user_profile::formatPeriodEnd, actions);
+    const auto row = [&](const char* id) { return list.findChild<QWidget*>(QStringLiteral("trainerPlanRow-") + QLatin1String(id)); };
+    const auto label = [&](const char* id, const char* name) {
+        auto* l = row(id)->findChild<QLabel*>(QLatin1String(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(label("a", "trainerPlanEnding"), QStringLiteral("In scadenza"));
+    EXPECT_EQ(label("a", "trainerPlanEndNotice"), QStringLiteral("Disdetto: resta attivo fino al 9 gennaio 2026."));
+    EXPECT_EQ(label("b", "trainerPlanEndNotice"), QStringLiteral("Disdetto: resta attivo fino alla fine del periodo pagato."));
+    EXPECT_EQ(label("b", "trainerPlanPrice"), QString::fromUtf8("€12,50"));
+    EXPECT_EQ(label("b", "trainerPlanInterval"), QStringLiteral("al mese")) << "no interval: monthly";
+    EXPECT_EQ(label("c", "trainerPlanMine"), QStringLiteral("Il tuo piano"));
+    EXPECT_EQ(label("c", "trainerPlanPrice"), QString::fromUtf8("€0,00"));
+    EXPECT_EQ(label("d", "trainerPlanInterval"), QStringLiteral("<none>")) << "an unknown interval has no label";
+    row("a")->findChild<AppActionButton*>(QStringLiteral("trainerPlanResume"))->activate();
+    row("c")->findChild<AppActionButton*>(QStringLiteral("trainerPlanCancel"))->activate();
+    row("d")->findChild<AppActionButton*>(QStringLiteral("trainerPlanSubscribe"))->activate();
+    EXPECT_EQ(calls, (QStringList{"resume s-a", "cancel s-c", "subscribe d"}));
+    EXPECT_FALSE(row("a")->findChild<AppActionButton*>(QStringLiteral("trainerPlanSubscribe")));
 }
