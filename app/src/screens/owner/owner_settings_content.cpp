@@ -73,7 +73,7 @@ QJsonArray bundleList(const QJsonObject& bundle, const char* key) {
     return v.toArray();
 }
 
-std::optional<QString> optText(const QJsonObject& o, const char* key) {
+std::optional<QString> bundleText(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull()) return std::nullopt;
     return json::textOf(v);
@@ -196,8 +196,8 @@ void OwnerSettingsContent::applyBundle(const QJsonObject& bundle) {
     _stripeStatus = owner_settings::stripeStatusOf(stripe);
     _stripeRequirements.clear();
     for (const QJsonValue& v : stripe.value(QStringLiteral("currently_due")).toArray()) _stripeRequirements << json::textOf(v);
-    _stripeDisabledReason = optText(stripe, "disabled_reason");
-    const std::optional<QString> business = optText(stripe, "business_name");
+    _stripeDisabledReason = bundleText(stripe, "disabled_reason");
+    const std::optional<QString> business = bundleText(stripe, "business_name");
     _stripeBusinessName = business && !business->trimmed().isEmpty() ? std::optional<QString>(business->trimmed()) : std::nullopt;
     _stripeOnboardingAttempts = int(json::intOr(stripe, QLatin1StringView("onboarding_attempts"), 0));
     _acceptsPosPayment = settings.value(QStringLiteral("accepts_pos_payment")).toBool(true);
@@ -212,15 +212,15 @@ void OwnerSettingsContent::applyBundle(const QJsonObject& bundle) {
     const bool hasLocation = locationFlag.isUndefined() || locationFlag.isNull() ? true : locationFlag.toBool();
     _terminalStatus = owner_settings::terminalStatusOf(_stripeStatus, hasLocation, readers);
     const QJsonObject first = readers.isEmpty() ? QJsonObject() : readers.first().toObject();
-    _terminalReaderLabel = optText(first, "label");
-    _terminalReaderStatus = optText(first, "status");
+    _terminalReaderLabel = bundleText(first, "label");
+    _terminalReaderStatus = bundleText(first, "status");
     _terminalTestMode = testMode.value(QStringLiteral("is_test_mode")).toBool() || testMode.value(QStringLiteral("test_mode")).toBool();
-    _gymName = optText(settings, "gym_name").value_or(QString());
-    _taxRegime = optText(settings, "tax_regime");
-    _legalBusinessName = optText(settings, "legal_business_name");
-    _vatNumber = optText(settings, "vat_number");
-    _legalAddress = optText(settings, "legal_address");
-    _receiptSeries = optText(settings, "receipt_series");
+    _gymName = bundleText(settings, "gym_name").value_or(QString());
+    _taxRegime = bundleText(settings, "tax_regime");
+    _legalBusinessName = bundleText(settings, "legal_business_name");
+    _vatNumber = bundleText(settings, "vat_number");
+    _legalAddress = bundleText(settings, "legal_address");
+    _receiptSeries = bundleText(settings, "receipt_series");
     const QJsonValue meta = settings.value(QStringLiteral("tax_regime_meta"));
     _taxRegimeMeta = meta.isObject() ? meta.toObject() : QJsonObject();
     _pricesIncludeIva = settings.value(QStringLiteral("prices_include_iva")).toBool(true);

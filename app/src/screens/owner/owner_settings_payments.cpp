@@ -46,7 +46,7 @@ const QColor kPayGreen(0x22, 0xC5, 0x5E);
 const QColor kPayAmber(0xFA, 0xCC, 0x15);
 const QColor kPayRed(0xEF, 0x44, 0x44);
 
-QColor payTint(QColor c, double alpha) {
+QColor quorinTint(QColor c, double alpha) {
     c.setAlphaF(float(alpha));
     return c;
 }
@@ -82,7 +82,7 @@ QWidget* OwnerSettingsContent::_buildOwnerQuorinCard() {
 
     auto* head = new QHBoxLayout();
     head->setSpacing(px(12));
-    auto* icon = new TintedBox({.fill = payTint(kPayAccent, 0.15), .border = Qt::transparent, .radius = 10});
+    auto* icon = new TintedBox({.fill = quorinTint(kPayAccent, 0.15), .border = Qt::transparent, .radius = 10});
     icon->setFixedSize(px(38), px(38));
     auto* iconLayout = new QVBoxLayout(icon);
     iconLayout->setContentsMargins(0, 0, 0, 0);
@@ -147,8 +147,8 @@ QWidget* OwnerSettingsContent::_buildOwnerQuorinCard() {
         column->addWidget(note);
     } else {
         const bool named = _stripeBusinessName.has_value();
-        auto* line = new TintedBox({.fill = named ? ClientColors::fg(0.03) : payTint(kPayAmber, 0.10),
-                                    .border = named ? ClientColors::fg(0.08) : payTint(kPayAmber, 0.6), .borderWidth = 1, .radius = 10});
+        auto* line = new TintedBox({.fill = named ? ClientColors::fg(0.03) : quorinTint(kPayAmber, 0.10),
+                                    .border = named ? ClientColors::fg(0.08) : quorinTint(kPayAmber, 0.6), .borderWidth = 1, .radius = 10});
         line->setObjectName(QStringLiteral("quorinReceiptName"));
         auto* lineRow = new QHBoxLayout(line);
         lineRow->setContentsMargins(px(12), px(8), px(8), px(8));
@@ -345,7 +345,7 @@ QCoro::Task<std::optional<QString>> OwnerSettingsContent::_pickBusinessType() {
             auto* line = new QHBoxLayout(tile);
             line->setContentsMargins(px(12), px(12), px(12), px(12));
             line->setSpacing(px(12));
-            auto* square = new TintedBox({.fill = payTint(kPayAccent, 0.15), .border = Qt::transparent, .radius = 10}, tile);
+            auto* square = new TintedBox({.fill = quorinTint(kPayAccent, 0.15), .border = Qt::transparent, .radius = 10}, tile);
             square->setFixedSize(px(40), px(40));
             auto* sq = new QVBoxLayout(square);
             sq->setContentsMargins(0, 0, 0, 0);
@@ -414,8 +414,8 @@ QCoro::Task<std::optional<QString>> OwnerSettingsContent::_pickStripeEmail() {
         QPointer<QLineEdit> fieldP(field);
         auto paint = [mineP, theirsP, fieldP, other] {
             if (!mineP || !theirsP || !fieldP) return;
-            mineP->setLook(*other ? ClientColors::fg(0.02) : payTint(kPayAccent, 0.10), *other ? ClientColors::fg(0.08) : kPayAccent, 12);
-            theirsP->setLook(*other ? payTint(kPayAccent, 0.10) : ClientColors::fg(0.02), *other ? kPayAccent : ClientColors::fg(0.08), 12);
+            mineP->setLook(*other ? ClientColors::fg(0.02) : quorinTint(kPayAccent, 0.10), *other ? ClientColors::fg(0.08) : kPayAccent, 12);
+            theirsP->setLook(*other ? quorinTint(kPayAccent, 0.10) : ClientColors::fg(0.02), *other ? kPayAccent : ClientColors::fg(0.08), 12);
             mineP->setProperty("selected", !*other);
             theirsP->setProperty("selected", *other);
             fieldP->setVisible(*other);
@@ -658,7 +658,7 @@ QWidget* OwnerSettingsContent::_buildPosCard() {
     } else if (_terminalStatus == QLatin1String("registered")) {
         auto* row = new QHBoxLayout();
         row->setSpacing(px(12));
-        auto* disc = new TintedBox({.fill = payTint(kPayGreen, 0.15), .border = Qt::transparent, .radius = 999});
+        auto* disc = new TintedBox({.fill = quorinTint(kPayGreen, 0.15), .border = Qt::transparent, .radius = 999});
         disc->setFixedSize(px(40), px(40));
         auto* dl = new QVBoxLayout(disc);
         dl->setContentsMargins(0, 0, 0, 0);

@@ -31,7 +31,7 @@ const bool kOwnerSettingsRegistered = [] {
 }();
 
 // One page of the settings list: its title over its sections.
-QWidget* settingsNavRow(const OwnerSettingsContent::Page& page, bool selected, std::function<void()> onTap) {
+QWidget* ownerSettingsNavRow(const OwnerSettingsContent::Page& page, bool selected, std::function<void()> onTap) {
     auto* row = new KitTapRow(std::move(onTap));
     row->setObjectName(QStringLiteral("settingsNavRow"));
     row->setProperty("pageKey", page.key);
@@ -127,7 +127,7 @@ void OwnerSettingsScreen::rebuildNav() {
             for (const OwnerSettingsContent::Page& p : g.pages) {
                 const bool selected = column == m_navColumn && p.key == m_content->pageKey();
                 const QString key = p.key;
-                column->addWidget(settingsNavRow(p, selected, [this, key] { openPage(key); }));
+                column->addWidget(ownerSettingsNavRow(p, selected, [this, key] { openPage(key); }));
             }
         }
         column->addStretch(1);
