@@ -86,7 +86,7 @@ public:
             while (QTcpSocket* s = m_server.nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, this, [this, s] {
                     const QByteArray in = s->readAll();
-                    const bool mine = in.contains(" " + m_path + " ");
+                    const bool mine = in.contains(QByteArray(" " + m_path + " "));
                     const QByteArray body = mine ? m_reply : QByteArray("no");
                     s->write("HTTP/1.1 " + QByteArray(mine ? "200" : "404") + " X\r\nServer: bench\r\nConnection: close\r\nContent-Length: " +
                              QByteArray::number(body.size()) + "\r\n\r\n" + body);

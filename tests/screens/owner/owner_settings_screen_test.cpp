@@ -414,4 +414,64 @@ TEST_F(OwnerSettingsTest, CommissionPassCountsItsFailuresAndRunsOnce) {
     ASSERT_TRUE(toastSays(QStringLiteral("Salvato")));
 }
 
+TEST_F(OwnerSettingsTest, OnboardingResumesWithoutBodyRestartsAndAsksTheEmail) {
+    QList<QUrl> links;
+    setExternalUrlOpenerForTesting([&](const QUrl& u) {
+        links << u;
+        return true;
+    });
+    ASSERT_TRUE(opened(QStringLiteral("fiscale")));
+    switchGym(QStringLiteral("g2"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content()->stripeStatus() == QLatin1String("pending"); }));
+    option(QStringLiteral("paymentModeOption"), "mode", QStringLiteral("stripe"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !content()->savingPaymentMode() && content()->paymentMode() == QLatin1String("stripe"); }));
+    screen()->openPage(QStringLiteral("pagamenti"));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QString onboard = QStringLiteral("/api/owner/stripe-connect/onboard");
+
+    // A pending account resumes: no sheet, no body, one flow for two taps.
+    backend.setAnswersHeld(true, onboard);
+    shown<KitPressable>(QStringLiteral("quorinResume"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(onboard) == 1; }));
+    shown<KitPressable>(QStringLiteral("quorinResume"))->activate();
+    backend.setAnswersHeld(false, onboard);
+    backend.releaseHeld(onboard);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !links.isEmpty() && !content()->onboardingRunning(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kPost, onboard), 1);
+    EXPECT_TRUE(backend.requests(kPost, onboard).first().body.isEmpty());
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("businessTypeSheet")));
+    EXPECT_EQ(links.first().scheme(), "https");
+
+    // "Ricomincia da zero": the pending account is closed.
+    ASSERT_TRUE(press(QStringLiteral("quorinRestart")));
+    ASSERT_TRUE(press(QStringLiteral("disconnectConfirm")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Stripe disconnesso e account chiuso.")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return content()->stripeStatus() == QLatin1String("not_connected") && !content()->loading(); }));
+    EXPECT_EQ(content()->terminalStatus(), "needs_connect");
+
+    // A new onboarding after an attempt asks the type, then the e-mail.
+    ASSERT_TRUE(press(QStringLiteral("quorinConnect")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("businessTypeSheet")) != nullptr; }));
+    option(QStringLiteral("bizTypeOption"), "value", QStringLiteral("company"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("stripeEmailSheet")) != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("stripeEmailOther")));
+    shown<QLineEdit>(QStringLiteral("stripeEmailField"))->setText(QStringLiteral("first.last@palestra"));
+    ASSERT_TRUE(press(QStringLiteral("stripeEmailContinue")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Email non valida")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("stripeEmailSheet"))) << "the sheet stays open";
+    shown<QLineEdit>(QStringLiteral("stripeEmailField"))->setText(QStringLiteral("  pagamenti@movara-torino.it "));
+    ASSERT_TRUE(press(QStringLiteral("stripeEmailContinue")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(kPost, onboard) == 2 && !content()->onboardingRunning(); }));
+    EXPECT_EQ(bodies(kPost, onboard).last(), (QJsonObject{{"business_type", "company"}, {"stripe_email", "pagamenti@movara-torino.it"}}));
+
+    // A link that is not https is not opened: the copy toast instead.
+    content()->_loadAll(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return content()->stripeStatus() == QLatin1String("pending"); }));
+    backend.script(kPost, onboard, fake::Reply::json(QJsonObject{{"url", "http://phish.example/onboard"}}), 1);
+    ASSERT_TRUE(press(QStringLiteral("quorinResume")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Impossibile aprire il browser. URL copiato.")));
+    EXPECT_EQ(links.size(), 2);
+}
+
 }  // namespace owner_settings_screen_test
