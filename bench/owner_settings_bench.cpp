@@ -85,6 +85,7 @@ public:
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = m_server.nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, this, [this, s] {
+                    ++answered;
                     const QByteArray in = s->readAll();
                     const bool mine = in.contains(QByteArray(" " + m_path + " "));
                     const QByteArray body = mine ? m_reply : QByteArray("no");
@@ -97,6 +98,8 @@ public:
         });
     }
     quint16 port() const { return m_server.serverPort(); }
+    bool listening() const { return m_server.isListening(); }
+    int answered = 0;
 
 private:
     QTcpServer m_server;
@@ -150,6 +153,8 @@ void BM_LoopbackSweep(benchmark::State& state) {
     setRtProbePorts({});
     setRtSweepAddress(std::nullopt);
     state.counters["found"] = found;
+    state.counters["listening"] = int(epson.listening()) + int(custom.listening()) + int(rch.listening());
+    state.counters["answered"] = epson.answered + custom.answered + rch.answered;
     state.counters["peak_requests"] = peak;
     state.counters["longest_stretch_ms"] = double(longest);
 }

@@ -169,7 +169,14 @@ TEST(RtPrinterDiscovery, RealProbesFindThePrintersOfALoopbackSubnet) {
     QList<QPair<int, int>> progress;
     std::optional<QList<DiscoveredPrinter>> found;
     auto task = [&]() -> QCoro::Task<void> { found = co_await runScan(discovery, &progress); }();
-    const bool done = testsupport::waitUntil([&] { return found.has_value(); });
+    bool done = testsupport::waitUntil([&] { return found.has_value(); });
+    // A second sweep finds the same printers.
+    std::optional<QList<DiscoveredPrinter>> again;
+    QList<QPair<int, int>> progressAgain;
+    if (done) {
+        auto second = [&]() -> QCoro::Task<void> { again = co_await runScan(discovery, &progressAgain); }();
+        done = testsupport::waitUntil([&] { return again.has_value(); });
+    }
     setRtProbePorts(before);
     setRtSweepAddress(std::nullopt);
     ASSERT_TRUE(done);
@@ -177,6 +184,8 @@ TEST(RtPrinterDiscovery, RealProbesFindThePrintersOfALoopbackSubnet) {
     for (const DiscoveredPrinter& p : *found) got << p.model + QLatin1Char('@') + p.ip;
     EXPECT_EQ(got, (QStringList{"custom_q3x@127.0.0.12", "epson_fp90@127.0.0.40", "epson_fp90@127.0.0.41", "rch_printf@127.0.0.77"}));
     EXPECT_EQ(progress.size(), 8);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->size(), found->size()) << "the second sweep";
     // The RCH probe asks the introspection call exactly.
     bool asked = false;
     for (const QByteArray& r : rch.seen)

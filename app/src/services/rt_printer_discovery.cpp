@@ -94,7 +94,9 @@ QCoro::Task<std::optional<QString>> detectLocalIpv4() {
 }
 
 QCoro::Task<std::optional<QString>> sweepAddress() {
-    if (sweepOverride()) co_return sweepOverride();
+    // A copy: a co_return of the stored value itself would move it away.
+    const std::optional<QString> fixed = sweepOverride();
+    if (fixed) co_return fixed;
     co_return co_await detectLocalIpv4();
 }
 
