@@ -45,6 +45,10 @@ TEST(RtPrinterDiscovery, SubnetAndFingerprints) {
         {"rch neither", isRchFingerprint, "<html>router</html>", false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.test(QString::fromUtf8(c.body)), c.match) << c.what;
+    EXPECT_TRUE(isIpv4Address("192.168.1.50"));
+    EXPECT_FALSE(isIpv4Address("***"));
+    EXPECT_FALSE(isIpv4Address("256.1.1.1"));
+    EXPECT_FALSE(isIpv4Address(""));
     EXPECT_TRUE(isEpsonFingerprint("", "EPSON_ePOS"));
     EXPECT_TRUE(isEpsonFingerprint("<p>FPMATE service</p>", ""));
     EXPECT_TRUE(isEpsonFingerprint("ePOS-Print ready", "nginx"));

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 #include <memory>
@@ -108,6 +109,15 @@ QStringList generateIpsForSubnet(const QString& address) {
     out.reserve(254);
     for (int host = 1; host <= 254; ++host) out << prefix + QString::number(host);
     return out;
+}
+
+bool isIpv4Address(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) return false;
+    for (int i = 1; i <= 4; ++i)
+        if (m.captured(i).toInt() > 255) return false;
+    return true;
 }
 
 bool isEpsonFingerprint(const QString& body, const QString& serverHeader) {

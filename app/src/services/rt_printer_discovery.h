@@ -72,6 +72,9 @@ QCoro::Task<std::optional<QString>> sweepAddress();
 // "a.b.c.1" … "a.b.c.254"; empty unless the address has four parts.
 QStringList generateIpsForSubnet(const QString& address);
 
+// A text that is four dotted numbers 0..255 (a printer's address).
+bool isIpv4Address(const QString& text);
+
 bool isEpsonFingerprint(const QString& body, const QString& serverHeader);
 bool isCustomFingerprint(const QString& body);
 bool isRchFingerprint(const QString& body);

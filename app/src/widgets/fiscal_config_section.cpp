@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,14 +40,6 @@ QLabel* sectionText(const QString& text, double size, int weight, const QColor& 
 
 QLabel* sectionCaption(const QString& text) { return sectionText(text, 11, 600, ClientColors::textSecondary()); }
 
-bool validIpv4(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch()) return false;
-    for (int i = 1; i <= 4; ++i)
-        if (m.captured(i).toInt() > 255) return false;
-    return true;
-}
 
 QWidget* adeCountBadge(const QString& label, int count, const QColor& color) {
     auto* box = new TintedBox({.fill = sectionTint(color, 0.12), .border = Qt::transparent, .radius = 8});
@@ -187,7 +178,7 @@ QCoro::Task<void> FiscalConfigSection::_save() {
     if (_provider == QLatin1String("local_app")) {
         const QString ip = _printerIpController->text().trimmed();
         // No address, or not an address: nothing is sent, the stored one stays.
-        if (!validIpv4(ip)) {
+        if (!isIpv4Address(ip)) {
             showAppToast(this, QStringLiteral("Inserisci l'indirizzo IP della stampante"), ToastOptions::errorIf(true));
             co_return;
         }

@@ -135,9 +135,6 @@ TEST(OwnerSettingsRules, OnboardingEmailAndLink) {
     EXPECT_EQ(onboardingLinkOf({{"onboarding_url", "https://o"}, {"url", "https://a"}}), std::optional<QString>("https://o"));
     EXPECT_EQ(onboardingLinkOf({}), std::nullopt);
     EXPECT_EQ(withoutExceptionPrefix("Exception: rete assente"), "rete assente");
-    EXPECT_TRUE(isIpv4Address("192.168.1.50"));
-    EXPECT_FALSE(isIpv4Address("***"));
-    EXPECT_FALSE(isIpv4Address("256.1.1.1"));
 }
 
 }  // namespace owner_settings_rules_test

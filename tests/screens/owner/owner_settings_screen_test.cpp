@@ -18,6 +18,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_owner_settings.h"
 #include "support/fake_spreadsheet.h"
+#include "support/program_theme.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -38,11 +39,18 @@ const QString kGymSettings = QStringLiteral("/api/owner/gym-settings");
 
 class OwnerSettingsTest : public testsupport::ConsoleTest {
 protected:
+    // Pictures show the program's own look (its slim scroll bars).
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        m_theme.emplace(testsupport::ProgramTheme::picturesWanted());
+    }
     void TearDown() override {
         setPlanFileDialogsForTesting({});
         setExternalUrlOpenerForTesting({});
         ConsoleTest::TearDown();
+        m_theme.reset();
     }
+    std::optional<testsupport::ProgramTheme> m_theme;
     OwnerSettingsScreen* screen() { return shown<OwnerSettingsScreen>(QStringLiteral("ownerSettingsScreen")); }
     OwnerSettingsContent* content() { return screen() ? screen()->content() : nullptr; }
     bool opened(const QString& section = QStringLiteral("fiscale"), QSize size = QSize(1440, 900)) {

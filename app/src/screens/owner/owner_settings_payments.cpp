@@ -67,6 +67,21 @@ AppActionButton* payButton(const QString& name, const QString& label, std::funct
     return b;
 }
 
+// A choice sheet's panel: the grab handle, the title and the explanation; the column takes the rest.
+QWidget* quorinSheetPanel(const QString& name, const QString& title, const QString& text, QVBoxLayout** column) {
+    auto* panel = new QWidget();
+    panel->setObjectName(name);
+    *column = new QVBoxLayout(panel);
+    (*column)->setContentsMargins(px(24), px(12), px(24), px(24));
+    (*column)->setSpacing(px(12));
+    auto* handle = new TintedBox({.fill = ClientColors::fg(0.2), .border = Qt::transparent, .radius = 2});
+    handle->setFixedSize(px(40), px(4));
+    (*column)->addWidget(handle, 0, Qt::AlignHCenter);
+    (*column)->addWidget(payText(title, 17, 800, ClientColors::textPrimary()));
+    (*column)->addWidget(payText(text, 13, 400, ClientColors::textSecondary()));
+    return panel;
+}
+
 }  // namespace
 
 // --- payments account card ----------------------------------------------------------------------
@@ -274,18 +289,10 @@ QCoro::Task<void> OwnerSettingsContent::_openStripeDashboard() {
 QCoro::Task<void> OwnerSettingsContent::_confirmDisconnectStripe() {
     QPointer<OwnerSettingsContent> self(this);
     std::function<QWidget*(const DialogRoute<bool>&)> build = [](const DialogRoute<bool>& route) -> QWidget* {
-        auto* panel = new QWidget();
-        panel->setObjectName(QStringLiteral("disconnectStripeSheet"));
-        auto* column = new QVBoxLayout(panel);
-        column->setContentsMargins(px(24), px(12), px(24), px(24));
-        column->setSpacing(px(12));
-        auto* handle = new TintedBox({.fill = ClientColors::fg(0.2), .border = Qt::transparent, .radius = 2});
-        handle->setFixedSize(px(40), px(4));
-        column->addWidget(handle, 0, Qt::AlignHCenter);
-        column->addWidget(payText(QStringLiteral("Disconnettere Stripe?"), 17, 800, ClientColors::textPrimary()));
-        column->addWidget(payText(QStringLiteral("Scollegheremo l'account Stripe dalla piattaforma. Potrai riconnetterti o crearne uno nuovo subito "
-                                                 "dopo. Eventuali pagamenti in sospeso restano gestibili dalla tua Dashboard Stripe."),
-                                  13, 400, ClientColors::textSecondary()));
+        QVBoxLayout* column = nullptr;
+        QWidget* panel = quorinSheetPanel(QStringLiteral("disconnectStripeSheet"), QStringLiteral("Disconnettere Stripe?"),
+                                          QStringLiteral("Scollegheremo l'account Stripe dalla piattaforma. Potrai riconnetterti o crearne uno nuovo subito "
+                                                 "dopo. Eventuali pagamenti in sospeso restano gestibili dalla tua Dashboard Stripe."), &column);
         auto* buttons = new QHBoxLayout();
         buttons->addWidget(payButton(QStringLiteral("disconnectCancel"), QStringLiteral("Annulla"), [route] { route.pop(false); },
                                      ClientColors::textSecondary(), AppToneStyle::outlined));
@@ -325,18 +332,10 @@ QCoro::Task<void> OwnerSettingsContent::_confirmDisconnectStripe() {
 
 QCoro::Task<std::optional<QString>> OwnerSettingsContent::_pickBusinessType() {
     std::function<QWidget*(const DialogRoute<QString>&)> build = [](const DialogRoute<QString>& route) -> QWidget* {
-        auto* panel = new QWidget();
-        panel->setObjectName(QStringLiteral("businessTypeSheet"));
-        auto* column = new QVBoxLayout(panel);
-        column->setContentsMargins(px(24), px(12), px(24), px(24));
-        column->setSpacing(px(12));
-        auto* handle = new TintedBox({.fill = ClientColors::fg(0.2), .border = Qt::transparent, .radius = 2});
-        handle->setFixedSize(px(40), px(4));
-        column->addWidget(handle, 0, Qt::AlignHCenter);
-        column->addWidget(payText(QStringLiteral("Sei un'azienda o un libero professionista?"), 17, 800, ClientColors::textPrimary()));
-        column->addWidget(payText(QStringLiteral("Stripe ti chiederà documenti diversi in base alla risposta. Puoi sempre cambiare tipo contattando "
-                                                 "Stripe più tardi."),
-                                  13, 400, ClientColors::textSecondary()));
+        QVBoxLayout* column = nullptr;
+        QWidget* panel = quorinSheetPanel(QStringLiteral("businessTypeSheet"), QStringLiteral("Sei un'azienda o un libero professionista?"),
+                                          QStringLiteral("Stripe ti chiederà documenti diversi in base alla risposta. Puoi sempre cambiare tipo contattando "
+                                                 "Stripe più tardi."), &column);
         auto option = [&](AppGlyph glyph, const QString& title, const QString& text, const QString& value) {
             auto* tile = new KitTapRow([route, value] { route.pop(value); });
             tile->setObjectName(QStringLiteral("bizTypeOption"));
@@ -377,18 +376,10 @@ QCoro::Task<std::optional<QString>> OwnerSettingsContent::_pickStripeEmail() {
     const AuthState auth = m_container.read(authProvider);
     const QString own = auth.user && auth.user->email ? *auth.user->email : QString();
     std::function<QWidget*(const DialogRoute<QString>&)> build = [own](const DialogRoute<QString>& route) -> QWidget* {
-        auto* panel = new QWidget();
-        panel->setObjectName(QStringLiteral("stripeEmailSheet"));
-        auto* column = new QVBoxLayout(panel);
-        column->setContentsMargins(px(24), px(12), px(24), px(24));
-        column->setSpacing(px(12));
-        auto* handle = new TintedBox({.fill = ClientColors::fg(0.2), .border = Qt::transparent, .radius = 2});
-        handle->setFixedSize(px(40), px(4));
-        column->addWidget(handle, 0, Qt::AlignHCenter);
-        column->addWidget(payText(QStringLiteral("Email per Stripe"), 17, 800, ClientColors::textPrimary()));
-        column->addWidget(payText(QStringLiteral("Stripe associa la verifica telefono all'email. Se sei rimasto bloccato sulla stessa verifica anche "
-                                                 "dopo aver ricominciato, prova con un'email diversa."),
-                                  13, 400, ClientColors::textSecondary()));
+        QVBoxLayout* column = nullptr;
+        QWidget* panel = quorinSheetPanel(QStringLiteral("stripeEmailSheet"), QStringLiteral("Email per Stripe"),
+                                          QStringLiteral("Stripe associa la verifica telefono all'email. Se sei rimasto bloccato sulla stessa verifica anche "
+                                                 "dopo aver ricominciato, prova con un'email diversa."), &column);
         auto other = std::make_shared<bool>(false);
         auto* mine = new KitTapRow();
         mine->setObjectName(QStringLiteral("stripeEmailMine"));

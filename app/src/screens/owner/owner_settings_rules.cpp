@@ -212,13 +212,5 @@ QString withoutExceptionPrefix(const QString& text) {
     return out;
 }
 
-bool isIpv4Address(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch()) return false;
-    for (int i = 1; i <= 4; ++i)
-        if (m.captured(i).toInt() > 255) return false;
-    return true;
-}
 
 }  // namespace owner_settings

@@ -66,7 +66,4 @@ QString backendError(std::exception_ptr error);
 // The failure's text with its first "Exception: " removed.
 QString withoutExceptionPrefix(const QString& text);
 
-// A text that is four dotted numbers 0..255.
-bool isIpv4Address(const QString& text);
-
 }  // namespace owner_settings

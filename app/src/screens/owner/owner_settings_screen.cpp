@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -57,6 +58,11 @@ QWidget* ownerSettingsNavRow(const OwnerSettingsContent::Page& page, bool select
 OwnerSettingsScreen::OwnerSettingsScreen(core::ProviderContainer& container, std::optional<QString> section, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("ownerSettingsScreen"));
+    // A page of its own over the console: the theme's background behind it.
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    setPalette(pal);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
