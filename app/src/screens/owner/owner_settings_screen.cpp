@@ -9,6 +9,7 @@
 #include "screens/page_registry.h"
 #include "widgets/app_switch.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
@@ -66,7 +67,7 @@ OwnerSettingsScreen::OwnerSettingsScreen(core::ProviderContainer& container, std
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new AppModuleBar(QStringLiteral("Impostazioni"), QString(), {}, {}, nullptr, AppModuleBarExit::back);
+    auto* bar = new AppModuleBar(QStringLiteral("Impostazioni palestra"), QString(), {}, {}, nullptr, AppModuleBarExit::back);
     bar->setObjectName(QStringLiteral("ownerSettingsBar"));
     outer->addWidget(bar);
     m_stack = new QStackedWidget(this);
@@ -160,6 +161,11 @@ void OwnerSettingsScreen::relayout() {
         }
         m_narrowPageColumn->addWidget(m_content, 1);
     }
+    // The pushed page's bar names the page.
+    for (const OwnerSettingsContent::Group& g : m_content->settingsGroups())
+        for (const OwnerSettingsContent::Page& p : g.pages)
+            if (p.key == m_content->pageKey())
+                if (auto* title = qobject_cast<ElidedLabel*>(static_cast<AppModuleBar*>(m_pageBar)->titleLabel())) title->setFullText(p.title);
     m_content->show();
     m_stack->setCurrentWidget(m_pageOpen ? m_narrowPage : m_narrowList);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The owner's "Impostazioni" page ("/owner/settings"): the settings pages
+// The owner's "Impostazioni palestra" page ("/owner/settings"): the settings pages
 // as a list beside the page above 1024 px, a list that pushes one page at a
 // time below. The route's "section" ("fiscale", "payment_mode", "stripe")
 // picks the page shown first.
