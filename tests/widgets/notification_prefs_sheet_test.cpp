@@ -76,7 +76,9 @@ protected:
             if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return false;
         return w != nullptr;
     }
-    QString title(const QString& row) const {
+    // The row's title; a row built by the answer shows on a later layout pass, so wait for it.
+    QString title(const QString& row) {
+        waitUntil([&] { return shown<ElidedLabel>(row + QStringLiteral("Title")) != nullptr; });
         auto* l = shown<ElidedLabel>(row + QStringLiteral("Title"));
         return l ? l->fullText() : QStringLiteral("<none>");
     }
