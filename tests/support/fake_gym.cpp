@@ -16,6 +16,7 @@
 #include "support/fake_demo_media.h"
 #include "support/fake_card_payments.h"
 #include "support/fake_owner_settings.h"
+#include "support/fake_promo_offers.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_gym_membership.h"
@@ -732,6 +733,7 @@ void FakeGym::loadDemoData() {
     addClientRecordDemoRoutes(*this);
     addDeskPaymentRoutes(*this);
     addCardPaymentRoutes(*this);
+    addPromoOfferRoutes(*this);
     addOwnerSettingsRoutes(*this);
     m_coach->loadDemoData();
 }
