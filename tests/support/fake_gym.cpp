@@ -1,4 +1,5 @@
 #include "support/fake_gym.h"
+#include "support/fake_receipts_archive.h"
 
 #include "support/fake_diet_data.h"
 
@@ -734,6 +735,7 @@ void FakeGym::loadDemoData() {
     addDeskPaymentRoutes(*this);
     addCardPaymentRoutes(*this);
     addPromoOfferRoutes(*this);
+    addReceiptArchiveRoutes(*this);
     addOwnerSettingsRoutes(*this);
     m_coach->loadDemoData();
 }
