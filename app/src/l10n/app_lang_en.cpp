@@ -91,6 +91,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCardPayments(),
         englishRowsGymAccess(),
         englishRowsGymMembership(),
+        englishRowsGymPage(),
         englishRowsBooking(),
         englishRowsClientBookings(),
         englishRowsCourses(),

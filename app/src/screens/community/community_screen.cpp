@@ -306,6 +306,20 @@ void CommunityScreen::openProfile(const QString& kind, const QString& id) {
     const QString title = AppLang::t(gym ? QStringLiteral("Palestra") : QStringLiteral("Profilo"));
     QVariantMap values{{QStringLiteral("id"), id}};
     if (gym) values.insert(QStringLiteral("showBack"), true);
+    QPointer<CommunityScreen> self(this);
+    if (gym) {
+        // The gym page has its own top bar; its back button closes the pane.
+        const std::function<void()> close = [self] {
+            if (self) self->closeProfile();
+        };
+        values.insert(QStringLiteral("onClose"), QVariant::fromValue(close));
+        if (QWidget* view = SurfaceViews::build(name, values, m_container)) {
+            view->setObjectName(QStringLiteral("gym-") + id);
+            m_overlay->setOverlay(view);
+            m_container.notifier(communityProfileOpenProvider).set(true);
+            return;
+        }
+    }
     auto* page = new QWidget();
     page->setObjectName((gym ? QStringLiteral("gym-") : QStringLiteral("user-")) + id);
     page->setAutoFillBackground(true);
@@ -315,7 +329,6 @@ void CommunityScreen::openProfile(const QString& kind, const QString& id) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QPointer<CommunityScreen> self(this);
     column->addWidget(new AppModuleBar(title, QString(), {}, [self] {
         if (self) self->closeProfile();
     }, page));
