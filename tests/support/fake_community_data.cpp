@@ -853,7 +853,8 @@ void addGymPageDemoRoutes(FakeGym& gym, const StatePtr& s) {
             const QString time = p->extra.value("event_time").toString().remove(QLatin1Char(':'));
             QString ics = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Movara//Eventi//IT\r\nBEGIN:VEVENT\r\nUID:") + p->id +
                           QStringLiteral("@movara\r\n");
-            ics += time.isEmpty() ? QStringLiteral("DTSTART;VALUE=DATE:") + day : QStringLiteral("DTSTART:") + day + QLatin1Char('T') + time + QStringLiteral("00");
+            ics += time.isEmpty() ? QString(QStringLiteral("DTSTART;VALUE=DATE:") + day)
+                                  : QString(QStringLiteral("DTSTART:") + day + QLatin1Char('T') + time + QStringLiteral("00"));
             ics += QStringLiteral("\r\nSUMMARY:") + p->extra.value("event_title").toString(p->content.section(QLatin1Char('\n'), 0, 0)) +
                    QStringLiteral("\r\nLOCATION:") + p->extra.value("event_location").toString() + QStringLiteral("\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
             return Reply::text(ics.toUtf8(), 200, "text/calendar");
@@ -1281,6 +1282,8 @@ void addCommunityDemoRoutes(FakeGym& gym) {
             bool known = gym.accountById(target) || target.startsWith(QLatin1String("g1-")) ||
                          target.startsWith(QLatin1String("g2-"));
             for (const Person& p : discoverPeople()) known = known || p.who.id == target;
+            // The gyms' community accounts are followed too.
+            for (const Author& a : knownAuthors()) known = known || a.id == target;
             if (!known) return Reply::detail(404, QStringLiteral("Utente non trovato"));
             if (follow) {
                 s->follows[viewerOf(call)].insert(target);

@@ -304,7 +304,12 @@ void GymProfileScreen::rebuild() {
     }
     m_stack->addWidget(next);
     m_stack->setCurrentWidget(next);
-    if (m_content) m_content->deleteLater();
+    if (m_content) {
+        m_stack->removeWidget(m_content);
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
     m_content = next;
     Q_EMIT shownChanged();
 }

@@ -513,7 +513,11 @@ void BannerComposerSheet::rebuildForm() {
         m_publishButton->hide();
     }
     for (const QPointer<QWidget>& part : std::as_const(m_formParts))
-        if (part) part->deleteLater();
+        if (part) {
+            part->hide();
+            part->setParent(nullptr);
+            part->deleteLater();
+        }
     m_formParts.clear();
     while (QLayoutItem* item = m_form->takeAt(0)) delete item;
     if (m_scopeNotice) m_form->addWidget(m_scopeNotice);

@@ -82,7 +82,11 @@ QWidget* pictureView(const BannerDraft& draft, const QSize& size, double radius,
 void replaceChild(QWidget* slot, QWidget* child) {
     QLayout* layout = slot->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     if (child) layout->addWidget(child);
@@ -367,7 +371,11 @@ void BannerEditorPanel::setImageGenerating(bool generating) {
 
 void BannerEditorPanel::rebuildImageTile() {
     while (QLayoutItem* item = m_imageSlot->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     const BannerDraft& draft = *m_config.draft;
@@ -414,7 +422,11 @@ void BannerEditorPanel::rebuildImageTile() {
 
 void BannerEditorPanel::rebuildTargets() {
     while (QLayoutItem* item = m_targetRow->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     QPointer<BannerEditorPanel> self(this);

@@ -102,7 +102,11 @@ QCoro::Task<void> GymMembersContent::load() {
 
 void GymMembersContent::rebuild() {
     while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     if (m_loading) {

@@ -63,7 +63,11 @@ EventDetailSheet::EventDetailSheet(core::ProviderContainer& container, QJsonObje
 }
 
 void EventDetailSheet::rebuild() {
-    if (m_body) m_body->deleteLater();
+    if (m_body) {
+        m_body->hide();
+        m_body->setParent(nullptr);
+        m_body->deleteLater();
+    }
     auto* body = new QWidget(this);
     m_body = body;
     const QWidget* top = window();
