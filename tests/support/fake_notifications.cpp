@@ -47,6 +47,8 @@ QJsonObject notifOfGym(QJsonObject row, const QString& gymId, const QString& gym
 struct NotifState {
     QHash<QString, QList<QJsonObject>> lists;  // by the owning account's user id
     QHash<QString, QSet<QString>> read;        // ids marked read since
+    QHash<QString, QJsonObject> prefs;         // the preferences map, by account
+    QHash<QString, QSet<QString>> mutedGyms;   // gym ids muted, by account
 };
 
 }  // namespace
@@ -173,6 +175,50 @@ void addNotificationRoutes(FakeGym& gym) {
             return Reply::json(QJsonObject{{"ok", true}});
         }
         return Reply::detail(404, QStringLiteral("Notifica non trovata"));
+    });
+
+    // Preferences, kept per account for the run: {"gate_denied": {"muted": …}}.
+    gym.route("GET", "/api/notifications/preferences", [state, keyOf](const GymCall& call) {
+        return Reply::json(state->prefs.value(keyOf(call).first));
+    });
+    gym.route("PUT", "/api/notifications/preferences", [state, keyOf](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        const QString key = body.value("key").toString();
+        if (key.isEmpty() || !body.value("muted").isBool()) return Reply::detail(422, QStringLiteral("key e muted richiesti"));
+        QJsonObject& prefs = state->prefs[keyOf(call).first];
+        prefs.insert(key, QJsonObject{{"muted", body.value("muted").toBool()}});
+        return Reply::json(prefs);
+    });
+    // The gyms whose notifications an owner can mute; "is_current" marks the
+    // gym the session works in.
+    const auto gymList = [&gym, state, keyOf](const GymCall& call) {
+        const GymAccount* owner = gym.accountById(keyOf(call).first);
+        const QSet<QString> muted = state->mutedGyms.value(keyOf(call).first);
+        // A gym identity works in its own gym; the brand account in its first one.
+        QString current = call.account->gymIds.isEmpty() ? QString() : call.account->gymIds.first();
+        if (call.account->gymIds.contains(call.account->userId)) current = call.account->userId;
+        QJsonArray out;
+        if (owner) {
+            for (const QString& id : owner->gymIds) {
+                const GymInfo* info = gym.gymById(id);
+                if (!info) continue;
+                out.append(QJsonObject{{"id", id}, {"name", info->name}, {"muted", muted.contains(id)},
+                                       {"is_current", id == current}});
+            }
+        }
+        return QJsonObject{{"gyms", out}};
+    };
+    gym.route("GET", "/api/notifications/gyms", [gymList](const GymCall& call) { return Reply::json(gymList(call)); });
+    gym.route("PUT", "/api/notifications/gyms/:id", [&gym, state, keyOf, gymList](const GymCall& call) {
+        const QString id = call.param("id");
+        const GymAccount* owner = gym.accountById(keyOf(call).first);
+        if (!owner || !owner->gymIds.contains(id)) return Reply::detail(404, QStringLiteral("Palestra non trovata"));
+        const QJsonValue muted = call.request.jsonObject().value("muted");
+        if (!muted.isBool()) return Reply::detail(422, QStringLiteral("muted richiesto"));
+        QSet<QString>& set = state->mutedGyms[keyOf(call).first];
+        if (muted.toBool()) set.insert(id);
+        else set.remove(id);
+        return Reply::json(gymList(call));
     });
 }
 

@@ -38,6 +38,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
 #include "widgets/lesson_reconfirm_sheet.h"
+#include "widgets/notification_prefs_sheet.h"
 #include "widgets/panel_button.h"
 #include "widgets/secret_clipboard.h"
 #include "widgets/skeleton.h"
@@ -387,8 +388,7 @@ QCoro::Task<void> NotificationsContent::markRead(QString id) {
 
 QCoro::Task<void> NotificationsContent::openPreferences() {
     QPointer<NotificationsContent> self(this);
-    const QString title = notifSurfaceTitle("Preferenze notifiche");
-    QCoro::Task<void> shown = showSurfaceSheet(this, m_container, QStringLiteral("NotificationPrefsSheet"), title);
+    QCoro::Task<void> shown = showNotificationPrefsSheet(this, m_container);
     co_await std::move(shown);
     if (!self) co_return;
     self->m_container.invalidate(unreadNotificationsProvider);

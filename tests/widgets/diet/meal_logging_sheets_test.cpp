@@ -364,8 +364,9 @@ TEST_F(MealLoggingSheetsTest, TheWizardLogsEachFoodAndASecondTrySendsOnlyWhatFai
 
     // A recent meal twice, then a typed one: the name is trimmed, empty numbers
     // fall back, and a name left empty is marked without closing the form.
-    QWidget* recent = shownWith(QStringLiteral("addMealsRecent"), "mealName", QStringLiteral("Mela e mandorle"));
-    ASSERT_TRUE(recent);
+    // The recent rows show on the layout pass after the answer.
+    QWidget* recent = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (recent = shownWith(QStringLiteral("addMealsRecent"), "mealName", QStringLiteral("Mela e mandorle"))); }, kWait));
     click(recent);
     click(shownWith(QStringLiteral("addMealsRecent"), "mealName", QStringLiteral("Mela e mandorle")));
     ASSERT_TRUE(waitUntil([&] { return wizard->pending().size() == 2; }, kWait));
@@ -423,8 +424,8 @@ TEST_F(MealLoggingSheetsTest, CustomMealsAreListedCreatedEditedAndDeleted) {
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitUntil([&] { return !sheet->isLoading(); }, kWait));
     ASSERT_EQ(sheet->meals().size(), 3);
-    QWidget* bowl = shownWith(QStringLiteral("customMealRow"), "mealId", QStringLiteral("cm-1"));
-    ASSERT_TRUE(bowl);
+    QWidget* bowl = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (bowl = shownWith(QStringLiteral("customMealRow"), "mealId", QStringLiteral("cm-1"))); }, kWait));
     QStringList texts;
     for (QLabel* l : bowl->findChildren<QLabel*>()) texts << l->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("610 kcal")));
