@@ -158,29 +158,44 @@ QWidget* trainerStackView(const QJsonArray& trainers) {
     return host;
 }
 
-// A collapsible section: the header row and its child.
-QWidget* extraSection(QWidget* child, AppGlyph icon, const QString& title, QWidget* trailing, bool expanded,
-                      std::function<void()> onTap, const char* name) {
-    auto* section = new QWidget();
-    section->setObjectName(QLatin1String(name));
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(px(8));
-    auto* header = new ChatTapBox(std::move(onTap));
-    header->setObjectName(QLatin1String(name) + QStringLiteral("Header"));
-    header->setCursor(Qt::PointingHandCursor);
-    auto* line = ui::hbox({new AppGlyphIcon(icon, 18, AppColors::primary()), ui::gap(10),
-                           profileLabel(title, 14.5, 700, ClientColors::textPrimary()), ui::stretch()});
-    if (trailing) line->addWidget(trailing);
-    line->addSpacing(px(8));
-    line->addWidget(new AppGlyphIcon(expanded ? AppIcons::chevronUp : AppIcons::chevronDown, 16, ClientColors::textTertiary()));
-    ui::padding(line, 0, 6);
-    header->setLayout(line);
-    column->addWidget(header);
-    child->setVisible(expanded);
-    column->addWidget(child);
-    return section;
-}
+// A collapsible section: the header row and its child, built when first expanded.
+class GymSection : public QWidget {
+public:
+    GymSection(std::function<QWidget*()> makeChild, AppGlyph icon, const QString& title, QWidget* trailing,
+               std::function<void()> onTap, const char* name)
+        : m_makeChild(std::move(makeChild)) {
+        setObjectName(QLatin1String(name));
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->setSpacing(px(8));
+        auto* header = new ChatTapBox(std::move(onTap));
+        header->setObjectName(QLatin1String(name) + QStringLiteral("Header"));
+        header->setCursor(Qt::PointingHandCursor);
+        auto* line = ui::hbox({new AppGlyphIcon(icon, 18, AppColors::primary()), ui::gap(10),
+                               profileLabel(title, 14.5, 700, ClientColors::textPrimary()), ui::stretch()});
+        if (trailing) line->addWidget(trailing);
+        line->addSpacing(px(8));
+        m_chevron = new AppGlyphIcon(AppIcons::chevronDown, 16, ClientColors::textTertiary());
+        line->addWidget(m_chevron);
+        ui::padding(line, 0, 6);
+        header->setLayout(line);
+        m_column->addWidget(header);
+    }
+    void setExpanded(bool expanded) {
+        if (expanded && !m_child && m_makeChild) {
+            m_child = m_makeChild();
+            m_column->addWidget(m_child);
+        }
+        if (m_child) m_child->setVisible(expanded);
+        m_chevron->setGlyph(expanded ? AppIcons::chevronUp : AppIcons::chevronDown);
+    }
+
+private:
+    std::function<QWidget*()> m_makeChild;
+    QVBoxLayout* m_column = nullptr;
+    AppGlyphIcon* m_chevron = nullptr;
+    QWidget* m_child = nullptr;
+};
 
 }  // namespace
 
@@ -228,12 +243,17 @@ GymProfileScreen::GymProfileScreen(core::ProviderContainer& container, Params pa
     auto* stackHost = new QWidget();
     m_stack = new QStackedLayout(stackHost);
     outer->addWidget(stackHost, 1);
+    const bool held = m_params.initialProfile.has_value();
+    if (held) {
+        m_profile = m_params.initialProfile;
+        m_loading = false;
+    }
     rebuild();
 
     container.listen(gymProfileRevisionProvider, this, [self](int previous, int next) {
         if (self && next != previous) platform::runDetached(self->load(false));
     });
-    platform::runDetached(load(true));
+    if (!held) platform::runDetached(load(true));
 }
 
 GymProfileScreen::~GymProfileScreen() = default;
@@ -566,12 +586,15 @@ QWidget* GymProfileScreen::buildSections() {
     if (week) {
         const int today = gym_page::todayIndex(core::currentDate().dayOfWeek());
         QLabel* summary = profileLabel(gym_page::todayHoursLabel(week->at(today)), 13, 600, ClientColors::textSecondary(), "gymTodayHours");
-        column->addWidget(extraSection(openingHoursCard(*week, today), AppIcons::calendarPending,
-                                       AppLang::t(QStringLiteral("Orari di apertura")), summary, m_hoursExpanded,
-                                       [self] {
-                                           if (self) self->setHoursExpanded(!self->m_hoursExpanded);
-                                       },
-                                       "gymHoursSection"));
+        const GymWeek days = *week;
+        auto* hours = new GymSection([days, today] { return openingHoursCard(days, today); }, AppIcons::calendarPending,
+                                     AppLang::t(QStringLiteral("Orari di apertura")), summary,
+                                     [self] {
+                                         if (self) self->setHoursExpanded(!self->m_hoursExpanded);
+                                     },
+                                     "gymHoursSection");
+        hours->setExpanded(m_hoursExpanded);
+        column->addWidget(hours);
     }
     if (week && !trainers.isEmpty()) {
         auto* line = new QWidget();
@@ -581,6 +604,7 @@ QWidget* GymProfileScreen::buildSections() {
         column->addWidget(line);
     }
     if (!trainers.isEmpty()) {
+        const auto makeStrip = [self, trainers]() -> QWidget* {
         auto* strip = new QScrollArea();
         strip->setObjectName(QStringLiteral("gymTrainerStrip"));
         strip->setFrameShape(QFrame::NoFrame);
@@ -623,12 +647,15 @@ QWidget* GymProfileScreen::buildSections() {
         line->addStretch(1);
         strip->setWidget(row);
         strip->setWidgetResizable(true);
-        column->addWidget(extraSection(strip, AppIcons::users, AppLang::t(QStringLiteral("I nostri trainer")), trainerStackView(trainers),
-                                       m_trainersExpanded,
+        return strip;
+        };
+        auto* section = new GymSection(makeStrip, AppIcons::users, AppLang::t(QStringLiteral("I nostri trainer")), trainerStackView(trainers),
                                        [self] {
                                            if (self) self->setTrainersExpanded(!self->m_trainersExpanded);
                                        },
-                                       "gymTrainersSection"));
+                                       "gymTrainersSection");
+        section->setExpanded(m_trainersExpanded);
+        column->addWidget(section);
     }
     return box;
 }
@@ -729,11 +756,20 @@ void GymProfileScreen::appendCards(int count) {
 }
 
 void GymProfileScreen::maybeAppendCards() {
-    if (!m_scroll || !m_profile) return;
-    QScrollBar* bar = m_scroll->verticalScrollBar();
+    // The next batch comes on a later turn of the event loop, so that one
+    // turn never builds more than a few cards.
+    if (m_appendQueued || !m_scroll || !m_profile) return;
     const int total = int(m_profile->value(L1("posts")).toArray().size());
     if (m_cardsShown >= total) return;
-    if (bar->maximum() - bar->value() <= px(400)) appendCards(kCardBatch);
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() - bar->value() > px(400)) return;
+    m_appendQueued = true;
+    QPointer<GymProfileScreen> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (!self) return;
+        self->m_appendQueued = false;
+        self->appendCards(kCardBatch);
+    }, Qt::QueuedConnection);
 }
 
 QList<PostCard*> GymProfileScreen::cards() const {
@@ -743,14 +779,22 @@ QList<PostCard*> GymProfileScreen::cards() const {
     return out;
 }
 
+namespace {
+void expandSection(QWidget* page, const char* name, bool expanded) {
+    if (auto* section = dynamic_cast<GymSection*>(page->findChild<QWidget*>(QLatin1String(name)))) section->setExpanded(expanded);
+}
+}  // namespace
+
 void GymProfileScreen::setHoursExpanded(bool expanded) {
     m_hoursExpanded = expanded;
-    if (m_profile) rebuild();
+    if (m_content) expandSection(m_content, "gymHoursSection", expanded);
+    Q_EMIT shownChanged();
 }
 
 void GymProfileScreen::setTrainersExpanded(bool expanded) {
     m_trainersExpanded = expanded;
-    if (m_profile) rebuild();
+    if (m_content) expandSection(m_content, "gymTrainersSection", expanded);
+    Q_EMIT shownChanged();
 }
 
 QJsonObject GymProfileScreen::postById(const QString& id) const {

@@ -47,13 +47,15 @@ class ProviderContainer;
 class GymProfileScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kCardBatch = 6;
+    static constexpr int kCardBatch = 2;
 
     struct Params {
         QString gymId;
         std::function<void()> onClose;
         QList<QWidget*> extraActions;
         bool showBack = true;
+        // A record the caller already holds: shown at once, fetched again only on reloads.
+        std::optional<QJsonObject> initialProfile;
     };
     GymProfileScreen(core::ProviderContainer& container, Params params, QWidget* parent = nullptr);
     ~GymProfileScreen() override;
@@ -121,4 +123,5 @@ private:
     QPointer<QVBoxLayout> m_postsColumn;
     QList<QPointer<PostCard>> m_cards;
     int m_cardsShown = 0;
+    bool m_appendQueued = false;
 };
