@@ -221,6 +221,16 @@ void CommunityScreen::build() {
     compose->setObjectName(QStringLiteral("communityCompose"));
     compose->setToolTip(AppLang::t(QStringLiteral("Nuovo post")));
     barRow->addWidget(compose, 0, Qt::AlignVCenter);
+    // The gym's people write its banners (promotions, events, news) from here.
+    const std::optional<User> me = m_container.read(currentUserProvider);
+    if (me && canCreateBanner(me->role)) {
+        auto* banner = new CommunityIconButton(QStringLiteral("megaphone"), 32, 8, [self](QPoint) {
+            if (self) bumpTick(self->m_container, pendingCreateBannerProvider);
+        }, barColumn);
+        banner->setObjectName(QStringLiteral("communityBanner"));
+        banner->setToolTip(AppLang::t(QStringLiteral("Nuovo banner")));
+        barRow->addWidget(banner, 0, Qt::AlignVCenter);
+    }
     column->addWidget(barHost);
 
     m_pager = new QStackedWidget(base);
