@@ -627,11 +627,12 @@ QWidget* GymProfileScreen::buildSections() {
             card->setFixedSize(px(110), px(132));
             if (!id.isEmpty()) card->setCursor(Qt::PointingHandCursor);
             auto* c = new QVBoxLayout(card);
-            ui::padding(c, 8, 10);
+            ui::padding(c, 8, 8);
             c->setSpacing(px(4));
             c->addWidget(initialAvatar(profileText(t, "profile_picture"), letterOf(profileText(t, "username")), 28, NetImageSize::avatarMd), 0,
                          Qt::AlignHCenter);
-            QLabel* who = profileLabel(profileText(t, "username"), 12.5, 700, ClientColors::textPrimary());
+            QLabel* who = profileLabel(QString(), 12.5, 700, ClientColors::textPrimary());
+            who->setText(who->fontMetrics().elidedText(profileText(t, "username"), Qt::ElideRight, px(94)));
             who->setAlignment(Qt::AlignCenter);
             c->addWidget(who);
             QString specialties = profileText(t, "specialties").trimmed();
@@ -639,7 +640,8 @@ QWidget* GymProfileScreen::buildSections() {
             QLabel* what = profileLabel(specialties, 11, 500, ClientColors::textSecondary());
             what->setAlignment(Qt::AlignCenter);
             what->setWordWrap(true);
-            what->setMaximumHeight(px(30));
+            what->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            what->setMaximumHeight(what->fontMetrics().lineSpacing() * 2 + px(2));
             c->addWidget(what);
             c->addStretch(1);
             line->addWidget(card);

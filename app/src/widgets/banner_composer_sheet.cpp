@@ -1055,7 +1055,9 @@ QCoro::Task<std::optional<bool>> showBannerComposerSheet(QWidget* context, core:
         row->setContentsMargins(0, 0, 0, 0);
         auto* composer = new BannerComposerSheet(container, std::move(params));
         composer->setMaximumWidth(px(1080));
-        row->addWidget(composer, 1, Qt::AlignHCenter);
+        row->addStretch(1);
+        row->addWidget(composer, 100);
+        row->addStretch(1);
         co_return co_await pushInPlace<bool>(context, page);
     }
     core::ProviderContainer* c = &container;

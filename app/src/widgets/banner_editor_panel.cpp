@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,34 +50,60 @@ ChatTapBox* bannerChip(const QString& label, bool selected, std::function<void()
     return chip;
 }
 
-// Picked bytes as a picture (decoded once per picture and size).
-QPixmap bytesPicture(const QByteArray& bytes, const QSize& size) {
-    QImage image;
-    image.loadFromData(bytes);
-    if (image.isNull()) return {};
-    const QImage scaled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QRect crop((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(), size.height());
-    return QPixmap::fromImage(scaled.copy(crop));
-}
-
-// A picture box: the picked bytes, else the address (with its placeholder), else nothing.
-QWidget* pictureView(const BannerDraft& draft, const QSize& size, double radius, NetImageSize kind) {
-    if (draft.imageBytes) {
-        auto* label = new QLabel();
-        label->setObjectName(QStringLiteral("bannerPickedPicture"));
-        label->setPixmap(bytesPicture(*draft.imageBytes, size));
-        label->setFixedSize(size);
-        return label;
+// Picked bytes drawn to cover the box (decoded once), with rounded corners.
+class CoverPicture : public QWidget {
+public:
+    CoverPicture(const QByteArray& bytes, double radius) : m_radius(radius) {
+        m_image.loadFromData(bytes);
+        setObjectName(QStringLiteral("bannerPickedPicture"));
     }
-    NetImageOptions options;
-    options.url = resolveImageUrl(draft.imageUrl);
-    options.size = kind;
-    options.radius = radius;
-    options.blurhash = draft.imageBlurhash.value_or(QString());
-    auto* image = new NetImage(options);
-    image->setObjectName(QStringLiteral("bannerRemotePicture"));
-    image->setFixedSize(size);
-    return image;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), px(m_radius), px(m_radius));
+        p.setClipPath(clip);
+        if (m_image.isNull()) {
+            p.fillRect(rect(), ClientColors::fg(0.06));
+            return;
+        }
+        if (m_scaled.size() != size() || m_scaled.isNull()) {
+            const QImage s = m_image.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            m_scaled = s.copy((s.width() - width()) / 2, (s.height() - height()) / 2, width(), height());
+        }
+        p.drawImage(0, 0, m_scaled);
+    }
+
+private:
+    QImage m_image;
+    QImage m_scaled;
+    double m_radius;
+};
+
+// A picture box: the picked bytes, else the address (with its placeholder).
+// A width of 0 stretches across the space given.
+QWidget* pictureView(const BannerDraft& draft, const QSize& size, double radius, NetImageSize kind) {
+    QWidget* view = nullptr;
+    if (draft.imageBytes) {
+        view = new CoverPicture(*draft.imageBytes, radius);
+    } else {
+        NetImageOptions options;
+        options.url = resolveImageUrl(draft.imageUrl);
+        options.size = kind;
+        options.radius = radius;
+        options.blurhash = draft.imageBlurhash.value_or(QString());
+        view = new NetImage(options);
+        view->setObjectName(QStringLiteral("bannerRemotePicture"));
+    }
+    if (size.width() > 0) {
+        view->setFixedSize(size);
+    } else {
+        view->setFixedHeight(size.height());
+        view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    return view;
 }
 
 void replaceChild(QWidget* slot, QWidget* child) {
@@ -222,7 +249,7 @@ void BannerPublishPreview::setImage(const BannerDraft& draft) {
         return;
     }
     replaceChild(m_thumbSlot, pictureView(draft, QSize(px(56), px(56)), 10, NetImageSize::thumb));
-    replaceChild(m_feedSlot, pictureView(draft, QSize(px(340), px(150)), 12, NetImageSize::feed));
+    replaceChild(m_feedSlot, pictureView(draft, QSize(0, px(150)), 12, NetImageSize::feed));
     m_thumbSlot->show();
     m_feedSlot->show();
 }
@@ -390,11 +417,7 @@ void BannerEditorPanel::rebuildImageTile() {
     auto* stack = new QVBoxLayout(tile);
     stack->setContentsMargins(0, 0, 0, 0);
     if (draft.hasImage()) {
-        QWidget* picture = pictureView(draft, QSize(px(360), px(100)), 14, NetImageSize::feed);
-        picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        picture->setMinimumWidth(0);
-        picture->setMaximumWidth(QWIDGETSIZE_MAX);
-        stack->addWidget(picture);
+        stack->addWidget(pictureView(draft, QSize(0, px(100)), 14, NetImageSize::feed));
         auto* remove = PanelButton::glyph(AppIcons::close, QColor(Qt::white), 14, QColor(0, 0, 0, 150), QColor(0, 0, 0, 190), [self] {
             if (self) self->clearImage();
         });
