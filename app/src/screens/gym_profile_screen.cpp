@@ -326,9 +326,7 @@ void GymProfileScreen::rebuild() {
     m_stack->setCurrentWidget(next);
     if (m_content) {
         m_stack->removeWidget(m_content);
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
+        ui::discard(m_content);
     }
     m_content = next;
     Q_EMIT shownChanged();
@@ -385,8 +383,11 @@ QWidget* GymProfileScreen::buildBody() {
     inner->setObjectName(QStringLiteral("gymProfileColumn"));
     inner->setLayout(column);
     inner->setMaximumWidth(window() && window()->width() > px(1024) ? px(600) : QWIDGETSIZE_MAX);
-    centre->addWidget(inner, 1, Qt::AlignTop | Qt::AlignHCenter);
+    centre->addStretch(1);
+    centre->addWidget(inner, 100);
+    centre->addStretch(1);
     scroll->setWidget(page);
+    ui::clearScrollArea(scroll);
 
     const QString cover = profileText(p, "cover_image");
     if (!cover.isEmpty()) {
@@ -649,6 +650,7 @@ QWidget* GymProfileScreen::buildSections() {
         line->addStretch(1);
         strip->setWidget(row);
         strip->setWidgetResizable(true);
+        ui::clearScrollArea(strip);
         return strip;
         };
         auto* section = new GymSection(makeStrip, AppIcons::users, AppLang::t(QStringLiteral("I nostri trainer")), trainerStackView(trainers),

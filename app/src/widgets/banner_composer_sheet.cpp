@@ -420,6 +420,7 @@ BannerComposerSheet::BannerComposerSheet(core::ProviderContainer& container, Par
     ui::padding(m_form, 16, 8, 16, m_params.fullPage ? 16 : 32);
     m_form->setSpacing(px(12));
     scroll->setWidget(formHost);
+    ui::clearScrollArea(scroll);
 
     BannerEditorPanel::Config config;
     config.draft = &m_draft;
@@ -466,6 +467,7 @@ BannerComposerSheet::BannerComposerSheet(core::ProviderContainer& container, Par
         sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         sideScroll->viewport()->setAutoFillBackground(false);
         sideScroll->setWidget(m_clientPreview);
+        ui::clearScrollArea(sideScroll);
         sideColumn->addWidget(sideScroll, 1);
         row->addWidget(side);
         outer->addLayout(row, 1);
@@ -514,11 +516,7 @@ void BannerComposerSheet::rebuildForm() {
         m_publishButton->hide();
     }
     for (const QPointer<QWidget>& part : std::as_const(m_formParts))
-        if (part) {
-            part->hide();
-            part->setParent(nullptr);
-            part->deleteLater();
-        }
+        ui::discard(part);
     m_formParts.clear();
     while (QLayoutItem* item = m_form->takeAt(0)) delete item;
     if (m_scopeNotice) m_form->addWidget(m_scopeNotice);

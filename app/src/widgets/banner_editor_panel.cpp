@@ -109,11 +109,7 @@ QWidget* pictureView(const BannerDraft& draft, const QSize& size, double radius,
 void replaceChild(QWidget* slot, QWidget* child) {
     QLayout* layout = slot->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
+        if (QWidget* w = item->widget()) ui::discard(w);
         delete item;
     }
     if (child) layout->addWidget(child);
@@ -398,11 +394,7 @@ void BannerEditorPanel::setImageGenerating(bool generating) {
 
 void BannerEditorPanel::rebuildImageTile() {
     while (QLayoutItem* item = m_imageSlot->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
+        if (QWidget* w = item->widget()) ui::discard(w);
         delete item;
     }
     const BannerDraft& draft = *m_config.draft;
@@ -445,11 +437,7 @@ void BannerEditorPanel::rebuildImageTile() {
 
 void BannerEditorPanel::rebuildTargets() {
     while (QLayoutItem* item = m_targetRow->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
+        if (QWidget* w = item->widget()) ui::discard(w);
         delete item;
     }
     QPointer<BannerEditorPanel> self(this);

@@ -74,6 +74,7 @@ GymMembersContent::GymMembersContent(core::ProviderContainer& container, QWidget
     m_list->setContentsMargins(0, 0, 0, px(16));
     m_list->setSpacing(px(4));
     scroll->setWidget(listHost);
+    ui::clearScrollArea(scroll);
     column->addWidget(scroll, 1);
     rebuild();
     platform::runDetached(load());
@@ -102,11 +103,7 @@ QCoro::Task<void> GymMembersContent::load() {
 
 void GymMembersContent::rebuild() {
     while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
+        if (QWidget* w = item->widget()) ui::discard(w);
         delete item;
     }
     if (m_loading) {

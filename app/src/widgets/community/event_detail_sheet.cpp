@@ -63,11 +63,7 @@ EventDetailSheet::EventDetailSheet(core::ProviderContainer& container, QJsonObje
 }
 
 void EventDetailSheet::rebuild() {
-    if (m_body) {
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
+    ui::discard(m_body);
     auto* body = new QWidget(this);
     m_body = body;
     const QWidget* top = window();
