@@ -1,9 +1,9 @@
 // The owner CRM's lists on the UI thread, at 5,000 clients and 5,000
 // subscriptions:
 // - BM_CrmApplyBundle: the bundle's lists copied into the screen's caches
-//   (rows copied, "bucket" written into every subscription row) and the
-//   Clienti list shown from them (filter, sort, model rows, one painted
-//   frame of the rows in view);
+//   (rows copied as they are: a row's bucket is its list's key, read when
+//   shown) and the Clienti list shown from them (sort keys worked out once,
+//   filter, model rows, one painted frame of the rows in view);
 // - BM_CrmSearchKeystroke / BM_CrmSubscriptionKeystroke: one keystroke in
 //   the list's search bar with a 90-day window set (search, window, sort,
 //   model reset, the rows in view painted);
@@ -94,9 +94,8 @@ void BM_CrmApplyBundle(benchmark::State& state) {
         crm_lists::ListInput in;
         in.key = QStringLiteral("all");
         in.rowsByKey.insert(QStringLiteral("all"), benchRows(clients));
-        QList<QJsonObject> bucketed = benchRows(subs);
-        for (QJsonObject& r : bucketed) r.insert(QStringLiteral("bucket"), QStringLiteral("all"));
-        benchmark::DoNotOptimize(bucketed);
+        QList<QJsonObject> subscriptions = benchRows(subs);
+        benchmark::DoNotOptimize(subscriptions);
         section.setInput(std::move(in));
         paintRows(section.panel()->listView(), frame);
     }
@@ -113,7 +112,9 @@ void keystrokes(benchmark::State& state, Section& section, crm_lists::ListInput 
     const QStringList typed{"m", "ma", "mar", "marc", "marco", "marc", "mar", "ma"};
     int k = 0;
     for (auto _ : state) {
-        input->setText(typed.at(k++ % typed.size()));
+        // As typed: an edit (setText alone is not one, and the list would not search).
+        input->selectAll();
+        input->insert(typed.at(k++ % typed.size()));
         paintRows(section.panel()->listView(), frame);
     }
 }

@@ -99,7 +99,7 @@ TEST_F(CommunityScreenTest, TheClientsGymFeedOpensWithTheShowcaseAndItsBannersLe
     // "Promo": the friend's promotion books its offer; the redeemed one says so.
     showcase->choose(community_rules::PinnedCategory::promo);
     settle();
-    ASSERT_EQ(showcase->tiles().size(), 2);
+    ASSERT_EQ(showcase->tiles().size(), 5);
     QStringList details;
     for (QWidget* tile : showcase->tiles())
         if (auto* d = tile->findChild<QLabel*>(QStringLiteral("showcaseTileDetail"))) details << d->text();

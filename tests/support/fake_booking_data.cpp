@@ -586,11 +586,15 @@ void addBookingDemoRoutes(FakeGym& gym, const BookingStorePtr& s) {
         if (offering.isEmpty()) return Reply::detail(422, QStringLiteral("offering_id obbligatorio"));
         return Reply::json(QJsonObject{{"checkout_url", QString(origin(call) + QStringLiteral("/checkout/plan-") + offering)}});
     });
-    // The service fee of a card payment: 1.5 % plus 25 cents, paid by the client.
+    // The service fee of a card payment: 1.5 % plus 25 cents, paid by the
+    // client; the Torino gym ("g2") bears it for its members.
     gym.route("GET", "/api/client/service-fee", [](const GymCall& call) {
         bool ok = false;
         const qint64 amount = call.request.queryValue("amount_cents").value_or(QString()).toLongLong(&ok);
         if (!ok || amount <= 0) return Reply::detail(422, QStringLiteral("amount_cents non valido"));
+        if (call.request.queryValue("gym_id") == QStringLiteral("g2"))
+            return Reply::json(QJsonObject{{"amount_cents", amount}, {"client_fee_cents", 0}, {"total_cents", amount},
+                                           {"payer", "gym"}, {"exempt", false}});
         const qint64 fee = 25 + qint64(std::llround(amount * 0.015));
         return Reply::json(QJsonObject{{"amount_cents", amount}, {"client_fee_cents", fee}, {"total_cents", amount + fee},
                                        {"payer", "client"}, {"exempt", false}});

@@ -408,22 +408,6 @@ void addCardPaymentRoutes(FakeGym& gym) {
         state->fiscalConfig.insert(call.account->username, c);
         return Reply::json(c);
     });
-
-    // Who redeemed the demo offers.
-    gym.route("GET", "/api/owner/offers/:offerId/redemptions", [](const GymCall& call) {
-        if (!cardIsOwner(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
-        const QString id = call.param("offerId");
-        const QDateTime now = core::currentDateTimeUtc();
-        if (id != QLatin1String("of-17"))
-            return Reply::json(QJsonObject{{"redemptions", QJsonArray()}, {"redemption_count", 0}, {"redeemer_count", 0}});
-        QJsonArray list{
-            QJsonObject{{"name", "Giulia Bianchi"}, {"username", "giulia.b"}, {"redeemed_at", cardStamp(now.addDays(-1))}, {"source_label", "Rinnovo"}},
-            QJsonObject{{"name", "Marco Rossi"}, {"username", "marco.rossi"}, {"redeemed_at", cardStamp(now.addDays(-3))}, {"source_label", "In app"}},
-            QJsonObject{{"name", "Marco Rossi"}, {"username", "marco.rossi"}, {"redeemed_at", cardStamp(now.addDays(-9))}, {"source_label", "Reception"}},
-            QJsonObject{{"redeemed_at", cardStamp(now.addDays(-12))}, {"source_label", "Reception"}},
-        };
-        return Reply::json(QJsonObject{{"redemptions", list}, {"redemption_count", 4}, {"redeemer_count", 3}, {"max_redemptions", 20}});
-    });
 }
 
 }  // namespace fake

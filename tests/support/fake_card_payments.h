@@ -9,7 +9,7 @@
 // ("demo.trainer", "demo.nutri"), their card-payments account with a small
 // onboarding page on loopback (connected on its "Completa", then able to
 // receive payments after two status reads), their fiscal data with the
-// tax regimes and the receipt counter; the redemptions of the demo offers.
+// tax regimes and the receipt counter.
 
 #include <QJsonObject>
 #include <QList>

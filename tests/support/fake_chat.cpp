@@ -652,6 +652,21 @@ FakeChat::FakeChat(FakeGym& gym) : d(std::make_unique<Impl>(gym)) {
         return Reply::json(reply);
     });
     gym.route("POST", "/api/messages/send", [s](const GymCall& call) { return s->send(call); });
+    // The one-to-one conversation with a person, made when there is none yet.
+    gym.route("POST", "/api/messages/conversations/open", [s](const GymCall& call) {
+        const QString other = idText(call.request.jsonObject().value(QLatin1String("user_id")));
+        const QString viewer = call.account->userId;
+        if (other.isEmpty() || !s->knows(other)) return Reply::detail(404, QStringLiteral("Utente non trovato"));
+        if (other == viewer) return Reply::detail(422, QStringLiteral("Non puoi scrivere a te stesso"));
+        Impl::Conversation* c = s->between(viewer, other);
+        if (!c) c = &s->makeOneToOne(viewer, other, QString());
+        if (!c->messages.isEmpty()) return Reply::json(s->rowOf(*c, viewer));
+        const auto person = s->personOf(other);
+        QJsonObject row{{"id", c->id}, {"is_group", false}, {"unread_count", 0}, {"other_user_id", person.id},
+                        {"other_username", person.username}, {"other_name", person.name}, {"other_user_name", person.name}};
+        if (!person.picture.isEmpty()) row.insert(QStringLiteral("other_user_profile_picture"), person.picture);
+        return Reply::json(row);
+    });
     gym.route("POST", "/api/messages/conversation/:id/read", [s](const GymCall& call) {
         Impl::Conversation* c = s->find(call.param("id"));
         if (!c) return Reply::detail(404, QStringLiteral("Conversazione non trovata"));

@@ -212,6 +212,57 @@ QList<Post> demoPosts() {
                         {"event_location", "Area functional"}};
     posts.append(kettlebell);
 
+    // Pinned offers: a monthly plan with a coupon that can go on the next
+    // renewal, the trainers' packs, and a mixed one taking euros off.
+    Post monthly = gymPost("p-141", "promo",
+                           "Mensile open -20%\nDue mesi a prezzo ridotto per chi rinnova entro la settimana. Usa il codice in "
+                           "reception o applicalo dall'app al prossimo rinnovo.",
+                           {"feed-promo-trimestrale.jpg"}, {"promo"}, 18, 150);
+    monthly.pinned = true;
+    monthly.extra = {{"expires_at", now.addSecs(2 * 86400 + 5 * 3600 + 600).toString(Qt::ISODate)},
+                     {"offer", QJsonObject{{"id", "of-41"}, {"offer_id", "of-41"}, {"title", "Mensile open -20%"}, {"viewer_locked_reason", QJsonValue()},
+                                           {"discount_type", "percent"}, {"discount_value", 20}, {"discount_duration_months", 2},
+                                           {"coupon_code", "MOVARA20"}, {"offer_target", "plan"}, {"first_time_only", false},
+                                           {"plan", QJsonObject{{"name", "Mensile Open"}, {"original_price", 59}, {"new_price", 47.2},
+                                                                {"currency", "eur"}, {"billing_interval", "month"}}}}}};
+    posts.append(monthly);
+
+    const auto offering = [](const char* title, double before, double after, const char* interval) {
+        return QJsonObject{{"title", QString::fromUtf8(title)}, {"original_price", before}, {"new_price", after}, {"interval", interval}};
+    };
+    Post packs = gymPost("p-142", "promo",
+                         "Personal e nutrizione -15%\nPer chi inizia un percorso: il primo pacchetto con Marco o con "
+                         "Francesca costa il 15% in meno.",
+                         {}, {"personal"}, 9, 320);
+    packs.pinned = true;
+    packs.extra = {{"expires_at", now.addSecs(6 * 86400).toString(Qt::ISODate)},
+                   {"offer", QJsonObject{{"id", "of-42"}, {"offer_id", "of-42"}, {"title", "Personal e nutrizione -15%"},
+                                         {"discount_type", "percent"}, {"discount_value", 15}, {"coupon_code", "PT15"},
+                                         {"offer_target", "trainer"}, {"first_time_only", true},
+                                         {"trainers", QJsonArray{
+                                              QJsonObject{{"trainer_id", kMarco.id}, {"username", kMarco.username}, {"role", "trainer"},
+                                                          {"profile_picture", demoMediaPath(kMarco.avatar)},
+                                                          {"applied_offerings", QJsonArray{offering("10 lezioni personal", 450, 382.5, "one_time"),
+                                                                                           offering("Coaching online", 79, 67.15, "monthly")}}},
+                                              QJsonObject{{"trainer_id", kFrancesca.id}, {"username", kFrancesca.username}, {"role", "nutritionist"},
+                                                          {"applied_offerings", QJsonArray{offering("Percorso nutrizione", 240, 204, "trimester"),
+                                                                                           offering("", 60, 51, "")}}}}}}}};
+    posts.append(packs);
+
+    Post comeback = gymPost("p-143", "promo",
+                            "Rientro dopo l'estate\nAbbonamento e una seduta con il personal trainer: 10 € in meno su entrambi.",
+                            {}, {"promo"}, 14, 600);
+    comeback.pinned = true;
+    comeback.extra = {{"offer", QJsonObject{{"id", "of-43"}, {"offer_id", "of-43"}, {"title", "Rientro"}, {"discount_type", "amount"},
+                                            {"discount_value", 10}, {"offer_target", "mixed"}, {"first_time_only", true},
+                                            {"viewer_locked_reason", "first_time"}, {"coupon_code", "RIENTRO10"},
+                                            {"plan", QJsonObject{{"name", "Annuale Open"}, {"original_price", 490}, {"new_price", 480},
+                                                                 {"billing_interval", "year"}}},
+                                            {"trainers", QJsonArray{QJsonObject{{"trainer_id", kMarco.id}, {"username", kMarco.username},
+                                                                                {"profile_picture", demoMediaPath(kMarco.avatar)},
+                                                                                {"applied_offerings", QJsonArray{offering("Seduta singola", 45, 35, "")}}}}}}}};
+    posts.append(comeback);
+
     // The feed.
     posts.append(makePost("p-102", kGiulia, "local",
                           "Nuovo record di squat: 80 kg per 5 ripetizioni! 🏋️‍♀️ Sei mesi fa facevo fatica con 40. "
@@ -299,6 +350,7 @@ QList<Post> demoPosts() {
 
     Post squatMonth = gymPost("p-133", "quest", "30 giorni di squat: ogni giorno una serie in più. Chi arriva in fondo?",
                               {}, {"sfida"}, 31, 1500);
+    squatMonth.pinned = true;
     squatMonth.extra = {{"event_title", "Sfida 30 giorni di squat"},
                         {"quest_deadline", dayFromNow(30)},
                         {"quest_xp_reward", 250}};

@@ -15,6 +15,7 @@
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_card_payments.h"
+#include "support/fake_promo_offers.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_gym_membership.h"
@@ -731,6 +732,7 @@ void FakeGym::loadDemoData() {
     addClientRecordDemoRoutes(*this);
     addDeskPaymentRoutes(*this);
     addCardPaymentRoutes(*this);
+    addPromoOfferRoutes(*this);
     m_coach->loadDemoData();
 }
 

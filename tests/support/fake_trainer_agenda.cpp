@@ -292,6 +292,17 @@ QList<QJsonObject> demoAppointments(const QList<QJsonObject>& clients, const QDa
                                {"payment_method", s.paid ? (i % 2 ? "card" : "pt_pack") : "cash"},
                                {"notes", i % 4 == 0 ? QStringLiteral("Portare il diario alimentare") : QString()}});
     }
+    // The requests waiting for an answer: one with an offer applied in the
+    // app, one whose fixed discount is above the price, one paid with a pack.
+    for (QJsonObject& a : out) {
+        const QString id = a.value("id").toString();
+        if (id == QLatin1String("ap-07"))
+            a.insert("redeemed_offer", QJsonObject{{"title", "Personal e nutrizione -15%"}, {"discount_type", "percent"}, {"discount_value", 15}});
+        else if (id == QLatin1String("ap-11"))
+            a.insert("redeemed_offer", QJsonObject{{"title", "Prima valutazione gratuita"}, {"discount_type", "fixed"}, {"discount_value", 50}});
+        else if (id == QLatin1String("ap-13"))
+            a.insert("payment_method", "pt_pack");
+    }
     return out;
 }
 

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace crm_kit_test {
@@ -39,10 +40,21 @@ TEST(CrmKit, DaysUntilADateCountWholeDaysBetweenLocalMidnights) {
         {"none", std::nullopt, std::nullopt},
         {"no date", QStringLiteral("domani"), std::nullopt},
         {"not a calendar day", QStringLiteral("2026-02-30"), std::nullopt},
+        {"with milliseconds", QStringLiteral("2026-03-11T07:15:00.250Z"), 1},
+        {"not a time", QStringLiteral("2026-03-10T25:61:00"), std::nullopt},
+        {"an impossible day with a time", QStringLiteral("2026-02-30T10:00:00Z"), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(crm::daysUntilIso(c.text, today), c.expected);
+    }
+    // Times outside the plain form go to the full date-time reading and get its day.
+    for (const char* odd : {"2026-03-10T24:00:00", "2026-03-10T10:00:00+0200", "2026-03-10T10:00:00.5+02:00"}) {
+        SCOPED_TRACE(odd);
+        QDateTime full = QDateTime::fromString(QString::fromLatin1(odd), Qt::ISODateWithMs);
+        if (!full.isValid()) full = QDateTime::fromString(QString::fromLatin1(odd), Qt::ISODate);
+        const std::optional<int> expected = full.isValid() ? std::optional<int>(int(today.daysTo(full.date()))) : std::nullopt;
+        EXPECT_EQ(crm::daysUntilIso(QString::fromLatin1(odd), today), expected);
     }
 }
 

@@ -19,6 +19,13 @@ constexpr EnglishRow kEnglishRowsCardPayments[] = {
     {"Da {a}", "By {a}"},
     {"Già riscattata", "Already redeemed"},
     {"Piano abbonamento", "Membership plan"},
+    {"Trainer inclusi", "Trainers included"},
+    {"Applica al prossimo rinnovo", "Apply to the next renewal"},
+    {"Applicato", "Applied"},
+    {"Sconto applicato al prossimo rinnovo", "Discount applied to the next renewal"},
+    {"Impossibile applicare lo sconto. Riprova più tardi.", "Could not apply the discount. Try again later."},
+    {"Visita la palestra", "Visit the gym"},
+    {"Visita il profilo", "Visit the profile"},
 };
 
 }  // namespace

@@ -57,7 +57,8 @@ QCoro::Task<QJsonObject> ClientService::renewSubscriptionViaStripe(const QString
 }
 
 QCoro::Task<QJsonObject> ClientService::applyOfferToRenewal(const QString& offerId) {
-    return cr::asObject(
+    // The reply is not read: an empty answer (204) is an applied offer too.
+    return cr::asObjectOrEmpty(
         m_api.post(gymBackendUrl(QStringLiteral("/api/client/offers/") + cr::seg(offerId) + QStringLiteral("/apply-to-renewal"))));
 }
 

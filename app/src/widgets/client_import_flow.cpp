@@ -254,20 +254,11 @@ QCoro::Task<void> runClientImportFlow(QWidget* context, core::ProviderContainer&
     if (onDone) co_await onDone(result);
 }
 
-QCoro::Task<void> runDeskClientImport(QWidget* context, core::ProviderContainer& container) {
+QCoro::Task<void> runStaffClientImport(QWidget* context, core::ProviderContainer& container) {
     QPointer<QWidget> ctx(context);
     core::ProviderContainer* c = &container;
     std::function<QCoro::Task<void>(QJsonObject)> done = [ctx, c](QJsonObject result) -> QCoro::Task<void> {
         c->invalidate(staffMembersProvider);
-        if (ctx) return showClientImportResultDialog(ctx, std::move(result));
-        return overlay_detail::noResultTask();
-    };
-    return runClientImportFlow(context, container, std::move(done));
-}
-
-QCoro::Task<void> runSettingsClientImport(QWidget* context, core::ProviderContainer& container) {
-    QPointer<QWidget> ctx(context);
-    std::function<QCoro::Task<void>(QJsonObject)> done = [ctx](QJsonObject result) -> QCoro::Task<void> {
         if (ctx) return showClientImportResultDialog(ctx, std::move(result));
         return overlay_detail::noResultTask();
     };

@@ -37,9 +37,9 @@ QCoro::Task<void> runClientImportFlow(QWidget* context, core::ProviderContainer&
                                       std::function<QCoro::Task<void>(QJsonObject)> onDone,
                                       std::function<void(bool)> onBusy = {});
 QCoro::Task<void> showClientImportResultDialog(QWidget* context, QJsonObject response);
-// The starts of the staff screens: the desk (quick action, wide layout)
-// reloads its member list, then shows the result; the settings show it.
-QCoro::Task<void> runDeskClientImport(QWidget* context, core::ProviderContainer& container);
-QCoro::Task<void> runSettingsClientImport(QWidget* context, core::ProviderContainer& container);
+// The start of the staff screens (the desk's quick action and wide layout,
+// the settings): the staff member list is reloaded, so the desk register
+// shows the new clients, then the result shows.
+QCoro::Task<void> runStaffClientImport(QWidget* context, core::ProviderContainer& container);
 // The progress dialog (no way to close it by hand); answers its closer, which works once.
 std::function<void()> _showProgress(QWidget* context, const QString& title, const QString& text);

@@ -409,7 +409,7 @@ void ClientImportPicker::refresh() {
     for (int i = 0; i < m_preview.rows.size(); ++i)
         if (m_selected.contains(m_preview.rows.at(i).row)) chosen.append(i);
     m_chosenModel->reset(chosen, &m_selected, now, m_completeExisting);
-    if (m_bar && m_bar->subtitleLabel()) m_bar->subtitleLabel()->setText(subtitle());
+    if (m_bar) m_bar->setSubtitle(subtitle());
     m_fileList->setVisible(!m_visible.isEmpty());
     m_fileEmpty->setVisible(m_visible.isEmpty());
     m_chosenList->setVisible(!chosen.isEmpty());

@@ -30,6 +30,9 @@ namespace ci = client_import;
 
 namespace {
 
+// The sheet's width on a desktop window.
+constexpr double kPlansSheetWidth = 760;
+
 QString plansT(const char* italian) { return AppLang::t(QString::fromUtf8(italian)); }
 
 QString plansModeLabel(const QString& mode) {
@@ -190,6 +193,8 @@ void ImportPlansStep::confirm() {
         if (self && self->m_done) self->m_done(map);
     });
 }
+
+QSize ImportPlansStep::sizeHint() const { return {px(kPlansSheetWidth), QWidget::sizeHint().height()}; }
 
 void ImportPlansStep::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
@@ -440,7 +445,7 @@ QCoro::Task<std::optional<QJsonObject>> showImportPlansStep(QWidget* context, QL
     };
     AppSheetOptions options;
     options.centerOnDesktop = true;
-    options.desktopMaxWidth = 760;
+    options.desktopMaxWidth = kPlansSheetWidth;
     options.isScrollControlled = true;
     options.shapeRadius = 20;
     co_return co_await showAppBottomSheet<QJsonObject>(context, build, ClientColors::surface(), options);

@@ -40,6 +40,8 @@ public:
     void setAuto(bool on);
     void toggleExpanded(const QString& key);
     void confirm();
+    // As wide as the sheet allows on a desktop window (760 px), so the cards keep their two-column layout.
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

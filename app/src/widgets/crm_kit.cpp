@@ -98,11 +98,34 @@ QString anyText(const QJsonValue& value) {
     return {};
 }
 
+namespace {
+
+// The day written in a date-time read by its own day ("2026-03-10T23:59:59",
+// with "Z" or "+01:00" or none): the day a full parse gives, without its
+// time-zone lookups. None when the time is not a plain one (say "24:00"),
+// which the full parse decides.
+std::optional<QDate> writtenIsoDay(const QString& t) {
+    if (t.size() < 16 || t.at(10) != QLatin1Char('T')) return std::nullopt;
+    QStringView time = QStringView(t).mid(11);
+    if (time.endsWith(QLatin1Char('Z'))) time.chop(1);
+    else if (time.size() > 6 && (time.at(time.size() - 6) == QLatin1Char('+') || time.at(time.size() - 6) == QLatin1Char('-')) &&
+             time.at(time.size() - 3) == QLatin1Char(':'))
+        time.chop(6);
+    if (time.startsWith(QLatin1String("24"))) return std::nullopt;  // the next day's midnight
+    const QDate date = QDate::fromString(QStringView(t).left(10), Qt::ISODate);
+    if (!date.isValid() || !QTime::fromString(time.toString(), Qt::ISODateWithMs).isValid()) return std::nullopt;
+    return date;
+}
+
+}  // namespace
+
 std::optional<QDate> isoDay(const QString& text, bool asLocal) {
     const QString t = text.trimmed();
     QDate date;
     if (t.size() == 10) {
         date = QDate::fromString(t, Qt::ISODate);
+    } else if (const std::optional<QDate> written = asLocal ? std::nullopt : writtenIsoDay(t)) {
+        date = *written;
     } else {
         QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
         if (!dt.isValid()) dt = QDateTime::fromString(t, Qt::ISODate);
@@ -430,19 +453,20 @@ std::optional<int> daysUntilIso(const std::optional<QString>& text) {
 
 // --- search ----------------------------------------------------------------------------------
 
+bool crmRowMatches(const QJsonObject& row, const QString& loweredQuery, const QStringList& keys) {
+    for (const QString& k : keys) {
+        const QJsonValue v = row.value(k);
+        if (v.isString() && v.toString().toLower().contains(loweredQuery)) return true;
+    }
+    return false;
+}
+
 QList<QJsonObject> applyCrmSearch(const QList<QJsonObject>& rows, const QString& query, const QStringList& keys) {
     const QString q = query.trimmed().toLower();
     if (q.isEmpty()) return rows;
     QList<QJsonObject> out;
-    for (const QJsonObject& row : rows) {
-        for (const QString& k : keys) {
-            const QJsonValue v = row.value(k);
-            if (v.isString() && v.toString().toLower().contains(q)) {
-                out.append(row);
-                break;
-            }
-        }
-    }
+    for (const QJsonObject& row : rows)
+        if (crmRowMatches(row, q, keys)) out.append(row);
     return out;
 }
 

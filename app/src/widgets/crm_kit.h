@@ -161,6 +161,8 @@ std::optional<int> daysUntilIso(const std::optional<QString>& text, const QDate&
 // The rows (in their order) where one of the keys holds a text containing
 // the trimmed, lower-cased query; the list itself for an empty query.
 QList<QJsonObject> applyCrmSearch(const QList<QJsonObject>& rows, const QString& query, const QStringList& keys);
+// The rule for one row, the query already trimmed and lower-cased (not empty).
+bool crmRowMatches(const QJsonObject& row, const QString& loweredQuery, const QStringList& keys);
 
 // --- the list panel ------------------------------------------------------------------------
 

@@ -302,6 +302,10 @@ double AppModuleBar::heightFor(bool hasSubtitle, double textScale) {
     return std::max(48.0, title + sub + 14);
 }
 
+void AppModuleBar::setSubtitle(const QString& text) {
+    if (m_subtitle) static_cast<ElidedLabel*>(m_subtitle)->setFullText(text);
+}
+
 AppModuleBar::AppModuleBar(const QString& title, const QString& subtitle, QList<QWidget*> actions,
                            std::function<void()> onClose, QWidget* parent, AppModuleBarExit exit)
     : QWidget(parent), m_hasSubtitle(!subtitle.isEmpty()) {

@@ -157,6 +157,8 @@ public:
     static double heightFor(bool hasSubtitle, double textScale);
     QLabel* titleLabel() const;
     QLabel* subtitleLabel() const { return m_subtitle; }
+    // Shows another subtitle (elided to the bar's width); a bar made without one keeps none.
+    void setSubtitle(const QString& text);
     // The close button, or the back arrow of a page's bar.
     QWidget* closeButton() const { return m_close; }
 

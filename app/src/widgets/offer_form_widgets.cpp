@@ -1,5 +1,7 @@
 #include "widgets/offer_form_widgets.h"
 
+#include "config/app_border.h"
+#include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "widgets/app_anim.h"
@@ -8,7 +10,10 @@
 #include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>
+#include <QJsonValue>
 #include <QLabel>
+
+#include <cmath>
 
 namespace {
 
@@ -101,4 +106,71 @@ void OfferTargetPicker::refresh() {
         h->insertWidget(1, record_kit::label(s->property("label").toString(), 12.5, on ? 700 : 500, ink, false, s));
         h->insertWidget(1, record_kit::icon(s->property("iconName").toString(), 14, ink, s));
     }
+}
+
+namespace offer_badges {
+
+QString euroText(qint64 cents) {
+    const bool negative = cents < 0;
+    const qint64 abs = negative ? -cents : cents;
+    return (negative ? QStringLiteral("-") : QString()) + QString::fromUtf8("€") + QString::number(abs / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString redeemedOfferText(const QJsonObject& offer) {
+    const QJsonValue titleValue = offer.value(QLatin1String("title"));
+    const QString title = titleValue.isString() ? titleValue.toString() : QString();
+    QString text = title.isEmpty() ? QString::fromUtf8("Offerta già applicata in app")
+                                   : QString::fromUtf8("Offerta già applicata in app: ") + title;
+    const QJsonValue value = offer.value(QLatin1String("discount_value"));
+    if (!value.isDouble() || !std::isfinite(value.toDouble()) || value.toDouble() <= 0) return text;
+    const double v = value.toDouble();
+    QString discount;
+    if (offer.value(QLatin1String("discount_type")).toString() == QLatin1String("fixed")) {
+        discount = euroText(std::llround(v * 100));
+    } else {
+        discount = (v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v, 'g', 12)) + QLatin1Char('%');
+    }
+    return text + QStringLiteral(" (") + discount + QLatin1Char(')');
+}
+
+}  // namespace offer_badges
+
+RedeemedOfferBadge::RedeemedOfferBadge(const QJsonObject& offer, QWidget* parent)
+    : QWidget(parent), m_text(offer_badges::redeemedOfferText(offer)) {
+    setObjectName(QStringLiteral("redeemedOfferBadge"));
+    const QColor green = ClientColors::success();
+    QColor fill = green;
+    fill.setAlphaF(0.10);
+    QColor border = green;
+    border.setAlphaF(0.35);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* box = new TintedBox({.fill = fill, .border = border, .borderWidth = AppBorder::width(), .radius = 10}, this);
+    outer->addWidget(box);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(px(10), px(7), px(10), px(7));
+    row->setSpacing(px(8));
+    row->addWidget(record_kit::icon(QStringLiteral("percent"), 15, green, box), 0, Qt::AlignTop);
+    QLabel* label = record_kit::label(m_text, 12, 600, green, false, box);
+    label->setObjectName(QStringLiteral("redeemedOfferText"));
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+}
+
+PtPackChip::PtPackChip(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ptPackChip"));
+    const QColor accent = AppColors::primary();
+    QColor fill = accent;
+    fill.setAlphaF(0.14);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* box = new TintedBox({.fill = fill, .border = Qt::transparent, .radius = 999}, this);
+    outer->addWidget(box);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(px(8), px(3), px(9), px(3));
+    row->setSpacing(px(4));
+    row->addWidget(record_kit::icon(QStringLiteral("box-seam"), 12, accent, box));
+    row->addWidget(record_kit::label(QStringLiteral("Pacchetto PT"), 11, 700, accent, false, box));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

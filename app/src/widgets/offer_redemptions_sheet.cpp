@@ -6,20 +6,32 @@
 #include "core/provider_container.h"
 #include "providers/owner_service_provider.h"
 #include "services/owner_service.h"
+#include "platform/crash_reporting.h"
+#include "services/image_cache.h"
 #include "utils/api_error_text.h"
+#include "utils/chat_texts.h"
+#include "utils/image_urls.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
+#include "widgets/chat/chat_parts.h"
+#include "widgets/json_row_list.h"
 #include "widgets/network_image.h"
+#include "widgets/painted_list_setup.h"
 #include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
+#include <QEvent>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSet>
+#include <QStyledItemDelegate>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -65,6 +77,23 @@ QString dayText(const QString& stamp) {
     return QString::number(d.day()) + QLatin1Char(' ') + QLatin1String(months[d.month() - 1]) + QLatin1Char(' ') + QString::number(d.year());
 }
 
+RowText rowTextOf(const QJsonObject& entry) {
+    RowText r;
+    r.name = nameOf(entry);
+    r.initial = r.name.isEmpty() ? QStringLiteral("?") : r.name.left(1).toUpper();
+    QStringList parts;
+    const QString day = dayText(redemptionsText(entry, "redeemed_at"));
+    if (!day.isEmpty()) parts << day;
+    const QString label = redemptionsText(entry, "source_label");
+    if (!label.isEmpty()) parts << label;
+    r.detail = parts.join(QString::fromUtf8(" · "));
+    const QString username = redemptionsText(entry, "username");
+    if (!username.isEmpty()) r.handle = QLatin1Char('@') + username;
+    const QString picture = redemptionsText(entry, "profile_picture");
+    if (!picture.isEmpty()) r.pictureUrl = avatarSm(chat_texts::profilePictureUrl(picture)).value_or(QString());
+    return r;
+}
+
 QString nameOf(const QJsonObject& entry) {
     const QString name = redemptionsText(entry, "name");
     if (!name.isEmpty()) return name;
@@ -76,6 +105,122 @@ QString nameOf(const QJsonObject& entry) {
 }  // namespace offer_redemptions
 
 using namespace offer_redemptions;
+
+namespace {
+
+constexpr int kRedemptionRowHeight = 56;
+constexpr int kRedemptionRowGap = 6;
+
+class RedemptionsModel : public JsonRowListModel {
+public:
+    using JsonRowListModel::JsonRowListModel;
+    void pictureArrived(const QString& url) {
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (rowTextOf(m_rows.at(i)).pictureUrl == url) Q_EMIT dataChanged(index(i), index(i));
+    }
+
+protected:
+    QString displayText(const QJsonObject& row) const override { return nameOf(row); }
+};
+
+QFont redemptionFont(double size, int weight) { return ui::TextStyle::of(size, weight).font(); }
+
+// One redemption: the tinted row, the avatar (picture or initial), the name
+// over the day and label, the handle at the end.
+class RedemptionRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), px(kRedemptionRowHeight + kRedemptionRowGap)};
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const RowText t = rowTextOf(index.data(JsonRowListModel::RowRole).value<QJsonObject>());
+        const QRect r = option.rect.adjusted(0, 0, 0, -px(kRedemptionRowGap));
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        QPainterPath back;
+        back.addRoundedRect(QRectF(r), pxF(10), pxF(10));
+        p->fillPath(back, ClientColors::inkA(0.03));
+        const int d = px(40);
+        const QRectF avatar(r.left() + px(10), r.top() + (r.height() - d) / 2.0, d, d);
+        std::optional<QImage> picture;
+        if (!t.pictureUrl.isEmpty()) {
+            picture = NetImage::cache().image(t.pictureUrl);
+            if (!picture) requestPicture(t.pictureUrl);
+        }
+        if (picture && !picture->isNull()) {
+            paintCircleCover(*p, avatar, *picture);
+        } else {
+            QPainterPath circle;
+            circle.addEllipse(avatar);
+            QColor tint = AppColors::primary();
+            tint.setAlphaF(0.16);
+            p->fillPath(circle, tint);
+            p->setFont(redemptionFont(15, 800));
+            p->setPen(AppColors::primary());
+            p->drawText(avatar, Qt::AlignCenter, t.initial);
+        }
+        int right = r.right() - px(10);
+        if (!t.handle.isEmpty()) {
+            const QFont handleFont = redemptionFont(11.5, 500);
+            const int w = std::min(QFontMetrics(handleFont).horizontalAdvance(t.handle), r.width() / 3);
+            p->setFont(handleFont);
+            p->setPen(ClientColors::textTertiary());
+            p->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                        QFontMetrics(handleFont).elidedText(t.handle, Qt::ElideRight, w));
+            right -= w + px(10);
+        }
+        const int left = int(avatar.right()) + px(10);
+        const int width = std::max(0, right - left);
+        const QFont nameFont = redemptionFont(13, 700);
+        const QFont detailFont = redemptionFont(11.5, 400);
+        const int nameHeight = QFontMetrics(nameFont).height();
+        const int detailHeight = t.detail.isEmpty() ? 0 : QFontMetrics(detailFont).height() + px(2);
+        const int top = r.top() + (r.height() - nameHeight - detailHeight) / 2;
+        p->setFont(nameFont);
+        p->setPen(ClientColors::textPrimary());
+        p->drawText(QRect(left, top, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(nameFont).elidedText(t.name, Qt::ElideRight, width));
+        if (!t.detail.isEmpty()) {
+            p->setFont(detailFont);
+            p->setPen(ClientColors::textSecondary());
+            p->drawText(QRect(left, top + nameHeight + px(2), width, detailHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(detailFont).elidedText(t.detail, Qt::ElideRight, width));
+        }
+        p->restore();
+    }
+
+private:
+    void requestPicture(const QString& url) const {
+        if (m_requested.contains(url)) return;
+        m_requested.insert(url);
+        platform::runDetached([](QString u) -> QCoro::Task<void> {
+            try {
+                co_await NetImage::cache().load(u);
+            } catch (...) {
+            }
+        }(url));
+    }
+    mutable QSet<QString> m_requested;
+};
+
+}  // namespace
+
+QListView* redemptionsListView(QList<QJsonObject> rows, QWidget* parent) {
+    auto* model = new RedemptionsModel(parent);
+    const int count = int(rows.size());
+    model->setRows(std::move(rows));
+    QListView* view = paintedRowListView(QStringLiteral("redemptionsList"), model, new RedemptionRowDelegate(model));
+    view->setParent(parent);
+    model->setParent(view);
+    setUpPaintedList(view);
+    view->setMinimumHeight(std::min(px(kRedemptionRowHeight + kRedemptionRowGap) * std::min(count, 8), px(420)));
+    QPointer<RedemptionsModel> guard(model);
+    QObject::connect(&NetImage::cache(), &ImageCache::loadFinished, model, [guard](const QString& url, bool ok, int) {
+        if (guard && ok) guard->pictureArrived(url);
+    });
+    return view;
+}
 
 QCoro::Task<void> showOfferRedemptionsSheet(QWidget* context, core::ProviderContainer& container, QString offerId,
                                             std::optional<QString> title) {
@@ -101,6 +246,30 @@ OfferRedemptionsBody::OfferRedemptionsBody(core::ProviderContainer& container, Q
     m_column->setContentsMargins(0, 0, 0, 0);
     rebuild();
     _load();
+}
+
+bool OfferRedemptionsBody::isWide() const { return window() != this && window()->width() >= px(600); }
+
+bool OfferRedemptionsBody::wide() const { return m_builtWide; }
+
+QSize OfferRedemptionsBody::sizeHint() const {
+    // As wide as the sheet allows: the rows' names, days and handles need the room.
+    return {px(460), QWidget::sizeHint().height()};
+}
+
+void OfferRedemptionsBody::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (window() != this && m_watched != window()) {
+        if (m_watched) m_watched->removeEventFilter(this);
+        m_watched = window();
+        m_watched->installEventFilter(this);
+    }
+    if (isWide() != m_builtWide) rebuild();
+}
+
+bool OfferRedemptionsBody::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watched && event->type() == QEvent::Resize && isWide() != m_builtWide) rebuild();
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<void> OfferRedemptionsBody::_load() {
@@ -129,10 +298,14 @@ void OfferRedemptionsBody::rebuild() {
         m_content->hide();
         m_content->deleteLater();
     }
+    m_list = nullptr;
     m_content = new QWidget(this);
     m_column->addWidget(m_content);
     auto* column = new QVBoxLayout(m_content);
-    const bool wide = window() && window()->width() >= px(600);
+    const bool wide = isWide();
+    m_builtWide = wide;
+    setMinimumWidth(wide ? px(420) : 0);
+    if (window() != this) setMaximumHeight(std::max(px(200), int(window()->height() * 0.85)));
     column->setContentsMargins(px(20), px(wide ? 18 : 8), px(20), px(18));
     column->setSpacing(px(10));
     if (!wide) {
@@ -192,74 +365,9 @@ void OfferRedemptionsBody::rebuild() {
         column->addStretch(1);
         return;
     }
-    auto* scroll = new QScrollArea(m_content);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* inner = new QWidget(scroll);
-    inner->setAutoFillBackground(false);
-    auto* rows = new QVBoxLayout(inner);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(px(6));
-    for (const QJsonValue& v : list) {
-        const QJsonObject e = v.toObject();
-        const QString name = nameOf(e);
-        auto* row = new TintedBox({.fill = ClientColors::inkA(0.03), .border = Qt::transparent, .radius = 10}, inner);
-        row->setObjectName(QStringLiteral("redemptionRow"));
-        row->setProperty("personName", name);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(px(10), px(8), px(10), px(8));
-        h->setSpacing(px(10));
-        QColor tint = AppColors::primary();
-        tint.setAlphaF(0.16);
-        auto* avatar = new TintedBox({.fill = tint, .border = Qt::transparent, .radius = 999}, row);
-        avatar->setFixedSize(px(40), px(40));
-        auto* ah = new QHBoxLayout(avatar);
-        ah->setContentsMargins(0, 0, 0, 0);
-        const QString initial = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
-        QLabel* letter = record_kit::label(initial, 15, 800, AppColors::primary(), false, avatar);
-        letter->setObjectName(QStringLiteral("redemptionInitial"));
-        const QString picture = e.value(QLatin1String("profile_picture")).toString();
-        if (!picture.isEmpty()) {
-            NetImageOptions options;
-            options.url = picture;
-            options.size = NetImageSize::avatarSm;
-            options.circle = true;
-            options.width = px(40);
-            options.height = px(40);
-            ah->addWidget(new NetImage(options, avatar, letter));
-        } else {
-            ah->addWidget(letter, 0, Qt::AlignCenter);
-        }
-        h->addWidget(avatar);
-        auto* middle = new QVBoxLayout();
-        middle->setSpacing(px(2));
-        QLabel* n = record_kit::label(name, 13, 700, ClientColors::textPrimary(), false, row);
-        n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        middle->addWidget(n);
-        QStringList parts;
-        const QString day = dayText(e.value(QLatin1String("redeemed_at")).toString());
-        if (!day.isEmpty()) parts << day;
-        const QString label = e.value(QLatin1String("source_label")).toString();
-        if (!label.isEmpty()) parts << label;
-        if (!parts.isEmpty()) {
-            QLabel* d = record_kit::label(parts.join(QString::fromUtf8(" · ")), 11.5, 400, ClientColors::textSecondary(), false, row);
-            d->setObjectName(QStringLiteral("redemptionDetail"));
-            middle->addWidget(d);
-        }
-        h->addLayout(middle, 1);
-        const QString username = e.value(QLatin1String("username")).toString();
-        if (!username.isEmpty()) {
-            QLabel* u = record_kit::label(QLatin1Char('@') + username, 11.5, 500, ClientColors::textTertiary(), false, row);
-            u->setObjectName(QStringLiteral("redemptionUsername"));
-            h->addWidget(u);
-        }
-        rows->addWidget(row);
-    }
-    rows->addStretch(1);
-    scroll->setWidget(inner);
-    ui::clearScrollArea(scroll);
-    scroll->setMinimumHeight(std::min(inner->sizeHint().height(), px(420)));
-    column->addWidget(scroll, 1);
+    QList<QJsonObject> rows;
+    rows.reserve(list.size());
+    for (const QJsonValue& v : list) rows.append(v.toObject());
+    m_list = redemptionsListView(std::move(rows), m_content);
+    column->addWidget(m_list, 1);
 }

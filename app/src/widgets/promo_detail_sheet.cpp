@@ -6,16 +6,31 @@
 #include "core/clock.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
+#include "core/http_types.h"
+#include "icons/app_glyph.h"
+#include "icons/app_svg_icon.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
+#include "providers/client_data_providers.h"
+#include "providers/client_service_provider.h"
+#include "platform/crash_reporting.h"
+#include "services/client_service.h"
+#include "services/image_cache.h"
+#include "utils/chat_texts.h"
+#include "utils/image_urls.h"
 #include "utils/server_time.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
+#include "widgets/chat/chat_parts.h"
+#include "widgets/community/community_openers.h"
 #include "widgets/offer_redemptions_sheet.h"
+#include "widgets/overlay_route.h"
+#include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
 
 #include <QApplication>
@@ -23,8 +38,12 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -114,127 +133,327 @@ Header headerOf(const QJsonObject& post, const QDateTime& nowUtc) {
     return h;
 }
 
+
+namespace {
+
+QString offerString(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+bool locked(const QJsonObject& offer) {
+    const QJsonValue v = offer.value(QLatin1String("viewer_locked_reason"));
+    return !(v.isUndefined() || v.isNull());
+}
+
+QString offerTarget(const QJsonObject& offer) {
+    const QJsonValue v = offer.value(QLatin1String("offer_target"));
+    return v.isString() && !v.toString().isEmpty() ? v.toString() : QStringLiteral("plan");
+}
+
+}  // namespace
+
+bool isGymAuthorPost(const QJsonObject& post) {
+    const QString role = offerString(post, "author_role");
+    return post.value(QLatin1String("posted_as_gym")).toBool() || role == QLatin1String("gym") || role == QLatin1String("owner");
+}
+
+QString priceText(double amount, const QString& currency) {
+    const QString sign = currency.toLower() == QLatin1String("usd") ? QStringLiteral("$") : QString::fromUtf8("€");
+    if (!std::isfinite(amount)) amount = 0;
+    // In cents, so that 49.999 is not written as "€50.00" beside a "€49" elsewhere.
+    const qint64 cents = std::llround(amount * 100.0);
+    const qint64 abs = cents < 0 ? -cents : cents;
+    QString number = QString::number(abs / 100);
+    if (abs % 100 != 0) number += QLatin1Char('.') + QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
+    return (cents < 0 ? QStringLiteral("-") : QString()) + sign + number;
+}
+
+QString discountBadgeText(const QJsonObject& offer) {
+    const QJsonValue typeValue = offer.value(QLatin1String("discount_type"));
+    const QString type = typeValue.isString() ? typeValue.toString() : QStringLiteral("percent");
+    const QJsonValue v = offer.value(QLatin1String("discount_value"));
+    const qint64 value = v.isDouble() && std::isfinite(v.toDouble()) ? qint64(std::trunc(v.toDouble())) : 0;
+    return type == QLatin1String("percent") ? QString(QLatin1Char('-') + QString::number(value) + QLatin1Char('%'))
+                                            : QString(QString::fromUtf8("-€") + QString::number(value));
+}
+
+QString durationText(const QJsonObject& offer) {
+    const QJsonValue months = offer.value(QLatin1String("discount_duration_months"));
+    if (!months.isDouble() || !(months.toDouble() > 1)) return QString();
+    return QStringLiteral("per ") + QString::number(qint64(months.toDouble())) + QStringLiteral(" mesi");
+}
+
+QString availabilityNote(const QJsonObject& offer) {
+    const QString reason = offerString(offer, "viewer_locked_reason");
+    const QString target = offerTarget(offer);
+    if (reason == QLatin1String("redeemed")) return AppLang::t(QString::fromUtf8("Già riscattata"));
+    if (reason == QLatin1String("first_time")) {
+        if (target == QLatin1String("trainer"))
+            return QString::fromUtf8("Solo prima volta — hai già fatto sessioni con questo trainer, quindi non è più disponibile per te.");
+        if (target == QLatin1String("mixed"))
+            return QString::fromUtf8(
+                "Solo prima volta — sei già iscritto e hai già fatto sessioni con questi trainer, quindi non è più disponibile per te.");
+        return QString::fromUtf8("Solo prima volta — riservata ai nuovi iscritti, non è più disponibile per il tuo account.");
+    }
+    if (offer.value(QLatin1String("first_time_only")).toBool()) {
+        if (target == QLatin1String("trainer")) return QString::fromUtf8("Solo prima volta — riservata alla tua prima sessione col trainer.");
+        if (target == QLatin1String("mixed"))
+            return QString::fromUtf8("Solo prima volta — per i nuovi iscritti sui piani, o per la tua prima sessione col trainer.");
+        return QString::fromUtf8("Solo prima volta — riservata ai nuovi iscritti.");
+    }
+    return QString();
+}
+
+bool showsApplyButton(const QJsonObject& offer) {
+    const QJsonValue id = offer.value(QLatin1String("offer_id"));
+    const bool hasId = (id.isString() && !id.toString().isEmpty()) || id.isDouble();
+    return offerTarget(offer) == QLatin1String("plan") && hasId && !offer.value(QLatin1String("first_time_only")).toBool() &&
+           !locked(offer);
+}
+
+bool showsCoupon(const QJsonObject& offer) { return !offerString(offer, "coupon_code").isEmpty() && !locked(offer); }
+
+QString planPeriodSuffix(const QJsonObject& plan) {
+    return offerString(plan, "billing_interval") == QLatin1String("year") ? QStringLiteral("/anno") : QStringLiteral("/mese");
+}
+
+QString offeringPeriodSuffix(const QString& interval) {
+    if (interval == QLatin1String("monthly")) return QStringLiteral("/mese");
+    if (interval == QLatin1String("trimester")) return QStringLiteral("/3 mesi");
+    if (interval == QLatin1String("quadrimester")) return QStringLiteral("/4 mesi");
+    if (interval == QLatin1String("yearly")) return QStringLiteral("/anno");
+    return QString();
+}
+
+QString profileCtaLabel(const QJsonObject& post) {
+    return AppLang::t(isGymAuthorPost(post) ? QStringLiteral("Visita la palestra") : QStringLiteral("Visita il profilo"));
+}
+
+std::optional<QString> authorIdOf(const QJsonObject& post) {
+    for (const char* key : {"real_author_id", "author_id"}) {
+        const QString id = promoText(post, key);
+        if (!id.isEmpty()) return id;
+    }
+    return std::nullopt;
+}
+
+QString applyFailureText(std::exception_ptr error) {
+    const QString fallback = AppLang::t(QString::fromUtf8("Impossibile applicare lo sconto. Riprova più tardi."));
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const http::HttpError& e) {
+        if (!e.response() || !e.response()->data.isObject()) return fallback;
+        const QJsonValue detail = e.response()->data.toObject().value(QLatin1String("detail"));
+        if (detail.isString() && !detail.toString().isEmpty()) return detail.toString();
+        if (detail.isObject()) {
+            const QJsonValue message = detail.toObject().value(QLatin1String("message"));
+            if (message.isString() && !message.toString().isEmpty()) return message.toString();
+        }
+    } catch (...) {
+    }
+    return fallback;
+}
+
 }  // namespace promo_detail
 
 using namespace promo_detail;
 
 namespace {
 
-QString promoPrice(double amount, const QString& currency) {
-    const QString sign = currency.toLower() == QLatin1String("usd") ? QStringLiteral("$") : QString::fromUtf8("€");
-    const QString number = amount == std::floor(amount) ? QString::number(qint64(amount)) : QString::number(amount, 'f', 2);
-    return sign + number;
+QColor promoTint(QColor c, double alpha) {
+    c.setAlphaF(float(alpha));
+    return c;
 }
 
-// The offer: discount, who it is for, the coupon that copies its code, the plan's prices.
-QWidget* promoOfferBlock(const QJsonObject& offer, const QColor& accent, QWidget* parent) {
-    QColor fill = accent;
-    fill.setAlphaF(0.08);
-    QColor border = accent;
-    border.setAlphaF(0.30);
-    auto* box = new TintedBox({.fill = fill, .border = border, .borderWidth = 1, .radius = 14}, parent);
-    box->setObjectName(QStringLiteral("promoOfferBlock"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(px(14), px(12), px(14), px(12));
-    column->setSpacing(px(8));
-    auto* discount = new QHBoxLayout();
-    discount->setSpacing(px(8));
-    const QString type = offer.value(QLatin1String("discount_type")).isString() ? offer.value(QLatin1String("discount_type")).toString()
-                                                                                : QStringLiteral("percent");
-    const qint64 value = qint64(std::trunc(offer.value(QLatin1String("discount_value")).toDouble(0)));
-    const QString badge = type == QLatin1String("percent") ? QString(QLatin1Char('-') + QString::number(value) + QLatin1Char('%'))
-                                                           : QString(QString::fromUtf8("-€") + QString::number(value));
-    auto* pill = new TintedBox({.fill = accent, .border = Qt::transparent, .radius = 8}, box);
-    auto* ph = new QHBoxLayout(pill);
-    ph->setContentsMargins(px(10), px(4), px(10), px(4));
-    QLabel* b = record_kit::label(badge, 16, 900, Qt::white, false, pill);
-    b->setObjectName(QStringLiteral("promoDiscount"));
-    ph->addWidget(b);
-    discount->addWidget(pill);
-    const QJsonValue months = offer.value(QLatin1String("discount_duration_months"));
-    if (months.isDouble() && months.toDouble() > 1)
-        discount->addWidget(record_kit::label(QStringLiteral("per ") + QString::number(qint64(months.toDouble())) + QStringLiteral(" mesi"), 12.5,
-                                              600, ClientColors::textSecondary(), false, box));
-    discount->addStretch(1);
-    column->addLayout(discount);
-    const QJsonValue locked = offer.value(QLatin1String("viewer_locked_reason"));
-    const QString reason = locked.isString() ? locked.toString() : QString();
-    const QString target = offer.value(QLatin1String("offer_target")).isString() ? offer.value(QLatin1String("offer_target")).toString()
-                                                                                 : QStringLiteral("plan");
-    const bool firstTime = offer.value(QLatin1String("first_time_only")).toBool();
-    QString note;
-    if (reason == QLatin1String("redeemed")) note = AppLang::t(QString::fromUtf8("Già riscattata"));
-    else if (reason == QLatin1String("first_time"))
-        note = target == QLatin1String("trainer")
-                   ? QString::fromUtf8("Solo prima volta — hai già fatto sessioni con questo trainer, quindi non è più disponibile per te.")
-               : target == QLatin1String("mixed")
-                   ? QString::fromUtf8("Solo prima volta — sei già iscritto e hai già fatto sessioni con questi trainer, quindi non è più disponibile per te.")
-                   : QString::fromUtf8("Solo prima volta — riservata ai nuovi iscritti, non è più disponibile per il tuo account.");
-    else if (firstTime)
-        note = target == QLatin1String("trainer") ? QString::fromUtf8("Solo prima volta — riservata alla tua prima sessione col trainer.")
-               : target == QLatin1String("mixed")
-                   ? QString::fromUtf8("Solo prima volta — per i nuovi iscritti sui piani, o per la tua prima sessione col trainer.")
-                   : QString::fromUtf8("Solo prima volta — riservata ai nuovi iscritti.");
-    if (!note.isEmpty()) {
-        QLabel* n = record_kit::label(note, 12, 500, reason == QLatin1String("redeemed") ? ClientColors::success() : ClientColors::textSecondary(),
-                                      false, box);
-        n->setObjectName(QStringLiteral("promoOfferNote"));
-        n->setWordWrap(true);
-        column->addWidget(n);
-    }
-    const QString coupon = offer.value(QLatin1String("coupon_code")).toString();
-    if (!coupon.isEmpty() && locked.isUndefined()) {
-        auto* chip = new TintedBox({.fill = ClientColors::inkA(0.04), .border = border, .borderWidth = 1, .radius = 10}, box);
-        chip->setObjectName(QStringLiteral("promoCoupon"));
-        auto* ch = new QHBoxLayout(chip);
-        ch->setContentsMargins(px(12), px(8), px(12), px(8));
-        ch->setSpacing(px(8));
-        ch->addWidget(record_kit::label(QStringLiteral("CODICE"), 10, 700, ClientColors::textTertiary(), false, chip));
-        ch->addWidget(record_kit::label(coupon, 14, 800, accent, true, chip));
-        ch->addStretch(1);
-        ch->addWidget(record_kit::icon(QStringLiteral("copy"), 14, accent, chip));
-        chip->setOnTap([coupon] {
-            if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(coupon);
-        });
-        column->addWidget(chip);
-    }
-    const QJsonValue plan = offer.value(QLatin1String("plan"));
-    if (plan.isObject()) {
-        const QJsonObject p = plan.toObject();
-        const QString currency = p.value(QLatin1String("currency")).isString() ? p.value(QLatin1String("currency")).toString() : QStringLiteral("eur");
-        auto* card = new QHBoxLayout();
-        auto* left = new QVBoxLayout();
-        const QString name = p.value(QLatin1String("name")).toString();
-        left->addWidget(record_kit::label(name.isEmpty() ? AppLang::t(QStringLiteral("Piano")) : name, 13.5, 700, ClientColors::textPrimary(), false, box));
-        left->addWidget(record_kit::label(AppLang::t(QStringLiteral("Piano abbonamento")), 11, 400, ClientColors::textSecondary(), false, box));
-        card->addLayout(left, 1);
-        auto* right = new QVBoxLayout();
-        QLabel* before = record_kit::label(promoPrice(p.value(QLatin1String("original_price")).toDouble(0), currency), 11.5, 500,
-                                           ClientColors::textTertiary(), false, box);
-        QFont f = before->font();
-        f.setStrikeOut(true);
-        before->setFont(f);
-        before->setAlignment(Qt::AlignRight);
-        right->addWidget(before);
-        const QString per = p.value(QLatin1String("billing_interval")).toString() == QLatin1String("year") ? QStringLiteral("/anno")
-                                                                                                            : QStringLiteral("/mese");
-        QLabel* after = record_kit::label(promoPrice(p.value(QLatin1String("new_price")).toDouble(0), currency) + per, 15, 800, accent, false, box);
-        after->setObjectName(QStringLiteral("promoPlanPrice"));
-        after->setAlignment(Qt::AlignRight);
-        right->addWidget(after);
-        card->addLayout(right);
-        column->addLayout(card);
-    }
-    return box;
+QLabel* struck(QLabel* label) {
+    QFont f = label->font();
+    f.setStrikeOut(true);
+    label->setFont(f);
+    return label;
 }
+
+// The plan the offer discounts: its name, the price before and after.
+QWidget* planPriceCard(const QJsonObject& plan, const QColor& accent, QWidget* parent) {
+    auto* card = new TintedBox({.fill = ClientColors::surface(), .border = promoTint(accent, 0.25), .borderWidth = 1, .radius = 12}, parent);
+    card->setObjectName(QStringLiteral("promoPlanCard"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(px(12), px(10), px(12), px(10));
+    auto* left = new QVBoxLayout();
+    left->setSpacing(px(2));
+    const QString name = plan.value(QLatin1String("name")).toString();
+    QLabel* title = record_kit::label(name.isEmpty() ? AppLang::t(QStringLiteral("Piano")) : name, 13.5, 700, ClientColors::textPrimary(), false, card);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    left->addWidget(title);
+    left->addWidget(record_kit::label(AppLang::t(QStringLiteral("Piano abbonamento")), 11, 400, ClientColors::textSecondary(), false, card));
+    row->addLayout(left, 1);
+    const QString currency = plan.value(QLatin1String("currency")).isString() ? plan.value(QLatin1String("currency")).toString() : QStringLiteral("eur");
+    auto* right = new QVBoxLayout();
+    right->setSpacing(px(2));
+    QLabel* before = struck(record_kit::label(priceText(plan.value(QLatin1String("original_price")).toDouble(0), currency), 11.5, 500,
+                                              ClientColors::textTertiary(), false, card));
+    before->setObjectName(QStringLiteral("promoPlanBefore"));
+    before->setAlignment(Qt::AlignRight);
+    right->addWidget(before);
+    QLabel* after = record_kit::label(priceText(plan.value(QLatin1String("new_price")).toDouble(0), currency) + planPeriodSuffix(plan), 15,
+                                      800, accent, false, card);
+    after->setObjectName(QStringLiteral("promoPlanPrice"));
+    after->setAlignment(Qt::AlignRight);
+    right->addWidget(after);
+    row->addLayout(right);
+    return card;
+}
+
+// One professional the offer covers, with the discounted offerings, painted
+// as one view (an offer may cover dozens of trainers); a tap opens their page.
+class PromoTrainerCard : public QWidget {
+public:
+    struct Line {
+        QString title;
+        QString before;
+        QString after;
+    };
+    PromoTrainerCard(const QJsonObject& trainer, const QColor& accent, std::function<void(const QString&)> onOpen, QWidget* parent)
+        : QWidget(parent), m_accent(accent), m_onOpen(std::move(onOpen)) {
+        setObjectName(QStringLiteral("promoTrainerCard"));
+        const QString username = trainer.value(QLatin1String("username")).toString();
+        m_handle = QLatin1Char('@') + (username.isEmpty() ? QStringLiteral("?") : username);
+        m_initial = username.isEmpty() ? QStringLiteral("?") : username.left(1).toUpper();
+        m_role = trainer.value(QLatin1String("role")).toString() == QLatin1String("nutritionist") ? QStringLiteral("Nutritionist")
+                                                                                                : QStringLiteral("Personal Trainer");
+        const QString picture = trainer.value(QLatin1String("profile_picture")).toString();
+        if (!picture.isEmpty()) m_pictureUrl = avatarSm(chat_texts::profilePictureUrl(picture)).value_or(QString());
+        QStringList prices;
+        for (const QJsonValue& v : trainer.value(QLatin1String("applied_offerings")).toArray()) {
+            const QJsonObject o = v.toObject();
+            const QString title = o.value(QLatin1String("title")).toString();
+            Line line{title.isEmpty() ? AppLang::t(QStringLiteral("Pacchetto")) : title,
+                      priceText(o.value(QLatin1String("original_price")).toDouble(0), QString()),
+                      priceText(o.value(QLatin1String("new_price")).toDouble(0), QString()) +
+                          offeringPeriodSuffix(o.value(QLatin1String("interval")).toString())};
+            prices << line.after;
+            m_lines.append(line);
+        }
+        m_trainerId = promoText(trainer, "trainer_id");
+        setProperty("trainerId", m_trainerId);
+        setProperty("handle", m_handle);
+        setProperty("offeringPrices", prices);
+        if (!m_trainerId.isEmpty()) setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFixedHeight(heightForLines());
+        if (!m_pictureUrl.isEmpty() && !NetImage::cache().image(m_pictureUrl)) {
+            QPointer<PromoTrainerCard> self(this);
+            connect(&NetImage::cache(), &ImageCache::loadFinished, this, [self](const QString& url, bool ok, int) {
+                if (self && ok && url == self->m_pictureUrl) self->update();
+            });
+            platform::runDetached([](QString u) -> QCoro::Task<void> {
+                try {
+                    co_await NetImage::cache().load(u);
+                } catch (...) {
+                }
+            }(m_pictureUrl));
+        }
+    }
+    QSize sizeHint() const override { return {px(320), heightForLines()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, pxF(12), pxF(12));
+        p.fillPath(shape, ClientColors::surface());
+        p.setPen(QPen(promoTint(m_accent, 0.22), 1));
+        p.drawPath(shape);
+        const int pad = px(12);
+        const QRectF avatar(pad, pad, px(40), px(40));
+        std::optional<QImage> picture;
+        if (!m_pictureUrl.isEmpty()) picture = NetImage::cache().image(m_pictureUrl);
+        if (picture && !picture->isNull()) {
+            paintCircleCover(p, avatar, *picture);
+        } else {
+            QPainterPath circle;
+            circle.addEllipse(avatar);
+            p.fillPath(circle, promoTint(m_accent, 0.16));
+            p.setFont(ui::TextStyle::of(15, 800).font());
+            p.setPen(m_accent);
+            p.drawText(avatar, Qt::AlignCenter, m_initial);
+        }
+        const int textLeft = int(avatar.right()) + px(10);
+        const int right = width() - pad;
+        const QFont handleFont = ui::TextStyle::of(13.5, 700).font();
+        const QFont roleFont = ui::TextStyle::of(11, 500).font();
+        const int textWidth = std::max(0, right - px(20) - textLeft);
+        p.setFont(handleFont);
+        p.setPen(ClientColors::textPrimary());
+        const int handleHeight = QFontMetrics(handleFont).height();
+        const int roleHeight = QFontMetrics(roleFont).height();
+        const int top = int(avatar.top()) + (px(40) - handleHeight - roleHeight) / 2;
+        p.drawText(QRect(textLeft, top, textWidth, handleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(handleFont).elidedText(m_handle, Qt::ElideRight, textWidth));
+        p.setFont(roleFont);
+        p.setPen(ClientColors::textSecondary());
+        p.drawText(QRect(textLeft, top + handleHeight, textWidth, roleHeight), Qt::AlignLeft | Qt::AlignVCenter, m_role);
+        // The trailing chevron.
+        const double cy = avatar.center().y();
+        const double cx = right - pxF(5);
+        p.setPen(QPen(m_accent, pxF(1.6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{QPointF(cx - pxF(3), cy - pxF(5)), QPointF(cx + pxF(2), cy), QPointF(cx - pxF(3), cy + pxF(5))});
+        if (m_lines.isEmpty()) return;
+        int y = int(avatar.bottom()) + px(8);
+        p.fillRect(QRectF(pad, y, width() - 2 * pad, 1), ClientColors::inkA(0.08));
+        y += px(6);
+        const QFont titleFont = ui::TextStyle::of(12.5, 500).font();
+        QFont beforeFont = ui::TextStyle::of(11.5, 500).font();
+        beforeFont.setStrikeOut(true);
+        const QFont afterFont = ui::TextStyle::of(13, 800).font();
+        const int lineHeight = px(kLineHeight);
+        for (const Line& line : m_lines) {
+            const QRect row(pad, y, width() - 2 * pad, lineHeight);
+            const int afterWidth = QFontMetrics(afterFont).horizontalAdvance(line.after);
+            const int beforeWidth = QFontMetrics(beforeFont).horizontalAdvance(line.before);
+            p.setFont(afterFont);
+            p.setPen(m_accent);
+            p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, line.after);
+            p.setFont(beforeFont);
+            p.setPen(ClientColors::textTertiary());
+            p.drawText(row.adjusted(0, 0, -(afterWidth + px(8)), 0), Qt::AlignRight | Qt::AlignVCenter, line.before);
+            const int titleWidth = std::max(0, row.width() - afterWidth - beforeWidth - px(24));
+            p.setFont(titleFont);
+            p.setPen(ClientColors::textPrimary());
+            p.drawText(QRect(row.left(), row.top(), titleWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetrics(titleFont).elidedText(line.title, Qt::ElideRight, titleWidth));
+            y += lineHeight;
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_trainerId.isEmpty() && m_onOpen)
+            m_onOpen(m_trainerId);
+    }
+
+private:
+    static constexpr int kLineHeight = 24;
+    int heightForLines() const {
+        const int head = px(12) * 2 + px(40);
+        return m_lines.isEmpty() ? head : head + px(8) + px(6) + px(kLineHeight) * int(m_lines.size()) - px(4);
+    }
+    QColor m_accent;
+    std::function<void(const QString&)> m_onOpen;
+    QString m_handle, m_initial, m_role, m_pictureUrl, m_trainerId;
+    QList<Line> m_lines;
+};
 
 }  // namespace
 
 QCoro::Task<void> showPromoDetailSheet(QWidget* context, core::ProviderContainer& container, QJsonObject post) {
     if (!context) co_return;
     core::ProviderContainer* c = &container;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, post](const DialogRoute<bool>&) -> QWidget* {
-        return new PromoDetailSheet(*c, post);
+    QPointer<QWidget> opener(context);
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, post, opener](const DialogRoute<bool>&) -> QWidget* {
+        auto* sheet = new PromoDetailSheet(*c, post);
+        sheet->setOpener(opener);
+        return sheet;
     };
     AppSheetOptions options;
     options.isScrollControlled = true;
@@ -261,19 +480,232 @@ PromoDetailSheet::PromoDetailSheet(core::ProviderContainer& container, QJsonObje
     rebuild();
 }
 
+void PromoDetailSheet::setOpener(QWidget* opener) { m_opener = opener; }
+
+QSize PromoDetailSheet::sizeHint() const {
+    const int body = m_scrollBody ? m_scrollBody->sizeHint().height() : px(300);
+    // The handle and top row, the body, the footer.
+    return {px(520), px(56) + body + px(72)};
+}
+
 bool PromoDetailSheet::viewerIsOwner() const {
     const std::optional<User> user = m_container.read(currentUserProvider);
     return user && user->role == QLatin1String("owner");
 }
 
+QWidget* PromoDetailSheet::navigationContext() const {
+    if (m_opener) return m_opener.data();
+    return parentWidget();
+}
+
+void PromoDetailSheet::copyCoupon(const QString& code) {
+    if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(code);
+    m_copied = true;
+    syncCoupon();
+    // Every tap has its own 2 s; the first to end clears the tick.
+    core::ClockTimer* clear = core::Clock::instance().createTimer(this);
+    clear->setSingleShot(true);
+    connect(clear, &core::ClockTimer::timeout, this, [this, clear] {
+        m_copied = false;
+        syncCoupon();
+        clear->deleteLater();
+    });
+    clear->start(2000);
+}
+
+void PromoDetailSheet::syncCoupon() {
+    if (!m_couponIcon) return;
+    m_couponIcon->setAssetPath(m_copied ? QStringLiteral("check-circle-fill") : QStringLiteral("clipboard"));
+    m_couponIcon->setColor(m_copied ? ClientColors::success() : m_accent);
+    m_couponIcon->setProperty("copied", m_copied);
+}
+
+void PromoDetailSheet::syncApply() {
+    if (!m_applyButton) return;
+    m_applyButton->setLabel(AppLang::t(m_applied ? QStringLiteral("Applicato") : QStringLiteral("Applica al prossimo rinnovo")));
+    m_applyButton->setIcon(m_applied ? AppIcons::tickCircle : AppIcons::offer);
+    m_applyButton->setBusy(m_applyBusy);
+    const bool enabled = !m_applyBusy && !m_applied;
+    m_applyButton->setEnabledOverride(enabled);
+    m_applyButton->setTone(enabled ? m_accent : promoTint(m_accent, 0.4), AppToneStyle::filled);
+}
+
+void PromoDetailSheet::syncChat() {
+    if (!m_chatButton) return;
+    m_chatButton->setBusy(m_openingChat);
+    m_chatButton->setEnabledOverride(!m_openingChat);
+}
+
+QCoro::Task<void> PromoDetailSheet::applyToRenewal(QString offerId) {
+    if (m_applyBusy || m_applied) co_return;
+    m_applyBusy = true;
+    syncApply();
+    QPointer<PromoDetailSheet> self(this);
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QJsonObject> applying = service->applyOfferToRenewal(offerId);
+        co_await std::move(applying);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    m_applyBusy = false;
+    if (failure) {
+        syncApply();
+        showAppToast(this, applyFailureText(failure), ToastOptions::errorIf(true));
+        co_return;
+    }
+    m_applied = true;
+    syncApply();
+    m_container.invalidate(pinnedShowcaseProvider);
+    showAppToast(this, AppLang::t(QStringLiteral("Sconto applicato al prossimo rinnovo")));
+}
+
+void PromoDetailSheet::openProfile() {
+    const std::optional<QString> author = authorIdOf(m_post);
+    if (!author) return;
+    QPointer<QWidget> context(navigationContext());
+    core::ProviderContainer* c = &m_container;
+    const bool gym = isGymAuthorPost(m_post);
+    const QString gymId = promoText(m_post, "gym_id").isEmpty() ? *author : promoText(m_post, "gym_id");
+    OverlayRoute::pop(this);
+    if (!context) return;
+    if (gym) community_open::openGymPage(context, *c, gymId);
+    else community_open::openUserProfile(context, *c, *author);
+}
+
+QCoro::Task<void> PromoDetailSheet::openChat() {
+    const std::optional<QString> author = authorIdOf(m_post);
+    if (!author || m_openingChat) co_return;
+    m_openingChat = true;
+    syncChat();
+    QPointer<PromoDetailSheet> self(this);
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    std::optional<QJsonObject> conversation;
+    try {
+        QCoro::Task<QJsonObject> opening = service->openConversationWith(*author);
+        conversation = co_await std::move(opening);
+    } catch (...) {
+        conversation.reset();
+    }
+    if (!self) co_return;
+    if (!conversation) {
+        m_openingChat = false;
+        syncChat();
+        showAppToast(this, AppLang::t(QStringLiteral("Impossibile aprire la conversazione")), ToastOptions::errorIf(true));
+        co_return;
+    }
+    QPointer<QWidget> context(navigationContext());
+    core::ProviderContainer* c = &m_container;
+    OverlayRoute::pop(this);
+    if (context) showChatSheet(context, *c, *conversation);
+}
+
+QWidget* PromoDetailSheet::offerBlock(const QJsonObject& offer, QWidget* parent) {
+    const QColor accent = m_accent;
+    auto* box = new TintedBox({.fill = promoTint(accent, 0.08), .border = promoTint(accent, 0.30), .borderWidth = 1, .radius = 14}, parent);
+    box->setObjectName(QStringLiteral("promoOfferBlock"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(px(14), px(12), px(14), px(12));
+    column->setSpacing(px(10));
+    auto* discount = new QHBoxLayout();
+    discount->setSpacing(px(8));
+    auto* pill = new TintedBox({.fill = accent, .border = Qt::transparent, .radius = 8}, box);
+    auto* ph = new QHBoxLayout(pill);
+    ph->setContentsMargins(px(10), px(4), px(10), px(4));
+    QLabel* b = record_kit::label(discountBadgeText(offer), 16, 900, Qt::white, false, pill);
+    b->setObjectName(QStringLiteral("promoDiscount"));
+    ph->addWidget(b);
+    discount->addWidget(pill);
+    const QString duration = durationText(offer);
+    if (!duration.isEmpty()) {
+        QLabel* d = record_kit::label(duration, 12.5, 600, ClientColors::textSecondary(), false, box);
+        d->setObjectName(QStringLiteral("promoDuration"));
+        discount->addWidget(d);
+    }
+    discount->addStretch(1);
+    column->addLayout(discount);
+    const QString note = availabilityNote(offer);
+    if (!note.isEmpty()) {
+        const bool redeemed = offer.value(QLatin1String("viewer_locked_reason")).toString() == QLatin1String("redeemed");
+        auto* line = new QHBoxLayout();
+        line->setSpacing(px(6));
+        if (redeemed) line->addWidget(record_kit::icon(QStringLiteral("check-circle-fill"), 14, ClientColors::success(), box), 0, Qt::AlignTop);
+        QLabel* n = record_kit::label(note, 12, 500, redeemed ? ClientColors::success() : ClientColors::textSecondary(), false, box);
+        n->setObjectName(QStringLiteral("promoOfferNote"));
+        n->setWordWrap(true);
+        line->addWidget(n, 1);
+        column->addLayout(line);
+    }
+    QPointer<PromoDetailSheet> self(this);
+    if (showsApplyButton(offer)) {
+        const QString offerId = promoText(offer, "offer_id");
+        auto* apply = new AppActionButton(QString(), [self, offerId] {
+            if (self) self->applyToRenewal(offerId);
+        }, AppActionVariant::primary, box);
+        apply->setObjectName(QStringLiteral("promoApply"));
+        apply->setMinimumHeight(px(42));
+        apply->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_applyButton = apply;
+        syncApply();
+        column->addWidget(apply);
+    }
+    if (showsCoupon(offer)) {
+        const QString coupon = offer.value(QLatin1String("coupon_code")).toString();
+        auto* chip = new TintedBox({.fill = ClientColors::inkA(0.04), .border = promoTint(accent, 0.30), .borderWidth = 1, .radius = 10}, box);
+        chip->setObjectName(QStringLiteral("promoCoupon"));
+        auto* ch = new QHBoxLayout(chip);
+        ch->setContentsMargins(px(12), px(8), px(12), px(8));
+        ch->setSpacing(px(8));
+        ch->addWidget(record_kit::label(QStringLiteral("CODICE"), 10, 700, ClientColors::textTertiary(), false, chip));
+        QLabel* code = record_kit::label(coupon, 14, 800, accent, false, chip);
+        code->setObjectName(QStringLiteral("promoCouponCode"));
+        ch->addWidget(code);
+        ch->addStretch(1);
+        auto* icon = new AppSvgIcon(QStringLiteral("clipboard"), px(15), accent, chip);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        icon->setObjectName(QStringLiteral("promoCouponIcon"));
+        m_couponIcon = icon;
+        syncCoupon();
+        ch->addWidget(icon);
+        chip->setOnTap([self, coupon] {
+            if (self) self->copyCoupon(coupon);
+        });
+        column->addWidget(chip);
+    }
+    const QJsonValue plan = offer.value(QLatin1String("plan"));
+    if (plan.isObject()) column->addWidget(planPriceCard(plan.toObject(), accent, box));
+    const QJsonArray trainers = offer.value(QLatin1String("trainers")).toArray();
+    if (!trainers.isEmpty()) {
+        QLabel* heading = record_kit::label(AppLang::t(QStringLiteral("Trainer inclusi")), 12, 700, ClientColors::textSecondary(), false, box);
+        heading->setObjectName(QStringLiteral("promoTrainersHeading"));
+        column->addWidget(heading);
+        core::ProviderContainer* c = &m_container;
+        const auto open = [self, c](const QString& id) {
+            if (self) community_open::openUserProfile(self, *c, id);
+        };
+        for (const QJsonValue& t : trainers)
+            if (t.isObject()) column->addWidget(new PromoTrainerCard(t.toObject(), accent, open, box));
+    }
+    return box;
+}
+
 void PromoDetailSheet::rebuild() {
     ++m_builds;
+    int scrolled = 0;
+    if (m_scroll) scrolled = m_scroll->verticalScrollBar()->value();
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
     }
+    m_applyButton = nullptr;
+    m_scrollBody = nullptr;
+    m_couponIcon = nullptr;
+    m_chatButton = nullptr;
     const Header h = headerOf(m_post, core::Clock::instance().now().toUTC());
-    const QColor accent = h.badge.color.isValid() ? h.badge.color : AppColors::primary();
+    m_accent = h.badge.color.isValid() ? h.badge.color : AppColors::primary();
+    const QColor accent = m_accent;
     m_content = new QWidget(this);
     m_column->addWidget(m_content);
     auto* outer = new QVBoxLayout(m_content);
@@ -305,6 +737,8 @@ void PromoDetailSheet::rebuild() {
     top->addWidget(close);
     outer->addLayout(top);
     auto* scroll = new QScrollArea(m_content);
+    m_scroll = scroll;
+    scroll->setObjectName(QStringLiteral("promoScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -328,9 +762,7 @@ void PromoDetailSheet::rebuild() {
     }
     auto* badgeRow = new QHBoxLayout();
     badgeRow->setSpacing(px(8));
-    QColor tint = accent;
-    tint.setAlphaF(0.15);
-    auto* badge = new TintedBox({.fill = tint, .border = Qt::transparent, .radius = 999}, body);
+    auto* badge = new TintedBox({.fill = promoTint(accent, 0.15), .border = Qt::transparent, .radius = 999}, body);
     badge->setObjectName(QStringLiteral("promoBadge"));
     badge->setProperty("badgeText", h.badge.text);
     badge->setProperty("badgeColor", accent);
@@ -361,7 +793,7 @@ void PromoDetailSheet::rebuild() {
         column->addWidget(text);
     }
     const QJsonValue offer = m_post.value(QLatin1String("offer"));
-    if (offer.isObject()) column->addWidget(promoOfferBlock(offer.toObject(), accent, body));
+    if (offer.isObject()) column->addWidget(offerBlock(offer.toObject(), body));
     QLabel* author = record_kit::label(AppLang::tArgs(QStringLiteral("Da {a}"), {{QStringLiteral("a"), h.author}}), 12, 500,
                                        ClientColors::textTertiary(), false, body);
     author->setObjectName(QStringLiteral("promoAuthor"));
@@ -369,6 +801,29 @@ void PromoDetailSheet::rebuild() {
     column->addStretch(1);
     scroll->setWidget(body);
     ui::clearScrollArea(scroll);
-    scroll->setMinimumHeight(std::min(body->sizeHint().height(), px(720)));
+    // Small enough that the footer always fits; the sheet's own size hint asks for the whole body.
+    scroll->setMinimumHeight(std::min(body->sizeHint().height(), px(200)));
+    m_scrollBody = body;
     outer->addWidget(scroll, 1);
+
+    // The way on: the author's page, and a chat with the author.
+    auto* actions = new QHBoxLayout();
+    actions->setContentsMargins(px(20), px(10), px(20), px(16));
+    actions->setSpacing(px(10));
+    auto* profile = new AppActionButton(profileCtaLabel(m_post), [self] {
+        if (self) self->openProfile();
+    }, AppActionVariant::neutral, m_content);
+    profile->setObjectName(QStringLiteral("promoProfile"));
+    profile->setIcon(isGymAuthorPost(m_post) ? AppIcons::accessGate : AppIcons::profile);
+    auto* chat = new AppActionButton(AppLang::t(QStringLiteral("Contatta")), [self] {
+        if (self) self->openChat();
+    }, AppActionVariant::primary, m_content);
+    chat->setObjectName(QStringLiteral("promoChat"));
+    chat->setIcon(AppIcons::message);
+    m_chatButton = chat;
+    syncChat();
+    actions->addWidget(profile, 3);
+    actions->addWidget(chat, 2);
+    outer->addLayout(actions);
+    if (scrolled > 0) scroll->verticalScrollBar()->setValue(scrolled);
 }

@@ -7,6 +7,7 @@
 #include "screens/owner/owner_crm_screen.h"
 #include "screens/staff/staff_dashboard_screen.h"
 
+#include "config/window_metrics.h"
 #include "core/wall_clock.h"
 #include "screens/console_fixture.h"
 #include "support/fake_backend.h"
@@ -90,7 +91,9 @@ protected:
 };
 
 TEST_F(ClientImportFlowTest, TheOwnerImportsTheSampleXlsxFromTheCrmWithTheAiFilterAndOneNewPlan) {
-    startApp(qEnvironmentVariable("MOVARA_SHOT_SIZE") == QLatin1String("800x700") ? QSize(800, 700) : QSize(1440, 900));
+    // The CRM's import button is in its desktop header: the compact shots narrow the window once the picker is open.
+    const bool compact = qEnvironmentVariable("MOVARA_SHOT_SIZE") == QLatin1String("800x700");
+    startApp(QSize(1440, 900));
     ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
     router()->go(QStringLiteral("/owner/crm"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
@@ -105,6 +108,10 @@ TEST_F(ClientImportFlowTest, TheOwnerImportsTheSampleXlsxFromTheCrmWithTheAiFilt
     chooseFile(path);
     ASSERT_TRUE(press(QStringLiteral("crmImportClients")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return picker() != nullptr; }));
+    if (compact) {
+        app->resize(800, 700);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+    }
     const QList<fake::RecordedRequest> previews = backend.requests(kPost, kPreview);
     ASSERT_EQ(previews.size(), 1);
     EXPECT_EQ(previews.first().queryValue("all_rows"), QStringLiteral("true"));
@@ -113,6 +120,10 @@ TEST_F(ClientImportFlowTest, TheOwnerImportsTheSampleXlsxFromTheCrmWithTheAiFilt
     ClientImportPicker* p = picker();
     EXPECT_EQ(p->preview().rows.size(), 120) << "the older rows merged into their person";
     EXPECT_GT(p->preview().existingCount, 0);
+    auto* subtitle = p->findChild<QLabel*>(QStringLiteral("appModuleBarSubtitle"));
+    ASSERT_TRUE(subtitle && subtitle->isVisible());
+    EXPECT_EQ(subtitle->text(), QStringLiteral("120 nel file · %1 già nell'app").arg(p->preview().existingCount))
+        << "the header counts what the file holds";
     keepShot(QStringLiteral("client-import-picker-") + shotSize() + QStringLiteral(".png"));
 
     // The AI filter through its sheet's example chip.
@@ -138,11 +149,13 @@ TEST_F(ClientImportFlowTest, TheOwnerImportsTheSampleXlsxFromTheCrmWithTheAiFilt
     ASSERT_TRUE(press(QStringLiteral("importSelectShown")));
     EXPECT_EQ(p->selected().size(), shownGiulias);
     EXPECT_EQ(shown<AppActionButton>(QStringLiteral("importConfirm"))->label(), QStringLiteral("Importa %1").arg(shownGiulias));
+    EXPECT_EQ(subtitle->text(), QStringLiteral("120 nel file · %1 già nell'app · %2 mostrati").arg(p->preview().existingCount).arg(shownGiulias));
     keepShot(QStringLiteral("client-import-picker-filtered-") + shotSize() + QStringLiteral(".png"));
 
     ASSERT_TRUE(press(QStringLiteral("importConfirm")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return plansStep() != nullptr; }));
     ImportPlansStep* step = plansStep();
+    if (app->width() >= 1440) EXPECT_EQ(step->width(), px(760)) << "the whole sheet width on a desktop window, in the two-column layout";
     keepShot(QStringLiteral("client-import-plans-") + shotSize() + QStringLiteral(".png"));
     // One new plan: automatic creation off, then one unmatched plan created.
     step->setAuto(false);

@@ -14,9 +14,12 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/crm_kit.h"
+#include "widgets/search_field.h"
 
 #include <QImage>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +217,31 @@ TEST(CrmLists, SubscriptionsUseDaysRemainingFirstAndSortByUrgency) {
                                     sub("lontano", "annual", {{"current_period_end", "2026-06-20"}})});
     EXPECT_EQ(namesOf(crm_lists::subscriptionDisplayRows(window, QString(), today)), (QStringList{"cinque", "data"}))
         << "days_remaining wins over the date";
+}
+
+// The bundle's lists come without "bucket": a row takes its list's key for
+// its order and its chip unless it names a bucket of its own; a keystroke
+// filters the rows in the order worked out for the input.
+TEST(CrmLists, ASubscriptionRowTakesItsListsBucketUnlessItNamesItsOwn) {
+    ListInput in;
+    in.key = QStringLiteral("expiring");
+    in.rowsByKey.insert("expiring", {{{"name", "tardi"}, {"days_remaining", 9}},
+                                     {{"name", "presto"}, {"days_remaining", 2}},
+                                     {{"name", "proprio"}, {"bucket", "annual"}, {"days_remaining", 1}}});
+    EXPECT_EQ(namesOf(crm_lists::subscriptionDisplayRows(in, QString(), QDate(2026, 3, 10))), (QStringList{"presto", "tardi", "proprio"}))
+        << "the expiring rows by days left, the annual one after them";
+    crm_lists::SubscriptionListSection section({}, {});
+    section.setInput(in);
+    auto shown = [&section] {
+        QStringList out;
+        for (const crm::RowLook& look : section.panel()->looks()) out << look.title + QLatin1Char('/') + look.chip;
+        return out;
+    };
+    EXPECT_EQ(shown(), (QStringList{"presto/In Scadenza", "tardi/In Scadenza", "proprio/Annuale"}));
+    QTest::keyClicks(section.panel()->searchField()->input(), QStringLiteral("T"));
+    EXPECT_EQ(shown(), (QStringList{"presto/In Scadenza", "tardi/In Scadenza"}));
+    EXPECT_EQ(crm_lists::subscriptionBucket({{"bucket", ""}}, QStringLiteral("expired")), QStringLiteral("expired"));
+    EXPECT_EQ(crm_lists::subscriptionBucket({{"bucket", 3}}, std::nullopt), QString()) << "no text, no list key";
 }
 
 TEST(CrmLists, RowLinesForEveryKindOfPerson) {

@@ -17,6 +17,7 @@
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>
+#include <QListView>
 #include <QTimeZone>
 
 namespace promo_detail_sheet_test {
@@ -147,9 +148,10 @@ TEST_F(PromoSheetTest, TheOwnerSeesRiscattiAndTheSheetFollowsTheClock) {
     EXPECT_EQ(backend.count("GET", "/api/owner/offers/of-17/redemptions"), 1);
     EXPECT_EQ(shownText(QStringLiteral("redemptionsSummary")), QString::fromUtf8("4 riscatti · 3 persone"));
     EXPECT_EQ(shownText(QStringLiteral("redemptionsSubtitle")), QStringLiteral("Trimestrale -30%"));
-    QStringList names;
-    for (TintedBox* r : window->findChildren<TintedBox*>(QStringLiteral("redemptionRow"))) names << r->property("personName").toString();
-    EXPECT_EQ(names.last(), QStringLiteral("Utente"));
+    QListView* rows = shown<OfferRedemptionsBody>(QStringLiteral("offerRedemptionsBody"))->list();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->model()->rowCount(), 4);
+    EXPECT_EQ(rows->model()->index(3, 0).data().toString(), QStringLiteral("Utente"));
     shot(QStringLiteral("promo-redemptions"));
     backend.script("GET", "/api/owner/offers/of-17/redemptions", fake::Reply::detail(500, QStringLiteral("no")), 2);
     shown<OfferRedemptionsBody>(QStringLiteral("offerRedemptionsBody"))->_load();

@@ -17,6 +17,8 @@
 #include "widgets/busy_veil.h"
 #include "widgets/date_format_picker.h"
 #include "widgets/network_image.h"
+#include "widgets/offer_form_widgets.h"
+#include "widgets/pending_appointment_card.h"
 #include "widgets/search_field.h"
 #include "widgets/skeleton.h"
 #include "widgets/stops_slider.h"
@@ -28,7 +30,9 @@
 
 #include <QDir>
 #include <QGridLayout>
+#include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -152,6 +156,39 @@ KitGallery::KitGallery(QWidget* parent) : QWidget(parent) {
                         new AppCard(new QLabel(QStringLiteral("Scheda evidenziata")), accent), picture,
                         new IconsaxIcon(QStringLiteral("dumbbell"), 24, ClientColors::textPrimary()),
                         new IconsaxIcon(QStringLiteral("calendar"), 24, AppColors::primary())}));
+
+    col->addWidget(galleryHeading(QStringLiteral("Offerte e appuntamenti"), page));
+    // The picker keeps no value: the page stores the tapped target and sets it back.
+    auto* picker = new OfferTargetPicker(QStringLiteral("plan"), {});
+    picker->setObjectName(QStringLiteral("galleryOfferTargetPicker"));
+    picker->setMaximumWidth(420);
+    QPointer<OfferTargetPicker> pickerRef(picker);
+    picker->setOnChanged([pickerRef](const QString& key) {
+        if (pickerRef) pickerRef->setCurrent(key);
+    });
+    col->addWidget(picker);
+    col->addWidget(row({new RedeemedOfferBadge(QJsonObject{{"title", "Porta un amico"}, {"discount_type", "percent"}, {"discount_value", 12.5}}),
+                        new RedeemedOfferBadge(QJsonObject{{"discount_type", "fixed"}, {"discount_value", 5}}), new PtPackChip()}));
+    const QList<QJsonObject> pending{
+        {{"client_name", "Giulia Rossi"}, {"date", "2026-03-12"}, {"time", "16:00"}, {"end_time", "17:00"},
+         {"session_type", "personal_training"}, {"price", 40}, {"notes", "Vorrei lavorare sullo squat"},
+         {"redeemed_offer", QJsonObject{{"title", "Personal -25%"}, {"discount_type", "percent"}, {"discount_value", 25}}}},
+        {{"client_name", "Luca Moretti"}, {"date", "2026-03-13"}, {"time", "15:00"}, {"end_time", "16:00"},
+         {"session_type", "Valutazione iniziale"}, {"price", 40},
+         {"redeemed_offer", QJsonObject{{"title", "Prima valutazione gratuita"}, {"discount_type", "fixed"}, {"discount_value", 50}}}},
+        {{"client_name", "Sara Conti"}, {"time", "11:30"}, {"end_time", "12:30"}, {"price", 45}, {"payment_method", "pt_pack"}},
+    };
+    auto* cards = new QWidget();
+    auto* grid = new QGridLayout(cards);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(12);
+    for (qsizetype i = 0; i < pending.size(); ++i) {
+        auto* card = new PendingAppointmentCard(pending.at(i), [this] { showAppToast(this, QStringLiteral("Accettato")); },
+                                                [this] { showAppToast(this, QStringLiteral("Rifiutato")); });
+        card->setMinimumWidth(300);
+        grid->addWidget(card, 0, int(i), Qt::AlignTop);
+    }
+    col->addWidget(cards);
 
     col->addWidget(galleryHeading(QStringLiteral("Preferenze di visualizzazione"), page));
     col->addWidget(new AccentColorPicker(galleryPrefs()));

@@ -40,49 +40,77 @@ int bucketRank(const QString& bucket) {
     return 5;
 }
 
-// The rows whose days (when known) lie from 0 to the window; all rows without a window.
-QList<QJsonObject> listWindowed(const QList<QJsonObject>& rows, std::optional<int> window,
-                                const std::function<std::optional<int>(const QJsonObject&)>& daysOf) {
-    if (!window) return rows;
-    QList<QJsonObject> kept;
-    for (const QJsonObject& r : rows) {
-        const std::optional<int> days = daysOf(r);
-        if (days && *days >= 0 && *days <= *window) kept.append(r);
-    }
-    return kept;
-}
-
 // A missing number of days sorts after every real one.
 constexpr int kListAbsentDays = 1073741824;
 
 // How a row sorts: by rank; between rows of rank 0 or 1 of the same rank by
 // the tie (smaller first); then by name in lower case, character by code.
-struct ListSortKey {
-    int rank = 0;
-    int tie = 0;
-};
+bool listSortsBefore(const SortedRow& a, const SortedRow& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.rank <= 1 && a.tie != b.tie) return a.tie < b.tie;
+    return QString::compare(a.lowerName, b.lowerName, Qt::CaseSensitive) < 0;
+}
 
-QList<QJsonObject> listSorted(const QList<QJsonObject>& rows, const std::function<ListSortKey(const QJsonObject&)>& keyOf) {
-    struct Keyed {
-        ListSortKey key;
-        QString name;
-        int index;
-    };
-    std::vector<Keyed> keys;
-    keys.reserve(size_t(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        QString name = crm::textOf(rows.at(i), "name");
-        keys.push_back({keyOf(rows.at(i)), std::move(name).toLower(), i});  // lowered in its own buffer
+// The rows with their keys (`keyOf` fills rank and tie), in order; rows of equal keys keep theirs.
+template <typename KeyOf>
+SortedRows listSorted(const QList<QJsonObject>& rows, KeyOf keyOf) {
+    SortedRows out;
+    out.reserve(size_t(rows.size()));
+    for (const QJsonObject& r : rows) {
+        SortedRow s = keyOf(r);
+        s.lowerName = crm::textOf(r, "name").toLower();
+        s.row = r;
+        out.push_back(std::move(s));
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.key.rank != b.key.rank) return a.key.rank < b.key.rank;
-        if (a.key.rank <= 1 && a.key.tie != b.key.tie) return a.key.tie < b.key.tie;
-        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
-    });
-    QList<QJsonObject> out;
-    out.reserve(rows.size());
-    for (const Keyed& k : keys) out.append(rows.at(k.index));
+    std::stable_sort(out.begin(), out.end(), listSortsBefore);
     return out;
+}
+
+// The rows of `order`, and those of `more` merged in their place (a row of
+// `order` first between equal keys), that `keep` lets through.
+template <typename Keep>
+QList<QJsonObject> listShown(const SortedRows& order, const SortedRows& more, Keep keep) {
+    QList<QJsonObject> out;
+    out.reserve(qsizetype(order.size() + more.size()));
+    size_t i = 0, j = 0;
+    auto skip = [&keep](const SortedRows& v, size_t& k) {
+        while (k < v.size() && !keep(v[k])) ++k;
+    };
+    skip(order, i);
+    skip(more, j);
+    while (i < order.size() || j < more.size()) {
+        if (j >= more.size() || (i < order.size() && !listSortsBefore(more[j], order[i]))) {
+            out.append(order[i++].row);
+            skip(order, i);
+        } else {
+            out.append(more[j++].row);
+            skip(more, j);
+        }
+    }
+    return out;
+}
+
+// Whether a row passes the search (lower-cased, empty: every row) and has days (when a window is set) from 0 to the window.
+template <typename DaysOf>
+bool listKeeps(const SortedRow& s, const QString& query, const QStringList& keys, std::optional<int> window, DaysOf daysOf) {
+    if (!query.isEmpty()) {
+        if (query.contains(QChar(0))) {
+            if (!crm::crmRowMatches(s.row, query, keys)) return false;
+        } else {
+            if (!s.searchText) {
+                QString text;
+                for (const QString& k : keys) {
+                    const QJsonValue v = s.row.value(k);
+                    if (v.isString()) text += v.toString().toLower() + QChar(0);
+                }
+                s.searchText = std::move(text);
+            }
+            if (!s.searchText->contains(query)) return false;
+        }
+    }
+    if (!window) return true;
+    const std::optional<int> days = daysOf(s.row);
+    return days && *days >= 0 && *days <= *window;
 }
 
 const QStringList kClientSearchKeys{"name", "username", "email", "phone", "trainer_name", "plan_name", "guest_of"};
@@ -97,42 +125,80 @@ QString visitsWord(int visits) { return visits == 1 ? QStringLiteral("ingresso")
 
 }  // namespace
 
-QList<QJsonObject> clientDisplayRows(const ListInput& in, const QString& search, const QDate& today) {
-    QList<QJsonObject> source;
-    if (!in.key) source = in.rows;
-    else source = in.rowsByKey.value(*in.key);
-    if (in.key == QStringLiteral("all") && !search.trimmed().isEmpty()) {
-        for (const char* extra : {"guest", "day"}) {
-            const auto it = in.rowsByKey.constFind(QLatin1String(extra));
-            if (it != in.rowsByKey.constEnd()) source.append(*it);
-        }
-    }
-    QList<QJsonObject> rows = crm::applyCrmSearch(source, search, kClientSearchKeys);
-    rows = listWindowed(rows, in.expiryDays, [&today](const QJsonObject& r) {
-        return crm::daysUntilIso(crm::anyText(r.value("current_period_end")), today);
-    });
-    // Churning and at-risk rows: the longest inactive first.
+namespace {
+
+const QList<QJsonObject>& listSource(const ListInput& in) {
+    static const QList<QJsonObject> none;
+    if (!in.key) return in.rows;
+    const auto it = in.rowsByKey.constFind(*in.key);
+    return it == in.rowsByKey.constEnd() ? none : *it;
+}
+
+// Churning and at-risk rows: the longest inactive first.
+SortedRows clientOrder(const QList<QJsonObject>& rows) {
     return listSorted(rows, [](const QJsonObject& r) {
         const int rank = clientRank(crm::textOf(r, "pipeline_status"));
-        return ListSortKey{rank, rank <= 1 ? -listInt(r, "days_inactive") : 0};
+        return SortedRow{rank, rank <= 1 ? -listInt(r, "days_inactive") : 0, {}, {}, {}};
     });
 }
 
-QList<QJsonObject> subscriptionDisplayRows(const ListInput& in, const QString& search, const QDate& today) {
-    const QList<QJsonObject> source = in.key ? in.rowsByKey.value(*in.key) : in.rows;
-    QList<QJsonObject> rows = crm::applyCrmSearch(source, search, kSubscriptionSearchKeys);
-    rows = listWindowed(rows, in.expiryDays, [&today](const QJsonObject& r) {
-        const std::optional<int> days = listNumber(r, "days_remaining");
-        return days ? days : crm::daysUntilIso(crm::anyText(r.value("current_period_end")), today);
+// Under "Tutti": the guests, then the day visitors.
+SortedRows clientExtras(const ListInput& in) {
+    if (in.key != QStringLiteral("all")) return {};
+    QList<QJsonObject> extra;
+    for (const char* k : {"guest", "day"}) {
+        const auto it = in.rowsByKey.constFind(QLatin1String(k));
+        if (it != in.rowsByKey.constEnd()) extra.append(*it);
+    }
+    return clientOrder(extra);
+}
+
+QList<QJsonObject> clientShown(const SortedRows& order, const SortedRows& extras, const ListInput& in, const QString& search,
+                               const QDate& today) {
+    const QString q = search.trimmed().toLower();
+    static const SortedRows none;
+    return listShown(order, q.isEmpty() ? none : extras, [&](const SortedRow& r) {
+        return listKeeps(r, q, kClientSearchKeys, in.expiryDays, [&today](const QJsonObject& row) {
+            return crm::daysUntilIso(crm::anyText(row.value("current_period_end")), today);
+        });
     });
-    // Expiring rows: the fewest days left first; expired ones: the most recent cancellation first.
-    return listSorted(rows, [](const QJsonObject& r) {
-        const int rank = bucketRank(crm::textOf(r, "bucket"));
+}
+
+// Expiring rows: the fewest days left first; expired ones: the most recent cancellation first.
+SortedRows subscriptionOrder(const ListInput& in) {
+    return listSorted(listSource(in), [&in](const QJsonObject& r) {
+        const int rank = bucketRank(subscriptionBucket(r, in.key));
         int days = 0;
         if (rank == 0) days = listNumber(r, "days_remaining").value_or(kListAbsentDays);
         else if (rank == 1) days = listNumber(r, "days_since_cancellation").value_or(kListAbsentDays);
-        return ListSortKey{rank, days};
+        return SortedRow{rank, days, {}, {}, {}};
     });
+}
+
+QList<QJsonObject> subscriptionShown(const SortedRows& order, const ListInput& in, const QString& search, const QDate& today) {
+    const QString q = search.trimmed().toLower();
+    return listShown(order, {}, [&](const SortedRow& r) {
+        return listKeeps(r, q, kSubscriptionSearchKeys, in.expiryDays, [&today](const QJsonObject& row) {
+            const std::optional<int> days = listNumber(row, "days_remaining");
+            return days ? days : crm::daysUntilIso(crm::anyText(row.value("current_period_end")), today);
+        });
+    });
+}
+
+}  // namespace
+
+QString subscriptionBucket(const QJsonObject& row, const std::optional<QString>& listKey) {
+    const QJsonValue own = row.value(QLatin1String("bucket"));
+    if (own.isString() && !own.toString().isEmpty()) return own.toString();
+    return listKey.value_or(QString());
+}
+
+QList<QJsonObject> clientDisplayRows(const ListInput& in, const QString& search, const QDate& today) {
+    return clientShown(clientOrder(listSource(in)), clientExtras(in), in, search, today);
+}
+
+QList<QJsonObject> subscriptionDisplayRows(const ListInput& in, const QString& search, const QDate& today) {
+    return subscriptionShown(subscriptionOrder(in), in, search, today);
 }
 
 QString inactivityText(int d) {
@@ -185,12 +251,12 @@ crm::RowLook clientRowLook(const QJsonObject& row) {
     return look;
 }
 
-crm::RowLook subscriptionRowLook(const QJsonObject& row) {
+crm::RowLook subscriptionRowLook(const QJsonObject& row, const std::optional<QString>& listKey) {
     crm::RowLook look;
     const QString name = crm::textOf(row, "name");
     const QString planName = crm::textOf(row, "plan_name");
     const QString plan = planName.isEmpty() ? QStringLiteral("Nessun piano") : planName;
-    const QString bucket = crm::textOf(row, "bucket");
+    const QString bucket = subscriptionBucket(row, listKey);
     const std::optional<crm::StatusMeta> meta = crm::abbBucket(bucket);
     const QColor color = meta ? meta->color : QColor::fromRgba(crm::kOrange);
     auto present = [&row](const char* key) {
@@ -267,6 +333,7 @@ ListSection::ListSection(const QString& name, crm::ListPanelOptions options, QWi
 
 void ListSection::setInput(ListInput input) {
     m_in = std::move(input);
+    prepare();
     refresh();
 }
 
@@ -294,9 +361,9 @@ std::function<void(const QJsonObject&)> crmSubscriptionChat(std::function<void(c
     };
 }
 
-crm::ListPanelOptions crmSubscriptionPanelOptions(std::function<void(const QJsonObject&)> onOpen,
+crm::ListPanelOptions crmSubscriptionPanelOptions(crm::RowModel::LookFn look, std::function<void(const QJsonObject&)> onOpen,
                                                std::function<void(const QJsonObject&)> onChat) {
-    crm::ListPanelOptions o = crmListPanelOptions("crmSubscriptionPanel", subscriptionPanelAccent(std::nullopt), subscriptionRowLook,
+    crm::ListPanelOptions o = crmListPanelOptions("crmSubscriptionPanel", subscriptionPanelAccent(std::nullopt), std::move(look),
                                                std::move(onOpen));
     o.onChat = crmSubscriptionChat(std::move(onChat));
     return o;
@@ -308,23 +375,33 @@ ClientListSection::ClientListSection(std::function<void(const QJsonObject&)> onO
     : ListSection(QStringLiteral("crmClientList"),
                   crmListPanelOptions("crmClientPanel", clientPanelAccent(std::nullopt), clientRowLook, std::move(onOpen)), parent) {}
 
+void ClientListSection::prepare() {
+    m_order = clientOrder(listSource(m_in));
+    m_extras = clientExtras(m_in);
+}
+
 void ClientListSection::refresh() {
     m_panel->setAccent(clientPanelAccent(m_in.key));
     const bool searching = !m_search.trimmed().isEmpty();
-    m_panel->present(clientDisplayRows(m_in, m_search, core::currentDate()), m_in.loading, searching,
+    m_panel->present(clientShown(m_order, m_extras, m_in, m_search, core::currentDate()), m_in.loading, searching,
                   clientEmptyText(m_search, m_in.expiryDays, m_in.key));
 }
 
 SubscriptionListSection::SubscriptionListSection(std::function<void(const QJsonObject&)> onOpen,
                                                  std::function<void(const QJsonObject&)> onChat, QWidget* parent)
-    : ListSection(QStringLiteral("crmSubscriptionList"), crmSubscriptionPanelOptions(std::move(onOpen), std::move(onChat)), parent) {}
+    : ListSection(QStringLiteral("crmSubscriptionList"),
+                  crmSubscriptionPanelOptions([this](const QJsonObject& row) { return subscriptionRowLook(row, m_in.key); },
+                                              std::move(onOpen), std::move(onChat)),
+                  parent) {}
+
+void SubscriptionListSection::prepare() { m_order = subscriptionOrder(m_in); }
 
 void SubscriptionListSection::refresh() {
     const bool hidden = !m_in.key && m_search.trimmed().isEmpty() && !m_in.expiryDays && m_in.rows.isEmpty();
     m_panel->setVisible(!hidden);
     m_panel->setAccent(subscriptionPanelAccent(m_in.key));
     const bool searching = !m_search.trimmed().isEmpty();
-    m_panel->present(subscriptionDisplayRows(m_in, m_search, core::currentDate()), m_in.loading, searching,
+    m_panel->present(subscriptionShown(m_order, m_in, m_search, core::currentDate()), m_in.loading, searching,
                   subscriptionEmptyText(m_search, m_in.expiryDays));
 }
 

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace crm_lists {
 
@@ -25,6 +26,24 @@ struct ListInput {
     bool loading = false;
     std::optional<int> expiryDays;
 };
+
+// A row with what its list sorts it by (status or bucket rank, the tie
+// between urgent rows, the name in lower case), worked out once for each
+// new input, so that a keystroke only filters rows already in order.
+struct SortedRow {
+    int rank = 0;
+    int tie = 0;
+    QString lowerName;
+    QJsonObject row;
+    // The searched texts lower-cased, each followed by U+0000: made at the first search.
+    mutable std::optional<QString> searchText;
+};
+using SortedRows = std::vector<SortedRow>;
+
+// A subscription row's bucket: its own "bucket", else the key of the list
+// it was loaded under (the bundle's lists come without one); empty for the
+// rows shown without a selection.
+QString subscriptionBucket(const QJsonObject& row, const std::optional<QString>& listKey);
 
 // Clienti: source, guests and day visitors under "Tutti" while searching,
 // search, expiry window, sort (status rank, then longest inactive among
@@ -39,7 +58,7 @@ QString inactivityText(int daysInactive);
 QString lastVisitPart(const QJsonObject& row);
 
 crm::RowLook clientRowLook(const QJsonObject& row);
-crm::RowLook subscriptionRowLook(const QJsonObject& row);
+crm::RowLook subscriptionRowLook(const QJsonObject& row, const std::optional<QString>& listKey = std::nullopt);
 
 QColor clientPanelAccent(const std::optional<QString>& status);
 QColor subscriptionPanelAccent(const std::optional<QString>& bucket);
@@ -51,12 +70,16 @@ QString subscriptionEmptyText(const QString& search, std::optional<int> expiryDa
 class ListSection : public QWidget {
     Q_OBJECT
 public:
+    // New rows: put in order once, then shown through the search and the window.
     void setInput(ListInput input);
     crm::ListPanel* panel() const { return m_panel; }
     QString search() const { return m_search; }
 
 protected:
     ListSection(const QString& name, crm::ListPanelOptions options, QWidget* parent);
+    // Sorts the new input's rows.
+    virtual void prepare() = 0;
+    // Shows the sorted rows that pass the search and the window.
     virtual void refresh() = 0;
     ListInput m_in;
     QString m_search;
@@ -70,7 +93,10 @@ public:
     explicit ClientListSection(std::function<void(const QJsonObject&)> onOpen, QWidget* parent = nullptr);
 
 private:
+    void prepare() override;
     void refresh() override;
+    SortedRows m_order;
+    SortedRows m_extras;  // under "Tutti": the guests and day visitors a search reaches
 };
 
 // The Abbonamenti list: nothing at all before a selection with no rows,
@@ -82,7 +108,9 @@ public:
                             QWidget* parent = nullptr);
 
 private:
+    void prepare() override;
     void refresh() override;
+    SortedRows m_order;
 };
 
 }  // namespace crm_lists

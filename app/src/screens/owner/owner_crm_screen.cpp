@@ -354,10 +354,8 @@ bool OwnerCrmScreen::applyBundle(const QJsonObject& json) {
     m_abbRows.clear();
     const QJsonObject buckets = json.value("subscription_buckets").toObject();
     for (auto it = buckets.begin(); it != buckets.end(); ++it) {
-        if (!it.value().isArray()) continue;
-        QList<QJsonObject> rows = crmRowsOf(it.value());
-        for (QJsonObject& r : rows) r.insert(QStringLiteral("bucket"), it.key());
-        m_abbRows.insert(it.key(), rows);
+        // A row's bucket is the key of its list unless it names its own (crm_lists::subscriptionBucket).
+        if (it.value().isArray()) m_abbRows.insert(it.key(), crmRowsOf(it.value()));
     }
     m_appliedJson = json;
     m_loading = false;
@@ -425,13 +423,8 @@ void OwnerCrmScreen::fetchAbb(const QString& key, const char* logTag) {
     crmFetchInto(self, key, QString::fromLatin1(logTag), true, generation, [self] { return self ? self->m_cacheGeneration : 0; },
                  [self](const QString& k, std::optional<QList<QJsonObject>> rows) {
                      self->m_abbInFlight.remove(k);
-                     if (rows) {
-                         // A row keeps its own bucket; one without gets the asked key.
-                         for (QJsonObject& r : *rows)
-                             if (!r.value("bucket").isString() || r.value("bucket").toString().isEmpty())
-                                 r.insert(QStringLiteral("bucket"), k);
-                         self->m_abbRows.insert(k, *rows);
-                     }
+                     // A row keeps its own bucket; one without shows the asked key's (crm_lists::subscriptionBucket).
+                     if (rows) self->m_abbRows.insert(k, *rows);
                      self->updateLists();
                  });
     updateLists();

@@ -277,7 +277,7 @@ void StaffDashboardScreen::rebuildActions() {
             if (self) showJoinQrCodeDialog(self, self->m_container);
         }, QStringLiteral("staffQuickJoinQr")));
         m_actions->addWidget(deskQuickIcon(AppIcons::database, QStringLiteral("Importa clienti"), [self] {
-            if (self) platform::runDetached(runDeskClientImport(self, self->m_container));
+            if (self) platform::runDetached(runStaffClientImport(self, self->m_container));
         }, QStringLiteral("staffQuickImport")));
     } else {
         m_actions->addStretch(1);

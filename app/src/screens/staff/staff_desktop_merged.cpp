@@ -600,7 +600,7 @@ void StaffDesktopMerged::rebuildHeaderActions() {
         }, QStringLiteral("deskManualCheckIn")));
     if (clients) {
         m_headerActions->addWidget(icon(AppIcons::database, QStringLiteral("Importa clienti dal gestionale"), [self] {
-            if (self) platform::runDetached(runDeskClientImport(self, self->m_container));
+            if (self) platform::runDetached(runStaffClientImport(self, self->m_container));
         }, QStringLiteral("deskImport")));
         auto* enrol = new AppActionButton(QStringLiteral("Registra"), [self] {
             if (self) self->notAvailableYet(QStringLiteral("Registrazione clienti"));

@@ -387,7 +387,7 @@ QWidget* StaffSettingsScreen::managementCard() {
     if (import)
         rows->addWidget(settingsNavRow(AppIcons::database, AppColors::primary(), QStringLiteral("Importa clienti"),
                                        QStringLiteral("Dal gestionale: scegli chi importare"), [self] {
-                                           if (self) platform::runDetached(runSettingsClientImport(self, self->m_container));
+                                           if (self) platform::runDetached(runStaffClientImport(self, self->m_container));
                                        }, QStringLiteral("staffSettingsImport")));
     return card;
 }
